@@ -14,19 +14,26 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QWheelEvent>
 
 #include <algorithm>
 
+#include "core/base/Format.h"
+#include "core/text/NumberText.h"
 #include "core/text/Utf.h"
 #include "terminal/input/TerminalInput.h"
 #include "ui/base/QtText.h"
+#include "ui/clipboard/ClipboardCopy.h"
+#include "ui/clipboard/ClipboardRead.h"
+#include "ui/dialogs/MessageDlg.h"
 
 namespace qv::app {
 namespace {
 
-constexpr int kWheelLines = 3;
 constexpr int kNoticeMargin = 8;
+constexpr std::size_t kMaxPasteChars = 32768;
+constexpr int kPasteButton = 1001;
 
 std::u16string utf32ToUtf16(const std::u32string& text) {
   std::string utf8;
@@ -87,10 +94,10 @@ CTerminalSurface::CTerminalSurface(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_InputMethodEnabled);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setCursor(Qt::IBeamCursor);
-  font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  const QFontMetrics fm(font_);
-  metrics_ = TerminalCellMetrics{std::max(1, fm.horizontalAdvance(QLatin1Char('M'))),
-                                 std::max(1, fm.height()), fm.ascent()};
+  const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  const QFontMetrics fm(font);
+  renderer_.setFont(font, TerminalCellMetrics{std::max(1, fm.horizontalAdvance(QLatin1Char('M'))),
+                                              std::max(1, fm.height()), fm.ascent()});
   scrollBar_ = new QScrollBar(Qt::Vertical, this);
   scrollBar_->setRange(0, 0);
   connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
@@ -103,11 +110,11 @@ bool CTerminalSurface::running() const {
 }
 
 std::int32_t CTerminalSurface::columns() const {
-  return std::max(1, (width() - scrollBar_->sizeHint().width()) / metrics_.width);
+  return std::max(1, (width() - scrollBar_->sizeHint().width()) / renderer_.metrics().width);
 }
 
 std::int32_t CTerminalSurface::rowsInView() const {
-  return std::max(1, height() / metrics_.height);
+  return std::max(1, height() / renderer_.metrics().height);
 }
 
 void CTerminalSurface::showEntry(TerminalEntry* entry) {
@@ -174,23 +181,55 @@ void CTerminalSurface::clearScrollback() {
 
 void CTerminalSurface::send(const std::string& bytes) {
   if (!running() || bytes.empty()) return;
+  // What is typed returns the view to the bottom and ends the selection, as the program's answer will
+  // change the screen under it.
   if (entry_->scrollOffset != 0) scrollToBottom();
+  if (entry_->selection.active || entry_->selection.anchor != entry_->selection.end) {
+    entry_->selection = {};
+    update();
+  }
   if (!entry_->session->write(bytes) && status) {
-    status(u"The terminal is not reading its input; what was typed was dropped.", true);
+    status(u"Terminal input was dropped: the program is not reading its input.", true);
   }
 }
 
 void CTerminalSurface::copySelection() {
   if (entry_ == nullptr || !entry_->session || !entry_->selection.active) return;
   const std::u16string text = utf32ToUtf16(entry_->session->selectionText(entry_->selection));
-  QGuiApplication::clipboard()->setText(ui::toQString(text));
+  if (!text.empty()) ui::copyTextToClipboard(text, u"from the terminal", false, false);
 }
 
 void CTerminalSurface::paste() {
   if (!running()) return;
-  const std::u16string text = ui::fromQString(QGuiApplication::clipboard()->text());
+  const Result<ClipboardText> read = readClipboardText(kMaxPasteChars);
+  if (!read) {
+    if (status) status(u"Could not paste - the clipboard is in use by another program.", true);
+    return;
+  }
+  if (read->tooLong) {
+    if (status)
+      status(format(u"The clipboard text is too long to paste into the terminal (more than {} characters).",
+                    formatThousands(kMaxPasteChars)),
+             true);
+    return;
+  }
+  const std::u16string& text = read->text;
   if (text.empty()) return;
-  send(encodeTerminalPaste(text, entry_->session->inputModes().bracketedPaste));
+  const bool bracketed = entry_->session->inputModes().bracketedPaste;
+  // Without bracketed paste every line break runs what precedes it: the user agrees to that first.
+  if (const std::size_t breaks = countLineBreaks(text); breaks > 0 && !bracketed) {
+    ui::MessageDlgOptions question;
+    question.icon = 2;
+    question.heading = format(u"Paste {} lines into the terminal?", breaks + 1);
+    question.text =
+        u"The text contains line breaks. The program does not use bracketed paste, so each line break runs "
+        u"the text before it as a command.";
+    question.buttons = {{kPasteButton, u"Paste"}};
+    if (ui::showMessageDlg(this, question).button != kPasteButton) return;
+    // The program may have ended while the question was open.
+    if (!running()) return;
+  }
+  send(encodeTerminalPaste(text, bracketed));
 }
 
 void CTerminalSurface::selectAll() {
@@ -226,6 +265,14 @@ void CTerminalSurface::keyPressEvent(QKeyEvent* event) {
   if (isCtrlShift(*event, Qt::Key_V) ||
       (event->key() == Qt::Key_V && event->modifiers() == Qt::ControlModifier))
     return paste();
+  const auto mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+  if (mods == Qt::ShiftModifier && event->key() == Qt::Key_Insert) return paste();
+  if (mods == Qt::ShiftModifier && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
+    if (entry_ == nullptr || !entry_->session) return;
+    const std::int32_t rows = entry_->session->withScreen([](const TerminalScreen& s) { return s.rows(); });
+    const std::int64_t page = std::max(1, rows - 1);
+    return setScrollOffset(entry_->scrollOffset + (event->key() == Qt::Key_PageUp ? page : -page));
+  }
   if (isCtrlShift(*event, Qt::Key_W)) {
     if (closeTerminal) closeTerminal();
     return;
@@ -249,6 +296,12 @@ void CTerminalSurface::keyPressEvent(QKeyEvent* event) {
   }
   if (!running()) return;
   if (sendSpecialKey(event)) return;
+  // Ctrl with a letter is its control character (Ctrl+C interrupts), and Ctrl+Space is NUL, whatever
+  // text the keyboard layer gave the key.
+  if (mods == Qt::ControlModifier && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+    return send(std::string(1, static_cast<char>(event->key() - Qt::Key_A + 1)));
+  if ((mods & ~Qt::ShiftModifier) == Qt::ControlModifier && event->key() == Qt::Key_Space)
+    return send(std::string(1, '\0'));
   const QString text = event->text();
   const bool alt = (event->modifiers() & Qt::AltModifier) != 0;
   for (const QChar unit : text) {
@@ -274,38 +327,115 @@ void CTerminalSurface::inputMethodEvent(QInputMethodEvent* event) {
 
 TerminalPos CTerminalSurface::positionAt(QPoint point) const {
   if (entry_ == nullptr || !entry_->session) return {};
-  return entry_->session->positionAt(point.y() / metrics_.height, point.x() / metrics_.width,
-                                     entry_->scrollOffset);
+  return entry_->session->positionAt(point.y() / renderer_.metrics().height,
+                                     point.x() / renderer_.metrics().width, entry_->scrollOffset);
 }
 
 void CTerminalSurface::mousePressEvent(QMouseEvent* event) {
   setFocus();
-  if (event->button() != Qt::LeftButton || entry_ == nullptr) return;
-  const TerminalPos at = positionAt(event->position().toPoint());
-  entry_->selection = TerminalSelection{at, at, (event->modifiers() & Qt::AltModifier) != 0, false, false};
+  if (event->button() != Qt::LeftButton || entry_ == nullptr || !entry_->session) return;
+  const QPoint point = event->position().toPoint();
+  // A click near the last one and soon after it goes on with the series: word, line, then a new start.
+  // The events' own times decide, so a busy window thread does not break a series.
+  const QStyleHints* hints = QGuiApplication::styleHints();
+  const int near = std::max(1, hints->mouseDoubleClickDistance() / 2);
+  const bool series =
+      clicks_ != 0 &&
+      event->timestamp() - lastClickTime_ <= static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
+      std::abs(point.x() - lastClick_.x()) <= near && std::abs(point.y() - lastClick_.y()) <= near;
+  clicks_ = series ? clicks_ % 3 + 1 : 1;
+  lastClickTime_ = event->timestamp();
+  lastClick_ = point;
+  const TerminalPos at = positionAt(point);
+  TerminalSelection& selection = entry_->selection;
+  if (clicks_ == 1) {
+    selection = TerminalSelection{at, at, (event->modifiers() & Qt::AltModifier) != 0, false, false};
+  } else {
+    const auto [from, to] = extentAt(at);
+    firstExtent_ = {from, to};
+    selection = TerminalSelection{from, to, false, true, false};
+  }
   selecting_ = true;
   update();
 }
 
+// Qt reports the second click of a series as a double click: it is counted like any other.
+void CTerminalSurface::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The press it follows, when there was one, has counted it already.
+  if (clicks_ != 0 && event->timestamp() == lastClickTime_ && event->position().toPoint() == lastClick_)
+    return;
+  mousePressEvent(event);
+}
+
+std::pair<TerminalPos, TerminalPos> CTerminalSurface::extentAt(TerminalPos at) const {
+  if (clicks_ == 3) {
+    const std::int32_t cols = entry_->session->withScreen([](const TerminalScreen& s) { return s.cols(); });
+    return {{at.line, 0}, {at.line, cols - 1}};
+  }
+  const auto [first, last] = entry_->session->wordBounds(at);
+  return {{at.line, first}, {at.line, last}};
+}
+
 void CTerminalSurface::mouseMoveEvent(QMouseEvent* event) {
-  if (!selecting_ || entry_ == nullptr || (event->buttons() & Qt::LeftButton) == 0) return;
-  entry_->selection.end = positionAt(event->position().toPoint());
-  entry_->selection.active = entry_->selection.end != entry_->selection.anchor;
+  if (!selecting_ || entry_ == nullptr || !entry_->session || (event->buttons() & Qt::LeftButton) == 0)
+    return;
+  const QPoint point = event->position().toPoint();
+  // Dragging past the top or the bottom edge scrolls a line at a time.
+  if (point.y() < 0) {
+    setScrollOffset(entry_->scrollOffset + 1);
+  } else if (point.y() >= height()) {
+    setScrollOffset(entry_->scrollOffset - 1);
+  }
+  const TerminalPos at = positionAt(point);
+  TerminalSelection& selection = entry_->selection;
+  if (clicks_ == 1) {
+    selection.end = at;
+    selection.active = selection.active || selection.end != selection.anchor;
+  } else {
+    // Whole words or lines: the first one clicked stays selected, the selection grows to the pointer's.
+    const auto [from, to] = extentAt(at);
+    if (at < firstExtent_.first) {
+      selection.anchor = from;
+      selection.end = firstExtent_.second;
+    } else {
+      selection.anchor = firstExtent_.first;
+      selection.end = std::max(to, firstExtent_.second);
+    }
+  }
   update();
 }
 
-void CTerminalSurface::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (entry_ == nullptr || !entry_->session) return;
-  const TerminalPos at = positionAt(event->position().toPoint());
-  const auto [first, last] = entry_->session->wordBounds(at);
-  entry_->selection = TerminalSelection{{at.line, first}, {at.line, last}, false, true, false};
-  update();
+void CTerminalSurface::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) selecting_ = false;
 }
 
 void CTerminalSurface::wheelEvent(QWheelEvent* event) {
   if (entry_ == nullptr) return;
-  const int steps = event->angleDelta().y() / 120;
-  setScrollOffset(entry_->scrollOffset + static_cast<std::int64_t>(steps) * kWheelLines);
+  wheelRemainder_ += event->angleDelta().y();
+  const int notches = wheelRemainder_ / 120;
+  wheelRemainder_ -= notches * 120;
+  if (notches == 0) return;
+  // The system's lines per notch; its one-page setting (a huge number) counts as 20.
+  const int lines = std::clamp(QApplication::wheelScrollLines(), 1, 20);
+  if (running()) {
+    struct Modes {
+      bool fullScreen;
+      bool applicationCursor;
+    };
+    const Modes modes = entry_->session->withScreen([](const TerminalScreen& screen) {
+      return Modes{screen.alternateActive() && screen.mouseTracking() == 0, screen.applicationCursorKeys()};
+    });
+    // A full-screen program that takes no mouse reports scrolls its own text by the arrow keys.
+    if (modes.fullScreen) {
+      const std::string key = encodeTerminalKey(notches > 0 ? TerminalKey::Up : TerminalKey::Down,
+                                                KeyModifiers{}, modes.applicationCursor);
+      std::string keys;
+      for (int i = 0; i < std::abs(notches) * lines; ++i) keys += key;
+      send(keys);
+      return;
+    }
+  }
+  setScrollOffset(entry_->scrollOffset + static_cast<std::int64_t>(notches) * lines);
 }
 
 void CTerminalSurface::contextMenuEvent(QContextMenuEvent* event) {
@@ -386,7 +516,6 @@ void CTerminalSurface::resizeEvent(QResizeEvent* event) {
 void CTerminalSurface::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QPalette& colors = palette();
-  painter.fillRect(rect(), colors.color(QPalette::Base));
   const TerminalColors look{colors.color(QPalette::Text), colors.color(QPalette::Base),
                             colors.color(QPalette::Highlight), colors.color(QPalette::Text)};
   std::u16string notice = placeholder_;
@@ -394,7 +523,7 @@ void CTerminalSurface::paintEvent(QPaintEvent*) {
   if (entry_ != nullptr && entry_->session) {
     entry_->session->captureFrame(frame_, entry_->selection, entry_->scrollOffset);
     frame_.focused = hasFocus();
-    paintTerminalFrame(painter, frame_, font_, metrics_, look);
+    renderer_.render(painter, frame_, look);
     const TerminalSession& session = *entry_->session;
     if (session.state() == TerminalSession::State::failed) {
       notice = u"The terminal could not start: " + session.errorText();
@@ -408,6 +537,8 @@ void CTerminalSurface::paintEvent(QPaintEvent*) {
     } else {
       notice.clear();
     }
+  } else {
+    painter.fillRect(rect(), colors.color(QPalette::Base));
   }
   if (notice.empty()) return;
   const QString text = ui::toQString(notice);

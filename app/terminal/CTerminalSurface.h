@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "app/terminal/TerminalEntry.h"
 #include "app/terminal/TerminalRenderer.h"
@@ -47,7 +48,8 @@ class CTerminalSurface : public QWidget {
   void paste();
   void selectAll();
   const TerminalFrame& frame() const { return frame_; }
-  const TerminalCellMetrics& metrics() const { return metrics_; }
+  const TerminalCellMetrics& metrics() const { return renderer_.metrics(); }
+  const TerminalRenderer& renderer() const { return renderer_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -58,6 +60,7 @@ class CTerminalSurface : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
@@ -71,17 +74,23 @@ class CTerminalSurface : public QWidget {
   void updateScrollBar();
   TerminalPos positionAt(QPoint point) const;
   void setScrollOffset(std::int64_t offset);
+  // The word (two clicks) or the line (three) at a position.
+  std::pair<TerminalPos, TerminalPos> extentAt(TerminalPos at) const;
 
   TerminalEntry* entry_ = nullptr;
   QScrollBar* scrollBar_ = nullptr;
-  QFont font_;
-  TerminalCellMetrics metrics_;
+  TerminalRenderer renderer_;
   TerminalFrame frame_;
   std::u16string placeholder_;
   bool placeholderIsError = false;
   bool active_ = false;
   bool selecting_ = false;
+  int clicks_ = 0;
+  quint64 lastClickTime_ = 0;
+  QPoint lastClick_;
+  std::pair<TerminalPos, TerminalPos> firstExtent_;
   char16_t highSurrogate_ = 0;
+  int wheelRemainder_ = 0;
 };
 
 }  // namespace qv::app

@@ -1,11 +1,17 @@
 #include "app/terminal/TerminalRenderer.h"
 
+#include <QPaintDevice>
 #include <QPainter>
-#include <QString>
+#include <QTextLayout>
+#include <QTextLine>
+#include <QTextOption>
 
-#include <array>
+#include <cmath>
+#include <memory>
 
-namespace qv::app {
+#include "ui/base/QtText.h"
+
+namespace qv {
 namespace {
 
 constexpr std::array<QRgb, 16> kAnsi = {0x000000, 0xCD3131, 0x0DBC79, 0xE5E510, 0x2472C8, 0xBC3FBC,
@@ -38,9 +44,21 @@ CellColors colorsOf(const RenderCell& cell, const TerminalColors& colors, bool r
   return out;
 }
 
-bool selected(const TerminalFrame& frame, std::int32_t col, std::int32_t row) {
-  const auto& span = frame.spans[static_cast<std::size_t>(row)];
-  return span.first >= 0 && col >= span.first && col <= span.second;
+bool sameRgb(const QColor& a, const QColor& b) {
+  return a.rgb() == b.rgb();
+}
+
+bool printableAscii(const RenderCell& cell) {
+  return cell.width == 1 && cell.codepoint >= 0x20 && cell.codepoint <= 0x7E;
+}
+
+void appendCodeUnits(std::u16string& out, char32_t c) {
+  if (c > 0xFFFF) {
+    out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+  } else {
+    out.push_back(static_cast<char16_t>(c));
+  }
 }
 
 }  // namespace
@@ -56,53 +74,115 @@ QColor terminalColor(std::uint32_t color, const QColor& fallback) {
   }
 }
 
-void paintTerminalFrame(QPainter& painter, const TerminalFrame& frame, const QFont& font,
-                        const TerminalCellMetrics& metrics, const TerminalColors& colors) {
-  QFont bold = font;
-  bold.setBold(true);
-  QFont italic = font;
-  italic.setItalic(true);
-  QString run;
-  for (std::int32_t row = 0; row < frame.rows; ++row) {
-    const int y = row * metrics.height;
-    // Runs of cells that look alike are drawn with one call each.
-    for (std::int32_t col = 0; col < frame.cols;) {
-      const RenderCell& first = frame.at(col, row);
-      const bool isSelected = selected(frame, col, row);
-      const CellColors look = colorsOf(first, colors, frame.reverseVideo);
-      std::int32_t end = col;
-      run.clear();
+void TerminalRenderer::setFont(const QFont& font, const TerminalCellMetrics& metrics) {
+  for (int face = 0; face < 4; ++face) {
+    faces_[face] = font;
+    faces_[face].setBold((face & 1) != 0);
+    faces_[face].setItalic((face & 2) != 0);
+  }
+  metrics_ = metrics;
+  ++generation_;
+}
+
+void TerminalRenderer::drawRun(QPainter& painter, std::u16string_view text, int face, int x, int y,
+                               const QColor& color) {
+  // The face leads the key: a run's text never holds the control character it is written as.
+  key_.assign(1, static_cast<char16_t>(face + 1));
+  key_.append(text);
+  const QTextLayout* layout = runs_.find(key_);
+  if (layout == nullptr) {
+    auto made = std::make_unique<QTextLayout>(ui::toQString(text), faces_[static_cast<std::size_t>(face)]);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    made->setTextOption(option);
+    made->setCacheEnabled(true);
+    made->beginLayout();
+    QTextLine line = made->createLine();
+    if (line.isValid()) line.setPosition(QPointF(0, 0));
+    made->endLayout();
+    layout = runs_.add(key_, std::move(made));
+  }
+  const QTextLine line = layout->lineAt(0);
+  if (!line.isValid()) return;
+  painter.setPen(color);
+  // On the grid's baseline, even when a fallback font made the line's ascent larger.
+  layout->draw(&painter, QPointF(x, y + metrics_.ascent - line.ascent()));
+}
+
+void TerminalRenderer::drawCells(QPainter& painter, const TerminalFrame& frame, std::int32_t row,
+                                 const TerminalColors& colors) {
+  const int y = row * metrics_.height;
+  const QColor defaultBg = frame.reverseVideo ? colors.foreground : colors.background;
+  // Backgrounds: one fill per run of one colour, none for the default colour.
+  for (std::int32_t col = 0; col < frame.cols;) {
+    const QColor bg = colorsOf(frame.at(col, row), colors, frame.reverseVideo).bg;
+    std::int32_t end = col + 1;
+    while (end < frame.cols && sameRgb(colorsOf(frame.at(end, row), colors, frame.reverseVideo).bg, bg))
+      ++end;
+    if (!sameRgb(bg, defaultBg))
+      painter.fillRect(QRect(col * metrics_.width, y, (end - col) * metrics_.width, metrics_.height), bg);
+    col = end;
+  }
+  const auto& span = frame.spans[static_cast<std::size_t>(row)];
+  if (span.first >= 0 && span.second >= span.first) {
+    painter.fillRect(QRect(span.first * metrics_.width, y, (span.second - span.first + 1) * metrics_.width,
+                           metrics_.height),
+                     colors.selection);
+  }
+  // Text: printable ASCII of one look in one run, any other character alone over its cells.
+  for (std::int32_t col = 0; col < frame.cols;) {
+    const RenderCell& first = frame.at(col, row);
+    if (first.width == 0) {
+      ++col;
+      continue;
+    }
+    std::int32_t end = col + 1;
+    std::int32_t cells = std::max<std::int32_t>(first.width, 1);
+    text_.clear();
+    appendCodeUnits(text_, first.codepoint);
+    if (printableAscii(first)) {
       while (end < frame.cols) {
         const RenderCell& cell = frame.at(end, row);
-        if (cell.fg != first.fg || cell.bg != first.bg || cell.flags != first.flags ||
-            selected(frame, end, row) != isSelected)
+        if (!printableAscii(cell) || cell.fg != first.fg || cell.bg != first.bg || cell.flags != first.flags)
           break;
-        if (cell.width != 0) {
-          const char32_t c = cell.codepoint;
-          run += QString::fromUcs4(&c, 1);
-          if (cell.width == 2) run += QChar(u' ');  // keeps the columns of the run
-        }
+        text_.push_back(static_cast<char16_t>(cell.codepoint));
         ++end;
       }
-      const QRect cells(col * metrics.width, y, (end - col) * metrics.width, metrics.height);
-      painter.fillRect(cells, isSelected ? colors.selection : look.bg);
-      if (!run.trimmed().isEmpty()) {
-        painter.setFont((first.flags & terminal_flags::kBold) != 0     ? bold
-                        : (first.flags & terminal_flags::kItalic) != 0 ? italic
-                                                                       : font);
-        painter.setPen(look.fg);
-        painter.drawText(QPoint(cells.left(), y + metrics.ascent), run);
-        if ((first.flags & terminal_flags::kUnderline) != 0)
-          painter.drawLine(cells.left(), y + metrics.ascent + 2, cells.right(), y + metrics.ascent + 2);
-        if ((first.flags & terminal_flags::kCrossedOut) != 0)
-          painter.drawLine(cells.left(), y + metrics.height / 2, cells.right(), y + metrics.height / 2);
-      }
-      col = end;
+      cells = end - col;
     }
+    const CellColors look = colorsOf(first, colors, frame.reverseVideo);
+    const int x = col * metrics_.width;
+    const bool concealed = (first.flags & terminal_flags::kConcealed) != 0;
+    if (!concealed && text_.find_first_not_of(u' ') != std::u16string::npos) {
+      const int face = ((first.flags & terminal_flags::kBold) != 0 ? 1 : 0) +
+                       ((first.flags & terminal_flags::kItalic) != 0 ? 2 : 0);
+      drawRun(painter, text_, face, x, y, look.fg);
+    }
+    const int width = cells * metrics_.width;
+    if ((first.flags & terminal_flags::kUnderline) != 0)
+      painter.fillRect(QRect(x, y + std::min(metrics_.ascent + 2, metrics_.height - 1), width, 1), look.fg);
+    if ((first.flags & terminal_flags::kCrossedOut) != 0) {
+      const int at = static_cast<int>(std::lround(metrics_.height * 0.55));
+      painter.fillRect(QRect(x, y + at, width, 1), look.fg);
+    }
+    col = std::max(end, col + cells);
   }
-  if (frame.cursorCol >= 0 && frame.cursorRow >= 0) {
-    const QRect cursor(frame.cursorCol * metrics.width, frame.cursorRow * metrics.height, metrics.width,
-                       metrics.height);
+}
+
+void TerminalRenderer::render(QPainter& painter, const TerminalFrame& frame, const TerminalColors& colors) {
+  runs_.beginFrame(generation_);
+  const QColor defaultBg = frame.reverseVideo ? colors.foreground : colors.background;
+  if (const QPaintDevice* device = painter.device())
+    painter.fillRect(QRect(0, 0, device->width(), device->height()), defaultBg);
+  if (frame.cols > 0 && frame.rows > 0 &&
+      frame.cells.size() >= static_cast<std::size_t>(frame.cols) * static_cast<std::size_t>(frame.rows) &&
+      frame.spans.size() >= static_cast<std::size_t>(frame.rows)) {
+    for (std::int32_t row = 0; row < frame.rows; ++row) drawCells(painter, frame, row, colors);
+  }
+  if (frame.cursorCol >= 0 && frame.cursorRow >= 0 && frame.cursorCol < frame.cols &&
+      frame.cursorRow < frame.rows) {
+    const QRect cursor(frame.cursorCol * metrics_.width, frame.cursorRow * metrics_.height, metrics_.width,
+                       metrics_.height);
     if (frame.focused) {
       painter.fillRect(cursor, QColor(colors.cursor.red(), colors.cursor.green(), colors.cursor.blue(), 128));
     } else {
@@ -112,4 +192,4 @@ void paintTerminalFrame(QPainter& painter, const TerminalFrame& frame, const QFo
   }
 }
 
-}  // namespace qv::app
+}  // namespace qv

@@ -1,17 +1,21 @@
 #pragma once
-// Paints a captured terminal frame with QPainter: backgrounds in runs, text in runs of one style, the
-// selection, the cursor and the notice box.
+// Paints a captured terminal frame with QPainter: backgrounds merged in colour runs, the selection, the
+// text in glyph runs, the cursor. A run's laid-out glyphs are kept across frames in a layout cache keyed
+// by its text and face, so a line that only moves up the screen as output scrolls is not laid out again.
 
 #include <QColor>
 #include <QFont>
 
+#include <array>
 #include <cstdint>
+#include <string>
 
+#include "app/views/render/LayoutCache.h"
 #include "terminal/query/TerminalFrame.h"
 
 class QPainter;
 
-namespace qv::app {
+namespace qv {
 
 struct TerminalCellMetrics {
   int width = 8;
@@ -30,7 +34,30 @@ struct TerminalColors {
 // `fallback` for the default colour.
 QColor terminalColor(std::uint32_t color, const QColor& fallback);
 
-void paintTerminalFrame(QPainter& painter, const TerminalFrame& frame, const QFont& font,
-                        const TerminalCellMetrics& metrics, const TerminalColors& colors);
+class TerminalRenderer {
+ public:
+  // The grid's font and cell size; the bold and italic faces follow the font. Drops every cached run.
+  void setFont(const QFont& font, const TerminalCellMetrics& metrics);
+  const QFont& font() const { return faces_[0]; }
+  const TerminalCellMetrics& metrics() const { return metrics_; }
 
-}  // namespace qv::app
+  // Clears the painter's device to the frame's default background and paints the frame over it.
+  void render(QPainter& painter, const TerminalFrame& frame, const TerminalColors& colors);
+
+  const LayoutCache& glyphRuns() const { return runs_; }
+
+ private:
+  void drawCells(QPainter& painter, const TerminalFrame& frame, std::int32_t row,
+                 const TerminalColors& colors);
+  void drawRun(QPainter& painter, std::u16string_view text, int face, int x, int y, const QColor& color);
+
+  // Indexed by bold + 2 x italic.
+  std::array<QFont, 4> faces_;
+  TerminalCellMetrics metrics_;
+  LayoutCache runs_;
+  std::uint64_t generation_ = 1;
+  std::u16string key_;
+  std::u16string text_;
+};
+
+}  // namespace qv

@@ -1,0 +1,124 @@
+#include "app/terminal/TerminalRenderer.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+constexpr int kCols = 20;
+
+const TerminalColors kColors{Qt::white, Qt::black, Qt::darkBlue, Qt::white};
+
+TerminalRenderer makeTerminalRenderer() {
+  TerminalRenderer renderer;
+  const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  const QFontMetrics fm(font);
+  renderer.setFont(font,
+                   TerminalCellMetrics{fm.horizontalAdvance(QLatin1Char('M')), fm.height(), fm.ascent()});
+  return renderer;
+}
+
+// One row per text, ASCII only, every cell in `flags`.
+TerminalFrame terminalFrameOf(const std::vector<std::string>& rows, std::uint16_t flags = 0) {
+  TerminalFrame frame;
+  frame.cols = kCols;
+  frame.rows = static_cast<std::int32_t>(rows.size());
+  frame.cells.resize(static_cast<std::size_t>(kCols) * rows.size());
+  frame.spans.assign(rows.size(), {-1, -1});
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    for (std::size_t col = 0; col < rows[row].size() && col < kCols; ++col) {
+      RenderCell& cell = frame.cells[row * kCols + col];
+      cell.codepoint = static_cast<unsigned char>(rows[row][col]);
+      cell.flags = flags;
+    }
+  }
+  return frame;
+}
+
+QImage paintTerminal(TerminalRenderer& renderer, const TerminalFrame& frame) {
+  QImage image(kCols * renderer.metrics().width, frame.rows * renderer.metrics().height,
+               QImage::Format_ARGB32);
+  QPainter painter(&image);
+  renderer.render(painter, frame, kColors);
+  return image;
+}
+
+bool hasInkIn(const QImage& image, QRect area) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (image.pixel(x, y) != QColor(Qt::black).rgb()) return true;
+  return false;
+}
+
+// Output that scrolls moves each line up a row: the runs already laid out are drawn again from the cache,
+// and only the new line is laid out. The picture is the same as one painted from an empty cache.
+TEST(TerminalRendererTest, ScrolledLinesAreDrawnFromTheCache) {
+  TerminalRenderer renderer = makeTerminalRenderer();
+  const QImage first = paintTerminal(renderer, terminalFrameOf({"alpha one", "beta two", "gamma three"}));
+  EXPECT_EQ(renderer.glyphRuns().misses(), 3U);
+  EXPECT_EQ(renderer.glyphRuns().hits(), 0U);
+
+  const TerminalFrame scrolled = terminalFrameOf({"beta two", "gamma three", "delta four"});
+  const QImage second = paintTerminal(renderer, scrolled);
+  EXPECT_EQ(renderer.glyphRuns().misses(), 4U);
+  EXPECT_EQ(renderer.glyphRuns().hits(), 2U);
+
+  TerminalRenderer cold = makeTerminalRenderer();
+  EXPECT_EQ(second, paintTerminal(cold, scrolled));
+  EXPECT_NE(first, second);
+
+  // Lines gone for two frames leave the cache: it holds what is on screen, not all that scrolled by.
+  for (int i = 0; i < 3; ++i) paintTerminal(renderer, terminalFrameOf({"x1", "x2", "x3"}));
+  EXPECT_EQ(renderer.glyphRuns().size(), 3U);
+}
+
+// The face is part of a run's key: the same text bold is laid out in the bold face, and a new font
+// drops what was laid out in the old one.
+TEST(TerminalRendererTest, TheFaceAndTheFontKeepRunsApart) {
+  TerminalRenderer renderer = makeTerminalRenderer();
+  const QImage plain = paintTerminal(renderer, terminalFrameOf({"WWWW"}));
+  const QImage bold = paintTerminal(renderer, terminalFrameOf({"WWWW"}, terminal_flags::kBold));
+  EXPECT_EQ(renderer.glyphRuns().misses(), 2U);
+  EXPECT_NE(plain, bold);
+
+  QFont larger = renderer.font();
+  larger.setPointSizeF(larger.pointSizeF() * 2);
+  const QFontMetrics fm(larger);
+  renderer.setFont(larger,
+                   TerminalCellMetrics{fm.horizontalAdvance(QLatin1Char('M')), fm.height(), fm.ascent()});
+  paintTerminal(renderer, terminalFrameOf({"WWWW"}));
+  EXPECT_EQ(renderer.glyphRuns().misses(), 3U);
+  EXPECT_EQ(renderer.glyphRuns().size(), 1U);
+}
+
+// A wide character is drawn alone over its two cells, and the ASCII after it starts on its own cell; a
+// concealed run draws nothing; an underline is drawn under spaces too.
+TEST(TerminalRendererTest, CellsKeepTheirColumns) {
+  TerminalRenderer renderer = makeTerminalRenderer();
+  const int w = renderer.metrics().width;
+  const int h = renderer.metrics().height;
+  TerminalFrame frame = terminalFrameOf({"ab  x", "secret", "    "});
+  frame.cells[2].codepoint = U'\u4E2D';
+  frame.cells[2].width = 2;
+  frame.cells[3].width = 0;
+  for (int col = 0; col < 6; ++col) frame.cells[kCols + col].flags = terminal_flags::kConcealed;
+  for (int col = 0; col < 4; ++col) frame.cells[2 * kCols + col].flags = terminal_flags::kUnderline;
+  const QImage image = paintTerminal(renderer, frame);
+  EXPECT_EQ(renderer.glyphRuns().misses(), 3U);  // "ab", the wide character, "x"
+  EXPECT_TRUE(hasInkIn(image, QRect(4 * w, 0, w, h)));
+  EXPECT_FALSE(hasInkIn(image, QRect(5 * w, 0, w, h)));
+  EXPECT_FALSE(hasInkIn(image, QRect(0, h, kCols * w, h)));
+  EXPECT_TRUE(hasInkIn(image, QRect(0, 2 * h, 4 * w, h)));
+  EXPECT_FALSE(hasInkIn(image, QRect(4 * w, 2 * h, w, h)));
+}
+
+}  // namespace
+}  // namespace qv
