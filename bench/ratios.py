@@ -40,6 +40,7 @@ ROWS = [
     ("scroll the log", "LogViewFrameBench", "BM_LogViewScrollBigLog", None, "frames"),
     ("long line", "LogViewFrameBench", "BM_LogViewLongLineCaret", None, "frames"),
     ("LIVE", "LogViewFrameBench", "BM_LogViewLiveGrowth", None, "frames"),
+    ("caret move, panels", "CaretPanelsBench", "BM_CaretMovePanels", None, "frames"),
 ]
 
 

@@ -5,7 +5,7 @@ Starts `varnek` on a generated log (2 GiB by default, made once and kept) under 
 with a private data folder and instance scope, and measures from the launch to the moment the
 program's diagnostics log says "first log rows painted"; the resident set size (VmRSS) is read at that
 moment and again after the program settled for two seconds. Each run ends the window with SIGTERM.
-The goal is under 300 ms to the first painted rows and under 100 MB resident; the summary says whether
+The goal is under 200 ms to the first painted rows and under 60 MB resident; the summary says whether
 the median run meets it. Measure a release build: a sanitizer build is several times slower.
 
 usage: bench/startup-bench.py path/to/varnek [--size-mb 2048] [--runs 5] [--log PATH]
@@ -21,8 +21,8 @@ import sys
 import tempfile
 import time
 
-GOAL_MS = 300.0
-GOAL_RSS_MB = 100.0
+GOAL_MS = 200.0
+GOAL_RSS_MB = 60.0
 MARK = "first log rows painted"
 HERE = os.path.dirname(os.path.realpath(__file__))
 GENLOG = os.environ.get("GENLOG", os.path.join(HERE, "..", "..", "shared", "bench", "genlog.py"))

@@ -185,37 +185,89 @@ void LineRenderer::paintRow(QPainter& painter, const VisibleRow& row, float y, f
     painter.fillRect(QRectF(x0, y, x1 - x0, height), context_.color(entry));
   }
   if (g.firstChar >= row.text.size() || g.count == 0) return;
+  if (!g.layout && paintGridRow(painter, row, g, y)) return;
   const QTextLayout* layout = g.layout ? g.layout.get() : cachedRowLayout(row, g.firstChar, g.count, right);
   const float ascent = static_cast<float>(QFontMetricsF(context_.textFormat.font).ascent());
   painter.setPen(context_.color(kViewText));
   layout->draw(&painter, QPointF(g.x, y + context_.metrics.baseline - ascent));
 }
 
+bool LineRenderer::paintGridRow(QPainter& painter, const VisibleRow& row, const RowGeometry& g, float y) {
+  textGlyphs_.use(context_.textFormat.font, context_.generation());
+  const std::u16string_view text = std::u16string_view(row.text).substr(g.firstChar, g.count);
+  if (!textGlyphs_.covers(text)) return false;
+  // Each unit's style, later spans over earlier ones as a layout's formats are; style 0 sets nothing.
+  unitStyles_.assign(text.size(), 0);
+  for (const StyleSpan& span : row.styles) {
+    const auto style = static_cast<std::uint8_t>(span.style);
+    if (style == 0 || span.end <= g.firstChar || span.start >= g.firstChar + g.count) continue;
+    const std::uint32_t from = std::max(span.start, g.firstChar) - g.firstChar;
+    const std::uint32_t to = std::min(span.end, g.firstChar + g.count) - g.firstChar;
+    std::fill(unitStyles_.begin() + from, unitStyles_.begin() + to, style);
+  }
+  const QPointF origin(g.x, y + context_.metrics.baseline);
+  for (std::size_t i = 0; i < text.size();) {
+    const std::uint8_t style = unitStyles_[i];
+    textGlyphs_.beginRun();
+    for (; i < text.size() && unitStyles_[i] == style; ++i)
+      textGlyphs_.add(text[i], static_cast<float>(i) * g.charWidth);
+    painter.setPen(styleColor(style));
+    textGlyphs_.drawRun(painter, origin);
+  }
+  return true;
+}
+
+void LineRenderer::paintGutterText(QPainter& painter, const QRectF& rect, std::u16string_view text,
+                                   int flags) {
+  const QFont& font = context_.gutterFormat.font;
+  gutterGlyphs_.use(font, context_.generation());
+  if (!gutterGlyphs_.covers(text)) {
+    painter.setFont(font);
+    painter.drawText(rect, Qt::AlignRight | Qt::AlignVCenter | flags, ui::toQString(text));
+    return;
+  }
+  // Where a text layout centred in the rectangle puts the baseline.
+  const float top =
+      static_cast<float>(rect.top()) +
+      (static_cast<float>(rect.height()) - gutterGlyphs_.ascent() - gutterGlyphs_.descent()) / 2;
+  const float x = static_cast<float>(rect.right()) - gutterGlyphs_.width(text);
+  gutterGlyphs_.beginRun();
+  float at = 0;
+  for (const char16_t unit : text) {
+    gutterGlyphs_.add(unit, at);
+    at += gutterGlyphs_.advanceOf(unit);
+  }
+  gutterGlyphs_.drawRun(painter, QPointF(x, top + gutterGlyphs_.ascent()));
+}
+
 void LineRenderer::paintGutterCell(QPainter& painter, const VisibleRow& row, std::size_t index, float y,
                                    bool bandRow, const LineFrame& frame) {
   const float height = context_.metrics.lineHeight;
-  painter.setFont(context_.gutterFormat.font);
   if (frame.showLineNumbers) {
-    QString text;
     int entry = bandRow ? kViewText : kPaletteGutterText;
     if (row.continuation) {
-      text = QStringLiteral("\u21AA");
+      numberScratch_ = u"\u21AA";
       entry = kViewEmptyMessage;
     } else if (!row.lineNumberKnown) {
-      text = QStringLiteral("\u00B7");
+      numberScratch_ = u"\u00B7";
       entry = kViewEmptyMessage;
     } else {
-      text = QString::number(row.lineNumber);
+      numberScratch_.clear();
+      std::uint64_t value = row.lineNumber;
+      do {
+        numberScratch_.push_back(static_cast<char16_t>(u'0' + value % 10));
+        value /= 10;
+      } while (value != 0);
+      std::reverse(numberScratch_.begin(), numberScratch_.end());
     }
     painter.setPen(context_.color(entry));
-    painter.drawText(QRectF(0, y, frame.numberWidth, height), Qt::AlignRight | Qt::AlignVCenter, text);
+    paintGutterText(painter, QRectF(0, y, frame.numberWidth, height), numberScratch_, 0);
   }
   if (frame.showObservationTime && index < frame.observationTimes.size() &&
       !frame.observationTimes[index].empty()) {
     painter.setPen(context_.color(kPaletteGutterText));
-    painter.drawText(QRectF(frame.numberWidth, y, frame.timeWidth, height),
-                     Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip,
-                     ui::toQString(frame.observationTimes[index]));
+    paintGutterText(painter, QRectF(frame.numberWidth, y, frame.timeWidth, height),
+                    frame.observationTimes[index], Qt::TextDontClip);
   }
 }
 

@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "app/views/render/GridGlyphs.h"
 #include "app/views/render/LayoutCache.h"
 #include "app/views/render/LineFrame.h"
 #include "app/views/render/RenderContext.h"
@@ -58,6 +60,12 @@ class LineRenderer {
                 const LineFrame& frame, const std::uint32_t* caretColumn);
   void paintBadge(QPainter& painter, const std::u16string& text, float y, float right, bool centred,
                   int stripEntry, float width);
+  // Draws a row whose every character has a glyph of the text font on the column grid; false (nothing
+  // drawn) when one has none.
+  bool paintGridRow(QPainter& painter, const VisibleRow& row, const RowGeometry& g, float y);
+  // A gutter text right-aligned and centred in `rect`, from glyphs when the gutter font has them all.
+  // `flags` are added to the alignment of the text layout that draws a text the font has no glyphs of.
+  void paintGutterText(QPainter& painter, const QRectF& rect, std::u16string_view text, int flags);
   const QTextLayout* cachedRowLayout(const VisibleRow& row, std::uint32_t first, std::uint32_t count,
                                      float width);
   void addStyleFormats(const VisibleRow& row, std::uint32_t first, std::uint32_t count,
@@ -71,6 +79,10 @@ class LineRenderer {
   bool caretDrawn_ = false;
   LayoutCache rowLayouts_;
   std::u16string keyScratch_;
+  GridGlyphs textGlyphs_;
+  GridGlyphs gutterGlyphs_;
+  std::vector<std::uint8_t> unitStyles_;
+  std::u16string numberScratch_;
 };
 
 // Whether a position is inside a character cluster (a low surrogate, after a zero width joiner, or on a
