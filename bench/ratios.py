@@ -8,7 +8,11 @@ faster Varnek is (peer time / Varnek time; above 1 is faster). Frame benchmarks 
 gives the mean, 99th percentile and slowest frame against the frame budget. Keep the table of the run
 before a change beside the one after it.
 
-usage: bench/ratios.py BUILD_DIR LOG [--cpus 7] [--runs 3] [--only SUBSTRING] [--folder DIR]
+Two rows show the work spread over several cores (--wide, default 0-3): the regular-expression query
+on those cores against its own time on the one core of --cpus, and the folder search beside rg, both
+on those cores.
+
+usage: bench/ratios.py BUILD_DIR LOG [--cpus 7] [--wide 0-3] [--runs 3] [--only SUBSTRING] [--folder DIR]
   BUILD_DIR  a release tree built with -DVARNEK_BENCH=ON and the target `benchmarks`
   LOG        the 2 GiB app log (seed 1 in the anchors)
   --folder   the folder of bench/make-folder-bench.sh, for the folder search row
@@ -100,16 +104,22 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--only", default="")
     parser.add_argument("--folder", default="")
+    parser.add_argument("--wide", default="0-3")
     args = parser.parse_args()
     if not os.path.exists(args.log):
         sys.exit(f"no log at {args.log}")
     env = dict(os.environ, VARNEK_BENCH_LOG=args.log, QT_QPA_PLATFORM="offscreen",
                DBUS_SESSION_BUS_ADDRESS="disabled:", LC_ALL="C.UTF-8")
     rows = list(ROWS)
+    # (row, program, benchmark, the cores it runs on, its peer: a command, or "one core" for the same
+    # benchmark pinned to --cpus)
+    wide_rows = [(f"regex (search), cores {args.wide}", "FileScanBench", "BM_FileScanRegex/", "one core")]
     if args.folder:
         env["VARNEK_BENCH_FOLDER"] = args.folder
         rows.append(("folder search", "FolderSearchBench", "BM_FolderSearchRareLiteral",
                      ["rg", "-z", "-c", "ERR-QX7781", args.folder], "time"))
+        wide_rows.append((f"folder search, cores {args.wide}", "FolderSearchBench",
+                          "BM_FolderSearchRareLiteral", ["rg", "-z", "-c", "ERR-QX7781", args.folder]))
     size = os.path.getsize(args.log)
     subprocess.run(["cat", args.log], stdout=subprocess.DEVNULL)  # warm the page cache
     print(f"log: {args.log}, {size} bytes; pinned to cpus {args.cpus or 'none'}; {os.cpu_count()} cores")
@@ -145,6 +155,32 @@ def main():
         label = " ".join(peer[:3] if len(peer) > 3 else peer)
         print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f} {label[:28]:>28} {wall:8.0f} {cpu:6.0f} "
               f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}")
+    for row, program, name, peer in wide_rows:
+        if args.only and args.only not in row:
+            continue
+        runs, error = run_benchmark(args.build, program, name, args.wide, env)
+        if error:
+            print(f"{row:24} {error}")
+            continue
+        ours = statistics.median(millis(run) for run in runs)
+        ours_cpu = statistics.median(millis(run, "cpu_time") for run in runs)
+        if peer == "one core":
+            key = (program, name)
+            if key not in cache:
+                cache[key] = run_benchmark(args.build, program, name, args.cpus, env)
+            single, error = cache[key]
+            if error:
+                print(f"{row:24} {error}")
+                continue
+            wall = statistics.median(millis(run) for run in single)
+            cpu = statistics.median(millis(run, "cpu_time") for run in single)
+            label = f"itself on cpus {args.cpus}"
+        else:
+            wall, cpu = time_peer(peer, args.wide, args.runs)
+            label = " ".join(peer[:3])
+        # The benchmark's CPU time is its main thread's: the ratio of wall times is the one that counts.
+        print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f} {label[:28]:>28} {wall:8.0f} {cpu:6.0f} "
+              f"{wall / ours:6.2f} {'':>6}")
 
 
 if __name__ == "__main__":

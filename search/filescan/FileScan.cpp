@@ -202,7 +202,12 @@ void FileScan::firstStep(ScanContext& context) {
 
 ScanOutcome FileScan::step(ScanContext& context) {
   if (auto ended = watchSource(context)) return *ended;
-  if (!started_) firstStep(context);
+  if (!started_) {
+    firstStep(context);
+    const unsigned threads = sliceThreads_ != 0 ? sliceThreads_ : FileScanSlices::availableThreads();
+    slices_ = FileScanSlices::over(*this, context, threads, sliceBytes_);
+  }
+  if (slices_) return slices_->step(context);
   if (findPath_) return scanBlock(context);
   if (context.query.fieldCondition && !context.predicate && !fieldMatcher_) {
     auto made = makeTextMatcher(context.query, nullptr, format_);
@@ -220,7 +225,7 @@ ScanOutcome FileScan::scanBlock(ScanContext& context) {
     params.query = context.query;
     params.query.wrap = false;
     params.direction = SearchDirection::next;
-    params.start = scanner_.dataStart();
+    params.start = position_;
     params.encoding = scanner_.encoding();
     params.end = dataEnd_;
     params.lineLimit = lineLimit_;
@@ -229,7 +234,7 @@ ScanOutcome FileScan::scanBlock(ScanContext& context) {
     params.format = format_;
     finder_ = std::make_unique<LineFinder>(*source_, params);
     if (finder_->prepare() == FinderState::failed) return fail(u": " + finder_->errorText());
-    findAccounted_ = scanner_.dataStart();
+    findAccounted_ = position_;
   }
   std::uint64_t spent = 0;
   for (;;) {

@@ -21,6 +21,7 @@
 #include "formats/record/MultiLineRecord.h"
 #include "formats/record/ParsedRecord.h"
 #include "search/filescan/FieldParsePlans.h"
+#include "search/filescan/FileScanSlices.h"
 #include "search/filescan/LineMasks.h"
 #include "search/linefinder/LineFinder.h"
 #include "search/predicates/CompiledPredicate.h"
@@ -63,6 +64,12 @@ class FileScan final : public Scan {
 
   void setReloadsAtStart(std::uint64_t reloads) { reloadsAtStart_ = reloads; }
   void setSourceBits(std::uint32_t bits) { sourceBits_ = bits; }
+  // How many threads scan slices of a large file at once (0: as many as the process may run on, 1: one
+  // thread) and how large a slice is; takes effect at the first step.
+  void setSliceThreads(unsigned threads, std::uint64_t sliceBytes = FileScanSlices::kDefaultSliceBytes) {
+    sliceThreads_ = threads;
+    sliceBytes_ = sliceBytes;
+  }
 
   ScanOutcome step(ScanContext& context) override;
   std::int32_t ledgerIndex() const override { return ledgerIndex_; }
@@ -72,6 +79,8 @@ class FileScan final : public Scan {
   std::unique_ptr<ArchiveStreamSource> releaseStream();
 
  private:
+  friend class FileScanSlices;
+
   struct LineResult {
     ScanOutcome outcome = ScanOutcome::more;
     bool stop = false;
@@ -167,6 +176,11 @@ class FileScan final : public Scan {
   std::uint32_t sourceBits_ = 0;
 
   bool started_ = false;
+  // Slices of a large file scanned by several threads; a slice's own scan is `sliced_` and cuts no more.
+  std::unique_ptr<FileScanSlices> slices_;
+  bool sliced_ = false;
+  unsigned sliceThreads_ = 0;
+  std::uint64_t sliceBytes_ = FileScanSlices::kDefaultSliceBytes;
   bool findPath_ = false;
   bool sequential_ = false;
   bool useMatcher_ = false;  // the context's matcher, unless its query is empty (it would match anywhere)

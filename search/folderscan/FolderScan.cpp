@@ -53,11 +53,6 @@ bool isExistingFolder(std::u16string_view path) {
 
 }  // namespace
 
-FolderScan::FolderScan(std::vector<FolderRoot> roots, DecompressionBudget budget)
-    : roots_(std::move(roots)), budget_(budget) {}
-
-FolderScan::~FolderScan() = default;
-
 std::uint32_t FolderScan::sourcesOf(std::u16string_view path) const {
   std::uint32_t mask = 0;
   for (const FolderRoot& root : roots_) {
@@ -90,6 +85,14 @@ ScanOutcome FolderScan::step(ScanContext& context) {
     if (context.stopRequested()) return ScanOutcome::more;
     if (current_.scan) {
       if (auto outcome = stepFileScan(context, bytesAtStart)) return *outcome;
+      continue;
+    }
+    if (batchSearched_) {
+      if (auto outcome = mergeBatchFile(context, bytesAtStart)) return *outcome;
+      continue;
+    }
+    if (batchDue()) {
+      searchBatch(context);
       continue;
     }
     if (!queue_.empty()) {
@@ -341,6 +344,11 @@ bool FolderScan::admitFile(ScanContext& context) {
   record.size = probe->size;
   const std::int32_t index = registerSource(context, record, queued.path);
   beginTarget(context, index, queued.path);
+  if (batching(context)) {
+    admitToBatch(std::move(*source), *probe, std::move(queued.path), std::move(record.displayName), index,
+                 mask);
+    return false;
+  }
   current_.scan =
       std::make_unique<FileScan>(std::move(*source), probe->encoding, probe->size, openOptions.lineLimit,
                                  probe->context, nullptr, 0, index, record.displayName);
@@ -436,6 +444,7 @@ ScanOutcome FolderScan::endOfScan() {
 
 void FolderScan::noteUnreached(ScopeLedger& ledger, std::u16string_view reason) {
   const std::u16string text = format(u"the search ended before it reached this file ({})", reason);
+  noteBatchUnreached(ledger, text);
   for (const QueuedPath& queued : queue_)
     ledger.add(makeScopeEntry(queued.path, ScopeOutcome::notRead, text, queued.mask));
   queue_.clear();

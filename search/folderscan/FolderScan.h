@@ -19,10 +19,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/files/FolderWalk.h"
 #include "formats/probe/SourceProbe.h"
 #include "search/filescan/FileScan.h"
+#include "search/filescan/ScanLane.h"
 #include "search/folderscan/FolderRoot.h"
-#include "core/files/FolderWalk.h"
 #include "search/folderscan/ProbeAhead.h"
 #include "search/scan/FileAccessFilter.h"
 #include "search/scan/Scan.h"
@@ -62,6 +63,11 @@ class FolderScan final : public Scan {
   // Plain files opened and probed ahead of the scan, and the helpers that do it.
   static constexpr std::size_t kProbeAheadDepth = 24;
   static constexpr std::size_t kProbeAheadThreads = 3;
+  // Plain files are searched in batches by several threads at once and merged in queue order; a file of
+  // kAloneBytes or more is searched on its own when its turn comes, its slices in parallel.
+  static constexpr std::size_t kBatchFiles = 256;
+  static constexpr std::uint64_t kBatchBytes = 33'554'432;
+  static constexpr std::uint64_t kAloneBytes = 8'388'608;
 
   struct QueuedPath {
     std::u16string path;
@@ -87,6 +93,7 @@ class FolderScan final : public Scan {
   std::unordered_set<std::u16string> listedPaths;  // paths already listed or known
   std::unordered_set<std::u16string> doNotQueue;   // history and archive paths never to queue
   FolderOpenOptions openOptions;
+  unsigned searchThreads = 0;  // threads that search plain files at once; 0: as many as the process may use
 
   ScanOutcome step(ScanContext& context) override;
   void noteUnreached(ScopeLedger& ledger, std::u16string_view reason) override;
@@ -115,7 +122,20 @@ class FolderScan final : public Scan {
     bool streamed = false;
   };
 
+  // A plain file admitted into the batch, and what its lane found in it.
+  struct BatchFile;
+
   std::optional<ScanOutcome> stepFileScan(ScanContext& context, std::uint64_t bytesAtStart);
+  // FolderScanBatch.cpp. Whether admitted plain files go to the batch; whether the batch must be searched
+  // now; the search of the batch by the threads; the merge of its next file in queue order.
+  bool batching(const ScanContext& context);
+  bool batchDue() const;
+  void admitToBatch(std::unique_ptr<FileSource> source, const SourceProbe& probe, std::u16string path,
+                    std::u16string displayName, std::int32_t sourceIndex, std::uint32_t mask);
+  void searchBatch(ScanContext& context);
+  std::optional<ScanOutcome> mergeBatchFile(ScanContext& context, std::uint64_t bytesAtStart);
+  // The batch's files not merged yet end in the ledger as not searched.
+  void noteBatchUnreached(ScopeLedger& ledger, std::u16string_view text);
   void endFile(ScanContext& context, ScanOutcome outcome);
   void endWalk(ScanContext& context);
   void takeNextRoot(ScanContext& context);
@@ -191,6 +211,12 @@ class FolderScan final : public Scan {
   std::map<std::u16string, Provenance> provenance_;
   std::unique_ptr<ProbeAhead> probeAhead_;
   std::unordered_set<std::u16string> probedAhead_;  // asked of the helpers and not taken yet
+  std::vector<std::unique_ptr<BatchFile>> batch_;
+  std::uint64_t batchBytes_ = 0;
+  bool batchSearched_ = false;
+  std::size_t batchMerged_ = 0;
+  std::optional<bool> batching_;                       // decided at the first plain file
+  std::vector<std::unique_ptr<ScanLane>> batchLanes_;  // one per thread, each with its matcher
 };
 
 }  // namespace qv::scan

@@ -70,9 +70,12 @@ void expectSameHits(const FileScanRun& a, const FileScanRun& b, const std::strin
 std::unique_ptr<FileScan> scanOverBytes(const std::string& bytes, TextEncoding encoding = {},
                                         std::shared_ptr<const FormatContext> format = nullptr,
                                         std::shared_ptr<const DocumentLiveState> docState = nullptr) {
-  return std::make_unique<FileScan>(std::make_unique<MemorySource>(bytes), encoding, bytes.size(),
-                                    kFileScanTestLineLimit, std::move(format), std::move(docState), 1, 0,
-                                    u"app.log");
+  auto scan = std::make_unique<FileScan>(std::make_unique<MemorySource>(bytes), encoding, bytes.size(),
+                                         kFileScanTestLineLimit, std::move(format), std::move(docState), 1, 0,
+                                         u"app.log");
+  // The one-thread paths, step by step; FileScanSlicesTest holds the slices scanned at once to them.
+  scan->setSliceThreads(1);
+  return scan;
 }
 
 // How a scan of the tests gets its query: a simple query (find path) or the same as a predicate.
@@ -238,6 +241,7 @@ TEST(FileScanTest, AFileTruncatedDuringTheScanEndsItWithTheReason) {
     MemorySource* memory = source.get();
     FileScan scan(std::move(source), {}, log.size(), kFileScanTestLineLimit, nullptr, nullptr, 1, 0,
                   u"app.log");
+    scan.setSliceThreads(1);
     const FileScanRun run = runFileScan(scan, context, [&](int) { memory->truncate(5'000'000); });
     EXPECT_EQ(run.outcome, ScanOutcome::failed) << static_cast<int>(way);
     // The find path passes on the line finder's own sentence when the finder meets the shorter file
@@ -261,6 +265,7 @@ TEST(FileScanTest, AReadErrorMidFileEndsTheScanWithTheErrorsText) {
     source->failReadsFrom(kFailingFrom);
     FileScan scan(std::move(source), {}, log.size(), kFileScanTestLineLimit, nullptr, nullptr, 1, 0,
                   u"app.log");
+    scan.setSliceThreads(1);
     const FileScanRun run = runFileScan(scan, context);
     EXPECT_EQ(run.outcome, ScanOutcome::failed) << static_cast<int>(way);
     EXPECT_EQ(run.message, u"app.log: " + reason) << static_cast<int>(way);
@@ -289,6 +294,7 @@ TEST(FileScanTest, TheSequentialReaderReadsLinesAcrossItsRefillsAsTheLinePathDoe
     setQuery(context, u"timeout", false, true, ways[way]);
     FileScan scan(std::make_unique<MemorySource>(log), {}, log.size(), kLongLineLimit, nullptr, nullptr, 1, 0,
                   u"app.log");
+    scan.setSliceThreads(1);
     runs[way] = runFileScan(scan, context);
     EXPECT_EQ(runs[way].outcome, ScanOutcome::done) << toUtf8(runs[way].message);
   }
@@ -312,6 +318,7 @@ TEST(FileScanTest, DataAppendedDuringTheScanIsNotSearched) {
     MemorySource* memory = source.get();
     FileScan scan(std::move(source), {}, log.size(), kFileScanTestLineLimit, nullptr, nullptr, 1, 0,
                   u"app.log");
+    scan.setSliceThreads(1);
     const FileScanRun run = runFileScan(scan, context, [&](int) { memory->append("\ntimeout grows\n"); });
     EXPECT_EQ(run.outcome, ScanOutcome::done);
     EXPECT_EQ(hitLineStarts(run), expected);
@@ -582,6 +589,7 @@ TEST(FileScanTest, ATimeIndexIsBuiltByOneSearchAndSkippedByTheNext) {
     context.timeWindow = window;
     FileScan scan(std::make_unique<MemorySource>(log), {}, log.size(), kFileScanTestLineLimit, format,
                   nullptr, 1, 0, u"app.log", index, key);
+    scan.setSliceThreads(1);
     const FileScanRun run = runFileScan(scan, context);
     EXPECT_EQ(run.outcome, ScanOutcome::done);
     EXPECT_EQ(run.stored.size(), 60u) << pass;
@@ -856,6 +864,7 @@ TEST(FileScanTest, FieldConditionsFramedOnBytesGiveWhatTheRecordAssemblyGives) {
             std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(tested)));
         FileScan scan(std::make_unique<MemorySource>(log), {}, log.size(), lineLimit, format, nullptr, 1, 0,
                       u"app.log");
+        scan.setSliceThreads(1);
         runs[way] = runFileScan(scan, context);
         EXPECT_EQ(runs[way].outcome, ScanOutcome::done) << label;
       }
@@ -903,6 +912,7 @@ TEST(FileScanTest, HeadFieldConditionsGiveWhatTheWholeParseGives) {
             std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(tested)));
         FileScan scan(std::make_unique<MemorySource>(log), {}, log.size(), 1 << 20, format, nullptr, 1, 0,
                       u"app.log");
+        scan.setSliceThreads(1);
         runs[way] = runFileScan(scan, context);
         EXPECT_EQ(runs[way].outcome, ScanOutcome::done) << label;
       }
@@ -982,6 +992,7 @@ RegexScanSummary summariseRegexScan(const std::string& log, std::u16string_view 
   context.prefilterAllowed = sequential;
   FileScan scan(std::make_unique<MemorySource>(log), {}, log.size(), 16'384, std::move(format), nullptr, 1, 0,
                 u"app.log");
+  scan.setSliceThreads(1);
   const FileScanRun run = runFileScan(scan, context);
   EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
   RegexScanSummary summary;

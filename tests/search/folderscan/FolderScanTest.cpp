@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -550,6 +551,127 @@ TEST(FolderScanTest, FilesProbedAheadAreTakenInTheOrderTheyWereListed) {
     EXPECT_EQ(matches.at(toUtf8(record.path)), matchesOfOwnFileScan(record, u"timeout"))
         << toUtf8(record.displayName);
   }
+}
+
+// A folder of many plain files (CRLF, no final newline, empty, binary, one the pattern gives up on) with
+// a compressed log and an archive among them, searched with `threads` threads.
+struct BatchRun {
+  FolderScanRun run;
+  std::vector<Stored> hits;
+  std::vector<std::u16string> excerpts;
+  bool truncated = false;
+};
+
+BatchRun scanFolderWith(const test::TempFolder& folder, unsigned threads, std::u16string query, bool regex,
+                        std::uint64_t slots) {
+  SearchDefinition definition;
+  definition.sources.push_back(folderSourceOf(folder, u"", u""));
+  FolderScan scan(diskScopeRoots(definition));
+  scan.searchThreads = threads;
+  ScanContext context;
+  setFolderScanQuery(context, std::move(query));
+  context.query.regex = regex;
+  context.matcher = std::move(*makeTextMatcher(context.query));
+  context.slotsLeft = slots;
+  SearchSession session;
+  session.maxStored = 1'000'000;
+  BatchRun batch;
+  for (int steps = 0; steps < 100'000; ++steps) {
+    batch.run.outcome = scan.step(context);
+    session.mergeStep(context);
+    if (batch.run.outcome != ScanOutcome::more && batch.run.outcome != ScanOutcome::wait) break;
+  }
+  batch.run.message = scan.message;
+  batch.run.totals = session.totals;
+  batch.run.entries = context.ledger->entries();
+  batch.run.targets = context.ledger->targets();
+  batch.run.sources = context.sourceTable->sources();
+  batch.hits = session.hits;
+  batch.truncated = session.truncated;
+  for (const Stored& s : session.hits) batch.excerpts.push_back(context.sourceTable->text(s.textId));
+  return batch;
+}
+
+TEST(FolderScanTest, FilesSearchedAtOnceMergeAsOneThreadSearchesThem) {
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder.path("sub"));
+  for (int i = 0; i < 120; ++i) {
+    std::string text;
+    for (int line = 0; line < i % 37; ++line)
+      text +=
+          line % (i % 4 + 2) == 0 ? "x ERROR timeout after " + std::to_string(line) + "ms\r\n" : "quiet\n";
+    if (i % 11 == 3) text += "last timeout without end";
+    if (i == 70) text = std::string(900, 'a') + "!\naaab timeout\n";  // the pattern gives up on a line
+    folder.write((i % 3 == 0 ? "sub/f" : "f") + std::to_string(1000 + i) + ".log",
+                 i % 29 == 5 ? std::string("\0\0\0\1binary\0\0", 12) : text);
+  }
+  test::writeCompressed(folder.path("f1100.log.gz"), test::Filter::Gzip, "timeout in gzip\nquiet\n");
+  test::writeArchive(folder.path("f1200.zip"), test::Format::Zip, test::Filter::None,
+                     {{"api.log", "timeout after 5ms in zip\n"}});
+  struct Case {
+    std::u16string query;
+    bool regex;
+    std::uint64_t slots;
+  };
+  const Case cases[] = {{u"timeout", false, 25},
+                        {u"(a|aa)+$|timeout after [0-9]+ms", true, 1'000'000},
+                        {u"ERROR.*timeout", true, 0}};
+  for (const Case& c : cases) {
+    const std::string label = toUtf8(c.query) + " slots " + std::to_string(c.slots);
+    const BatchRun one = scanFolderWith(folder, 1, c.query, c.regex, c.slots);
+    const BatchRun many = scanFolderWith(folder, 4, c.query, c.regex, c.slots);
+    ASSERT_GT(one.run.sources.size(), 100u) << label;
+    EXPECT_EQ(one.run.outcome, many.run.outcome) << label;
+    EXPECT_EQ(one.run.message, many.run.message) << label;
+    EXPECT_EQ(one.run.totals.counters.values, many.run.totals.counters.values) << label;
+    EXPECT_EQ(one.truncated, many.truncated) << label;
+    ASSERT_EQ(one.run.sources.size(), many.run.sources.size()) << label;
+    for (std::size_t i = 0; i < one.run.sources.size(); ++i)
+      EXPECT_EQ(one.run.sources[i].path, many.run.sources[i].path) << label;
+    ASSERT_EQ(one.run.targets.size(), many.run.targets.size()) << label;
+    for (std::size_t i = 0; i < one.run.targets.size(); ++i) {
+      EXPECT_EQ(one.run.targets[i].matches, many.run.targets[i].matches) << label << " target " << i;
+      EXPECT_EQ(one.run.targets[i].finished, many.run.targets[i].finished) << label << " target " << i;
+    }
+    ASSERT_EQ(one.run.entries.size(), many.run.entries.size()) << label;
+    for (std::size_t i = 0; i < one.run.entries.size(); ++i)
+      EXPECT_EQ(one.run.entries[i].path, many.run.entries[i].path) << label;
+    ASSERT_EQ(one.hits.size(), many.hits.size()) << label;
+    for (std::size_t i = 0; i < one.hits.size(); ++i) {
+      EXPECT_TRUE(one.hits[i].source == many.hits[i].source && one.hits[i].begin == many.hits[i].begin &&
+                  one.hits[i].lineStart == many.hits[i].lineStart)
+          << label << " hit " << i;
+      EXPECT_EQ(one.excerpts[i], many.excerpts[i]) << label << " hit " << i;
+    }
+  }
+}
+
+TEST(FolderScanTest, FilesOfABatchNotMergedWhenTheSearchEndsAreNotSearched) {
+  test::TempFolder folder;
+  for (int i = 0; i < 100; ++i) folder.write("f" + std::to_string(100 + i) + ".log", "timeout\n");
+  SearchDefinition definition;
+  definition.sources.push_back(folderSourceOf(folder, u"", u""));
+  FolderScan scan(diskScopeRoots(definition));
+  scan.searchThreads = 4;
+  std::atomic<bool> stop{false};
+  ScanContext context;
+  setFolderScanQuery(context, u"timeout");
+  context.stop = &stop;
+  // The first step lists the folder and admits files; the search stops before every file is merged.
+  for (int i = 0; i < 3 && context.counters[Counter::files] == 0; ++i) scan.step(context);
+  stop = true;
+  EXPECT_EQ(scan.step(context), ScanOutcome::more);
+  scan.noteUnreached(*context.ledger, u"cancelled");
+  const auto targets = context.ledger->targets();
+  ASSERT_EQ(targets.size(), context.sourceTable->sourceCount());
+  std::size_t notSearched = 0;
+  for (const ScopeTarget& target : targets) {
+    if (target.finished && target.outcome != ScopeOutcome::searched) {
+      ++notSearched;
+      EXPECT_EQ(target.reason, u"the search ended before it reached this file (cancelled)");
+    }
+  }
+  EXPECT_EQ(notSearched + context.counters[Counter::files], targets.size());
 }
 
 }  // namespace

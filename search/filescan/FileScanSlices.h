@@ -1,0 +1,61 @@
+#pragma once
+// A file scan over a large file cut into slices that several threads scan at once. Every slice starts at
+// a line start, so each line belongs to exactly one slice; each is scanned by a file scan of its own with
+// a matcher of its own, and the slices are merged into the job's context in file order: the same hits,
+// counters and excerpts in the same order as one scan from start to end. A slice that did not end
+// cleanly (a regular expression over its limit, a failure, a stop) is not merged: the job's own context
+// scans it again on one thread, so that the tally and the messages come out as the one-thread scan's.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "search/scan/Scan.h"
+
+namespace qv::scan {
+
+class FileScan;
+
+class FileScanSlices {
+ public:
+  static constexpr std::uint64_t kDefaultSliceBytes = 4 << 20;
+  static constexpr unsigned kMaxThreads = 8;
+
+  // The threads this process may run on (its CPU affinity), at most kMaxThreads.
+  static unsigned availableThreads();
+
+  // The driver of `owner`, or none when its search cannot be cut: the owner then scans on its own.
+  // Called at the owner's first step, after it chose its path.
+  static std::unique_ptr<FileScanSlices> over(FileScan& owner, const ScanContext& context, unsigned threads,
+                                              std::uint64_t sliceBytes);
+  ~FileScanSlices();
+
+  // One step of the job: a slice per thread scanned at once and merged, or a step of the slice being
+  // scanned again on one thread.
+  ScanOutcome step(ScanContext& context);
+
+ private:
+  struct Lane;
+  struct Slice {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+  };
+
+  FileScanSlices(FileScan& owner, std::vector<std::unique_ptr<Lane>> lanes, std::uint64_t sliceBytes);
+  // The first line start at or after `from` (the data end when none is left); fails on a read error.
+  Result<std::uint64_t> lineStartFrom(std::uint64_t from);
+  std::unique_ptr<FileScan> sliceScan(const Slice& slice) const;
+  void scanSlice(Lane& lane, const Slice& slice) const;
+  // Adds a slice a lane scanned to the job's context; false when it must be scanned again.
+  bool merge(Lane& lane, ScanContext& context);
+
+  FileScan& owner_;
+  std::vector<std::unique_ptr<Lane>> lanes_;
+  std::uint64_t sliceBytes_ = kDefaultSliceBytes;
+  std::uint64_t next_ = 0;           // where the next slice begins: a line start
+  std::unique_ptr<FileScan> again_;  // a slice scanned again in the job's context
+  Slice againSlice_;
+  std::vector<std::uint8_t> probe_;  // bytes read to find line starts
+};
+
+}  // namespace qv::scan
