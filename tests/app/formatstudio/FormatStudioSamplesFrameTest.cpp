@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "app/formatpick/CLocalRuleDlg.h"
 #include "app/formatstudio/StudioFrameFixture.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
+#include "documents/session/DocumentSession.h"
 #include "formats/profile/DefinitionFields.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
