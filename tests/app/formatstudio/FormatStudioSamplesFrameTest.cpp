@@ -23,6 +23,7 @@
 #include "app/formatpick/CLocalRuleDlg.h"
 #include "app/formatstudio/StudioFrameFixture.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
+#include "documents/session/DocumentSession.h"
 #include "formats/profile/DefinitionFields.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"

@@ -43,6 +43,7 @@
 #include "support/window/MainWindowRole.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
+#include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
 #include "ui/toolpanel/CToolPanel.h"
