@@ -459,7 +459,10 @@ TEST_F(FrameTerminalMenusTest, TheNewTerminalMenuListsTheShellsAndStartsThem) {
   EXPECT_EQ(view->entries().size(), 2U);
 
   // Eight terminals: the in-panel shells are greyed, the own-window ones still start.
-  while (view->entries().size() < CTerminalView::kMaxTerminals) anotherTerminal(*view);
+  for (std::size_t i = 0;
+       i < CTerminalView::kMaxTerminals && view->entries().size() < CTerminalView::kMaxTerminals; ++i)
+    anotherTerminal(*view);
+  ASSERT_EQ(view->entries().size(), CTerminalView::kMaxTerminals);
   items = newTerminalMenu(*view, QStringLiteral("Tail && Co\t(own window)"));
   ASSERT_NE(item(items, QStringLiteral("sh\t(default)")), nullptr);
   EXPECT_FALSE(item(items, QStringLiteral("sh\t(default)"))->enabled);
