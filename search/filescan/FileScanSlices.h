@@ -18,7 +18,7 @@ class FileScan;
 
 class FileScanSlices {
  public:
-  static constexpr std::uint64_t kDefaultSliceBytes = 4 << 20;
+  static constexpr std::uint64_t kDefaultSliceBytes = 32 << 20;
   static constexpr unsigned kMaxThreads = 8;
 
   // The threads this process may run on (its CPU affinity), at most kMaxThreads.
