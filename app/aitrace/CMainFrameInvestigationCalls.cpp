@@ -7,9 +7,9 @@
 #include "ai/access/DenyRuleOfRefusal.h"
 #include "ai/reports/InvestigationActivityEmbed.h"
 #include "ai/reports/InvestigationReportContext.h"
-#include "ai/trace/CallTraceEvent.h"
 #include "ai/trace/InvestigationJournal.h"
 #include "ai/trace/InvestigationTraceService.h"
+#include "ai/trace/TraceRecords.h"
 #include "ai/trace/TracedCallRecorder.h"
 #include "app/frame/CMainFrame.h"
 #include "app/mcpcalls/McpCallState.h"
@@ -18,7 +18,6 @@
 #include "core/time/TimeValue.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/outcome/ToolOutcome.h"
-#include "mcp/tools/ToolSpec.h"
 #include "mcp/tools/search/DefinitionSourcesText.h"
 #include "mcp/tools/trace/FamilyTrace.h"
 
@@ -74,12 +73,11 @@ void CMainFrame::prepareTraceEnvironment(mcp::InvestigationEnvironment& environm
 void CMainFrame::recordInvestigationCall(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
                                          const std::vector<std::uint64_t>& startedJobs) {
   if (!investigationTrace_ || !tracedCalls_ || trace.investigationId.empty()) return;
-  const mcp::ToolSpec* tool = mcp::findTool(utf16ToUtf8(trace.tool));
-  TraceEvent event = callTraceEvent(trace.tool, tool != nullptr ? tool->area : kTraceOperationCount,
-                                    trace.arguments, {outcome.isError(), outcome.category, outcome.message});
+  TraceEvent event = mcp::buildTraceEvent(trace.tool, trace.arguments, outcome);
+  // The paths the window checked come first; those the call's facts name follow, each once.
+  std::vector<std::u16string> described = std::move(event.paths);
   event.paths = trace.paths;
-  mcp::describeSearchScope(trace.tool, trace.arguments, event);
-  mcp::describeToolCall(trace.tool, trace.arguments, outcome, event);
+  for (const std::u16string& path : described) mcp::addTracePath(event, path);
   for (const std::uint64_t number : startedJobs) {
     for (const Job& job : jobList_.jobs()) {
       if (job.number != number) continue;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ai/trace/TraceRecords.h"
-#include "core/json/JsonParser.h"
+#include "core/json/JsonNode.h"
 #include "core/text/Utf.h"
 
 namespace qv::mcp {
@@ -71,15 +71,6 @@ std::u16string describeDefinitionSources(const JsonNode& definition, TraceEvent&
     text += part;
   }
   return text;
-}
-
-void describeSearchScope(std::u16string_view tool, std::string_view argumentsJson, TraceEvent& event) {
-  if (tool != u"varnek_search" && tool != u"varnek_run_saved_search" && tool != u"varnek_aggregate") return;
-  const JsonParseResult parsed = parseJson(utf8ToUtf16(argumentsJson), kDefaultJsonLimits);
-  if (!parsed.node || parsed.node->kind != JsonKind::Object) return;
-  const JsonNode* definition = JsonNode::find(&*parsed.node, u"definition");
-  if (definition == nullptr || definition->kind != JsonKind::Object) return;
-  event.scope = describeDefinitionSources(*definition, event);
 }
 
 }  // namespace qv::mcp

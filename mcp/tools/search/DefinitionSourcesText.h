@@ -16,7 +16,5 @@ namespace qv::mcp {
 void addTracePath(TraceEvent& event, std::u16string_view path);
 // One part per source of the definition's "sources", joined with "; "; empty without that array.
 std::u16string describeDefinitionSources(const JsonNode& definition, TraceEvent& event);
-// For a call that starts a search or an aggregation from a definition: the event's scope from it.
-void describeSearchScope(std::u16string_view tool, std::string_view argumentsJson, TraceEvent& event);
 
 }  // namespace qv::mcp

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "ai/trace/CallTraceEvent.h"
 #include "ai/trace/TraceRecords.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
@@ -483,6 +484,14 @@ void describeToolCall(std::u16string_view tool, std::string_view arguments, cons
     describeFamily(tool, args, answer, outcome.category, outcome.details, event);
   if (event.resourceClass.empty()) event.resourceClass = traceText(answer, {u"resourceClass"});
   if (outcome.isError() && event.phase == u"start") event.phase.clear();
+}
+
+TraceEvent buildTraceEvent(std::u16string_view tool, std::string_view arguments, const ToolOutcome& outcome) {
+  const ToolSpec* spec = findTool(utf16ToUtf8(tool));
+  TraceEvent event = callTraceEvent(tool, spec != nullptr ? spec->area : kTraceOperationCount, arguments,
+                                    {outcome.isError(), outcome.category, outcome.message});
+  describeToolCall(tool, arguments, outcome, event);
+  return event;
 }
 
 }  // namespace qv::mcp

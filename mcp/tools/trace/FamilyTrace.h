@@ -28,6 +28,9 @@ void describeToolFamily(std::u16string_view tool, std::string_view arguments, st
 // and a refused call began nothing.
 void describeToolCall(std::u16string_view tool, std::string_view arguments, const ToolOutcome& outcome,
                       TraceEvent& event);
+// The whole event of an answered or refused call, from the call alone: its operation and decision, then
+// its family's facts. The window adds what only it knows (investigation, times, paths, jobs).
+TraceEvent buildTraceEvent(std::u16string_view tool, std::string_view arguments, const ToolOutcome& outcome);
 
 // The search family (varnek_search, varnek_run_saved_search, the search reading tools, varnek_pin_search,
 // varnek_aggregate).

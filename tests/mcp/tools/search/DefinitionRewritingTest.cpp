@@ -9,6 +9,7 @@
 #include "mcp/tools/blocks/ToolWorkspace.h"
 #include "mcp/tools/search/DefinitionArgument.h"
 #include "mcp/tools/search/DefinitionSourcesText.h"
+#include "mcp/tools/trace/FamilyTrace.h"
 #include "support/protocol/ParsedJson.h"
 
 namespace qv::mcp::detail {
@@ -89,12 +90,12 @@ TEST(DefinitionSources, EachSourceKindIsToldAndDiskPathsJoinTheTrace) {
   EXPECT_EQ(describeDefinitionSources(test::parsedJson(uR"({"sources":{}})"), event), u"");
 
   TraceEvent search;
-  describeSearchScope(u"varnek_search", R"({"definition":{"sources":[{"kind":"folder","path":"/x"}]}})",
-                      search);
+  describeToolFamily(u"varnek_search", R"({"definition":{"sources":[{"kind":"folder","path":"/x"}]}})", {},
+                     search);
   EXPECT_EQ(search.scope, u"folder /x");
   EXPECT_EQ(search.paths, std::vector<std::u16string>{u"/x"});
   TraceEvent other;
-  describeSearchScope(u"varnek_get_search", R"({"definition":{"sources":[{"kind":"open"}]}})", other);
+  describeToolFamily(u"varnek_get_search", R"({"definition":{"sources":[{"kind":"open"}]}})", {}, other);
   EXPECT_EQ(other.scope, u"");
 }
 

@@ -219,5 +219,24 @@ TEST(FamilyTrace, FilesListingsAndOtherFamiliesPickTheirFacts) {
   EXPECT_EQ(status.args, (TracePairs{{u"x", u"1"}}));
 }
 
+TEST(FamilyTrace, TheEventOfACallHasItsOperationAndDecisionBesideItsFamilysFacts) {
+  // A family's facts replace the raw arguments; a tool without one keeps them.
+  const TraceEvent listed =
+      buildTraceEvent(u"varnek_list_sources", "{}", setToolResult(R"({"sources":[{},{}]})"));
+  EXPECT_EQ(listed.status, TraceStatus::completed);
+  EXPECT_EQ(listed.results, (TracePairs{{u"sources", u"2"}}));
+  EXPECT_EQ(buildTraceEvent(u"varnek_status", R"({"x":1})", setToolResult("{}")).args,
+            (TracePairs{{u"x", u"1"}}));
+
+  const TraceEvent refused =
+      buildTraceEvent(u"varnek_search", R"({"definition":{"sources":[{"kind":"open"}]}})",
+                      makeToolError("not_allowed", u"refused"));
+  EXPECT_EQ(refused.status, TraceStatus::denied);
+  EXPECT_EQ(refused.decision, AiAccessOutcome::McpPermissionDenied);
+  EXPECT_EQ(refused.operation, TraceOperation::search);
+  EXPECT_EQ(refused.scope, u"open sources");
+  EXPECT_EQ(refused.phase, u"");  // a refused call began nothing
+}
+
 }  // namespace
 }  // namespace qv::mcp
