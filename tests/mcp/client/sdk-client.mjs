@@ -51,11 +51,8 @@ async function stockClient() {
   await client.close();
 }
 
-// The tools this build still answers "unavailable": the status tool must name exactly these, and every
-// other tool must answer its own example (or no arguments) with something else.
-const notYetAnswered = [
-  "varnek_save_evidence", "varnek_get_evidence",
-];
+// Every tool answers its own example (or no arguments) with something other than "unavailable", and the
+// status tool names none as unanswered.
 
 async function everyToolAnswers(client, tools, status) {
   const unavailable = [];
@@ -67,9 +64,8 @@ async function everyToolAnswers(client, tools, status) {
     if (category === "unavailable" && /does not answer/.test(answer.structuredContent.error.message))
       unavailable.push(tool.name);
   }
-  const known = notYetAnswered.filter((name) => tools.some((tool) => tool.name === name));
-  assert.deepEqual([...unavailable].sort(), [...known].sort());
-  assert.deepEqual([...status.unavailableTools].sort(), [...known].sort());
+  assert.deepEqual(unavailable, []);
+  assert.deepEqual(status.unavailableTools, []);
   console.log(`sdk-client: ${tools.length - unavailable.length} of ${tools.length} tools answer`);
 }
 
