@@ -405,8 +405,8 @@ bool isAnyOf(std::u16string_view tool, std::initializer_list<std::u16string_view
 // The families in the order that decides a tool's describer; false when its family adds nothing.
 bool describeFamily(std::u16string_view tool, const Document& args, const Document& answer,
                     std::string_view category, std::string_view details, TraceEvent& event) {
-  const ToolSpec* spec = findTool(utf16ToUtf8(tool));
-  const unsigned area = spec != nullptr ? spec->area : 23;
+  const auto* row = findTool(utf16ToUtf8(tool));
+  const unsigned area = row != nullptr ? row->area : 23;
   if (isAnyOf(tool, {u"varnek_search", u"varnek_run_saved_search", u"varnek_get_search",
                      u"varnek_get_search_results", u"varnek_cancel_search", u"varnek_pin_search",
                      u"varnek_aggregate"})) {
@@ -487,8 +487,8 @@ void describeToolCall(std::u16string_view tool, std::string_view arguments, cons
 }
 
 TraceEvent buildTraceEvent(std::u16string_view tool, std::string_view arguments, const ToolOutcome& outcome) {
-  const ToolSpec* spec = findTool(utf16ToUtf8(tool));
-  TraceEvent event = callTraceEvent(tool, spec != nullptr ? spec->area : kTraceOperationCount, arguments,
+  const auto* row = findTool(utf16ToUtf8(tool));
+  TraceEvent event = callTraceEvent(tool, row != nullptr ? row->area : kTraceOperationCount, arguments,
                                     {outcome.isError(), outcome.category, outcome.message});
   describeToolCall(tool, arguments, outcome, event);
   return event;

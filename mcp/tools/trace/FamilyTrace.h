@@ -39,9 +39,8 @@ void describeSearchCall(std::u16string_view tool, const std::optional<JsonNode>&
                         std::string_view details, TraceEvent& event);
 // A search's answer: its id, state and counts, the searches it closed and excerpts of its results.
 void describeSearchAnswer(const std::optional<JsonNode>& answer, TraceEvent& event, bool started);
-// An aggregation's grouping (from `specification`) and figures (the answer's "aggregate", else the answer).
-void describeAggregate(const JsonNode* specification, const std::optional<JsonNode>& answer,
-                       TraceEvent& event);
+// An aggregation's grouping (from `grouping`) and figures (the answer's "aggregate", else the answer).
+void describeAggregate(const JsonNode* grouping, const std::optional<JsonNode>& answer, TraceEvent& event);
 // Whether the conditions under `node` match lines, whole records or both.
 void textConditionScopes(const JsonNode* node, bool& line, bool& record);
 

@@ -107,14 +107,13 @@ void describeSearchAnswer(const std::optional<JsonNode>& answer, TraceEvent& eve
   }
 }
 
-void describeAggregate(const JsonNode* specification, const std::optional<JsonNode>& answer,
-                       TraceEvent& event) {
-  std::u16string groupBy = boundedJsonText(JsonNode::find(specification, u"groupBy"), 300);
+void describeAggregate(const JsonNode* grouping, const std::optional<JsonNode>& answer, TraceEvent& event) {
+  std::u16string groupBy = boundedJsonText(JsonNode::find(grouping, u"groupBy"), 300);
   if (groupBy.empty())
-    groupBy = boundedJsonText(JsonNode::findPath(specification, {u"aggregate", u"groupBy"}), 300);
+    groupBy = boundedJsonText(JsonNode::findPath(grouping, {u"aggregate", u"groupBy"}), 300);
   addTraceArg(event, u"groupBy", std::move(groupBy));
-  addTraceArg(event, u"top", JsonNode::textOf(JsonNode::find(specification, u"top")));
-  addTraceArg(event, u"bucket", boundedJsonText(JsonNode::find(specification, u"bucket"), 120));
+  addTraceArg(event, u"top", JsonNode::textOf(JsonNode::find(grouping, u"top")));
+  addTraceArg(event, u"bucket", boundedJsonText(JsonNode::find(grouping, u"bucket"), 120));
   if (!answer) return;
   const JsonNode* part = JsonNode::find(&*answer, u"aggregate");
   if (part == nullptr) part = &*answer;
