@@ -24,8 +24,12 @@ using test::fakeMetric;
 class WorkspaceMetricsTest : public ::testing::Test {
  protected:
   WorkspaceMetricsTest() : first_(1, false), second_(2, false) {}
-  // The service's passes call back until it stops: the workspace goes before what the callback uses.
-  ~WorkspaceMetricsTest() override { workspace_.reset(); }
+  // The service's passes call back until it stops: the workspace goes before what the callback uses, and
+  // the last callback's notification is over before the condition variable goes.
+  ~WorkspaceMetricsTest() override {
+    workspace_.reset();
+    const std::lock_guard lock(mutex_);
+  }
 
   Workspace& workspace(
       std::shared_ptr<IMetricProvider> provider = std::make_shared<test::FakeMetricProvider>()) {
