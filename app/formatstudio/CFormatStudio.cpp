@@ -562,6 +562,10 @@ void CFormatStudio::onTimer(int timer) {
   }
 }
 
+bool CFormatStudio::previewSettled() const {
+  return (timer1_ == nullptr || !timer1_->isActive()) && preview_ && preview_->generation == previewRequest_;
+}
+
 void CFormatStudio::onPreviewReady() {
   if (!previewWorker_ || !windowCreated_) return;
   std::shared_ptr<const FormatPreview> taken = previewWorker_->takeResult();

@@ -144,6 +144,8 @@ class CFormatStudio : public QWidget {
   const std::vector<FormatSample>& samples() const { return samples_; }
   std::size_t currentSample() const { return currentSample_; }
   const std::shared_ptr<const FormatPreview>& preview() const { return preview_; }
+  // No edit waits for its preview and the last preview asked for is shown.
+  bool previewSettled() const;
   const std::optional<SampleTestRun>& testResults() const { return testResults_; }
   QTreeWidget* sampleGrid() const { return sampleGrid_; }
   QPushButton* useForButton() const { return useForButton_; }

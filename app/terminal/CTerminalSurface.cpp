@@ -188,8 +188,8 @@ void CTerminalSurface::send(const std::string& bytes) {
     entry_->selection = {};
     update();
   }
-  if (!entry_->session->write(bytes) && status) {
-    status(u"Terminal input was dropped: the program is not reading its input.", true);
+  if (!entry_->session->write(bytes) && onStatus) {
+    onStatus(u"Terminal input was dropped: the program is not reading its input.", true);
   }
 }
 
@@ -203,14 +203,14 @@ void CTerminalSurface::paste() {
   if (!running()) return;
   const Result<ClipboardText> read = readClipboardText(kMaxPasteChars);
   if (!read) {
-    if (status) status(u"Could not paste - the clipboard is in use by another program.", true);
+    if (onStatus) onStatus(u"Could not paste - the clipboard is in use by another program.", true);
     return;
   }
   if (read->tooLong) {
-    if (status)
-      status(format(u"The clipboard text is too long to paste into the terminal (more than {} characters).",
-                    formatThousands(kMaxPasteChars)),
-             true);
+    if (onStatus)
+      onStatus(format(u"The clipboard text is too long to paste into the terminal (more than {} characters).",
+                      formatThousands(kMaxPasteChars)),
+               true);
     return;
   }
   const std::u16string& text = read->text;
@@ -273,24 +273,29 @@ void CTerminalSurface::keyPressEvent(QKeyEvent* event) {
     const std::int64_t page = std::max(1, rows - 1);
     return setScrollOffset(entry_->scrollOffset + (event->key() == Qt::Key_PageUp ? page : -page));
   }
+  if (mods == (Qt::ControlModifier | Qt::ShiftModifier) &&
+      (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
+    if (onCycle) onCycle(event->key() == Qt::Key_PageUp ? -1 : 1);
+    return;
+  }
   if (isCtrlShift(*event, Qt::Key_W)) {
-    if (closeTerminal) closeTerminal();
+    if (onClose) onClose();
     return;
   }
   if (isCtrlShift(*event, Qt::Key_F)) {
-    if (find) find();
+    if (onFind) onFind();
     return;
   }
   if (isCtrlShift(*event, Qt::Key_QuoteLeft) || isCtrlShift(*event, Qt::Key_AsciiTilde)) {
-    if (newTerminal) newTerminal();
+    if (onNewTerminal) onNewTerminal();
     return;
   }
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !running()) {
     // Enter on an ended terminal starts it again; with none, it opens one.
     if (entry_ == nullptr) {
-      if (newTerminal) newTerminal();
-    } else if (restart) {
-      restart();
+      if (onNewTerminal) onNewTerminal();
+    } else if (onRestart) {
+      onRestart();
     }
     return;
   }
@@ -473,20 +478,20 @@ void CTerminalSurface::contextMenuEvent(QContextMenuEvent* event) {
     case 3:
       return selectAll();
     case 4:
-      if (find) find();
+      if (onFind) onFind();
       return;
     case 5:
       return clearScrollback();
     case 6:
       return scrollToBottom();
     case 7:
-      if (newTerminal) newTerminal();
+      if (onNewTerminal) onNewTerminal();
       return;
     case 8:
-      if (restart) restart();
+      if (onRestart) onRestart();
       return;
     case 9:
-      if (closeTerminal) closeTerminal();
+      if (onClose) onClose();
       return;
     default:
       return;

@@ -24,11 +24,13 @@ class CTerminalSurface : public QWidget {
   explicit CTerminalSurface(QWidget* parent);
 
   // Set by the view.
-  std::function<void()> newTerminal;
-  std::function<void()> restart;
-  std::function<void()> closeTerminal;
-  std::function<void()> find;
-  std::function<void(const std::u16string& text, bool error)> status;
+  std::function<void()> onNewTerminal;
+  std::function<void()> onRestart;
+  std::function<void()> onClose;
+  std::function<void()> onFind;
+  // Selects the terminal this many places after the current one.
+  std::function<void(int step)> onCycle;
+  std::function<void(const std::u16string& text, bool error)> onStatus;
   std::function<int(QMenu& menu, QPoint screen)> menuRunner;
 
   // The entry shown, or none; the selection is cleared when it changes.

@@ -60,15 +60,16 @@ QWidget* CTerminalView::createWindow(QWidget* parent) {
   findBar_->find = [this](bool older) { findInTerminal(older); };
   findBar_->close = [this] { hideFindBar(); };
   surface_ = new CTerminalSurface(this);
-  surface_->newTerminal = [this] { openTerminal({}, {}, {}); };
-  surface_->restart = [this] {
+  surface_->onNewTerminal = [this] { openTerminal({}, {}, {}); };
+  surface_->onRestart = [this] {
     if (TerminalEntry* entry = current()) restartTerminal(*entry);
   };
-  surface_->closeTerminal = [this] {
+  surface_->onClose = [this] {
     if (currentId_ != 0) closeTerminals({currentId_});
   };
-  surface_->find = [this] { showFindBar(); };
-  surface_->status = [this](const std::u16string& text, bool error) {
+  surface_->onFind = [this] { showFindBar(); };
+  surface_->onCycle = [this](int step) { cycleTerminals(step); };
+  surface_->onStatus = [this](const std::u16string& text, bool error) {
     if (status) status(text, error);
   };
   surface_->setPlaceholder(u"No terminal - press Enter or + (Ctrl+Shift+`)", false);
@@ -280,6 +281,17 @@ void CTerminalView::onActivity(std::int32_t id) {
   entry->session->pollExit();
   if (id == currentId_ && surface_ != nullptr) surface_->followOutput();
   if (tabTitle(*entry) != entry->title) refreshTabs();
+}
+
+void CTerminalView::cycleTerminals(int step) {
+  const auto count = static_cast<std::int64_t>(entries_.size());
+  if (count < 2) return;
+  const auto at = std::find_if(entries_.begin(), entries_.end(),
+                               [this](const auto& entry) { return entry->id == currentId_; });
+  const std::int64_t from = at == entries_.end() ? 0 : at - entries_.begin();
+  const std::int64_t to = ((from + step) % count + count) % count;
+  selectTerminal(entries_[static_cast<std::size_t>(to)].get());
+  if (surface_ != nullptr) surface_->setFocus();
 }
 
 void CTerminalView::selectTerminal(TerminalEntry* entry) {

@@ -65,6 +65,8 @@ class CTerminalView : public IToolView, public QWidget {
   void openTerminalHere(const std::u16string& folder);
   void start(TerminalEntry& entry);
   void selectTerminal(TerminalEntry* entry);
+  // Selects the terminal `step` places after the current one, wrapping around.
+  void cycleTerminals(int step);
   void closeTerminals(const std::vector<std::int32_t>& ids);
   void restartTerminal(TerminalEntry& entry);
   void renameTerminal(TerminalEntry& entry);

@@ -209,6 +209,9 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
       if (entry.path().filename().string().starts_with("plain-export")) return true;
     return false;
   }));
+  // The export's own finish message, so that it cannot land over a later status this test waits for.
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->statusText().starts_with(u"Exported to "); }))
+      << utf16ToUtf8(frame->statusText());
 
   // A left click on the Forensic field: the Session Report, saved below the root.
   {

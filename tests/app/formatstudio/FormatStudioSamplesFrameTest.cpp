@@ -126,6 +126,8 @@ TEST_F(FormatStudioSamplesFrameTest, TheSampleNodeAddsDuplicatesRemovesAndTestsE
   typeIntoRow(48, QStringLiteral("5"));
   EXPECT_EQ(studio().samples()[2].expectedRecords, 5u);
   EXPECT_EQ(gridColumn(1)[2], "(any) \u00B7 5 rec.");
+  // The edit's preview first: landing after the test results, its status would take theirs.
+  ASSERT_TRUE(waitForQtCondition([&] { return studio().previewSettled(); }));
 
   sampleButton("Test All")->click();
   EXPECT_EQ(studio().statusText(), u"Testing 3 samples...");

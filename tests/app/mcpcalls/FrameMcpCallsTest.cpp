@@ -15,6 +15,7 @@
 #include "app/views/metrics/CMetricsView.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
 #include "eventlog/session/EventLogSession.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
@@ -217,6 +218,11 @@ TEST(FrameRecordTools, TheCurrentContextFollowsTheCaretTheUserMoves) {
   tail->setFocus();
   QTest::keyClick(tail, Qt::Key_Down);
   QTest::keyClick(tail, Qt::Key_Down);
+  // The line number is told once the line index has reached the caret.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const Result<CaretPosition> caret = frame->activeDocument()->caretPosition(view->caret);
+    return caret && caret->lineNumberKnown;
+  }));
   const mcp::ToolOutcome context = callOverSocket(coordinator, u"context", "{}");
   ASSERT_FALSE(context.isError()) << toUtf8(context.message);
   const JsonParseResult parsed = parseJson(utf8ToUtf16(context.answer), kDefaultJsonLimits);

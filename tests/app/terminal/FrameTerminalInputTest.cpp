@@ -62,6 +62,10 @@ class FrameTerminalInputTest : public ::testing::Test {
     surface = view->surface();
     ASSERT_TRUE(test::waitForQtCondition([this] { return surface->hasFocus(); }));
     ASSERT_EQ(session().state(), TerminalSession::State::running);
+    // The shell's first prompt: what is typed before it is echoed ahead of the prompt, which then
+    // starts the row the typed command prints on.
+    ASSERT_TRUE(test::waitForQtCondition(
+        [this] { return allLinesText(session()).find_first_not_of(" \n") != std::string::npos; }));
   }
   void TearDown() override {
     frame.reset();
@@ -134,7 +138,8 @@ class FrameTerminalInputTest : public ::testing::Test {
 // first, and Cancel pastes nothing. With bracketed paste on nothing is asked and the markers go round
 // the text. Ctrl+V, Ctrl+Shift+V and Shift+Insert all paste.
 TEST_F(FrameTerminalInputTest, SeveralLinesArePastedOnlyAfterTheQuestion) {
-  QGuiApplication::clipboard()->setText(QStringLiteral("printf 'one-%s\\n' pasted\nprintf 'two-%s\\n' pasted\n"));
+  QGuiApplication::clipboard()->setText(
+      QStringLiteral("printf 'one-%s\\n' pasted\nprintf 'two-%s\\n' pasted\n"));
   std::u16string heading;
   std::u16string body;
   auto answer = [&](int button) {

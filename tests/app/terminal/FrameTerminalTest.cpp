@@ -133,6 +133,16 @@ TEST_F(FrameTerminalTest, NewTerminalRunsTypedCommandsWithTheirAttributes) {
   EXPECT_EQ(view->entries().size(), 2U);
   EXPECT_EQ(view->badge(), u"2");
   EXPECT_EQ(view->tabStrip()->tabs().size(), 2U);
+
+  // Ctrl+Shift+Page Down and Page Up step through the terminals, around the ends, and keep the keys.
+  ASSERT_EQ(view->current(), view->entries()[1].get());
+  QTest::keyClick(view->surface(), Qt::Key_PageDown, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(view->current(), view->entries()[0].get());
+  EXPECT_TRUE(view->surface()->hasFocus());
+  QTest::keyClick(view->surface(), Qt::Key_PageUp, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(view->current(), view->entries()[1].get());
+  QTest::keyClick(view->surface(), Qt::Key_PageUp, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(view->current(), view->entries()[0].get());
 }
 
 TEST_F(FrameTerminalTest, TheAlternateScreenAndBack) {
