@@ -219,6 +219,11 @@ function(varnek_test_options target)
   if(NOT VARNEK_OPTIMIZE_TESTS)
     target_compile_options(${target} PRIVATE -O0)
   endif()
+  if(VARNEK_SANITIZE)
+    # UndefinedBehaviorSanitizer checks the libraries' code that the tests run; on the tests' own glue,
+    # GoogleTest's expansions, its checks doubled the compile time. AddressSanitizer stays on everywhere.
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
 endfunction()
 
 # One GoogleTest executable per tested library folder, registered with CTest test by test. It links

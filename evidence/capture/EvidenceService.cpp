@@ -27,7 +27,13 @@ std::optional<EvidenceCaptureRequest> EvidenceService::requestCapture(EvidencePa
 }
 
 EvidenceService::~EvidenceService() {
+  // Cancelled captures end their slice soon; none may be failed while a slice still works on it.
   beginShutdown();
+  {
+    std::unique_lock lock(presence_->mutex);
+    presence_->alive = false;
+    presence_->idle.wait(lock, [this] { return presence_->running == 0; });
+  }
   std::vector<std::shared_ptr<Entry>> entries;
   {
     std::lock_guard lock(mutex_);
@@ -35,7 +41,6 @@ EvidenceService::~EvidenceService() {
   }
   for (const auto& entry : entries) {
     if (entry->job->isFinished()) continue;
-    entry->job->cancelFlag()->store(true);
     (void)entry->job->fail({}, EvidenceFailureKind::cancelled);
   }
 }
@@ -71,7 +76,20 @@ void EvidenceService::schedule(Entry& entry) {
   if (executor_ == nullptr) return;
   entry.task = std::make_shared<std::function<bool()>>();
   std::weak_ptr<std::function<bool()>> weak = entry.task;
-  *entry.task = [this, job = entry.job, jobId = entry.jobId, weak] { return captureTask(job, jobId, weak); };
+  *entry.task = [this, presence = presence_, job = entry.job, jobId = entry.jobId, weak] {
+    {
+      std::lock_guard lock(presence->mutex);
+      if (!presence->alive) return false;
+      ++presence->running;
+    }
+    const bool again = captureTask(job, jobId, weak);
+    {
+      std::lock_guard lock(presence->mutex);
+      --presence->running;
+    }
+    presence->idle.notify_all();
+    return again;
+  };
   executor_->post(*entry.task, "evidence capture");
 }
 

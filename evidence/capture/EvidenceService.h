@@ -4,6 +4,7 @@
 // their status and tells its owner when one ends. It never decides what goes into a package.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,6 +57,14 @@ class EvidenceService {
     std::uint64_t jobId = 0;
     std::shared_ptr<std::function<bool()>> task;
   };
+  // Shared with the posted tasks, which may still be queued or running while the service goes: a task
+  // starts only while the service lives, and the service waits for the running ones to return.
+  struct Presence {
+    std::mutex mutex;
+    std::condition_variable idle;
+    bool alive = true;
+    int running = 0;
+  };
   void schedule(Entry& entry);
   bool captureTask(const std::shared_ptr<EvidenceCaptureJob>& job, std::uint64_t jobId,
                    const std::weak_ptr<std::function<bool()>>& task);
@@ -69,6 +78,7 @@ class EvidenceService {
   std::vector<std::uint64_t> finished_;
   std::uint64_t nextJobId_ = 1;
   bool closing_ = false;
+  std::shared_ptr<Presence> presence_ = std::make_shared<Presence>();
 };
 
 }  // namespace qv

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
+#include "core/tasks/TaskExecutor.h"
 #include "core/time/TimeValue.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/package/EvidencePackageId.h"
@@ -335,6 +337,26 @@ TEST(EvidenceServiceTest, AdmissionRefusesWithItsSentences) {
   service.beginShutdown();
   EXPECT_EQ(service.admit({}, &error), 0u);
   EXPECT_EQ(error, u"Varnek is closing");
+}
+
+// A service that goes while its captures run waits for the running ones and leaves the queued ones
+// nothing to touch: they used to write to the gone service.
+TEST_F(EvidenceCaptureTest, AServiceThatGoesWhileItsCapturesRunLeavesThemNothingToTouch) {
+  TaskExecutor executor(4, true);
+  for (int round = 0; round < 40; ++round) {
+    auto service =
+        std::make_unique<EvidenceService>(environmentOf(store, kDefaultWholeFileReadRate), &executor, [] {});
+    for (int i = 0; i < 3; ++i) {
+      EvidenceCaptureRequest request = i == 0 ? wholeFileRequest() : hitRequest();
+      request.manifest.packageId = newEvidencePackageId(preciseNow() + (round * 3 + i) * 10'000'000LL);
+      ASSERT_NE(service->admit(std::move(request)), 0u);
+    }
+    // Some rounds let a capture get under way first.
+    for (int spin = 0; spin < round % 4 * 200; ++spin) std::this_thread::yield();
+    service.reset();
+  }
+  // Tasks still queued for the gone services end at once.
+  EXPECT_TRUE(executor.shutdown(60'000).stoppedInTime);
 }
 
 }  // namespace
