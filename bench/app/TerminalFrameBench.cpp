@@ -1,6 +1,6 @@
 // Frame times of the Terminal view while `cat` of a 100 MB log runs in it: every pass of the window
-// thread's loop (the activity messages, the captures and the paints) is timed, and the longest and the
-// mean pass are reported, with the throughput of the whole cat.
+// thread's loop (the activity messages, the captures and the paints) is timed, and the first, mean, 99th
+// percentile and longest pass are reported, with the throughput of the whole cat.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/terminal/CTerminalSurface.h"
 #include "app/terminal/CTerminalView.h"
@@ -61,10 +62,9 @@ void BM_TerminalFramesDuringCat(benchmark::State& state) {
       state.SkipWithError("no terminal");
       return;
     }
-    entry->session->write("cat " + log + "; echo CAT-DONE-MARK\r");
-    double longest = 0;
-    double total = 0;
-    std::size_t passes = 0;
+    // The marker is printed from pieces: the echo of the typed command must not show it.
+    entry->session->write("cat " + log + "; printf 'CAT-DONE-%s\\n' MARK\r");
+    std::vector<double> frames;
     const auto begin = Clock::now();
     while (!screenShows(*entry->session, "CAT-DONE-MARK") &&
            Clock::now() - begin < std::chrono::minutes(10)) {
@@ -72,15 +72,22 @@ void BM_TerminalFramesDuringCat(benchmark::State& state) {
       QApplication::processEvents();
       view.surface()->repaint();
       const double millis = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      longest = std::max(longest, millis);
-      total += millis;
-      ++passes;
+      frames.push_back(millis);
       QThread::usleep(500);
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    state.counters["longest_frame_ms"] = longest;
-    state.counters["mean_frame_ms"] = passes != 0 ? total / static_cast<double>(passes) : 0;
-    state.counters["frames"] = static_cast<double>(passes);
+    if (frames.empty()) {
+      state.SkipWithError("the cat ended before a frame");
+      return;
+    }
+    state.counters["first_frame_ms"] = frames.front();
+    double total = 0;
+    for (const double millis : frames) total += millis;
+    state.counters["mean_frame_ms"] = total / static_cast<double>(frames.size());
+    std::sort(frames.begin(), frames.end());
+    state.counters["p99_frame_ms"] = frames[frames.size() * 99 / 100];
+    state.counters["longest_frame_ms"] = frames.back();
+    state.counters["frames"] = static_cast<double>(frames.size());
     state.counters["cat_MB_per_s"] = static_cast<double>(kLogBytes) / (1 << 20) / seconds;
   }
   std::remove(log.c_str());
