@@ -132,12 +132,18 @@ class DesktopStandIn : public QObject {
 
  public:
   DesktopStandIn() {
-    for (const char* scheme : {"file", "http", "https", "mailto"})
+    for (const char* scheme : kSchemes)
       QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+  }
+  ~DesktopStandIn() override {
+    for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
   }
 
  public Q_SLOTS:
   void open(const QUrl&) {}
+
+ private:
+  static constexpr const char* kSchemes[] = {"file", "http", "https", "mailto"};
 };
 
 }  // namespace
