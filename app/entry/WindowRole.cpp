@@ -20,6 +20,7 @@
 #include "app/entry/TerminationSignal.h"
 #include "app/entry/WindowRequests.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FirstPaintCall.h"
 #include "app/frame/WindowStartRequest.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/diagnostics/LiveTrace.h"
@@ -209,6 +210,12 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
     rect = qRectOf(defaultWindowRect(screenRectOf(screen->availableGeometry())));
   }
 
+  // No notification-area icon exists in this version, so a window started for the tray starts
+  // minimised instead of unreachable.
+  const bool minimized = global.minimized || (global.tray && !start->linked);
+  // A window shown now paints its first frame at once: what that frame does not need waits for it. A
+  // minimised window may paint nothing for long, so it starts everything as it is created.
+  if (!minimized) FirstPaintCall::askFor(*frame);
   int exitCode = kWindowRoleFailed;
   std::unique_ptr<TerminationSignal> terminate;
   if (frame->createWindow(rect)) {
@@ -218,9 +225,7 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
                      [window](QSessionManager&) { window->OnEndSession(false); });
     terminate = std::make_unique<TerminationSignal>([window] { window->OnEndSession(true); });
     if (placement.valid) placeAfterCreation(*frame, placement);
-    // No notification-area icon exists in this version, so a window started for the tray starts
-    // minimised instead of unreachable.
-    if (global.minimized || (global.tray && !start->linked)) {
+    if (minimized) {
       frame->setAttribute(Qt::WA_ShowWithoutActivating);
       frame->showMinimized();
     } else if (placement.valid && placement.maximized) {

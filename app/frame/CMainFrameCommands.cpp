@@ -130,7 +130,8 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (isPanelCommand(id) || isEventCommand(id) || isSearchCommand(id)) return true;
   if (isExplorerCommand(id)) return true;
   if (isAiAccessCommand(id)) return true;
-  if (isEvidenceCommand(id)) return true;
+  // The hash service starts after the first frame: until then its commands wait, grayed.
+  if (isEvidenceCommand(id)) return !isFileHashCommand(id) || fileHashService_ != nullptr;
   if (isMetricsCommand(id)) return true;
   if (isHelpCommand(id)) return helpCommandAvailable(id);
   if (id == cmd::kForensicReport || id == cmd::kForensicLaunchCommand) return true;

@@ -18,6 +18,7 @@
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FirstPaintCall.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/CStatusStrip.h"
 #include "app/views/render/RenderContext.h"
@@ -68,9 +69,14 @@ bool CMainFrame::createWindow(const std::optional<QRect>& rect) {
 }
 
 int CMainFrame::OnCreate() {
-  // Every window of the program, dialogs included, shows the program's icon.
-  QApplication::setWindowIcon(programIcon());
-  setWindowIcon(programIcon());
+  // Every window of the program, dialogs included, shows the program's icon: one, decoded once. The
+  // first frame does not draw it, and decoding it and handing it to the desktop costs that frame.
+  const auto showIcon = [this] {
+    const QIcon icon = programIcon();
+    QApplication::setWindowIcon(icon);
+    setWindowIcon(icon);
+  };
+  if (!FirstPaintCall::askedFor(*this)) showIcon();
   // The window role: linked with a linked-window group, main with the won election, else standalone.
   if (start_->linked) {
     role_ = WindowRole::Linked;
@@ -90,25 +96,46 @@ int CMainFrame::OnCreate() {
 
   dpi_ = screenDpi(*this);
 
-  auto context = RenderContext::create();
-  if (!context) {
-    const std::u16string text =
-        u"Direct2D/DirectWrite could not be initialized: " + errorText(context.error());
-    appLogError(LogCategory::Application, text);
-    QMessageBox::critical(nullptr, QStringLiteral("Varnek"), ui::toQString(text));
-    return -1;
-  }
-  renderContext_ = std::move(*context);
-  perfMark(u"D2D + DWrite factories");
-  if (auto fonts = ui::createViewFonts(*renderContext_, settings_.appearance.fontFamily,
-                                       settings_.appearance.fontSize, settings_.appearance.lineSpacing);
-      !fonts) {
-    // The context keeps the desktop's fixed-pitch font; the window stays usable.
-    logToOutput(LogCategory::Application, u"Font could not be applied: " + errorText(fonts.error()));
+  // The viewer fonts are made and measured once, in the settings' choice; the theme below gives the
+  // palette.
+  renderContext_ = std::make_unique<RenderContext>();
+  const Settings::Appearance& look = settings_.appearance;
+  if (const Status chosen =
+          ui::createViewFonts(*renderContext_, look.fontFamily, look.fontSize, look.lineSpacing);
+      !chosen) {
+    // The desktop's fixed-pitch font keeps the window usable.
+    logToOutput(LogCategory::Application, u"Font could not be applied: " + errorText(chosen.error()));
+    if (const Status desktop =
+            ui::createViewFonts(*renderContext_, u"", RenderContext::kDefaultFontPoints, 1.0f);
+        !desktop) {
+      const std::u16string text =
+          u"Direct2D/DirectWrite could not be initialized: " + errorText(desktop.error());
+      appLogError(LogCategory::Application, text);
+      QMessageBox::critical(nullptr, QStringLiteral("Varnek"), ui::toQString(text));
+      return -1;
+    }
   }
   perfMark(u"font + metrics");
 
   createServices();
+  // What the first frame neither shows nor needs: the job history, the investigation trace, the
+  // evidence store, the file hashes, MCP over HTTP and the window's icon. Asked for, they start once the
+  // window painted its first frame; until then the commands they serve are grayed and requests from other
+  // processes wait (OnIpcRequests), so that nothing reaches a service before it runs.
+  auto afterFirstFrame = [this, showIcon, deferred = FirstPaintCall::askedFor(*this)] {
+    openJobHistory();
+    startInvestigationTrace();
+    startEvidenceServices();
+    startFileHashes();
+    if (!deferred) return;
+    showIcon();
+    applyMcpHttp();
+    perfMark(u"services after the first frame");
+    postFrameMessage(this, FrameMessage::JobsChanged);
+    updateStatusStrip();
+    if (!sessionRestorePending_) runHeldRequests();
+  };
+  if (!FirstPaintCall::askedFor(*this)) afterFirstFrame();
   readRecentList();
   installMenuAndAccelerators();
   statusStrip_ = new CStatusStrip;
@@ -148,6 +175,7 @@ int CMainFrame::OnCreate() {
   if (!start_->paths.problem.empty())
     logToOutput(LogCategory::Application, start_->paths.problem, start_->paths.dataFolder);
 
+  if (FirstPaintCall::askedFor(*this)) new FirstPaintCall(*this, std::move(afterFirstFrame));
   postFrameMessage(this, FrameMessage::StartupContinue);
   updateWindowTitle();
   return 0;
@@ -158,7 +186,6 @@ void CMainFrame::createServices() {
   jobList_.setSession(u"", windowId_);
   backgroundExecutor_ = std::make_unique<TaskExecutor>(2, true);
   normalExecutor_ = std::make_unique<TaskExecutor>(2, false);
-  openJobHistory();
 
   Workspace::Callbacks callbacks;
   callbacks.documentChanged = [frame = this, alive = alive_](std::uint32_t documentId) {
@@ -197,8 +224,8 @@ void CMainFrame::createServices() {
     customFormats_ = std::make_shared<CustomFormatStore>(data + u"/Formats");
     // A folder that cannot be read leaves the store empty; the start-up continuation reports its files.
     (void)customFormats_->reload();
+    // Read on first use (savedSearches()), not here and then again there.
     savedSearches_ = std::make_unique<SavedSearchStore>(data + u"/Searches");
-    savedSearches_->reload();
     alertStore_ = std::make_unique<AlertDefinitionStore>(data + u"/Alerts");
     alertStore_->load();
     alertDefinitions_ = alertStore_->definitions();
@@ -208,11 +235,8 @@ void CMainFrame::createServices() {
   }
 
   restoreSearches();
-  startInvestigationTrace();
   startAlertServices();
   startMetricAlerts();
-  startEvidenceServices();
-  startFileHashes();
 
   tailMonitor_ = std::make_unique<TailMonitor>();
   tailMonitor_->start(

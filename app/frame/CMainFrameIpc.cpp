@@ -8,6 +8,7 @@
 #include "app/dialogs/OpenDialog.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FirstPaintCall.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/PathText.h"
 #include "formats/custom/CustomFormatStore.h"
@@ -24,7 +25,9 @@ InstanceCoordinator* CMainFrame::mainCoordinator() {
 void CMainFrame::OnIpcRequests() {
   // Requests that arrive before the previous session is back wait for it, so that they open into it
   // rather than being overtaken by the restored layout.
-  if (!sessionRestorePending_) return onIpcRequests(*this);
+  // So do those that arrive before the services started after the first frame (a tool call is traced,
+  // a job is kept in the history).
+  if (!sessionRestorePending_ && !FirstPaintCall::pending(*this)) return onIpcRequests(*this);
   std::vector<IpcCommand> arrived = takeIpcRequests(*this);
   if (arrived.empty()) return;
   requestsHeld_ = true;

@@ -6,6 +6,7 @@
 
 #include "app/entry/DataFolder.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FirstPaintCall.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/forensic/ForensicSession.h"
@@ -113,7 +114,8 @@ void CMainFrame::OnStartupContinue() {
   // The bottom panel shown when the window closed comes back once the window is up.
   if (settings_.bottomPanel.visible) timers_.start(8, 1);
   if (role_ != WindowRole::Linked) timers_.start(9, kAppLogFileDelayMs);
-  applyMcpHttp();
+  // A window that starts its services after its first frame listens for AI clients from then on.
+  if (!FirstPaintCall::askedFor(*this)) applyMcpHttp();
 
   const std::int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::steady_clock::now().time_since_epoch())
@@ -152,7 +154,8 @@ void CMainFrame::removeTemporaryFilesAtStart() {
 }
 
 void CMainFrame::runHeldRequests() {
-  if (!requestsHeld_) return;
+  // Held also for the services that start after the first frame: they run the requests then.
+  if (!requestsHeld_ || FirstPaintCall::pending(*this)) return;
   requestsHeld_ = false;
   const std::vector<IpcCommand> held = std::move(heldRequests_);
   heldRequests_.clear();

@@ -94,6 +94,10 @@ void CMainFrame::openJobHistory() {
   const std::size_t adopted = jobList_.adoptHistory(load->jobs, preciseNow());
   jobList_.journal = store.get();
   const bool compacting = store->compactIfNeeded(jobList_, *load);
+  // The history opens after the first frame: the jobs this window started before are recorded now, so
+  // that it misses none (a job written twice is read once).
+  for (const Job& job : jobList_.jobs())
+    if (job.instance == jobList_.instance()) store->record(jobList_, job);
   jobHistory_ = std::move(store);
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

@@ -1,9 +1,9 @@
 #include "core/ids/Identifier.h"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include <algorithm>
-#include <climits>
+#include <cerrno>
 
 #include "core/base/Format.h"
 #include "core/text/HexText.h"
@@ -46,8 +46,18 @@ std::u16string formatIdShort(const FileIdentity& identity) {
 }
 
 bool systemRandomBytes(std::span<std::uint8_t> out) {
-  if (out.size() > static_cast<std::size_t>(INT_MAX)) return false;
-  return RAND_bytes(out.data(), static_cast<int>(out.size())) == 1;
+  // The kernel's generator, as OpenSSL's is seeded from it: asking it directly spares a window's start
+  // the set-up of OpenSSL's generator for one identifier.
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t got = ::getrandom(out.data() + done, out.size() - done, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
 }
 
 Result<std::u16string> newRandomId(const RandomBytesSource& source) {

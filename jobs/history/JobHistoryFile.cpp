@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 
@@ -25,7 +26,10 @@ Result<std::string> readTail(int fd, std::uint64_t size, std::uint64_t readLimit
   }
   std::string text;
   text.reserve(size - start);
-  std::string piece(JobHistoryStore::kReadPieceBytes, '\0');
+  // No larger than the tail (and room to see the end of the file): a short history is not read
+  // through a buffer of megabytes zeroed first.
+  const std::uint64_t wanted = std::min<std::uint64_t>(size - start + 1, JobHistoryStore::kReadPieceBytes);
+  std::string piece(static_cast<std::size_t>(std::max<std::uint64_t>(wanted, 4096)), '\0');
   auto offset = static_cast<off_t>(start);
   while (true) {
     const ssize_t got = ::pread(fd, piece.data(), piece.size(), offset);

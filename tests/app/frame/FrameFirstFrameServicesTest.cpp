@@ -1,0 +1,93 @@
+// A window started by the window role keeps the services its first frame does not need until that
+// frame is painted: until then their commands are grayed and a second start's files wait, accepted;
+// once the frame is painted the services run, the commands are enabled and the files open.
+
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QRect>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/frame/CMainFrame.h"
+#include "app/frame/FirstPaintCall.h"
+#include "app/frame/FrameMessages.h"
+#include "app/frame/WindowStartRequest.h"
+#include "core/text/Utf.h"
+#include "ipc/instance/InstanceCoordinator.h"
+#include "ipc/pipe/PipeClient.h"
+#include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
+#include "support/window/OpenedMenuItem.h"
+#include "support/window/QtWaitFor.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint32_t kCalculateSha256 = 40872;
+constexpr std::uint32_t kInvestigationActivity = 40874;
+
+IpcCommand openRequest(const std::string& path) {
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(path));
+  return open;
+}
+
+TEST(FrameFirstFrameServices, CommandsAndHandedOverFilesWaitForTheFirstFrame) {
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder.path("data"));
+  std::filesystem::create_directories(folder.path("run"));
+  ::chmod(folder.path("run").c_str(), 0700);
+  const std::string log = folder.write("handed.log", "one\ntwo\n");
+  InstanceCoordinator coordinator(u"VarnekFirstFrameTest", Result<std::u16string>(folder.wide("run")));
+  ASSERT_EQ(coordinator.elect({}, 1000), ElectionResult::Primary);
+  WindowStartRequest start;
+  start.coordinator = &coordinator;
+  start.restoreSession = false;
+  test::useTestDataFolder(start, folder);
+  CMainFrame frame(start);
+  FirstPaintCall::askFor(frame);
+  ASSERT_TRUE(frame.createWindow(QRect(0, 0, 900, 600)));
+  QCoreApplication::sendPostedEvents(&frame, frameEventType(FrameMessage::StartupContinue));
+
+  // Not painted yet: the investigation trace is not there, and its commands are grayed.
+  EXPECT_FALSE(test::openedMenuItemEnabled(*frame.menuBar(), kInvestigationActivity));
+  EXPECT_EQ(frame.investigationTrace(), nullptr);
+  // A second start hands its file over at once; the window keeps it until its services run.
+  ASSERT_TRUE(sendIpcCommand(coordinator.pipeName(), openRequest(log), 5000));
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(frame.workspace()->fileDocumentIds().empty());
+
+  frame.show();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame.investigationTrace() != nullptr && frame.workspace()->fileDocumentIds().size() == 1;
+  }));
+  EXPECT_TRUE(test::openedMenuItemEnabled(*frame.menuBar(), kInvestigationActivity));
+  EXPECT_TRUE(test::openedMenuItemEnabled(*frame.menuBar(), kCalculateSha256)) << "a log is in front";
+  EXPECT_FALSE(FirstPaintCall::pending(frame));
+  EXPECT_FALSE(frame.windowIcon().isNull());
+}
+
+// Without the request (a window made directly), everything starts as the window is created.
+TEST(FrameFirstFrameServices, AWindowNotAskedStartsItsServicesWhenCreated) {
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder.path("data"));
+  WindowStartRequest start;
+  start.restoreSession = false;
+  start.requests.push_back(openRequest(folder.write("first.log", "start\n")));
+  test::useTestDataFolder(start, folder);
+  CMainFrame frame(start);
+  ASSERT_TRUE(frame.createWindow(QRect(0, 0, 900, 600)));
+  EXPECT_NE(frame.investigationTrace(), nullptr);
+  QCoreApplication::sendPostedEvents(&frame, frameEventType(FrameMessage::StartupContinue));
+  ASSERT_EQ(frame.workspace()->fileDocumentIds().size(), 1u);
+  EXPECT_FALSE(FirstPaintCall::pending(frame));
+  EXPECT_TRUE(test::openedMenuItemEnabled(*frame.menuBar(), kCalculateSha256));
+}
+
+}  // namespace
+}  // namespace qv::app
