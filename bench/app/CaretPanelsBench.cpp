@@ -12,7 +12,8 @@
 // and that wait is not timed. The goal is 4 ms; the counters give the mean, the 99th percentile and the
 // slowest frame in milliseconds, and the same of the window thread's CPU time (cpu_*), which a machine
 // busy with other work disturbs far less than the wall clock. `followed` is the share of frames that
-// ended with the Inspector on the caret's record and the three widgets painted within the second.
+// ended with the Inspector on the caret's record and the three widgets painted within the second;
+// `view_paints`, `panel_paints` and `inspector_paints` count the window's paints of each per frame.
 
 #include <benchmark/benchmark.h>
 
@@ -288,6 +289,7 @@ void BM_CaretMovePanels(benchmark::State& state) {
   panel->installEventFilter(&panelPaints);
   inspector->view()->viewport()->installEventFilter(&inspectorPaints);
   const std::vector<PaintCounter*> painted{&viewPaints, &panelPaints, &inspectorPaints};
+  std::vector<double> paints(painted.size(), 0.0);
   for (auto _ : state) {
     for (int move = 0; move < kMoves; ++move) {
       std::this_thread::sleep_for(std::chrono::milliseconds(110));
@@ -298,11 +300,15 @@ void BM_CaretMovePanels(benchmark::State& state) {
       cpu.push_back(threadCpuMillis() - cpuBegin);
       millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
       if (shown) ++followed;
+      for (std::size_t i = 0; i < painted.size(); ++i) paints[i] += painted[i]->paints;
     }
   }
   report(state, std::move(millis), std::move(cpu));
-  state.counters["followed"] =
-      static_cast<double>(followed) / (kMoves * static_cast<double>(state.iterations()));
+  const double frames = kMoves * static_cast<double>(state.iterations());
+  state.counters["followed"] = static_cast<double>(followed) / frames;
+  state.counters["view_paints"] = paints[0] / frames;
+  state.counters["panel_paints"] = paints[1] / frames;
+  state.counters["inspector_paints"] = paints[2] / frames;
 }
 BENCHMARK(BM_CaretMovePanels)
     ->Arg(0)
