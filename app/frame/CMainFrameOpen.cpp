@@ -268,6 +268,8 @@ void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {
   storeTailState(viewId);
   applyOpenSearch(viewId, command, true);
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(view->documentId);
+  // The caret moved: the status strip, the Record pane and the Inspector follow it now, not at the next tick.
+  onViewStateChanged(viewId);
 }
 
 void CMainFrame::rememberRecentFile(const std::u16string& path) {

@@ -1,6 +1,9 @@
 // What follows the caret, in the real window on the offscreen platform, with the Inspector shown beside
-// a 200,000-line app log: each frame is timed from the key press to the log view and the panels that
-// follow it painted into images (the window's own paints in between are part of the frame too).
+// a 200,000-line app log: each frame is timed from the key press until the user sees its outcome: the
+// Inspector holds the record under the new caret and the window has painted the log view, the panel and
+// the Inspector since the press (the window's own paints and timers in between are the frame; a panel
+// that follows late is waited for, at most a second). Each widget is painted once per frame, by the
+// window, as on screen: painting them into images besides would count every paint twice.
 // - recordPane:0 - the Search Results list of the bottom panel (a search of 20,000 results over the log)
 //   takes Down and Enter: its current row moves and the log view's caret goes to the result;
 // - recordPane:1 - the Record pane is shown in the bottom panel and the log view takes Down.
@@ -8,14 +11,15 @@
 // once (the status strip's refreshes are at most one per 100 ms), so the frames are spaced 110 ms apart
 // and that wait is not timed. The goal is 4 ms; the counters give the mean, the 99th percentile and the
 // slowest frame in milliseconds, and the same of the window thread's CPU time (cpu_*), which a machine
-// busy with other work disturbs far less than the wall clock. `followed` is the share of frames after
-// which the Inspector showed the log view's caret.
+// busy with other work disturbs far less than the wall clock. `followed` is the share of frames that
+// ended with the Inspector on the caret's record and the three widgets painted within the second;
+// `view_paints`, `panel_paints` and `inspector_paints` count the window's paints of each per frame.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
-#include <QPixmap>
 #include <QRect>
 #include <QWidget>
 
@@ -168,17 +172,6 @@ class PanelsBenchWindow {
     return after == lineStarts_.begin() ? 0 : *(after - 1);
   }
 
-  void paint(QWidget& widget, QPixmap& image) {
-    const qreal ratio = widget.devicePixelRatioF();
-    const QSize size = widget.size() * ratio;
-    if (image.size() != size) {
-      image = QPixmap(size);
-      image.setDevicePixelRatio(ratio);
-    }
-    widget.render(&image);
-    benchmark::DoNotOptimize(image);
-  }
-
  private:
   std::filesystem::path folder_;
   qv::app::WindowStartRequest start_;
@@ -207,6 +200,42 @@ void report(benchmark::State& state, std::vector<double> millis, std::vector<dou
   state.counters["cpu_mean_ms"] = mean(cpu);
   state.counters["cpu_p99_ms"] = cpu[cpu.size() * 99 / 100];
   state.counters["cpu_max_ms"] = cpu.back();
+}
+
+// Counts the paints of the widgets it watches.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// One caret move as the user waits for it: the key press, then the window's events until the Inspector
+// shows the record under the log view's caret (a refresh that comes from a timer is waited for) and the
+// window has painted the log view, the panel and the Inspector since the key press, at most a second.
+// False when they did not all follow in time.
+template <typename Follows>
+__attribute__((noinline)) bool moveUntilShown(QWidget& keys, bool enter, Follows&& follows,
+                                              const std::vector<PaintCounter*>& painted) {
+  for (PaintCounter* counter : painted) counter->paints = 0;
+  const auto shown = [&] {
+    return follows() && std::all_of(painted.begin(), painted.end(),
+                                    [](const PaintCounter* counter) { return counter->paints > 0; });
+  };
+  pressKey(keys, Qt::Key_Down);
+  if (enter) pressKey(keys, Qt::Key_Return);
+  QApplication::processEvents();
+  const auto until = Clock::now() + std::chrono::seconds(1);
+  bool done = shown();
+  while (!done && Clock::now() < until) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    done = shown();
+  }
+  return done;
 }
 
 void BM_CaretMovePanels(benchmark::State& state) {
@@ -246,34 +275,40 @@ void BM_CaretMovePanels(benchmark::State& state) {
   if (panel == nullptr) return state.SkipWithError("no panel to paint");
   QApplication::processEvents();
 
-  QPixmap viewImage;
-  QPixmap panelImage;
-  QPixmap inspectorImage;
   std::vector<double> millis;
   std::vector<double> cpu;
   int followed = 0;
+  const auto inspectorFollows = [&] {
+    const std::optional<std::uint64_t> record = inspector->view()->model().recordStart;
+    return record && *record == window.lineStartOf(view->shownRows().caretFound ? caretOf(frame) : 0);
+  };
+  PaintCounter viewPaints;
+  PaintCounter panelPaints;
+  PaintCounter inspectorPaints;
+  view->viewport()->installEventFilter(&viewPaints);
+  panel->installEventFilter(&panelPaints);
+  inspector->view()->viewport()->installEventFilter(&inspectorPaints);
+  const std::vector<PaintCounter*> painted{&viewPaints, &panelPaints, &inspectorPaints};
+  std::vector<double> paints(painted.size(), 0.0);
   for (auto _ : state) {
     for (int move = 0; move < kMoves; ++move) {
       std::this_thread::sleep_for(std::chrono::milliseconds(110));
       QApplication::processEvents();
       const auto begin = Clock::now();
       const double cpuBegin = threadCpuMillis();
-      pressKey(*keys, Qt::Key_Down);
-      if (!recordPane) pressKey(*keys, Qt::Key_Return);
-      QApplication::processEvents();
-      window.paint(*view->viewport(), viewImage);
-      window.paint(*panel, panelImage);
-      window.paint(*inspector->view()->viewport(), inspectorImage);
+      const bool shown = moveUntilShown(*keys, !recordPane, inspectorFollows, painted);
       cpu.push_back(threadCpuMillis() - cpuBegin);
       millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-      const std::optional<std::uint64_t> record = inspector->view()->model().recordStart;
-      if (record && *record == window.lineStartOf(view->shownRows().caretFound ? caretOf(frame) : 0))
-        ++followed;
+      if (shown) ++followed;
+      for (std::size_t i = 0; i < painted.size(); ++i) paints[i] += painted[i]->paints;
     }
   }
   report(state, std::move(millis), std::move(cpu));
-  state.counters["followed"] =
-      static_cast<double>(followed) / (kMoves * static_cast<double>(state.iterations()));
+  const double frames = kMoves * static_cast<double>(state.iterations());
+  state.counters["followed"] = static_cast<double>(followed) / frames;
+  state.counters["view_paints"] = paints[0] / frames;
+  state.counters["panel_paints"] = paints[1] / frames;
+  state.counters["inspector_paints"] = paints[2] / frames;
 }
 BENCHMARK(BM_CaretMovePanels)
     ->Arg(0)

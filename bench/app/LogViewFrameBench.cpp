@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QMetaObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QRect>
 #include <QScrollBar>
 #include <QSize>
@@ -74,14 +75,19 @@ class EventTimingApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override {
     if (depth_ > 1) return QApplication::notify(receiver, event);
     const std::size_t at = slow_.size();
+    // The event may delete its receiver (a deferred delete): it is described only while it lives.
+    const QPointer<QObject> alive(receiver);
+    const int type = static_cast<int>(event->type());
     const auto begin = FrameClock::now();
     ++depth_;
     const bool handled = QApplication::notify(receiver, event);
     --depth_;
     const double millis = std::chrono::duration<double, std::milli>(FrameClock::now() - begin).count();
     if (millis >= kListedMillis / (depth_ + 1)) {
+      const std::string what =
+          alive ? describe(receiver, event) : "a deleted object event " + std::to_string(type);
       slow_.insert(slow_.begin() + static_cast<std::ptrdiff_t>(at),
-                   {millis, std::string(depth_ * 2, ' ') + describe(receiver, event)});
+                   {millis, std::string(depth_ * 2, ' ') + what});
     }
     return handled;
   }
@@ -196,8 +202,9 @@ class FrameTimes {
   explicit FrameTimes(double budgetMs)
       : budgetMs_(budgetMs), listSlow_(std::getenv("VARNEK_BENCH_SLOW_FRAMES")) {}
 
+  // Not inlined, so that a profiler can collect the frames alone (valgrind --toggle-collect).
   template <typename Step>
-  void time(Step&& step) {
+  __attribute__((noinline)) void time(Step&& step) {
     timingApplication()->take();
     const auto begin = FrameClock::now();
     const double cpuBegin = threadCpuMillis();

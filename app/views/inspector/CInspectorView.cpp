@@ -159,7 +159,7 @@ void CInspectorView::layoutHeader(int& y, int width) {
   y += QFontMetrics(fonts.title).height() + px(2);
   layout_.folderTop = y;
   const QFontMetrics small(fonts.small);
-  const int folderWidth = small.horizontalAdvance(ui::toQString(model_.folder));
+  const int folderWidth = texts_.width(fonts.small, ui::toQString(model_.folder));
   const int room = std::max(1, width - px(24));
   const int shownWidth = std::min(folderWidth, room);
   InspectorHitArea folder;
@@ -189,7 +189,7 @@ void CInspectorView::layoutSection(std::size_t index, int& y, int width) {
     int widest = 0;
     for (const InspectorRow& row : section.rows) {
       if (!row.label.empty())
-        widest = std::max(widest, px(12) * row.indent + normal.horizontalAdvance(ui::toQString(row.label)));
+        widest = std::max(widest, px(12) * row.indent + texts_.width(fonts.normal, ui::toQString(row.label)));
     }
     const int maxLabel = std::max(px(72), width * 45 / 100 - px(24));
     out.labelWidth = std::clamp(widest + px(14), px(72), maxLabel);
@@ -203,7 +203,7 @@ void CInspectorView::layoutSection(std::size_t index, int& y, int width) {
       const int room = std::max(1, rowLayout.valueRight - rowLayout.valueLeft);
       const QString value = ui::toQString(row.value);
       bool shortened = false;
-      int valueWidth = normal.horizontalAdvance(value);
+      int valueWidth = texts_.width(fonts.normal, value);
       if (row.wrap) {
         const QRect bounds =
             normal.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap | Qt::TextExpandTabs, value);
@@ -218,7 +218,7 @@ void CInspectorView::layoutSection(std::size_t index, int& y, int width) {
         shortened = valueWidth > room;
       }
       if (!row.label.empty() &&
-          px(12) * row.indent + normal.horizontalAdvance(ui::toQString(row.label)) > out.labelWidth - px(8))
+          px(12) * row.indent + texts_.width(fonts.normal, ui::toQString(row.label)) > out.labelWidth - px(8))
         shortened = true;
       layout_.areas.push_back(
           {QRect(0, y, width, rowLayout.height), {InspectorHitKind::Row, index, r}, shortened});
@@ -235,7 +235,7 @@ void CInspectorView::layoutSection(std::size_t index, int& y, int width) {
       y += px(2);
       int x = px(12);
       for (std::size_t a = 0; a < section.actions.size(); ++a) {
-        const int w = normal.horizontalAdvance(ui::toQString(section.actions[a].label)) + px(4);
+        const int w = texts_.width(fonts.normal, ui::toQString(section.actions[a].label)) + px(4);
         const QRect rect(x, y, w, px(22));
         out.actions.push_back(rect);
         layout_.areas.push_back(

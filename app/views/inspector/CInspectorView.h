@@ -17,6 +17,7 @@
 
 #include "app/views/inspector/InspectorLayout.h"
 #include "app/views/inspector/InspectorMenuTexts.h"
+#include "app/views/inspector/InspectorTextCache.h"
 #include "documents/inspector/InspectorModel.h"
 #include "documents/layout/LineColumns.h"
 
@@ -128,6 +129,8 @@ class CInspectorView : public QAbstractScrollArea {
 
   InspectorModel model_;
   InspectorLayout layout_;
+  // Measured and prepared texts, kept from model to model; painting is const, the cache is not.
+  mutable InspectorTextCache texts_;
   int scrollY_ = 0;
   std::uint32_t toggled_ = 0;
   InspectorHit hover_;

@@ -90,16 +90,16 @@ void CInspectorView::paintHeader(QPainter& painter) {
   painter.setFont(fonts.title);
   painter.setPen(theme.text);
   const QRect nameRect(pxPaint(12), layout_.nameTop - scrollY_, width - pxPaint(24), title.height());
-  painter.drawText(nameRect, Qt::AlignCenter,
-                   title.elidedText(ui::toQString(model_.name), Qt::ElideRight, nameRect.width()));
+  texts_.draw(painter, nameRect, Qt::AlignCenter, fonts.title,
+              texts_.elided(fonts.title, ui::toQString(model_.name), Qt::ElideRight, nameRect.width()));
 
   const QFontMetrics small(fonts.small);
   painter.setFont(fonts.small);
   const bool folderHovered = hover_.kind == InspectorHitKind::ValueLink && !hover_.hasRow();
   painter.setPen(folderHovered ? theme.accent : theme.textMuted);
   const QRect folderRect(pxPaint(12), layout_.folderTop - scrollY_, width - pxPaint(24), small.height());
-  painter.drawText(folderRect, Qt::AlignCenter,
-                   small.elidedText(ui::toQString(model_.folder), Qt::ElideMiddle, folderRect.width()));
+  texts_.draw(painter, folderRect, Qt::AlignCenter, fonts.small,
+              texts_.elided(fonts.small, ui::toQString(model_.folder), Qt::ElideMiddle, folderRect.width()));
   paintBadges(painter, layout_.badgeTop - scrollY_);
 }
 
@@ -120,11 +120,10 @@ void CInspectorView::paintBadges(QPainter& painter, int top) const {
   const InspectorFonts fonts = InspectorFonts::current(*this);
   const std::vector<InspectorBadge> badges = this->badges();
 
-  const QFontMetrics fm(fonts.small);
   const int gap = pxPaint(6);
   int total = 0;
   for (const InspectorBadge& badge : badges)
-    total += fm.horizontalAdvance(ui::toQString(badge.text)) + pxPaint(16) + gap;
+    total += texts_.width(fonts.small, ui::toQString(badge.text)) + pxPaint(16) + gap;
   total -= gap;
   int x = (viewport()->width() - total) / 2;
   const int height = pxPaint(20);
@@ -132,7 +131,7 @@ void CInspectorView::paintBadges(QPainter& painter, int top) const {
   painter.setFont(fonts.small);
   for (const InspectorBadge& badge : badges) {
     const QString text = ui::toQString(badge.text);
-    const QRect pill(x, top, fm.horizontalAdvance(text) + pxPaint(16), height);
+    const QRect pill(x, top, texts_.width(fonts.small, text) + pxPaint(16), height);
     if (badge.filled) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(badge.colour);
@@ -143,7 +142,7 @@ void CInspectorView::paintBadges(QPainter& painter, int top) const {
       painter.setBrush(Qt::NoBrush);
       painter.drawRoundedRect(QRectF(pill).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     }
-    painter.drawText(pill, Qt::AlignCenter, text);
+    texts_.draw(painter, pill, Qt::AlignCenter, fonts.small, text);
     x += pill.width() + gap;
   }
   painter.setBrush(Qt::NoBrush);
@@ -167,19 +166,18 @@ void CInspectorView::paintSection(QPainter& painter, std::size_t index) const {
   painter.setPen(theme.text);
   const QRect titleText = titleRect.adjusted(pxPaint(30), 0, -pxPaint(12), 0);
   const QString title = ui::toQString(section.title);
-  painter.drawText(titleText, Qt::AlignLeft | Qt::AlignVCenter, title);
+  texts_.draw(painter, titleText, Qt::AlignLeft | Qt::AlignVCenter, fonts.section, title);
   // The summary takes the room right of the title, cut to it: a long one (a time range) would
   // otherwise be drawn over the title.
-  const int summaryLeft =
-      titleText.left() + QFontMetrics(fonts.section).horizontalAdvance(title) + pxPaint(12);
+  const int summaryLeft = titleText.left() + texts_.width(fonts.section, title) + pxPaint(12);
   if (!section.summary.empty() && summaryLeft < ui::rightEdge(titleText)) {
     painter.setFont(fonts.small);
     painter.setPen(theme.textMuted);
     const QRect summaryRect =
         ui::rectFromEdges(summaryLeft, titleText.top(), ui::rightEdge(titleText), ui::bottomEdge(titleText));
-    painter.drawText(summaryRect, Qt::AlignRight | Qt::AlignVCenter,
-                     QFontMetrics(fonts.small)
-                         .elidedText(ui::toQString(section.summary), Qt::ElideRight, summaryRect.width()));
+    texts_.draw(
+        painter, summaryRect, Qt::AlignRight | Qt::AlignVCenter, fonts.small,
+        texts_.elided(fonts.small, ui::toQString(section.summary), Qt::ElideRight, summaryRect.width()));
   }
   if (!layout.open) return;
   for (std::size_t r = 0; r < layout.rows.size(); ++r) paintRow(painter, index, r);
@@ -189,9 +187,9 @@ void CInspectorView::paintSection(QPainter& painter, std::size_t index) const {
     const QRect rect = layout.actions[a].translated(0, -scrollY_);
     const QString text = ui::toQString(section.actions[a].label);
     painter.setPen(theme.accent);
-    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
+    texts_.draw(painter, rect, Qt::AlignLeft | Qt::AlignVCenter, fonts.normal, text);
     if (hover_.kind == InspectorHitKind::SectionAction && hover_.section == index && hover_.action == a)
-      drawInspectorUnderline(painter, rect, normal, normal.horizontalAdvance(text), theme.accent);
+      drawInspectorUnderline(painter, rect, normal, texts_.width(fonts.normal, text), theme.accent);
   }
 }
 
@@ -219,9 +217,9 @@ void CInspectorView::paintRow(QPainter& painter, std::size_t sectionIndex, std::
     const int labelRoom = std::max(1, section.labelWidth - pxPaint(8) - pxPaint(12) * row.indent);
     painter.setFont(fonts.normal);
     painter.setPen(selectedFocused ? theme.selectionText : theme.textMuted);
-    painter.drawText(QRect(labelLeft, rect.top(), labelRoom, std::min(rect.height(), pxPaint(22))),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     normal.elidedText(ui::toQString(row.label), Qt::ElideRight, labelRoom));
+    texts_.draw(painter, QRect(labelLeft, rect.top(), labelRoom, std::min(rect.height(), pxPaint(22))),
+                Qt::AlignLeft | Qt::AlignVCenter, fonts.normal,
+                texts_.elided(fonts.normal, ui::toQString(row.label), Qt::ElideRight, labelRoom));
   }
   QColor valueColour = theme.text;
   QFont valueFont = fonts.normal;
@@ -261,23 +259,22 @@ void CInspectorView::paintRow(QPainter& painter, std::size_t sectionIndex, std::
     shownWidth = std::min(room, valueMetrics.horizontalAdvance(value));
   } else {
     const Qt::TextElideMode mode = row.label == u"Folder" ? Qt::ElideMiddle : Qt::ElideRight;
-    const QString shown = valueMetrics.elidedText(value, mode, room);
-    shownWidth = valueMetrics.horizontalAdvance(shown);
-    painter.drawText(QRect(layout.valueLeft, rect.top(), room, rect.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, shown);
+    const QString shown = texts_.elided(valueFont, value, mode, room);
+    shownWidth = texts_.width(valueFont, shown);
+    texts_.draw(painter, QRect(layout.valueLeft, rect.top(), room, rect.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, valueFont, shown);
   }
   const QRect valueRect(layout.valueLeft, rect.top(), room, std::min(rect.height(), pxPaint(22)));
   if (hover_.kind == InspectorHitKind::ValueLink && hovered && row.action != InspectorAction::None)
     drawInspectorUnderline(painter, valueRect, valueMetrics, shownWidth, theme.accent);
   if (!row.detail.empty() && !row.wrap) {
-    const QFontMetrics small(fonts.small);
     const QString detail = ui::toQString(row.detail);
     const int x = layout.valueLeft + shownWidth + pxPaint(8);
-    if (x + small.horizontalAdvance(detail) <= layout.valueRight) {
+    if (x + texts_.width(fonts.small, detail) <= layout.valueRight) {
       painter.setFont(fonts.small);
       painter.setPen(selectedFocused ? theme.selectionText : theme.textMuted);
-      painter.drawText(QRect(x, rect.top(), layout.valueRight - x, rect.height()),
-                       Qt::AlignLeft | Qt::AlignVCenter, detail);
+      texts_.draw(painter, QRect(x, rect.top(), layout.valueRight - x, rect.height()),
+                  Qt::AlignLeft | Qt::AlignVCenter, fonts.small, detail);
     }
   }
   if (inspectorActionOpensMenu(row.action)) {

@@ -25,9 +25,12 @@
 #include "app/frame/CMainFrame.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
+#include "app/status/CStatusStrip.h"
+#include "app/status/StatusField.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
+#include "ipc/message/IpcCommand.h"
 #include "search/service/SearchService.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/files/TempFolder.h"
@@ -176,6 +179,23 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
   ASSERT_NE(frame->activeDocument(), nullptr);
   EXPECT_EQ(frame->activeDocument()->path(), utf8ToUtf16(logs + "/plain.log"));
   EXPECT_EQ(frame->activeView()->caret, 11u);
+  // A result in the file the focused view already shows moves its caret without a change of focus: the
+  // status strip (and with it the Record pane and the Inspector) follows at once all the same.
+  const auto positionField = [&] {
+    for (const StatusField& field : frame->statusStrip()->fields())
+      if (field.id == kFieldPosition) return field.text;
+    return std::u16string();
+  };
+  IpcCommand again;
+  again.kind = IpcKind::OpenFiles;
+  again.paths.push_back(utf8ToUtf16(logs + "/plain.log"));
+  again.offset = 20;
+  again.length = 3;
+  frame->openFiles(again);
+  ASSERT_EQ(frame->activeView()->caret, 20u);
+  const std::u16string shown = positionField();
+  frame->updateStatusStrip();
+  EXPECT_EQ(shown, positionField());
 
   // Enter on the zipped log's hit opens the entry where it lies, at its match.
   const int zipped = rowOf(u"inner.log");

@@ -1,0 +1,101 @@
+#include "app/views/inspector/InspectorTextCache.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace qv::app {
+
+namespace {
+
+// Enough for every text of several models; the values that change with each caret move are dropped
+// all at once when the cache is full rather than tracked one by one.
+constexpr qsizetype kMaxEntries = 4096;
+// More fonts than the view's roles (a theme or a screen change) start the cache afresh.
+constexpr std::size_t kMaxFonts = 16;
+
+// Texts a one-line text layout draws other than glyph by glyph: those go through QPainter::drawText.
+bool plainLine(const QString& text) {
+  return std::none_of(text.begin(), text.end(), [](QChar unit) {
+    return unit.unicode() < 0x20 || unit == QChar::LineSeparator || unit == QChar::ParagraphSeparator ||
+           unit == QChar::Nbsp || unit.unicode() == 0x00AD ||
+           (unit.unicode() >= 0x7F && unit.unicode() <= 0x9F);
+  });
+}
+
+}  // namespace
+
+InspectorTextCache::Entry& InspectorTextCache::entry(const QFont& font, const QString& text, int use,
+                                                     int room) {
+  auto known = std::find(fonts_.begin(), fonts_.end(), font);
+  if (known == fonts_.end()) {
+    if (fonts_.size() >= kMaxFonts) {
+      fonts_.clear();
+      entries_.clear();
+    }
+    fonts_.push_back(font);
+    known = fonts_.end() - 1;
+  }
+  Key key{static_cast<int>(known - fonts_.begin()), use, room, text};
+  auto found = entries_.find(key);
+  if (found != entries_.end()) return *found;
+  if (entries_.size() >= kMaxEntries) entries_.clear();
+  return *entries_.insert(std::move(key), Entry{});
+}
+
+int InspectorTextCache::width(const QFont& font, const QString& text) {
+  Entry& found = entry(font, text, -1, 0);
+  if (found.width < 0) found.width = QFontMetrics(font).horizontalAdvance(text);
+  return found.width;
+}
+
+QString InspectorTextCache::elided(const QFont& font, const QString& text, Qt::TextElideMode mode, int room) {
+  Entry& found = entry(font, text, static_cast<int>(mode), room);
+  if (!found.elidedReady) {
+    found.elided = QFontMetrics(font).elidedText(text, mode, room);
+    found.elidedReady = true;
+  }
+  return found.elided;
+}
+
+void InspectorTextCache::draw(QPainter& painter, const QRect& rect, int flags, const QFont& font,
+                              const QString& text) {
+  if (text.isEmpty()) return;
+  if (!plainLine(text)) {
+    painter.drawText(rect, flags, text);
+    return;
+  }
+  Entry& found = entry(font, text, -2, 0);
+  if (!found.preparedReady) {
+    found.prepared.setText(text);
+    found.prepared.setTextFormat(Qt::PlainText);
+    found.prepared.setPerformanceHint(QStaticText::AggressiveCaching);
+    found.prepared.prepare(QTransform(), font);
+    found.width = QFontMetrics(font).horizontalAdvance(text);
+    found.preparedReady = true;
+  }
+  const qreal height = QFontMetricsF(font).height();
+  // A text larger than its rectangle is clipped to it by drawText: left to drawText.
+  if (found.width > rect.width() || height > rect.height()) {
+    painter.drawText(rect, flags, text);
+    return;
+  }
+  // Where a one-line drawText puts the line's top-left corner in the rectangle.
+  qreal x = rect.left();
+  if ((flags & Qt::AlignRight) != 0) {
+    x = rect.left() + rect.width() - found.width;
+  } else if ((flags & Qt::AlignHCenter) != 0) {
+    x = rect.left() + (rect.width() - found.width) / 2.0;
+  }
+  qreal y = rect.top();
+  if ((flags & Qt::AlignBottom) != 0) {
+    y = rect.top() + rect.height() - height;
+  } else if ((flags & Qt::AlignVCenter) != 0) {
+    y = rect.top() + (rect.height() - height) / 2.0;
+  }
+  painter.drawStaticText(QPointF(x, y), found.prepared);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,55 @@
+#pragma once
+// The Inspector's texts measured, shortened and laid out once: a caret move gives the view a new model
+// whose rows are mostly the same texts as before, and shaping each of them again for every layout and
+// every paint was most of the panel's cost. A one-line text is drawn from its prepared glyphs; a text a
+// one-line layout would not draw as it stands (a line break, a tab, a control) is drawn as before.
+
+#include <QFont>
+#include <QHash>
+#include <QRect>
+#include <QStaticText>
+#include <QString>
+
+#include <vector>
+
+class QPainter;
+
+namespace qv::app {
+
+class InspectorTextCache {
+ public:
+  // The advance of the text in the font, as QFontMetrics::horizontalAdvance gives it.
+  int width(const QFont& font, const QString& text);
+  // The text shortened to `room` pixels, as QFontMetrics::elidedText gives it.
+  // A copy (shared, not deep): a reference into the cache would not outlive the next insertion.
+  QString elided(const QFont& font, const QString& text, Qt::TextElideMode mode, int room);
+  // Draws the text in the rectangle as QPainter::drawText(rect, flags, text) does for one line, in the
+  // painter's pen; the painter's font must be `font`.
+  void draw(QPainter& painter, const QRect& rect, int flags, const QFont& font, const QString& text);
+
+ private:
+  struct Entry {
+    int width = -1;
+    bool elidedReady = false;
+    QString elided;
+    QStaticText prepared;
+    bool preparedReady = false;
+  };
+  struct Key {
+    int font = 0;  // the index of the font in fonts_
+    int use = 0;   // the width, the drawing, or the elision mode
+    int room = 0;
+    QString text;
+    bool operator==(const Key&) const = default;
+  };
+  friend size_t qHash(const Key& key, size_t seed) {
+    return qHashMulti(seed, key.font, key.use, key.room, key.text);
+  }
+  Entry& entry(const QFont& font, const QString& text, int use, int room);
+
+  // The few fonts the view paints with, told apart by comparison rather than by their key text.
+  std::vector<QFont> fonts_;
+  QHash<Key, Entry> entries_;
+};
+
+}  // namespace qv::app
