@@ -109,7 +109,8 @@ int CMainFrame::OnCreate() {
             ui::createViewFonts(*renderContext_, u"", RenderContext::kDefaultFontPoints, 1.0f);
         !desktop) {
       const std::u16string text =
-          u"Direct2D/DirectWrite could not be initialized: " + errorText(desktop.error());
+          u"The view fonts could not be set up (Qt and fontconfig found no usable fixed-pitch font): " +
+          errorText(desktop.error());
       appLogError(LogCategory::Application, text);
       QMessageBox::critical(nullptr, QStringLiteral("Varnek"), ui::toQString(text));
       return -1;
