@@ -9,6 +9,7 @@
 #include "core/text/SizeText.h"
 #include "search/folderscan/FolderScan.h"
 #include "search/folderscan/FolderScanBatchFile.h"
+#include "search/ledger/ScopeLedger.h"
 #include "sources/archive/ArchiveEntryListing.h"
 #include "sources/archive/ArchiveMemberRef.h"
 #include "sources/archive/ArchiveReaderSlot.h"

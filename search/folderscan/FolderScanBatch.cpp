@@ -10,10 +10,12 @@
 #include <system_error>
 
 #include "core/base/Format.h"
+#include "core/text/DisplayText.h"
 #include "search/filescan/FileScanSlices.h"
 #include "search/folderscan/FolderScan.h"
 #include "search/folderscan/FolderScanBatchFile.h"
 #include "search/ledger/ScopeLedger.h"
+#include "sources/archive/ArchiveMemberRef.h"
 #include "sources/archive/ArchiveReaderSlot.h"
 
 namespace qv::scan {
