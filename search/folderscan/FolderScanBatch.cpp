@@ -94,7 +94,8 @@ void FolderScan::admitToBatch(ScanContext& context) {
                             maskOfFormat(file->queued.mask, formatIdTextOf(*probe->context)) != 0;
     if (searchable) {
       file->alone = probe->size >= kAloneBytes || !(*source)->readsConcurrently();
-      if (!file->alone) batchBytes_ += probe->size;
+      if (!file->alone) file->bytes = probe->size;
+      batchBytes_ += file->bytes;
     }
     // Its samples are not read again: the files waiting keep only what their scans need.
     if (probe) {
@@ -129,8 +130,7 @@ std::optional<ScanOutcome> FolderScan::waitForBatchFront(const ScanContext& cont
 std::optional<ScanOutcome> FolderScan::mergeBatchFile(ScanContext& context, std::uint64_t bytesAtStart) {
   BatchFile& file = *batch_.front();
   const auto pop = [this, &file] {
-    if (!file.stream && !file.alone && file.probed.probe)
-      batchBytes_ -= std::min(batchBytes_, file.probed.probe->size);
+    batchBytes_ -= file.bytes;
     std::lock_guard lock(lanesMutex_);
     // A lane may start a compressed log now.
     if (holdStreams_ || file.laneStarted) laneWake_.notify_all();

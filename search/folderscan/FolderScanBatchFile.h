@@ -24,6 +24,7 @@ struct FolderScan::BatchFile {
   // A plain file, opened and probed when it was admitted; `alone`: searched by the job's thread.
   ProbeAhead::Probed probed;
   bool alone = false;
+  std::uint64_t bytes = 0;  // counted against kBatchBytes
 
   // A compressed log. With `replay` the job's thread reads it again itself when its turn comes: its lane
   // found no reader place, stopped, threw, or met a regular expression over its limit.
