@@ -37,12 +37,13 @@ bool ScanLane::clean() const {
          context.counters[Counter::linesOverRegexLimit] == 0;
 }
 
-void ScanLane::mergeInto(ScanContext& job) const {
+void ScanLane::mergeInto(ScanContext& job, std::int32_t source) const {
   for (std::size_t i = 0; i < kCounterCount; ++i) job.counters.values[i] += context.counters.values[i];
   if (context.regexLimit.tested > 0) job.regexLimit.noteTested(context.regexLimit.tested);
   for (Stored hit : context.batch) {
     if (!job.takeSlot()) continue;
     if (hit.textId >= 0) hit.textId = job.sourceTable->addText(context.sourceTable->text(hit.textId));
+    if (source >= 0) hit.source = source;
     job.batch.push_back(hit);
   }
   // The part ran out of the slots left when it began: so did the job.

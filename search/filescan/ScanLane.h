@@ -29,8 +29,9 @@ struct ScanLane {
   // The part ended at its end with no line over the regular-expression limit: merging it gives what the
   // one-thread scan gives. Otherwise the job's thread scans the part again.
   bool clean() const;
-  // Adds the part's counters, tally, hits (their excerpts moved to the job's pool) and dropped flag.
-  void mergeInto(ScanContext& job) const;
+  // Adds the part's counters, tally, hits (their excerpts moved to the job's pool) and dropped flag. A part
+  // scanned before its source had an index gets `source` for its hits.
+  void mergeInto(ScanContext& job, std::int32_t source = -1) const;
 };
 
 // Another reader of a source that may be read from several threads at once.

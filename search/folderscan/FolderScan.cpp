@@ -87,31 +87,39 @@ ScanOutcome FolderScan::step(ScanContext& context) {
       if (auto outcome = stepFileScan(context, bytesAtStart)) return *outcome;
       continue;
     }
-    if (batchSearched_) {
+    if (batchFrontSearched()) {
       if (auto outcome = mergeBatchFile(context, bytesAtStart)) return *outcome;
       continue;
     }
-    if (batchDue()) {
-      searchBatch(context);
-      continue;
-    }
     if (!queue_.empty()) {
-      if (admitFile(context)) {
-        resumeDelayMs = kWaitMs;
-        return ScanOutcome::wait;
+      if (batching(context) && goesToLanes(queue_.front())) {
+        if (batchHasRoom()) {
+          admitToBatch(context);
+          continue;
+        }
+      } else if (batch_.empty()) {
+        // Anything else is taken in turn by the job's thread, after the files before it.
+        if (admitFile(context)) {
+          resumeDelayMs = kWaitMs;
+          return ScanOutcome::wait;
+        }
+        continue;
       }
+    } else if (batch_.empty()) {
+      // The walk and the roots note what they skip in the ledger: after the files queued before.
+      if (walk_) {
+        if (!walk_->done() && !tooMany_) {
+          listOne(context);
+        } else {
+          endWalk(context);
+        }
+        continue;
+      }
+      if (nextRoot_ >= roots_.size() || tooMany_) return endOfScan();
+      takeNextRoot(context);
       continue;
     }
-    if (walk_) {
-      if (!walk_->done() && !tooMany_) {
-        listOne(context);
-      } else {
-        endWalk(context);
-      }
-      continue;
-    }
-    if (nextRoot_ >= roots_.size() || tooMany_) return endOfScan();
-    takeNextRoot(context);
+    if (auto outcome = waitForBatchFront(context)) return *outcome;
   }
   return ScanOutcome::more;
 }
@@ -138,17 +146,22 @@ std::optional<ScanOutcome> FolderScan::stepFileScan(ScanContext& context, std::u
   return std::nullopt;
 }
 
-void FolderScan::endFile(ScanContext& context, ScanOutcome outcome) {
+void FolderScan::noteFileEnd(ScanContext& context, std::int32_t sourceIndex, ScanOutcome outcome,
+                             std::u16string_view message, std::u16string_view displayName) {
   if (outcome == ScanOutcome::failed) {
     // The file scan names its file first; the ledger and the problem list name it themselves.
-    std::u16string_view text = current_.scan->message;
-    const std::u16string prefix = current_.displayName + u": ";
-    if (text.starts_with(prefix)) text.remove_prefix(prefix.size());
+    std::u16string_view text = message;
+    if (text.starts_with(displayName) && text.substr(displayName.size()).starts_with(u": "))
+      text.remove_prefix(displayName.size() + 2);
     noteProblem(text);
-    if (context.ledger) context.ledger->finishTarget(current_.sourceIndex, false, text);
+    if (context.ledger) context.ledger->finishTarget(sourceIndex, false, text);
   } else if (context.ledger) {
-    context.ledger->finishTarget(current_.sourceIndex, true, {});
+    context.ledger->finishTarget(sourceIndex, true, {});
   }
+}
+
+void FolderScan::endFile(ScanContext& context, ScanOutcome outcome) {
+  noteFileEnd(context, current_.sourceIndex, outcome, current_.scan->message, current_.displayName);
   if (current_.streamed) {
     std::unique_ptr<ArchiveStreamSource> stream = current_.scan->releaseStream();
     chargeArchiveBudget(context, *stream, true);
@@ -310,22 +323,42 @@ bool FolderScan::admitFile(ScanContext& context) {
   }
   ProbeAhead::Probed probed = openAndProbe(queued.path);
   openStreamAhead(context);
+  if (std::optional<TakenFile> taken = takeProbedFile(context, queued, probed))
+    startPlainScan(std::move(*probed.source), *probed.probe, std::move(queued.path), std::move(*taken));
+  return false;
+}
+
+void FolderScan::startPlainScan(std::unique_ptr<FileSource> source, const SourceProbe& probe,
+                                std::u16string path, TakenFile taken) {
+  current_.scan =
+      std::make_unique<FileScan>(std::move(source), probe.encoding, probe.size, openOptions.lineLimit,
+                                 probe.context, nullptr, 0, taken.index, taken.displayName);
+  current_.scan->setSourceBits(taken.mask);
+  current_.path = std::move(path);
+  current_.displayName = std::move(taken.displayName);
+  current_.sourceIndex = taken.index;
+  current_.streamed = false;
+}
+
+std::optional<FolderScan::TakenFile> FolderScan::takeProbedFile(ScanContext& context,
+                                                                const QueuedPath& queued,
+                                                                ProbeAhead::Probed& probed) {
   auto& source = probed.source;
   if (!source) {
     if (source.error().kind == ErrorKind::NotFound && missing_.size() < kMaxMissing)
       missing_.insert(queued.path);
     failPath(context, queued, errorText(source.error()));
-    return false;
+    return std::nullopt;
   }
   auto& probe = probed.probe;
   if (!probe) {
     failPath(context, queued, errorText(probe.error()));
-    return false;
+    return std::nullopt;
   }
   if (probe->isBinary || !probe->context) {
     ++context.counters[Counter::binaryFiles];
     context.noteScope(queued.path, ScopeOutcome::skipped, kBinaryReason, queued.mask);
-    return false;
+    return std::nullopt;
   }
   const std::u16string formatId = formatIdTextOf(*probe->context);
   const std::uint32_t mask = maskOfFormat(queued.mask, formatId);
@@ -333,7 +366,7 @@ bool FolderScan::admitFile(ScanContext& context) {
     ++context.counters[Counter::filesOtherFormat];
     context.noteScope(queued.path, ScopeOutcome::skipped,
                       format(u"its format ({}) is not one the scope asks for", formatId), queued.mask);
-    return false;
+    return std::nullopt;
   }
   SourceRecord record;
   record.displayName = std::u16string(fileNameOfPath(queued.path));
@@ -342,22 +375,12 @@ bool FolderScan::admitFile(ScanContext& context) {
   record.formatId = formatId;
   record.sourcesMask = mask;
   record.size = probe->size;
-  const std::int32_t index = registerSource(context, record, queued.path);
-  beginTarget(context, index, queued.path);
-  if (batching(context)) {
-    admitToBatch(std::move(*source), *probe, std::move(queued.path), std::move(record.displayName), index,
-                 mask);
-    return false;
-  }
-  current_.scan =
-      std::make_unique<FileScan>(std::move(*source), probe->encoding, probe->size, openOptions.lineLimit,
-                                 probe->context, nullptr, 0, index, record.displayName);
-  current_.scan->setSourceBits(mask);
-  current_.path = std::move(queued.path);
-  current_.displayName = std::move(record.displayName);
-  current_.sourceIndex = index;
-  current_.streamed = false;
-  return false;
+  TakenFile taken;
+  taken.mask = mask;
+  taken.displayName = record.displayName;
+  taken.index = registerSource(context, std::move(record), queued.path);
+  beginTarget(context, taken.index, queued.path);
+  return taken;
 }
 
 ProbeAhead::Probed FolderScan::openAndProbe(const std::u16string& path) {
@@ -444,6 +467,7 @@ ScanOutcome FolderScan::endOfScan() {
 
 void FolderScan::noteUnreached(ScopeLedger& ledger, std::u16string_view reason) {
   const std::u16string text = format(u"the search ended before it reached this file ({})", reason);
+  // Files the lanes hold were not taken yet: they come before the queue, as its front.
   noteBatchUnreached(ledger, text);
   for (const QueuedPath& queued : queue_)
     ledger.add(makeScopeEntry(queued.path, ScopeOutcome::notRead, text, queued.mask));

@@ -1,20 +1,25 @@
 #pragma once
 // The scan of a search's disk sources: folders with their masks, the histories of rotating logs and
 // archives. It turns them into roots, walks the folders breadth first, queues every file a root takes,
-// and searches the queued files one at a time with a file scan each. Compressed logs and archive
-// entries are decoded where they lie, under one decompression budget for the whole search. What it
-// decides about every file (searched, failed, skipped, excluded, not read) goes to the scope ledger;
+// and searches the queued files with a file scan each: plain files and compressed logs of one stream
+// several at once on lanes (FolderScanBatch.cpp), merged in queue order, the rest one at a time. Compressed
+// logs and archive entries are decoded where they lie, under one decompression budget for the whole search.
+// What it decides about every file (searched, failed, skipped, excluded, not read) goes to the scope ledger;
 // what it could not do also ends up in `message`.
 //
 // The queue always wins over the walk, so hits appear while a large tree is still being listed.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -63,11 +68,15 @@ class FolderScan final : public Scan {
   // Plain files opened and probed ahead of the scan, and the helpers that do it.
   static constexpr std::size_t kProbeAheadDepth = 24;
   static constexpr std::size_t kProbeAheadThreads = 3;
-  // Plain files are searched in batches by several threads at once and merged in queue order; a file of
-  // kAloneBytes or more is searched on its own when its turn comes, its slices in parallel.
+  // Plain files and compressed logs of one stream are searched by lanes, several files at once, and
+  // merged in queue order. At most kBatchFiles files (kBatchBytes of plain files, as many compressed logs
+  // as lanes) wait to be merged; a plain file of kAloneBytes or more is searched on its own when its turn
+  // comes, its slices in parallel.
   static constexpr std::size_t kBatchFiles = 256;
   static constexpr std::uint64_t kBatchBytes = 33'554'432;
   static constexpr std::uint64_t kAloneBytes = 8'388'608;
+  // How long the job's thread waits for the next file to merge before it hands its step back.
+  static constexpr std::uint64_t kLaneWaitMs = 20;
 
   struct QueuedPath {
     std::u16string path;
@@ -122,21 +131,46 @@ class FolderScan final : public Scan {
     bool streamed = false;
   };
 
-  // A plain file admitted into the batch, and what its lane found in it.
+  // A file handed to the lanes, and what its lane found in it.
   struct BatchFile;
 
   std::optional<ScanOutcome> stepFileScan(ScanContext& context, std::uint64_t bytesAtStart);
-  // FolderScanBatch.cpp. Whether admitted plain files go to the batch; whether the batch must be searched
-  // now; the search of the batch by the threads; the merge of its next file in queue order.
+  // FolderScanBatch.cpp. Whether the lanes search files (decided at the first file, when they start);
+  // whether the queue's front goes to them and whether they may take it now; its admission; the merge
+  // of the oldest file in queue order, which does all a one-thread scan does for it when it takes it,
+  // searches and ends it; the wait for that file.
   bool batching(const ScanContext& context);
-  bool batchDue() const;
-  void admitToBatch(std::unique_ptr<FileSource> source, const SourceProbe& probe, std::u16string path,
-                    std::u16string displayName, std::int32_t sourceIndex, std::uint32_t mask);
-  void searchBatch(ScanContext& context);
+  bool goesToLanes(const QueuedPath& queued) const;
+  bool batchHasRoom() const;
+  bool batchFrontSearched();
+  void admitToBatch(ScanContext& context);
   std::optional<ScanOutcome> mergeBatchFile(ScanContext& context, std::uint64_t bytesAtStart);
-  // The batch's files not merged yet end in the ledger as not searched.
+  std::optional<ScanOutcome> mergeStreamFile(ScanContext& context, BatchFile& file,
+                                             std::uint64_t bytesAtStart);
+  std::optional<ScanOutcome> waitForBatchFront(const ScanContext& context);
+  // The lanes' threads: each takes the oldest file it may, searches it and hands it back.
+  void laneLoop(ScanLane& lane);
+  BatchFile* nextLaneFile();
+  void searchPlainFile(BatchFile& file, ScanLane& lane);
+  void searchStreamFile(BatchFile& file, ScanLane& lane);
+  void stopLanes();
+  // The batch's files not merged yet end in the ledger as not read.
   void noteBatchUnreached(ScopeLedger& ledger, std::u16string_view text);
+  // A plain file opened and probed: a source in the table and a target started in the ledger, or none
+  // when it is noted as failed or skipped.
+  struct TakenFile {
+    std::int32_t index = -1;
+    std::uint32_t mask = 0;
+    std::u16string displayName;
+  };
+  std::optional<TakenFile> takeProbedFile(ScanContext& context, const QueuedPath& queued,
+                                          ProbeAhead::Probed& probed);
+  void startPlainScan(std::unique_ptr<FileSource> source, const SourceProbe& probe, std::u16string path,
+                      TakenFile taken);
   void endFile(ScanContext& context, ScanOutcome outcome);
+  // The ledger's and the problem list's end of a file, whose scan's message starts with its name.
+  void noteFileEnd(ScanContext& context, std::int32_t sourceIndex, ScanOutcome outcome,
+                   std::u16string_view message, std::u16string_view displayName);
   void endWalk(ScanContext& context);
   void takeNextRoot(ScanContext& context);
   ScanOutcome endOfScan();
@@ -162,10 +196,17 @@ class FolderScan final : public Scan {
   // else whether it asked to wait.
   std::optional<bool> expandArchive(ScanContext& context, QueuedPath queued);
   bool listContainer(ScanContext& context, const QueuedPath& queued, const std::u16string& archive);
+  // With `requeue` a busy reader pool puts the path back at the queue's front; either way it asks to wait.
   bool openStream(ScanContext& context, const QueuedPath& queued, const std::u16string& archive,
-                  const std::u16string& entry, std::unique_ptr<ArchiveStreamSource> ahead);
+                  const std::u16string& entry, std::unique_ptr<ArchiveStreamSource> ahead,
+                  bool requeue = true);
   void readStream(ScanContext& context, const QueuedPath& queued, const std::u16string& archive,
                   const std::u16string& entry, std::unique_ptr<ArchiveStreamSource> stream);
+  // A stream's head probed: as takeProbedFile.
+  std::optional<TakenFile> takeProbedStream(ScanContext& context, const QueuedPath& queued,
+                                            const std::u16string& archive, const std::u16string& entry,
+                                            const SourceProbe& probe, std::uint64_t head,
+                                            const FileIdentity& identity, ArchiveKind kind);
   // Keeps a stream whose next queued path is a later entry of the same streamed archive; closes it
   // otherwise.
   void keepOrClose(std::unique_ptr<ArchiveStreamSource> stream);
@@ -183,6 +224,8 @@ class FolderScan final : public Scan {
   bool plainCopyPresent(std::u16string_view path) const;
   bool wouldSearch(const std::u16string& path) const;
   void chargeArchiveBudget(ScanContext& context, const ArchiveStreamSource& stream, bool entryFinished);
+  void chargeDecoded(ScanContext& context, std::uint64_t decodedDelta, std::uint64_t compressedDelta,
+                     ArchiveKind kind, bool entryFinished);
   ArchiveCancelFlag cancelFlagOf(const ScanContext& context) const;
 
   std::vector<FolderRoot> roots_;
@@ -210,13 +253,26 @@ class FolderScan final : public Scan {
   std::vector<std::u16string> foldersNotFound_;
   std::map<std::u16string, Provenance> provenance_;
   std::unique_ptr<ProbeAhead> probeAhead_;
-  std::unordered_set<std::u16string> probedAhead_;  // asked of the helpers and not taken yet
-  std::vector<std::unique_ptr<BatchFile>> batch_;
-  std::uint64_t batchBytes_ = 0;
-  bool batchSearched_ = false;
-  std::size_t batchMerged_ = 0;
-  std::optional<bool> batching_;                       // decided at the first plain file
+  std::unordered_set<std::u16string> probedAhead_;     // asked of the helpers and not taken yet
+  std::optional<bool> batching_;                       // decided at the first file
   std::vector<std::unique_ptr<ScanLane>> batchLanes_;  // one per thread, each with its matcher
+  std::vector<std::thread> laneThreads_;
+  ArchiveCancelFlag laneCancel_;
+  // Shared with the lanes, under lanesMutex_: the files admitted and not merged yet, in queue order
+  // (each owned here; a lane holds one while its state says running), and what the lanes may take.
+  std::mutex lanesMutex_;
+  std::condition_variable laneWake_;   // a file to take, or the end
+  std::condition_variable mergeWake_;  // a file searched
+  std::deque<std::unique_ptr<BatchFile>> batch_;
+  std::size_t streamsRunning_ = 0;
+  std::size_t streamsAhead_ = 0;     // compressed logs a lane started and the job has not merged
+  std::size_t maxStreamsAhead_ = 0;  // the lanes
+  bool holdStreams_ = false;         // the batch's front waits for a reader place: no lane opens a stream
+  bool lanesQuit_ = false;
+  std::atomic<bool> lanesStop_{false};       // read by lanes between steps of a search
+  std::atomic<bool> streamsRefused_{false};  // the budget is spent: no lane decodes on
+  // Read by the job's thread only.
+  std::uint64_t batchBytes_ = 0;
 };
 
 }  // namespace qv::scan

@@ -8,6 +8,8 @@
 #include "core/text/DisplayText.h"
 #include "core/text/SizeText.h"
 #include "search/folderscan/FolderScan.h"
+#include "search/folderscan/FolderScanBatchFile.h"
+#include "search/ledger/ScopeLedger.h"
 #include "sources/archive/ArchiveEntryListing.h"
 #include "sources/archive/ArchiveMemberRef.h"
 #include "sources/archive/ArchiveReaderSlot.h"
@@ -142,7 +144,8 @@ bool FolderScan::listContainer(ScanContext& context, const QueuedPath& queued,
 }
 
 bool FolderScan::openStream(ScanContext& context, const QueuedPath& queued, const std::u16string& archive,
-                            const std::u16string& entry, std::unique_ptr<ArchiveStreamSource> ahead) {
+                            const std::u16string& entry, std::unique_ptr<ArchiveStreamSource> ahead,
+                            bool requeue) {
   std::unique_ptr<ArchiveStreamSource> stream = std::move(ahead);
   if (!stream && keptStream_) {
     std::unique_ptr<ArchiveStreamSource> kept = std::move(keptStream_);
@@ -156,7 +159,7 @@ bool FolderScan::openStream(ScanContext& context, const QueuedPath& queued, cons
     auto opened = ArchiveStreamSource::open(archive, std::move(options), &failure);
     if (!opened) {
       if (failure == ArchiveFailure::ReadersBusy) {
-        queue_.push_front(queued);
+        if (requeue) queue_.push_front(queued);
         return true;
       }
       if (failure == ArchiveFailure::Cancelled) {
@@ -187,6 +190,26 @@ void FolderScan::readStream(ScanContext& context, const QueuedPath& queued, cons
   const std::uint64_t head = std::min(*available, kHeadBytes);
   const SourceProbe probe =
       probeSourceOfSize(*stream, head, logicalNameOf(archive, entry), openOptions.probe);
+  std::optional<TakenFile> taken =
+      takeProbedStream(context, queued, archive, entry, probe, head, stream->identity(), stream->kind());
+  if (!taken) {
+    chargeArchiveBudget(context, *stream, false);
+    keepOrClose(std::move(stream));
+    return;
+  }
+  current_.scan = FileScan::overStream(std::move(stream), probe.encoding, openOptions.lineLimit,
+                                       probe.context, taken->index, taken->displayName);
+  current_.scan->setSourceBits(taken->mask);
+  current_.path = queued.path;
+  current_.displayName = std::move(taken->displayName);
+  current_.sourceIndex = taken->index;
+  current_.streamed = true;
+}
+
+std::optional<FolderScan::TakenFile> FolderScan::takeProbedStream(
+    ScanContext& context, const QueuedPath& queued, const std::u16string& archive,
+    const std::u16string& entry, const SourceProbe& probe, std::uint64_t head, const FileIdentity& identity,
+    ArchiveKind kind) {
   std::u16string formatId;
   std::uint32_t mask = 0;
   if (probe.isBinary || !probe.context) {
@@ -201,32 +224,161 @@ void FolderScan::readStream(ScanContext& context, const QueuedPath& queued, cons
                         format(u"its format ({}) is not one the scope asks for", formatId), queued.mask);
     }
   }
-  if (mask == 0) {
-    chargeArchiveBudget(context, *stream, false);
-    keepOrClose(std::move(stream));
-    return;
-  }
+  if (mask == 0) return std::nullopt;
   const std::u16string archiveName(fileNameOfPath(archive));
   SourceRecord record;
   record.displayName = entry.empty() ? archiveName : archiveName + u" :: " + entry;
   record.path = archive;
-  record.identity = stream->identity();
-  record.containerIdentity = stream->identity();
+  record.identity = identity;
+  record.containerIdentity = identity;
   record.formatId = formatId;
   record.sourcesMask = mask;
   record.size = head;
   record.archivePath = archive;
   record.entryName = entry;
-  record.archiveKind = stream->kind();
-  const std::int32_t index = registerSource(context, record, queued.path);
-  beginTarget(context, index, queued.path);
-  current_.scan = FileScan::overStream(std::move(stream), probe.encoding, openOptions.lineLimit,
-                                       probe.context, index, record.displayName);
-  current_.scan->setSourceBits(mask);
-  current_.path = queued.path;
-  current_.displayName = std::move(record.displayName);
-  current_.sourceIndex = index;
-  current_.streamed = true;
+  record.archiveKind = kind;
+  TakenFile taken;
+  taken.mask = mask;
+  taken.displayName = record.displayName;
+  taken.index = registerSource(context, std::move(record), queued.path);
+  beginTarget(context, taken.index, queued.path);
+  return taken;
+}
+
+void FolderScan::searchStreamFile(BatchFile& file, ScanLane& lane) {
+  // Its merge notes it as not read.
+  if (streamsRefused_.load(std::memory_order_relaxed)) return;
+  const std::u16string& path = file.queued.path;
+  ArchiveReadOptions options;
+  options.cancelFlag = laneCancel_;
+  ArchiveFailure failure = ArchiveFailure::None;
+  auto opened = ArchiveStreamSource::open(path, std::move(options), &failure);
+  if (!opened) {
+    if (failure == ArchiveFailure::ReadersBusy) {
+      file.replay = true;
+    } else {
+      file.reached = BatchFile::Reached::openFailed;
+      file.failure = failure;
+      file.error = opened.error();
+    }
+    return;
+  }
+  std::unique_ptr<ArchiveStreamSource> stream = std::move(*opened);
+  const std::uint64_t decodedMark = stream->decodedTotal();
+  const std::uint64_t compressedMark = stream->archiveBytesRead();
+  const auto taken = [&](const ArchiveStreamSource& read) {
+    file.decoded = read.decodedTotal() - std::min(read.decodedTotal(), decodedMark);
+    file.compressed = read.archiveBytesRead() - std::min(read.archiveBytesRead(), compressedMark);
+  };
+  // The decoding runs on a helper while the head is probed and the file scan reads, as on the job's thread.
+  stream->decodeAhead(kDecodeAheadBytes);
+  auto available = stream->decodeTo(kHeadBytes);
+  if (!available) {
+    file.reached = BatchFile::Reached::headFailed;
+    file.failure = stream->failure();
+    file.error = available.error();
+    taken(*stream);
+    return;
+  }
+  file.head = std::min(*available, kHeadBytes);
+  file.probe = probeSourceOfSize(*stream, file.head, logicalNameOf(path, u""), openOptions.probe);
+  file.identity = stream->identity();
+  file.kind = stream->kind();
+  file.reached = BatchFile::Reached::probed;
+  if (file.probe.isBinary || !file.probe.context) {
+    taken(*stream);
+    return;
+  }
+  ScanLane& part = file.part;
+  part.configure(lane.context);
+  part.begin(file.slots);
+  part.outcome = ScanOutcome::more;
+  std::swap(part.context.matcher, lane.context.matcher);
+  try {
+    // Its source gets its index when it is merged.
+    std::unique_ptr<FileScan> scan =
+        FileScan::overStream(std::move(stream), file.probe.encoding, openOptions.lineLimit,
+                             file.probe.context, 0, std::u16string(fileNameOfPath(path)));
+    scan->setSourceBits(file.queued.mask);
+    ScanOutcome outcome = ScanOutcome::more;
+    do {
+      outcome = scan->step(part.context);
+    } while (outcome == ScanOutcome::more && !part.context.stopRequested() &&
+             !lanesStop_.load(std::memory_order_relaxed) && !streamsRefused_.load(std::memory_order_relaxed));
+    part.outcome = outcome;
+    file.message = scan->message;
+    stream = scan->releaseStream();
+    taken(*stream);
+  } catch (...) {
+    part.outcome = ScanOutcome::more;
+  }
+  std::swap(part.context.matcher, lane.context.matcher);
+  // A failure ends the file as it would end it on the job's thread; the regular-expression tally is the
+  // job's alone, and a stop leaves the file unread.
+  const bool ended = part.outcome == ScanOutcome::done || part.outcome == ScanOutcome::failed;
+  if (ended && part.context.regexLimit.overLimit == 0 &&
+      part.context.counters[Counter::linesOverRegexLimit] == 0) {
+    file.reached = BatchFile::Reached::searched;
+  } else {
+    file.replay = true;
+  }
+}
+
+std::optional<ScanOutcome> FolderScan::mergeStreamFile(ScanContext& context, BatchFile& file,
+                                                       std::uint64_t bytesAtStart) {
+  const QueuedPath& queued = file.queued;
+  // What expandArchive decides for a compressed log before it opens it.
+  keptStream_.reset();
+  if (budgetSpent_) {
+    ++context.counters[Counter::unreadableFiles];
+    context.noteScope(queued.path, ScopeOutcome::notRead, kBudgetSpentReason, queued.mask);
+    return std::nullopt;
+  }
+  if (otherCopySearched(queued.path)) {
+    ++context.counters[Counter::compressedCopies];
+    context.noteScope(queued.path, ScopeOutcome::skipped, kOtherCopyReason, queued.mask);
+    return std::nullopt;
+  }
+  if (file.replay || file.reached == BatchFile::Reached::nothing) {
+    if (openStream(context, queued, queued.path, u"", nullptr, false)) {
+      // The lanes open no stream until this one has its place.
+      std::lock_guard lock(lanesMutex_);
+      holdStreams_ = true;
+      resumeDelayMs = kWaitMs;
+      return ScanOutcome::wait;
+    }
+    return std::nullopt;
+  }
+  switch (file.reached) {
+    case BatchFile::Reached::openFailed:
+      if (file.failure == ArchiveFailure::Cancelled) {
+        context.noteScope(queued.path, ScopeOutcome::notRead, kReadCancelledReason, queued.mask);
+      } else {
+        failPath(context, queued, failureText(file.failure, file.error));
+      }
+      return std::nullopt;
+    case BatchFile::Reached::headFailed:
+      chargeDecoded(context, file.decoded, file.compressed, file.kind, false);
+      failPath(context, queued, failureText(file.failure, file.error));
+      return std::nullopt;
+    default:
+      break;
+  }
+  std::optional<TakenFile> taken =
+      takeProbedStream(context, queued, queued.path, u"", file.probe, file.head, file.identity, file.kind);
+  if (!taken) {
+    chargeDecoded(context, file.decoded, file.compressed, file.kind, false);
+    return std::nullopt;
+  }
+  const ScanLane& part = file.part;
+  part.mergeInto(context, taken->index);
+  context.sourceTable->setSizeReached(taken->index, part.context.sourceTable->sizeReached(0));
+  if (context.ledger) context.ledger->addMatches(taken->index, part.context.counters[Counter::matches]);
+  noteFileEnd(context, taken->index, part.outcome, file.message, taken->displayName);
+  chargeDecoded(context, file.decoded, file.compressed, file.kind, true);
+  ++context.counters[Counter::files];
+  if (context.counters[Counter::bytesSearched] - bytesAtStart >= kStepReadBytes) return ScanOutcome::more;
+  return std::nullopt;
 }
 
 void FolderScan::keepOrClose(std::unique_ptr<ArchiveStreamSource> stream) {
@@ -241,7 +393,11 @@ void FolderScan::keepOrClose(std::unique_ptr<ArchiveStreamSource> stream) {
 void FolderScan::openStreamAhead(ScanContext& context) {
   // Opening ahead never takes a search reader place while one is held (by this scan's current
   // stream or by another search), so a folder search keeps at most one and others are not turned away.
-  if (aheadStream_ || budgetSpent_ || ArchiveReaderSlot::inUse(ArchivePool::Search) != 0) return;
+  // Lanes decode the compressed logs themselves.
+  if (aheadStream_ || budgetSpent_ || batching_.value_or(false) ||
+      ArchiveReaderSlot::inUse(ArchivePool::Search) != 0) {
+    return;
+  }
   std::size_t looked = 0;
   for (const QueuedPath& queued : queue_) {
     if (++looked > 2 * kProbeAheadDepth) return;
@@ -309,9 +465,14 @@ void FolderScan::chargeArchiveBudget(ScanContext& context, const ArchiveStreamSo
   const std::uint64_t compressedDelta = compressed - std::min(compressed, compressedMark_);
   decodedMark_ = decoded;
   compressedMark_ = compressed;
+  chargeDecoded(context, decodedDelta, compressedDelta, stream.kind(), entryFinished);
+}
+
+void FolderScan::chargeDecoded(ScanContext& context, std::uint64_t decodedDelta,
+                               std::uint64_t compressedDelta, ArchiveKind kind, bool entryFinished) {
   context.counters[Counter::decodedBytes] += decodedDelta;
   context.counters[Counter::compressedBytesRead] += compressedDelta;
-  if (entryFinished && isContainerKind(stream.kind())) ++context.counters[Counter::archiveEntries];
+  if (entryFinished && isContainerKind(kind)) ++context.counters[Counter::archiveEntries];
   decodedTotal_ += decodedDelta;
   compressedTotal_ += compressedDelta;
   if (budgetSpent_) return;
@@ -319,6 +480,7 @@ void FolderScan::chargeArchiveBudget(ScanContext& context, const ArchiveStreamSo
   if (decodedTotal_ > budget_.maxDecodedBytes ||
       (decodedTotal_ > budget_.ratioFloorBytes && ratio > budget_.maxExpansionRatio)) {
     budgetSpent_ = true;
+    streamsRefused_ = true;
     context.decompressionStopped = true;
     noteProblem(format(
         u"the archives of this search decompress to more than an operation may ({} decoded from {}) - a "

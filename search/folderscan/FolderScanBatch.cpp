@@ -1,38 +1,32 @@
-// The batch of a folder scan: plain files admitted in queue order (each registered and started in the
-// ledger as it is admitted), searched by several threads at once, each file by a file scan of its own,
-// and merged one by one in queue order, so that the hits, counters and ledger come out as one thread
-// searching them in turn would give them. A file its lane did not end cleanly (a regular expression over
-// its limit, a failure, a stop) is searched again on the job's thread when its turn comes.
+// The lanes of a folder scan: threads that search plain files and compressed logs of one stream several at
+// once, each file by one lane with a file scan of its own, while the job's thread admits the files in queue
+// order and merges them in the same order. A lane only reads: the job's thread does, when it merges a file,
+// everything a one-thread scan does when it takes, searches and ends that file (the source table, the
+// ledger, the problems, the decompression budget, the counters and hits), so they all come out as that
+// scan gives them. A file its lane did not end cleanly (a regular expression over its limit, a failure of
+// a plain file, a stop) is searched again on the job's thread when its turn comes.
 
-#include <atomic>
+#include <chrono>
 #include <system_error>
-#include <thread>
 
 #include "core/base/Format.h"
+#include "core/text/DisplayText.h"
 #include "search/filescan/FileScanSlices.h"
 #include "search/folderscan/FolderScan.h"
+#include "search/folderscan/FolderScanBatchFile.h"
 #include "search/ledger/ScopeLedger.h"
+#include "sources/archive/ArchiveMemberRef.h"
+#include "sources/archive/ArchiveReaderSlot.h"
 
 namespace qv::scan {
-
-struct FolderScan::BatchFile {
-  std::unique_ptr<FileSource> source;
-  TextEncoding encoding;
-  std::uint64_t size = 0;
-  std::shared_ptr<const FormatContext> format;
-  std::u16string path;
-  std::u16string displayName;
-  std::int32_t sourceIndex = -1;
-  std::uint32_t mask = 0;
-  bool alone = false;  // searched when its turn comes by a file scan on the job's thread
-  ScanLane part;       // what its lane found, without a matcher of its own
-};
 
 // Here, where a batch's file is a complete type.
 FolderScan::FolderScan(std::vector<FolderRoot> roots, DecompressionBudget budget)
     : roots_(std::move(roots)), budget_(budget) {}
 
-FolderScan::~FolderScan() = default;
+FolderScan::~FolderScan() {
+  stopLanes();
+}
 
 bool FolderScan::batching(const ScanContext& context) {
   if (batching_) return *batching_;
@@ -48,117 +42,221 @@ bool FolderScan::batching(const ScanContext& context) {
     }
     batchLanes_.push_back(std::move(lane));
   }
-  batching_ = true;
-  return true;
-}
-
-bool FolderScan::batchDue() const {
-  if (batch_.empty()) return false;
-  // Anything else the queue holds next is searched in turn by the job's thread, after the batch.
-  return batch_.size() >= kBatchFiles || batchBytes_ >= kBatchBytes || queue_.empty() ||
-         !readsAsPlainFile(queue_.front().path);
-}
-
-void FolderScan::admitToBatch(std::unique_ptr<FileSource> source, const SourceProbe& probe,
-                              std::u16string path, std::u16string displayName, std::int32_t sourceIndex,
-                              std::uint32_t mask) {
-  auto file = std::make_unique<BatchFile>();
-  file->alone = probe.size >= kAloneBytes || !source->readsConcurrently();
-  file->source = std::move(source);
-  file->encoding = probe.encoding;
-  file->size = probe.size;
-  file->format = probe.context;
-  file->path = std::move(path);
-  file->displayName = std::move(displayName);
-  file->sourceIndex = sourceIndex;
-  file->mask = mask;
-  if (!file->alone) batchBytes_ += file->size;
-  batch_.push_back(std::move(file));
-}
-
-void FolderScan::searchBatch(ScanContext& context) {
-  const std::uint64_t slots = context.slotsLeft;
-  std::atomic<std::size_t> next{0};
-  const auto work = [&](ScanLane& lane) {
-    for (;;) {
-      const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-      if (i >= batch_.size()) return;
-      BatchFile& file = *batch_[i];
-      if (file.alone) continue;
-      ScanLane& part = file.part;
-      part.configure(context);
-      part.begin(slots);
-      part.outcome = ScanOutcome::failed;  // until the scan says otherwise
-      std::swap(part.context.matcher, lane.context.matcher);
-      try {
-        FileScan scan(std::make_unique<BorrowedSource>(*file.source), file.encoding, file.size,
-                      openOptions.lineLimit, file.format, nullptr, 0, file.sourceIndex, file.displayName);
-        scan.setSourceBits(file.mask);
-        // Its own slices would only compete with the other files for the threads.
-        scan.setSliceThreads(1);
-        ScanOutcome outcome = ScanOutcome::more;
-        do {
-          outcome = scan.step(part.context);
-        } while (outcome == ScanOutcome::more && !part.context.stopRequested());
-        part.outcome = outcome;
-      } catch (...) {
-        // Not merged: the job's thread searches the file again and meets the failure itself.
-      }
-      std::swap(part.context.matcher, lane.context.matcher);
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (std::size_t i = 1; i < batchLanes_.size(); ++i) {
+  laneCancel_ = cancelFlagOf(context);
+  for (const std::unique_ptr<ScanLane>& lane : batchLanes_) {
     try {
-      helpers.emplace_back(work, std::ref(*batchLanes_[i]));
+      laneThreads_.emplace_back([this, lane = lane.get()] { laneLoop(*lane); });
     } catch (const std::system_error&) {
       break;
     }
   }
-  work(*batchLanes_[0]);
-  for (std::thread& helper : helpers) helper.join();
-  batchSearched_ = true;
-  batchMerged_ = 0;
+  {
+    std::lock_guard lock(lanesMutex_);
+    maxStreamsAhead_ = laneThreads_.size();
+  }
+  if (laneThreads_.empty()) {
+    batchLanes_.clear();
+    return false;
+  }
+  batching_ = true;
+  return true;
+}
+
+bool FolderScan::goesToLanes(const QueuedPath& queued) const {
+  if (readsAsPlainFile(queued.path)) return true;
+  // Entries of a container are read in one pass of its stream, by the job's thread.
+  return !splitMemberPath(queued.path) &&
+         isCompressedStreamKind(archiveKindOfName(fileNameOfPath(queued.path)));
+}
+
+bool FolderScan::batchHasRoom() const {
+  // Only the job's thread changes the batch's length: it reads it without the lock.
+  // A compressed log waiting for a lane holds nothing: nextLaneFile bounds those decoded ahead.
+  return batch_.size() < kBatchFiles && batchBytes_ < kBatchBytes;
+}
+
+bool FolderScan::batchFrontSearched() {
+  std::lock_guard lock(lanesMutex_);
+  return !batch_.empty() && batch_.front()->state == BatchFile::State::searched;
+}
+
+void FolderScan::admitToBatch(ScanContext& context) {
+  auto file = std::make_unique<BatchFile>();
+  file->queued = std::move(queue_.front());
+  queue_.pop_front();
+  file->slots = context.slotsLeft;
+  if (readsAsPlainFile(file->queued.path)) {
+    file->probed = openAndProbe(file->queued.path);
+    const auto& source = file->probed.source;
+    const auto& probe = file->probed.probe;
+    // What the merge will not search needs no lane.
+    const bool searchable = source && probe && !probe->isBinary && probe->context &&
+                            maskOfFormat(file->queued.mask, formatIdTextOf(*probe->context)) != 0;
+    if (searchable) {
+      file->alone = probe->size >= kAloneBytes || !(*source)->readsConcurrently();
+      if (!file->alone) file->bytes = probe->size;
+      batchBytes_ += file->bytes;
+    }
+    // Its samples are not read again: the files waiting keep only what their scans need.
+    if (probe) {
+      file->probed.probe->head = {};
+      file->probed.probe->tail = {};
+    }
+    if (!searchable || file->alone) file->state = BatchFile::State::searched;
+  } else {
+    file->stream = true;
+    // Its merge notes it as not read.
+    if (budgetSpent_) file->state = BatchFile::State::searched;
+  }
+  const bool forLanes = file->state == BatchFile::State::waiting;
+  {
+    std::lock_guard lock(lanesMutex_);
+    batch_.push_back(std::move(file));
+  }
+  if (forLanes) laneWake_.notify_one();
+}
+
+std::optional<ScanOutcome> FolderScan::waitForBatchFront(const ScanContext& context) {
+  std::unique_lock lock(lanesMutex_);
+  if (batch_.empty()) return ScanOutcome::more;
+  const bool searched = mergeWake_.wait_for(lock, std::chrono::milliseconds(kLaneWaitMs), [&] {
+    return batch_.front()->state == BatchFile::State::searched || context.stopRequested();
+  });
+  // The job gets its step back now and then, to show what was merged and to see a stop.
+  if (!searched) return ScanOutcome::more;
+  return std::nullopt;
 }
 
 std::optional<ScanOutcome> FolderScan::mergeBatchFile(ScanContext& context, std::uint64_t bytesAtStart) {
-  if (batchMerged_ >= batch_.size()) {
-    batch_.clear();
-    batchBytes_ = 0;
-    batchSearched_ = false;
-    batchMerged_ = 0;
+  BatchFile& file = *batch_.front();
+  const auto pop = [this, &file] {
+    batchBytes_ -= file.bytes;
+    std::lock_guard lock(lanesMutex_);
+    // A lane may start a compressed log now.
+    if (holdStreams_ || file.laneStarted) laneWake_.notify_all();
+    if (file.laneStarted) --streamsAhead_;
+    holdStreams_ = false;
+    batch_.pop_front();
+  };
+  if (file.stream) {
+    std::optional<ScanOutcome> outcome = mergeStreamFile(context, file, bytesAtStart);
+    // A file waiting for a reader place stays the front.
+    if (outcome != ScanOutcome::wait) pop();
+    return outcome;
+  }
+  std::optional<TakenFile> taken = takeProbedFile(context, file.queued, file.probed);
+  if (!taken) {
+    pop();
     return std::nullopt;
   }
-  BatchFile& file = *batch_[batchMerged_];
-  if (context.stopRequested()) return ScanOutcome::more;
-  ++batchMerged_;
   if (file.alone || !file.part.clean()) {
-    current_.scan =
-        std::make_unique<FileScan>(std::move(file.source), file.encoding, file.size, openOptions.lineLimit,
-                                   file.format, nullptr, 0, file.sourceIndex, file.displayName);
-    current_.scan->setSourceBits(file.mask);
-    current_.path = std::move(file.path);
-    current_.displayName = std::move(file.displayName);
-    current_.sourceIndex = file.sourceIndex;
-    current_.streamed = false;
+    startPlainScan(std::move(*file.probed.source), *file.probed.probe, std::move(file.queued.path),
+                   std::move(*taken));
+    pop();
     return std::nullopt;
   }
-  file.part.mergeInto(context);
+  file.part.mergeInto(context, taken->index);
   if (context.ledger) {
-    context.ledger->addMatches(file.sourceIndex, file.part.context.counters[Counter::matches]);
-    context.ledger->finishTarget(file.sourceIndex, true, {});
+    context.ledger->addMatches(taken->index, file.part.context.counters[Counter::matches]);
+    context.ledger->finishTarget(taken->index, true, {});
   }
   ++context.counters[Counter::files];
-  file.source.reset();
-  file.part = ScanLane{};
+  pop();
   if (context.counters[Counter::bytesSearched] - bytesAtStart >= kStepReadBytes) return ScanOutcome::more;
   return std::nullopt;
 }
 
+FolderScan::BatchFile* FolderScan::nextLaneFile() {
+  // Compressed logs are decoded at most as many at once as the search pool has reader places, and no
+  // more are decoded ahead of the merge than there are lanes.
+  const bool streamsAllowed = !holdStreams_ &&
+                              streamsRunning_ < ArchiveReaderSlot::capacity(ArchivePool::Search) &&
+                              streamsAhead_ < maxStreamsAhead_;
+  for (const std::unique_ptr<BatchFile>& file : batch_) {
+    if (file->state == BatchFile::State::waiting && (!file->stream || streamsAllowed)) return file.get();
+  }
+  return nullptr;
+}
+
+void FolderScan::laneLoop(ScanLane& lane) {
+  std::unique_lock lock(lanesMutex_);
+  for (;;) {
+    BatchFile* file = nullptr;
+    laneWake_.wait(lock, [&] { return lanesQuit_ || (file = nextLaneFile()) != nullptr; });
+    if (lanesQuit_) return;
+    file->state = BatchFile::State::running;
+    if (file->stream) {
+      file->laneStarted = true;
+      ++streamsRunning_;
+      ++streamsAhead_;
+    }
+    lock.unlock();
+    try {
+      if (file->stream) {
+        searchStreamFile(*file, lane);
+      } else {
+        searchPlainFile(*file, lane);
+      }
+    } catch (...) {
+      // The job's thread reads the file again and meets the failure itself.
+      file->replay = true;
+      file->part.outcome = ScanOutcome::failed;
+    }
+    lock.lock();
+    file->state = BatchFile::State::searched;
+    if (file->stream) {
+      --streamsRunning_;
+      laneWake_.notify_all();
+    }
+    mergeWake_.notify_all();
+  }
+}
+
+void FolderScan::searchPlainFile(BatchFile& file, ScanLane& lane) {
+  ScanLane& part = file.part;
+  part.configure(lane.context);
+  part.begin(file.slots);
+  part.outcome = ScanOutcome::failed;  // until the scan says otherwise
+  std::swap(part.context.matcher, lane.context.matcher);
+  try {
+    const SourceProbe& probe = *file.probed.probe;
+    // Its source gets its index when it is merged.
+    FileScan scan(std::make_unique<BorrowedSource>(**file.probed.source), probe.encoding, probe.size,
+                  openOptions.lineLimit, probe.context, nullptr, 0, 0,
+                  std::u16string(fileNameOfPath(file.queued.path)));
+    scan.setSourceBits(file.queued.mask);
+    // Its own slices would only compete with the other files for the threads.
+    scan.setSliceThreads(1);
+    ScanOutcome outcome = ScanOutcome::more;
+    do {
+      outcome = scan.step(part.context);
+    } while (outcome == ScanOutcome::more && !part.context.stopRequested() &&
+             !lanesStop_.load(std::memory_order_relaxed));
+    part.outcome = outcome;
+  } catch (...) {
+    // Not merged: the job's thread searches the file again and meets the failure itself.
+  }
+  std::swap(part.context.matcher, lane.context.matcher);
+}
+
+void FolderScan::stopLanes() {
+  {
+    std::lock_guard lock(lanesMutex_);
+    lanesQuit_ = true;
+  }
+  lanesStop_ = true;
+  laneWake_.notify_all();
+  for (std::thread& thread : laneThreads_) thread.join();
+  laneThreads_.clear();
+}
+
 void FolderScan::noteBatchUnreached(ScopeLedger& ledger, std::u16string_view text) {
-  for (std::size_t i = batchSearched_ ? batchMerged_ : 0; i < batch_.size(); ++i)
-    ledger.finishTarget(batch_[i]->sourceIndex, false, text);
+  stopLanes();
+  // Not taken yet: a one-thread scan would not have reached them.
+  for (const std::unique_ptr<BatchFile>& file : batch_)
+    ledger.add(makeScopeEntry(file->queued.path, ScopeOutcome::notRead, text, file->queued.mask));
   batch_.clear();
+  batchBytes_ = 0;
 }
 
 }  // namespace qv::scan

@@ -492,13 +492,14 @@ TEST(FolderScanTest, PathsStillQueuedWhenTheSearchEndsAreRecordedAsNotRead) {
   ASSERT_GT(queued, 0u);
   scan.noteUnreached(*context.ledger, u"stopped");
   EXPECT_EQ(scan.queueLength(), 0u);
+  // Files handed to the lanes and not merged were not taken either.
   const auto entries = context.ledger->entries();
-  ASSERT_EQ(entries.size(), queued);
+  ASSERT_GE(entries.size(), queued);
   for (const ScopeEntry& e : entries) {
     EXPECT_EQ(e.outcome, ScopeOutcome::notRead);
     EXPECT_EQ(e.reason, u"the search ended before it reached this file (stopped)");
   }
-  EXPECT_EQ(context.sourceTable->sourceCount() + queued, 100u);
+  EXPECT_EQ(context.sourceTable->sourceCount() + entries.size(), 100u);
 }
 
 TEST(FolderScanTest, TheTenThousandAndFirstPathIsNotQueued) {
@@ -554,7 +555,9 @@ TEST(FolderScanTest, FilesProbedAheadAreTakenInTheOrderTheyWereListed) {
 }
 
 // A folder of many plain files (CRLF, no final newline, empty, binary, one the pattern gives up on) with
-// a compressed log and an archive among them, searched with `threads` threads.
+// compressed logs (one of them cut short, one binary, one a copy of a plain file, one the pattern gives
+// up on), a large file, a file that cannot be opened and an archive among them, searched with `threads`
+// threads.
 struct BatchRun {
   FolderScanRun run;
   std::vector<Stored> hits;
@@ -562,11 +565,53 @@ struct BatchRun {
   bool truncated = false;
 };
 
+void writeMixedFolder(const test::TempFolder& folder) {
+  std::filesystem::create_directories(folder.path("sub"));
+  for (int i = 0; i < 120; ++i) {
+    std::string text;
+    for (int line = 0; line < i % 37; ++line)
+      text +=
+          line % (i % 4 + 2) == 0 ? "x ERROR timeout after " + std::to_string(line) + "ms\r\n" : "quiet\n";
+    if (i % 11 == 3) text += "last timeout without end";
+    if (i == 70) text = std::string(900, 'a') + "!\naaab timeout\n";  // the pattern gives up on a line
+    folder.write((i % 3 == 0 ? "sub/f" : "f") + std::to_string(1000 + i) + ".log",
+                 i % 29 == 5 ? std::string("\0\0\0\1binary\0\0", 12) : text);
+    if (i % 20 == 7) {
+      // Enough to decode that lanes work on several at once.
+      std::string big = test::numberedLines(200'000 + i * 1'000);
+      big += "x ERROR timeout after " + std::to_string(i) + "ms\n" + test::numberedLines(50'000);
+      if (i == 47) big += std::string(900, 'a') + "!\n";
+      test::writeCompressed(folder.path("f" + std::to_string(1000 + i) + "z.log.gz"), test::Filter::Gzip,
+                            big);
+    }
+  }
+  test::writeCompressed(folder.path("f1100.log.gz"), test::Filter::Gzip, "timeout in gzip\nquiet\n");
+  test::writeCompressed(folder.path("f1001.log.gz"), test::Filter::Gzip, "a copy: never searched\n");
+  test::writeCompressed(folder.path("f1101.log.gz"), test::Filter::Gzip,
+                        std::string("\0\0\1\2", 4) + "timeout");
+  {
+    test::writeCompressed(
+        folder.path("cut.log.gz"), test::Filter::Gzip,
+        test::numberedLines(300'000) + "timeout after 1ms\n" + test::numberedLines(300'000));
+    std::filesystem::resize_file(folder.path("cut.log.gz"),
+                                 std::filesystem::file_size(folder.path("cut.log.gz")) / 2);
+  }
+  // Long lines: few to test.
+  std::string large;
+  for (std::size_t line = 0; large.size() < FolderScan::kAloneBytes; ++line)
+    large += std::to_string(line) + std::string(1'000, 'x') + (line % 997 == 5 ? " timeout\n" : "\n");
+  folder.write("f1150-large.log", large + "ERROR timeout after 9ms\n");
+  ::mkfifo(folder.path("f1160.log").c_str(), 0600);  // not a plain file: never opened
+  ::symlink(folder.path("gone.log").c_str(), folder.path("f1170.log").c_str());
+  test::writeArchive(folder.path("f1200.zip"), test::Format::Zip, test::Filter::None,
+                     {{"api.log", "timeout after 5ms in zip\n"}});
+}
+
 BatchRun scanFolderWith(const test::TempFolder& folder, unsigned threads, std::u16string query, bool regex,
-                        std::uint64_t slots) {
+                        std::uint64_t slots, DecompressionBudget budget = folderLimits) {
   SearchDefinition definition;
   definition.sources.push_back(folderSourceOf(folder, u"", u""));
-  FolderScan scan(diskScopeRoots(definition));
+  FolderScan scan(diskScopeRoots(definition), budget);
   scan.searchThreads = threads;
   ScanContext context;
   setFolderScanQuery(context, std::move(query));
@@ -592,22 +637,47 @@ BatchRun scanFolderWith(const test::TempFolder& folder, unsigned threads, std::u
   return batch;
 }
 
+void expectSameRun(const BatchRun& one, const BatchRun& many, const std::string& label) {
+  EXPECT_EQ(one.run.outcome, many.run.outcome) << label;
+  EXPECT_EQ(one.run.message, many.run.message) << label;
+  EXPECT_EQ(one.run.totals.counters.values, many.run.totals.counters.values) << label;
+  EXPECT_EQ(one.run.totals.decompressionStopped, many.run.totals.decompressionStopped) << label;
+  EXPECT_EQ(one.truncated, many.truncated) << label;
+  ASSERT_EQ(one.run.sources.size(), many.run.sources.size()) << label;
+  for (std::size_t i = 0; i < one.run.sources.size(); ++i) {
+    const SourceRecord& a = one.run.sources[i];
+    const SourceRecord& b = many.run.sources[i];
+    EXPECT_TRUE(a.path == b.path && a.displayName == b.displayName && a.formatId == b.formatId &&
+                a.size == b.size && a.sourcesMask == b.sourcesMask && a.archivePath == b.archivePath)
+        << label << " source " << toUtf8(a.path);
+  }
+  ASSERT_EQ(one.run.targets.size(), many.run.targets.size()) << label;
+  for (std::size_t i = 0; i < one.run.targets.size(); ++i) {
+    const ScopeTarget& a = one.run.targets[i];
+    const ScopeTarget& b = many.run.targets[i];
+    EXPECT_TRUE(a.matches == b.matches && a.finished == b.finished && a.outcome == b.outcome &&
+                a.reason == b.reason && a.started == b.started)
+        << label << " target " << i << " " << toUtf8(a.reason) << " / " << toUtf8(b.reason);
+  }
+  ASSERT_EQ(one.run.entries.size(), many.run.entries.size()) << label;
+  for (std::size_t i = 0; i < one.run.entries.size(); ++i) {
+    const ScopeEntry& a = one.run.entries[i];
+    const ScopeEntry& b = many.run.entries[i];
+    EXPECT_TRUE(a.path == b.path && a.outcome == b.outcome && a.reason == b.reason)
+        << label << " entry " << toUtf8(a.path) << " / " << toUtf8(b.path);
+  }
+  ASSERT_EQ(one.hits.size(), many.hits.size()) << label;
+  for (std::size_t i = 0; i < one.hits.size(); ++i) {
+    EXPECT_TRUE(one.hits[i].source == many.hits[i].source && one.hits[i].begin == many.hits[i].begin &&
+                one.hits[i].lineStart == many.hits[i].lineStart)
+        << label << " hit " << i;
+    EXPECT_EQ(one.excerpts[i], many.excerpts[i]) << label << " hit " << i;
+  }
+}
+
 TEST(FolderScanTest, FilesSearchedAtOnceMergeAsOneThreadSearchesThem) {
   test::TempFolder folder;
-  std::filesystem::create_directories(folder.path("sub"));
-  for (int i = 0; i < 120; ++i) {
-    std::string text;
-    for (int line = 0; line < i % 37; ++line)
-      text +=
-          line % (i % 4 + 2) == 0 ? "x ERROR timeout after " + std::to_string(line) + "ms\r\n" : "quiet\n";
-    if (i % 11 == 3) text += "last timeout without end";
-    if (i == 70) text = std::string(900, 'a') + "!\naaab timeout\n";  // the pattern gives up on a line
-    folder.write((i % 3 == 0 ? "sub/f" : "f") + std::to_string(1000 + i) + ".log",
-                 i % 29 == 5 ? std::string("\0\0\0\1binary\0\0", 12) : text);
-  }
-  test::writeCompressed(folder.path("f1100.log.gz"), test::Filter::Gzip, "timeout in gzip\nquiet\n");
-  test::writeArchive(folder.path("f1200.zip"), test::Format::Zip, test::Filter::None,
-                     {{"api.log", "timeout after 5ms in zip\n"}});
+  writeMixedFolder(folder);
   struct Case {
     std::u16string query;
     bool regex;
@@ -621,34 +691,43 @@ TEST(FolderScanTest, FilesSearchedAtOnceMergeAsOneThreadSearchesThem) {
     const BatchRun one = scanFolderWith(folder, 1, c.query, c.regex, c.slots);
     const BatchRun many = scanFolderWith(folder, 4, c.query, c.regex, c.slots);
     ASSERT_GT(one.run.sources.size(), 100u) << label;
-    EXPECT_EQ(one.run.outcome, many.run.outcome) << label;
-    EXPECT_EQ(one.run.message, many.run.message) << label;
-    EXPECT_EQ(one.run.totals.counters.values, many.run.totals.counters.values) << label;
-    EXPECT_EQ(one.truncated, many.truncated) << label;
-    ASSERT_EQ(one.run.sources.size(), many.run.sources.size()) << label;
-    for (std::size_t i = 0; i < one.run.sources.size(); ++i)
-      EXPECT_EQ(one.run.sources[i].path, many.run.sources[i].path) << label;
-    ASSERT_EQ(one.run.targets.size(), many.run.targets.size()) << label;
-    for (std::size_t i = 0; i < one.run.targets.size(); ++i) {
-      EXPECT_EQ(one.run.targets[i].matches, many.run.targets[i].matches) << label << " target " << i;
-      EXPECT_EQ(one.run.targets[i].finished, many.run.targets[i].finished) << label << " target " << i;
-    }
-    ASSERT_EQ(one.run.entries.size(), many.run.entries.size()) << label;
-    for (std::size_t i = 0; i < one.run.entries.size(); ++i)
-      EXPECT_EQ(one.run.entries[i].path, many.run.entries[i].path) << label;
-    ASSERT_EQ(one.hits.size(), many.hits.size()) << label;
-    for (std::size_t i = 0; i < one.hits.size(); ++i) {
-      EXPECT_TRUE(one.hits[i].source == many.hits[i].source && one.hits[i].begin == many.hits[i].begin &&
-                  one.hits[i].lineStart == many.hits[i].lineStart)
-          << label << " hit " << i;
-      EXPECT_EQ(one.excerpts[i], many.excerpts[i]) << label << " hit " << i;
-    }
+    EXPECT_EQ(one.run.outcome, ScanOutcome::failed) << label;  // the cut log and the files not opened
+    EXPECT_GE(one.run.totals.counters[Counter::decodedBytes], 2'000'000u) << label;
+    expectSameRun(one, many, label);
   }
 }
 
-TEST(FolderScanTest, FilesOfABatchNotMergedWhenTheSearchEndsAreNotSearched) {
+TEST(FolderScanTest, CompressedLogsSearchedAtOnceSpendTheBudgetAsOneThreadDoes) {
   test::TempFolder folder;
-  for (int i = 0; i < 100; ++i) folder.write("f" + std::to_string(100 + i) + ".log", "timeout\n");
+  for (int i = 0; i < 9; ++i) {
+    folder.write("p" + std::to_string(i) + ".log", "timeout plain\n");
+    test::writeCompressed(folder.path("z" + std::to_string(i) + ".log.gz"), test::Filter::Gzip,
+                          test::numberedLines(200'000 + i * 10'000) + "timeout\n");
+  }
+  const DecompressionBudget budgets[] = {{700'000, 1'000, 268'435'456}, {1'099'511'627'776ull, 2, 500'000}};
+  for (const DecompressionBudget& budget : budgets) {
+    const std::string label = "budget " + std::to_string(budget.maxDecodedBytes);
+    const BatchRun one = scanFolderWith(folder, 1, u"timeout", false, 1'000, budget);
+    const BatchRun many = scanFolderWith(folder, 4, u"timeout", false, 1'000, budget);
+    EXPECT_TRUE(one.run.totals.decompressionStopped) << label;
+    std::size_t unread = 0;
+    for (const ScopeEntry& e : one.run.entries) unread += e.outcome == ScopeOutcome::notRead ? 1 : 0;
+    EXPECT_GE(unread, 3u) << label;
+    expectSameRun(one, many, label);
+  }
+}
+
+TEST(FolderScanTest, FilesOfABatchNotMergedWhenTheSearchEndsAreNotRead) {
+  test::TempFolder folder;
+  for (int i = 0; i < 100; ++i) {
+    folder.write("f" + std::to_string(100 + i) + ".log", "timeout\n");
+    if (i % 10 == 0) {
+      test::writeCompressed(folder.path("f" + std::to_string(100 + i) + "z.log.gz"), test::Filter::Gzip,
+                            test::numberedLines(250'000) + "timeout\n");
+    }
+  }
+  const std::vector<SourceRecord> inOrder = scanFolderWith(folder, 1, u"timeout", false, 1'000).run.sources;
+  ASSERT_EQ(inOrder.size(), 110u);
   SearchDefinition definition;
   definition.sources.push_back(folderSourceOf(folder, u"", u""));
   FolderScan scan(diskScopeRoots(definition));
@@ -657,21 +736,27 @@ TEST(FolderScanTest, FilesOfABatchNotMergedWhenTheSearchEndsAreNotSearched) {
   ScanContext context;
   setFolderScanQuery(context, u"timeout");
   context.stop = &stop;
-  // The first step lists the folder and admits files; the search stops before every file is merged.
+  // The first steps list the folder and admit files; the search stops before every file is merged.
   for (int i = 0; i < 3 && context.counters[Counter::files] == 0; ++i) scan.step(context);
   stop = true;
   EXPECT_EQ(scan.step(context), ScanOutcome::more);
   scan.noteUnreached(*context.ledger, u"cancelled");
+  // What was merged is what one thread searches first, each searched to its end; the rest was not read.
+  const auto sources = context.sourceTable->sources();
   const auto targets = context.ledger->targets();
-  ASSERT_EQ(targets.size(), context.sourceTable->sourceCount());
-  std::size_t notSearched = 0;
-  for (const ScopeTarget& target : targets) {
-    if (target.finished && target.outcome != ScopeOutcome::searched) {
-      ++notSearched;
-      EXPECT_EQ(target.reason, u"the search ended before it reached this file (cancelled)");
-    }
+  ASSERT_EQ(targets.size(), sources.size());
+  ASSERT_LT(sources.size(), inOrder.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    EXPECT_EQ(sources[i].path, inOrder[i].path);
+    EXPECT_TRUE(targets[i].finished && targets[i].outcome == ScopeOutcome::searched) << i;
   }
-  EXPECT_EQ(notSearched + context.counters[Counter::files], targets.size());
+  EXPECT_EQ(context.counters[Counter::files], sources.size());
+  const auto entries = context.ledger->entries();
+  EXPECT_EQ(sources.size() + entries.size(), inOrder.size());
+  for (const ScopeEntry& e : entries) {
+    EXPECT_EQ(e.outcome, ScopeOutcome::notRead);
+    EXPECT_EQ(e.reason, u"the search ended before it reached this file (cancelled)");
+  }
 }
 
 }  // namespace
