@@ -86,6 +86,16 @@ void TerminalRenderer::setFont(const QFont& font, const TerminalCellMetrics& met
 
 void TerminalRenderer::drawRun(QPainter& painter, std::u16string_view text, int face, int x, int y,
                                const QColor& color) {
+  GridGlyphs& grid = grids_[static_cast<std::size_t>(face)];
+  grid.use(faces_[static_cast<std::size_t>(face)], generation_);
+  if (grid.covers(text)) {
+    grid.beginRun();
+    for (std::size_t i = 0; i < text.size(); ++i)
+      grid.add(text[i], static_cast<float>(i) * static_cast<float>(metrics_.width));
+    painter.setPen(color);
+    grid.drawRun(painter, QPointF(x, y + metrics_.ascent));
+    return;
+  }
   // The face leads the key: a run's text never holds the control character it is written as.
   key_.assign(1, static_cast<char16_t>(face + 1));
   key_.append(text);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/views/render/GridGlyphs.h"
 #include "app/views/render/LayoutCache.h"
 #include "terminal/query/TerminalFrame.h"
 
@@ -53,6 +54,8 @@ class TerminalRenderer {
 
   // Indexed by bold + 2 x italic.
   std::array<QFont, 4> faces_;
+  // Runs whose characters the face has are drawn glyph by glyph on the cell grid, with no text layout.
+  std::array<GridGlyphs, 4> grids_;
   TerminalCellMetrics metrics_;
   LayoutCache runs_;
   std::uint64_t generation_ = 1;

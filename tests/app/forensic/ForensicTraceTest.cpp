@@ -34,6 +34,7 @@
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
+#include "documents/session/DocumentSession.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/store/EvidenceStore.h"
 #include "sources/archive/ArchiveFixtures.h"
@@ -178,6 +179,11 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   open(logs + "/plain.log");
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->fileDocumentIds().size() >= 3; }))
       << utf16ToUtf8(frame->statusText());
+  // The plain log in front: the decoded ones may have opened after it.
+  open(logs + "/plain.log");
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->activeDocument() != nullptr && frame->activeDocument()->fileName() == u"plain.log";
+  }));
 
   // Find, as the user does: Ctrl+F, the text, Enter.
   QTest::keyClick(frame.get(), Qt::Key_F, Qt::ControlModifier);

@@ -26,8 +26,8 @@ TerminalRenderer makeTerminalRenderer() {
   return renderer;
 }
 
-// One row per text, ASCII only, every cell in `flags`.
-TerminalFrame terminalFrameOf(const std::vector<std::string>& rows, std::uint16_t flags = 0) {
+// One row per text, one cell per character, every cell in `flags`.
+TerminalFrame terminalFrameOf(const std::vector<std::u32string>& rows, std::uint16_t flags = 0) {
   TerminalFrame frame;
   frame.cols = kCols;
   frame.rows = static_cast<std::int32_t>(rows.size());
@@ -36,7 +36,7 @@ TerminalFrame terminalFrameOf(const std::vector<std::string>& rows, std::uint16_
   for (std::size_t row = 0; row < rows.size(); ++row) {
     for (std::size_t col = 0; col < rows[row].size() && col < kCols; ++col) {
       RenderCell& cell = frame.cells[row * kCols + col];
-      cell.codepoint = static_cast<unsigned char>(rows[row][col]);
+      cell.codepoint = rows[row][col];
       cell.flags = flags;
     }
   }
@@ -58,43 +58,58 @@ bool hasInkIn(const QImage& image, QRect area) {
   return false;
 }
 
-// Output that scrolls moves each line up a row: the runs already laid out are drawn again from the cache,
-// and only the new line is laid out. The picture is the same as one painted from an empty cache.
-TEST(TerminalRendererTest, ScrolledLinesAreDrawnFromTheCache) {
+// Text the font has glyphs for is drawn glyph by glyph on the cell grid: no text layout is made for it,
+// and each character's ink stays in its own cell.
+TEST(TerminalRendererTest, PlainTextIsDrawnOnTheGridWithoutALayout) {
   TerminalRenderer renderer = makeTerminalRenderer();
-  const QImage first = paintTerminal(renderer, terminalFrameOf({"alpha one", "beta two", "gamma three"}));
+  const int w = renderer.metrics().width;
+  const int h = renderer.metrics().height;
+  const QImage image = paintTerminal(renderer, terminalFrameOf({U"l i", U"caf\u00E9"}));
+  EXPECT_EQ(renderer.glyphRuns().misses(), 0U);
+  EXPECT_TRUE(hasInkIn(image, QRect(0, 0, w, h)));
+  EXPECT_FALSE(hasInkIn(image, QRect(w, 0, w, h)));
+  EXPECT_TRUE(hasInkIn(image, QRect(2 * w, 0, w, h)));
+  EXPECT_TRUE(hasInkIn(image, QRect(3 * w, h, w, h)));
+  // Bold is drawn in the bold face.
+  EXPECT_NE(paintTerminal(renderer, terminalFrameOf({U"WWWW"})),
+            paintTerminal(renderer, terminalFrameOf({U"WWWW"}, terminal_flags::kBold)));
+}
+
+// Other characters are laid out once and drawn again from the cache while they stay on screen; the
+// picture is the same as one painted from an empty cache.
+TEST(TerminalRendererTest, LaidOutCharactersAreDrawnFromTheCache) {
+  TerminalRenderer renderer = makeTerminalRenderer();
+  const QImage first = paintTerminal(renderer, terminalFrameOf({U"\u2500\u2502", U"\u253C"}));
   EXPECT_EQ(renderer.glyphRuns().misses(), 3U);
   EXPECT_EQ(renderer.glyphRuns().hits(), 0U);
 
-  const TerminalFrame scrolled = terminalFrameOf({"beta two", "gamma three", "delta four"});
+  const TerminalFrame scrolled = terminalFrameOf({U"\u253C", U"\u254B"});
   const QImage second = paintTerminal(renderer, scrolled);
   EXPECT_EQ(renderer.glyphRuns().misses(), 4U);
-  EXPECT_EQ(renderer.glyphRuns().hits(), 2U);
+  EXPECT_EQ(renderer.glyphRuns().hits(), 1U);
 
   TerminalRenderer cold = makeTerminalRenderer();
   EXPECT_EQ(second, paintTerminal(cold, scrolled));
   EXPECT_NE(first, second);
 
-  // Lines gone for two frames leave the cache: it holds what is on screen, not all that scrolled by.
-  for (int i = 0; i < 3; ++i) paintTerminal(renderer, terminalFrameOf({"x1", "x2", "x3"}));
-  EXPECT_EQ(renderer.glyphRuns().size(), 3U);
+  // Characters gone for two frames leave the cache: it holds what is on screen, not all that scrolled by.
+  for (int i = 0; i < 3; ++i) paintTerminal(renderer, terminalFrameOf({U"\u2550"}));
+  EXPECT_EQ(renderer.glyphRuns().size(), 1U);
 }
 
-// The face is part of a run's key: the same text bold is laid out in the bold face, and a new font
-// drops what was laid out in the old one.
+// The face is part of a cached run's key, and a new font drops what was laid out in the old one.
 TEST(TerminalRendererTest, TheFaceAndTheFontKeepRunsApart) {
   TerminalRenderer renderer = makeTerminalRenderer();
-  const QImage plain = paintTerminal(renderer, terminalFrameOf({"WWWW"}));
-  const QImage bold = paintTerminal(renderer, terminalFrameOf({"WWWW"}, terminal_flags::kBold));
+  paintTerminal(renderer, terminalFrameOf({U"\u2550"}));
+  paintTerminal(renderer, terminalFrameOf({U"\u2550"}, terminal_flags::kBold));
   EXPECT_EQ(renderer.glyphRuns().misses(), 2U);
-  EXPECT_NE(plain, bold);
 
   QFont larger = renderer.font();
   larger.setPointSizeF(larger.pointSizeF() * 2);
   const QFontMetrics fm(larger);
   renderer.setFont(larger,
                    TerminalCellMetrics{fm.horizontalAdvance(QLatin1Char('M')), fm.height(), fm.ascent()});
-  paintTerminal(renderer, terminalFrameOf({"WWWW"}));
+  paintTerminal(renderer, terminalFrameOf({U"\u2550"}));
   EXPECT_EQ(renderer.glyphRuns().misses(), 3U);
   EXPECT_EQ(renderer.glyphRuns().size(), 1U);
 }
@@ -105,14 +120,14 @@ TEST(TerminalRendererTest, CellsKeepTheirColumns) {
   TerminalRenderer renderer = makeTerminalRenderer();
   const int w = renderer.metrics().width;
   const int h = renderer.metrics().height;
-  TerminalFrame frame = terminalFrameOf({"ab  x", "secret", "    "});
+  TerminalFrame frame = terminalFrameOf({U"ab  x", U"secret", U"    "});
   frame.cells[2].codepoint = U'\u4E2D';
   frame.cells[2].width = 2;
   frame.cells[3].width = 0;
   for (int col = 0; col < 6; ++col) frame.cells[kCols + col].flags = terminal_flags::kConcealed;
   for (int col = 0; col < 4; ++col) frame.cells[2 * kCols + col].flags = terminal_flags::kUnderline;
   const QImage image = paintTerminal(renderer, frame);
-  EXPECT_EQ(renderer.glyphRuns().misses(), 3U);  // "ab", the wide character, "x"
+  EXPECT_EQ(renderer.glyphRuns().misses(), 1U);  // the wide character; "ab" and "x" are on the grid
   EXPECT_TRUE(hasInkIn(image, QRect(4 * w, 0, w, h)));
   EXPECT_FALSE(hasInkIn(image, QRect(5 * w, 0, w, h)));
   EXPECT_FALSE(hasInkIn(image, QRect(0, h, kCols * w, h)));
