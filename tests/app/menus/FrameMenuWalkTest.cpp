@@ -334,7 +334,8 @@ class FrameMenuWalkTest : public ::testing::Test {
       const ViewState* view = frame->workspace()->activeView();
       return std::pair(view != nullptr ? view->viewId : 0u, frame->workspace()->layout().paneIds().size());
     };
-    const auto wanted = signature();
+    // The state to come back to; a restore makes a new view, whose state it is from then on.
+    auto wanted = signature();
     std::set<const QWidget*> windows;
     for (const QWidget* window : QApplication::topLevelWidgets())
       if (window->isVisible()) windows.insert(window);
@@ -363,6 +364,7 @@ class FrameMenuWalkTest : public ::testing::Test {
         while (frame->workspace()->layout().paneIds().size() > 1) frame->dispatchCommand(40122);
         restore();
         if (HasFatalFailure()) return;
+        wanted = signature();
       }
     }
   }
@@ -377,7 +379,7 @@ class FrameMenuWalkTest : public ::testing::Test {
   // After a header action ran: it answered nothing of "not available", and the window is brought back
   // to the walk's state, with the panel shown on this tool view.
   void afterHeaderAction(const std::u16string& key, const std::u16string& what,
-                         const std::pair<std::uint32_t, std::size_t>& wanted,
+                         std::pair<std::uint32_t, std::size_t>& wanted,
                          const std::set<const QWidget*>& windows, const std::function<void()>& restore) {
     EXPECT_FALSE(
         ui::toQString(frame->statusText()).contains(QStringLiteral("not available"), Qt::CaseInsensitive))
@@ -397,6 +399,7 @@ class FrameMenuWalkTest : public ::testing::Test {
       while (frame->workspace()->layout().paneIds().size() > 1) frame->dispatchCommand(40122);
       restore();
       if (HasFatalFailure()) return;
+      wanted = windowSignature();
     }
     if (!frame->settings().bottomPanel.visible) frame->dispatchCommand(cmd::kBottomPanel);
     frame->toolPanel()->selectView(key);
@@ -413,7 +416,7 @@ class FrameMenuWalkTest : public ::testing::Test {
     CToolPanel* panel = frame->toolPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_GT(panel->viewCount(), 5u);
-    const auto wanted = windowSignature();
+    auto wanted = windowSignature();
     std::set<const QWidget*> windows;
     for (const QWidget* window : QApplication::topLevelWidgets())
       if (window->isVisible()) windows.insert(window);
