@@ -375,11 +375,16 @@ std::optional<FolderScan::TakenFile> FolderScan::takeProbedFile(ScanContext& con
   record.formatId = formatId;
   record.sourcesMask = mask;
   record.size = probe->size;
+  return registerTaken(context, std::move(record), queued.path);
+}
+
+FolderScan::TakenFile FolderScan::registerTaken(ScanContext& context, SourceRecord record,
+                                                const std::u16string& path) {
   TakenFile taken;
-  taken.mask = mask;
+  taken.mask = record.sourcesMask;
   taken.displayName = record.displayName;
-  taken.index = registerSource(context, std::move(record), queued.path);
-  beginTarget(context, taken.index, queued.path);
+  taken.index = registerSource(context, std::move(record), path);
+  beginTarget(context, taken.index, path);
   return taken;
 }
 

@@ -191,6 +191,8 @@ class FolderScan final : public Scan {
   void failPath(ScanContext& context, const QueuedPath& queued, std::u16string_view text);
   std::int32_t registerSource(ScanContext& context, SourceRecord record, const std::u16string& key);
   void beginTarget(ScanContext& context, std::int32_t index, const std::u16string& path);
+  // Registers a taken file's source under its queued path and starts its target in the ledger.
+  TakenFile registerTaken(ScanContext& context, SourceRecord record, const std::u16string& path);
 
   // FolderScanArchives.cpp. Gives none when the path is neither compressed nor an archive (entry),
   // else whether it asked to wait.

@@ -237,12 +237,7 @@ std::optional<FolderScan::TakenFile> FolderScan::takeProbedStream(
   record.archivePath = archive;
   record.entryName = entry;
   record.archiveKind = kind;
-  TakenFile taken;
-  taken.mask = mask;
-  taken.displayName = record.displayName;
-  taken.index = registerSource(context, std::move(record), queued.path);
-  beginTarget(context, taken.index, queued.path);
-  return taken;
+  return registerTaken(context, std::move(record), queued.path);
 }
 
 void FolderScan::searchStreamFile(BatchFile& file, ScanLane& lane) {
