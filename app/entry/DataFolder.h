@@ -26,6 +26,8 @@ std::optional<std::u16string> checkDataFolder(std::u16string_view folder, bool m
 
 // The well-known path of `index` (0 data folder ... 16 AI data protection rules); empty otherwise.
 std::u16string dataFilePath(const DataPaths& paths, int index);
+// The folder of decoded archive entries, which each run clears of its own and of ended runs'.
+inline constexpr int kDecodedArchiveFolderIndex = 14;
 std::optional<int> dataItemIndex(int itemNumber);
 
 }  // namespace qv::app

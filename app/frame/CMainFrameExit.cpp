@@ -42,7 +42,6 @@ namespace {
 
 constexpr std::int64_t kExecutorStopMs = 2000;
 constexpr std::int64_t kWorkspaceSaveDelayMs = 3000;
-constexpr int kDecodedArchiveFolderIndex = 14;
 
 // One part of the "slow to stop" list of the background-work line.
 void describeSlowExecutor(std::u16string& parts, const char16_t* name,

@@ -29,7 +29,6 @@ constexpr std::size_t kIgnoredSettingProblems = 20;
 constexpr std::int64_t kRecentSaveAtStartMs = 3000;
 constexpr std::int64_t kAppLogFileDelayMs = 1500;
 constexpr std::int64_t kSessionRestoreDelayMs = 1;
-constexpr int kDecodedArchiveFolderIndex = 14;
 
 // The task "temporary files": runs on the background executor and touches only the file system and
 // the application log.

@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "app/frame/CMainFrame.h"
-#include "app/frame/ProblemKey.h"
+#include "app/problems/ProblemKey.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/DiagnosticsFile.h"

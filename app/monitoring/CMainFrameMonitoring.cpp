@@ -9,7 +9,7 @@
 
 #include "alerts/live/DocumentLiveAlerts.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/ProblemKey.h"
+#include "app/problems/ProblemKey.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/WantedMonitoring.h"
 #include "core/base/Format.h"

@@ -12,7 +12,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/ProblemKey.h"
+#include "app/problems/ProblemKey.h"
 #include "app/problems/CProblemsView.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingValues.h"

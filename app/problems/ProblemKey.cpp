@@ -1,4 +1,4 @@
-#include "app/frame/ProblemKey.h"
+#include "app/problems/ProblemKey.h"
 
 namespace qv::app {
 

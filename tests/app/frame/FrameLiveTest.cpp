@@ -17,7 +17,7 @@
 
 #include "app/drop/DroppedPaths.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/ProblemKey.h"
+#include "app/problems/ProblemKey.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
 #include "core/time/TimeValue.h"

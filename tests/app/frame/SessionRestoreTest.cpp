@@ -20,7 +20,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
-#include "app/frame/ProblemKey.h"
+#include "app/problems/ProblemKey.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "app/workspaceview/CWorkspaceView.h"

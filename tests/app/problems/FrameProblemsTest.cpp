@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
-#include "app/frame/ProblemKey.h"
+#include "app/problems/ProblemKey.h"
 #include "app/problems/CProblemsView.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
