@@ -83,8 +83,10 @@ def time_peer(command, cpus, runs):
     for i in range(runs + 1):
         cpu = children_cpu()
         begin = time.perf_counter()
-        # Into a pipe, not /dev/null: GNU grep stops at the first match when its output is /dev/null.
-        subprocess.run(pinned(cpus, command), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        # Into a pipe, not /dev/null: GNU grep stops at the first match when its output is /dev/null. cat
+        # copies the whole file: read through a pipe here, it would time this script's reading too.
+        sink = subprocess.DEVNULL if command[0] == "cat" else subprocess.PIPE
+        subprocess.run(pinned(cpus, command), stdout=sink, stderr=subprocess.DEVNULL)
         if i > 0:
             walls.append((time.perf_counter() - begin) * 1e3)
             cpus_used.append(children_cpu() - cpu)
@@ -113,7 +115,9 @@ def main():
     rows = list(ROWS)
     # (row, program, benchmark, the cores it runs on, its peer: a command, or "one core" for the same
     # benchmark pinned to --cpus)
-    wide_rows = [(f"regex (search), cores {args.wide}", "FileScanBench", "BM_FileScanRegex/", "one core")]
+    wide_rows = [(f"regex (search), cores {args.wide}", "FileScanBench", "BM_FileScanRegex/", "one core"),
+                 (f"line index, cores {args.wide}", "SparseLineIndexBench", "BM_BuildSparseLineIndex/4194304/",
+                  ["cat"])]
     if args.folder:
         env["VARNEK_BENCH_FOLDER"] = args.folder
         rows.append(("folder search", "FolderSearchBench", "BM_FolderSearchRareLiteral",
@@ -176,7 +180,8 @@ def main():
             cpu = statistics.median(millis(run, "cpu_time") for run in single)
             label = f"itself on cpus {args.cpus}"
         else:
-            wall, cpu = time_peer(peer, args.wide, args.runs)
+            command = peer + ([] if args.folder and peer[-1] == args.folder else [args.log])
+            wall, cpu = time_peer(command, args.wide, args.runs)
             label = " ".join(peer[:3])
         # The benchmark's CPU time is its main thread's: the ratio of wall times is the one that counts.
         print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f} {label[:28]:>28} {wall:8.0f} {cpu:6.0f} "

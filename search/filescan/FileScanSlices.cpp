@@ -27,6 +27,7 @@ bool holdsLineEnd(std::u16string_view text) {
 
 struct FileScanSlices::Lane : ScanLane {
   Slice slice;
+  bool scanned = false;  // under the driver's mutex
 };
 
 unsigned FileScanSlices::availableThreads() {
@@ -54,21 +55,119 @@ std::unique_ptr<FileScanSlices> FileScanSlices::over(FileScan& owner, const Scan
     return nullptr;
   if (owner.dataEnd_ <= owner.position_ || owner.dataEnd_ - owner.position_ <= sliceBytes) return nullptr;
   std::vector<std::unique_ptr<Lane>> lanes;
-  for (unsigned i = 0; i < threads; ++i) {
+  // Twice as many lanes as workers: a worker that finished its slice takes the next one while the job's
+  // thread still waits for an earlier, slower one.
+  for (unsigned i = 0; i < threads * 2; ++i) {
     std::unique_ptr<ScanLane> made = ScanLane::like(context);
     if (!made) return nullptr;
     auto lane = std::make_unique<Lane>();
     static_cast<ScanLane&>(*lane) = std::move(*made);
     lanes.push_back(std::move(lane));
   }
-  return std::unique_ptr<FileScanSlices>(new FileScanSlices(owner, std::move(lanes), sliceBytes));
+  return std::unique_ptr<FileScanSlices>(new FileScanSlices(owner, std::move(lanes), threads, sliceBytes));
 }
 
-FileScanSlices::FileScanSlices(FileScan& owner, std::vector<std::unique_ptr<Lane>> lanes,
+FileScanSlices::FileScanSlices(FileScan& owner, std::vector<std::unique_ptr<Lane>> lanes, unsigned workers,
                                std::uint64_t sliceBytes)
-    : owner_(owner), lanes_(std::move(lanes)), sliceBytes_(sliceBytes), next_(owner.position_) {}
+    : owner_(owner),
+      lanes_(std::move(lanes)),
+      sliceBytes_(sliceBytes),
+      next_(owner.position_),
+      handedOut_(owner.position_) {
+  for (const auto& lane : lanes_) free_.push_back(lane.get());
+  for (unsigned i = 0; i < workers; ++i) {
+    try {
+      workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      break;  // fewer workers; the job's thread scans what none takes
+    }
+  }
+}
 
-FileScanSlices::~FileScanSlices() = default;
+FileScanSlices::~FileScanSlices() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+    queue_.clear();
+  }
+  abandon_ = true;
+  wake_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void FileScanSlices::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+    if (closing_) return;
+    Lane* lane = queue_.front();
+    queue_.pop_front();
+    lock.unlock();
+    scanSlice(*lane, lane->slice);
+    lock.lock();
+    lane->scanned = true;
+    done_.notify_all();
+  }
+}
+
+void FileScanSlices::dispatch(const ScanContext& context) {
+  const std::uint64_t end = owner_.dataEnd_;
+  std::vector<Lane*> handed;
+  while (!free_.empty() && handedOut_ < end) {
+    const std::uint64_t nominal = end - handedOut_ > sliceBytes_ ? handedOut_ + sliceBytes_ : end;
+    auto until = lineStartFrom(nominal);
+    if (!until) break;  // met again when the slices before it are merged
+    Lane* lane = free_.back();
+    free_.pop_back();
+    // The slots left now bound what the lane stores; the merge takes no more than the job has left then.
+    lane->begin(context.slotsLeft);
+    lane->slice = {handedOut_, *until};
+    lane->scanned = false;
+    handedOut_ = *until;
+    inFlight_.push_back(lane);
+    handed.push_back(lane);
+  }
+  if (handed.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    queue_.insert(queue_.end(), handed.begin(), handed.end());
+  }
+  wake_.notify_all();
+}
+
+void FileScanSlices::waitFor(Lane& lane) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (lane.scanned) return;
+    if (auto queued = std::find(queue_.begin(), queue_.end(), &lane); queued != queue_.end()) {
+      queue_.erase(queued);
+      lock.unlock();
+      scanSlice(lane, lane.slice);
+      lock.lock();
+      lane.scanned = true;
+      return;
+    }
+    done_.wait(lock);
+  }
+}
+
+void FileScanSlices::abandonInFlight() {
+  abandon_ = true;
+  {
+    std::unique_lock lock(mutex_);
+    // A lane no worker took is not scanned at all (it stays unclean); one being scanned stops at its
+    // next step.
+    for (Lane* lane : queue_) lane->scanned = true;
+    queue_.clear();
+    done_.wait(lock, [this] {
+      return std::all_of(inFlight_.begin(), inFlight_.end(), [](const Lane* lane) { return lane->scanned; });
+    });
+  }
+  abandon_ = false;
+  for (Lane* lane : inFlight_) free_.push_back(lane);
+  inFlight_.clear();
+  handedOut_ = next_;
+}
 
 Result<std::uint64_t> FileScanSlices::lineStartFrom(std::uint64_t from) {
   const std::uint64_t end = owner_.dataEnd_;
@@ -112,7 +211,7 @@ void FileScanSlices::scanSlice(Lane& lane, const Slice& slice) const {
     ScanOutcome outcome = ScanOutcome::more;
     do {
       outcome = scan->step(lane.context);
-    } while (outcome == ScanOutcome::more && !lane.context.stopRequested());
+    } while (outcome == ScanOutcome::more && !lane.context.stopRequested() && !abandon_.load());
     lane.outcome = outcome;
   } catch (...) {
     // Not merged: the job's thread scans the slice again and meets the failure itself.
@@ -133,6 +232,7 @@ ScanOutcome FileScanSlices::step(ScanContext& context) {
     if (outcome == ScanOutcome::done) {
       again_.reset();
       next_ = againSlice_.end;
+      handedOut_ = next_;
       return next_ >= end ? ScanOutcome::done : ScanOutcome::more;
     }
     if (outcome != ScanOutcome::more) owner_.message = again_->message;
@@ -141,40 +241,30 @@ ScanOutcome FileScanSlices::step(ScanContext& context) {
   if (context.stopRequested()) return ScanOutcome::more;
   if (next_ >= end) return ScanOutcome::done;
 
-  std::vector<Slice> slices;
-  for (std::uint64_t at = next_; at < end && slices.size() < lanes_.size();) {
-    const std::uint64_t nominal = end - at > sliceBytes_ ? at + sliceBytes_ : end;
-    auto until = lineStartFrom(nominal);
-    if (!until) break;
-    slices.push_back({at, *until});
-    at = *until;
-  }
-  if (slices.empty()) {
+  dispatch(context);
+  if (inFlight_.empty()) {
     // The line start after the slice could not be read: one thread reads on, and fails where one
     // thread fails.
     again_ = sliceScan({next_, end});
     againSlice_ = {next_, end};
     return step(context);
   }
-  for (const auto& lane : lanes_) lane->begin(context.slotsLeft);
-  std::vector<std::thread> helpers;
-  for (std::size_t i = 1; i < slices.size(); ++i) {
-    try {
-      helpers.emplace_back([this, lane = lanes_[i].get(), slice = slices[i]] { scanSlice(*lane, slice); });
-    } catch (const std::system_error&) {
-      scanSlice(*lanes_[i], slices[i]);
+  const std::size_t round = std::max<std::size_t>(workers_.size(), 1);
+  for (std::size_t merged = 0; merged < round && !inFlight_.empty(); ++merged) {
+    Lane* lane = inFlight_.front();
+    waitFor(*lane);
+    inFlight_.pop_front();
+    free_.push_back(lane);
+    if (!merge(*lane, context)) {
+      abandonInFlight();
+      if (!context.stopRequested()) {
+        again_ = sliceScan(lane->slice);
+        againSlice_ = lane->slice;
+      }
+      break;
     }
-  }
-  scanSlice(*lanes_[0], slices[0]);
-  for (std::thread& helper : helpers) helper.join();
-
-  for (std::size_t i = 0; i < slices.size(); ++i) {
-    if (merge(*lanes_[i], context)) continue;
-    if (!context.stopRequested()) {
-      again_ = sliceScan(slices[i]);
-      againSlice_ = slices[i];
-    }
-    break;
+    if (context.stopRequested()) break;
+    dispatch(context);
   }
   return next_ >= end ? ScanOutcome::done : ScanOutcome::more;
 }

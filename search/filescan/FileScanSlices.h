@@ -5,9 +5,16 @@
 // counters and excerpts in the same order as one scan from start to end. A slice that did not end
 // cleanly (a regular expression over its limit, a failure, a stop) is not merged: the job's own context
 // scans it again on one thread, so that the tally and the messages come out as the one-thread scan's.
+// Workers live as long as the driver and take slices from a window twice their number ahead of the
+// merge, so that no thread waits for the slowest slice of a round.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "search/scan/Scan.h"
@@ -30,8 +37,8 @@ class FileScanSlices {
                                               std::uint64_t sliceBytes);
   ~FileScanSlices();
 
-  // One step of the job: a slice per thread scanned at once and merged, or a step of the slice being
-  // scanned again on one thread.
+  // One step of the job: as many slices as there are workers merged in file order (the next ones are
+  // scanned meanwhile), or a step of the slice being scanned again on one thread.
   ScanOutcome step(ScanContext& context);
 
  private:
@@ -41,21 +48,40 @@ class FileScanSlices {
     std::uint64_t end = 0;
   };
 
-  FileScanSlices(FileScan& owner, std::vector<std::unique_ptr<Lane>> lanes, std::uint64_t sliceBytes);
+  FileScanSlices(FileScan& owner, std::vector<std::unique_ptr<Lane>> lanes, unsigned workers,
+                 std::uint64_t sliceBytes);
   // The first line start at or after `from` (the data end when none is left); fails on a read error.
   Result<std::uint64_t> lineStartFrom(std::uint64_t from);
   std::unique_ptr<FileScan> sliceScan(const Slice& slice) const;
   void scanSlice(Lane& lane, const Slice& slice) const;
+  void work();
+  // Hands the free lanes the slices after the last one handed out.
+  void dispatch(const ScanContext& context);
+  // Until `lane`'s slice is scanned; the job's thread scans it itself when no worker has taken it yet.
+  void waitFor(Lane& lane);
+  // Stops the slices handed out after the one that must be scanned again and frees their lanes.
+  void abandonInFlight();
   // Adds a slice a lane scanned to the job's context; false when it must be scanned again.
   bool merge(Lane& lane, ScanContext& context);
 
   FileScan& owner_;
   std::vector<std::unique_ptr<Lane>> lanes_;
   std::uint64_t sliceBytes_ = kDefaultSliceBytes;
-  std::uint64_t next_ = 0;           // where the next slice begins: a line start
+  std::uint64_t next_ = 0;           // where the next slice to merge begins: a line start
+  std::uint64_t handedOut_ = 0;      // where the next slice to hand out begins
   std::unique_ptr<FileScan> again_;  // a slice scanned again in the job's context
   Slice againSlice_;
   std::vector<std::uint8_t> probe_;  // bytes read to find line starts
+  std::vector<Lane*> free_;
+  std::deque<Lane*> inFlight_;  // handed out, in file order, not merged yet
+
+  std::mutex mutex_;
+  std::condition_variable wake_;  // a slice was queued, or the driver closes
+  std::condition_variable done_;  // a slice was scanned
+  std::deque<Lane*> queue_;       // handed out, no worker took it yet
+  bool closing_ = false;
+  std::atomic<bool> abandon_{false};  // the slices being scanned will not be merged
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace qv::scan

@@ -37,7 +37,9 @@ class WatchedSource final : public MemorySource {
     }
     return MemorySource::readAt(offset, buffer);
   }
+  // Slices are read ahead of the merge, so readers may be at work while this is set.
   void stopAfter(std::atomic<bool>* stop, std::uint64_t reads) {
+    std::lock_guard lock(mutex_);
     stop_ = stop;
     stopAfter_ = reads;
   }
@@ -308,6 +310,24 @@ TEST(FileScanSlicesTest, AFailedReadInALaterSliceEndsWithTheOneThreadMessage) {
   EXPECT_EQ(many.message, one.message);
   // Slices read before the failing place may find more than one thread that read past it at once.
   for (const Stored& hit : many.stored) EXPECT_LT(hit.lineStart, 20'000u);
+}
+
+TEST(FileScanSlicesTest, AScanLeftWhileItsSlicesAreReadStopsThemBeforeItsSourceGoes) {
+  // Workers scan slices ahead of the merge; leaving the scan after one step must stop and join them before
+  // the source they read is freed (AddressSanitizer and ThreadSanitizer see it otherwise).
+  const std::string log = manyLines(400'000, 12);
+  for (int round = 0; round < 5; ++round) {
+    auto source = std::make_unique<WatchedSource>(log, true);
+    FileScan scan(std::move(source), {}, log.size(), kLineLimit, nullptr, nullptr, 1, 3, u"app.log");
+    scan.setSliceThreads(4, 2'048);
+    ScanContext context;
+    context.slotsLeft = 1'000'000;
+    context.query.text = u"ERROR.*timeout";
+    context.query.regex = true;
+    context.matcher = std::move(*makeTextMatcher(context.query));
+    EXPECT_EQ(scan.step(context), ScanOutcome::more);
+    EXPECT_GT(context.counters[Counter::bytesSearched], 2'048u);
+  }
 }
 
 }  // namespace
