@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/base/Format.h"
 #include "core/json/JsonScanner.h"
 #include "core/text/CaseText.h"
@@ -30,8 +34,31 @@ std::u16string_view trimLeadingWhite(std::u16string_view text) {
   return text.substr(start);
 }
 
+// The sample's whole head is searched for several markers on every file a folder search probes: the
+// first and last units of `part` are compared eight places at a time, and only places where both
+// agree are compared in full.
 bool contains(std::u16string_view text, std::u16string_view part) {
-  return text.find(part) != std::u16string_view::npos;
+  if (part.size() < 2 || text.size() < part.size()) return text.find(part) != std::u16string_view::npos;
+  std::size_t pos = 0;
+#if defined(__SSE2__)
+  const std::size_t last = part.size() - 1;
+  const __m128i first = _mm_set1_epi16(static_cast<short>(part.front()));
+  const __m128i ending = _mm_set1_epi16(static_cast<short>(part.back()));
+  // Places pos .. pos + 7 are candidates; their last units reach pos + last + 7.
+  for (; pos + last + 8 <= text.size(); pos += 8) {
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos + last));
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(head, first), _mm_cmpeq_epi16(tail, ending))));
+    while (mask != 0) {
+      const std::size_t at = pos + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+      if (text.substr(at, part.size()) == part) return true;
+      mask &= mask - 1;
+      mask &= mask - 1;  // each unit sets two bits of the byte mask
+    }
+  }
+#endif
+  return text.find(part, pos) != std::u16string_view::npos;
 }
 
 bool extensionIs(const DetectionInput& in, std::u16string_view extension) {

@@ -65,7 +65,11 @@ bool isLoggerName(std::u16string_view text) {
   if (!isLetterChar(text.front()) || !isAlnumChar(text.back())) return false;
   if (text.ends_with(u"Exception") || text.ends_with(u"Error")) return false;
   if (text.find(u'.') == std::u16string_view::npos) return false;
-  return std::all_of(text.begin(), text.end(), [](char16_t c) { return isAlnumChar(c) || isLoggerExtra(c); });
+  // ASCII units without a call: every head token of every sampled line may come here.
+  return std::all_of(text.begin(), text.end(), [](char16_t c) {
+    if (c >= 128) return isAlnumChar(c);
+    return isAsciiDigit(c) || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z') || isLoggerExtra(c);
+  });
 }
 
 bool isOtherName(std::u16string_view text) {

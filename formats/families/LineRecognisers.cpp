@@ -531,8 +531,21 @@ std::vector<std::u16string_view> splitSampleLines(std::u16string_view text, std:
   std::size_t pos = 0;
   bool dropping = skipFirst;
   while (pos < text.size() && lines.size() < maxLines) {
-    // A plain loop: find_first_of tries each unit against the whole set.
+    // Eight units at a time, then a plain loop: find_first_of tries each unit against the whole set.
     std::size_t end = pos;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    for (; end + 8 <= text.size(); end += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + end));
+      const auto mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr))));
+      if (mask != 0) {
+        end += static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+        break;
+      }
+    }
+#endif
     while (end < text.size() && text[end] != u'\n' && text[end] != u'\r') ++end;
     if (dropping) {
       dropping = false;

@@ -191,6 +191,10 @@ void FileScan::firstStep(ScanContext& context) {
     lineNeedles_.needles = lineNeedles(context.query);
   }
   if (!lineNeedles_.needles.empty()) lineLookahead_.emplace(lineNeedles_);
+  framesRuledOutLines_ = sequential_ && lineLookahead_ && !predicate && useMatcher_ && !byteFilter_ &&
+                         framing_.multiLine && format_->kind == kFormatAppLog &&
+                         !context.query.fieldCondition && !context.hasTimeWindow && !context.timeWindows &&
+                         !context.sequenceStep && !context.analysis;
   // Small enough to stay in the processor's cache between the read's copy and the search; a line that
   // does not fit makes it grow. A file whose data is known in full needs no more than its size.
   std::uint64_t bufferBytes = kSequentialReadBytes;
@@ -459,7 +463,8 @@ ScanOutcome FileScan::sequentialStep(ScanContext& context) {
     // Runs of lines are taken whole: past those that lack a regular expression's literals, or framed on
     // their bytes for a field condition (the two never both apply).
     if ((skipsRuns_ && skipLinesWithoutPrefixes(context, budget)) ||
-        (framesOnBytes_ && frameRunOnBytes(context, budget))) {
+        (framesOnBytes_ && frameRunOnBytes(context, budget)) ||
+        (framesRuledOutLines_ && frameRuledOutRun(context, budget))) {
       if (budget == 0) return ScanOutcome::more;
       continue;
     }
@@ -579,6 +584,87 @@ bool FileScan::frameRunOnBytes(ScanContext& context, std::uint64_t& budget) {
   if (lines == 0) return false;
   // As frameOnBytes leaves a record it starts: ruled out, with nothing of it read.
   if (lastHead != UINT64_MAX) startRuledOutRecord(lastHead);
+  context.counters[Counter::recordsSearched] += records;
+  context.counters[Counter::linesSearched] += lines;
+  context.counters[Counter::bytesSearched] += bytes;
+  context.regexLimit.noteTested(lines);
+  position_ = at;
+  return true;
+}
+
+bool FileScan::frameRuledOutRun(ScanContext& context, std::uint64_t& budget) {
+  // Each line as the record assembly takes a line the lookahead rules out: counted, tested for nothing,
+  // and framed by whether it continues its record. A line that holds the needles, one that is not ASCII
+  // or not wholly in the buffer, the rest of a cut line and a stream's lines near its decoded end (which
+  // the step leaves for later) end the run.
+  if (!havePrevious_ || previousCut_) return false;
+  const std::uint64_t heldEnd = bufferStart_ + bufferLength_;
+  if (position_ < bufferStart_ || position_ >= heldEnd) return false;
+  const bool streaming = streamOpen();
+  const std::uint64_t reachLimit = lineLimit_ + 1;
+  std::uint64_t lines = 0;
+  std::uint64_t records = 0;
+  std::uint64_t bytes = 0;
+  std::uint64_t lastHead = UINT64_MAX;
+  std::uint64_t lastHeadLength = 0;
+  std::uint64_t lastLine = 0;
+  std::uint64_t lastLineLength = 0;
+  std::uint64_t at = position_;
+  std::size_t needleReach = lineLookahead_->reach(at - bufferStart_);
+  while (budget > 0 && at < heldEnd) {
+    if (streaming && at + 2 * lineLimit_ >= dataEnd_) break;
+    const std::size_t offset = at - bufferStart_;
+    const std::uint8_t* data = bufferData_ + offset;
+    const std::uint64_t available = heldEnd - at;
+    const std::uint64_t look = std::min({reachLimit, dataEnd_ - at, available});
+    bool ascii = true;
+    const std::size_t found = lineMasks_.nextTerminator(offset, offset + look, ascii) - offset;
+    if (found >= look) break;
+    std::uint64_t next = at + found + 1;
+    if (data[found] == '\r' && next < dataEnd_) {
+      if (found + 1 >= available) break;
+      if (data[found + 1] == '\n') ++next;
+    }
+    // Lines that end before the needles' reach lack one; a line that reaches it is checked.
+    if (offset + found >= needleReach) {
+      if (lineLookahead_->check(offset, offset + found) == NeedleLookahead::Occurrence::all) break;
+      needleReach = lineLookahead_->reach(offset);
+    }
+    if (!ascii) break;
+    if (found != 0 && data[0] != ' ' && data[0] != '\t' &&
+        !appLogAsciiLineContinues(*format_, {reinterpret_cast<const char*>(data), found})) {
+      lastHead = at;
+      lastHeadLength = found;
+      ++records;
+    }
+    lastLine = at;
+    lastLineLength = found;
+    ++lines;
+    const std::uint64_t length = next - at;
+    bytes += length;
+    budget -= std::min(budget, std::max(length, kMinLineCost));
+    at = next;
+  }
+  if (lines == 0) return false;
+  const auto bytesAt = [this](std::uint64_t start, std::uint64_t length) {
+    return std::span<const std::uint8_t>(bufferData_ + (start - bufferStart_), length);
+  };
+  if (lastHead != UINT64_MAX) {
+    // As the record assembly starts a record on a line ruled out: its first line kept for a later hit.
+    recordStart_ = lastHead;
+    firstIsCurrent_ = false;
+    recordRuledOut_ = false;
+    firstLineCopy_.clear();
+    decodeLineBytes(scanner_.encoding(), bytesAt(lastHead, lastHeadLength), firstLineCopy_);
+    lineHead_.complete = false;
+    firstHead_ = lineHead_;
+    recordTime_.reset();
+    parsedValid_ = false;
+    outsideWindows_ = false;
+  }
+  lineHead_.complete = false;
+  previousText_.clear();
+  decodeLineBytes(scanner_.encoding(), bytesAt(lastLine, lastLineLength), previousText_);
   context.counters[Counter::recordsSearched] += records;
   context.counters[Counter::linesSearched] += lines;
   context.counters[Counter::bytesSearched] += bytes;

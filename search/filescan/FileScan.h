@@ -127,6 +127,10 @@ class FileScan final : public Scan {
   bool frameRunOnBytes(ScanContext& context, std::uint64_t& budget);
   // A record framed on its bytes whose first line lacks the condition's needles: it cannot match.
   void startRuledOutRecord(std::uint64_t start);
+  // The lines that follow in the buffer and lack a line needle of a simple query (see
+  // `framesRuledOutLines_`), counted and framed on their bytes as many as the budget allows; false when
+  // it took none.
+  bool frameRuledOutRun(ScanContext& context, std::uint64_t& budget);
   ScanOutcome linePathStep(ScanContext& context);
   LineResult lineThroughScanner(ScanContext& context, std::uint64_t& budget);
   ScanOutcome endOfScan(ScanContext& context);
@@ -209,6 +213,10 @@ class FileScan final : public Scan {
   // lines continue their record on their bytes alone, and a line without the start needles is framed by
   // its head without the record assembly.
   bool framesOnBytes_ = false;
+  // A simple query over an application log, without windows, sequence or analysis: a line without its
+  // line needles is only counted and framed, which its bytes tell when it is ASCII (the record's first
+  // line, which a later hit in the record reads, is decoded once at the end of the run).
+  bool framesRuledOutLines_ = false;
   // The sequential path's bytes of [bufferStart_, +bufferLength_), never zero-filled.
   PageMatchedBuffer buffer_;
   std::uint8_t* bufferData_ = nullptr;  // the bytes held, from bufferStart_

@@ -49,7 +49,26 @@ ByteOrderVote voteByteOrder(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kHeuristicMinBytes) return ByteOrderVote::None;
   const std::size_t pairs = bytes.size() / 2;
   std::size_t zeroOdd = 0, zeroEven = 0;
-  for (std::size_t i = 0; i < pairs; ++i) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Every file a folder search takes is sampled here: eight pairs at a time, each byte lane counting its
+  // zeros (a compare gives -1) for at most 255 rounds before the lanes are summed.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i evenLanes = _mm_set1_epi16(0x00FF);
+  while (i + 8 <= pairs) {
+    const std::size_t rounds = std::min<std::size_t>((pairs - i) / 8, 255);
+    __m128i counts = zero;
+    for (std::size_t r = 0; r < rounds; ++r, i += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 2 * i));
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, zero));
+    }
+    const __m128i even = _mm_sad_epu8(_mm_and_si128(counts, evenLanes), zero);
+    const __m128i odd = _mm_sad_epu8(_mm_andnot_si128(evenLanes, counts), zero);
+    zeroEven += static_cast<std::size_t>(_mm_cvtsi128_si32(even) + _mm_extract_epi16(even, 4));
+    zeroOdd += static_cast<std::size_t>(_mm_cvtsi128_si32(odd) + _mm_extract_epi16(odd, 4));
+  }
+#endif
+  for (; i < pairs; ++i) {
     zeroEven += bytes[2 * i] == 0;
     zeroOdd += bytes[2 * i + 1] == 0;
   }

@@ -558,6 +558,52 @@ TEST(FileScanTest, ACompressedLogIsSearchedWhileItIsDecoded) {
   }
 }
 
+TEST(FileScanTest, AnAppLogStreamFramesLinesWithoutTheTextAsEveryLineTestedDoes) {
+  // Records of several lines, some not ASCII, some ended by CRLF, one longer than the line limit: the
+  // lines a literal rules out are framed on their bytes, and must count and frame as when every line
+  // goes through the record assembly (a window without bounds), with the same hits, records and times.
+  std::mt19937 random(5);
+  const char* words[] = {"alpha", "timeout", "TimeOut", "ok", "caf\xC3\xA9", "x=1"};
+  std::string log;
+  for (int second = 0; log.size() < 3'000'000; ++second) {
+    log += "2024-05-01 10:" + std::to_string(10 + second / 60 % 50) + ":" + std::to_string(10 + second % 50) +
+           ".000 INFO [main] ";
+    for (unsigned w = random() % 5; w > 0; --w) log += std::string(words[random() % std::size(words)]) + " ";
+    log += random() % 9 == 0 ? "\r\n" : "\n";
+    for (unsigned more = random() % 4; more > 0; --more) {
+      log += random() % 2 == 0 ? "\tat com.example.Thing(Thing.java:12) " : "continued ";
+      if (random() % 3 == 0) log += words[random() % std::size(words)];
+      if (random() % 3000 == 0) log.append(kFileScanTestLineLimit + 100, 'z');
+      log += random() % 11 == 0 ? "\r\n" : "\n";
+    }
+    if (random() % 50 == 0) log += "\n";
+  }
+  test::TempFolder folder;
+  const std::string gz = folder.path() + "/app.log.gz";
+  test::writeCompressed(gz, test::Filter::Gzip, log);
+  auto format = std::make_shared<FormatContext>(
+      makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 8'000)), FormatContextOptions{}));
+  FileScanRun runs[2];
+  for (int i = 0; i < 2; ++i) {
+    auto stream = ArchiveStreamSource::open(utf8ToUtf16(gz), {});
+    ASSERT_TRUE(stream);
+    ScanContext context;
+    setQuery(context, u"TIMEOUT", false, false, i == 0 ? QueryWay::simple : QueryWay::simpleWithWindow);
+    auto scan =
+        FileScan::overStream(std::move(*stream), {}, kFileScanTestLineLimit, format, 3, u"app.log.gz");
+    runs[i] = runFileScan(*scan, context);
+    EXPECT_EQ(runs[i].outcome, ScanOutcome::done) << toUtf8(runs[i].message);
+  }
+  EXPECT_EQ(hitLineStarts(runs[0]), referenceLineStarts(log, "timeout", false));
+  EXPECT_GT(runs[0].totals.counters[Counter::recordsSearched], 10'000u);
+  for (Counter counter : {Counter::matches, Counter::linesSearched, Counter::recordsSearched,
+                          Counter::bytesSearched, Counter::linesPrefiltered}) {
+    EXPECT_EQ(runs[0].totals.counters[counter], runs[1].totals.counters[counter])
+        << static_cast<int>(counter);
+  }
+  expectSameHits(runs[0], runs[1], "lines ruled out against every line assembled");
+}
+
 }  // namespace
 }  // namespace qv::scan
 
