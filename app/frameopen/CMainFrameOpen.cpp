@@ -267,7 +267,7 @@ void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {
   tail.revealRequested = true;
   storeTailState(viewId);
   applyOpenSearch(viewId, command, true);
-  if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(view->documentId);
+  if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(view->documentId, viewId);
   // The caret moved: the status strip, the Record pane and the Inspector follow it now, not at the next tick.
   onViewStateChanged(viewId);
 }

@@ -98,7 +98,7 @@ void CMainFrame::revealFoundMatch(std::uint32_t viewId) {
     }
   }
   storeTailState(viewId);
-  if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(state->documentId);
+  if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(state->documentId, viewId);
 }
 
 void CMainFrame::showDataStart(std::uint32_t viewId) {

@@ -179,14 +179,18 @@ CEventLogView* CWorkspaceView::findEventView(std::uint32_t viewId) const {
   return nullptr;
 }
 
-void CWorkspaceView::refreshViewsOfDocument(std::uint32_t documentId) {
+void CWorkspaceView::refreshViewsOfDocument(std::uint32_t documentId, std::uint32_t caretMovedView) {
   Workspace* workspace = host_.workspace();
   if (workspace == nullptr) return;
   for (auto& [id, pane] : panes_) {
     CTailView* view = pane.logView->tailView();
     if (view == nullptr || view->viewId() == 0) continue;
     const ViewState* state = workspace->findView(view->viewId());
-    if (state != nullptr && state->documentId == documentId) view->requestFrame();
+    if (state == nullptr || state->documentId != documentId) continue;
+    if (view->viewId() == caretMovedView)
+      view->invalidateCaretMove();
+    else
+      view->requestFrame();
   }
   for (auto& [id, pane] : panes_) {
     CEventLogView* view = pane.eventView->eventView();

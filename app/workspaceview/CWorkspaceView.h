@@ -63,7 +63,8 @@ class CWorkspaceView : public QWidget {
   WorkspaceDropTarget dropTargetAt(QPoint screen) const;
   void focusActiveView();
   // Repaints (at most at the live frame rate) every log or event view that shows a view of the document.
-  void refreshViewsOfDocument(std::uint32_t documentId);
+  // `caretMovedView`: a view of it whose caret just moved, which repaints only what the move changed.
+  void refreshViewsOfDocument(std::uint32_t documentId, std::uint32_t caretMovedView = 0);
   // Repaints the visible metrics views (new samples arrived).
   void refreshMetricsViews();
   // The metrics view of the pane, or null until a metrics tab was shown there.

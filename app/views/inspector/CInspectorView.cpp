@@ -97,7 +97,12 @@ void CInspectorView::updatePauseButton() {
   QToolButton* pause = button(kPauseButton);
   if (model_.hasDocument == 0) return;
   const bool paused = !model_.live;
-  pause->setText(paused ? QStringLiteral("Go Live") : QStringLiteral("Pause"));
+  const QString text = paused ? QStringLiteral("Go Live") : QStringLiteral("Pause");
+  // The same state keeps the button as painted: a new icon would repaint it at every caret move.
+  const QRgb colour = ui::currentTheme().text.rgba();
+  if (pause->text() == text && pauseIconColour_ == colour) return;
+  pauseIconColour_ = colour;
+  pause->setText(text);
   pause->setToolTip(paused ? QStringLiteral("Follow the end of the file (F5)")
                            : QStringLiteral("Pause following the end (Shift+F5)"));
   pause->setIcon(inspectorButtonIcon(kPauseButton, paused));
@@ -109,6 +114,10 @@ void CInspectorView::setContent(InspectorModel model) {
   const bool selectionKept =
       !selection_.hasRow() || (selection_.section < model.sections.size() &&
                                selection_.row < model.sections[selection_.section].rows.size());
+  InspectorModel before = std::move(model_);
+  const InspectorLayout beforeLayout = layout_;
+  const InspectorHit selectionBefore = selection_;
+  const int scrollBefore = scrollY_;
   model_ = std::move(model);
   if (!sameDocument || !selectionKept) {
     scrollY_ = 0;
@@ -120,7 +129,75 @@ void CInspectorView::setContent(InspectorModel model) {
     selection_ = {InspectorHitKind::Row, *model_.selectedSection, *model_.selectedRow, kNoInspectorIndex};
   }
   updatePauseButton();
+  holdRepaint_ = true;
   layoutContent();
+  holdRepaint_ = false;
+  // A caret move changes the record's rows: the rest of the panel stays as painted.
+  if (selection_ == selectionBefore && scrollY_ == scrollBefore)
+    viewport()->update(changedArea(before, beforeLayout));
+  else
+    viewport()->update();
+}
+
+namespace {
+
+bool sameRowLayout(const InspectorRowLayout& a, const InspectorRowLayout& b) {
+  return a.top == b.top && a.height == b.height && a.valueLeft == b.valueLeft &&
+         a.valueRight == b.valueRight && a.lines == b.lines;
+}
+
+bool sameRowLook(const InspectorRow& a, const InspectorRow& b) {
+  return a.label == b.label && a.value == b.value && a.detail == b.detail && a.action == b.action &&
+         a.indent == b.indent && a.isField == b.isField && a.wrap == b.wrap && a.error == b.error &&
+         a.dim == b.dim;
+}
+
+bool sameArea(const InspectorHitArea& a, const InspectorHitArea& b) {
+  return a.rect == b.rect && a.hit == b.hit && a.shortened == b.shortened;
+}
+
+}  // namespace
+
+QRegion CInspectorView::changedArea(const InspectorModel& before, const InspectorLayout& beforeLayout) const {
+  const QRect all = viewport()->rect();
+  const InspectorLayout& now = layout_;
+  const bool sameHeader = before.hasDocument == model_.hasDocument && before.name == model_.name &&
+                          before.folder == model_.folder && before.path == model_.path &&
+                          before.live == model_.live && before.background == model_.background &&
+                          before.newWhilePaused == model_.newWhilePaused &&
+                          before.warning == model_.warning && before.findAvailable == model_.findAvailable &&
+                          before.alertAvailable == model_.alertAvailable;
+  if (!sameHeader || model_.hasDocument == 0 || beforeLayout.iconTop != now.iconTop ||
+      beforeLayout.nameTop != now.nameTop || beforeLayout.folderTop != now.folderTop ||
+      beforeLayout.badgeTop != now.badgeTop || beforeLayout.buttonTop != now.buttonTop ||
+      beforeLayout.contentHeight != now.contentHeight || before.sections.size() != model_.sections.size() ||
+      beforeLayout.sections.size() != now.sections.size() || beforeLayout.areas.size() != now.areas.size() ||
+      !std::equal(now.areas.begin(), now.areas.end(), beforeLayout.areas.begin(), sameArea))
+    return all;
+  QRegion changed;
+  for (std::size_t i = 0; i < now.sections.size(); ++i) {
+    const InspectorSectionLayout& was = beforeLayout.sections[i];
+    const InspectorSectionLayout& is = now.sections[i];
+    const InspectorSection& oldSection = before.sections[i];
+    const InspectorSection& section = model_.sections[i];
+    if (was.top != is.top || was.headerHeight != is.headerHeight || was.bottom != is.bottom ||
+        was.labelWidth != is.labelWidth || was.open != is.open || was.actions != is.actions ||
+        was.rows.size() != is.rows.size() || oldSection.rows.size() != section.rows.size() ||
+        !std::equal(is.rows.begin(), is.rows.end(), was.rows.begin(), sameRowLayout))
+      return all;
+    if (oldSection.id != section.id || oldSection.title != section.title ||
+        oldSection.summary != section.summary || oldSection.actions.size() != section.actions.size())
+      changed += QRect(0, is.top - scrollY_, all.width(), is.headerHeight);
+    for (std::size_t a = 0; a < section.actions.size(); ++a)
+      if (oldSection.actions[a].label != section.actions[a].label ||
+          oldSection.actions[a].action != section.actions[a].action)
+        return all;
+    if (!is.open) continue;
+    for (std::size_t r = 0; r < section.rows.size(); ++r)
+      if (!sameRowLook(oldSection.rows[r], section.rows[r]))
+        changed += QRect(0, is.rows[r].top - scrollY_, all.width(), is.rows[r].height);
+  }
+  return changed & all;
 }
 
 bool CInspectorView::sectionOpen(std::size_t section) const {
@@ -251,12 +328,16 @@ void CInspectorView::layoutSection(std::size_t index, int& y, int width) {
 
 void CInspectorView::placeButtons() {
   std::vector<QToolButton*> shown;
-  for (QToolButton* b : buttons_) b->hide();
-  if (model_.hasDocument == 0) return;
-  shown.push_back(button(kPauseButton));
-  if (model_.findAvailable) shown.push_back(button(kFindButton));
-  if (model_.alertAvailable) shown.push_back(button(kAlertButton));
-  shown.push_back(button(kMoreButton));
+  if (model_.hasDocument != 0) {
+    shown.push_back(button(kPauseButton));
+    if (model_.findAvailable) shown.push_back(button(kFindButton));
+    if (model_.alertAvailable) shown.push_back(button(kAlertButton));
+    shown.push_back(button(kMoreButton));
+  }
+  // Buttons that stay shown are not hidden and shown again: that would repaint them and the panel.
+  for (QToolButton* b : buttons_)
+    if (std::find(shown.begin(), shown.end(), b) == shown.end()) b->hide();
+  if (shown.empty()) return;
   const int gap = px(6);
   const int width = viewport()->width();
   std::vector<int> widths;
@@ -292,7 +373,7 @@ void CInspectorView::scrollTo(int y) {
   verticalScrollBar()->setValue(scrollY_);
   updatingBar_ = false;
   placeButtons();
-  viewport()->update();
+  if (!holdRepaint_) viewport()->update();
 }
 
 void CInspectorView::OnVScroll(int action) {

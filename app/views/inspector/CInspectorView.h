@@ -48,6 +48,9 @@ class CInspectorView : public QAbstractScrollArea {
 
   void setContent(InspectorModel model);
   void layoutContent();
+  // The viewport's part whose look changes from `before` (laid out as `beforeLayout`) to the model
+  // shown; the whole viewport when more than rows' and section titles' texts changed.
+  QRegion changedArea(const InspectorModel& before, const InspectorLayout& beforeLayout) const;
   void scrollTo(int y);
 
   const InspectorModel& model() const { return model_; }
@@ -129,6 +132,11 @@ class CInspectorView : public QAbstractScrollArea {
 
   InspectorModel model_;
   InspectorLayout layout_;
+  // Set while new content is laid out: the content decides what to repaint.
+  bool holdRepaint_ = false;
+  QRgb pauseIconColour_ = 0;  // the theme's text colour the pause button's icon was drawn in
+  // The part of the viewport the paint under way renews: what lies outside it is not drawn.
+  QRect paintRect_;
   // Measured and prepared texts, kept from model to model; painting is const, the cache is not.
   mutable InspectorTextCache texts_;
   int scrollY_ = 0;

@@ -4,6 +4,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
@@ -47,9 +48,11 @@ QIcon CInspectorView::fileIcon() {
   return icon_;
 }
 
-void CInspectorView::paintEvent(QPaintEvent*) {
+void CInspectorView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
+  paintRect_ = event->rect();
   OnPaint(painter);
+  paintRect_ = QRect();
 }
 
 void CInspectorView::OnPaint(QPainter& painter) {
@@ -60,7 +63,8 @@ void CInspectorView::OnPaint(QPainter& painter) {
     return;
   }
   painter.setRenderHint(QPainter::Antialiasing, true);
-  paintHeader(painter);
+  const int headerBottom = layout_.sections.empty() ? layout_.contentHeight : layout_.sections.front().top;
+  if (paintRect_.isNull() || paintRect_.top() < headerBottom - scrollY_) paintHeader(painter);
   for (std::size_t i = 0; i < layout_.sections.size(); ++i) paintSection(painter, i);
 }
 
@@ -156,6 +160,8 @@ void CInspectorView::paintSection(QPainter& painter, std::size_t index) const {
   const int width = viewport()->width();
   const int top = layout.top - scrollY_;
   if (top > viewport()->height() || layout.bottom - scrollY_ < 0) return;
+  if (!paintRect_.isNull() && !paintRect_.intersects(QRect(0, top, width, layout.bottom - layout.top + 1)))
+    return;
   painter.fillRect(QRect(pxPaint(12), top, width - pxPaint(24), 1), theme.border);
   const QRect titleRect(0, top, width, layout.headerHeight);
   if (hover_.kind == InspectorHitKind::SectionTitle && hover_.section == index)
@@ -202,6 +208,7 @@ void CInspectorView::paintRow(QPainter& painter, std::size_t sectionIndex, std::
   const int width = viewport()->width();
   const QRect rect(0, layout.top - scrollY_, width, layout.height);
   if (rect.bottom() < 0 || rect.top() > viewport()->height()) return;
+  if (!paintRect_.isNull() && !paintRect_.intersects(rect)) return;
   const bool selected =
       selection_.hasRow() && selection_.section == sectionIndex && selection_.row == rowIndex;
   const bool hovered = hover_.hasRow() && hover_.section == sectionIndex && hover_.row == rowIndex;

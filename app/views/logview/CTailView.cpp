@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -154,17 +155,20 @@ CTailView::Bound CTailView::currentDocument() {
 
 Status CTailView::buildRows(Bound& bound, TailViewState& view) {
   const PerfScope scope = viewScope(kTraceRowsBuilt, viewId_);
+  ++buildsThisPaint_;
   const Status built = builder_.build(bound.document, view, rowsPerPage(), visibleColumns(), buildRows_);
   // Rows already on screen stay while a slow share answers.
   if (built || built.error().kind != ErrorKind::ShareBusy) buildRows_.swap(shownRows_);
   return built;
 }
 
-void CTailView::paintEvent(QPaintEvent*) {
-  OnPaint();
+void CTailView::paintEvent(QPaintEvent* event) {
+  OnPaint(event->region());
 }
 
-void CTailView::OnPaint() {
+void CTailView::OnPaint(const QRegion& region) {
+  buildsThisPaint_ = 0;
+  partialPending_ = false;
   // Reads of a file on a share are answered from the background while painting: never waited for.
   const NonBlockingReadScope noWaiting;
   const std::uint64_t start = nowMicros();
@@ -173,6 +177,8 @@ void CTailView::OnPaint() {
   Bound bound = currentDocument();
   if (!bound) {
     shownRows_.resetFrame(0);
+    shownFrameValid_ = false;
+    movedRows_ = 0;
     LineFrame frame;
     frame.message = idleText_;
     renderer_.paintFrame(painter, viewport()->size(), frame);
@@ -227,7 +233,7 @@ void CTailView::OnPaint() {
   revealCaret_ = false;
   if (built && shownRows_.followsScroll && view.hScroll != hBefore) built = buildRows(bound, view);
 
-  paintFrame(painter, bound, banner);
+  paintFrame(painter, bound, banner, region);
   viewTrace(kTraceFrameDrawn, viewId_, nowMicros() - start);
   present(painter);
   updateScrollBars();
@@ -240,7 +246,64 @@ void CTailView::OnPaint() {
   }
 }
 
-void CTailView::paintFrame(QPainter& painter, Bound& bound, const std::u16string& banner) {
+QRect CTailView::rowsRect(std::uint64_t first, std::uint64_t last) const {
+  const float height = rowHeight();
+  const auto top = static_cast<int>(std::floor(static_cast<float>(first) * height));
+  const auto bottom = static_cast<int>(std::ceil(static_cast<float>(last + 1) * height));
+  return QRect(0, top, viewport()->width(), bottom - top + 1);
+}
+
+namespace {
+
+bool sameRowLook(const VisibleRow& a, const VisibleRow& b) {
+  return a.lineStart == b.lineStart && a.startChar == b.startChar && a.startColumn == b.startColumn &&
+         a.continuation == b.continuation && a.lineNumberKnown == b.lineNumberKnown &&
+         (!a.lineNumberKnown || a.lineNumber == b.lineNumber) && a.observedAtKnown == b.observedAtKnown &&
+         (!a.observedAtKnown || a.observedAt == b.observedAt) && a.text == b.text && a.styles == b.styles &&
+         a.highlights == b.highlights;
+}
+
+bool bandHas(const LineFrame& frame, std::uint64_t row) {
+  return frame.showBand && row >= frame.bandFirstRow && row <= frame.bandLastRow;
+}
+
+bool caretHas(const LineFrame& frame, std::uint64_t row) {
+  return frame.caretInFrame && frame.caretRow == row;
+}
+
+}  // namespace
+
+QRegion CTailView::changedRows(const LineFrame& frame, bool& whole) const {
+  const LineFrame& shown = shownFrame_;
+  // The rows of the last frame are in buildRows_ when this paint built its rows once.
+  whole = !shownFrameValid_ || buildsThisPaint_ != 1 || shownSize_ != viewport()->size() ||
+          shownStyle_ != context_.generation() || shown.firstColumn != frame.firstColumn ||
+          shown.showLineNumbers != frame.showLineNumbers ||
+          shown.showObservationTime != frame.showObservationTime || shown.numberWidth != frame.numberWidth ||
+          shown.timeWidth != frame.timeWidth || shown.gutterWidth != frame.gutterWidth ||
+          shown.statusText != frame.statusText || shown.statusBelowRows != frame.statusBelowRows ||
+          shown.badgeText != frame.badgeText || shown.live != frame.live || shown.message != frame.message ||
+          shown.caretWidth != frame.caretWidth;
+  QRegion changed;
+  if (whole) return changed;
+  // The pixels of row i are those of the last frame's row i + moved.
+  const std::vector<VisibleRow>& before = buildRows_.rows;
+  const std::size_t moved = movedRows_;
+  const std::size_t beforeCount = std::min<std::size_t>(shown.count, before.size());
+  const std::size_t rows = std::max(beforeCount, frame.count);
+  for (std::size_t i = 0; i < rows; ++i) {
+    const std::size_t was = i + moved;
+    bool same = was < beforeCount && i < frame.count && sameRowLook(before[was], (*frame.rows)[i]) &&
+                bandHas(shown, was) == bandHas(frame, i) && caretHas(shown, was) == caretHas(frame, i);
+    if (same && caretHas(frame, i))
+      same = shown.caretColumn == frame.caretColumn && shown.caretVisible == frame.caretVisible;
+    if (!same) changed += rowsRect(i, i);
+  }
+  return changed;
+}
+
+void CTailView::paintFrame(QPainter& painter, Bound& bound, const std::u16string& banner,
+                           const QRegion& region) {
   const TailViewState& view = *bound.target.view;
   const GutterLayout gutter = gutterLayout(context_.metrics, view.showLineNumbers, view.showObservationTime,
                                            shownRows_.maxLineNumber);
@@ -282,8 +345,39 @@ void CTailView::paintFrame(QPainter& painter, Bound& bound, const std::u16string
     frame.showBand = true;
   }
   frame.caretWidth = static_cast<float>(caretWidthPixels());
+  const QRect all = viewport()->rect();
+  if (!(QRegion(all) - region).isEmpty()) {
+    // A paint of part of the view (a caret move's rows, a window over it): the rows outside it are
+    // left as they are on screen, and whatever changed there is painted by the next paint.
+    bool whole = false;
+    const QRegion missed = changedRows(frame, whole) - region;
+    if (whole) {
+      viewport()->update();
+      if (shownFrameValid_ && buildsThisPaint_ == 1 && movedRows_ == 0 && shownSize_ == viewport()->size() &&
+          shownStyle_ == context_.generation()) {
+        // Until that paint the part keeps the last frame, so the view never shows two frames at once.
+        LineFrame last = shownFrame_;
+        last.rows = &buildRows_.rows;
+        last.dirty = region;
+        renderer_.paintFrame(painter, viewport()->size(), last);
+        movedRows_ = 0;
+        return;
+      }
+    } else {
+      frame.dirty = region;
+      if (!missed.isEmpty()) viewport()->update(missed);
+    }
+  }
+  movedRows_ = 0;
   renderer_.paintFrame(painter, viewport()->size(), frame);
-  if (!frame.statusText.empty() && !timers_[kStatusTimer - 1]->isActive()) timers_[kStatusTimer - 1]->start();
+  frame.dirty = QRegion();
+  frame.rows = nullptr;
+  shownFrame_ = std::move(frame);
+  shownFrameValid_ = true;
+  shownSize_ = viewport()->size();
+  shownStyle_ = context_.generation();
+  const LineFrame& shown = shownFrame_;
+  if (!shown.statusText.empty() && !timers_[kStatusTimer - 1]->isActive()) timers_[kStatusTimer - 1]->start();
 }
 
 // Qt flushes the painted area itself: ending the painter is the nearest there is to presenting a frame.
@@ -392,7 +486,11 @@ void CTailView::OnTimer(int number) {
     }
     case kBlinkTimer:
       if (!blink_.tick(clock_.elapsed(), focused_)) timers_[kBlinkTimer - 1]->stop();
-      invalidateLogView();
+      // Only the caret's row changes its look.
+      if (shownFrameValid_ && shownFrame_.caretInFrame)
+        viewport()->update(rowsRect(shownFrame_.caretRow, shownFrame_.caretRow));
+      else
+        invalidateLogView();
       return;
     case kFrameTimer:
       if (pacer_.onTimer()) invalidateLogView();

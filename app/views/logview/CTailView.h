@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,10 @@ class CTailView : public QAbstractScrollArea {
   // A change of the document: paints at most at the frame rate, and always the last change.
   void requestFrame();
   void invalidateLogView();
+  // The caret moved, and the view with it or not (a key, a jump to a search result): repaints the rows
+  // whose look changed (the old and new caret rows, bands and highlights) and moves the rows that stay
+  // on screen instead of painting them again; the whole view when more changed.
+  void invalidateCaretMove();
 
   void moveCaret(CaretMovement movement, bool extend);
   void moveCaretByPage(std::int64_t rows, bool extend);
@@ -124,13 +129,17 @@ class CTailView : public QAbstractScrollArea {
   };
 
   Bound currentDocument();
-  void OnPaint();
+  void OnPaint(const QRegion& region);
   void OnTimer(int number);
   void OnVScroll(int action);
   void OnHScroll(int action);
   void OnKeyDown(int key, bool ctrl, bool shift);
   Status buildRows(Bound& bound, TailViewState& view);
-  void paintFrame(QPainter& painter, Bound& bound, const std::u16string& banner);
+  void paintFrame(QPainter& painter, Bound& bound, const std::u16string& banner, const QRegion& region);
+  // The rows of the new frame that look different from the last frame painted, or all of the view
+  // when more than rows changed (the gutter, the badges, the scroll, the size).
+  QRegion changedRows(const LineFrame& frame, bool& whole) const;
+  QRect rowsRect(std::uint64_t first, std::uint64_t last) const;
   void present(QPainter& painter);
   void placeSystemCaret();
   void updateScrollBars();
@@ -139,6 +148,8 @@ class CTailView : public QAbstractScrollArea {
   void navigate(const std::function<Status(TextNavigator&)>& step);
   void afterNavigation(const Status& result, bool wasPaused, TailViewState& view);
   void caretTail(Bound& bound, bool pageMove, std::int64_t pageRows);
+  // How many rows the view moved down since the last paint when its top is one of the rows shown then.
+  std::optional<std::uint64_t> rowsMovedSinceShown(const TailViewState& view) const;
   void restartCaretBlink();
   void autoScrollFrom(QPointF point);
   QPointF clampToClient(QPointF point) const;
@@ -176,6 +187,14 @@ class CTailView : public QAbstractScrollArea {
   int systemCaretX_ = -1;
   int systemCaretY_ = -1;
   std::array<QTimer*, 4> timers_{};
+  // The last frame painted (its rows are in shownRows_ until the next build, then in buildRows_).
+  LineFrame shownFrame_;
+  bool shownFrameValid_ = false;
+  QSize shownSize_;
+  std::uint64_t shownStyle_ = 0;
+  int buildsThisPaint_ = 0;
+  bool partialPending_ = false;  // a caret move's rows are waiting for their paint
+  std::uint64_t movedRows_ = 0;  // rows the screen's pixels moved up since the last paint
 };
 
 }  // namespace qv::app

@@ -79,6 +79,82 @@ void CTailView::scrollColumns(std::int64_t delta) {
   invalidateLogView();
 }
 
+std::optional<std::uint64_t> CTailView::rowsMovedSinceShown(const TailViewState& view) const {
+  const std::uint64_t count = std::min<std::uint64_t>(shownRows_.count, shownRows_.rows.size());
+  std::uint32_t rowInLine = 0;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const VisibleRow& row = shownRows_.rows[i];
+    rowInLine = i > 0 && shownRows_.rows[i - 1].lineStart == row.lineStart ? rowInLine + 1 : 0;
+    if (row.lineStart == view.top && rowInLine == view.topRow) return i;
+    // A top inside a line (a jump to a match) shows that line from its start when rows are lines.
+    if (!view.wraps() && row.lineStart < view.top && view.top < row.nextLine) return i;
+    if (row.lineStart > view.top) break;
+  }
+  return std::nullopt;
+}
+
+void CTailView::invalidateCaretMove() {
+  const Bound bound = currentDocument();
+  if (!bound || !shownFrameValid_ || partialPending_ || !isVisible()) return invalidateLogView();
+  const TailViewState& view = *bound.target.view;
+  const std::optional<std::uint64_t> moved = view.topValid ? rowsMovedSinceShown(view) : std::nullopt;
+  const std::uint64_t count = std::min<std::uint64_t>(shownRows_.count, shownRows_.rows.size());
+  const float height = rowHeight();
+  const float shift = moved ? static_cast<float>(*moved) * height : 0;
+  const qreal ratio = viewport()->devicePixelRatioF();
+  // Pixels move by whole pixels only: rows of a fractional height are painted again.
+  if (!moved || *moved + 2 > count || shift != std::floor(shift) || ratio != std::floor(ratio) ||
+      shownRows_.generation != bound.document.generation || shownFrame_.live != !view.paused ||
+      shownFrame_.firstColumn != (view.wraps() ? 0 : view.hScroll))
+    return invalidateLogView();
+  // The rows of the last frame that change their look: the caret's, the band's and the highlighted.
+  const auto inRange = [](const VisibleRow& row, std::uint64_t begin, std::uint64_t end) {
+    return row.lineStart <= std::max(begin, end) && std::min(begin, end) <= row.nextLine;
+  };
+  QRegion rows;
+  const auto addOld = [&](std::uint64_t first, std::uint64_t last) {
+    if (last < *moved) return;
+    rows += rowsRect(std::max(first, *moved) - *moved, last - *moved);
+  };
+  if (shownFrame_.caretInFrame) addOld(shownFrame_.caretRow, shownFrame_.caretRow);
+  if (shownFrame_.showBand) addOld(shownFrame_.bandFirstRow, shownFrame_.bandLastRow);
+  const auto caretLine = std::lower_bound(
+      shownRows_.rows.begin(), shownRows_.rows.begin() + static_cast<std::ptrdiff_t>(count), view.caret,
+      [](const VisibleRow& row, std::uint64_t caret) { return row.nextLine <= caret; });
+  bool caretShown = false;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const VisibleRow& row = shownRows_.rows[i];
+    const bool caretRow = caretLine != shownRows_.rows.begin() + static_cast<std::ptrdiff_t>(count) &&
+                          row.lineStart == caretLine->lineStart;
+    const bool highlighted = !row.highlights.empty() || inRange(row, view.caret, view.anchor) ||
+                             (view.searchShown && inRange(row, view.searchStart, view.searchEnd)) ||
+                             (view.markShown && inRange(row, view.markStart, view.markEnd));
+    if (caretRow && i >= *moved) caretShown = true;
+    if (caretRow || highlighted) addOld(i, i);
+  }
+  // The caret's line among the rows that stay, or below them where the moved pixels leave new rows.
+  if (!caretShown && (count == 0 || view.caret < shownRows_.rows[count - 1].nextLine || *moved == 0))
+    return invalidateLogView();
+  // Below the rows that stay come rows that were not shown: the moved pixels leave less than a row
+  // there when the view's height is not a whole number of rows.
+  if (*moved > 0)
+    rows +=
+        QRect(0, rowsRect(count - *moved, count - *moved).top(), viewport()->width(), viewport()->height());
+  // The banner and the badge stay where they are while the rows under them move.
+  const QRect overlays = renderer_.overlayArea().toAlignedRect();
+  if (*moved > 0 && !overlays.isEmpty()) {
+    rows += overlays;
+    rows += overlays.translated(0, -static_cast<int>(shift));
+  }
+  partialPending_ = true;
+  viewTrace(kTraceInvalidate, viewId_, 0);
+  if (*moved > 0) {
+    movedRows_ = *moved;
+    viewport()->scroll(0, -static_cast<int>(shift));
+  }
+  viewport()->update(rows);
+}
+
 void CTailView::caretTail(Bound& bound, bool pageMove, std::int64_t pageRows) {
   TailViewState& view = *bound.target.view;
   LineScanner& scanner = *bound.document.scanner;
@@ -103,7 +179,10 @@ void CTailView::caretTail(Bound& bound, bool pageMove, std::int64_t pageRows) {
   if (!kept) appLogDebug(LogCategory::Monitoring, u"Navigation failed: " + errorText(kept.error()));
   revealCaret_ = true;
   restartCaretBlink();
-  invalidateLogView();
+  if (pageMove)
+    invalidateLogView();
+  else
+    invalidateCaretMove();
   host_.onViewStateChanged(viewId_);
 }
 

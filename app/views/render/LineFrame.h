@@ -2,6 +2,8 @@
 // One frame of text rows as the line renderer paints it: the rows, the gutter, the caret and band, and
 // the texts drawn over the view (a message, a status banner, the LIVE / PAUSED badge).
 
+#include <QRegion>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +35,9 @@ struct LineFrame {
   std::uint32_t caretColumn = 0;  // in the caret row's line, display units
   bool caretVisible = false;
   float caretWidth = 1;  // pixels
+  // The part of the view this paint renews (a caret move repaints the rows it changed); empty: all of
+  // it. Rows outside it are not drawn: what is on screen there is still right.
+  QRegion dirty;
 };
 
 // Palette entries of the painted views beside those the theme names.

@@ -282,6 +282,7 @@ void LineRenderer::paintBadge(QPainter& painter, const std::u16string& text, flo
   const float boxHeight = static_cast<float>(fm.height()) + 4;
   const float x = centred ? (width - boxWidth) / 2 : right - boxWidth;
   const QRectF box(x, y, boxWidth, boxHeight);
+  overlays_ = overlays_.united(box);
   painter.fillRect(box, context_.color(kPaletteBadge));
   painter.fillRect(QRectF(x, y, kBadgeStrip, boxHeight), context_.color(stripEntry));
   painter.setPen(context_.color(kPaletteBadgeText));
@@ -297,7 +298,8 @@ bool LineRenderer::paintFrame(QPainter& painter, QSizeF size, const LineFrame& f
   const auto height = static_cast<float>(size.height());
   const float rowHeight = context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f;
   painter.fillRect(QRectF(0, 0, width, height), context_.color(kViewBackground));
-  rowLayouts_.beginFrame(context_.generation());
+  // A partial frame lays out only some rows: it does not age the layouts of the rows it leaves alone.
+  if (frame.dirty.isEmpty()) rowLayouts_.beginFrame(context_.generation());
 
   if (frame.gutterWidth > 0) {
     const float edge = frame.gutterWidth - context_.metrics.charWidth / 2;
@@ -306,11 +308,16 @@ bool LineRenderer::paintFrame(QPainter& painter, QSizeF size, const LineFrame& f
   }
   caretPending_ = false;
   caretDrawn_ = false;
+  overlays_ = QRectF();
   const float left = frame.gutterWidth > 0 ? frame.gutterWidth + kTextGap : kTextGap;
   const std::size_t count = frame.rows != nullptr ? std::min(frame.count, frame.rows->size()) : 0;
   for (std::size_t i = 0; i < count; ++i) {
     const float y = static_cast<float>(i) * rowHeight;
     if (y > height) break;
+    if (!frame.dirty.isEmpty() &&
+        !frame.dirty.intersects(QRect(0, static_cast<int>(y), static_cast<int>(std::ceil(width)),
+                                      static_cast<int>(std::ceil(rowHeight)) + 1)))
+      continue;
     const VisibleRow& row = (*frame.rows)[i];
     const bool bandRow = frame.showBand && i >= frame.bandFirstRow && i <= frame.bandLastRow;
     if (bandRow) painter.fillRect(QRectF(0, y, width, rowHeight), context_.color(kViewMarkedBand));

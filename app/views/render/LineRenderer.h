@@ -51,6 +51,8 @@ class LineRenderer {
   // Whether the last frame laid out the caret's row, drawn or in the blink's hidden phase: caretX holds.
   bool caretLocated() const { return caretPending_; }
   float caretX() const { return caretX_; }
+  // Where the last frame drew its status banner and badge over the rows (DIPs); empty without them.
+  QRectF overlayArea() const { return overlays_; }
   const LayoutCache& rowLayouts() const { return rowLayouts_; }
 
  private:
@@ -75,6 +77,7 @@ class LineRenderer {
   const RenderContext& context_;
   double frameMicros_ = 0;
   float caretX_ = 0;
+  QRectF overlays_;
   bool caretPending_ = false;
   bool caretDrawn_ = false;
   LayoutCache rowLayouts_;

@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -457,6 +459,61 @@ TEST_F(CInspectorViewTest, ThePanelsHeaderButtonsSendTheInspectorCommands) {
   QTest::mouseClick(collapse, Qt::LeftButton, {}, collapse->rect().center());
   QTest::mouseClick(hide, Qt::LeftButton, {}, hide->rect().center());
   EXPECT_EQ(sink.commands, (std::vector<int>{40301, 40051}));
+}
+
+// Records the regions the panel's paints renew.
+class PanelPaints : public QObject {
+ public:
+  std::vector<QRegion> regions;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+};
+
+// A new record under the caret repaints the rows whose texts changed; the screen shows what a paint
+// of the whole panel shows, and a change of more than texts repaints the whole panel.
+TEST_F(CInspectorViewTest, ANewRecordRepaintsItsRowsAndTheScreenShowsTheWholePanel) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+  view->setContent(inspectorFileModel());
+  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  PanelPaints paints;
+  view->viewport()->installEventFilter(&paints);
+  const auto onScreen = [&] {
+    const QPoint origin = view->viewport()->mapTo(view.get(), QPoint(0, 0));
+    const QSize size = view->viewport()->size();
+    return view->screen()
+        ->grabWindow(view->winId(), origin.x(), origin.y(), size.width(), size.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  const auto fullPaint = [&] {
+    return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+
+  InspectorModel next = inspectorFileModel();
+  next.sections[1].rows[0].value = u"WARN";
+  next.sections[1].rows[0].error = false;
+  next.sections[1].rows[1].value = u"disk nearly full";
+  view->setContent(next);
+  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  ASSERT_EQ(paints.regions.size(), 1u);
+  const QRect renewed = paints.regions.front().boundingRect();
+  const InspectorSectionLayout& record = view->currentLayout().sections[1];
+  EXPECT_EQ(renewed.top(), record.rows[0].top - view->scrollPosition());
+  EXPECT_LT(renewed.height(), view->viewport()->height() / 4);
+  EXPECT_EQ(onScreen(), fullPaint());
+
+  paints.regions.clear();
+  next.name = u"other.log";
+  next.sections[2].rows.push_back(next.sections[2].rows[0]);
+  view->setContent(next);
+  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  ASSERT_FALSE(paints.regions.empty());
+  EXPECT_EQ(paints.regions.front().boundingRect(), view->viewport()->rect());
+  EXPECT_EQ(onScreen(), fullPaint());
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QImage>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -24,7 +27,7 @@ namespace {
 
 class FakeHost : public IViewHost {
  public:
-  explicit FakeHost(std::string text) : doc(std::move(text)), growth(16) {
+  explicit FakeHost(std::string text) : bytes(text), doc(std::move(text)), growth(16) {
     doc.view.viewId = 1;
     doc.view.documentId = 7;
   }
@@ -36,9 +39,10 @@ class FakeHost : public IViewHost {
     target.document.scanner = &doc.fixture.scanner;
     target.document.growth = &growth;
     target.document.generation = 1;
-    target.document.lineNumberAt = [](std::uint64_t position) -> std::optional<std::uint64_t> {
+    target.document.lineNumberAt = [this](std::uint64_t position) -> std::optional<std::uint64_t> {
       if (position == 0) return 1;
-      return std::nullopt;
+      if (!numbersKnown || position > bytes.size()) return std::nullopt;
+      return 1 + std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(position), '\n');
     };
     target.newLinesSince = [this](std::uint64_t) { return newLines; };
     return target;
@@ -63,6 +67,8 @@ class FakeHost : public IViewHost {
   void beginTabDrag(std::uint32_t) override {}
   void showPreviousFilesMenu(std::uint32_t, QPoint) override {}
 
+  std::string bytes;
+  bool numbersKnown = false;  // every line's number, as an indexed file has them
   test::ViewTestDocument doc;
   GrowthHistory growth;
   ViewerOptions options;
@@ -156,6 +162,118 @@ TEST_F(CTailViewTest, KeysMoveTheCaretAndShiftSelects) {
   QTest::keyClick(view.get(), Qt::Key_Escape);
   EXPECT_EQ(host->doc.view.anchor, host->doc.view.caret);
   EXPECT_GT(host->stateChanges, 0);
+}
+
+// Records the regions the view's paints renew.
+class PaintRegions : public QObject {
+ public:
+  std::vector<QRegion> regions;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+};
+
+class CTailViewScreenTest : public CTailViewTest {
+ protected:
+  // A paused view with the focus and its caret on the first line, painted on screen.
+  void openOnScreen(int lines) {
+    // A caret that does not blink: every paint counted comes from the keys.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+    open(numberedLines(lines), QSize(400, 300));
+    host->numbersKnown = true;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    sendFocus(QEvent::FocusIn);
+    QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_TRUE(host->doc.view.paused);
+    settle();
+    view->viewport()->installEventFilter(&painted);
+  }
+  void TearDown() override { QGuiApplication::styleHints()->setCursorFlashTime(flashTime); }
+  // Lets the window paint what it was asked to, the paints a paint asks for included.
+  void settle() {
+    for (int round = 0; round < 4; ++round) QApplication::processEvents();
+  }
+  // What the screen shows of the view: the window's pixels, partial paints and all.
+  QImage onScreen() const {
+    const QPoint origin = view->viewport()->mapTo(view.get(), QPoint(0, 0));
+    const QSize size = view->viewport()->size();
+    return view->screen()
+        ->grabWindow(view->winId(), origin.x(), origin.y(), size.width(), size.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+  // A paint of the whole view in its present state.
+  QImage fullPaint() const {
+    return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+
+  PaintRegions painted;
+  const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+};
+
+TEST_F(CTailViewScreenTest, ACaretMoveRepaintsOnlyTheRowsItChangesAndTheScreenShowsTheWholeFrame) {
+  openOnScreen(40);
+  for (int move = 0; move < 3; ++move) {
+    painted.regions.clear();
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    settle();
+    // One paint: it found every row the move changed.
+    ASSERT_EQ(painted.regions.size(), 1u);
+    // The old caret row and the new one, not the whole view.
+    const QRect renewed = painted.regions.front().boundingRect();
+    EXPECT_LE(renewed.height(), static_cast<int>(3 * rowHeight()) + 2);
+    EXPECT_LT(renewed.top(), static_cast<int>((static_cast<float>(move) + 1) * rowHeight()));
+    // The old caret row lost its caret and band: the screen is what a full paint shows.
+    EXPECT_EQ(onScreen(), fullPaint()) << "after move " << move;
+  }
+  QTest::keyClick(view.get(), Qt::Key_Up);
+  settle();
+  EXPECT_EQ(onScreen(), fullPaint());
+}
+
+TEST_F(CTailViewScreenTest, ACaretMoveThatScrollsMovesTheRowsOnScreenAndPaintsOnlyTheRest) {
+  openOnScreen(60);
+  for (std::uint32_t row = 0; row + 1 < view->rowsPerPage(); ++row) QTest::keyClick(view.get(), Qt::Key_Down);
+  settle();
+  EXPECT_EQ(onScreen(), fullPaint());
+  for (int move = 0; move < 3; ++move) {
+    painted.regions.clear();
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    settle();
+    ASSERT_EQ(painted.regions.size(), 1u);
+    // The rows at the top moved up on screen: they are not painted again.
+    EXPECT_FALSE(painted.regions.front().contains(QPoint(5, 5)));
+    EXPECT_EQ(onScreen(), fullPaint()) << "after move " << move;
+  }
+  // A selection that grows while the view scrolls, a move back up, a jump to the top.
+  QTest::keyClick(view.get(), Qt::Key_Down, Qt::ShiftModifier);
+  settle();
+  EXPECT_EQ(onScreen(), fullPaint());
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  for (std::uint32_t row = 0; row < view->rowsPerPage(); ++row) QTest::keyClick(view.get(), Qt::Key_Up);
+  settle();
+  EXPECT_EQ(onScreen(), fullPaint());
+  QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+  settle();
+  EXPECT_EQ(onScreen(), fullPaint());
+}
+
+TEST_F(CTailViewScreenTest, ARowThatChangedOutsideAPartialPaintIsPaintedNext) {
+  openOnScreen(40);
+  QTest::keyClick(view.get(), Qt::Key_Down);
+  settle();
+  // A search hit on line 8 that nothing repainted yet: the next caret move's paint finds it changed.
+  const std::uint64_t hit = numberedLines(40).find("line 8\n");
+  ASSERT_NE(hit, std::string::npos);
+  host->doc.view.searchStart = hit;
+  host->doc.view.searchEnd = hit + 4;
+  host->doc.view.searchShown = true;
+  QTest::keyClick(view.get(), Qt::Key_Down);
+  settle();
+  EXPECT_EQ(onScreen(), fullPaint());
 }
 
 TEST_F(CTailViewTest, AKeyboardMovePausesALiveViewUnlessTheCaretEndsAtTheEnd) {
