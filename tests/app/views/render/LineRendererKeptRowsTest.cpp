@@ -90,7 +90,9 @@ TEST(LineRendererKeptRowsTest, EveryFrameLooksAsAFreshlyPaintedOne) {
     LineRenderer fresh(*context);
     EXPECT_EQ(shown, paintKept(fresh, frame)) << step.what;
     EXPECT_EQ(caretDrawn, fresh.caretDrawn()) << step.what;
-    if (fresh.caretLocated()) EXPECT_EQ(caretX, fresh.caretX()) << step.what;
+    if (fresh.caretLocated()) {
+      EXPECT_EQ(caretX, fresh.caretX()) << step.what;
+    }
   }
 }
 
