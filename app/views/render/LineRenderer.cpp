@@ -30,7 +30,7 @@ constexpr char16_t kZeroWidthJoiner = 0x200D;
 constexpr int kMaxStyle = 15;  // entry 17 + 16 is the palette's empty entry
 // Fresh memory of the image of kept rows is touched this much per frame before the image is used: a
 // frame that took all of it at once (8 MB at 1920 x 1080) would wait for two thousand page faults.
-constexpr qsizetype kKeptImageWarmBytes = 262'144;
+constexpr qsizetype kKeptImageWarmBytes = 131'072;
 
 std::unique_ptr<QTextLayout> makeLayout(std::u16string_view text, const QFont& font) {
   auto layout = std::make_unique<QTextLayout>(ui::toQString(text), font);
