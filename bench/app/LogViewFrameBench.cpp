@@ -11,8 +11,9 @@
 // The frame targets are 4 ms for the full frame and 16 ms for the others; the counters give the mean,
 // the 99th percentile and the slowest frame in milliseconds, and the same of the window thread's CPU time
 // per frame (cpu_*), which a machine busy with other work disturbs far less than the wall clock.
-// With VARNEK_BENCH_SLOW_FRAMES set, every frame over its target is listed on stderr with the events the
-// window thread handled in it that took 1 ms or more, so that a slow frame can be told by its cause.
+// With VARNEK_BENCH_SLOW_FRAMES set, every frame over its target (over that many milliseconds when it is
+// a number) is listed on stderr with the events the window thread handled in it that took 1 ms or more,
+// so that a slow frame can be told by its cause.
 
 #include <benchmark/benchmark.h>
 
@@ -200,7 +201,10 @@ double threadCpuMillis() {
 class FrameTimes {
  public:
   explicit FrameTimes(double budgetMs)
-      : budgetMs_(budgetMs), listSlow_(std::getenv("VARNEK_BENCH_SLOW_FRAMES")) {}
+      : budgetMs_(budgetMs), listSlow_(std::getenv("VARNEK_BENCH_SLOW_FRAMES")) {
+    const double listOver = listSlow_ ? std::atof(std::getenv("VARNEK_BENCH_SLOW_FRAMES")) : 0;
+    listOverMs_ = listOver > 0 ? listOver : budgetMs;
+  }
 
   // Not inlined, so that a profiler can collect the frames alone (valgrind --toggle-collect).
   template <typename Step>
@@ -211,7 +215,7 @@ class FrameTimes {
     step();
     cpuMillis_.push_back(threadCpuMillis() - cpuBegin);
     millis_.push_back(std::chrono::duration<double, std::milli>(FrameClock::now() - begin).count());
-    if (listSlow_ && millis_.back() > budgetMs_) listSlowFrame();
+    if (listSlow_ && millis_.back() > listOverMs_) listSlowFrame();
   }
 
   void report(benchmark::State& state) {
@@ -250,6 +254,7 @@ class FrameTimes {
 
   double budgetMs_;
   bool listSlow_;
+  double listOverMs_ = 0;
   std::vector<double> millis_;
   std::vector<double> cpuMillis_;
 };
@@ -381,7 +386,8 @@ BENCHMARK(BM_LogViewLongLineCaret)
 // takes its events (the document notices the growth, the view follows) and paints frame after frame.
 // `end_lag_lines` is how far the view's last row is behind the last written line once the window caught
 // up after the writing stopped; `viewport_paints` and `bar_paints` count the paints of the view's text
-// area and of its two scroll bars per frame (the frame's own paint into the image included).
+// area and of its two scroll bars per frame (the frame's own paint into the image included, made only
+// in the frames where the window did not paint the view).
 void BM_LogViewLiveGrowth(benchmark::State& state) {
   FrameBenchWindow window;
   const std::filesystem::path path = window.file("growing.log");
@@ -413,10 +419,13 @@ void BM_LogViewLiveGrowth(benchmark::State& state) {
       }
       writing.store(false);
     });
+    // When the window painted the view itself while taking its events, that paint is the frame: the
+    // image gets one only when it did not, as a second paint of the same rows is work no user waits for.
     while (writing.load())
       times.time([&] {
+        const std::uint64_t paintsBefore = viewportPaints.paints;
         QApplication::processEvents();
-        window.paintFrame(*view);
+        if (viewportPaints.paints == paintsBefore) window.paintFrame(*view);
       });
     writer.join();
   }

@@ -114,6 +114,26 @@ std::size_t findTerminator(const std::uint8_t* data, std::size_t n, UnitOrder or
   return n;
 }
 
+std::size_t findLastTerminator(const std::uint8_t* data, std::size_t n, UnitOrder order) {
+  const std::size_t unit = unitBytes(order);
+  n -= n % unit;
+  const Patterns patterns = patternsFor(order);
+  std::size_t i = n;
+  for (; i >= 16; i -= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 16));
+    const int mask =
+        _mm_movemask_epi8(_mm_or_si128(equalUnits(v, patterns.lf, order), equalUnits(v, patterns.cr, order)));
+    // For UTF-16 both bits of a unit are set, so the highest bit is the unit's last byte.
+    if (mask != 0)
+      return i - 16 + static_cast<std::size_t>(31 - __builtin_clz(static_cast<unsigned>(mask))) + 1 - unit;
+  }
+  while (i >= unit) {
+    i -= unit;
+    if (isTerminator(unitAt(data + i, order))) return i;
+  }
+  return n;
+}
+
 std::uint64_t countLineEnds(const std::uint8_t* data, std::size_t n, UnitOrder order, bool& lastWasCR) {
   const std::size_t unit = unitBytes(order);
   n -= n % unit;

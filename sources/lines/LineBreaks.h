@@ -48,6 +48,10 @@ inline bool isTerminator(char16_t unit) {
 // none.
 std::size_t findTerminator(const std::uint8_t* data, std::size_t n, UnitOrder order);
 
+// Byte offset of the last LF or CR unit in the first `n` bytes (cut to whole units), or `n` so cut when
+// there is none.
+std::size_t findLastTerminator(const std::uint8_t* data, std::size_t n, UnitOrder order);
+
 // Line ends among the whole units of the first `n` bytes, each CR counted where it stands and an LF right
 // after a CR not counted again. `lastWasCR` says whether the unit before `data` was a CR and comes back
 // saying whether the last unit was one.

@@ -113,11 +113,18 @@ Result<std::optional<std::uint64_t>> LineScanner::findLastLineStart(std::uint64_
       return makeError(ErrorKind::FileChanged, "LineScanner: block shorter than snapshot");
     }
     const std::uint64_t lower = std::max(from, blockStart);
-    for (std::uint64_t position = upper; position >= lower + unitSize_;) {
-      position -= unitSize_;
-      const char16_t unit = linebreaks::unitAt(view->data() + (position - blockStart), order);
-      if (!isTerminator(unit)) continue;
-      if (unit == kCr && lfAtEnd && position + unitSize_ == to) continue;
+    // Back over a long line's bytes with the vector search: a page up over a line of many megabytes
+    // walks them at every frame.
+    for (std::uint64_t end = upper; end >= lower + unitSize_;) {
+      const std::uint8_t* base = view->data() + (lower - blockStart);
+      const std::size_t found = linebreaks::findLastTerminator(base, end - lower, order);
+      if (found + unitSize_ > end - lower) break;
+      const std::uint64_t position = lower + found;
+      const char16_t unit = linebreaks::unitAt(base + found, order);
+      if (unit == kCr && lfAtEnd && position + unitSize_ == to) {
+        end = position;
+        continue;
+      }
       return std::optional<std::uint64_t>(position + unitSize_);
     }
     upper = lower;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/text/CharClass.h"
 #include "formats/record/DisplayColumns.h"
@@ -27,6 +28,9 @@ constexpr float kBadgeStrip = 3;
 constexpr float kUnlimitedWidth = 1e7f;
 constexpr char16_t kZeroWidthJoiner = 0x200D;
 constexpr int kMaxStyle = 15;  // entry 17 + 16 is the palette's empty entry
+// Fresh memory of the image of kept rows is touched this much per frame before the image is used: a
+// frame that took all of it at once (8 MB at 1920 x 1080) would wait for two thousand page faults.
+constexpr qsizetype kKeptImageWarmBytes = 131'072;
 
 std::unique_ptr<QTextLayout> makeLayout(std::u16string_view text, const QFont& font) {
   auto layout = std::make_unique<QTextLayout>(ui::toQString(text), font);
@@ -290,33 +294,77 @@ void LineRenderer::paintBadge(QPainter& painter, const std::u16string& text, flo
                    Qt::AlignLeft | Qt::AlignVCenter, label);
 }
 
-bool LineRenderer::paintFrame(QPainter& painter, QSizeF size, const LineFrame& frame) {
-  if (size.width() <= 0 || size.height() <= 0) return false;
-  QElapsedTimer timer;
-  timer.start();
-  const auto width = static_cast<float>(size.width());
-  const auto height = static_cast<float>(size.height());
+bool LineRenderer::sameRows(const LineFrame& frame, std::size_t count, QSizeF size, qreal ratio) const {
+  const KeptRows& k = kept_;
+  if (k.size != size || k.ratio != ratio || k.generation != context_.generation() ||
+      k.firstColumn != frame.firstColumn || k.showLineNumbers != frame.showLineNumbers ||
+      k.showObservationTime != frame.showObservationTime || k.numberWidth != frame.numberWidth ||
+      k.timeWidth != frame.timeWidth || k.gutterWidth != frame.gutterWidth || k.showBand != frame.showBand ||
+      (frame.showBand && (k.bandFirstRow != frame.bandFirstRow || k.bandLastRow != frame.bandLastRow)) ||
+      k.rows.size() != count || k.observationTimes != frame.observationTimes) {
+    return false;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const VisibleRow& a = k.rows[i];
+    const VisibleRow& b = (*frame.rows)[i];
+    if (a.text != b.text || a.styles != b.styles || a.highlights != b.highlights ||
+        a.lineNumber != b.lineNumber || a.lineNumberKnown != b.lineNumberKnown ||
+        a.continuation != b.continuation || a.startColumn != b.startColumn) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void LineRenderer::keepRows(const LineFrame& frame, std::size_t count, QSizeF size, qreal ratio) {
+  KeptRows& k = kept_;
+  k.rows.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const VisibleRow& row = (*frame.rows)[i];
+    VisibleRow& copy = k.rows[i];
+    copy.text = row.text;
+    copy.styles = row.styles;
+    copy.highlights = row.highlights;
+    copy.lineNumber = row.lineNumber;
+    copy.lineNumberKnown = row.lineNumberKnown;
+    copy.continuation = row.continuation;
+    copy.startColumn = row.startColumn;
+  }
+  k.observationTimes = frame.observationTimes;
+  k.size = size;
+  k.ratio = ratio;
+  k.generation = context_.generation();
+  k.firstColumn = frame.firstColumn;
+  k.showLineNumbers = frame.showLineNumbers;
+  k.showObservationTime = frame.showObservationTime;
+  k.numberWidth = frame.numberWidth;
+  k.timeWidth = frame.timeWidth;
+  k.gutterWidth = frame.gutterWidth;
+  k.showBand = frame.showBand;
+  k.bandFirstRow = frame.bandFirstRow;
+  k.bandLastRow = frame.bandLastRow;
+}
+
+void LineRenderer::paintRows(QPainter& painter, float width, float height, const LineFrame& frame,
+                             std::size_t count, bool everyRow) {
   const float rowHeight = context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f;
+  const QRegion& dirty = everyRow ? QRegion() : frame.dirty;
   painter.fillRect(QRectF(0, 0, width, height), context_.color(kViewBackground));
   // A partial frame lays out only some rows: it does not age the layouts of the rows it leaves alone.
-  if (frame.dirty.isEmpty()) rowLayouts_.beginFrame(context_.generation());
+  if (dirty.isEmpty()) rowLayouts_.beginFrame(context_.generation());
 
   if (frame.gutterWidth > 0) {
     const float edge = frame.gutterWidth - context_.metrics.charWidth / 2;
     painter.fillRect(QRectF(0, 0, edge, height), context_.color(kViewGutter));
     painter.fillRect(QRectF(edge, 0, 1, height), context_.color(kViewGutterSeparator));
   }
-  caretPending_ = false;
-  caretDrawn_ = false;
-  overlays_ = QRectF();
   const float left = frame.gutterWidth > 0 ? frame.gutterWidth + kTextGap : kTextGap;
-  const std::size_t count = frame.rows != nullptr ? std::min(frame.count, frame.rows->size()) : 0;
   for (std::size_t i = 0; i < count; ++i) {
     const float y = static_cast<float>(i) * rowHeight;
     if (y > height) break;
-    if (!frame.dirty.isEmpty() &&
-        !frame.dirty.intersects(QRect(0, static_cast<int>(y), static_cast<int>(std::ceil(width)),
-                                      static_cast<int>(std::ceil(rowHeight)) + 1)))
+    if (!dirty.isEmpty() &&
+        !dirty.intersects(QRect(0, static_cast<int>(y), static_cast<int>(std::ceil(width)),
+                                static_cast<int>(std::ceil(rowHeight)) + 1)))
       continue;
     const VisibleRow& row = (*frame.rows)[i];
     const bool bandRow = frame.showBand && i >= frame.bandFirstRow && i <= frame.bandLastRow;
@@ -331,6 +379,77 @@ bool LineRenderer::paintFrame(QPainter& painter, QSizeF size, const LineFrame& f
     paintRow(painter, row, y, left, width, frame, caretHere ? &caretColumn : nullptr);
     painter.restore();
   }
+}
+
+void LineRenderer::locateCaret(const LineFrame& frame, std::size_t count, float width) {
+  const float rowHeight = context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f;
+  if (!frame.caretInFrame || frame.caretRow >= count) return;
+  if (static_cast<float>(frame.caretRow) * rowHeight > static_cast<float>(kept_.size.height())) return;
+  const VisibleRow& row = (*frame.rows)[frame.caretRow];
+  if (frame.caretColumn < frame.firstColumn || frame.caretColumn < row.startColumn) return;
+  const std::uint32_t caretColumn = frame.caretColumn - row.startColumn;
+  const float left = frame.gutterWidth > 0 ? frame.gutterWidth + kTextGap : kTextGap;
+  const RowGeometry g = rowGeometry(row, frame.firstColumn, left, width);
+  if (caretColumn >= g.firstChar) {
+    caretX_ = g.xOfColumn(caretColumn);
+    caretPending_ = true;
+  }
+}
+
+bool LineRenderer::paintFrame(QPainter& painter, QSizeF size, const LineFrame& frame) {
+  if (size.width() <= 0 || size.height() <= 0) return false;
+  QElapsedTimer timer;
+  timer.start();
+  const auto width = static_cast<float>(size.width());
+  const auto height = static_cast<float>(size.height());
+  caretPending_ = false;
+  caretDrawn_ = false;
+  overlays_ = QRectF();
+  const std::size_t count = frame.rows != nullptr ? std::min(frame.count, frame.rows->size()) : 0;
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  // An image of the rows shows them as painting them would only over an opaque background.
+  if (context_.color(kViewBackground).alpha() != 255 || !sameRows(frame, count, size, ratio)) {
+    keptImagePainted_ = false;
+    paintRows(painter, width, height, frame, count);
+    keepRows(frame, count, size, ratio);
+  } else {
+    const QSize pixels(static_cast<int>(std::ceil(size.width() * ratio)),
+                       static_cast<int>(std::ceil(size.height() * ratio)));
+    if (keptImage_.size() != pixels) {
+      keptImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      keptImage_.setDevicePixelRatio(ratio);
+      keptImageWarmed_ = 0;
+    }
+    if (keptImageWarmed_ < keptImage_.sizeInBytes()) {
+      // The same rows again, likely to stay: painted as before while the image's memory is made
+      // ready a slice per frame.
+      paintRows(painter, width, height, frame, count);
+      const qsizetype slice = std::min(kKeptImageWarmBytes, keptImage_.sizeInBytes() - keptImageWarmed_);
+      std::memset(keptImage_.bits() + keptImageWarmed_, 0, static_cast<std::size_t>(slice));
+      keptImageWarmed_ += slice;
+      keptImagePainted_ = false;
+      return finishFrame(painter, width, height, frame, timer);
+    }
+    if (!keptImagePainted_) {
+      // The image stands for every row, also where this frame repaints only some.
+      QPainter imagePainter(&keptImage_);
+      paintRows(imagePainter, width, height, frame, count, true);
+      keptImagePainted_ = true;
+    } else {
+      locateCaret(frame, count, width);
+    }
+    // The image is opaque: copied, not blended.
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(0, 0), keptImage_);
+    painter.restore();
+  }
+  return finishFrame(painter, width, height, frame, timer);
+}
+
+bool LineRenderer::finishFrame(QPainter& painter, float width, float height, const LineFrame& frame,
+                               const QElapsedTimer& timer) {
+  const float rowHeight = context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f;
   if (caretPending_ && frame.caretVisible && caretX_ < width) {
     const float caretWidth = std::max(std::round(frame.caretWidth), 1.0f);
     painter.fillRect(

@@ -2,8 +2,11 @@
 // Paints frames of text rows: gutter with line numbers and observation times, rows with coloured
 // styles and background highlights, the current-line band, the caret, a message, a status banner and
 // the LIVE / PAUSED badge. It knows nothing of documents. Monospaced rows are laid out once and reused
-// from frame to frame while their text, styles and width stay the same.
+// from frame to frame while their text, styles and width stay the same; rows painted twice alike (a
+// caret that moves or blinks over rows that stay) are kept as an image and shown from it after that.
 
+#include <QElapsedTimer>
+#include <QImage>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -56,6 +59,35 @@ class LineRenderer {
   const LayoutCache& rowLayouts() const { return rowLayouts_; }
 
  private:
+  // What the rows, gutter and band of a frame are painted from, as the last frame had it; the caret,
+  // message, banner and badge are painted over them at every frame.
+  struct KeptRows {
+    std::vector<VisibleRow> rows;
+    std::vector<std::u16string> observationTimes;
+    QSizeF size;
+    qreal ratio = 0;
+    std::uint64_t generation = 0;
+    std::uint32_t firstColumn = 0;
+    bool showLineNumbers = false;
+    bool showObservationTime = false;
+    float numberWidth = 0;
+    float timeWidth = 0;
+    float gutterWidth = 0;
+    bool showBand = false;
+    std::uint64_t bandFirstRow = 0;
+    std::uint64_t bandLastRow = 0;
+  };
+  bool sameRows(const LineFrame& frame, std::size_t count, QSizeF size, qreal ratio) const;
+  void keepRows(const LineFrame& frame, std::size_t count, QSizeF size, qreal ratio);
+  // The background, gutter, band and rows; places the caret when its row is among them. Only the rows the
+  // frame's dirty region touches unless `everyRow`.
+  void paintRows(QPainter& painter, float width, float height, const LineFrame& frame, std::size_t count,
+                 bool everyRow = false);
+  // The caret, message, banner and badge over the rows.
+  bool finishFrame(QPainter& painter, float width, float height, const LineFrame& frame,
+                   const QElapsedTimer& timer);
+  // Places the caret as painting its row would, without painting.
+  void locateCaret(const LineFrame& frame, std::size_t count, float width);
   void paintGutterCell(QPainter& painter, const VisibleRow& row, std::size_t index, float y, bool bandRow,
                        const LineFrame& frame);
   void paintRow(QPainter& painter, const VisibleRow& row, float y, float left, float right,
@@ -86,6 +118,10 @@ class LineRenderer {
   GridGlyphs gutterGlyphs_;
   std::vector<std::uint8_t> unitStyles_;
   std::u16string numberScratch_;
+  KeptRows kept_;
+  QImage keptImage_;               // kept from frame to frame at the view's size, its memory too
+  qsizetype keptImageWarmed_ = 0;  // bytes of the image's memory touched so far
+  bool keptImagePainted_ = false;  // the image shows the kept rows
 };
 
 // Whether a position is inside a character cluster (a low surrogate, after a zero width joiner, or on a

@@ -1,0 +1,100 @@
+// Rows painted twice alike are shown from an image after that: every frame still looks exactly as a
+// renderer painting it afresh draws it, with the caret where the frame puts it, and a frame whose rows,
+// band or gutter changed is painted from them again.
+
+#include "app/views/render/LineRenderer.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/views/render/LineFrame.h"
+#include "app/views/render/RenderContext.h"
+
+namespace qv {
+namespace {
+
+constexpr int kKeptWidth = 480;
+constexpr int kKeptHeight = 90;
+
+QImage paintKept(LineRenderer& renderer, const LineFrame& frame) {
+  QImage image(kKeptWidth, kKeptHeight, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  renderer.paintFrame(painter, QSizeF(kKeptWidth, kKeptHeight), frame);
+  return image;
+}
+
+TEST(LineRendererKeptRowsTest, EveryFrameLooksAsAFreshlyPaintedOne) {
+  std::unique_ptr<RenderContext> context = RenderContext::create().value();
+  std::vector<VisibleRow> rows(3);
+  rows[0].text = u"2026-12-14T10:00:00.123Z INFO  [main] started";
+  rows[0].styles = {{25, 29, TextStyle{3}}};
+  rows[0].lineNumber = 7;
+  rows[0].lineNumberKnown = true;
+  rows[1].text = u"2026-12-14T10:00:01.000Z WARN  [main] caf\u00e9 \u0259 \u4e2d";
+  rows[1].lineNumber = 8;
+  rows[1].lineNumberKnown = true;
+  rows[2].text = u"    a continued row";
+  rows[2].continuation = true;
+  LineFrame base;
+  base.rows = &rows;
+  base.count = rows.size();
+  base.showLineNumbers = true;
+  base.numberWidth = 30;
+  base.gutterWidth = 34;
+  base.caretInFrame = true;
+  base.caretVisible = true;
+  base.caretRow = 1;
+  base.showBand = true;
+  base.bandFirstRow = base.bandLastRow = 1;
+  base.badgeText = u"PAUSED";
+
+  struct Step {
+    const char* what;
+    std::function<void(LineFrame&)> change;
+  };
+  const std::vector<Step> steps = {
+      {"first frame", [](LineFrame&) {}},
+      {"the same again", [](LineFrame&) {}},
+      {"caret moved", [](LineFrame& f) { f.caretColumn = 30; }},
+      {"caret hidden by the blink", [](LineFrame& f) { f.caretVisible = false; }},
+      {"caret on a layout row", [](LineFrame& f) { f.caretColumn = 42; }},
+      {"caret on another row", [](LineFrame& f) { f.caretRow = 0; }},
+      {"band moved", [](LineFrame& f) { f.bandFirstRow = f.bandLastRow = 0; }},
+      {"band moved, again", [](LineFrame& f) { f.bandFirstRow = f.bandLastRow = 0; }},
+      {"text changed", [&rows](LineFrame&) { rows[2].text = u"    another row"; }},
+      {"text changed, again", [](LineFrame&) {}},
+      {"selection",
+       [&rows](LineFrame&) {
+         rows[0].highlights = {{3, 9, kSelectionHighlight}};
+       }},
+      {"scrolled", [](LineFrame& f) { f.firstColumn = 4; }},
+      {"scrolled, again", [](LineFrame&) {}},
+      {"fewer rows", [](LineFrame& f) { f.count = 2; }},
+      {"badge", [](LineFrame& f) { f.badgeText = u"LIVE"; }},
+  };
+  LineRenderer kept(*context);
+  LineFrame frame = base;
+  for (const Step& step : steps) {
+    step.change(frame);
+    const QImage shown = paintKept(kept, frame);
+    const bool caretDrawn = kept.caretDrawn();
+    const float caretX = kept.caretX();
+    LineRenderer fresh(*context);
+    EXPECT_EQ(shown, paintKept(fresh, frame)) << step.what;
+    EXPECT_EQ(caretDrawn, fresh.caretDrawn()) << step.what;
+    if (fresh.caretLocated()) {
+      EXPECT_EQ(caretX, fresh.caretX()) << step.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv
