@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,30 @@ TEST(LineRendererKeptRowsTest, EveryFrameLooksAsAFreshlyPaintedOne) {
       EXPECT_EQ(caretX, fresh.caretX()) << step.what;
     }
   }
+}
+
+TEST(LineRendererKeptRowsTest, AnImageFirstPaintedInAPartialFrameHoldsEveryRow) {
+  // A caret move repaints only its rows; the image made then must still hold the rows it left alone.
+  std::unique_ptr<RenderContext> context = RenderContext::create().value();
+  std::vector<VisibleRow> rows(3);
+  rows[0].text = u"first row, not in the repainted part";
+  rows[1].text = u"second row, where the caret is";
+  rows[2].text = u"third row, not in the repainted part";
+  LineFrame frame;
+  frame.rows = &rows;
+  frame.count = rows.size();
+  frame.caretInFrame = true;
+  frame.caretVisible = true;
+  frame.caretRow = 1;
+  LineRenderer kept(*context);
+  paintKept(kept, frame);
+  const float rowHeight = context->metrics.lineHeight > 0 ? context->metrics.lineHeight : 16.0f;
+  // Well inside the caret's row: a row whose band touches the region is repainted whole.
+  frame.dirty = QRegion(0, static_cast<int>(rowHeight) + 3, kKeptWidth, static_cast<int>(rowHeight) - 6);
+  for (int i = 0; i < 8; ++i) paintKept(kept, frame);
+  frame.dirty = QRegion();
+  LineRenderer fresh(*context);
+  EXPECT_EQ(paintKept(kept, frame), paintKept(fresh, frame));
 }
 
 }  // namespace
