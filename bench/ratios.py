@@ -142,8 +142,12 @@ def main():
             continue
         if kind == "frames":
             for run in runs:
+                # The thread's own CPU time beside the wall clock: a frame whose wall time is far over its
+                # CPU time waited for the machine (another process or the hypervisor had the core).
+                cpu = (f"; cpu mean {run['cpu_mean_ms']:.2f}, p99 {run.get('cpu_p99_ms', 0):.2f}, "
+                       f"slowest {run.get('cpu_max_ms', 0):.2f}") if "cpu_mean_ms" in run else ""
                 print(f"{row:24} mean {run.get('mean_ms', 0):.2f} ms, p99 {run.get('p99_ms', 0):.2f} ms, "
-                      f"slowest {run.get('max_ms', 0):.2f} ms  ({run['name']})")
+                      f"slowest {run.get('max_ms', 0):.2f} ms{cpu}  ({run['name']})")
             continue
         ours = statistics.median(millis(run) for run in runs)
         ours_cpu = statistics.median(millis(run, "cpu_time") for run in runs)
