@@ -126,6 +126,13 @@ def main():
                           "BM_FolderSearchRareLiteral", ["rg", "-z", "-c", "ERR-QX7781", args.folder]))
     size = os.path.getsize(args.log)
     subprocess.run(["cat", args.log], stdout=subprocess.DEVNULL)  # warm the page cache
+    if args.folder:
+        # The folder's files too: otherwise the first row that reads them also times the disk.
+        for root, _, names in os.walk(args.folder):
+            for name in names:
+                with open(os.path.join(root, name), "rb") as handle:
+                    while handle.read(1 << 20):
+                        pass
     print(f"log: {args.log}, {size} bytes; pinned to cpus {args.cpus or 'none'}; {os.cpu_count()} cores")
     # On a machine busy with other work the CPU times (cpu) disturb less than the wall clock.
     print(f"{'row':24} {'varnek ms':>9} {'cpu':>6} {'peer':>28} {'peer ms':>8} {'cpu':>6} {'ratio':>6} {'cpu':>6}")
