@@ -34,8 +34,8 @@ Result<std::uint64_t> countCodePoints(LineScanner& scanner, std::uint64_t from, 
       const std::size_t ascii = asciiRunLength(bytes.data(), bytes.size());
       counted += ascii;
       from += ascii;
-      if (ascii < bytes.size()) break;
-      if (bytes.size() < end - (from - ascii)) return counted;  // the data ends before `to`
+      if (ascii < bytes.size()) break;  // decoded from its first non-ASCII byte on
+      if (from < end) return counted;   // the data ends before `to`
     }
     if (from >= to) return counted;
   }

@@ -17,4 +17,12 @@ void VisibleRow::clear() {
   startColumn = 0;
 }
 
+bool VisibleRow::looksLike(const VisibleRow& other) const {
+  return lineStart == other.lineStart && startChar == other.startChar && startColumn == other.startColumn &&
+         continuation == other.continuation && lineNumberKnown == other.lineNumberKnown &&
+         (!lineNumberKnown || lineNumber == other.lineNumber) && observedAtKnown == other.observedAtKnown &&
+         (!observedAtKnown || observedAt == other.observedAt) && text == other.text &&
+         styles == other.styles && highlights == other.highlights;
+}
+
 }  // namespace qv

@@ -39,6 +39,9 @@ struct VisibleRow {
 
   // Empties the row for reuse; the storage of its text and spans stays.
   void clear();
+  // Whether the two rows paint alike: the same piece of the same line, with the same text, colours,
+  // highlights and gutter.
+  bool looksLike(const VisibleRow& other) const;
 };
 
 }  // namespace qv

@@ -542,7 +542,6 @@ bool FileScan::frameRunOnBytes(ScanContext& context, std::uint64_t& budget) {
   if (!havePrevious_ || previousCut_ || !startLookahead_ || byteFilter_ || streamOpen()) return false;
   const std::uint64_t heldEnd = bufferStart_ + bufferLength_;
   if (position_ < bufferStart_ || position_ >= heldEnd) return false;
-  const std::uint64_t reachLimit = lineLimit_ + 1;
   std::uint64_t lines = 0;
   std::uint64_t records = 0;
   std::uint64_t bytes = 0;
@@ -552,18 +551,13 @@ bool FileScan::frameRunOnBytes(ScanContext& context, std::uint64_t& budget) {
   // lines that reach it are checked.
   std::size_t needleReach = startLookahead_->reach(at - bufferStart_);
   while (budget > 0 && at < heldEnd) {
+    const std::optional<HeldLine> held = heldLineAt(at);
+    if (!held) break;
     const std::size_t offset = at - bufferStart_;
     const std::uint8_t* data = bufferData_ + offset;
-    const std::uint64_t available = heldEnd - at;
-    const std::uint64_t look = std::min({reachLimit, dataEnd_ - at, available});
-    bool ascii = true;
-    const std::size_t found = lineMasks_.nextTerminator(offset, offset + look, ascii) - offset;
-    if (found >= look) break;
-    std::uint64_t next = at + found + 1;
-    if (data[found] == '\r' && next < dataEnd_) {
-      if (found + 1 >= available) break;
-      if (data[found + 1] == '\n') ++next;
-    }
+    const std::size_t found = held->length;
+    const bool ascii = held->ascii;
+    const std::uint64_t next = held->next;
     if (found != 0 && data[0] != ' ' && data[0] != '\t') {
       if (offset + found >= needleReach) {
         if (startLookahead_->check(offset, offset + found) == NeedleLookahead::Occurrence::all) break;
@@ -584,11 +578,7 @@ bool FileScan::frameRunOnBytes(ScanContext& context, std::uint64_t& budget) {
   if (lines == 0) return false;
   // As frameOnBytes leaves a record it starts: ruled out, with nothing of it read.
   if (lastHead != UINT64_MAX) startRuledOutRecord(lastHead);
-  context.counters[Counter::recordsSearched] += records;
-  context.counters[Counter::linesSearched] += lines;
-  context.counters[Counter::bytesSearched] += bytes;
-  context.regexLimit.noteTested(lines);
-  position_ = at;
+  countFramedRun(context, lines, records, bytes, at);
   return true;
 }
 
@@ -601,7 +591,6 @@ bool FileScan::frameRuledOutRun(ScanContext& context, std::uint64_t& budget) {
   const std::uint64_t heldEnd = bufferStart_ + bufferLength_;
   if (position_ < bufferStart_ || position_ >= heldEnd) return false;
   const bool streaming = streamOpen();
-  const std::uint64_t reachLimit = lineLimit_ + 1;
   std::uint64_t lines = 0;
   std::uint64_t records = 0;
   std::uint64_t bytes = 0;
@@ -613,18 +602,13 @@ bool FileScan::frameRuledOutRun(ScanContext& context, std::uint64_t& budget) {
   std::size_t needleReach = lineLookahead_->reach(at - bufferStart_);
   while (budget > 0 && at < heldEnd) {
     if (streaming && at + 2 * lineLimit_ >= dataEnd_) break;
+    const std::optional<HeldLine> held = heldLineAt(at);
+    if (!held) break;
     const std::size_t offset = at - bufferStart_;
     const std::uint8_t* data = bufferData_ + offset;
-    const std::uint64_t available = heldEnd - at;
-    const std::uint64_t look = std::min({reachLimit, dataEnd_ - at, available});
-    bool ascii = true;
-    const std::size_t found = lineMasks_.nextTerminator(offset, offset + look, ascii) - offset;
-    if (found >= look) break;
-    std::uint64_t next = at + found + 1;
-    if (data[found] == '\r' && next < dataEnd_) {
-      if (found + 1 >= available) break;
-      if (data[found + 1] == '\n') ++next;
-    }
+    const std::size_t found = held->length;
+    const bool ascii = held->ascii;
+    const std::uint64_t next = held->next;
     // Lines that end before the needles' reach lack one; a line that reaches it is checked.
     if (offset + found >= needleReach) {
       if (lineLookahead_->check(offset, offset + found) == NeedleLookahead::Occurrence::all) break;
@@ -665,12 +649,35 @@ bool FileScan::frameRuledOutRun(ScanContext& context, std::uint64_t& budget) {
   lineHead_.complete = false;
   previousText_.clear();
   decodeLineBytes(scanner_.encoding(), bytesAt(lastLine, lastLineLength), previousText_);
+  countFramedRun(context, lines, records, bytes, at);
+  return true;
+}
+
+std::optional<FileScan::HeldLine> FileScan::heldLineAt(std::uint64_t at) {
+  const std::uint64_t heldEnd = bufferStart_ + bufferLength_;
+  const std::size_t offset = at - bufferStart_;
+  const std::uint8_t* data = bufferData_ + offset;
+  const std::uint64_t available = heldEnd - at;
+  const std::uint64_t look = std::min({lineLimit_ + 1, dataEnd_ - at, available});
+  HeldLine line;
+  line.length = lineMasks_.nextTerminator(offset, offset + look, line.ascii) - offset;
+  if (line.length >= look) return std::nullopt;
+  line.next = at + line.length + 1;
+  if (data[line.length] == '\r' && line.next < dataEnd_) {
+    // The CR's LF is not held yet: the line is not whole.
+    if (line.length + 1 >= available) return std::nullopt;
+    if (data[line.length + 1] == '\n') ++line.next;
+  }
+  return line;
+}
+
+void FileScan::countFramedRun(ScanContext& context, std::uint64_t lines, std::uint64_t records,
+                              std::uint64_t bytes, std::uint64_t end) {
   context.counters[Counter::recordsSearched] += records;
   context.counters[Counter::linesSearched] += lines;
   context.counters[Counter::bytesSearched] += bytes;
   context.regexLimit.noteTested(lines);
-  position_ = at;
-  return true;
+  position_ = end;
 }
 
 void FileScan::startRuledOutRecord(std::uint64_t start) {

@@ -127,6 +127,16 @@ class FileScan final : public Scan {
   bool frameRunOnBytes(ScanContext& context, std::uint64_t& budget);
   // A record framed on its bytes whose first line lacks the condition's needles: it cannot match.
   void startRuledOutRecord(std::uint64_t start);
+  // A line the buffer holds whole from `at`, with its terminator (a CR's LF included).
+  struct HeldLine {
+    std::size_t length = 0;  // content bytes
+    std::uint64_t next = 0;  // where the next line starts
+    bool ascii = true;
+  };
+  std::optional<HeldLine> heldLineAt(std::uint64_t at);
+  // Counts a run of lines taken whole as the line-by-line test counts them, and moves to `end`.
+  void countFramedRun(ScanContext& context, std::uint64_t lines, std::uint64_t records, std::uint64_t bytes,
+                      std::uint64_t end);
   // The lines that follow in the buffer and lack a line needle of a simple query (see
   // `framesRuledOutLines_`), counted and framed on their bytes as many as the budget allows; false when
   // it took none.

@@ -255,14 +255,6 @@ QRect CTailView::rowsRect(std::uint64_t first, std::uint64_t last) const {
 
 namespace {
 
-bool sameRowLook(const VisibleRow& a, const VisibleRow& b) {
-  return a.lineStart == b.lineStart && a.startChar == b.startChar && a.startColumn == b.startColumn &&
-         a.continuation == b.continuation && a.lineNumberKnown == b.lineNumberKnown &&
-         (!a.lineNumberKnown || a.lineNumber == b.lineNumber) && a.observedAtKnown == b.observedAtKnown &&
-         (!a.observedAtKnown || a.observedAt == b.observedAt) && a.text == b.text && a.styles == b.styles &&
-         a.highlights == b.highlights;
-}
-
 bool bandHas(const LineFrame& frame, std::uint64_t row) {
   return frame.showBand && row >= frame.bandFirstRow && row <= frame.bandLastRow;
 }
@@ -293,7 +285,7 @@ QRegion CTailView::changedRows(const LineFrame& frame, bool& whole) const {
   const std::size_t rows = std::max(beforeCount, frame.count);
   for (std::size_t i = 0; i < rows; ++i) {
     const std::size_t was = i + moved;
-    bool same = was < beforeCount && i < frame.count && sameRowLook(before[was], (*frame.rows)[i]) &&
+    bool same = was < beforeCount && i < frame.count && before[was].looksLike((*frame.rows)[i]) &&
                 bandHas(shown, was) == bandHas(frame, i) && caretHas(shown, was) == caretHas(frame, i);
     if (same && caretHas(frame, i))
       same = shown.caretColumn == frame.caretColumn && shown.caretVisible == frame.caretVisible;

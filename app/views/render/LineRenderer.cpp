@@ -305,31 +305,16 @@ bool LineRenderer::sameRows(const LineFrame& frame, std::size_t count, QSizeF si
     return false;
   }
   for (std::size_t i = 0; i < count; ++i) {
-    const VisibleRow& a = k.rows[i];
-    const VisibleRow& b = (*frame.rows)[i];
-    if (a.text != b.text || a.styles != b.styles || a.highlights != b.highlights ||
-        a.lineNumber != b.lineNumber || a.lineNumberKnown != b.lineNumberKnown ||
-        a.continuation != b.continuation || a.startColumn != b.startColumn) {
-      return false;
-    }
+    if (!k.rows[i].looksLike((*frame.rows)[i])) return false;
   }
   return true;
 }
 
 void LineRenderer::keepRows(const LineFrame& frame, std::size_t count, QSizeF size, qreal ratio) {
   KeptRows& k = kept_;
+  // Assigned row by row, so the kept rows' storage is reused.
   k.rows.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const VisibleRow& row = (*frame.rows)[i];
-    VisibleRow& copy = k.rows[i];
-    copy.text = row.text;
-    copy.styles = row.styles;
-    copy.highlights = row.highlights;
-    copy.lineNumber = row.lineNumber;
-    copy.lineNumberKnown = row.lineNumberKnown;
-    copy.continuation = row.continuation;
-    copy.startColumn = row.startColumn;
-  }
+  for (std::size_t i = 0; i < count; ++i) k.rows[i] = (*frame.rows)[i];
   k.observationTimes = frame.observationTimes;
   k.size = size;
   k.ratio = ratio;

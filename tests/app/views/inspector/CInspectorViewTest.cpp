@@ -24,6 +24,7 @@
 #include "app/views/inspector/InspectorFonts.h"
 #include "app/views/inspector/InspectorLayout.h"
 #include "core/text/Utf.h"
+#include "support/window/PaintRegions.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/CommandEvent.h"
 #include "ui/iconbutton/CIconButton.h"
@@ -461,25 +462,13 @@ TEST_F(CInspectorViewTest, ThePanelsHeaderButtonsSendTheInspectorCommands) {
   EXPECT_EQ(sink.commands, (std::vector<int>{40301, 40051}));
 }
 
-// Records the regions the panel's paints renew.
-class PanelPaints : public QObject {
- public:
-  std::vector<QRegion> regions;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
-    return false;
-  }
-};
-
 // A new record under the caret repaints the rows whose texts changed; the screen shows what a paint
 // of the whole panel shows, and a change of more than texts repaints the whole panel.
 TEST_F(CInspectorViewTest, ANewRecordRepaintsItsRowsAndTheScreenShowsTheWholePanel) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
   view->setContent(inspectorFileModel());
   for (int round = 0; round < 3; ++round) QApplication::processEvents();
-  PanelPaints paints;
+  test::PaintRegions paints;
   view->viewport()->installEventFilter(&paints);
   const auto onScreen = [&] {
     const QPoint origin = view->viewport()->mapTo(view.get(), QPoint(0, 0));

@@ -21,6 +21,7 @@
 #include "app/views/ViewTestDocument.h"
 #include "app/views/services/ViewTrace.h"
 #include "core/settings/Settings.h"
+#include "support/window/PaintRegions.h"
 
 namespace qv::app {
 namespace {
@@ -164,18 +165,6 @@ TEST_F(CTailViewTest, KeysMoveTheCaretAndShiftSelects) {
   EXPECT_GT(host->stateChanges, 0);
 }
 
-// Records the regions the view's paints renew.
-class PaintRegions : public QObject {
- public:
-  std::vector<QRegion> regions;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
-    return false;
-  }
-};
-
 class CTailViewScreenTest : public CTailViewTest {
  protected:
   // A paused view with the focus and its caret on the first line, painted on screen.
@@ -210,7 +199,7 @@ class CTailViewScreenTest : public CTailViewTest {
     return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   }
 
-  PaintRegions painted;
+  test::PaintRegions painted;
   const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
 };
 
