@@ -86,6 +86,19 @@ class FrameTransferTest : public ::testing::Test {
     frame->handleIpcCommand(report);
   }
 
+  // The first request the peer receives other than the window list, which the main window pushes to
+  // its linked windows a moment after one joins and which may come first on a slow run.
+  static std::optional<IpcCommand> firstRequest(InstanceCoordinator& peer) {
+    std::optional<IpcCommand> first;
+    const bool arrived = test::waitForQtCondition([&] {
+      for (IpcCommand& command : peer.takeRequests())
+        if (!first && command.kind != IpcKind::LinkedWindowList) first = std::move(command);
+      return first.has_value();
+    });
+    if (!arrived) return std::nullopt;
+    return first;
+  }
+
   // A transfer of `name` from the peer, answered by the frame; the reply as read back.
   ViewTransferReply receive(const ViewTransferDescriptor& transfer, std::u16string group = {}) {
     IpcCommand command;
@@ -143,14 +156,11 @@ TEST_F(FrameTransferTest, MoveToWindowHandsTheTabToTheLinkedWindowAndClosesItWhe
   QTest::mouseClick(&strip, Qt::RightButton, Qt::NoModifier, strip.tabRects()[1].center());
   ASSERT_EQ(items, QStringList{QStringLiteral("Window 2 - other && more")});
 
-  std::vector<IpcCommand> arrived;
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    for (IpcCommand& command : peer.takeRequests()) arrived.push_back(std::move(command));
-    return !arrived.empty();
-  }));
-  ASSERT_EQ(arrived[0].kind, IpcKind::ViewTransfer);
-  EXPECT_EQ(arrived[0].instanceId, frame->instanceId());
-  const auto transfer = readViewTransfer(arrived[0].queryArguments);
+  std::optional<IpcCommand> arrived = firstRequest(peer);
+  ASSERT_TRUE(arrived);
+  ASSERT_EQ(arrived->kind, IpcKind::ViewTransfer);
+  EXPECT_EQ(arrived->instanceId, frame->instanceId());
+  const auto transfer = readViewTransfer(arrived->queryArguments);
   ASSERT_TRUE(transfer);
   EXPECT_EQ(transfer->caption, u"b.log");
   EXPECT_EQ(transfer->sourceView, moving);
@@ -159,7 +169,7 @@ TEST_F(FrameTransferTest, MoveToWindowHandsTheTabToTheLinkedWindowAndClosesItWhe
   EXPECT_EQ(captions(), (std::vector<std::u16string>{u"a.log", u"b.log"}));
   frame->onMoveTabCommand(57600, moving);
   EXPECT_EQ(frame->statusText(), u"b.log is moving already");
-  arrived[0].answer->set(writeViewTransferReply({true, transfer->transferId, 8, false, {}}));
+  arrived->answer->set(writeViewTransferReply({true, transfer->transferId, 8, false, {}}));
   ASSERT_TRUE(test::waitForQtCondition([&] { return captions().size() == 1; }));
   EXPECT_EQ(captions(), (std::vector<std::u16string>{u"a.log"}));
   EXPECT_EQ(frame->statusText(), u"Moved b.log to Window 2");
@@ -303,12 +313,9 @@ TEST_F(FrameTransferTest, ExitingClosesTheLinkedWindowsOrLeavesThemAsTheSettingS
   frame->exitApplication(true);
   EXPECT_FALSE(frame->closing());
   EXPECT_EQ(frame->statusText(), u"Closing 1 linked window(s)…");
-  std::vector<IpcCommand> arrived;
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    for (IpcCommand& command : peer.takeRequests()) arrived.push_back(std::move(command));
-    return !arrived.empty();
-  }));
-  EXPECT_EQ(arrived[0].kind, IpcKind::Exit);
+  std::optional<IpcCommand> arrived = firstRequest(peer);
+  ASSERT_TRUE(arrived);
+  EXPECT_EQ(arrived->kind, IpcKind::Exit);
   IpcCommand closed;
   closed.kind = IpcKind::LinkedWindowClosed;
   closed.instanceId = kPeer;
