@@ -6,10 +6,7 @@
 #include <thread>
 #include <utility>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
+#include "core/system/UsableCores.h"
 #include "search/filescan/FileScan.h"
 #include "search/filescan/ScanLane.h"
 
@@ -31,15 +28,7 @@ struct FileScanSlices::Lane : ScanLane {
 };
 
 unsigned FileScanSlices::availableThreads() {
-  unsigned count = 0;
-#if defined(__linux__)
-  // Pinned to fewer cores than the machine has, the process gets no more out of more threads.
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) == 0) count = static_cast<unsigned>(CPU_COUNT(&set));
-#endif
-  if (count == 0) count = std::thread::hardware_concurrency();
-  return std::clamp(count, 1u, kMaxThreads);
+  return std::clamp(sys::usableCores(), 1u, kMaxThreads);
 }
 
 std::unique_ptr<FileScanSlices> FileScanSlices::over(FileScan& owner, const ScanContext& context,

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <limits>
-#include <thread>
 
 #include "core/base/SaturatingAdd.h"
+#include "core/system/UsableCores.h"
 #include "sources/file/PageMatchedBuffer.h"
 #include "sources/lines/LineBreaks.h"
+#include "sources/lines/LineCountHelpers.h"
 
 namespace qv {
 
@@ -213,17 +214,9 @@ Status scanRoundInParallel(ByteSource& source, UnitOrder order, LineScanState& s
     from = part.to;
     parts.push_back(part);
   }
-  std::vector<std::thread> helpers;
-  for (std::size_t i = 1; i < parts.size(); ++i) {
-    try {
-      helpers.emplace_back(readPart, std::ref(source), order, state.position, std::ref(chunks), data,
-                           std::ref(parts[i]), cancel);
-    } catch (const std::system_error&) {
-      readPart(source, order, state.position, chunks, data, parts[i], cancel);
-    }
-  }
-  readPart(source, order, state.position, chunks, data, parts[0], cancel);
-  for (std::thread& helper : helpers) helper.join();
+  LineCountHelpers::run(parts.size(), [&](std::size_t i) {
+    readPart(source, order, state.position, chunks, data, parts[i], cancel);
+  });
   std::uint64_t counted = 0;
   Status status = ok();
   for (const StepPart& part : parts) {
@@ -323,7 +316,7 @@ Status SparseLineIndex::scan(BlockCache& cache, const TextEncoding& encoding, Li
   if (cancel && cancel->load(std::memory_order_relaxed)) {
     return makeError(ErrorKind::Cancelled, "SparseLineIndex::scan");
   }
-  const std::uint64_t threads = std::min<std::uint64_t>(std::thread::hardware_concurrency(), kMaxScanThreads);
+  const std::uint64_t threads = std::min<std::uint64_t>(sys::usableCores(), kMaxScanThreads);
   if (threads > 1 && stepEnd - state.position >= kParallelStepBytes && source->readsConcurrently()) {
     while (state.position < stepEnd) {
       const std::uint64_t roundEnd = std::min(stepEnd, state.position + kParallelRoundBytes);
