@@ -19,6 +19,7 @@
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/profile/FormatContext.h"
 #include "jobs/joblist/JobList.h"
+#include "sources/archive/ArchiveFailure.h"
 #include "sources/file/PathHelpers.h"
 #include "ui/base/QtText.h"
 
@@ -28,6 +29,7 @@ namespace {
 constexpr std::u16string_view kMemoryOnlyRefusal =
     u"Not exported: Forensic Mode (memory only) saves nothing on this computer.";
 constexpr std::u16string_view kAlreadyRunning = u"An export is already running - see Jobs.";
+constexpr const char* kExportTask = "export";
 
 std::u16string documentsFolder() {
   return ui::fromQString(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
@@ -412,8 +414,17 @@ void ExportService::launch(const std::shared_ptr<Running>& running, JobSpec job)
   running->job = jobs_->add(std::move(job), preciseNow());
   current_ = running;
   if (onJobsChanged_) onJobsChanged_();
-  executor_->post([running] { return step(*running); }, "export");
+  executor_->post([running, executor = executor_] { return slice(running, *executor); }, kExportTask);
   timer_->start();
+}
+
+bool ExportService::slice(const std::shared_ptr<Running>& running, TaskExecutor& executor) {
+  if (!step(*running)) return false;
+  const std::int64_t pause = running->records ? running->records->retryAfterMs() : 0;
+  if (pause <= 0) return true;
+  // The wait holds no worker: the next slice is posted for later.
+  executor.postAfter([running, &executor] { return slice(running, executor); }, pause, kExportTask);
+  return false;
 }
 
 bool ExportService::step(Running& running) {
@@ -426,6 +437,7 @@ bool ExportService::step(Running& running) {
     switch (running.records->step(running.cancel)) {
       case RecordExport::State::running: {
         std::lock_guard lock(running.mutex);
+        running.waitingForReader = running.records->waitingForReader();
         running.progress = running.records->total() == 0 ? 1.0
                                                          : static_cast<double>(running.records->done()) /
                                                                static_cast<double>(running.records->total());
@@ -489,11 +501,15 @@ void ExportService::poll() {
     case Running::State::running:
       if (current_->records) {
         double fraction = 0;
+        bool waiting = false;
         {
           std::lock_guard lock(current_->mutex);
           fraction = current_->progress;
+          waiting = current_->waitingForReader;
         }
-        jobs_->setProgress(current_->job, fraction, {});
+        jobs_->setProgress(current_->job, fraction,
+                           waiting ? u"Waiting for its turn: " + archiveErrorText(ArchiveFailure::ReadersBusy)
+                                   : std::u16string());
       }
       break;
     case Running::State::completed:

@@ -117,7 +117,8 @@ class ExportService final : public IExportService {
     std::mutex mutex;  // guards what follows
     State state = State::running;
     std::u16string message;
-    double progress = 0;  // of a document export
+    double progress = 0;            // of a document export
+    bool waitingForReader = false;  // a document export waits for an archive reader to free
 
     // On the worker: commits or aborts the sink and stores the end.
     void finish(State ended, std::u16string text);
@@ -161,6 +162,8 @@ class ExportService final : public IExportService {
   // cannot be made.
   std::unique_ptr<FileExportSink> createSink(const std::u16string& path);
   static bool step(Running& running);
+  // One slice on `executor`; a document export that must wait runs its next slice after the pause.
+  static bool slice(const std::shared_ptr<Running>& running, TaskExecutor& executor);
 
   QWidget* owner_ = nullptr;
   std::function<ExportEncoding()> encoding_;

@@ -172,7 +172,7 @@ Result<std::uint64_t> ArchiveEntrySource::readAt(std::uint64_t offset, std::span
       if (!stream_) return unreadable();
       std::tie(base, end) = stream_->decodedWindow();
       if (!stream_->atEnd() && end < wanted) {
-        return makeError(ErrorKind::ShareBusy, "decoding toward the position");
+        return makeError(ErrorKind::ShareBusy, kArchiveDecodingAhead);
       }
     }
   }

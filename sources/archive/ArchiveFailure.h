@@ -23,6 +23,9 @@ enum class ArchiveFailure : std::uint8_t {
 
 // The context of a ReadersBusy error: a reader found no free place in its pool.
 inline constexpr const char* kArchiveReadersBusy = "every archive reader is in use";
+// The context of the ShareBusy error of an entry read beyond its decode limit: the decoding moved
+// forward, and asking again moves it on.
+inline constexpr const char* kArchiveDecodingAhead = "decoding toward the position";
 
 // InvalidData for any value outside 1 to 8.
 ErrorKind archiveFailureErrorKind(ArchiveFailure failure);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "core/base/Error.h"
 #include "core/text/CsvField.h"
 #include "formats/profile/FormatContext.h"
 #include "search/matchers/TextMatcher.h"
+#include "sources/archive/ArchiveFailure.h"
 #include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 
@@ -24,6 +26,10 @@ std::u16string tsvCell(std::u16string_view text) {
   std::replace_if(
       cell.begin(), cell.end(), [](char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r'; }, u' ');
   return cell;
+}
+
+bool hasContext(const Error& error, const char* context) {
+  return error.context != nullptr && std::strcmp(error.context, context) == 0;
 }
 
 bool hasRecordFormat(const std::shared_ptr<const FormatContext>& format) {
@@ -62,6 +68,15 @@ RecordExport::State RecordExport::fail(std::u16string text) {
   return state_;
 }
 
+RecordExport::State RecordExport::readFailed(const Error& error) {
+  if (error.kind != ErrorKind::ShareBusy) return fail(std::u16string(kChanged));
+  // Busy is no change of the source: the same read is tried again, at once when the decoding moved
+  // forward toward it, else after a pause (a reader of the archive pool must free first).
+  waitingForReader_ = hasContext(error, kArchiveReadersBusy);
+  retryAfterMs_ = hasContext(error, kArchiveDecodingAhead) ? 0 : kBusyRetryMs;
+  return state_;
+}
+
 bool RecordExport::lineBased() const {
   return find_.has_value() || options_.format == RecordExportFormat::csv ||
          options_.format == RecordExportFormat::tsv || options_.format == RecordExportFormat::jsonLines;
@@ -85,12 +100,8 @@ RecordExport::State RecordExport::prepare() {
     if (!made) return fail(compileMessage.empty() ? std::u16string(u"Invalid search") : compileMessage);
     matcher_ = std::move(*made);
   }
+  // The first line's start is looked up by the first step: it reads the source, which may have to wait.
   position_ = input_.rangeStart;
-  if (lineBased() && total_ > 0) {
-    auto start = scanner_->lineStartOf(position_);
-    if (!start) return fail(u"Cannot read the source");
-    position_ = *start;
-  }
   if (options_.format != RecordExportFormat::originalBytes) output_ = exportByteOrderMark(options_.encoding);
   return state_;
 }
@@ -106,14 +117,34 @@ bool RecordExport::flush(bool always) {
   return true;
 }
 
+bool RecordExport::locateFirstLine() {
+  if (located_) return true;
+  if (lineBased() && total_ > 0) {
+    auto start = scanner_->lineStartOf(position_);
+    if (!start) {
+      if (start.error().kind == ErrorKind::ShareBusy)
+        readFailed(start.error());
+      else
+        fail(u"Cannot read the source");
+      return false;
+    }
+    position_ = *start;
+  }
+  located_ = true;
+  return true;
+}
+
 RecordExport::State RecordExport::step(const std::atomic<bool>& cancel) {
   if (state_ != State::running) return state_;
+  retryAfterMs_ = 0;
+  waitingForReader_ = false;
   const std::uint64_t sliceStart = done_;
   while (done_ - sliceStart <= kSliceBytes) {
     if (cancel.load()) {
       state_ = State::cancelled;
       return state_;
     }
+    if (!locateFirstLine()) return state_;
     if (position_ >= input_.rangeEnd) {
       if (!flush(true)) return state_;
       state_ = State::completed;
@@ -123,14 +154,21 @@ RecordExport::State RecordExport::step(const std::atomic<bool>& cancel) {
       const std::uint64_t want = std::min(kPieceBytes, input_.rangeEnd - position_);
       bytes_.resize(want);
       auto got = reader_->read(position_, bytes_, input_.rangeEnd);
-      if (!got || *got != want) return fail(std::u16string(kChanged));
+      if (!got) return readFailed(got.error());
+      if (*got != want) return fail(std::u16string(kChanged));
       output_.append(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
       position_ += want;
     } else {
       auto line = scanner_->lineAt(position_);
-      if (!line || line->nextStart <= position_ || line->nextStart > input_.rangeEnd)
+      if (!line) return readFailed(line.error());
+      if (line->nextStart <= position_ || line->nextStart > input_.rangeEnd)
         return fail(std::u16string(kChanged));
-      if (!writeLine(line->start, line->contentEnd, line->nextStart)) return state_;
+      // A line is written whole or not at all: one that met a busy source is written again.
+      const std::size_t kept = output_.size();
+      if (!writeLine(line->start, line->contentEnd, line->nextStart)) {
+        output_.resize(kept);
+        return state_;
+      }
       position_ = line->nextStart;
     }
     if (!flush(false)) return state_;
@@ -140,13 +178,22 @@ RecordExport::State RecordExport::step(const std::atomic<bool>& cancel) {
   return state_;
 }
 
-bool RecordExport::readText(std::uint64_t start, std::uint64_t end, std::u16string& text) {
-  text.clear();
-  if (end <= start) return true;
-  if (!scanner_->readBytes(start, end, bytes_) || bytes_.size() != end - start) {
+bool RecordExport::readBytes(std::uint64_t start, std::uint64_t end) {
+  if (Status read = scanner_->readBytes(start, end, bytes_); !read) {
+    readFailed(read.error());
+    return false;
+  }
+  if (bytes_.size() != end - start) {
     fail(std::u16string(kChanged));
     return false;
   }
+  return true;
+}
+
+bool RecordExport::readText(std::uint64_t start, std::uint64_t end, std::u16string& text) {
+  text.clear();
+  if (end <= start) return true;
+  if (!readBytes(start, end)) return false;
   decodeLineBytes(input_.encoding, bytes_, text);
   return true;
 }
@@ -173,10 +220,7 @@ bool RecordExport::writeLine(std::uint64_t start, std::uint64_t contentEnd, std:
   }
   switch (options_.format) {
     case RecordExportFormat::originalBytes: {
-      if (!scanner_->readBytes(start, end, bytes_) || bytes_.size() != end - start) {
-        fail(std::u16string(kChanged));
-        return false;
-      }
+      if (!readBytes(start, end)) return false;
       output_.append(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
       return true;
     }

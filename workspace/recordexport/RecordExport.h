@@ -2,7 +2,9 @@
 // Writes a byte range of an open document into an export sink: the original bytes, the decoded text in
 // the export encoding, or one CSV, TSV or JSON Lines row per line. It reads through its own duplicate of
 // the document's source, so a log that grows meanwhile is exported up to the end fixed at the start, and
-// it works in slices so that a large export shares its executor and shows progress.
+// it works in slices so that a large export shares its executor and shows progress. A source that is
+// busy (an archive entry whose readers are all in use, or still decoding toward the position) fails
+// nothing: the step ends running and the same read is tried again.
 
 #include <atomic>
 #include <cstdint>
@@ -54,6 +56,8 @@ class RecordExport {
   // A slice ends once this many source bytes were consumed in one call.
   static constexpr std::uint64_t kSliceBytes = 4u << 20;
   static constexpr std::uint64_t kPieceBytes = 1u << 20;
+  // The pause before the next step while every archive reader is in use (or the source is otherwise busy).
+  static constexpr std::int64_t kBusyRetryMs = 100;
 
   RecordExport(RecordExportSource source, RecordExportOptions options, ExportSink& sink);
   // Only the lines the find selects are written.
@@ -66,6 +70,10 @@ class RecordExport {
   State prepare();
   // One slice: running while work remains, else the final state.
   State step(const std::atomic<bool>& cancel);
+  // After a step that ended running: how long to wait before the next (0: at once), and whether it waits
+  // for an archive reader to become free.
+  std::int64_t retryAfterMs() const { return retryAfterMs_; }
+  bool waitingForReader() const { return waitingForReader_; }
 
   State state() const { return state_; }
   const std::u16string& message() const { return message_; }
@@ -75,6 +83,10 @@ class RecordExport {
 
  private:
   State fail(std::u16string text);
+  // A failed read: a busy source leaves the export running to read again, anything else fails it.
+  State readFailed(const Error& error);
+  // The first line's start, for an export by lines; false when the step must end.
+  bool locateFirstLine();
   bool flush(bool always);
   bool lineBased() const;
   bool writeLine(std::uint64_t start, std::uint64_t contentEnd, std::uint64_t end);
@@ -82,6 +94,8 @@ class RecordExport {
   void appendRowEnd();
   void writeRow(bool parsed, std::u16string_view whole);
   void writeJsonLine(bool parsed, std::u16string_view whole);
+  // Into `bytes_`; false when the step must end (busy or failed).
+  bool readBytes(std::uint64_t start, std::uint64_t end);
   bool readText(std::uint64_t start, std::uint64_t end, std::u16string& text);
 
   RecordExportSource input_;
@@ -98,6 +112,9 @@ class RecordExport {
   std::uint64_t total_ = 0;
   std::uint64_t bytesWritten_ = 0;
   std::uint64_t position_ = 0;
+  bool located_ = false;
+  std::int64_t retryAfterMs_ = 0;
+  bool waitingForReader_ = false;
 
   std::vector<std::u16string> columns_;
   bool headerWritten_ = false;

@@ -13,7 +13,12 @@
 
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
 #include "jobs/joblist/JobList.h"
+#include "sources/archive/ArchiveEntrySource.h"
+#include "sources/archive/ArchiveFixtures.h"
+#include "sources/archive/ArchiveReaderSlot.h"
+#include "sources/archive/IdleArchiveStreams.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
 
@@ -175,6 +180,119 @@ TEST(ExportServiceTest, FileHashesAreExportedAsAJobInTheChosenType) {
   EXPECT_EQ(toUtf8(rig.status), "Exported 1 SHA-256 result to " + rig.target);
   ASSERT_EQ(rig.jobs.jobs().size(), 1u);
   EXPECT_EQ(rig.jobs.jobs()[0].status, JobStatus::Completed);
+}
+
+// The tab of a compressed log, indexed whole, with every tab reader place then held by readers that
+// stay busy (they never count as idle, so none gives its place up).
+struct CompressedTab {
+  explicit CompressedTab(test::TempFolder& folder) : content(test::numberedLines(600'000)) {
+    path = folder.path("app.log.gz");
+    test::writeCompressed(path, test::Filter::Gzip, content);
+    member = test::memberOf(path);
+    auto source = makeArchiveEntrySource(member);
+    EXPECT_TRUE(source->prepare());
+    DocumentOptions options;
+    options.archiveMember = member;
+    auto opened = DocumentSession::openVirtual(1, std::move(source), options, indexer.get(), {});
+    EXPECT_TRUE(opened);
+    if (opened) session = std::move(*opened);
+  }
+
+  // Once the tab is indexed and its own readers have given their places up, every place is taken.
+  bool fillReaderPool() {
+    if (!session) return false;
+    const bool indexed = test::waitForQtCondition([&] {
+      session->takeChanges();
+      session->refresh(std::nullopt);
+      return session->size() == content.size();
+    });
+    const bool placesFree = test::waitForQtCondition([] {
+      IdleArchiveStreams::freeOne(nullptr);
+      return ArchiveReaderSlot::inUse(ArchivePool::Tab) == 0;
+    });
+    if (!indexed || !placesFree) return false;
+    ArchiveReadOptions tab;
+    tab.pool = ArchivePool::Tab;
+    while (ArchiveReaderSlot::inUse(ArchivePool::Tab) < ArchiveReaderSlot::capacity(ArchivePool::Tab)) {
+      auto opened = ArchiveStreamSource::open(member.archivePath, tab);
+      if (!opened) return false;
+      busyReaders.push_back(std::move(*opened));
+    }
+    return true;
+  }
+
+  DocumentExportRequest wholeFile() const {
+    DocumentExportRequest request;
+    request.parts = {{u"Whole file", 0, content.size(), false}};
+    return request;
+  }
+
+  std::string content;
+  std::string path;
+  CompressedMemberRef member;
+  std::unique_ptr<TaskExecutor> indexer = makeTaskExecutor(1, false);
+  std::unique_ptr<DocumentSession> session;
+  std::vector<std::unique_ptr<ArchiveStreamSource>> busyReaders;
+};
+
+// An export of the tab's whole entry, started while every tab reader is busy; true once its job says
+// it waits for its turn.
+bool startWaitingExport(ExportRig& rig, CompressedTab& tab) {
+  if (!tab.fillReaderPool()) return false;
+  rig.target = rig.folder.path("out.log");
+  rig.choice = 0;
+  rig.service.exportDocument(*tab.session, tab.wholeFile());
+  if (!rig.service.running() || rig.jobs.jobs().size() != 1) return false;
+  const std::u16string waiting = u"Waiting for its turn: " + archiveErrorText(ArchiveFailure::ReadersBusy);
+  return test::waitForQtCondition(
+             [&] { return rig.jobs.jobs()[0].statusText == waiting || !rig.service.running(); }) &&
+         rig.service.running();
+}
+
+// While every tab reader is busy the export of an entry waits for a place, says so in its job, and then
+// writes the whole entry.
+TEST(ExportServiceTest, AnEntryExportWaitsForAReaderAndThenWritesTheWholeEntry) {
+  ExportRig rig;
+  CompressedTab tab(rig.folder);
+  ASSERT_TRUE(startWaitingExport(rig, tab)) << toUtf8(rig.status);
+  tab.busyReaders.pop_back();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !rig.service.running(); }));
+  EXPECT_EQ(toUtf8(rig.status), "Exported to " + rig.target);
+  EXPECT_EQ(rig.jobs.jobs()[0].status, JobStatus::Completed);
+  const std::string written = readAll(rig.target);
+  EXPECT_TRUE(written == tab.content) << written.size() << " bytes, not " << tab.content.size();
+}
+
+// Cancelled while it waits, the export ends cancelled and leaves no file, whole or partial.
+TEST(ExportServiceTest, AnEntryExportCancelledWhileWaitingLeavesNothing) {
+  ExportRig rig;
+  CompressedTab tab(rig.folder);
+  ASSERT_TRUE(startWaitingExport(rig, tab)) << toUtf8(rig.status);
+  ASSERT_TRUE(rig.jobs.jobs()[0].cancel);
+  rig.jobs.jobs()[0].cancel();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !rig.service.running(); }));
+  EXPECT_EQ(toUtf8(rig.status), "Export cancelled.");
+  EXPECT_EQ(rig.jobs.jobs()[0].status, JobStatus::Cancelled);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(rig.folder.path("")))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"app.log.gz"});
+}
+
+// An archive replaced while the export waits is a change: once a place frees the export fails as
+// before, with the message of a changed source.
+TEST(ExportServiceTest, AnEntryReplacedWhileTheExportWaitsIsAChange) {
+  ExportRig rig;
+  CompressedTab tab(rig.folder);
+  ASSERT_TRUE(startWaitingExport(rig, tab)) << toUtf8(rig.status);
+  const std::string other = rig.folder.path("other.gz");
+  test::writeCompressed(other, test::Filter::Gzip, "another log\n");
+  std::filesystem::rename(other, tab.path);
+  tab.busyReaders.pop_back();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !rig.service.running(); }));
+  EXPECT_EQ(toUtf8(rig.status), "Export failed: The source file changed or became unreadable during export");
+  EXPECT_EQ(rig.jobs.jobs()[0].status, JobStatus::Failed);
+  EXPECT_FALSE(std::filesystem::exists(rig.target));
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/profile/FormatContext.h"
+#include "sources/archive/ArchiveFailure.h"
 #include "support/sources/MemorySource.h"
 
 namespace qv {
@@ -13,6 +16,25 @@ struct Exported {
   RecordExport::State state = RecordExport::State::running;
   std::u16string message;
   std::string bytes;
+  std::set<std::int64_t> pauses;  // the retryAfterMs of the steps that ended running
+  bool waitedForReader = false;
+};
+
+// A source busy as an archive entry is: the first read at each offset answers ShareBusy with the
+// context given, and the read asked again is served.
+class BusyOnceSource : public ByteSource {
+ public:
+  BusyOnceSource(std::unique_ptr<test::MemorySource> bytes, const char* context)
+      : bytes_(std::move(bytes)), context_(context) {}
+  Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    if (refused_.insert(offset).second) return makeError(ErrorKind::ShareBusy, context_);
+    return bytes_->readAt(offset, buffer);
+  }
+
+ private:
+  std::unique_ptr<test::MemorySource> bytes_;
+  const char* context_;
+  std::set<std::uint64_t> refused_;
 };
 
 struct ExportCase {
@@ -26,13 +48,17 @@ struct ExportCase {
   std::shared_ptr<const FormatContext> context;
   std::optional<SearchQuery> find;
   std::function<void(test::MemorySource&)> duringExport;
+  const char* busyContext = nullptr;  // the source answers busy once per offset
 };
 
 Exported runExport(const ExportCase& setup) {
   auto source = std::make_unique<test::MemorySource>(setup.file);
   test::MemorySource* raw = source.get();
   RecordExportSource input;
-  input.source = std::move(source);
+  if (setup.busyContext)
+    input.source = std::make_unique<BusyOnceSource>(std::move(source), setup.busyContext);
+  else
+    input.source = std::move(source);
   input.encoding.kind = EncodingKind::Utf8;
   input.encoding.hasBom = setup.withBom;
   input.maxLineLength = 65536;
@@ -51,7 +77,12 @@ Exported runExport(const ExportCase& setup) {
   out.state = work->prepare();
   std::atomic<bool> cancel{false};
   if (setup.duringExport) setup.duringExport(*raw);
-  while (out.state == RecordExport::State::running) out.state = work->step(cancel);
+  while (out.state == RecordExport::State::running) {
+    out.state = work->step(cancel);
+    if (out.state != RecordExport::State::running) break;
+    out.pauses.insert(work->retryAfterMs());
+    out.waitedForReader = out.waitedForReader || work->waitingForReader();
+  }
   out.message = work->message();
   out.bytes = sink.bytes();
   return out;
@@ -178,6 +209,43 @@ TEST(RecordExport, FailsWhenTheSourceShrinksOrIsMissing) {
   RecordExport work(std::move(none), {}, sink);
   EXPECT_EQ(work.prepare(), RecordExport::State::failed);
   EXPECT_EQ(work.message(), u"No source");
+}
+
+// A busy source (every archive reader in use, or the decoding still on its way) fails nothing: each read
+// is asked again, after a pause while the readers are in use, and every format writes exactly what it
+// writes from a source that is never busy, across blocks.
+TEST(RecordExport, ABusySourceIsReadAgainAndWritesTheSameExport) {
+  std::string log;
+  for (int i = 0; log.size() < (5u << 19); ++i)
+    log += "level=" + std::string(i % 7 == 0 ? "error" : "info") + " msg=\"request " + std::to_string(i) +
+           "\" n=" + std::to_string(i) + (i % 3 == 0 ? "\r\n" : "\n");
+  std::vector<ExportCase> cases = {
+      exportCase(log, 0, UINT64_MAX, RecordExportFormat::originalBytes),
+      exportCase(log, 1'000'003, 1'500'001, RecordExportFormat::text),
+      exportCase(log, 2'000'000, 2'200'000, RecordExportFormat::csv, ExportLineEndings::preserve,
+                 ExportEncoding::Utf8, false, logfmt()),
+      exportCase(log, 900'000, 1'200'000, RecordExportFormat::jsonLines, ExportLineEndings::lf,
+                 ExportEncoding::Utf8, false, logfmt()),
+  };
+  ExportCase matching = exportCase(log, 900'000, 1'200'000);
+  matching.find = SearchQuery{u"error"};
+  cases.push_back(matching);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Exported plain = runExport(cases[i]);
+    ASSERT_EQ(plain.state, RecordExport::State::completed) << i;
+    for (const char* context : {kArchiveReadersBusy, kArchiveDecodingAhead}) {
+      SCOPED_TRACE(std::to_string(i) + " " + context);
+      ExportCase busy = cases[i];
+      busy.busyContext = context;
+      const Exported out = runExport(busy);
+      EXPECT_EQ(out.state, RecordExport::State::completed)
+          << std::string(out.message.begin(), out.message.end());
+      EXPECT_TRUE(out.bytes == plain.bytes) << out.bytes.size() << " bytes, not " << plain.bytes.size();
+      const bool readers = std::string_view(context) == kArchiveReadersBusy;
+      EXPECT_EQ(out.waitedForReader, readers);
+      EXPECT_EQ(out.pauses.contains(RecordExport::kBusyRetryMs), readers);
+    }
+  }
 }
 
 TEST(RecordExport, CancelStopsAndLargeRangesGoInSlices) {
