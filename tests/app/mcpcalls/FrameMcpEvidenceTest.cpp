@@ -11,12 +11,14 @@
 #include "ai/trace/TraceRecords.h"
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/redactionrules/RedactionRulesFile.h"
 #include "evidence/store/EvidenceStore.h"
 #include "jobs/joblist/JobList.h"
 #include "support/files/CommandOutput.h"
 #include "support/window/McpWindow.h"
+#include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
@@ -32,6 +34,15 @@ class FrameMcpEvidenceTest : public ::testing::Test {
     test::openFileInFrame(frame(),
                           window.folder.write("app.log", "one error\ntwo ok\nthree error\nfour ok\n"));
     ASSERT_TRUE(test::waitForQtCondition([&] { return frame().evidenceService() != nullptr; }));
+    // A client asks for lines by number: they are there once the log is indexed, which a slow run may
+    // not have done yet.
+    ASSERT_TRUE(test::waitForQtCondition([&] {
+      const ViewState* view = frame().workspace()->activeView();
+      const DocumentSession* session = view ? frame().workspace()->findEntryById(view->documentId) : nullptr;
+      if (session == nullptr) return false;
+      const LineIndexState index = session->lineIndexState();
+      return index.tailScannedTo >= index.dataEnd && session->size() > 0;
+    }));
   }
 
   CMainFrame& frame() { return *window.frame; }
