@@ -75,11 +75,13 @@ Result<bool> NearestTimeSearch::step() {
     entries_.clear();
     const std::uint64_t before = reader_.position();
     auto reachedEnd = reader_.readTimes(kStepBytes - used, block.end, entries_);
-    if (!reachedEnd) return reachedEnd.error();
-    used += std::max(RecordTimeReader::kMinLineCost, reader_.position() - before);
+    // The records read before a failed read take part: the reader stays at the line that failed, so a
+    // step made again after a busy read reads on from there.
     for (const auto& entry : entries_) {
       if (entry.lineStart < block.end) offer(entry.lineStart, entry.time);
     }
+    if (!reachedEnd) return reachedEnd.error();
+    used += std::max(RecordTimeReader::kMinLineCost, reader_.position() - before);
     if (*reachedEnd) {
       reading_ = false;
       ++next_;

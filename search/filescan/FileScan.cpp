@@ -19,6 +19,7 @@
 #include "search/sequence/TimeWindowSet.h"
 #include "sources/archive/ArchiveFailure.h"
 #include "sources/archive/ArchiveStreamSource.h"
+#include "sources/archive/BusyRead.h"
 
 namespace qv::scan {
 
@@ -108,7 +109,15 @@ ScanOutcome FileScan::fail(std::u16string_view reason) {
   return ScanOutcome::failed;
 }
 
+std::optional<ScanOutcome> FileScan::waitForBusy(const Error& error) {
+  const BusyRead busy = busyReadOf(error);
+  if (!busy.retry) return std::nullopt;
+  resumeDelayMs = static_cast<std::uint64_t>(busy.afterMs);
+  return ScanOutcome::wait;
+}
+
 ScanOutcome FileScan::failRead(const Error& error) {
+  if (auto wait = waitForBusy(error)) return *wait;
   if (error.kind == ErrorKind::FileChanged) return fail(kFileChangedReason);
   return fail(u": " + std::u16string(errorKindText(error.kind)));
 }
@@ -243,7 +252,7 @@ ScanOutcome FileScan::scanBlock(ScanContext& context) {
   std::uint64_t spent = 0;
   for (;;) {
     if (spent >= kSliceBudget) return ScanOutcome::more;
-    if (finder_->state() == FinderState::ready) {
+    if (finder_->state() == FinderState::ready || finder_->state() == FinderState::waiting) {
       if (context.stopRequested()) return ScanOutcome::more;
       finder_->step(std::max(kMinFinderBudget, kSliceBudget - spent), context.stop);
     }
@@ -263,10 +272,16 @@ ScanOutcome FileScan::scanBlock(ScanContext& context) {
     }
     switch (state) {
       case FinderState::found:
-        ++context.counters[Counter::matches];
-        if (context.takeSlot() && !storeFoundHit(context, finder_->matchBegin(), finder_->matchEnd())) {
-          return ScanOutcome::failed;
+        // A hit whose line met a busy source is counted once and stored when the step comes again.
+        if (!hitPending_) {
+          ++context.counters[Counter::matches];
+          hitPending_ = true;
+          hitStored_ = !context.takeSlot();
         }
+        if (!hitStored_) {
+          if (auto ended = storeFoundHit(context, finder_->matchBegin(), finder_->matchEnd())) return *ended;
+        }
+        hitPending_ = false;
         spent += kMinLineCost;
         finder_->continueAfterMatch();
         break;
@@ -276,6 +291,9 @@ ScanOutcome FileScan::scanBlock(ScanContext& context) {
         return ScanOutcome::done;
       case FinderState::cancelled:
         return ScanOutcome::more;
+      case FinderState::waiting:
+        resumeDelayMs = static_cast<std::uint64_t>(finder_->retryAfterMs());
+        return ScanOutcome::wait;
       case FinderState::failed:
         if (!finder_->regexLimitHit()) {
           return fail(finder_->errorText().empty() ? std::u16string(kFileChangedReason)
@@ -293,31 +311,32 @@ ScanOutcome FileScan::scanBlock(ScanContext& context) {
   }
 }
 
-bool FileScan::storeFoundHit(ScanContext& context, std::uint64_t begin, std::uint64_t end) {
+std::optional<ScanOutcome> FileScan::storeFoundHit(ScanContext& context, std::uint64_t begin,
+                                                   std::uint64_t end) {
   auto lineStart = scanner_.lineStartOf(begin);
-  if (!lineStart) return failRead(lineStart.error()), false;
+  if (!lineStart) return failRead(lineStart.error());
   auto extent = scanner_.lineAt(*lineStart);
-  if (!extent) return failRead(extent.error()), false;
+  if (!extent) return failRead(extent.error());
   const std::uint64_t contentEnd = std::min(extent->contentEnd, dataEnd_);
   if (*lineStart != hitLineStart_) {
     if (auto read = scanner_.readBytes(*lineStart, contentEnd, lineBytes_); !read) {
-      return failRead(read.error()), false;
+      return failRead(read.error());
     }
     lineText_.clear();
     offsets_.clear();
     decodeLineBytes(scanner_.encoding(), lineBytes_, lineText_, &offsets_);
     offsetsOf_ = *lineStart;
     auto recordStart = recordStartBefore(*lineStart, lineText_);
-    if (!recordStart) return failRead(recordStart.error()), false;
+    if (!recordStart) return failRead(recordStart.error());
     hitRecordStart_ = *recordStart;
     if (hitRecordStart_ == *lineStart) {
       hitTime_ = timeOfFirstLine(lineText_);
     } else {
       auto first = scanner_.lineAt(hitRecordStart_);
-      if (!first) return failRead(first.error()), false;
+      if (!first) return failRead(first.error());
       std::vector<std::uint8_t> bytes;
       if (auto read = scanner_.readBytes(hitRecordStart_, first->contentEnd, bytes); !read) {
-        return failRead(read.error()), false;
+        return failRead(read.error());
       }
       std::u16string text;
       decodeLineBytes(scanner_.encoding(), bytes, text);
@@ -340,7 +359,7 @@ bool FileScan::storeFoundHit(ScanContext& context, std::uint64_t begin, std::uin
   hit.exact = true;
   hit.time = hitTime_;
   context.batch.push_back(hit);
-  return true;
+  return std::nullopt;
 }
 
 // Steps back over the lines the format says continue a record, within the framing's limits.
@@ -396,18 +415,24 @@ Status FileScan::fillBuffer() {
   bufferStart_ = position_;
   const std::uint64_t want = std::min(buffer_.capacity() - kept, dataEnd_ - (position_ + kept));
   std::uint64_t got = 0;
+  std::optional<Error> failed;
   while (got < want) {
     auto n = source_->readAt(position_ + kept + got, std::span(bufferData_ + kept + got, want - got));
-    if (!n) return n.error();
+    if (!n) {
+      failed = n.error();
+      break;
+    }
     if (*n == 0) break;
     got += *n;
   }
+  // What was read is held even when a read failed: a busy source is read on from there next time.
   bufferLength_ = kept + got;
   const std::span<const std::uint8_t> held(bufferData_, bufferLength_);
   if (lookahead_) lookahead_->reset(held);
   if (startLookahead_) startLookahead_->reset(held);
   lineMasks_.reset(bufferData_, bufferLength_);
   if (lineLookahead_) lineLookahead_->reset(held);
+  if (failed) return *failed;
   if (got < want) return makeError(ErrorKind::FileChanged, "FileScan: short read");
   return ok();
 }
@@ -737,6 +762,7 @@ FileScan::LineResult FileScan::lineThroughScanner(ScanContext& context, std::uin
   if (extent->nextStart <= position_) return {fail(kFileChangedReason), true};
   const std::uint64_t contentEnd = std::min(extent->contentEnd, dataEnd_);
   if (auto read = scanner_.readBytes(position_, contentEnd, lineBytes_); !read) {
+    if (auto wait = waitForBusy(read.error())) return {*wait, true};
     return {fail(kFileChangedReason), true};
   }
   return nextRecord(context, *extent, budget);

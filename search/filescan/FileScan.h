@@ -105,10 +105,13 @@ class FileScan final : public Scan {
   void firstStep(ScanContext& context);
   bool streamOpen() const;
   ScanOutcome fail(std::u16string_view reason);
+  // A busy read ends the step waiting (see BusyRead), to be made again; none for any other error.
+  std::optional<ScanOutcome> waitForBusy(const Error& error);
   ScanOutcome failRead(const Error& error);
 
   ScanOutcome scanBlock(ScanContext& context);
-  bool storeFoundHit(ScanContext& context, std::uint64_t begin, std::uint64_t end);
+  // None once stored; else how the step ends.
+  std::optional<ScanOutcome> storeFoundHit(ScanContext& context, std::uint64_t begin, std::uint64_t end);
   Result<std::uint64_t> recordStartBefore(std::uint64_t lineStart, std::u16string_view lineText);
   ScanOutcome sequentialStep(ScanContext& context);
   // Counts the lines from `position_` on that lack one of the byte filter's prefixes, as the line-by-line
@@ -280,6 +283,8 @@ class FileScan final : public Scan {
 
   // The find path's last hit line.
   std::uint64_t hitLineStart_ = UINT64_MAX;
+  bool hitPending_ = false;  // the finder's match is counted, and its slot taken or refused
+  bool hitStored_ = false;   // ... and needs no storing
   std::uint64_t hitRecordStart_ = 0;
   RecordTime hitTime_;
 };

@@ -9,6 +9,7 @@
 #include "search/filescan/LineRun.h"
 #include "search/matchers/AsciiCommonness.h"
 #include "search/matchers/SearchTextBytes.h"
+#include "sources/archive/BusyRead.h"
 
 namespace qv {
 
@@ -69,7 +70,9 @@ FinderState LineFinder::prepare() {
   params_.start = std::clamp(params_.start, dataStart, params_.end);
   position_ = params_.start;
   limit_ = params_.direction == SearchDirection::next ? params_.end : dataStart;
-  return byteMode_ ? state_ = FinderState::ready : prepareMatcherStart();
+  // Matcher mode's start is moved to its line's start by the first step: that reads the source.
+  startLocated_ = byteMode_;
+  return state_ = FinderState::ready;
 }
 
 // Matcher mode tests whole lines: it begins at the line that holds the start (backwards, the byte
@@ -84,7 +87,7 @@ FinderState LineFinder::prepareMatcherStart() {
   }
   auto lineStart = scanner_.lineStartOf(holding);
   if (!lineStart) {
-    fail(lineStart.error());
+    readFailed(lineStart.error());
     return state_;
   }
   position_ = *lineStart;
@@ -92,8 +95,15 @@ FinderState LineFinder::prepareMatcherStart() {
 }
 
 FinderState LineFinder::step(std::uint64_t budget, const std::atomic<bool>* cancel) {
+  if (state_ == FinderState::waiting) state_ = FinderState::ready;
   if (state_ != FinderState::ready) return state_;
+  retryAfterMs_ = 0;
+  waitingForReader_ = false;
   if (cancel && cancel->load()) return state_ = FinderState::cancelled;
+  if (!startLocated_) {
+    if (prepareMatcherStart() != FinderState::ready) return state_;
+    startLocated_ = true;
+  }
   budget = std::max(budget, kMinStepBudget);
   const bool forward = params_.direction == SearchDirection::next;
   stop_ = cancel;
@@ -191,7 +201,7 @@ bool LineFinder::readAhead(std::uint64_t from, std::uint64_t to) {
   aheadData_ = ahead_.placeFor(from);
   auto read = source_.readAt(from, std::span(aheadData_, length));
   if (!read) {
-    fail(read.error());
+    readFailed(read.error());
     return false;
   }
   if (*read < length) {
@@ -240,7 +250,9 @@ bool LineFinder::readWindow(std::uint64_t from, std::uint64_t to) {
   window_.resize(to - from);
   auto copied = cache_.read(from, window_, params_.end);
   if (!copied) {
-    fail(copied.error());
+    // Nothing is held: a window read again after a busy answer is not taken for the one held.
+    window_.clear();
+    readFailed(copied.error());
     return false;
   }
   if (*copied < window_.size()) {
@@ -394,7 +406,7 @@ void LineFinder::stepLinesBackward(std::uint64_t& budget) {
     if (position_ == kBeforeData || (!wrapped_ && params_.start == dataStart)) {
       if (params_.query.wrap && !wrapped_ && params_.start < params_.end) {
         auto last = scanner_.lastLineStart();
-        if (!last) return fail(last.error());
+        if (!last) return readFailed(last.error());
         wrapped_ = true;
         position_ = *last;
         continue;
@@ -421,26 +433,27 @@ void LineFinder::stepLinesBackward(std::uint64_t& budget) {
       foundInLine(line, *match);
       return;
     }
-    charge(line, budget);
-    if (line.extent.start <= dataStart) {
-      position_ = kBeforeData;
-      continue;
+    // The line before is found before this one is charged: a busy read tests this line again.
+    std::uint64_t next = kBeforeData;
+    if (line.extent.start > dataStart) {
+      auto previous = scanner_.prevLineStart(line.extent.start);
+      if (!previous) return readFailed(previous.error());
+      next = *previous;
     }
-    auto previous = scanner_.prevLineStart(line.extent.start);
-    if (!previous) return fail(previous.error());
-    position_ = *previous;
+    charge(line, budget);
+    position_ = next;
   }
 }
 
 bool LineFinder::loadLine(std::uint64_t start, Line& line) {
   auto extent = scanner_.lineAt(start);
   if (!extent) {
-    fail(extent.error());
+    readFailed(extent.error());
     return false;
   }
   auto read = scanner_.readBytes(extent->start, extent->contentEnd, lineBytes_);
   if (!read) {
-    fail(read.error());
+    readFailed(read.error());
     return false;
   }
   if (lineBytes_.size() != extent->contentEnd - extent->start) {
@@ -503,6 +516,14 @@ void LineFinder::fail(const Error& error) {
   if (errorText_.empty()) {
     errorText_ = error.kind == ErrorKind::FileChanged ? std::u16string(kFileChanged) : qv::errorText(error);
   }
+}
+
+void LineFinder::readFailed(const Error& error) {
+  const BusyRead busy = busyReadOf(error);
+  if (!busy.retry) return fail(error);
+  state_ = FinderState::waiting;
+  retryAfterMs_ = busy.afterMs;
+  waitingForReader_ = busy.waitingForReader;
 }
 
 void LineFinder::failMatcher(const Error& error) {

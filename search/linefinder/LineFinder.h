@@ -28,8 +28,17 @@ namespace qv {
 
 struct FormatContext;
 
-// ready -> (step) -> found | exhausted | cancelled | failed; found -> (continueAfterMatch) -> ready.
-enum class FinderState : std::uint8_t { ready = 0, found = 1, exhausted = 2, cancelled = 3, failed = 4 };
+// ready -> (step) -> found | exhausted | cancelled | failed | waiting; found -> (continueAfterMatch) ->
+// ready. waiting: a read met a busy source (an archive entry whose readers are all in use, or still
+// decoding toward the position); the next step makes it again, best after retryAfterMs().
+enum class FinderState : std::uint8_t {
+  ready = 0,
+  found = 1,
+  exhausted = 2,
+  cancelled = 3,
+  failed = 4,
+  waiting = 5,
+};
 
 class LineFinder {
  public:
@@ -50,9 +59,11 @@ class LineFinder {
   LineFinder(const LineFinder&) = delete;
   LineFinder& operator=(const LineFinder&) = delete;
 
-  // ready, exhausted (nothing to search) or failed (see errorText()).
+  // ready, exhausted (nothing to search) or failed (see errorText()); reads nothing, so that it may run
+  // on a thread that must not wait.
   FinderState prepare();
-  // Searches on for about `budget` bytes (at least 4 KiB); a state other than ready is answered as it is.
+  // Searches on for about `budget` bytes (at least 4 KiB), after waiting as well; a state other than
+  // ready or waiting is answered as it is.
   FinderState step(std::uint64_t budget, const std::atomic<bool>* cancel = nullptr);
   // After found, for a forward search without wrap: the next search starts after the match.
   FinderState continueAfterMatch();
@@ -66,6 +77,10 @@ class LineFinder {
   std::uint64_t matchEnd() const { return matchEnd_; }
   bool wrapped() const { return wrapped_; }
   const std::u16string& errorText() const { return errorText_; }
+  // While waiting: the pause before the next step (0: at once), and whether it waits for an archive
+  // reader to become free.
+  std::int64_t retryAfterMs() const { return retryAfterMs_; }
+  bool waitingForReader() const { return waitingForReader_; }
   bool regexLimitHit() const { return regexLimitHit_; }
   std::uint64_t bytesExamined() const { return bytesExamined_; }
   std::uint64_t linesTested() const { return linesTested_; }
@@ -100,6 +115,8 @@ class LineFinder {
   void charge(const Line& line, std::uint64_t& budget);
   void foundInLine(const Line& line, const TextMatch& match);
   void fail(const Error& error);
+  // A failed read: a busy source leaves the finder waiting to read again, anything else fails it.
+  void readFailed(const Error& error);
   void failMatcher(const Error& error);
 
   ByteSource& source_;
@@ -114,6 +131,9 @@ class LineFinder {
   std::shared_ptr<const RecordByteFilter> literals_;
   std::optional<NeedleLookahead> lookahead_;
   FinderState state_ = FinderState::ready;
+  bool startLocated_ = false;  // matcher mode: the start was moved to its line's start
+  std::int64_t retryAfterMs_ = 0;
+  bool waitingForReader_ = false;
   std::uint64_t matchBegin_ = 0;
   std::uint64_t matchEnd_ = 0;
   bool wrapped_ = false;

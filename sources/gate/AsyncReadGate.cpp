@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/time/TimeValue.h"
-#include "sources/archive/ArchiveFailure.h"
+#include "sources/archive/BusyRead.h"
 
 namespace qv {
 
@@ -137,9 +137,7 @@ bool AsyncReadGate::runOne(const std::shared_ptr<State>& state) {
       return false;
     }
     const bool current = state->generation == state->inFlightGeneration;
-    state->waitingForReader = !read && read.error().kind == ErrorKind::ShareBusy &&
-                              read.error().context != nullptr &&
-                              std::strcmp(read.error().context, kArchiveReadersBusy) == 0;
+    state->waitingForReader = !read && busyReadOf(read.error()).waitingForReader;
     if (!read && read.error().kind == ErrorKind::ShareBusy) {
       // An archive entry still decoding toward the position: ask again shortly.
       if (current) {

@@ -20,15 +20,15 @@ class LineFinderScan final : public IFindScan {
   FinderState prepare() { return state_ = finder_.prepare(); }
 
   bool step(std::uint64_t maxBytes, std::size_t maxMatches, const std::atomic<bool>* cancel) override {
-    for (std::size_t found = 0; found < maxMatches && state_ == FinderState::ready; ++found) {
+    for (std::size_t found = 0; found < maxMatches && going(); ++found) {
       state_ = finder_.step(maxBytes, cancel);
-      if (state_ == FinderState::ready) return true;
+      if (going()) return true;
       if (state_ != FinderState::found) return false;
       matches_.push_back({finder_.matchBegin(), finder_.matchEnd() - finder_.matchBegin()});
       if (!counting_) return false;
       state_ = finder_.continueAfterMatch();
     }
-    return state_ == FinderState::ready;
+    return going();
   }
 
   double progress() const override {
@@ -43,12 +43,19 @@ class LineFinderScan final : public IFindScan {
   std::vector<FindMatch> takeMatches() override { return std::exchange(matches_, {}); }
   bool wrapped() const override { return finder_.wrapped(); }
 
+  std::int64_t retryAfterMs() const override {
+    return state_ == FinderState::waiting ? finder_.retryAfterMs() : 0;
+  }
+
   std::u16string failure() const override {
     if (state_ != FinderState::failed) return {};
     return finder_.errorText().empty() ? std::u16string(kLineFinderFailed) : finder_.errorText();
   }
 
  private:
+  // A finder that waits for a busy source reads again at its next step.
+  bool going() const { return state_ == FinderState::ready || state_ == FinderState::waiting; }
+
   std::unique_ptr<FileSource> source_;
   LineFinder finder_;
   bool counting_;

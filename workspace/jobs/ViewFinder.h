@@ -41,6 +41,9 @@ class IFindScan {
   virtual bool wrapped() const = 0;
   // Why the scan failed; empty when it did not.
   virtual std::u16string failure() const = 0;
+  // After a step that wants to run again: the pause before the next (0: at once), which is not 0 while
+  // a read waits for a busy source.
+  virtual std::int64_t retryAfterMs() const = 0;
 };
 
 // A scan, or why none could be made.

@@ -14,6 +14,20 @@ std::int64_t nowMs() {
       .count();
 }
 
+constexpr const char* kFindTask = "find";
+constexpr const char* kCountTask = "match count";
+
+// One slice; a job whose scan waits for a busy source runs its next slice after the pause, holding no
+// worker meanwhile.
+template <class Job>
+bool runViewSlice(const std::shared_ptr<Job>& job, TaskExecutor& executor, const char* name) {
+  if (!job->runSlice()) return false;
+  if (job->retryAfterMs <= 0) return true;
+  executor.postAfter([job, &executor, name] { return runViewSlice(job, executor, name); }, job->retryAfterMs,
+                     name);
+  return false;
+}
+
 }  // namespace
 
 bool ViewJobBase::stopped() const {
@@ -48,6 +62,7 @@ bool ViewFindJob::runSlice() {
       finished = true;
     }
   }
+  retryAfterMs = ended ? 0 : scan->retryAfterMs();
   if (ended) scan.reset();  // closes the duplicate source now, not when the last reference goes
   notifyProgress(ended);
   return !ended;
@@ -75,17 +90,20 @@ bool ViewCountJob::runSlice() {
       finished = true;
     }
   }
+  retryAfterMs = more ? scan->retryAfterMs() : 0;
   if (!more) scan.reset();
   notifyProgress(!more);
   return more;
 }
 
 void postViewJob(TaskExecutor& executor, std::shared_ptr<ViewFindJob> job) {
-  executor.post([job = std::move(job)] { return job->runSlice(); }, "find");
+  executor.post([job = std::move(job), &executor] { return runViewSlice(job, executor, kFindTask); },
+                kFindTask);
 }
 
 void postViewJob(TaskExecutor& executor, std::shared_ptr<ViewCountJob> job) {
-  executor.post([job = std::move(job)] { return job->runSlice(); }, "match count");
+  executor.post([job = std::move(job), &executor] { return runViewSlice(job, executor, kCountTask); },
+                kCountTask);
 }
 
 }  // namespace qv

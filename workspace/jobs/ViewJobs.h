@@ -36,6 +36,8 @@ struct ViewJobBase {
   bool finished = false;
   double progress = 0;
   std::u16string failure;
+  // On the worker, after a slice that wants to run again: the pause before the next.
+  std::int64_t retryAfterMs = 0;
 
  protected:
   // Cancelled, or the document was closed or its format changed since the start.

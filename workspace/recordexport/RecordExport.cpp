@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 
 #include "core/base/Error.h"
 #include "core/text/CsvField.h"
 #include "formats/profile/FormatContext.h"
 #include "search/matchers/TextMatcher.h"
-#include "sources/archive/ArchiveFailure.h"
 #include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 
@@ -26,10 +24,6 @@ std::u16string tsvCell(std::u16string_view text) {
   std::replace_if(
       cell.begin(), cell.end(), [](char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r'; }, u' ');
   return cell;
-}
-
-bool hasContext(const Error& error, const char* context) {
-  return error.context != nullptr && std::strcmp(error.context, context) == 0;
 }
 
 bool hasRecordFormat(const std::shared_ptr<const FormatContext>& format) {
@@ -69,11 +63,11 @@ RecordExport::State RecordExport::fail(std::u16string text) {
 }
 
 RecordExport::State RecordExport::readFailed(const Error& error) {
-  if (error.kind != ErrorKind::ShareBusy) return fail(std::u16string(kChanged));
-  // Busy is no change of the source: the same read is tried again, at once when the decoding moved
-  // forward toward it, else after a pause (a reader of the archive pool must free first).
-  waitingForReader_ = hasContext(error, kArchiveReadersBusy);
-  retryAfterMs_ = hasContext(error, kArchiveDecodingAhead) ? 0 : kBusyRetryMs;
+  // Busy is no change of the source: the same read is tried again.
+  const BusyRead busy = busyReadOf(error);
+  if (!busy.retry) return fail(std::u16string(kChanged));
+  waitingForReader_ = busy.waitingForReader;
+  retryAfterMs_ = busy.afterMs;
   return state_;
 }
 

@@ -12,6 +12,7 @@
 #include "eventlog/session/EventLogSession.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/pending/PendingTool.h"
+#include "sources/archive/BusyRead.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::mcp::detail {
@@ -20,6 +21,7 @@ namespace {
 
 constexpr std::uint32_t kTimeLookupDeadlineMs = 8'000;
 constexpr std::uint32_t kTimeLookupSteps = 32;
+constexpr const char* kTimeLookupTask = "mcp time";
 
 // What the answer tells of how much of the file the nearest record was chosen from.
 struct TimeContext {
@@ -43,6 +45,7 @@ struct TimeLookup {
   std::optional<NearestRecord> nearest;
   std::u16string error;
   std::function<void()> wake;
+  TaskExecutor* executor = nullptr;
 
   bool finish(std::optional<NearestRecord> found, std::u16string_view failure) {
     {
@@ -57,21 +60,48 @@ struct TimeLookup {
     return false;
   }
 
-  // One step of the "mcp time" task; true to run again.
-  bool step() {
-    if (stop || !liveState || !liveState->stillCurrent(generation, formatRevision))
-      return finish(std::nullopt, u"The file or its format changed while its times were read - ask again.");
-    if (++steps > kTimeLookupSteps)
-      return finish(
+  // One step of the "mcp time" task; true to run again. A busy read (every archive reader in use, or
+  // the decoding on its way) is made again by a later step, after a pause unless the decoding moved on;
+  // the tool's deadline bounds the wait.
+  static bool run(const std::shared_ptr<TimeLookup>& lookup) {
+    const std::optional<BusyRead> busy = lookup->step();
+    if (!busy) return !lookup->isDone();
+    if (busy->afterMs <= 0) return true;
+    lookup->executor->postAfter([lookup] { return run(lookup); }, busy->afterMs, kTimeLookupTask);
+    return false;
+  }
+
+  bool isDone() {
+    std::lock_guard lock(mutex);
+    return done;
+  }
+
+  // Nothing when the step ended or ran; the retry of a read that met a busy source.
+  std::optional<BusyRead> step() {
+    if (stop || !liveState || !liveState->stillCurrent(generation, formatRevision)) {
+      finish(std::nullopt, u"The file or its format changed while its times were read - ask again.");
+      return std::nullopt;
+    }
+    if (++steps > kTimeLookupSteps) {
+      finish(
           std::nullopt,
           u"Finding the nearest time would read more than 256 MB (the record times are out of order across "
           u"much of the file) - use a line or a search with a time range instead.");
+      return std::nullopt;
+    }
     const Result<bool> finished = search->step();
-    if (!finished)
-      return finish(std::nullopt,
-                    u"The file could not be read to find the time (it changed or became unreadable).");
-    if (!*finished) return true;
-    return finish(search->best(), {});
+    if (!finished) {
+      const BusyRead busy = busyReadOf(finished.error());
+      if (busy.retry) {
+        // The step read less than its share: it does not count toward the limit.
+        --steps;
+        return busy;
+      }
+      finish(std::nullopt, u"The file could not be read to find the time (it changed or became unreadable).");
+      return std::nullopt;
+    }
+    if (*finished) finish(search->best(), {});
+    return std::nullopt;
   }
 };
 
@@ -200,7 +230,8 @@ ToolStart fileAroundTime(const InvestigationEnvironment& environment, Workspace&
     }
     lookup->search = std::make_unique<NearestTimeSearch>(snapshot.blocks, requested, known, *lookup->reader);
     lookup->wake = environment.wakePendingTools;
-    environment.executor->post([lookup] { return lookup->step(); }, "mcp time");
+    lookup->executor = environment.executor;
+    environment.executor->post([lookup] { return TimeLookup::run(lookup); }, kTimeLookupTask);
     return ToolStart(std::make_unique<PendingTimeAround>(environment, documentId, request, std::move(context),
                                                          std::move(lookup)));
   }

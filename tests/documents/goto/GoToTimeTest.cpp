@@ -7,8 +7,10 @@
 #include "documents/goto/LocalTimeToUtc.h"
 #include "documents/goto/NearestTimeSearch.h"
 #include "documents/timeindex/TimeJob.h"
+#include "sources/archive/ArchiveFailure.h"
 #include "support/files/ScopedTimeZone.h"
 #include "support/files/TimedLog.h"
+#include "support/sources/BusyOnceSource.h"
 #include "support/sources/MemorySource.h"
 
 namespace qv {
@@ -86,6 +88,40 @@ TEST(NearestTimeSearch, StopsOnceNoBlockCanHoldANearerRecord) {
   EXPECT_TRUE(*withKnown.step());
   EXPECT_EQ(withKnown.best()->position, 999u);
   EXPECT_EQ(withKnown.blocksRead(), 0u);  // 1 s away beats every block
+}
+
+// A busy source (every archive reader in use) fails no search: the step that met it is made again, and
+// the records read before the busy read still take part, so the nearest is the one a source that is
+// never busy gives, also for records just before a block of the reader's cache.
+TEST(NearestTimeSearch, ABusyReadIsMadeAgainWithoutLosingRecords) {
+  constexpr std::size_t kLineBytes = 100;
+  std::vector<std::int64_t> times;
+  for (int i = 0; i < 25'000; ++i) times.push_back(ticksOf(2026, 1, 1, 0, 0, 0) + i * kTicksPerSecond);
+  const std::string text = test::timedLog(times, true, kLineBytes);
+  TimeIndexBlock block{0, text.size()};
+  for (std::int64_t t : times) block.addTime({TimeKind::instant, t});
+  for (std::size_t index : {std::size_t{5}, (1u << 20) / kLineBytes - 1, (1u << 20) / kLineBytes,
+                            (2u << 20) / kLineBytes - 1, times.size() - 1}) {
+    SCOPED_TRACE(index);
+    RecordTimeReader reader(std::make_unique<test::BusyOnceSource>(std::make_unique<test::MemorySource>(text),
+                                                                   kArchiveReadersBusy),
+                            TextEncoding{}, text.size(), 16'384, appLogFormat(text));
+    NearestTimeSearch search({&block, 1}, *makeTimeTarget({TimeKind::instant, times[index]}), {}, reader);
+    int busy = 0;
+    for (int steps = 0; steps < 1'000; ++steps) {
+      auto finished = search.step();
+      if (!finished) {
+        ASSERT_EQ(finished.error().kind, ErrorKind::ShareBusy);
+        ++busy;
+        continue;
+      }
+      if (*finished) break;
+    }
+    EXPECT_GT(busy, 0);
+    ASSERT_TRUE(search.best());
+    EXPECT_EQ(search.best()->position, index * kLineBytes);
+    EXPECT_EQ(search.best()->difference, 0);
+  }
 }
 
 TEST(LocalTimeToUtc, FollowsTheZonesDaylightSavingRules) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -13,9 +14,11 @@
 #include "formats/profile/FormatContext.h"
 #include "search/definition/PredicateNode.h"
 #include "search/service/SearchSession.h"
+#include "sources/archive/ArchiveFailure.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/archive/ArchiveStreamSource.h"
 #include "support/files/TempFolder.h"
+#include "support/sources/BusyOnceSource.h"
 #include "support/sources/MemorySource.h"
 
 namespace qv::scan {
@@ -33,10 +36,11 @@ struct FileScanRun {
   bool truncated = false;
   std::vector<std::u16string> excerpts;  // of the stored hits, in order
   int steps = 0;
+  std::set<std::uint64_t> waits;  // the resumeDelayMs of the steps that waited
 };
 
-// Steps the scan as a job would, merging after every step, until it ends; `between` runs after each
-// step that asks for more.
+// Steps the scan as a job would, merging after every step, until it ends (a step that waits is followed
+// by the next at once); `between` runs after each step that asks for more.
 FileScanRun runFileScan(FileScan& scan, ScanContext& context, const std::function<void(int)>& between = {}) {
   SearchSession session;
   session.maxStored = 1'000'000;
@@ -44,6 +48,10 @@ FileScanRun runFileScan(FileScan& scan, ScanContext& context, const std::functio
   for (; run.steps < 100'000; ++run.steps) {
     run.outcome = scan.step(context);
     session.mergeStep(context);
+    if (run.outcome == ScanOutcome::wait) {
+      run.waits.insert(scan.resumeDelayMs);
+      continue;
+    }
     if (run.outcome != ScanOutcome::more) break;
     if (between) between(run.steps);
   }
@@ -271,6 +279,36 @@ TEST(FileScanTest, AReadErrorMidFileEndsTheScanWithTheErrorsText) {
     EXPECT_EQ(run.message, u"app.log: " + reason) << static_cast<int>(way);
     EXPECT_GT(run.totals.counters[Counter::matches], 0u);
     for (const Stored& hit : run.stored) EXPECT_LT(hit.end, kFailingFrom);
+  }
+}
+
+// A busy source (every archive reader in use, or the decoding still on its way) fails no path: the step
+// waits, as long as the readers are in use or at once when the decoding moved on, and the scan then finds
+// and counts exactly what it finds in a source that is never busy.
+TEST(FileScanTest, ABusySourceWaitsAndFindsWhatItFindsWhenNotBusy) {
+  const std::string log = makeScanLog(2'500'000, 11);
+  const QueryWay ways[] = {QueryWay::simple, QueryWay::predicateSequential, QueryWay::predicateLinePath,
+                           QueryWay::simpleWithWindow};
+  for (QueryWay way : ways) {
+    ScanContext plainContext;
+    setQuery(plainContext, u"timeout", false, false, way);
+    const FileScanRun plain = runFileScan(*scanOverBytes(log), plainContext);
+    ASSERT_EQ(plain.outcome, ScanOutcome::done) << toUtf8(plain.message);
+    for (const char* context : {kArchiveReadersBusy, kArchiveDecodingAhead}) {
+      const std::string label = std::to_string(static_cast<int>(way)) + " " + context;
+      ScanContext busyContext;
+      setQuery(busyContext, u"timeout", false, false, way);
+      FileScan scan(std::make_unique<test::BusyOnceSource>(std::make_unique<MemorySource>(log), context), {},
+                    log.size(), kFileScanTestLineLimit, nullptr, nullptr, 1, 0, u"app.log");
+      scan.setSliceThreads(1);
+      const FileScanRun run = runFileScan(scan, busyContext);
+      EXPECT_EQ(run.outcome, ScanOutcome::done) << label << " " << toUtf8(run.message);
+      expectSameHits(run, plain, label);
+      for (Counter counter : {Counter::matches, Counter::bytesSearched, Counter::linesSearched})
+        EXPECT_EQ(run.totals.counters[counter], plain.totals.counters[counter]) << label;
+      const bool readers = std::string_view(context) == kArchiveReadersBusy;
+      EXPECT_EQ(run.waits, std::set<std::uint64_t>{readers ? 100u : 0u}) << label;
+    }
   }
 }
 

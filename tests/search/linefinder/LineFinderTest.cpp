@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "core/text/Utf.h"
 #include "formats/profile/FormatContext.h"
+#include "sources/archive/ArchiveFailure.h"
+#include "support/sources/BusyOnceSource.h"
 #include "support/sources/MemorySource.h"
 
 namespace qv {
@@ -50,6 +53,8 @@ std::string stepToEnd(LineFinder& finder, std::uint64_t budget = 4'096) {
       return "cancelled";
     case FinderState::failed:
       return "failed: " + toUtf8(finder.errorText());
+    case FinderState::waiting:
+      return "waiting";
     case FinderState::ready:
       break;
   }
@@ -400,6 +405,70 @@ TEST(LineFinderTest, FailuresAndCancellationEndTheSearch) {
     std::atomic<bool> stop{true};
     EXPECT_EQ(finder.step(4'096, &stop), FinderState::cancelled);
     EXPECT_EQ(finder.step(4'096), FinderState::cancelled);  // final
+  }
+}
+
+// Every match a search meets, each continued after (forward without wrap), or its one end; the pauses
+// the steps that waited asked for.
+struct Walk {
+  std::string outcome;
+  std::set<std::int64_t> pauses;
+  bool waitedForReader = false;
+};
+
+Walk walkToEnd(LineFinder& finder) {
+  Walk walk;
+  for (;;) {
+    const FinderState state = finder.step(64 << 10);
+    if (state == FinderState::ready) continue;
+    if (state == FinderState::waiting) {
+      walk.pauses.insert(finder.retryAfterMs());
+      walk.waitedForReader = walk.waitedForReader || finder.waitingForReader();
+      continue;
+    }
+    walk.outcome += stepToEnd(finder) + "; ";
+    if (state != FinderState::found || finder.continueAfterMatch() != FinderState::ready) return walk;
+  }
+}
+
+// A busy source (every archive reader in use, or the decoding still on its way) fails no search: each
+// read is asked again, after a pause while the readers are in use, and every mode and direction finds
+// exactly what it finds in a source that is never busy, across blocks. Preparing reads nothing, so that
+// the window thread never waits for a line's start.
+TEST(LineFinderTest, ABusySourceIsReadAgainAndFindsTheSame) {
+  std::string data;
+  for (int i = 0; data.size() < (3u << 20); ++i)
+    data += "t=" + std::to_string(i) + (i % 5000 == 17 ? " Needle here" : " quiet line") +
+            (i % 3 ? "\n" : "\r\n");
+  using D = SearchDirection;
+  const std::uint64_t middle = data.size() / 2;
+  const Search kSearches[] = {
+      {u"Needle", false, true, false, D::next, 0},           // byte mode, every match
+      {u"needle", false, false, true, D::previous, 1000},    // byte mode backward, wrapping
+      {u"Needle h.re", true, true, false, D::next, 5},       // matcher mode with literals, every match
+      {u"needle h.re", true, false, true, D::next, middle},  // matcher mode line by line, wrapping
+      {u"Need.e", true, true, true, D::previous, middle},    // matcher mode backward
+      {u"nowhere", true, true, true, D::previous, middle},   // wraps backward to the end
+  };
+  for (const Search& search : kSearches) {
+    MemorySource plain(data);
+    LineFinder reference(plain, paramsOf(search, data.size()));
+    ASSERT_EQ(reference.prepare(), FinderState::ready);
+    const Walk expected = walkToEnd(reference);
+    ASSERT_EQ(expected.outcome.find("failed"), std::string::npos) << expected.outcome;
+    for (const char* context : {kArchiveReadersBusy, kArchiveDecodingAhead}) {
+      SCOPED_TRACE(toUtf8(search.text) + " " + context);
+      auto busy = std::make_unique<test::BusyOnceSource>(std::make_unique<MemorySource>(data), context);
+      test::BusyOnceSource& source = *busy;
+      LineFinder finder(source, paramsOf(search, data.size()));
+      ASSERT_EQ(finder.prepare(), FinderState::ready);
+      EXPECT_EQ(source.refusals(), 0u);
+      const Walk walk = walkToEnd(finder);
+      EXPECT_EQ(walk.outcome, expected.outcome);
+      const bool readers = std::string_view(context) == kArchiveReadersBusy;
+      EXPECT_EQ(walk.pauses, std::set<std::int64_t>{readers ? std::int64_t{100} : std::int64_t{0}});
+      EXPECT_EQ(walk.waitedForReader, readers);
+    }
   }
 }
 

@@ -76,6 +76,7 @@ class TextScan : public IFindScan {
   std::vector<FindMatch> takeMatches() override { return std::exchange(found_, {}); }
   bool wrapped() const override { return false; }
   std::u16string failure() const override { return failed_ ? failText_ : std::u16string(); }
+  std::int64_t retryAfterMs() const override { return 0; }
 
  private:
   std::string text_;

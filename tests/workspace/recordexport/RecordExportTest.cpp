@@ -7,6 +7,7 @@
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/profile/FormatContext.h"
 #include "sources/archive/ArchiveFailure.h"
+#include "support/sources/BusyOnceSource.h"
 #include "support/sources/MemorySource.h"
 
 namespace qv {
@@ -18,23 +19,6 @@ struct Exported {
   std::string bytes;
   std::set<std::int64_t> pauses;  // the retryAfterMs of the steps that ended running
   bool waitedForReader = false;
-};
-
-// A source busy as an archive entry is: the first read at each offset answers ShareBusy with the
-// context given, and the read asked again is served.
-class BusyOnceSource : public ByteSource {
- public:
-  BusyOnceSource(std::unique_ptr<test::MemorySource> bytes, const char* context)
-      : bytes_(std::move(bytes)), context_(context) {}
-  Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
-    if (refused_.insert(offset).second) return makeError(ErrorKind::ShareBusy, context_);
-    return bytes_->readAt(offset, buffer);
-  }
-
- private:
-  std::unique_ptr<test::MemorySource> bytes_;
-  const char* context_;
-  std::set<std::uint64_t> refused_;
 };
 
 struct ExportCase {
@@ -56,7 +40,7 @@ Exported runExport(const ExportCase& setup) {
   test::MemorySource* raw = source.get();
   RecordExportSource input;
   if (setup.busyContext)
-    input.source = std::make_unique<BusyOnceSource>(std::move(source), setup.busyContext);
+    input.source = std::make_unique<test::BusyOnceSource>(std::move(source), setup.busyContext);
   else
     input.source = std::move(source);
   input.encoding.kind = EncodingKind::Utf8;
