@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/window/PaintRegions.h"
+#include "support/window/ScreenImage.h"
 
 namespace qv::app {
 namespace {
@@ -35,19 +35,12 @@ TEST(ResultsTableTest, MovingTheCurrentRowLeavesTheHeaderAndTheScreenShowsTheWho
   for (int round = 0; round < 3; ++round) QApplication::processEvents();
   test::PaintRegions headerPaints;
   table.horizontalHeader()->viewport()->installEventFilter(&headerPaints);
-  const auto onScreen = [&] {
-    return table.screen()
-        ->grabWindow(table.winId(), 0, 0, table.width(), table.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-  };
-  const auto fullPaint = [&] { return table.grab().toImage().convertToFormat(QImage::Format_RGB32); };
 
   for (int move = 0; move < 12; ++move) {
     QTest::keyClick(&table, Qt::Key_Down);
     for (int round = 0; round < 3; ++round) QApplication::processEvents();
     EXPECT_TRUE(headerPaints.regions.empty()) << move;
-    EXPECT_EQ(onScreen(), fullPaint()) << move;
+    EXPECT_EQ(test::shownOnScreen(table), test::paintedWhole(table)) << move;
     headerPaints.regions.clear();  // the full paint painted the header too
   }
   EXPECT_EQ(table.currentIndex().row(), 12);

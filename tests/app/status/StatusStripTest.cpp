@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "support/window/PaintRegions.h"
+#include "support/window/ScreenImage.h"
 
 namespace qv::app {
 namespace {
@@ -84,13 +84,6 @@ TEST_F(StatusStripTest, ANewValueRepaintsItsFieldAndTheScreenShowsTheWholeStrip)
   for (int round = 0; round < 3; ++round) QApplication::processEvents();
   test::PaintRegions paints;
   strip.installEventFilter(&paints);
-  const auto onScreen = [&] {
-    return strip.screen()
-        ->grabWindow(strip.winId(), 0, 0, strip.width(), strip.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-  };
-  const auto fullPaint = [&] { return strip.grab().toImage().convertToFormat(QImage::Format_RGB32); };
   const auto setAndPaint = [&](std::u16string endings) {
     paints.regions.clear();
     fields[2].text = std::move(endings);
@@ -101,12 +94,12 @@ TEST_F(StatusStripTest, ANewValueRepaintsItsFieldAndTheScreenShowsTheWholeStrip)
   setAndPaint(u"L");  // narrower: the field keeps the width it had
   ASSERT_EQ(paints.regions.size(), 1u);
   EXPECT_EQ(paints.regions.front().boundingRect(), *strip.fieldRect(kFieldLineEndings));
-  EXPECT_EQ(onScreen(), fullPaint());
+  EXPECT_EQ(test::shownOnScreen(strip), test::paintedWhole(strip));
 
   setAndPaint(u"CRLF and a long note");
   ASSERT_EQ(paints.regions.size(), 1u);
   EXPECT_EQ(paints.regions.front().boundingRect(), strip.rect());
-  EXPECT_EQ(onScreen(), fullPaint());
+  EXPECT_EQ(test::shownOnScreen(strip), test::paintedWhole(strip));
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
-#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "app/views/services/ViewTrace.h"
 #include "app/views/summary/CSummaryView.h"
 #include "support/window/PaintRegions.h"
+#include "support/window/ScreenImage.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
 
@@ -210,13 +210,6 @@ TEST_F(CLineViewTest, ANewRecordRepaintsTheHeaderTextsAndTheScreenShowsTheWholeP
   test::PaintRegions framePaints;
   pane->installEventFilter(&panePaints);
   message->installEventFilter(&framePaints);
-  const auto onScreen = [&] {
-    return pane->screen()
-        ->grabWindow(pane->winId(), 0, 0, pane->width(), pane->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-  };
-  const auto fullPaint = [&] { return pane->grab().toImage().convertToFormat(QImage::Format_RGB32); };
 
   moveCaret(first.size() + 3);
   for (int round = 0; round < 3; ++round) QApplication::processEvents();
@@ -228,7 +221,7 @@ TEST_F(CLineViewTest, ANewRecordRepaintsTheHeaderTextsAndTheScreenShowsTheWholeP
     EXPECT_FALSE(region.intersects(geometry.viewButton));
   }
   EXPECT_TRUE(framePaints.regions.empty());
-  EXPECT_EQ(onScreen(), fullPaint());
+  EXPECT_EQ(test::shownOnScreen(*pane), test::paintedWhole(*pane));
 }
 
 TEST_F(CLineViewTest, TheSummaryMenuShowsTheFullMessageOrLess) {
