@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QPainter>
 
+#include "app/searchresults/ResultsHeader.h"
 #include "ui/base/QtText.h"
 #include "ui/lists/ListEmptyText.h"
 
@@ -19,10 +20,7 @@ ResultsTable::ResultsTable(QWidget* parent) : QTableView(parent) {
   // Every row is one line high: the list never measures a row, however many there are.
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-  horizontalHeader()->setSectionsMovable(true);
-  horizontalHeader()->setSectionsClickable(true);
-  horizontalHeader()->setHighlightSections(false);
-  horizontalHeader()->setStretchLastSection(true);
+  setHorizontalHeader(new ResultsHeader(this));
 }
 
 void ResultsTable::setEmptyText(const QString& text) {

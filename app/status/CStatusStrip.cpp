@@ -3,11 +3,13 @@
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ui/base/QtText.h"
 #include "ui/icons/Glyph.h"
@@ -22,6 +24,8 @@ constexpr int kChevronRoom = 10;
 constexpr int kSeparatorInset = 6;
 constexpr int kMessageRoom = 140;  // kept for the message field
 constexpr int kRightMargin = 4;
+// The texts whose widths are kept: the fields' samples and the values shown lately.
+constexpr std::size_t kKeptAdvances = 256;
 
 QColor statusFieldColour(ColourRef colour, const QColor& fallback) {
   if (colour == kDefaultStatusColour) return fallback;
@@ -45,10 +49,17 @@ QFont CStatusStrip::stripFont() const {
 
 void CStatusStrip::setFields(std::vector<StatusField> fields) {
   if (fields == fields_) return;
-  fields_ = std::move(fields);
+  std::vector<StatusField> before = std::exchange(fields_, std::move(fields));
+  const std::vector<QRect> rectsBefore = fieldRects_;
+  const std::vector<StatusFieldFit> fitsBefore = fits_;
   if (hoverIndex_ >= static_cast<int>(fields_.size())) hoverIndex_ = -1;
   fitFields();
-  update();
+  if (fieldRects_ != rectsBefore || fits_ != fitsBefore || before.size() != fields_.size()) return update();
+  // Every field paints inside its own rectangle: with none moved, the changed ones are all that differ.
+  QRegion changed;
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (!(fields_[i] == before[i])) changed += fieldRects_[i];
+  update(changed);
 }
 
 QSize CStatusStrip::sizeHint() const {
@@ -59,11 +70,24 @@ QSize CStatusStrip::minimumSizeHint() const {
   return QSize(0, ui::currentTheme().scale(kStripHeight));
 }
 
+int CStatusStrip::textAdvance(const std::u16string& text) const {
+  const QFont font = stripFont();
+  if (font != advancesFont_ || advances_.size() >= kKeptAdvances) {
+    advances_.clear();
+    advancesFont_ = font;
+  }
+  const auto [kept, added] = advances_.try_emplace(text, 0);
+  if (added) {
+    const QFontMetricsF metrics(font, this);
+    kept->second = static_cast<int>(std::ceil(metrics.horizontalAdvance(ui::toQString(text))));
+  }
+  return kept->second;
+}
+
 int CStatusStrip::measureFieldText(std::size_t index, const std::u16string& text) const {
   if (text.empty()) return 0;
   const ui::Theme& theme = ui::currentTheme();
-  const QFontMetricsF metrics(stripFont(), this);
-  int width = static_cast<int>(std::ceil(metrics.horizontalAdvance(ui::toQString(text))));
+  int width = textAdvance(text);
   width += 2 * theme.scale(kTextMargin);
   if (index < fields_.size() && fields_[index].chevron) width += theme.scale(kChevronRoom);
   return width;
@@ -106,6 +130,7 @@ bool CStatusStrip::fitFields() {
 
 void CStatusStrip::refitFields() {
   fitState_ = StatusFitState{};
+  advances_.clear();
   setFixedHeight(ui::currentTheme().scale(kStripHeight));
   fitFields();
   update();
@@ -164,7 +189,7 @@ std::u16string CStatusStrip::paintedText(std::size_t index) const {
   return ui::fromQString(metrics.elidedText(shown, Qt::ElideRight, std::max<qreal>(0, room)));
 }
 
-void CStatusStrip::paintEvent(QPaintEvent*) {
+void CStatusStrip::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const ui::Theme& theme = ui::currentTheme();
   painter.fillRect(rect(), theme.panel);
@@ -175,6 +200,7 @@ void CStatusStrip::paintEvent(QPaintEvent*) {
     const StatusField& field = fields_[i];
     const QRect box = fieldRects_[i];
     if (!box.isValid() || field.text.empty() || box.left() >= box.right()) continue;
+    if (!event->region().intersects(box)) continue;
     if (static_cast<int>(i) == hoverIndex_ && field.clickable)
       painter.fillRect(QRect(QPoint(box.left(), 1), box.bottomRight()), theme.hover);
     if (i > 0) painter.fillRect(QRect(box.left(), inset, 1, std::max(0, height() - 2 * inset)), theme.border);

@@ -4,6 +4,7 @@
 // is given into its width, paints it, shows each field's tooltip and a hand over clickable fields, and
 // reports clicks on them with the field's id.
 
+#include <QFont>
 #include <QRect>
 #include <QWidget>
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/status/StatusField.h"
@@ -64,6 +66,8 @@ class CStatusStrip : public QWidget {
 
  private:
   QFont stripFont() const;
+  // The text's advance in the strip's font, rounded up; kept per text, as most texts come back.
+  int textAdvance(const std::u16string& text) const;
   QRect textRect(std::size_t index) const;
   void setHover(int index);
 
@@ -72,6 +76,8 @@ class CStatusStrip : public QWidget {
   StatusFitState fitState_;
   std::vector<StatusFieldFit> fits_;
   int hoverIndex_ = -1;
+  mutable std::unordered_map<std::u16string, int> advances_;
+  mutable QFont advancesFont_;
 };
 
 }  // namespace qv::app

@@ -2,6 +2,7 @@
 // how the tabs are painted.
 
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -201,7 +202,10 @@ void CToolPanel::placeActiveWindow() {
   window->setGeometry(0, header, width(), std::max(0, height() - header));
 }
 
-void CToolPanel::paintEvent(QPaintEvent*) {
+void CToolPanel::paintEvent(QPaintEvent* event) {
+  // Everything the panel paints lies in its header; a repaint below it (a view of the panel that does
+  // not paint its own background) would lay out every tab caption for nothing.
+  if (!event->region().intersects(QRect(0, 0, width(), ui::currentTheme().scale(kHeaderHeight)))) return;
   QPainter painter(this);
   OnPaint(painter);
 }

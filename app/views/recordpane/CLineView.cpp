@@ -354,7 +354,7 @@ void CLineView::setRecord(std::shared_ptr<const CurrentRecord> record) {
                                                                   : eventSummary_;
   summaryOk_ = recordParsed_ && source && source->ok;
   // The card points into the pane's copy: let go of it before the copy changes.
-  if (summaryView_) summaryView_->setSummary(nullptr, {});
+  if (summaryView_) summaryView_->releaseSummary();
   summary_ = summaryOk_ ? *source : RecordSummary();
   lastCaret_ = kNoCaret;
   if (record_ && !record_->ok) {
@@ -646,10 +646,7 @@ void CLineView::showEventRecord(const EventRecordDetails& details) {
     if (!details.record) problemText_ = details.message;
     rebuildContent();
   }
-  headerTitle_ = details.title;
-  statusText_ = details.status;
-  noteText_.clear();
-  update();
+  setHeaderTexts(details.title, {}, details.status);
 }
 
 void CLineView::setFormatButton(const std::u16string& label, const std::u16string& tooltip, bool enabled) {

@@ -198,6 +198,8 @@ class CLineView : public IToolView, public QWidget {
  private:
   void OnCreate();
   void layoutPane();
+  // Repaints the header alone, and only when a text changed.
+  void setHeaderTexts(std::u16string title, std::u16string note, std::u16string status);
   void applyFormat(FormatKind kind, const RecordViewLayout& layout, std::u16string_view formatKey);
   void setRecord(std::shared_ptr<const CurrentRecord> record);
   void chooseAutomaticView();

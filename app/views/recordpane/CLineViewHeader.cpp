@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QToolTip>
 
 #include <algorithm>
@@ -96,9 +97,9 @@ void CLineView::updateHeaderTexts() {
     }
   }
   const CurrentRecord* record = recordOk_ ? record_.get() : nullptr;
-  if (!eventMode_)
-    headerTitle_ = recordHeaderTitle(recordLayout_, formatKind_, recordParsed_ ? record : nullptr);
-  noteText_ = recordHeaderNote(record, fieldsShown());
+  std::u16string title = headerTitle_;
+  if (!eventMode_) title = recordHeaderTitle(recordLayout_, formatKind_, recordParsed_ ? record : nullptr);
+  std::u16string note = recordHeaderNote(record, fieldsShown());
   StatusLineInput input;
   input.lineShown = lineNeeded() && lineLoaded_;
   input.line = &caretLine_;
@@ -108,15 +109,26 @@ void CLineView::updateHeaderTexts() {
   input.fieldsShown = fieldsShown();
   input.problemText = problemText_;
   if (input.lineShown || record) input.formatDisplayName = formatDisplayName_;
-  statusText_ = recordStatusLine(input);
-  update();
+  setHeaderTexts(std::move(title), std::move(note), recordStatusLine(input));
+}
+
+void CLineView::setHeaderTexts(std::u16string title, std::u16string note, std::u16string status) {
+  if (title == headerTitle_ && note == noteText_ && status == statusText_) return;
+  headerTitle_ = std::move(title);
+  noteText_ = std::move(note);
+  statusText_ = std::move(status);
+  // Only the header's text run shows these texts: the whole pane repainted would repaint the frames of
+  // the views below it, the panel under them and the header's buttons on every caret move.
+  const QRect& header = geometry_.header;
+  update(QRect(geometry_.textLeft, header.top(),
+               std::max(geometry_.textLeft, geometry_.textRight) - geometry_.textLeft, header.height()));
 }
 
 void CLineView::resizeEvent(QResizeEvent*) {
   layoutPane();
 }
 
-void CLineView::paintEvent(QPaintEvent*) {
+void CLineView::paintEvent(QPaintEvent* event) {
   const PerfScope scope = viewStepScope(ViewPaintStep::PaneHeader);
   QPainter painter(this);
   const ui::Theme& theme = ui::currentTheme();
@@ -152,7 +164,7 @@ void CLineView::paintEvent(QPaintEvent*) {
   painter.setFont(buttonFont);
   const QFontMetrics metrics(buttonFont);
   const auto drawButton = [&](const QRect& rect, const std::u16string& text, bool enabled, int which) {
-    if (rect.isEmpty()) return;
+    if (rect.isEmpty() || !event->region().intersects(rect)) return;
     if (enabled) ui::fillSolidRect(painter, rect, theme.pressed);
     painter.setPen(enabled ? theme.text : theme.textMuted);
     const QRect inner = rect.adjusted(theme.scale(6), 0, -theme.scale(6), 0);

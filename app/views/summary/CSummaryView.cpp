@@ -107,6 +107,12 @@ void CSummaryView::setSummary(const RecordSummary* summary, std::u16string place
   layout();
 }
 
+void CSummaryView::releaseSummary() {
+  summary_ = nullptr;
+  items_.clear();
+  hovered_ = -1;
+}
+
 void CSummaryView::ensureSurface() {
   if (surface_ != nullptr) return;
   surface_ = new CLineSurface(context_, viewport());
@@ -346,6 +352,10 @@ void CSummaryView::updateScroll(int y) {
   if (surface_ != nullptr && !surfaceRect_.isEmpty()) {
     surface_->setGeometry(surfaceRect_.translated(0, -scrollY_));
     surface_->show();
+    // The message surface repaints itself when its text or marks change, and moving it repaints what
+    // it left and where it went: its frame is not drawn again with every record.
+    viewport()->update(QRegion(viewport()->rect()) - QRegion(surface_->geometry()));
+    return;
   }
   viewport()->update();
 }

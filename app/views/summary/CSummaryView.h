@@ -28,6 +28,9 @@ class CSummaryView : public QAbstractScrollArea {
 
   // The summary is not owned and must outlive its showing; null (or one not ok) shows the placeholder.
   void setSummary(const RecordSummary* summary, std::u16string placeholder);
+  // Lets go of the summary before its owner replaces it, to be followed by setSummary: the card keeps
+  // its message surface in place, so that a new record does not hide and show it again.
+  void releaseSummary();
   void ensureSurface();
   // Shows the message in full or shortened, from the top of the card.
   void setExpanded(bool expanded);

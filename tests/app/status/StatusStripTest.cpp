@@ -1,10 +1,15 @@
 #include "app/status/CStatusStrip.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "support/window/PaintRegions.h"
+#include "support/window/ScreenImage.h"
 
 namespace qv::app {
 namespace {
@@ -70,6 +75,31 @@ TEST_F(StatusStripTest, OnlyClickableFieldsTakeTheHandAndReportTheirClicks) {
   QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.fieldRect(kFieldLineEndings)->center());
   QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.fieldRect(kFieldMessage)->center());
   EXPECT_EQ(clicks, (std::vector<std::pair<std::int32_t, bool>>{{kFieldLive, false}, {kFieldFormat, true}}));
+}
+
+// A new value that leaves every field in place repaints its own field alone, and the screen shows what a
+// paint of the whole strip shows; a value that moves the fields repaints the whole strip.
+TEST_F(StatusStripTest, ANewValueRepaintsItsFieldAndTheScreenShowsTheWholeStrip) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  test::PaintRegions paints;
+  strip.installEventFilter(&paints);
+  const auto setAndPaint = [&](std::u16string endings) {
+    paints.regions.clear();
+    fields[2].text = std::move(endings);
+    strip.setFields(fields);
+    for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  };
+
+  setAndPaint(u"L");  // narrower: the field keeps the width it had
+  ASSERT_EQ(paints.regions.size(), 1u);
+  EXPECT_EQ(paints.regions.front().boundingRect(), *strip.fieldRect(kFieldLineEndings));
+  EXPECT_EQ(test::shownOnScreen(strip), test::paintedWhole(strip));
+
+  setAndPaint(u"CRLF and a long note");
+  ASSERT_EQ(paints.regions.size(), 1u);
+  EXPECT_EQ(paints.regions.front().boundingRect(), strip.rect());
+  EXPECT_EQ(test::shownOnScreen(strip), test::paintedWhole(strip));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "app/views/render/RenderContext.h"
 #include "app/views/services/ViewTrace.h"
 #include "app/views/summary/CSummaryView.h"
+#include "support/window/PaintRegions.h"
+#include "support/window/ScreenImage.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
 
@@ -189,6 +191,37 @@ TEST_F(CLineViewTest, TheRefreshStepsAndThePaintsAreTimed) {
   for (std::uint64_t step = 1; step <= 6; ++step) EXPECT_TRUE(recorded(kTraceRecordPane, step)) << step;
   EXPECT_TRUE(recorded(kTraceOtherPaint, 4));  // a surface's paint
   EXPECT_TRUE(recorded(kTraceOtherPaint, 5));  // the header's
+}
+
+// The caret on the next record repaints the header's texts and the card's content, never the frame of
+// the card's message surface nor the header's buttons; the screen shows what a paint of the whole pane
+// shows.
+TEST_F(CLineViewTest, ANewRecordRepaintsTheHeaderTextsAndTheScreenShowsTheWholePane) {
+  const std::string first = "{\"level\":\"error\",\"msg\":\"disk full\",\"user\":\"ann\"}\n";
+  open(kFormatJsonl, first + "{\"level\":\"info\",\"msg\":\"disk checked again\",\"user\":\"bo\"}\n",
+       QSize(700, 300));
+  pane->setView(RecordViewKind::Summary);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  CLineSurface* message = pane->summaryView().surface();
+  ASSERT_NE(message, nullptr);
+  ASSERT_TRUE(message->isVisible());
+  test::PaintRegions panePaints;
+  test::PaintRegions framePaints;
+  pane->installEventFilter(&panePaints);
+  message->installEventFilter(&framePaints);
+
+  moveCaret(first.size() + 3);
+  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  EXPECT_EQ(message->text(), u"disk checked again");
+  const PaneGeometry& geometry = pane->geometryOfPane();
+  ASSERT_FALSE(panePaints.regions.empty());
+  for (const QRegion& region : panePaints.regions) {
+    EXPECT_TRUE(geometry.header.contains(region.boundingRect()));
+    EXPECT_FALSE(region.intersects(geometry.viewButton));
+  }
+  EXPECT_TRUE(framePaints.regions.empty());
+  EXPECT_EQ(test::shownOnScreen(*pane), test::paintedWhole(*pane));
 }
 
 TEST_F(CLineViewTest, TheSummaryMenuShowsTheFullMessageOrLess) {
