@@ -12,6 +12,7 @@
 
 #include "app/views/caret/CaretLineModel.h"
 #include "app/views/logview/CTailView.h"
+#include "app/views/services/ViewTrace.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/log/AppLog.h"
