@@ -9,6 +9,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/problems/ProblemKey.h"
 #include "app/views/logview/CTailView.h"
+#include "app/views/navigation/PageMeasure.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
 #include "core/base/Format.h"
@@ -24,6 +25,7 @@
 #include "sources/archive/ArchiveMemberRef.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/file/SlowIo.h"
+#include "sources/gate/AsyncReadGate.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -253,13 +255,24 @@ void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {
     if (!plan.position.status.empty()) setStatus(plan.position.status, plan.position.warning);
     return applyOpenSearch(viewId, command, true);
   }
-  // The view stops following so that the line stays where the request put it.
+  // The view stops following so that the line stays where the request put it. It scrolls only so far
+  // that the start is visible: a start already on the shown page leaves the page where it is.
   TailViewState& tail = tailStateOf(viewId);
+  RowPosition top{plan.position.start, 0};
+  if (session->isOpen()) {
+    // Measured only from what is at hand: a share that must be waited for leaves the start at the top.
+    const NonBlockingReadScope noWaiting;
+    const std::uint32_t rows = rowsPerPageOf(viewId);
+    PageMeasure measure(session->scanner(), tail);
+    const Result<RowPosition> shown = measure.shownTop(rows);
+    const Result<RowPosition> at = measure.rowOf(plan.position.start);
+    if (shown && at && measure.onPage(*at, *shown, rows)) top = *shown;
+  }
   tail.paused = true;
   tail.pausedAt = session->size();
-  tail.top = plan.position.start;
+  tail.top = top.lineStart;
   tail.topValid = true;
-  tail.topRow = 0;
+  tail.topRow = tail.wraps() ? top.row : 0;
   tail.caret = plan.position.start;
   tail.anchor = plan.position.end;
   tail.revealStart = std::min(tail.caret, tail.anchor);

@@ -5,33 +5,12 @@
 #include <algorithm>
 
 #include "app/frame/CMainFrame.h"
-#include "app/views/navigation/TextNavigator.h"
+#include "app/views/navigation/PageMeasure.h"
 #include "app/workspaceview/CWorkspaceView.h"
-#include "documents/layout/RowLayoutCache.h"
 #include "workspace/jobs/FindPlacement.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
-namespace {
-
-// A navigator over the view's document with caches of its own: the frame measures a page at most.
-struct PageMeasure {
-  RowLayoutCache layouts;
-  RowCountCache counts;
-  TextNavigator navigator;
-
-  PageMeasure(LineScanner& scanner, TailViewState& view) : navigator(scanner, layouts, counts, view) {
-    counts.prepare(scanner, view.wraps() ? view.wrapColumns : 0, view.tabWidth, view.characterWidths());
-  }
-};
-
-// The row the view shows at its top; a view that follows the end shows the last page.
-Result<RowPosition> shownTop(TextNavigator& navigator, const TailViewState& view, std::uint32_t rows) {
-  if (!view.topValid || !view.paused) return navigator.lastPageTop(rows);
-  return RowPosition{view.top, view.wraps() ? view.topRow : 0};
-}
-
-}  // namespace
 
 std::uint64_t CMainFrame::findStartOf(std::uint32_t viewId) {
   const TailViewTarget target = currentDocument(viewId);
@@ -42,7 +21,7 @@ std::uint64_t CMainFrame::findStartOf(std::uint32_t viewId) {
   PageMeasure measure(scanner, view);
   std::optional<VisiblePage> page;
   if (scanner.dataEnd() > scanner.dataStart()) {
-    const Result<RowPosition> top = shownTop(measure.navigator, view, rows);
+    const Result<RowPosition> top = measure.shownTop(rows);
     const Result<RowPosition> last =
         top ? measure.navigator.moveRows(*top, static_cast<std::int64_t>(rows) - 1) : top;
     const Result<LineExtent> lastLine =
@@ -75,15 +54,11 @@ void CMainFrame::revealFoundMatch(std::uint32_t viewId) {
   const std::uint32_t rows = rowsPerPageOf(viewId);
   PageMeasure measure(scanner, view);
   TextNavigator& navigator = measure.navigator;
-  const Result<std::uint64_t> matchLine = scanner.lineStartOf(std::min(match.start, scanner.dataEnd()));
-  const Result<std::uint32_t> matchRow = navigator.wrappedRowOf(match.start, false);
-  const Result<RowPosition> top = shownTop(navigator, view, rows);
-  if (matchLine && matchRow && top) {
-    const RowPosition at{*matchLine, *matchRow};
-    const Result<RowPosition> lastShown = navigator.moveRows(*top, static_cast<std::int64_t>(rows) - 1);
-    const bool onPage = lastShown && at >= *top && at <= *lastShown;
-    if (!onPage) {
-      const Result<RowPosition> wanted = navigator.moveRows(at, -static_cast<std::int64_t>(rows / 3));
+  const Result<RowPosition> at = measure.rowOf(match.start);
+  const Result<RowPosition> top = measure.shownTop(rows);
+  if (at && top) {
+    if (!measure.onPage(*at, *top, rows)) {
+      const Result<RowPosition> wanted = navigator.moveRows(*at, -static_cast<std::int64_t>(rows / 3));
       const Result<RowPosition> lastPage = navigator.lastPageTop(rows);
       if (wanted && lastPage) {
         const RowPosition next = std::min(*wanted, *lastPage);

@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,34 @@ TEST_F(DocumentCommandsTest, GoToDialogMovesToTheLineOrOffsetItReturns) {
   frame->setGoToDialogRunner([](const GoToDialogState&) { return std::optional<GoToResult>(); });
   frame->dispatchCommand(cmd::kGoToLine);
   EXPECT_EQ(caret(), 36u);
+}
+
+// Opening a place in the log, as a search result does: the view scrolls only so far that the place is
+// visible, so a place already on the shown page leaves the page where it is.
+TEST_F(DocumentCommandsTest, OpeningAPlaceScrollsOnlyWhenItIsOffThePage) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "line " + std::to_string(1000 + i) + "\n";  // 10 bytes a line
+  frame->show();  // a page is measured in the rows the shown view holds
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+  ASSERT_NE(openIndexed("places.log", text), nullptr);
+  ASSERT_GT(frame->rowsPerPageOf(frame->activeView()->viewId), 6u);
+  const auto openAt = [&](std::uint64_t line) {
+    IpcCommand place;
+    place.kind = IpcKind::OpenFiles;
+    place.paths.push_back(frame->activeDocument()->path());
+    place.offset = line * 10;
+    place.length = 4;
+    frame->openFiles(place);
+    EXPECT_EQ(caret(), line * 10) << line;
+  };
+  openAt(200);  // off the page: the view goes there
+  EXPECT_EQ(frame->activeView()->top, 2000u);
+  openAt(205);  // on the page: no scroll
+  EXPECT_EQ(frame->activeView()->top, 2000u);
+  openAt(20);  // above the page
+  EXPECT_EQ(frame->activeView()->top, 200u);
+  openAt(20 + frame->rowsPerPageOf(frame->activeView()->viewId));  // just below it
+  EXPECT_EQ(frame->activeView()->top, (20u + frame->rowsPerPageOf(frame->activeView()->viewId)) * 10);
 }
 
 TEST_F(DocumentCommandsTest, GoToTimeMovesToTheNearestRecordWhenTheAnswerArrives) {
