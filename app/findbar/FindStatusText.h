@@ -12,6 +12,8 @@ struct FindStatusFacts {
   std::uint8_t state = 0;  // FindState: 0 idle ... 5 failed
   std::u16string message;  // the reason of a failure or of no match
   double progress = 0;     // of a running find, 0 to 1
+  // A running find, or count, whose read waits for a reader of compressed files to free.
+  bool waitingForReader = false;
   bool wrapped = false;
   // The match lies in an event-log tab that is still open: the field it was found in (0 message,
   // 1 provider, 2 event ID, 3 level).
@@ -23,6 +25,7 @@ struct FindStatusFacts {
   double countProgress = 0;
   bool countIncomplete = false;
   std::u16string countReason;
+  bool countWaitingForReader = false;
   std::optional<std::uint64_t> ordinal;  // of the current match among the counted ones
 };
 

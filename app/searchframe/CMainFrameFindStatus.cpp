@@ -43,6 +43,7 @@ void CMainFrame::findStatusText(std::uint32_t viewId) {
   facts.state = static_cast<std::uint8_t>(view->findState);
   facts.message = view->findStatus;
   facts.progress = view->findProgress;
+  facts.waitingForReader = view->findWaiting;
   facts.wrapped = view->findWrapped;
   if (workspace_->findEntry(view->documentId) != nullptr) {
     if (view->eventMatchHighlight && view->eventMatch) facts.eventField = view->eventMatch->field;
@@ -54,6 +55,7 @@ void CMainFrame::findStatusText(std::uint32_t viewId) {
     facts.countProgress = count.progress;
     facts.countIncomplete = count.incomplete;
     facts.countReason = count.reason;
+    facts.countWaitingForReader = count.waitingForReader;
     if (view->findMatch) facts.ordinal = workspace_->matchIndexOf(viewId, view->findMatch->start);
   }
   const FindStatusLine line = findStatusLine(facts);

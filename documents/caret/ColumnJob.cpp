@@ -1,6 +1,7 @@
 #include "documents/caret/ColumnJob.h"
 
 #include "documents/caret/CodePointCount.h"
+#include "sources/archive/BusyRead.h"
 
 namespace qv {
 
@@ -16,22 +17,44 @@ ColumnJob::ColumnJob(ColumnJobSetup setup)
   scanner_->reset(setup.encoding, setup.dataEnd);
 }
 
+namespace {
+
+constexpr const char* kColumnTask = "task";
+
+}  // namespace
+
 void ColumnJob::post(const std::shared_ptr<ColumnJob>& job, TaskExecutor& executor) {
-  executor.post([job] { return job->run(); }, "task");
+  executor.post([job, &executor] { return slice(job, executor); }, kColumnTask);
+}
+
+bool ColumnJob::slice(const std::shared_ptr<ColumnJob>& job, TaskExecutor& executor) {
+  if (!job->run()) return false;
+  if (job->retryAfterMs_ <= 0) return true;
+  executor.postAfter([job, &executor] { return slice(job, executor); }, job->retryAfterMs_, kColumnTask);
+  return false;
+}
+
+bool ColumnJob::readFailed(const Error& error) {
+  const BusyRead busy = busyReadOf(error);
+  if (!busy.retry) return end(false);
+  // Nothing of this step was counted: the next slice walks back from the same place.
+  retryAfterMs_ = busy.afterMs;
+  return true;
 }
 
 bool ColumnJob::run() {
+  retryAfterMs_ = 0;
   std::uint64_t walked = 0;
   for (;;) {
     if (stop_.load(std::memory_order_acquire)) return end(false);
     if (walked >= kSliceBytes) return true;
     auto inside = scanner_->continuesLine(position_);
-    if (!inside) return end(false);
+    if (!inside) return readFailed(inside.error());
     if (!*inside) return end(true);
     auto previous = scanner_->prevLineStart(position_);
-    if (!previous) return end(false);
+    if (!previous) return readFailed(previous.error());
     auto n = countCodePoints(*scanner_, *previous, position_, bytes_, text_);
-    if (!n) return end(false);
+    if (!n) return readFailed(n.error());
     codePoints_ += *n;
     walked += position_ - *previous;
     position_ = *previous;

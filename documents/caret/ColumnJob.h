@@ -2,7 +2,9 @@
 // Counts, on a worker, the code points from the start of a very long line to one of its pieces, when
 // the caret lies further into the line than the window thread walks back. It owns its own duplicate of
 // the source, block cache and line scanner, walks back 4 MiB per slice, and reports through the
-// document's change callback; the window takes its answer into the column cache.
+// document's change callback; the window takes its answer into the column cache. A busy source (an
+// archive entry whose readers are all in use, or still decoding toward the position) fails nothing: the
+// slice ends where it was and the job reads again, after a pause unless the decoding moved on.
 
 #include <atomic>
 #include <cstdint>
@@ -52,8 +54,9 @@ class ColumnJob {
   // Queues the job's one task.
   static void post(const std::shared_ptr<ColumnJob>& job, TaskExecutor& executor);
 
-  // One slice; true to run again.
+  // One slice; true to run again, best after retryAfterMs() (not 0 while a busy read waits).
   bool run();
+  std::int64_t retryAfterMs() const { return retryAfterMs_; }
   void requestStop() { stop_.store(true, std::memory_order_release); }
 
   Outcome outcome() const;
@@ -65,7 +68,11 @@ class ColumnJob {
   std::uint64_t target() const { return target_; }
 
  private:
+  // One slice on `executor`; a job that waits for a busy source runs its next slice after the pause.
+  static bool slice(const std::shared_ptr<ColumnJob>& job, TaskExecutor& executor);
   bool end(bool found);
+  // A failed read: the slice ends to be made again when the source was busy, else the job ends.
+  bool readFailed(const Error& error);
 
   std::uint32_t documentId_;
   std::uint64_t generation_;
@@ -77,6 +84,7 @@ class ColumnJob {
   std::unique_ptr<LineScanner> scanner_;
   std::uint64_t position_;
   std::uint64_t codePoints_ = 0;
+  std::int64_t retryAfterMs_ = 0;
   std::vector<std::uint8_t> bytes_;
   std::u16string text_;
 

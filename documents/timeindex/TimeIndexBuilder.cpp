@@ -34,7 +34,8 @@ Result<bool> TimeIndexBuilder::step() {
   if (!started_) startOver();
   entries_.clear();
   auto reachedEnd = reader_.readTimes(RecordTimeReader::kStepBudget, kNoPosition, entries_);
-  if (!reachedEnd) return reachedEnd.error();
+  // The records read before a failed read are kept: the reader stays at the line that failed, so a step
+  // made again after a busy read goes on from there.
   for (const auto& entry : entries_) {
     if (entry.open) {
       incomplete_ = RecordAt{entry.lineStart, entry.time};
@@ -50,6 +51,7 @@ Result<bool> TimeIndexBuilder::step() {
     }
     pending_ = RecordAt{entry.lineStart, entry.time};
   }
+  if (!reachedEnd) return reachedEnd.error();
   if (!*reachedEnd) return false;
   if (block_ && !closeBlock(pending_->position)) return false;
   finish();

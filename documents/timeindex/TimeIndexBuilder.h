@@ -20,7 +20,8 @@ class TimeIndexBuilder {
                    std::uint64_t dataEnd);
 
   // One slice of at most RecordTimeReader::kStepBudget bytes; true once the index reaches the data end
-  // and its tail record is stored.
+  // and its tail record is stored. After an error the same reader may be stepped again: it goes on from
+  // the line that failed.
   Result<bool> step();
 
  private:

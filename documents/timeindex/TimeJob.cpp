@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "sources/archive/BusyRead.h"
+
 namespace qv {
 
 TimeJob::TimeJob(TimeJobSetup setup)
@@ -26,10 +28,24 @@ TimeJob::TimeJob(TimeJobSetup setup)
 }
 
 void TimeJob::post(const std::shared_ptr<TimeJob>& job, TaskExecutor& executor) {
-  executor.post([job] { return job->run(); }, job->hasTarget() ? "go to time" : "time index");
+  executor.post([job, &executor] { return slice(job, executor); }, job->taskName());
+}
+
+bool TimeJob::slice(const std::shared_ptr<TimeJob>& job, TaskExecutor& executor) {
+  if (!job->run()) return false;
+  if (job->retryAfterMs_ <= 0) return true;
+  executor.postAfter([job, &executor] { return slice(job, executor); }, job->retryAfterMs_, job->taskName());
+  return false;
+}
+
+bool TimeJob::waitForBusy(const Error& error) {
+  const BusyRead busy = busyReadOf(error);
+  retryAfterMs_ = busy.retry ? busy.afterMs : 0;
+  return busy.retry;
 }
 
 bool TimeJob::run() {
+  retryAfterMs_ = 0;
   if (stop_->load(std::memory_order_acquire) || !liveState_ ||
       !liveState_->stillCurrent(generation_, formatRevision_)) {
     return finish(false, std::nullopt);
@@ -37,6 +53,7 @@ bool TimeJob::run() {
   if (builder_) {
     auto built = builder_->step();
     if (!built) {
+      if (waitForBusy(built.error())) return true;
       std::optional<GoToTimeAnswer> answer;
       if (target_) answer = GoToTimeAnswer{std::nullopt, *target_, kIndexReadFailed};
       return finish(false, std::move(answer));
@@ -65,7 +82,10 @@ bool TimeJob::stepFinder() {
     finder_ = std::make_unique<NearestTimeSearch>(snapshot.blocks, *target_, known, *reader_);
   }
   auto finished = finder_->step();
-  if (!finished) return finish(true, GoToTimeAnswer{std::nullopt, *target_, kSearchReadFailed});
+  if (!finished) {
+    if (waitForBusy(finished.error())) return true;
+    return finish(true, GoToTimeAnswer{std::nullopt, *target_, kSearchReadFailed});
+  }
   if (!*finished) return true;
   return finish(true, GoToTimeAnswer{finder_->best(), *target_, {}});
 }

@@ -2,7 +2,9 @@
 // A document's time job: reads record times from the index's covered end to the data end in slices on
 // a worker, and, for Go To Time, then finds the record nearest the target. It owns its own duplicate of
 // the source and its reader, shares only the index and the document's live state, and reports through
-// the document's change callback. A newer job or the document's teardown sets its stop flag.
+// the document's change callback. A newer job or the document's teardown sets its stop flag. A busy
+// source (an archive entry whose readers are all in use, or still decoding toward the position) fails
+// nothing: the job reads again, after a pause unless the decoding moved on, holding no worker meanwhile.
 
 #include <atomic>
 #include <chrono>
@@ -63,8 +65,9 @@ class TimeJob {
   // Queues the job's one task: "go to time" with a target, "time index" without.
   static void post(const std::shared_ptr<TimeJob>& job, TaskExecutor& executor);
 
-  // One slice; true to run again.
+  // One slice; true to run again, best after retryAfterMs() (not 0 while a busy read waits).
   bool run();
+  std::int64_t retryAfterMs() const { return retryAfterMs_; }
   void requestStop() { stop_->store(true, std::memory_order_release); }
 
   State state() const;
@@ -83,7 +86,12 @@ class TimeJob {
   double progress() const;
 
  private:
+  // One slice on `executor`; a job that waits for a busy source runs its next slice after the pause.
+  static bool slice(const std::shared_ptr<TimeJob>& job, TaskExecutor& executor);
+  const char* taskName() const { return target_ ? "go to time" : "time index"; }
   bool finish(bool indexComplete, std::optional<GoToTimeAnswer> answer);
+  // A failed read: true when the source was busy and the slice is to be made again.
+  bool waitForBusy(const Error& error);
   bool stepFinder();
   void notifyNow();
 
@@ -103,6 +111,7 @@ class TimeJob {
   std::uint64_t endPosition_ = 0;
   std::atomic<std::uint64_t> position_{0};
   std::chrono::steady_clock::time_point lastNotifyAt_;
+  std::int64_t retryAfterMs_ = 0;
 
   mutable std::mutex stateMutex_;
   bool done_ = false;

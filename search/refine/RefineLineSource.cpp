@@ -3,7 +3,18 @@
 #include <algorithm>
 #include <utility>
 
+#include "sources/archive/BusyRead.h"
+
 namespace qv::scan {
+namespace {
+
+// A busy source answers its error, to be read again; any other failure is a line that cannot be read.
+Result<bool> unreadOrBusy(const Error& error) {
+  if (busyReadOf(error).retry) return error;
+  return false;
+}
+
+}  // namespace
 
 void RefineLineSource::adopt(RefineReader reader, std::uint64_t blockBytes, std::uint64_t blocksKept) {
   source = std::move(reader.source);
@@ -25,11 +36,19 @@ void RefineLineSource::close() {
 bool RefineLineSource::readLine(std::uint64_t lineStart, std::vector<std::uint8_t>& bytes,
                                 std::u16string& text, std::vector<std::uint32_t>* offsets,
                                 std::uint64_t& contentEnd) {
+  const Result<bool> read = readLineOrBusy(lineStart, bytes, text, offsets, contentEnd);
+  return read && *read;
+}
+
+Result<bool> RefineLineSource::readLineOrBusy(std::uint64_t lineStart, std::vector<std::uint8_t>& bytes,
+                                              std::u16string& text, std::vector<std::uint32_t>* offsets,
+                                              std::uint64_t& contentEnd) {
   if (!opened || lineStart >= dataEnd) return false;
   auto extent = scanner->lineAt(lineStart);
-  if (!extent || extent->start != lineStart) return false;
+  if (!extent) return unreadOrBusy(extent.error());
+  if (extent->start != lineStart) return false;
   contentEnd = std::min(extent->contentEnd, dataEnd);
-  if (!scanner->readBytes(lineStart, contentEnd, bytes)) return false;
+  if (auto read = scanner->readBytes(lineStart, contentEnd, bytes); !read) return unreadOrBusy(read.error());
   text.clear();
   if (offsets) offsets->clear();
   decodeLineBytes(scanner->encoding(), bytes, text, offsets);

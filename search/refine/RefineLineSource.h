@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/Result.h"
 #include "formats/profile/FormatContext.h"
 #include "search/refine/RefineReader.h"
 #include "sources/file/ByteSource.h"
@@ -30,6 +31,10 @@ struct RefineLineSource {
   // in `offsets` when given); false when no line starts there or it cannot be read.
   bool readLine(std::uint64_t lineStart, std::vector<std::uint8_t>& bytes, std::u16string& text,
                 std::vector<std::uint32_t>* offsets, std::uint64_t& contentEnd);
+  // The same, but a busy source (an archive entry whose readers are all in use, or still decoding
+  // toward the line) answers its error, so that the read can be made again.
+  Result<bool> readLineOrBusy(std::uint64_t lineStart, std::vector<std::uint8_t>& bytes, std::u16string& text,
+                              std::vector<std::uint32_t>* offsets, std::uint64_t& contentEnd);
 };
 
 }  // namespace qv::scan

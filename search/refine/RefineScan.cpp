@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "search/predicates/CompiledPredicate.h"
+#include "sources/archive/BusyRead.h"
 
 namespace qv::scan {
 
@@ -13,6 +14,10 @@ namespace {
 constexpr std::u16string_view kFileChangedSinceParent = u" changed or closed since the parent search";
 constexpr std::u16string_view kEventTabChangedSinceParent =
     u" was reloaded or closed since the parent search";
+
+bool isBusy(const Error& error) {
+  return busyReadOf(error).retry;
+}
 
 }  // namespace
 
@@ -37,6 +42,10 @@ void RefineScan::adopt(SourceState& state, RefineReader reader) {
 }
 
 void RefineScan::close(SourceState& state) {
+  if (lineHeld_ == &state) lineHeld_ = nullptr;
+  const auto index = static_cast<std::int32_t>(&state - sources_.data());
+  if (recordSource_ == index) recordSource_ = -1;
+  if (parsedSource_ == index) parsedSource_ = -1;
   state.close();
   state.fieldMatcher.reset();
   state.fieldMatcherTried = false;
@@ -90,12 +99,35 @@ bool RefineScan::sourceUsable(ScanContext& context, std::size_t index) {
   return false;
 }
 
-bool RefineScan::readLine(SourceState& state, std::uint64_t lineStart) {
+Result<bool> RefineScan::readLine(SourceState& state, std::uint64_t lineStart) {
+  if (lineHeld_ == &state && lineStart_ == lineStart) return true;
+  lineHeld_ = nullptr;
   std::uint64_t contentEnd = 0;
-  if (!state.readLine(lineStart, lineBytes_, lineText_, &offsets_, contentEnd)) return false;
+  auto read = state.readLineOrBusy(lineStart, lineBytes_, lineText_, &offsets_, contentEnd);
+  if (!read || !*read) return read;
+  lineHeld_ = &state;
   lineStart_ = lineStart;
   lineContentEnd_ = contentEnd;
   return true;
+}
+
+std::optional<std::uint64_t> RefineScan::busyReadingHit(const ScanContext& context, const Stored& hit) {
+  const auto index = static_cast<std::size_t>(hit.source);
+  if (hit.source < 0 || index >= sources_.size() || !sources_[index].opened) return std::nullopt;
+  SourceState& state = sources_[index];
+  std::optional<Error> busy;
+  if (auto line = readLine(state, hit.lineStart); !line) {
+    busy = line.error();
+  } else if (*line && context.predicate) {
+    if (context.predicate->recordTextCount > 0) {
+      if (Status read = readRecord(state, index, hit.recordStart); !read) busy = read.error();
+    }
+    if (!busy && context.predicate->recordParseCount > 0) {
+      if (Status read = readRecordStart(state, index, hit.recordStart); !read) busy = read.error();
+    }
+  }
+  if (!busy) return std::nullopt;
+  return static_cast<std::uint64_t>(busyReadOf(*busy).afterMs);
 }
 
 std::uint64_t RefineScan::byteOf(std::uint64_t unit) const {
@@ -120,17 +152,22 @@ ScanOutcome RefineScan::step(ScanContext& context) {
       waitRequested_ = false;
       return ScanOutcome::wait;
     }
+    const bool windowed = !context.predicate && context.hasTimeWindow;
+    const TimePlace place = windowed ? testTimeWindow(context.timeWindow, first.time) : TimePlace::inside;
+    const bool keep = place == TimePlace::inside;
+    // A group is counted once: its line is read first, and a busy source makes the step wait for it.
+    if (!event && (context.predicate || (keep && context.matcher))) {
+      if (const std::optional<std::uint64_t> pause = busyReadingHit(context, first)) {
+        resumeDelayMs = *pause;
+        return ScanOutcome::wait;
+      }
+    }
     ++context.counters[Counter::recordsSearched];
     bool going = true;
     if (context.predicate) {
       going = event ? refineEvent(context) : refineLineCompound(context, first);
     } else {
-      bool keep = true;
-      if (context.hasTimeWindow) {
-        const TimePlace place = testTimeWindow(context.timeWindow, first.time);
-        if (place == TimePlace::undated) ++context.counters[Counter::undatedRecords];
-        keep = place == TimePlace::inside;
-      }
+      if (windowed && place == TimePlace::undated) ++context.counters[Counter::undatedRecords];
       if (keep && context.matcher) {
         going = event ? refineEvent(context) : refineLineText(context, first);
       } else if (keep) {
@@ -150,7 +187,7 @@ RefineScan::SourceState* RefineScan::lineOfHit(ScanContext& context, const Store
   if (hit.source < 0 || !sourceUsable(context, index)) return nullptr;
   SourceState& state = sources_[index];
   // A line that can no longer be found or read is counted without a message.
-  if (!readLine(state, hit.lineStart)) {
+  if (auto line = readLine(state, hit.lineStart); !line || !*line) {
     ++context.counters[Counter::parentResultsUnchecked];
     uncheckedThisStep_ = true;
     return nullptr;
@@ -196,8 +233,8 @@ bool RefineScan::refineLineText(ScanContext& context, const Stored& hit) {
   return true;
 }
 
-void RefineScan::readRecord(SourceState& state, std::size_t index, std::uint64_t recordStart) {
-  if (recordSource_ == static_cast<std::int32_t>(index) && recordStartRead_ == recordStart) return;
+Status RefineScan::readRecord(SourceState& state, std::size_t index, std::uint64_t recordStart) {
+  if (recordSource_ == static_cast<std::int32_t>(index) && recordStartRead_ == recordStart) return ok();
   recordSource_ = static_cast<std::int32_t>(index);
   recordStartRead_ = recordStart;
   recordText_.clear();
@@ -211,8 +248,14 @@ void RefineScan::readRecord(SourceState& state, std::size_t index, std::uint64_t
   bool terminated = false;
   while (position < state.dataEnd) {
     auto extent = state.scanner->lineAt(position);
-    if (!extent || !state.scanner->readBytes(position, std::min(extent->contentEnd, state.dataEnd), bytes))
-      break;
+    const Status read =
+        extent ? state.scanner->readBytes(position, std::min(extent->contentEnd, state.dataEnd), bytes)
+               : Status(extent.error());
+    if (!read) {
+      if (!isBusy(read.error())) break;
+      recordSource_ = -1;
+      return read.error();
+    }
     text.clear();
     decodeLineBytes(state.scanner->encoding(), bytes, text);
     if (lines > 0 && !(state.framing.multiLine && state.format->continuesRecord(text, previous))) break;
@@ -229,21 +272,36 @@ void RefineScan::readRecord(SourceState& state, std::size_t index, std::uint64_t
     if (extent->nextStart <= position) break;
     position = extent->nextStart;
   }
+  return ok();
+}
+
+Status RefineScan::readRecordStart(SourceState& state, std::size_t index, std::uint64_t recordStart) {
+  if (parsedSource_ == static_cast<std::int32_t>(index) && parsedStart_ == recordStart) return ok();
+  parsedText_.clear();
+  std::vector<std::uint8_t> bytes;
+  auto extent = state.scanner->lineAt(recordStart);
+  const Status read =
+      extent ? state.scanner->readBytes(recordStart, std::min(extent->contentEnd, state.dataEnd), bytes)
+             : Status(extent.error());
+  if (!read && isBusy(read.error())) {
+    parsedSource_ = -1;
+    return read.error();
+  }
+  parsedSource_ = static_cast<std::int32_t>(index);
+  parsedStart_ = recordStart;
+  parsedRead_ = static_cast<bool>(read);
+  parsedDone_ = false;
+  if (parsedRead_) decodeLineBytes(state.scanner->encoding(), bytes, parsedText_);
+  return ok();
 }
 
 const ParsedRecord* RefineScan::parsedRecordStart(SourceState& state, std::size_t index,
                                                   std::uint64_t recordStart) {
-  if (parsedSource_ != static_cast<std::int32_t>(index) || parsedStart_ != recordStart) {
-    parsedSource_ = static_cast<std::int32_t>(index);
-    parsedStart_ = recordStart;
-    parsedOk_ = false;
-    parsedText_.clear();
-    std::vector<std::uint8_t> bytes;
-    auto extent = state.scanner->lineAt(recordStart);
-    if (extent && state.scanner->readBytes(recordStart, std::min(extent->contentEnd, state.dataEnd), bytes)) {
-      decodeLineBytes(state.scanner->encoding(), bytes, parsedText_);
-      parsedOk_ = state.format->parseLine(parsedText_, parsed_) || !parsed_.fields.empty();
-    }
+  // Read before the group was counted; a busy source now is a record that cannot be parsed.
+  if (!readRecordStart(state, index, recordStart)) return nullptr;
+  if (!parsedDone_) {
+    parsedDone_ = true;
+    parsedOk_ = parsedRead_ && (state.format->parseLine(parsedText_, parsed_) || !parsed_.fields.empty());
   }
   return parsedOk_ ? &parsed_ : nullptr;
 }
@@ -259,7 +317,8 @@ bool RefineScan::refineLineCompound(ScanContext& context, const Stored& hit) {
   PredicateCandidate candidate;
   candidate.texts = texts;
   if (predicate.recordTextCount > 0) {
-    readRecord(state, index, hit.recordStart);
+    // Read before the group was counted: a busy source now leaves the record to the line.
+    if (!readRecord(state, index, hit.recordStart)) recordText_.clear();
     // A record that cannot be read is stood for by the line.
     if (recordText_.empty() && !lineText_.empty()) {
       record.reset(lineText_, false);

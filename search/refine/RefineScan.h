@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,12 @@ class RefineScan final : public Scan {
   bool openSource(ScanContext& context, std::size_t index);
   bool isEventSource(std::int32_t index) const;
   bool sourceUsable(ScanContext& context, std::size_t index);
-  bool readLine(SourceState& state, std::uint64_t lineStart);
+  // The line into lineText_ (kept while the same line is asked again); false when it cannot be read, an
+  // error when the source is busy.
+  Result<bool> readLine(SourceState& state, std::uint64_t lineStart);
+  // Reads what testing the hit needs of its source, before its group is counted; the pause before the
+  // step is made again when the source is busy, none otherwise (what cannot be read is told by the test).
+  std::optional<std::uint64_t> busyReadingHit(const ScanContext& context, const Stored& hit);
   // The hit's source with the hit's line read, or null when the hit cannot be checked again.
   SourceState* lineOfHit(ScanContext& context, const Stored& hit);
   std::uint64_t byteOf(std::uint64_t unit) const;
@@ -82,7 +88,9 @@ class RefineScan final : public Scan {
   bool refineLineText(ScanContext& context, const Stored& hit);
   bool refineLineCompound(ScanContext& context, const Stored& hit);
   bool refineEvent(ScanContext& context);
-  void readRecord(SourceState& state, std::size_t index, std::uint64_t recordStart);
+  // Both keep what they read for the same record; a busy source answers its error and keeps nothing.
+  Status readRecord(SourceState& state, std::size_t index, std::uint64_t recordStart);
+  Status readRecordStart(SourceState& state, std::size_t index, std::uint64_t recordStart);
   const ParsedRecord* parsedRecordStart(SourceState& state, std::size_t index, std::uint64_t recordStart);
 
   std::vector<Stored> parent_;
@@ -102,6 +110,8 @@ class RefineScan final : public Scan {
   bool recordCut_ = false;
   std::int32_t parsedSource_ = -1;
   std::uint64_t parsedStart_ = 0;
+  bool parsedRead_ = false;
+  bool parsedDone_ = false;
   bool parsedOk_ = false;
   std::u16string parsedText_;
   ParsedRecord parsed_;
@@ -109,6 +119,7 @@ class RefineScan final : public Scan {
   std::vector<std::uint8_t> lineBytes_;
   std::u16string lineText_;
   std::vector<std::uint32_t> offsets_;
+  const SourceState* lineHeld_ = nullptr;  // the source of the line in lineText_
   std::uint64_t lineStart_ = 0;
   std::uint64_t lineContentEnd_ = 0;
 };

@@ -47,6 +47,10 @@ class LineFinderScan final : public IFindScan {
     return state_ == FinderState::waiting ? finder_.retryAfterMs() : 0;
   }
 
+  bool waitingForReader() const override {
+    return state_ == FinderState::waiting && finder_.waitingForReader();
+  }
+
   std::u16string failure() const override {
     if (state_ != FinderState::failed) return {};
     return finder_.errorText().empty() ? std::u16string(kLineFinderFailed) : finder_.errorText();

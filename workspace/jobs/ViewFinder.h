@@ -44,6 +44,8 @@ class IFindScan {
   // After a step that wants to run again: the pause before the next (0: at once), which is not 0 while
   // a read waits for a busy source.
   virtual std::int64_t retryAfterMs() const = 0;
+  // ... and whether that pause waits for an archive reader to become free.
+  virtual bool waitingForReader() const = 0;
 };
 
 // A scan, or why none could be made.

@@ -61,6 +61,7 @@ bool ViewFindJob::runSlice() {
       failure = found.empty() && !cancelled ? scan->failure() : std::u16string();
       finished = true;
     }
+    waitingForReader = !ended && scan->waitingForReader();
   }
   retryAfterMs = ended ? 0 : scan->retryAfterMs();
   if (ended) scan.reset();  // closes the duplicate source now, not when the last reference goes
@@ -89,6 +90,7 @@ bool ViewCountJob::runSlice() {
       incomplete = !failure.empty();
       finished = true;
     }
+    waitingForReader = more && scan->waitingForReader();
   }
   retryAfterMs = more ? scan->retryAfterMs() : 0;
   if (!more) scan.reset();

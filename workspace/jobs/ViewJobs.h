@@ -36,6 +36,7 @@ struct ViewJobBase {
   bool finished = false;
   double progress = 0;
   std::u16string failure;
+  bool waitingForReader = false;  // while running: its read waits for an archive reader to free
   // On the worker, after a slice that wants to run again: the pause before the next.
   std::int64_t retryAfterMs = 0;
 

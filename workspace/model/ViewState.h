@@ -43,6 +43,7 @@ struct ViewState {
   FindState findState = FindState::None;
   std::u16string findStatus;
   double findProgress = 0;
+  bool findWaiting = false;            // the running find waits for an archive reader to free
   bool findWrapped = false;            // the match was found after passing an end of the file
   std::optional<FindMatch> findMatch;  // the latest match; the selection shows it
   std::uint64_t searchId = 0;

@@ -191,6 +191,7 @@ class Workspace {
     bool indexable = true;
     bool incomplete = false;
     std::u16string reason;
+    bool waitingForReader = false;  // while running
   };
   // The finder outlives the workspace; without one every find fails with a message.
   void setViewFinder(IViewFinder* finder) { finder_ = finder; }

@@ -59,6 +59,7 @@ void Workspace::startSearch(std::uint32_t viewId, const FindSettings& query, Sea
   view->findDirection = static_cast<std::uint8_t>(direction);
   view->findWrapped = false;
   view->findProgress = 0;
+  view->findWaiting = false;
   view->searchId = job->searchId;
   if (!started.scan) return failFind(*view, started.refusal.empty() ? kFindFailed : started.refusal);
   job->scan = std::move(started.scan);
@@ -134,6 +135,7 @@ bool Workspace::finishFind(std::uint32_t viewId, std::uint64_t searchId) {
   {
     std::lock_guard lock(job->mutex);
     view->findProgress = job->progress;
+    view->findWaiting = !job->finished && job->waitingForReader;
     if (!job->finished) return true;
   }
   findJobs_.erase(it);
@@ -181,8 +183,8 @@ Workspace::MatchCountState Workspace::matchCountOf(std::uint32_t viewId) const {
   const DocumentSession* session = view ? findEntryById(view->documentId) : nullptr;
   if (!count || !session || session->formatRevision() != count->formatRevision) return {};
   std::lock_guard lock(count->mutex);
-  return {!count->finished, count->finished,   count->total,  count->progress,
-          count->indexable, count->incomplete, count->failure};
+  return {!count->finished, count->finished,   count->total,   count->progress,
+          count->indexable, count->incomplete, count->failure, !count->finished && count->waitingForReader};
 }
 
 std::optional<std::uint64_t> Workspace::matchIndexOf(std::uint32_t viewId, std::uint64_t position) const {

@@ -16,6 +16,7 @@
 #include "app/findbar/FindStatusText.h"
 #include "app/findbar/SearchTerms.h"
 #include "core/text/Utf.h"
+#include "sources/archive/ArchiveFailure.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {
@@ -141,6 +142,20 @@ TEST(FindStatusText, EachStateAndCountReads) {
                f.countProgress = 0.5;
              }),
        u"Found - counting 50%", false},
+      {"searching waits for a reader",
+       facts(1,
+             [](FindStatusFacts& f) {
+               f.progress = 0.4;
+               f.waitingForReader = true;
+             }),
+       u"Waiting for its turn: " + archiveErrorText(ArchiveFailure::ReadersBusy), false},
+      {"counting waits for a reader",
+       facts(2,
+             [](FindStatusFacts& f) {
+               f.countRunning = true;
+               f.countWaitingForReader = true;
+             }),
+       u"Found - waiting for its turn: " + archiveErrorText(ArchiveFailure::ReadersBusy), false},
       {"ordinal",
        facts(2,
              [](FindStatusFacts& f) {

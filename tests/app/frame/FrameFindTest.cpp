@@ -23,8 +23,14 @@
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
 #include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
 #include "eventlog/session/EventLogSession.h"
 #include "ipc/message/IpcCodec.h"
+#include "sources/archive/ArchiveFailure.h"
+#include "sources/archive/ArchiveFixtures.h"
+#include "sources/archive/ArchiveReaderSlot.h"
+#include "sources/archive/ArchiveStreamSource.h"
+#include "sources/archive/IdleArchiveStreams.h"
 #include "sources/descriptor/EventLogSource.h"
 #include "support/window/OpenFrameFixture.h"
 #include "support/window/OpenedMenuItem.h"
@@ -345,6 +351,54 @@ TEST_F(FrameFindTest, AnEventTabFindsThroughTheSameBar) {
   EXPECT_EQ(
       frame->findBar()->statusText(),
       u"Field conditions search log records - for events use Filter Events (levels, providers, IDs, XPath)");
+}
+
+// A compressed log's tab whose reader places are all held by readers that stay busy: the find waits for
+// its turn and the bar says so, never that it failed; once a place frees it lands on the line.
+TEST_F(FrameFindTest, AFindInACompressedTabWaitsForAReaderAndThenLandsOnItsLine) {
+  std::string text = test::numberedLines(400'000);
+  text.resize(text.rfind('\n') + 1);
+  const std::uint64_t needleLine = text.size();
+  text += "the needle line\n" + test::numberedLines(200'000) + "\n";
+  const std::string gz = folder.path("find.log.gz");
+  test::writeCompressed(gz, test::Filter::Gzip, text);
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(gz));
+  frame->openFiles(open);
+  DocumentSession* session = nullptr;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    session = frame->workspace()->sessionByPath(utf8ToUtf16(gz));
+    return session != nullptr && session->size() == text.size();
+  }));
+  // The tab's own readers give their places up once idle; then every place is taken.
+  ASSERT_TRUE(test::waitForQtCondition([] {
+    IdleArchiveStreams::freeOne(nullptr);
+    return ArchiveReaderSlot::inUse(ArchivePool::Tab) == 0;
+  }));
+  const CompressedMemberRef member = test::memberOf(gz);
+  ArchiveReadOptions tab;
+  tab.pool = ArchivePool::Tab;
+  std::vector<std::unique_ptr<ArchiveStreamSource>> busyReaders;
+  while (ArchiveReaderSlot::inUse(ArchivePool::Tab) < ArchiveReaderSlot::capacity(ArchivePool::Tab)) {
+    auto opened = ArchiveStreamSource::open(member.archivePath, tab);
+    ASSERT_TRUE(opened);
+    busyReaders.push_back(std::move(*opened));
+  }
+
+  openBarAndType(QStringLiteral("needle"));
+  QTest::keyClick(box(), Qt::Key_Return);
+  ASSERT_TRUE(statusBecomes(u"Waiting for its turn: " + archiveErrorText(ArchiveFailure::ReadersBusy)));
+  EXPECT_FALSE(frame->findBar()->statusIsError());
+  EXPECT_EQ(active().findState, FindState::Searching);
+
+  busyReaders.pop_back();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->findBar()->statusText().ends_with(u"1 / 1"); }))
+      << utf16ToUtf8(frame->findBar()->statusText());
+  EXPECT_FALSE(frame->findBar()->statusIsError());
+  EXPECT_EQ(active().findState, FindState::Found);
+  EXPECT_EQ(active().anchor, needleLine + 4);
+  EXPECT_EQ(active().caret, needleLine + 10);
 }
 
 }  // namespace

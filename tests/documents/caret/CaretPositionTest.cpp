@@ -4,7 +4,9 @@
 
 #include "core/tasks/TaskExecutor.h"
 #include "documents/caret/ColumnJob.h"
+#include "sources/archive/ArchiveFailure.h"
 #include "support/files/PeriodicLine.h"
+#include "support/sources/BusyOnceSource.h"
 #include "support/sources/CallCounter.h"
 #include "support/sources/MemorySource.h"
 
@@ -123,33 +125,44 @@ TEST(CaretPosition, DeepCaretIsUnknownUntilTheColumnJobAnswers) {
   EXPECT_TRUE(stopped->outcome().done);
 }
 
-TEST(ColumnJob, RunsOnAnExecutorAndNotifies) {
-  const std::string line(6'000'000, 'q');
-  const std::string text = "head\n" + line;
-  test::CallCounter notified;
-  ColumnJobSetup setup;
-  setup.documentId = 9;
-  setup.generation = 1;
-  setup.target = 5 + 5 * (1 << 20);  // the start of the sixth piece
-  setup.notify = [&](std::uint32_t id) {
-    EXPECT_EQ(id, 9u);
-    notified.add();
-  };
-  setup.source = std::make_unique<MemorySource>(text);
-  setup.dataEnd = text.size();
-  setup.maxLineLength = 1 << 20;
-  auto job = std::make_shared<ColumnJob>(std::move(setup));
-  {
-    TaskExecutor executor(2, true);
-    ColumnJob::post(job, executor);
-    // Two slices over 5 MiB: minutes, not seconds, under ThreadSanitizer on a loaded machine.
-    ASSERT_TRUE(notified.waitFor(1, std::chrono::minutes(3)));
-    executor.shutdown(5000);
+// On an executor, over a plain source and over one busy once at every offset, as an archive entry whose
+// readers are all in use or whose decoding is on its way: a busy read is made again, what was counted
+// before it stays counted, and the job tells of its end.
+TEST(ColumnJob, RunsOnAnExecutorReadsABusySourceAgainAndNotifies) {
+  const struct {
+    const char* busy;  // none: never busy
+    std::uint64_t piece;
+    std::uint64_t pieces;
+  } cases[] = {{nullptr, 1 << 20, 6}, {kArchiveReadersBusy, 65'536, 6}, {kArchiveDecodingAhead, 65'536, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.busy ? c.busy : "not busy");
+    const std::string text = "head\n" + std::string(c.pieces * c.piece, 'q');
+    test::CallCounter notified;
+    ColumnJobSetup setup;
+    setup.documentId = 9;
+    setup.generation = 1;
+    setup.target = 5 + (c.pieces - 1) * c.piece;  // the start of the last piece
+    setup.notify = [&](std::uint32_t id) {
+      EXPECT_EQ(id, 9u);
+      notified.add();
+    };
+    setup.source = std::make_unique<MemorySource>(text);
+    if (c.busy) setup.source = std::make_unique<test::BusyOnceSource>(std::move(setup.source), c.busy);
+    setup.dataEnd = text.size();
+    setup.maxLineLength = c.piece;
+    auto job = std::make_shared<ColumnJob>(std::move(setup));
+    {
+      TaskExecutor executor(2, true);
+      ColumnJob::post(job, executor);
+      // Two slices over 5 MiB: minutes, not seconds, under ThreadSanitizer on a loaded machine.
+      ASSERT_TRUE(notified.waitFor(1, std::chrono::minutes(3)));
+      executor.shutdown(5000);
+    }
+    const auto outcome = job->outcome();
+    EXPECT_TRUE(outcome.found);
+    EXPECT_EQ(outcome.lineStart, 5u);
+    EXPECT_EQ(outcome.codePoints, job->target() - 5);
   }
-  const auto outcome = job->outcome();
-  EXPECT_TRUE(outcome.found);
-  EXPECT_EQ(outcome.lineStart, 5u);
-  EXPECT_EQ(outcome.codePoints, job->target() - 5);
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include <thread>
 
 #include "core/tasks/TaskExecutor.h"
+#include "core/text/Utf.h"
 #include "core/time/TimestampParse.h"
 #include "documents/timeindex/TimeSpanRules.h"
+#include "sources/archive/ArchiveFailure.h"
 #include "support/files/TimedLog.h"
+#include "support/sources/BusyOnceSource.h"
 #include "support/sources/CallCounter.h"
 #include "support/sources/RecordingSource.h"
 
@@ -36,8 +39,9 @@ struct TimedDocument {
     key = TimeKey{1, 1, reinterpret_cast<std::uintptr_t>(format.get()), 0, 16'384, 0};
   }
 
+  // `busy`: the context of the ShareBusy answer of the first read at each offset; none, never busy.
   std::shared_ptr<TimeJob> job(std::optional<TimeTarget> target = std::nullopt,
-                               std::function<void(std::uint32_t)> notify = {}) {
+                               std::function<void(std::uint32_t)> notify = {}, const char* busy = nullptr) {
     TimeJobSetup setup;
     setup.documentId = 5;
     setup.notify = std::move(notify);
@@ -47,6 +51,7 @@ struct TimedDocument {
     setup.timeIndex = index;
     setup.key = key;
     setup.source = std::make_unique<RecordingSource>(bytes);
+    if (busy) setup.source = std::make_unique<test::BusyOnceSource>(std::move(setup.source), busy);
     setup.dataEnd = bytes->bytes.size();
     setup.format = format;
     setup.target = target;
@@ -187,6 +192,19 @@ bool waitUntilDone(TimeJob& job) {
   return true;
 }
 
+// One job at a time on an executor, as a session runs them: the index first, then the lookup over it.
+bool runInTurn(const std::shared_ptr<TimeJob>& indexJob, const std::shared_ptr<TimeJob>& lookup) {
+  TaskExecutor executor(2, true);
+  TimeJob::post(indexJob, executor);
+  bool done = waitUntilDone(*indexJob);
+  if (done) {
+    TimeJob::post(lookup, executor);
+    done = waitUntilDone(*lookup);
+  }
+  executor.shutdown(5000);
+  return done;
+}
+
 TEST(TimeJob, RunsOnAnExecutorAndNotifiesWhenDone) {
   TimedDocument doc(test::timedLog(minutesFrom(ticksOf(2026, 3, 1, 0, 0, 0), 5000), true, 100), 64 * 1024);
   test::CallCounter notified;
@@ -196,21 +214,38 @@ TEST(TimeJob, RunsOnAnExecutorAndNotifiesWhenDone) {
   });
   auto lookup = doc.job(makeTimeTarget({TimeKind::instant, ticksOf(2026, 3, 2, 0, 0, 0)}),
                         [&](std::uint32_t) { notified.add(); });
-  {
-    // One job at a time, as a session runs them: the index first, then the lookup over it.
-    TaskExecutor executor(2, true);
-    TimeJob::post(indexJob, executor);
-    ASSERT_TRUE(waitUntilDone(*indexJob));
-    TimeJob::post(lookup, executor);
-    ASSERT_TRUE(waitUntilDone(*lookup));
-    executor.shutdown(5000);
-  }
+  ASSERT_TRUE(runInTurn(indexJob, lookup));
   EXPECT_TRUE(notified.waitFor(2));  // each job tells of its end
   EXPECT_TRUE(indexJob->state().indexComplete);
   const auto answer = lookup->takeAnswer();
   ASSERT_TRUE(answer && answer->record);
   EXPECT_EQ(answer->record->time.ticks, ticksOf(2026, 3, 1, 0, 0, 0) + 1440 * kMinute);
   EXPECT_EQ(doc.index->summary(doc.key).range.countUtc, 5000u);
+}
+
+// A source busy once at every offset, as an archive entry whose readers are all in use or whose decoding
+// is on its way, fails nothing: each job reads again, after a pause or at once, and the records read
+// before a busy read still count.
+TEST(TimeJob, ABusySourceIsReadAgainAndNoRecordIsLost) {
+  const std::int64_t start = ticksOf(2026, 3, 1, 0, 0, 0);
+  // About 3 MiB: several cache blocks, so that a step meets a busy read after records it has read.
+  const std::string text = test::timedLog(minutesFrom(start, 30'000), true, 100);
+  for (const char* busy : {kArchiveReadersBusy, kArchiveDecodingAhead}) {
+    SCOPED_TRACE(busy);
+    TimedDocument doc(text, 64 * 1024);
+    auto indexJob = doc.job(std::nullopt, {}, busy);
+    const std::int64_t wanted = start + 21'000 * kMinute;
+    auto lookup = doc.job(makeTimeTarget({TimeKind::instant, wanted}), {}, busy);
+    ASSERT_TRUE(runInTurn(indexJob, lookup));
+    EXPECT_TRUE(indexJob->state().indexComplete);
+    const auto summary = doc.index->summary(doc.key);
+    EXPECT_EQ(summary.range.countUtc, 30'000u);
+    EXPECT_EQ(summary.end, text.size());
+    const auto answer = lookup->takeAnswer();
+    ASSERT_TRUE(answer && answer->record) << (answer ? toUtf8(answer->message) : "no answer");
+    EXPECT_EQ(answer->record->time.ticks, wanted);
+    EXPECT_EQ(answer->record->position, text.rfind('\n', text.find(" record 21000 ")) + 1);
+  }
 }
 
 TEST(TimeSpanRules, StatesFollowTheIndexAndTheJob) {

@@ -5,6 +5,8 @@
 #include "core/text/Utf.h"
 #include "search/definition/PredicateNode.h"
 #include "search/service/SearchSession.h"
+#include "sources/archive/ArchiveFailure.h"
+#include "support/sources/BusyOnceSource.h"
 #include "support/sources/MemorySource.h"
 
 namespace qv::scan {
@@ -172,6 +174,62 @@ TEST(RefineScanTest, ADiskSourceIsReopenedOnceAfterABusyReaderWaits) {
   EXPECT_EQ(scan.step(context), ScanOutcome::done);
   EXPECT_EQ(reopener->calls, 2);
   EXPECT_EQ(context.counters[Counter::matches], 3u);
+}
+
+// A tab of an archive entry, busy once at each offset as when its readers are all in use or its decoding
+// is on its way: the step waits before the hit's group is counted, and the hit is checked once its line,
+// and its record, can be read; none is counted unchecked, nor twice.
+TEST(RefineScanTest, ABusyTabIsWaitedForAndEachHitIsCheckedOnce) {
+  // The hit's line lies inside the third cache block, the start of its record in the first: each is read
+  // from its own block.
+  std::string log = "error one twice\n";
+  while (log.size() < 2 * RefineScan::kBlockBytes + 1'000) log += "filler line\n";
+  const std::uint64_t hitLine = log.size();
+  log += "error two\n";
+  const struct {
+    const char* busy;
+    bool recordScope;
+    int waits;
+    std::uint64_t delayMs;
+  } cases[] = {
+      {kArchiveReadersBusy, false, 1, 100},
+      {kArchiveDecodingAhead, false, 1, 0},
+      {kArchiveReadersBusy, true, 2, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recordScope ? "record scope" : "line text");
+    std::vector<RefineSource> sources;
+    sources.push_back(boundRefineSource());
+    sources[0].bound->source =
+        std::make_unique<test::BusyOnceSource>(std::make_unique<MemorySource>(log), c.busy);
+    sources[0].bound->dataEnd = log.size();
+    Stored hit = parentHit(hitLine, hitLine);
+    ScanContext context;
+    if (c.recordScope) {
+      hit.recordStart = 0;
+      context.slotsLeft = 100;
+      const PredicateNode node = PredicateNode::textNode(u"twice", true, TextScope::record);
+      context.predicate = std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(node)));
+    } else {
+      refineQuery(context, u"two");
+    }
+    RefineScan scan({hit}, std::move(sources), nullptr);
+    int waits = 0;
+    ScanOutcome outcome = ScanOutcome::more;
+    for (int i = 0; i < 10 && (outcome == ScanOutcome::more || outcome == ScanOutcome::wait); ++i) {
+      outcome = scan.step(context);
+      if (outcome != ScanOutcome::wait) continue;
+      ++waits;
+      EXPECT_EQ(scan.resumeDelayMs, c.delayMs);
+    }
+    EXPECT_EQ(outcome, ScanOutcome::done) << toUtf8(scan.message);
+    EXPECT_EQ(waits, c.waits);
+    EXPECT_EQ(context.counters[Counter::recordsSearched], 1u);
+    EXPECT_EQ(context.counters[Counter::parentResultsUnchecked], 0u);
+    EXPECT_EQ(context.counters[Counter::matches], 1u);
+    ASSERT_EQ(context.batch.size(), 1u);
+    EXPECT_EQ(context.batch[0].lineStart, hitLine);
+  }
 }
 
 }  // namespace

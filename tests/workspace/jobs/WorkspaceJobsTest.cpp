@@ -77,6 +77,7 @@ class TextScan : public IFindScan {
   bool wrapped() const override { return false; }
   std::u16string failure() const override { return failed_ ? failText_ : std::u16string(); }
   std::int64_t retryAfterMs() const override { return 0; }
+  bool waitingForReader() const override { return false; }
 
  private:
   std::string text_;
