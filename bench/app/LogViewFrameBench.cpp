@@ -11,9 +11,9 @@
 // The frame targets are 4 ms for the full frame and 16 ms for the others; the counters give the mean,
 // the 99th percentile and the slowest frame in milliseconds, and the same of the window thread's CPU time
 // per frame (cpu_*), which a machine busy with other work disturbs far less than the wall clock.
-// With VARNEK_BENCH_SLOW_FRAMES set, every frame over its target (over that many milliseconds when it is
-// a number) is listed on stderr with the events the window thread handled in it that took 1 ms or more,
-// so that a slow frame can be told by its cause.
+// With VARNEK_BENCH_SLOW_FRAMES set, every frame over its target in wall or CPU time (over that many
+// milliseconds when it is a number) is listed on stderr with its page faults and the events the window
+// thread handled in it that took 1 ms or more, so that a slow frame can be told by its cause.
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +41,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -191,6 +192,14 @@ class PaintCounter : public QObject {
   }
 };
 
+// First touches of fresh memory: on a virtual machine each costs microseconds, and a frame that takes
+// thousands is slow for that alone.
+long threadPageFaults() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 double threadCpuMillis() {
   timespec now{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -212,10 +221,12 @@ class FrameTimes {
     timingApplication()->take();
     const auto begin = FrameClock::now();
     const double cpuBegin = threadCpuMillis();
+    const long faultsBegin = threadPageFaults();
     step();
+    faults_ = threadPageFaults() - faultsBegin;
     cpuMillis_.push_back(threadCpuMillis() - cpuBegin);
     millis_.push_back(std::chrono::duration<double, std::milli>(FrameClock::now() - begin).count());
-    if (listSlow_ && millis_.back() > listOverMs_) listSlowFrame();
+    if (listSlow_ && (millis_.back() > listOverMs_ || cpuMillis_.back() > listOverMs_)) listSlowFrame();
   }
 
   void report(benchmark::State& state) {
@@ -246,12 +257,13 @@ class FrameTimes {
   }
 
   void listSlowFrame() {
-    std::fprintf(stderr, "frame %zu: %.1f ms, cpu %.1f ms\n", millis_.size() - 1, millis_.back(),
-                 cpuMillis_.back());
+    std::fprintf(stderr, "frame %zu: %.1f ms, cpu %.1f ms, faults %ld\n", millis_.size() - 1, millis_.back(),
+                 cpuMillis_.back(), faults_);
     for (const EventTimingApplication::SlowEvent& event : timingApplication()->take())
       std::fprintf(stderr, "  %6.1f ms  %s\n", event.millis, event.what.c_str());
   }
 
+  long faults_ = 0;  // of the last frame
   double budgetMs_;
   bool listSlow_;
   double listOverMs_ = 0;

@@ -331,9 +331,8 @@ void LineRenderer::keepRows(const LineFrame& frame, std::size_t count, QSizeF si
 }
 
 void LineRenderer::paintRows(QPainter& painter, float width, float height, const LineFrame& frame,
-                             std::size_t count, bool everyRow) {
+                             std::size_t count, const QRegion& dirty) {
   const float rowHeight = context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f;
-  const QRegion& dirty = everyRow ? QRegion() : frame.dirty;
   painter.fillRect(QRectF(0, 0, width, height), context_.color(kViewBackground));
   // A partial frame lays out only some rows: it does not age the layouts of the rows it leaves alone.
   if (dirty.isEmpty()) rowLayouts_.beginFrame(context_.generation());
@@ -360,7 +359,8 @@ void LineRenderer::paintRows(QPainter& painter, float width, float height, const
                            frame.caretColumn >= frame.firstColumn && frame.caretColumn >= row.startColumn;
     if (caretHere) caretColumn = frame.caretColumn - row.startColumn;
     painter.save();
-    painter.setClipRect(QRectF(left, y, width - left, rowHeight));
+    // Within the clip of the caller: a band of an image of the rows is painted with its rows.
+    painter.setClipRect(QRectF(left, y, width - left, rowHeight), Qt::IntersectClip);
     paintRow(painter, row, y, left, width, frame, caretHere ? &caretColumn : nullptr);
     painter.restore();
   }
@@ -394,42 +394,72 @@ bool LineRenderer::paintFrame(QPainter& painter, QSizeF size, const LineFrame& f
   const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
   // An image of the rows shows them as painting them would only over an opaque background.
   if (context_.color(kViewBackground).alpha() != 255 || !sameRows(frame, count, size, ratio)) {
-    keptImagePainted_ = false;
-    paintRows(painter, width, height, frame, count);
+    keptImagePaintedLines_ = 0;
+    paintRows(painter, width, height, frame, count, frame.dirty);
     keepRows(frame, count, size, ratio);
   } else {
-    const QSize pixels(static_cast<int>(std::ceil(size.width() * ratio)),
-                       static_cast<int>(std::ceil(size.height() * ratio)));
-    if (keptImage_.size() != pixels) {
-      keptImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-      keptImage_.setDevicePixelRatio(ratio);
-      keptImageWarmed_ = 0;
-    }
-    if (keptImageWarmed_ < keptImage_.sizeInBytes()) {
-      // The same rows again, likely to stay: painted as before while the image's memory is made
-      // ready a slice per frame.
-      paintRows(painter, width, height, frame, count);
-      const qsizetype slice = std::min(kKeptImageWarmBytes, keptImage_.sizeInBytes() - keptImageWarmed_);
-      std::memset(keptImage_.bits() + keptImageWarmed_, 0, static_cast<std::size_t>(slice));
-      keptImageWarmed_ += slice;
-      keptImagePainted_ = false;
-      return finishFrame(painter, width, height, frame, timer);
-    }
-    if (!keptImagePainted_) {
-      // The image stands for every row, also where this frame repaints only some.
-      QPainter imagePainter(&keptImage_);
-      paintRows(imagePainter, width, height, frame, count, true);
-      keptImagePainted_ = true;
-    } else {
-      locateCaret(frame, count, width);
-    }
+    paintFromKeptImage(painter, size, ratio, frame, count);
+  }
+  return finishFrame(painter, width, height, frame, timer);
+}
+
+void LineRenderer::paintFromKeptImage(QPainter& painter, QSizeF size, qreal ratio, const LineFrame& frame,
+                                      std::size_t count) {
+  const auto width = static_cast<float>(size.width());
+  const auto height = static_cast<float>(size.height());
+  const QSize pixels(static_cast<int>(std::ceil(size.width() * ratio)),
+                     static_cast<int>(std::ceil(size.height() * ratio)));
+  if (keptImage_.size() != pixels) {
+    keptImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    keptImage_.setDevicePixelRatio(ratio);
+    keptImageWarmed_ = 0;
+    keptImagePaintedLines_ = 0;
+  }
+  // The image stands for the rows as far down as its memory is ready; below that they are painted as
+  // before while the rest of the memory is made ready a slice per frame.
+  const int usable = keptImageUsableLines(ratio);
+  if (keptImagePaintedLines_ < usable) {
+    // The image stands for every row, also where this frame repaints only some.
+    QPainter imagePainter(&keptImage_);
+    const QRectF strip(0, keptImagePaintedLines_ / ratio, width, (usable - keptImagePaintedLines_) / ratio);
+    imagePainter.setClipRect(strip);
+    paintRows(imagePainter, width, height, frame, count, QRegion(strip.toAlignedRect()));
+    keptImagePaintedLines_ = usable;
+  }
+  locateCaret(frame, count, width);
+  if (keptImagePaintedLines_ > 0) {
     // The image is opaque: copied, not blended.
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(0, 0), keptImage_);
+    painter.drawImage(QPointF(0, 0), keptImage_, QRectF(0, 0, pixels.width(), keptImagePaintedLines_));
     painter.restore();
   }
-  return finishFrame(painter, width, height, frame, timer);
+  if (keptImagePaintedLines_ < pixels.height()) {
+    const QRectF rest(0, keptImagePaintedLines_ / ratio, width, height - keptImagePaintedLines_ / ratio);
+    QRegion restRows(rest.toAlignedRect());
+    if (!frame.dirty.isEmpty()) restRows &= frame.dirty;
+    if (!restRows.isEmpty()) {
+      painter.save();
+      painter.setClipRect(rest, Qt::IntersectClip);
+      paintRows(painter, width, height, frame, count, restRows);
+      painter.restore();
+    }
+  }
+  if (keptImageWarmed_ < keptImage_.sizeInBytes()) {
+    const qsizetype slice = std::min(kKeptImageWarmBytes, keptImage_.sizeInBytes() - keptImageWarmed_);
+    std::memset(keptImage_.bits() + keptImageWarmed_, 0, static_cast<std::size_t>(slice));
+    keptImageWarmed_ += slice;
+  }
+}
+
+int LineRenderer::keptImageUsableLines(qreal ratio) const {
+  if (keptImageWarmed_ >= keptImage_.sizeInBytes()) return keptImage_.height();
+  // At a fractional ratio a band of whole pixels is no band of whole DIPs: the image waits until it is
+  // ready whole.
+  const auto step = static_cast<int>(ratio);
+  if (step < 1 || static_cast<qreal>(step) != ratio) return 0;
+  const auto lines = static_cast<int>(keptImageWarmed_ / keptImage_.bytesPerLine());
+  return lines / step * step;
 }
 
 bool LineRenderer::finishFrame(QPainter& painter, float width, float height, const LineFrame& frame,

@@ -79,10 +79,15 @@ class LineRenderer {
   };
   bool sameRows(const LineFrame& frame, std::size_t count, QSizeF size, qreal ratio) const;
   void keepRows(const LineFrame& frame, std::size_t count, QSizeF size, qreal ratio);
-  // The background, gutter, band and rows; places the caret when its row is among them. Only the rows the
-  // frame's dirty region touches unless `everyRow`.
+  // The background, gutter, band and rows; places the caret when its row is among them. Only the rows
+  // `dirty` touches unless it is empty.
   void paintRows(QPainter& painter, float width, float height, const LineFrame& frame, std::size_t count,
-                 bool everyRow = false);
+                 const QRegion& dirty);
+  // The kept rows again: copied from the image as far down as it holds them, painted below that.
+  void paintFromKeptImage(QPainter& painter, QSizeF size, qreal ratio, const LineFrame& frame,
+                          std::size_t count);
+  // How many lines of pixels of the image, from its top, can hold rows now.
+  int keptImageUsableLines(qreal ratio) const;
   // The caret, message, banner and badge over the rows.
   bool finishFrame(QPainter& painter, float width, float height, const LineFrame& frame,
                    const QElapsedTimer& timer);
@@ -121,7 +126,7 @@ class LineRenderer {
   KeptRows kept_;
   QImage keptImage_;               // kept from frame to frame at the view's size, its memory too
   qsizetype keptImageWarmed_ = 0;  // bytes of the image's memory touched so far
-  bool keptImagePainted_ = false;  // the image shows the kept rows
+  int keptImagePaintedLines_ = 0;  // lines of pixels from the image's top that show the kept rows
 };
 
 // Whether a position is inside a character cluster (a low surrogate, after a zero width joiner, or on a
