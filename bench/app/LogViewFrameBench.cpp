@@ -6,6 +6,7 @@
 // - a log named by VARNEK_BENCH_LOG (make a 2 GB one with ../shared/bench/genlog.py, style app, and warm
 //   the page cache) scrolled page by page from top to bottom and back: 64 places spread evenly over the
 //   file, 32 pages down from each on the way down and 32 pages up on the way back;
+// - the coloured log of the first scrolled by a wheel notch (three rows) per frame, 600 frames down;
 // - the caret moved along a 10 MB line, by characters, words, to its end and back, with and without wrap;
 // - a log growing by 10,000 lines a second while the view follows it (LIVE), for three seconds.
 // The frame targets are 4 ms for the full frame and 16 ms for the others; the counters give the mean,
@@ -287,14 +288,21 @@ void writeAppLog(const std::filesystem::path& path, std::uint64_t lines) {
   for (std::uint64_t i = 0; i < lines; ++i) out << appLogLine(i);
 }
 
+// Opens an app log of 200,000 coloured lines at its start and paints it once; null when it did not open.
+qv::app::CTailView* openColouredLog(FrameBenchWindow& window) {
+  writeAppLog(window.file("coloured.log"), 200'000);
+  qv::app::CTailView* view = window.open(window.file("coloured.log"));
+  if (view == nullptr) return nullptr;
+  view->goToStart();
+  window.paintFrame(*view);
+  return view;
+}
+
 void BM_LogViewFullFrame(benchmark::State& state) {
   const bool pageDown = state.range(0) != 0;
   FrameBenchWindow window;
-  writeAppLog(window.file("coloured.log"), 200'000);
-  qv::app::CTailView* view = window.open(window.file("coloured.log"));
+  qv::app::CTailView* view = openColouredLog(window);
   if (view == nullptr) return state.SkipWithError("the log did not open");
-  view->goToStart();
-  window.paintFrame(*view);
   state.counters["rows"] = view->rowsPerPage();
   FrameTimes times(4.0);
   for (auto _ : state) {
@@ -306,6 +314,25 @@ void BM_LogViewFullFrame(benchmark::State& state) {
   times.report(state);
 }
 BENCHMARK(BM_LogViewFullFrame)->Arg(0)->Arg(1)->ArgNames({"pageDown"})->Unit(benchmark::kMillisecond);
+
+// The coloured log scrolled by a wheel notch (three rows) per frame, 600 frames down.
+void BM_LogViewWheelScroll(benchmark::State& state) {
+  constexpr std::int64_t kNotchRows = 3;
+  constexpr int kFrames = 600;
+  FrameBenchWindow window;
+  qv::app::CTailView* view = openColouredLog(window);
+  if (view == nullptr) return state.SkipWithError("the log did not open");
+  FrameTimes times(16.0);
+  for (auto _ : state) {
+    for (int frame = 0; frame < kFrames; ++frame)
+      times.time([&] {
+        view->scrollRows(kNotchRows);
+        window.paintFrame(*view);
+      });
+  }
+  times.report(state);
+}
+BENCHMARK(BM_LogViewWheelScroll)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LogViewScrollBigLog(benchmark::State& state) {
   const char* log = std::getenv("VARNEK_BENCH_LOG");

@@ -188,5 +188,57 @@ TEST(LineRendererKeptRowsTest, AnImageReadyOnlyInPartLooksAsAFreshlyPaintedFrame
   }
 }
 
+TEST(LineRendererKeptRowsTest, RowsThatMovedByWholeRowsLookAsFreshlyPaintedOnes) {
+  // A view 400 high shows 25 rows of a 60-row document from `top`; the caret's band is on the view's
+  // row `caret`, and a frame repaints (or moves) only the image of its rows.
+  std::unique_ptr<RenderContext> context = RenderContext::create().value();
+  const QSize size(kKeptWidth, 400);
+  std::vector<VisibleRow> document(60);
+  for (std::size_t i = 0; i < document.size(); ++i) {
+    document[i].lineStart = i * 100;
+    document[i].nextLine = i * 100 + 100;
+    document[i].text = u"2026-12-14T10:00:00.123Z WARN  [worker-" + std::u16string(1, u'a' + i % 26) +
+                       u"] order " + std::u16string(i % 9 + 1, u'7') + u" served";
+    document[i].styles = {{25, 29, TextStyle{4}}};
+    document[i].lineNumber = i + 1;
+    document[i].lineNumberKnown = true;
+  }
+  struct Step {
+    const char* what;
+    std::size_t top;
+    std::uint64_t caret;
+    std::size_t rows = 25;  // fewer at the document's end
+  };
+  // The image's memory is made ready a slice per frame while the rows move (seven frames here), then it
+  // is painted whole, and the moves after that move its pixels.
+  const std::vector<Step> steps = {
+      {"first", 0, 3},           {"one row down", 1, 3},
+      {"one row down", 2, 3},    {"one row down", 3, 3},
+      {"one row down", 4, 3},    {"one row down", 5, 3},
+      {"one row down", 6, 3},    {"one row down", 7, 3},
+      {"one row down", 8, 3},    {"one row down", 9, 2},
+      {"three down", 12, 5},     {"two up", 10, 7},
+      {"a page down", 35, 0},    {"same", 35, 0},
+      {"to the end", 40, 0, 20}, {"up from the end", 38, 1, 22},
+      {"one down", 39, 19},
+  };
+  LineRenderer kept(*context);
+  std::vector<VisibleRow> rows;
+  for (const Step& step : steps) {
+    rows.assign(
+        document.begin() + static_cast<std::ptrdiff_t>(step.top),
+        document.begin() + static_cast<std::ptrdiff_t>(std::min(document.size(), step.top + step.rows)));
+    LineFrame frame = numberedRows(rows, step.caret);
+    const QImage shown = paintKept(kept, frame, size);
+    LineRenderer fresh(*context);
+    EXPECT_EQ(shown, paintKept(fresh, frame, size)) << step.what << " at " << step.top;
+    EXPECT_EQ(kept.caretDrawn(), fresh.caretDrawn()) << step.what;
+    ASSERT_EQ(kept.caretLocated(), fresh.caretLocated()) << step.what;
+    if (fresh.caretLocated()) {
+      EXPECT_EQ(kept.caretX(), fresh.caretX()) << step.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv
