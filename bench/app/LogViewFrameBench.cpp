@@ -6,14 +6,15 @@
 // - a log named by VARNEK_BENCH_LOG (make a 2 GB one with ../shared/bench/genlog.py, style app, and warm
 //   the page cache) scrolled page by page from top to bottom and back: 64 places spread evenly over the
 //   file, 32 pages down from each on the way down and 32 pages up on the way back;
+// - the coloured log of the first scrolled by a wheel notch (three rows) per frame, 600 frames down;
 // - the caret moved along a 10 MB line, by characters, words, to its end and back, with and without wrap;
 // - a log growing by 10,000 lines a second while the view follows it (LIVE), for three seconds.
 // The frame targets are 4 ms for the full frame and 16 ms for the others; the counters give the mean,
 // the 99th percentile and the slowest frame in milliseconds, and the same of the window thread's CPU time
 // per frame (cpu_*), which a machine busy with other work disturbs far less than the wall clock.
-// With VARNEK_BENCH_SLOW_FRAMES set, every frame over its target (over that many milliseconds when it is
-// a number) is listed on stderr with the events the window thread handled in it that took 1 ms or more,
-// so that a slow frame can be told by its cause.
+// With VARNEK_BENCH_SLOW_FRAMES set, every frame over its target in wall or CPU time (over that many
+// milliseconds when it is a number) is listed on stderr with its page faults and the events the window
+// thread handled in it that took 1 ms or more, so that a slow frame can be told by its cause.
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +42,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -191,6 +193,14 @@ class PaintCounter : public QObject {
   }
 };
 
+// First touches of fresh memory: on a virtual machine each costs microseconds, and a frame that takes
+// thousands is slow for that alone.
+long threadPageFaults() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 double threadCpuMillis() {
   timespec now{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -212,10 +222,12 @@ class FrameTimes {
     timingApplication()->take();
     const auto begin = FrameClock::now();
     const double cpuBegin = threadCpuMillis();
+    const long faultsBegin = threadPageFaults();
     step();
+    faults_ = threadPageFaults() - faultsBegin;
     cpuMillis_.push_back(threadCpuMillis() - cpuBegin);
     millis_.push_back(std::chrono::duration<double, std::milli>(FrameClock::now() - begin).count());
-    if (listSlow_ && millis_.back() > listOverMs_) listSlowFrame();
+    if (listSlow_ && (millis_.back() > listOverMs_ || cpuMillis_.back() > listOverMs_)) listSlowFrame();
   }
 
   void report(benchmark::State& state) {
@@ -246,12 +258,13 @@ class FrameTimes {
   }
 
   void listSlowFrame() {
-    std::fprintf(stderr, "frame %zu: %.1f ms, cpu %.1f ms\n", millis_.size() - 1, millis_.back(),
-                 cpuMillis_.back());
+    std::fprintf(stderr, "frame %zu: %.1f ms, cpu %.1f ms, faults %ld\n", millis_.size() - 1, millis_.back(),
+                 cpuMillis_.back(), faults_);
     for (const EventTimingApplication::SlowEvent& event : timingApplication()->take())
       std::fprintf(stderr, "  %6.1f ms  %s\n", event.millis, event.what.c_str());
   }
 
+  long faults_ = 0;  // of the last frame
   double budgetMs_;
   bool listSlow_;
   double listOverMs_ = 0;
@@ -275,14 +288,21 @@ void writeAppLog(const std::filesystem::path& path, std::uint64_t lines) {
   for (std::uint64_t i = 0; i < lines; ++i) out << appLogLine(i);
 }
 
+// Opens an app log of 200,000 coloured lines at its start and paints it once; null when it did not open.
+qv::app::CTailView* openColouredLog(FrameBenchWindow& window) {
+  writeAppLog(window.file("coloured.log"), 200'000);
+  qv::app::CTailView* view = window.open(window.file("coloured.log"));
+  if (view == nullptr) return nullptr;
+  view->goToStart();
+  window.paintFrame(*view);
+  return view;
+}
+
 void BM_LogViewFullFrame(benchmark::State& state) {
   const bool pageDown = state.range(0) != 0;
   FrameBenchWindow window;
-  writeAppLog(window.file("coloured.log"), 200'000);
-  qv::app::CTailView* view = window.open(window.file("coloured.log"));
+  qv::app::CTailView* view = openColouredLog(window);
   if (view == nullptr) return state.SkipWithError("the log did not open");
-  view->goToStart();
-  window.paintFrame(*view);
   state.counters["rows"] = view->rowsPerPage();
   FrameTimes times(4.0);
   for (auto _ : state) {
@@ -294,6 +314,25 @@ void BM_LogViewFullFrame(benchmark::State& state) {
   times.report(state);
 }
 BENCHMARK(BM_LogViewFullFrame)->Arg(0)->Arg(1)->ArgNames({"pageDown"})->Unit(benchmark::kMillisecond);
+
+// The coloured log scrolled by a wheel notch (three rows) per frame, 600 frames down.
+void BM_LogViewWheelScroll(benchmark::State& state) {
+  constexpr std::int64_t kNotchRows = 3;
+  constexpr int kFrames = 600;
+  FrameBenchWindow window;
+  qv::app::CTailView* view = openColouredLog(window);
+  if (view == nullptr) return state.SkipWithError("the log did not open");
+  FrameTimes times(16.0);
+  for (auto _ : state) {
+    for (int frame = 0; frame < kFrames; ++frame)
+      times.time([&] {
+        view->scrollRows(kNotchRows);
+        window.paintFrame(*view);
+      });
+  }
+  times.report(state);
+}
+BENCHMARK(BM_LogViewWheelScroll)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LogViewScrollBigLog(benchmark::State& state) {
   const char* log = std::getenv("VARNEK_BENCH_LOG");

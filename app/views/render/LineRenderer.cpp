@@ -294,12 +294,17 @@ void LineRenderer::paintBadge(QPainter& painter, const std::u16string& text, flo
                    Qt::AlignLeft | Qt::AlignVCenter, label);
 }
 
+bool LineRenderer::sameSettings(const LineFrame& frame, QSizeF size, qreal ratio) const {
+  const KeptRows& k = kept_;
+  return k.size == size && k.ratio == ratio && k.generation == context_.generation() &&
+         k.firstColumn == frame.firstColumn && k.showLineNumbers == frame.showLineNumbers &&
+         k.showObservationTime == frame.showObservationTime && k.numberWidth == frame.numberWidth &&
+         k.timeWidth == frame.timeWidth && k.gutterWidth == frame.gutterWidth;
+}
+
 bool LineRenderer::sameRows(const LineFrame& frame, std::size_t count, QSizeF size, qreal ratio) const {
   const KeptRows& k = kept_;
-  if (k.size != size || k.ratio != ratio || k.generation != context_.generation() ||
-      k.firstColumn != frame.firstColumn || k.showLineNumbers != frame.showLineNumbers ||
-      k.showObservationTime != frame.showObservationTime || k.numberWidth != frame.numberWidth ||
-      k.timeWidth != frame.timeWidth || k.gutterWidth != frame.gutterWidth || k.showBand != frame.showBand ||
+  if (!sameSettings(frame, size, ratio) || k.showBand != frame.showBand ||
       (frame.showBand && (k.bandFirstRow != frame.bandFirstRow || k.bandLastRow != frame.bandLastRow)) ||
       k.rows.size() != count || k.observationTimes != frame.observationTimes) {
     return false;
@@ -308,6 +313,44 @@ bool LineRenderer::sameRows(const LineFrame& frame, std::size_t count, QSizeF si
     if (!k.rows[i].looksLike((*frame.rows)[i])) return false;
   }
   return true;
+}
+
+bool LineRenderer::keptRowLooksLike(std::size_t kept, const LineFrame& frame, std::size_t row) const {
+  const KeptRows& k = kept_;
+  const std::u16string none;
+  const std::u16string& keptTime = kept < k.observationTimes.size() ? k.observationTimes[kept] : none;
+  const std::u16string& time = row < frame.observationTimes.size() ? frame.observationTimes[row] : none;
+  return k.rows[kept].looksLike((*frame.rows)[row]) && keptTime == time;
+}
+
+std::int64_t LineRenderer::rowsMovedFromKept(const LineFrame& frame, std::size_t count, QSizeF size,
+                                             qreal ratio) const {
+  const KeptRows& k = kept_;
+  if (count == 0 || k.rows.empty() || !sameSettings(frame, size, ratio)) return 0;
+  const float rowHeight = context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f;
+  const auto whole = static_cast<std::size_t>(static_cast<float>(size.height()) / rowHeight);
+  // Only rows the image holds whole can move; a row cut by its bottom is painted again.
+  const std::size_t keptWhole = std::min(k.rows.size(), whole);
+  const auto moves = [&](std::size_t keptFirst, std::size_t rowFirst) {
+    const std::size_t stay = std::min(keptWhole - keptFirst, count - rowFirst);
+    for (std::size_t i = 0; i < stay; ++i) {
+      if (!keptRowLooksLike(keptFirst + i, frame, rowFirst + i)) return false;
+    }
+    return stay > 0;
+  };
+  const VisibleRow& top = (*frame.rows)[0];
+  const VisibleRow& keptTop = k.rows[0];
+  for (std::size_t moved = 1; moved < keptWhole; ++moved) {
+    const VisibleRow& kept = k.rows[moved];
+    if (kept.lineStart == top.lineStart && kept.startChar == top.startChar && moves(moved, 0))
+      return static_cast<std::int64_t>(moved);
+  }
+  for (std::size_t moved = 1; moved < count; ++moved) {
+    const VisibleRow& row = (*frame.rows)[moved];
+    if (row.lineStart == keptTop.lineStart && row.startChar == keptTop.startChar && moves(0, moved))
+      return -static_cast<std::int64_t>(moved);
+  }
+  return 0;
 }
 
 void LineRenderer::keepRows(const LineFrame& frame, std::size_t count, QSizeF size, qreal ratio) {
@@ -331,9 +374,8 @@ void LineRenderer::keepRows(const LineFrame& frame, std::size_t count, QSizeF si
 }
 
 void LineRenderer::paintRows(QPainter& painter, float width, float height, const LineFrame& frame,
-                             std::size_t count, bool everyRow) {
+                             std::size_t count, const QRegion& dirty) {
   const float rowHeight = context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f;
-  const QRegion& dirty = everyRow ? QRegion() : frame.dirty;
   painter.fillRect(QRectF(0, 0, width, height), context_.color(kViewBackground));
   // A partial frame lays out only some rows: it does not age the layouts of the rows it leaves alone.
   if (dirty.isEmpty()) rowLayouts_.beginFrame(context_.generation());
@@ -360,7 +402,8 @@ void LineRenderer::paintRows(QPainter& painter, float width, float height, const
                            frame.caretColumn >= frame.firstColumn && frame.caretColumn >= row.startColumn;
     if (caretHere) caretColumn = frame.caretColumn - row.startColumn;
     painter.save();
-    painter.setClipRect(QRectF(left, y, width - left, rowHeight));
+    // Within the clip of the caller: a band of an image of the rows is painted with its rows.
+    painter.setClipRect(QRectF(left, y, width - left, rowHeight), Qt::IntersectClip);
     paintRow(painter, row, y, left, width, frame, caretHere ? &caretColumn : nullptr);
     painter.restore();
   }
@@ -393,43 +436,162 @@ bool LineRenderer::paintFrame(QPainter& painter, QSizeF size, const LineFrame& f
   const std::size_t count = frame.rows != nullptr ? std::min(frame.count, frame.rows->size()) : 0;
   const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
   // An image of the rows shows them as painting them would only over an opaque background.
-  if (context_.color(kViewBackground).alpha() != 255 || !sameRows(frame, count, size, ratio)) {
-    keptImagePainted_ = false;
-    paintRows(painter, width, height, frame, count);
-    keepRows(frame, count, size, ratio);
-  } else {
-    const QSize pixels(static_cast<int>(std::ceil(size.width() * ratio)),
-                       static_cast<int>(std::ceil(size.height() * ratio)));
-    if (keptImage_.size() != pixels) {
-      keptImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-      keptImage_.setDevicePixelRatio(ratio);
-      keptImageWarmed_ = 0;
-    }
-    if (keptImageWarmed_ < keptImage_.sizeInBytes()) {
-      // The same rows again, likely to stay: painted as before while the image's memory is made
-      // ready a slice per frame.
-      paintRows(painter, width, height, frame, count);
-      const qsizetype slice = std::min(kKeptImageWarmBytes, keptImage_.sizeInBytes() - keptImageWarmed_);
-      std::memset(keptImage_.bits() + keptImageWarmed_, 0, static_cast<std::size_t>(slice));
-      keptImageWarmed_ += slice;
-      keptImagePainted_ = false;
-      return finishFrame(painter, width, height, frame, timer);
-    }
-    if (!keptImagePainted_) {
-      // The image stands for every row, also where this frame repaints only some.
-      QPainter imagePainter(&keptImage_);
-      paintRows(imagePainter, width, height, frame, count, true);
-      keptImagePainted_ = true;
+  const bool opaque = context_.color(kViewBackground).alpha() == 255;
+  if (opaque && sameRows(frame, count, size, ratio)) {
+    paintFromKeptImage(painter, size, ratio, frame, count);
+  } else if (const std::int64_t moved =
+                 opaque && frame.dirty.isEmpty() ? rowsMovedFromKept(frame, count, size, ratio) : 0;
+             moved != 0) {
+    // The view scrolls by rows: the image follows them from the frame it holds whole, is painted whole
+    // when it is ready, and is made ready while it is not.
+    if (keptImagePaintedLines_ > 0 && keptImagePaintedLines_ == keptImage_.height() &&
+        moveKeptImage(moved, size, ratio, frame, count)) {
+      blitKeptImage(painter, keptImage_.height());
     } else {
-      locateCaret(frame, count, width);
+      keptImagePaintedLines_ = 0;
+      if (keptImageReady(size, ratio)) {
+        paintFromKeptImage(painter, size, ratio, frame, count);
+      } else {
+        // A part of the image would be painted again at the next move: the rows are painted directly.
+        paintRows(painter, width, height, frame, count, frame.dirty);
+        warmKeptImage(size, ratio);
+      }
+      keepRows(frame, count, size, ratio);
     }
-    // The image is opaque: copied, not blended.
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(0, 0), keptImage_);
-    painter.restore();
+  } else {
+    keptImagePaintedLines_ = 0;
+    paintRows(painter, width, height, frame, count, frame.dirty);
+    keepRows(frame, count, size, ratio);
   }
   return finishFrame(painter, width, height, frame, timer);
+}
+
+void LineRenderer::paintFromKeptImage(QPainter& painter, QSizeF size, qreal ratio, const LineFrame& frame,
+                                      std::size_t count) {
+  const auto width = static_cast<float>(size.width());
+  const auto height = static_cast<float>(size.height());
+  const QSize pixels = keptImagePixels(size, ratio);
+  if (keptImage_.size() != pixels) makeKeptImage(pixels, ratio);
+  // The image stands for the rows as far down as its memory is ready; below that they are painted as
+  // before while the rest of the memory is made ready a slice per frame.
+  const int usable = keptImageUsableLines(ratio);
+  if (keptImagePaintedLines_ < usable) {
+    // The image stands for every row, also where this frame repaints only some.
+    QPainter imagePainter(&keptImage_);
+    const QRectF strip(0, keptImagePaintedLines_ / ratio, width, (usable - keptImagePaintedLines_) / ratio);
+    imagePainter.setClipRect(strip);
+    paintRows(imagePainter, width, height, frame, count, QRegion(strip.toAlignedRect()));
+    keptImagePaintedLines_ = usable;
+  }
+  locateCaret(frame, count, width);
+  blitKeptImage(painter, keptImagePaintedLines_);
+  if (keptImagePaintedLines_ < pixels.height()) {
+    const QRectF rest(0, keptImagePaintedLines_ / ratio, width, height - keptImagePaintedLines_ / ratio);
+    QRegion restRows(rest.toAlignedRect());
+    if (!frame.dirty.isEmpty()) restRows &= frame.dirty;
+    if (!restRows.isEmpty()) {
+      painter.save();
+      painter.setClipRect(rest, Qt::IntersectClip);
+      paintRows(painter, width, height, frame, count, restRows);
+      painter.restore();
+    }
+  }
+  warmKeptImage(size, ratio);
+}
+
+QSize LineRenderer::keptImagePixels(QSizeF size, qreal ratio) {
+  return QSize(static_cast<int>(std::ceil(size.width() * ratio)),
+               static_cast<int>(std::ceil(size.height() * ratio)));
+}
+
+void LineRenderer::makeKeptImage(QSize pixels, qreal ratio) {
+  keptImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  keptImage_.setDevicePixelRatio(ratio);
+  keptImageWarmed_ = 0;
+  keptImagePaintedLines_ = 0;
+}
+
+bool LineRenderer::keptImageReady(QSizeF size, qreal ratio) const {
+  return keptImage_.size() == keptImagePixels(size, ratio) && keptImageWarmed_ >= keptImage_.sizeInBytes();
+}
+
+void LineRenderer::warmKeptImage(QSizeF size, qreal ratio) {
+  const QSize pixels = keptImagePixels(size, ratio);
+  if (keptImage_.size() != pixels) makeKeptImage(pixels, ratio);
+  if (keptImageWarmed_ >= keptImage_.sizeInBytes()) return;
+  const qsizetype slice = std::min(kKeptImageWarmBytes, keptImage_.sizeInBytes() - keptImageWarmed_);
+  std::memset(keptImage_.bits() + keptImageWarmed_, 0, static_cast<std::size_t>(slice));
+  keptImageWarmed_ += slice;
+}
+
+bool LineRenderer::moveKeptImage(std::int64_t moved, QSizeF size, qreal ratio, const LineFrame& frame,
+                                 std::size_t count) {
+  const float rowHeight = context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f;
+  const auto rows = static_cast<std::size_t>(std::abs(moved));
+  const double shift = static_cast<double>(rows) * rowHeight * ratio;
+  // Pixels move by whole lines only: rows of a fractional height are painted again.
+  if (shift != std::floor(shift) || shift >= keptImage_.height()) return false;
+  const auto lines = static_cast<qsizetype>(shift);
+  const qsizetype lineBytes = keptImage_.bytesPerLine();
+  const qsizetype kept = (keptImage_.height() - lines) * lineBytes;
+  uchar* bits = keptImage_.bits();
+  if (moved > 0)
+    std::memmove(bits, bits + lines * lineBytes, static_cast<std::size_t>(kept));
+  else
+    std::memmove(bits + lines * lineBytes, bits, static_cast<std::size_t>(kept));
+
+  // What the moved pixels do not show: the rows that came in, a row the image held only in part, and the
+  // rows whose band changed.
+  const auto width = static_cast<float>(size.width());
+  const auto height = static_cast<float>(size.height());
+  const auto rowRect = [&](std::size_t first, std::size_t end) {
+    return QRectF(0, static_cast<float>(first) * rowHeight, width,
+                  static_cast<float>(end - first) * rowHeight)
+        .toAlignedRect();
+  };
+  const auto whole = static_cast<std::size_t>(height / rowHeight);
+  const std::size_t keptWhole = std::min(kept_.rows.size(), whole);
+  const std::size_t first = moved > 0 ? 0 : rows;
+  const std::size_t end = std::min(count, moved > 0 ? keptWhole - rows : keptWhole + rows);
+  QRegion repaint;
+  if (first > 0) repaint += rowRect(0, first);
+  repaint += QRectF(0, static_cast<float>(end) * rowHeight, width, height).toAlignedRect();
+  const auto bandHas = [](bool shown, std::uint64_t bandFirst, std::uint64_t bandLast, std::uint64_t row) {
+    return shown && row >= bandFirst && row <= bandLast;
+  };
+  for (std::size_t i = first; i < end; ++i) {
+    const std::uint64_t keptRow = moved > 0 ? i + rows : i - rows;
+    if (bandHas(kept_.showBand, kept_.bandFirstRow, kept_.bandLastRow, keptRow) !=
+        bandHas(frame.showBand, frame.bandFirstRow, frame.bandLastRow, i))
+      repaint += rowRect(i, i + 1);
+  }
+  {
+    QPainter imagePainter(&keptImage_);
+    imagePainter.setClipRegion(repaint);
+    paintRows(imagePainter, width, height, frame, count, repaint);
+  }
+  keepRows(frame, count, size, ratio);
+  locateCaret(frame, count, width);
+  return true;
+}
+
+void LineRenderer::blitKeptImage(QPainter& painter, int lines) {
+  if (lines <= 0) return;
+  // The image is opaque: copied, not blended.
+  painter.save();
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(QPointF(0, 0), keptImage_, QRectF(0, 0, keptImage_.width(), lines));
+  painter.restore();
+}
+
+int LineRenderer::keptImageUsableLines(qreal ratio) const {
+  if (keptImageWarmed_ >= keptImage_.sizeInBytes()) return keptImage_.height();
+  // At a fractional ratio a band of whole pixels is no band of whole DIPs: the image waits until it is
+  // ready whole.
+  const auto step = static_cast<int>(ratio);
+  if (step < 1 || static_cast<qreal>(step) != ratio) return 0;
+  const auto lines = static_cast<int>(keptImageWarmed_ / keptImage_.bytesPerLine());
+  return lines / step * step;
 }
 
 bool LineRenderer::finishFrame(QPainter& painter, float width, float height, const LineFrame& frame,

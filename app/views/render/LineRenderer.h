@@ -3,7 +3,9 @@
 // styles and background highlights, the current-line band, the caret, a message, a status banner and
 // the LIVE / PAUSED badge. It knows nothing of documents. Monospaced rows are laid out once and reused
 // from frame to frame while their text, styles and width stay the same; rows painted twice alike (a
-// caret that moves or blinks over rows that stay) are kept as an image and shown from it after that.
+// caret that moves or blinks over rows that stay) are kept as an image and shown from it after that; when
+// a whole frame's rows moved by whole rows, the image's pixels move with them and only the rows that came
+// in are painted into it.
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -77,12 +79,33 @@ class LineRenderer {
     std::uint64_t bandFirstRow = 0;
     std::uint64_t bandLastRow = 0;
   };
+  // Whatever the kept rows were painted with besides the rows, the band and the gutter's times.
+  bool sameSettings(const LineFrame& frame, QSizeF size, qreal ratio) const;
   bool sameRows(const LineFrame& frame, std::size_t count, QSizeF size, qreal ratio) const;
+  bool keptRowLooksLike(std::size_t kept, const LineFrame& frame, std::size_t row) const;
+  // How many rows the frame's rows moved up (down when negative) from the kept ones that fit the view
+  // whole, when the rows that stay on screen look as they did; 0 otherwise.
+  std::int64_t rowsMovedFromKept(const LineFrame& frame, std::size_t count, QSizeF size, qreal ratio) const;
   void keepRows(const LineFrame& frame, std::size_t count, QSizeF size, qreal ratio);
-  // The background, gutter, band and rows; places the caret when its row is among them. Only the rows the
-  // frame's dirty region touches unless `everyRow`.
+  // The background, gutter, band and rows; places the caret when its row is among them. Only the rows
+  // `dirty` touches unless it is empty.
   void paintRows(QPainter& painter, float width, float height, const LineFrame& frame, std::size_t count,
-                 bool everyRow = false);
+                 const QRegion& dirty);
+  // The kept rows again: copied from the image as far down as it holds them, painted below that.
+  void paintFromKeptImage(QPainter& painter, QSizeF size, qreal ratio, const LineFrame& frame,
+                          std::size_t count);
+  // Moves the image's pixels by the rows moved and paints into it what they leave; false (nothing done)
+  // when they do not move by whole pixels.
+  bool moveKeptImage(std::int64_t moved, QSizeF size, qreal ratio, const LineFrame& frame, std::size_t count);
+  void blitKeptImage(QPainter& painter, int lines);
+  static QSize keptImagePixels(QSizeF size, qreal ratio);
+  void makeKeptImage(QSize pixels, qreal ratio);
+  // Whether the image has the view's size and all its memory is ready.
+  bool keptImageReady(QSizeF size, qreal ratio) const;
+  // Makes the image of the view's size, and a slice more of its memory ready.
+  void warmKeptImage(QSizeF size, qreal ratio);
+  // How many lines of pixels of the image, from its top, can hold rows now.
+  int keptImageUsableLines(qreal ratio) const;
   // The caret, message, banner and badge over the rows.
   bool finishFrame(QPainter& painter, float width, float height, const LineFrame& frame,
                    const QElapsedTimer& timer);
@@ -121,7 +144,7 @@ class LineRenderer {
   KeptRows kept_;
   QImage keptImage_;               // kept from frame to frame at the view's size, its memory too
   qsizetype keptImageWarmed_ = 0;  // bytes of the image's memory touched so far
-  bool keptImagePainted_ = false;  // the image shows the kept rows
+  int keptImagePaintedLines_ = 0;  // lines of pixels from the image's top that show the kept rows
 };
 
 // Whether a position is inside a character cluster (a low surrogate, after a zero width joiner, or on a
