@@ -41,6 +41,7 @@ ROWS = [
     ("line index", "SparseLineIndexBench", "BM_BuildSparseLineIndex/4194304/", ["cat"], "time"),
     ("full frame", "LogViewFrameBench", "BM_LogViewFullFrame/pageDown:0", None, "frames"),
     ("full frame, page down", "LogViewFrameBench", "BM_LogViewFullFrame/pageDown:1", None, "frames"),
+    ("wheel, 3 rows a frame", "LogViewFrameBench", "BM_LogViewWheelScroll", None, "frames"),
     ("scroll the log", "LogViewFrameBench", "BM_LogViewScrollBigLog", None, "frames"),
     ("long line", "LogViewFrameBench", "BM_LogViewLongLineCaret", None, "frames"),
     ("LIVE", "LogViewFrameBench", "BM_LogViewLiveGrowth", None, "frames"),
