@@ -140,7 +140,15 @@ bool AnalysisTask::readRow(const scan::Stored& hit, std::optional<std::int64_t> 
   } else {
     ReadSource* state = openSource(static_cast<std::size_t>(hit.source));
     std::uint64_t contentEnd = 0;
-    if (!state || !state->readLine(hit.lineStart, lineBytes_, lineText_, nullptr, contentEnd)) return false;
+    if (!state) return false;
+    const Result<bool> read =
+        state->readLineOrBusy(hit.lineStart, lineBytes_, lineText_, nullptr, contentEnd);
+    if (!read) {
+      // A busy archive reader is no unreadable row: the same hit is read again after the pause.
+      readerPending_ = true;
+      return false;
+    }
+    if (!*read) return false;
     if (needsFields_) record = readLineRecord(*state, hit.source, hit.lineStart);
   }
   aggregation_.add(record, lineText_, time, cursor_);

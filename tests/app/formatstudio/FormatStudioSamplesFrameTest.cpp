@@ -25,6 +25,7 @@
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/profile/DefinitionFields.h"
+#include "support/window/FileDialogAnswer.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "workspace/model/ViewState.h"
@@ -196,8 +197,7 @@ TEST_F(FormatStudioSamplesFrameTest, TheCurrentSampleComesFromAFileThePasteboard
   ModalAnswers answers({[&](QWidget& dialog) {
     auto* chooser = qobject_cast<QFileDialog*>(&dialog);
     ASSERT_NE(chooser, nullptr);
-    chooser->selectFile(QString::fromStdU16String(path));
-    static_cast<QDialog*>(chooser)->accept();
+    test::pickFileIn(*chooser, QString::fromStdU16String(path));
   }});
   studioButton("Load Sa&mple...")->click();
   EXPECT_EQ(answers.unanswered(), 0u);

@@ -14,10 +14,12 @@
 #include "search/filescan/FileScan.h"
 #include "search/predicates/CompiledPredicate.h"
 #include "search/service/SearchSession.h"
+#include "sources/archive/ArchiveFailure.h"
 #include "sources/file/FileSource.h"
 #include "support/files/TempFolder.h"
 #include "support/protocol/ParsedJson.h"
 #include "support/search/AnalysisJson.h"
+#include "support/sources/BusyOnceSource.h"
 
 namespace qv {
 namespace {
@@ -197,6 +199,7 @@ struct AnalysisTestReopener : scan::IRefineReopener {
   std::uint64_t size = 0;
   int calls = 0;
   int waitsLeft = 0;
+  const char* busyContext = nullptr;  // each offset's first read answers busy, as an archive entry's may
   Result<scan::RefineReader> reopen(std::size_t, const std::atomic<bool>*, bool& wait) override {
     ++calls;
     if (waitsLeft > 0) {
@@ -208,6 +211,8 @@ struct AnalysisTestReopener : scan::IRefineReopener {
     if (!source) return source.error();
     scan::RefineReader reader;
     reader.source = std::move(*source);
+    if (busyContext != nullptr)
+      reader.source = std::make_unique<test::BusyOnceSource>(std::move(reader.source), busyContext);
     reader.dataEnd = size;
     reader.format = format;
     return reader;
@@ -289,6 +294,25 @@ TEST(SessionAnalysisTest, ATaskReadsTheStoredHitsAgainAndCountsEachLineOnce) {
   EXPECT_EQ(snapshot.sources[0].displayName, u"app.csv");
   EXPECT_EQ(fixture.changes, 1);
   EXPECT_EQ(fixture.reopener->calls, 2);
+}
+
+// A reread source whose archive readers are busy, or still decoding toward the line, is waited for: its
+// rows are read again, none is counted unreadable, and the result is the one a free source gives.
+TEST(SessionAnalysisTest, ABusySourceIsReadAgainAndNoRowIsUnreadable) {
+  for (const char* context : {kArchiveReadersBusy, kArchiveDecodingAhead}) {
+    TaskFixture fixture;
+    fixture.reopener->busyContext = context;
+    auto task = fixture.task(uR"({"groupBy":["user"],"number":"ms","top":2})");
+    TaskFixture::runToEnd(*task);
+    const AnalysisSnapshot snapshot = task->snapshot();
+    EXPECT_TRUE(snapshot.finished) << context;
+    EXPECT_EQ(snapshot.hitsDone, 72u) << context;
+    EXPECT_EQ(snapshot.unreadable, 0u) << context;
+    EXPECT_EQ(snapshot.result.rowsSeen, 60u) << context;
+    EXPECT_EQ(snapshot.result.groupCount, 3u) << context;
+    EXPECT_DOUBLE_EQ(snapshot.result.number.sum, 1770) << context;
+    EXPECT_FALSE(fixture.delays.empty()) << context;
+  }
 }
 
 TEST(SessionAnalysisTest, ATaskThatOnlyCountsNeverReadsASource) {

@@ -11,6 +11,7 @@
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FileDialogAnswer.h"
 #include "support/window/ModalAnswers.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/FileChooser.h"
@@ -79,8 +80,7 @@ TEST_F(ForensicChooserTest, DecliningTheWarningShowsNoDialogAndDoNotAskAgainHold
   test::ModalAnswers answers({[&](QWidget& dialog) {
     auto* files = qobject_cast<QFileDialog*>(&dialog);
     ASSERT_NE(files, nullptr);
-    files->selectFile(QString::fromStdString(picked));
-    static_cast<QDialog*>(files)->accept();
+    test::pickFileIn(*files, QString::fromStdString(picked));
   }});
   EXPECT_EQ(chooseFile(nullptr, u"Choose", utf8ToUtf16(picked), u"Logs", u"*.log"), utf8ToUtf16(picked));
 }
