@@ -130,12 +130,20 @@ class PanelsBenchWindow {
     frame_->openFiles(command);
     qv::Workspace& workspace = *frame_->workspace();
     const auto until = Clock::now() + std::chrono::minutes(2);
+    bool timesAsked = false;
     while (Clock::now() < until) {
       QApplication::processEvents();
       const std::vector<std::uint32_t> ids = workspace.fileDocumentIds();
       if (!ids.empty()) {
-        const qv::LineIndexState index = workspace.findEntryById(ids.back())->lineIndexState();
-        if (index.tailScannedTo >= index.dataEnd && (!index.headWanted || index.headComplete)) break;
+        qv::DocumentSession& session = *workspace.findEntryById(ids.back());
+        const qv::LineIndexState index = session.lineIndexState();
+        // The time index the status strip asks for is built too: the moves time the window's work, not a
+        // background job of the open sharing the one core the bench is pinned to.
+        if (index.tailScannedTo >= index.dataEnd && (!index.headWanted || index.headComplete)) {
+          if (!timesAsked) session.ensureTimeIndex();
+          timesAsked = true;
+          if (!session.timeJobRunning()) break;
+        }
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
