@@ -9,7 +9,7 @@
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
-#include "core/tasks/TaskExecutor.h"
+#include "core/tasks/PausingSlices.h"
 #include "core/text/DisplayText.h"
 #include "core/text/NumberText.h"
 #include "core/text/Utf.h"
@@ -414,17 +414,11 @@ void ExportService::launch(const std::shared_ptr<Running>& running, JobSpec job)
   running->job = jobs_->add(std::move(job), preciseNow());
   current_ = running;
   if (onJobsChanged_) onJobsChanged_();
-  executor_->post([running, executor = executor_] { return slice(running, *executor); }, kExportTask);
+  // A document export that must wait for its source runs its next slice after the pause.
+  postPausingSlices(
+      *executor_, kExportTask, [running] { return step(*running); },
+      [running] { return running->records ? running->records->retryAfterMs() : std::int64_t{0}; });
   timer_->start();
-}
-
-bool ExportService::slice(const std::shared_ptr<Running>& running, TaskExecutor& executor) {
-  if (!step(*running)) return false;
-  const std::int64_t pause = running->records ? running->records->retryAfterMs() : 0;
-  if (pause <= 0) return true;
-  // The wait holds no worker: the next slice is posted for later.
-  executor.postAfter([running, &executor] { return slice(running, executor); }, pause, kExportTask);
-  return false;
 }
 
 bool ExportService::step(Running& running) {

@@ -162,8 +162,6 @@ class ExportService final : public IExportService {
   // cannot be made.
   std::unique_ptr<FileExportSink> createSink(const std::u16string& path);
   static bool step(Running& running);
-  // One slice on `executor`; a document export that must wait runs its next slice after the pause.
-  static bool slice(const std::shared_ptr<Running>& running, TaskExecutor& executor);
 
   QWidget* owner_ = nullptr;
   std::function<ExportEncoding()> encoding_;

@@ -1,5 +1,6 @@
 #include "documents/caret/ColumnJob.h"
 
+#include "core/tasks/PausingSlices.h"
 #include "documents/caret/CodePointCount.h"
 #include "sources/archive/BusyRead.h"
 
@@ -24,14 +25,9 @@ constexpr const char* kColumnTask = "task";
 }  // namespace
 
 void ColumnJob::post(const std::shared_ptr<ColumnJob>& job, TaskExecutor& executor) {
-  executor.post([job, &executor] { return slice(job, executor); }, kColumnTask);
-}
-
-bool ColumnJob::slice(const std::shared_ptr<ColumnJob>& job, TaskExecutor& executor) {
-  if (!job->run()) return false;
-  if (job->retryAfterMs_ <= 0) return true;
-  executor.postAfter([job, &executor] { return slice(job, executor); }, job->retryAfterMs_, kColumnTask);
-  return false;
+  // A job that waits for a busy source runs its next slice after the pause.
+  postPausingSlices(
+      executor, kColumnTask, [job] { return job->run(); }, [job] { return job->retryAfterMs(); });
 }
 
 bool ColumnJob::readFailed(const Error& error) {

@@ -68,8 +68,6 @@ class ColumnJob {
   std::uint64_t target() const { return target_; }
 
  private:
-  // One slice on `executor`; a job that waits for a busy source runs its next slice after the pause.
-  static bool slice(const std::shared_ptr<ColumnJob>& job, TaskExecutor& executor);
   bool end(bool found);
   // A failed read: the slice ends to be made again when the source was busy, else the job ends.
   bool readFailed(const Error& error);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/tasks/PausingSlices.h"
 #include "sources/archive/BusyRead.h"
 
 namespace qv {
@@ -28,14 +29,9 @@ TimeJob::TimeJob(TimeJobSetup setup)
 }
 
 void TimeJob::post(const std::shared_ptr<TimeJob>& job, TaskExecutor& executor) {
-  executor.post([job, &executor] { return slice(job, executor); }, job->taskName());
-}
-
-bool TimeJob::slice(const std::shared_ptr<TimeJob>& job, TaskExecutor& executor) {
-  if (!job->run()) return false;
-  if (job->retryAfterMs_ <= 0) return true;
-  executor.postAfter([job, &executor] { return slice(job, executor); }, job->retryAfterMs_, job->taskName());
-  return false;
+  // A job that waits for a busy source runs its next slice after the pause.
+  postPausingSlices(
+      executor, job->taskName(), [job] { return job->run(); }, [job] { return job->retryAfterMs(); });
 }
 
 bool TimeJob::waitForBusy(const Error& error) {

@@ -86,8 +86,6 @@ class TimeJob {
   double progress() const;
 
  private:
-  // One slice on `executor`; a job that waits for a busy source runs its next slice after the pause.
-  static bool slice(const std::shared_ptr<TimeJob>& job, TaskExecutor& executor);
   const char* taskName() const { return target_ ? "go to time" : "time index"; }
   bool finish(bool indexComplete, std::optional<GoToTimeAnswer> answer);
   // A failed read: true when the source was busy and the slice is to be made again.

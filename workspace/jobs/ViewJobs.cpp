@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/tasks/TaskExecutor.h"
+#include "core/tasks/PausingSlices.h"
 
 namespace qv {
 namespace {
@@ -17,15 +17,11 @@ std::int64_t nowMs() {
 constexpr const char* kFindTask = "find";
 constexpr const char* kCountTask = "match count";
 
-// One slice; a job whose scan waits for a busy source runs its next slice after the pause, holding no
-// worker meanwhile.
+// Its slices; a job whose scan waits for a busy source runs its next slice after the pause.
 template <class Job>
-bool runViewSlice(const std::shared_ptr<Job>& job, TaskExecutor& executor, const char* name) {
-  if (!job->runSlice()) return false;
-  if (job->retryAfterMs <= 0) return true;
-  executor.postAfter([job, &executor, name] { return runViewSlice(job, executor, name); }, job->retryAfterMs,
-                     name);
-  return false;
+void postViewSlices(TaskExecutor& executor, std::shared_ptr<Job> job, const char* name) {
+  postPausingSlices(
+      executor, name, [job] { return job->runSlice(); }, [job] { return job->retryAfterMs; });
 }
 
 }  // namespace
@@ -99,13 +95,11 @@ bool ViewCountJob::runSlice() {
 }
 
 void postViewJob(TaskExecutor& executor, std::shared_ptr<ViewFindJob> job) {
-  executor.post([job = std::move(job), &executor] { return runViewSlice(job, executor, kFindTask); },
-                kFindTask);
+  postViewSlices(executor, std::move(job), kFindTask);
 }
 
 void postViewJob(TaskExecutor& executor, std::shared_ptr<ViewCountJob> job) {
-  executor.post([job = std::move(job), &executor] { return runViewSlice(job, executor, kCountTask); },
-                kCountTask);
+  postViewSlices(executor, std::move(job), kCountTask);
 }
 
 }  // namespace qv

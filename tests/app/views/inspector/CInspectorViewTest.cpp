@@ -25,6 +25,7 @@
 #include "app/views/inspector/InspectorLayout.h"
 #include "core/text/Utf.h"
 #include "support/window/PaintRegions.h"
+#include "support/window/ScreenImage.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/CommandEvent.h"
 #include "ui/iconbutton/CIconButton.h"
@@ -470,17 +471,8 @@ TEST_F(CInspectorViewTest, ANewRecordRepaintsItsRowsAndTheScreenShowsTheWholePan
   for (int round = 0; round < 3; ++round) QApplication::processEvents();
   test::PaintRegions paints;
   view->viewport()->installEventFilter(&paints);
-  const auto onScreen = [&] {
-    const QPoint origin = view->viewport()->mapTo(view.get(), QPoint(0, 0));
-    const QSize size = view->viewport()->size();
-    return view->screen()
-        ->grabWindow(view->winId(), origin.x(), origin.y(), size.width(), size.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-  };
-  const auto fullPaint = [&] {
-    return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  };
+  const auto onScreen = [&] { return test::shownOnScreen(*view->viewport()); };
+  const auto fullPaint = [&] { return test::paintedWhole(*view->viewport()); };
 
   InspectorModel next = inspectorFileModel();
   next.sections[1].rows[0].value = u"WARN";

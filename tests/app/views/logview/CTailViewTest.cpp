@@ -22,6 +22,7 @@
 #include "app/views/services/ViewTrace.h"
 #include "core/settings/Settings.h"
 #include "support/window/PaintRegions.h"
+#include "support/window/ScreenImage.h"
 
 namespace qv::app {
 namespace {
@@ -186,18 +187,9 @@ class CTailViewScreenTest : public CTailViewTest {
     for (int round = 0; round < 4; ++round) QApplication::processEvents();
   }
   // What the screen shows of the view: the window's pixels, partial paints and all.
-  QImage onScreen() const {
-    const QPoint origin = view->viewport()->mapTo(view.get(), QPoint(0, 0));
-    const QSize size = view->viewport()->size();
-    return view->screen()
-        ->grabWindow(view->winId(), origin.x(), origin.y(), size.width(), size.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-  }
+  QImage onScreen() const { return test::shownOnScreen(*view->viewport()); }
   // A paint of the whole view in its present state.
-  QImage fullPaint() const {
-    return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  }
+  QImage fullPaint() const { return test::paintedWhole(*view->viewport()); }
 
   test::PaintRegions painted;
   const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
