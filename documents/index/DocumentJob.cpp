@@ -12,8 +12,10 @@ DocumentJob::DocumentJob(std::uint32_t id, Notify callback) : documentId(id), no
 
 void DocumentJob::kick(const std::shared_ptr<DocumentJob>& job, TaskExecutor* executor) {
   if (!job || !executor) return;
-  job->kicked.store(true, std::memory_order_release);
-  if (job->scheduled.exchange(true, std::memory_order_acq_rel)) return;
+  // Sequentially consistent, as in the task below: with release and acquire alone, the task's store of
+  // `scheduled` and its load of `kicked` may pass each other, and a kick landing just then is lost.
+  job->kicked.store(true);
+  if (job->scheduled.exchange(true)) return;
   post(job, executor, 0);
 }
 
@@ -27,10 +29,9 @@ void DocumentJob::post(const std::shared_ptr<DocumentJob>& job, TaskExecutor* ex
       post(job, executor, kReaderRetryMs);
       return false;
     }
-    job->scheduled.store(false, std::memory_order_release);
+    job->scheduled.store(false);
     // A kick that arrived during the step gets its step here, unless another kick already queued one.
-    if (job->kicked.load(std::memory_order_acquire) && !job->stop->load(std::memory_order_acquire) &&
-        !job->scheduled.exchange(true, std::memory_order_acq_rel)) {
+    if (job->kicked.load() && !job->stop->load(std::memory_order_acquire) && !job->scheduled.exchange(true)) {
       return true;
     }
     return false;
