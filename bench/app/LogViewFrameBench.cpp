@@ -36,7 +36,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -207,6 +209,42 @@ double threadCpuMillis() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// Every thread of the process: on one pinned core, the part of a slow frame's wall time that is neither
+// the window thread's nor this is time another process or the machine took.
+double processCpuMillis() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Each thread's time on a core so far, in nanoseconds, with its name: read only while slow frames are
+// listed, to name the threads that took a slow frame's core.
+struct ThreadTime {
+  std::string name;
+  std::uint64_t nanos = 0;
+};
+std::map<std::string, ThreadTime> threadTimes() {
+  std::map<std::string, ThreadTime> times;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    ThreadTime time;
+    std::ifstream(entry.path() / "schedstat") >> time.nanos;
+    std::getline(std::ifstream(entry.path() / "comm"), time.name);
+    // The nice value and the policy are the 19th and 41st fields of stat, the name (2nd) in brackets before
+    // it may hold spaces.
+    std::string stat;
+    std::getline(std::ifstream(entry.path() / "stat"), stat);
+    std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
+    std::string field;
+    for (int i = 3; i <= 41 && fields >> field; ++i) {
+      if (i == 19) time.name += ", nice " + field;
+      if (i == 41) time.name += ", policy " + field;
+    }
+    times.emplace(entry.path().filename().string(), std::move(time));
+  }
+  return times;
+}
+
 // Collects frame times and reports them as counters of the benchmark.
 class FrameTimes {
  public:
@@ -222,9 +260,12 @@ class FrameTimes {
     timingApplication()->take();
     const auto begin = FrameClock::now();
     const double cpuBegin = threadCpuMillis();
+    const double processBegin = processCpuMillis();
     const long faultsBegin = threadPageFaults();
+    if (listSlow_) threadsBegin_ = threadTimes();
     step();
     faults_ = threadPageFaults() - faultsBegin;
+    processMillis_ = processCpuMillis() - processBegin;
     cpuMillis_.push_back(threadCpuMillis() - cpuBegin);
     millis_.push_back(std::chrono::duration<double, std::milli>(FrameClock::now() - begin).count());
     if (listSlow_ && (millis_.back() > listOverMs_ || cpuMillis_.back() > listOverMs_)) listSlowFrame();
@@ -258,13 +299,23 @@ class FrameTimes {
   }
 
   void listSlowFrame() {
-    std::fprintf(stderr, "frame %zu: %.1f ms, cpu %.1f ms, faults %ld\n", millis_.size() - 1, millis_.back(),
-                 cpuMillis_.back(), faults_);
+    std::fprintf(stderr, "frame %zu: %.1f ms, cpu %.1f ms, process cpu %.1f ms, faults %ld\n",
+                 millis_.size() - 1, millis_.back(), cpuMillis_.back(), processMillis_, faults_);
     for (const EventTimingApplication::SlowEvent& event : timingApplication()->take())
       std::fprintf(stderr, "  %6.1f ms  %s\n", event.millis, event.what.c_str());
+    for (const auto& [tid, now] : threadTimes()) {
+      const auto before = threadsBegin_.find(tid);
+      const std::uint64_t nanos = now.nanos - (before == threadsBegin_.end() ? 0 : before->second.nanos);
+      if (nanos >= 500'000) {
+        std::fprintf(stderr, "  thread %s '%s': %.1f ms\n", tid.c_str(), now.name.c_str(),
+                     static_cast<double>(nanos) / 1e6);
+      }
+    }
   }
 
   long faults_ = 0;  // of the last frame
+  double processMillis_ = 0;
+  std::map<std::string, ThreadTime> threadsBegin_;
   double budgetMs_;
   bool listSlow_;
   double listOverMs_ = 0;

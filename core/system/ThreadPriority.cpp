@@ -1,5 +1,6 @@
 #include "core/system/ThreadPriority.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -20,6 +21,11 @@ constexpr int kIoprioLowestLevel = 7;
 void enterBackgroundPriority() {
   const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
   ::setpriority(PRIO_PROCESS, tid, kBackgroundNice);
+  // The idle policy: a thread of the window that wakes takes the core from this one at once, where a
+  // niced thread keeps it for the rest of its slice, a frame's whole budget on a busy core. Where the
+  // policy is refused, the nice value above still holds.
+  sched_param param{};
+  ::sched_setscheduler(static_cast<pid_t>(tid), SCHED_IDLE, &param);
   ::syscall(SYS_ioprio_set, kIoprioWhoProcess, static_cast<int>(tid),
             (kIoprioClassBestEffort << kIoprioClassShift) | kIoprioLowestLevel);
 }

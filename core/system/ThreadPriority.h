@@ -3,8 +3,9 @@
 
 namespace qv::sys {
 
-// Lowest CPU priority and the lowest best-effort I/O priority, for the calling thread only. Failures
-// leave it at normal priority, which is harmless.
+// The idle CPU policy (the lowest nice value where it is refused) and the lowest best-effort I/O
+// priority, for the calling thread only: it runs while the window's threads do not need the core.
+// Failures leave it at normal priority, which is harmless.
 void enterBackgroundPriority();
 
 }  // namespace qv::sys

@@ -1,6 +1,7 @@
 #include "core/tasks/TaskExecutor.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -228,23 +229,33 @@ TEST(TaskExecutorTest, ShutdownCancelsABlockedReadAndNamesWhatStillRuns) {
 }
 
 TEST(TaskExecutorTest, BackgroundWorkersRunAtTheLowestPriority) {
-  const auto threadNice = [] {
-    return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+  struct Priority {
+    int nice = 0;
+    int policy = 0;
+  };
+  const auto threadPriority = [] {
+    const auto tid = ::syscall(SYS_gettid);
+    return Priority{::getpriority(PRIO_PROCESS, static_cast<id_t>(tid)),
+                    ::sched_getscheduler(static_cast<pid_t>(tid))};
   };
   TaskExecutor background(1, true);
   TaskExecutor normal(1, false);
-  std::promise<int> backgroundNice;
-  std::promise<int> normalNice;
+  std::promise<Priority> backgroundPriority;
+  std::promise<Priority> normalPriority;
   background.post([&] {
-    backgroundNice.set_value(threadNice());
+    backgroundPriority.set_value(threadPriority());
     return false;
   });
   normal.post([&] {
-    normalNice.set_value(threadNice());
+    normalPriority.set_value(threadPriority());
     return false;
   });
-  EXPECT_EQ(backgroundNice.get_future().get(), 19);
-  EXPECT_EQ(normalNice.get_future().get(), threadNice());
+  const Priority low = backgroundPriority.get_future().get();
+  const Priority usual = normalPriority.get_future().get();
+  EXPECT_EQ(low.nice, 19);
+  EXPECT_EQ(low.policy, SCHED_IDLE);
+  EXPECT_EQ(usual.nice, threadPriority().nice);
+  EXPECT_EQ(usual.policy, threadPriority().policy);
 }
 
 }  // namespace
