@@ -9,6 +9,7 @@
 // - the coloured log of the first scrolled by a wheel notch (three rows) per frame, 600 frames down;
 // - the caret moved along a 10 MB line, by characters, words, to its end and back, with and without wrap;
 // - a log growing by 10,000 lines a second while the view follows it (LIVE), for three seconds.
+// The window idles 1 ms before each frame, as between a user's inputs.
 // The frame targets are 4 ms for the full frame and 16 ms for the others; the counters give the mean,
 // the 99th percentile and the slowest frame in milliseconds, and the same of the window thread's CPU time
 // per frame (cpu_*), which a machine busy with other work disturbs far less than the wall clock.
@@ -245,6 +246,8 @@ std::map<std::string, ThreadTime> threadTimes() {
   return times;
 }
 
+constexpr auto kIdleBetweenFrames = std::chrono::milliseconds(1);
+
 // Collects frame times and reports them as counters of the benchmark.
 class FrameTimes {
  public:
@@ -258,6 +261,9 @@ class FrameTimes {
   template <typename Step>
   __attribute__((noinline)) void time(Step&& step) {
     timingApplication()->take();
+    // A user's inputs come with pauses between them, in which the window thread sleeps and background
+    // jobs run; a loop that never sleeps would leave them only the slices they take inside frames.
+    std::this_thread::sleep_for(kIdleBetweenFrames);
     const auto begin = FrameClock::now();
     const double cpuBegin = threadCpuMillis();
     const double processBegin = processCpuMillis();

@@ -149,6 +149,9 @@ void TaskExecutor::workerLoop(const std::shared_ptr<State>& state, std::size_t s
     } catch (...) {  // a task that throws has finished; the worker goes on
       again = false;
     }
+    // Between tasks a background worker gives the core to a waiting window thread, instead of keeping
+    // it for the rest of its time slice.
+    if (background) std::this_thread::yield();
 
     lock.lock();
     state->slots[slot].running = nullptr;
