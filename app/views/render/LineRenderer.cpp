@@ -505,7 +505,9 @@ QSize LineRenderer::keptImagePixels(QSizeF size, qreal ratio) {
 }
 
 void LineRenderer::makeKeptImage(QSize pixels, qreal ratio) {
-  keptImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  // Opaque rows in the window's own pixel layout: the blit is then a copy of lines, where an image with an
+  // alpha channel is blended span by span (and handed out to Qt's thread pool in pieces).
+  keptImage_ = QImage(pixels, QImage::Format_RGB32);
   keptImage_.setDevicePixelRatio(ratio);
   keptImageWarmed_ = 0;
   keptImagePaintedLines_ = 0;
