@@ -6,6 +6,7 @@
 #include "core/base/Format.h"
 #include "core/text/NumberText.h"
 #include "sources/archive/ArchiveFailure.h"
+#include "sources/archive/BusyRead.h"
 
 namespace qv::app {
 namespace {
@@ -14,11 +15,6 @@ constexpr std::u16string_view kEventFields[] = {u"message", u"provider", u"event
 
 std::u16string percent(double fraction) {
   return format(u"{:.0f}%", std::clamp(fraction, 0.0, 1.0) * 100.0);
-}
-
-// Why a find or count of a compressed log waits: every reader of compressed files is in use.
-std::u16string whyWaiting() {
-  return archiveErrorText(ArchiveFailure::ReadersBusy);
 }
 
 std::u16string matchesWord(std::uint64_t total) {
@@ -39,7 +35,7 @@ FindStatusLine foundLine(const FindStatusFacts& facts) {
     line.text =
         wrapped + u"Found - " + formatThousands(facts.countTotal) + u" " + matchesWord(facts.countTotal);
   } else if (facts.countRunning && facts.countWaitingForReader) {
-    line.text = wrapped + u"Found - waiting for its turn: " + whyWaiting();
+    line.text = wrapped + u"Found - waiting for its turn: " + archiveErrorText(ArchiveFailure::ReadersBusy);
   } else if (facts.countRunning) {
     line.text = wrapped + u"Found - counting " + percent(facts.countProgress);
   } else {
@@ -60,7 +56,7 @@ FindStatusLine foundLine(const FindStatusFacts& facts) {
 FindStatusLine findStatusLine(const FindStatusFacts& facts) {
   switch (facts.state) {
     case 1:
-      if (facts.waitingForReader) return {u"Waiting for its turn: " + whyWaiting(), false, {}};
+      if (facts.waitingForReader) return {waitingForReaderText(), false, {}};
       return {u"Searching... " + percent(facts.progress), false, {}};
     case 2:
       return foundLine(facts);

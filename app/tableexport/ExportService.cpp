@@ -19,7 +19,7 @@
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/profile/FormatContext.h"
 #include "jobs/joblist/JobList.h"
-#include "sources/archive/ArchiveFailure.h"
+#include "sources/archive/BusyRead.h"
 #include "sources/file/PathHelpers.h"
 #include "ui/base/QtText.h"
 
@@ -501,9 +501,7 @@ void ExportService::poll() {
           fraction = current_->progress;
           waiting = current_->waitingForReader;
         }
-        jobs_->setProgress(current_->job, fraction,
-                           waiting ? u"Waiting for its turn: " + archiveErrorText(ArchiveFailure::ReadersBusy)
-                                   : std::u16string());
+        jobs_->setProgress(current_->job, fraction, waiting ? waitingForReaderText() : std::u16string());
       }
       break;
     case Running::State::completed:

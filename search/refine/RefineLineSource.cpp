@@ -10,7 +10,7 @@ namespace {
 
 // A busy source answers its error, to be read again; any other failure is a line that cannot be read.
 Result<bool> unreadOrBusy(const Error& error) {
-  if (busyReadOf(error).retry) return error;
+  if (isBusyRead(error)) return error;
   return false;
 }
 

@@ -15,10 +15,6 @@ constexpr std::u16string_view kFileChangedSinceParent = u" changed or closed sin
 constexpr std::u16string_view kEventTabChangedSinceParent =
     u" was reloaded or closed since the parent search";
 
-bool isBusy(const Error& error) {
-  return busyReadOf(error).retry;
-}
-
 }  // namespace
 
 RefineScan::RefineScan(std::vector<Stored> parentHits, std::vector<RefineSource> sources,
@@ -252,7 +248,7 @@ Status RefineScan::readRecord(SourceState& state, std::size_t index, std::uint64
         extent ? state.scanner->readBytes(position, std::min(extent->contentEnd, state.dataEnd), bytes)
                : Status(extent.error());
     if (!read) {
-      if (!isBusy(read.error())) break;
+      if (!isBusyRead(read.error())) break;
       recordSource_ = -1;
       return read.error();
     }
@@ -283,7 +279,7 @@ Status RefineScan::readRecordStart(SourceState& state, std::size_t index, std::u
   const Status read =
       extent ? state.scanner->readBytes(recordStart, std::min(extent->contentEnd, state.dataEnd), bytes)
              : Status(extent.error());
-  if (!read && isBusy(read.error())) {
+  if (!read && isBusyRead(read.error())) {
     parsedSource_ = -1;
     return read.error();
   }

@@ -14,6 +14,10 @@ bool hasContext(const Error& error, const char* context) {
 
 }  // namespace
 
+std::u16string waitingForReaderText() {
+  return u"Waiting for its turn: " + archiveErrorText(ArchiveFailure::ReadersBusy);
+}
+
 BusyRead busyReadOf(const Error& error) {
   BusyRead busy;
   if (error.kind != ErrorKind::ShareBusy) return busy;

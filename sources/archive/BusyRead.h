@@ -5,6 +5,7 @@
 // failure of the read.
 
 #include <cstdint>
+#include <string>
 
 #include "core/base/Error.h"
 
@@ -20,5 +21,11 @@ struct BusyRead {
 };
 
 BusyRead busyReadOf(const Error& error);
+// What a job shows while its read waits for an archive reader to become free.
+std::u16string waitingForReaderText();
+// Whether the read that failed with `error` is to be made again.
+inline bool isBusyRead(const Error& error) {
+  return busyReadOf(error).retry;
+}
 
 }  // namespace qv

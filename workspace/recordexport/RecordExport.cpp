@@ -7,6 +7,7 @@
 #include "core/text/CsvField.h"
 #include "formats/profile/FormatContext.h"
 #include "search/matchers/TextMatcher.h"
+#include "sources/archive/BusyRead.h"
 #include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 
@@ -116,7 +117,7 @@ bool RecordExport::locateFirstLine() {
   if (lineBased() && total_ > 0) {
     auto start = scanner_->lineStartOf(position_);
     if (!start) {
-      if (start.error().kind == ErrorKind::ShareBusy)
+      if (isBusyRead(start.error()))
         readFailed(start.error());
       else
         fail(u"Cannot read the source");

@@ -17,7 +17,6 @@
 #include "formats/record/ParsedRecord.h"
 #include "jobs/export/RowTableWriter.h"
 #include "search/matchers/SearchQuery.h"
-#include "sources/archive/BusyRead.h"
 #include "sources/file/ByteSource.h"
 #include "sources/text/TextEncoding.h"
 
@@ -57,8 +56,6 @@ class RecordExport {
   // A slice ends once this many source bytes were consumed in one call.
   static constexpr std::uint64_t kSliceBytes = 4u << 20;
   static constexpr std::uint64_t kPieceBytes = 1u << 20;
-  // The pause before the next step while every archive reader is in use (or the source is otherwise busy).
-  static constexpr std::int64_t kBusyRetryMs = kBusyReadRetryMs;
 
   RecordExport(RecordExportSource source, RecordExportOptions options, ExportSink& sink);
   // Only the lines the find selects are written.

@@ -327,7 +327,7 @@ std::int64_t LineRenderer::rowsMovedFromKept(const LineFrame& frame, std::size_t
                                              qreal ratio) const {
   const KeptRows& k = kept_;
   if (count == 0 || k.rows.empty() || !sameSettings(frame, size, ratio)) return 0;
-  const float rowHeight = context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f;
+  const float rowHeight = this->rowHeight();
   const auto whole = static_cast<std::size_t>(static_cast<float>(size.height()) / rowHeight);
   // Only rows the image holds whole can move; a row cut by its bottom is painted again.
   const std::size_t keptWhole = std::min(k.rows.size(), whole);
@@ -375,7 +375,7 @@ void LineRenderer::keepRows(const LineFrame& frame, std::size_t count, QSizeF si
 
 void LineRenderer::paintRows(QPainter& painter, float width, float height, const LineFrame& frame,
                              std::size_t count, const QRegion& dirty) {
-  const float rowHeight = context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f;
+  const float rowHeight = this->rowHeight();
   painter.fillRect(QRectF(0, 0, width, height), context_.color(kViewBackground));
   // A partial frame lays out only some rows: it does not age the layouts of the rows it leaves alone.
   if (dirty.isEmpty()) rowLayouts_.beginFrame(context_.generation());
@@ -410,7 +410,7 @@ void LineRenderer::paintRows(QPainter& painter, float width, float height, const
 }
 
 void LineRenderer::locateCaret(const LineFrame& frame, std::size_t count, float width) {
-  const float rowHeight = context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f;
+  const float rowHeight = this->rowHeight();
   if (!frame.caretInFrame || frame.caretRow >= count) return;
   if (static_cast<float>(frame.caretRow) * rowHeight > static_cast<float>(kept_.size.height())) return;
   const VisibleRow& row = (*frame.rows)[frame.caretRow];
@@ -528,7 +528,7 @@ void LineRenderer::warmKeptImage(QSizeF size, qreal ratio) {
 
 bool LineRenderer::moveKeptImage(std::int64_t moved, QSizeF size, qreal ratio, const LineFrame& frame,
                                  std::size_t count) {
-  const float rowHeight = context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f;
+  const float rowHeight = this->rowHeight();
   const auto rows = static_cast<std::size_t>(std::abs(moved));
   const double shift = static_cast<double>(rows) * rowHeight * ratio;
   // Pixels move by whole lines only: rows of a fractional height are painted again.
@@ -598,7 +598,7 @@ int LineRenderer::keptImageUsableLines(qreal ratio) const {
 
 bool LineRenderer::finishFrame(QPainter& painter, float width, float height, const LineFrame& frame,
                                const QElapsedTimer& timer) {
-  const float rowHeight = context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f;
+  const float rowHeight = this->rowHeight();
   if (caretPending_ && frame.caretVisible && caretX_ < width) {
     const float caretWidth = std::max(std::round(frame.caretWidth), 1.0f);
     painter.fillRect(

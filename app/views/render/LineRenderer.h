@@ -79,6 +79,8 @@ class LineRenderer {
     std::uint64_t bandFirstRow = 0;
     std::uint64_t bandLastRow = 0;
   };
+  // The height of a row in DIPs; 16 until the metrics are known.
+  float rowHeight() const { return context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f; }
   // Whatever the kept rows were painted with besides the rows, the band and the gutter's times.
   bool sameSettings(const LineFrame& frame, QSizeF size, qreal ratio) const;
   bool sameRows(const LineFrame& frame, std::size_t count, QSizeF size, qreal ratio) const;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "core/tasks/PausingSlices.h"
 #include "core/tasks/TaskExecutor.h"
 #include "documents/goto/NearestTimeSearch.h"
 #include "documents/session/DocumentSession.h"
@@ -45,7 +46,7 @@ struct TimeLookup {
   std::optional<NearestRecord> nearest;
   std::u16string error;
   std::function<void()> wake;
-  TaskExecutor* executor = nullptr;
+  std::int64_t retryAfterMs = 0;  // after a step that met a busy source: the pause before the next
 
   bool finish(std::optional<NearestRecord> found, std::u16string_view failure) {
     {
@@ -61,47 +62,30 @@ struct TimeLookup {
   }
 
   // One step of the "mcp time" task; true to run again. A busy read (every archive reader in use, or
-  // the decoding on its way) is made again by a later step, after a pause unless the decoding moved on;
-  // the tool's deadline bounds the wait.
-  static bool run(const std::shared_ptr<TimeLookup>& lookup) {
-    const std::optional<BusyRead> busy = lookup->step();
-    if (!busy) return !lookup->isDone();
-    if (busy->afterMs <= 0) return true;
-    lookup->executor->postAfter([lookup] { return run(lookup); }, busy->afterMs, kTimeLookupTask);
-    return false;
-  }
-
-  bool isDone() {
-    std::lock_guard lock(mutex);
-    return done;
-  }
-
-  // Nothing when the step ended or ran; the retry of a read that met a busy source.
-  std::optional<BusyRead> step() {
-    if (stop || !liveState || !liveState->stillCurrent(generation, formatRevision)) {
-      finish(std::nullopt, u"The file or its format changed while its times were read - ask again.");
-      return std::nullopt;
-    }
-    if (++steps > kTimeLookupSteps) {
-      finish(
+  // the decoding on its way) is made again by a later step, after retryAfterMs; the tool's deadline bounds
+  // the wait.
+  bool step() {
+    retryAfterMs = 0;
+    if (stop || !liveState || !liveState->stillCurrent(generation, formatRevision))
+      return finish(std::nullopt, u"The file or its format changed while its times were read - ask again.");
+    if (++steps > kTimeLookupSteps)
+      return finish(
           std::nullopt,
           u"Finding the nearest time would read more than 256 MB (the record times are out of order across "
           u"much of the file) - use a line or a search with a time range instead.");
-      return std::nullopt;
-    }
     const Result<bool> finished = search->step();
     if (!finished) {
       const BusyRead busy = busyReadOf(finished.error());
-      if (busy.retry) {
-        // The step read less than its share: it does not count toward the limit.
-        --steps;
-        return busy;
-      }
-      finish(std::nullopt, u"The file could not be read to find the time (it changed or became unreadable).");
-      return std::nullopt;
+      if (!busy.retry)
+        return finish(std::nullopt,
+                      u"The file could not be read to find the time (it changed or became unreadable).");
+      // The step read less than its share: it does not count toward the limit.
+      --steps;
+      retryAfterMs = busy.afterMs;
+      return true;
     }
-    if (*finished) finish(search->best(), {});
-    return std::nullopt;
+    if (!*finished) return true;
+    return finish(search->best(), {});
   }
 };
 
@@ -230,8 +214,9 @@ ToolStart fileAroundTime(const InvestigationEnvironment& environment, Workspace&
     }
     lookup->search = std::make_unique<NearestTimeSearch>(snapshot.blocks, requested, known, *lookup->reader);
     lookup->wake = environment.wakePendingTools;
-    lookup->executor = environment.executor;
-    environment.executor->post([lookup] { return TimeLookup::run(lookup); }, kTimeLookupTask);
+    postPausingSlices(
+        *environment.executor, kTimeLookupTask, [lookup] { return lookup->step(); },
+        [lookup] { return lookup->retryAfterMs; });
     return ToolStart(std::make_unique<PendingTimeAround>(environment, documentId, request, std::move(context),
                                                          std::move(lookup)));
   }

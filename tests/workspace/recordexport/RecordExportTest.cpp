@@ -7,6 +7,7 @@
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/profile/FormatContext.h"
 #include "sources/archive/ArchiveFailure.h"
+#include "sources/archive/BusyRead.h"
 #include "support/sources/BusyOnceSource.h"
 #include "support/sources/MemorySource.h"
 
@@ -227,7 +228,7 @@ TEST(RecordExport, ABusySourceIsReadAgainAndWritesTheSameExport) {
       EXPECT_TRUE(out.bytes == plain.bytes) << out.bytes.size() << " bytes, not " << plain.bytes.size();
       const bool readers = std::string_view(context) == kArchiveReadersBusy;
       EXPECT_EQ(out.waitedForReader, readers);
-      EXPECT_EQ(out.pauses.contains(RecordExport::kBusyRetryMs), readers);
+      EXPECT_EQ(out.pauses.contains(kBusyReadRetryMs), readers);
     }
   }
 }
