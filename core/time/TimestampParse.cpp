@@ -208,7 +208,8 @@ RecordTime parseYearlessTimestamp(std::u16string_view text, std::int64_t referen
 
 std::size_t timestampPrefixLength(std::u16string_view text) {
   text = text.substr(0, kMaxTimestampUnits);
-  if (text.size() < 2) return 0;
+  // Both forms open with two digits; layout learning asks this of every word of a line's head.
+  if (text.size() < 2 || !isAsciiDigit(text[0]) || !isAsciiDigit(text[1])) return 0;
   TextCursor cursor{text, 0};
   if (!startsWithYearAndSeparator(text)) {
     auto time = readTimeOfDay(cursor, true);

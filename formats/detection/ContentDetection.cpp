@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/base/Format.h"
 #include "core/json/JsonScanner.h"
 #include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
+#include "core/text/FindText.h"
 #include "formats/detection/ContentDetectionSteps.h"
 #include "formats/detection/DetectionTests.h"
 #include "formats/families/AppLogHead.h"
@@ -32,33 +29,6 @@ std::u16string_view trimLeadingWhite(std::u16string_view text) {
   std::size_t start = 0;
   while (start < text.size() && (isAsciiSpace(text[start]) || text[start] == u'\uFEFF')) ++start;
   return text.substr(start);
-}
-
-// The sample's whole head is searched for several markers on every file a folder search probes: the
-// first and last units of `part` are compared eight places at a time, and only places where both
-// agree are compared in full.
-bool contains(std::u16string_view text, std::u16string_view part) {
-  if (part.size() < 2 || text.size() < part.size()) return text.find(part) != std::u16string_view::npos;
-  std::size_t pos = 0;
-#if defined(__SSE2__)
-  const std::size_t last = part.size() - 1;
-  const __m128i first = _mm_set1_epi16(static_cast<short>(part.front()));
-  const __m128i ending = _mm_set1_epi16(static_cast<short>(part.back()));
-  // Places pos .. pos + 7 are candidates; their last units reach pos + last + 7.
-  for (; pos + last + 8 <= text.size(); pos += 8) {
-    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
-    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos + last));
-    auto mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(head, first), _mm_cmpeq_epi16(tail, ending))));
-    while (mask != 0) {
-      const std::size_t at = pos + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
-      if (text.substr(at, part.size()) == part) return true;
-      mask &= mask - 1;
-      mask &= mask - 1;  // each unit sets two bits of the byte mask
-    }
-  }
-#endif
-  return text.find(part, pos) != std::u16string_view::npos;
 }
 
 bool extensionIs(const DetectionInput& in, std::u16string_view extension) {
@@ -99,20 +69,20 @@ void detectEnvelopes(DetectionInput& in) {
   }
   if (t.starts_with(u"UNA") || t.starts_with(u"UNB+"))
     add(in, kFormatEdifact, kEnvelopeScore, u"UNA / UNB at the start");
-  if (contains(t, u"8=FIX")) {
+  if (containsText(t, u"8=FIX")) {
     std::size_t fixLines = 0;
-    for (std::size_t i = 0; i < in.headLineCount; ++i) fixLines += contains(in.lines[i], u"8=FIX");
+    for (std::size_t i = 0; i < in.headLineCount; ++i) fixLines += containsText(in.lines[i], u"8=FIX");
     if (fixLines * 2 > in.headLineCount) add(in, kFormatFix, kEnvelopeScore, u"8=FIX messages");
   }
 }
 
 void detectMySql(DetectionInput& in) {
   constexpr std::u16string_view kGeneralHeader = u"Time                 Id Command    Argument";
-  bool generalHeader = contains(in.trimmed, kGeneralHeader);
+  bool generalHeader = containsText(in.trimmed, kGeneralHeader);
   // Both logs start with the same server banner; without slow-query headers it is a general log.
   bool slowBanner = startsWithNoCase(in.trimmed, u"/usr/sbin/mysqld") && !generalHeader;
-  if (contains(in.head, u"# Query_time:") || slowBanner ||
-      (contains(in.trimmed, u"Tcp port:") && contains(in.head, u"# Time:"))) {
+  if (containsText(in.head, u"# Query_time:") || slowBanner ||
+      (containsText(in.trimmed, u"Tcp port:") && containsText(in.head, u"# Time:"))) {
     add(in, kFormatMySqlSlow, 90, u"# Query_time headers");
   }
   if (generalHeader) add(in, kFormatMySqlGeneral, 90, u"general query log header");
@@ -171,13 +141,13 @@ void detectJson(DetectionInput& in) {
   std::size_t n = in.lines.size();
   if (n >= 2 && complete * 10 >= n * 8) {
     std::u16string first = qv::format(u"{} records are complete JSON values", complete);
-    if (contains(in.head, u"\"@t\"")) {
+    if (containsText(in.head, u"\"@t\"")) {
       addDetectionCandidate(in.candidates, kFormatClef, 92, {first, u"\"@t\" members (CLEF)"});
-    } else if (contains(in.head, u"\"log\"") && contains(in.head, u"\"stream\"") &&
-               contains(in.head, u"\"time\"")) {
+    } else if (containsText(in.head, u"\"log\"") && containsText(in.head, u"\"stream\"") &&
+               containsText(in.head, u"\"time\"")) {
       addDetectionCandidate(in.candidates, kFormatDocker, 92,
                             {first, u"\"log\", \"stream\" and \"time\" members"});
-    } else if (contains(in.head, u"\"error_severity\"")) {
+    } else if (containsText(in.head, u"\"error_severity\"")) {
       addDetectionCandidate(in.candidates, kFormatPgJson, 92, {first, u"\"error_severity\" members"});
     }
     add(in, kFormatJsonl, 90, std::move(first));
@@ -202,7 +172,7 @@ void detectScriptTrace(DetectionInput& in) {
         break;
       case ScriptTraceLineClass::Load:
         ++l;
-        generated += contains(line, u"AUTOGENERATE(");
+        generated += containsText(line, u"AUTOGENERATE(");
         break;
       case ScriptTraceLineClass::LinesFetched:
         ++f;
@@ -246,9 +216,9 @@ void detectLineShapes(DetectionInput& in) {
   if (leefLineShare(lines) >= 0.6) add(in, kFormatLeef, 90, u"LEEF: headers");
   bool combined = false;
   if (accessLogLineShare(lines, combined) >= 0.8) {
-    FormatKind kind = contains(in.path, u"nginx") ? kFormatNginx
-                      : combined                  ? kFormatApacheCombined
-                                                  : kFormatApacheCommon;
+    FormatKind kind = containsText(in.path, u"nginx") ? kFormatNginx
+                      : combined                      ? kFormatApacheCombined
+                                                      : kFormatApacheCommon;
     add(in, kind, 85, u"access log lines");
   }
   if (lineShare(lines, isBsdSyslogHeader) >= 0.8)

@@ -9,6 +9,7 @@
 #include "core/json/JsonScanner.h"
 #include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
+#include "core/text/FindText.h"
 #include "core/text/Wildcard.h"
 #include "formats/families/DelimitedSplitter.h"
 #include "formats/families/LineRecognisers.h"
@@ -81,11 +82,11 @@ bool looksLikeMarkupLine(std::u16string_view line) {
 }
 
 bool looksLikeAccessLogLine(std::u16string_view line, bool& combined) {
-  std::size_t open = line.find(u" [");
+  std::size_t open = findText(line, u" [");
   if (open == std::u16string_view::npos || open > kAccessBracketReach) return false;
-  std::size_t close = line.find(u"] \"", open + 2);
+  std::size_t close = findText(line, u"] \"", open + 2);
   if (close == std::u16string_view::npos) return false;
-  std::size_t requestEnd = line.find(u'"', close + 3);
+  std::size_t requestEnd = findUnit(line, u'"', close + 3);
   if (requestEnd == std::u16string_view::npos || line.size() - requestEnd - 1 < kAccessTailUnits)
     return false;
   std::u16string_view after = line.substr(requestEnd + 1);
@@ -140,13 +141,11 @@ double timeLineShare(SampleLines lines) {
 }
 
 double cefLineShare(SampleLines lines) {
-  return lineShare(lines,
-                   [](std::u16string_view line) { return line.find(u"CEF:") != std::u16string_view::npos; });
+  return lineShare(lines, [](std::u16string_view line) { return containsText(line, u"CEF:"); });
 }
 
 double leefLineShare(SampleLines lines) {
-  return lineShare(lines,
-                   [](std::u16string_view line) { return line.find(u"LEEF:") != std::u16string_view::npos; });
+  return lineShare(lines, [](std::u16string_view line) { return containsText(line, u"LEEF:"); });
 }
 
 double accessLogLineShare(SampleLines lines, bool& combined) {
@@ -167,8 +166,9 @@ double pgCsvLineShare(SampleLines lines) {
 std::size_t countEmbeddedJsonLines(SampleLines lines) {
   std::size_t count = 0;
   for (std::u16string_view line : lines) {
-    std::size_t brace = line.find(u'{', 1);
-    if (brace == std::u16string_view::npos || line.find(u"\":", brace) == std::u16string_view::npos) continue;
+    std::size_t brace = findUnit(line, u'{', 1);
+    if (brace == std::u16string_view::npos || findText(line, u"\":", brace) == std::u16string_view::npos)
+      continue;
     count += !json::isJsonContainerText(line);
   }
   return count;

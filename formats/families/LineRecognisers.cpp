@@ -8,6 +8,7 @@
 
 #include "core/base/Narrow.h"
 #include "core/text/CharClass.h"
+#include "core/text/FindText.h"
 #include "formats/families/LayoutLearning.h"
 
 #if defined(__SSE2__)
@@ -815,24 +816,25 @@ ScriptTraceLine classifyScriptTraceLine(std::u16string_view text) {
   }
   for (std::u16string_view lead : {std::u16string_view(u"Found an "), std::u16string_view(u"Found a ")}) {
     if (!line.starts_with(lead)) continue;
-    std::size_t open = line.find(u" statement, but there is no open ", lead.size());
+    std::size_t open = findText(line, u" statement, but there is no open ", lead.size());
     if (open == std::u16string_view::npos) break;
-    if (line.find(u" statement.: ", open + 1) == std::u16string_view::npos) break;
+    if (findText(line, u" statement.: ", open + 1) == std::u16string_view::npos) break;
     result.lineClass = ScriptTraceLineClass::StatementError;
     result.span = {u32(offset + lead.size()), u32(offset + open)};
     return result;
   }
   constexpr std::u16string_view kArrow = u" << ";
-  std::size_t arrow = line.find(kArrow);
+  std::size_t arrow = findText(line, kArrow);
   if (arrow != std::u16string_view::npos && arrow + kArrow.size() <= kLoadArrowLimit &&
-      line.find(kArrow, arrow + 1) == std::u16string_view::npos) {
+      findText(line, kArrow, arrow + 1) == std::u16string_view::npos) {
     result.lineClass = ScriptTraceLineClass::Load;
     result.span = {u32(offset + arrow), u32(offset + arrow + kArrow.size())};
     return result;
   }
   // Statement errors and load lines are mostly long and free of "=": tested before the plain class, which
   // would otherwise swallow them. A line with an arrow that is no load line is no plain text either.
-  if (line.size() > 9 && line.find(u'=') == std::u16string_view::npos && arrow == std::u16string_view::npos) {
+  if (line.size() > 9 && findUnit(line, u'=') == std::u16string_view::npos &&
+      arrow == std::u16string_view::npos) {
     result.lineClass = ScriptTraceLineClass::Plain;
     return result;
   }

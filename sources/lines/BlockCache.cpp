@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::uint64_t kMinBlockSize = 16;
 constexpr std::uint64_t kMinSlots = 2;
+constexpr std::uint64_t kMinRoom = 65'536;
 
 std::uint64_t normalBlockSize(std::uint64_t asked) {
   const std::uint64_t size = std::max(asked, kMinBlockSize);
@@ -21,18 +22,26 @@ std::uint64_t normalBlockSize(std::uint64_t asked) {
 BlockCache::BlockCache(ByteSource* source, std::uint64_t blockSize, std::uint64_t slotCount)
     : source_(source), blockSize_(normalBlockSize(blockSize)), slots_(std::max(slotCount, kMinSlots)) {}
 
-Status BlockCache::load(Slot& slot, std::uint64_t index) {
+std::uint64_t BlockCache::roomFor(const Slot& slot, std::uint64_t wanted) const {
+  // A block of a small or short file gets no more room than it needs: the buffer of a whole block is a
+  // fresh mapping whose pages each fault in, which costs more than reading a 100 KiB file. Growth doubles.
+  const std::uint64_t rounded = (std::max(wanted, std::uint64_t{1}) + kMinRoom - 1) / kMinRoom * kMinRoom;
+  return std::min(blockSize_, std::max(rounded, 2 * slot.buffer.capacity()));
+}
+
+Status BlockCache::load(Slot& slot, std::uint64_t index, std::uint64_t wanted) {
   if (!source_) return makeError(ErrorKind::Internal, "BlockCache: no source");
-  if (slot.buffer.capacity() == 0) {
+  if (slot.buffer.capacity() < wanted) {
     try {
-      slot.buffer.reserve(blockSize_);
+      slot.buffer.reserve(roomFor(slot, wanted));
     } catch (const std::bad_alloc&) {
+      slot.valid = false;
       return makeError(ErrorKind::Internal, "BlockCache: out of memory");
     }
   }
   slot.valid = false;
   slot.data = slot.buffer.placeFor(index * blockSize_);
-  auto n = source_->readAt(index * blockSize_, {slot.data, blockSize_});
+  auto n = source_->readAt(index * blockSize_, {slot.data, slot.buffer.capacity()});
   if (!n) return n.error();
   ++stats_.reads;
   stats_.bytesRead += *n;
@@ -45,7 +54,7 @@ Status BlockCache::load(Slot& slot, std::uint64_t index) {
 Status BlockCache::readOn(Slot& slot) {
   if (!source_) return makeError(ErrorKind::Internal, "BlockCache: no source");
   const std::uint64_t from = slot.blockIndex * blockSize_ + slot.length;
-  auto n = source_->readAt(from, {slot.data + slot.length, blockSize_ - slot.length});
+  auto n = source_->readAt(from, {slot.data + slot.length, slot.buffer.capacity() - slot.length});
   if (!n) return n.error();
   ++stats_.reads;
   stats_.bytesRead += *n;
@@ -76,13 +85,14 @@ Result<std::span<const std::uint8_t>> BlockCache::block(std::uint64_t index, std
       ++stats_.hits;
     } else {
       ++stats_.refreshes;
-      const Status status = slot->length == 0 || !slot->data ? load(*slot, index) : readOn(*slot);
+      const bool reload = slot->length == 0 || !slot->data || slot->buffer.capacity() < wanted;
+      const Status status = reload ? load(*slot, index, wanted) : readOn(*slot);
       if (!status) return status.error();
     }
   } else {
     ++stats_.misses;
     slot = &slotForMiss();
-    if (const Status status = load(*slot, index); !status) return status.error();
+    if (const Status status = load(*slot, index, wanted); !status) return status.error();
   }
   if (slot->length < wanted) return makeError(ErrorKind::FileChanged, "BlockCache: short read (file shrank)");
   slot->lastUse = ++stats_.useTick;
@@ -112,7 +122,7 @@ void BlockCache::invalidate() {
 
 std::uint64_t BlockCache::heldBytes() const {
   std::uint64_t held = 0;
-  for (const Slot& slot : slots_) held += slot.buffer.capacity() != 0 ? blockSize_ : 0;
+  for (const Slot& slot : slots_) held += slot.buffer.capacity();
   return held;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// A few fixed-size blocks of a byte source kept in memory; a block the file has grown into is read on.
+// A few fixed-size blocks of a byte source kept in memory; a block the file has grown into is read on. A
+// slot's buffer holds what its block has, up to the block size.
 
 #include <cstdint>
 #include <span>
@@ -54,7 +55,9 @@ class BlockCache {
     std::uint8_t* data = nullptr;
   };
 
-  Status load(Slot& slot, std::uint64_t index);
+  // Reads the block from its start into the slot, whose room grows to hold at least `wanted` bytes.
+  Status load(Slot& slot, std::uint64_t index, std::uint64_t wanted);
+  std::uint64_t roomFor(const Slot& slot, std::uint64_t wanted) const;
   Status readOn(Slot& slot);
   Slot& slotForMiss();
 

@@ -64,6 +64,28 @@ TEST(BlockCache, ReadsOnIntoABlockTheFileGrewInto) {
   EXPECT_EQ(viewText(cache.block(1, 20).value()), "ghij");
 }
 
+TEST(BlockCache, ASmallFilesBlockHoldsWhatItNeedsAndGrowsWithTheFile) {
+  constexpr std::uint64_t kBlock = 1'048'576;
+  std::string text(100, 'a');
+  MemorySource source(text);
+  BlockCache cache(&source, kBlock, 2);
+  EXPECT_EQ(viewText(cache.block(0, 100).value()), text);
+  EXPECT_LT(cache.heldBytes(), kBlock / 4);
+
+  // Within the room the block reads on; past it the slot grows and the block is read again whole.
+  for (std::uint64_t size : {5'000u, 300'000u, 1'200'000u}) {
+    std::string more(size - text.size(), '\0');
+    for (std::size_t i = 0; i < more.size(); ++i) more[i] = static_cast<char>('a' + (text.size() + i) % 26);
+    source.append(more);
+    text += more;
+    const std::uint64_t wanted = std::min(size, kBlock);
+    EXPECT_EQ(viewText(cache.block(0, size).value()), text.substr(0, wanted)) << size;
+    EXPECT_GE(cache.heldBytes(), wanted);
+    EXPECT_LE(cache.heldBytes(), kBlock);
+  }
+  EXPECT_EQ(viewText(cache.block(1, text.size()).value()), text.substr(kBlock));
+}
+
 TEST(BlockCache, FailuresNameTheirStep) {
   BlockCache orphan(nullptr, 16, 2);
   auto noSource = orphan.block(0, 10);

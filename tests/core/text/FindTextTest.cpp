@@ -1,0 +1,40 @@
+#include "core/text/FindText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/text/Utf.h"
+
+namespace qv {
+namespace {
+
+constexpr auto npos = std::u16string_view::npos;
+
+// Every start and every length of a text with repeats and near-misses, against the standard find: the
+// eight-wide steps must meet the one-by-one tail at every alignment.
+TEST(FindText, AgreesWithTheStandardFindAtEveryPlace) {
+  const std::u16string text = u"ab<< a<<b << x=1 \u00e9\u4e2d << <<<< abcabcabd end==";
+  const std::u16string_view parts[] = {u"<< ",    u" << ",  u"<<<<", u"abd", u"abcabd",        u"=",
+                                       u"\u4e2d", u"end==", u"zz",   u"",    u"ab<< a<<b << x"};
+  for (std::size_t size = 0; size <= text.size(); ++size) {
+    const std::u16string_view view(text.data(), size);
+    for (std::u16string_view part : parts) {
+      for (std::size_t from = 0; from <= size + 1; ++from) {
+        ASSERT_EQ(findText(view, part, from), view.find(part, from))
+            << toUtf8(part) << " size " << size << " from " << from;
+      }
+    }
+    for (char16_t unit : {u'<', u'=', u'\u4e2d', u'q'}) {
+      for (std::size_t from = 0; from <= size + 1; ++from)
+        ASSERT_EQ(findUnit(view, unit, from), view.find(unit, from)) << size << " from " << from;
+    }
+  }
+  EXPECT_TRUE(containsText(text, u" << x"));
+  EXPECT_FALSE(containsText(text, u" << y"));
+  EXPECT_TRUE(containsUnit(text, u'x'));
+  EXPECT_EQ(findUnit(u"", u'a'), npos);
+}
+
+}  // namespace
+}  // namespace qv
