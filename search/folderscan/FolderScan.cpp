@@ -342,7 +342,8 @@ void FolderScan::startPlainScan(std::unique_ptr<FileSource> source, const Source
 
 std::optional<FolderScan::TakenFile> FolderScan::takeProbedFile(ScanContext& context,
                                                                 const QueuedPath& queued,
-                                                                ProbeAhead::Probed& probed) {
+                                                                ProbeAhead::Probed& probed,
+                                                                const FileIdentity* closedIdentity) {
   auto& source = probed.source;
   if (!source) {
     if (source.error().kind == ErrorKind::NotFound && missing_.size() < kMaxMissing)
@@ -371,7 +372,11 @@ std::optional<FolderScan::TakenFile> FolderScan::takeProbedFile(ScanContext& con
   SourceRecord record;
   record.displayName = std::u16string(fileNameOfPath(queued.path));
   record.path = queued.path;
-  if (auto identity = (*source)->identity()) record.identity = *identity;
+  if (closedIdentity != nullptr) {
+    record.identity = *closedIdentity;
+  } else if (auto identity = (*source)->identity()) {
+    record.identity = *identity;
+  }
   record.formatId = formatId;
   record.sourcesMask = mask;
   record.size = probe->size;

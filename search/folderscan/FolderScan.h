@@ -69,11 +69,15 @@ class FolderScan final : public Scan {
   static constexpr std::size_t kProbeAheadDepth = 24;
   static constexpr std::size_t kProbeAheadThreads = 3;
   // Plain files and compressed logs of one stream are searched by lanes, several files at once, and
-  // merged in queue order. At most kBatchFiles files (kBatchBytes of plain files, as many compressed logs
-  // as lanes) wait to be merged; a plain file of kAloneBytes or more is searched on its own when its turn
-  // comes, its slices in parallel.
-  static constexpr std::size_t kBatchFiles = 256;
+  // merged in queue order. At most kBatchFiles files wait to be merged: of them at most kBatchOpenFiles
+  // plain files with their descriptors open (kBatchBytes of them), as many compressed logs as lanes, and
+  // searched plain files, closed, holding at most kBatchHits hits. So a slow compressed log at the front
+  // does not stop the lanes from searching the small files behind it. A plain file of kAloneBytes or more
+  // is searched on its own when its turn comes, its slices in parallel.
+  static constexpr std::size_t kBatchFiles = 4'096;
+  static constexpr std::size_t kBatchOpenFiles = 256;
   static constexpr std::uint64_t kBatchBytes = 33'554'432;
+  static constexpr std::uint64_t kBatchHits = 100'000;
   static constexpr std::uint64_t kAloneBytes = 8'388'608;
   // How long the job's thread waits for the next file to merge before it hands its step back.
   static constexpr std::uint64_t kLaneWaitMs = 20;
@@ -141,7 +145,8 @@ class FolderScan final : public Scan {
   // searches and ends it; the wait for that file.
   bool batching(const ScanContext& context);
   bool goesToLanes(const QueuedPath& queued) const;
-  bool batchHasRoom() const;
+  bool batchHasRoom();
+  bool batchHasRoomLocked() const;
   bool batchFrontSearched();
   void admitToBatch(ScanContext& context);
   std::optional<ScanOutcome> mergeBatchFile(ScanContext& context, std::uint64_t bytesAtStart);
@@ -163,8 +168,10 @@ class FolderScan final : public Scan {
     std::uint32_t mask = 0;
     std::u16string displayName;
   };
+  // A source its lane closed gives `closedIdentity` in place of its own.
   std::optional<TakenFile> takeProbedFile(ScanContext& context, const QueuedPath& queued,
-                                          ProbeAhead::Probed& probed);
+                                          ProbeAhead::Probed& probed,
+                                          const FileIdentity* closedIdentity = nullptr);
   void startPlainScan(std::unique_ptr<FileSource> source, const SourceProbe& probe, std::u16string path,
                       TakenFile taken);
   void endFile(ScanContext& context, ScanOutcome outcome);
@@ -273,8 +280,11 @@ class FolderScan final : public Scan {
   bool lanesQuit_ = false;
   std::atomic<bool> lanesStop_{false};       // read by lanes between steps of a search
   std::atomic<bool> streamsRefused_{false};  // the budget is spent: no lane decodes on
-  // Read by the job's thread only.
+  // Under lanesMutex_: the plain files of the batch whose descriptors are open and their bytes, and the
+  // hits the closed ones hold.
+  std::size_t batchOpenFiles_ = 0;
   std::uint64_t batchBytes_ = 0;
+  std::uint64_t batchHits_ = 0;
 };
 
 }  // namespace qv::scan

@@ -69,10 +69,15 @@ bool FolderScan::goesToLanes(const QueuedPath& queued) const {
          isCompressedStreamKind(archiveKindOfName(fileNameOfPath(queued.path)));
 }
 
-bool FolderScan::batchHasRoom() const {
-  // Only the job's thread changes the batch's length: it reads it without the lock.
+bool FolderScan::batchHasRoomLocked() const {
   // A compressed log waiting for a lane holds nothing: nextLaneFile bounds those decoded ahead.
-  return batch_.size() < kBatchFiles && batchBytes_ < kBatchBytes;
+  return batch_.size() < kBatchFiles && batchOpenFiles_ < kBatchOpenFiles && batchBytes_ < kBatchBytes &&
+         batchHits_ < kBatchHits;
+}
+
+bool FolderScan::batchHasRoom() {
+  std::lock_guard lock(lanesMutex_);
+  return batchHasRoomLocked();
 }
 
 bool FolderScan::batchFrontSearched() {
@@ -95,8 +100,8 @@ void FolderScan::admitToBatch(ScanContext& context) {
     if (searchable) {
       file->alone = probe->size >= kAloneBytes || !(*source)->readsConcurrently();
       if (!file->alone) file->bytes = probe->size;
-      batchBytes_ += file->bytes;
     }
+    file->open = static_cast<bool>(source);
     // Its samples are not read again: the files waiting keep only what their scans need.
     if (probe) {
       file->probed.probe->head = {};
@@ -111,6 +116,10 @@ void FolderScan::admitToBatch(ScanContext& context) {
   const bool forLanes = file->state == BatchFile::State::waiting;
   {
     std::lock_guard lock(lanesMutex_);
+    if (file->open) {
+      ++batchOpenFiles_;
+      batchBytes_ += file->bytes;
+    }
     batch_.push_back(std::move(file));
   }
   if (forLanes) laneWake_.notify_one();
@@ -119,8 +128,11 @@ void FolderScan::admitToBatch(ScanContext& context) {
 std::optional<ScanOutcome> FolderScan::waitForBatchFront(const ScanContext& context) {
   std::unique_lock lock(lanesMutex_);
   if (batch_.empty()) return ScanOutcome::more;
+  // The queue is the job thread's own; a lane that closes a file may make room for the next one.
+  const bool admits = !queue_.empty() && goesToLanes(queue_.front());
   const bool searched = mergeWake_.wait_for(lock, std::chrono::milliseconds(kLaneWaitMs), [&] {
-    return batch_.front()->state == BatchFile::State::searched || context.stopRequested();
+    return batch_.front()->state == BatchFile::State::searched || context.stopRequested() ||
+           (admits && batchHasRoomLocked());
   });
   // The job gets its step back now and then, to show what was merged and to see a stop.
   if (!searched) return ScanOutcome::more;
@@ -130,8 +142,12 @@ std::optional<ScanOutcome> FolderScan::waitForBatchFront(const ScanContext& cont
 std::optional<ScanOutcome> FolderScan::mergeBatchFile(ScanContext& context, std::uint64_t bytesAtStart) {
   BatchFile& file = *batch_.front();
   const auto pop = [this, &file] {
-    batchBytes_ -= file.bytes;
     std::lock_guard lock(lanesMutex_);
+    if (file.open) {
+      --batchOpenFiles_;
+      batchBytes_ -= file.bytes;
+    }
+    if (file.closed) batchHits_ -= file.hits;
     // A lane may start a compressed log now.
     if (holdStreams_ || file.laneStarted) laneWake_.notify_all();
     if (file.laneStarted) --streamsAhead_;
@@ -144,7 +160,8 @@ std::optional<ScanOutcome> FolderScan::mergeBatchFile(ScanContext& context, std:
     if (outcome != ScanOutcome::wait) pop();
     return outcome;
   }
-  std::optional<TakenFile> taken = takeProbedFile(context, file.queued, file.probed);
+  std::optional<TakenFile> taken =
+      takeProbedFile(context, file.queued, file.probed, file.closed ? &file.identity : nullptr);
   if (!taken) {
     pop();
     return std::nullopt;
@@ -204,6 +221,12 @@ void FolderScan::laneLoop(ScanLane& lane) {
     }
     lock.lock();
     file->state = BatchFile::State::searched;
+    if (file->closed) {
+      file->open = false;
+      --batchOpenFiles_;
+      batchBytes_ -= file->bytes;
+      batchHits_ += file->hits;
+    }
     if (file->stream) {
       --streamsRunning_;
       laneWake_.notify_all();
@@ -237,6 +260,15 @@ void FolderScan::searchPlainFile(BatchFile& file, ScanLane& lane) {
     // Not merged: the job's thread searches the file again and meets the failure itself.
   }
   std::swap(part.context.matcher, lane.context.matcher);
+  // What the merge takes of a clean part is its hits and the file's identity: the descriptor can go.
+  if (part.clean()) {
+    if (auto identity = (**file.probed.source).identity()) {
+      file.identity = *identity;
+      file.hits = part.context.batch.size();
+      file.probed.source->reset();
+      file.closed = true;
+    }
+  }
 }
 
 void FolderScan::stopLanes() {
@@ -256,7 +288,9 @@ void FolderScan::noteBatchUnreached(ScopeLedger& ledger, std::u16string_view tex
   for (const std::unique_ptr<BatchFile>& file : batch_)
     ledger.add(makeScopeEntry(file->queued.path, ScopeOutcome::notRead, text, file->queued.mask));
   batch_.clear();
+  batchOpenFiles_ = 0;
   batchBytes_ = 0;
+  batchHits_ = 0;
 }
 
 }  // namespace qv::scan

@@ -24,7 +24,11 @@ struct FolderScan::BatchFile {
   // A plain file, opened and probed when it was admitted; `alone`: searched by the job's thread.
   ProbeAhead::Probed probed;
   bool alone = false;
-  std::uint64_t bytes = 0;  // counted against kBatchBytes
+  std::uint64_t bytes = 0;  // counted against kBatchBytes while its descriptor is open
+  bool open = false;        // counted against kBatchOpenFiles
+  // Searched cleanly: its lane closed the source and kept its identity (`identity`) and its hits.
+  bool closed = false;
+  std::uint64_t hits = 0;  // counted against kBatchHits once it is closed
 
   // A compressed log. With `replay` the job's thread reads it again itself when its turn comes: its lane
   // found no reader place, stopped, threw, or met a regular expression over its limit.
@@ -35,10 +39,10 @@ struct FolderScan::BatchFile {
   SourceProbe probe;
   std::uint64_t head = 0;
   FileIdentity identity;
-  ArchiveKind kind = ArchiveKind::None;
-  std::uint64_t decoded = 0;     // decoded bytes the lane took in, to charge to the budget
-  std::uint64_t compressed = 0;  // compressed bytes read for them
-  std::u16string message;        // the file scan's, when it failed
+  ArchiveKind kind = ArchiveKind::None;  // `identity` also serves a closed plain file
+  std::uint64_t decoded = 0;             // decoded bytes the lane took in, to charge to the budget
+  std::uint64_t compressed = 0;          // compressed bytes read for them
+  std::u16string message;                // the file scan's, when it failed
 
   ScanLane part;  // what its lane found, without a matcher of its own; hits name source 0
 };

@@ -648,7 +648,8 @@ void expectSameRun(const BatchRun& one, const BatchRun& many, const std::string&
     const SourceRecord& a = one.run.sources[i];
     const SourceRecord& b = many.run.sources[i];
     EXPECT_TRUE(a.path == b.path && a.displayName == b.displayName && a.formatId == b.formatId &&
-                a.size == b.size && a.sourcesMask == b.sourcesMask && a.archivePath == b.archivePath)
+                a.size == b.size && a.sourcesMask == b.sourcesMask && a.archivePath == b.archivePath &&
+                a.identity == b.identity)
         << label << " source " << toUtf8(a.path);
   }
   ASSERT_EQ(one.run.targets.size(), many.run.targets.size()) << label;
@@ -715,6 +716,21 @@ TEST(FolderScanTest, CompressedLogsSearchedAtOnceSpendTheBudgetAsOneThreadDoes) 
     EXPECT_GE(unread, 3u) << label;
     expectSameRun(one, many, label);
   }
+}
+
+TEST(FolderScanTest, SmallFilesBehindACompressedLogAreSearchedAheadAndMergedInOrder) {
+  // More small files than may wait open: those searched close and wait with their hits.
+  test::TempFolder folder;
+  test::writeCompressed(folder.path("a.log.gz"), test::Filter::Gzip,
+                        test::numberedLines(400'000) + "timeout in gzip\n");
+  const int files = static_cast<int>(FolderScan::kBatchOpenFiles) * 2 + 17;
+  for (int i = 0; i < files; ++i)
+    folder.write("f" + std::to_string(10'000 + i) + ".log", i % 5 == 0 ? "quiet\n" : "timeout\nquiet\n");
+  const BatchRun one = scanFolderWith(folder, 1, u"timeout", false, 1'000'000);
+  const BatchRun many = scanFolderWith(folder, 4, u"timeout", false, 1'000'000);
+  ASSERT_EQ(one.run.sources.size(), static_cast<std::size_t>(files) + 1);
+  EXPECT_EQ(one.hits.size(), static_cast<std::size_t>(files - (files + 4) / 5) + 1);
+  expectSameRun(one, many, "behind a compressed log");
 }
 
 TEST(FolderScanTest, FilesOfABatchNotMergedWhenTheSearchEndsAreNotRead) {
