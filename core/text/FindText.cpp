@@ -1,7 +1,12 @@
 #include "core/text/FindText.h"
 
+#include <cstdint>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace qv {
@@ -9,6 +14,45 @@ namespace qv {
 namespace {
 
 constexpr std::size_t kLanes = 8;
+
+// The first place from `pos` whose bit pair is set in a byte mask of candidates and where `part` starts.
+inline std::size_t matchAmong(std::u16string_view text, std::u16string_view part, std::size_t pos,
+                              std::uint32_t mask) {
+  for (; mask != 0; mask &= mask - 1) {
+    const std::size_t at = pos + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+    if (text.substr(at, part.size()) == part) return at;
+    mask &= mask - 1;  // each unit sets two bits
+  }
+  return std::u16string_view::npos;
+}
+
+#if defined(__x86_64__)
+constexpr std::size_t kWideLanes = 16;
+// A text this long pays for the wider steps: format detection looks for markers in a whole 64 KiB head.
+constexpr std::size_t kWideFrom = 256;
+
+// Places are candidates where the first and the last unit agree, sixteen at a time. Gives the match, or
+// npos with `pos` where the narrower loop is to go on.
+__attribute__((target("avx2"))) std::size_t findTextAvx2(std::u16string_view text, std::u16string_view part,
+                                                         std::size_t& pos) {
+  const std::size_t last = part.size() - 1;
+  const __m256i first = _mm256_set1_epi16(static_cast<short>(part.front()));
+  const __m256i ending = _mm256_set1_epi16(static_cast<short>(part.back()));
+  for (; pos + last + kWideLanes <= text.size(); pos += kWideLanes) {
+    const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + pos));
+    const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + pos + last));
+    const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi16(head, first), _mm256_cmpeq_epi16(tail, ending))));
+    if (const std::size_t at = matchAmong(text, part, pos, mask); at != std::u16string_view::npos) return at;
+  }
+  return std::u16string_view::npos;
+}
+
+bool hasAvx2() {
+  static const bool supported = __builtin_cpu_supports("avx2");
+  return supported;
+}
+#endif
 
 }  // namespace
 
@@ -34,6 +78,11 @@ std::size_t findText(std::u16string_view text, std::u16string_view part, std::si
     return part.size() == 1 ? findUnit(text, part.front(), from) : text.find(part, from);
   }
   std::size_t pos = from;
+#if defined(__x86_64__)
+  if (text.size() - from >= kWideFrom && hasAvx2()) {
+    if (const std::size_t at = findTextAvx2(text, part, pos); at != std::u16string_view::npos) return at;
+  }
+#endif
 #if defined(__SSE2__)
   // Only places whose first and last units both agree are compared in full.
   const std::size_t last = part.size() - 1;
@@ -43,14 +92,9 @@ std::size_t findText(std::u16string_view text, std::u16string_view part, std::si
   for (; pos + last + kLanes <= text.size(); pos += kLanes) {
     const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
     const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos + last));
-    auto mask = static_cast<unsigned>(
+    const auto mask = static_cast<std::uint32_t>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(head, first), _mm_cmpeq_epi16(tail, ending))));
-    while (mask != 0) {
-      const std::size_t at = pos + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
-      if (text.substr(at, part.size()) == part) return at;
-      mask &= mask - 1;
-      mask &= mask - 1;  // each unit sets two bits of the byte mask
-    }
+    if (const std::size_t at = matchAmong(text, part, pos, mask); at != std::u16string_view::npos) return at;
   }
 #endif
   return text.find(part, pos);

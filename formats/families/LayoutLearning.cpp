@@ -28,6 +28,13 @@ constexpr std::u16string_view kLearnedLevelWords[] = {
     u"INF",   u"INFORMATION", u"NOTICE",  u"WARN",     u"WRN",   u"WARNING", u"ERROR",
     u"ERR",   u"FATAL",       u"FTL",     u"CRITICAL", u"CRIT",  u"CRT",
 };
+constexpr std::size_t kShortestLevelWord = 3;
+constexpr std::size_t kLongestLevelWord = 11;
+constexpr std::u16string_view kLevelWordInitials = u"CDEFINTVW";
+static_assert(std::all_of(std::begin(kLearnedLevelWords), std::end(kLearnedLevelWords), [](auto word) {
+  return word.size() >= kShortestLevelWord && word.size() <= kLongestLevelWord &&
+         kLevelWordInitials.find(word[0]) != std::u16string_view::npos;
+}));
 
 constexpr std::u16string_view kHttpMethods[] = {
     u"GET",     u"POST",     u"PUT",       u"DELETE",    u"HEAD",        u"OPTIONS",      u"PATCH", u"TRACE",
@@ -157,6 +164,11 @@ AppLogLayout learnAppLogLayout(std::span<const std::u16string_view> lines) {
 }
 
 bool isLevelWord(std::u16string_view text) {
+  // Layout learning asks this of every word at the start of every sampled line: most fail at once.
+  if (text.size() < kShortestLevelWord || text.size() > kLongestLevelWord ||
+      kLevelWordInitials.find(upperAsciiUnit(text[0])) == std::u16string_view::npos) {
+    return false;
+  }
   return std::any_of(std::begin(kLearnedLevelWords), std::end(kLearnedLevelWords),
                      [&](std::u16string_view word) {
                        if (word.size() != text.size()) return false;

@@ -36,5 +36,22 @@ TEST(FindText, AgreesWithTheStandardFindAtEveryPlace) {
   EXPECT_EQ(findUnit(u"", u'a'), npos);
 }
 
+// Long texts take sixteen-unit steps where the processor has them: a marker at every place of a text with
+// near-misses (same first and last unit) all along, found from several starts.
+TEST(FindText, FindsAMarkerAtEveryPlaceOfALongText) {
+  const std::u16string part = u"# Query_time:";
+  std::u16string filler;
+  while (filler.size() < 700) filler += u"#_Query_time: #Query_time:: 12:00:00 ";
+  filler.resize(700);
+  for (std::size_t place = 0; place + part.size() <= filler.size(); place += 7) {
+    std::u16string text = filler;
+    text.replace(place, part.size(), part);
+    for (std::size_t from : {std::size_t{0}, place > 0 ? place - 1 : 0, place, place + 1, std::size_t{255},
+                             std::size_t{300}, text.size() - 300})
+      ASSERT_EQ(findText(text, part, from), text.find(part, from)) << place << " from " << from;
+  }
+  EXPECT_EQ(findText(filler, part), npos);
+}
+
 }  // namespace
 }  // namespace qv
