@@ -69,14 +69,15 @@ class FolderScan final : public Scan {
   static constexpr std::size_t kProbeAheadDepth = 24;
   static constexpr std::size_t kProbeAheadThreads = 3;
   // Plain files and compressed logs of one stream are searched by lanes, several files at once, and
-  // merged in queue order. At most kBatchFiles files wait to be merged: of them at most kBatchOpenFiles
-  // plain files with their descriptors open (kBatchBytes of them), as many compressed logs as lanes, and
-  // searched plain files, closed, holding at most kBatchHits hits. So a slow compressed log at the front
-  // does not stop the lanes from searching the small files behind it. A plain file of kAloneBytes or more
-  // is searched on its own when its turn comes, its slices in parallel.
+  // merged in queue order. A lane opens, probes and searches a plain file; a compressed log is decoded on
+  // a helper of its own while its lane searches it, and plain files take the threads the decoders leave.
+  // At most kBatchFiles files wait to be merged: of them at most kBatchOpenFiles plain files with their
+  // descriptors open, as many compressed logs as lanes, and searched plain files, closed, holding at most
+  // kBatchHits hits. So a slow compressed log at the front does not stop the lanes from searching the
+  // small files behind it. A plain file of kAloneBytes or more is searched on its own when its turn comes,
+  // its slices in parallel.
   static constexpr std::size_t kBatchFiles = 4'096;
   static constexpr std::size_t kBatchOpenFiles = 256;
-  static constexpr std::uint64_t kBatchBytes = 33'554'432;
   static constexpr std::uint64_t kBatchHits = 100'000;
   static constexpr std::uint64_t kAloneBytes = 8'388'608;
   // How long the job's thread waits for the next file to merge before it hands its step back.
@@ -280,10 +281,10 @@ class FolderScan final : public Scan {
   bool lanesQuit_ = false;
   std::atomic<bool> lanesStop_{false};       // read by lanes between steps of a search
   std::atomic<bool> streamsRefused_{false};  // the budget is spent: no lane decodes on
-  // Under lanesMutex_: the plain files of the batch whose descriptors are open and their bytes, and the
-  // hits the closed ones hold.
+  // Under lanesMutex_: the plain files of the batch whose descriptors are open (or about to be) and those
+  // a lane is at, and the hits the closed ones hold.
   std::size_t batchOpenFiles_ = 0;
-  std::uint64_t batchBytes_ = 0;
+  std::size_t plainRunning_ = 0;
   std::uint64_t batchHits_ = 0;
 };
 

@@ -70,9 +70,9 @@ bool FolderScan::goesToLanes(const QueuedPath& queued) const {
 }
 
 bool FolderScan::batchHasRoomLocked() const {
-  // A compressed log waiting for a lane holds nothing: nextLaneFile bounds those decoded ahead.
-  return batch_.size() < kBatchFiles && batchOpenFiles_ < kBatchOpenFiles && batchBytes_ < kBatchBytes &&
-         batchHits_ < kBatchHits;
+  // A file waiting for a lane holds nothing but its path: the lanes bound the open files and the
+  // compressed logs decoded ahead (nextLaneFile).
+  return batch_.size() < kBatchFiles && batchHits_ < kBatchHits;
 }
 
 bool FolderScan::batchHasRoom() {
@@ -90,25 +90,8 @@ void FolderScan::admitToBatch(ScanContext& context) {
   file->queued = std::move(queue_.front());
   queue_.pop_front();
   file->slots = context.slotsLeft;
-  if (readsAsPlainFile(file->queued.path)) {
-    file->probed = openAndProbe(file->queued.path);
-    const auto& source = file->probed.source;
-    const auto& probe = file->probed.probe;
-    // What the merge will not search needs no lane.
-    const bool searchable = source && probe && !probe->isBinary && probe->context &&
-                            maskOfFormat(file->queued.mask, formatIdTextOf(*probe->context)) != 0;
-    if (searchable) {
-      file->alone = probe->size >= kAloneBytes || !(*source)->readsConcurrently();
-      if (!file->alone) file->bytes = probe->size;
-    }
-    file->open = static_cast<bool>(source);
-    // Its samples are not read again: the files waiting keep only what their scans need.
-    if (probe) {
-      file->probed.probe->head = {};
-      file->probed.probe->tail = {};
-    }
-    if (!searchable || file->alone) file->state = BatchFile::State::searched;
-  } else {
+  // A plain file is opened and probed by the lane that takes it.
+  if (!readsAsPlainFile(file->queued.path)) {
     file->stream = true;
     // Its merge notes it as not read.
     if (budgetSpent_) file->state = BatchFile::State::searched;
@@ -116,10 +99,6 @@ void FolderScan::admitToBatch(ScanContext& context) {
   const bool forLanes = file->state == BatchFile::State::waiting;
   {
     std::lock_guard lock(lanesMutex_);
-    if (file->open) {
-      ++batchOpenFiles_;
-      batchBytes_ += file->bytes;
-    }
     batch_.push_back(std::move(file));
   }
   if (forLanes) laneWake_.notify_one();
@@ -143,11 +122,10 @@ std::optional<ScanOutcome> FolderScan::mergeBatchFile(ScanContext& context, std:
   BatchFile& file = *batch_.front();
   const auto pop = [this, &file] {
     std::lock_guard lock(lanesMutex_);
-    if (file.open) {
-      --batchOpenFiles_;
-      batchBytes_ -= file.bytes;
-    }
+    if (file.open) --batchOpenFiles_;
     if (file.closed) batchHits_ -= file.hits;
+    // A lane may open a plain file now.
+    if (file.open) laneWake_.notify_all();
     // A lane may start a compressed log now.
     if (holdStreams_ || file.laneStarted) laneWake_.notify_all();
     if (file.laneStarted) --streamsAhead_;
@@ -160,13 +138,15 @@ std::optional<ScanOutcome> FolderScan::mergeBatchFile(ScanContext& context, std:
     if (outcome != ScanOutcome::wait) pop();
     return outcome;
   }
+  // A probe that threw on its lane throws here, where a one-thread scan meets it.
+  if (file.reprobe) file.probed = ProbeAhead::probeFile(file.queued.path, openOptions.probe);
   std::optional<TakenFile> taken =
       takeProbedFile(context, file.queued, file.probed, file.closed ? &file.identity : nullptr);
   if (!taken) {
     pop();
     return std::nullopt;
   }
-  if (file.alone || !file.part.clean()) {
+  if (file.alone || file.reprobe || !file.part.clean()) {
     startPlainScan(std::move(*file.probed.source), *file.probed.probe, std::move(file.queued.path),
                    std::move(*taken));
     pop();
@@ -189,8 +169,13 @@ FolderScan::BatchFile* FolderScan::nextLaneFile() {
   const bool streamsAllowed = !holdStreams_ &&
                               streamsRunning_ < ArchiveReaderSlot::capacity(ArchivePool::Search) &&
                               streamsAhead_ < maxStreamsAhead_;
+  // Each compressed log has a decoder of its own, which is the slowest work of the batch: plain files
+  // take the threads the decoders leave, within the bound on open files.
+  const bool plainAllowed =
+      plainRunning_ + streamsRunning_ < maxStreamsAhead_ && batchOpenFiles_ < kBatchOpenFiles;
   for (const std::unique_ptr<BatchFile>& file : batch_) {
-    if (file->state == BatchFile::State::waiting && (!file->stream || streamsAllowed)) return file.get();
+    if (file->state == BatchFile::State::waiting && (file->stream ? streamsAllowed : plainAllowed))
+      return file.get();
   }
   return nullptr;
 }
@@ -206,6 +191,11 @@ void FolderScan::laneLoop(ScanLane& lane) {
       file->laneStarted = true;
       ++streamsRunning_;
       ++streamsAhead_;
+    } else {
+      ++plainRunning_;
+      // Counted before it is opened, so that no two lanes pass the bound together.
+      file->open = true;
+      ++batchOpenFiles_;
     }
     lock.unlock();
     try {
@@ -221,12 +211,16 @@ void FolderScan::laneLoop(ScanLane& lane) {
     }
     lock.lock();
     file->state = BatchFile::State::searched;
-    if (file->closed) {
+    if (!file->stream) {
+      --plainRunning_;
+      laneWake_.notify_all();
+    }
+    if (file->open && !(file->probed.source && *file->probed.source)) {
+      // Closed after a clean search, or never opened.
       file->open = false;
       --batchOpenFiles_;
-      batchBytes_ -= file->bytes;
-      batchHits_ += file->hits;
     }
+    if (file->closed) batchHits_ += file->hits;
     if (file->stream) {
       --streamsRunning_;
       laneWake_.notify_all();
@@ -236,6 +230,27 @@ void FolderScan::laneLoop(ScanLane& lane) {
 }
 
 void FolderScan::searchPlainFile(BatchFile& file, ScanLane& lane) {
+  try {
+    file.probed = ProbeAhead::probeFile(file.queued.path, openOptions.probe);
+  } catch (...) {
+    file.reprobe = true;
+    return;
+  }
+  const auto& source = file.probed.source;
+  const auto& probe = file.probed.probe;
+  // Its samples are not read again: the files waiting keep only what their scans need.
+  if (probe) {
+    file.probed.probe->head = {};
+    file.probed.probe->tail = {};
+  }
+  // What the merge will not search needs no search here, and a large file is searched on its own, its
+  // slices in parallel, when its turn comes.
+  const bool searchable = source && probe && !probe->isBinary && probe->context &&
+                          maskOfFormat(file.queued.mask, formatIdTextOf(*probe->context)) != 0;
+  if (!searchable) return;
+  file.alone = probe->size >= kAloneBytes || !(*source)->readsConcurrently();
+  if (file.alone) return;
+
   ScanLane& part = file.part;
   part.configure(lane.context);
   part.begin(file.slots);
@@ -289,7 +304,7 @@ void FolderScan::noteBatchUnreached(ScopeLedger& ledger, std::u16string_view tex
     ledger.add(makeScopeEntry(file->queued.path, ScopeOutcome::notRead, text, file->queued.mask));
   batch_.clear();
   batchOpenFiles_ = 0;
-  batchBytes_ = 0;
+  plainRunning_ = 0;
   batchHits_ = 0;
 }
 

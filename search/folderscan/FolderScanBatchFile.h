@@ -21,11 +21,12 @@ struct FolderScan::BatchFile {
   State state = State::waiting;  // under the lanes' mutex, as is
   bool laneStarted = false;      // a lane took this compressed log
 
-  // A plain file, opened and probed when it was admitted; `alone`: searched by the job's thread.
+  // A plain file, opened and probed by its lane; `alone`: searched by the job's thread. With `reprobe`
+  // the probe threw on the lane and the job's thread probes it again when its turn comes.
   ProbeAhead::Probed probed;
   bool alone = false;
-  std::uint64_t bytes = 0;  // counted against kBatchBytes while its descriptor is open
-  bool open = false;        // counted against kBatchOpenFiles
+  bool reprobe = false;
+  bool open = false;  // counted against kBatchOpenFiles
   // Searched cleanly: its lane closed the source and kept its identity (`identity`) and its hits.
   bool closed = false;
   std::uint64_t hits = 0;  // counted against kBatchHits once it is closed
