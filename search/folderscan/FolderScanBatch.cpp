@@ -124,10 +124,8 @@ std::optional<ScanOutcome> FolderScan::mergeBatchFile(ScanContext& context, std:
     std::lock_guard lock(lanesMutex_);
     if (file.open) --batchOpenFiles_;
     if (file.closed) batchHits_ -= file.hits;
-    // A lane may open a plain file now.
-    if (file.open) laneWake_.notify_all();
-    // A lane may start a compressed log now.
-    if (holdStreams_ || file.laneStarted) laneWake_.notify_all();
+    // A lane may open a plain file or start a compressed log now.
+    if (file.open || holdStreams_ || file.laneStarted) laneWake_.notify_all();
     if (file.laneStarted) --streamsAhead_;
     holdStreams_ = false;
     batch_.pop_front();
@@ -211,20 +209,15 @@ void FolderScan::laneLoop(ScanLane& lane) {
     }
     lock.lock();
     file->state = BatchFile::State::searched;
-    if (!file->stream) {
-      --plainRunning_;
-      laneWake_.notify_all();
-    }
     if (file->open && !(file->probed.source && *file->probed.source)) {
       // Closed after a clean search, or never opened.
       file->open = false;
       --batchOpenFiles_;
     }
     if (file->closed) batchHits_ += file->hits;
-    if (file->stream) {
-      --streamsRunning_;
-      laneWake_.notify_all();
-    }
+    // This lane's thread is free for the next file of either kind.
+    --(file->stream ? streamsRunning_ : plainRunning_);
+    laneWake_.notify_all();
     mergeWake_.notify_all();
   }
 }

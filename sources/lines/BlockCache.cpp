@@ -25,21 +25,21 @@ BlockCache::BlockCache(ByteSource* source, std::uint64_t blockSize, std::uint64_
 std::uint64_t BlockCache::roomFor(const Slot& slot, std::uint64_t wanted) const {
   // A block of a small or short file gets no more room than it needs: the buffer of a whole block is a
   // fresh mapping whose pages each fault in, which costs more than reading a 100 KiB file. Growth doubles.
-  const std::uint64_t rounded = (std::max(wanted, std::uint64_t{1}) + kMinRoom - 1) / kMinRoom * kMinRoom;
+  const std::uint64_t rounded = (wanted + kMinRoom - 1) / kMinRoom * kMinRoom;
   return std::min(blockSize_, std::max(rounded, 2 * slot.buffer.capacity()));
 }
 
 Status BlockCache::load(Slot& slot, std::uint64_t index, std::uint64_t wanted) {
   if (!source_) return makeError(ErrorKind::Internal, "BlockCache: no source");
+  // Growing the room drops what the slot held.
+  slot.valid = false;
   if (slot.buffer.capacity() < wanted) {
     try {
       slot.buffer.reserve(roomFor(slot, wanted));
     } catch (const std::bad_alloc&) {
-      slot.valid = false;
       return makeError(ErrorKind::Internal, "BlockCache: out of memory");
     }
   }
-  slot.valid = false;
   slot.data = slot.buffer.placeFor(index * blockSize_);
   auto n = source_->readAt(index * blockSize_, {slot.data, slot.buffer.capacity()});
   if (!n) return n.error();
