@@ -29,9 +29,10 @@ enum OptionGroups : unsigned {
   kYesOption = 4,
   kDryRunOption = 8,
   kTimeoutOption = 16,
+  kSafeModeOption = 32,
 };
-inline constexpr unsigned kGroupBits[] = {kStartOptions, kOutputOption, kYesOption, kDryRunOption,
-                                          kTimeoutOption};
+inline constexpr unsigned kGroupBits[] = {kStartOptions, kOutputOption,  kYesOption,
+                                          kDryRunOption, kTimeoutOption, kSafeModeOption};
 
 struct OptionSpec {
   std::u16string_view longName;   // lower case, without dashes

@@ -61,6 +61,7 @@ constexpr RunsIn kHeadless = RunsIn::Headless;
 constexpr unsigned kOut = kOutputOption;
 constexpr unsigned kStart = kStartOptions;
 constexpr unsigned kTime = kTimeoutOption;
+constexpr unsigned kSafe = kSafeModeOption;
 
 CommandSpec row(std::u16string_view name, std::u16string_view arguments, std::u16string_view summary,
                 Availability availability, RunsIn runs, std::span<const OptionSpec> options, unsigned groups,
@@ -175,11 +176,13 @@ std::vector<CommandSpec> buildTable() {
       row(u"formats list", {}, u"List record formats and their status", kA, kHeadless, none, kOut, 0, 0,
           buildFormatsRequest, modes::kFormatsList),
       row(u"formats detect", u"<file>", u"Detect the encoding and record format of a file (bounded)", kA,
-          kHeadless, none, kOut, 1, 1, buildFormatsRequest, modes::kFormatsDetect, help::kFormatsDetect),
+          kHeadless, none, kOut | kSafe, 1, 1, buildFormatsRequest, modes::kFormatsDetect,
+          help::kFormatsDetect),
       row(u"formats resolve", u"<file>", u"Show the format Varnek uses for a file and why", kA, kHeadless,
-          none, kOut, 1, 1, buildFormatsRequest, modes::kFormatsResolve, help::kFormatsResolve),
+          none, kOut | kSafe, 1, 1, buildFormatsRequest, modes::kFormatsResolve, help::kFormatsResolve),
       row(u"config validate", u"<folder|file>", u"Check a local format configuration (.varnek)", kA,
-          kHeadless, none, kOut, 1, 1, buildFormatsRequest, modes::kConfigValidate, help::kConfigValidate),
+          kHeadless, none, kOut | kSafe, 1, 1, buildFormatsRequest, modes::kConfigValidate,
+          help::kConfigValidate),
       row(u"formats custom list", {}, u"List custom format profiles and whether they can be used", kA,
           kHeadless, none, kOut, 0, 0, buildCustomFormatsRequest, modes::kCustomList),
       row(u"formats custom validate", u"<file>", u"Check a custom format definition (installs nothing)", kA,

@@ -46,6 +46,10 @@ constexpr OptionSpec kDryRun[] = {
 constexpr OptionSpec kTimeout[] = {
     {u"timeout", 0, u"duration", kTimeoutHelp},
 };
+// The headless format commands leave the custom formats out under it, as a window started so does.
+constexpr OptionSpec kSafeMode[] = {
+    {u"safe-mode", 0, {}, u"Leave the custom formats out"},
+};
 
 constexpr OptionSpec kInternal[] = {
     {u"internal-perf-log", 0, u"path", u"(internal) diagnostics log: startup timings, heap reports"},
@@ -85,6 +89,8 @@ std::span<const OptionSpec> optionGroup(unsigned bit) {
       return kDryRun;
     case kTimeoutOption:
       return kTimeout;
+    case kSafeModeOption:
+      return kSafeMode;
     default:
       return {};
   }

@@ -9,15 +9,11 @@
 namespace qv {
 namespace {
 
-// The command table gives these rows no start options, so --safe-mode cannot be typed with them; the
-// flag is set on the parsed command line as a start in safe mode would have it.
+// --safe-mode typed after the command, as a user types it.
 struct FormatsCommands : test::CommandFixture {
-  int runInSafeMode(const std::vector<std::string>& arguments) {
-    output = test::CapturedOutput();
-    parsed = std::get<cli::ParsedCommandLine>(test::parse(arguments));
-    parsed.global.safeMode = true;
-    EXPECT_FALSE(cli::prepareCommandPaths(parsed).has_value());
-    return cli::runHeadless(parsed, environment, output);
+  int runInSafeMode(std::vector<std::string> arguments) {
+    arguments.push_back("--safe-mode");
+    return run(arguments);
   }
 };
 

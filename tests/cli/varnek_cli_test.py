@@ -346,6 +346,31 @@ class VarnekCli(unittest.TestCase):
         self.assertEqual(code, 3)
         self.assertIn("cannot open", err)
 
+    def test_format_commands_leave_custom_formats_out_under_safe_mode(self):
+        formats = os.path.join(self.data, "Formats")
+        os.makedirs(formats)
+        with open(os.path.join(formats, "myfmt.vnkformat.json"), "w", encoding="utf-8") as f:
+            f.write('{"schemaVersion": 1, "id": "myfmt", "name": "My format", "framing": {"kind": "line"},'
+                    ' "fileMatch": {"names": ["app.log"]}}')
+        with open(os.path.join(self.root, "app.log"), "w", encoding="utf-8") as f:
+            f.write("plain words\nmore words\n")
+        os.makedirs(os.path.join(self.root, "logs"))
+        with open(os.path.join(self.root, "logs", ".varnek"), "w", encoding="utf-8") as f:
+            f.write('{"schemaVersion": 1, "rules": [{"match": "a.log", "format": "custom:myfmt"}]}')
+        for args, custom in ((("formats", "detect", "app.log"), "custom:myfmt"),
+                             (("formats", "resolve", "app.log"), "custom:myfmt")):
+            code, out, err = self.run_varnek(*args, "--output", "json")
+            self.assertEqual((code, json.loads(out)["format"]), (0, custom), err)
+            code, out, err = self.run_varnek(*args, "--safe-mode", "--output", "json")
+            self.assertEqual(code, 0, err)
+            self.assertNotIn("custom", json.loads(out)["format"])
+        code, out, err = self.run_varnek("config", "validate", "logs")
+        self.assertEqual((code, err), (0, ""))
+        code, out, err = self.run_varnek("config", "validate", "logs", "--safe-mode")
+        self.assertEqual(code, 0, err)
+        self.assertTrue(out.startswith("OK: "), out)
+        self.assertEqual(err, "Warning: rule 1: custom:myfmt is not installed or not enabled here\n")
+
     def test_open_with_a_custom_format_that_does_not_exist_is_refused(self):
         with open(os.path.join(self.root, "a.log"), "w", encoding="utf-8") as f:
             f.write("one\n")
