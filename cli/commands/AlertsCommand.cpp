@@ -107,11 +107,9 @@ CliRecord shortRowOf(const CliRecord& row) {
 
 }  // namespace
 
-int runAlertsListCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
-                         CliOutput& out) {
-  const Settings settings = loadSettingsForCli(environment.dataFolder, nullptr);
-  AlertDefinitionStore store(joinPath(environment.dataFolder.dataFolder, u"Alerts"));
-  store.load();
+namespace {
+
+std::vector<AlertDefinition> mergedDefinitions(const AlertDefinitionStore& store, const Settings& settings) {
   std::vector<AlertDefinition> list = store.definitions();
   if (!settings.alerts.definitionsMigrated) {
     for (const AlertRule& rule : settings.alertRules) {
@@ -122,6 +120,23 @@ int runAlertsListCommand(const cli::ParsedCommandLine& parsed, const cli::Comman
   }
   std::stable_sort(list.begin(), list.end(),
                    [](const AlertDefinition& a, const AlertDefinition& b) { return a.number < b.number; });
+  return list;
+}
+
+}  // namespace
+
+std::vector<AlertDefinition> loadAlertDefinitionsForCli(const DataPaths& paths) {
+  AlertDefinitionStore store(joinPath(paths.dataFolder, u"Alerts"));
+  store.load();
+  return mergedDefinitions(store, loadSettingsForCli(paths, nullptr));
+}
+
+int runAlertsListCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
+                         CliOutput& out) {
+  AlertDefinitionStore store(joinPath(environment.dataFolder.dataFolder, u"Alerts"));
+  store.load();
+  const std::vector<AlertDefinition> list =
+      mergedDefinitions(store, loadSettingsForCli(environment.dataFolder, nullptr));
   std::vector<CliRecord> records;
   for (const AlertDefinition& definition : list) records.push_back(rowOf(definition));
   // JSON keeps every field; the text table and CSV show these four, in this order.

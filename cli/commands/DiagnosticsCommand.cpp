@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "cli/commands/AlertsCommand.h"
 #include "cli/commands/PlacesCommands.h"
 #include "cli/commands/SettingsCommands.h"
 #include "cli/parse/CommandModes.h"
@@ -68,14 +69,14 @@ int runDiagnosticsCommand(const cli::ParsedCommandLine& parsed, const cli::Comma
       {"settingsSchema", std::uint64_t{settings.layoutVersion}},
       {"favorites", std::uint64_t{settings.favoriteFolders.size()}},
       {"monitoredSources", std::uint64_t{settings.monitoredSources.size()}},
-      {"alertRules", std::uint64_t{settings.alertRules.size()}},
+      {"alertRules", std::uint64_t{loadAlertDefinitionsForCli(paths).size()}},
       {"recentFiles", std::uint64_t{recent.files.items().size()}},
       {"recentFolders", std::uint64_t{recent.folders.items().size()}},
       {"alertHistoryBytes", fileSize(paths.alertHistoryFile)},
       {"instanceRunning", running},
       {"autostart", std::u16string(autostartStateName(autostartState(exe)))},
-      {"explorerMenu", std::u16string(integrationStateName(fileManagerSubmenuState(exe)))},
-      {"startMenuShortcut", std::u16string(integrationStateName(menuEntryState(exe)))},
+      {"fileManagerMenu", std::u16string(integrationStateName(fileManagerSubmenuState(exe)))},
+      {"menuEntry", std::u16string(integrationStateName(menuEntryState(exe)))},
       {"desktopShortcut", std::u16string(integrationStateName(desktopShortcutState(exe)))},
   };
   if (request.includePaths) {

@@ -116,7 +116,12 @@ int queryEvents(const cli::ParsedCommandLine& parsed, const cli::EventLogRequest
   // A damaged saved log is read around its damage: say what was skipped.
   if (const std::u16string notice = channel.readNotice(); !notice.empty()) out.warning(parsed, notice);
   std::reverse(collected.begin(), collected.end());
-  if (collected.empty()) return cli::NoMatch;
+  if (collected.empty()) {
+    // A reader of --output json takes the exit code and still parses standard output: an empty list is
+    // valid JSON, an empty output is not. The other forms of an empty answer are empty already.
+    if (parsed.global.output == cli::OutputFormat::Json) out.jsonArray(parsed, "events", {}, {});
+    return cli::NoMatch;
+  }
 
   const bool textMode = parsed.global.output == cli::OutputFormat::Text;
   if (textMode && request.xml) {

@@ -137,7 +137,9 @@ class VarnekCli(unittest.TestCase):
     def test_diagnostics_says_no_window_runs(self):
         code, out, _ = self.run_varnek("diagnostics", "--output", "json")
         self.assertEqual(code, 0)
-        self.assertIs(json.loads(out)["instanceRunning"], False)
+        facts = json.loads(out)
+        self.assertIs(facts["instanceRunning"], False)
+        self.assertEqual({"autostart", "fileManagerMenu", "menuEntry", "desktopShortcut"} - facts.keys(), set())
 
     def test_settings_json_jsonl_and_csv(self):
         code, out, _ = self.run_varnek("settings", "get", "general.closeAction", "--output", "json")
@@ -325,6 +327,9 @@ class VarnekCli(unittest.TestCase):
         self.assertEqual(rows[0], ["id", "enabled", "name", "condition"])
         self.assertEqual(rows[1][:3], ["1", "true", "Errors"])
         self.assertEqual(len(rows), 2)
+        # diagnostics counts the alerts the list shows, not the old settings rules.
+        code, out, _ = self.run_varnek("diagnostics", "--output", "json")
+        self.assertEqual((code, json.loads(out)["alertRules"]), (0, 1))
 
     def test_formats_read_compressed_logs_and_archive_entries_as_the_window_does(self):
         import gzip

@@ -88,6 +88,10 @@ class EventLogCli(unittest.TestCase):
         code, out, err = self.run_varnek("eventlog", "query", sysmon, "--text", "no such text anywhere",
                                          "--output", "jsonl")
         self.assertEqual((code, out), (1, ""))
+        # No match in json is still a document a JSON reader takes, with the exit code saying no match.
+        code, out, err = self.run_varnek("eventlog", "query", sysmon, "--text", "no such text anywhere",
+                                         "--output", "json")
+        self.assertEqual((code, json.loads(out)), (1, {"schemaVersion": 1, "events": []}))
         code, out, err = self.run_varnek("eventlog", "query", sysmon, "--xpath", "*[System[timediff(@x)]]")
         self.assertNotEqual(code, 0)
         self.assertIn("not valid Event Log XPath", err)
