@@ -51,6 +51,17 @@ int list(const cli::ParsedCommandLine& parsed, const cli::KnowledgeRequest& requ
   query.tool = request.tool;
   query.all = request.all;
   const auto found = pack.search(query);
+  if (parsed.global.output != cli::OutputFormat::Text) {
+    // jsonl and csv carry the rows the text table shows, one record a topic.
+    std::vector<CliRecord> records;
+    for (const auto& match : found) {
+      records.push_back({{"id", match.entry->id},
+                         {"size", std::uint64_t{match.entry->size}},
+                         {"title", match.entry->title}});
+    }
+    out.jsonArray(parsed, "topics", records, {});
+    return found.empty() ? cli::NoMatch : cli::Success;
+  }
   const KnowledgeCounts c = pack.counts();
   std::u16string text = format(
       u"Varnek {} ({}) - {} topics ({} packed + {} generated), {} compressed bytes, offline\n\n",
@@ -65,7 +76,8 @@ int list(const cli::ParsedCommandLine& parsed, const cli::KnowledgeRequest& requ
 
 int get(const cli::ParsedCommandLine& parsed, const cli::KnowledgeRequest& request, const KnowledgePack& pack,
         const BuildIdentity& build, CliOutput& out) {
-  if (parsed.global.output == cli::OutputFormat::Json) {
+  if (parsed.global.output == cli::OutputFormat::Json || parsed.global.output == cli::OutputFormat::Jsonl) {
+    // The tool's answer is one object on one line: a jsonl reader takes it as it is.
     mcp::JsonOut args;
     args.beginObject().member("id", request.topicId).numberMember("maxBytes", 65'536).endObject();
     return printToolOutcome(parsed, runToolStandalone("varnek_get_knowledge", args.text, build), out);
@@ -79,6 +91,11 @@ int get(const cli::ParsedCommandLine& parsed, const cli::KnowledgeRequest& reque
   if (!text)
     return out.error(parsed, cli::OperationFailed, u"the topic is damaged (its SHA-256 does not match)",
                      kCommand, 0);
+  if (parsed.global.output == cli::OutputFormat::Csv) {
+    out.printObject(parsed.global.output,
+                    {{"id", entry->id}, {"title", entry->title}, {"text", utf8ToUtf16(*text)}});
+    return cli::Success;
+  }
   out.writeOut(utf8ToUtf16(*text));
   return cli::Success;
 }
@@ -146,7 +163,25 @@ int exportAll(const cli::ParsedCommandLine& parsed, const cli::KnowledgeRequest&
 int verify(const cli::ParsedCommandLine& parsed, const KnowledgePack& pack, CliOutput& out) {
   const KnowledgeCheck check = pack.verify();
   const KnowledgeCounts& c = check.counts;
-  if (parsed.global.output == cli::OutputFormat::Json) {
+  if (parsed.global.output == cli::OutputFormat::Csv) {
+    std::u16string problems;
+    for (const auto& problem : check.problems) problems += (problems.empty() ? u"" : u"; ") + problem;
+    out.printObject(parsed.global.output, {{"productVersion", pack.file().productVersion},
+                                           {"commit", pack.file().commit},
+                                           {"consistent", check.problems.empty()},
+                                           {"topicCount", std::uint64_t{c.topics}},
+                                           {"packedTopics", std::uint64_t{c.packed}},
+                                           {"generatedTopics", std::uint64_t{c.generated}},
+                                           {"dataEntries", std::uint64_t{c.dataEntries}},
+                                           {"packEntries", std::uint64_t{c.packEntries}},
+                                           {"textBytes", std::uint64_t{c.textBytes}},
+                                           {"packTextBytes", std::uint64_t{c.packTextBytes}},
+                                           {"compressedBytes", std::uint64_t{c.compressedBytes}},
+                                           {"read", std::uint64_t{check.read}},
+                                           {"packBytes", std::uint64_t{pack.file().bytes.size()}},
+                                           {"problems", problems}});
+  } else if (parsed.global.output != cli::OutputFormat::Text) {
+    // json and jsonl: the one object on one line.
     mcp::JsonOut json;
     json.beginObject()
         .member("productVersion", pack.file().productVersion)

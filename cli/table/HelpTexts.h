@@ -13,15 +13,15 @@ inline constexpr std::u16string_view kOpen =
     u"  varnek open server.log --line 150000\n"
     u"  varnek open huge.log --offset 8GB\n"
     u"  varnek open api.log --search ERROR\n"
-    u"  varnek open C:\\Logs\\*.log           (wildcards in the file name are expanded by Varnek)\n"
+    u"  varnek open /var/log/app/*.log      (wildcards in the file name are expanded by Varnek)\n"
     u"  varnek open -- -odd-name.log         (\"--\" ends the options)\n";
 inline constexpr std::u16string_view kFolder =
-    u"Examples:\n  varnek folder C:\\Logs\n  varnek folder C:\\Logs --search-files \"*.log\" --recursive\n";
+    u"Examples:\n  varnek folder /var/log\n  varnek folder /var/log --search-files \"*.log\" --recursive\n";
 inline constexpr std::u16string_view kSearch =
     u"Without --ui the results go to stdout (text, json, jsonl or csv); with --ui Varnek shows them.\n"
     u"Examples:\n"
     u"  varnek search ERROR app.log\n"
-    u"  varnek search \"timeout.*database\" C:\\Logs --recursive --regex --output jsonl\n"
+    u"  varnek search \"timeout.*database\" /var/log --recursive --regex --output jsonl\n"
     u"  varnek search ABC123 --open-files\n";
 inline constexpr std::u16string_view kExport =
     u"Uses the same streaming export engine as the GUI (bounded memory, temp file + rename).\n"
@@ -30,7 +30,7 @@ inline constexpr std::u16string_view kExport =
     u"  varnek export app.log --search ERROR --output errors.log\n"
     u"  varnek export *.log --search ABC123 --format jsonl --output results.jsonl\n";
 inline constexpr std::u16string_view kMonitorAdd =
-    u"Example:\n  varnek monitor add C:\\Logs\\service.log --startup\n";
+    u"Example:\n  varnek monitor add /var/log/service.log --startup\n";
 inline constexpr std::u16string_view kAlertsAdd =
     u"Examples:\n"
     u"  varnek alerts add --file service.log --name \"Database failure\" --text \"ERROR database\"\n"
@@ -58,14 +58,14 @@ inline constexpr std::u16string_view kEventlogOpen =
     u"eventlog://local/<channel>\n"
     u"or the full path of a saved .evtx or .journal file (history only).\n"
     u"Examples:\n"
-    u"  varnek eventlog open System\n"
-    u"  varnek eventlog open Application --last 100 --level error,warning\n"
-    u"  varnek eventlog open System --live\n";
+    u"  varnek eventlog open Journal\n"
+    u"  varnek eventlog open Journal --last 100 --level error,warning\n"
+    u"  varnek eventlog open /cases/host1/Security.evtx\n";
 inline constexpr std::u16string_view kEventlogQuery =
     u"Newest events last. Exit code 1 when no event matches, 4 when access is denied.\n"
     u"Examples:\n"
-    u"  varnek eventlog query System --last 20 --level error\n"
-    u"  varnek eventlog query Application --id 1000 --output json\n";
+    u"  varnek eventlog query Journal --last 20 --level error\n"
+    u"  varnek eventlog query /cases/host1/Security.evtx --id 4625 --output json\n";
 inline constexpr std::u16string_view kFormatsDetect =
     u"Content detection only: local configuration (.varnek) is not consulted - \"varnek formats resolve\"\n"
     u"shows the format Varnek actually uses.\n";
@@ -74,27 +74,28 @@ inline constexpr std::u16string_view kFormatsResolve =
     u"configuration), a custom profile's file association, content detection, Plain Text. View As is a\n"
     u"session choice and is not part of this answer.\n"
     u"Example:\n"
-    u"  varnek formats resolve C:\\Logs\\Qlik\\reload.log\n";
+    u"  varnek formats resolve /var/log/app/reload.log\n";
 inline constexpr std::u16string_view kConfigValidate =
     u"A folder means its .varnek. Exit code 0 when the file can be used; findings are listed. Nothing\n"
     u"is written.\n"
     u"Example:\n"
-    u"  varnek config validate C:\\Logs\\Qlik\n";
+    u"  varnek config validate /var/log/app\n";
 inline constexpr std::u16string_view kCustomValidate =
     u"Exit code 0 when the definition can be used; findings are listed with their location.\n";
 inline constexpr std::u16string_view kCustomImport =
     u"The definition is checked first; one with errors is not installed. A running Varnek picks the\n"
     u"change up when it is activated or when View As > Custom is opened.\n"
     u"Example:\n"
-    u"  varnek formats custom import .\\applog.vnkformat.json --copy\n";
+    u"  varnek formats custom import ./applog.vnkformat.json --copy\n";
 inline constexpr std::u16string_view kCustomExport = u"Writes the definition only (no samples).\n";
 inline constexpr std::u16string_view kMcp =
     u"An MCP client (Claude Code, an IDE) starts this process and talks MCP on standard input and output.\n"
     u"Nothing else is written to standard output; diagnostics go to standard error.\n"
     u"With a Varnek window running and Tools > Allow AI Access on, the tools read its open sources and\n"
     u"current context; without one they answer with what this process has (no window, no context).\n"
-    u"The investigation is read-only: no files, commands, settings or alerts are changed; the one write\n"
-    u"is saving a custom format when Tools > Allow AI to Save Custom Formats is on.\n"
+    u"The tools read; they change only what your permissions in Tools allow: custom formats, alerts,\n"
+    u"saved searches and evidence (varnek_save_alert, varnek_delete_alert, varnek_save_evidence, ...).\n"
+    u"No files are changed and no commands are run.\n"
     u"What your AI access rules allow is included.\n"
     u"The process ends when standard input closes (exit code 0).\n"
     u"Example (MCP client configuration):\n"

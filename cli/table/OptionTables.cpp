@@ -11,7 +11,7 @@ constexpr OptionSpec kCommon[] = {
     {u"help", u'h', {}, u"Show help for the command"},
     {u"quiet", u'q', {}, u"Print only results and errors (errors go to stderr)"},
     {u"verbose", u'v', {}, u"More detailed output"},
-    {u"portable", 0, {}, u"Use the data folder beside Varnek.exe (portable mode)"},
+    {u"portable", 0, {}, u"Use the data folder beside the varnek executable (portable mode)"},
     {u"version", 0, {}, u"Print the version and exit"},
 };
 

@@ -18,7 +18,7 @@ constexpr std::u16string_view kValueSyntax =
     u"  durations   500ms, 5s, 2m, 1h, 24h, 7d, 1h30m (a unit is required)\n"
     u"  times       a duration meaning \"ago\" (24h), a date (2026-10-03, local midnight)\n"
     u"              or an ISO time with zone (2026-10-03T10:00:00Z, 2026-10-03T12:00+02:00)\n"
-    u"  wildcards   * and ? in the last path component (C:\\Logs\\*.log), expanded by Varnek\n"
+    u"  wildcards   * and ? in the last path component (/var/log/*.log), expanded by Varnek\n"
     u"  @file       read more arguments from a file, one per line (# comments)\n"
     u"  --          end of options: everything after it is a file name\n"
     u"  -           standard input (planned)\n";

@@ -11,7 +11,8 @@ namespace qv {
 
 namespace {
 
-constexpr std::u16string_view kGeneratedSource = u"Varnek.exe (generated from this build's registry)";
+constexpr std::u16string_view kGeneratedSource =
+    u"the varnek executable (generated from this build's registry)";
 
 const JsonNode* policyMember(const JsonNode* policy, std::u16string_view group, std::u16string_view name) {
   const JsonNode* object = JsonNode::find(policy, group);
@@ -163,7 +164,7 @@ std::string KnowledgePack::generatedText(const KnowledgeEntry& entry) const {
         u"- **MUST** treat a feature this knowledge does not describe as absent in this build; never assume "
         u"a "
         u"newer release's behavior.\n- Offline: nothing here is fetched; every topic is read from "
-        u"Varnek.exe.\n\n"
+        u"the varnek executable.\n\n"
         u"Start with: `start/how-to-use-knowledge`, `concepts/investigation-scope`, `tools/index`, "
         u"`limits/known-limitations`.\n";
   } else if (entry.id == u"tools/index") {
@@ -230,7 +231,8 @@ std::string KnowledgePack::generatedText(const KnowledgeEntry& entry) const {
         u"message.\n\n";
     appendPolicyList(text, policy, u"errorCategories");
     text +=
-        u"- `knowledge_corrupt`: a knowledge topic failed its hash check - Varnek.exe is damaged; reinstall "
+        u"- `knowledge_corrupt`: a knowledge topic failed its hash check - the varnek executable is damaged; "
+        u"reinstall "
         u"it.\n";
   } else {
     return {};

@@ -520,9 +520,8 @@ constexpr SettingsKey kKeys[] = {
                &setEnum<QV_FIELD(metrics, counterNames), kCounterNames>, kLive},
      .position = 73,
      .readLast = true},
-    flag<QV_FIELD(mcp, allowWindow)>(
-        "mcp.allowWindow", 74, u"mcp.allowWindow", kLive,
-        u"AI clients (Varnek.exe mcp --stdio) may read the main window's sources"),
+    flag<QV_FIELD(mcp, allowWindow)>("mcp.allowWindow", 74, u"mcp.allowWindow", kLive,
+                                     u"AI clients (varnek mcp --stdio) may read the main window's sources"),
     flag<QV_FIELD(mcp, allowFormatSave)>(
         "mcp.allowFormatSave", 75, u"mcp.allowFormatSave", kLive,
         u"AI clients may also save custom format profiles (AI access must be on)"),

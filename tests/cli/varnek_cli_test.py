@@ -376,6 +376,39 @@ class VarnekCli(unittest.TestCase):
         self.assertTrue(out.startswith("OK: "), out)
         self.assertEqual(err, "Warning: rule 1: custom:myfmt is not installed or not enabled here\n")
 
+    def test_every_command_gives_each_output_form_it_accepts(self):
+        with open(os.path.join(self.root, "app.log"), "w", encoding="utf-8") as f:
+            f.write("2024-03-11T08:00:00Z INFO  [main] hello\n2024-03-11T08:00:01Z ERROR [main] boom\n")
+        os.makedirs(os.path.join(self.root, "logs"))
+        with open(os.path.join(self.root, "logs", ".varnek"), "w", encoding="utf-8") as f:
+            f.write('{"schemaVersion": 1, "defaults": {"format": "builtin:applog"}, "rules": []}')
+        # Every available headless command that takes --output, with arguments that answer here.
+        commands = [("monitor", "list"), ("alerts", "list"), ("recent", "files"), ("recent", "folders"),
+                    ("favorites", "list"), ("settings", "list"), ("settings", "get", "appearance.theme"),
+                    ("startup", "status"), ("integration", "status"), ("formats", "list"),
+                    ("formats", "detect", "app.log"), ("formats", "resolve", "app.log"),
+                    ("formats", "custom", "list"), ("config", "validate", "logs"), ("portable", "status"),
+                    ("knowledge", "list"), ("knowledge", "list", "--query", "archives"), ("knowledge", "verify"),
+                    ("knowledge", "get", "concepts/archives"), ("diagnostics",), ("version",),
+                    ("eventlog", "list")]
+        for command in commands:
+            for form in ("json", "jsonl", "csv"):
+                code, out, err = self.run_varnek(*command, "--output", form)
+                where = " ".join(command) + " --output " + form + ": " + err + out[:200]
+                self.assertEqual(code, 0, where)
+                try:
+                    if form == "json":
+                        self.assertIsInstance(json.loads(out), (dict, list), where)
+                    elif form == "jsonl":
+                        for line in out.splitlines():
+                            self.assertIsInstance(json.loads(line), dict, where)
+                except json.JSONDecodeError as error:
+                    self.fail(where + " -> " + str(error))
+                if form == "csv" and out:
+                    rows = list(csv.reader(io.StringIO(out)))
+                    self.assertGreaterEqual(len(rows), 2, where)
+                    self.assertEqual({len(row) for row in rows}, {len(rows[0])}, where)
+
     def test_open_with_a_custom_format_that_does_not_exist_is_refused(self):
         with open(os.path.join(self.root, "a.log"), "w", encoding="utf-8") as f:
             f.write("one\n")

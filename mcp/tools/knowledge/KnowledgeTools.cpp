@@ -164,7 +164,7 @@ ToolOutcome getKnowledgeFrom(const std::u16string& id, std::size_t offset, std::
   if (!topic)
     return makeToolError("knowledge_corrupt",
                          u"The knowledge topic \"" + id +
-                             u"\" is damaged (its hash does not match) - Varnek.exe may be "
+                             u"\" is damaged (its hash does not match) - the varnek executable may be "
                              u"damaged; reinstall it.");
   const std::string& bytes = *topic;
   const std::size_t start = std::min(bytes.size(), offset);

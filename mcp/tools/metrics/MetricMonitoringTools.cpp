@@ -232,8 +232,7 @@ std::optional<std::u16string> readProcessChoice(ProcessLookup& lookup, const Jso
   if (process != nullptr) {
     lookup.requestedName = process->kind == JsonKind::String ? normalizeProcessName(process->text) : u"";
     if (lookup.requestedName.empty())
-      return format(u"\"process\" is a process's name (\"{}\", \"{}.exe\") - no path, no wildcard.", example,
-                    example);
+      return format(u"\"process\" is a process's name (\"{}\") - no path, no wildcard.", example);
     return std::nullopt;
   }
   const std::optional<std::int64_t> number = parseDigits(pid);
@@ -320,12 +319,11 @@ ToolStart startMetricMonitoring(std::string_view text, const InvestigationEnviro
   }
   if (instance) return badMonitoringArgument(std::u16string(kNoInstance));
   std::shared_ptr<ProcessLookup> lookup = makeProcessLookup();
-  if (std::optional<std::u16string> refused =
-          readProcessChoice(*lookup, process, pid,
-                            u"Name the process by \"process\" (its name: \"ATSService\" or "
-                            u"\"ATSService.exe\" - followed across "
-                            u"restarts) or by \"pid\" (exactly that process) - one of them.",
-                            u"ATSService"))
+  if (std::optional<std::u16string> refused = readProcessChoice(
+          *lookup, process, pid,
+          u"Name the process by \"process\" (its name, such as \"postgres\" - followed across "
+          u"restarts) or by \"pid\" (exactly that process) - one of them.",
+          u"postgres"))
     return badMonitoringArgument(std::move(*refused));
   if (!environment.executor) return makeToolError("unavailable", u"Varnek cannot look up processes now.");
   lookup->provider = workspace->metricProvider();

@@ -193,11 +193,11 @@ ToolStart sampleProcess(std::string_view text, const InvestigationEnvironment& e
   const JsonNode* process = arguments->find("process");
   const JsonNode* pid = arguments->find("pid");
   std::shared_ptr<ProcessLookup> lookup = makeProcessLookup();
-  if (std::optional<std::u16string> refused = readProcessChoice(
-          *lookup, process, pid,
-          u"Name the process by \"process\" (its name: \"Orders.Api\" or \"Orders.Api.exe\") or by \"pid\" - "
-          u"one of them.",
-          u"Orders.Api"))
+  if (std::optional<std::u16string> refused =
+          readProcessChoice(*lookup, process, pid,
+                            u"Name the process by \"process\" (its name, such as \"nginx\") or by \"pid\" - "
+                            u"one of them.",
+                            u"nginx"))
     return badSampleArgument(std::move(*refused));
   if (livingSamplings.load() >= kMaxSamplings)
     return toolErrorFromError(
