@@ -6,6 +6,7 @@
 #include "core/base/Format.h"
 #include "core/text/CaseText.h"
 #include "formats/detection/DetectionTests.h"
+#include "formats/detection/W3cFieldNames.h"
 #include "formats/extraction/ExtractionStep.h"
 #include "formats/families/DelimitedSplitter.h"
 #include "formats/families/LayoutLearning.h"
@@ -30,18 +31,6 @@ constexpr std::u16string_view kDirectives[] = {u"#Software:", u"#Version:",    u
 constexpr std::u16string_view kIisSoftware = u"#Software: Microsoft Internet Information Services";
 
 constexpr FormatKind kDelimitedKinds[] = {kFormatCsv, kFormatCsvSemicolon, kFormatTsv, kFormatDelimitedPipe};
-
-std::size_t countWords(std::u16string_view text) {
-  std::size_t words = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    while (pos < text.size() && isSpaceOrTab(text[pos])) ++pos;
-    if (pos >= text.size()) break;
-    ++words;
-    while (pos < text.size() && !isSpaceOrTab(text[pos])) ++pos;
-  }
-  return words;
-}
 
 void addCandidate(DetectionInput& in, FormatKind kind, std::int32_t score, bool rejected,
                   std::vector<std::u16string> reasons, std::uint64_t columns = 0) {
@@ -83,7 +72,7 @@ bool detectW3cDirectives(DetectionInput& in) {
     std::u16string_view line = in.lines[i];
     if (!line.starts_with(u'#')) continue;
     for (std::u16string_view directive : kDirectives) directives += line.starts_with(directive);
-    if (line.starts_with(u"#Fields:")) fields = std::max(fields, countWords(line.substr(8)));
+    if (line.starts_with(u"#Fields:")) fields = std::max(fields, countW3cFieldNames(line));
     if (line.size() >= kIisSoftware.size() &&
         equalsIgnoreCase(line.substr(0, kIisSoftware.size()), kIisSoftware)) {
       software = true;

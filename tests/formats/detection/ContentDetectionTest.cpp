@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/text/Utf.h"
+#include "formats/detection/W3cFieldNames.h"
 
 namespace qv {
 namespace {
@@ -135,6 +136,26 @@ TEST(ContentDetectionTest, ProseIsPlainText) {
   ContentDetection yaml = detectFormatByContent(u"x.yaml", {}, {});
   EXPECT_EQ(yaml.kind, kFormatYaml);
   EXPECT_EQ(confidenceLevel(yaml.score), 2);
+}
+
+TEST(ContentDetectionTest, OnlyW3cFieldNamesCountAsNamedFields) {
+  struct Case {
+    std::u16string_view line;
+    std::size_t count;
+  };
+  constexpr Case kCases[] = {
+      {u"#Fields: date time s-ip cs(User-Agent) SC-STATUS", 5},
+      {u"#Fields: alpha beta gamma delta", 0},
+      {u"#Fields:\t date  ::time\tx-custom", 2},
+      {u"#Fields date time", 0},
+      {u"#Fields:", 0},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(countW3cFieldNames(c.line), c.count) << utf16ToUtf8(c.line);
+
+  // Words that are no W3C fields neither add the candidate nor name fields in its reasons.
+  const ContentDetection made =
+      detectFormatByContent(u"a.log", u"#Remark: x\n#Fields: alpha beta gamma delta\nalpha beta\n", {});
+  EXPECT_EQ(candidateOf(made, kFormatIis), nullptr);
 }
 
 TEST(ContentDetectionTest, CandidatesAndReasons) {
