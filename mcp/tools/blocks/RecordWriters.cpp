@@ -6,6 +6,7 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/blocks/ProtectedCut.h"
 
 namespace qv {
 
@@ -51,7 +52,7 @@ void writeRecordText(JsonOut& out, std::u16string_view text, bool cutAtReadLimit
   }
   const std::size_t budget = std::min<std::uint64_t>(limits.maxTextBytes, textRoom(out.text.size()));
   bool shortened = false;
-  const std::u16string kept = prefixWithinUtf8Bytes(text, budget, shortened);
+  const std::u16string kept = protectedPrefix(text, budget, shortened, cutAtReadLimit);
   out.member("text", kept).boolMember("textTruncated", shortened || cutAtReadLimit);
   out.numberMember("textLength", text.size());
   if (cutAtReadLimit) out.boolMember("textCutAtReadLimit", true);
@@ -63,8 +64,8 @@ void writeFields(JsonOut& out, std::span<const RecordSnapshot::Field> fields, co
   for (const RecordSnapshot::Field& field : fields) {
     if (written >= limits.maxFields || out.text.size() > kFieldsAnswerBytes) break;
     bool shortened = false;
-    const std::u16string value =
-        prefixWithinUtf8Bytes(field.value, static_cast<std::size_t>(limits.maxFieldBytes), shortened);
+    const std::u16string value = protectedPrefix(field.value, static_cast<std::size_t>(limits.maxFieldBytes),
+                                                 shortened, field.valueCut);
     out.beginObject().member("name", field.name).member("value", value);
     if (!field.role.empty()) out.member("role", field.role);
     if (shortened) out.boolMember("truncated", true).numberMember("valueLength", field.value.size());
