@@ -84,7 +84,8 @@ const std::vector<std::u16string>& closingTexts() {
   return texts;
 }
 
-// At most this many places where a match runs into the end are tried per rule; each try is one search.
+// At most this many places where a match runs into the end are tried per rule (each try is one search per
+// closing text); a further one is masked from its start.
 constexpr std::size_t kMaxCutShortTries = 16;
 
 // The secret a match cut short at the end of `text` would have: from where its secret begins to the end
@@ -93,12 +94,17 @@ Status collectOpenSecret(SecretMatcher& matcher, std::u16string_view text, std::
                          std::vector<SecretSpan>& spans) {
   const std::size_t n = text.size();
   std::size_t from = 0;
-  for (std::size_t tries = 0; tries < kMaxCutShortTries && from < n; ++tries) {
+  for (std::size_t tries = 0; from < n; ++tries) {
     matcher.setText(text);
     auto open = matcher.cutShortFrom(from);
     if (!open) return open.error();
     if (!*open) return {};
     const std::size_t start = **open;
+    if (tries == kMaxCutShortTries) {
+      // Past the bound nothing is left unchecked: the rest from this match on is masked.
+      spans.push_back({start, n, rule});
+      return {};
+    }
     std::size_t secretBegin = n;
     std::u16string closed;
     for (const std::u16string& closing : closingTexts()) {

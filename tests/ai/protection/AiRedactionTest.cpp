@@ -132,14 +132,20 @@ TEST(AiRedactionTest, ACutOpeningAUserSecretMasksItsRest) {
   auto protection = protectionWith(
       {namedRule(u"pin-brackets", AiProtectionRule::Kind::ValuePattern, u"pin\\[(?<secret>[^\\]]+)\\]"),
        namedRule(u"db-word", AiProtectionRule::Kind::Literal, u"hunter2"),
-       namedRule(u"ssn-fields", AiProtectionRule::Kind::FieldNames, u"ssn")});
+       namedRule(u"ssn-fields", AiProtectionRule::Kind::FieldNames, u"ssn"),
+       namedRule(u"run-then-y", AiProtectionRule::Kind::ValuePattern, u"x+y")});
   struct Case {
     std::u16string_view cut;
     std::u16string_view masked;
   };
   const Case cases[] = {
-      {u"card pin[12", u"card pin[***"}, {u"login hunt", u"login ***"}, {u"login hunter2", u"login ***"},
-      {u"ssn=\"123-4", u"ssn=\"***"},    {u"card pin", u"card pin"},
+      {u"card pin[12", u"card pin[***"},
+      {u"login hunt", u"login ***"},
+      {u"login hunter2", u"login ***"},
+      {u"ssn=\"123-4", u"ssn=\"***"},
+      {u"card pin", u"card pin"},
+      // No closing text completes this rule: after 16 places it could not decide, the rest goes.
+      {u"xxxxxxxxxxxxxxxxxxxxxxxx", u"xxxxxxxxxxxxxxxx***"},
   };
   for (const Case& c : cases) {
     std::lock_guard lock(protection->mutex);
