@@ -37,6 +37,11 @@ std::u16string timeOfDayText(std::int64_t ticks) {
   return asciiToUtf16(text);
 }
 
+// The digest clips its texts at a length without a mark: a text that long may end inside a secret.
+std::u16string digestText(std::u16string_view text) {
+  return text.size() + 1 >= kSnapshotValueUnits ? protectedCutEnd(text) : std::u16string(text);
+}
+
 }  // namespace
 
 std::size_t textRoom(std::size_t written) {
@@ -80,13 +85,13 @@ void writeFields(JsonOut& out, std::span<const RecordSnapshot::Field> fields, co
 void writeRecordSummary(JsonOut& out, const std::optional<SummaryDigest>& summary) {
   if (!summary) return;
   out.key("summary").beginObject();
-  if (!summary->title.empty()) out.member("title", summary->title);
-  if (!summary->status.empty()) out.member("status", summary->status);
-  if (!summary->message.empty()) out.member("message", summary->message);
+  if (!summary->title.empty()) out.member("title", digestText(summary->title));
+  if (!summary->status.empty()) out.member("status", digestText(summary->status));
+  if (!summary->message.empty()) out.member("message", digestText(summary->message));
   if (!summary->entries.empty()) {
     out.key("items").beginArray();
     for (const SummaryDigest::Entry& entry : summary->entries)
-      out.beginObject().member("label", entry.label).member("value", entry.value).endObject();
+      out.beginObject().member("label", entry.label).member("value", digestText(entry.value)).endObject();
     out.endArray();
   }
   out.endObject();
