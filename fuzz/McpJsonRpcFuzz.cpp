@@ -1,7 +1,7 @@
 // Hands arbitrary bytes to the MCP server as one JSON-RPC message, after an initialize so that every
 // method is reached. The server must never throw or crash; every reply must be one JSON object of
 // JSON-RPC 2.0, and a message without a reply must be a notification or a client response. The stdio
-// reader's request keys must hold to their forms.
+// reader's request keys must hold to their forms, and the id read without parsing must be the parser's.
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
 #include "mcp/server/McpServer.h"
+#include "mcp/server/RequestIdScan.h"
 #include "mcp/stdio/StdioTransport.h"
 
 namespace {
@@ -61,6 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(result != error);
   }
   requireKeyForm(qv::mcp::requestIdKeyOf(message));
+  const auto whole = qv::parseJson(qv::utf8ToUtf16(message), qv::JsonLimits{1u << 23, 1u << 20, 1u << 20});
+  if (whole.node && whole.node->kind == qv::JsonKind::Object) {
+    const qv::JsonNode* id = qv::JsonNode::find(&*whole.node, u"id");
+    const auto scanned = qv::mcp::scanRequestId(message);
+    if (id && (id->kind == qv::JsonKind::String || id->kind == qv::JsonKind::Number)) {
+      require(scanned && scanned->kind == id->kind && scanned->text == id->text);
+    } else {
+      require(!scanned);
+    }
+  }
   requireKeyForm(qv::mcp::cancelledRequestKey(message));
   return 0;
 }

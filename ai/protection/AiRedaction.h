@@ -31,6 +31,11 @@ struct ProtectionTally {
 // replacement alone.
 std::u16string redactForAi(AiDataProtection& protection, std::u16string_view text,
                            ProtectionTally* tally = nullptr);
+// For a text whose end was cut off: besides what redactForAi masks, a secret the cut left open (a quoted
+// value without its closing quote, a token shorter than its shape) is masked from its start to the end.
+// The caller holds the protection's mutex.
+std::u16string redactCutForAi(AiDataProtection& protection, std::u16string_view text,
+                              ProtectionTally* tally = nullptr);
 // The same under the protection's mutex.
 std::u16string redactForAiLocked(AiDataProtection& protection, std::u16string_view text,
                                  ProtectionTally* tally = nullptr);

@@ -32,12 +32,32 @@ void SecretRegex::setText(std::u16string_view text) {
   text_.assign(text);
 }
 
-Result<SecretMatch> SecretRegex::findFrom(std::size_t start) {
+// Never starts between the halves of a pair.
+std::size_t SecretRegex::pairStart(std::size_t start) const {
   start = std::min(start, text_.size());
-  if (start > 0 && start < text_.size() && isLowSurrogate(text_[start]) &&
-      isHighSurrogate(text_[start - 1])) {
+  if (start > 0 && start < text_.size() && isLowSurrogate(text_[start]) && isHighSurrogate(text_[start - 1]))
     ++start;
+  return start;
+}
+
+Result<std::optional<std::size_t>> SecretRegex::cutShortFrom(std::size_t start) {
+  start = pairStart(start);
+  while (true) {
+    auto reach = settings_.matchToEnd(text_, start);
+    if (!reach) return reach.error();
+    if (*reach == RegexMatchSettings::Reach::none) return std::optional<std::size_t>();
+    const auto whole = settings_.group(0);
+    if (!whole) return std::optional<std::size_t>();
+    if (*reach == RegexMatchSettings::Reach::cutShort) return std::optional<std::size_t>(whole->begin);
+    // A whole match that ends before the text does: the cut can only open one after it.
+    const std::size_t next = pairStart(std::max(whole->end, whole->begin + 1));
+    if (next <= start || next > text_.size()) return std::optional<std::size_t>();
+    start = next;
   }
+}
+
+Result<SecretMatch> SecretRegex::findFrom(std::size_t start) {
+  start = pairStart(start);
   while (true) {
     auto matched = settings_.match(text_, start);
     if (!matched) return matched.error();

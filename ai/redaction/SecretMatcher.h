@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ class SecretMatcher {
   // The first non-empty match starting at or after `start`; an error when the match fails, a limit
   // included, so that the caller never takes a text it could not finish checking as clean.
   virtual Result<SecretMatch> findFrom(std::size_t start) = 0;
+  // Where the first match at or after `start` begins that the text's end cut short (one that more text
+  // could still complete or lengthen); none when no match reaches the end. Errors as findFrom.
+  virtual Result<std::optional<std::size_t>> cutShortFrom(std::size_t start) = 0;
 };
 
 // One compiled pattern with the match, depth and heap limits. Not for concurrent use: the text and the
@@ -43,8 +47,10 @@ class SecretRegex final : public SecretMatcher {
 
   void setText(std::u16string_view text) override;
   Result<SecretMatch> findFrom(std::size_t start) override;
+  Result<std::optional<std::size_t>> cutShortFrom(std::size_t start) override;
 
  private:
+  std::size_t pairStart(std::size_t start) const;
   SecretMatch matchAt(const RegexSpan& whole) const;
 
   RegexCode code_;

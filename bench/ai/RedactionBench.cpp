@@ -1,9 +1,11 @@
 // The line redaction a pinned save runs over every hit, with the built-in rules: clean log lines, lines
-// with a secret, and long lines; and the masking of an answer's text for AI clients. Reported per line
-// and as bytes of UTF-16 text per second.
+// with a secret, and long lines; the masking of an answer's text for AI clients; and the masking of the
+// 160-unit excerpts a search keeps, cut at their end. Reported per line and as bytes of UTF-16 text per
+// second.
 
 #include <benchmark/benchmark.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,30 @@ void BM_MaskAnswerTextForAi(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size() * sizeof(char16_t)));
 }
 BENCHMARK(BM_MaskAnswerTextForAi)->Unit(benchmark::kMillisecond);
+
+// A page of 100 search previews, each a line cut at 160 units: every one ends inside a word, so the rules
+// that a word's start could begin are tried with their closing texts.
+void BM_MaskCutPreviewsForAi(benchmark::State& state) {
+  auto protection = qv::builtinProtectionRules();
+  if (!protection) {
+    state.SkipWithError("the built-in protection does not compile");
+    return;
+  }
+  std::vector<std::u16string> previews;
+  std::size_t units = 0;
+  for (const auto& line : benchLines(state.range(0) != 0, 400)) {
+    if (previews.size() == 100) break;
+    previews.push_back(line.substr(0, 160));
+    units += previews.back().size();
+  }
+  for (auto _ : state) {
+    std::lock_guard lock(protection->mutex);
+    for (const auto& preview : previews) benchmark::DoNotOptimize(qv::redactCutForAi(*protection, preview));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * previews.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * units * sizeof(char16_t)));
+}
+BENCHMARK(BM_MaskCutPreviewsForAi)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -60,6 +60,21 @@ Result<bool> RegexMatchSettings::match(std::u16string_view subject, std::size_t 
   return regexMatchError(rc);
 }
 
+Result<RegexMatchSettings::Reach> RegexMatchSettings::matchToEnd(std::u16string_view subject,
+                                                                 std::size_t start) {
+  static constexpr char16_t kEmpty[] = u"";
+  if (!state_) return regexMatchError(PCRE2_ERROR_NULL);
+  RegexMatchState& state = *state_;
+  auto text = reinterpret_cast<PCRE2_SPTR16>(subject.data() ? subject.data() : kEmpty);
+  // The JIT was not compiled for this mode: PCRE2 runs the interpreter, under the same limits.
+  const int rc = pcre2_match_16(state.code, text, subject.size(), start, PCRE2_PARTIAL_HARD, state.data.get(),
+                                state.context.get());
+  if (rc >= 0) return Reach::whole;
+  if (rc == PCRE2_ERROR_PARTIAL) return Reach::cutShort;
+  if (rc == PCRE2_ERROR_NOMATCH) return Reach::none;
+  return regexMatchError(rc);
+}
+
 std::uint32_t RegexMatchSettings::pairCount() const {
   return state_ ? pcre2_get_ovector_count_16(state_->data.get()) : 0;
 }

@@ -43,6 +43,11 @@ class RegexMatchSettings {
   // limits decide, never the JIT stack.
   Result<bool> match(std::u16string_view subject, std::size_t start);
 
+  enum class Reach : std::uint8_t { none, whole, cutShort };
+  // As match, but a match that reaches the subject's end and could go on with more text comes back as
+  // cutShort (group(0) then spans from where it began to the end), even where a whole match exists.
+  Result<Reach> matchToEnd(std::u16string_view subject, std::size_t start);
+
   // The number of groups the match data holds, group 0 (the whole match) included.
   std::uint32_t pairCount() const;
   // The span of group `index` (0 the whole match) of the last match; none when the group took no part

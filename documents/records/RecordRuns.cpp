@@ -18,6 +18,7 @@ ToolRecord toolRecord(RecordSpan&& span) {
   record.start = span.start;
   record.lineCount = std::max<std::uint64_t>(span.lineCount, 1);
   record.text = std::move(span.text);
+  record.textTruncated = span.textTruncated;
   record.status = span.status;
   return record;
 }

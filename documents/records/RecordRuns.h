@@ -34,6 +34,7 @@ struct ToolRecord {
   bool lineNumberKnown = false;
   std::uint64_t lineCount = 1;
   std::u16string text;
+  bool textTruncated = false;  // the text budget cut the record's text
   RecordSpanStatus status = RecordSpanStatus::closed;
 };
 

@@ -13,6 +13,8 @@
 #include "mcp/http/LoopbackNames.h"
 #include "mcp/http/McpNameHeader.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/server/JsonRpcError.h"
+#include "mcp/server/RequestIdScan.h"
 
 namespace qv::mcp {
 namespace {
@@ -193,7 +195,11 @@ McpHttpEndpoint::Answer McpHttpEndpoint::answerPost(const HttpRequest& request, 
     return Answer::refusal(413, -32600, "The message is too large", activity, "bad-body");
   }
   const JsonParseResult parsed = parseJson(utf8ToWideLenient(request.body), kMessageLimits);
-  if (!parsed.node) return Answer::refusal(400, -32700, "Parse error", activity, "protocol-error -32700");
+  if (!parsed.node) {
+    Answer answer = Answer::refusal(400, -32700, "Parse error", activity, "protocol-error -32700");
+    answer.response.body = jsonRpcErrorText(scannedRequestIdJson(request.body), -32700, "Parse error");
+    return answer;
+  }
   const JsonNode& message = *parsed.node;
   if (message.kind == JsonKind::Array) {
     return Answer::refusal(400, -32600, "Batches are not supported", activity, "protocol-error -32600");

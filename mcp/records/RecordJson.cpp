@@ -4,6 +4,7 @@
 
 #include "core/text/Utf.h"
 #include "formats/catalogue/SemanticRole.h"
+#include "mcp/tools/blocks/ProtectedCut.h"
 
 namespace qv::mcp::detail {
 
@@ -11,7 +12,7 @@ namespace {
 
 void cutMember(JsonOut& out, std::string_view name, std::u16string_view value, std::size_t bytes) {
   bool shortened = false;
-  out.member(name, prefixWithinUtf8Bytes(value, bytes, shortened));
+  out.member(name, protectedPrefix(value, bytes, shortened));
 }
 
 }  // namespace

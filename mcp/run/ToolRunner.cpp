@@ -8,6 +8,7 @@
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/server/CompactJson.h"
 #include "mcp/tools/ToolSpec.h"
+#include "mcp/tools/blocks/ProtectedCut.h"
 
 namespace qv::mcp {
 
@@ -82,6 +83,7 @@ ToolOutcome protectAnswer(ToolOutcome outcome, AiDataProtection& protection) {
 
 ToolStart dispatchTool(std::string_view tool, std::string_view arguments,
                        const InvestigationEnvironment& environment, Workspace* workspace) {
+  const AnswerProtectionScope protection(protectionFor(environment));
   ToolStart start = detail::callHandler(tool, arguments, environment, workspace);
   if (!start.pending) start.outcome = applyResponseBudget(std::move(start.outcome));
   return start;
@@ -136,7 +138,11 @@ ProtectedPending::ProtectedPending(std::unique_ptr<PendingTool> inner,
     : PendingTool(remainingMs(*inner)), inner_(std::move(inner)), protection_(std::move(protection)) {}
 
 std::optional<ToolOutcome> ProtectedPending::poll(Workspace* workspace, bool deadlinePassed) {
-  std::optional<ToolOutcome> outcome = inner_->poll(workspace, deadlinePassed);
+  std::optional<ToolOutcome> outcome;
+  {
+    const AnswerProtectionScope scope(protection_);
+    outcome = inner_->poll(workspace, deadlinePassed);
+  }
   if (!outcome) return outcome;
   return protectAnswer(std::move(*outcome), *protection_);
 }

@@ -10,6 +10,7 @@
 #include "mcp/json/JsonOut.h"
 #include "mcp/server/CompactJson.h"
 #include "mcp/server/JsonRpcError.h"
+#include "mcp/server/RequestIdScan.h"
 
 namespace qv::mcp {
 
@@ -85,7 +86,7 @@ std::string McpServer::handle(std::string_view message, McpActivity& activity) {
   if (message.size() > kMaxMcpMessageBytes)
     return refuse(activity, "null", -32600, "The message is too large");
   JsonParseResult parsed = parseJson(utf8ToUtf16(message), kMessageLimits);
-  if (!parsed.node) return refuse(activity, "null", -32700, "Parse error");
+  if (!parsed.node) return refuse(activity, scannedRequestIdJson(message), -32700, "Parse error");
   const JsonNode& root = *parsed.node;
   if (root.kind == JsonKind::Array) return refuse(activity, "null", -32600, "Batches are not supported");
   if (root.kind != JsonKind::Object) return refuse(activity, "null", -32600, "Invalid request");
@@ -93,13 +94,7 @@ std::string McpServer::handle(std::string_view message, McpActivity& activity) {
   const JsonNode* id = JsonNode::find(&root, u"id");
   const JsonNode* method = JsonNode::find(&root, u"method");
   const JsonNode* version = JsonNode::find(&root, u"jsonrpc");
-  std::string idJson = "null";
-  if (isKind(id, JsonKind::String)) {
-    idJson.clear();
-    appendJsonString(idJson, std::u16string_view(id->text));
-  } else if (isKind(id, JsonKind::Number)) {
-    idJson = utf16ToUtf8(id->text);
-  }
+  std::string idJson = requestIdJson(id);
 
   if (!isText(version, u"2.0"))
     return refuse(activity, idJson, -32600, "Invalid request: jsonrpc must be \"2.0\"");
@@ -234,7 +229,12 @@ std::string requestIdKey(const JsonNode* id) {
 std::string requestIdKeyOf(std::string_view message) {
   if (message.size() > kIdKeyLimits.maxLength * 3) return {};
   const JsonParseResult parsed = parseJson(utf8ToUtf16(message), kIdKeyLimits);
-  if (!parsed.node || parsed.node->kind != JsonKind::Object) return {};
+  if (!parsed.node) {
+    // Too deep for the parser, yet answered under its id: a cancellation must find it too.
+    const std::optional<JsonNode> id = scanRequestId(message);
+    return id ? requestIdKey(&*id) : std::string();
+  }
+  if (parsed.node->kind != JsonKind::Object) return {};
   return requestIdKey(JsonNode::find(&*parsed.node, u"id"));
 }
 

@@ -12,6 +12,7 @@
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/alerts/AlertAnswers.h"
 #include "mcp/tools/blocks/MetricBlocks.h"
+#include "mcp/tools/blocks/ProtectedCut.h"
 #include "mcp/tools/blocks/RecordWriters.h"
 #include "metrics/definition/MetricUnits.h"
 #include "search/checks/DefinitionChecks.h"
@@ -282,9 +283,9 @@ void writeEvidenceRecordJson(JsonOut& out, const KeptRecord& record, std::size_t
     out.key("time");
     writeTimeTarget(out, record.time);
   }
-  const std::u16string_view text = cutToUtf8Bytes(record.text, maxTextBytes);
-  out.member("text", text);
-  if (record.cut || text.size() < record.text.size()) out.boolMember("textTruncated", true);
+  bool shortened = false;
+  out.member("text", protectedPrefix(record.text, maxTextBytes, shortened, record.cut));
+  if (record.cut || shortened) out.boolMember("textTruncated", true);
   if (record.trigger) out.boolMember("trigger", true);
   if (!record.match.empty()) {
     out.key("matches").beginArray();

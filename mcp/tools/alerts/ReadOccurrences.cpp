@@ -13,6 +13,7 @@
 #include "mcp/tools/alerts/AlertAnswers.h"
 #include "mcp/tools/alerts/AlertBlocks.h"
 #include "mcp/tools/blocks/MetricBlocks.h"
+#include "mcp/tools/blocks/ProtectedCut.h"
 #include "metrics/definition/MetricUnits.h"
 
 namespace qv::mcp::detail {
@@ -178,7 +179,8 @@ void writeLine(JsonOut& out, const PayloadLine& line, const OccurrenceItem& item
     out.textMember("type", "record").key("record");
     writeEvidenceRecordJson(out, *record, maxTextBytes);
   } else if (const auto* event = std::get_if<KeptEvent>(&line.content)) {
-    const std::u16string_view message = cutToUtf8Bytes(event->message, maxTextBytes);
+    bool shortened = false;
+    const std::u16string message = protectedPrefix(event->message, maxTextBytes, shortened, event->cut);
     out.textMember("type", "event")
         .numberMember("recordId", event->recordId)
         .member("time", isoUtcOrEmpty(event->time))
@@ -186,7 +188,7 @@ void writeLine(JsonOut& out, const PayloadLine& line, const OccurrenceItem& item
         .numberMember("eventId", event->eventId)
         .member("provider", event->provider)
         .member("message", message);
-    if (event->cut || message.size() < event->message.size()) out.boolMember("messageTruncated", true);
+    if (event->cut || shortened) out.boolMember("messageTruncated", true);
   } else if (const auto* sample = std::get_if<KeptSample>(&line.content)) {
     out.textMember("type", "sample").numberMember("metric", sample->metric);
     if (sample->metric < item.metrics.size()) out.member("metricLabel", item.metrics[sample->metric].label);

@@ -6,6 +6,7 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/blocks/ProtectedCut.h"
 
 namespace qv {
 
@@ -36,6 +37,11 @@ std::u16string timeOfDayText(std::int64_t ticks) {
   return asciiToUtf16(text);
 }
 
+// The digest clips its texts at a length without a mark: a text that long may end inside a secret.
+std::u16string digestText(std::u16string_view text) {
+  return text.size() + 1 >= kSnapshotValueUnits ? protectedCutEnd(text) : std::u16string(text);
+}
+
 }  // namespace
 
 std::size_t textRoom(std::size_t written) {
@@ -51,7 +57,7 @@ void writeRecordText(JsonOut& out, std::u16string_view text, bool cutAtReadLimit
   }
   const std::size_t budget = std::min<std::uint64_t>(limits.maxTextBytes, textRoom(out.text.size()));
   bool shortened = false;
-  const std::u16string kept = prefixWithinUtf8Bytes(text, budget, shortened);
+  const std::u16string kept = protectedPrefix(text, budget, shortened, cutAtReadLimit);
   out.member("text", kept).boolMember("textTruncated", shortened || cutAtReadLimit);
   out.numberMember("textLength", text.size());
   if (cutAtReadLimit) out.boolMember("textCutAtReadLimit", true);
@@ -63,8 +69,8 @@ void writeFields(JsonOut& out, std::span<const RecordSnapshot::Field> fields, co
   for (const RecordSnapshot::Field& field : fields) {
     if (written >= limits.maxFields || out.text.size() > kFieldsAnswerBytes) break;
     bool shortened = false;
-    const std::u16string value =
-        prefixWithinUtf8Bytes(field.value, static_cast<std::size_t>(limits.maxFieldBytes), shortened);
+    const std::u16string value = protectedPrefix(field.value, static_cast<std::size_t>(limits.maxFieldBytes),
+                                                 shortened, field.valueCut);
     out.beginObject().member("name", field.name).member("value", value);
     if (!field.role.empty()) out.member("role", field.role);
     if (shortened) out.boolMember("truncated", true).numberMember("valueLength", field.value.size());
@@ -79,13 +85,13 @@ void writeFields(JsonOut& out, std::span<const RecordSnapshot::Field> fields, co
 void writeRecordSummary(JsonOut& out, const std::optional<SummaryDigest>& summary) {
   if (!summary) return;
   out.key("summary").beginObject();
-  if (!summary->title.empty()) out.member("title", summary->title);
-  if (!summary->status.empty()) out.member("status", summary->status);
-  if (!summary->message.empty()) out.member("message", summary->message);
+  if (!summary->title.empty()) out.member("title", digestText(summary->title));
+  if (!summary->status.empty()) out.member("status", digestText(summary->status));
+  if (!summary->message.empty()) out.member("message", digestText(summary->message));
   if (!summary->entries.empty()) {
     out.key("items").beginArray();
     for (const SummaryDigest::Entry& entry : summary->entries)
-      out.beginObject().member("label", entry.label).member("value", entry.value).endObject();
+      out.beginObject().member("label", entry.label).member("value", digestText(entry.value)).endObject();
     out.endArray();
   }
   out.endObject();

@@ -14,6 +14,7 @@
 #include "eventlog/filter/EventFilterText.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/blocks/ProtectedCut.h"
 #include "mcp/tools/blocks/SourceIds.h"
 #include "mcp/tools/blocks/TimePair.h"
 #include "mcp/tools/eventlog/EventFilterArguments.h"
@@ -73,7 +74,7 @@ void writeQueriedEvent(JsonOut& out, const CapturedEvent& event, std::uint32_t m
   out.numberMember("eventId", event.eventId).member("provider", event.provider);
   if (event.task != 0) out.numberMember("task", event.task);
   bool shortened = false;
-  out.member("message", prefixWithinUtf8Bytes(event.message, maxMessageBytes, shortened));
+  out.member("message", protectedPrefix(event.message, maxMessageBytes, shortened, event.cut));
   if (shortened || event.cut) out.boolMember("messageTruncated", true);
   out.endObject();
 }

@@ -15,6 +15,7 @@
 #include "mcp/json/JsonOut.h"
 #include "mcp/outcome/ToolErrors.h"
 #include "mcp/pending/PendingTool.h"
+#include "mcp/tools/blocks/ProtectedCut.h"
 #include "mcp/tools/evidence/EvidenceBlocks.h"
 
 namespace qv::mcp::detail {
@@ -29,7 +30,7 @@ constexpr std::uint32_t kVerifyMs = 5'000;
 
 std::u16string cut(std::u16string_view text) {
   bool shortened = false;
-  return prefixWithinUtf8Bytes(text, kEvidenceTextBytes, shortened);
+  return protectedPrefix(text, kEvidenceTextBytes, shortened);
 }
 
 std::u16string notInCatalogue(std::u16string_view id) {

@@ -19,6 +19,7 @@
 #include "mcp/json/JsonOut.h"
 #include "mcp/pending/PendingTool.h"
 #include "mcp/tools/alerts/AlertBlocks.h"
+#include "mcp/tools/blocks/ProtectedCut.h"
 #include "mcp/tools/blocks/RecordWriters.h"
 #include "mcp/tools/evidence/EvidenceBlocks.h"
 #include "mcp/tools/formats/FormatSamples.h"
@@ -323,11 +324,15 @@ std::optional<ToolOutcome> writeFragment(JsonOut& out, const OpenPackage& packag
   }
   const std::optional<std::string> window = readWindow(*package.zip, *member, args.offset, args.maxBytes);
   if (!window) return makeToolError("unavailable", u"The artifact is damaged - varnek_verify_evidence.");
-  if (!args.fields.empty() && listed->role == u"records")
-    writeRecordValues(out, *window, args.fields);
-  else
-    out.member("text", utf8ToUtf16(*window));
   const std::uint64_t next = args.offset + window->size();
+  if (!args.fields.empty() && listed->role == u"records") {
+    writeRecordValues(out, *window, args.fields);
+  } else {
+    // A line longer than the window is cut inside it: a secret the cut opens is masked to the end.
+    const bool cutInLine = next < member->uncompressedSize && !window->empty() && window->back() != '\n';
+    const std::u16string text = utf8ToUtf16(*window);
+    out.member("text", cutInLine ? protectedCutEnd(text) : text);
+  }
   out.numberMember("offset", args.offset).numberMember("returnedBytes", window->size());
   out.numberMember("nextOffset", next).boolMember("hasMore", next < member->uncompressedSize);
   out.endObject();

@@ -12,6 +12,7 @@
 #include "mcp/formats/DetectionJson.h"
 #include "mcp/formats/PreviewRecordsJson.h"
 #include "mcp/records/RecordJson.h"
+#include "mcp/tools/blocks/ProtectedCut.h"
 #include "mcp/tools/formats/FormatTools.h"
 #include "workspace/model/Workspace.h"
 
@@ -46,7 +47,7 @@ std::u16string_view fieldStateName(FieldState state) {
 
 std::u16string cutField(std::u16string_view text, std::uint64_t bytes, bool& shortened) {
   bool here = false;
-  std::u16string result = prefixWithinUtf8Bytes(text, static_cast<std::size_t>(bytes), here);
+  std::u16string result = protectedPrefix(text, static_cast<std::size_t>(bytes), here);
   shortened = shortened || here;
   return result;
 }

@@ -22,6 +22,7 @@
 #include "mcp/formats/DetectionJson.h"
 #include "mcp/formats/PreviewRecordsJson.h"
 #include "mcp/records/RecordJson.h"
+#include "mcp/tools/blocks/ProtectedCut.h"
 #include "mcp/tools/formats/FormatSamples.h"
 #include "mcp/tools/formats/FormatTools.h"
 #include "workspace/model/Workspace.h"
@@ -120,14 +121,16 @@ ToolOutcome getSourceSample(std::string_view text, const InvestigationEnvironmen
       break;
     }
     bool shortened = false;
+    const bool cutByReader = record.textTruncated || record.status == RecordSpanStatus::split;
     const std::u16string recordText =
-        prefixWithinUtf8Bytes(record.text, static_cast<std::size_t>(*maxRecordBytes), shortened);
+        protectedPrefix(record.text, static_cast<std::size_t>(*maxRecordBytes), shortened, cutByReader);
     out.beginObject();
     if (record.lineNumberKnown) out.numberMember("line", record.lineNumber);
     out.numberMember("lineCount", record.lineCount)
         .numberMember("byteOffset", record.start)
         .member("text", recordText);
-    if (shortened || record.status != RecordSpanStatus::closed) out.boolMember("truncated", true);
+    // Cut here or by the reader; a last record that may still grow is whole as far as it goes.
+    if (shortened || cutByReader) out.boolMember("truncated", true);
     out.endObject();
     ++written;
   }

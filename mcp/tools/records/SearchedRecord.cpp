@@ -9,6 +9,7 @@
 #include "mcp/json/JsonOut.h"
 #include "mcp/outcome/ToolErrors.h"
 #include "mcp/pending/PendingTool.h"
+#include "mcp/tools/blocks/ProtectedCut.h"
 #include "mcp/tools/search/AiRulesFileFilter.h"
 #include "search/ledger/StorageKind.h"
 #include "search/reread/SearchedRecordRead.h"
@@ -64,7 +65,7 @@ void writeSliceRecord(JsonOut& out, const SliceRecord& record, const EvidenceLoc
   if (isResult) out.numberMember("lineStart", locator.lineStart).boolMember("isResult", true);
   bool shortened = false;
   const std::size_t budget = std::min<std::uint64_t>(limits.maxTextBytes, textRoom(out.text.size()));
-  out.member("text", prefixWithinUtf8Bytes(record.text, budget, shortened));
+  out.member("text", protectedPrefix(record.text, budget, shortened, record.textTruncated));
   if (shortened || record.textTruncated) out.boolMember("textTruncated", true);
   if (record.state == 1) out.textMember("state", "growingAtEndOfData");
   if (record.state == 2) out.textMember("state", "truncatedBySafetyLimit");
@@ -77,7 +78,7 @@ void writeSliceRecord(JsonOut& out, const SliceRecord& record, const EvidenceLoc
         if (written >= limits.maxFields) break;
         bool cut = false;
         out.beginObject().member("name", field.name);
-        out.member("value", prefixWithinUtf8Bytes(field.value, limits.maxFieldBytes, cut));
+        out.member("value", protectedPrefix(field.value, limits.maxFieldBytes, cut, record.textTruncated));
         if (cut) out.boolMember("valueTruncated", true);
         out.endObject();
         ++written;

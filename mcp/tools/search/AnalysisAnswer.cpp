@@ -8,6 +8,7 @@
 #include "core/time/TimeText.h"
 #include "documents/session/DocumentSession.h"
 #include "mcp/tools/blocks/EvidenceRef.h"
+#include "mcp/tools/blocks/ProtectedCut.h"
 #include "mcp/tools/blocks/RecordWriters.h"
 #include "mcp/tools/blocks/SearchNumbers.h"
 #include "mcp/tools/blocks/SourceIds.h"
@@ -134,7 +135,11 @@ bool writeTopGroups(JsonOut& out, const InvestigationEnvironment& environment, W
     }
     const AnalysisGroup& group = snapshot.result.groups[index];
     out.beginObject().key("key").beginArray();
-    for (const std::u16string& value : group.keyValues) out.string(value);
+    for (const std::u16string& value : group.keyValues) {
+      // The analysis cut long values; which of them it cut, their length tells.
+      const bool cut = group.truncated && value.size() >= kAnalysisKeyValueMax;
+      out.string(cut ? protectedCutEnd(value) : value);
+    }
     out.endArray().numberMember("count", group.count);
     if (group.truncated) out.boolMember("keyTruncated", true);
     if (snapshot.hasNumber) writeNumberSummary(out, group.number);
@@ -142,7 +147,8 @@ bool writeTopGroups(JsonOut& out, const InvestigationEnvironment& environment, W
       const ResultEntry& entry = snapshot.entries[index];
       if (!allMatches) out.numberMember("firstResultIndex", entry.index);
       bool shortened = false;
-      out.member("preview", prefixWithinUtf8Bytes(entry.text, kGroupPreviewBytes, shortened));
+      out.member("preview",
+                 prefixWithinUtf8Bytes(protectedExcerpt(entry.text), kGroupPreviewBytes, shortened));
       if (entry.source >= 0 && static_cast<std::size_t>(entry.source) < snapshot.sources.size()) {
         const qv::SourceRecord& source = snapshot.sources[static_cast<std::size_t>(entry.source)];
         out.member("source", source.displayName);

@@ -13,6 +13,7 @@
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/blocks/EventRecords.h"
 #include "mcp/tools/blocks/EvidenceRef.h"
+#include "mcp/tools/blocks/ProtectedCut.h"
 #include "mcp/tools/blocks/RecordReading.h"
 #include "mcp/tools/blocks/RecordWriters.h"
 #include "mcp/tools/blocks/SearchNumbers.h"
@@ -60,8 +61,10 @@ std::string_view requesterName(SearchRequest::Requester requester) {
 
 namespace {
 
+// A stored excerpt or match text for the answer: masked before it is cut, a secret an earlier cut left
+// open included.
 std::u16string cutText(std::u16string_view text, std::size_t bytes, bool& cut) {
-  return prefixWithinUtf8Bytes(text, bytes, cut);
+  return prefixWithinUtf8Bytes(protectedExcerpt(text), bytes, cut);
 }
 
 bool hasDiskSources(const SearchDefinition& definition) {
@@ -341,13 +344,20 @@ void writeResult(JsonOut& out, const InvestigationEnvironment& environment, cons
   if (role == ResultRole::ofSequenceSearch && hit.group >= 0)
     out.intMember("sequence", hit.group).numberMember("step", hit.step + 1u);
   bool stale = false;
+  bool previewCut = false;
+  // The preview is masked here, before the answer is: the match text that showed a secret in the preview
+  // must go too, and only the unmasked preview tells.
+  const std::u16string preview = paging.preview ? cutText(hit.text, kPreviewBytes, previewCut) : u"";
+  const auto shownMatch = [&](std::u16string_view matchText) {
+    return paging.preview ? protectedMatchText(matchText, hit.text, preview) : std::u16string(matchText);
+  };
   if (state.record.event) {
     constexpr std::string_view kEventFields[] = {"message", "provider", "eventId", "level"};
     out.numberMember("recordId", hit.eventId);
     if (hit.eventField < std::size(kEventFields)) out.textMember("field", kEventFields[hit.eventField]);
     if (!hit.extraText.empty()) {
       bool cut = false;
-      out.member("matchText", cutText(hit.extraText, kPreviewBytes, cut));
+      out.member("matchText", shownMatch(cutText(hit.extraText, kPreviewBytes, cut)));
     }
     // The event's own members only while the tab still holds it; an event gone from the tab is stale.
     const std::optional<LoadedEvent> event =
@@ -372,7 +382,7 @@ void writeResult(JsonOut& out, const InvestigationEnvironment& environment, cons
     }
     if (state.open) {
       const std::u16string matched = textMatch ? matchedText(*state.open, hit) : std::u16string();
-      if (!matched.empty()) out.member("matchText", matched);
+      if (!matched.empty()) out.member("matchText", shownMatch(protectedExcerpt(matched)));
       if (const auto line = state.open->lineNumberAt(hit.lineStart)) out.numberMember("line", *line);
       out.key("evidenceRef");
       writeRecordRef(out, environment, static_cast<std::uint32_t>(state.record.documentId),
@@ -389,9 +399,8 @@ void writeResult(JsonOut& out, const InvestigationEnvironment& environment, cons
   out.key("time");
   writeTimeTarget(out, hit.time);
   if (paging.preview) {
-    bool cut = false;
-    out.member("preview", cutText(hit.text, kPreviewBytes, cut));
-    if (cut) out.boolMember("previewTruncated", true);
+    out.member("preview", preview);
+    if (previewCut) out.boolMember("previewTruncated", true);
   }
   if (state.open && (paging.withFields || !paging.fields.empty()))
     writeResultFields(out, *state.open, hit, paging, reading);

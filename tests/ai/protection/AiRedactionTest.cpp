@@ -57,6 +57,102 @@ TEST(AiRedactionTest, TextsAreMaskedByEverySpanMergedOnce) {
   EXPECT_EQ(tally.rules[0].count, 2u);
 }
 
+// A line with one secret: `lead` is the fixed start a token shape has (its vendor prefix), `body` the part
+// that is the secret itself, written only with the tell characters Q, W, X, Z and 6 to 9, which no other
+// part of a line has.
+struct SecretLine {
+  std::u16string_view rule;
+  std::u16string_view before;
+  std::u16string_view lead;
+  std::u16string_view body;
+  std::u16string_view after;
+};
+
+constexpr std::u16string_view kTells = u"QWXZ6789";
+
+const SecretLine kSecretLines[] = {
+    {u"authorization-header", u"Authorization: Basic ", u"", u"QWXZ6789QW", u" ok"},
+    {u"bearer-token", u"sent bearer ", u"", u"QWXZ6789QWXZ", u" ok"},
+    {u"jwt", u"got ", u"eyJ", u"QWXZ6789.QWXZ6789Q.WXZ6", u" ok"},
+    {u"password-assignment", uR"({"password": ")", u"", u"QWX Z6789", uR"(", "user": "bo"})"},
+    {u"password-assignment", u"pwd='", u"", u"QW XZ67", u"' ok"},
+    {u"password-assignment", uR"(msg="password=\")", u"", u"QWXZ6 789", uR"(\"")"},
+    {u"password-assignment", u"api_key=", u"", u"QWXZ6789", u" ok"},
+    {u"password-element", u"<db_password>", u"", u"QWXZ 6789", u"</db_password>"},
+    {u"url-credentials", u"to https://admin:", u"", u"QWXZ6789", u"@db.local/x"},
+    {u"storage-key", u"AccountKey=", u"", u"QWXZ6789==", u";EndpointSuffix=core"},
+    {u"api-key-shapes", u"key ", u"AKIA", u"QWXZ6789QWXZ6789", u" ok"},
+    {u"api-key-shapes", u"key ", u"ghp_", u"QWXZ6789QWXZ6789QWXZ6789QWXZ6789QWXZ", u" ok"},
+    {u"api-key-shapes", u"key ", u"github_pat_", u"QWXZ6789QWXZ6789QWXZ67", u" ok"},
+    {u"api-key-shapes", u"key ", u"xoxb-", u"QWXZ6789QW", u" ok"},
+    {u"api-key-shapes", u"key ", u"sk_live_", u"QWXZ6789QWXZ6789", u" ok"},
+    {u"api-key-shapes", u"key ", u"AIza", u"QWXZ6789QWXZ6789QWXZ6789QWXZ6789QWX", u" ok"},
+    {u"api-key-shapes", u"key ", u"sk-ant-", u"QWXZ6789QWXZ6789QWXZ", u" ok"},
+    {u"api-key-shapes", u"key ", u"sk-proj-", u"QWXZ6789QWXZ6789QWXZ6789QWXZ6789", u" ok"},
+    {u"api-key-shapes", u"key ", u"glpat-", u"QWXZ6789QWXZ6789QWXZ", u" ok"},
+    {u"api-key-shapes", u"key ", u"npm_", u"QWXZ6789QWXZ6789QWXZ6789QWXZ6789QWXZ", u" ok"},
+    {u"session-cookie", u"Cookie: JSESSIONID=", u"", u"QWXZ6789", u"; Path=/"},
+    {u"private-key", u"-----BEGIN RSA PRIVATE KEY-----\n", u"", u"QWXZ6789\nQWXZ",
+     u"\n-----END RSA PRIVATE KEY-----"},
+};
+
+bool hasTell(std::u16string_view text) {
+  return text.find_first_of(kTells) != std::u16string_view::npos;
+}
+
+TEST(AiRedactionTest, ACutNeverShowsAnyPartOfASecretItOpened) {
+  AiDataProtection& builtin = *builtinProtectionRules();
+  std::lock_guard lock(builtin.mutex);
+  for (const SecretLine& line : kSecretLines) {
+    const std::u16string whole = std::u16string(line.before) + std::u16string(line.lead) +
+                                 std::u16string(line.body) + std::u16string(line.after);
+    ASSERT_FALSE(hasTell(redactForAi(builtin, whole))) << toUtf8(whole);
+    const std::size_t bodyStart = line.before.size() + line.lead.size();
+    for (std::size_t cut = bodyStart + 1; cut <= whole.size(); ++cut) {
+      const std::u16string_view kept = std::u16string_view(whole).substr(0, cut);
+      const std::u16string masked = redactCutForAi(builtin, kept);
+      EXPECT_FALSE(hasTell(masked)) << toUtf8(line.rule) << " cut at " << cut << ": " << toUtf8(masked);
+    }
+  }
+}
+
+TEST(AiRedactionTest, ACutTextWithoutSecretsComesBackUnchanged) {
+  AiDataProtection& builtin = *builtinProtectionRules();
+  std::lock_guard lock(builtin.mutex);
+  const std::u16string_view plain =
+      u"GET https://example.org/index.html from host web-01 took 12 ms; the token cache and password "
+      u"policy are fine <status>ok</status> session closed";
+  for (std::size_t cut = 0; cut <= plain.size(); ++cut) {
+    const std::u16string_view kept = plain.substr(0, cut);
+    EXPECT_EQ(redactCutForAi(builtin, kept), kept) << "cut at " << cut;
+  }
+}
+
+TEST(AiRedactionTest, ACutOpeningAUserSecretMasksItsRest) {
+  auto protection = protectionWith(
+      {namedRule(u"pin-brackets", AiProtectionRule::Kind::ValuePattern, u"pin\\[(?<secret>[^\\]]+)\\]"),
+       namedRule(u"db-word", AiProtectionRule::Kind::Literal, u"hunter2"),
+       namedRule(u"ssn-fields", AiProtectionRule::Kind::FieldNames, u"ssn"),
+       namedRule(u"run-then-y", AiProtectionRule::Kind::ValuePattern, u"x+y")});
+  struct Case {
+    std::u16string_view cut;
+    std::u16string_view masked;
+  };
+  const Case cases[] = {
+      {u"card pin[12", u"card pin[***"},
+      {u"login hunt", u"login ***"},
+      {u"login hunter2", u"login ***"},
+      {u"ssn=\"123-4", u"ssn=\"***"},
+      {u"card pin", u"card pin"},
+      // No closing text completes this rule: after 16 places it could not decide, the rest goes.
+      {u"xxxxxxxxxxxxxxxxxxxxxxxx", u"xxxxxxxxxxxxxxxx***"},
+  };
+  for (const Case& c : cases) {
+    std::lock_guard lock(protection->mutex);
+    EXPECT_EQ(redactCutForAi(*protection, c.cut), c.masked) << toUtf8(c.cut);
+  }
+}
+
 TEST(AiRedactionTest, LiteralsLeaveEvidenceMarkersAlone) {
   auto protection = protectionWith({namedRule(u"pw-word", AiProtectionRule::Kind::Literal, u"password")});
   EXPECT_EQ(redactForAiLocked(*protection, u"[REDACTED:password-assignment]"),

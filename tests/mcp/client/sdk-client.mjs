@@ -1,6 +1,7 @@
 // The official TypeScript SDK's client against `varnek mcp --stdio`: initialize, ping, tools/list with
 // every input schema compiled as JSON Schema, the status tool, a call with bad arguments (a tool error,
-// not a protocol error) and the cancellation of a call.
+// not a protocol error), a call nested too deep to parse (answered under its id, so the client is not left
+// waiting) and the cancellation of a call.
 //
 // usage: node sdk-client.mjs VARNEK SCOPE EXPECTED_MODE   (EXPECTED_MODE: standalone or gui)
 import { spawn } from "node:child_process";
@@ -41,6 +42,14 @@ async function stockClient() {
   const refused = await client.callTool({ name: "varnek_status", arguments: { verbose: true } });
   assert.equal(refused.isError, true);
   assert.equal(refused.structuredContent.error.category, "invalid_arguments");
+
+  // Arguments nested deeper than the server parses: the parse error comes back under the call's id at
+  // once, well before the client's own time-out.
+  let deep = {};
+  for (let i = 0; i < 300; i++) deep = { d: deep };
+  const tooDeep = client.callTool({ name: "varnek_status", arguments: deep }, undefined, { timeout: 20_000 });
+  await assert.rejects(tooDeep, (error) => error.code === -32700 && /Parse error/.test(error.message));
+  await client.ping();
 
   // The client gives up on a call: its promise ends, and the connection goes on serving.
   const abort = new AbortController();

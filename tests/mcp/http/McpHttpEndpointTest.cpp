@@ -163,6 +163,17 @@ TEST_F(McpHttpEndpointTest, ChecksPathHostOriginTokenMethodAndMediaBeforeTheMess
   }
 }
 
+TEST_F(McpHttpEndpointTest, AMessageTooDeepToParseIsRefusedUnderItsId) {
+  const std::string deep = R"({"jsonrpc":"2.0","id":"deep-1","method":"tools/call","params":{"arguments":)" +
+                           std::string(300, '[') + std::string(300, ']') + "}}";
+  const HttpResponse response = endpoint_.handle(post(deep));
+  EXPECT_EQ(response.status, 400);
+  EXPECT_EQ(response.body,
+            R"({"jsonrpc":"2.0","id":"deep-1","error":{"code":-32700,"message":"Parse error"}})");
+  ASSERT_EQ(activities_.size(), 1u);
+  EXPECT_EQ(activities_[0].outcome, "protocol-error -32700");
+}
+
 TEST_F(McpHttpEndpointTest, TellsAClientWithoutATokenHowToAuthenticate) {
   HttpRequest request = post(kInitializeRequest);
   dropHeader(request, "authorization");

@@ -71,6 +71,40 @@ TEST_F(McpServerTest, RefusesMalformedMessagesWithTheirJsonRpcErrors) {
   }
 }
 
+// Nested deeper than the parser goes: the reply is still a parse error, but under the request's own id.
+std::string nestedRequest(std::string_view before, std::size_t depth, std::string_view after) {
+  return std::string(before) + std::string(depth, '[') + std::string(depth, ']') + std::string(after);
+}
+
+TEST_F(McpServerTest, AMessageTooDeepToParseIsAnsweredUnderItsId) {
+  struct Case {
+    std::string message;
+    std::string_view id;
+  };
+  const Case cases[] = {
+      {nestedRequest(R"({"jsonrpc":"2.0","id":41,"method":"tools/call","params":{"arguments":{"a":)", 200,
+                     "}}}"),
+       "41"},
+      // The id after the deep member, escaped in its key, and a string id with an escape of its own.
+      {nestedRequest(R"({"jsonrpc":"2.0","method":"ping","params":{"p":")", 0,
+                     "\"},\"deep\":" + nestedRequest("", 500, R"(,"\u0069d":"r\"1"})")),
+       R"("r\"1")"},
+      {nestedRequest(R"({"jsonrpc":"2.0","params":{"s":"]]]}}"},"x":)", 300, R"(,"id":-7})"), "-7"},
+      // Without a readable id the reply stays under null.
+      {nestedRequest(R"({"jsonrpc":"2.0","method":"ping","params":)", 300, "}"), "null"},
+      {nestedRequest(R"({"jsonrpc":"2.0","id":{"n":1},"x":)", 300, "}"), "null"},
+      {nestedRequest(R"(["id",)", 300, "]"), "null"},
+      // Read wherever it can be: a fault elsewhere in the text leaves the id readable.
+      {R"({"jsonrpc":"2.0","x":tru,"id":3})", "3"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(send(c.message), R"({"jsonrpc":"2.0","id":)" + std::string(c.id) +
+                                   R"(,"error":{"code":-32700,"message":"Parse error"}})")
+        << c.message.substr(0, 80);
+  }
+  EXPECT_EQ(requestIdKeyOf(cases[0].message), "n:41");
+}
+
 TEST_F(McpServerTest, RefusesAMessageOverTheLimitUnreadButParsesOneAtTheLimit) {
   std::string atLimit = R"({"jsonrpc":"2.0","id":1,"method":"ping","pad":")";
   atLimit.append(kMaxMcpMessageBytes - atLimit.size() - 2, 'x');

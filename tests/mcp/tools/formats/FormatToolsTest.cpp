@@ -136,6 +136,23 @@ TEST_F(FormatTools, GetFormatDescribesOneFormatAndTheLogsUsingIt) {
   EXPECT_EQ(call("varnek_get_format", R"({"formatId":"custom:acme.none"})").category, "not_found");
 }
 
+TEST_F(FormatTools, ASourceSampleFlagsTheRecordsItCutAndShowsNoSecretTheCutOpened) {
+  const std::string secret(80, 'Q');
+  const WorkspaceOpenResult opened =
+      openFile("cut.log", "user=bo password=\"" + secret + "\" ok\n" + std::string(100, 'a') + "\nlast\n");
+  const JsonNode sample = answer("varnek_get_source_sample", "{" + sourceArgument(opened.documentId) +
+                                                                 R"(,"records":3,"maxRecordBytes":64})");
+  const JsonNode* records = JsonNode::find(&sample, u"records");
+  ASSERT_NE(records, nullptr);
+  ASSERT_EQ(records->children.size(), 3u);
+  EXPECT_EQ(JsonNode::textAt(&records->children[0], {u"text"}), u"user=bo password=\"***");
+  EXPECT_EQ(JsonNode::textAt(&records->children[1], {u"text"}), std::u16string(64, u'a'));
+  EXPECT_EQ(JsonNode::textAt(&records->children[2], {u"text"}), u"last");
+  const std::u16string flags[] = {u"true", u"true", u""};
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(JsonNode::textAt(&records->children[i], {u"truncated"}), flags[i]) << i;
+}
+
 TEST_F(FormatTools, ASourceSampleReadsRecordsFromEitherEnd) {
   const WorkspaceOpenResult opened = openFile("app.log", "one\ntwo\nthree\nfour\nfive\n");
   const std::string source = sourceArgument(opened.documentId);

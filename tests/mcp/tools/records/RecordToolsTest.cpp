@@ -75,6 +75,27 @@ TEST_F(RecordTools, GetRecordByLineOffsetAndReferenceNamesTheAskedLine) {
   EXPECT_NE(past.message.find(u"(0 to " + utf8ToUtf16(end) + u")"), std::u16string::npos);
 }
 
+TEST_F(RecordTools, ARecordCutForTheAnswerShowsNoPartOfASecretTheCutOpened) {
+  // The record's text and its message field are both cut inside the quoted password.
+  const std::string message = std::string(4000, 'x') + " password=\\\"" + std::string(300, 'Q') + "\\\" done";
+  const std::uint32_t file =
+      openFile("a.jsonl", R"({"time":"2026-03-01T10:00:00Z","level":"INFO","msg":")" + message + "\"}\n")
+          .documentId;
+  const JsonNode record =
+      answer("varnek_get_record",
+             "{" + sourceArgument(file) + R"(,"line":1,"maxTextBytes":4100,"maxFieldBytes":4096})");
+  const std::u16string shown = text(record, {u"record", u"text"});
+  EXPECT_NE(shown.find(u"password=\\\"***"), std::u16string::npos);
+  EXPECT_EQ(shown.find(u'Q'), std::u16string::npos) << toUtf8(shown.substr(shown.size() - 40));
+  const JsonNode* fields = JsonNode::findPath(&record, {u"record", u"fields"});
+  ASSERT_NE(fields, nullptr);
+  ASSERT_EQ(fields->children.size(), 3u);
+  const std::u16string value = text(fields->children[2], {u"value"});
+  EXPECT_NE(value.find(u"password=\"***"), std::u16string::npos) << toUtf8(value.substr(3990));
+  EXPECT_EQ(value.find(u'Q'), std::u16string::npos);
+  EXPECT_EQ(text(fields->children[2], {u"cutAtReadLimit"}), u"true");
+}
+
 TEST_F(RecordTools, AnEvidenceRefIsRefusedOnceItsFileWasReplaced) {
   const std::string content = tenRecords();
   const std::uint32_t file = openFile("a.log", content).documentId;

@@ -1,0 +1,75 @@
+#include "mcp/tools/blocks/ProtectedCut.h"
+
+#include <mutex>
+
+#include "ai/protection/AiDataProtection.h"
+#include "ai/protection/AiRedaction.h"
+#include "core/text/DisplayText.h"
+#include "core/text/Utf.h"
+
+namespace qv::mcp {
+
+namespace {
+
+// Masking reads this far past what is kept, so that a secret running over the cut is still seen whole,
+// without running every rule over a record of megabytes for a few kilobytes of it.
+constexpr std::size_t kMaskedBeyondCut = 65'536;
+
+thread_local std::shared_ptr<AiDataProtection> tCallProtection;
+
+std::shared_ptr<AiDataProtection> currentProtection() {
+  return tCallProtection ? tCallProtection : builtinProtectionRules();
+}
+
+std::u16string masked(std::u16string_view text, bool cutAtEnd) {
+  const std::shared_ptr<AiDataProtection> protection = currentProtection();
+  // No rules that compile: the answer is withheld later, as every answer is without protection.
+  if (!protection) return std::u16string(text);
+  std::lock_guard lock(protection->mutex);
+  return cutAtEnd ? redactCutForAi(*protection, text) : redactForAi(*protection, text);
+}
+
+}  // namespace
+
+AnswerProtectionScope::AnswerProtectionScope(std::shared_ptr<AiDataProtection> protection)
+    : previous_(std::move(tCallProtection)) {
+  tCallProtection = std::move(protection);
+}
+
+AnswerProtectionScope::~AnswerProtectionScope() {
+  tCallProtection = std::move(previous_);
+}
+
+std::u16string protectedPrefix(std::u16string_view text, std::size_t byteBudget, bool& shortened,
+                               bool cutBefore) {
+  // A UTF-8 byte budget never keeps more UTF-16 units than it has bytes.
+  const std::size_t seen = byteBudget + kMaskedBeyondCut;
+  const bool longer = text.size() > seen;
+  const std::u16string safe = masked(longer ? text.substr(0, seen) : text, cutBefore || longer);
+  std::u16string kept = prefixWithinUtf8Bytes(safe, byteBudget, shortened);
+  shortened = shortened || longer;
+  return kept;
+}
+
+std::u16string protectedCutEnd(std::u16string_view text) {
+  return masked(text, true);
+}
+
+std::u16string protectedExcerpt(std::u16string_view excerpt) {
+  const bool cut = !excerpt.empty() && excerpt.back() == kEllipsis;
+  if (!cut) return masked(excerpt, false);
+  return masked(excerpt.substr(0, excerpt.size() - 1), true) + kEllipsis;
+}
+
+std::u16string protectedMatchText(std::u16string_view matchText, std::u16string_view preview,
+                                  std::u16string_view maskedPreview) {
+  if (matchText.empty() || preview.find(matchText) == std::u16string_view::npos ||
+      maskedPreview.find(matchText) != std::u16string_view::npos) {
+    return std::u16string(matchText);
+  }
+  const std::shared_ptr<AiDataProtection> protection = currentProtection();
+  if (!protection || protection->rules.empty()) return std::u16string(matchText);
+  return protection->rules.front().replacement;
+}
+
+}  // namespace qv::mcp
