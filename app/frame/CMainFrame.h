@@ -1921,6 +1921,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void recordMcpTrace(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
                       const std::vector<std::uint64_t>& startedJobs);
   void ensureNodeId();
+  // The data folder's node id, read (or made) on first use.
+  const std::u16string& nodeId();
   mcp::SourceRecord windowSource();
   void noteOutsideAccessRequest();
 

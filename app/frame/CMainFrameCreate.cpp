@@ -183,8 +183,8 @@ int CMainFrame::OnCreate() {
 }
 
 void CMainFrame::createServices() {
-  // No node id is kept for the data folder yet: the jobs carry the window's instance id alone.
-  jobList_.setSession(u"", windowId_);
+  // Jobs name the data folder's node and this window, in jobs.jsonl, the Jobs export and MCP.
+  jobList_.setSession(nodeId(), windowId_);
   backgroundExecutor_ = std::make_unique<TaskExecutor>(2, true);
   normalExecutor_ = std::make_unique<TaskExecutor>(2, false);
 

@@ -109,6 +109,10 @@ void CMainFrame::onIncidentServices() {
         CaptureEnvironment environment;
         environment.store = incidentStore_;
         environment.previewMode = settings_.alerts.historyPreview;
+        // An incident names the node and the window that captured it, so that a reader elsewhere knows
+        // where it came from.
+        environment.nodeId = nodeId();
+        environment.instanceId = windowId_;
         // Metrics items read the window's metric history; their metrics are resolved as the alerts run.
         environment.metricHistory = MetricHistoryAccess::of(workspace_->metricService());
         // Event-log items read channels and saved logs as the window's event tabs open them.

@@ -130,6 +130,7 @@ void CMainFrame::startLinkedRole() {
   if (!start_->linked) return;
   LinkedWindowState& state = linkedState();
   windowId_ = start_->linked->instance;
+  jobList_.setSession(nodeId(), windowId_);
   auto folder = ipcRuntimeFolder();
   state.number = takeLinkedWindowNumber(folder ? *folder : std::u16string(), start_->productName, groupId_);
   state.mainProcess = start_->linked->parentPid;

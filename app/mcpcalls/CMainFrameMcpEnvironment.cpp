@@ -70,6 +70,11 @@ void CMainFrame::ensureNodeId() {
   }
 }
 
+const std::u16string& CMainFrame::nodeId() {
+  ensureNodeId();
+  return mcpCalls().node.nodeId;
+}
+
 mcp::SourceRecord CMainFrame::windowSource() {
   ensureNodeId();
   McpCallState& state = mcpCalls();

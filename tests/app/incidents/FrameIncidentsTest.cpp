@@ -145,6 +145,9 @@ TEST_F(FrameIncidentsTest, AFiredAlertKeepsItsRecordsAndTheIncidentsTabListsIt) 
     return listed.size() == 1 && listed[0].state == IncidentState::complete;
   }));
   const OccurrenceSummary summary = store->summaries(IncidentQuery{}).summaries.front();
+  // The incident names the node and the window that captured it.
+  EXPECT_EQ(summary.node.size(), 32u);
+  EXPECT_EQ(summary.instance, frame->instanceId());
   auto occurrence = store->readOccurrenceManifest(summary.id);
   ASSERT_TRUE(occurrence);
   EXPECT_EQ(occurrence->trigger.record.text, u"disk full on /var");

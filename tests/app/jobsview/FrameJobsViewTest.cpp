@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/frame/CMainFrame.h"
@@ -96,8 +97,18 @@ TEST_F(FrameJobsViewTest, ASearchShowsAsAJobThatFinishesAndTheHistoryBringsItBac
   running.type = JobType::Export;
   running.title = u"long export";
   frame->jobList().add(std::move(running), preciseNow());
+  const std::string node = utf16ToUtf8(frame->nodeId());
   frame.reset();
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/jobs.jsonl.lock")));
+  // Every job kept names the data folder's node.
+  ASSERT_EQ(node.size(), 32u);
+  const std::string history = folder.read("data/jobs.jsonl");
+  const std::string member = "\"node\":\"" + node + "\"";
+  std::size_t named = 0;
+  for (std::size_t at = history.find(member); at != std::string::npos; at = history.find(member, at + 1))
+    ++named;
+  EXPECT_EQ(named, static_cast<std::size_t>(std::count(history.begin(), history.end(), '\n'))) << history;
+  EXPECT_GT(named, 0u);
 
   frame = test::makeShownFrame(start, folder);
   ASSERT_NE(frame, nullptr);
