@@ -145,6 +145,8 @@ bool CMainFrame::deleteAlert(QWidget* owner, const std::u16string& id) {
 }
 
 void CMainFrame::reevaluateAlerts() {
+  // The main window evaluates the rules; it learns of their changes itself.
+  if (role_ == WindowRole::Linked) return;
   // Matches the old scanners found but the engine has not taken yet would go with them.
   for (const auto& held : std::map(liveAlertScanners_)) takeLiveAlertMatches(held.first);
   if (alertStore_) alertDefinitions_ = runningAlertDefinitions();

@@ -229,15 +229,19 @@ void CMainFrame::createServices() {
     savedSearches_ = std::make_unique<SavedSearchStore>(data + u"/Searches");
     alertStore_ = std::make_unique<AlertDefinitionStore>(data + u"/Alerts");
     alertStore_->load();
-    alertDefinitions_ = alertStore_->definitions();
+    // Alert rules run once per data folder, in the main window: a linked window evaluates none.
+    if (role_ != WindowRole::Linked) alertDefinitions_ = alertStore_->definitions();
     workspace_->setCustomFormats(customFormats_);
     localConfig_ = std::make_shared<LocalConfigStore>();
     workspace_->setFolderConfigurations(localConfig_);
   }
 
   restoreSearches();
-  startAlertServices();
-  startMetricAlerts();
+  // The alert history, the incident store and the alert engine exist once per data folder.
+  if (role_ != WindowRole::Linked) {
+    startAlertServices();
+    startMetricAlerts();
+  }
 
   tailMonitor_ = std::make_unique<TailMonitor>();
   tailMonitor_->start(

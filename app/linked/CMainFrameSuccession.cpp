@@ -141,7 +141,8 @@ void CMainFrame::promoteToPrimary() {
 void CMainFrame::startPrimaryServices() {
   updateTrayIcon();
   startAlertServices();
-  openMonitoredSources();
+  // The rules, their live alerts on the open files, the monitored sources and the counter conditions.
+  reevaluateAlerts();
   refreshMetricsPanelCollection();
   startAppLogFile(false);
   applyMcpHttp();

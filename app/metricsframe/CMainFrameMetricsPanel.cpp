@@ -108,9 +108,11 @@ void CMainFrame::refreshMetricsPanelCollection() {
   panelMessage_.clear();
   MetricService& service = workspace_->metricService();
   const std::vector<MetricDefinition> metrics = panelMetrics();
-  if (metrics.empty()) {
+  if (metrics.empty() || role_ == WindowRole::Linked) {
     if (panelConsumerRegistered_) service.unregisterConsumer(panelConsumer_);
     panelConsumerRegistered_ = false;
+    if (!metrics.empty())
+      panelMessage_ = u"The main window collects this list - Open in Metrics View shows it here.";
     return;
   }
   const std::uint64_t intervalMs = static_cast<std::uint64_t>(settings_.metrics.interval) * 1000;

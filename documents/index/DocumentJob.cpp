@@ -128,9 +128,57 @@ DocumentJob::AlertProgress DocumentJob::scanAlerts(const Snapshot& snap) {
   return progress;
 }
 
+DocumentJob::AlertProgress DocumentJob::scanLeftFile(const Snapshot& snap, bool& remaining) {
+  remaining = false;
+  if (!snap.alertSlice || stop->load(std::memory_order_acquire)) return {};
+  {
+    std::lock_guard lock(mutex);
+    if (leftFile_ && leftEpoch_ != leftFilesEpoch) leftFile_.reset();
+    if (!leftFile_ && !leftFiles.empty()) {
+      leftFile_ = std::move(leftFiles.front());
+      leftFiles.pop_front();
+      leftEpoch_ = leftFilesEpoch;
+      leftBlocks_.reset();
+    }
+    if (!leftFile_) return {};
+  }
+  LeftFile& left = *leftFile_;
+  if (!leftBlocks_) {
+    ByteSource* source = left.kept.get();
+    if (left.file) {
+      // A renamed file may still have grown after the rotation was seen: it is read to its end now.
+      auto size = left.file->size();
+      left.end = size ? *size : left.from;
+      source = left.file.get();
+    }
+    leftBlocks_ = std::make_unique<BlockCache>(source, kBlockSize, 2);
+  }
+  std::optional<std::uint64_t> reached;
+  const bool sliced = left.from < left.end;
+  if (sliced) {
+    reached = snap.alertSlice({*leftBlocks_, left.encoding, left.format, left.generation, left.from, left.end,
+                               *stop, snap.lineLimit, snap.documentId, left.identity});
+  }
+  AlertProgress progress;
+  std::lock_guard lock(mutex);
+  const bool kept = reached && *reached > left.from && leftEpoch_ == leftFilesEpoch;
+  if (sliced && snap.alertCommit) progress.matchesKept = snap.alertCommit(kept);
+  progress.advanced = kept;
+  if (kept && *reached < left.end) {
+    left.from = *reached;
+  } else {
+    // Done, unreadable, or only a last line without its end is left: that line never gets one.
+    leftFile_.reset();
+    leftBlocks_.reset();
+  }
+  remaining = leftFile_.has_value() || !leftFiles.empty();
+  return progress;
+}
+
 bool DocumentJob::moreToDo(const Snapshot& snap, bool alertProgress) {
   std::lock_guard lock(mutex);
   if (generation != snap.generation) return false;
+  if (alertSlice && (leftFile_ || !leftFiles.empty())) return true;
   if (tail.state().position < dataEnd) return true;
   if (headWanted && head.state().position < tailStart) return true;
   return alertSlice && alertProgress && alertPosition < dataEnd;
@@ -200,8 +248,11 @@ bool DocumentJob::step() {
   const std::uint64_t bytesBefore = blocks_->statistics().bytesRead;
 
   const Snapshot snap = snapshot();
-  const AlertProgress alerts = scanAlerts(snap);
-  const bool alertProgress = alerts.advanced;
+  // What a rotation left is evaluated first, so that matches come in the order they were written.
+  bool leftRemaining = false;
+  const AlertProgress left = scanLeftFile(snap, leftRemaining);
+  const AlertProgress alerts = leftRemaining ? AlertProgress{} : scanAlerts(snap);
+  const bool alertProgress = alerts.advanced || left.advanced;
   bool progress = alertProgress;
   progress |= extend(&DocumentJob::tail, snap.tail, kStride, snap, snap.dataEnd);
   if (snap.headWanted) {
@@ -210,7 +261,7 @@ bool DocumentJob::step() {
   }
   const bool more = moreToDo(snap, alertProgress);
   // Matches for the alert engine are told at once; index progress at most every interval.
-  if (progress) sendNotify(!more || alerts.matchesKept);
+  if (progress) sendNotify(!more || alerts.matchesKept || left.matchesKept);
 
   const bool again = more && progress;
   if (!more) finishIdle(snap);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,20 @@ class DocumentJob {
   using AlertCommit = std::function<bool(bool kept)>;
   static constexpr std::uint64_t kAlertSliceBytes = 1'048'576;
 
+  // The lines a rotation left behind that live alerts have not evaluated yet: a file renamed away, read
+  // on through its own handle to its end, or the bytes a truncation took, kept from when they were seen.
+  // They are evaluated before the new file, under the generation, format and identity they had.
+  struct LeftFile {
+    std::unique_ptr<FileSource> file;  // renamed away: its end is measured when its turn comes
+    std::unique_ptr<ByteSource> kept;  // truncated: the bytes up to `end`
+    std::uint64_t end = 0;
+    std::uint64_t generation = 0;
+    TextEncoding encoding;
+    std::shared_ptr<const FormatContext> format;
+    FileIdentity identity;
+    std::uint64_t from = 0;
+  };
+
   static constexpr std::uint64_t kBlockSize = 262'144;
   static constexpr std::uint64_t kBlocksKept = 8;
   static constexpr std::uint64_t kStride = 65'536;
@@ -87,6 +102,10 @@ class DocumentJob {
   AlertSlice alertSlice;
   AlertCommit alertCommit;
   std::int64_t alertScanTime = 0;
+  std::deque<LeftFile> leftFiles;
+  // Raised whenever the left files lose their meaning (live alerts stopped or replaced): a left file
+  // being evaluated meanwhile keeps no matches.
+  std::uint64_t leftFilesEpoch = 0;
   SparseLineIndex head{kStride};
   SparseLineIndex tail{kStride};
   bool changed = false;
@@ -131,6 +150,8 @@ class DocumentJob {
     bool matchesKept = false;
   };
   AlertProgress scanAlerts(const Snapshot& snap);
+  // One slice of the oldest left file; its progress, and whether left files remain.
+  AlertProgress scanLeftFile(const Snapshot& snap, bool& remaining);
   bool moreToDo(const Snapshot& snap, bool alertProgress);
   void finishIdle(const Snapshot& snap);
   void sendNotify(bool forced);
@@ -143,6 +164,10 @@ class DocumentJob {
   std::chrono::steady_clock::time_point lastNotifyAt_{};
   // The last step was refused a reader of a compressed tab; it is read again shortly.
   bool waitingForReader_ = false;
+  // The left file being evaluated, taken from `leftFiles`, with its readers and its epoch.
+  std::optional<LeftFile> leftFile_;
+  std::unique_ptr<BlockCache> leftBlocks_;
+  std::uint64_t leftEpoch_ = 0;
 };
 
 }  // namespace qv

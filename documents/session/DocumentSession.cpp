@@ -459,6 +459,10 @@ void DocumentSession::setLiveAlerts(Job::AlertSlice slice, Job::AlertCommit comm
     std::lock_guard lock(job_->mutex);
     job_->alertSlice = std::move(slice);
     job_->alertCommit = std::move(commit);
+    if (!wanted) {
+      job_->leftFiles.clear();
+      ++job_->leftFilesEpoch;
+    }
     if (!hasLiveAlerts_) {
       job_->alertPosition = std::max(job_->alertPosition, start);
       if (wanted) {
@@ -468,6 +472,7 @@ void DocumentSession::setLiveAlerts(Job::AlertSlice slice, Job::AlertCommit comm
     }
   }
   hasLiveAlerts_ = wanted;
+  if (!wanted) forgetKeptBytes();
   kickJob();
 }
 

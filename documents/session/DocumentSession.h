@@ -89,6 +89,9 @@ class DocumentSession {
   static constexpr std::int64_t kIdleTrimTicks = 29'999'999;
   // An almost empty file that was read as plain text gets its format chosen again once this much is there.
   static constexpr std::uint64_t kRedetectAfterBytes = 4'096;
+  // Bytes appended to a local file that live alerts have not evaluated yet are kept up to this much, so
+  // that a copy-and-truncate rotation cannot take them before they are.
+  static constexpr std::uint64_t kKeptAlertBytes = 8'388'608;
   // A gated read that has not moved for this long (100-ns ticks) is stalled.
   static constexpr std::int64_t kReadStallTicks = 30'000'000;
   // Rotation follow modes.
@@ -310,6 +313,15 @@ class DocumentSession {
   TaskExecutor* timeJobExecutor(bool withTarget) const;
   bool takeColumnJobResult();
   void stopBackgroundJobs();
+  // Rotation and live alerts: where the job's alerts stand in the current file (none without live
+  // alerts, or while the job is on another generation); keeping the bytes not evaluated yet as the file
+  // grows; and handing what a rotation leaves to the job (the renamed file, or the kept bytes).
+  std::optional<std::uint64_t> unevaluatedAlertStart();
+  void keepUnevaluatedBytes(std::uint64_t oldSize, std::uint64_t newSize);
+  void forgetKeptBytes();
+  void leaveToAlerts(Job::LeftFile left);
+  void leaveRenamedFileToAlerts();
+  void leaveTruncatedBytesToAlerts();
 
   // Identity.
   std::uint32_t id_;
@@ -367,6 +379,8 @@ class DocumentSession {
   bool hasLiveAlerts_ = false;
   std::uint64_t alertStartPosition_ = 0;
   std::int64_t alertStartTime_ = 0;
+  std::uint64_t keptAlertBase_ = 0;
+  std::vector<std::uint8_t> keptAlertBytes_;
 
   // Record times and Go To Time.
   SharedSparseTimeIndex timeIndex_;

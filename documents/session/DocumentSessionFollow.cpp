@@ -160,6 +160,7 @@ ObserveResult DocumentSession::grow(std::uint64_t newSize) {
   growth_.add(size_, newSize, now);
   answer.appended = newSize - size_;
   appendedBytes_ += answer.appended;
+  keepUnevaluatedBytes(size_, newSize);
   size_ = newSize;
   const std::uint64_t end = scanner_->setDataEnd(size_);
   if (readGate_) readGate_->setKnownSize(size_);
@@ -181,6 +182,7 @@ ObserveResult DocumentSession::grow(std::uint64_t newSize) {
 }
 
 ObserveResult DocumentSession::onTruncated(std::uint64_t newSize) {
+  leaveTruncatedBytesToAlerts();
   blocks_->invalidate();
   if (readGate_) {
     readGate_->invalidate();
@@ -192,6 +194,8 @@ ObserveResult DocumentSession::onTruncated(std::uint64_t newSize) {
   scanner_->reset(encoding_, size_);
   growth_.clear();
   raiseGeneration();
+  // The new content gets its own second choice of format when it began almost empty.
+  fallbackRechecked_ = false;
   setSourceStatus(SourceStatus::Truncated);
   captureTailSignature();
   forgetMarkupState();
@@ -252,6 +256,7 @@ bool DocumentSession::reopenAfterOffline() {
 ObserveResult DocumentSession::followReplacement() {
   auto replacement = openReplacement(*source_, identity_, path_);
   if (!replacement) return {.retry = true};
+  leaveRenamedFileToAlerts();
   if (replacement->previous) replacedFiles_.push_back(std::move(*replacement->previous));
   readGate_.reset();
   scanner_.reset();
@@ -266,6 +271,8 @@ ObserveResult DocumentSession::followReplacement() {
   cacheFileTimes();
   detectFormat();
   scanner_->reset(encoding_, size_);
+  // A new file that is almost empty (a rotation's usual start) gets its format chosen again later.
+  fallbackRechecked_ = size_ >= scanner_->dataStart() + kRedetectAfterBytes;
   growth_.clear();
   liveStatus_ = LiveStatus::Live;
   setSourceStatus(SourceStatus::Replaced);

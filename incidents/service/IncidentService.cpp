@@ -195,6 +195,16 @@ std::u16string IncidentService::onAlert(const AlertDefinition& definition, const
     }
     triggerRecord.description =
         cutText(format(u"{} - {}", triggerRecord.source.name, occurrence.conditionText), 200);
+    // The line as the alert read it stands for the record until the record itself is read: a file that
+    // is truncated or replaced first still leaves the incident that much. Preview settings keep less.
+    if (!event.location.text.empty() && environment_.previewMode == 0) {
+      triggerRecord.record.start = event.location.offset;
+      triggerRecord.record.lines = 1;
+      triggerRecord.record.text = event.location.text;
+      triggerRecord.record.cut = true;
+      triggerRecord.record.trigger = true;
+      triggerRecord.record.gen = 1;
+    }
   }
 
   const std::u16string ownFile =

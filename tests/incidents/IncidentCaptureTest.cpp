@@ -265,6 +265,38 @@ TEST_F(CaptureFixture, PreviewSettingsKeepOnlyTheMatchAndNoRecords) {
   EXPECT_TRUE(occurrence->items[0].payload.empty());
 }
 
+// The file is truncated (a copy-and-truncate rotation) or replaced before the capture reads the record:
+// the line the alert read is what the incident keeps of its trigger.
+TEST_F(CaptureFixture, ARecordGoneBeforeItWasReadLeavesTheLineTheAlertRead) {
+  const struct {
+    bool replace;
+    std::u16string problem;
+  } cases[] = {{false, u"the file was truncated before the record was read"},
+               {true, u"the file was replaced before the record could be read"}};
+  for (const auto& gone : cases) {
+    SCOPED_TRACE(gone.replace ? "replaced" : "truncated");
+    temp.write("app.log", "x\nerror: disk full on sda\n");
+    AlertEvent event = eventAt("disk full");
+    event.location.text = u"error: disk full on sda";
+    const CaptureFile file = captureFile();
+    if (gone.replace) {
+      std::filesystem::rename(logPath, logPath + ".1");
+      temp.write("app.log", "");
+      std::filesystem::remove(logPath + ".1");
+    } else {
+      temp.write("app.log", "");
+    }
+    const std::u16string id = service->onAlert(alert(1, 0), event, file, 0, nullptr);
+    runNow();
+    auto occurrence = store->readOccurrenceManifest(id);
+    ASSERT_TRUE(occurrence);
+    EXPECT_EQ(occurrence->trigger.readProblem, gone.problem);
+    EXPECT_EQ(occurrence->trigger.record.text, u"error: disk full on sda");
+    EXPECT_EQ(occurrence->state, IncidentState::partial);
+    now += 86'400 * kSecond;  // the next firing is an incident of its own
+  }
+}
+
 TEST_F(CaptureFixture, WithoutItsFileTheTriggerOnlyIncidentFails) {
   temp.write("app.log", "error: disk full\n");
   const AlertEvent event = eventAt("disk full");

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
 #include "sources/file/SlowIo.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
@@ -106,6 +108,50 @@ TEST_F(FrameBackgroundMonitoringTest, AnAlertedFileThatAppearsLaterOpensInTheBac
   EXPECT_NE(history.find("DISK FULL on /var"), std::string::npos) << history;
   EXPECT_NE(history.find(folder.path("later.log")), std::string::npos) << history;
   EXPECT_NE(history.find("\"line\":3"), std::string::npos) << history;
+}
+
+// A file watched without a tab follows its rotations as a tab does: the line written right before each
+// rename, copy-and-truncate or rename and removal fires once.
+TEST_F(FrameBackgroundMonitoringTest, ABackgroundFileFiresTheLineBeforeEachRotationOnce) {
+  const std::string log = folder.write("rotated.log", "service started\n");
+  const std::u16string path = utf8ToUtf16(log);
+  saveAlertOn(path);
+  makeFrame();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
+  const auto session = [&]() -> DocumentSession& {
+    return *frame->backgroundDocuments().documents().at(path).session;
+  };
+  constexpr int kBackgroundRotations = 30;
+  for (int i = 0; i < kBackgroundRotations; ++i) {
+    std::ofstream(log, std::ios::binary | std::ios::app) << "DISK FULL " << i << "\n";
+    const std::uint64_t generation = session().generation();
+    const std::string rotated = log + "." + std::to_string(i);
+    if (i % 3 == 1) {
+      const std::uint64_t size = std::filesystem::file_size(log);
+      ASSERT_TRUE(test::waitForQtCondition([&] { return session().size() >= size; })) << i;
+      std::filesystem::copy_file(log, rotated);
+      std::ofstream(log, std::ios::binary | std::ios::trunc).flush();
+    } else {
+      std::filesystem::rename(log, rotated);
+      std::ofstream(log, std::ios::binary).flush();
+      if (i % 3 == 2) std::filesystem::remove(rotated);
+    }
+    ASSERT_TRUE(test::waitForQtCondition([&] { return session().generation() > generation; })) << i;
+  }
+  // Evaluated after every line before it: a line counted twice shows by then.
+  std::ofstream(log, std::ios::binary | std::ios::app) << "DISK FULL at the end\n";
+  const auto fired = [&] {
+    frame->alertHistory()->waitIdle();
+    std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::uint64_t count = 0;
+    for (std::size_t at = text.find("\"count\":"); at != std::string::npos;
+         at = text.find("\"count\":", at + 1))
+      count += std::stoull(text.substr(at + 8));
+    return count;
+  };
+  ASSERT_TRUE(test::waitForQtCondition([&] { return fired() >= kBackgroundRotations + 1; })) << fired();
+  EXPECT_EQ(fired(), static_cast<std::uint64_t>(kBackgroundRotations + 1));
 }
 
 // An alert that brings its record to the front, on a file read without a tab: what it does is told while

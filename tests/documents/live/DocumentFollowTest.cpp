@@ -8,8 +8,11 @@
 
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
+#include "core/time/TimeText.h"
+#include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"
+#include "formats/catalogue/BuiltinFormats.h"
 #include "sources/watch/FileProbe.h"
 #include "support/files/TempFolder.h"
 
@@ -136,6 +139,46 @@ TEST_F(DocumentFollowTest, RotationByRenameIsFollowedAndTheOldFileRemembered) {
   std::vector<std::uint8_t> bytes;
   ASSERT_TRUE(session_->scanner().readBytes(0, 9, bytes));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "line 1000");
+}
+
+// More than the bytes after which an almost empty file's format is chosen again, in a format of its own.
+std::string errorLines() {
+  std::string text;
+  const std::int64_t now = preciseNow();
+  for (int i = 0; text.size() < 2 * DocumentSession::kRedetectAfterBytes; ++i)
+    text += formatIsoUtc(now + i * kTicksPerSecond) + " ERROR [main] c.e.Disk - disk " + std::to_string(i) +
+            " full\n";
+  return text;
+}
+
+// A rotation to an empty file, or a truncation, starts the file over almost empty: its format is chosen
+// again once there is enough of it, however often that happens and whatever the content before was.
+TEST_F(DocumentFollowTest, TheFormatIsFoundAgainAfterEveryRotationOrTruncationToAnEmptyFile) {
+  const auto rename = [&] {
+    std::filesystem::rename(path_, path_ + ".1");
+    folder_.write("app.log", "");
+  };
+  open("");
+  for (const bool truncate : {true, false, true, false}) {
+    SCOPED_TRACE(truncate ? "truncated" : "renamed");
+    // The almost empty file's second choice is spent on text that is no log.
+    append(path_, std::string(DocumentSession::kRedetectAfterBytes, 'x') + "\n");
+    look();
+    ASSERT_EQ(session_->detected().source, FormatSource::Fallback);
+    if (truncate)
+      std::ofstream(path_, std::ios::binary | std::ios::trunc).flush();
+    else
+      rename();
+    ASSERT_TRUE(look().restarted);
+    append(path_, errorLines());
+    look();
+    EXPECT_NE(session_->detected().source, FormatSource::Fallback);
+    ASSERT_TRUE(session_->format());
+    EXPECT_EQ(session_->format()->kind, kFormatAppLog);
+    rename();
+    ASSERT_TRUE(look().restarted);
+    EXPECT_EQ(session_->detected().source, FormatSource::Fallback);
+  }
 }
 
 TEST_F(DocumentFollowTest, DeleteThenCreateIsAReplacementWithoutAPreviousFile) {
