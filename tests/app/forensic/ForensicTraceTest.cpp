@@ -5,10 +5,12 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,10 +26,12 @@
 #include <utility>
 
 #include "ai/trace/InvestigationTraceService.h"
+#include "app/commands/CommandIds.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/forensic/CForensicReportDlg.h"
 #include "app/forensic/ForensicSaveDlg.h"
 #include "app/forensic/ToolkitState.h"
+#include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
@@ -40,6 +45,7 @@
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/files/SharedFixtures.h"
 #include "support/files/TempFolder.h"
+#include "support/window/MainWindowRole.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
@@ -157,6 +163,7 @@ class ForensicTraceTest : public ::testing::Test {
   std::string home;
   WindowStartRequest start;
   std::unique_ptr<CMainFrame> frame;
+  std::unique_ptr<InstanceCoordinator> coordinator;  // gone after the frame (TearDown)
 };
 
 TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
@@ -391,6 +398,113 @@ TEST_F(ForensicTraceTest, MemoryOnlyRefusesEvidenceWithTheNotice) {
   EXPECT_EQ(frame->statusText(),
             u"An evidence package is not saved: Forensic Mode (memory only) saves nothing on this computer.");
   EXPECT_EQ(frame->evidenceStore(), nullptr);
+}
+
+// The first modal window a road brings up must be the warning before the desktop's Open dialog; it is
+// cancelled, so no Open dialog follows. Anything else that comes first is a failure, closed again.
+void expectOpenDialogWarning(const std::string& road, const std::function<void()>& trigger) {
+  bool warned = false;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    if (qobject_cast<ui::CMessageDlg*>(&dialog) != nullptr &&
+        dialog.windowTitle() == QStringLiteral("Forensic Mode - Open Dialog")) {
+      warned = true;
+    } else {
+      ADD_FAILURE() << road << ": \"" << dialog.windowTitle().toStdString() << "\" came before any warning";
+    }
+    if (auto* modal = qobject_cast<QDialog*>(&dialog)) modal->reject();
+  }});
+  trigger();
+  EXPECT_TRUE(warned) << road;
+}
+
+// The push button of that text in `window`, found as the user sees it.
+QPushButton* buttonIn(QWidget& window, const QString& text) {
+  for (QPushButton* button : window.findChildren<QPushButton*>())
+    if (button->text() == text && button->isVisible()) return button;
+  return nullptr;
+}
+
+// The studio's More button clicked, and the item of `id` chosen with the keyboard once the menu shows.
+void chooseInMoreMenu(QWidget& studio, int id) {
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    poll.stop();
+    for (QAction* action : menu->actions())
+      if (action->data().toInt() == id) menu->setActiveAction(action);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  poll.start();
+  buttonIn(studio, QStringLiteral("M&ore \u25BE"))->click();
+}
+
+// Every window that can open a file or folder chooser in a Forensic Mode session asks first.
+TEST_F(ForensicTraceTest, EveryFileChooserWarnsBeforeTheOpenDialog) {
+  test::writeFile(folder.path("logs") + "/jobs.log", "<<alpha>> took 17 units\n<<beta>> took 42 units\n");
+  // The main window's role: the AI access commands are its own.
+  coordinator = test::useMainWindowRole(start, folder, u"VarnekForensicChoosers");
+  frame = std::make_unique<CMainFrame>(start);
+  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
+  frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+
+  // A button of the modal window the menu command opens, clicked inside it; the window is closed after.
+  const auto fromMenu = [&](const char* road, std::uint32_t command) {
+    return [this, road, command] { expectOpenDialogWarning(road, [&] { chooseMenuItem(command); }); };
+  };
+  const auto inWindowOf = [&](std::uint32_t command, const char* button) {
+    return [this, command, button] {
+      test::ModalAnswers window({[&](QWidget& dialog) {
+        QPushButton* clicked = buttonIn(dialog, QString::fromUtf8(button));
+        EXPECT_NE(clicked, nullptr) << button << " in " << dialog.windowTitle().toStdString();
+        if (clicked != nullptr) expectOpenDialogWarning(button, [clicked] { clicked->click(); });
+        if (auto* modal = qobject_cast<QDialog*>(&dialog)) modal->reject();
+      }});
+      chooseMenuItem(command);
+      EXPECT_EQ(window.unanswered(), 0u) << button;
+    };
+  };
+  const std::function<void()> menuRoads[] = {
+      fromMenu("File > Open", 40001),      fromMenu("File > Open Folder", 40002),
+      inWindowOf(40755, "Add &Folder..."),  // AI Access Rules
+      inWindowOf(40755, "Add F&iles..."),  inWindowOf(40755, "E&xclude..."),
+      inWindowOf(40131, "&Add Alert..."),  // Manage Alerts, no log open
+  };
+  for (const auto& road : menuRoads) road();
+
+  // The Custom Format Studio: its title says its changes last for this session, and its sample and
+  // import choosers ask first.
+  open(folder.path("logs") + "/jobs.log");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->activeDocument() != nullptr; }));
+  {
+    // The question of how to start, when it comes, answered as the studio's own tests answer it.
+    test::ModalAnswers templates({[](QWidget& dialog) {
+      auto* question = qobject_cast<ui::CMessageDlg*>(&dialog);
+      ASSERT_NE(question, nullptr);
+      ASSERT_NE(question->button(1001), nullptr);
+      question->button(1001)->click();
+    }});
+    chooseMenuItem(cmd::kCreateFormatForLog);
+  }
+  ASSERT_NE(frame->formatStudio(), nullptr);
+  CFormatStudio& studio = *frame->formatStudio();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return studio.isVisible(); }));
+  EXPECT_TRUE(studio.windowTitle().endsWith(QStringLiteral(" - Custom Format Studio (Session Only)")))
+      << studio.windowTitle().toStdString();
+  expectOpenDialogWarning("Format Studio > Load Sample",
+                          [&] { buttonIn(studio, QStringLiteral("Load Sa&mple..."))->click(); });
+  expectOpenDialogWarning("Format Studio > More > Import Definition", [&] { chooseInMoreMenu(studio, 200); });
+  // Its export goes to the program's own save window below the root, under the studio's own title.
+  test::ModalAnswers answers({[](QWidget& dialog) {
+    auto* save = dynamic_cast<CForensicSaveDlg*>(&dialog);
+    EXPECT_NE(save, nullptr) << dialog.windowTitle().toStdString();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Export Format Below the Output Root"));
+    if (auto* modal = qobject_cast<QDialog*>(&dialog)) modal->reject();
+  }});
+  chooseInMoreMenu(studio, 201);
+  EXPECT_EQ(answers.unanswered(), 0u);
 }
 
 TEST_F(ForensicTraceTest, TheSaveWindowResolvesNamesBelowTheRootOnly) {
