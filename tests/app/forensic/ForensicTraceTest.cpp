@@ -1,6 +1,7 @@
 // A Forensic Mode session of the real main window on a fresh home: whatever the user does, nothing is
 // created or changed outside the output root - not by Varnek and not by the toolkit's own dialogs.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/commands/CommandIds.h"
@@ -417,9 +419,9 @@ void expectOpenDialogWarning(const std::string& road, const std::function<void()
   EXPECT_TRUE(warned) << road;
 }
 
-// The push button of that text in `window`, found as the user sees it.
-QPushButton* buttonIn(QWidget& window, const QString& text) {
-  for (QPushButton* button : window.findChildren<QPushButton*>())
+// The button of that text in `window`, found as the user sees it.
+QAbstractButton* buttonIn(QWidget& window, const QString& text) {
+  for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
     if (button->text() == text && button->isVisible()) return button;
   return nullptr;
 }
@@ -450,27 +452,49 @@ TEST_F(ForensicTraceTest, EveryFileChooserWarnsBeforeTheOpenDialog) {
   frame->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
 
-  // A button of the modal window the menu command opens, clicked inside it; the window is closed after.
   const auto fromMenu = [&](const char* road, std::uint32_t command) {
     return [this, road, command] { expectOpenDialogWarning(road, [&] { chooseMenuItem(command); }); };
   };
-  const auto inWindowOf = [&](std::uint32_t command, const char* button) {
-    return [this, command, button] {
+  // The buttons of the modal windows the menu command opens, one window inside the other; the last
+  // button opens the chooser. Each window is closed after.
+  const auto inWindowOf = [&](std::uint32_t command, std::vector<const char*> buttons) {
+    return [this, command, buttons] {
+      std::function<void(QWidget&, std::size_t)> clickThrough = [&](QWidget& window, std::size_t at) {
+        QAbstractButton* clicked = buttonIn(window, QString::fromUtf8(buttons[at]));
+        EXPECT_TRUE(clicked != nullptr && clicked->isEnabled())
+            << buttons[at] << " in " << window.windowTitle().toStdString();
+        if (clicked == nullptr) return;
+        // A choice in the same window (a radio button) comes before the button that opens the chooser.
+        if (clicked->isCheckable()) {
+          clicked->click();
+          return clickThrough(window, at + 1);
+        }
+        if (at + 1 == buttons.size())
+          return expectOpenDialogWarning(buttons[at], [clicked] { clicked->click(); });
+        test::ModalAnswers inner({[&](QWidget& dialog) {
+          clickThrough(dialog, at + 1);
+          if (auto* modal = qobject_cast<QDialog*>(&dialog)) modal->reject();
+        }});
+        clicked->click();
+        EXPECT_EQ(inner.unanswered(), 0u) << buttons[at];
+      };
       test::ModalAnswers window({[&](QWidget& dialog) {
-        QPushButton* clicked = buttonIn(dialog, QString::fromUtf8(button));
-        EXPECT_NE(clicked, nullptr) << button << " in " << dialog.windowTitle().toStdString();
-        if (clicked != nullptr) expectOpenDialogWarning(button, [clicked] { clicked->click(); });
+        clickThrough(dialog, 0);
         if (auto* modal = qobject_cast<QDialog*>(&dialog)) modal->reject();
       }});
       chooseMenuItem(command);
-      EXPECT_EQ(window.unanswered(), 0u) << button;
+      EXPECT_EQ(window.unanswered(), 0u) << buttons.front();
     };
   };
   const std::function<void()> menuRoads[] = {
-      fromMenu("File > Open", 40001),      fromMenu("File > Open Folder", 40002),
-      inWindowOf(40755, "Add &Folder..."),  // AI Access Rules
-      inWindowOf(40755, "Add F&iles..."),  inWindowOf(40755, "E&xclude..."),
-      inWindowOf(40131, "&Add Alert..."),  // Manage Alerts, no log open
+      fromMenu("File > Open", 40001),
+      fromMenu("File > Open Folder", 40002),
+      inWindowOf(40755, {"Add &Folder..."}),  // AI Access Rules
+      inWindowOf(40755, {"Add F&iles..."}),
+      inWindowOf(40755, {"E&xclude..."}),
+      inWindowOf(40131, {"&Add Alert..."}),  // Manage Alerts, no log open
+      inWindowOf(40871,
+                 {"&Add...", "A &file:", "&Browse..."}),  // Conditional Monitoring > its monitor editor
   };
   for (const auto& road : menuRoads) road();
 
