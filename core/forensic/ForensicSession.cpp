@@ -43,8 +43,12 @@ std::u16string relativeTo(std::u16string_view path, std::u16string_view folder) 
 const std::u16string* ownDataFolderOf(const ForensicSession& session, std::u16string_view target) {
   for (const std::u16string& folder : session.dataFolders) {
     if (!isPathWithin(target, folder)) continue;
-    const bool rootInside = session.hasOutputRoot && (isPathWithin(session.outputRoot, folder) ||
-                                                      isPathWithin(session.outputRootResolved, folder));
+    // A root that is the data folder itself takes nothing from it: its files are all Varnek's own.
+    const auto strictlyInside = [&](const std::u16string& root) {
+      return root != folder && isPathWithin(root, folder);
+    };
+    const bool rootInside = session.hasOutputRoot && (strictlyInside(session.outputRoot) ||
+                                                      strictlyInside(session.outputRootResolved));
     if (rootInside &&
         (isPathWithin(target, session.outputRoot) || isPathWithin(target, session.outputRootResolved)))
       return nullptr;

@@ -246,6 +246,10 @@ TEST_F(ForensicSessionTest, DataFolderStaysInMemoryWhereverTheRootIs) {
        true},
       {"home/.local/share/Varnek/case", "home/.local/share/Varnek/recent.txt", OutputPlace::KeptInMemory,
        false},
+      // The data folder as the root: everything in it is Varnek's own, so nothing is saved there.
+      {"home/.local/share/Varnek", "home/.local/share/Varnek/settings.ini", OutputPlace::KeptInMemory, false},
+      {"home/.local/share/Varnek", "home/.local/share/Varnek/Exports/x.csv", OutputPlace::KeptInMemory,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.root) + " " + c.path);
