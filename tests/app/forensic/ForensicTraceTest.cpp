@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "ai/trace/InvestigationTraceService.h"
+#include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/commands/CommandIds.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/forensic/CForensicReportDlg.h"
@@ -35,6 +36,7 @@
 #include "app/forensic/ToolkitState.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
+#include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
 #include "core/forensic/ForensicOutputRoot.h"
@@ -426,8 +428,8 @@ QAbstractButton* buttonIn(QWidget& window, const QString& text) {
   return nullptr;
 }
 
-// The studio's More button clicked, and the item of `id` chosen with the keyboard once the menu shows.
-void chooseInMoreMenu(QWidget& studio, int id) {
+// `button` clicked, and the item `wanted` picks chosen with the keyboard once its popup menu shows.
+void chooseInPopupMenu(const std::function<bool(QAction&)>& wanted, QAbstractButton& button) {
   QTimer poll;
   poll.setInterval(10);
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -435,11 +437,17 @@ void chooseInMoreMenu(QWidget& studio, int id) {
     if (menu == nullptr) return;
     poll.stop();
     for (QAction* action : menu->actions())
-      if (action->data().toInt() == id) menu->setActiveAction(action);
+      if (wanted(*action)) menu->setActiveAction(action);
     QTest::keyClick(menu, Qt::Key_Return);
   });
   poll.start();
-  buttonIn(studio, QStringLiteral("M&ore \u25BE"))->click();
+  button.click();
+}
+
+// The studio's More button, and the item of `id` in its menu.
+void chooseInMoreMenu(QWidget& studio, int id) {
+  chooseInPopupMenu([id](QAction& item) { return item.data().toInt() == id; },
+                    *buttonIn(studio, QStringLiteral("M&ore \u25BE")));
 }
 
 // Every window that can open a file or folder chooser in a Forensic Mode session asks first.
@@ -497,6 +505,23 @@ TEST_F(ForensicTraceTest, EveryFileChooserWarnsBeforeTheOpenDialog) {
                  {"&Add...", "A &file:", "&Browse..."}),  // Conditional Monitoring > its monitor editor
   };
   for (const auto& road : menuRoads) road();
+
+  // Search > Advanced Search, its builder: a folder source and an archive source are chosen.
+  chooseMenuItem(cmd::kAdvancedSearch);
+  CAdvancedSearchView* search = frame->advancedSearchView();
+  ASSERT_NE(search, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return search->isVisible(); }));
+  QTest::mouseClick(search->builderButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return search->inBuilder(); }));
+  for (const char* entry : {"A folder...", "An archive or compressed file..."}) {
+    const Row* header = search->builderPane()->findRow(RowKind::SourcesHeader);
+    ASSERT_NE(header, nullptr);
+    auto* add = qobject_cast<QAbstractButton*>(header->slots[kFirstButtonSlot]);
+    ASSERT_NE(add, nullptr);
+    expectOpenDialogWarning(std::string("Advanced Search > Source > ") + entry, [&] {
+      chooseInPopupMenu([&](QAction& item) { return item.text() == QString::fromUtf8(entry); }, *add);
+    });
+  }
 
   // The Custom Format Studio: its title says its changes last for this session, and its sample and
   // import choosers ask first.
