@@ -51,6 +51,7 @@
 #include "support/files/TempFolder.h"
 #include "support/window/MainWindowRole.h"
 #include "support/window/ModalAnswers.h"
+#include "support/window/MoreActionChoice.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/TabMenuChoice.h"
@@ -505,6 +506,12 @@ TEST_F(ForensicTraceTest, EveryFileChooserWarnsBeforeTheOpenDialog) {
                  {"&Add...", "A &file:", "&Browse..."}),  // Conditional Monitoring > its monitor editor
   };
   for (const auto& road : menuRoads) road();
+
+  // View > Tool Windows > Search Results, its More actions > Open Saved Results.
+  chooseMenuItem(40326);
+  expectOpenDialogWarning("Search Results > Open Saved Results", [&] {
+    EXPECT_TRUE(test::chooseMoreAction(*frame->toolPanel(), QStringLiteral("Open Saved Results...")));
+  });
 
   // Search > Advanced Search, its builder: a folder source and an archive source are chosen.
   chooseMenuItem(cmd::kAdvancedSearch);
