@@ -7,6 +7,7 @@
 
 #include "ui/menus/PopupMenu.h"
 #include "ui/toolpanel/CToolPanel.h"
+#include "ui/toolpanel/ToolPanelButton.h"
 
 namespace qv::test {
 
