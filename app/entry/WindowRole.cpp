@@ -29,6 +29,7 @@
 #include "ipc/handover/LinkedHandOverFiles.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
+#include "ipc/runtime/RuntimeFolder.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {
@@ -244,6 +245,7 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
   const std::optional<DataFolderMove> move = takeDataFolderMove();
   const DataFolderMoveOutcome moved = move ? performDataFolderMove(*move) : DataFolderMoveOutcome{};
   coordinator.reset();
+  removeSessionRuntimeFolder();
   if (move) {
     std::u16string text = moved.text;
     const Result<std::uint32_t> again = startVarnekAgain(*move);

@@ -122,7 +122,9 @@ std::u16string writeForensicSessionReport(const ForensicReportFacts& facts, cons
   if (writes.entries.empty()) out += u"  none\r\n";
   for (const auto& entry : writes.entries) {
     out += format(u"  {:<15}{:<9}{:<26}{}  x{}  ({} - {})\r\n",
-                  entry.disposition == OutputPlace::KeptInMemory ? u"kept in memory" : u"refused",
+                  entry.disposition == OutputPlace::KeptInMemory ? u"kept in memory"
+                  : entry.disposition == OutputPlace::Allowed    ? u"until exit"
+                                                                 : u"refused",
                   kindWord(entry.kind), entry.what, entry.where, entry.count, timeText(entry.firstSeen),
                   timeText(entry.lastSeen));
   }

@@ -24,6 +24,7 @@
 #include "app/views/linesurface/CLineSurface.h"
 #include "app/views/summary/CSummaryView.h"
 #include "core/base/Format.h"
+#include "core/forensic/ForensicSession.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/theme/ControlTheme.h"
@@ -38,6 +39,11 @@ namespace {
 constexpr int kTimerPreview = 1;
 constexpr int kTimerUpdating = 2;
 constexpr std::u16string_view kStudioTitle = u"Custom Format Studio";
+
+// Changes in a Forensic Mode session last for the session only; the title says so.
+std::u16string_view sessionOnlySuffix() {
+  return forensicSession().active ? u" (Session Only)" : u"";
+}
 // Pixels at 96 DPI: the window's margin, the strip a splitter takes and the gap after the left column.
 constexpr int kStudioMargin = 8;
 constexpr int kSplitterWidth = 6;
@@ -318,7 +324,7 @@ bool CFormatStudio::open(QWidget* owner, FormatDefinition definition, bool insta
   preview_.reset();
   if (!windowCreated_) {
     OnCreate();
-    setWindowTitle(ui::toQString(kStudioTitle));
+    setWindowTitle(ui::toQString(format(u"{}{}", kStudioTitle, sessionOnlySuffix())));
     resize(1400, 860);
     if (owner != nullptr) {
       setWindowIcon(owner->windowIcon());
@@ -342,7 +348,8 @@ void CFormatStudio::updateTitle() {
   const std::u16string& shown = !draft_.name.empty() ? draft_.name
                                 : !draft_.id.empty() ? draft_.id
                                                      : u"new format";
-  setWindowTitle(ui::toQString(format(u"{}{} - {}", dirty_ ? u"\u25CF " : u"", shown, kStudioTitle)));
+  setWindowTitle(ui::toQString(
+      format(u"{}{} - {}{}", dirty_ ? u"\u25CF " : u"", shown, kStudioTitle, sessionOnlySuffix())));
 }
 
 bool CFormatStudio::confirmDiscard() {

@@ -12,12 +12,14 @@
 #include "core/base/Format.h"
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
+#include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
 #include "formats/custom/FormatDefinitionFile.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/profile/ProfileWriter.h"
 #include "formats/samples/SamplesFile.h"
 #include "ui/base/QtText.h"
+#include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/MessageDlg.h"
 
 namespace qv::app {
@@ -214,10 +216,12 @@ void CFormatStudio::moreMenu() {
   if (id == 203) return copyJson();
   if (id == 200) {
     if (dirty_ && !confirmDiscard()) return;
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Import Definition"), QString(),
-                                     QStringLiteral("Custom formats (*.vnkformat.json);;JSON (*.json)"));
-    if (!path.isEmpty()) importDefinition(ui::fromQString(path));
+    // The shared chooser: in Forensic Mode it warns first and keeps the choice off the recent items.
+    const std::optional<std::u16string> path =
+        ui::chooseFile(this, u"Import Definition", {},
+                       QStringList{ui::nameFilterOf(u"Custom formats", u"*.vnkformat.json"),
+                                   ui::nameFilterOf(u"JSON", u"*.json")});
+    if (path) importDefinition(*path);
     return;
   }
   bool withSamples = id == 202;
@@ -238,9 +242,18 @@ void CFormatStudio::moreMenu() {
   const std::u16string proposed =
       (draft_.id.empty() ? std::u16string(u"format") : draft_.id) + u".vnkformat.json";
   // A Forensic Mode session writes only below its output root, chosen in the program's own window.
-  if (const ForensicSaveDecision forensic = chooseForensicSaveLocation(this, proposed, u".vnkformat.json");
-      forensic.decided) {
-    if (!forensic.path.empty()) exportDefinition(forensic.path, withSamples);
+  if (const ForensicSession& forensic = forensicSession(); forensic.active) {
+    if (!forensic.hasOutputRoot) {
+      setStatus(u"Not exported: Forensic Mode (memory only) saves nothing on this computer.", true);
+      refuseInMemoryOnly(this, u"An exported format");
+      return;
+    }
+    ForensicSaveRequest request;
+    request.title = u"Export Format Below the Output Root";
+    request.fileName = proposed.substr(0, proposed.size() - std::u16string_view(u".vnkformat.json").size());
+    request.types = {{u"Custom formats (*.vnkformat.json)", u".vnkformat.json"}};
+    if (const std::optional<ForensicSaveChoice> chosen = chooseCheckedForensicPath(this, request))
+      exportDefinition(chosen->path, withSamples);
     return;
   }
   const QString path =

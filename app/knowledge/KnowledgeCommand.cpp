@@ -5,6 +5,7 @@
 #include "app/mcprelay/McpRelay.h"
 #include "cli/parse/CommandModes.h"
 #include "cli/text/ExitCode.h"
+#include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
 #include "core/files/FolderListing.h"
@@ -102,12 +103,19 @@ int get(const cli::ParsedCommandLine& parsed, const cli::KnowledgeRequest& reque
 
 int exportAll(const cli::ParsedCommandLine& parsed, const cli::KnowledgeRequest& request,
               const KnowledgePack& pack, CliOutput& out) {
+  // An empty name would resolve to nothing and the topics would land in the file-system root.
   std::u16string folder = absolutePath(request.folder);
+  if (request.folder.empty() || folder.empty())
+    return out.error(parsed, cli::InvalidArguments, u"name the folder to export into", {}, 0);
   while (folder.size() > 1 && folder.back() == u'/') folder.pop_back();
-  if (sys::factsOfPath(folder, true, "knowledge export")) {
+  const auto facts = sys::factsOfPath(folder, true, "knowledge export");
+  if (facts) {
     auto entries = listDirectory(folder, true);
     if (!entries || !entries->empty())
       return out.error(parsed, cli::InvalidArguments, u"the folder is not empty: " + folder, {}, 0);
+  } else if (facts.error().kind != ErrorKind::NotFound) {
+    // A folder that cannot be looked at cannot be shown to be empty.
+    return out.error(parsed, cli::InvalidArguments, folder + u": " + errorText(facts.error()), {}, 0);
   }
   mcp::JsonOut index;
   index.beginObject().textMember("schema", "varnek-knowledge-export/1");

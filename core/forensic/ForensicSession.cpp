@@ -37,6 +37,26 @@ std::u16string relativeTo(std::u16string_view path, std::u16string_view folder) 
   return rest.empty() ? std::u16string(u".") : std::u16string(rest);
 }
 
+// The data folder holding `target`, unless the output root lies inside that folder and takes the target
+// itself: Varnek's own state is never written, also when the root holds the data folder (the home folder
+// as the root).
+const std::u16string* ownDataFolderOf(const ForensicSession& session, std::u16string_view target) {
+  for (const std::u16string& folder : session.dataFolders) {
+    if (!isPathWithin(target, folder)) continue;
+    // A root that is the data folder itself takes nothing from it: its files are all Varnek's own.
+    const auto strictlyInside = [&](const std::u16string& root) {
+      return root != folder && isPathWithin(root, folder);
+    };
+    const bool rootInside = session.hasOutputRoot && (strictlyInside(session.outputRoot) ||
+                                                      strictlyInside(session.outputRootResolved));
+    if (rootInside &&
+        (isPathWithin(target, session.outputRoot) || isPathWithin(target, session.outputRootResolved)))
+      return nullptr;
+    return &folder;
+  }
+  return nullptr;
+}
+
 constexpr std::u16string_view kMemoryOnlyReason =
     u"Forensic Mode (memory only): nothing is saved on this computer - start Varnek with --output-root "
     u"<folder> to save Evidence and reports there";
@@ -85,15 +105,14 @@ OutputPlace classifyOutputPlace(OutputKind kind, std::u16string_view path) {
                         path);
     return OutputPlace::Refused;
   }
+  const std::u16string target(trimTrailingSeparators(absolutePath(path)));
+  if (const std::u16string* own = ownDataFolderOf(session, target)) {
+    recordForensicWrite(kind, OutputPlace::KeptInMemory, u"Varnek data folder", relativeTo(target, *own));
+    return OutputPlace::KeptInMemory;
+  }
   if (session.hasOutputRoot &&
       checkBelowOutputRoot({session.outputRoot, session.outputRootResolved}, path, nullptr)) {
     return OutputPlace::Allowed;
-  }
-  std::u16string target(trimTrailingSeparators(absolutePath(path)));
-  for (const std::u16string& folder : session.dataFolders) {
-    if (!isPathWithin(target, folder)) continue;
-    recordForensicWrite(kind, OutputPlace::KeptInMemory, u"Varnek data folder", relativeTo(target, folder));
-    return OutputPlace::KeptInMemory;
   }
   if (!session.tempFolder.empty() && isPathWithin(target, session.tempFolder)) {
     recordForensicWrite(kind, OutputPlace::Refused, u"TEMP", relativeTo(target, session.tempFolder));
@@ -107,8 +126,14 @@ OutputPlace classifyOutputPlace(OutputKind kind, std::u16string_view path) {
 bool checkForensicOutput(std::u16string_view path, std::u16string* reason) {
   const ForensicSession& session = forensicSession();
   if (!session.active) return true;
-  if (session.hasOutputRoot &&
-      checkBelowOutputRoot({session.outputRoot, session.outputRootResolved}, path, reason)) {
+  const std::u16string target(trimTrailingSeparators(absolutePath(path)));
+  // An export over Varnek's own files would be kept in memory by the gate and so never reach the disk.
+  if (session.hasOutputRoot && ownDataFolderOf(session, target) != nullptr) {
+    if (reason != nullptr)
+      *reason = u"Forensic Mode: output is restricted to " + session.outputRoot +
+                u" (not Varnek's own data folder)";
+  } else if (session.hasOutputRoot &&
+             checkBelowOutputRoot({session.outputRoot, session.outputRootResolved}, path, reason)) {
     return true;
   }
   if (reason != nullptr && (reason->empty() || !session.hasOutputRoot)) {
@@ -116,8 +141,7 @@ bool checkForensicOutput(std::u16string_view path, std::u16string* reason) {
                                     : std::u16string(kMemoryOnlyReason);
   }
   recordForensicWrite(OutputKind::File, OutputPlace::Refused,
-                      session.hasOutputRoot ? u"outside the output root" : u"output (memory only)",
-                      trimTrailingSeparators(absolutePath(path)));
+                      session.hasOutputRoot ? u"outside the output root" : u"output (memory only)", target);
   return false;
 }
 
@@ -127,8 +151,12 @@ void recordForensicWrite(OutputKind kind, OutputPlace disposition, std::u16strin
   ForensicSession& session = forensicSession();
   std::lock_guard guard(session.lock);
   ForensicWriteLog& log = session.writeLog;
-  ++log.total;
-  ++(disposition == OutputPlace::KeptInMemory ? log.keptInMemory : log.refused);
+  // An item the session needed and removes at exit (the instance lock, the request socket) is listed,
+  // but it is neither kept in memory nor refused.
+  if (disposition != OutputPlace::Allowed) {
+    ++log.total;
+    ++(disposition == OutputPlace::KeptInMemory ? log.keptInMemory : log.refused);
+  }
   for (ForensicWriteEntry& entry : log.entries) {
     if (entry.kind == kind && entry.disposition == disposition && entry.what == what &&
         entry.where == where) {

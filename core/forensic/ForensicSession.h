@@ -22,7 +22,8 @@ enum class OutputKind : std::uint8_t {
   Shell = 5
 };
 
-// The gate's answer to one change; also the disposition of a recorded write (1 or 2).
+// The gate's answer to one change; also the disposition of a recorded write: 1 or 2, or 0 for an item of
+// the runtime folder the session made and removes at exit (listed, not counted).
 enum class OutputPlace : std::uint8_t { Allowed = 0, KeptInMemory = 1, Refused = 2 };
 
 struct ForensicWriteEntry {

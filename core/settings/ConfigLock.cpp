@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/base/Format.h"
+#include "core/forensic/ForensicSession.h"
 #include "core/system/FileCalls.h"
 #include "core/system/FileFacts.h"
 #include "core/system/FileLock.h"
@@ -67,25 +68,41 @@ std::u16string objectNameUserPart() {
 }
 
 std::u16string configLockFolder() {
+  // A Forensic Mode session makes no folder for a lock it does not need (see acquireConfigLockIn).
+  const bool forensic = forensicSession().active;
   // A runtime folder that cannot be made, or that is not this user's alone, is passed over: saving
   // must not fail for good because of it.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && runtime[0] == '/') {
     const std::string folder = std::string(runtime) + "/" + utf16ToUtf8(kProductName);
-    if (ensurePrivateFolder(folder)) return utf8ToUtf16(folder);
+    const bool usable = forensic ? !sys::factsOfPath(utf8ToUtf16(folder), false, "configLockFolder") ||
+                                       isPrivateFolder(folder)
+                                 : ensurePrivateFolder(folder);
+    if (usable) return utf8ToUtf16(folder);
   }
   const std::string folder = "/tmp/varnek-" + std::to_string(sys::currentUserId());
-  ensurePrivateFolder(folder);
+  if (!forensic) ensurePrivateFolder(folder);
   return utf8ToUtf16(folder);
 }
 
 HeldMutex acquireConfigLockIn(std::u16string_view folder, std::uint32_t timeoutMs,
                               std::u16string_view appName) {
+  // What the lock guards is never written in a Forensic Mode session (the gate keeps the data folder's
+  // files in memory), so where no lock file exists the session holds the lock without making one. An
+  // existing file is still locked, as other processes use it.
+  const bool forensic = forensicSession().active;
   const std::string folderPath = utf16ToUtf8(folder);
+  if (forensic) {
+    const auto facts = sys::factsOfPath(folder, false, "acquireConfigLock");
+    if (!facts && facts.error().kind == ErrorKind::NotFound) return HeldMutex(UniqueHandle(), true);
+  }
   if (!isPrivateFolder(folderPath)) return {};
   const std::string path =
       folderPath + "/" + utf16ToUtf8(appName) + ".config-" + utf16ToUtf8(objectNameUserPart()) + ".lock";
-  auto handle = sys::openFile(utf8ToUtf16(path), O_RDWR | O_CREAT | O_NOFOLLOW, 0600, "acquireConfigLock");
+  auto handle = sys::openFile(utf8ToUtf16(path), O_RDWR | (forensic ? 0 : O_CREAT) | O_NOFOLLOW, 0600,
+                              "acquireConfigLock");
+  if (!handle && forensic && handle.error().kind == ErrorKind::NotFound)
+    return HeldMutex(UniqueHandle(), true);
   if (!handle) return {};
   const bool owned = lockWithin(handle->get(), timeoutMs);
   return HeldMutex(std::move(*handle), owned);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "core/forensic/ForensicSession.h"
 #include "core/system/FileCalls.h"
 #include "core/system/FileLock.h"
 #include "ipc/instance/InstanceServerState.h"
@@ -29,6 +30,7 @@ InstanceCoordinator::InstanceCoordinator(std::u16string_view appName)
 InstanceCoordinator::InstanceCoordinator(std::u16string_view appName,
                                          const Result<std::u16string>& runtimeFolder) {
   if (!runtimeFolder) return;
+  runtimeFolder_ = *runtimeFolder;
   mutexName_ = instanceLockPath(*runtimeFolder, appName);
   pipeName_ = instanceSocketPath(*runtimeFolder, appName);
 }
@@ -36,24 +38,37 @@ InstanceCoordinator::InstanceCoordinator(std::u16string_view appName,
 InstanceCoordinator::~InstanceCoordinator() {
   stop();
   if (!mutexHandle_) return;
-  // Removed while still held: a process that opens the name later makes a new file.
-  if (removeLockFile_) (void)sys::removeFile(mutexName_, "InstanceCoordinator::release");
+  // Removed while still held: a process that opens the name later makes a new file. A Forensic Mode
+  // session leaves no file of its own behind, and only the one it made: a file found there stays.
+  if (removeLockFile_ || (createdLockFile_ && forensicSession().active))
+    (void)sys::removeFile(mutexName_, "InstanceCoordinator::release");
   sys::unlockFile(mutexHandle_.get());
 }
 
 InstanceCoordinator::LockAttempt InstanceCoordinator::acquireLock() {
   if (mutexHandle_) return LockAttempt::Held;
   if (mutexName_.empty()) return LockAttempt::Unavailable;
+  constexpr const char* kContext = "InstanceCoordinator::tryAcquire";
   for (int tries = 0; tries < kTakeOverTries; ++tries) {
-    auto handle =
-        sys::openFile(mutexName_, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, "InstanceCoordinator::tryAcquire");
+    // Made here or found: only a file this process made is its own to remove.
+    auto handle = sys::openFile(mutexName_, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, kContext);
+    const bool created = static_cast<bool>(handle);
+    if (!handle && handle.error().code == EEXIST)
+      handle = sys::openFile(mutexName_, O_RDWR | O_NOFOLLOW, 0600, kContext);
+    if (!handle && handle.error().kind == ErrorKind::NotFound) {
+      // A Forensic Mode session that ended removed its file, or the runtime folder it had made.
+      if (!ensurePrivateRuntimeFolder(runtimeFolder_)) return LockAttempt::Unavailable;
+      continue;
+    }
     if (!handle) return LockAttempt::Unavailable;
-    auto locked = sys::tryLockExclusive(handle->get(), "InstanceCoordinator::tryAcquire");
+    auto locked = sys::tryLockExclusive(handle->get(), kContext);
     if (!locked) return LockAttempt::Unavailable;
     if (!*locked) return LockAttempt::Held;
     // Its holder removed the file between our open and our lock: try the file now at the name.
     if (!lockFileInPlace(handle->get(), mutexName_)) continue;
     mutexHandle_ = std::move(*handle);
+    createdLockFile_ = created;
+    if (created) noteSessionRuntimeItem(OutputKind::File, mutexName_);
     return LockAttempt::Taken;
   }
   return LockAttempt::Unavailable;

@@ -95,6 +95,7 @@ class InstanceCoordinator {
   std::optional<std::string> awaitAnswer(const std::shared_ptr<ServerState>& server, IpcAnswer& answer,
                                          std::chrono::milliseconds wait, bool& stopping);
 
+  std::u16string runtimeFolder_;
   std::u16string mutexName_;
   std::u16string pipeName_;
   UniqueHandle mutexHandle_;
@@ -104,6 +105,7 @@ class InstanceCoordinator {
   std::deque<IpcCommand> queue_;
   std::chrono::milliseconds answerWait_{10000};
   bool removeLockFile_ = false;
+  bool createdLockFile_ = false;  // the lock file held was made by this coordinator
   PeerIdentityReader readPeer_ = readPeerIdentity;
   IpcValueChecks valueChecks_;
 };

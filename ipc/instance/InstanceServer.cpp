@@ -15,6 +15,7 @@
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/instance/InstanceServerState.h"
 #include "ipc/pipe/PipeMessages.h"
+#include "ipc/runtime/RuntimeFolder.h"
 
 namespace qv {
 namespace {
@@ -83,6 +84,7 @@ Result<UniqueHandle> InstanceCoordinator::listenOnPipe(const std::shared_ptr<Ser
     bound = ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
   }
   if (bound != 0 || ::listen(listener.get(), kListenBacklog) != 0) return lastError(kContext);
+  noteSessionRuntimeItem(OutputKind::File, pipeName_);
   return listener;
 }
 

@@ -3,8 +3,10 @@
 // owner may enter it, so nobody else can reach the socket, hold the lock or plant a file of ours.
 
 #include <string>
+#include <string_view>
 
 #include "core/base/Result.h"
+#include "core/forensic/ForensicSession.h"
 
 namespace qv {
 
@@ -16,5 +18,13 @@ Result<std::u16string> ipcRuntimeFolder();
 
 // The same check and creation for a given folder.
 Result<std::u16string> ensurePrivateRuntimeFolder(const std::u16string& folder);
+
+// In a Forensic Mode session: lists `path`, an item this process made in the runtime folder (the folder
+// itself, a lock file, the socket), in the session's write record. Its maker removes it at exit.
+void noteSessionRuntimeItem(OutputKind kind, std::u16string_view path);
+
+// At the end of a Forensic Mode session: removes the runtime folder when this process made it and
+// nothing is left in it (another process's lock or socket keeps it).
+void removeSessionRuntimeFolder();
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #include "os/integration/AutostartEntry.h"
 
+#include <utility>
+
 #include "core/files/FileHelpers.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
@@ -87,14 +89,75 @@ std::u16string autostartCommandLine(std::u16string_view executablePath, std::uin
   return line;
 }
 
+std::string rewrittenAutostartText(std::string_view existing, std::string_view exec) {
+  const std::pair<std::string_view, std::string_view> owned[] = {
+      {"Type", "Application"}, {"Name", "Varnek"}, {"Exec", exec}};
+  const auto ownedKeyOf = [&](std::string_view line) -> int {
+    for (int i = 0; i < 3; ++i) {
+      std::string_view rest = line;
+      if (!rest.starts_with(owned[i].first)) continue;
+      rest.remove_prefix(owned[i].first.size());
+      while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+      if (rest.starts_with('=')) return i;
+    }
+    return -1;
+  };
+  std::string out;
+  bool written[3] = {false, false, false};
+  bool mainGroup = false;
+  bool sawMainGroup = false;
+  // The keys not yet written go at the end of the main group, before the next group.
+  const auto closeMainGroup = [&] {
+    for (int i = 0; i < 3; ++i) {
+      if (written[i]) continue;
+      out.append(owned[i].first).append("=").append(owned[i].second).append("\n");
+      written[i] = true;
+    }
+  };
+  std::size_t start = 0;
+  while (start < existing.size()) {
+    std::size_t end = existing.find('\n', start);
+    if (end == std::string_view::npos) end = existing.size();
+    const std::string_view line = existing.substr(start, end - start);
+    start = end + 1;
+    if (line.starts_with('[')) {
+      if (mainGroup) closeMainGroup();
+      mainGroup = line == "[Desktop Entry]" && !sawMainGroup;
+      sawMainGroup = sawMainGroup || mainGroup;
+    } else if (const int key = mainGroup ? ownedKeyOf(line) : -1; key >= 0) {
+      if (!written[key]) out.append(owned[key].first).append("=").append(owned[key].second).append("\n");
+      written[key] = true;
+      continue;
+    }
+    out.append(line).append("\n");
+  }
+  if (mainGroup) closeMainGroup();
+  // Not an entry at all: the program's own, as a first registration writes it.
+  if (!sawMainGroup) {
+    out = "[Desktop Entry]\nType=Application\nName=Varnek\nExec=";
+    out.append(exec).append("\nX-GNOME-Autostart-enabled=true\n");
+  }
+  return out;
+}
+
 Status writeAutostartEntry(std::u16string_view commandLine) {
   // One line per key: a line break would let the path add keys of its own.
   if (commandLine.find_first_of(u"\r\n") != std::u16string_view::npos)
     return makeError(ErrorKind::InvalidArgument, "autostart: line break in the command line");
-  std::string text = "[Desktop Entry]\nType=Application\nName=Varnek\nExec=";
-  text += utf16ToUtf8(commandLine);
-  text += "\nX-GNOME-Autostart-enabled=true\n";
-  return writeDesktopEntryFile(autostartEntryPath(), text, "autostart: Forensic Mode");
+  const std::u16string path = autostartEntryPath();
+  // The user's own keys stay, above all Hidden=true or X-GNOME-Autostart-enabled=false: a switch the
+  // user turned off in the desktop's settings is never turned on again by a rewrite.
+  std::string existing;
+  if (!path.empty()) {
+    auto read = readFileBytes(path, kMaxDesktopEntryBytes);
+    if (read) {
+      existing = std::move(*read);
+    } else if (read.error().kind != ErrorKind::NotFound) {
+      return read.error();
+    }
+  }
+  return writeDesktopEntryFile(path, rewrittenAutostartText(existing, utf16ToUtf8(commandLine)),
+                               "autostart: Forensic Mode");
 }
 
 Status removeAutostartEntry() {

@@ -235,6 +235,20 @@ class VarnekCli(unittest.TestCase):
         _, out, _ = self.run_varnek("startup", "status", "--output", "json")
         self.assertEqual((json.loads(out)["autostart"], json.loads(out)["mode"]), ("absent", "none"))
 
+    def test_startup_enable_keeps_the_users_switch(self):
+        entry = os.path.join(self.env["XDG_CONFIG_HOME"], "autostart", "varnek.desktop")
+        code, _, _ = self.run_varnek("startup", "enable")
+        self.assertEqual(code, 0)
+        with open(entry, "a") as f:
+            f.write("Hidden=true\n")
+        code, out, err = self.run_varnek("startup", "enable", "--minimized")
+        self.assertEqual(code, 0)
+        self.assertIn("switched off", err)
+        with open(entry) as f:
+            self.assertIn("Hidden=true\n", f.read())
+        _, out, _ = self.run_varnek("startup", "status", "--output", "json")
+        self.assertEqual((json.loads(out)["autostart"], json.loads(out)["mode"]), ("disabled-by-user", "minimized"))
+
     def sandboxed(self, *args):
         return self.run_varnek("--internal-shell-sandbox", "t1", *args)
 

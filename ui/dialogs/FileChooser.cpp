@@ -40,11 +40,18 @@ std::optional<std::u16string> chooseFile(QWidget* owner, std::u16string_view tit
 
 std::optional<std::u16string> chooseFile(QWidget* owner, std::u16string_view title,
                                          std::u16string_view initialPath, const QString& nameFilter) {
+  return chooseFile(
+      owner, title, initialPath,
+      nameFilter.isEmpty() ? QStringList() : QStringList{nameFilter, QStringLiteral("All files (*)")});
+}
+
+std::optional<std::u16string> chooseFile(QWidget* owner, std::u16string_view title,
+                                         std::u16string_view initialPath, const QStringList& nameFilters) {
   QFileDialog dialog(owner, toQString(title));
   if (!prepareFileDialog(owner, dialog)) return std::nullopt;
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  if (!nameFilter.isEmpty()) dialog.setNameFilters({nameFilter, QStringLiteral("All files (*)")});
+  if (!nameFilters.isEmpty()) dialog.setNameFilters(nameFilters);
   const std::u16string folder = startFolderOf(initialPath);
   if (!folder.empty() && QFileInfo(toQString(folder)).isDir()) dialog.setDirectory(toQString(folder));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

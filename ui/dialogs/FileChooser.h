@@ -29,6 +29,10 @@ std::optional<std::u16string> chooseFile(QWidget* owner, std::u16string_view tit
 std::optional<std::u16string> chooseFile(QWidget* owner, std::u16string_view title,
                                          std::u16string_view initialPath, const QString& nameFilter);
 
+// The same with exactly these filters, the first selected ("All files" only when the list has it).
+std::optional<std::u16string> chooseFile(QWidget* owner, std::u16string_view title,
+                                         std::u16string_view initialPath, const QStringList& nameFilters);
+
 // `initialFolder`, when it names a folder, is where the picker starts.
 std::optional<std::u16string> chooseFolder(QWidget* owner, std::u16string_view title,
                                            std::u16string_view initialFolder = {});

@@ -1,14 +1,17 @@
 // A Forensic Mode session of the real main window on a fresh home: whatever the user does, nothing is
 // created or changed outside the output root - not by Varnek and not by the toolkit's own dialogs.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -16,18 +19,24 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ai/trace/InvestigationTraceService.h"
+#include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/commands/CommandIds.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/forensic/CForensicReportDlg.h"
 #include "app/forensic/ForensicSaveDlg.h"
 #include "app/forensic/ToolkitState.h"
+#include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
+#include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
 #include "core/forensic/ForensicOutputRoot.h"
@@ -40,7 +49,9 @@
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/files/SharedFixtures.h"
 #include "support/files/TempFolder.h"
+#include "support/window/MainWindowRole.h"
 #include "support/window/ModalAnswers.h"
+#include "support/window/MoreActionChoice.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/TabMenuChoice.h"
@@ -157,6 +168,7 @@ class ForensicTraceTest : public ::testing::Test {
   std::string home;
   WindowStartRequest start;
   std::unique_ptr<CMainFrame> frame;
+  std::unique_ptr<InstanceCoordinator> coordinator;  // gone after the frame (TearDown)
 };
 
 TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
@@ -391,6 +403,164 @@ TEST_F(ForensicTraceTest, MemoryOnlyRefusesEvidenceWithTheNotice) {
   EXPECT_EQ(frame->statusText(),
             u"An evidence package is not saved: Forensic Mode (memory only) saves nothing on this computer.");
   EXPECT_EQ(frame->evidenceStore(), nullptr);
+}
+
+// The first modal window a road brings up must be the warning before the desktop's Open dialog; it is
+// cancelled, so no Open dialog follows. Anything else that comes first is a failure, closed again.
+void expectOpenDialogWarning(const std::string& road, const std::function<void()>& trigger) {
+  bool warned = false;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    if (qobject_cast<ui::CMessageDlg*>(&dialog) != nullptr &&
+        dialog.windowTitle() == QStringLiteral("Forensic Mode - Open Dialog")) {
+      warned = true;
+    } else {
+      ADD_FAILURE() << road << ": \"" << dialog.windowTitle().toStdString() << "\" came before any warning";
+    }
+    if (auto* modal = qobject_cast<QDialog*>(&dialog)) modal->reject();
+  }});
+  trigger();
+  EXPECT_TRUE(warned) << road;
+}
+
+// The button of that text in `window`, found as the user sees it.
+QAbstractButton* buttonIn(QWidget& window, const QString& text) {
+  for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+    if (button->text() == text && button->isVisible()) return button;
+  return nullptr;
+}
+
+// `button` clicked, and the item `wanted` picks chosen with the keyboard once its popup menu shows.
+void chooseInPopupMenu(const std::function<bool(QAction&)>& wanted, QAbstractButton& button) {
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    poll.stop();
+    for (QAction* action : menu->actions())
+      if (wanted(*action)) menu->setActiveAction(action);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  poll.start();
+  button.click();
+}
+
+// The studio's More button, and the item of `id` in its menu.
+void chooseInMoreMenu(QWidget& studio, int id) {
+  chooseInPopupMenu([id](QAction& item) { return item.data().toInt() == id; },
+                    *buttonIn(studio, QStringLiteral("M&ore \u25BE")));
+}
+
+// Every window that can open a file or folder chooser in a Forensic Mode session asks first.
+TEST_F(ForensicTraceTest, EveryFileChooserWarnsBeforeTheOpenDialog) {
+  test::writeFile(folder.path("logs") + "/jobs.log", "<<alpha>> took 17 units\n<<beta>> took 42 units\n");
+  // The main window's role: the AI access commands are its own.
+  coordinator = test::useMainWindowRole(start, folder, u"VarnekForensicChoosers");
+  frame = std::make_unique<CMainFrame>(start);
+  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
+  frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+
+  const auto fromMenu = [&](const char* road, std::uint32_t command) {
+    return [this, road, command] { expectOpenDialogWarning(road, [&] { chooseMenuItem(command); }); };
+  };
+  // The buttons of the modal windows the menu command opens, one window inside the other; the last
+  // button opens the chooser. Each window is closed after.
+  const auto inWindowOf = [&](std::uint32_t command, std::vector<const char*> buttons) {
+    return [this, command, buttons] {
+      std::function<void(QWidget&, std::size_t)> clickThrough = [&](QWidget& window, std::size_t at) {
+        QAbstractButton* clicked = buttonIn(window, QString::fromUtf8(buttons[at]));
+        EXPECT_TRUE(clicked != nullptr && clicked->isEnabled())
+            << buttons[at] << " in " << window.windowTitle().toStdString();
+        if (clicked == nullptr) return;
+        // A choice in the same window (a radio button) comes before the button that opens the chooser.
+        if (clicked->isCheckable()) {
+          clicked->click();
+          return clickThrough(window, at + 1);
+        }
+        if (at + 1 == buttons.size())
+          return expectOpenDialogWarning(buttons[at], [clicked] { clicked->click(); });
+        test::ModalAnswers inner({[&](QWidget& dialog) {
+          clickThrough(dialog, at + 1);
+          if (auto* modal = qobject_cast<QDialog*>(&dialog)) modal->reject();
+        }});
+        clicked->click();
+        EXPECT_EQ(inner.unanswered(), 0u) << buttons[at];
+      };
+      test::ModalAnswers window({[&](QWidget& dialog) {
+        clickThrough(dialog, 0);
+        if (auto* modal = qobject_cast<QDialog*>(&dialog)) modal->reject();
+      }});
+      chooseMenuItem(command);
+      EXPECT_EQ(window.unanswered(), 0u) << buttons.front();
+    };
+  };
+  const std::function<void()> menuRoads[] = {
+      fromMenu("File > Open", 40001),
+      fromMenu("File > Open Folder", 40002),
+      inWindowOf(40755, {"Add &Folder..."}),  // AI Access Rules
+      inWindowOf(40755, {"Add F&iles..."}),
+      inWindowOf(40755, {"E&xclude..."}),
+      inWindowOf(40131, {"&Add Alert..."}),  // Manage Alerts, no log open
+      inWindowOf(40871,
+                 {"&Add...", "A &file:", "&Browse..."}),  // Conditional Monitoring > its monitor editor
+  };
+  for (const auto& road : menuRoads) road();
+
+  // View > Tool Windows > Search Results, its More actions > Open Saved Results.
+  chooseMenuItem(40326);
+  expectOpenDialogWarning("Search Results > Open Saved Results", [&] {
+    EXPECT_TRUE(test::chooseMoreAction(*frame->toolPanel(), QStringLiteral("Open Saved Results...")));
+  });
+
+  // Search > Advanced Search, its builder: a folder source and an archive source are chosen.
+  chooseMenuItem(cmd::kAdvancedSearch);
+  CAdvancedSearchView* search = frame->advancedSearchView();
+  ASSERT_NE(search, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return search->isVisible(); }));
+  QTest::mouseClick(search->builderButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return search->inBuilder(); }));
+  for (const char* entry : {"A folder...", "An archive or compressed file..."}) {
+    const Row* header = search->builderPane()->findRow(RowKind::SourcesHeader);
+    ASSERT_NE(header, nullptr);
+    auto* add = qobject_cast<QAbstractButton*>(header->slots[kFirstButtonSlot]);
+    ASSERT_NE(add, nullptr);
+    expectOpenDialogWarning(std::string("Advanced Search > Source > ") + entry, [&] {
+      chooseInPopupMenu([&](QAction& item) { return item.text() == QString::fromUtf8(entry); }, *add);
+    });
+  }
+
+  // The Custom Format Studio: its title says its changes last for this session, and its sample and
+  // import choosers ask first.
+  open(folder.path("logs") + "/jobs.log");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->activeDocument() != nullptr; }));
+  {
+    // The question of how to start, when it comes, answered as the studio's own tests answer it.
+    test::ModalAnswers templates({[](QWidget& dialog) {
+      auto* question = qobject_cast<ui::CMessageDlg*>(&dialog);
+      ASSERT_NE(question, nullptr);
+      ASSERT_NE(question->button(1001), nullptr);
+      question->button(1001)->click();
+    }});
+    chooseMenuItem(cmd::kCreateFormatForLog);
+  }
+  ASSERT_NE(frame->formatStudio(), nullptr);
+  CFormatStudio& studio = *frame->formatStudio();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return studio.isVisible(); }));
+  EXPECT_TRUE(studio.windowTitle().endsWith(QStringLiteral(" - Custom Format Studio (Session Only)")))
+      << studio.windowTitle().toStdString();
+  expectOpenDialogWarning("Format Studio > Load Sample",
+                          [&] { buttonIn(studio, QStringLiteral("Load Sa&mple..."))->click(); });
+  expectOpenDialogWarning("Format Studio > More > Import Definition", [&] { chooseInMoreMenu(studio, 200); });
+  // Its export goes to the program's own save window below the root, under the studio's own title.
+  test::ModalAnswers answers({[](QWidget& dialog) {
+    auto* save = dynamic_cast<CForensicSaveDlg*>(&dialog);
+    EXPECT_NE(save, nullptr) << dialog.windowTitle().toStdString();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Export Format Below the Output Root"));
+    if (auto* modal = qobject_cast<QDialog*>(&dialog)) modal->reject();
+  }});
+  chooseInMoreMenu(studio, 201);
+  EXPECT_EQ(answers.unanswered(), 0u);
 }
 
 TEST_F(ForensicTraceTest, TheSaveWindowResolvesNamesBelowTheRootOnly) {

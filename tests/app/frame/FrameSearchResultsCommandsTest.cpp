@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@
 #include "search/service/SearchService.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"
+#include "support/window/MoreActionChoice.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
 #include "ui/base/QtText.h"
@@ -120,20 +122,8 @@ class FrameSearchResultsCommandsTest : public ::testing::Test {
 
   // Chooses the item of the panel's More actions menu whose text is `text`.
   void moreAction(const QString& text) {
-    CToolPanel* panel = frame->toolPanel();
-    panel->refreshActiveView();
-    bool found = false;
-    panel->menuRunner = [&](QMenu& menu, QPoint, std::uint32_t) {
-      for (const QAction* item : menu.actions()) {
-        if (item->text() == text && item->isEnabled()) {
-          found = true;
-          return ui::menuCommandOf(item);
-        }
-      }
-      return 0;
-    };
-    QTest::mouseClick(panel->button(CToolPanel::kCmdMoreActions), Qt::LeftButton);
-    EXPECT_TRUE(found) << "no enabled " << text.toStdString() << " in More actions";
+    EXPECT_TRUE(test::chooseMoreAction(*frame->toolPanel(), text))
+        << "no enabled " << text.toStdString() << " in More actions";
   }
 
   test::TempFolder folder;

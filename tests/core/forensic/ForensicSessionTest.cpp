@@ -227,5 +227,40 @@ TEST_F(ForensicSessionTest, RestrictedOutputAdmitsTheRootAndRefusesElsewhere) {
             u"not written - Forensic Mode: output is restricted to " + temp.wide("case"));
 }
 
+// The root may hold the data folder (the home folder as the root) or lie inside it: Varnek's own state
+// stays in memory either way, and only a root inside the data folder takes what lies below it.
+TEST_F(ForensicSessionTest, DataFolderStaysInMemoryWhereverTheRootIs) {
+  std::filesystem::create_directories(temp.path("home/.local/share/Varnek/case"));
+  const std::u16string data = temp.wide("home/.local/share/Varnek");
+  struct Case {
+    const char* root;
+    const char* path;
+    OutputPlace place;
+    bool userMayChoose;
+  };
+  const Case cases[] = {
+      {"home", "home/.local/share/Varnek/settings.ini", OutputPlace::KeptInMemory, false},
+      {"home", "home/.local/share/Varnek", OutputPlace::KeptInMemory, false},
+      {"home", "home/Exports/rows.csv", OutputPlace::Allowed, true},
+      {"home/.local/share/Varnek/case", "home/.local/share/Varnek/case/Evidence/p.zip", OutputPlace::Allowed,
+       true},
+      {"home/.local/share/Varnek/case", "home/.local/share/Varnek/recent.txt", OutputPlace::KeptInMemory,
+       false},
+      // The data folder as the root: everything in it is Varnek's own, so nothing is saved there.
+      {"home/.local/share/Varnek", "home/.local/share/Varnek/settings.ini", OutputPlace::KeptInMemory, false},
+      {"home/.local/share/Varnek", "home/.local/share/Varnek/Exports/x.csv", OutputPlace::KeptInMemory,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.root) + " " + c.path);
+    const auto validated = validateOutputRoot(temp.wide(c.root));
+    ASSERT_TRUE(validated.root);
+    startForensicSession(PersistenceMode::RestrictedOutput, validated.root, data, {});
+    EXPECT_EQ(classifyOutputPlace(OutputKind::File, temp.wide(c.path)), c.place);
+    std::u16string reason;
+    EXPECT_EQ(checkForensicOutput(temp.wide(c.path), &reason), c.userMayChoose) << toUtf8(reason);
+  }
+}
+
 }  // namespace
 }  // namespace qv

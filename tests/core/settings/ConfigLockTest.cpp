@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
+#include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
 
 #include "support/files/TempFolder.h"
@@ -97,6 +99,30 @@ TEST(ConfigLockTest, AHolderKilledWhileHoldingItDoesNotBlockTheNext) {
   EXPECT_TRUE(acquireConfigLockIn(folder.wide(), 100, kProductName).owned());
   ::close(ready[0]);
   ::close(ready[1]);
+}
+
+// A Forensic Mode session makes neither the folder nor the file of the lock; a lock file that exists is
+// still taken, so that other processes of the user are kept out.
+TEST(ConfigLockTest, AForensicSessionMakesNoLockFile) {
+  test::TempFolder folder;
+  RuntimeFolder set(folder.path());
+  startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, folder.wide("data"), {});
+  EXPECT_EQ(configLockFolder(), folder.wide("Varnek"));
+  EXPECT_TRUE(acquireConfigLock(0, kProductName).owned());
+  EXPECT_FALSE(std::filesystem::exists(folder.path("Varnek")));
+
+  ASSERT_EQ(::mkdir(folder.path("Varnek").c_str(), 0700), 0);
+  EXPECT_TRUE(acquireConfigLock(0, kProductName).owned());
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path("Varnek")));
+
+  startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {});
+  HeldMutex normal = acquireConfigLock(0, kProductName);
+  ASSERT_TRUE(normal.owned());
+  startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, folder.wide("data"), {});
+  const HeldMutex forensic = acquireConfigLock(30, kProductName);
+  startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {});
+  EXPECT_TRUE(forensic.hasHandle());
+  EXPECT_FALSE(forensic.owned()) << "the normal holder keeps it";
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
 
+#include "core/forensic/ForensicSession.h"
 #include "core/system/ProcessIds.h"
 #include "core/text/Utf.h"
 #include "ipc/instance/ObjectNames.h"
@@ -114,6 +116,51 @@ TEST_F(InstanceCoordinatorTest, TheLockGoesWithItsHolder) {
   // Another scope is another instance.
   InstanceCoordinator other(u"Varnek.test");
   EXPECT_FALSE(other.primaryExists());
+}
+
+// A Forensic Mode session lists what it made in the runtime folder and leaves none of it behind; a lock
+// file it found there stays, and the election of the next start goes on as before.
+TEST_F(InstanceCoordinatorTest, AForensicSessionLeavesNothingInTheRuntimeFolder) {
+  struct NormalAtEnd {
+    ~NormalAtEnd() { startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {}); }
+  } normalAtEnd;
+  const std::string folder = runtime().path("Varnek");
+  startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, runtime().wide("data"), {});
+  auto primary = startPrimary();
+  const std::u16string lock = primary->mutexName();
+  const std::u16string socket = primary->pipeName();
+  for (int waited = 0; !std::filesystem::exists(utf16ToUtf8(socket)) && waited < 2000; ++waited)
+    std::this_thread::sleep_for(10ms);
+  auto later = std::make_unique<InstanceCoordinator>(u"Varnek");
+  EXPECT_EQ(later->elect({openFiles(u"/var/log/a.log")}, 5000), ElectionResult::Forwarded);
+
+  const ForensicWriteLog log = forensicWriteSnapshot();
+  std::vector<std::u16string> listed;
+  for (const ForensicWriteEntry& entry : log.entries) {
+    EXPECT_EQ(entry.disposition, OutputPlace::Allowed);
+    EXPECT_EQ(entry.what, u"runtime folder");
+    listed.push_back(entry.where);
+  }
+  EXPECT_EQ(listed, (std::vector<std::u16string>{utf8ToUtf16(folder), lock, socket}));
+  EXPECT_EQ(log.total, 0u);  // neither kept in memory nor refused
+
+  primary.reset();
+  EXPECT_FALSE(std::filesystem::exists(utf16ToUtf8(socket)));
+  EXPECT_TRUE(later->tryAcquire()) << "the next start takes the lock the session gave up";
+  EXPECT_TRUE(InstanceCoordinator(u"Varnek").primaryExists());
+  later.reset();  // made by `later`, in this session too: removed with it
+  removeSessionRuntimeFolder();
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_EQ(InstanceCoordinator(u"Varnek").elect({}, 1000), ElectionResult::Primary)
+      << "the folder is made again";
+
+  // A lock file that was there before the session is not the session's to remove.
+  startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {});
+  ASSERT_TRUE(InstanceCoordinator(u"Varnek").tryAcquire());
+  startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, runtime().wide("data"), {});
+  ASSERT_TRUE(InstanceCoordinator(u"Varnek").tryAcquire());
+  removeSessionRuntimeFolder();
+  EXPECT_TRUE(std::filesystem::exists(utf16ToUtf8(lock)));
 }
 
 TEST_F(InstanceCoordinatorTest, AFailedForwardTakesOverWhenThePrimaryLetsGo) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -178,6 +179,61 @@ TEST_F(DesktopIntegrationTest, AutostartStatesAndModesAreReadFromTheEntry) {
   EXPECT_EQ(autostartState(exe()), AutostartState::Absent);
   EXPECT_EQ(readAutostartMode(), std::nullopt);
   EXPECT_TRUE(removeAutostartEntry()) << "a missing entry counts as removed";
+}
+
+// Enabling again, a change of the start mode and Repair rewrite the entry: the user's own keys, above
+// all the switch that turned it off, stay as the user left them.
+TEST_F(DesktopIntegrationTest, RewritingTheAutostartEntryKeepsTheUsersSwitch) {
+  const fs::path file = sandbox() / "config/autostart/varnek.desktop";
+  const std::u16string moved = folder.wide("elsewhere/varnek");
+  const std::string userKeys = "Hidden=true\nComment[de]=Protokolle\nX-GNOME-Autostart-enabled=false\n";
+  struct Road {
+    const char* name;
+    std::function<void()> rewrite;
+    std::uint8_t mode;  // what the entry starts with afterwards
+  };
+  const Road roads[] = {
+      {"enable", [&] { ASSERT_TRUE(writeAutostartEntry(autostartCommandLine(exe(), 1))); }, 1},
+      {"start mode",
+       [&] {
+         IntegrationState state = integrationStatus(exe());
+         state.chooseStartMode = 1;
+         ASSERT_EQ(applyIntegrationChoices(state, exe()), u"");
+       },
+       1},
+      {"repair",
+       [&] {
+         IntegrationState state = integrationStatus(moved);
+         ASSERT_EQ(state.autostart, 2);
+         ASSERT_EQ(repairIntegration(state, moved), u"");
+       },
+       2},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    ASSERT_TRUE(writeAutostartEntry(autostartCommandLine(exe(), 2)));
+    // The switch as the desktop's settings turn it off, and keys and a group of the user's own.
+    std::string entry = integrationFileText(file);
+    const std::size_t enabled = entry.find("X-GNOME-Autostart-enabled=true\n");
+    ASSERT_NE(enabled, std::string::npos) << entry;
+    entry.replace(enabled, 31, userKeys);
+    std::ofstream(file, std::ios::trunc) << entry << "[Desktop Action x]\nName=Other\nExec=other\n";
+    road.rewrite();
+    const std::string text = integrationFileText(file);
+    EXPECT_NE(text.find(userKeys), std::string::npos) << text;
+    EXPECT_NE(text.find("[Desktop Action x]\nName=Other\nExec=other\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("X-GNOME-Autostart-enabled=true"), std::string::npos) << text;
+    EXPECT_EQ(readAutostartMode(), std::optional<std::uint8_t>(road.mode));
+    EXPECT_EQ(autostartState(road.name == std::string("repair") ? moved : exe()),
+              AutostartState::DisabledByUser);
+    ASSERT_TRUE(removeAutostartEntry());
+  }
+  // Something that is no desktop entry at all is replaced by the program's own entry.
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << "garbage\n";
+  ASSERT_TRUE(writeAutostartEntry(autostartCommandLine(exe(), 0)));
+  EXPECT_EQ(autostartState(exe()), AutostartState::Registered);
+  EXPECT_EQ(integrationFileText(file).find("garbage"), std::string::npos);
 }
 
 TEST_F(DesktopIntegrationTest, SandboxNamesAreCheckedAndTheSandboxHoldsEveryPlace) {
