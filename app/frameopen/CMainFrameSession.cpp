@@ -14,6 +14,7 @@
 #include "core/text/PathText.h"
 #include "documents/live/CompareFileIdentity.h"
 #include "formats/catalogue/FormatReference.h"
+#include "sources/archive/ArchiveMemberJobs.h"
 #include "sources/file/PathHelpers.h"
 #include "workspace/file/WorkspaceFileStore.h"
 #include "workspace/model/Workspace.h"
@@ -256,6 +257,26 @@ bool CMainFrame::applySavedFilePosition(ViewState& view, const FileViewState& sa
 }
 
 RestoreOpened CMainFrame::openRestoreTab(std::uint32_t paneId, const ViewTransferDescriptor& tab) {
+  // An archive entry or a compressed log opens through its archive in the background, as the user opens
+  // one; like a tab on a slow share it lands later and is neither counted nor reported now. One that
+  // fails is reported as any tab that was not restored.
+  if (tab.kind == ViewKind::File && archiveJobs_) {
+    MemberOpenRequest request;
+    request.opened = [this, paneId](std::uint32_t documentId, std::uint32_t viewId) {
+      const std::uint32_t target =
+          workspace_->layout().findPane(paneId) != nullptr ? paneId : workspace_->activePaneId();
+      if (const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
+          leaf.found && leaf.paneId != target)
+        workspace_->moveTab(viewId, WorkspaceTarget{target});
+      refreshWorkspaceView();
+      if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);
+      scheduleWorkspaceSave();
+    };
+    request.failed = [this, tab](const std::u16string& reason) {
+      reportNotRestored(NotRestoredTab{tab.kind, tab.caption, tab.file.path, reason});
+    };
+    if (archiveJobs_->openArchivePath(tab.file.path, request)) return RestoreOpened{0, {}, true};
+  }
   // A tab on a network share that does not answer at once opens later, when it does; it is neither
   // counted nor reported now.
   if (tab.kind == ViewKind::File &&
