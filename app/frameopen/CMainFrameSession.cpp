@@ -16,6 +16,7 @@
 #include "formats/catalogue/FormatReference.h"
 #include "sources/archive/ArchiveMemberJobs.h"
 #include "sources/file/PathHelpers.h"
+#include "sources/gate/AsyncReadGate.h"
 #include "workspace/file/WorkspaceFileStore.h"
 #include "workspace/model/Workspace.h"
 #include "workspace/open/MetricSource.h"
@@ -45,6 +46,16 @@ bool savedPositionHolds(const FileViewState& saved, const DocumentSession& sessi
   if (saved.identity && !isEmptyIdentity(session.identity()) && !(*saved.identity == session.identity()))
     return false;
   return saved.size <= session.size();
+}
+
+// A top saved inside a line (earlier versions saved one after opening a search hit) would hide the
+// line's start and its number: the page starts at that line's start. Only what is at hand is read.
+std::uint64_t startOfSavedTopLine(DocumentSession& session, std::uint64_t top) {
+  if (!session.isOpen()) return top;
+  const NonBlockingReadScope noWaiting;
+  LineScanner& scanner = session.scanner();
+  const Result<std::uint64_t> start = scanner.lineStartOf(std::min(top, scanner.dataEnd()));
+  return start ? *start : top;
 }
 
 }  // namespace
@@ -235,7 +246,7 @@ RestoreResult CMainFrame::restoreLayout(const LayoutSnapshotNode& snapshot, cons
 }
 
 bool CMainFrame::applySavedFilePosition(ViewState& view, const FileViewState& saved) {
-  const DocumentSession* session = workspace_->findEntryById(view.documentId);
+  DocumentSession* session = workspace_->findEntryById(view.documentId);
   view.wordWrap = saved.wrap;
   view.findQuery = saved.find;
   bool holds = true;
@@ -246,7 +257,7 @@ bool CMainFrame::applySavedFilePosition(ViewState& view, const FileViewState& sa
     view.pausePoint = holds ? saved.size : session->size();
     view.caret = holds ? saved.caret : 0;
     view.anchor = holds ? saved.anchor : 0;
-    view.top = holds ? saved.top : 0;
+    view.top = holds ? startOfSavedTopLine(*session, saved.top) : 0;
     view.hScroll = holds ? saved.hScroll : 0;
   } else {
     view.paused = FollowState::Live;

@@ -8,9 +8,10 @@
 
 namespace {
 
-const bool kDesktopStandInInstalled = [] {
-  qv::setShellOpener([](std::u16string_view) { return std::u16string(); });
-  return true;
-}();
+struct DesktopStandIn {
+  DesktopStandIn() {
+    qv::setShellOpener([](std::u16string_view) { return std::u16string(); });
+  }
+} const kDesktopStandIn;
 
 }  // namespace

@@ -361,6 +361,22 @@ TEST_F(SessionRestoreTest, APausedTabWhoseFileIsUnchangedKeepsItsPositionAndIsNo
   EXPECT_EQ(frame->activeView()->caret, log.size());
 }
 
+// A paused tab saved with its top inside a line (as opening a search hit once left it) opens with the
+// page starting at that line's start.
+TEST_F(SessionRestoreTest, APausedTabSavedWithItsTopInsideALineStartsAtTheLinesStart) {
+  const std::string text = "first line\nsecond line is long\nthird line\n";
+  const std::string path = folder.write("inside.log", text);
+  const std::uint64_t inside = text.find("is long");
+  writeWorkspace({R"({"kind":"file","caption":"inside.log","view":{"path":")" + path +
+                  R"(","paused":true,"size":)" + std::to_string(text.size()) + R"(,"caret":)" +
+                  std::to_string(inside) + R"(,"top":)" + std::to_string(inside) + "}}"},
+                 0);
+  auto frame = startMainWindow();
+  ASSERT_NE(frame->activeView(), nullptr);
+  EXPECT_EQ(frame->activeView()->top, text.find("second"));
+  EXPECT_EQ(frame->activeView()->caret, inside);
+}
+
 TEST_F(SessionRestoreTest, RequestsOfOtherProcessesWaitForTheRestoreAndRunAfterItInOrder) {
   const std::string saved = folder.write("saved.log", "saved\n");
   const std::string first = folder.write("first.log", "first\n");
