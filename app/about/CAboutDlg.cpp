@@ -1,22 +1,21 @@
 #include "app/about/CAboutDlg.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QtGlobal>
 
 #include "app/about/ProgramIcon.h"
-#include "app/help/ShellOpen.h"
+#include "app/help/ShellOpenFailure.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/help/ProductWebAddress.h"
 #include "core/text/Utf.h"
+#include "os/integration/ShellOpen.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/dialogs/MessageDlg.h"
@@ -108,23 +107,16 @@ CAboutDlg::CAboutDlg(const BuildIdentity& build, const DataPaths& paths, QWidget
 void CAboutDlg::openWebsite() {
   const std::u16string address = productWebAddress(kHomeAddress);
   const std::u16string failure = shellOpen(address);
-  if (failure.empty()) return;
-  ui::MessageDlgOptions options;
-  options.title = u"Varnek";
-  options.heading = u"The Varnek website could not be opened";
-  options.text = failure + u"\n\nThe address: " + address;
-  options.icon = 2;
-  options.buttons = {{ui::kIdOk, u"OK"}};
-  options.defaultButton = ui::kIdOk;
-  options.addCancel = false;
-  ui::showMessageDlg(this, options);
+  if (!failure.empty())
+    showShellOpenFailure(this, u"The Varnek website could not be opened", failure, u"The address", address);
 }
 
 void CAboutDlg::openFolder(const std::u16string& folder, bool create) {
-  // The file manager reports its own failures. Forensic Mode writes nothing to the data folder, so a
-  // missing one stays missing there.
+  // Forensic Mode writes nothing to the data folder, so a missing one stays missing there.
   if (create && !forensicSession().active && !ensureDirectory(folder)) return;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(ui::toQString(folder)));
+  const std::u16string failure = shellOpen(folder);
+  if (!failure.empty())
+    showShellOpenFailure(this, u"The folder could not be opened", failure, u"The folder", folder);
 }
 
 }  // namespace qv::app

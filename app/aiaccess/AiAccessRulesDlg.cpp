@@ -1,7 +1,6 @@
 #include "app/aiaccess/AiAccessRulesDlg.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -10,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "ai/access/AccessMasks.h"
@@ -18,7 +16,9 @@
 #include "ai/access/AiAccessRuleList.h"
 #include "app/aiaccess/AiAccessRuleDlg.h"
 #include "app/dialogs/TextPromptDlg.h"
+#include "app/help/ShellOpenFailure.h"
 #include "core/time/TimeValue.h"
+#include "os/integration/ShellOpen.h"
 #include "sources/file/PathHelpers.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/FileChooser.h"
@@ -306,7 +306,8 @@ class CInvestigationRootsDlg : public QDialog {
     if (row < 0 || rules_[std::size_t(row)].eventLog) return;
     const AiAccessRule& rule = rules_[std::size_t(row)];
     const std::u16string folder = rule.kind == AiAccessRule::Kind::File ? parentPath(rule.path) : rule.path;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ui::toQString(folder)));
+    if (const std::u16string failure = shellOpen(folder); !failure.empty())
+      showShellOpenFailure(this, u"The folder could not be opened", failure, u"The folder", folder);
   }
 
   std::vector<AiAccessRule> rules_;

@@ -2,10 +2,8 @@
 // frame through its callbacks, the View commands that show, collapse and focus it, and the roads into
 // it from elsewhere (a folder to show, an archive opened without an entry, the active document).
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QUrl>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/commands/CommandIds.h"
@@ -82,7 +80,7 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   };
-  call.revealInFileManager = [](const std::u16string& path) { openInFileManager(path); };
+  call.revealInFileManager = [this](const std::u16string& path) { revealPath(path); };
   call.openTerminal = [this](const std::u16string& folder) { openTerminalHere(folder); };
   call.aiAccessView = [this](const std::u16string& path, bool isFolder) {
     return aiAccessView(path, isFolder);
@@ -149,12 +147,6 @@ bool CMainFrame::browseArchiveInExplorer(const std::u16string& path) {
   if (!settings_.explorer.visible) togglePanel(false);
   explorerPanel_->enterArchive(path);
   return true;
-}
-
-void CMainFrame::openInFileManager(const std::u16string& path) {
-  // A folder opens as itself; a file opens its folder. The path goes as a URL, never through a shell.
-  const std::u16string folder = QFileInfo(ui::toQString(path)).isDir() ? path : parentPath(path);
-  QDesktopServices::openUrl(QUrl::fromLocalFile(ui::toQString(folder)));
 }
 
 void CMainFrame::revealPathInExplorer(const std::u16string& path) {

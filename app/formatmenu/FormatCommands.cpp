@@ -211,7 +211,8 @@ void FormatCommands::openCustomFormatsFolder() {
     host_.setStatus(errorText(made.error()), true);
     return;
   }
-  dialogs_.revealFolder(store->folder());
+  if (const std::u16string failure = dialogs_.revealFolder(store->folder()); !failure.empty())
+    host_.setStatus(u"The file manager could not be opened for " + store->folder() + u": " + failure, true);
 }
 
 void FormatCommands::detectFromContent() {

@@ -1,11 +1,10 @@
 #include "app/formatmenu/FormatDialogs.h"
 
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QUrl>
 
 #include "app/dialogs/TextViewDlg.h"
+#include "os/integration/ShellOpen.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {
@@ -35,9 +34,7 @@ FormatDialogs qtFormatDialogs() {
   dialogs.showText = [](QWidget* owner, const std::u16string& title, const std::u16string& text) {
     showTextViewDlg(owner, title, text);
   };
-  dialogs.revealFolder = [](const std::u16string& folder) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(ui::toQString(folder)));
-  };
+  dialogs.revealFolder = [](const std::u16string& folder) { return shellOpen(folder); };
   return dialogs;
 }
 

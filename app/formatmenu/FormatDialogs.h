@@ -19,8 +19,8 @@ struct FormatDialogs {
   // Shows the report and gives the pressed button: kDetectAnswerViewAs or kDetectAnswerCancel.
   std::function<int(QWidget* owner, const DetectFromContentReport& report)> askDetectFromContent;
   std::function<void(QWidget* owner, const std::u16string& title, const std::u16string& text)> showText;
-  // False when no program could be asked to show the folder.
-  std::function<bool(const std::u16string& folder)> revealFolder;
+  // Empty when the file manager took the folder, else why it could not.
+  std::function<std::u16string(const std::u16string& folder)> revealFolder;
 };
 
 // The dialogs of Qt and the desktop's file manager.

@@ -115,6 +115,8 @@ class CFormatStudio : public QWidget {
 
   // Save, Revert and the More menu's commands.
   void save();
+  // Whether the user lets a save drop fields that enabled alert rules test (no rule: yes).
+  bool confirmRemovedAlertFields();
   void saveAsCopy();
   void revert();
   // Reads a definition file into the draft (not installed); a file with errors is refused.

@@ -13,9 +13,11 @@
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
 #include "core/forensic/ForensicSession.h"
+#include "core/text/JoinedText.h"
 #include "core/text/Utf.h"
 #include "formats/custom/FormatDefinitionFile.h"
 #include "formats/profile/CompiledFormat.h"
+#include "formats/profile/DefinitionFields.h"
 #include "formats/profile/ProfileWriter.h"
 #include "formats/samples/SamplesFile.h"
 #include "ui/base/QtText.h"
@@ -73,6 +75,7 @@ void CFormatStudio::save() {
     if (answer == 1002) return saveAsCopy();
     if (answer != 1001) return;
   }
+  if (installed_ && callbacks_.alertsUsingFields && !confirmRemovedAlertFields()) return;
   if (!callbacks_.saveDefinition) return;
   Result<std::u16string> saved = callbacks_.saveDefinition(draft_);
   if (!saved) {
@@ -89,6 +92,27 @@ void CFormatStudio::save() {
   setStatus(
       using_ > 0 ? format(u"Saved - applied to {} open file{}", using_, using_ == 1 ? u"" : u"s") : u"Saved",
       false);
+}
+
+// Fields the saved version has and the draft drops would leave an alert rule that tests them matching
+// nothing from now on: the user is asked before that happens.
+bool CFormatStudio::confirmRemovedAlertFields() {
+  const std::vector<std::u16string> kept = definitionFieldIds(draft_);
+  std::vector<std::u16string> removed;
+  for (std::u16string& id : definitionFieldIds(saved_))
+    if (std::find(kept.begin(), kept.end(), id) == kept.end()) removed.push_back(std::move(id));
+  if (removed.empty()) return true;
+  const std::vector<std::u16string> rules = callbacks_.alertsUsingFields(removed);
+  if (rules.empty()) return true;
+  ui::MessageDlgOptions options;
+  options.title = u"Custom Format Studio";
+  options.heading = u"Alert rules test fields this version removes.";
+  options.text = u"Removed: " + joinTexts(removed, u", ") + u"\nRules: " + joinTexts(rules, u", ") +
+                 u"\n\nAfter saving, these rules no longer match records of this format.";
+  options.icon = 2;
+  options.buttons = {{1001, u"&Save Anyway"}};
+  options.defaultButton = ui::kIdCancel;
+  return ui::showMessageDlg(this, options).button == 1001;
 }
 
 void CFormatStudio::saveAsCopy() {

@@ -1258,8 +1258,6 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void followActiveInExplorer();
   // A file shown selected in its folder in the Explorer panel.
   void revealPathInExplorer(const std::u16string& path);
-  // A folder, or a file's folder, in the desktop's file manager.
-  static void openInFileManager(const std::u16string& path);
   // The Record pane reads the record at the active view's caret again.
   void refreshRecordPane();
   CToolPanel* toolPanel() const { return toolPanel_; }

@@ -92,7 +92,7 @@ void CMainFrame::openFiles(const IpcCommand& command) {
     // An archive's entry ("logs.zip::app.log") or a compressed log opens on a worker; its tab comes
     // when the entry is ready.
     if (archiveJobs_ && parseArchiveMemberRef(path) &&
-        archiveJobs_->openArchivePath(path, MemberOpenRequest{command.line, command.offset, {}, {}})) {
+        archiveJobs_->openArchivePath(path, MemberOpenRequest{command.line, command.offset, {}, {}, {}})) {
       ++archived;
       continue;
     }
@@ -256,7 +256,9 @@ void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {
     return applyOpenSearch(viewId, command, true);
   }
   // The view stops following so that the line stays where the request put it. It scrolls only so far
-  // that the start is visible: a start already on the shown page leaves the page where it is.
+  // that the start is visible: a start already on the shown page leaves the page where it is, any other
+  // puts the start's row, from its line's start, at the top. A top inside a line would hide the line's
+  // beginning and its number.
   TailViewState& tail = tailStateOf(viewId);
   RowPosition top{plan.position.start, 0};
   if (session->isOpen()) {
@@ -266,7 +268,11 @@ void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {
     PageMeasure measure(session->scanner(), tail);
     const Result<RowPosition> shown = measure.shownTop(rows);
     const Result<RowPosition> at = measure.rowOf(plan.position.start);
-    if (shown && at && measure.onPage(*at, *shown, rows)) top = *shown;
+    if (shown && at && measure.onPage(*at, *shown, rows)) {
+      top = *shown;
+    } else if (at) {
+      top = *at;
+    }
   }
   tail.paused = true;
   tail.pausedAt = session->size();

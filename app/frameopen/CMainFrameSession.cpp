@@ -14,7 +14,9 @@
 #include "core/text/PathText.h"
 #include "documents/live/CompareFileIdentity.h"
 #include "formats/catalogue/FormatReference.h"
+#include "sources/archive/ArchiveMemberJobs.h"
 #include "sources/file/PathHelpers.h"
+#include "sources/gate/AsyncReadGate.h"
 #include "workspace/file/WorkspaceFileStore.h"
 #include "workspace/model/Workspace.h"
 #include "workspace/open/MetricSource.h"
@@ -44,6 +46,16 @@ bool savedPositionHolds(const FileViewState& saved, const DocumentSession& sessi
   if (saved.identity && !isEmptyIdentity(session.identity()) && !(*saved.identity == session.identity()))
     return false;
   return saved.size <= session.size();
+}
+
+// A top saved inside a line (earlier versions saved one after opening a search hit) would hide the
+// line's start and its number: the page starts at that line's start. Only what is at hand is read.
+std::uint64_t startOfSavedTopLine(DocumentSession& session, std::uint64_t top) {
+  if (!session.isOpen()) return top;
+  const NonBlockingReadScope noWaiting;
+  LineScanner& scanner = session.scanner();
+  const Result<std::uint64_t> start = scanner.lineStartOf(std::min(top, scanner.dataEnd()));
+  return start ? *start : top;
 }
 
 }  // namespace
@@ -234,7 +246,7 @@ RestoreResult CMainFrame::restoreLayout(const LayoutSnapshotNode& snapshot, cons
 }
 
 bool CMainFrame::applySavedFilePosition(ViewState& view, const FileViewState& saved) {
-  const DocumentSession* session = workspace_->findEntryById(view.documentId);
+  DocumentSession* session = workspace_->findEntryById(view.documentId);
   view.wordWrap = saved.wrap;
   view.findQuery = saved.find;
   bool holds = true;
@@ -245,7 +257,7 @@ bool CMainFrame::applySavedFilePosition(ViewState& view, const FileViewState& sa
     view.pausePoint = holds ? saved.size : session->size();
     view.caret = holds ? saved.caret : 0;
     view.anchor = holds ? saved.anchor : 0;
-    view.top = holds ? saved.top : 0;
+    view.top = holds ? startOfSavedTopLine(*session, saved.top) : 0;
     view.hScroll = holds ? saved.hScroll : 0;
   } else {
     view.paused = FollowState::Live;
@@ -256,6 +268,26 @@ bool CMainFrame::applySavedFilePosition(ViewState& view, const FileViewState& sa
 }
 
 RestoreOpened CMainFrame::openRestoreTab(std::uint32_t paneId, const ViewTransferDescriptor& tab) {
+  // An archive entry or a compressed log opens through its archive in the background, as the user opens
+  // one; like a tab on a slow share it lands later and is neither counted nor reported now. One that
+  // fails is reported as any tab that was not restored.
+  if (tab.kind == ViewKind::File && archiveJobs_) {
+    MemberOpenRequest request;
+    request.opened = [this, paneId](std::uint32_t documentId, std::uint32_t viewId) {
+      const std::uint32_t target =
+          workspace_->layout().findPane(paneId) != nullptr ? paneId : workspace_->activePaneId();
+      if (const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
+          leaf.found && leaf.paneId != target)
+        workspace_->moveTab(viewId, WorkspaceTarget{target});
+      refreshWorkspaceView();
+      if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);
+      scheduleWorkspaceSave();
+    };
+    request.failed = [this, tab](const std::u16string& reason) {
+      reportNotRestored(NotRestoredTab{tab.kind, tab.caption, tab.file.path, reason});
+    };
+    if (archiveJobs_->openArchivePath(tab.file.path, request)) return RestoreOpened{0, {}, true};
+  }
   // A tab on a network share that does not answer at once opens later, when it does; it is neither
   // counted nor reported now.
   if (tab.kind == ViewKind::File &&

@@ -2,7 +2,6 @@
 // menu, and the menu of the Selected rows (series colour and name, Choose Process).
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -10,7 +9,6 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeWidget>
-#include <QUrl>
 
 #include <span>
 
@@ -23,6 +21,7 @@
 #include "core/base/Format.h"
 #include "metrics/definition/ProcessNames.h"
 #include "metrics/styles/SeriesColors.h"
+#include "os/integration/ShellOpen.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/menus/PopupMenu.h"
@@ -184,7 +183,9 @@ void CMetricPickerDlg::showManageMenu() {
     deleteChosenSet(*set);
   } else if (chosen == folder) {
     const QFileInfo file(ui::toQString(store.path()));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file.absolutePath()));
+    const std::u16string where = ui::fromQString(file.absolutePath());
+    if (const std::u16string failure = shellOpen(where); !failure.empty())
+      status_->setText(ui::toQString(u"The file manager could not be opened for " + where + u": " + failure));
   }
   refreshSelected();
 }

@@ -2,9 +2,7 @@
 // there, and taking both down when the document's last tab closes; the Problems list itself, as the
 // frame keeps it, and what opening one of its entries does.
 
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <algorithm>
 #include <optional>
@@ -12,13 +10,14 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
-#include "app/problems/ProblemKey.h"
 #include "app/problems/CProblemsView.h"
+#include "app/problems/ProblemKey.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingValues.h"
 #include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
 #include "formats/folderconfig/LocalConfigStore.h"
+#include "os/integration/ShellOpen.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/watch/TailMonitor.h"
 #include "ui/base/QtText.h"
@@ -111,8 +110,9 @@ bool CMainFrame::revealPath(const std::u16string& path) {
   // The desktop offers no common way to select a file: its folder opens, or the folder itself.
   const QFileInfo info(ui::toQString(path));
   const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-  if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) return true;
-  setStatus(u"The file manager could not be opened for " + path, true);
+  const std::u16string failure = shellOpen(ui::fromQString(folder));
+  if (failure.empty()) return true;
+  setStatus(u"The file manager could not be opened for " + path + u": " + failure, true);
   return false;
 }
 

@@ -2,9 +2,7 @@
 // they reach the frame through, their commands, the searches kept across restarts, and the handler of
 // WM_APP + 4, on which the search service takes its jobs' progress and the views follow it.
 
-#include <QDesktopServices>
 #include <QFileDialog>
-#include <QUrl>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
@@ -89,9 +87,7 @@ void CMainFrame::addSearchViews() {
     return searchDialogs_.pickFile ? searchDialogs_.pickFile(save, kind, suggested)
                                    : pickSearchFile(this, save, kind, suggested);
   };
-  ask.openFolder = [](const std::u16string& folder) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(folder)));
-  };
+  ask.openFolder = [this](const std::u16string& folder) { revealPath(folder); };
   toolPanel_->addView(std::move(advanced));
 
   auto results = std::make_unique<CSearchResultsView>();
@@ -100,7 +96,7 @@ void CMainFrame::addSearchViews() {
   show.workspace = [this] { return workspace_.get(); };
   show.openCommand = [this](const IpcCommand& command) { handleIpcCommand(command); };
   show.revealInExplorer = [this](const std::u16string& path) { revealPathInExplorer(path); };
-  show.openContainingFolder = [](const std::u16string& path) { openInFileManager(path); };
+  show.openContainingFolder = [this](const std::u16string& path) { revealPath(path); };
   show.sessionsChanged = [this] {
     if (toolPanel_ != nullptr) {
       toolPanel_->refreshActiveView();

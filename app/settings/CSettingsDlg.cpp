@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +11,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include "core/settings/SettingsRegistry.h"
 #include "core/text/CaseText.h"
 #include "os/integration/DesktopIntegration.h"
+#include "os/integration/ShellOpen.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/dialogs/SessionOnlyTitle.h"
@@ -348,10 +347,13 @@ void CSettingsDlg::createRowControls(SettingsRow& row, std::size_t index) {
       row.open = new QPushButton(QStringLiteral("Open"), row.box);
       row.copy = new QPushButton(QStringLiteral("Copy"), row.box);
       for (QPushButton* button : {row.open, row.copy}) button->setAutoDefault(false);
-      connect(row.open, &QPushButton::clicked, this, [edit] {
+      connect(row.open, &QPushButton::clicked, this, [this, edit] {
         const QFileInfo info(edit->text());
         if (!info.exists()) return;
-        QDesktopServices::openUrl(QUrl::fromLocalFile(info.isDir() ? info.filePath() : info.path()));
+        const std::u16string where = ui::fromQString(info.isDir() ? info.filePath() : info.path());
+        if (const std::u16string failure = shellOpen(where); !failure.empty())
+          status_->setText(
+              ui::toQString(u"The file manager could not be opened for " + where + u": " + failure));
       });
       connect(row.copy, &QPushButton::clicked, this, [this, edit] {
         if (edit->text().isEmpty()) return;

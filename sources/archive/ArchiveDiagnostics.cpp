@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/diagnostics/DiagnosticsFile.h"
 #include "core/log/AppLog.h"
 
 namespace qv {
@@ -28,9 +29,10 @@ void writeArchiveDiagnostic(std::u16string_view line) {
   // Called outside the lock, so a writer may itself log.
   if (writer) {
     writer(line);
-  } else {
-    AppLog::instance().add(LogCategory::Application, LogLevel::Debug, std::u16string(line), {});
+    return;
   }
+  writeDiagnosticLine(line);
+  AppLog::instance().add(LogCategory::Application, LogLevel::Debug, std::u16string(line), {});
 }
 
 }  // namespace qv

@@ -26,6 +26,8 @@ struct MemberOpenRequest {
   // When set, the window hands the new document and its tab to it in place of placing the tab itself
   // (a previous file of a rotating log, shown in the tab that asked for it).
   std::function<void(std::uint32_t documentId, std::uint32_t viewId)> opened;
+  // When set, told why no tab came of the request (the status line says it as well).
+  std::function<void(const std::u16string& reason)> failed;
 };
 
 // The states the Jobs list finishes an entry with.

@@ -55,7 +55,11 @@ bool ArchiveMemberJobs::openArchivePath(std::u16string_view path, const MemberOp
 
 void ArchiveMemberJobs::openArchiveMember(const CompressedMemberRef& member,
                                           const MemberOpenRequest& request) {
-  if (executor_ == nullptr || closing_) return;
+  if (closing_) return;
+  if (executor_ == nullptr) {
+    if (request.failed) request.failed(u"it could not be opened");
+    return;
+  }
   std::u16string displayName = displayNameOf(member);
   std::u16string displayPath = member.displayPath();
   if (host_.showOpenDocument(displayPath, request)) return;
@@ -153,6 +157,7 @@ void ArchiveMemberJobs::finishOpenJob(MemberOpenJob& job) {
   bool cancelled = job.cancelFlag->load() || (!job.result && job.result.error().kind == ErrorKind::Cancelled);
   if (cancelled) {
     host_.finishJob(job.jobId, ArchiveJobState::Cancelled, u"cancelled");
+    if (job.request.failed) job.request.failed(u"its opening was cancelled");
     return;
   }
   if (!job.result) {
@@ -160,6 +165,7 @@ void ArchiveMemberJobs::finishOpenJob(MemberOpenJob& job) {
                                                               : excerptErrorText(job.result.error());
     host_.finishJob(job.jobId, ArchiveJobState::Failed, text);
     host_.setStatus(format(u"Cannot open {}: {}", job.displayName, text), true);
+    if (job.request.failed) job.request.failed(text);
     return;
   }
   std::u16string displayPath = job.member.displayPath();
@@ -179,6 +185,7 @@ void ArchiveMemberJobs::finishOpenJob(MemberOpenJob& job) {
                     false);
   } else {
     host_.setStatus(format(u"Cannot open {}: {}", job.displayName, errorText(opened.error())), true);
+    if (job.request.failed) job.request.failed(errorText(opened.error()));
   }
 }
 

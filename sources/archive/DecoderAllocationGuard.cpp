@@ -38,10 +38,14 @@ struct Redirect {
   void* replacement;
 };
 
-const std::array<Redirect, 3> kRedirects{{
+// libbz2 reports an internal error through this exported function, which prints and calls exit(3);
+// its own calls go through its PLT slot, so pointing the slot at the hook keeps the process alive
+// and the read then ends as damaged.
+const std::array<Redirect, 4> kRedirects{{
     {"malloc", reinterpret_cast<void*>(&hookMalloc)},
     {"calloc", reinterpret_cast<void*>(&hookCalloc)},
     {"realloc", reinterpret_cast<void*>(&hookRealloc)},
+    {"BZ2_bz__AssertH__fail", reinterpret_cast<void*>(&noteBzip2Failure)},
 }};
 
 // The libraries whose allocations decode archives: libarchive itself (PPMd models, buffers) and the

@@ -19,14 +19,15 @@ inline constexpr std::size_t kMaxDecoderAllocation = 268'435'456;  // 256 MiB
 void* guardedMalloc(std::size_t bytes);
 void* guardedCalloc(std::size_t count, std::size_t size);
 void* guardedRealloc(void* block, std::size_t bytes);
-// The bzip2 internal-error hook: the read fails instead of the process ending.
+// The bzip2 internal-error hook: the read fails instead of the process ending. The guard installs
+// it in libbz2's slot of its own internal-error function.
 void noteBzip2Failure(int errorCode);
 // Each gives its thread flag and clears it.
 bool takeAllocationRefused();
 bool takeBzip2Failure();
 
-// Redirects the allocation slots of the archive libraries, once per process; later calls only
-// answer. Gives how many slots are redirected (0 when none could be found).
+// Redirects the allocation slots of the archive libraries and libbz2's internal-error slot, once per
+// process; later calls only answer. Gives how many slots are redirected (0 when none could be found).
 std::size_t installDecoderAllocationGuard();
 
 // While one lives on a thread, the libraries' allocations on that thread go through the guard.

@@ -52,6 +52,20 @@ void describeEventView(const ViewState& view, const EventLogSession& document,
   }
 }
 
+// An archive entry's tab is not handed to another window, but the next start opens it through its
+// archive again, from its beginning: the snapshot carries it as the entry's path ("logs.zip::app.log",
+// or the compressed log's own path).
+std::optional<ViewTransferDescriptor> describeArchiveEntry(const DocumentSession& session,
+                                                           std::u16string caption) {
+  const std::optional<CompressedMemberRef>& member = session.options().archiveMember;
+  if (!member) return std::nullopt;
+  ViewTransferDescriptor descriptor;
+  descriptor.kind = ViewKind::File;
+  descriptor.caption = std::move(caption);
+  descriptor.file.path = member->displayPath();
+  return descriptor;
+}
+
 }  // namespace
 
 Result<ViewTransferDescriptor> Workspace::describeView(std::uint32_t viewId) const {
@@ -127,8 +141,15 @@ void Workspace::describeLayoutNode(const LayoutNode& node, LayoutSnapshotNode& o
   paneIds.push_back(at->id);
   const LayoutPane& pane = at->pane();
   for (std::size_t i = 0; i < pane.tabs.size(); ++i) {
-    auto described = describeView(pane.tabs[i]);
-    if (!described) continue;  // archive entries and unknown kinds are not carried
+    Result<ViewTransferDescriptor> described = describeView(pane.tabs[i]);
+    if (!described) {
+      const ViewState* view = findView(pane.tabs[i]);
+      const DocumentSession* session = view != nullptr ? findEntryById(view->documentId) : nullptr;
+      std::optional<ViewTransferDescriptor> entry =
+          session != nullptr ? describeArchiveEntry(*session, displayNameOf(pane.tabs[i])) : std::nullopt;
+      if (!entry) continue;  // unknown kinds are not carried
+      described = std::move(*entry);
+    }
     described->sourceView = 0;
     if (i == pane.active) into->active = into->tabs.size();
     into->tabs.push_back(std::move(*described));

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "app/about/CAboutDlg.h"
-#include "app/help/ShellOpen.h"
 #include "core/help/ProductWebAddress.h"
+#include "os/integration/ShellOpen.h"
 #include "support/window/ModalAnswers.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"

@@ -62,7 +62,7 @@ class FormatCommandsFrameTest : public test::OpenFrameFixture {
     };
     dialogs.revealFolder = [this](const std::u16string& path) {
       shown.revealed.push_back(path);
-      return true;
+      return std::u16string();
     };
     ASSERT_NE(frame->formatCommands(), nullptr);
     frame->formatCommands()->setDialogs(std::move(dialogs));

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "alerts/store/AlertDefinitionStore.h"
 #include "app/commands/CommandIds.h"
 #include "app/formatmenu/CFavoriteFormatsDlg.h"
 #include "app/formatmenu/FormatCommands.h"
@@ -33,6 +34,7 @@
 #include "core/settings/SettingsFile.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
+#include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
 #include "support/window/ModalAnswers.h"
@@ -361,6 +363,78 @@ TEST_F(FormatStudioFrameTest, FavouritesAreAddedReorderedRemovedAndKeptAcrossARe
   EXPECT_EQ(frame->settings().favoriteFormats, (std::vector<std::u16string>{u"builtin:tsv"}));
   openLog("again.csv", "time,level,message\n2026-01-02,INFO,start\n");
   EXPECT_EQ(favouriteItems(*frame), (std::vector<std::string>{"\u2605 TSV (tab)"}));
+}
+
+// An installed format that drops a field an enabled alert rule tests asks before saving; Cancel (the
+// default) keeps the saved version, Save Anyway saves. A disabled rule on the field is not named.
+class FormatStudioAlertFieldsTest : public test::StudioFrameFixture {
+ protected:
+  void SetUp() override {
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    AlertDefinition slow = test::diskFullAlert(1, folder.wide("jobs.log"));
+    slow.name = u"Slow jobs";
+    slow.condition.predicate = PredicateNode::group(
+        {PredicateNode::fromCondition(FieldCondition{u"Units", FieldConditionOp::Greater, u"40"})});
+    ASSERT_TRUE(store.save(slow));
+    AlertDefinition old = slow;
+    old.id = u"a0000000000000002";
+    old.number = 2;
+    old.name = u"Old rule";
+    old.enabled = false;
+    ASSERT_TRUE(store.save(old));
+    StudioFrameFixture::SetUp();
+  }
+
+  static std::string dialogTexts(QWidget& dialog) {
+    std::string texts;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) texts += label->text().toStdString() + "|";
+    return texts;
+  }
+};
+
+TEST_F(FormatStudioAlertFieldsTest, RemovingAFieldAnAlertTestsAsksBeforeSaving) {
+  openLog("jobs.log", kJobsLog);
+  chooseMenuItem(cmd::kCreateFormatForLog);
+  defineJobsFormat();
+  studio().saveButton()->click();
+  ASSERT_EQ(studio().statusText(), u"Saved");
+
+  studio().selectNode(StudioNode{static_cast<std::uint8_t>(StudioNodeKind::CommonField), -1, 1});
+  studioButton("Remo&ve")->click();
+  ASSERT_EQ(studio().draft().fields.size(), 1u);
+  const std::filesystem::path saved = folder.path("data/Formats/jobs.vnkformat.json");
+  const auto before = std::filesystem::last_write_time(saved);
+  std::string shown;
+  {
+    test::ModalAnswers answers({[&](QWidget& dialog) {
+      auto* ask = qobject_cast<ui::CMessageDlg*>(&dialog);
+      ASSERT_NE(ask, nullptr);
+      EXPECT_EQ(ask->windowTitle(), QStringLiteral("Custom Format Studio"));
+      ASSERT_NE(ask->button(1001), nullptr);
+      EXPECT_EQ(ask->button(1001)->text(), QStringLiteral("&Save Anyway"));
+      EXPECT_TRUE(ask->button(ui::kIdCancel)->isDefault());
+      shown = dialogTexts(dialog);
+      QTest::keyClick(ask, Qt::Key_Escape);
+    }});
+    studio().saveButton()->click();
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  EXPECT_NE(shown.find("Alert rules test fields this version removes."), std::string::npos) << shown;
+  EXPECT_NE(
+      shown.find("Removed: units\nRules: Slow jobs\n\nAfter saving, these rules no longer match records "
+                 "of this format."),
+      std::string::npos)
+      << shown;
+  EXPECT_TRUE(studio().dirty());
+  EXPECT_EQ(std::filesystem::last_write_time(saved), before);
+
+  test::ModalAnswers answers(
+      {[](QWidget& dialog) { qobject_cast<ui::CMessageDlg*>(&dialog)->button(1001)->click(); }});
+  studio().saveButton()->click();
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(studio().statusText().substr(0, 5), u"Saved");
+  EXPECT_FALSE(studio().dirty());
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
+#include "app/views/logview/CTailView.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
@@ -467,6 +468,50 @@ TEST_F(FrameSearchResultsCommandsTest, ASequenceSearchListsItsSequencesAsGroupsT
   view->sortByColumn(0);
   EXPECT_EQ(view->sortColumn(), -1);
   EXPECT_TRUE(frame->statusText().starts_with(u"Sequences are listed in time order"));
+}
+
+// A hit far down a log, well into its line, opens with the whole line shown: the page starts at the
+// line's start with its number in the gutter, nothing is scrolled sideways, and the match is selected.
+TEST_F(FrameSearchResultsCommandsTest, OpeningAHitShowsItsWholeLineWithItsNumber) {
+  std::string text;
+  for (int line = 1; line <= 300; ++line)
+    text += line == 250 ? "line 250 has a few words before the pinmark and after it\n"
+                        : "line " + std::to_string(line) + " is plain\n";
+  writeFile(logs + "/long.log", text);
+  searchFolder("pinmark");
+  ASSERT_EQ(results()->model().rowCount(), 1);
+  ResultsTable* table = results()->table();
+  table->setFocus();
+  table->setCurrentIndex(results()->model().index(0, 0));
+  QTest::keyClick(table, Qt::Key_Return);
+  ASSERT_NE(frame->activeDocument(), nullptr);
+  ASSERT_EQ(frame->activeDocument()->path(), utf8ToUtf16(logs + "/long.log"));
+
+  const std::uint64_t lineStart = text.find("line 250 ");
+  const std::uint64_t match = text.find("pinmark");
+  const ViewState* view = frame->activeView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(std::min(view->caret, view->anchor), match);
+  EXPECT_EQ(std::max(view->caret, view->anchor), match + 7);
+  CTailView* tail = frame->findTailViewOf(view->viewId);
+  ASSERT_NE(tail, nullptr);
+  // The view paints the numbers by itself once the line index has them: nobody scrolls here.
+  const TailRowCache& rows = tail->shownRows();
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    if (rows.count == 0) return false;
+    for (std::uint64_t i = 0; i < rows.count; ++i)
+      if (!rows.rows[i].lineNumberKnown) return false;
+    return true;
+  }));
+  ASSERT_GT(rows.count, 0u);
+  bool shown = false;
+  for (std::uint64_t i = 0; i < rows.count; ++i) {
+    const VisibleRow& row = rows.rows[i];
+    EXPECT_TRUE(row.lineStart == 0 || text[row.lineStart - 1] == '\n') << "row " << i << " starts mid-line";
+    if (row.lineStart == lineStart) shown = row.lineNumber == 250 && !row.continuation;
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(frame->activeView()->hScroll, 0u);
 }
 
 }  // namespace

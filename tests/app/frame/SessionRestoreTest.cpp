@@ -26,6 +26,7 @@
 #include "app/workspaceview/CWorkspaceView.h"
 #include "eventlog/session/EventLogSession.h"
 #include "ipc/instance/InstanceCoordinator.h"
+#include "sources/archive/ArchiveFixtures.h"
 #include "sources/file/SlowIo.h"
 #include "support/files/TempFolder.h"
 #include "support/files/TimedLog.h"
@@ -211,6 +212,46 @@ TEST_F(SessionRestoreTest, TabsOnASlowShareOpenInTheirPaneWhenTheShareAnswers) {
   EXPECT_TRUE(restored->timers().isActive(19));
 }
 
+// A compressed log and an archive entry open again through their archives after a restart, landing
+// later like tabs on a slow share; an entry whose archive is gone is reported as not restored.
+TEST_F(SessionRestoreTest, CompressedLogsAndArchiveEntriesOpenAgainOrAreReported) {
+  const std::string plain = folder.write("plain.log", "plain\n");
+  const std::string gzip = folder.path("old.log.gz");
+  test::writeCompressed(gzip, test::Filter::Gzip, "from the gzip\n");
+  const std::string bundle = folder.path("bundle.zip");
+  test::writeArchive(bundle, test::Format::Zip, test::Filter::None, {{"inner.log", "from the zip\n"}});
+  const std::string lost = folder.path("lost.zip");
+  test::writeArchive(lost, test::Format::Zip, test::Filter::None, {{"gone.log", "soon gone\n"}});
+  const std::u16string gzipPath = utf8ToUtf16(gzip);
+  const std::u16string entryPath = utf8ToUtf16(bundle + "::inner.log");
+  const std::u16string lostPath = utf8ToUtf16(lost + "::gone.log");
+  const auto opened = [](CMainFrame& frame, const std::u16string& path) {
+    return test::waitForQtCondition([&] { return frame.workspace()->sessionByPath(path) != nullptr; });
+  };
+  {
+    auto frame = startMainWindow();
+    openInFrame(*frame, plain);
+    openInFrame(*frame, gzip);
+    ASSERT_TRUE(opened(*frame, gzipPath)) << toUtf8(frame->statusText());
+    for (const std::u16string& entry : {entryPath, lostPath}) {
+      openInFrame(*frame, toUtf8(entry));
+      ASSERT_TRUE(opened(*frame, entry)) << toUtf8(frame->statusText());
+    }
+    frame->saveWorkspace();
+  }
+  std::filesystem::remove(lost);
+  auto restored = startMainWindow();
+  EXPECT_TRUE(opened(*restored, gzipPath)) << toUtf8(restored->statusText());
+  EXPECT_TRUE(opened(*restored, entryPath)) << toUtf8(restored->statusText());
+  EXPECT_EQ(restored->workspace()->fileDocumentIds().size(), 3u);
+  const std::u16string key = problemKey(u"open", lostPath);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return restored->problems().contains(key); }));
+  EXPECT_TRUE(
+      restored->problems().find(key)->description.starts_with(u"Not restored from the last session: "))
+      << toUtf8(restored->problems().find(key)->description);
+  EXPECT_EQ(restored->workspace()->sessionByPath(lostPath), nullptr);
+}
+
 TEST_F(SessionRestoreTest, ABrokenWorkspaceFileIsKeptAsideReportedAndReplacedLater) {
   const std::string broken = "{\"schemaVersion\": 2, \"layout\": [";
   folder.write("data/workspace.json", broken);
@@ -318,6 +359,22 @@ TEST_F(SessionRestoreTest, APausedTabWhoseFileIsUnchangedKeepsItsPositionAndIsNo
   EXPECT_EQ(frame->statusText(), u"Workspace restored: 1 tab");
   EXPECT_TRUE(frame->pendingTimePositions().empty());
   EXPECT_EQ(frame->activeView()->caret, log.size());
+}
+
+// A paused tab saved with its top inside a line (as opening a search hit once left it) opens with the
+// page starting at that line's start.
+TEST_F(SessionRestoreTest, APausedTabSavedWithItsTopInsideALineStartsAtTheLinesStart) {
+  const std::string text = "first line\nsecond line is long\nthird line\n";
+  const std::string path = folder.write("inside.log", text);
+  const std::uint64_t inside = text.find("is long");
+  writeWorkspace({R"({"kind":"file","caption":"inside.log","view":{"path":")" + path +
+                  R"(","paused":true,"size":)" + std::to_string(text.size()) + R"(,"caret":)" +
+                  std::to_string(inside) + R"(,"top":)" + std::to_string(inside) + "}}"},
+                 0);
+  auto frame = startMainWindow();
+  ASSERT_NE(frame->activeView(), nullptr);
+  EXPECT_EQ(frame->activeView()->top, text.find("second"));
+  EXPECT_EQ(frame->activeView()->caret, inside);
 }
 
 TEST_F(SessionRestoreTest, RequestsOfOtherProcessesWaitForTheRestoreAndRunAfterItInOrder) {

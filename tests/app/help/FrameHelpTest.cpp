@@ -11,14 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
-#include "app/help/ShellOpen.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "app/views/eventlog/CEventLogView.h"
@@ -27,6 +28,7 @@
 #include "core/help/ProductWebAddress.h"
 #include "core/text/Utf.h"
 #include "eventlog/session/EventLogSession.h"
+#include "os/integration/ShellOpen.h"
 #include "sources/descriptor/EventLogSource.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"
@@ -253,6 +255,63 @@ TEST_F(ForensicFrameHelpTest, TheOpenDialogWarningsHelpOpensTheForensicModePage)
   EXPECT_TRUE(test::waitForQtCondition([&] { return !opened.empty(); }));
   EXPECT_EQ(opened, std::vector<std::u16string>{forensic});
   EXPECT_EQ(frame->workspace()->activeView(), nullptr) << "Help does not go on to the Open dialog";
+}
+
+// F1 runs xdg-open itself (no shell, the page as its one argument) and says what it answered: a desktop
+// without a browser fails with xdg-open's own reason, a missing xdg-open is named, and only an exit
+// status of 0 is "opened".
+TEST_F(FrameHelpTest, F1SaysWhyXdgOpenDidNotOpenThePage) {
+  setShellOpener({});
+  const std::u16string page = writePage("varnek/bin", "index");
+  fs::create_directories(folder.path("tools"));
+  const std::string tool = folder.path("tools/xdg-open");
+  const std::string saw = folder.path("saw.txt");
+  const char* oldPath = std::getenv("PATH");
+  const std::string restorePath = oldPath != nullptr ? oldPath : "";
+  ::setenv("PATH", folder.path("tools").c_str(), 1);
+  struct Case {
+    const char* script;  // nullptr: no xdg-open at all
+    std::u16string status;
+    bool problem;
+  };
+  const std::vector<Case> cases{
+      {"printf '%s|%s\\n' \"$#\" \"$1\" > '@SAW@'\necho \"xdg-open: no method available for opening '$1'\" "
+       ">&2\n"
+       "exit 3\n",
+       u"Varnek Help could not be opened: xdg-open failed (exit status 3): xdg-open: no method available for "
+       u"opening '" +
+           page + u"' (" + page + u")",
+       true},
+      {"exit 4\n",
+       u"Varnek Help could not be opened: xdg-open failed (exit status 4): the program to open it with "
+       u"failed (" +
+           page + u")",
+       true},
+      {nullptr,
+       u"Varnek Help could not be opened: xdg-open is not installed, so no program can be started to open it "
+       u"(" +
+           page + u")",
+       true},
+      {"exit 0\n", u"Varnek Help opened in your browser.", false},
+  };
+  for (const Case& one : cases) {
+    fs::remove(tool);
+    if (one.script != nullptr) {
+      std::string script = std::string("#!/bin/sh\n") + one.script;
+      if (const auto at = script.find("@SAW@"); at != std::string::npos) script.replace(at, 5, saw);
+      folder.write("tools/xdg-open", script);
+      fs::permissions(tool, fs::perms::owner_all);
+    }
+    pressF1();
+    EXPECT_EQ(frame->statusText(), one.status);
+    EXPECT_EQ(frame->statusIsProblem(), one.problem) << toUtf8(one.status);
+  }
+  ::setenv("PATH", restorePath.c_str(), 1);
+  // The page reached xdg-open as one argument, whatever characters its path has.
+  std::ifstream in(saw);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "1|" + toUtf8(page));
 }
 
 }  // namespace

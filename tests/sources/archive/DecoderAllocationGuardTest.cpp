@@ -1,5 +1,6 @@
 #include "sources/archive/DecoderAllocationGuard.h"
 
+#include <bzlib.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "ArchiveFixtures.h"
+#include "core/diagnostics/DiagnosticsFile.h"
 #include "core/text/Utf.h"
 #include "sources/archive/ArchiveDiagnostics.h"
 #include "sources/archive/ArchiveStreamSource.h"
@@ -114,6 +116,49 @@ TEST(DecoderAllocationGuardTest, HugeDictionaryStopsAsSafetyLimit) {
   auto good = ArchiveStreamSource::open(utf8ToUtf16(plain), {});
   ASSERT_TRUE(good);
   EXPECT_GT(*(*good)->decodeTo(100), 0u);
+}
+
+// Drives libbz2 into its internal-error path: the decoder's state number follows its stream pointer, and
+// 99 is none of its states. Ends the process with 0 when the hook noted the error.
+[[noreturn]] void decodeFromAnImpossibleState() {
+  installDecoderAllocationGuard();
+  bz_stream stream{};
+  if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) std::_Exit(10);
+  *reinterpret_cast<int*>(static_cast<char*>(stream.state) + sizeof(void*)) = 99;
+  char in[4] = {};
+  char out[16];
+  stream.next_in = in;
+  stream.avail_in = sizeof(in);
+  stream.next_out = out;
+  stream.avail_out = sizeof(out);
+  (void)BZ2_bzDecompress(&stream);
+  const bool noted = takeBzip2Failure();
+  BZ2_bzDecompressEnd(&stream);
+  std::exit(noted ? 0 : 1);
+}
+
+// libbz2 reports an internal error by calling its own exported function, which ends the process with
+// exit(3). With the guard installed the process lives on and the thread's flag, which fails the
+// archive read as damaged, is set. Run in a child so that an unguarded library cannot end the run.
+TEST(DecoderAllocationGuardDeathTest, ABzip2InternalErrorSetsTheFlagInsteadOfEndingTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(decodeFromAnImpossibleState(), ::testing::ExitedWithCode(0), "");
+}
+
+// The archive readers' lines reach the diagnostics file when no writer of their own is installed.
+TEST(DecoderAllocationGuardTest, ArchiveLinesReachTheDiagnosticsFile) {
+  test::TempFolder folder;
+  const std::string plain = folder.path("plain.log.xz");
+  test::writeCompressed(plain, test::Filter::Xz, test::numberedLines(100));
+  const std::string hostile = folder.path("hostile.log.xz");
+  test::writeFile(hostile, withDictionaryByte(test::readFile(plain), 36));
+  ASSERT_TRUE(openDiagnosticsFile(folder.wide("diagnostics.log")));
+  ArchiveFailure failure = ArchiveFailure::None;
+  auto source = ArchiveStreamSource::open(utf8ToUtf16(hostile), {}, &failure);
+  closeDiagnosticsFile();
+  EXPECT_FALSE(source);
+  const std::string written = test::readFile(folder.path("diagnostics.log"));
+  EXPECT_NE(written.find("archive: cannot open " + hostile + ": "), std::string::npos) << written;
 }
 
 }  // namespace

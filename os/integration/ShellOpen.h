@@ -1,0 +1,21 @@
+#pragma once
+// The one way the program hands a page, a file, a folder or a web address to the desktop: xdg-open,
+// run without a shell with the target as its one argument, so that its exit status and its own words
+// say whether the desktop took it. Tests put their own opener in its place so that nothing is started.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// Given a local path (starting with "/") or a web address; answers an empty text when the desktop took
+// it, else why it could not.
+using ShellOpener = std::function<std::u16string(std::u16string_view target)>;
+
+std::u16string shellOpen(std::u16string_view target);
+
+// Replaces the opener; an empty one restores xdg-open. Answers the one it replaced.
+ShellOpener setShellOpener(ShellOpener opener);
+
+}  // namespace qv
