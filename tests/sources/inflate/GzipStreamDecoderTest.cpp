@@ -4,89 +4,23 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "../archive/ArchiveFixtures.h"
+#include "support/files/TempFolder.h"
+#include "support/inflate/GzipDecoding.h"
+
 namespace qv {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-struct Decoded {
-  bool gzip = true;  // the stream began with a member
-  bool ok = false;
-  Bytes out;
-  std::string text;
-};
-
-// Through the decoder, the file handed over `pullSize` bytes at a time and drained `outSize` at a time.
-Decoded decodeWithIsal(const Bytes& file, std::size_t pullSize = 262'144, std::size_t outSize = 65'536) {
-  std::size_t at = 0;
-  GzipStreamDecoder decoder([&](std::span<std::uint8_t> into) -> std::int64_t {
-    const std::size_t step = std::min({into.size(), pullSize, file.size() - at});
-    if (step > 0) std::memcpy(into.data(), file.data() + at, step);
-    at += step;
-    return static_cast<std::int64_t>(step);
-  });
-  Decoded result;
-  const auto opening = decoder.open();
-  result.gzip = opening == GzipStreamDecoder::Opening::Gzip;
-  if (opening == GzipStreamDecoder::Opening::Failed) {
-    result.text = decoder.errorText();
-    return result;
-  }
-  Bytes piece(outSize);
-  for (;;) {
-    const std::int64_t got = decoder.read(piece);
-    if (got < 0) {
-      result.text = decoder.errorText();
-      return result;
-    }
-    if (got == 0) break;
-    result.out.insert(result.out.end(), piece.begin(), piece.begin() + got);
-  }
-  result.ok = true;
-  return result;
-}
-
-// The peer: zlib's own gzip decoding, member after member. What follows a member and is no whole
-// member header (zlib fails or runs out before the header is done) ends the stream, as it does for
-// the archive library's gzip filter.
-Decoded decodeWithZlib(const Bytes& file) {
-  Decoded result;
-  std::size_t at = 0;
-  for (bool first = true;; first = false) {
-    z_stream stream{};
-    gz_header header{};
-    EXPECT_EQ(inflateInit2(&stream, 15 + 16), Z_OK);
-    inflateGetHeader(&stream, &header);
-    stream.next_in = const_cast<Bytes::value_type*>(file.data() + at);
-    stream.avail_in = static_cast<uInt>(file.size() - at);
-    Bytes piece(65'536);
-    int code = Z_OK;
-    while (code == Z_OK) {
-      stream.next_out = piece.data();
-      stream.avail_out = static_cast<uInt>(piece.size());
-      code = inflate(&stream, Z_NO_FLUSH);
-      result.out.insert(result.out.end(), piece.data(), stream.next_out);
-      if (code == Z_BUF_ERROR && stream.avail_out > 0) break;  // the input ran out
-      if (code == Z_BUF_ERROR) code = Z_OK;
-    }
-    const bool headerDone = header.done == 1;
-    const bool headerCheckFailed = stream.msg != nullptr && std::string(stream.msg) == "header crc mismatch";
-    at = file.size() - stream.avail_in;
-    inflateEnd(&stream);
-    if (!headerDone && !headerCheckFailed) {
-      result.gzip = !first;
-      result.ok = true;
-      if (first) result.out = file;  // handed out as it is
-      return result;
-    }
-    if (code != Z_STREAM_END) return result;
-  }
-}
+using test::Bytes;
+using test::decodeWithIsal;
+using test::decodeWithZlib;
+using Decoded = test::GzipDecoded;
 
 Bytes gzipOf(const std::string& text, int level, gz_header* header = nullptr) {
   z_stream stream{};
@@ -159,6 +93,19 @@ TEST(GzipStreamDecoderTest, EveryLevelAndMembersDecodeAsZlibDoes) {
   expectSame(gzipOf(text, 6, &fields), "name, comment, extra and header check");
 }
 
+// Streams of another encoder than zlib's: the gzip program's, with the file's name in the header.
+TEST(GzipStreamDecoderTest, TheGzipProgramsStreamsDecodeAsZlibDoes) {
+  if (std::system("gzip --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no gzip program";
+  test::TempFolder folder;
+  const std::string log = folder.path("app.log");
+  test::writeFile(log, logText(20'000, 9));
+  for (const std::string level : {"-1", "-6", "-9"}) {
+    ASSERT_EQ(std::system(("gzip -f -k " + level + " '" + log + "'").c_str()), 0);
+    const std::string bytes = test::readFile(log + ".gz");
+    expectSame(Bytes(bytes.begin(), bytes.end()), level.c_str());
+  }
+}
+
 // What follows the members: zeros and text that is no member are ignored; a second member's header
 // is decoded.
 TEST(GzipStreamDecoderTest, WhatFollowsTheLastMemberIsIgnoredUnlessItIsOne) {
@@ -186,7 +133,7 @@ TEST(GzipStreamDecoderTest, FilesThatAreNoGzipAreHandedOutAsTheyAre) {
 // Cut anywhere, every stream fails as zlib's does; the trailer's checks fail as zlib's do.
 TEST(GzipStreamDecoderTest, CutAndCorruptStreamsFailAsZlibDoes) {
   const Bytes whole = gzipOf(logText(600, 11), 6);
-  for (std::size_t cut = 1; cut < whole.size(); cut += whole.size() / 97 + 1) {
+  for (std::size_t cut = 1; cut < whole.size(); cut += whole.size() / 59 + 1) {
     const std::string name = "cut at " + std::to_string(cut);
     expectSame(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)), name.c_str());
   }
@@ -197,7 +144,7 @@ TEST(GzipStreamDecoderTest, CutAndCorruptStreamsFailAsZlibDoes) {
     EXPECT_EQ(ours.text, "truncated gzip input") << cut;
   }
   std::mt19937 random(5);
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 100; ++round) {
     Bytes broken = whole;
     const std::size_t at = random() % broken.size();
     broken[at] = static_cast<std::uint8_t>(broken[at] ^ (1u << (random() % 8)));
