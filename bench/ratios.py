@@ -12,10 +12,16 @@ Two rows show the work spread over several cores (--wide, default 0-3): the regu
 on those cores against its own time on the one core of --cpus, and the folder search beside rg, both
 on those cores.
 
+A row with a goal prints it after its ratios with "met" or "short": the wall-time ratio against it.
+
 usage: bench/ratios.py BUILD_DIR LOG [--cpus 7] [--wide 0-3] [--runs 3] [--only SUBSTRING] [--folder DIR]
+                       [--gz FILE]
   BUILD_DIR  a release tree built with -DVARNEK_BENCH=ON and the target `benchmarks`
   LOG        the 2 GiB app log (seed 1 in the anchors)
-  --folder   the folder of bench/make-folder-bench.sh, for the folder search row
+  --folder   the folder of bench/make-folder-bench.sh, for the folder search rows
+  --gz       a gzip-compressed log (gzip -c of a 200 MiB app log), for the .gz stream lines rows: read
+             line by line through the archive stream source beside `zcat | wc -l` and
+             `igzip -d -c | wc -l` (Debian's isal)
 """
 
 import argparse
@@ -47,6 +53,30 @@ ROWS = [
     ("LIVE", "LogViewFrameBench", "BM_LogViewLiveGrowth", None, "frames"),
     ("caret move, panels", "CaretPanelsBench", "BM_CaretMovePanels", None, "frames"),
 ]
+
+
+# The least ratio (peer wall time / Varnek wall time) each row is to reach, by row name (the folder
+# search on several cores is matched by its prefix).
+GOALS = {
+    ".gz lines vs zcat": 3.5,
+    ".gz lines vs igzip": 1.0,
+    "folder search": 1.2,
+    "folder search, cores": 2.0,
+}
+
+
+def goal_of(row):
+    goal = GOALS.get(row)
+    if goal is None and row.startswith("folder search, cores"):
+        goal = GOALS["folder search, cores"]
+    return goal
+
+
+def goal_text(row, ratio):
+    goal = goal_of(row)
+    if goal is None:
+        return ""
+    return f" goal {goal:.1f} {'met' if ratio >= goal else 'short'}"
 
 
 def pinned(cpus, command):
@@ -94,6 +124,12 @@ def time_peer(command, cpus, runs):
     return statistics.median(walls), statistics.median(cpus_used)
 
 
+def peer_label(peer):
+    if peer[:2] == ["sh", "-c"]:
+        return peer[2].replace(' "$0"', "")
+    return " ".join(peer[:3] if len(peer) > 3 else peer)
+
+
 def millis(run, key="real_time"):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run.get("time_unit", "ns")]
     return run[key] * scale
@@ -108,6 +144,7 @@ def main():
     parser.add_argument("--only", default="")
     parser.add_argument("--folder", default="")
     parser.add_argument("--wide", default="0-3")
+    parser.add_argument("--gz", default="")
     args = parser.parse_args()
     if not os.path.exists(args.log):
         sys.exit(f"no log at {args.log}")
@@ -125,8 +162,17 @@ def main():
                      ["rg", "-z", "-c", "ERR-QX7781", args.folder], "time"))
         wide_rows.append((f"folder search, cores {args.wide}", "FolderSearchBench",
                           "BM_FolderSearchRareLiteral", ["rg", "-z", "-c", "ERR-QX7781", args.folder]))
+    if args.gz:
+        env["VARNEK_BENCH_GZ"] = args.gz
+        # Each pipeline gets the file as $0; the pipe to wc is what a reader of lines does with it.
+        for peer, label in (("zcat", "zcat"), ("igzip -d -c", "igzip")):
+            rows.append((f".gz lines vs {label}", "ArchiveSourceBench", "BM_GzipStreamLines/",
+                         ["sh", "-c", f'{peer} "$0" | wc -l', args.gz], "time"))
+    own_files = {f for f in (args.folder, args.gz) if f}
     size = os.path.getsize(args.log)
     subprocess.run(["cat", args.log], stdout=subprocess.DEVNULL)  # warm the page cache
+    if args.gz:
+        subprocess.run(["cat", args.gz], stdout=subprocess.DEVNULL)
     if args.folder:
         # The folder's files too: otherwise the first row that reads them also times the disk.
         for root, _, names in os.walk(args.folder):
@@ -166,11 +212,11 @@ def main():
         if peer is None or shutil.which(peer[0]) is None:
             print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f}")
             continue
-        command = peer + ([] if args.folder and peer[-1] == args.folder else [args.log])
+        command = peer + ([] if peer[-1] in own_files else [args.log])
         wall, cpu = time_peer(command, args.cpus, args.runs)
-        label = " ".join(peer[:3] if len(peer) > 3 else peer)
+        label = peer_label(peer)
         print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f} {label[:28]:>28} {wall:8.0f} {cpu:6.0f} "
-              f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}")
+              f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}{goal_text(row, wall / ours)}")
     for row, program, name, peer in wide_rows:
         if args.only and args.only not in row:
             continue
@@ -192,12 +238,12 @@ def main():
             cpu = statistics.median(millis(run, "cpu_time") for run in single)
             label = f"itself on cpus {args.cpus}"
         else:
-            command = peer + ([] if args.folder and peer[-1] == args.folder else [args.log])
+            command = peer + ([] if peer[-1] in own_files else [args.log])
             wall, cpu = time_peer(command, args.wide, args.runs)
-            label = " ".join(peer[:3])
+            label = peer_label(peer)
         # The benchmark's CPU time is its main thread's: the ratio of wall times is the one that counts.
         print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f} {label[:28]:>28} {wall:8.0f} {cpu:6.0f} "
-              f"{wall / ours:6.2f} {'':>6}")
+              f"{wall / ours:6.2f} {'':>6}{goal_text(row, wall / ours)}")
 
 
 if __name__ == "__main__":

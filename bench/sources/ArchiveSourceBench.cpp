@@ -1,7 +1,8 @@
-// Reading compressed logs line by line through the archive stream source, against `zcat | wc -l` and
-// `zstdcat | wc -l` on the same files, and listing a ZIP of 10,000 members and reading its last one.
-// The plain log is named by VARNEK_BENCH_LOG (make one with genlog.py); the compressed copies and the
-// ZIP are made once in a temporary folder.
+// Reading compressed logs line by line through the archive stream source, against `zcat | wc -l`,
+// `igzip -d -c | wc -l` and `zstdcat | wc -l` on the same files, and listing a ZIP of 10,000 members and
+// reading its last one. The plain log is named by VARNEK_BENCH_LOG (make one with genlog.py); the
+// compressed copies and the ZIP are made once in a temporary folder, unless VARNEK_BENCH_GZ names a
+// gzip copy already made.
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -37,6 +38,7 @@ const std::string& workFolder() {
 
 // The log compressed with the command once per run; empty when there is no log.
 std::string compressedLog(const std::string& tool, const std::string& suffix) {
+  if (const char* made = std::getenv("VARNEK_BENCH_GZ"); made != nullptr && suffix == ".gz") return made;
   const char* log = std::getenv("VARNEK_BENCH_LOG");
   if (log == nullptr || workFolder().empty()) return {};
   std::string path = workFolder() + "/bench.log" + suffix;
@@ -156,6 +158,9 @@ void readLines(benchmark::State& state, const std::string& suffix) {
 void BM_ZcatWcL(benchmark::State& state) {
   runPeer(state, "zcat", ".gz");
 }
+void BM_IgzipWcL(benchmark::State& state) {
+  runPeer(state, "igzip -d -c", ".gz");
+}
 void BM_ZstdcatWcL(benchmark::State& state) {
   runPeer(state, "zstdcat", ".zst");
 }
@@ -204,6 +209,7 @@ void BM_ReadLastZipMember(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ZcatWcL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_IgzipWcL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_GzipStreamLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ZstdcatWcL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ZstdStreamLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

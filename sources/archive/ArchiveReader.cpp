@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "core/system/FileCalls.h"
 #include "core/system/FileFacts.h"
@@ -95,9 +96,32 @@ bool seekable(ArchiveKind kind) {
   return kind == ArchiveKind::Zip || kind == ArchiveKind::SevenZip;
 }
 
+// The failure of an open that the decoder refused, with its diagnostic written.
+Error openFailed(ArchiveReader& reader, std::u16string_view path, const char* text, ArchiveFailure* failure) {
+  ArchiveFailure kept;
+  if (reader.cancelRequested()) {
+    kept = ArchiveFailure::Cancelled;
+  } else if (reader.readError() != 0) {
+    kept = ArchiveFailure::Unreadable;
+  } else if (takeAllocationRefused()) {
+    kept = ArchiveFailure::SafetyLimit;
+  } else if (unrecognised(text)) {
+    kept = ArchiveFailure::Unsupported;
+  } else {
+    kept = ArchiveFailure::Damaged;
+  }
+  std::u16string line = u"archive: cannot open " + std::u16string(path) + u": ";
+  if (text != nullptr) line += utf8ToUtf16(text);
+  writeArchiveDiagnostic(line);
+  Error error = archiveFailureError(failure, kept, "archive_read_open");
+  error.code = reader.readError();
+  return error;
+}
+
 }  // namespace
 
 ArchiveReader::~ArchiveReader() {
+  if (gzipEntry_ != nullptr) archive_entry_free(gzipEntry_);
   if (archive_ != nullptr) {
     LibraryScope scope;
     archive_read_free(archive_);
@@ -110,51 +134,104 @@ bool ArchiveReader::cancelRequested() const {
 }
 
 int ArchiveReader::nextHeader(archive_entry** entry) {
+  if (gzip_) {
+    if (gzipEntryGiven_) return ARCHIVE_EOF;
+    gzipEntryGiven_ = true;
+    *entry = gzipEntry_;
+    return ARCHIVE_OK;
+  }
   LibraryScope scope;
   return archive_read_next_header(archive_, entry);
 }
 
 std::int64_t ArchiveReader::readData(void* buffer, std::size_t length) {
+  if (gzip_) return readGzip(buffer, length);
   LibraryScope scope;
   return archive_read_data(archive_, buffer, length);
 }
 
 int ArchiveReader::filterCode() {
+  if (gzip_) return gzipMember_ ? ARCHIVE_FILTER_GZIP : ARCHIVE_FILTER_NONE;
   return archive_filter_code(archive_, 0);
 }
 
 bool ArchiveReader::hasErrorText() {
+  if (gzip_) return failureText_ != nullptr || !gzip_->errorText().empty();
   return archive_error_string(archive_) != nullptr;
 }
 
 std::u16string ArchiveReader::errorText() {
+  if (gzip_) return utf8ToUtf16(failureText_ != nullptr ? failureText_ : gzip_->errorText().c_str());
   const char* text = archive_error_string(archive_);
   return text == nullptr ? std::u16string() : utf8ToUtf16(text);
 }
 
-std::int64_t ArchiveReader::onRead(archive* library, void* data, const void** buffer) {
-  auto& reader = *static_cast<ArchiveReader*>(data);
-  if (reader.cancelFlag_ && reader.cancelFlag_->load()) {
-    reader.cancelled_ = true;
-    archive_set_error(library, ECANCELED, "%s", kCancelledText);
+std::int64_t ArchiveReader::readFile(std::span<std::uint8_t> into) {
+  if (cancelFlag_ && cancelFlag_->load()) {
+    cancelled_ = true;
+    failureText_ = kCancelledText;
     return -1;
   }
   ssize_t got;
   do {
-    got = ::pread(reader.file_, reader.buffer_.data(), reader.buffer_.size(),
-                  static_cast<off_t>(reader.position_));
+    got = ::pread(file_, into.data(), into.size(), static_cast<off_t>(position_));
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
-    reader.readError_ = static_cast<std::uint32_t>(errno);
-    archive_set_error(library, EIO, "%s", kReadFailedText);
+    readError_ = static_cast<std::uint32_t>(errno);
+    failureText_ = kReadFailedText;
     return -1;
   }
   auto count = static_cast<std::uint64_t>(got);
-  reader.bytesDelivered_ += count;
-  reader.position_ += count;
-  if (reader.progress_ != nullptr) reader.progress_->store(reader.bytesDelivered_);
-  *buffer = reader.buffer_.data();
+  bytesDelivered_ += count;
+  position_ += count;
+  if (progress_ != nullptr) progress_->store(bytesDelivered_);
   return static_cast<std::int64_t>(count);
+}
+
+std::int64_t ArchiveReader::onRead(archive* library, void* data, const void** buffer) {
+  auto& reader = *static_cast<ArchiveReader*>(data);
+  const std::int64_t got = reader.readFile(reader.buffer_);
+  if (got < 0) {
+    archive_set_error(library, reader.cancelled_ ? ECANCELED : EIO, "%s", reader.failureText_);
+    return -1;
+  }
+  *buffer = reader.buffer_.data();
+  return got;
+}
+
+std::optional<std::string> ArchiveReader::openGzip() {
+  gzipEntry_ = archive_entry_new();
+  if (gzipEntry_ == nullptr) return std::string("out of memory");
+  // What the library's raw format gives a compressed stream's one entry.
+  archive_entry_copy_pathname(gzipEntry_, "data");
+  archive_entry_set_filetype(gzipEntry_, AE_IFREG);
+  gzip_ =
+      std::make_unique<GzipStreamDecoder>([this](std::span<std::uint8_t> into) { return readFile(into); });
+  const GzipStreamDecoder::Opening opening = gzip_->open();
+  if (opening == GzipStreamDecoder::Opening::NotGzip) {
+    // The library's raw format takes any bytes but none.
+    if (gzip_->bytesPulled() == 0) return std::string("Unrecognized archive format");
+    return std::nullopt;
+  }
+  gzipMember_ = opening == GzipStreamDecoder::Opening::Gzip;
+  // The library decodes a first block while it opens, so damage there fails the open.
+  constexpr std::size_t kFirstBlock = 65'536;
+  gzipFirst_.resize(kFirstBlock);
+  std::int64_t got = gzipMember_ ? gzip_->read(gzipFirst_) : -1;
+  if (got < 0) return utf16ToUtf8(errorText());
+  gzipFirst_.resize(static_cast<std::size_t>(got));
+  return std::nullopt;
+}
+
+std::int64_t ArchiveReader::readGzip(void* buffer, std::size_t length) {
+  if (gzipFirstAt_ < gzipFirst_.size()) {
+    const std::size_t count = std::min(length, gzipFirst_.size() - gzipFirstAt_);
+    std::memcpy(buffer, gzipFirst_.data() + gzipFirstAt_, count);
+    gzipFirstAt_ += count;
+    return static_cast<std::int64_t>(count);
+  }
+  const std::int64_t got = gzip_->read(std::span<std::uint8_t>(static_cast<std::uint8_t*>(buffer), length));
+  return got < 0 ? ARCHIVE_FATAL : got;
 }
 
 std::int64_t ArchiveReader::onSkip(archive* /*library*/, void* data, std::int64_t request) {
@@ -217,6 +294,11 @@ Result<std::unique_ptr<ArchiveReader>> openArchiveReader(std::u16string_view pat
   if (identity != nullptr) {
     if (auto seen = identityOfHandle(reader->file_)) *identity = *seen;
   }
+  if (kind == ArchiveKind::Gzip) {
+    takeAllocationRefused();
+    if (auto failed = reader->openGzip()) return openFailed(*reader, path, failed->c_str(), failure);
+    return reader;
+  }
   reader->buffer_.resize(ArchiveReader::kBufferBytes);
 
   {
@@ -246,26 +328,7 @@ Result<std::unique_ptr<ArchiveReader>> openArchiveReader(std::u16string_view pat
     openResult = archive_read_open1(library);
   }
   if (openResult == ARCHIVE_OK || openResult == ARCHIVE_WARN) return reader;
-
-  const char* text = archive_error_string(library);
-  ArchiveFailure kept;
-  if (reader->cancelRequested()) {
-    kept = ArchiveFailure::Cancelled;
-  } else if (reader->readError_ != 0) {
-    kept = ArchiveFailure::Unreadable;
-  } else if (takeAllocationRefused()) {
-    kept = ArchiveFailure::SafetyLimit;
-  } else if (unrecognised(text)) {
-    kept = ArchiveFailure::Unsupported;
-  } else {
-    kept = ArchiveFailure::Damaged;
-  }
-  std::u16string line = u"archive: cannot open " + std::u16string(path) + u": ";
-  if (text != nullptr) line += utf8ToUtf16(text);
-  writeArchiveDiagnostic(line);
-  Error error = archiveFailureError(failure, kept, "archive_read_open");
-  error.code = reader->readError_;
-  return error;
+  return openFailed(*reader, path, archive_error_string(library), failure);
 }
 
 std::optional<std::u16string> archiveEntryName(archive_entry* entry, std::uint32_t maxLength) {

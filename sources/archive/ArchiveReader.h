@@ -1,12 +1,15 @@
 #pragma once
 // One pass of the archive library over an archive file, driven through read, seek and skip callbacks
 // of ours that read the file with positioned reads. Only the formats and filters of the kind its name
-// says are enabled, so a file is read only as what its name says.
+// says are enabled, so a file is read only as what its name says. A plain gzip file is decoded by our
+// own gzip decoder, several times faster, behind the same calls: one entry, filter code 1 when the
+// file starts with a gzip member, the library's texts for its failures.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "core/files/FileIdentity.h"
 #include "sources/archive/ArchiveFailure.h"
 #include "sources/archive/ArchiveKind.h"
+#include "sources/inflate/GzipStreamDecoder.h"
 
 struct archive;
 struct archive_entry;
@@ -56,6 +60,13 @@ class ArchiveReader {
                                                                   ArchiveFailure*);
   ArchiveReader() = default;
 
+  // The file's next bytes at the read position, or -1 (with `failureText_`) when cancelled or failed.
+  std::int64_t readFile(std::span<std::uint8_t> into);
+  // Reads the first gzip member's header and the first decoded bytes, where the library would have
+  // failed to open a damaged file; gives the failure's text.
+  std::optional<std::string> openGzip();
+  std::int64_t readGzip(void* buffer, std::size_t length);
+
   static std::int64_t onRead(archive* library, void* data, const void** buffer);
   static std::int64_t onSkip(archive* library, void* data, std::int64_t request);
   static std::int64_t onSeek(archive* library, void* data, std::int64_t offset, int whence);
@@ -70,6 +81,15 @@ class ArchiveReader {
   ArchiveCancelFlag cancelFlag_;
   bool cancelled_ = false;
   std::uint32_t readError_ = 0;
+  const char* failureText_ = nullptr;
+
+  // The gzip decoder's side, in place of the library for a plain gzip file.
+  std::unique_ptr<GzipStreamDecoder> gzip_;
+  archive_entry* gzipEntry_ = nullptr;
+  bool gzipMember_ = false;
+  bool gzipEntryGiven_ = false;
+  std::vector<std::uint8_t> gzipFirst_;  // decoded at open, handed out first
+  std::size_t gzipFirstAt_ = 0;
 };
 
 // A reader positioned before the first header. `identity` (when given) receives the file's identity

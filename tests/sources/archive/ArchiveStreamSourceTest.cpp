@@ -129,6 +129,8 @@ TEST(ArchiveStreamSourceTest, OpeningFailures) {
   std::filesystem::copy_file(zip, fakeGz);
   std::string gz = folder.path("app.log.gz");
   test::writeCompressed(gz, Filter::Gzip, "hello\n");
+  std::string emptyGz = folder.path("empty.log.gz");
+  test::writeFile(emptyGz, "");
 
   struct Case {
     std::string path;
@@ -145,6 +147,7 @@ TEST(ArchiveStreamSourceTest, OpeningFailures) {
       {zip, "api.log", ErrorKind::NotFound, ArchiveFailure::NotThere, "archive entry"},
       {tar, "dir/", ErrorKind::NotFound, ArchiveFailure::NotThere, "archive entry is not a file"},
       {fakeGz, "", ErrorKind::Unsupported, ArchiveFailure::Unsupported, "not the compression its name says"},
+      {emptyGz, "", ErrorKind::Unsupported, ArchiveFailure::Unsupported, "archive_read_open"},
       {folder.path("missing.zip"), "a", ErrorKind::NotFound, ArchiveFailure::NotThere, "archive open"},
   };
   for (const auto& c : kCases) {
@@ -252,9 +255,18 @@ TEST(ArchiveStreamSourceTest, DamagedArchivesFailAsDamaged) {
   test::writeArchive(tarGz, Format::Tar, Filter::Gzip, {{"a.log", content}});
   std::string tarBytes = test::readFile(tarGz);
   test::writeFile(tarGz, tarBytes.substr(0, tarBytes.size() / 3));
+  // Whole DEFLATE data under a trailer that does not match it: the bytes are not what was written.
+  std::string badCheck = folder.path("bad-check.log.gz");
+  std::string checked = bytes;
+  checked[checked.size() - 8] = static_cast<char>(checked[checked.size() - 8] ^ 0x01);
+  test::writeFile(badCheck, checked);
+  std::string badLength = folder.path("bad-length.log.gz");
+  std::string counted = bytes;
+  counted[counted.size() - 1] = static_cast<char>(counted[counted.size() - 1] ^ 0x01);
+  test::writeFile(badLength, counted);
 
-  for (const auto& [path, entry] :
-       std::vector<std::pair<std::string, std::string>>{{truncated, ""}, {corrupt, ""}, {tarGz, "a.log"}}) {
+  for (const auto& [path, entry] : std::vector<std::pair<std::string, std::string>>{
+           {truncated, ""}, {corrupt, ""}, {tarGz, "a.log"}, {badCheck, ""}, {badLength, ""}}) {
     SCOPED_TRACE(path);
     ArchiveFailure failure = ArchiveFailure::None;
     auto source = openStream(path, entry, &failure);
@@ -267,6 +279,26 @@ TEST(ArchiveStreamSourceTest, DamagedArchivesFailAsDamaged) {
     EXPECT_EQ(reached.error().kind, ErrorKind::InvalidData);
     EXPECT_EQ((*source)->failure(), ArchiveFailure::Damaged);
   }
+}
+
+// A log gzipped in pieces and appended to, with the zeros a copy may leave after it, reads as one log.
+TEST(ArchiveStreamSourceTest, GzipMembersReadOnAsOneLogAndTrailingZerosAreIgnored) {
+  test::TempFolder folder;
+  const std::string first = test::numberedLines(30'000);
+  const std::string second = "appended later\n";
+  std::string part = folder.path("part.gz");
+  test::writeCompressed(part, Filter::Gzip, first);
+  std::string bytes = test::readFile(part);
+  test::writeCompressed(part, Filter::Gzip, second);
+  bytes += test::readFile(part) + std::string(512, '\0');
+  std::string gz = folder.path("app.log.gz");
+  test::writeFile(gz, bytes);
+
+  auto source = openStream(gz);
+  ASSERT_TRUE(source);
+  EXPECT_EQ(readAll(**source), first + second);
+  EXPECT_TRUE((*source)->atEnd());
+  EXPECT_EQ((*source)->failure(), ArchiveFailure::None);
 }
 
 TEST(ArchiveStreamSourceTest, EncryptedEntryIsRefused) {
