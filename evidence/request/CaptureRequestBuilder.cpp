@@ -17,6 +17,7 @@
 #include "evidence/request/CaptureSourcesOfTabs.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
+#include "search/describe/DefinitionDescription.h"
 #include "search/inventory/SearchScopeReader.h"
 #include "search/service/SearchLease.h"
 #include "search/service/SearchService.h"
@@ -230,7 +231,11 @@ class Builder {
           id));
     EvidenceManifest& m = out_.manifest;
     m.search.searchId = id;
-    m.search.query = !summary->request.query.text.empty() ? summary->request.query.text : summary->summary;
+    // A search made from a definition (the builder, an AI client) has no typed text: its query is the
+    // definition's own description, never the result summary.
+    m.search.query = summary->request.query.text;
+    if (m.search.query.empty() && summary->request.definition)
+      m.search.query = describeDefinition(*summary->request.definition);
     if (const auto definition = searches.effectiveDefinition(id);
         const auto* found = std::get_if<SearchDefinition>(&definition))
       m.search.definition = writeSearchDefinitionJson(*found);

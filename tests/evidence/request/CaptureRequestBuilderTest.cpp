@@ -11,6 +11,8 @@
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
+#include "search/definitionjson/SearchDefinitionJson.h"
+#include "search/describe/DefinitionDescription.h"
 #include "search/service/SearchLease.h"
 #include "search/service/SearchService.h"
 #include "sources/file/FileIdentity.h"
@@ -161,6 +163,27 @@ TEST_F(CaptureRequestBuilderTest, EachFailingCheckRefusesWithItsSentence) {
   }
   // No refusal left a lease behind.
   EXPECT_FALSE(workspace->searchService().summaryText(errors)->leased);
+}
+
+TEST_F(CaptureRequestBuilderTest, ASearchMadeFromADefinitionKeepsItsQueryNotItsSummary) {
+  auto definition = parseSearchDefinition(
+      u"{\"schemaVersion\":1,\"sources\":[{\"kind\":\"open\"}],\"predicate\":{\"all\":[{\"text\":\"ERROR\"}]}"
+      u"}");
+  ASSERT_TRUE(definition);
+  SearchRequest asked;
+  asked.definition = *definition;
+  const SearchService::Started started = workspace->searchService().startRequest(asked);
+  ASSERT_NE(started.session, 0u) << toUtf8(started.message);
+  test::finishedSearch(workspace->searchService(), started.session);
+  EvidencePackageRequest package;
+  package.searchId = started.session;
+  std::optional<EvidenceCaptureRequest> request = build(package);
+  ASSERT_TRUE(request) << toUtf8(error);
+  EXPECT_EQ(request->manifest.search.query, describeDefinition(*definition));
+  EXPECT_NE(request->manifest.search.query.find(u"ERROR"), std::u16string::npos)
+      << toUtf8(request->manifest.search.query);
+  EXPECT_EQ(request->manifest.search.query.find(u"match"), std::u16string::npos)
+      << toUtf8(request->manifest.search.query);
 }
 
 TEST_F(CaptureRequestBuilderTest, ASearchsResultsBecomeHitsOfOneSourceStampedAndLeased) {
