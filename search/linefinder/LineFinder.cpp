@@ -483,6 +483,13 @@ bool LineFinder::loadLine(std::uint64_t start, Line& line) {
     readFailed(extent.error());
     return false;
   }
+  // A search continued after a match tests the same line again: a long line is not read and decoded
+  // once for each of its matches.
+  if (decodedShrinkCount_ && *decodedShrinkCount_ == scanner_.shrinkCount() && decodedExtent_ == *extent) {
+    line.extent = *extent;
+    line.units = lineText_.size();
+    return true;
+  }
   auto read = scanner_.readBytes(extent->start, extent->contentEnd, lineBytes_);
   if (!read) {
     readFailed(read.error());
@@ -502,6 +509,8 @@ void LineFinder::decodeLine(std::span<const std::uint8_t> bytes, const LineExten
   decodeLineBytes(params_.encoding, bytes, lineText_, &lineOffsets_);
   line.extent = extent;
   line.units = lineText_.size();
+  decodedExtent_ = extent;
+  decodedShrinkCount_ = scanner_.shrinkCount();
 }
 
 // The first unit whose character starts at or after the byte position.

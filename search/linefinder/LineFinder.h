@@ -157,6 +157,9 @@ class LineFinder {
   std::vector<std::uint8_t> lineBytes_;
   std::u16string lineText_;
   std::vector<std::uint32_t> lineOffsets_;  // the byte offset in the line of each unit's character
+  // The line that lineText_ holds, and the scanner's shrink count when it was decoded (none before).
+  LineExtent decodedExtent_;
+  std::optional<std::uint64_t> decodedShrinkCount_;
   const std::atomic<bool>* stop_ = nullptr;
 };
 
