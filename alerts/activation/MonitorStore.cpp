@@ -7,6 +7,8 @@
 #include "alerts/activation/ScheduleJson.h"
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
+#include "core/system/FileFacts.h"
+#include "core/system/RegularFile.h"
 #include "core/text/Utf.h"
 
 namespace qv {
@@ -63,6 +65,12 @@ Result<MonitorDefinition> MonitorStore::add(MonitorDefinition monitor, std::u16s
     while (hasId(monitors_, monitor.id));
   }
   if (std::u16string problem = validateMonitor(monitor); !problem.empty()) return refuse(message, problem);
+  if (monitor.kind == MonitorKind::source) {
+    // A file not there yet is watched for; a FIFO, device or folder would never be a log.
+    auto facts = sys::factsOfPath(monitor.path, true, "monitor");
+    const Status regular = facts ? sys::regularFileMode(facts->mode, "monitor") : ok();
+    if (!regular) return refuse(message, monitor.path + u": " + errorText(regular.error()));
+  }
   std::vector<MonitorDefinition> copy = monitors_;
   const auto same = std::find_if(copy.begin(), copy.end(),
                                  [&monitor](const MonitorDefinition& m) { return m.id == monitor.id; });

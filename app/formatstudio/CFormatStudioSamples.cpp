@@ -10,8 +10,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <span>
 
 #include "app/formatstudio/CFormatStudio.h"
 #include "core/base/Format.h"
@@ -19,6 +18,7 @@
 #include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
 #include "formats/preview/SamplePreview.h"
+#include "sources/file/FileSource.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/FileChooser.h"
 
@@ -208,15 +208,19 @@ void CFormatStudio::loadSample() {
 }
 
 void CFormatStudio::useSampleFile(const std::u16string& path) {
-  std::ifstream in(std::filesystem::path(path), std::ios::binary);
-  if (!in) {
-    setStatus(u"Cannot open the file", true);
+  // Read on the window thread: only a regular file, which never waits for a writer.
+  auto source = FileSource::open(path);
+  if (!source) {
+    const ErrorKind kind = source.error().kind;
+    const bool refused = kind == ErrorKind::NotRegularFile || kind == ErrorKind::IsFolder;
+    setStatus(refused ? u"Cannot open the file: " + errorText(source.error()) : u"Cannot open the file",
+              true);
     return;
   }
   // A read error reads as an empty file.
   std::string bytes(kSampleFileBytes, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  auto read = (*source)->readAt(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
+  bytes.resize(read ? static_cast<std::size_t>(*read) : 0);
   std::string_view start = bytes;
   if (start.starts_with("\xEF\xBB\xBF")) start.remove_prefix(3);
   std::u16string text = utf8ToUtf16(start);

@@ -343,8 +343,12 @@ RestoreOpened CMainFrame::openRestoredView(std::uint32_t paneId, const ViewTrans
       if (!file.format.empty()) options.format = parseFormatReference(file.format);
       auto opened = workspace_->openDocument(file.path, options);
       if (!opened) {
-        answer.reason = opened.error().kind == ErrorKind::NotFound ? u"the file is not there any more"
-                                                                   : u"the file cannot be opened";
+        const ErrorKind kind = opened.error().kind;
+        // A FIFO or a device saved by an older version is named for what it is, never opened.
+        answer.reason = kind == ErrorKind::NotFound ? std::u16string(u"the file is not there any more")
+                        : kind == ErrorKind::NotRegularFile || kind == ErrorKind::IsFolder
+                            ? errorText(opened.error())
+                            : std::u16string(u"the file cannot be opened");
         return answer;
       }
       if (ViewState* view = workspace_->findView(opened->viewId)) {

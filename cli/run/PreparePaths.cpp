@@ -7,6 +7,8 @@
 #include "cli/run/CommandRunner.h"
 #include "cli/run/PathChecks.h"
 #include "core/base/Format.h"
+#include "core/system/FileFacts.h"
+#include "core/system/RegularFile.h"
 #include "core/text/NumberText.h"
 #include "core/text/Wildcard.h"
 #include "search/estimate/ScopeFiles.h"
@@ -16,6 +18,22 @@ namespace qv {
 namespace {
 
 using Expansion = std::variant<std::vector<std::u16string>, cli::CliError>;
+
+// A FIFO, socket or device named as a log is refused here, before a window is asked to read it; a
+// missing file is left to the command, which may wait for it to appear.
+std::optional<cli::CliError> refuseNonRegularFiles(const std::vector<std::u16string>& files) {
+  for (const std::u16string& file : files) {
+    auto facts = sys::factsOfPath(file, true, "command line file");
+    if (!facts) continue;
+    const Status regular = sys::regularFileMode(facts->mode, "command line file");
+    // A folder is the window's to answer.
+    if (regular || regular.error().kind == ErrorKind::IsFolder) continue;
+    return cli::CliError{format(u"{}: {}", file, errorText(regular.error())),
+                         {},
+                         cli::statusForErrorKind(regular.error().kind)};
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -54,7 +72,7 @@ std::optional<CliError> checkImplicitOpen(const ParsedCommandLine& parsed,
   auto expanded = expandFileArguments(files, true);
   if (auto* error = std::get_if<CliError>(&expanded)) return *error;
   files = std::move(std::get<std::vector<std::u16string>>(expanded));
-  return std::nullopt;
+  return refuseNonRegularFiles(files);
 }
 
 std::optional<CliError> prepareCommandPaths(ParsedCommandLine& parsed) {

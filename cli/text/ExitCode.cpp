@@ -37,6 +37,8 @@ ExitCode statusForErrorKind(ErrorKind kind) {
     case ErrorKind::SharingViolation:
       return AccessDenied;
     case ErrorKind::InvalidArgument:
+    case ErrorKind::NotRegularFile:
+    case ErrorKind::IsFolder:
       return InvalidArguments;
     case ErrorKind::Cancelled:
       return Cancelled;

@@ -67,6 +67,10 @@ std::u16string_view errorKindText(ErrorKind kind) {
       return u"still being read from the network share";
     case ErrorKind::ForensicRefused:
       return u"not written: Forensic Mode";
+    case ErrorKind::NotRegularFile:
+      return u"not a regular file";
+    case ErrorKind::IsFolder:
+      return u"a folder, not a file";
   }
   return u"unknown error";
 }

@@ -23,6 +23,10 @@ enum class ErrorKind : std::uint8_t {
   LimitExceeded = 11,
   ShareBusy = 12,
   ForensicRefused = 13,
+  // A FIFO, socket or device named where a log file is wanted.
+  NotRegularFile = 14,
+  // A folder named where a file is wanted.
+  IsFolder = 15,
 };
 
 // Codes from here up are failure codes of the program's own engines (the regular-expression engine

@@ -1,7 +1,6 @@
 #include "evidence/filehash/FileHasher.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "core/base/Error.h"
 #include "core/text/Utf.h"
@@ -19,6 +18,9 @@ std::string categoryOf(const Error& error) {
     case ErrorKind::AccessDenied:
     case ErrorKind::SharingViolation:
       return "access_denied";
+    case ErrorKind::NotRegularFile:
+    case ErrorKind::IsFolder:
+      return "not_a_file";
     default:
       return "read_failed";
   }
@@ -49,13 +51,12 @@ bool FileHasher::end(FileHashStatus status) {
 bool FileHasher::open() {
   result_.status = FileHashStatus::hashing;
   result_.startedAt = preciseNow();
-  std::error_code ignored;
-  if (std::filesystem::is_directory(toUtf8(result_.path), ignored)) {
+  auto file = FileSource::open(result_.path, true);
+  if (!file && file.error().kind == ErrorKind::IsFolder) {
     result_.errorMessage = u"A folder, not a file";
     result_.errorCategory = "not_a_file";
     return end(FileHashStatus::failed);
   }
-  auto file = FileSource::open(result_.path, true);
   if (!file)
     return failWith(file.error(), file.error().kind == ErrorKind::NotFound ? u"The file does not exist"
                                                                            : u"The file cannot be opened");

@@ -16,11 +16,13 @@ namespace qv {
 
 namespace {
 
-bool leadsToFolder(const std::u16string& path, const FileEntry& entry) {
-  if (S_ISDIR(entry.attributes)) return true;
+// A folder, FIFO, socket or device (or a link to one) is no file a pattern names; a link that leads
+// nowhere is left to the file's opener, which reports it.
+bool namesAFile(const std::u16string& path, const FileEntry& entry) {
+  if (S_ISREG(entry.attributes)) return true;
   if (!S_ISLNK(entry.attributes)) return false;
   auto target = sys::factsOfPath(path, true, "listScopeFiles");
-  return target && target->isDirectory();
+  return !target || target->isRegular();
 }
 
 }  // namespace
@@ -54,7 +56,7 @@ std::optional<ScopeFilesFailure> listScopeFiles(std::u16string_view argument, bo
   for (const FileEntry& entry : *listing) {
     if (!wildcardMatch(name, entry.name)) continue;
     std::u16string path = joinPath(folder, entry.name);
-    if (!leadsToFolder(path, entry)) matches.push_back(std::move(path));
+    if (namesAFile(path, entry)) matches.push_back(std::move(path));
   }
   if (matches.empty()) return ScopeFilesFailure{format(u"no files match {}", argument), ErrorKind::NotFound};
   if (paths.size() + matches.size() > kMaxScopeFileMatches) {

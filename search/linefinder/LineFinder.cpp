@@ -22,6 +22,10 @@ constexpr std::uint64_t kMaxWindowBytes = 1 << 20;
 constexpr std::uint64_t kForwardReadBytes = 256 << 10;
 // Every line costs at least this much of a budget, so that a budget bounds lines as well as bytes.
 constexpr std::uint64_t kMinLineCharge = 64;
+// The scanner gives a line longer than the line limit in pieces; a regular expression is matched on the
+// whole line, so that anchors, \b and look-arounds see what the line holds around a piece's edge. A line
+// longer than this is matched piece by piece, so that one line never takes unbounded memory.
+constexpr std::uint64_t kWholeLineBytes = 1 << 20;
 // `position` of a backward search that has passed the first line.
 constexpr std::uint64_t kBeforeData = ~std::uint64_t{0};
 
@@ -90,7 +94,12 @@ FinderState LineFinder::prepareMatcherStart() {
     readFailed(lineStart.error());
     return state_;
   }
-  position_ = *lineStart;
+  auto whole = wholeLineAt(*lineStart);
+  if (!whole) {
+    readFailed(whole.error());
+    return state_;
+  }
+  position_ = whole->start;
   return state_ = FinderState::ready;
 }
 
@@ -131,7 +140,7 @@ FinderState LineFinder::skipFailedLine() {
       params_.direction != SearchDirection::next) {
     return state_;
   }
-  auto extent = scanner_.lineAt(position_);
+  auto extent = wholeLineAt(position_);
   if (!extent) return state_;
   position_ = extent->nextStart > position_ ? extent->nextStart : params_.end;
   if (endsLine(*extent)) ++linesTested_;
@@ -445,11 +454,41 @@ void LineFinder::stepLinesBackward(std::uint64_t& budget) {
   }
 }
 
+Result<LineExtent> LineFinder::wholeLineAt(std::uint64_t start) {
+  auto piece = scanner_.lineAt(start);
+  if (!piece) return piece.error();
+  LineExtent whole = *piece;
+  while (whole.start > scanner_.dataStart()) {
+    auto inside = scanner_.continuesLine(whole.start);
+    if (!inside) return inside.error();
+    if (!*inside) break;
+    auto previous = scanner_.prevLineStart(whole.start);
+    if (!previous) return previous.error();
+    if (*previous >= whole.start || piece->contentEnd - *previous > kWholeLineBytes) return *piece;
+    whole.start = *previous;
+  }
+  while (whole.nextStart == whole.contentEnd && whole.nextStart < params_.end) {
+    auto next = scanner_.lineAt(whole.nextStart);
+    if (!next) return next.error();
+    if (next->nextStart <= whole.nextStart || next->contentEnd - whole.start > kWholeLineBytes) return *piece;
+    whole.contentEnd = next->contentEnd;
+    whole.nextStart = next->nextStart;
+  }
+  return whole;
+}
+
 bool LineFinder::loadLine(std::uint64_t start, Line& line) {
-  auto extent = scanner_.lineAt(start);
+  auto extent = wholeLineAt(start);
   if (!extent) {
     readFailed(extent.error());
     return false;
+  }
+  // A search continued after a match tests the same line again: a long line is not read and decoded
+  // once for each of its matches.
+  if (decodedShrinkCount_ && *decodedShrinkCount_ == scanner_.shrinkCount() && decodedExtent_ == *extent) {
+    line.extent = *extent;
+    line.units = lineText_.size();
+    return true;
   }
   auto read = scanner_.readBytes(extent->start, extent->contentEnd, lineBytes_);
   if (!read) {
@@ -470,6 +509,8 @@ void LineFinder::decodeLine(std::span<const std::uint8_t> bytes, const LineExten
   decodeLineBytes(params_.encoding, bytes, lineText_, &lineOffsets_);
   line.extent = extent;
   line.units = lineText_.size();
+  decodedExtent_ = extent;
+  decodedShrinkCount_ = scanner_.shrinkCount();
 }
 
 // The first unit whose character starts at or after the byte position.

@@ -107,6 +107,9 @@ class LineFinder {
   bool readWindow(std::uint64_t from, std::uint64_t to);
   std::optional<std::uint64_t> alignedHit(const Needle& needle, std::span<const std::uint8_t> bytes,
                                           std::uint64_t bytesStart, std::uint64_t windowEnd, bool last);
+  // The line that holds the piece at `start` as one extent, its pieces joined, unless it is longer than
+  // the finder matches at once: then the piece alone.
+  Result<LineExtent> wholeLineAt(std::uint64_t start);
   bool loadLine(std::uint64_t start, Line& line);
   void decodeLine(std::span<const std::uint8_t> bytes, const LineExtent& extent, Line& line);
   std::size_t unitAtByte(const Line& line, std::uint64_t position) const;
@@ -154,6 +157,9 @@ class LineFinder {
   std::vector<std::uint8_t> lineBytes_;
   std::u16string lineText_;
   std::vector<std::uint32_t> lineOffsets_;  // the byte offset in the line of each unit's character
+  // The line that lineText_ holds, and the scanner's shrink count when it was decoded (none before).
+  LineExtent decodedExtent_;
+  std::optional<std::uint64_t> decodedShrinkCount_;
   const std::atomic<bool>* stop_ = nullptr;
 };
 

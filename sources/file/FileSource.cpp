@@ -7,6 +7,7 @@
 
 #include "core/system/FileCalls.h"
 #include "core/system/FileFacts.h"
+#include "core/system/RegularFile.h"
 #include "sources/file/FileIdentity.h"
 #include "sources/file/SlowIo.h"
 
@@ -20,14 +21,8 @@ constexpr std::uint64_t kMaxReadChunk = 64ull << 20;
 }  // namespace
 
 Result<std::unique_ptr<FileSource>> FileSource::open(std::u16string_view path, bool sequentialScan) {
-  // Opening a FIFO for reading would wait for a writer; open without waiting, then read normally.
-  auto fd = sys::openFile(path, O_RDONLY | O_NONBLOCK, 0, "FileSource::open");
+  auto fd = sys::openRegularFile(path, 0, "FileSource::open");
   if (!fd) return fd.error();
-  auto facts = sys::factsOfHandle(fd->get(), "FileSource::open");
-  if (facts && facts->isDirectory()) {
-    return makeError(ErrorKind::InvalidArgument, "FileSource::open: path is a directory");
-  }
-  if (Status cleared = sys::setBlocking(fd->get(), "FileSource::open"); !cleared) return cleared.error();
   if (sequentialScan) sys::adviseSequential(fd->get());
   return std::unique_ptr<FileSource>(new FileSource(std::move(*fd), isUnderSlowIoFolder(path)));
 }

@@ -190,6 +190,18 @@ class VarnekCli(unittest.TestCase):
         _, out, _ = self.run_varnek("monitor", "list", "--output", "jsonl")
         self.assertEqual(json.loads(out)["path"], os.path.join(self.root, "sub", "app.log"))
 
+    def test_a_fifo_or_a_device_is_refused_as_a_log_without_waiting(self):
+        fifo = os.path.join(self.root, "fifo.log")
+        os.mkfifo(fifo)
+        # Opening the FIFO for reading would wait for a writer: the time-out of run_varnek catches a hang.
+        for args in (("fifo.log",), ("open", fifo), ("monitor", "add", "fifo.log"),
+                     ("monitor", "add", "/dev/null")):
+            code, out, err = self.run_varnek(*args)
+            self.assertEqual((code, out), (2, ""), args)
+            self.assertIn("not a regular file", err, args)
+        _, out, _ = self.run_varnek("monitor", "list", "--output", "jsonl")
+        self.assertEqual(out, "")
+
     def test_a_wildcard_names_the_files_the_search_scope_would(self):
         sub = os.path.join(self.root, "sub")
         os.makedirs(os.path.join(sub, "folder.log"))
@@ -197,6 +209,7 @@ class VarnekCli(unittest.TestCase):
             with open(os.path.join(sub, name), "w") as f:
                 f.write("line\n")
         os.symlink(os.path.join(sub, "folder.log"), os.path.join(sub, "linked.log"))
+        os.mkfifo(os.path.join(sub, "pipe.log"))  # no file a pattern names
         code, out, err = self.run_varnek("monitor", "add", os.path.join(sub, "*.log"))
         self.assertEqual((code, err), (0, ""))
         _, out, _ = self.run_varnek("monitor", "list", "--output", "jsonl")

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "alerts/activation/PrefixedId.h"
+#include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
 
 namespace qv {
@@ -79,6 +82,24 @@ TEST(MonitorStoreTest, RefusesBadMonitorsAndNeverOverwritesAnUnreadableFile) {
   EXPECT_FALSE(fresh.add(nameless, &message));
   EXPECT_FALSE(message.empty());
   EXPECT_FALSE(std::filesystem::exists(folder.path("other/monitors.json")));
+
+  // A watched file must be a file; one not there yet is waited for.
+  ASSERT_EQ(::mkfifo(folder.path("pipe.log").c_str(), 0600), 0);
+  const std::pair<std::u16string, std::u16string> watched[] = {
+      {folder.wide("pipe.log"), folder.wide("pipe.log") + u": not a regular file"},
+      {u"/dev/null", u"/dev/null: not a regular file"},
+      {folder.wide(), folder.wide() + u": a folder, not a file"},
+      {folder.wide("later.log"), u""},
+  };
+  for (const auto& [path, refusal] : watched) {
+    MonitorDefinition source;
+    source.name = u"watch";
+    source.kind = MonitorKind::source;
+    source.path = path;
+    message.clear();
+    EXPECT_EQ(static_cast<bool>(fresh.add(source, &message)), refusal.empty()) << toUtf8(path);
+    EXPECT_EQ(message, refusal) << toUtf8(path);
+  }
 
   MonitorStore noFolder(u"");
   EXPECT_FALSE(noFolder.add(metricMonitor(u"m"), &message));

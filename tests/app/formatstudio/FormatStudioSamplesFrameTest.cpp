@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <utility>
 
 #include "app/commands/CommandIds.h"
 #include "app/formatpick/CLocalRuleDlg.h"
@@ -214,6 +217,27 @@ TEST_F(FormatStudioSamplesFrameTest, TheCurrentSampleComesFromAFileThePasteboard
   EXPECT_TRUE(studio().statusIsError());
   studio().useSampleFile(folder.wide("missing.log"));
   EXPECT_EQ(studio().statusText(), u"Cannot open the file");
+  // A FIFO (reading it would wait for a writer), a device and a folder are refused by what they are.
+  ASSERT_EQ(::mkfifo(folder.path("pipe.log").c_str(), 0600), 0);
+  const std::pair<std::u16string, std::u16string_view> refused[] = {
+      {folder.wide("pipe.log"), u"Cannot open the file: not a regular file"},
+      {u"/dev/zero", u"Cannot open the file: not a regular file"},
+  };
+  for (const auto& [pickedPath, text] : refused) {
+    const std::u16string& picked = pickedPath;
+    ModalAnswers pick({[&](QWidget& dialog) {
+      auto* chooser = qobject_cast<QFileDialog*>(&dialog);
+      ASSERT_NE(chooser, nullptr);
+      test::pickFileIn(*chooser, QString::fromStdU16String(picked));
+    }});
+    studioButton("Load Sa&mple...")->click();
+    EXPECT_EQ(pick.unanswered(), 0u) << toUtf8(picked);
+    EXPECT_EQ(studio().statusText(), text) << toUtf8(picked);
+    EXPECT_TRUE(studio().statusIsError());
+  }
+  // The file dialog walks into a folder rather than pick it; a folder named otherwise is refused too.
+  studio().useSampleFile(folder.wide());
+  EXPECT_EQ(studio().statusText(), u"Cannot open the file: a folder, not a file");
 
   // Paste: an empty pasteboard does nothing and says nothing.
   QGuiApplication::clipboard()->setText(QString());

@@ -137,7 +137,7 @@ TEST_F(CMainFrameTest, AFailedPathAmongOthersLeavesNoOpenedStatus) {
   EXPECT_EQ(main.workspace()->fileDocumentIds().size(), 1u);
 }
 
-TEST_F(CMainFrameTest, UnusualPathsGiveATabOrAClearFailure) {
+TEST_F(CMainFrameTest, UnusualPathsAreRefusedWithTheirReason) {
   const std::string fifo = folder.path("pipe.log");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string locked = folder.write("locked.log", "secret\n");
@@ -146,19 +146,18 @@ TEST_F(CMainFrameTest, UnusualPathsGiveATabOrAClearFailure) {
   CMainFrame& main = create();
   struct Case {
     std::u16string path;
-    bool opens;
+    std::u16string reason;
   };
-  // A FIFO and a device read as what they give so far (nothing yet); a folder and an unreadable
-  // file are refused with the reason.
-  std::vector<Case> cases = {{folder.wide(), false}, {utf8ToUtf16(fifo), true}, {u"/dev/null", true}};
-  if (!rootReads) cases.push_back({utf8ToUtf16(locked), false});
+  // A FIFO would hold its tab open waiting for a writer and a device never ends: neither is a log.
+  std::vector<Case> cases = {{folder.wide(), u"a folder, not a file"},
+                             {utf8ToUtf16(fifo), u"not a regular file"},
+                             {u"/dev/null", u"not a regular file"}};
+  if (!rootReads) cases.push_back({utf8ToUtf16(locked), u"Permission denied"});
   for (const Case& c : cases) {
-    const std::size_t before = main.workspace()->fileDocumentIds().size();
     main.openFiles(openRequestOf({c.path}));
-    EXPECT_EQ(main.workspace()->fileDocumentIds().size(), before + (c.opens ? 1 : 0)) << toUtf8(c.path);
-    EXPECT_EQ(main.statusIsProblem(), !c.opens) << toUtf8(c.path) << ": " << toUtf8(main.statusText());
-    const std::u16string prefix = c.opens ? u"Opened " : u"Cannot open " + c.path + u": ";
-    EXPECT_EQ(main.statusText().rfind(prefix, 0), 0u) << toUtf8(main.statusText());
+    EXPECT_TRUE(main.workspace()->fileDocumentIds().empty()) << toUtf8(c.path);
+    EXPECT_TRUE(main.statusIsProblem()) << toUtf8(c.path);
+    EXPECT_EQ(main.statusText(), u"Cannot open " + c.path + u": " + c.reason);
   }
 }
 

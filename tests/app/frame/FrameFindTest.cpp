@@ -239,6 +239,36 @@ TEST_F(FrameFindTest, ARegexWithALiteralInsideFindsItsMatches) {
   EXPECT_EQ(active().anchor, 55u);
 }
 
+// A line longer than the pieces the log is read in is matched whole: "a$" finds nothing in a line that
+// ends in "b", and a look-ahead finds an "a" at the end of one piece before the "b" at the start of the next.
+TEST_F(FrameFindTest, ARegexMatchesALongLineAsOneLine) {
+  std::string line(50'000, 'a');
+  line += 'b';
+  line.replace(16'384 - 5 - 1, 2, "ab");  // the long line starts at 5; a piece ends at byte 16,384
+  line.replace(40'000, 1, "b");
+  openLogInFrame("long.log", "head\n" + line + "\ntail\n");
+  openBarAndType(QString());
+  QTest::mouseClick(frame->findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
+  QTest::mouseClick(frame->findBar()->button(CSearchBar::kMatchCase), Qt::LeftButton);
+  QTest::keyClicks(box(), QStringLiteral("a$"));
+  QTest::keyClick(box(), Qt::Key_Return);
+  ASSERT_TRUE(statusBecomes(u"No matches"));
+  EXPECT_EQ(active().caret, active().anchor) << "nothing is selected";
+
+  box()->clear();
+  QTest::keyClicks(box(), QStringLiteral("a(?=b)"));
+  QTest::keyClick(box(), Qt::Key_Return);
+  ASSERT_TRUE(statusBecomes(u"1 / 3"));
+  EXPECT_EQ(active().anchor, 16'383u);
+  EXPECT_EQ(active().caret, 16'384u);
+  QTest::keyClick(box(), Qt::Key_F3);
+  ASSERT_TRUE(statusBecomes(u"2 / 3"));
+  EXPECT_EQ(active().anchor, 5u + 40'000u - 1u);
+  QTest::keyClick(box(), Qt::Key_F3);
+  ASSERT_TRUE(statusBecomes(u"3 / 3"));
+  EXPECT_EQ(active().anchor, 5u + 50'000u - 1u);
+}
+
 TEST_F(FrameFindTest, AHugeLineAndABinaryFileEndTheirFind) {
   std::string huge(10 * 1024 * 1024, 'x');
   huge += "needle\nafter\n";

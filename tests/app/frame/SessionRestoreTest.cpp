@@ -163,6 +163,28 @@ TEST_F(SessionRestoreTest, ATabWhoseFileIsGoneIsReportedAndTheRestOpens) {
             u"Not restored from the last session: the file is not there any more");
 }
 
+TEST_F(SessionRestoreTest, ATabWhosePathIsNowAFifoIsReportedAndNeverOpened) {
+  const std::string kept = folder.write("kept.log", "kept\n");
+  const std::string pipe = folder.write("pipe.log", "a log once\n");
+  {
+    auto frame = startMainWindow();
+    openInFrame(*frame, kept);
+    openInFrame(*frame, pipe);
+    frame->saveWorkspace();
+  }
+  // As an older version saved a FIFO's tab: opening it would wait for a writer at every start.
+  std::filesystem::remove(pipe);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto restored = startMainWindow();
+  EXPECT_EQ(restored->statusText(),
+            u"Workspace restored: 1 tab; not available: pipe.log (not a regular file)");
+  EXPECT_EQ(restored->workspace()->fileDocumentIds().size(), 1u);
+  const std::u16string key = problemKey(u"open", utf8ToUtf16(std::filesystem::absolute(pipe).string()));
+  ASSERT_TRUE(restored->problems().contains(key));
+  EXPECT_EQ(restored->problems().find(key)->description,
+            u"Not restored from the last session: not a regular file");
+}
+
 TEST_F(SessionRestoreTest, TabsOnASlowShareOpenInTheirPaneWhenTheShareAnswers) {
   ::mkdir(folder.path("share").c_str(), 0700);
   const std::string left = folder.write("left.log", "left\n");

@@ -242,9 +242,15 @@ TEST_F(FrameBackgroundMonitoringTest, AMonitoredFileMovesBetweenATabAndTheBackgr
 TEST_F(FrameBackgroundMonitoringTest, AFifoOrADeviceIsRefusedWithAProblemAndNotWatched) {
   const std::string fifo = folder.path("pipe.log");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<std::u16string> paths = {utf8ToUtf16(fifo), u"/dev/null"};
+  // Saved by an older version: refused when monitoring starts, with a problem each.
+  for (const std::u16string& path : paths) {
+    MonitoredSource source;
+    source.path = path;
+    start.settings.monitoredSources.push_back(source);
+  }
   makeFrame();
-  for (const std::u16string& path : {utf8ToUtf16(fifo), std::u16string(u"/dev/null")}) {
-    request(IpcKind::MonitorFiles, path);
+  for (const std::u16string& path : paths) {
     const Problem* refused = problemOf(path);
     ASSERT_NE(refused, nullptr) << utf16ToUtf8(path);
     EXPECT_EQ(refused->severity, kProblemError);
@@ -257,6 +263,13 @@ TEST_F(FrameBackgroundMonitoringTest, AFifoOrADeviceIsRefusedWithAProblemAndNotW
     request(IpcKind::UnmonitorFiles, path);
     EXPECT_EQ(problemOf(path), nullptr);
   }
+  // Asked for now: refused at once, never saved.
+  for (const std::u16string& path : paths) {
+    request(IpcKind::MonitorFiles, path);
+    EXPECT_EQ(frame->statusText(), path + u": not a regular file");
+    EXPECT_EQ(problemOf(path), nullptr);
+  }
+  EXPECT_TRUE(frame->settings().monitoredSources.empty());
 }
 
 TEST_F(FrameBackgroundMonitoringTest, AFileOnAShareThatAnswersLateWaitsWithoutHoldingTheWindow) {

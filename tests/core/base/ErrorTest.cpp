@@ -30,7 +30,7 @@ TEST(ErrorTest, KindFromErrno) {
 TEST(ErrorTest, TextPrefersSystemMessageWithoutFinalPeriod) {
   EXPECT_EQ(errorText(errorFromCode(ENOENT, "test")), u"No such file or directory");
   EXPECT_EQ(errorText(Error{ErrorKind::InvalidData, 0, "readFileBytes: too large"}), u"invalid data");
-  EXPECT_EQ(errorText(Error{static_cast<ErrorKind>(14), 0, "x"}), u"unknown error");
+  EXPECT_EQ(errorText(Error{static_cast<ErrorKind>(40), 0, "x"}), u"unknown error");
   // A code the system has no message for keeps the kind's text.
   EXPECT_EQ(errorText(Error{ErrorKind::TimedOut, 99999, "x"}), u"timed out");
 }

@@ -1,6 +1,7 @@
 #include "evidence/filehash/FileHashService.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -32,7 +33,10 @@ TEST(FileHashTest, BatchesMatchSha256sumAndReportWhatCouldNotBeRead) {
   std::atomic<int> changes = 0;
   FileHashService service(executor.get(), [&changes] { ++changes; });
   FileHashService::Request request;
-  request.paths = {utf8ToUtf16(big), utf8ToUtf16(empty), folder.wide("missing.log"), folder.wide()};
+  // A FIFO is never opened for reading: it would wait for a writer, and it has no fingerprint.
+  ASSERT_EQ(::mkfifo(folder.path("pipe.log").c_str(), 0600), 0);
+  request.paths = {utf8ToUtf16(big), utf8ToUtf16(empty), folder.wide("missing.log"), folder.wide(),
+                   folder.wide("pipe.log")};
   const std::uint64_t id = service.request(request);
   ASSERT_NE(id, 0u);
   std::optional<FileHashService::Batch> batch;
@@ -48,7 +52,10 @@ TEST(FileHashTest, BatchesMatchSha256sumAndReportWhatCouldNotBeRead) {
   EXPECT_EQ(toUtf8(results[1].sha256Hex()), test::commandOutput("sha256sum '" + empty + "'").substr(0, 64));
   EXPECT_EQ(results[2].errorCategory, "not_found");
   EXPECT_EQ(results[3].errorCategory, "not_a_file");
-  EXPECT_EQ(fingerprintCountsText(*batch), u"2 fingerprints, 2 files could not be read");
+  EXPECT_EQ(results[3].errorMessage, u"A folder, not a file");
+  EXPECT_EQ(results[4].errorCategory, "not_a_file");
+  EXPECT_EQ(results[4].errorMessage, u"The file cannot be opened (not a regular file)");
+  EXPECT_EQ(fingerprintCountsText(*batch), u"2 fingerprints, 3 files could not be read");
   EXPECT_GT(changes.load(), 0);
 
   // The list checks with sha256sum; the failures are comments it skips.

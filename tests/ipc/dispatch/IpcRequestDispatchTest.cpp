@@ -1,6 +1,7 @@
 #include "ipc/dispatch/IpcRequestDispatch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -186,12 +187,14 @@ TEST(IpcRequestDispatch, FavoritesAreAddedOnceAndRemoved) {
 }
 
 // The window checks what the command line checks: a missing folder or a file is no favourite folder,
-// a folder no monitored file. A refused change touches nothing; a sender that waits hears why, and a
+// a folder, FIFO or device no monitored file. A refused change touches nothing; a sender that waits hears why, and a
 // carried out change is saved before the sender hears of it.
 TEST(IpcRequestDispatch, PlaceChangesAreCheckedAndAnsweredOnceSaved) {
   test::TempFolder folder;
   const std::u16string file = utf8ToUtf16(folder.write("app.log", "x\n"));
   const std::u16string missing = folder.wide("missing");
+  const std::u16string fifo = folder.wide("pipe.log");
+  ASSERT_EQ(::mkfifo(toUtf8(fifo).c_str(), 0600), 0);
   struct Case {
     IpcKind kind;
     std::u16string path;
@@ -201,6 +204,8 @@ TEST(IpcRequestDispatch, PlaceChangesAreCheckedAndAnsweredOnceSaved) {
       {IpcKind::AddFavorites, missing, u"folder not found: " + missing},
       {IpcKind::AddFavorites, file, u"folder not found: " + file},
       {IpcKind::MonitorFiles, folder.wide(), u"'" + folder.wide() + u"' is a folder; monitor files"},
+      {IpcKind::MonitorFiles, fifo, fifo + u": not a regular file"},
+      {IpcKind::MonitorFiles, u"/dev/null", u"/dev/null: not a regular file"},
   };
   for (const Case& c : refused) {
     FakeFrame frame;

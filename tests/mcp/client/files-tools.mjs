@@ -60,6 +60,16 @@ await refused("varnek_open_source", { path: `${allowed}/../forbidden/keys.log` }
 await refused("varnek_list_archive_entries", { path: `${logs}/forbidden/keys.zip` }, "outside_investigation_access");
 await refused("varnek_get_log_history", { path: `${logs}/forbidden/keys.log` }, "outside_investigation_access");
 
+// A FIFO in the allowed folder is neither opened nor hashed: reading it would wait for a writer.
+const pipe = `${allowed}/pipe.log`;
+const pipeRefused = await refused("varnek_open_source", { path: pipe }, "unavailable");
+assert.match(pipeRefused.message, /not a regular file/);
+let hashed = await answer("varnek_hash_files", { paths: [pipe] });
+while (hashed.next) hashed = await answer("varnek_hash_files", { hashId: hashed.hashId, waitMs: 1000 });
+assert.equal(hashed.files[0].status, "failed");
+assert.equal(hashed.files[0].error.category, "not_a_file");
+assert.equal(hashed.files[0].error.message, "The file cannot be opened (not a regular file)");
+
 // Open a file as a tab; discovery then names its sourceId, and a second open finds the same tab.
 const opened = await answer("varnek_open_source", { path: `${allowed}/app.log` });
 assert.equal(opened.alreadyOpen, false);

@@ -1,6 +1,7 @@
 #include "search/estimate/ScopeFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -14,6 +15,9 @@ TEST(ScopeFilesTest, ArgumentsExpandIntoSortedFilePaths) {
   test::TempFolder folder;
   std::filesystem::create_directories(folder.path("dir.log"));
   for (const char* name : {"b.log", "a.log", "c.txt", ".hidden.log"}) folder.write(name, "x");
+  // A FIFO, and a link to it, match no pattern: reading one would wait for a writer.
+  ASSERT_EQ(::mkfifo(folder.path("pipe.log").c_str(), 0600), 0);
+  std::filesystem::create_symlink(folder.path("pipe.log"), folder.path("to-pipe.log"));
   const std::u16string d = folder.wide() + u"/";
   std::vector<std::u16string> arguments = {d + u"*.log", d + u"c.txt", d + u"x.zip::api/*.log",
                                            d + u"missing.log"};

@@ -2,16 +2,22 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <vector>
 
+#include "core/system/RegularFile.h"
+#include "core/text/Utf.h"
 #include "sources/file/FileIdentity.h"
 #include "sources/file/SlowIo.h"
 #include "support/files/TempFolder.h"
@@ -141,9 +147,9 @@ TEST(FileSourceTest, FailuresCarryKindCodeAndStep) {
 
   auto directory = FileSource::open(folder.wide("sub"));
   ASSERT_FALSE(directory);
-  EXPECT_EQ(directory.error().kind, ErrorKind::InvalidArgument);
+  EXPECT_EQ(directory.error().kind, ErrorKind::IsFolder);
   EXPECT_EQ(directory.error().code, 0u);
-  EXPECT_STREQ(directory.error().context, "FileSource::open: path is a directory");
+  EXPECT_STREQ(directory.error().context, "FileSource::open");
   EXPECT_EQ(openDescriptorCount(), before);
 
   struct Case {
@@ -260,17 +266,54 @@ TEST(FileSourceTest, TimesAreTicksSince1601) {
   }
 }
 
-TEST(FileSourceTest, OpeningAFifoDoesNotWaitForAWriter) {
+// Only a regular file (or a link to one) is a log: anything else is refused by what it is, before it is
+// opened for reading, so a FIFO without a writer never makes the open wait.
+TEST(FileSourceTest, OnlyARegularFileOrALinkToOneOpens) {
   TempFolder folder;
-  const std::string path = folder.path("pipe");
-  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  auto source = FileSource::open(utf8ToUtf16(path));
-  ASSERT_TRUE(source);
-  std::vector<std::uint8_t> buffer(4);
-  auto read = (*source)->readAt(0, buffer);
-  ASSERT_FALSE(read);
-  EXPECT_EQ(read.error().code, static_cast<std::uint32_t>(ESPIPE));
-  EXPECT_STREQ(read.error().context, "FileSource::readAt");
+  folder.write("plain.log", "x\n");
+  ASSERT_EQ(::mkfifo(folder.path("pipe.log").c_str(), 0600), 0);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = folder.path("socket.log");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  std::filesystem::create_directory(folder.path("folder.log"));
+  std::filesystem::create_symlink(folder.path("plain.log"), folder.path("to-plain.log"));
+  std::filesystem::create_symlink(folder.path("pipe.log"), folder.path("to-pipe.log"));
+  std::filesystem::create_symlink(folder.path("gone.log"), folder.path("dangling.log"));
+  struct Case {
+    std::u16string path;
+    std::optional<ErrorKind> refused;  // none: opens
+    std::u16string_view text;
+  };
+  const Case cases[] = {
+      {folder.wide("plain.log"), std::nullopt, u""},
+      {folder.wide("to-plain.log"), std::nullopt, u""},
+      {folder.wide("pipe.log"), ErrorKind::NotRegularFile, u"not a regular file"},
+      {folder.wide("to-pipe.log"), ErrorKind::NotRegularFile, u"not a regular file"},
+      {folder.wide("socket.log"), ErrorKind::NotRegularFile, u"not a regular file"},
+      {u"/dev/null", ErrorKind::NotRegularFile, u"not a regular file"},
+      {folder.wide("folder.log"), ErrorKind::IsFolder, u"a folder, not a file"},
+      {folder.wide("dangling.log"), ErrorKind::NotFound, u"No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    const std::string label = toUtf8(c.path);
+    auto opened = FileSource::open(c.path);
+    const Status checked = sys::checkRegularFile(c.path, "test");
+    ASSERT_EQ(static_cast<bool>(opened), !c.refused) << label;
+    EXPECT_EQ(static_cast<bool>(checked), !c.refused) << label;
+    if (!c.refused) {
+      EXPECT_EQ(readString(**opened, 0, 2), "x\n") << label;
+      continue;
+    }
+    EXPECT_EQ(opened.error().kind, *c.refused) << label;
+    EXPECT_EQ(errorText(opened.error()), c.text) << label;
+    EXPECT_EQ(checked.error().kind, *c.refused) << label;
+  }
+  ::close(listener);
 }
 
 TEST(FileSourceTest, SourcesBelowTheSlowFolderWaitBeforeEachRead) {
