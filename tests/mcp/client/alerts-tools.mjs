@@ -10,18 +10,10 @@ import { appendFileSync } from "node:fs";
 import { connectToWindow } from "./window-client.mjs";
 
 const [varnek, scope, log, outside] = process.argv.slice(2);
-const { call, answer, refused } = await connectToWindow(varnek, scope, "varnek-alerts-test");
+const { answer, refused, untilAvailable } = await connectToWindow(varnek, scope, "varnek-alerts-test");
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// The window opens its incident history in the background once it runs: the refusals below must be the
-// arguments', not the opening's, however slowly the window starts.
-for (let tries = 0; ; tries++) {
-  const result = await call("varnek_list_alert_occurrences", {});
-  if (!result.isError) break;
-  assert.equal(result.structuredContent.error.category, "unavailable", JSON.stringify(result.structuredContent));
-  assert.ok(tries < 600, "the window's incident history did not open");
-  await sleep(100);
-}
+// The refusals below must be the arguments', not those of an incident history still opening.
+await untilAvailable("varnek_list_alert_occurrences", {});
 
 const proposal = {
   name: "Disk full",
