@@ -1,11 +1,12 @@
 #include "alerts/history/AlertHistory.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <thread>
+#include <cerrno>
 
 #include "core/time/TimeValue.h"
 #include "support/files/TempFolder.h"
@@ -108,31 +109,48 @@ TEST(AlertHistoryTest, ATornLastLineIsSkippedAndNeverJoinsTheNextLine) {
 
 TEST(AlertHistoryTest, AProcessKilledWhileWritingLeavesAReadableHistory) {
   test::TempFolder folder;
-  // A cap no writer reaches: however fast the build, the kill lands among appends, never in a
-  // compaction that a reload would repeat.
-  const AlertHistoryOptions options = optionsFor(folder, 1'000'000'000);
+  constexpr std::uint64_t kOnDisk = 200;   // written before the writer says so
+  constexpr std::uint64_t kMore = 10'000;  // appended while the kill comes
+  // A cap above all the writer appends: the kill lands among appends (or after the last one), never in
+  // a compaction that a reload would repeat.
+  const AlertHistoryOptions options = optionsFor(folder, 1'000'000);
+  int ready[2];  // the writer says its first lines are on disk
+  int hold[2];   // the writer, done, waits for its end here and never outlives the test
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(hold, O_CLOEXEC), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    ::close(ready[0]);
+    ::close(hold[1]);
     AlertHistory history(options);
-    for (std::uint64_t i = 0;; ++i) {
-      history.recordAlert(eventAt(i));
-      if (i % 64 == 0) std::this_thread::yield();
+    for (std::uint64_t i = 0; i < kOnDisk; ++i) history.recordAlert(eventAt(i));
+    history.waitIdle();
+    const char byte = 1;
+    if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+    for (std::uint64_t i = kOnDisk; i < kOnDisk + kMore; ++i) history.recordAlert(eventAt(i));
+    char unused = 0;
+    while (::read(hold[0], &unused, 1) < 0 && errno == EINTR) {
     }
+    ::_exit(0);
   }
-  // Killed once lines are on disk, whatever the build's speed.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (countOf(folder.read("state/alerts.jsonl"), "\n") < 200 &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ::close(ready[1]);
+  ::close(hold[0]);
+  char byte = 0;
+  ssize_t got = 0;
+  while ((got = ::read(ready[0], &byte, 1)) < 0 && errno == EINTR) {
+  }
   ::kill(child, SIGKILL);
+  ::close(hold[1]);
+  ::close(ready[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
+  ASSERT_EQ(got, 1) << "the writer ended before its first lines were on disk";
   AlertHistory history(options);
   ASSERT_TRUE(history.load());
   EXPECT_LE(history.badLineCount(), 1u);
   const auto entries = history.query(everything());
-  ASSERT_FALSE(entries.empty());
+  ASSERT_GE(entries.size(), kOnDisk);
   EXPECT_TRUE(history.readRecordAt(entries.front().id));
   history.recordAlert(eventAt(7));
   history.waitIdle();

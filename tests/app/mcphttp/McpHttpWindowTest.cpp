@@ -139,18 +139,24 @@ TEST_F(McpHttpWindowTest, AskedForATraceTheConnectionsGoToTheTraceFileWithTheirT
   std::string request = mcpPost(port(), token, kInitialize);
   request.insert(request.find("\r\n") + 2, "X-Qv-Trace: case-4711\r\n");
   EXPECT_EQ(exchange(request).status, 200);
+  const auto answered = [this] {
+    std::size_t count = 0;
+    std::istringstream lines(folder.read("data/logs/varnek-trace.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(R"("event":"HttpConnection")") == std::string::npos) continue;
+      if (line.find(R"("Kind":3)") != std::string::npos &&
+          line.find(R"("Status":200)") != std::string::npos &&
+          line.find(R"("Trace":"case-4711")") != std::string::npos)
+        ++count;
+    }
+    return count;
+  };
+  // The listener notes a response once it is sent, which the client may see first.
+  EXPECT_TRUE(test::waitForQtCondition([&] { return answered() > 0; }));
   disableTraceSession();
 
   const std::string trace = folder.read("data/logs/varnek-trace.jsonl");
-  std::size_t answered = 0;
-  std::istringstream lines(trace);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find(R"("event":"HttpConnection")") == std::string::npos) continue;
-    if (line.find(R"("Kind":3)") != std::string::npos && line.find(R"("Status":200)") != std::string::npos &&
-        line.find(R"("Trace":"case-4711")") != std::string::npos)
-      ++answered;
-  }
-  EXPECT_EQ(answered, 1u) << trace;
+  EXPECT_EQ(answered(), 1u) << trace;
   EXPECT_EQ(trace.find(token), std::string::npos);  // the token never reaches the file
 }
 

@@ -10,8 +10,10 @@ import { appendFileSync } from "node:fs";
 import { connectToWindow } from "./window-client.mjs";
 
 const [varnek, scope, log, outside] = process.argv.slice(2);
-const { answer, refused } = await connectToWindow(varnek, scope, "varnek-alerts-test");
+const { answer, refused, untilAvailable } = await connectToWindow(varnek, scope, "varnek-alerts-test");
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// The refusals below must be the arguments', not those of an incident history still opening.
+await untilAvailable("varnek_list_alert_occurrences", {});
 
 const proposal = {
   name: "Disk full",

@@ -12,7 +12,7 @@ import { readFileSync } from "node:fs";
 import { connectToWindow } from "./window-client.mjs";
 
 const [varnek, scope, log, copies, outside] = process.argv.slice(2);
-const { client, call, answer, refused } = await connectToWindow(varnek, scope, "varnek-evidence-test");
+const { client, call, answer, refused, untilAvailable } = await connectToWindow(varnek, scope, "varnek-evidence-test");
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const sources = await answer("varnek_list_sources", {});
@@ -31,7 +31,11 @@ assert.match(record.record.text, /step 10 /);
 const evidenceRef = record.evidenceRef ?? record.record.evidenceRef;
 assert.ok(evidenceRef, JSON.stringify(record));
 
-// Refusals: never a crash, each with its category.
+// Refusals: never a crash, each with its category; not those of an Evidence Store still opening.
+await untilAvailable("varnek_get_evidence", { packageId: "ev-00000000000000ff" });
+// The calls made while it opened are in the investigation too: only those after them are counted below.
+const waited = await answer("varnek_get_investigation", { maxEvents: 50 });
+const afterWait = Math.max(0, ...waited.recent.map((event) => event.seq));
 await refused("varnek_save_evidence", { evidenceRefs: [evidenceRef], waitMs: 9999 }, "invalid_arguments");
 await refused("varnek_save_evidence", { results: [1] }, "invalid_arguments");
 await refused("varnek_save_evidence", { evidenceRefs: [evidenceRef], destination: { folder: outside } },
@@ -76,7 +80,7 @@ assert.equal(summary.archive.sha256, entry.archiveSha256);
 
 // The client's investigation holds the refusals and the package it created.
 const investigation = await answer("varnek_get_investigation", { maxEvents: 50 });
-const calls = investigation.recent.filter((event) => event.tool.includes("evidence"));
+const calls = investigation.recent.filter((event) => event.seq > afterWait && event.tool.includes("evidence"));
 const refusals = calls.filter((event) => ["denied", "failed"].includes(event.status)).map((event) => event.tool);
 assert.deepEqual(refusals, ["varnek_save_evidence", "varnek_save_evidence", "varnek_save_evidence",
   "varnek_get_evidence", "varnek_get_evidence"], JSON.stringify(calls));

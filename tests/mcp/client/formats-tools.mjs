@@ -64,7 +64,12 @@ assert.equal(preview.definition.usable, true);
 assert.equal(preview.totals.evaluated, 5);
 assert.equal(preview.records[0].fields.find((field) => field.id === "order").raw, "1");
 // The built-in CSV format's preview writes its records as the record tools do.
-const builtin = await answer("varnek_preview_format", { sourceId, formatId: "builtin:csv", maxRecords: 3, line: 2 });
+// The window may still be indexing the log's lines.
+const previewed = await until("line 2 is indexed",
+  () => call("varnek_preview_format", { sourceId, formatId: "builtin:csv", maxRecords: 3, line: 2 }),
+  (got) => got.structuredContent?.error?.category !== "unavailable");
+assert.equal(previewed.isError, false, JSON.stringify(previewed.structuredContent));
+const builtin = previewed.structuredContent;
 assert.equal(builtin.previewOf, "builtin:csv");
 assert.equal(builtin.records[0].sourceLine, 2);
 assert.ok(builtin.records[0].fields.length > 0 && builtin.records[0].fieldsReturned === builtin.records[0].fields.length);

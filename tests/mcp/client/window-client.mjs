@@ -25,5 +25,16 @@ export async function connectToWindow(varnek, scope, name) {
     assert.equal(result.structuredContent.error.category, category, JSON.stringify(result.structuredContent));
     return { error: result.structuredContent.error, result };
   }
-  return { client, call, answer, refused };
+  // The window opens some of its stores in the background once it runs: `tool` is called again while it
+  // answers `unavailable`, for up to a minute, so that what follows does not hang on how fast it starts.
+  async function untilAvailable(tool, args) {
+    const deadline = Date.now() + 60_000;
+    for (;;) {
+      const result = await call(tool, args);
+      if (!result.isError || result.structuredContent.error.category !== "unavailable") return result;
+      assert.ok(Date.now() < deadline, `${tool}: ${JSON.stringify(result.structuredContent)}`);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+  return { client, call, answer, refused, untilAvailable };
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <random>
 #include <set>
@@ -31,11 +33,24 @@ class WatchedSource final : public MemorySource {
   bool readsConcurrently() const override { return concurrent_; }
   Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
     {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       readers_.insert(std::this_thread::get_id());
+      if (readers_.size() > 1) secondReader_.notify_all();
       if (stop_ && ++reads_ >= stopAfter_) stop_->store(true);
+      if (holder_ == std::this_thread::get_id()) {
+        // Going back means the line starts ahead were found and the held thread now scans a slice
+        // itself: a worker must be able to take another meanwhile, however the threads are scheduled.
+        if (offset < holderOffset_)
+          secondReader_.wait_for(lock, std::chrono::seconds(30), [this] { return readers_.size() > 1; });
+        holderOffset_ = offset;
+      }
     }
     return MemorySource::readAt(offset, buffer);
+  }
+  // The calling thread waits in its first read back from a later offset until another thread has read.
+  void holdThisThread() {
+    std::lock_guard lock(mutex_);
+    holder_ = std::this_thread::get_id();
   }
   // Slices are read ahead of the merge, so readers may be at work while this is set.
   void stopAfter(std::atomic<bool>* stop, std::uint64_t reads) {
@@ -52,6 +67,9 @@ class WatchedSource final : public MemorySource {
   bool concurrent_;
   mutable std::mutex mutex_;
   std::set<std::thread::id> readers_;
+  std::condition_variable secondReader_;
+  std::thread::id holder_;
+  std::uint64_t holderOffset_ = 0;
   std::atomic<bool>* stop_ = nullptr;
   std::uint64_t stopAfter_ = 0;
   std::uint64_t reads_ = 0;
@@ -76,12 +94,13 @@ struct Query {
 };
 
 // Scans `bytes` with `threads` threads and slices of `sliceBytes` as a job would, merging every step;
-// `between` runs after each step that asks for more.
+// `holdJobThread`: see WatchedSource::holdThisThread.
 SliceRun scanWith(const std::string& bytes, const Query& query, unsigned threads, std::uint64_t sliceBytes,
                   std::uint64_t slots = 1'000'000, std::shared_ptr<const FormatContext> format = nullptr,
-                  bool concurrent = true) {
+                  bool concurrent = true, bool holdJobThread = false) {
   auto source = std::make_unique<WatchedSource>(bytes, concurrent);
-  const WatchedSource* watched = source.get();
+  WatchedSource* watched = source.get();
+  if (holdJobThread) watched->holdThisThread();
   FileScan scan(std::move(source), {}, bytes.size(), kLineLimit, std::move(format), nullptr, 1, 3,
                 u"app.log");
   scan.setSliceThreads(threads, sliceBytes);
@@ -231,9 +250,11 @@ TEST(FileScanSlicesTest, ARegexOverItsLimitIsTalliedAsOnOneThread) {
 TEST(FileScanSlicesTest, ASourceThatCannotReadConcurrentlyKeepsOneThread) {
   const std::string log = manyLines(8'000, 9);
   const Query query{u"timeout", false, true};
-  const SliceRun alone = scanWith(log, query, 4, 512, 1'000'000, nullptr, false);
+  // The job's thread is held so that a sliced scan shows its workers whatever the schedule: alone on one
+  // core it could scan every slice itself before a worker ran.
+  const SliceRun alone = scanWith(log, query, 4, 512, 1'000'000, nullptr, false, true);
   EXPECT_EQ(alone.readerThreads, 1u);
-  const SliceRun sliced = scanWith(log, query, 4, 512, 1'000'000, nullptr, true);
+  const SliceRun sliced = scanWith(log, query, 4, 512, 1'000'000, nullptr, true, true);
   EXPECT_GT(sliced.readerThreads, 1u);
   expectSameRun(alone, sliced, "sliced");
 }
