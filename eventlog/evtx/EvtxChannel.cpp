@@ -27,6 +27,7 @@ class EvtxChannel final : public IEventChannel {
  public:
   EvtxChannel(EventLogSource source, std::unique_ptr<EvtxReaderProcess> file, EvtxChunkScan scan)
       : source_(std::move(source)), file_(std::move(file)), scan_(std::move(scan)) {}
+  ~EvtxChannel() override { EvtxReaderProcess::release(std::move(file_)); }
 
   bool isLiveChannel() const override { return false; }
   void setFormatMessages(bool on) override { formatMessages_ = on; }

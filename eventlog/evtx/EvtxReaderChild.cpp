@@ -48,6 +48,7 @@ class EvtxReaderService {
     if (!padded) return false;
     const std::string path(request.rest());
     file_.reset();
+    renewEvtxReaderCpuLimit();
     std::uint32_t code = 0;
     std::uint8_t paddedRead = 0;
     if (auto opened = EvtxFile::open(path)) {

@@ -20,7 +20,6 @@ constexpr bool kAddressSanitizer = false;
 #endif
 
 constexpr std::uint64_t kMiB = 1 << 20;
-constexpr unsigned kCpuGraceSeconds = 5;
 
 // The address space mapped now: the executable and its libraries, before the reader allocates.
 std::uint64_t mappedBytes() {
@@ -40,13 +39,21 @@ void setLimit(int resource, rlim_t soft, rlim_t hard) {
 }  // namespace
 
 void applyEvtxReaderLimits() {
-  // Past the soft limit SIGXCPU ends the reader; the hard one kills it should it catch that.
-  setLimit(RLIMIT_CPU, kEvtxReaderCpuSeconds, kEvtxReaderCpuSeconds + kCpuGraceSeconds);
+  // Past the soft limit SIGXCPU ends the reader. The hard limit stays open so that each log gets its
+  // own allowance (an unprivileged process can never raise it again); the parent's watchdog backs it.
+  setLimit(RLIMIT_CPU, kEvtxReaderCpuSeconds, RLIM_INFINITY);
   setLimit(RLIMIT_CORE, 0, 0);
   if (!kAddressSanitizer) {
     const rlim_t bytes = mappedBytes() + kEvtxReaderMemoryMiB * kMiB;
     setLimit(RLIMIT_AS, bytes, bytes);
   }
+}
+
+void renewEvtxReaderCpuLimit() {
+  rusage usage{};
+  if (::getrusage(RUSAGE_SELF, &usage) != 0) return;
+  const rlim_t used = static_cast<rlim_t>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec);
+  setLimit(RLIMIT_CPU, used + kEvtxReaderCpuSeconds, RLIM_INFINITY);
 }
 
 std::vector<std::string> evtxReaderEnvironment(char** environment) {

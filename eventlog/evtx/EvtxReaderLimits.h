@@ -25,6 +25,8 @@ inline constexpr int kEvtxReaderBadRequestExit = 4;
 // Called by the reader first thing: processor time, memory (address space; an AddressSanitizer build
 // takes its own allocator limits from the environment instead) and no core files.
 void applyEvtxReaderLimits();
+// Gives the log about to be read the whole processor-time allowance.
+void renewEvtxReaderCpuLimit();
 
 // The reader's environment: this process's, with the allocator limits of a sanitizer build.
 std::vector<std::string> evtxReaderEnvironment(char** environment);

@@ -2,7 +2,6 @@
 
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +24,9 @@ namespace {
 
 constexpr int kSocketBufferBytes = 1 << 20;
 constexpr std::uint32_t kOpenedBytes = 13;
+constexpr std::size_t kMostIdleReaders = 2;
+// A reader is renewed now and then: the library leaks a little on some damaged logs.
+constexpr std::uint32_t kMostLogsPerReader = 256;
 
 std::mutex& executableMutex() {
   static std::mutex mutex;
@@ -34,6 +36,11 @@ std::mutex& executableMutex() {
 std::string& executablePath() {
   static std::string path;
   return path;
+}
+
+std::mutex& idleMutex() {
+  static std::mutex mutex;
+  return mutex;
 }
 
 // The reader starts with default signal handling and nothing blocked, whatever the calling thread has:
@@ -62,9 +69,7 @@ struct SpawnAttributes {
   }
 };
 
-Result<pid_t> spawnReader(int childSocket) {
-  const std::string executable = evtxReaderExecutable();
-  if (executable.empty()) return evtxReaderError(kEvtxReaderStartCode);
+Result<pid_t> spawnReader(const std::string& executable, int childSocket) {
   std::string role(kEvtxReaderRole);
   std::string program = executable;
   char* argv[] = {program.data(), role.data(), nullptr};
@@ -79,12 +84,10 @@ Result<pid_t> spawnReader(int childSocket) {
   return pid;
 }
 
-std::uint32_t endCode(int status, const rusage& usage) {
-  const long cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec;
+std::uint32_t endCode(int status) {
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
-    if (signal == SIGXCPU || (signal == SIGKILL && cpuSeconds >= static_cast<long>(kEvtxReaderCpuSeconds)))
-      return kEvtxReaderCpuCode;
+    if (signal == SIGXCPU) return kEvtxReaderCpuCode;
     return kEvtxReaderSignalBase + static_cast<std::uint32_t>(signal);
   }
   const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
@@ -120,8 +123,7 @@ void EvtxReaderProcess::endReader() {
   pid_ = -1;
 }
 
-Result<std::unique_ptr<EvtxReaderProcess>> EvtxReaderProcess::open(const std::string& path,
-                                                                   std::uint64_t paddedSize) {
+Result<std::unique_ptr<EvtxReaderProcess>> EvtxReaderProcess::start(const std::string& executable) {
   int sockets[2] = {-1, -1};
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
     return evtxReaderError(kEvtxReaderStartCode);
@@ -129,31 +131,81 @@ Result<std::unique_ptr<EvtxReaderProcess>> EvtxReaderProcess::open(const std::st
     (void)::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &kSocketBufferBytes, sizeof(kSocketBufferBytes));
     (void)::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &kSocketBufferBytes, sizeof(kSocketBufferBytes));
   }
-  const auto pid = spawnReader(sockets[1]);
+  const auto pid = spawnReader(executable, sockets[1]);
   ::close(sockets[1]);
   if (!pid) {
     ::close(sockets[0]);
     return pid.error();
   }
-  std::unique_ptr<EvtxReaderProcess> reader(new EvtxReaderProcess(*pid, sockets[0]));
+  return std::unique_ptr<EvtxReaderProcess>(new EvtxReaderProcess(*pid, sockets[0], executable));
+}
 
+Result<std::unique_ptr<EvtxReaderProcess>> EvtxReaderProcess::open(const std::string& path,
+                                                                   std::uint64_t paddedSize) {
+  const std::string executable = evtxReaderExecutable();
+  if (executable.empty()) return evtxReaderError(kEvtxReaderStartCode);
+  std::unique_ptr<EvtxReaderProcess> reader = takeIdle(executable);
+  if (reader == nullptr) {
+    auto started = start(executable);
+    if (!started) return started.error();
+    reader = std::move(*started);
+  }
+  if (auto opened = reader->openLog(path, paddedSize); !opened) {
+    // The log's own refusal leaves the reader sound.
+    release(std::move(reader));
+    return opened.error();
+  }
+  return reader;
+}
+
+std::vector<std::unique_ptr<EvtxReaderProcess>>& EvtxReaderProcess::idleReaders() {
+  static std::vector<std::unique_ptr<EvtxReaderProcess>> readers;
+  return readers;
+}
+
+std::unique_ptr<EvtxReaderProcess> EvtxReaderProcess::takeIdle(const std::string& executable) {
+  std::lock_guard lock(idleMutex());
+  auto& idle = idleReaders();
+  for (auto it = idle.begin(); it != idle.end(); ++it) {
+    if ((*it)->executable_ != executable) continue;
+    std::unique_ptr<EvtxReaderProcess> reader = std::move(*it);
+    idle.erase(it);
+    return reader;
+  }
+  return nullptr;
+}
+
+void EvtxReaderProcess::release(std::unique_ptr<EvtxReaderProcess> reader) {
+  if (reader == nullptr || reader->failed_ || reader->opens_ >= kMostLogsPerReader) return;
+  std::unique_ptr<EvtxReaderProcess> ended;  // ended outside the lock: ending waits for the process
+  std::lock_guard lock(idleMutex());
+  if (idleReaders().size() < kMostIdleReaders)
+    idleReaders().push_back(std::move(reader));
+  else
+    ended = std::move(reader);
+}
+
+Status EvtxReaderProcess::openLog(const std::string& path, std::uint64_t paddedSize) {
+  ++opens_;
+  count_ = 0;
+  paddedRead_ = false;
   EvtxFrameWriter request;
   request.begin(EvtxFrame::Open);
   request.put(paddedSize);
   request.putBytes(path.data(),
                    std::min<std::size_t>(path.size(), kEvtxMaxRequestBytes - sizeof(paddedSize)));
   request.end();
-  if (auto sent = reader->send(request.bytes()); !sent) return sent.error();
-  if (auto got = reader->receive(EvtxFrame::Opened, kOpenedBytes); !got) return got.error();
-  EvtxPayloadReader answer(reader->stream_.payload());
+  if (auto sent = send(request.bytes()); !sent) return sent;
+  if (auto got = receive(EvtxFrame::Opened, kOpenedBytes); !got) return got;
+  EvtxPayloadReader answer(stream_.payload());
   const auto code = answer.get<std::uint32_t>();
   const auto count = answer.get<std::uint64_t>();
   const auto padded = answer.get<std::uint8_t>();
-  if (!code || !count || !padded || *count > INT32_MAX) return reader->fail(kEvtxReaderMalformedCode);
+  if (!code || !count || !padded || *count > INT32_MAX) return fail(kEvtxReaderMalformedCode);
   if (*code != 0) return eventLogError(*code, "EvtOpenLog");
-  reader->count_ = static_cast<std::size_t>(*count);
-  reader->paddedRead_ = paddedSize != 0 && *padded != 0;
-  return reader;
+  count_ = static_cast<std::size_t>(*count);
+  paddedRead_ = paddedSize != 0 && *padded != 0;
+  return {};
 }
 
 Status EvtxReaderProcess::recordIds(std::vector<std::optional<std::uint64_t>>& ids) {
@@ -243,11 +295,10 @@ Error EvtxReaderProcess::fail(std::optional<std::uint32_t> code) {
     // protocol or went silent is killed first.
     if (code) ::kill(pid_, SIGKILL);
     int status = 0;
-    rusage usage{};
-    while (::wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
-    if (!code) code = endCode(status, usage);
+    if (!code) code = endCode(status);
   }
   failed_ = evtxReaderError(code.value_or(kEvtxReaderMalformedCode));
   return *failed_;

@@ -32,9 +32,12 @@ class EvtxReaderProcess {
   EvtxReaderProcess& operator=(const EvtxReaderProcess&) = delete;
   ~EvtxReaderProcess();
 
-  // Starts a reader on `path`; `paddedSize` as EvtxFile::openPadded, 0 for none. The log's own refusal
-  // has context "EvtOpenLog" (see EvtxFile::open).
+  // A reader on `path`, an idle one of the same executable or a new one; `paddedSize` as
+  // EvtxFile::openPadded, 0 for none. The log's own refusal has context "EvtOpenLog" (see EvtxFile::open).
   static Result<std::unique_ptr<EvtxReaderProcess>> open(const std::string& path, std::uint64_t paddedSize);
+  // Keeps a sound reader for the next log (starting one costs far more than reading a small log); ends
+  // it when enough are kept or it has read its share of logs.
+  static void release(std::unique_ptr<EvtxReaderProcess> reader);
 
   std::size_t recordCount() const { return count_; }
   bool readPaddedCopy() const { return paddedRead_; }
@@ -45,7 +48,13 @@ class EvtxReaderProcess {
   Status readRecords(std::span<const std::uint32_t> indices, std::vector<EvtxRecordXml>& records);
 
  private:
-  EvtxReaderProcess(pid_t pid, int socket) : pid_(pid), socket_(socket), stream_(socket) {}
+  EvtxReaderProcess(pid_t pid, int socket, std::string executable)
+      : pid_(pid), socket_(socket), stream_(socket), executable_(std::move(executable)) {}
+
+  static Result<std::unique_ptr<EvtxReaderProcess>> start(const std::string& executable);
+  static std::unique_ptr<EvtxReaderProcess> takeIdle(const std::string& executable);
+  static std::vector<std::unique_ptr<EvtxReaderProcess>>& idleReaders();
+  Status openLog(const std::string& path, std::uint64_t paddedSize);
 
   // The next frame, which must be of `type` when one is given; on any failure the reader is ended and
   // its error kept.
@@ -58,6 +67,8 @@ class EvtxReaderProcess {
   pid_t pid_ = -1;
   int socket_ = -1;
   EvtxFrameStream stream_;
+  std::string executable_;
+  std::uint32_t opens_ = 0;
   std::size_t count_ = 0;
   bool paddedRead_ = false;
   std::optional<Error> failed_;
