@@ -91,27 +91,37 @@ class EvtxChannel final : public IEventChannel {
   Status formatMessages(std::span<const std::uint64_t> recordIds,
                         std::vector<EventMessage>& messages) override {
     if (auto ordered = ensureOrder(); !ordered) return ordered;
-    for (std::uint64_t id : recordIds) {
-      const std::int64_t start = steadyNowNs();
-      EventMessage message;
-      message.recordId = id;
-      const auto index = indexOf(id);
-      auto read = index ? readXml(*index) : Result<bool>(false);
-      if (!read) return read.error();
-      if (!*read) {
-        message.missing = true;
-      } else {
-        EventRow row;
-        setEventRowMessage(row, eventFallbackMessage(fields_), true);
-        ++statistics_.fallbackMessages;
-        message.message = std::move(row.message);
-        message.fullLength = row.messageLength;
-        message.fallback = true;
+    // The records of a batch of ids come in one exchange with the reader.
+    for (std::size_t first = 0; first < recordIds.size(); first += kEvtxMaxBatch) {
+      const auto batch = recordIds.subspan(first, std::min(kEvtxMaxBatch, recordIds.size() - first));
+      indices_.clear();
+      for (const std::uint64_t id : batch) {
+        if (const auto index = indexOf(id)) indices_.push_back(*index);
       }
-      statistics_.messageMicros += static_cast<std::uint64_t>((steadyNowNs() - start) / kEvtxNsPerMicro);
-      messages.push_back(std::move(message));
+      if (auto read = file_->readRecords(indices_, records_); !read) return read.error();
+      std::size_t next = 0;
+      for (const std::uint64_t id : batch)
+        formatMessage(id, indexOf(id) ? &records_[next++] : nullptr, messages);
     }
     return {};
+  }
+
+  void formatMessage(std::uint64_t id, EvtxRecordXml* record, std::vector<EventMessage>& messages) {
+    const std::int64_t start = steadyNowNs();
+    EventMessage message;
+    message.recordId = id;
+    if (record == nullptr || !takeXml(*record)) {
+      message.missing = true;
+    } else {
+      EventRow row;
+      setEventRowMessage(row, eventFallbackMessage(fields_), true);
+      ++statistics_.fallbackMessages;
+      message.message = std::move(row.message);
+      message.fullLength = row.messageLength;
+      message.fallback = true;
+    }
+    statistics_.messageMicros += static_cast<std::uint64_t>((steadyNowNs() - start) / kEvtxNsPerMicro);
+    messages.push_back(std::move(message));
   }
 
   Result<EventDetails> renderEvent(std::uint64_t recordId) override {
@@ -184,9 +194,7 @@ class EvtxChannel final : public IEventChannel {
   // read, an error when its reader failed.
   Result<bool> readXml(std::uint32_t index) {
     if (auto read = file_->readRecords(std::span(&index, 1), records_); !read) return read.error();
-    if (!records_[0].id) return false;
-    std::swap(xml_, records_[0].xml);
-    return parseXml();
+    return takeXml(records_[0]);
   }
 
   bool parseXml() {
@@ -195,13 +203,16 @@ class EvtxChannel final : public IEventChannel {
     return eventSystemFields(doc_, fields_);
   }
 
+  // The record's XML into xml_, parsed; false when the record could not be read or parsed.
+  bool takeXml(EvtxRecordXml& record) {
+    if (!record.id) return false;
+    std::swap(xml_, record.xml);
+    return parseXml();
+  }
+
   bool decode(EvtxRecordXml& record, ChannelEvent& event, const EventXPathMatch* match) {
     const std::int64_t start = steadyNowNs();
-    bool read = false;
-    if (record.id) {
-      std::swap(xml_, record.xml);
-      read = parseXml();
-    }
+    const bool read = takeXml(record);
     ++statistics_.eventsDecoded;
     statistics_.decodeMicros += static_cast<std::uint64_t>((steadyNowNs() - start) / kEvtxNsPerMicro);
     if (!read || (match != nullptr && !match->matches(doc_))) return false;

@@ -13,7 +13,7 @@ inline constexpr std::string_view kEvtxReaderRole = "--internal-evtx-reader";
 // The reader's end of its socket; its standard input and output are /dev/null.
 inline constexpr int kEvtxReaderSocket = 3;
 
-inline constexpr std::uint64_t kEvtxReaderMemoryMiB = 512;
+inline constexpr std::uint64_t kEvtxReaderMemoryMiB = 256;
 inline constexpr unsigned kEvtxReaderCpuSeconds = 60;
 // The longest a reader may take over one answer before it is killed.
 inline constexpr int kEvtxReaderAnswerMs = 20'000;

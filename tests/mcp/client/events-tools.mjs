@@ -147,14 +147,19 @@ const errors = await answer("varnek_query_event_log", {
   levels: ["error"], maxEvents: 3,
 });
 assert.ok(errors.events.length <= 3 && errors.events.every((event) => event.level === "error"), JSON.stringify(errors.events));
-// A hostile saved log takes down only its reader process: the query answers with that log's error, and the
-// window goes on answering for the others.
-await refused("varnek_query_event_log", {
-  channel: `${fixtures}/hostile/template-values.evtx`, from: "2000-01-01T00:00:00Z", to: "2030-01-01T00:00:00Z",
-}, "unavailable", "the event log is damaged or too large to read: ");
-await queryAgrees(`${fixtures}/Security_short_selected.evtx`, "2016-06-29T00:00:00Z", "2016-06-30T00:00:00Z", "open");
 await refused("varnek_query_event_log", { channel: `${logs}/forbidden/copy.evtx`, from: "2013-10-23T00:00:00Z", to: "2013-10-24T00:00:00Z" }, "outside_investigation_access");
 await refused("varnek_query_event_log", { channel: "Journal", lastMinutes: 5, to: "2026-01-01T00:00:00Z" }, "invalid_arguments", "one way");
+
+// A hostile saved log takes down only its reader process: the query answers with that log's error, and the
+// window goes on answering.
+await refused("varnek_query_event_log", {
+  channel: `${fixtures}/hostile/template-values.evtx`, from: "2016-06-01T00:00:00Z", to: "2016-06-30T00:00:00Z",
+}, "unavailable", "the event log is damaged or too large to read: ");
+await refused("varnek_query_event_log", { channel: `${logs}/forbidden/copy.evtx`, from: "2013-10-23T00:00:00Z", to: "2013-10-24T00:00:00Z" }, "outside_investigation_access");
+const afterHostile = await answer("varnek_query_event_log", {
+  channel: `${fixtures}/new-user-security.evtx`, from: "2013-10-23T00:00:00Z", to: "2013-10-24T00:00:00Z",
+});
+assert.equal(afterHostile.returnedCount, 4);
 
 console.log("events-tools: passed");
 await client.close();
