@@ -145,15 +145,20 @@ Result<std::unique_ptr<EvtxReaderProcess>> EvtxReaderProcess::open(const std::st
   const std::string executable = evtxReaderExecutable();
   if (executable.empty()) return evtxReaderError(kEvtxReaderStartCode);
   std::unique_ptr<EvtxReaderProcess> reader = takeIdle(executable);
+  // An idle reader may have been ended from outside while it waited: the log then gets a new one.
+  if (reader != nullptr && !reader->openLog(path, paddedSize) && reader->failed_) reader.reset();
   if (reader == nullptr) {
     auto started = start(executable);
     if (!started) return started.error();
     reader = std::move(*started);
+    (void)reader->openLog(path, paddedSize);  // its outcome is read below
   }
-  if (auto opened = reader->openLog(path, paddedSize); !opened) {
+  if (reader->failed_) return *reader->failed_;
+  if (reader->openRefusal_) {
     // The log's own refusal leaves the reader sound.
+    const Error refusal = *reader->openRefusal_;
     release(std::move(reader));
-    return opened.error();
+    return refusal;
   }
   return reader;
 }
@@ -189,6 +194,7 @@ Status EvtxReaderProcess::openLog(const std::string& path, std::uint64_t paddedS
   ++opens_;
   count_ = 0;
   paddedRead_ = false;
+  openRefusal_.reset();
   EvtxFrameWriter request;
   request.begin(EvtxFrame::Open);
   request.put(paddedSize);
@@ -202,7 +208,10 @@ Status EvtxReaderProcess::openLog(const std::string& path, std::uint64_t paddedS
   const auto count = answer.get<std::uint64_t>();
   const auto padded = answer.get<std::uint8_t>();
   if (!code || !count || !padded || *count > INT32_MAX) return fail(kEvtxReaderMalformedCode);
-  if (*code != 0) return eventLogError(*code, "EvtOpenLog");
+  if (*code != 0) {
+    openRefusal_ = eventLogError(*code, "EvtOpenLog");
+    return *openRefusal_;
+  }
   count_ = static_cast<std::size_t>(*count);
   paddedRead_ = paddedSize != 0 && *padded != 0;
   return {};

@@ -72,6 +72,7 @@ class EvtxReaderProcess {
   std::size_t count_ = 0;
   bool paddedRead_ = false;
   std::optional<Error> failed_;
+  std::optional<Error> openRefusal_;  // the last log's own refusal; the reader stays sound
 };
 
 }  // namespace qv

@@ -1,7 +1,13 @@
 #include "eventlog/evtx/EvtxReaderProcess.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <string>
 
@@ -116,6 +122,40 @@ TEST(EvtxReaderProcessTest, AReaderThatFailsGivesItsReason) {
     EXPECT_EQ(utf16ToUtf8(describeEventLogError(*failure)), utf16ToUtf8(kDamagedOrTooLarge) + c.reason)
         << c.script;
   }
+}
+
+// The readers this process started and has not yet reaped.
+std::vector<pid_t> childReaders() {
+  std::vector<pid_t> readers;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.find(") ") == std::string::npos) continue;
+    std::istringstream rest(line.substr(line.rfind(") ") + 2));
+    char state = 0;
+    pid_t parent = 0;
+    if (rest >> state >> parent && parent == ::getpid() && state != 'Z')
+      readers.push_back(std::stoi(entry.path().filename().string()));
+  }
+  return readers;
+}
+
+TEST(EvtxReaderProcessTest, AKeptReaderEndedFromOutsideIsReplaced) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
+  const EventLogSource source = savedLogAt(test::sharedFixture("evtx/new-user-security.evtx"));
+  ASSERT_TRUE(openEvtxChannel(source));  // closed at once: its reader is kept
+  const std::vector<pid_t> kept = childReaders();
+  ASSERT_FALSE(kept.empty());
+  for (const pid_t pid : kept) ::kill(pid, SIGKILL);
+
+  auto channel = openEvtxChannel(source);
+  ASSERT_TRUE(channel) << channel.error();
+  ASSERT_TRUE((*channel)->query(u"*", false));
+  std::vector<ChannelEvent> events;
+  const auto got = (*channel)->nextFromQuery(events, 64);
+  ASSERT_TRUE(got) << got.error();
+  EXPECT_EQ(events.size(), 4u);
 }
 
 }  // namespace
