@@ -124,6 +124,27 @@ TEST(EvtxReaderProcessTest, AReaderThatFailsGivesItsReason) {
   }
 }
 
+// A kept reader reads each next log as a new one would, whatever it read before.
+TEST(EvtxReaderProcessTest, AKeptReaderReadsEachNextLogWhole) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
+  const std::pair<const char*, std::size_t> logs[] = {{"sample_with_a_bad_chunk_magic.evtx", 267},
+                                                      {"sysmon.evtx", 358},
+                                                      {"sample_with_a_bad_chunk_magic.evtx", 267},
+                                                      {"sysmon.evtx", 358}};
+  for (const auto& [name, count] : logs) {
+    auto channel = openEvtxChannel(savedLogAt(test::sharedFixture(std::string("evtx/") + name)));
+    ASSERT_TRUE(channel) << name;
+    ASSERT_TRUE((*channel)->query(u"*", true));
+    std::vector<ChannelEvent> events;
+    while (true) {
+      const auto got = (*channel)->nextFromQuery(events, 64);
+      ASSERT_TRUE(got) << name;
+      if (*got == 0) break;
+    }
+    EXPECT_EQ(events.size(), count) << name;
+  }
+}
+
 // The readers this process started and has not yet reaped.
 std::vector<pid_t> childReaders() {
   std::vector<pid_t> readers;
