@@ -1,13 +1,14 @@
-// Opens arbitrary bytes as a saved .evtx log, the road a user's file takes: libevtx reads the records
-// and our XML reader their event XML. Every answer must be an error or events, each asked for again without a
-// fault; the chunk scan must stay inside the file.
+// Opens arbitrary bytes as a saved .evtx log, the road a user's file takes: libevtx reads the records in
+// a reader process under its limits (this executable in the reader role) and our XML reader their event
+// XML. Every answer must be an error or events, each asked for again without a fault; the chunk scan must
+// stay inside the file. A fault of libevtx ends only the reader, so the fuzzing goes on past it.
 //
 // The input is the file without its padding, so that inputs stay a few kilobytes where a file is at least
 // 68 KB: its first 128 bytes are the file header (the rest of its 4 KB block is zeros), then each chunk is
 // a 16-bit little-endian length and that many bytes, filled with zeros to the chunk's 64 KB. Seeds in this
 // form are made from real saved logs by fuzz/evtx-seeds.
 
-#include <sys/mman.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,9 @@
 #include "core/text/Utf.h"
 #include "eventlog/evtx/EvtxChannel.h"
 #include "eventlog/evtx/EvtxChunkScan.h"
+#include "eventlog/evtx/EvtxReaderChild.h"
+#include "eventlog/evtx/EvtxReaderLimits.h"
+#include "eventlog/evtx/EvtxReaderProcess.h"
 
 namespace {
 
@@ -49,10 +53,36 @@ std::vector<std::uint8_t> expandInput(const std::uint8_t* data, std::size_t size
   return file;
 }
 
+std::string selfPath() {
+  std::string buffer(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  buffer.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  return buffer;
+}
+
+// The input's file, named so that the reader process can open it: one per fuzzing process.
+std::string& inputPath() {
+  static std::string path;
+  return path;
+}
+
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  if (*argc == 2 && qv::kEvtxReaderRole == (*argv)[1]) ::_exit(qv::runEvtxReaderChild());
+  qv::setEvtxReaderExecutable(selfPath());
+  std::string pattern = "/tmp/varnek-evtx-fuzz-XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  require(fd >= 0);
+  ::close(fd);
+  inputPath() = pattern;
+  std::atexit([] { ::unlink(inputPath().c_str()); });
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const int fd = ::memfd_create("evtx-fuzz", 0);
+  const std::string& path = inputPath();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return 0;
   const std::vector<std::uint8_t> file = expandInput(data, size);
   std::size_t written = 0;
@@ -61,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (n <= 0) break;
     written += static_cast<std::size_t>(n);
   }
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  ::close(fd);
   const qv::EvtxChunkScan scan = qv::scanEvtxChunks(path);
   for (const auto& chunk : scan.damaged) require(chunk.index < scan.chunks);
   qv::EventLogSource source;
@@ -81,6 +111,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const qv::ChannelEvent& event : events) (void)log.renderEvent(event.row.recordId);
     (void)log.readNotice();
   }
-  ::close(fd);
   return 0;
 }

@@ -19,6 +19,9 @@
 #include "core/forensic/ForensicSession.h"
 #include "core/text/CaseText.h"
 #include "core/text/Utf.h"
+#include "eventlog/evtx/EvtxReaderChild.h"
+#include "eventlog/evtx/EvtxReaderLimits.h"
+#include "eventlog/evtx/EvtxReaderProcess.h"
 #include "os/integration/IntegrationPlaces.h"
 #include "sources/file/SlowIo.h"
 #include "terminal/session/ConsoleProcess.h"
@@ -132,6 +135,8 @@ std::optional<cli::CliError> applyInternalSwitches(const cli::GlobalOptions& glo
 }
 
 int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity& build) {
+  // The saved-log reader started by this program: no command line, no settings, no window.
+  if (arguments.size() == 1 && arguments[0] == asciiToUtf16(kEvtxReaderRole)) return runEvtxReaderChild();
   installEngineSettingChecks();
   auto expanded = expandResponseFiles(arguments);
   if (auto* error = std::get_if<cli::CliError>(&expanded)) return showStartupError({}, *error);
@@ -168,6 +173,7 @@ int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity
     ::unsetenv("VARNEK_LIVE_TRACE");
     keepToolkitStateOffDisk();
   }
+  setEvtxReaderExecutable(utf16ToUtf8(paths.executablePath));
   return runRole(parsed, build, paths, productName);
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/text/Utf.h"
 #include "eventlog/channel/OpenEventChannel.h"
+#include "eventlog/evtx/EvtxReaderProcess.h"
 #include "eventlog/rows/EventRowsShared.h"
 #include "tests/support/files/JournalFiles.h"
 #include "tests/support/files/SharedFixtures.h"
@@ -30,6 +31,8 @@ qv::EventLogSource logAt(const std::string& path) {
   source.path = qv::utf8ToUtf16(path);
   return source;
 }
+
+const bool kReaderSet = (qv::setEvtxReaderExecutable(VARNEK_BUILT_EXECUTABLE), true);
 
 // All events, newest first, with their messages, into a rows store: what a tab of the file holds.
 void BM_SavedLogAllEventsToRows(benchmark::State& state) {

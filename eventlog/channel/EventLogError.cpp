@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "core/base/Format.h"
 #include "core/text/CaseText.h"
+#include "eventlog/evtx/EvtxReaderLimits.h"
 
 namespace qv {
 namespace {
@@ -47,13 +49,44 @@ std::u16string unreadableHereText(const EventLogSource* source) {
   return text + u": " + (isSavedLogSource(source) ? source->path : source->channel);
 }
 
+bool isEvtxReaderError(const Error& error) {
+  return error.context != nullptr && std::strcmp(error.context, kEvtxReaderContext) == 0;
+}
+
+std::u16string evtxReaderFailureText(std::uint32_t code) {
+  std::u16string reason;
+  if (code == kEvtxReaderCpuCode) {
+    reason = format(u"its reader went past {} seconds of processor time", kEvtxReaderCpuSeconds);
+  } else if (code == kEvtxReaderMemoryCode) {
+    reason = format(u"its reader went past {} MiB of memory", kEvtxReaderMemoryMiB);
+  } else if (code == kEvtxReaderSilentCode) {
+    reason = format(u"its reader gave no answer for {} seconds", kEvtxReaderAnswerMs / 1'000);
+  } else if (code == kEvtxReaderMalformedCode) {
+    reason = u"its reader gave a malformed answer";
+  } else if (code == kEvtxReaderStartCode) {
+    reason = u"its reader could not be started";
+  } else if (code >= kEvtxReaderSignalBase && code < kEvtxReaderExitBase) {
+    reason = format(u"its reader stopped on signal {}", code - kEvtxReaderSignalBase);
+  } else {
+    reason = format(u"its reader stopped with exit code {}", code - kEvtxReaderExitBase);
+  }
+  return u"the event log is damaged or too large to read: " + reason;
+}
+
 }  // namespace
+
+Error evtxReaderError(std::uint32_t code) {
+  const bool limit =
+      code == kEvtxReaderCpuCode || code == kEvtxReaderMemoryCode || code == kEvtxReaderSilentCode;
+  return Error{limit ? ErrorKind::LimitExceeded : ErrorKind::InvalidData, code, kEvtxReaderContext};
+}
 
 Error eventLogError(std::uint32_t code, const char* context) {
   return Error{eventLogErrorKind(code), code, context};
 }
 
 std::u16string describeEventLogError(const Error& error, const EventLogSource* source) {
+  if (isEvtxReaderError(error)) return evtxReaderFailureText(error.code);
   switch (error.kind) {
     case ErrorKind::NotFound:
       if (error.code == kEventNotFoundCode)

@@ -17,6 +17,17 @@ inline constexpr std::uint32_t kEventLogChangedCode = 15011;
 inline constexpr std::uint32_t kEventNoLiveDeliveryCode = 15009;
 inline constexpr std::uint32_t kEventServiceGoneCode = 1722;
 
+// A saved log whose reader process failed; the signal or the exit code is added to its base.
+inline constexpr const char* kEvtxReaderContext = "EvtxReader";
+inline constexpr std::uint32_t kEvtxReaderCpuCode = kEngineCodeBase + 0x4500;
+inline constexpr std::uint32_t kEvtxReaderMemoryCode = kEngineCodeBase + 0x4501;
+inline constexpr std::uint32_t kEvtxReaderSilentCode = kEngineCodeBase + 0x4502;
+inline constexpr std::uint32_t kEvtxReaderMalformedCode = kEngineCodeBase + 0x4503;
+inline constexpr std::uint32_t kEvtxReaderStartCode = kEngineCodeBase + 0x4504;
+inline constexpr std::uint32_t kEvtxReaderSignalBase = kEngineCodeBase + 0x4600;
+inline constexpr std::uint32_t kEvtxReaderExitBase = kEngineCodeBase + 0x4700;
+Error evtxReaderError(std::uint32_t code);
+
 // The context of the refusal to open a Windows log on this system.
 inline constexpr const char* kNoWindowsEventLogContext = "Windows event logs";
 // The context of the refusal to read another computer's logs.

@@ -10,7 +10,7 @@
 #include "core/time/TimeValue.h"
 #include "eventlog/channel/EventLogError.h"
 #include "eventlog/evtx/EvtxChunkScan.h"
-#include "eventlog/evtx/EvtxFile.h"
+#include "eventlog/evtx/EvtxReaderProcess.h"
 #include "eventlog/xml/EventXPathMatch.h"
 #include "eventlog/xml/EventXmlRow.h"
 
@@ -25,8 +25,9 @@ constexpr std::int64_t kEvtxNsPerMicro = 1'000;
 
 class EvtxChannel final : public IEventChannel {
  public:
-  EvtxChannel(EventLogSource source, std::unique_ptr<EvtxFile> file, EvtxChunkScan scan)
+  EvtxChannel(EventLogSource source, std::unique_ptr<EvtxReaderProcess> file, EvtxChunkScan scan)
       : source_(std::move(source)), file_(std::move(file)), scan_(std::move(scan)) {}
+  ~EvtxChannel() override { EvtxReaderProcess::release(std::move(file_)); }
 
   bool isLiveChannel() const override { return false; }
   void setFormatMessages(bool on) override { formatMessages_ = on; }
@@ -36,7 +37,7 @@ class EvtxChannel final : public IEventChannel {
     std::u16string error;
     auto match = EventXPathMatch::compile(xpath, error);
     if (!match) return eventLogError(kEvtxInvalidQuery, "EvtQuery");
-    ensureOrder();
+    if (auto ordered = ensureOrder(); !ordered) return ordered;
     match_ = std::move(match);
     reverse_ = reverse;
     cursor_ = 0;
@@ -50,13 +51,23 @@ class EvtxChannel final : public IEventChannel {
     std::size_t appended = 0;
     std::size_t examined = 0;
     while (cursor_ < order_.size() && appended < wanted && examined < kEvtxMaxExamined) {
-      const std::size_t position = reverse_ ? order_.size() - 1 - cursor_ : cursor_;
-      ++cursor_;
-      ++examined;
-      ChannelEvent event;
-      if (decode(order_[position].index, event, match_.get())) {
-        events.push_back(std::move(event));
-        ++appended;
+      // One exchange with the reader for the records that can still be appended: none is read for nothing.
+      const std::size_t take =
+          std::min({order_.size() - cursor_, wanted - appended, kEvtxMaxExamined - examined});
+      indices_.clear();
+      for (std::size_t i = 0; i < take; ++i) {
+        const std::size_t position = reverse_ ? order_.size() - 1 - (cursor_ + i) : cursor_ + i;
+        indices_.push_back(order_[position].index);
+      }
+      if (auto read = file_->readRecords(indices_, records_); !read) return read.error();
+      cursor_ += take;
+      examined += take;
+      for (EvtxRecordXml& record : records_) {
+        ChannelEvent event;
+        if (decode(record, event, match_.get())) {
+          events.push_back(std::move(event));
+          ++appended;
+        }
       }
     }
     return examined;
@@ -79,33 +90,47 @@ class EvtxChannel final : public IEventChannel {
 
   Status formatMessages(std::span<const std::uint64_t> recordIds,
                         std::vector<EventMessage>& messages) override {
-    ensureOrder();
-    for (std::uint64_t id : recordIds) {
-      const std::int64_t start = steadyNowNs();
-      EventMessage message;
-      message.recordId = id;
-      const auto index = indexOf(id);
-      if (!index || !readXml(*index)) {
-        message.missing = true;
-      } else {
-        EventRow row;
-        setEventRowMessage(row, eventFallbackMessage(fields_), true);
-        ++statistics_.fallbackMessages;
-        message.message = std::move(row.message);
-        message.fullLength = row.messageLength;
-        message.fallback = true;
+    if (auto ordered = ensureOrder(); !ordered) return ordered;
+    // The records of a batch of ids come in one exchange with the reader.
+    for (std::size_t first = 0; first < recordIds.size(); first += kEvtxMaxBatch) {
+      const auto batch = recordIds.subspan(first, std::min(kEvtxMaxBatch, recordIds.size() - first));
+      indices_.clear();
+      for (const std::uint64_t id : batch) {
+        if (const auto index = indexOf(id)) indices_.push_back(*index);
       }
-      statistics_.messageMicros += static_cast<std::uint64_t>((steadyNowNs() - start) / kEvtxNsPerMicro);
-      messages.push_back(std::move(message));
+      if (auto read = file_->readRecords(indices_, records_); !read) return read.error();
+      std::size_t next = 0;
+      for (const std::uint64_t id : batch)
+        formatMessage(id, indexOf(id) ? &records_[next++] : nullptr, messages);
     }
     return {};
   }
 
+  void formatMessage(std::uint64_t id, EvtxRecordXml* record, std::vector<EventMessage>& messages) {
+    const std::int64_t start = steadyNowNs();
+    EventMessage message;
+    message.recordId = id;
+    if (record == nullptr || !takeXml(*record)) {
+      message.missing = true;
+    } else {
+      EventRow row;
+      setEventRowMessage(row, eventFallbackMessage(fields_), true);
+      ++statistics_.fallbackMessages;
+      message.message = std::move(row.message);
+      message.fullLength = row.messageLength;
+      message.fallback = true;
+    }
+    statistics_.messageMicros += static_cast<std::uint64_t>((steadyNowNs() - start) / kEvtxNsPerMicro);
+    messages.push_back(std::move(message));
+  }
+
   Result<EventDetails> renderEvent(std::uint64_t recordId) override {
-    ensureOrder();
+    if (auto ordered = ensureOrder(); !ordered) return ordered.error();
     const auto index = indexOf(recordId);
     if (!index) return eventLogError(kEventNotFoundCode, "EvtSeek");
-    if (!readXml(*index)) return eventLogError(kEventNotFoundCode, "EvtRender");
+    const auto read = readXml(*index);
+    if (!read) return read.error();
+    if (!*read) return eventLogError(kEventNotFoundCode, "EvtRender");
     EventDetails details;
     details.recordId = recordId;
     details.xml = xml_;
@@ -141,18 +166,21 @@ class EvtxChannel final : public IEventChannel {
   };
 
   // The records in the order of their ids: a log that wrapped holds its newest chunks before its oldest.
-  void ensureOrder() {
-    if (ordered_) return;
+  Status ensureOrder() {
+    if (ordered_) return {};
+    std::vector<std::optional<std::uint64_t>> ids;
+    if (auto read = file_->recordIds(ids); !read) return read;
     ordered_ = true;
-    order_.reserve(file_->recordCount());
-    for (std::size_t i = 0; i < file_->recordCount(); ++i) {
-      if (const auto id = file_->recordId(i))
-        order_.push_back({*id, static_cast<std::uint32_t>(i)});
+    order_.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (ids[i])
+        order_.push_back({*ids[i], static_cast<std::uint32_t>(i)});
       else
         ++unreadable_;
     }
     std::stable_sort(order_.begin(), order_.end(),
                      [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    return {};
   }
 
   std::optional<std::uint32_t> indexOf(std::uint64_t id) const {
@@ -162,17 +190,29 @@ class EvtxChannel final : public IEventChannel {
     return it->index;
   }
 
-  // The record's XML into xml_, parsed into doc_ and read into fields_.
-  bool readXml(std::uint32_t index) {
-    if (!file_->readRecord(index, xml_)) return false;
+  // The record's XML into xml_, parsed into doc_ and read into fields_; false when the record cannot be
+  // read, an error when its reader failed.
+  Result<bool> readXml(std::uint32_t index) {
+    if (auto read = file_->readRecords(std::span(&index, 1), records_); !read) return read.error();
+    return takeXml(records_[0]);
+  }
+
+  bool parseXml() {
     std::u16string error;
     if (!parseEventXml(xml_, doc_, error)) return false;
     return eventSystemFields(doc_, fields_);
   }
 
-  bool decode(std::uint32_t index, ChannelEvent& event, const EventXPathMatch* match) {
+  // The record's XML into xml_, parsed; false when the record could not be read or parsed.
+  bool takeXml(EvtxRecordXml& record) {
+    if (!record.id) return false;
+    std::swap(xml_, record.xml);
+    return parseXml();
+  }
+
+  bool decode(EvtxRecordXml& record, ChannelEvent& event, const EventXPathMatch* match) {
     const std::int64_t start = steadyNowNs();
-    const bool read = readXml(index);
+    const bool read = takeXml(record);
     ++statistics_.eventsDecoded;
     statistics_.decodeMicros += static_cast<std::uint64_t>((steadyNowNs() - start) / kEvtxNsPerMicro);
     if (!read || (match != nullptr && !match->matches(doc_))) return false;
@@ -191,16 +231,17 @@ class EvtxChannel final : public IEventChannel {
   }
 
   Result<std::optional<EventRow>> edgeEvent(bool newest) {
-    ensureOrder();
+    if (auto ordered = ensureOrder(); !ordered) return ordered.error();
     if (order_.empty()) return std::optional<EventRow>();
+    const std::uint32_t index = newest ? order_.back().index : order_.front().index;
+    if (auto read = file_->readRecords(std::span(&index, 1), records_); !read) return read.error();
     ChannelEvent event;
-    if (!decode(newest ? order_.back().index : order_.front().index, event, nullptr))
-      return std::optional<EventRow>();
+    if (!decode(records_[0], event, nullptr)) return std::optional<EventRow>();
     return std::optional<EventRow>(std::move(event.row));
   }
 
   EventLogSource source_;
-  std::unique_ptr<EvtxFile> file_;
+  std::unique_ptr<EvtxReaderProcess> file_;
   EvtxChunkScan scan_;
   bool formatMessages_ = false;
   bool ordered_ = false;
@@ -210,7 +251,10 @@ class EvtxChannel final : public IEventChannel {
   bool reverse_ = false;
   bool queryOpen_ = false;
   std::size_t cursor_ = 0;
-  std::u16string xml_;  // kept between reads so that steady reading does not allocate for it
+  // Kept between reads so that steady reading does not allocate for them.
+  std::vector<std::uint32_t> indices_;
+  std::vector<EvtxRecordXml> records_;
+  std::u16string xml_;
   EventXmlDocument doc_;
   EventXmlFields fields_;
   ChannelStatistics statistics_;
@@ -220,18 +264,10 @@ class EvtxChannel final : public IEventChannel {
 
 Result<std::unique_ptr<IEventChannel>> openEvtxChannel(const EventLogSource& source) {
   const std::string path = utf16ToUtf8(source.path);
-  auto file = EvtxFile::open(path);
-  if (!file) return file.error();
   EvtxChunkScan scan = scanEvtxChunks(path);
-  // A log cut inside a chunk: the library skips a chunk it cannot read whole, so the whole records
-  // before the cut are read from a copy that zeros complete.
-  if (const std::uint64_t padded = scan.paddedSize(); padded != 0) {
-    if (std::unique_ptr<EvtxFile> whole = EvtxFile::openPadded(path, padded);
-        whole && whole->recordCount() > (*file)->recordCount()) {
-      *file = std::move(whole);
-      scan.damaged.back().wholeRecordsRead = true;
-    }
-  }
+  auto file = EvtxReaderProcess::open(path, scan.paddedSize());
+  if (!file) return file.error();
+  if ((*file)->readPaddedCopy()) scan.damaged.back().wholeRecordsRead = true;
   return std::unique_ptr<IEventChannel>(
       std::make_unique<EvtxChannel>(source, std::move(*file), std::move(scan)));
 }

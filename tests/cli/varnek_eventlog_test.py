@@ -8,6 +8,7 @@ import csv
 import io
 import json
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -104,6 +105,15 @@ class EventLogCli(unittest.TestCase):
             code, out, err = self.run_varnek("eventlog", "query", path)
             self.assertEqual(code, 3, err)
             self.assertIn("The file does not exist or is not an event log.", err)
+
+    def test_a_hostile_log_ends_in_an_error_with_bounded_memory(self):
+        # libevtx crashes or allocates without end on it: only the reader process may go down.
+        hostile = self.evtx("hostile/template-values.evtx")
+        code, out, err = self.run_varnek("eventlog", "query", hostile, "--all-history")
+        self.assertNotIn(code, (0, 1, -6, -9, -11), err)
+        self.assertIn("the event log is damaged or too large to read: ", err)
+        # Every finished descendant counts: the reader's memory is bounded by its limits, not by the file.
+        self.assertLess(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, 2 * 1024 * 1024)
 
     @unittest.skipUnless(journal_remote(), "systemd-journal-remote is missing")
     def test_a_journal_folder_is_queried_like_a_log(self):

@@ -38,8 +38,8 @@ namespace {
 
 class FrameSavedEventLogTest : public test::OpenFrameFixture {
  protected:
-  // Opens the shared fixture as a file and waits until its history is read.
-  EventLogSession* openSaved(const char* name) {
+  // Opens the shared fixture as a file and waits until its history is read (or it reaches `until`).
+  EventLogSession* openSaved(const char* name, EventLogState until = EventLogState::History) {
     const std::string path = test::sharedFixture(std::string("evtx/") + name);
     EXPECT_FALSE(path.empty()) << "the shared fixtures folder (../shared/fixtures) is missing";
     IpcCommand open;
@@ -52,7 +52,7 @@ class FrameSavedEventLogTest : public test::OpenFrameFixture {
     EventLogSession* session = frame->workspace()->findEntry(view->documentId);
     EXPECT_NE(session, nullptr);
     if (session == nullptr) return nullptr;
-    EXPECT_TRUE(test::waitForQtCondition([&] { return session->state() == EventLogState::History; }))
+    EXPECT_TRUE(test::waitForQtCondition([&] { return session->state() == until; }))
         << utf16ToUtf8(session->stateText());
     return session;
   }
@@ -154,6 +154,25 @@ TEST_F(FrameSavedEventLogTest, ADamagedLogSaysWhatItSkippedAndShowsTheRest) {
   EXPECT_EQ(session->rows()->count(), 267u);
   EXPECT_NE(utf16ToUtf8(session->stateText()).find("Chunk 7 of 16 is damaged"), std::string::npos)
       << utf16ToUtf8(session->stateText());
+}
+
+// A log that sends libevtx into a crash or a runaway allocation: its tab shows the error, the tab opened
+// before it is untouched, and the next saved log opens as ever.
+TEST_F(FrameSavedEventLogTest, AHostileLogShowsItsErrorAndTheOtherTabsGoOn) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
+  EventLogSession* sysmon = openSaved("sysmon.evtx");
+  ASSERT_NE(sysmon, nullptr);
+  EventLogSession* hostile = openSaved("hostile/template-values.evtx", EventLogState::Error);
+  ASSERT_NE(hostile, nullptr);
+  EXPECT_EQ(hostile->stateText().rfind(u"the event log is damaged or too large to read: ", 0), 0u)
+      << utf16ToUtf8(hostile->stateText());
+  EXPECT_EQ(hostile->rows()->count(), 0u);
+
+  EXPECT_EQ(sysmon->state(), EventLogState::History);
+  EXPECT_EQ(sysmon->rows()->count(), 358u);
+  EventLogSession* next = openSaved("new-user-security.evtx");
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->rows()->count(), 4u);
 }
 
 TEST_F(FrameSavedEventLogTest, AJournalFileOpensAsATabOfItsEntries) {

@@ -2,7 +2,8 @@
 // `varnek mcp --stdio`, against a main window: saved .evtx logs opened by path with their history and
 // filter, a journal file, the journal channel by an Event Log rule, the refusals of the access checks and
 // of bad filter arguments, and search results that carry each event's id, level and provider.
-// The event-log query reads the saved logs' windows and answers the events evtxexport (libevtx-utils) reports.
+// The event-log query reads the saved logs' windows and answers the events evtxexport (libevtx-utils) reports;
+// a hostile log ends in its error.
 //
 // usage: node events-tools.mjs VARNEK SCOPE FIXTURES LOGS FAILURES
 import assert from "node:assert/strict";
@@ -148,6 +149,17 @@ const errors = await answer("varnek_query_event_log", {
 assert.ok(errors.events.length <= 3 && errors.events.every((event) => event.level === "error"), JSON.stringify(errors.events));
 await refused("varnek_query_event_log", { channel: `${logs}/forbidden/copy.evtx`, from: "2013-10-23T00:00:00Z", to: "2013-10-24T00:00:00Z" }, "outside_investigation_access");
 await refused("varnek_query_event_log", { channel: "Journal", lastMinutes: 5, to: "2026-01-01T00:00:00Z" }, "invalid_arguments", "one way");
+
+// A hostile saved log takes down only its reader process: the query answers with that log's error, and the
+// window goes on answering.
+await refused("varnek_query_event_log", {
+  channel: `${fixtures}/hostile/template-values.evtx`, from: "2016-06-01T00:00:00Z", to: "2016-06-30T00:00:00Z",
+}, "unavailable", "the event log is damaged or too large to read: ");
+await refused("varnek_query_event_log", { channel: `${logs}/forbidden/copy.evtx`, from: "2013-10-23T00:00:00Z", to: "2013-10-24T00:00:00Z" }, "outside_investigation_access");
+const afterHostile = await answer("varnek_query_event_log", {
+  channel: `${fixtures}/new-user-security.evtx`, from: "2013-10-23T00:00:00Z", to: "2013-10-24T00:00:00Z",
+});
+assert.equal(afterHostile.returnedCount, 4);
 
 console.log("events-tools: passed");
 await client.close();

@@ -1,0 +1,81 @@
+#include "eventlog/evtx/EvtxReaderLimits.h"
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace qv {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+constexpr std::uint64_t kMiB = 1 << 20;
+
+// The address space mapped now: the executable and its libraries, before the reader allocates.
+std::uint64_t mappedBytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  unsigned long long pages = 0;
+  const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+  std::fclose(statm);
+  return read ? pages * 4096 : 0;
+}
+
+void setLimit(int resource, rlim_t soft, rlim_t hard) {
+  rlimit limit{soft, hard};
+  (void)::setrlimit(resource, &limit);  // a limit the system refuses leaves the watchdog and the others
+}
+
+}  // namespace
+
+void applyEvtxReaderLimits() {
+  // Past the soft limit SIGXCPU ends the reader. The hard limit stays open so that each log gets its
+  // own allowance (an unprivileged process can never raise it again); the parent's watchdog backs it.
+  setLimit(RLIMIT_CPU, kEvtxReaderCpuSeconds, RLIM_INFINITY);
+  setLimit(RLIMIT_CORE, 0, 0);
+  if (!kAddressSanitizer) {
+    const rlim_t bytes = mappedBytes() + kEvtxReaderMemoryMiB * kMiB;
+    setLimit(RLIMIT_AS, bytes, bytes);
+  }
+}
+
+void renewEvtxReaderCpuLimit() {
+  rusage usage{};
+  if (::getrusage(RUSAGE_SELF, &usage) != 0) return;
+  const rlim_t used = static_cast<rlim_t>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec);
+  setLimit(RLIMIT_CPU, used + kEvtxReaderCpuSeconds, RLIM_INFINITY);
+}
+
+std::vector<std::string> evtxReaderEnvironment(char** environment) {
+  std::vector<std::string> entries;
+  std::string sanitizer = "ASAN_OPTIONS=";
+  for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (kAddressSanitizer && text.starts_with(sanitizer)) {
+      sanitizer = std::string(text) + ":";
+      continue;
+    }
+    entries.emplace_back(text);
+  }
+  if (kAddressSanitizer) {
+    // The shadow memory takes far more address space than the limit: the allocator counts instead.
+    sanitizer += "malloc_limit_mb=" + std::to_string(kEvtxReaderMemoryMiB) +
+                 ":hard_rss_limit_mb=" + std::to_string(2 * kEvtxReaderMemoryMiB) +
+                 // the library leaks on some error paths; a reader is killed, never checked at its end
+                 ":detect_leaks=0";
+    entries.push_back(std::move(sanitizer));
+  }
+  return entries;
+}
+
+}  // namespace qv

@@ -1,0 +1,34 @@
+#pragma once
+// What a saved-log reader process may use, and how it tells its end. A saved log may come from a machine an
+// attacker controlled: the library that reads it runs in a process of its own under these limits.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+inline constexpr std::string_view kEvtxReaderRole = "--internal-evtx-reader";
+// The reader's end of its socket; its standard input and output are /dev/null.
+inline constexpr int kEvtxReaderSocket = 3;
+
+inline constexpr std::uint64_t kEvtxReaderMemoryMiB = 256;
+inline constexpr unsigned kEvtxReaderCpuSeconds = 60;
+// The longest a reader may take over one answer before it is killed.
+inline constexpr int kEvtxReaderAnswerMs = 20'000;
+
+inline constexpr int kEvtxReaderNotConnectedExit = 2;
+inline constexpr int kEvtxReaderOutOfMemoryExit = 3;
+inline constexpr int kEvtxReaderBadRequestExit = 4;
+
+// Called by the reader first thing: processor time, memory (address space; an AddressSanitizer build
+// takes its own allocator limits from the environment instead) and no core files.
+void applyEvtxReaderLimits();
+// Gives the log about to be read the whole processor-time allowance.
+void renewEvtxReaderCpuLimit();
+
+// The reader's environment: this process's, with the allocator limits of a sanitizer build.
+std::vector<std::string> evtxReaderEnvironment(char** environment);
+
+}  // namespace qv

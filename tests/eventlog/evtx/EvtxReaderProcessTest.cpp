@@ -1,0 +1,183 @@
+#include "eventlog/evtx/EvtxReaderProcess.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <string>
+
+#include "core/text/Utf.h"
+#include "eventlog/channel/EventLogError.h"
+#include "eventlog/evtx/EvtxChannel.h"
+#include "support/files/SharedFixtures.h"
+#include "support/files/TempFolder.h"
+
+namespace qv {
+namespace {
+
+constexpr std::u16string_view kDamagedOrTooLarge = u"the event log is damaged or too large to read: ";
+
+EventLogSource savedLogAt(const std::string& path) {
+  EventLogSource source;
+  source.kind = EventLogSourceKind::LogFile;
+  source.path = utf8ToUtf16(path);
+  return source;
+}
+
+// The error the first read of the log gives, whether at its opening or at its query.
+std::optional<Error> firstError(const EventLogSource& source) {
+  auto channel = openEvtxChannel(source);
+  if (!channel) return channel.error();
+  if (auto queried = (*channel)->query(u"*", true); !queried) return queried.error();
+  std::vector<ChannelEvent> events;
+  if (auto got = (*channel)->nextFromQuery(events, 64); !got) return got.error();
+  return std::nullopt;
+}
+
+// Puts a stand-in for the reader in place for one test.
+class ReaderStandIn {
+ public:
+  ReaderStandIn() : saved_(evtxReaderExecutable()) {}
+  ~ReaderStandIn() { setEvtxReaderExecutable(saved_); }
+  void script(const test::TempFolder& folder, const std::string& body) {
+    const std::string path = folder.write("reader.sh", "#!/bin/sh\n" + body + "\n");
+    ::chmod(path.c_str(), 0700);
+    setEvtxReaderExecutable(path);
+  }
+
+ private:
+  std::string saved_;
+};
+
+TEST(EvtxReaderProcessTest, AHostileLogBecomesItsErrorAndOtherLogsReadOn) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
+  const std::string hostile = test::sharedFixture("evtx/hostile/template-values.evtx");
+  auto other = openEvtxChannel(savedLogAt(test::sharedFixture("evtx/sysmon.evtx")));
+  ASSERT_TRUE(other);
+
+  const EventLogSource source = savedLogAt(hostile);
+  auto channel = openEvtxChannel(source);
+  std::optional<Error> failure;
+  if (!channel) {
+    failure = channel.error();
+  } else if (auto queried = (*channel)->query(u"*", true); !queried) {
+    failure = queried.error();
+    // A reader gone stays gone: every later call answers with the same error.
+    EXPECT_EQ((*channel)->renderEvent(1).error(), *failure);
+    EXPECT_EQ((*channel)->newestEvent().error(), *failure);
+  }
+  ASSERT_TRUE(failure) << "the hostile log read without an error";
+  EXPECT_EQ(describeEventLogError(*failure, &source).rfind(kDamagedOrTooLarge, 0), 0u)
+      << utf16ToUtf8(describeEventLogError(*failure, &source));
+
+  std::vector<ChannelEvent> events;
+  ASSERT_TRUE((*other)->query(u"*", false));
+  while (true) {
+    const auto got = (*other)->nextFromQuery(events, 64);
+    ASSERT_TRUE(got);
+    if (*got == 0) break;
+  }
+  EXPECT_EQ(events.size(), 358u);
+}
+
+// Readers that die, break the framing or claim what cannot be: each ends in its own reason. A reader that
+// broke the framing is killed, not waited for (each sleeps long past the test's time limit).
+TEST(EvtxReaderProcessTest, AReaderThatFailsGivesItsReason) {
+  test::TempFolder folder;
+  const std::string log = folder.write("any.evtx", "ElfFile");
+  // Opened: type 2, length 13, then code 0, a record count and the padded flag.
+  const std::string opened = "printf '\\002\\000\\000\\000\\015\\000\\000\\000\\000\\000\\000\\000";
+  const std::string malformed = "its reader gave a malformed answer";
+  struct Case {
+    std::string script;  // empty: no reader to start
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"", "its reader could not be started"},
+      {"exit 7", "its reader stopped with exit code 7"},
+      {"kill -SEGV $$", "its reader stopped on signal 11"},
+      {"printf 'garbage!' >&3; exec sleep 600", malformed},
+      {"printf '\\002\\000\\000\\000\\377\\377\\377\\377' >&3; exec sleep 600", malformed},
+      // 2^40 records.
+      {opened + "\\000\\000\\000\\000\\000\\001\\000\\000\\000' >&3; exec sleep 600", malformed},
+      // One record, then a batch of identifiers that starts past it.
+      {opened + "\\001\\000\\000\\000\\000\\000\\000\\000\\000" +
+           "\\004\\000\\000\\000\\015\\000\\000\\000\\005\\000\\000\\000" +
+           "\\001\\001\\000\\000\\000\\000\\000\\000\\000' >&3; exec sleep 600",
+       malformed},
+  };
+  ReaderStandIn standIn;
+  for (const Case& c : cases) {
+    if (c.script.empty())
+      setEvtxReaderExecutable(folder.path("missing-reader"));
+    else
+      standIn.script(folder, c.script);
+    const auto failure = firstError(savedLogAt(log));
+    ASSERT_TRUE(failure) << c.script;
+    EXPECT_EQ(utf16ToUtf8(describeEventLogError(*failure)), utf16ToUtf8(kDamagedOrTooLarge) + c.reason)
+        << c.script;
+  }
+}
+
+// A kept reader reads each next log as a new one would, whatever it read before.
+TEST(EvtxReaderProcessTest, AKeptReaderReadsEachNextLogWhole) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
+  const std::pair<const char*, std::size_t> logs[] = {{"sample_with_a_bad_chunk_magic.evtx", 267},
+                                                      {"sysmon.evtx", 358},
+                                                      {"sample_with_a_bad_chunk_magic.evtx", 267},
+                                                      {"sysmon.evtx", 358}};
+  for (const auto& [name, count] : logs) {
+    auto channel = openEvtxChannel(savedLogAt(test::sharedFixture(std::string("evtx/") + name)));
+    ASSERT_TRUE(channel) << name;
+    ASSERT_TRUE((*channel)->query(u"*", true));
+    std::vector<ChannelEvent> events;
+    while (true) {
+      const auto got = (*channel)->nextFromQuery(events, 64);
+      ASSERT_TRUE(got) << name;
+      if (*got == 0) break;
+    }
+    EXPECT_EQ(events.size(), count) << name;
+  }
+}
+
+// The readers this process started and has not yet reaped.
+std::vector<pid_t> childReaders() {
+  std::vector<pid_t> readers;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.find(") ") == std::string::npos) continue;
+    std::istringstream rest(line.substr(line.rfind(") ") + 2));
+    char state = 0;
+    pid_t parent = 0;
+    if (rest >> state >> parent && parent == ::getpid() && state != 'Z')
+      readers.push_back(std::stoi(entry.path().filename().string()));
+  }
+  return readers;
+}
+
+TEST(EvtxReaderProcessTest, AKeptReaderEndedFromOutsideIsReplaced) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
+  const EventLogSource source = savedLogAt(test::sharedFixture("evtx/new-user-security.evtx"));
+  ASSERT_TRUE(openEvtxChannel(source));  // closed at once: its reader is kept
+  const std::vector<pid_t> kept = childReaders();
+  ASSERT_FALSE(kept.empty());
+  for (const pid_t pid : kept) ::kill(pid, SIGKILL);
+
+  auto channel = openEvtxChannel(source);
+  ASSERT_TRUE(channel) << channel.error();
+  ASSERT_TRUE((*channel)->query(u"*", false));
+  std::vector<ChannelEvent> events;
+  const auto got = (*channel)->nextFromQuery(events, 64);
+  ASSERT_TRUE(got) << got.error();
+  EXPECT_EQ(events.size(), 4u);
+}
+
+}  // namespace
+}  // namespace qv

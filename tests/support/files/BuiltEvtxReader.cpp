@@ -1,0 +1,10 @@
+// Linked into the test executables that read saved event logs: their reader processes are the built
+// program in its reader role, since a test executable has no such role.
+
+#include "eventlog/evtx/EvtxReaderProcess.h"
+
+namespace {
+
+const bool kReaderSet = (qv::setEvtxReaderExecutable(VARNEK_BUILT_EXECUTABLE), true);
+
+}  // namespace
