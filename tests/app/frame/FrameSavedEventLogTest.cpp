@@ -168,11 +168,13 @@ TEST_F(FrameSavedEventLogTest, AHostileLogShowsItsErrorAndTheOtherTabsGoOn) {
       << utf16ToUtf8(hostile->stateText());
   EXPECT_EQ(hostile->rows()->count(), 0u);
 
+  // The other tab's reading goes on to the end of its log, whatever the hostile one did meanwhile.
   EXPECT_EQ(sysmon->state(), EventLogState::History);
-  EXPECT_EQ(sysmon->rows()->count(), 358u);
+  EXPECT_TRUE(test::waitForQtCondition([&] { return sysmon->rows()->count() == 358u; }))
+      << sysmon->rows()->count();
   EventLogSession* next = openSaved("new-user-security.evtx");
   ASSERT_NE(next, nullptr);
-  EXPECT_EQ(next->rows()->count(), 4u);
+  EXPECT_TRUE(test::waitForQtCondition([&] { return next->rows()->count() == 4u; })) << next->rows()->count();
 }
 
 TEST_F(FrameSavedEventLogTest, AJournalFileOpensAsATabOfItsEntries) {
