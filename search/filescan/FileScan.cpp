@@ -756,7 +756,7 @@ bool FileScan::frameOnBytes(ScanContext& context, const LineExtent& line,
 // --- The line path ----------------------------------------------------------------------------------------
 
 FileScan::LineResult FileScan::lineThroughScanner(ScanContext& context, std::uint64_t& budget) {
-  auto extent = scanner_.lineAt(position_);
+  auto extent = previousCut_ ? scanner_.lineAt(position_) : wholeLineAt(position_);
   if (!extent) return {failRead(extent.error()), true};
   // A line that ends where it began cannot be read on: the data shrank under the scanner.
   if (extent->nextStart <= position_) return {fail(kFileChangedReason), true};
@@ -766,6 +766,25 @@ FileScan::LineResult FileScan::lineThroughScanner(ScanContext& context, std::uin
     return {fail(kFileChangedReason), true};
   }
   return nextRecord(context, *extent, budget);
+}
+
+Result<LineExtent> FileScan::wholeLineAt(std::uint64_t start) {
+  auto piece = scanner_.lineAt(start);
+  if (!piece) return piece;
+  LineExtent whole = *piece;
+  while (whole.nextStart == whole.contentEnd && whole.nextStart < dataEnd_) {
+    auto next = scanner_.lineAt(whole.nextStart);
+    if (!next) return next.error();
+    if (next->nextStart <= whole.nextStart || next->contentEnd - whole.start > LineFinder::kWholeLineBytes) {
+      return piece;
+    }
+    whole.contentEnd = next->contentEnd;
+    whole.nextStart = next->nextStart;
+  }
+  // A line whose end is still being decoded may go on: it is taken in pieces, as its later bytes will be.
+  if (whole.nextStart != piece->nextStart && whole.nextStart == whole.contentEnd && streamOpen())
+    return piece;
+  return whole;
 }
 
 ScanOutcome FileScan::linePathStep(ScanContext& context) {

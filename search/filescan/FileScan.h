@@ -145,7 +145,12 @@ class FileScan final : public Scan {
   // it took none.
   bool frameRuledOutRun(ScanContext& context, std::uint64_t& budget);
   ScanOutcome linePathStep(ScanContext& context);
+  // The line at `position_`, read through the scanner: a line it cuts in pieces is read whole, so that
+  // anchors, \b and look-arounds see the line around a piece's edge.
   LineResult lineThroughScanner(ScanContext& context, std::uint64_t& budget);
+  // The line at `start` with its pieces joined, unless it is longer than a line is matched at once or
+  // its end is still being decoded: then its first piece alone.
+  Result<LineExtent> wholeLineAt(std::uint64_t start);
   ScanOutcome endOfScan(ScanContext& context);
   // The line path's skip of a stretch outside the time window; true when it moved on.
   bool skipOutsideWindow(ScanContext& context, std::uint64_t& budget);

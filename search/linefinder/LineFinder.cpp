@@ -22,10 +22,6 @@ constexpr std::uint64_t kMaxWindowBytes = 1 << 20;
 constexpr std::uint64_t kForwardReadBytes = 256 << 10;
 // Every line costs at least this much of a budget, so that a budget bounds lines as well as bytes.
 constexpr std::uint64_t kMinLineCharge = 64;
-// The scanner gives a line longer than the line limit in pieces; a regular expression is matched on the
-// whole line, so that anchors, \b and look-arounds see what the line holds around a piece's edge. A line
-// longer than this is matched piece by piece, so that one line never takes unbounded memory.
-constexpr std::uint64_t kWholeLineBytes = 1 << 20;
 // `position` of a backward search that has passed the first line.
 constexpr std::uint64_t kBeforeData = ~std::uint64_t{0};
 

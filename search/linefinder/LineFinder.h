@@ -42,6 +42,11 @@ enum class FinderState : std::uint8_t {
 
 class LineFinder {
  public:
+  // The scanner gives a line longer than the line limit in pieces; a regular expression is matched on
+  // the whole line, so that anchors, \b and look-arounds see what the line holds around a piece's edge.
+  // A line longer than this is matched piece by piece, so that one line never takes unbounded memory.
+  static constexpr std::uint64_t kWholeLineBytes = 1 << 20;
+
   struct Params {
     SearchQuery query;
     SearchDirection direction = SearchDirection::next;

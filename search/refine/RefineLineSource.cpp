@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "search/linefinder/LineFinder.h"
 #include "sources/archive/BusyRead.h"
 
 namespace qv::scan {
@@ -47,7 +48,20 @@ Result<bool> RefineLineSource::readLineOrBusy(std::uint64_t lineStart, std::vect
   auto extent = scanner->lineAt(lineStart);
   if (!extent) return unreadOrBusy(extent.error());
   if (extent->start != lineStart) return false;
-  contentEnd = std::min(extent->contentEnd, dataEnd);
+  // A line the scanner cuts in pieces is read whole, as the search that found it matched it, unless it
+  // is longer than a line is matched at once.
+  LineExtent whole = *extent;
+  while (whole.nextStart == whole.contentEnd && whole.nextStart < dataEnd) {
+    auto next = scanner->lineAt(whole.nextStart);
+    if (!next) return unreadOrBusy(next.error());
+    if (next->nextStart <= whole.nextStart || next->contentEnd - lineStart > LineFinder::kWholeLineBytes) {
+      whole = *extent;
+      break;
+    }
+    whole.contentEnd = next->contentEnd;
+    whole.nextStart = next->nextStart;
+  }
+  contentEnd = std::min(whole.contentEnd, dataEnd);
   if (auto read = scanner->readBytes(lineStart, contentEnd, bytes); !read) return unreadOrBusy(read.error());
   text.clear();
   if (offsets) offsets->clear();

@@ -18,6 +18,7 @@
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/archive/ArchiveStreamSource.h"
 #include "support/files/TempFolder.h"
+#include "support/search/PieceEdgeLines.h"
 #include "support/sources/BusyOnceSource.h"
 #include "support/sources/MemorySource.h"
 
@@ -460,6 +461,41 @@ TEST(FileScanTest, ALineLongerThanTheLimitIsOneLineInPieces) {
     EXPECT_EQ(run.totals.counters[Counter::linesSearched], 3u) << before;
     ASSERT_EQ(run.stored.size(), 1u) << before;
     EXPECT_EQ(run.stored[0].begin, 5 + before) << before;
+  }
+}
+
+// A line the scanner cuts in pieces is matched whole on every path: anchors, \b and look-arounds at a
+// piece's edge find what the find bar and a matcher on the whole line find, and a predicate's hit lines
+// are the lines that match.
+TEST(FileScanTest, ARegexSeesTheWholeLineAtAPiecesEdge) {
+  for (const test::PieceEdgeCase& c : test::pieceEdgeCases()) {
+    const std::vector<std::uint64_t> expected = test::wholeLineMatches(c.data, c.pattern);
+    std::vector<std::uint64_t> expectedLines;
+    for (const std::uint64_t begin : expected) {
+      const std::size_t newline = begin == 0 ? std::string::npos : c.data.rfind('\n', begin - 1);
+      const std::uint64_t lineStart = newline == std::string::npos ? 0 : newline + 1;
+      if (expectedLines.empty() || expectedLines.back() != lineStart) expectedLines.push_back(lineStart);
+    }
+    for (QueryWay way : {QueryWay::simple, QueryWay::simpleWithWindow, QueryWay::predicateSequential,
+                         QueryWay::predicateLinePath}) {
+      const std::string label = toUtf8(c.pattern) + " way " + std::to_string(static_cast<int>(way));
+      ScanContext context;
+      setQuery(context, std::u16string(c.pattern), true, true, way);
+      FileScan scan(std::make_unique<MemorySource>(c.data), {}, c.data.size(), test::kPieceEdgeLimit, nullptr,
+                    nullptr, 1, 0, u"app.log");
+      scan.setSliceThreads(1);
+      const FileScanRun run = runFileScan(scan, context);
+      EXPECT_EQ(run.outcome, ScanOutcome::done) << label;
+      EXPECT_EQ(run.totals.counters[Counter::linesSearched], 3u) << label;
+      if (way == QueryWay::simple || way == QueryWay::simpleWithWindow) {
+        std::vector<std::uint64_t> begins;
+        for (const Stored& hit : run.stored) begins.push_back(hit.begin);
+        EXPECT_EQ(begins, expected) << label;
+      } else {
+        EXPECT_EQ(hitLineStarts(run), expectedLines) << label;
+        EXPECT_EQ(run.stored.size(), expectedLines.size()) << label;
+      }
+    }
   }
 }
 

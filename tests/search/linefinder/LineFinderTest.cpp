@@ -13,6 +13,7 @@
 #include "core/text/Utf.h"
 #include "formats/profile/FormatContext.h"
 #include "sources/archive/ArchiveFailure.h"
+#include "support/search/PieceEdgeLines.h"
 #include "support/sources/BusyOnceSource.h"
 #include "support/sources/MemorySource.h"
 
@@ -378,62 +379,12 @@ TEST(LineFinderTest, ALineCutIntoPiecesIsTestedOnce) {
   EXPECT_EQ(finder.bytesExamined(), data.size());
 }
 
-// The begins of every match in `data`, line by line, as a matcher finds them on each whole line.
-std::vector<std::uint64_t> wholeLineMatches(const std::string& data, std::u16string_view pattern) {
-  SearchQuery query;
-  query.text = pattern;
-  query.regex = true;
-  query.matchCase = true;
-  auto matcher = makeTextMatcher(query);
-  EXPECT_TRUE(matcher);
-  std::vector<std::uint64_t> begins;
-  for (std::size_t start = 0; start < data.size();) {
-    const std::size_t end = std::min(data.find('\n', start), data.size());
-    const std::u16string line = asciiToUtf16(std::string_view(data).substr(start, end - start));
-    for (std::uint64_t from = 0; from <= line.size();) {
-      auto match = (*matcher)->find(line, from);
-      if (!match || !match->found) break;
-      begins.push_back(start + match->begin);
-      from = std::max(match->end, match->begin + 1);
-    }
-    start = end + 1;
-  }
-  return begins;
-}
-
-// A line longer than the line limit is matched as one line: anchors, \b and look-arounds behave at a
-// piece's edge as anywhere else in the line, forwards, backwards and from a start inside the line.
 TEST(LineFinderTest, ARegexSeesTheWholeLineAtAPiecesEdge) {
-  // The scanner cuts at multiples of the limit in the file; the long line follows "head\n".
-  constexpr std::size_t kPiece = 16'384;
-  constexpr std::string_view kHead = "head\n";
-  const auto lineWith = [&](std::size_t length, char fill,
-                            std::initializer_list<std::pair<std::size_t, std::string_view>> puts) {
-    std::string line(length, fill);
-    for (const auto& [at, text] : puts) line.replace(at - kHead.size(), text.size(), text);
-    return line;
-  };
-  struct Case {
-    std::u16string_view pattern;
-    std::string line;
-  };
-  const Case cases[] = {
-      {u"a$", std::string(50'000, 'a') + "b"},
-      {u"a$", std::string(2 * kPiece + 1, 'a')},
-      {u"^a", "b" + std::string(2 * kPiece, 'a')},
-      // At, before and after an edge: "foo" joined to a word across it, and one that spans it.
-      {u"\\bfoo\\b", lineWith(3 * kPiece + 9, '.',
-                              {{kPiece - 1, "zfoo"}, {2 * kPiece - 3, "fooz"}, {3 * kPiece - 1, "foo"}})},
-      {u"(?<=x)a",
-       lineWith(3 * kPiece, '.', {{kPiece - 1, "xa"}, {2 * kPiece, "a"}, {2 * kPiece + 5, "xa"}})},
-      {u"a(?=b)",
-       lineWith(3 * kPiece, '.', {{kPiece - 1, "ab"}, {2 * kPiece - 1, "a"}, {2 * kPiece + 5, "ab"}})},
-      {u"\\z", std::string(2 * kPiece + 10, '.')},
-  };
-  for (const Case& c : cases) {
-    const std::string data = std::string(kHead) + c.line + "\ntail\n";
+  constexpr std::uint64_t kPiece = test::kPieceEdgeLimit;
+  for (const test::PieceEdgeCase& c : test::pieceEdgeCases()) {
+    const std::string& data = c.data;
     const std::string label = toUtf8(c.pattern);
-    const std::vector<std::uint64_t> expected = wholeLineMatches(data, c.pattern);
+    const std::vector<std::uint64_t> expected = test::wholeLineMatches(data, c.pattern);
     MemorySource source(data);
     LineFinder forward(source, paramsOf({c.pattern, true, true, false}, data.size()));
     std::vector<std::uint64_t> found;

@@ -6,6 +6,7 @@
 #include "search/definition/PredicateNode.h"
 #include "search/service/SearchSession.h"
 #include "sources/archive/ArchiveFailure.h"
+#include "support/search/PieceEdgeLines.h"
 #include "support/sources/BusyOnceSource.h"
 #include "support/sources/MemorySource.h"
 
@@ -91,6 +92,35 @@ TEST(RefineScanTest, HitsOfOneLineAreCheckedOnceAndEveryMatchIsKept) {
   EXPECT_EQ(run.stored[1].begin, 10u);
   EXPECT_EQ(run.stored[1].end, 15u);
   EXPECT_EQ(run.stored[2].begin, 41u);
+}
+
+// A line longer than the reader's pieces is refined whole: anchors, \b and look-arounds at a piece's
+// edge find what a matcher on the whole line finds.
+TEST(RefineScanTest, ARegexSeesTheWholeLineAtAPiecesEdge) {
+  for (const test::PieceEdgeCase& c : test::pieceEdgeCases()) {
+    const std::string label = toUtf8(c.pattern);
+    std::vector<RefineSource> sources(1);
+    sources[0].documentId = 7;
+    sources[0].name = u"app.log";
+    sources[0].bound = std::make_unique<RefineReader>();
+    sources[0].bound->source = std::make_unique<MemorySource>(c.data);
+    sources[0].bound->dataEnd = c.data.size();
+    sources[0].bound->lineLimit = test::kPieceEdgeLimit;
+    const std::uint64_t tail = c.data.size() - std::string_view("tail\n").size();
+    RefineScan scan({parentHit(0, 0), parentHit(test::kPieceEdgeHead.size(), test::kPieceEdgeHead.size()),
+                     parentHit(tail, tail)},
+                    std::move(sources), nullptr);
+    ScanContext context;
+    refineQuery(context, std::u16string(c.pattern));
+    context.query.regex = true;
+    context.query.matchCase = true;
+    context.matcher = std::move(*makeTextMatcher(context.query));
+    const RefineRun run = runRefine(scan, context);
+    EXPECT_EQ(run.outcome, ScanOutcome::done) << label;
+    std::vector<std::uint64_t> begins;
+    for (const Stored& hit : run.stored) begins.push_back(hit.begin);
+    EXPECT_EQ(begins, test::wholeLineMatches(c.data, c.pattern)) << label;
+  }
 }
 
 TEST(RefineScanTest, AClosedTabCountsItsHitsUnchecked) {
