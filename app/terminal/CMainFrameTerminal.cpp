@@ -27,6 +27,7 @@ void CMainFrame::addTerminalView() {
   terminalView_ = view.get();
   view->settings = [this]() -> const Settings::Terminal& { return settings_.terminal; };
   view->currentFolder = [this] { return terminalFolder(); };
+  view->viewFonts = [this] { return renderContext(); };
   view->status = [this](const std::u16string& text, bool error) { setStatus(text, error); };
   view->revealFolder = [this](const std::u16string& folder) { showFolderInExplorer(folder); };
   view->tabChanged = [this] {

@@ -18,7 +18,9 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
+#include "app/views/render/RenderContext.h"
 #include "core/base/Format.h"
 #include "core/text/NumberText.h"
 #include "core/text/Utf.h"
@@ -100,6 +102,13 @@ CTerminalSurface::CTerminalSurface(QWidget* parent) : QWidget(parent) {
                                               std::max(1, fm.height()), fm.ascent()});
   scrollBar_ = new QScrollBar(Qt::Vertical, this);
   scrollBar_->setRange(0, 0);
+  fitTimer_.setSingleShot(true);
+  fitTimer_.setInterval(40);
+  connect(&fitTimer_, &QTimer::timeout, this, [this] {
+    resizeSession();
+    updateScrollBar();
+    update();
+  });
   connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
     if (entry_ != nullptr) setScrollOffset(scrollBar_->maximum() - value);
   });
@@ -110,14 +119,29 @@ bool CTerminalSurface::running() const {
 }
 
 std::int32_t CTerminalSurface::columns() const {
-  return std::max(1, (width() - scrollBar_->sizeHint().width()) / renderer_.metrics().width);
+  return std::max(1, (width() - scrollBar_->sizeHint().width() - 2 * TerminalRenderer::kInset) /
+                         renderer_.metrics().width);
 }
 
 std::int32_t CTerminalSurface::rowsInView() const {
-  return std::max(1, height() / renderer_.metrics().height);
+  return std::max(1, (height() - 2 * TerminalRenderer::kInset) / renderer_.metrics().height);
+}
+
+void CTerminalSurface::applyViewFonts() {
+  const RenderContext* context = viewFonts ? viewFonts() : nullptr;
+  if (context == nullptr || context->styleGeneration == fontGeneration_) return;
+  fontGeneration_ = context->styleGeneration;
+  const ViewMetrics& m = context->metrics;
+  renderer_.setFont(context->textFormat.font,
+                    TerminalCellMetrics{std::max(1, static_cast<int>(std::lround(m.charWidth))),
+                                        std::max(1, static_cast<int>(std::lround(m.lineHeight))),
+                                        static_cast<int>(std::lround(m.baseline))});
+  // The cells changed size, so the shell gets the new count of columns and rows.
+  fitTimer_.start();
 }
 
 void CTerminalSurface::showEntry(TerminalEntry* entry) {
+  if (entry != nullptr) applyViewFonts();
   if (entry != entry_ && entry_ != nullptr) entry_->selection = {};
   entry_ = entry;
   resizeSession();
@@ -332,8 +356,13 @@ void CTerminalSurface::inputMethodEvent(QInputMethodEvent* event) {
 
 TerminalPos CTerminalSurface::positionAt(QPoint point) const {
   if (entry_ == nullptr || !entry_->session) return {};
-  return entry_->session->positionAt(point.y() / renderer_.metrics().height,
-                                     point.x() / renderer_.metrics().width, entry_->scrollOffset);
+  // Floored, so a point in the inset above or left of the grid is before its first cell.
+  const auto cellOf = [](int pixel, int size) {
+    const int at = pixel - TerminalRenderer::kInset;
+    return at >= 0 ? at / size : (at - size + 1) / size;
+  };
+  return entry_->session->positionAt(cellOf(point.y(), renderer_.metrics().height),
+                                     cellOf(point.x(), renderer_.metrics().width), entry_->scrollOffset);
 }
 
 void CTerminalSurface::mousePressEvent(QMouseEvent* event) {
@@ -514,35 +543,49 @@ void CTerminalSurface::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const int bar = scrollBar_->sizeHint().width();
   scrollBar_->setGeometry(width() - bar, 0, bar, height());
-  resizeSession();
-  updateScrollBar();
+  // A drag of the border resizes the shell once it pauses, not at every step.
+  fitTimer_.start();
 }
 
 void CTerminalSurface::paintEvent(QPaintEvent*) {
+  applyViewFonts();
   QPainter painter(this);
   const QPalette& colors = palette();
-  const TerminalColors look{colors.color(QPalette::Text), colors.color(QPalette::Base),
-                            colors.color(QPalette::Highlight), colors.color(QPalette::Text)};
+  TerminalColors look{colors.color(QPalette::Text), colors.color(QPalette::Base),
+                      colors.color(QPalette::Highlight), colors.color(QPalette::Text)};
+  // The viewer's theme, as the log views draw it.
+  if (const RenderContext* context = viewFonts ? viewFonts() : nullptr) {
+    look.foreground = look.cursor = context->color(kViewText);
+    look.background = context->color(kViewBackground);
+  }
   std::u16string notice = placeholder_;
   bool noticeIsError = placeholderIsError;
   if (entry_ != nullptr && entry_->session) {
     entry_->session->captureFrame(frame_, entry_->selection, entry_->scrollOffset);
     frame_.focused = hasFocus();
-    renderer_.render(painter, frame_, look);
     const TerminalSession& session = *entry_->session;
+    noticeIsError = false;
+    notice.clear();
     if (session.state() == TerminalSession::State::failed) {
-      notice = u"The terminal could not start: " + session.errorText();
+      notice = u"The terminal could not start: " + session.errorText() + u" - press Enter to try again";
       noticeIsError = true;
     } else if (session.state() == TerminalSession::State::exited) {
       notice = session.exitCode()
-                   ? u"The shell ended with code " + utf8ToUtf16(std::to_string(*session.exitCode())) +
-                         u". Press Enter to restart it."
-                   : std::u16string(u"The shell ended. Press Enter to restart it.");
-      noticeIsError = false;
-    } else {
-      notice.clear();
+                   ? format(u"Process exited with code {} - press Enter to restart", *session.exitCode())
+                   : std::u16string(u"The terminal was ended - press Enter to restart");
+    } else if (entry_->scrollOffset > 0) {
+      notice = format(u"Scrolled back {} lines - type or press Shift+PgDn to return",
+                      formatThousands(static_cast<std::uint64_t>(entry_->scrollOffset)));
     }
+    // An ended terminal takes no input, so it shows no cursor.
+    if (session.state() != TerminalSession::State::running) frame_.cursorCol = frame_.cursorRow = -1;
+    frame_.notice = notice;
+    frame_.noticeIsError = noticeIsError;
+    renderer_.render(painter, frame_, look);
   } else {
+    frame_ = TerminalFrame{};
+    frame_.notice = notice;
+    frame_.noticeIsError = noticeIsError;
     painter.fillRect(rect(), colors.color(QPalette::Base));
   }
   if (notice.empty()) return;

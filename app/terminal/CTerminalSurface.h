@@ -4,6 +4,7 @@
 // output; its notice says when there is no terminal or the shell has ended.
 
 #include <QFont>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -15,6 +16,10 @@
 #include "app/terminal/TerminalRenderer.h"
 
 class QScrollBar;
+
+namespace qv {
+struct RenderContext;
+}
 class QMenu;
 
 namespace qv::app {
@@ -32,6 +37,8 @@ class CTerminalSurface : public QWidget {
   std::function<void(int step)> onCycle;
   std::function<void(const std::u16string& text, bool error)> onStatus;
   std::function<int(QMenu& menu, QPoint screen)> menuRunner;
+  // The viewer's fonts and metrics, which the grid follows; none keeps the desktop's fixed-pitch font.
+  std::function<const RenderContext*()> viewFonts;
 
   // The entry shown, or none; the selection is cleared when it changes.
   void showEntry(TerminalEntry* entry);
@@ -44,6 +51,8 @@ class CTerminalSurface : public QWidget {
   std::int32_t columns() const;
   std::int32_t rowsInView() const;
   void resizeSession();
+  // Takes the viewer's font, size and line spacing when they changed since the last look.
+  void applyViewFonts();
   void scrollToBottom();
   void clearScrollback();
   void copySelection();
@@ -93,6 +102,9 @@ class CTerminalSurface : public QWidget {
   std::pair<TerminalPos, TerminalPos> firstExtent_;
   char16_t highSurrogate_ = 0;
   int wheelRemainder_ = 0;
+  // Fits the shell to the surface 40 ms after the last size change.
+  QTimer fitTimer_;
+  std::uint64_t fontGeneration_ = 0;
 };
 
 }  // namespace qv::app

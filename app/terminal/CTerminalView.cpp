@@ -40,6 +40,8 @@ std::u16string homeFolder() {
 CTerminalView::CTerminalView() = default;
 
 CTerminalView::~CTerminalView() {
+  // The host that gives the fonts may already be going away.
+  if (surface_ != nullptr) surface_->viewFonts = nullptr;
   // Sessions end (and their threads stop posting) before the window they post to goes.
   if (surface_ != nullptr) surface_->showEntry(nullptr);
   entries_.clear();
@@ -68,6 +70,7 @@ QWidget* CTerminalView::createWindow(QWidget* parent) {
     if (currentId_ != 0) closeTerminals({currentId_});
   };
   surface_->onFind = [this] { showFindBar(); };
+  surface_->viewFonts = [this]() -> const RenderContext* { return viewFonts ? viewFonts() : nullptr; };
   surface_->onCycle = [this](int step) { cycleTerminals(step); };
   surface_->onStatus = [this](const std::u16string& text, bool error) {
     if (status) status(text, error);
@@ -174,6 +177,7 @@ void CTerminalView::openTerminal(const std::u16string& folder, const std::u16str
                                  const std::u16string& destination) {
   if (entries_.size() >= kMaxTerminals) {
     if (status) status(format(u"At most {} terminals can be open; close one first.", kMaxTerminals), true);
+    limitShown_ = true;
     return;
   }
   if (unavailable_) return;
@@ -260,6 +264,7 @@ void CTerminalView::start(TerminalEntry& entry) {
   request.profileName = chosen->name;
   request.scrollback = ScrollbackLimits{options.scrollback, kScrollbackBytesPerLine * options.scrollback};
   if (surface_ != nullptr) {
+    surface_->applyViewFonts();
     request.columns = surface_->columns();
     request.rows = surface_->rowsInView();
   }
@@ -428,6 +433,9 @@ void CTerminalView::closeTerminals(const std::vector<std::int32_t>& ids) {
   std::erase_if(entries_, [&](const auto& entry) {
     return std::find(closing.begin(), closing.end(), entry.get()) != closing.end();
   });
+  // Room for another terminal again: the refusal on the status line no longer holds.
+  if (limitShown_ && status) status(std::u16string(), false);
+  limitShown_ = false;
   TerminalEntry* next = currentClosed ? nullptr : current();
   if (next == nullptr && !entries_.empty()) next = entries_[std::min(position, entries_.size() - 1)].get();
   selectTerminal(next);

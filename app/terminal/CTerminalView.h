@@ -19,7 +19,8 @@ class QKeyEvent;
 
 namespace qv {
 struct ShellProfile;
-}
+struct RenderContext;
+}  // namespace qv
 
 namespace qv::app {
 
@@ -40,6 +41,8 @@ class CTerminalView : public IToolView, public QWidget {
   std::function<std::u16string()> currentFolder;
   std::function<void(const std::u16string& text, bool error)> status;
   std::function<void()> tabChanged;
+  // The viewer's fonts, which the terminal's grid uses.
+  std::function<const RenderContext*()> viewFonts;
   // Shows a folder in the explorer panel; unset when the host cannot.
   std::function<void(const std::u16string& folder)> revealFolder;
   // Answers the questions of closing and restarting; the dialog when unset (tests answer here).
@@ -120,6 +123,8 @@ class CTerminalView : public IToolView, public QWidget {
   std::u16string pendingFolder_;
   std::u16string lastDestination_;
   bool unavailable_ = false;
+  // The status line shows the refusal of a ninth terminal.
+  bool limitShown_ = false;
   bool active_ = false;
 };
 

@@ -14,34 +14,36 @@
 namespace qv {
 namespace {
 
-constexpr std::array<QRgb, 16> kAnsi = {0x000000, 0xCD3131, 0x0DBC79, 0xE5E510, 0x2472C8, 0xBC3FBC,
-                                        0x11A8CD, 0xE5E5E5, 0x666666, 0xF14C4C, 0x23D18B, 0xF5F543,
-                                        0x3B8EEA, 0xD670D6, 0x29B8DB, 0xFFFFFF};
+// The first 16 colours of the dark and of the light theme.
+constexpr std::array<QRgb, 16> kDarkAnsi = {0x0C0C0C, 0xC50F1F, 0x13A10E, 0xC19C00, 0x0037DA, 0x881798,
+                                            0x3A96DD, 0xCCCCCC, 0x767676, 0xE74856, 0x16C60C, 0xF9F1A5,
+                                            0x3B78FF, 0xB4009E, 0x61D6D6, 0xF2F2F2};
+constexpr std::array<QRgb, 16> kLightAnsi = {0x383A42, 0xE45649, 0x50A14F, 0xC18301, 0x0184BC, 0xA626A4,
+                                             0x0997B3, 0xFAFAFA, 0x4F525D, 0xDF6C75, 0x98C379, 0xE4C07A,
+                                             0x61AFEF, 0xC577DD, 0x56B5C1, 0xFFFFFF};
+constexpr double kMinContrast = 2.2;
+constexpr double kFaintFade = 0.45;
 
-QRgb paletteColor(std::uint32_t index) {
-  if (index < 16) return kAnsi[index];
-  if (index < 232) {
-    static constexpr int kLevels[] = {0, 95, 135, 175, 215, 255};
-    const std::uint32_t i = index - 16;
-    return qRgb(kLevels[i / 36], kLevels[i / 6 % 6], kLevels[i % 6]);
-  }
-  const int gray = 8 + 10 * static_cast<int>(index - 232);
-  return qRgb(gray, gray, gray);
+double linear(double c) {
+  return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-struct CellColors {
-  QColor fg;
-  QColor bg;
-};
+double luminance(const QColor& color) {
+  return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
 
-CellColors colorsOf(const RenderCell& cell, const TerminalColors& colors, bool reverseVideo) {
-  QColor defaultFg = reverseVideo ? colors.background : colors.foreground;
-  QColor defaultBg = reverseVideo ? colors.foreground : colors.background;
-  CellColors out{terminalColor(cell.fg, defaultFg), terminalColor(cell.bg, defaultBg)};
-  if ((cell.flags & terminal_flags::kInverse) != 0) std::swap(out.fg, out.bg);
-  if ((cell.flags & terminal_flags::kFaint) != 0) out.fg.setAlpha(150);
-  if ((cell.flags & terminal_flags::kConcealed) != 0) out.fg = out.bg;
-  return out;
+double contrast(double a, double b) {
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor mix(const QColor& from, const QColor& to, double t) {
+  return QColor::fromRgbF(static_cast<float>(from.redF() + (to.redF() - from.redF()) * t),
+                          static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * t),
+                          static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * t));
+}
+
+bool isDark(const QColor& background) {
+  return luminance(background) < 0.4;
 }
 
 bool sameRgb(const QColor& a, const QColor& b) {
@@ -63,15 +65,52 @@ void appendCodeUnits(std::u16string& out, char32_t c) {
 
 }  // namespace
 
-QColor terminalColor(std::uint32_t color, const QColor& fallback) {
-  switch (terminal_color::kind(color)) {
-    case 1:
-      return QColor(paletteColor(color & 0xFFU));
-    case 2:
-      return QColor(static_cast<QRgb>(color & 0xFFFFFFU));
-    default:
-      return fallback;
+QColor terminalPaletteColor(std::uint32_t index, bool dark) {
+  if (index < 16) return QColor((dark ? kDarkAnsi : kLightAnsi)[index]);
+  if (index < 232) {
+    static constexpr int kLevels[] = {0, 95, 135, 175, 215, 255};
+    const std::uint32_t i = index - 16;
+    return QColor(qRgb(kLevels[i / 36], kLevels[i / 6 % 6], kLevels[i % 6]));
   }
+  const int gray = 8 + 10 * static_cast<int>(index - 232);
+  return QColor(qRgb(gray, gray, gray));
+}
+
+QColor ensureContrast(const QColor& color, const QColor& background) {
+  const double back = luminance(background);
+  if (contrast(luminance(color), back) >= kMinContrast) return color;
+  const QColor target = back > 0.4 ? QColor(Qt::black) : QColor(Qt::white);
+  for (float t = 0.1F; t < 1.0F; t += 0.1F) {
+    const QColor candidate = mix(color, target, t);
+    if (contrast(luminance(candidate), back) >= kMinContrast) return candidate;
+  }
+  return target;
+}
+
+TerminalCellColors terminalCellColors(const RenderCell& cell, const TerminalColors& colors,
+                                      bool reverseVideo) {
+  const bool dark = isDark(colors.background);
+  const bool inverse = (cell.flags & terminal_flags::kInverse) != 0;
+  const bool plain = terminal_color::kind(cell.bg) == 0 && !inverse;
+  auto resolve = [&](std::uint32_t value, const QColor& fallback, bool adjust) {
+    switch (terminal_color::kind(value)) {
+      case 1: {
+        const QColor color = terminalPaletteColor(value & 0xFFU, dark);
+        return adjust && !reverseVideo ? ensureContrast(color, colors.background) : color;
+      }
+      case 2:
+        return QColor(static_cast<QRgb>(value & 0xFFFFFFU));
+      default:
+        return fallback;
+    }
+  };
+  const QColor defaultFg = reverseVideo ? colors.background : colors.foreground;
+  const QColor defaultBg = reverseVideo ? colors.foreground : colors.background;
+  TerminalCellColors out{resolve(cell.fg, defaultFg, plain), resolve(cell.bg, defaultBg, false)};
+  if (inverse) std::swap(out.fg, out.bg);
+  if ((cell.flags & terminal_flags::kFaint) != 0) out.fg = mix(out.fg, out.bg, kFaintFade);
+  if ((cell.flags & terminal_flags::kConcealed) != 0) out.fg = out.bg;
+  return out;
 }
 
 void TerminalRenderer::setFont(const QFont& font, const TerminalCellMetrics& metrics) {
@@ -125,9 +164,10 @@ void TerminalRenderer::drawCells(QPainter& painter, const TerminalFrame& frame, 
   const QColor defaultBg = frame.reverseVideo ? colors.foreground : colors.background;
   // Backgrounds: one fill per run of one colour, none for the default colour.
   for (std::int32_t col = 0; col < frame.cols;) {
-    const QColor bg = colorsOf(frame.at(col, row), colors, frame.reverseVideo).bg;
+    const QColor bg = terminalCellColors(frame.at(col, row), colors, frame.reverseVideo).bg;
     std::int32_t end = col + 1;
-    while (end < frame.cols && sameRgb(colorsOf(frame.at(end, row), colors, frame.reverseVideo).bg, bg))
+    while (end < frame.cols &&
+           sameRgb(terminalCellColors(frame.at(end, row), colors, frame.reverseVideo).bg, bg))
       ++end;
     if (!sameRgb(bg, defaultBg))
       painter.fillRect(QRect(col * metrics_.width, y, (end - col) * metrics_.width, metrics_.height), bg);
@@ -160,7 +200,7 @@ void TerminalRenderer::drawCells(QPainter& painter, const TerminalFrame& frame, 
       }
       cells = end - col;
     }
-    const CellColors look = colorsOf(first, colors, frame.reverseVideo);
+    const TerminalCellColors look = terminalCellColors(first, colors, frame.reverseVideo);
     const int x = col * metrics_.width;
     const bool concealed = (first.flags & terminal_flags::kConcealed) != 0;
     if (!concealed && text_.find_first_not_of(u' ') != std::u16string::npos) {
@@ -184,22 +224,42 @@ void TerminalRenderer::render(QPainter& painter, const TerminalFrame& frame, con
   const QColor defaultBg = frame.reverseVideo ? colors.foreground : colors.background;
   if (const QPaintDevice* device = painter.device())
     painter.fillRect(QRect(0, 0, device->width(), device->height()), defaultBg);
+  painter.save();
+  painter.translate(kInset, kInset);
   if (frame.cols > 0 && frame.rows > 0 &&
       frame.cells.size() >= static_cast<std::size_t>(frame.cols) * static_cast<std::size_t>(frame.rows) &&
       frame.spans.size() >= static_cast<std::size_t>(frame.rows)) {
     for (std::int32_t row = 0; row < frame.rows; ++row) drawCells(painter, frame, row, colors);
   }
   if (frame.cursorCol >= 0 && frame.cursorRow >= 0 && frame.cursorCol < frame.cols &&
-      frame.cursorRow < frame.rows) {
-    const QRect cursor(frame.cursorCol * metrics_.width, frame.cursorRow * metrics_.height, metrics_.width,
-                       metrics_.height);
-    if (frame.focused) {
-      painter.fillRect(cursor, QColor(colors.cursor.red(), colors.cursor.green(), colors.cursor.blue(), 128));
-    } else {
-      painter.setPen(colors.cursor);
-      painter.drawRect(cursor.adjusted(0, 0, -1, -1));
-    }
+      frame.cursorRow < frame.rows &&
+      frame.cells.size() >= static_cast<std::size_t>(frame.cols) * static_cast<std::size_t>(frame.rows))
+    drawCursor(painter, frame, colors);
+  painter.restore();
+}
+
+void TerminalRenderer::drawCursor(QPainter& painter, const TerminalFrame& frame,
+                                  const TerminalColors& colors) {
+  const QColor defaultFg = frame.reverseVideo ? colors.background : colors.foreground;
+  const QColor defaultBg = frame.reverseVideo ? colors.foreground : colors.background;
+  const RenderCell& cell = frame.at(frame.cursorCol, frame.cursorRow);
+  // On a wide character the cursor covers both of its cells.
+  const int span = cell.width == 2 && frame.cursorCol + 1 < frame.cols ? 2 : 1;
+  const QRect cursor(frame.cursorCol * metrics_.width, frame.cursorRow * metrics_.height,
+                     span * metrics_.width, metrics_.height);
+  if (!frame.focused) {
+    painter.setPen(defaultFg);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(cursor.adjusted(0, 0, -1, -1));
+    return;
   }
+  painter.fillRect(cursor, defaultFg);
+  if (cell.width == 0 || cell.codepoint == U' ') return;
+  text_.clear();
+  appendCodeUnits(text_, cell.codepoint);
+  const int face = ((cell.flags & terminal_flags::kBold) != 0 ? 1 : 0) +
+                   ((cell.flags & terminal_flags::kItalic) != 0 ? 2 : 0);
+  drawRun(painter, text_, face, cursor.left(), cursor.top(), defaultBg);
 }
 
 }  // namespace qv

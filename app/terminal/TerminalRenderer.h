@@ -31,12 +31,25 @@ struct TerminalColors {
   QColor cursor;
 };
 
-// The colour of a terminal colour value: the xterm palette for indexes, the value for direct colours,
-// `fallback` for the default colour.
-QColor terminalColor(std::uint32_t color, const QColor& fallback);
+// A colour of the 256-colour palette; the first 16 follow the theme, dark or light.
+QColor terminalPaletteColor(std::uint32_t index, bool dark);
+// The colour, moved towards black or white until it reads on the background (contrast ratio 2.2).
+QColor ensureContrast(const QColor& color, const QColor& background);
+
+struct TerminalCellColors {
+  QColor fg;
+  QColor bg;
+};
+// What a cell is drawn in: palette text on the default background is kept readable on the theme,
+// inverse swaps, faint fades towards the background, concealed text takes the background.
+TerminalCellColors terminalCellColors(const RenderCell& cell, const TerminalColors& colors,
+                                      bool reverseVideo);
 
 class TerminalRenderer {
  public:
+  // The grid starts this far from the left and top edges.
+  static constexpr int kInset = 4;
+
   // The grid's font and cell size; the bold and italic faces follow the font. Drops every cached run.
   void setFont(const QFont& font, const TerminalCellMetrics& metrics);
   const QFont& font() const { return faces_[0]; }
@@ -50,6 +63,7 @@ class TerminalRenderer {
  private:
   void drawCells(QPainter& painter, const TerminalFrame& frame, std::int32_t row,
                  const TerminalColors& colors);
+  void drawCursor(QPainter& painter, const TerminalFrame& frame, const TerminalColors& colors);
   void drawRun(QPainter& painter, std::u16string_view text, int face, int x, int y, const QColor& color);
 
   // Indexed by bold + 2 x italic.

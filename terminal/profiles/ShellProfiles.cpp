@@ -1,5 +1,6 @@
 #include "terminal/profiles/ShellProfiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,20 +67,45 @@ std::vector<char*> pointersOf(std::vector<std::string>& texts) {
 }
 
 // Starts argv detached from the program: a session of its own, reaped at once through a middle child.
+// Success is reported only once the program runs: a failed chdir or exec sends its errno back through a
+// pipe that a successful exec closes.
 Status spawnDetached(std::vector<std::string> argv, const std::string& folder, const char* context) {
   auto pointers = pointersOf(argv);
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return lastError(context);
   const pid_t middle = ::fork();
-  if (middle < 0) return lastError(context);
+  if (middle < 0) {
+    const Error error = lastError(context);
+    ::close(report[0]);
+    ::close(report[1]);
+    return error;
+  }
   if (middle == 0) {
+    ::close(report[0]);
     ::setsid();
-    if (::fork() != 0) ::_exit(0);
-    if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
-    ::execve(pointers[0], pointers.data(), environ);
+    const pid_t program = ::fork();
+    if (program < 0) {
+      const int code = errno;
+      [[maybe_unused]] const auto written = ::write(report[1], &code, sizeof code);
+      ::_exit(127);
+    }
+    if (program != 0) ::_exit(0);
+    if (folder.empty() || ::chdir(folder.c_str()) == 0) ::execve(pointers[0], pointers.data(), environ);
+    const int code = errno;
+    [[maybe_unused]] const auto written = ::write(report[1], &code, sizeof code);
     ::_exit(127);
   }
+  ::close(report[1]);
   int status = 0;
   while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
   }
+  int code = 0;
+  ssize_t got = 0;
+  do {
+    got = ::read(report[0], &code, sizeof code);
+  } while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof code)) return errorFromCode(code, context);
   return ok();
 }
 
@@ -161,7 +187,10 @@ std::vector<ShellProfile> detectShells(const std::vector<TerminalProfile>& custo
     list.push_back(std::move(profile));
   }
   for (const auto& own : custom) {
-    if (!isValidCustomTerminal(own) || !isExistingFile(own.executable) || hasName(list, own.name)) continue;
+    // Only a file with the execute bit can be started; anything else would end at once with code 126.
+    if (!isValidCustomTerminal(own) || !isExecutableFile(utf16ToUtf8(own.executable)) ||
+        hasName(list, own.name))
+      continue;
     ShellProfile profile;
     profile.name = own.name;
     profile.launch.executable = own.executable;
@@ -184,8 +213,9 @@ std::u16string shellShortName(std::u16string_view profileName) {
 }
 
 std::u16string shellForSetting(std::uint8_t profileSetting) {
-  // "powershell" and "cmd" name Windows' own shells, which Linux does not have: the first profile.
-  return profileSetting == 1 ? std::u16string(kPowerShellName) : std::u16string();
+  // Linux has one PowerShell, pwsh, for both PowerShell values; "cmd" asks for the system shell, sh.
+  if (profileSetting == 1 || profileSetting == 2) return std::u16string(kPowerShellName);
+  return profileSetting == 3 ? std::u16string(u"sh") : std::u16string();
 }
 
 Status launchExternal(const ProgramLaunch& launch) {

@@ -42,8 +42,8 @@ std::vector<ShellProfile> detectShells(const std::vector<TerminalProfile>& custo
 
 // "PowerShell 7" gives "pwsh", an empty name "Terminal"; any other name stays.
 std::u16string shellShortName(std::u16string_view profileName);
-// The profile a `terminal.profile` value asks for: 1 "PowerShell 7"; 0 (auto) and values without a
-// shell on this system give an empty name, the first profile.
+// The profile a `terminal.profile` value asks for: 1 and 2 "PowerShell 7", 3 the system shell "sh"; 0
+// (auto) and unknown values give an empty name, the first profile.
 std::u16string shellForSetting(std::uint8_t profileSetting);
 
 // The full path of a program found on the search path, or empty.

@@ -213,8 +213,9 @@ void TerminalScreen::eraseRows(std::int32_t from, std::int32_t to) {
 void TerminalScreen::insertChars(std::int32_t n) {
   n = std::min(cols_ - cursorCol_, std::max(n, 0));
   if (n == 0) return;
-  splitWideAt(cursorCol_, cursorRow_);
   auto& cells = active()[static_cast<std::size_t>(cursorRow_)].cells;
+  // Only a second half under the cursor splits its character; a whole one moves right with its half.
+  if (cells[static_cast<std::size_t>(cursorCol_)].width == 0) splitWideAt(cursorCol_, cursorRow_);
   const auto at = cells.begin() + cursorCol_;
   std::move_backward(at, cells.end() - n, cells.end());
   std::fill(at, at + n, blank());

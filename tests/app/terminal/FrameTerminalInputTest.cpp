@@ -92,7 +92,8 @@ class FrameTerminalInputTest : public ::testing::Test {
   // The centre of the cell at a column and a row of the visible screen.
   QPoint cell(int col, int row) const {
     const TerminalCellMetrics& m = surface->metrics();
-    return QPoint(col * m.width + m.width / 2, row * m.height + m.height / 2);
+    return QPoint(TerminalRenderer::kInset + col * m.width + m.width / 2,
+                  TerminalRenderer::kInset + row * m.height + m.height / 2);
   }
   // The visible row that shows the text, or -1.
   int rowShowing(const std::string& text) {

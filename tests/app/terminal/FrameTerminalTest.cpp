@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +12,9 @@
 #include "app/frame/CMainFrame.h"
 #include "app/terminal/CTerminalSurface.h"
 #include "app/terminal/CTerminalView.h"
+#include "app/views/render/RenderContext.h"
+#include "core/base/Format.h"
+#include "core/text/NumberText.h"
 #include "core/text/Utf.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
@@ -174,6 +178,76 @@ TEST_F(FrameTerminalTest, ResizingThePanelReachesTheShell) {
   EXPECT_TRUE(shows(*view, expected)) << screenText(session(*view));
 }
 
+TEST_F(FrameTerminalTest, ResizingReachesTheShellOnlyAfterItPauses) {
+  CTerminalView* view = newTerminal();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return session(*view).hasSize(view->surface()->columns(), view->surface()->rowsInView()); }));
+  const int columnsBefore = view->surface()->columns();
+  frame->resize(frame->width() + 200, frame->height());
+  // Layout and resize events only: no timer has had its turn yet.
+  for (int i = 0; i < 5; ++i) QCoreApplication::sendPostedEvents();
+  ASSERT_NE(view->surface()->columns(), columnsBefore);
+  EXPECT_FALSE(session(*view).hasSize(view->surface()->columns(), view->surface()->rowsInView()));
+  EXPECT_TRUE(test::waitForQtCondition(
+      [&] { return session(*view).hasSize(view->surface()->columns(), view->surface()->rowsInView()); }));
+}
+
+TEST_F(FrameTerminalTest, ScrollingBackShowsHowFarUntilTypingReturns) {
+  CTerminalView* view = newTerminal();
+  ASSERT_NE(view, nullptr);
+  type(*view, QStringLiteral("i=0; while [ $i -lt 1200 ]; do i=$((i+1)); echo n$i; done"));
+  ASSERT_TRUE(shows(*view, "n1200"));
+  const int page = std::max(1, view->surface()->rowsInView() - 1);
+  const int pages = 1000 / page + 1;
+  for (int i = 0; i < pages; ++i) QTest::keyClick(view->surface(), Qt::Key_PageUp, Qt::ShiftModifier);
+  view->surface()->repaint();
+  const std::int64_t offset = view->current()->scrollOffset;
+  ASSERT_GE(offset, 1000);
+  EXPECT_EQ(view->surface()->frame().notice,
+            format(u"Scrolled back {} lines - type or press Shift+PgDn to return",
+                   formatThousands(static_cast<std::uint64_t>(offset))));
+  EXPECT_NE(view->surface()->frame().notice.find(u","), std::u16string::npos);
+  QTest::keyClicks(view->surface(), QStringLiteral("x"));
+  view->surface()->repaint();
+  EXPECT_TRUE(view->surface()->frame().notice.empty());
+}
+
+TEST_F(FrameTerminalTest, TheRefusalOfANinthTerminalGoesWhenTerminalsClose) {
+  CTerminalView* view = newTerminal();
+  ASSERT_NE(view, nullptr);
+  for (int i = 0; i < 8 && view->entries().size() < CTerminalView::kMaxTerminals; ++i)
+    QTest::keyClick(view->surface(), Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(view->surface(), Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(view->entries().size(), CTerminalView::kMaxTerminals);
+  EXPECT_EQ(frame->statusText(), u"At most 8 terminals can be open; close one first.");
+  view->ask = [](const std::u16string&, const std::u16string&, const std::u16string&) { return true; };
+  for (int i = 0; i < 8 && !view->entries().empty(); ++i)
+    QTest::keyClick(view->surface(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(view->entries().empty());
+  EXPECT_NE(frame->statusText(), u"At most 8 terminals can be open; close one first.");
+}
+
+TEST_F(FrameTerminalTest, TheGridUsesTheViewerFontAndFollowsItsSize) {
+  CTerminalView* view = newTerminal();
+  ASSERT_NE(view, nullptr);
+  const RenderContext* context = frame->renderContext();
+  ASSERT_NE(context, nullptr);
+  const auto expectViewerFont = [&] {
+    view->surface()->repaint();
+    EXPECT_EQ(view->surface()->renderer().font(), context->textFormat.font);
+    EXPECT_EQ(view->surface()->metrics().height, static_cast<int>(std::lround(context->metrics.lineHeight)));
+    EXPECT_EQ(view->surface()->metrics().width, static_cast<int>(std::lround(context->metrics.charWidth)));
+  };
+  expectViewerFont();
+  frame->dispatchCommand(app::cmd::kBiggerFont);
+  frame->dispatchCommand(app::cmd::kBiggerFont);
+  expectViewerFont();
+  // The shell is given the rows and columns that fit the larger cells.
+  EXPECT_TRUE(test::waitForQtCondition(
+      [&] { return session(*view).hasSize(view->surface()->columns(), view->surface()->rowsInView()); }));
+}
+
 TEST_F(FrameTerminalTest, ClosingTheTabEndsTheShellAndItsChildren) {
   CTerminalView* view = newTerminal();
   ASSERT_NE(view, nullptr);
@@ -220,6 +294,10 @@ TEST_F(FrameTerminalTest, AShellThatEndsAtOnceShowsItsEndAndRestartsWithEnter) {
       test::waitForQtCondition([&] { return session(*view).state() == TerminalSession::State::exited; }));
   EXPECT_EQ(session(*view).exitCode(), 7U);
   EXPECT_NE(view->tabStrip()->tabs()[0].title.find(u"(exited)"), std::u16string::npos);
+  view->surface()->repaint();
+  EXPECT_EQ(view->surface()->frame().notice, u"Process exited with code 7 - press Enter to restart");
+  EXPECT_FALSE(view->surface()->frame().noticeIsError);
+  EXPECT_EQ(view->surface()->frame().cursorCol, -1);
   QTest::keyClick(view->surface(), Qt::Key_Return);
   EXPECT_EQ(session(*view).state(), TerminalSession::State::running);
 }

@@ -44,14 +44,16 @@ TerminalFrame terminalFrameOf(const std::vector<std::u32string>& rows, std::uint
 }
 
 QImage paintTerminal(TerminalRenderer& renderer, const TerminalFrame& frame) {
-  QImage image(kCols * renderer.metrics().width, frame.rows * renderer.metrics().height,
-               QImage::Format_ARGB32);
+  QImage image(kCols * renderer.metrics().width + 2 * TerminalRenderer::kInset,
+               frame.rows * renderer.metrics().height + 2 * TerminalRenderer::kInset, QImage::Format_ARGB32);
   QPainter painter(&image);
   renderer.render(painter, frame, kColors);
   return image;
 }
 
+// Whether anything but the black background is drawn in the area, given in grid pixels.
 bool hasInkIn(const QImage& image, QRect area) {
+  area.translate(TerminalRenderer::kInset, TerminalRenderer::kInset);
   for (int y = area.top(); y <= area.bottom(); ++y)
     for (int x = area.left(); x <= area.right(); ++x)
       if (image.pixel(x, y) != QColor(Qt::black).rgb()) return true;
@@ -133,6 +135,77 @@ TEST(TerminalRendererTest, CellsKeepTheirColumns) {
   EXPECT_FALSE(hasInkIn(image, QRect(0, h, kCols * w, h)));
   EXPECT_TRUE(hasInkIn(image, QRect(0, 2 * h, 4 * w, h)));
   EXPECT_FALSE(hasInkIn(image, QRect(4 * w, 2 * h, w, h)));
+}
+
+TEST(TerminalRendererTest, CellColoursFollowTheThemeAndStayReadable) {
+  const TerminalColors dark{QColor(0xCCCCCC), QColor(0x1E1E1E), Qt::darkBlue, QColor(0xCCCCCC)};
+  const TerminalColors light{QColor(0x333333), QColor(0xFFFFFF), Qt::lightGray, QColor(0x333333)};
+  const auto index = [](std::uint32_t i) { return (1U << 24) | i; };
+  const auto direct = [](std::uint32_t rgb) { return (2U << 24) | rgb; };
+  const auto cell = [](std::uint32_t fg, std::uint32_t bg, std::uint16_t flags = 0) {
+    RenderCell c;
+    c.codepoint = U'x';
+    c.fg = fg;
+    c.bg = bg;
+    c.flags = flags;
+    return c;
+  };
+  // Each theme has its own first 16 colours.
+  EXPECT_EQ(terminalCellColors(cell(index(1), terminal_color::kDefault), dark, false).fg.rgb(),
+            QColor(0xC50F1F).rgb());
+  EXPECT_EQ(terminalCellColors(cell(index(4), terminal_color::kDefault), light, false).fg.rgb(),
+            QColor(0x0184BC).rgb());
+  // Black text on the dark theme and white text on the light one are moved until they read.
+  const QColor black = terminalCellColors(cell(index(0), terminal_color::kDefault), dark, false).fg;
+  EXPECT_GT(black.lightness(), QColor(0x0C0C0C).lightness());
+  const QColor white = terminalCellColors(cell(index(15), terminal_color::kDefault), light, false).fg;
+  EXPECT_LT(white.lightness(), 0xFF);
+  EXPECT_EQ(ensureContrast(white, light.background), white);
+  // Unchanged: a palette colour as background, on an inverse cell, with reverse video, and direct colours.
+  EXPECT_EQ(terminalCellColors(cell(index(0), index(15)), light, false).bg.rgb(), QColor(0xFFFFFF).rgb());
+  EXPECT_EQ(
+      terminalCellColors(cell(index(0), terminal_color::kDefault, terminal_flags::kInverse), dark, false)
+          .bg.rgb(),
+      QColor(0x0C0C0C).rgb());
+  EXPECT_EQ(terminalCellColors(cell(index(0), terminal_color::kDefault), dark, true).fg.rgb(),
+            QColor(0x0C0C0C).rgb());
+  EXPECT_EQ(terminalCellColors(cell(direct(0x101010), terminal_color::kDefault), dark, false).fg.rgb(),
+            QColor(0x101010).rgb());
+  // Faint text fades towards its background.
+  EXPECT_EQ(
+      terminalCellColors(cell(direct(0xFF0000), direct(0), terminal_flags::kFaint), dark, false).fg.rgb(),
+      QColor(0x8C0000).rgb());
+}
+
+// The focused cursor is a solid block in the text colour over both cells of a wide character, the
+// character drawn in the background colour; unfocused it is an outline.
+TEST(TerminalRendererTest, TheCursorCoversAWideCharacterWhole) {
+  TerminalRenderer renderer = makeTerminalRenderer();
+  const int w = renderer.metrics().width;
+  const int h = renderer.metrics().height;
+  TerminalFrame frame = terminalFrameOf({U"ab"});
+  frame.cells[0].codepoint = U'\u4E2D';
+  frame.cells[0].width = 2;
+  frame.cells[1].width = 0;
+  frame.cursorCol = 0;
+  frame.cursorRow = 0;
+  frame.focused = true;
+  const QImage image = paintTerminal(renderer, frame);
+  const int k = TerminalRenderer::kInset;
+  EXPECT_EQ(image.pixel(k + 2 * w - 1, k + h - 1), QColor(Qt::white).rgb());  // solid, not see-through
+  EXPECT_EQ(image.pixel(k, k), QColor(Qt::white).rgb());
+  EXPECT_EQ(image.pixel(k + 2 * w, k + h - 1), QColor(Qt::black).rgb());
+  bool glyphInBackground = false;
+  for (int y = k; y < k + h; ++y)
+    for (int x = k; x < k + 2 * w; ++x) glyphInBackground |= image.pixel(x, y) != QColor(Qt::white).rgb();
+  EXPECT_TRUE(glyphInBackground);
+  // Nothing is drawn in the inset.
+  EXPECT_EQ(image.pixel(k - 1, k - 1), QColor(Qt::black).rgb());
+
+  frame.focused = false;
+  const QImage outline = paintTerminal(renderer, frame);
+  EXPECT_EQ(outline.pixel(k + 2 * w - 1, k + h / 2), QColor(Qt::white).rgb());
+  EXPECT_EQ(outline.pixel(k + w, k), QColor(Qt::white).rgb());
 }
 
 }  // namespace

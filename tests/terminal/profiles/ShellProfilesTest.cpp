@@ -1,8 +1,11 @@
 #include "terminal/profiles/ShellProfiles.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 
 #include "support/files/TempFolder.h"
 
@@ -44,6 +47,8 @@ TEST(ShellProfiles, DiscoveryOrderAndKinds) {
       {u"Missing", system.folder.wide("missing"), u"", false},  // no such program
       {u"Window", system.folder.wide("tool"), u"", true},
       {u"Relative", u"tool", u"", false},
+      {u"Plain", utf8ToUtf16(system.folder.write("plain", "#!/bin/sh\n")), u"", false},  // no execute bit
+      {u"Folder", system.folder.wide(), u"", false},
   };
   const auto list = detectShells(custom, system.sources);
   EXPECT_EQ(namesOf(list),
@@ -71,9 +76,27 @@ TEST(ShellProfiles, NamesAndSettings) {
   EXPECT_EQ(shellShortName(u"bash"), u"bash");
   EXPECT_EQ(shellForSetting(0), u"");
   EXPECT_EQ(shellForSetting(1), u"PowerShell 7");
-  EXPECT_EQ(shellForSetting(3), u"");
+  EXPECT_EQ(shellForSetting(2), u"PowerShell 7");
+  EXPECT_EQ(shellForSetting(3), u"sh");
+  EXPECT_EQ(shellForSetting(9), u"");
   EXPECT_EQ(launchExternal({}).error(), makeError(ErrorKind::InvalidArgument, "launchExternal: executable"));
   EXPECT_EQ(launchElevated({}).error(), makeError(ErrorKind::InvalidArgument, "launchElevated: executable"));
+}
+
+TEST(ShellProfiles, AnOwnWindowThatCannotStartIsAFailure) {
+  // The window program is found on the search path but cannot be run: the launch says so.
+  test::TempFolder folder;
+  const std::string emulator = folder.write("x-terminal-emulator", "not a program\n");
+  ::chmod(emulator.c_str(), 0755);
+  const char* saved = std::getenv("PATH");
+  const std::string savedPath = saved != nullptr ? saved : "";
+  ::setenv("PATH", folder.path().c_str(), 1);
+  ProgramLaunch launch;
+  launch.executable = u"/bin/true";
+  const Status started = launchExternal(launch);
+  ::setenv("PATH", savedPath.c_str(), 1);
+  ASSERT_FALSE(started.hasValue());
+  EXPECT_EQ(started.error(), makeError(ErrorKind::IoError, "launchExternal", ENOEXEC));
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "support/files/SharedFixtures.h"
 #include "terminal/support/TerminalFeed.h"
 
 namespace qv {
@@ -101,6 +104,53 @@ TEST(TerminalScreen, WideCharacters) {
   mark << "e\xCC\x81"
           "f";
   EXPECT_EQ(mark.row(0), "ef");
+}
+
+// Every wide character on the screen keeps its second half right after it, and no second half stands alone.
+void expectWidePairsTogether(const TerminalScreen& screen) {
+  for (int row = 0; row < screen.rows(); ++row) {
+    const auto line = screen.rowAt(row);
+    for (std::size_t col = 0; col < line.count; ++col) {
+      if (line.cells[col].width == 2)
+        EXPECT_TRUE(col + 1 < line.count && line.cells[col + 1].width == 0)
+            << "lead at " << col << "," << row;
+      if (line.cells[col].width == 0)
+        EXPECT_TRUE(col > 0 && line.cells[col - 1].width == 2) << "lone half at " << col << "," << row;
+    }
+  }
+}
+
+TEST(TerminalScreen, WideCharactersStayWholeThroughInsertModeAndResize) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
+  // Fed as the parser's fuzz target feeds it: two size bytes, then the output with a resize half way.
+  std::ifstream in(test::sharedFixture("terminal/wide-insert-resize.bin"), std::ios::binary);
+  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(data.size(), 2U);
+  const auto first = static_cast<std::uint8_t>(data[0]);
+  const auto second = static_cast<std::uint8_t>(data[1]);
+  FedScreen t(first % 120, second % 60, ScrollbackLimits{200, 64 * 1024});
+  for (std::size_t i = 2; i < data.size(); ++i) {
+    t.parser.feed(static_cast<std::uint8_t>(data[i]), t.screen);
+    if (i == data.size() / 2) t.screen.resize(second % 90, first % 40);
+  }
+  expectWidePairsTogether(t.screen);
+}
+
+TEST(TerminalScreen, InsertingBeforeAWideCharacterMovesItWhole) {
+  // Insert mode, and an insert of blanks, on the first half: the character moves right whole.
+  for (const char* insert : {"\x1B[4hx", "\x1B[@"}) {
+    FedScreen t(6, 2);
+    t << "\xE4\xB8\xAD\x1B[1G" << insert;
+    EXPECT_EQ(t.cell(1, 0).codepoint, U'\u4E2D') << insert;
+    EXPECT_EQ(t.cell(1, 0).width, 2) << insert;
+    EXPECT_EQ(t.cell(2, 0).width, 0) << insert;
+    expectWidePairsTogether(t.screen);
+  }
+  // On the second half the character is split: both halves become blanks.
+  FedScreen half(6, 2);
+  half << "\xE4\xB8\xAD\x1B[2G\x1B[@";
+  EXPECT_EQ(half.row(0), "");
+  expectWidePairsTogether(half.screen);
 }
 
 TEST(TerminalScreen, ShrinkingTheHeight) {
