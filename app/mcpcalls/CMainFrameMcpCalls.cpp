@@ -56,7 +56,9 @@ void CMainFrame::answerIpcQuery(const IpcCommand& command) {
   mcp::InvestigationEnvironment environment = mcpEnvironment();
   environment.dataProtection = protection;
   environment.transport = command.viaHttp ? u"http" : u"stdio";
-  if (traced) prepareTraceEnvironment(environment, trace);
+  // With recording off the investigation tools still reach the trace service, to say that it is off.
+  if (!traced) trace.origin = traceOriginOf(command);
+  prepareTraceEnvironment(environment, trace);
   // The jobs the call starts are those the list adds after its last one now.
   const std::uint64_t lastJobBefore = jobList_.nextId() - 1;
   mcp::ToolStart start = mcp::runTool(tool->name, command.queryArguments, environment, workspace_.get());

@@ -46,6 +46,13 @@ std::u16string_view yes(bool value) {
   return value ? u"Y" : u"-";
 }
 
+// A format's first version as the table shows it: a version this build does not reach yet (or one that
+// cannot be compared) would claim a release that does not exist, so it is left out.
+std::u16string_view sinceThisBuild(std::u16string_view since, std::u16string_view build) {
+  const std::optional<int> order = compareProductVersions(since, build);
+  return since.empty() || !order || *order > 0 ? u"-" : since;
+}
+
 std::u16string_view releaseKind(std::u16string_view version) {
   if (version.find(u"-rc.") != std::u16string_view::npos) return u"a Release Candidate (Preview channel)";
   if (version.ends_with(u"-dev")) return u"a development build (not a release)";
@@ -216,7 +223,7 @@ std::string KnowledgePack::generatedText(const KnowledgeEntry& entry) const {
                      row.key, row.name, row.suffixes, row.tier, row.container ? u"container" : u"one stream",
                      yes(row.detect), yes(row.list), yes(row.open), yes(row.search), yes(row.aggregate),
                      yes(row.evidence), yes(row.mcp), yes(row.history), yes(row.explorer),
-                     row.since.empty() ? u"-" : row.since, row.limits);
+                     sinceThisBuild(row.since, build_.productVersion), row.limits);
     }
     text += u"\nSemantics and rules: `concepts/archives`; cost: `concepts/resource-cost`.\n";
   } else if (entry.id == u"permissions/consents") {

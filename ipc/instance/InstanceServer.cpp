@@ -1,12 +1,17 @@
-// The primary's request server: one client at a time, one message in, one reply out.
+// The primary's request server: one message in, one reply out per client; a few clients are served at
+// once so that a query whose answer takes long holds no other.
 
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -23,6 +28,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kListenBacklog = 16;
+// Clients served at once; beyond it the accept loop serves the next one itself, as a bound on threads.
+constexpr std::size_t kServedAtOnce = 8;
 constexpr int kReadPieceMs = 2000;
 constexpr int kRetryCreateMs = 1000;
 constexpr int kStatusWriteMs = 1000;
@@ -114,8 +121,25 @@ void InstanceCoordinator::run(const std::shared_ptr<ServerState>& server) {
       if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED) listener.reset();
       continue;
     }
-    serveClient(server, std::move(client));
+    std::erase_if(server->workers, [](ServerState::Worker& worker) {
+      if (!worker.done->load()) return false;
+      worker.thread.join();
+      return true;
+    });
+    if (server->workers.size() >= kServedAtOnce) {
+      serveClient(server, std::move(client));
+      continue;
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([this, server, done, served = std::move(client)]() mutable {
+      serveClient(server, std::move(served));
+      done->store(true);
+    });
+    server->workers.push_back({std::move(thread), std::move(done)});
   }
+  // A worker waiting for an answer sees the server stop and ends within one answer step.
+  for (ServerState::Worker& worker : server->workers) worker.thread.join();
+  server->workers.clear();
   // Remove the socket file only while it is still the one this server bound.
   struct stat now {};
   const std::string path = utf16ToUtf8(pipeName_);

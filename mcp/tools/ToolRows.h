@@ -47,8 +47,15 @@ inline constexpr std::string_view kNoArguments =
   R"("caseSensitive":{"type":"boolean","description":"Match query's letter case (default false)."},)"            \
   R"("from":{"type":"string","description":"Records at or after this time."},)"                                  \
   R"("to":{"type":"string","description":"Records at or before this time."},)"                                   \
-  R"("sources":{"type":"array","items":{"type":"object"},"description":"Where to search (default )"              \
-  R"([{\"kind\":\"open\"}]): kind open, source (path or sourceId), folder, history, archive, metric."},)"        \
+  R"("sources":{"type":"array","items":{"type":"object","properties":{)"                                         \
+  R"("kind":{"type":"string","enum":["open","source","folder","session","history","archive","metric"]},)"        \
+  R"("path":{"type":"string","description":"Kinds source (a file path or a sourceId), folder, history and )"     \
+  R"(archive: what to read."},)"                                                                                 \
+  R"("recursive":{"type":"boolean"},"include":{"type":"string"},"exclude":{"type":"string"},)"                   \
+  R"("entry":{"type":"string"},"series":{"type":"string"},"session":{"type":"integer","minimum":1},)"            \
+  R"("metric":{"type":"object"},"formats":{"type":"array","items":{"type":"string"}})"                           \
+  R"(},"required":["kind"]},"description":"Where to search (default [{\"kind\":\"open\"}]): the open sources, )" \
+  R"(a file or folder by path, a log's history, an archive, an earlier search (session) or a metric."},)"        \
   R"("predicate":{"type":"object","description":"An all / any group of conditions: text, regex, )"               \
   R"(field, time, source, metric, number."},)"                                                                   \
   R"("sequence":{"type":"object","description":"Steps that must follow each other."},)"                          \

@@ -150,11 +150,19 @@ void appendStatusAndSearchTools(std::vector<ToolSpec>& rows) {
       R"("waitMs":{"type":"integer","minimum":0,"maximum":5000})"
       R"(},"additionalProperties":false,)"
       R"("$defs":{"mapping":{"type":"object","properties":{)"
-      R"("field":{"type":"string","description":"The field to read (default: the record text)."},)"
-      R"("regex":{"type":"string","description":"A regular expression; its first group is the value."},)"
-      R"("name":{"type":"string","description":"The key's name in the answer."})"
+      R"("input":{"type":"string","enum":["field","message","text"],"description":"What to read: a field, the record's message or the record text (default field)."},)"
+      R"("field":{"type":"string","description":"The field to read when input is field."},)"
+      R"("extract":{"type":"string","enum":["whole","regex","after","delimited","substring","pathSegment","queryParameter"],"description":"How the value is taken (default whole)."},)"
+      R"("pattern":{"type":"string","description":"The regular expression of extract regex, with a named group."},)"
+      R"("group":{"type":"string","description":"The name of the group that holds the value (extract regex)."},)"
+      R"("case":{"type":"boolean","description":"The regular expression keeps letter case (default false)."},)"
+      R"("text":{"type":"string","description":"The marker (after) or separator (delimited)."},)"
+      R"("name":{"type":"string","description":"The query parameter (queryParameter); else the field to read when field is absent."},)"
+      R"("index":{"type":"integer","minimum":0,"maximum":1000000,"description":"The part (delimited, from 1), path segment or first character (substring) (default 0)."},)"
+      R"("length":{"type":"integer","minimum":0,"maximum":1000000,"description":"Characters of substring; 0 to the end (default 0)."},)"
+      R"("normalize":{"type":"array","maxItems":4,"items":{"type":"object","properties":{"op":{"type":"string","enum":["trim","lower","upper","removePrefix","number"]},"text":{"type":"string"}},"required":["op"],"additionalProperties":false}})"
       R"(},"additionalProperties":false}},)"
-      R"("examples":[{"searchId":1,"groupBy":["level"],"bucket":"1m"}]})"));
+      R"x("examples":[{"searchId":1,"groupBy":["level",{"input":"text","extract":"regex","pattern":"user=(?<user>\\w+)","group":"user"}],"bucket":"1m"}]})x"));
   rows.push_back(toolRow(
       "varnek_list_saved_searches", "saved_list", "List Saved Searches", kAreaSearch,
       "Lists the user's Saved Searches and those AI clients saved, with id, name, description, version and "
@@ -226,13 +234,13 @@ void appendStatusAndSearchTools(std::vector<ToolSpec>& rows) {
       R"(},"additionalProperties":false})"));
   rows.push_back(toolRow(
       "varnek_sample_process", "sample_process", "Sample a process's CPU and memory", kAreaProcessSample,
-      "Samples one process (by name or pid) for durationMs (default 4000, 2000 to 8000): its CPU share, "
+      "Samples one process (by name or pid) for durationMs (default 5000, 2000 to 8000): its CPU share, "
       "memory, threads and handles at the start and end and their change. Use it before reaching for ps or "
       "top. Reads the system's process table; writes nothing.",
       R"({"type":"object","properties":{)"
       R"("process":{"type":"string","minLength":1,"maxLength":260,"description":"The process name."},)"
       R"("pid":{"type":"integer","minimum":1,"maximum":4294967295,"description":"The process id."},)"
-      R"("durationMs":{"type":"integer","minimum":2000,"maximum":8000,"description":"How long to sample (default 4000)."})"
+      R"("durationMs":{"type":"integer","minimum":2000,"maximum":8000,"description":"How long to sample (default 5000)."})"
       R"(},"additionalProperties":false,"examples":[{"process":"sshd","durationMs":4000}]})"));
   rows.push_back(toolRow(
       "varnek_start_metric_monitoring", "metric_monitoring_start",

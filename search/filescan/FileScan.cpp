@@ -267,6 +267,8 @@ ScanOutcome FileScan::scanBlock(ScanContext& context) {
     const std::uint64_t lines = finder_->linesTested() - findLinesSeen_;
     if (lines > 0) {
       context.counters[Counter::linesSearched] += lines;
+      // Where every line is a record, the lines passed are the records searched.
+      if (!framing_.multiLine) context.counters[Counter::recordsSearched] += lines;
       context.regexLimit.noteTested(lines);
       findLinesSeen_ = finder_->linesTested();
     }

@@ -1,6 +1,7 @@
 #include "search/linefinder/LineFinder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -49,6 +50,9 @@ FinderState LineFinder::prepare() {
     if (bytes && !bytes->empty()) {
       needle_ = Needle(*bytes, !query.matchCase);
       byteMode_ = true;
+      lineFeed_ = encodeSearchText(u"\n", params_.encoding).value_or(std::vector<std::uint8_t>());
+      carriageReturn_ = encodeSearchText(u"\r", params_.encoding).value_or(std::vector<std::uint8_t>());
+      countedLineEnd_ = countedTo_ = params_.start;
     }
   }
   if (!byteMode_) {
@@ -155,6 +159,11 @@ void LineFinder::stepBytesForward(std::uint64_t& budget) {
         position_ = dataStart;
         continue;
       }
+      // The last line of the data, when no line end closed it.
+      if (!wrapped_ && limit_ == params_.end && countedLineEnd_ < params_.end) {
+        ++linesTested_;
+        countedLineEnd_ = params_.end;
+      }
       state_ = FinderState::exhausted;
       return;
     }
@@ -193,7 +202,9 @@ std::optional<std::uint64_t> LineFinder::forwardHit(const Needle& needle, std::u
     const std::uint64_t candidatesEnd = std::min(searchable, windowEnd);
     const std::uint64_t bytesEnd = std::min(heldEnd, candidatesEnd + overlap);
     const std::span<const std::uint8_t> bytes(aheadData_ + (at - aheadStart_), bytesEnd - at);
-    if (auto hit = alignedHit(needle, bytes, at, candidatesEnd, false)) return hit;
+    const std::optional<std::uint64_t> hit = alignedHit(needle, bytes, at, candidatesEnd, false);
+    countLineEnds(at, hit.value_or(candidatesEnd));
+    if (hit) return hit;
     at = candidatesEnd;
   }
   return std::nullopt;
@@ -519,6 +530,60 @@ std::size_t LineFinder::unitAtByte(const Line& line, std::uint64_t position) con
 
 std::uint64_t LineFinder::byteOfUnit(const Line& line, std::uint64_t unit) const {
   return unit < lineOffsets_.size() ? line.extent.start + lineOffsets_[unit] : line.extent.contentEnd;
+}
+
+void LineFinder::countLineEnds(std::uint64_t from, std::uint64_t to) {
+  const std::size_t unit = scanner_.unitSize();
+  // A window read again after a busy source passes bytes already counted.
+  from = std::max(from, countedTo_);
+  if (wrapped_ || lineFeed_.size() != unit || carriageReturn_.size() != unit || from >= to) return;
+  countedTo_ = to;
+  const std::uint64_t heldEnd = aheadStart_ + aheadLength_;
+  const auto unitAt = [&](std::uint64_t at, const std::vector<std::uint8_t>& mark) {
+    return std::equal(mark.begin(), mark.end(), aheadData_ + (at - aheadStart_));
+  };
+  if (unit == 1) {
+    // memchr keeps the count at the speed of the byte search it rides on.
+    const std::uint8_t* begin = aheadData_ + (from - aheadStart_);
+    const std::uint8_t* end = begin + (to - from);
+    for (const void* p = begin;
+         (p = std::memchr(p, lineFeed_[0], end - static_cast<const std::uint8_t*>(p)));) {
+      const auto* found = static_cast<const std::uint8_t*>(p);
+      ++linesTested_;
+      countedLineEnd_ = std::max(countedLineEnd_, from + (found - begin) + 1);
+      p = found + 1;
+    }
+    for (const void* p = begin;
+         (p = std::memchr(p, carriageReturn_[0], end - static_cast<const std::uint8_t*>(p)));) {
+      const auto* found = static_cast<const std::uint8_t*>(p);
+      const std::uint64_t next = from + (found - begin) + 1;
+      if (next >= params_.end || (next < heldEnd && aheadData_[next - aheadStart_] != lineFeed_[0])) {
+        ++linesTested_;
+        countedLineEnd_ = std::max(countedLineEnd_, next);
+      }
+      p = found + 1;
+    }
+    return;
+  }
+  // Line ends fall on code-unit boundaries counted from the data start.
+  std::uint64_t at = from + (unit - (from - scanner_.dataStart()) % unit) % unit;
+  for (; at + unit <= to; at += unit) {
+    const std::uint8_t first = aheadData_[at - aheadStart_];
+    if (first != lineFeed_[0] && first != carriageReturn_[0]) continue;
+    if (unitAt(at, lineFeed_)) {
+      ++linesTested_;
+      countedLineEnd_ = at + unit;
+    } else if (unitAt(at, carriageReturn_)) {
+      // A CR LF ends one line, at its LF; a CR whose next unit is not read yet is left to that LF, so
+      // that a pair across two reads is never counted twice.
+      const std::uint64_t next = at + unit;
+      const bool lone = next >= params_.end || (next + unit <= heldEnd && !unitAt(next, lineFeed_));
+      if (lone) {
+        ++linesTested_;
+        countedLineEnd_ = next;
+      }
+    }
+  }
 }
 
 // A line longer than the line limit comes in pieces, each but the last without a terminator: the line

@@ -120,6 +120,8 @@ class LineFinder {
   std::size_t unitAtByte(const Line& line, std::uint64_t position) const;
   std::uint64_t byteOfUnit(const Line& line, std::uint64_t unit) const;
   bool endsLine(const LineExtent& extent) const;
+  // Byte mode forward: the lines whose ends lie in [from, to) of the bytes held are counted as tested.
+  void countLineEnds(std::uint64_t from, std::uint64_t to);
   void charge(const Line& line, std::uint64_t& budget);
   void foundInLine(const Line& line, const TextMatch& match);
   void fail(const Error& error);
@@ -149,6 +151,13 @@ class LineFinder {
   std::uint64_t limit_ = 0;
   std::uint64_t bytesExamined_ = 0;
   std::uint64_t linesTested_ = 0;
+  // Byte mode: a line feed and a carriage return in the data's encoding, where the last line counted
+  // ended (a last line without an end is counted once the search reaches the data end) and how far the
+  // bytes were counted.
+  std::vector<std::uint8_t> lineFeed_;
+  std::vector<std::uint8_t> carriageReturn_;
+  std::uint64_t countedLineEnd_ = 0;
+  std::uint64_t countedTo_ = 0;
   std::u16string errorText_;
   bool regexLimitHit_ = false;
   std::vector<std::uint8_t> window_;  // backwards, the bytes of [windowStart_, windowStart_ + size)

@@ -11,6 +11,7 @@
 #include "mcp/tools/ToolSpec.h"
 #include "mcp/tools/search/DefinitionSourcesText.h"
 #include "mcp/tools/trace/EvidenceTrace.h"
+#include "mcp/tools/trace/ToolActivityText.h"
 #include "mcp/tools/trace/TraceFacts.h"
 
 namespace qv::mcp {
@@ -491,6 +492,13 @@ TraceEvent buildTraceEvent(std::u16string_view tool, std::string_view arguments,
   TraceEvent event = callTraceEvent(tool, row != nullptr ? row->area : kTraceOperationCount, arguments,
                                     {outcome.isError(), outcome.category, outcome.message});
   describeToolCall(tool, arguments, outcome, event);
+  if (event.decision == AiAccessOutcome::McpPermissionDenied) {
+    event.decisionDetail = traceText(traceDocument(outcome.details), {u"requiredPermission"});
+  } else if (event.decision == AiAccessOutcome::ResourceBudgetDenied && !outcome.details.empty()) {
+    constexpr std::size_t kBudgetDetailBound = 200;
+    event.decisionDetail = utf8ToUtf16(outcome.details).substr(0, kBudgetDetailBound);
+  }
+  event.summary = describeToolActivity(tool, event, traceDocument(arguments));
   return event;
 }
 

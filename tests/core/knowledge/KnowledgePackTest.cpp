@@ -39,7 +39,13 @@ KnowledgeBuildFacts buildFacts() {
   zip.tier = u"first-class";
   zip.container = true;
   zip.list = zip.open = true;
-  facts.formats = {zip};
+  zip.since = u"1.3.0-rc.7";  // later than this build
+  zip.limits = u"central directory";
+  KnowledgeArchiveFormat gzip;
+  gzip.key = u"gzip";
+  gzip.name = u"GZIP";
+  gzip.since = u"1.3.0-rc.5";
+  facts.formats = {zip, gzip};
   return facts;
 }
 
@@ -254,6 +260,9 @@ TEST(KnowledgePackTest, GeneratedPagesComeFromTheTablesAndThePolicy) {
   EXPECT_NE(text(u"compatibility/archive-formats")
                 .find("| `zip` | ZIP | .zip | first-class | container | - | Y | Y |"),
             std::string::npos);
+  // A first version this build does not reach is left out; an earlier one is named.
+  EXPECT_NE(text(u"compatibility/archive-formats").find("| - | central directory |\n"), std::string::npos);
+  EXPECT_NE(text(u"compatibility/archive-formats").find("| 1.3.0-rc.5 |"), std::string::npos);
   EXPECT_NE(text(u"product/version").find("a Release Candidate (Preview channel)"), std::string::npos);
   EXPECT_NE(text(u"errors/categories").find("- `not_found`: gone.\n- `knowledge_corrupt`:"),
             std::string::npos);

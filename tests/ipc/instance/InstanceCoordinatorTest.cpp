@@ -300,6 +300,31 @@ TEST_F(InstanceCoordinatorTest, AQueryIsAnsweredByTheWindow) {
   window.get();
 }
 
+TEST_F(InstanceCoordinatorTest, AQueryWaitingForItsAnswerHoldsNoOtherClient) {
+  auto primary = startPrimary();
+  IpcCommand slowCall = toolCall();
+  slowCall.queryName = u"process_sample";
+  auto slow =
+      std::async(std::launch::async, [&] { return sendIpcQuery(primary->pipeName(), slowCall, 20000); });
+  ASSERT_TRUE(signal.waitFor(1));
+  std::vector<IpcCommand> held = primary->takeRequests();
+  ASSERT_EQ(held.size(), 1u);
+  // The window answers the second client while the first still waits for its answer.
+  auto window = std::async(std::launch::async, [&] {
+    if (!signal.waitFor(2)) return;
+    for (IpcCommand& command : primary->takeRequests()) command.answer->set("{\"fast\":true}");
+  });
+  auto fast = sendIpcQuery(primary->pipeName(), toolCall(), 20000);
+  window.get();
+  ASSERT_TRUE(fast) << fast.error();
+  EXPECT_EQ(*fast, "{\"fast\":true}");
+  EXPECT_EQ(slow.wait_for(0s), std::future_status::timeout);
+  held[0].answer->set("{\"slow\":true}");
+  auto slowAnswer = slow.get();
+  ASSERT_TRUE(slowAnswer) << slowAnswer.error();
+  EXPECT_EQ(*slowAnswer, "{\"slow\":true}");
+}
+
 TEST_F(InstanceCoordinatorTest, AQueryWithoutAnAnswerTimesOutAndALateAnswerChangesNothing) {
   auto primary = std::make_unique<InstanceCoordinator>(u"Varnek");
   ASSERT_EQ(primary->elect({}, 1000), ElectionResult::Primary);

@@ -368,6 +368,33 @@ TEST(LineFinderTest, ARegexWithLiteralsFindsWhatTheLineByLineTestFinds) {
   }
 }
 
+TEST(LineFinderTest, ByteModeCountsTheLinesItPassesAsTheLineTestDoes) {
+  std::string data;
+  for (int i = 0; i < 3'000; ++i) {
+    data += i % 701 == 5 ? "x needle y" : "line " + std::to_string(i);
+    data += i % 3 == 0 ? "\r\n" : i % 5 == 0 ? "\r" : "\n";
+  }
+  const auto tested = [](const std::string& bytes, bool regex, TextEncoding encoding) {
+    MemorySource source(bytes);
+    LineFinder finder(source, paramsOf({u"needle", regex, true, false}, bytes.size(), encoding));
+    finder.prepare();
+    EXPECT_EQ(finder.byteMode(), !regex);
+    while (finder.step(64 << 10) == FinderState::found) finder.continueAfterMatch();
+    EXPECT_EQ(finder.state(), FinderState::exhausted);
+    return finder.linesTested();
+  };
+  for (const std::string& text : {data, data + "last line without an end", std::string("needle")}) {
+    EXPECT_EQ(tested(text, false, {}), tested(text, true, {}));
+  }
+  EXPECT_EQ(tested(data, false, {}), 3'000u);
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : data + "end") {
+    utf16.push_back(c);
+    utf16.push_back('\0');
+  }
+  EXPECT_EQ(tested(utf16, false, {EncodingKind::Utf16Le, 0, true}), 3'001u);
+}
+
 TEST(LineFinderTest, ALineCutIntoPiecesIsTestedOnce) {
   const std::string data = "short\n" + std::string(100, 'a') + "\nend";
   MemorySource source(data);

@@ -238,5 +238,41 @@ TEST(FamilyTrace, TheEventOfACallHasItsOperationAndDecisionBesideItsFamilysFacts
   EXPECT_EQ(refused.phase, u"");  // a refused call began nothing
 }
 
+TEST(FamilyTrace, EveryEventHasItsActivityTextAndARefusalNamesWhatDecided) {
+  struct Case {
+    std::u16string_view tool;
+    std::string_view arguments;
+    std::string answer;
+    std::u16string_view summary;
+  };
+  const Case cases[] = {
+      {u"varnek_search", R"({"definition":{"sources":[{"kind":"open"}],"predicate":{"text":"boom"}}})",
+       R"({"searchId":4,"state":"completed"})", uR"(Searched open sources for {"text":"boom"})"},
+      {u"varnek_get_search_results", R"({"searchId":4})", R"({"searchId":4})", u"Read Search #4 again"},
+      {u"varnek_aggregate", R"({"searchId":4,"groupBy":["level"]})", "{}",
+       uR"(Aggregated Search #4 by ["level"])"},
+      {u"varnek_sample_process", R"({"pid":7})", "{}", u"Measured a process (Process Diagnostics)"},
+      {u"varnek_start_metric_monitoring", "{}", "{}", u"Started bounded metric monitoring"},
+      {u"varnek_run_saved_search", R"({"id":"s1"})", "{}", u"Search: run_saved_search"},
+      {u"varnek_list_instances", "{}", "{}", u"Other: list_instances"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(buildTraceEvent(c.tool, c.arguments, setToolResult(c.answer)).summary, c.summary)
+        << utf16ToUtf8(c.tool);
+  }
+
+  ToolOutcome permission = makeToolError("not_allowed", u"refused");
+  permission.details = R"({"code":"permission_required","requiredPermission":"mcp.allowEvidenceSave"})";
+  const TraceEvent denied = buildTraceEvent(u"varnek_save_evidence", "{}", permission);
+  EXPECT_EQ(denied.decisionDetail, u"mcp.allowEvidenceSave");
+  EXPECT_EQ(denied.summary, u"Saved evidence");
+
+  ToolOutcome budget = makeToolError("resource_budget_denied", u"too many");
+  budget.details = R"({"bound":"concurrentProcessSamplings","limit":2})" + std::string(300, ' ');
+  const std::u16string detail = buildTraceEvent(u"varnek_sample_process", "{}", budget).decisionDetail;
+  EXPECT_EQ(detail.size(), 200u);
+  EXPECT_TRUE(detail.starts_with(uR"({"bound":"concurrentProcessSamplings","limit":2})"));
+}
+
 }  // namespace
 }  // namespace qv::mcp
