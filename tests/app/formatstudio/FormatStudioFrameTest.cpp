@@ -43,6 +43,7 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
+#include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/theme/TextRole.h"
 #include "workspace/model/Workspace.h"
@@ -151,7 +152,11 @@ TEST_F(FormatStudioFrameTest, ADefinitionWithAnErrorIsRefusedWithItsRowAndReason
   EXPECT_TRUE(studio().statusText().starts_with(u"Not saved: 1 error - fix them first (DIAGNOSTICS)"))
       << toUtf8(studio().statusText());
   EXPECT_TRUE(studio().statusIsError());
-  EXPECT_EQ(studio().statusLine()->text().toStdString(), toUtf8(studio().statusText()));
+  // The status line shows the text, cut with an ellipsis where it does not fit.
+  const QString shown = studio().statusLine()->text();
+  const QString whole = ui::toQString(studio().statusText());
+  EXPECT_TRUE(shown == whole || (shown.endsWith(QChar(0x2026)) && whole.startsWith(shown.chopped(1))))
+      << shown.toStdString();
   EXPECT_EQ(studio().statusLine()->property("Varnek.TextRole").toInt(),
             static_cast<int>(ui::TextRole::Error));
   EXPECT_EQ(studio().selection().kind, static_cast<std::uint8_t>(StudioNodeKind::CommonPattern));
