@@ -33,7 +33,9 @@ class FrameFormatCommandHost final : public IFormatCommandHost {
   void refreshDocument(std::uint32_t documentId) override { frame_.refreshDocument(documentId); }
   void setStatus(const std::u16string& text, bool attention) override { frame_.setStatus(text, attention); }
   QWidget* dialogOwner() const override { return &frame_; }
-  void openFormatStudio(StudioOpen how) override { frame_.openFormatStudio(how); }
+  void openFormatStudio(StudioOpen how, const std::u16string& profileId) override {
+    frame_.openFormatStudio(how, profileId);
+  }
   bool folderConfigInUse() const override {
     const Workspace* workspace = frame_.workspace();
     return workspace != nullptr && workspace->folderConfigurations() != nullptr;

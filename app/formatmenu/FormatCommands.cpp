@@ -278,22 +278,58 @@ void FormatCommands::toggleFavoriteFormat() {
   } else if (toggleFavoriteFormatId(favorites, idText)) {
     host_.setStatus(name + u" is a favorite format: View As lists it first.", false);
   } else {
+    host_.setStatus(format(u"At most {} favorite formats - remove one in View As > Manage Favorite Formats.",
+                           kMaxFavoriteFormats),
+                    true);
     return;
   }
   host_.favoritesChanged();
 }
 
-void FormatCommands::manageFavoriteFormats() {
-  std::vector<std::u16string> names;
-  for (const std::u16string& idText : host_.favoriteFormats()) {
-    bool usable = false;
-    names.push_back(favouriteName(idText, &usable));
+std::vector<FavoriteCandidate> FormatCommands::favoriteFormatCandidates() const {
+  std::vector<FavoriteCandidate> candidates;
+  for (const BuiltinFormat& info : builtinFormats()) {
+    if (info.kind == kFormatCustom || info.status == FormatStatus::Planned) continue;
+    FavoriteCandidate candidate{
+        u"builtin:" + std::u16string(info.key), std::u16string(info.name), u"Built-in",
+        std::u16string(formatCategoryCaption(info.category)) + u" - built into Varnek"};
+    if (!info.note.empty()) candidate.description += u". " + std::u16string(info.note);
+    candidates.push_back(std::move(candidate));
   }
-  std::optional<std::vector<std::u16string>> changed =
-      CFavoriteFormatsDlg::run(host_.dialogOwner(), host_.favoriteFormats(), std::move(names));
-  if (!changed || *changed == host_.favoriteFormats()) return;
-  host_.favoriteFormats() = std::move(*changed);
-  host_.favoritesChanged();
+  // Plain Text stays first; the others by name.
+  if (!candidates.empty())
+    std::stable_sort(candidates.begin() + 1, candidates.end(),
+                     [](const FavoriteCandidate& a, const FavoriteCandidate& b) { return a.name < b.name; });
+  if (const CustomFormatStore* store = host_.customFormatStore()) {
+    for (const CustomFormatEntry& entry : store->entries()) {
+      if (entry.id.empty() || entry.duplicate) continue;
+      const std::u16string& shown = entry.name.empty() ? entry.id : entry.name;
+      std::u16string description = entry.definition != nullptr && !entry.definition->description.empty()
+                                       ? entry.definition->description
+                                       : u"Your custom format profile.";
+      candidates.push_back({u"custom:" + entry.id, shown + u" (custom: " + entry.id + u")",
+                            entry.isUsable() ? u"Custom" : u"Custom - " + entry.stateText(),
+                            std::move(description), entry.isUsable() && !host_.safeMode()});
+    }
+  }
+  return candidates;
+}
+
+void FormatCommands::manageFavoriteFormats() {
+  if (!host_.safeMode()) host_.reloadCustomFormats(true);
+  std::optional<FavoriteFormatsChoice> choice =
+      CFavoriteFormatsDlg::run(host_.dialogOwner(), host_.favoriteFormats(), favoriteFormatCandidates());
+  if (!choice) return;
+  if (choice->favorites != host_.favoriteFormats()) {
+    std::vector<std::u16string> cleaned;
+    for (const std::u16string& idText : choice->favorites) toggleFavoriteFormatId(cleaned, idText);
+    host_.favoriteFormats() = std::move(cleaned);
+    host_.favoritesChanged();
+  }
+  if (choice->editIdText)
+    if (const std::optional<FormatReference> format = formatIdFromText(*choice->editIdText);
+        format && format->kind == kFormatCustom)
+      host_.openFormatStudio(StudioOpen::EditProfile, format->customId);
 }
 
 }  // namespace qv::app

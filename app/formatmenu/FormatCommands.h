@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/formatmenu/CFavoriteFormatsDlg.h"
 #include "app/formatmenu/FormatDialogs.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/formatmenu/FormatMenuState.h"
@@ -43,7 +44,8 @@ class IFormatCommandHost {
   virtual void setStatus(const std::u16string& text, bool attention) = 0;
   virtual QWidget* dialogOwner() const = 0;
   // The Custom Format Studio, opened as the command asks.
-  virtual void openFormatStudio(StudioOpen how) = 0;
+  // `profileId` names the profile to edit with EditProfile; empty takes the active file's.
+  virtual void openFormatStudio(StudioOpen how, const std::u16string& profileId = {}) = 0;
   // Folder configuration (.varnek files) is read and written: not in safe mode.
   virtual bool folderConfigInUse() const = 0;
   virtual void setFormatForFile() = 0;
@@ -84,7 +86,11 @@ class FormatCommands {
   void showFormatResolution();
   // Adds the active document's format to the favourites, or removes it when it is one.
   void toggleFavoriteFormat();
+  // The Favorite Formats dialog; its Edit... opens the chosen profile in the studio.
   void manageFavoriteFormats();
+  // Every format the dialog can list or add: the built-in ones (Plain Text first, then by name), then
+  // the custom profiles in store order.
+  std::vector<FavoriteCandidate> favoriteFormatCandidates() const;
   // One item per favourite: its display name, enabled when it can be chosen.
   std::vector<FormatMenuItem> favoriteFormatItems() const;
 

@@ -161,7 +161,10 @@ void CFormatStudio::createControls() {
   }
   statusLine_ = new QLabel(this);
   statusLine_->setTextFormat(Qt::PlainText);
-  statusLine_->setMinimumWidth(120);
+  // The status line takes what the buttons leave and cuts its text with an ellipsis: it never
+  // squeezes a button.
+  statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  statusLine_->installEventFilter(this);
   toolbar->addWidget(statusLine_, 1);
   root->addLayout(toolbar);
 
@@ -373,9 +376,20 @@ void CFormatStudio::setStatus(const std::u16string& text, bool isError) {
   statusText_ = text;
   statusRole_ = isError ? 1 : 0;
   if (statusLine_ == nullptr) return;
-  statusLine_->setText(ui::toQString(text));
+  showStatusText();
   // Outcomes in the muted colour, failures in the error colour.
   ui::setTextRole(statusLine_, isError ? ui::TextRole::Error : ui::TextRole::Muted);
+}
+
+void CFormatStudio::showStatusText() {
+  const QString text = ui::toQString(statusText_);
+  statusLine_->setText(statusLine_->fontMetrics().elidedText(text, Qt::ElideRight, statusLine_->width()));
+}
+
+bool CFormatStudio::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == statusLine_ && (e->type() == QEvent::Resize || e->type() == QEvent::FontChange))
+    showStatusText();
+  return QWidget::eventFilter(watched, e);
 }
 
 void CFormatStudio::showSummary(bool summary) {

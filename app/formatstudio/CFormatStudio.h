@@ -191,12 +191,15 @@ class CFormatStudio : public QWidget {
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // The status text, cut with an ellipsis to the status line's width.
+  void showStatusText();
   struct Mailbox {
     std::mutex mutex;
     QObject* target = nullptr;

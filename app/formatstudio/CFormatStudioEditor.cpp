@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -111,9 +113,16 @@ std::u16string pairsText(const TextPairs& pairs) {
 }
 
 std::vector<std::u16string> roleChoices() {
+  // The order users pick from: the common roles first, not the order of the role codes.
+  static constexpr SemanticRole kOrder[] = {
+      SemanticRole::Timestamp,  SemanticRole::Severity,  SemanticRole::Message, SemanticRole::Logger,
+      SemanticRole::Thread,     SemanticRole::Host,      SemanticRole::Process, SemanticRole::Correlation,
+      SemanticRole::Duration,   SemanticRole::Status,    SemanticRole::Method,  SemanticRole::Url,
+      SemanticRole::User,       SemanticRole::Exception, SemanticRole::Stream,  SemanticRole::Source,
+      SemanticRole::Destination};
+  static_assert(std::size(kOrder) == kSemanticRoleCount);
   std::vector<std::u16string> choices{std::u16string(kNoRole)};
-  for (std::uint8_t i = 1; i <= kSemanticRoleCount; ++i)
-    choices.emplace_back(semanticRoleKey(static_cast<SemanticRole>(i)));
+  for (const SemanticRole role : kOrder) choices.emplace_back(semanticRoleKey(role));
   return choices;
 }
 
@@ -364,7 +373,8 @@ void CFormatStudio::addRow(std::uint8_t id, RowKind kind, std::u16string label, 
     auto* edit = new QLineEdit(ui::toQString(value), editorPage_);
     edit->setPlaceholderText(ui::toQString(row.hint));
     edit->setReadOnly(kind == RowKind::ReadOnly);
-    if (kind == RowKind::Number) edit->setValidator(nullptr);
+    if (kind == RowKind::Number)
+      edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     if (kind == RowKind::Pattern) edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     row.control = edit;
   }
@@ -769,9 +779,20 @@ void CFormatStudio::applyRow(const EditorRow& row) {
 void CFormatStudio::fieldCheckText(const EditorRow& row) {
   if (row.checkText == nullptr) return;
   const std::u16string text = rowText(row);
+  // A field's condition also tells how it came out on the sample the preview shows.
+  std::u16string sampleOutcome;
+  const FieldDefinition* field = row.id == 26 ? selectedField() : nullptr;
+  if (field != nullptr && preview_ != nullptr) {
+    const auto& values = preview_->parse.values;
+    const auto found = std::find_if(values.begin(), values.end(),
+                                    [&](const FieldValue& value) { return value.id == field->id; });
+    if (found != values.end())
+      sampleOutcome = found->state == FieldState::ConditionFalse ? u" - on the sample: false (field omitted)"
+                                                                 : u" - on the sample: true";
+  }
   std::u16string check;
   if (text.empty()) {
-    check.clear();
+    check = row.id == 26 ? u"(always)" : u"(not set)";
   } else if (row.kind == RowKind::Pattern) {
     FormatDiagnostics ignored;
     const PatternCompilation compiled = compilePatternChecked(text, u"", ignored);
@@ -782,14 +803,12 @@ void CFormatStudio::fieldCheckText(const EditorRow& row) {
       for (std::size_t i = 1; i < compiled.groupNames.size(); ++i)
         groups.push_back(compiled.groupNames[i].empty() ? numberText(static_cast<std::int64_t>(i))
                                                         : compiled.groupNames[i]);
-      check = groups.empty() ? std::u16string(u"\u2713 valid - no groups")
-                             : format(u"\u2713 valid - {} group{}: {}", groups.size(),
-                                      groups.size() == 1 ? u"" : u"s", joinList(groups, u", "));
+      check = format(u"\u2713 valid - {} group{}{}", groups.size(), groups.size() == 1 ? u"" : u"s",
+                     groups.empty() ? std::u16string() : u": " + joinList(groups, u", "));
     }
   } else {
-    check = parseFieldCondition(text)
-                ? u"\u2713 valid"
-                : u"\u2715 not a condition (field = value, e.g. level = ERROR, status >= 500)";
+    check = parseFieldCondition(text) ? u"\u2713 valid" + sampleOutcome
+                                      : u"\u2715 not a field condition (e.g. level = ERROR, status >= 500)";
   }
   row.checkText->setText(ui::toQString(check));
   ui::setTextRole(row.checkText, check.starts_with(u"\u2715") ? ui::TextRole::Error : ui::TextRole::Normal);
@@ -815,22 +834,23 @@ void CFormatStudio::addField() {
 
 void CFormatStudio::addRecordType(bool clone) {
   RecordTypeDefinition type;
-  if (clone) {
-    const RecordTypeDefinition* selected = selectedType();
-    if (selected == nullptr) return;
+  const RecordTypeDefinition* selected = clone ? selectedType() : nullptr;
+  if (selected != nullptr) {
     type = *selected;
     type.fallback = false;
+    type.id += u"_COPY";
+  } else {
+    type.id = format(u"TYPE_{}", draft_.recordTypes.size() + 1);
+    type.priority = 50;
   }
-  const std::u16string base = clone ? type.id : u"TYPE";
-  std::u16string id = clone ? base + u"_2" : base;
-  for (int n = clone ? 3 : 2; std::any_of(draft_.recordTypes.begin(), draft_.recordTypes.end(),
-                                          [&](const RecordTypeDefinition& t) { return t.id == id; });
-       ++n)
-    id = format(u"{}_{}", base, n);
-  type.id = id;
-  draft_.recordTypes.push_back(std::move(type));
+  // Before the fallback type, which must stay the last one tried.
+  auto& types = draft_.recordTypes;
+  const auto fallback =
+      std::find_if(types.begin(), types.end(), [](const RecordTypeDefinition& t) { return t.fallback; });
+  const int index = static_cast<int>(fallback - types.begin());
+  types.insert(fallback, std::move(type));
   markDraftChanged(true);
-  selectNode(nodeOf(Kind::RecordType, static_cast<int>(draft_.recordTypes.size()) - 1), 29);
+  selectNode(nodeOf(Kind::RecordType, index), 29);
 }
 
 void CFormatStudio::removeSelected() {

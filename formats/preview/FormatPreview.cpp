@@ -411,6 +411,8 @@ class PreviewBuilder {
     fillRecord(*p_.compiled, p_.parse, p_.recordText, p_.record);
     // As the Record pane shows it: laid out by the profile's own summary settings.
     if (commonMatched()) p_.summaryShown = presentTypedRecord(p_.compiled->definition, p_.record, p_.summary);
+    // The Record pane shows a summary only when it is marked as made.
+    p_.summary.ok = p_.summaryShown;
   }
 
   void semanticsStep() {

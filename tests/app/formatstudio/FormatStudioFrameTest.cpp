@@ -2,6 +2,7 @@
 // own lines, saved, listed and read with it; a definition with an error refused; import and export.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,12 +35,15 @@
 #include "core/settings/SettingsFile.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
+#include "formats/catalogue/BuiltinFormats.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
+#include "support/records/FormatProfileText.h"
 #include "support/window/FrameTestPaths.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
+#include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/theme/TextRole.h"
 #include "workspace/model/Workspace.h"
@@ -148,7 +152,11 @@ TEST_F(FormatStudioFrameTest, ADefinitionWithAnErrorIsRefusedWithItsRowAndReason
   EXPECT_TRUE(studio().statusText().starts_with(u"Not saved: 1 error - fix them first (DIAGNOSTICS)"))
       << toUtf8(studio().statusText());
   EXPECT_TRUE(studio().statusIsError());
-  EXPECT_EQ(studio().statusLine()->text().toStdString(), toUtf8(studio().statusText()));
+  // The status line shows the text, cut with an ellipsis where it does not fit.
+  const QString shown = studio().statusLine()->text();
+  const QString whole = ui::toQString(studio().statusText());
+  EXPECT_TRUE(shown == whole || (shown.endsWith(QChar(0x2026)) && whole.startsWith(shown.chopped(1))))
+      << shown.toStdString();
   EXPECT_EQ(studio().statusLine()->property("Varnek.TextRole").toInt(),
             static_cast<int>(ui::TextRole::Error));
   EXPECT_EQ(studio().selection().kind, static_cast<std::uint8_t>(StudioNodeKind::CommonPattern));
@@ -235,7 +243,6 @@ TEST_F(FormatStudioFrameTest, ToolsOpensTheStudioOnTheActiveFilesCustomProfile) 
   defineJobsFormat();
   studio().saveButton()->click();
   ASSERT_EQ(studio().statusText(), u"Saved");
-  studio().close();
   EXPECT_FALSE(studio().windowOpen());
 
   frame->formatCommands()->viewAsFormatReference(FormatReference{kFormatCustom, u"jobs"});
@@ -256,7 +263,6 @@ TEST_F(FormatStudioFrameTest, SetFormatForThisFolderWritesTheVarnekAndTheFolderI
   defineJobsFormat();
   studio().saveButton()->click();
   ASSERT_EQ(studio().statusText(), u"Saved");
-  studio().close();
   DocumentSession& first = *frame->activeDocument();
   ASSERT_EQ(first.formatReference().kind, kFormatText);
 
@@ -335,7 +341,7 @@ TEST_F(FormatStudioFrameTest, FavouritesAreAddedReorderedRemovedAndKeptAcrossARe
   test::ModalAnswers answers({[](QWidget& dialog) {
     auto* favourites = dynamic_cast<CFavoriteFormatsDlg*>(&dialog);
     ASSERT_NE(favourites, nullptr);
-    favourites->list()->setCurrentRow(1);
+    favourites->list()->setCurrentItem(favourites->list()->topLevelItem(1));
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
       if (button->text() == QStringLiteral("Move &Up")) button->click();
     static_cast<QDialog&>(dialog).accept();
@@ -363,6 +369,71 @@ TEST_F(FormatStudioFrameTest, FavouritesAreAddedReorderedRemovedAndKeptAcrossARe
   EXPECT_EQ(frame->settings().favoriteFormats, (std::vector<std::u16string>{u"builtin:tsv"}));
   openLog("again.csv", "time,level,message\n2026-01-02,INFO,start\n");
   EXPECT_EQ(favouriteItems(*frame), (std::vector<std::string>{"\u2605 TSV (tab)"}));
+}
+
+QPushButton* dialogButton(QWidget& dialog, const char* text) {
+  for (QPushButton* button : dialog.findChildren<QPushButton*>())
+    if (button->text() == QString::fromUtf8(text)) return button;
+  ADD_FAILURE() << text;
+  return nullptr;
+}
+
+// The dialog lists each favourite's kind and note, adds from the formats not yet listed, and its
+// Edit... opens a custom profile in the studio. A full list refuses one more with a status text.
+TEST_F(FormatStudioFrameTest, TheFavouritesDialogAddsFromItsListAndEditsAProfileInTheStudio) {
+  openLog("data.csv", "time,level,message\n2026-01-02,INFO,start\n");
+  std::filesystem::create_directories(folder.path("data/Formats"));
+  folder.write("data/Formats/web.vnkformat.json", test::profileText("web-log"));
+
+  {
+    test::ModalAnswers edit({[](QWidget& dialog) {
+      auto& favourites = dynamic_cast<CFavoriteFormatsDlg&>(dialog);
+      EXPECT_EQ(favourites.list()->topLevelItemCount(), 0);
+      EXPECT_TRUE(favourites.note()->text().isEmpty());
+      QComboBox* add = favourites.addList();
+      // Plain Text leads the built-in formats; the custom profile follows them.
+      EXPECT_EQ(add->itemText(0), QStringLiteral("Plain Text"));
+      const int web = add->findText(QStringLiteral("N web-log (custom: web-log)"));
+      ASSERT_EQ(web, add->count() - 1);
+      add->setCurrentIndex(web);
+      dialogButton(dialog, "&Add")->click();
+      ASSERT_EQ(favourites.list()->topLevelItemCount(), 1);
+      EXPECT_EQ(favourites.list()->topLevelItem(0)->text(1), QStringLiteral("Custom"));
+      EXPECT_EQ(favourites.note()->text(), QStringLiteral("Your custom format profile."));
+      EXPECT_EQ(add->findText(QStringLiteral("N web-log (custom: web-log)")), -1);
+      dialogButton(dialog, "&Edit...")->click();
+    }});
+    QAction* manage = test::openedMenuItem(*frame->menuBar(), cmd::kManageFavouriteFormats);
+    ASSERT_NE(manage, nullptr);
+    manage->trigger();
+  }
+  EXPECT_EQ(frame->settings().favoriteFormats, (std::vector<std::u16string>{u"custom:web-log"}));
+  ASSERT_NE(frame->formatStudio(), nullptr);
+  EXPECT_TRUE(studio().isVisible());
+  EXPECT_EQ(studio().draft().id, u"web-log");
+
+  {
+    test::ModalAnswers fill({[](QWidget& dialog) {
+      QPushButton* add = dialogButton(dialog, "&Add");
+      while (add->isEnabled()) add->click();
+      EXPECT_EQ(dynamic_cast<CFavoriteFormatsDlg&>(dialog).list()->topLevelItemCount(), 16);
+      static_cast<QDialog&>(dialog).accept();
+    }});
+    test::openedMenuItem(*frame->menuBar(), cmd::kManageFavouriteFormats)->trigger();
+  }
+  const std::vector<std::u16string> full = frame->settings().favoriteFormats;
+  ASSERT_EQ(full.size(), 16u);
+  for (const BuiltinFormat& info : builtinFormats()) {
+    if (info.kind == kFormatCustom || info.status == FormatStatus::Planned ||
+        std::find(full.begin(), full.end(), u"builtin:" + std::u16string(info.key)) != full.end())
+      continue;
+    frame->dispatchCommand(static_cast<std::uint16_t>(40401 + info.kind));
+    break;
+  }
+  frame->dispatchCommand(static_cast<std::uint16_t>(cmd::kAddFavouriteFormat));
+  EXPECT_EQ(frame->settings().favoriteFormats, full);
+  EXPECT_EQ(frame->statusText(),
+            u"At most 16 favorite formats - remove one in View As > Manage Favorite Formats.");
 }
 
 // An installed format that drops a field an enabled alert rule tests asks before saving; Cancel (the
