@@ -202,8 +202,7 @@ void CFormatStudio::pasteSample() {
 
 void CFormatStudio::loadSample() {
   const std::optional<std::u16string> chosen =
-      ui::chooseFile(this, u"Load Sample", {},
-                     ui::nameFilterOf(u"Logs", u"*.log;*.txt") + QStringLiteral(";;All files (*)"));
+      ui::chooseFile(this, u"Load Sample", {}, ui::nameFilterOf(u"Logs", u"*.log;*.txt"));
   if (chosen) useSampleFile(*chosen);
 }
 

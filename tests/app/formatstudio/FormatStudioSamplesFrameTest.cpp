@@ -200,6 +200,9 @@ TEST_F(FormatStudioSamplesFrameTest, TheCurrentSampleComesFromAFileThePasteboard
   ModalAnswers answers({[&](QWidget& dialog) {
     auto* chooser = qobject_cast<QFileDialog*>(&dialog);
     ASSERT_NE(chooser, nullptr);
+    // Two entries of the file type list, the logs first.
+    EXPECT_EQ(chooser->nameFilters(),
+              (QStringList{QStringLiteral("Logs (*.log *.txt)"), QStringLiteral("All files (*)")}));
     test::pickFileIn(*chooser, QString::fromStdU16String(path));
   }});
   studioButton("Load Sa&mple...")->click();
