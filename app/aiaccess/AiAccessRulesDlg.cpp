@@ -49,8 +49,7 @@ class CInvestigationRootsDlg : public QDialog {
   // Asks for a channel and its sense; nothing when the user cancels or the name is refused.
   std::optional<std::pair<std::u16string, bool>> editEventLogRule(std::u16string_view channel, bool deny) {
     const auto typed = promptText(this, kEventLogTitle,
-                                  u"&Channel (\"Application\", \"System\", "
-                                  u"\"Microsoft-Windows-PowerShell/Operational\"; * and ? for several):",
+                                  u"&Channel (\"Journal\"; * and ? for several):",
                                   channel, kMaxChannelText);
     if (!typed) return std::nullopt;
     std::u16string refusal;
@@ -132,9 +131,7 @@ class CInvestigationRootsDlg : public QDialog {
         u"files "
         u"or files matching masks, a systemd journal channel - and never what a Deny rule excludes. Read "
         u"only. "
-        u"Links that lead out are not followed; the Security log only by a rule that names it. Only you "
-        u"change "
-        u"these rules.";
+        u"Links that lead out are not followed. Only you change these rules.";
     if (!notice_.empty()) explanation += u" " + notice_;
     auto* note = new QLabel(ui::toQString(explanation), this);
     note->setWordWrap(true);
@@ -251,7 +248,7 @@ class CInvestigationRootsDlg : public QDialog {
   }
 
   void addEventLogRule() {
-    const auto answer = editEventLogRule(u"Application", false);
+    const auto answer = editEventLogRule(u"Journal", false);
     if (!answer) return;
     const AiAccessRuleChange change = addEventLogAccessRule(rules_, answer->second, answer->first,
                                                             static_cast<std::uint64_t>(preciseNow()));

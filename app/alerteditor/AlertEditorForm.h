@@ -50,7 +50,7 @@ struct AlertEditorForm {
   std::u16string recordsBefore = u"0";
   std::u16string recordsAfter = u"0";
   bool events = false;
-  std::u16string channel = u"System";
+  std::u16string channel = u"Journal";
   int levels = 1;
   std::u16string eventsBefore = u"5";
   std::u16string eventsAfter = u"5";

@@ -109,7 +109,7 @@ void CExplorerPanel::fillEventLogs() {
       node.item->setToolTip(0, ui::toQString(channelTooltip(&*found, found->name, denied)));
       after = node.item;
     }
-    Node& group = addNode(eventRoot_, kEventGroup, Group::None, u"Applications and Services Logs", {}, after);
+    Node& group = addNode(eventRoot_, kEventGroup, Group::None, u"Other Logs", {}, after);
     group.item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   }
   tree_->setUpdatesEnabled(true);

@@ -1,4 +1,4 @@
-// The Explorer's tree and its movement: the Files root with Favorites, Recent Folders and This PC, the
+// The Explorer's tree and its movement: the Files root with Favorites, Recent Folders and This Computer, the
 // current folder, back, forward and up, the reveal of a folder in the tree, and the address box.
 
 #include <QApplication>
@@ -154,7 +154,7 @@ void CExplorerPanel::buildTreeRoots() {
   QTreeWidgetItem* favorites = addNode(filesRoot_, kHeading, Group::Favorites, u"Favorites", {}).item;
   QTreeWidgetItem* recent =
       addNode(filesRoot_, kHeading, Group::RecentFolders, u"Recent Folders", {}, favorites).item;
-  thisPc_ = addNode(filesRoot_, kHeading, Group::ThisPC, u"This PC", {}, recent).item;
+  thisPc_ = addNode(filesRoot_, kHeading, Group::ThisPC, u"This Computer", {}, recent).item;
   fillGroup(favorites, Group::Favorites);
   fillGroup(recent, Group::RecentFolders);
   fillGroup(thisPc_, Group::ThisPC);

@@ -176,7 +176,7 @@ RegexTestResult testProtectionRule(const RegexTest& test) {
 
 RegexTestResult testCustomFormatPattern(const RegexTest& test) {
   RegexTestResult result;
-  result.dialect = u"ECMAScript (std::wregex) - custom formats";
+  result.dialect = u"ECMAScript (PCRE2) - custom formats";
   const CheckedPattern checked = checkRegexDialect(test.pattern);
   if (!checked.regex) {
     result.error = checked.error;

@@ -1,6 +1,8 @@
 // The status strip and the window title.
 
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 
 #include <algorithm>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "sources/text/TextEncoding.h"
 #include "sources/watch/TailMonitor.h"
 #include "ui/base/QtText.h"
+#include "ui/menus/PopupMenu.h"
 #include "ui/theme/ReadableColour.h"
 #include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"
@@ -94,9 +97,19 @@ RateReading CMainFrame::updateGrowthMeter(DocumentSession& session, std::int64_t
 
 namespace {
 
-// A field's menu opens upward from the strip, its bottom at the field's top.
-QPoint aboveField(const QMenu& menu, QRect field) {
-  return QPoint(field.left(), field.top() - menu.sizeHint().height());
+// A field's menu opens upward from the strip, its bottom at the field's top, and within the field's
+// screen. Themed first: the dark theme's items are wider than the desktop's, and the size measured before
+// would leave the menu running past the screen's edge.
+QPoint aboveField(QMenu& menu, QRect field) {
+  ui::prepareMenuForTheme(&menu);
+  const QSize size = menu.sizeHint();
+  QPoint at(field.left(), field.top() - size.height());
+  if (const QScreen* screen = QGuiApplication::screenAt(field.center())) {
+    const QRect work = screen->availableGeometry();
+    at.setX(std::max(work.left(), std::min(at.x(), work.right() + 1 - size.width())));
+    at.setY(std::max(work.top(), at.y()));
+  }
+  return at;
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ std::u16string_view errorKindText(ErrorKind kind) {
     case ErrorKind::AccessDenied:
       return u"access denied";
     case ErrorKind::SharingViolation:
-      return u"sharing violation";
+      return u"in use by another process";
     case ErrorKind::IoError:
       return u"I/O error";
     case ErrorKind::FileChanged:

@@ -1,5 +1,5 @@
 #pragma once
-// How the Explorer groups event-log channels under "Applications and Services Logs": a provider part
+// How the Explorer groups event-log channels under "Other Logs": a provider part
 // "Microsoft-Windows-PowerShell" gives the groups Microsoft > Windows > PowerShell, and the part after
 // the first "/" is the log's name.
 

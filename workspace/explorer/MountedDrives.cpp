@@ -96,7 +96,7 @@ std::u16string driveLabel(const DriveRoot& root) {
     case DriveType::Fixed:
       break;
   }
-  return u"Local Disk (" + root.path + u")";
+  return u"File System (" + root.path + u")";
 }
 
 }  // namespace qv

@@ -1,5 +1,5 @@
 #pragma once
-// "This PC" on this system: the mounted file systems a user keeps files on, read from the mount table,
+// "This Computer" on this system: the mounted file systems a user keeps files on, read from the mount table,
 // with the labels the Explorer shows for them.
 
 #include <cstdint>
@@ -22,7 +22,7 @@ struct DriveRoot {
 std::vector<DriveRoot> parseMountTable(std::string_view text);
 // The roots of this system now; "/" alone when the table cannot be read.
 std::vector<DriveRoot> listDriveRoots();
-// "Local Disk (/)", "Network Drive (/mnt/share)", "Removable Disk (/media/usb)".
+// "File System (/)", "Network Drive (/mnt/share)", "Removable Disk (/media/usb)".
 std::u16string driveLabel(const DriveRoot& root);
 
 }  // namespace qv

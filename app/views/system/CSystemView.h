@@ -93,7 +93,7 @@ class CSystemView : public IToolView, public QAbstractScrollArea {
   static void takeSample(SystemWorkContext& context);
 
   std::vector<SystemFigureRow> buildRows(Section section) const;
-  // "This PC", its rows as label, tab, value; then "Varnek" and the program's rows; CRLF line ends.
+  // "This Computer", its rows as label, tab, value; then "Varnek" and the program's rows; CRLF line ends.
   std::u16string figuresText() const;
 
   static SystemColumns columnsFor(int clientWidth, std::uint32_t dpi);

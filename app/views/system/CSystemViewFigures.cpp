@@ -76,7 +76,7 @@ std::vector<SystemFigureRow> CSystemView::buildRows(Section section) const {
 
 std::u16string CSystemView::figuresText() const {
   std::u16string text;
-  appendSectionText(text, u"This PC", buildRows(Section::ThisPc));
+  appendSectionText(text, u"This Computer", buildRows(Section::ThisPc));
   appendSectionText(text, u"Varnek", buildRows(Section::Own));
   return text;
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -39,6 +40,7 @@
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
 #include "ui/base/QtText.h"
+#include "ui/theme/Theme.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
@@ -166,6 +168,35 @@ TEST_F(FrameAlertsViewTest, TheStripsAlertsMenuShowsTheView) {
   EXPECT_EQ(offered.front(), u"Show &Alerts");
   ASSERT_NE(frame->toolPanel(), nullptr);
   EXPECT_EQ(frame->toolPanel()->currentKey(), u"alerts");
+}
+
+// With the window filling the screen the Alerts field lies near its right edge; the dark theme's wider
+// items must not carry the menu past it.
+TEST_F(FrameAlertsViewTest, TheStripsAlertsMenuStaysOnTheScreenInTheDarkTheme) {
+  struct LightAtEnd {
+    ~LightAtEnd() { ui::currentTheme().apply(false, 96); }
+  } light;
+  ui::currentTheme().apply(true, 96);
+  const QRect work = frame->screen()->availableGeometry();
+  frame->setGeometry(work);
+  CStatusStrip* strip = frame->statusStrip();
+  frame->updateStatusStrip();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const std::optional<QRect> field = strip->fieldRect(kFieldAlerts);
+    return field.has_value() && strip->mapToGlobal(field->center()).x() > work.center().x();
+  }));
+  const QRect field = *strip->fieldRect(kFieldAlerts);
+  QRect shown;
+  QTimer::singleShot(50, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    shown = menu->geometry();
+    menu->close();
+  });
+  QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, field.center());
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_TRUE(work.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                    << shown.height() << " on " << work.width() << "x" << work.height();
 }
 
 TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {

@@ -132,7 +132,7 @@ TEST(RegexTestRunTest, CustomFormatsUseTheirOwnDialect) {
   const RegexTestResult named =
       runTest(lineTest(u"(?i)(?<word>abc)", u"xABC abc", RegexTestTarget::customFormat));
   ASSERT_TRUE(named.valid);
-  EXPECT_EQ(named.dialect, u"ECMAScript (std::wregex) - custom formats");
+  EXPECT_EQ(named.dialect, u"ECMAScript (PCRE2) - custom formats");
   ASSERT_EQ(named.matches.size(), 2u);
   EXPECT_EQ(regexMatchGroups(named.matches[0], false), u"word=ABC");
 }

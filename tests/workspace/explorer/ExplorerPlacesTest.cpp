@@ -1,4 +1,4 @@
-// What the Explorer's tree shows besides folders: the mounted file systems of This PC and the grouping
+// What the Explorer's tree shows besides folders: the mounted file systems of This Computer and the grouping
 // of event-log channels.
 
 #include <gtest/gtest.h>
@@ -22,8 +22,8 @@ TEST(ExplorerPlacesTest, TheMountTableGivesTheRootsPeopleKeepFilesOn) {
   const std::vector<DriveRoot> roots = parseMountTable(table);
   std::vector<std::string> labels;
   for (const DriveRoot& root : roots) labels.push_back(toUtf8(driveLabel(root)));
-  EXPECT_EQ(labels, (std::vector<std::string>{"Local Disk (/)", "Removable Disk (/media/me/USB Stick)",
-                                              "Network Drive (/mnt/share)", "Local Disk (/home)"}));
+  EXPECT_EQ(labels, (std::vector<std::string>{"File System (/)", "Removable Disk (/media/me/USB Stick)",
+                                              "Network Drive (/mnt/share)", "File System (/home)"}));
 }
 
 TEST(ExplorerPlacesTest, ChannelNamesGiveGroupsAndALogName) {

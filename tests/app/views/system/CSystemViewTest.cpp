@@ -119,7 +119,7 @@ TEST_F(SystemViewTest, FiguresFillInAsSamplesArrive) {
   activateAndWait(*view);
   // One machine sample: memory and commit are known, CPU needs a second one.
   EXPECT_EQ(view->figuresText(),
-            u"This PC\r\n"
+            u"This Computer\r\n"
             u"CPU\tmeasuring...\r\n"
             u"Memory\t25 % in use - 4.00 GB of 16.0 GB\r\n"
             u"Commit\t5.00 GB of 20.0 GB\r\n"
