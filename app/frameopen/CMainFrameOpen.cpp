@@ -87,12 +87,14 @@ void CMainFrame::openFiles(const IpcCommand& command) {
   std::size_t archived = 0;
   std::uint32_t openedView = 0;
   std::u16string openedPath;
+  const std::uint64_t archiveBatch = archiveJobs_ && command.paths.size() > 1 ? archiveJobs_->newBatch() : 0;
   for (const std::u16string& path : command.paths) {
     const std::u16string absolute = absolutePath(path);
     // An archive's entry ("logs.zip::app.log") or a compressed log opens on a worker; its tab comes
     // when the entry is ready.
     if (archiveJobs_ && parseArchiveMemberRef(path) &&
-        archiveJobs_->openArchivePath(path, MemberOpenRequest{command.line, command.offset, {}, {}, {}})) {
+        archiveJobs_->openArchivePath(
+            path, MemberOpenRequest{command.line, command.offset, {}, {}, {}, archiveBatch})) {
       ++archived;
       continue;
     }

@@ -7,6 +7,7 @@
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultTexts.h"
 #include "core/base/Format.h"
+#include "search/service/SearchService.h"
 
 namespace qv::app {
 
@@ -17,6 +18,11 @@ void CSearchResultsView::exportRows() {
   request.title = qv::format(u"search-{}-results", shownSession_);
   request.rowCount = static_cast<std::uint64_t>(model_->rowCount());
   request.selectedCount = created_ ? selectedRows().size() : 0;
+  // A search keeps only its first hits; the export says how many it found so the file is not taken for all.
+  if (const SearchService* searches = service(); searches != nullptr && !sequenceMode_) {
+    if (const auto summary = searches->summaryText(shownSession_); summary && summary->truncated)
+      request.foundCount = summary->totals.counters[scan::Counter::matches];
+  }
   // The table is made when the export asks for it, after the file was chosen.
   request.makeTable = [this](bool selectedOnly) { return exportTable(selectedOnly); };
   hooks.exportTable(std::move(request));

@@ -97,7 +97,13 @@ void ExportService::exportTable(TableExportRequest request) {
   question.types = {{u"TSV - tab-separated (*.tsv)", u"*.tsv"},
                     {u"CSV - comma-separated (*.csv)", u"*.csv"},
                     {u"JSON Lines - one object per row (*.jsonl)", u"*.jsonl"}};
-  question.choices.push_back(qv::format(u"All {} ({})", request.name, formatThousands(request.rowCount)));
+  const bool capped = request.foundCount > request.rowCount;
+  if (capped)
+    question.choices.push_back(qv::format(u"All {} ({} stored of {} found - the rest are not stored)",
+                                          request.name, formatThousands(request.rowCount),
+                                          formatThousands(request.foundCount)));
+  else
+    question.choices.push_back(qv::format(u"All {} ({})", request.name, formatThousands(request.rowCount)));
   if (request.selectedCount > 0 && request.selectedCount < request.rowCount)
     question.choices.push_back(
         qv::format(u"Selected {} ({})", request.name, formatThousands(request.selectedCount)));
@@ -117,6 +123,9 @@ void ExportService::exportTable(TableExportRequest request) {
   running->target = chosen->path;
   const std::u16string rowCount = formatThousands(running->rows->rows.size());
   running->doneText = qv::format(u"Exported {} {} to {}", rowCount, request.name, chosen->path);
+  if (capped && !selectedOnly)
+    running->doneText +=
+        qv::format(u" ({} found; the rest are not stored)", formatThousands(request.foundCount));
 
   JobSpec job;
   job.title = u"Export";

@@ -28,6 +28,9 @@ struct MemberOpenRequest {
   std::function<void(std::uint32_t documentId, std::uint32_t viewId)> opened;
   // When set, told why no tab came of the request (the status line says it as well).
   std::function<void(const std::u16string& reason)> failed;
+  // Nonzero for the opens of one command: their tabs come in the order they were asked for, whichever
+  // finishes first.
+  std::uint64_t batch = 0;
 };
 
 // The states the Jobs list finishes an entry with.

@@ -1,5 +1,6 @@
 #include "sources/archive/ArchiveMemberJobs.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "core/base/Format.h"
@@ -215,8 +216,13 @@ void ArchiveMemberJobs::finishExcerptJob(MemberExcerptJob& job, bool showOutcome
 
 void ArchiveMemberJobs::onArchiveMemberRead() {
   bool handledOpen = false;
+  // A batch whose earlier open is still running holds back its later ones, which stay listed until then.
+  std::vector<std::uint64_t> waiting;
   for (auto it = openJobs_.begin(); it != openJobs_.end();) {
-    if (!(*it)->done.load()) {
+    const std::uint64_t batch = (*it)->request.batch;
+    const bool held = batch != 0 && std::find(waiting.begin(), waiting.end(), batch) != waiting.end();
+    if (!(*it)->done.load() || held) {
+      if (batch != 0 && !held) waiting.push_back(batch);
       ++it;
       continue;
     }

@@ -65,6 +65,9 @@ class ArchiveMemberJobs {
   // The handler of the "archive member read" message.
   void onArchiveMemberRead();
 
+  // A new batch number for MemberOpenRequest::batch.
+  std::uint64_t newBatch() { return ++lastBatch_; }
+
   // Nothing new starts while the window closes (or before it has a workspace).
   void setClosing(bool closing) { closing_ = closing; }
 
@@ -85,6 +88,7 @@ class ArchiveMemberJobs {
   TaskExecutor* executor_;
   std::shared_ptr<std::atomic<bool>> alive_;
   bool closing_ = false;
+  std::uint64_t lastBatch_ = 0;
   std::vector<std::shared_ptr<MemberOpenJob>> openJobs_;
   std::vector<std::shared_ptr<MemberExcerptJob>> excerptJobs_;
 };

@@ -95,6 +95,11 @@ RecordExport::State RecordExport::prepare() {
     if (!made) return fail(compileMessage.empty() ? std::u16string(u"Invalid search") : compileMessage);
     matcher_ = std::move(*made);
   }
+  const bool rows = options_.format == RecordExportFormat::csv ||
+                    options_.format == RecordExportFormat::tsv ||
+                    options_.format == RecordExportFormat::jsonLines;
+  if (rows && hasRecordFormat(input_.format) && recordFramingLimits(*input_.format).multiLine)
+    framer_ = std::make_unique<RecordFramer>(*input_.format);
   // The first line's start is looked up by the first step: it reads the source, which may have to wait.
   position_ = input_.rangeStart;
   if (options_.format != RecordExportFormat::originalBytes) output_ = exportByteOrderMark(options_.encoding);
@@ -141,6 +146,7 @@ RecordExport::State RecordExport::step(const std::atomic<bool>& cancel) {
     }
     if (!locateFirstLine()) return state_;
     if (position_ >= input_.rangeEnd) {
+      writePendingRecord();
       if (!flush(true)) return state_;
       state_ = State::completed;
       return state_;
@@ -203,6 +209,7 @@ void RecordExport::appendRowEnd() {
 
 bool RecordExport::writeLine(std::uint64_t start, std::uint64_t contentEnd, std::uint64_t end) {
   const std::uint64_t textStart = std::max(start, input_.rangeStart);
+  bool matched = true;
   if (matcher_) {
     if (!readText(start, contentEnd, text_)) return false;
     auto match = matcher_->find(text_, 0);
@@ -211,7 +218,9 @@ bool RecordExport::writeLine(std::uint64_t start, std::uint64_t contentEnd, std:
            u"), so the export stopped");
       return false;
     }
-    if (!match->found) return true;
+    matched = match->found;
+    // A record is written whole when any of its lines matches, so its lines are gathered all the same.
+    if (!matched && !framer_) return true;
   }
   switch (options_.format) {
     case RecordExportFormat::originalBytes: {
@@ -235,17 +244,43 @@ bool RecordExport::writeLine(std::uint64_t start, std::uint64_t contentEnd, std:
     case RecordExportFormat::csv:
     case RecordExportFormat::tsv:
     case RecordExportFormat::jsonLines: {
-      if (!readText(start, contentEnd, text_)) return false;
-      const bool parsed = hasRecordFormat(input_.format) && input_.format->parseLine(text_, record_) &&
-                          !record_.fields.empty();
-      if (options_.format == RecordExportFormat::jsonLines)
-        writeJsonLine(parsed, text_);
+      if (!matcher_ && !readText(start, contentEnd, text_)) return false;
+      if (framer_)
+        addToRecord(text_, end - start, matched);
       else
-        writeRow(parsed, text_);
+        writeRecord(text_);
       return true;
     }
   }
   return true;
+}
+
+void RecordExport::writeRecord(std::u16string_view text) {
+  const bool parsed =
+      hasRecordFormat(input_.format) && input_.format->parseLine(text, record_) && !record_.fields.empty();
+  if (options_.format == RecordExportFormat::jsonLines)
+    writeJsonLine(parsed, text);
+  else
+    writeRow(parsed, text);
+}
+
+void RecordExport::addToRecord(std::u16string_view line, std::uint64_t lineBytes, bool matched) {
+  if (framer_->add(line, lineBytes).startsRecord) {
+    writePendingRecord();
+    pending_.assign(line);
+    pendingMatched_ = matched;
+    hasPending_ = true;
+    return;
+  }
+  pending_ += u'\n';
+  pending_ += line;
+  pendingMatched_ = pendingMatched_ || matched;
+}
+
+void RecordExport::writePendingRecord() {
+  if (hasPending_ && pendingMatched_) writeRecord(pending_);
+  hasPending_ = false;
+  pending_.clear();
 }
 
 void RecordExport::writeRow(bool parsed, std::u16string_view whole) {

@@ -1,10 +1,10 @@
 #pragma once
 // Writes a byte range of an open document into an export sink: the original bytes, the decoded text in
-// the export encoding, or one CSV, TSV or JSON Lines row per line. It reads through its own duplicate of
-// the document's source, so a log that grows meanwhile is exported up to the end fixed at the start, and
-// it works in slices so that a large export shares its executor and shows progress. A source that is
-// busy (an archive entry whose readers are all in use, or still decoding toward the position) fails
-// nothing: the step ends running and the same read is tried again.
+// the export encoding, or one CSV, TSV or JSON Lines row per record (a multi-line record is one row). It
+// reads through its own duplicate of the document's source, so a log that grows meanwhile is exported up to
+// the end fixed at the start, and it works in slices so that a large export shares its executor and shows
+// progress. A source that is busy (an archive entry whose readers are all in use, or still decoding toward
+// the position) fails nothing: the step ends running and the same read is tried again.
 
 #include <atomic>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/export/ExportSink.h"
+#include "formats/record/MultiLineRecord.h"
 #include "formats/record/ParsedRecord.h"
 #include "jobs/export/RowTableWriter.h"
 #include "search/matchers/SearchQuery.h"
@@ -90,6 +91,11 @@ class RecordExport {
   bool writeLine(std::uint64_t start, std::uint64_t contentEnd, std::uint64_t end);
   void appendEncoded(std::u16string_view text);
   void appendRowEnd();
+  // A CSV, TSV or JSON Lines row of one record's text (its lines joined by "\n").
+  void writeRecord(std::u16string_view text);
+  // Multi-line formats: the line joins the pending record or starts the next, writing the pending one.
+  void addToRecord(std::u16string_view line, std::uint64_t lineBytes, bool matched);
+  void writePendingRecord();
   void writeRow(bool parsed, std::u16string_view whole);
   void writeJsonLine(bool parsed, std::u16string_view whole);
   // Into `bytes_`; false when the step must end (busy or failed).
@@ -113,6 +119,11 @@ class RecordExport {
   bool located_ = false;
   std::int64_t retryAfterMs_ = 0;
   bool waitingForReader_ = false;
+
+  std::unique_ptr<RecordFramer> framer_;  // only for rows of a multi-line format
+  std::u16string pending_;                // the record being gathered
+  bool hasPending_ = false;
+  bool pendingMatched_ = false;  // a line of it matched the find
 
   std::vector<std::u16string> columns_;
   bool headerWritten_ = false;

@@ -119,5 +119,31 @@ TEST_F(FrameDocumentExportTest, TheRecordPaneExportsTheCurrentLineAndAFindOffers
   EXPECT_EQ(exported(), "{\"level\":\"info\",\"msg\":\"start\"}\n{\"level\":\"info\",\"msg\":\"stop\"}\n");
 }
 
+// An application log whose records carry a stack trace: the JSON Lines export of the lines matching a
+// find writes each matching record whole, its later lines included, as one object.
+TEST_F(FrameDocumentExportTest, JsonLinesOfMatchingLinesWritesWholeMultiLineRecords) {
+  test::openFileInFrame(*frame, folder.write("service.log",
+                                             "2024-01-02 10:00:00.000 INFO start\n"
+                                             "2024-01-02 10:00:01.000 ERROR request failed\n"
+                                             "java.lang.IllegalStateException: boom\n"
+                                             "    at com.example.Worker.run(Worker.java:10)\n"
+                                             "2024-01-02 10:00:02.000 INFO stop\n"));
+  const ViewState* view = frame->workspace()->activeView();
+  ASSERT_NE(view, nullptr);
+  frame->workspace()->findView(view->viewId)->findQuery.text = u"ERROR";
+  frame->dispatchCommand(cmd::kExport);
+  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_EQ(asked[0].types.size(), 5u) << "the log has records";
+  const std::vector<std::u16string>& choices = asked[0].choices;
+  ASSERT_EQ(choices.back(), u"Lines matching \"ERROR\"");
+  answer = ExportChoice{utf8ToUtf16(target), 4, choices.size() - 1};
+  frame->dispatchCommand(cmd::kExport);
+  EXPECT_EQ(
+      exported(),
+      "{\"timestamp\":\"2024-01-02 10:00:01.000\",\"level\":\"ERROR\",\"message\":\"request failed\\n"
+      "java.lang.IllegalStateException: boom\\n    at com.example.Worker.run(Worker.java:10)\",\"exception\":"
+      "\"java.lang.IllegalStateException\",\"exceptionMessage\":\"boom\",\"frames\":1,\"lines\":3}\r\n");
+}
+
 }  // namespace
 }  // namespace qv::app

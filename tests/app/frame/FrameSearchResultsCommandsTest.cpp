@@ -227,6 +227,26 @@ TEST_F(FrameSearchResultsCommandsTest, ExportWritesAllOrTheSelectedRowsInTheBack
   EXPECT_NE(all.find("\t32\r\n"), std::string::npos) << all;
 }
 
+// A search that found more than it keeps: the export offers the stored rows and says how many were found.
+TEST_F(FrameSearchResultsCommandsTest, ExportOfACappedSearchSaysHowManyWereFound) {
+  searches().maxStored = 1;
+  searchFolder("needle");
+  ASSERT_EQ(results()->model().rowCount(), 1);
+  std::vector<ExportFileQuestion> asked;
+  const std::string target = folder.path("capped.tsv");
+  frame->tableExport().askFile = [&](const ExportFileQuestion& question) -> std::optional<ExportChoice> {
+    asked.push_back(question);
+    return ExportChoice{utf8ToUtf16(target), 0, 0};
+  };
+  menuCommand(0, CSearchResultsView::kMenuExport);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].choices,
+            (std::vector<std::u16string>{u"All results (1 stored of 2 found - the rest are not stored)"}));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
+  EXPECT_EQ(toUtf8(frame->statusText()),
+            "Exported 1 results to " + target + " (2 found; the rest are not stored)");
+}
+
 // In Forensic Mode results are never saved in memory-only mode, and in restricted output only below the
 // output root: a place elsewhere is refused and the dialog comes back.
 TEST_F(FrameSearchResultsCommandsTest, ForensicModeKeepsSavedResultsBelowTheOutputRoot) {
