@@ -111,11 +111,13 @@ void expectWidePairsTogether(const TerminalScreen& screen) {
   for (int row = 0; row < screen.rows(); ++row) {
     const auto line = screen.rowAt(row);
     for (std::size_t col = 0; col < line.count; ++col) {
-      if (line.cells[col].width == 2)
+      if (line.cells[col].width == 2) {
         EXPECT_TRUE(col + 1 < line.count && line.cells[col + 1].width == 0)
             << "lead at " << col << "," << row;
-      if (line.cells[col].width == 0)
+      }
+      if (line.cells[col].width == 0) {
         EXPECT_TRUE(col > 0 && line.cells[col - 1].width == 2) << "lone half at " << col << "," << row;
+      }
     }
   }
 }
