@@ -36,6 +36,8 @@ namespace qv::app {
 
 namespace {
 
+constexpr int kStatusLineMinimumWidth = 120;
+
 constexpr int kTimerPreview = 1;
 constexpr int kTimerUpdating = 2;
 constexpr std::u16string_view kStudioTitle = u"Custom Format Studio";
@@ -164,6 +166,8 @@ void CFormatStudio::createControls() {
   // The status line takes what the buttons leave and cuts its text with an ellipsis: it never
   // squeezes a button.
   statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // On a screen narrower than the toolbar the line still shows the start of its text.
+  statusLine_->setMinimumWidth(kStatusLineMinimumWidth);
   statusLine_->installEventFilter(this);
   toolbar->addWidget(statusLine_, 1);
   root->addLayout(toolbar);
