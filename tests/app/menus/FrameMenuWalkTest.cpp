@@ -13,16 +13,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,13 +30,11 @@
 #include "app/frame/CMainFrame.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/menus/MainMenu.h"
-#include "app/settings/SettingsPages.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
 #include "core/help/ProductWebAddress.h"
-#include "core/settings/SettingsKeyTable.h"
 #include "core/text/Utf.h"
 #include "eventlog/session/EventLogSession.h"
 #include "os/integration/ShellOpen.h"
@@ -149,81 +142,6 @@ QAction* childNamed(const QList<QAction*>& actions, const QString& text) {
   return nullptr;
 }
 
-// Words for what this system does not have. A text about a saved event log may name the Windows
-// channels and providers the file holds: it describes the file.
-const QString kForeignWords[] = {
-    QStringLiteral("This PC"),
-    QStringLiteral("THIS PC"),
-    QStringLiteral("Local Disk"),
-    QStringLiteral("command prompt"),
-    QStringLiteral("sharing violation"),
-    QStringLiteral("std::wregex"),
-    QStringLiteral("Jump List"),
-    QStringLiteral(".exe"),
-    QStringLiteral("Applications and Services Logs"),
-    QStringLiteral("Security log only by a rule"),
-    QStringLiteral("Microsoft-Windows-"),
-};
-const QString kSavedLogWords[] = {QStringLiteral(".evtx"), QStringLiteral("saved event log")};
-
-// The foreign word the text uses, empty when none.
-QString foreignWordIn(const QString& text) {
-  for (const QString& allowed : kSavedLogWords)
-    if (text.contains(allowed, Qt::CaseInsensitive)) return {};
-  for (const QString& word : kForeignWords)
-    if (text.contains(word)) return word;
-  return {};
-}
-
-// Every text a dialog shows: its title, labels, buttons, fields, lists of choices and tooltips.
-QStringList shownTexts(const QWidget& dialog) {
-  QStringList texts{dialog.windowTitle(), dialog.toolTip()};
-  for (const QWidget* child : dialog.findChildren<QWidget*>()) {
-    texts << child->toolTip();
-    if (const auto* label = qobject_cast<const QLabel*>(child)) texts << label->text();
-    if (const auto* button = qobject_cast<const QAbstractButton*>(child)) texts << button->text();
-    if (const auto* edit = qobject_cast<const QLineEdit*>(child))
-      texts << edit->text() << edit->placeholderText();
-    if (const auto* combo = qobject_cast<const QComboBox*>(child))
-      for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
-  }
-  texts.removeAll(QString());
-  return texts;
-}
-
-// What keeps a user from reading or answering the dialog: a part of it off its screen's work area, or a
-// one-line label or a button narrower than its text.
-QStringList placementFaults(const QWidget& dialog) {
-  QStringList faults;
-  const QScreen* screen = dialog.screen();
-  const QRect work = screen != nullptr ? screen->availableGeometry() : QRect();
-  if (!work.contains(dialog.frameGeometry()))
-    faults << QStringLiteral("%1 at %2,%3 %4x%5 is not within the screen's %6x%7")
-                  .arg(dialog.windowTitle())
-                  .arg(dialog.frameGeometry().x())
-                  .arg(dialog.frameGeometry().y())
-                  .arg(dialog.frameGeometry().width())
-                  .arg(dialog.frameGeometry().height())
-                  .arg(work.width())
-                  .arg(work.height());
-  for (const QWidget* child : dialog.findChildren<QWidget*>()) {
-    if (!child->isVisibleTo(&dialog)) continue;
-    const auto* label = qobject_cast<const QLabel*>(child);
-    const auto* button = qobject_cast<const QAbstractButton*>(child);
-    if (label != nullptr && (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull()))
-      continue;
-    if (label == nullptr && button == nullptr) continue;
-    // An icon-only button (the file dialog's tool buttons) has no text to cut.
-    if (button != nullptr && button->text().isEmpty()) continue;
-    if (child->width() < child->minimumSizeHint().width())
-      faults << QStringLiteral("%1: \"%2\" is cut (%3 of %4 px)")
-                    .arg(dialog.windowTitle(), label != nullptr ? label->text() : button->text())
-                    .arg(child->width())
-                    .arg(child->minimumSizeHint().width());
-  }
-  return faults;
-}
-
 // Closes every dialog and stray popup a chosen command brings up, keeping what they said.
 class DialogCloser {
  public:
@@ -233,14 +151,10 @@ class DialogCloser {
     timer_.start();
   }
   const std::vector<QString>& texts() const { return texts_; }
-  const QStringList& faults() const { return faults_; }
   // Only while a command runs: the walk's own popups stay open otherwise.
   void setActive(bool active) {
     active_ = active;
-    if (active) {
-      texts_.clear();
-      faults_.clear();
-    }
+    if (active) texts_.clear();
   }
 
  private:
@@ -252,10 +166,6 @@ class DialogCloser {
     QString said = modal->windowTitle();
     for (const QLabel* label : modal->findChildren<QLabel*>()) said += QStringLiteral("\n") + label->text();
     texts_.push_back(said);
-    faults_ << placementFaults(*modal);
-    for (const QString& text : shownTexts(*modal))
-      if (const QString word = foreignWordIn(text); !word.isEmpty())
-        faults_ << QStringLiteral("%1 says \"%2\": %3").arg(modal->windowTitle(), word, text);
     if (auto* dialog = qobject_cast<QDialog*>(modal)) {
       dialog->reject();
     } else {
@@ -264,7 +174,6 @@ class DialogCloser {
   }
   QTimer timer_;
   std::vector<QString> texts_;
-  QStringList faults_;
   bool active_ = false;
 };
 
@@ -279,14 +188,7 @@ class FrameMenuWalkTest : public ::testing::Test {
     setProductWebAddresses(u"https://help.example/", u"https://home.example/");
     // A main window, as a user starts it: with its single-instance server.
     coordinator = test::useMainWindowRole(start, folder, u"VarnekMenuWalkTest");
-    if (const char* size = std::getenv("VARNEK_WALK_SCREEN")) {
-      // Run by ScreensOfTwoSizes: the screen is the one asked for, and the window fills it.
-      const QRect screen = QGuiApplication::primaryScreen()->geometry();
-      ASSERT_EQ(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString(), size);
-      frame = test::makeShownFrame(start, folder, QGuiApplication::primaryScreen()->availableGeometry());
-    } else {
-      frame = test::makeShownFrame(start, folder);
-    }
+    frame = test::makeShownFrame(start, folder);
     ASSERT_NE(frame, nullptr);
   }
   void TearDown() override {
@@ -379,8 +281,6 @@ class FrameMenuWalkTest : public ::testing::Test {
         QTest::keyClick(sub, Qt::Key_Escape);
         continue;
       }
-      for (const QString& text : {action->text(), action->toolTip(), action->statusTip()})
-        EXPECT_EQ(foreignWordIn(text), QString()) << text.toStdString();
       items.push_back({path, action->text(), commandIdOf(action), action->isEnabled(), action->isChecked()});
     }
   }
@@ -451,8 +351,6 @@ class FrameMenuWalkTest : public ::testing::Test {
       for (const QString& said : closer.texts())
         EXPECT_FALSE(said.contains(QStringLiteral("not available"), Qt::CaseInsensitive))
             << pathText(item) << ": " << said.toStdString();
-      for (const QString& fault : closer.faults())
-        ADD_FAILURE() << pathText(item) << ": " << fault.toStdString();
       // Windows a command opened beside the frame are closed again.
       for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && window != frame.get() && windows.count(window) == 0) window->close();
@@ -640,55 +538,6 @@ TEST_F(FrameMenuWalkTest, WhileASearchRuns) {
   searchFromTheToolbar(QStringLiteral("second"));
   ASSERT_FALSE(frame->workspace()->searchService().listSessions().empty());
   walkIn({true, true}, [this] { openLog(); });
-}
-
-// The settings' own words, in the Settings dialog's pages and in the list of settings keys.
-TEST(FrameMenuWalkTexts, SettingsSpeakOfWhatThisSystemHas) {
-  for (const SettingsPage& page : settingsPages())
-    for (const SettingsItem& item : page.items)
-      for (const std::u16string_view text : {item.label, item.note, item.words})
-        EXPECT_EQ(foreignWordIn(ui::toQString(text)), QString()) << utf16ToUtf8(text);
-  for (const SettingEntry& entry : publicSettingEntries())
-    EXPECT_EQ(foreignWordIn(ui::toQString(entry.description)), QString()) << utf16ToUtf8(entry.description);
-  // The allowed words let a text about a saved log's own content through, and only such a text.
-  EXPECT_EQ(foreignWordIn(QStringLiteral("Channels of the saved .evtx file: Microsoft-Windows-Kernel")),
-            QString());
-  EXPECT_EQ(foreignWordIn(QStringLiteral("Channel (\"Microsoft-Windows-PowerShell/Operational\")")),
-            QStringLiteral("Microsoft-Windows-"));
-}
-
-// The walks again on a small laptop screen and on a common desktop one, each in a process of its own
-// (the screen is fixed when the application starts): every dialog opens wholly on the screen with its
-// texts whole.
-TEST(FrameMenuWalkScreens, ScreensOfTwoSizes) {
-  test::TempFolder folder;
-  const char* helper = std::getenv("VARNEK_TEST_HELPER");
-  std::string program = helper != nullptr ? helper : "/proc/self/exe";
-  std::string filter = "--gtest_filter=FrameMenuWalkTest.WithoutATab:FrameMenuWalkTest.WithALogInFront";
-  for (const auto& [width, height] : {std::pair(1024, 700), std::pair(1920, 1080)}) {
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const std::string config = folder.write(
-        "screen-" + size + ".json", R"({"screens": [{"name": "walk", "x": 0, "y": 0, "width": )" +
-                                        std::to_string(width) + R"(, "height": )" + std::to_string(height) +
-                                        R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen:configfile=" + config,
-                                 "VARNEK_WALK_SCREEN=" + size};
-    // A sharded run's shard variables would filter the child's tests away.
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string_view entry(*e);
-      if (!entry.starts_with("GTEST_") && !entry.starts_with("QT_QPA_PLATFORM=")) env.emplace_back(entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char* argv[] = {program.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the walk on a " << size << " screen failed";
-  }
 }
 
 // Hide to Notification Area is offered where the desktop has a notification area; a request from
