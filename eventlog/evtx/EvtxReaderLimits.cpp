@@ -69,8 +69,10 @@ std::vector<std::string> evtxReaderEnvironment(char** environment) {
   }
   if (kAddressSanitizer) {
     // The shadow memory takes far more address space than the limit: the allocator counts instead.
+    // The resident size also holds the sanitizer's shadow and quarantine, and a sound log already
+    // takes 512 MiB of it: the allocator's count is the limit, the resident one only a backstop.
     sanitizer += "malloc_limit_mb=" + std::to_string(kEvtxReaderMemoryMiB) +
-                 ":hard_rss_limit_mb=" + std::to_string(2 * kEvtxReaderMemoryMiB) +
+                 ":hard_rss_limit_mb=" + std::to_string(8 * kEvtxReaderMemoryMiB) + ":quarantine_size_mb=32" +
                  // the library leaks on some error paths; a reader is killed, never checked at its end
                  ":detect_leaks=0";
     entries.push_back(std::move(sanitizer));

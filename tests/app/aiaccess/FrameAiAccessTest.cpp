@@ -113,7 +113,7 @@ TEST_F(FrameAiAccessTest, ARuleAddedInTheRulesDialogIsSavedAndReadAtTheNextStart
                  {[](QWidget& prompt) {
                     auto* edit = prompt.findChild<QLineEdit*>();
                     ASSERT_NE(edit, nullptr);
-                    EXPECT_EQ(edit->text(), QStringLiteral("Application"));
+                    EXPECT_EQ(edit->text(), QStringLiteral("Journal"));
                     edit->setText(QStringLiteral("  System "));
                     clickOk(prompt);
                   },

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,11 +31,13 @@
 #include "app/frame/CMainFrame.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/menus/MainMenu.h"
+#include "app/settings/SettingsPages.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
 #include "core/help/ProductWebAddress.h"
+#include "core/settings/SettingsKeyTable.h"
 #include "core/text/Utf.h"
 #include "eventlog/session/EventLogSession.h"
 #include "os/integration/ShellOpen.h"
@@ -142,6 +145,48 @@ QAction* childNamed(const QList<QAction*>& actions, const QString& text) {
   return nullptr;
 }
 
+// Words for what this system does not have. A text about a saved event log may name the Windows
+// channels and providers the file holds: it describes the file.
+const QString kForeignWords[] = {
+    QStringLiteral("This PC"),
+    QStringLiteral("THIS PC"),
+    QStringLiteral("Local Disk"),
+    QStringLiteral("command prompt"),
+    QStringLiteral("sharing violation"),
+    QStringLiteral("std::wregex"),
+    QStringLiteral("Jump List"),
+    QStringLiteral(".exe"),
+    QStringLiteral("Applications and Services Logs"),
+    QStringLiteral("Security log only by a rule"),
+    QStringLiteral("Microsoft-Windows-"),
+};
+const QString kSavedLogWords[] = {QStringLiteral(".evtx"), QStringLiteral("saved event log")};
+
+// The foreign word the text uses, empty when none.
+QString foreignWordIn(const QString& text) {
+  for (const QString& allowed : kSavedLogWords)
+    if (text.contains(allowed, Qt::CaseInsensitive)) return {};
+  for (const QString& word : kForeignWords)
+    if (text.contains(word)) return word;
+  return {};
+}
+
+// Every text a dialog shows: its title, labels, buttons, fields, lists of choices and tooltips.
+QStringList shownTexts(const QWidget& dialog) {
+  QStringList texts{dialog.windowTitle(), dialog.toolTip()};
+  for (const QWidget* child : dialog.findChildren<QWidget*>()) {
+    texts << child->toolTip();
+    if (const auto* label = qobject_cast<const QLabel*>(child)) texts << label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(child)) texts << button->text();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(child))
+      texts << edit->text() << edit->placeholderText();
+    if (const auto* combo = qobject_cast<const QComboBox*>(child))
+      for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+  }
+  texts.removeAll(QString());
+  return texts;
+}
+
 // Closes every dialog and stray popup a chosen command brings up, keeping what they said.
 class DialogCloser {
  public:
@@ -151,10 +196,14 @@ class DialogCloser {
     timer_.start();
   }
   const std::vector<QString>& texts() const { return texts_; }
+  const QStringList& faults() const { return faults_; }
   // Only while a command runs: the walk's own popups stay open otherwise.
   void setActive(bool active) {
     active_ = active;
-    if (active) texts_.clear();
+    if (active) {
+      texts_.clear();
+      faults_.clear();
+    }
   }
 
  private:
@@ -166,6 +215,9 @@ class DialogCloser {
     QString said = modal->windowTitle();
     for (const QLabel* label : modal->findChildren<QLabel*>()) said += QStringLiteral("\n") + label->text();
     texts_.push_back(said);
+    for (const QString& text : shownTexts(*modal))
+      if (const QString word = foreignWordIn(text); !word.isEmpty())
+        faults_ << QStringLiteral("%1 says \"%2\": %3").arg(modal->windowTitle(), word, text);
     if (auto* dialog = qobject_cast<QDialog*>(modal)) {
       dialog->reject();
     } else {
@@ -174,6 +226,7 @@ class DialogCloser {
   }
   QTimer timer_;
   std::vector<QString> texts_;
+  QStringList faults_;
   bool active_ = false;
 };
 
@@ -281,6 +334,8 @@ class FrameMenuWalkTest : public ::testing::Test {
         QTest::keyClick(sub, Qt::Key_Escape);
         continue;
       }
+      for (const QString& text : {action->text(), action->toolTip(), action->statusTip()})
+        EXPECT_EQ(foreignWordIn(text), QString()) << text.toStdString();
       items.push_back({path, action->text(), commandIdOf(action), action->isEnabled(), action->isChecked()});
     }
   }
@@ -351,6 +406,8 @@ class FrameMenuWalkTest : public ::testing::Test {
       for (const QString& said : closer.texts())
         EXPECT_FALSE(said.contains(QStringLiteral("not available"), Qt::CaseInsensitive))
             << pathText(item) << ": " << said.toStdString();
+      for (const QString& fault : closer.faults())
+        ADD_FAILURE() << pathText(item) << ": " << fault.toStdString();
       // Windows a command opened beside the frame are closed again.
       for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && window != frame.get() && windows.count(window) == 0) window->close();
@@ -538,6 +595,21 @@ TEST_F(FrameMenuWalkTest, WhileASearchRuns) {
   searchFromTheToolbar(QStringLiteral("second"));
   ASSERT_FALSE(frame->workspace()->searchService().listSessions().empty());
   walkIn({true, true}, [this] { openLog(); });
+}
+
+// The settings' own words, in the Settings dialog's pages and in the list of settings keys.
+TEST(FrameMenuWalkTexts, SettingsSpeakOfWhatThisSystemHas) {
+  for (const SettingsPage& page : settingsPages())
+    for (const SettingsItem& item : page.items)
+      for (const std::u16string_view text : {item.label, item.note, item.words})
+        EXPECT_EQ(foreignWordIn(ui::toQString(text)), QString()) << utf16ToUtf8(text);
+  for (const SettingEntry& entry : publicSettingEntries())
+    EXPECT_EQ(foreignWordIn(ui::toQString(entry.description)), QString()) << utf16ToUtf8(entry.description);
+  // The allowed words let a text about a saved log's own content through, and only such a text.
+  EXPECT_EQ(foreignWordIn(QStringLiteral("Channels of the saved .evtx file: Microsoft-Windows-Kernel")),
+            QString());
+  EXPECT_EQ(foreignWordIn(QStringLiteral("Channel (\"Microsoft-Windows-PowerShell/Operational\")")),
+            QStringLiteral("Microsoft-Windows-"));
 }
 
 // Hide to Notification Area is offered where the desktop has a notification area; a request from
