@@ -243,6 +243,7 @@ TEST_F(FormatStudioFrameTest, ToolsOpensTheStudioOnTheActiveFilesCustomProfile) 
   defineJobsFormat();
   studio().saveButton()->click();
   ASSERT_EQ(studio().statusText(), u"Saved");
+  studio().close();
   EXPECT_FALSE(studio().windowOpen());
 
   frame->formatCommands()->viewAsFormatReference(FormatReference{kFormatCustom, u"jobs"});
@@ -263,6 +264,7 @@ TEST_F(FormatStudioFrameTest, SetFormatForThisFolderWritesTheVarnekAndTheFolderI
   defineJobsFormat();
   studio().saveButton()->click();
   ASSERT_EQ(studio().statusText(), u"Saved");
+  studio().close();
   DocumentSession& first = *frame->activeDocument();
   ASSERT_EQ(first.formatReference().kind, kFormatText);
 

@@ -468,7 +468,7 @@ TEST_F(SettingsWindowTest, TheFormatsPageOpensTheFormatStudioAndTheFavoriteForma
     {
       test::ModalAnswers answers({[](QWidget& list) {
         for (QPushButton* button : list.findChildren<QPushButton*>())
-          if (button->text() == QStringLiteral("&Remove")) button->click();
+          if (button->text() == QStringLiteral("Re&move")) button->click();
         static_cast<QDialog&>(list).accept();
       }});
       favorites->click();
