@@ -2,6 +2,7 @@
 // What every dialog runs when it opens: the current theme's colours for the dialog and its lists (and
 // again at each later switch), and, when asked, a place centred on its owner.
 
+class QString;
 class QWidget;
 
 namespace qv::ui {
