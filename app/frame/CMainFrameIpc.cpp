@@ -15,6 +15,7 @@
 #include "ipc/dispatch/IpcRequestDispatch.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "sources/watch/TailMonitor.h"
+#include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

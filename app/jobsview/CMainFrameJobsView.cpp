@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <fmt/format.h>
+
 #include "app/frame/CMainFrame.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/tableexport/ExportService.h"
