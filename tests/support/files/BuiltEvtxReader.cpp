@@ -1,5 +1,5 @@
-// Linked into the test executables that read saved event logs: their reader processes are the built
-// program in its reader role, since a test executable has no such role.
+// Linked into the test executables that read saved event logs: their reader processes are the tests'
+// reader executable in its reader role, since a test executable has no such role.
 
 #include "eventlog/evtx/EvtxReaderProcess.h"
 
