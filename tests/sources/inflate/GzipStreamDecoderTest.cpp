@@ -64,8 +64,11 @@ void expectSame(const Bytes& file, const char* what) {
     const Decoded ours = decodeWithIsal(file, pull, pull == 1 ? 777 : 65'536);
     ASSERT_EQ(ours.gzip, peer.gzip) << "pull " << pull;
     ASSERT_EQ(ours.ok, peer.ok) << "pull " << pull << ": " << ours.text;
-    if (peer.ok) ASSERT_TRUE(ours.out == peer.out) << "pull " << pull;
-    if (!peer.ok) EXPECT_FALSE(ours.text.empty());
+    if (peer.ok) {
+      ASSERT_TRUE(ours.out == peer.out) << "pull " << pull;
+    } else {
+      EXPECT_FALSE(ours.text.empty());
+    }
   }
 }
 
