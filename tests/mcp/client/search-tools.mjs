@@ -75,10 +75,15 @@ const unpinned = await answer("varnek_pin_search", { searchId: first.searchId, p
 assert.equal(unpinned.pinned, false);
 
 // A folder the rules allow, with one file they forbid: its bytes never come back.
-const folder = await answer("varnek_search", {
+let folder = await answer("varnek_search", {
   definition: { sources: [{ kind: "folder", path: `${logs}/mixed` }], predicate: { text: "token" } },
   waitMs: 5000, maxResults: 100,
 });
+// Background work yields to everything else on a busy machine: the results are read until it ends.
+for (let tries = 0; folder.state === "running" && tries < 240; tries++) {
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  folder = await answer("varnek_get_search_results", { searchId: folder.searchId, offset: 0, maxResults: 100 });
+}
 assert.equal(folder.state, "completed", JSON.stringify(folder));
 assert.equal(folder.counts.matches, 2);
 assert.ok(!JSON.stringify(folder).includes("FORBIDDENBYTES"));
