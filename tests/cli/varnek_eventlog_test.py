@@ -110,8 +110,13 @@ class EventLogCli(unittest.TestCase):
         # libevtx crashes or allocates without end on it: only the reader process may go down.
         hostile = self.evtx("hostile/template-values.evtx")
         code, out, err = self.run_varnek("eventlog", "query", hostile, "--all-history")
-        self.assertNotIn(code, (0, 1, -6, -9, -11), err)
-        self.assertIn("the event log is damaged or too large to read: ", err)
+        self.assertNotIn(code, (-6, -9, -11), err)
+        # Either the reader's error, or, where the library fails its allocations cleanly, a read around
+        # the records it could not read.
+        if code == 0:
+            self.assertIn("could not be read", err)
+        else:
+            self.assertIn("the event log is damaged or too large to read: ", err)
         # Every finished descendant counts: the reader's memory is bounded by its limits, not by the file.
         self.assertLess(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, 2 * 1024 * 1024)
 

@@ -71,9 +71,14 @@ TEST(EvtxReaderProcessTest, AHostileLogBecomesItsErrorAndOtherLogsReadOn) {
     EXPECT_EQ((*channel)->renderEvent(1).error(), *failure);
     EXPECT_EQ((*channel)->newestEvent().error(), *failure);
   }
-  ASSERT_TRUE(failure) << "the hostile log read without an error";
-  EXPECT_EQ(describeEventLogError(*failure, &source).rfind(kDamagedOrTooLarge, 0), 0u)
-      << utf16ToUtf8(describeEventLogError(*failure, &source));
+  // Where the library fails its allocations cleanly (an optimised build under the reader's limits) the log
+  // is read around what it could not read; where it runs away or crashes, the reader's error ends it.
+  if (failure) {
+    EXPECT_EQ(describeEventLogError(*failure, &source).rfind(kDamagedOrTooLarge, 0), 0u)
+        << utf16ToUtf8(describeEventLogError(*failure, &source));
+  } else {
+    EXPECT_FALSE((*channel)->readNotice().empty()) << "the hostile log read as if it were sound";
+  }
 
   std::vector<ChannelEvent> events;
   ASSERT_TRUE((*other)->query(u"*", false));
