@@ -33,7 +33,7 @@ std::u16string_view kindWord(OutputKind kind) {
     case OutputKind::Rename:
       return u"rename";
     case OutputKind::Registry:
-      return u"Registry";
+      return u"desktop integration";
     default:
       return u"shell";
   }

@@ -18,7 +18,7 @@ StatusField forensicField(const ForensicStatus& forensic, const StatusColours& c
   field.colour = colours.error;
   field.compactText = forensic.restrictedOutput ? u"FORENSIC — RESTRICTED OUTPUT" : u"FORENSIC — MEMORY ONLY";
   field.maxWidthSample =
-      u"FORENSIC MODE (RESTRICTED OUTPUT) — OUTPUT RESTRICTED TO X:\\XXXXXXXXXXXXXXXXXXXXXXXX";
+      u"FORENSIC MODE (RESTRICTED OUTPUT) — OUTPUT RESTRICTED TO /XXXXXXXXXXXXXXXXXXXXXXXXXX";
   return field;
 }
 

@@ -101,8 +101,8 @@ OutputPlace classifyOutputPlace(OutputKind kind, std::u16string_view path) {
   const ForensicSession& session = forensicSession();
   if (!session.active) return OutputPlace::Allowed;
   if (kind == OutputKind::Registry || kind == OutputKind::Shell) {
-    recordForensicWrite(kind, OutputPlace::Refused, kind == OutputKind::Registry ? u"Registry" : u"Jump List",
-                        path);
+    recordForensicWrite(kind, OutputPlace::Refused,
+                        kind == OutputKind::Registry ? u"Desktop integration" : u"Menu entry tasks", path);
     return OutputPlace::Refused;
   }
   const std::u16string target(trimTrailingSeparators(absolutePath(path)));

@@ -75,9 +75,9 @@ TEST_F(ForensicSessionTest, MemoryOnlyClassifiesByPlace) {
        temp.wide("data-other/x")},
       {OutputKind::Rename, temp.wide("runtime/Varnek/x.tmp"), OutputPlace::Refused, u"TEMP", u"Varnek/x.tmp"},
       {OutputKind::File, u"/var/x/../y.log", OutputPlace::Refused, u"elsewhere", u"/var/y.log"},
-      {OutputKind::Registry, u"HKCU\\Software\\Varnek", OutputPlace::Refused, u"Registry",
-       u"HKCU\\Software\\Varnek"},
-      {OutputKind::Shell, u"Jump List", OutputPlace::Refused, u"Jump List", u"Jump List"},
+      {OutputKind::Registry, u"/home/u/.config/autostart/varnek.desktop", OutputPlace::Refused,
+       u"Desktop integration", u"/home/u/.config/autostart/varnek.desktop"},
+      {OutputKind::Shell, u"varnek.desktop", OutputPlace::Refused, u"Menu entry tasks", u"varnek.desktop"},
   };
   for (const auto& c : cases) EXPECT_EQ(classifyOutputPlace(c.kind, c.path), c.place) << toUtf8(c.path);
 
@@ -221,7 +221,7 @@ TEST_F(ForensicSessionTest, RestrictedOutputAdmitsTheRootAndRefusesElsewhere) {
   ASSERT_EQ(log.entries.size(), 4u);
   EXPECT_EQ(log.entries[1].what, u"outside the output root");
   EXPECT_EQ(log.entries[1].where, u"/var/x.txt");
-  EXPECT_EQ(log.entries[2].what, u"Registry");
+  EXPECT_EQ(log.entries[2].what, u"Desktop integration");
   EXPECT_EQ(log.entries[3].where, temp.wide("x.csv"));
   EXPECT_EQ(errorText(Error{ErrorKind::ForensicRefused, 0, "w"}),
             u"not written - Forensic Mode: output is restricted to " + temp.wide("case"));
