@@ -82,21 +82,26 @@ bool CMainFrame::finishAlertSave(QWidget* owner, bool saved, const std::u16strin
   return false;
 }
 
-bool CMainFrame::editAlert(QWidget* owner, AlertDefinition definition) {
-  if (!alertStore_) return false;
+std::optional<bool> CMainFrame::runAlertEdit(QWidget* owner, AlertDefinition& definition,
+                                             std::u16string* message) {
+  if (!alertStore_) return std::nullopt;
   std::u16string fileName;
   if (!watchesMetric(definition)) {
     const AlertRule rule = alertRuleFromDefinition(definition);
     if (!rule.path.empty()) fileName = std::u16string(fileNameOfPath(rule.path));
   }
   const AlertEditorContext context = alertEditorContext(fileName, definition.id);
-  if (!runAlertEditor(owner != nullptr ? owner : this, definition, context)) return false;
+  if (!runAlertEditor(owner != nullptr ? owner : this, definition, context)) return std::nullopt;
   // An alert the user edited is the user's, no longer an AI client's.
   definition.provenance.author.clear();
   definition.provenance.roots.clear();
+  return static_cast<bool>(alertStore_->update(definition, message));
+}
+
+bool CMainFrame::editAlert(QWidget* owner, AlertDefinition definition) {
   std::u16string message;
-  const Result<AlertDefinition> updated = alertStore_->update(std::move(definition), &message);
-  return finishAlertSave(owner, static_cast<bool>(updated), message);
+  const std::optional<bool> saved = runAlertEdit(owner, definition, &message);
+  return saved && finishAlertSave(owner, *saved, message);
 }
 
 bool CMainFrame::setAlertEnabled(const std::u16string& id, bool enabled) {

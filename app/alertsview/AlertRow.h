@@ -21,6 +21,7 @@ struct AlertRow {
   std::uint64_t matchCount = 1;
   bool unread = false;
   std::uint32_t alertNumber = 0;  // 0 when not recorded
+  std::u16string alertId;         // the definition's id when the row knows it (an incident's), else empty
 
   // A row is known by its history id, or by its sequence number when it has none.
   bool sameEvent(const AlertRow& other) const {

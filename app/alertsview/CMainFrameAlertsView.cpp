@@ -41,7 +41,9 @@ void CMainFrame::addAlertsView() {
   view->reveal = [this](const std::u16string& path) { revealPathInExplorer(path); };
   view->copyFromFile = [this](const AlertRow& row, bool wholeLine) { copyAlertEventText(row, wholeLine); };
   view->links = [this](const AlertRow& row) { return alertEventLinks(row); };
-  view->onAction = [this](const AlertRow& row, AlertEventAction action) { runAlertEventAction(row, action); };
+  view->onAction = [this](const AlertRow& row, AlertEventAction action) {
+    runAlertEventAction(row, alertEventLinks(row), action);
+  };
   view->actionAvailable = [this](AlertEventAction action) { return alertEventActionAvailable(action); };
   view->copyText = [](const std::u16string& text, const std::u16string& what) {
     ui::copyTextToClipboard(text, what, true, false);
@@ -183,8 +185,9 @@ void CMainFrame::copyAlertEventText(const AlertRow& row, bool wholeLine) {
 }
 
 AlertEventLinks CMainFrame::alertEventLinks(const AlertRow& row) const {
-  // An event links to its alert by number, and to the incident it started or joined: this session's by
-  // its sequence, a stored one by the history record the incident keeps.
+  // An event links to its alert by id when the row knows it, else by number, and to the incident it
+  // started or joined: this session's by its sequence, a stored one by the history record the incident
+  // keeps.
   AlertEventLinks links;
   if (row.sequence != 0) links.incidentId = incidentOfEvent(row.sequence);
   if (links.incidentId.empty() && row.id != 0 && incidentStore_) {
@@ -194,8 +197,11 @@ AlertEventLinks CMainFrame::alertEventLinks(const AlertRow& row) const {
   if (!links.incidentId.empty() && incidentStore_)
     if (const auto summary = incidentStore_->find(links.incidentId))
       links.evidenceAsLog = isFinishedState(summary->state) && summary->items > 0;
-  if (!alertStore_ || row.alertNumber == 0) return links;
-  if (const std::optional<AlertDefinition> alert = alertStore_->findByNumber(row.alertNumber)) {
+  if (!alertStore_) return links;
+  std::optional<AlertDefinition> alert;
+  if (!row.alertId.empty()) alert = alertStore_->find(row.alertId);
+  if (!alert && row.alertNumber != 0) alert = alertStore_->findByNumber(row.alertNumber);
+  if (alert) {
     links.alertId = alert->id;
     links.alertEnabled = alert->enabled;
   }
@@ -203,37 +209,29 @@ AlertEventLinks CMainFrame::alertEventLinks(const AlertRow& row) const {
 }
 
 bool CMainFrame::alertEventActionAvailable(AlertEventAction action) const {
-  if (!alertStore_) return false;
   switch (action) {
     case AlertEventAction::editDefinition:
     case AlertEventAction::manageAlert:
     case AlertEventAction::showRelationships:
     case AlertEventAction::toggleEnabled:
+    case AlertEventAction::evaluationTrace:
+      // Without a definition or an incident the action itself says why nothing happens.
       return true;
     case AlertEventAction::viewIncident:
-      return incidentStore_ != nullptr && incidentsView_ != nullptr;
-    case AlertEventAction::evaluationTrace:
-      return incidentStore_ != nullptr;
+      return incidentsView_ != nullptr;
     case AlertEventAction::openEvidenceAsLog:
-      return incidentService_ != nullptr;
+      // A store still opening has no service to export with yet.
+      return incidentService_ != nullptr || !incidentStore_;
     default:
       return false;
   }
 }
 
-void CMainFrame::runAlertEventAction(const AlertRow& row, AlertEventAction action) {
+void CMainFrame::runAlertEventAction(const AlertRow& row, const AlertEventLinks& links,
+                                     AlertEventAction action) {
   if (!alertEventActionAvailable(action)) return;
-  const AlertEventLinks links = alertEventLinks(row);
-  if (action == AlertEventAction::viewIncident) {
-    if (links.incidentId.empty()) {
-      setStatus(u"This alert event has no incident.", false);
-      return;
-    }
-    showToolView(incidentsView_->toolKey(), true);
-    incidentsView_->showIncident(links.incidentId);
-    return;
-  }
-  if (action == AlertEventAction::evaluationTrace || action == AlertEventAction::openEvidenceAsLog) {
+  if (action == AlertEventAction::viewIncident || action == AlertEventAction::evaluationTrace ||
+      action == AlertEventAction::openEvidenceAsLog) {
     if (links.incidentId.empty()) {
       setStatus(
           u"This alert event has no incident (none was kept, or the alert history is off): its "
@@ -241,21 +239,45 @@ void CMainFrame::runAlertEventAction(const AlertRow& row, AlertEventAction actio
           true);
       return;
     }
-    if (action == AlertEventAction::evaluationTrace) return showEvaluationTrace(links.incidentId);
-    if (const auto summary = incidentStore_ ? incidentStore_->find(links.incidentId) : std::nullopt)
-      openIncident(*summary);
+    if (action == AlertEventAction::viewIncident) {
+      showToolView(incidentsView_->toolKey(), true);
+      incidentsView_->showIncident(links.incidentId);
+    } else if (action == AlertEventAction::evaluationTrace) {
+      showEvaluationTrace(links.incidentId);
+    } else if (incidentStore_) {
+      for (const OccurrenceSummary& summary : incidentStore_->summaries(IncidentQuery{}).summaries)
+        if (summary.id == links.incidentId) return openIncident(summary);
+    }
+    return;
+  }
+  if (!alertStore_) {
+    setStatus(u"Alert definitions are not available here (safe mode or a linked window).", true);
     return;
   }
   const std::optional<AlertDefinition> alert =
       links.alertId.empty() ? std::nullopt : alertStore_->find(links.alertId);
   if (!alert) {
-    setStatus(u"The alert of this event no longer exists.", true);
+    setStatus(
+        format(u"The alert definition of this event (\"{}\"{}) no longer exists - it was deleted.",
+               row.alertName, row.alertNumber == 0 ? std::u16string() : format(u", #{}", row.alertNumber)),
+        true);
     return;
   }
   switch (action) {
-    case AlertEventAction::editDefinition:
-      editAlert(this, *alert);
+    case AlertEventAction::editDefinition: {
+      AlertDefinition edited = *alert;
+      std::u16string message;
+      const std::optional<bool> saved = runAlertEdit(this, edited, &message);
+      if (!saved) return;
+      if (!*saved) {
+        setStatus(u"The alert could not be saved: " + message, true);
+        return;
+      }
+      reevaluateAlerts();
+      updateStatusStrip();
+      setStatus(format(u"Alert \"{}\" saved", edited.name), false);
       return;
+    }
     case AlertEventAction::manageAlert:
       showManageAlerts(nullptr, alert->id, {});
       return;
@@ -263,7 +285,8 @@ void CMainFrame::runAlertEventAction(const AlertRow& row, AlertEventAction actio
       showManageAlerts(nullptr, alert->id, links.incidentId);
       return;
     case AlertEventAction::toggleEnabled:
-      setAlertEnabled(alert->id, !alert->enabled);
+      if (setAlertEnabled(alert->id, !alert->enabled))
+        setStatus(format(u"Alert \"{}\" {}", alert->name, alert->enabled ? u"disabled" : u"enabled"), false);
       return;
     default:
       return;

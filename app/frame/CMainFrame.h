@@ -758,7 +758,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void copyAlertEventText(const AlertRow& row, bool wholeLine);
   AlertEventLinks alertEventLinks(const AlertRow& row) const;
   bool alertEventActionAvailable(AlertEventAction action) const;
-  void runAlertEventAction(const AlertRow& row, AlertEventAction action);
+  void runAlertEventAction(const AlertRow& row, const AlertEventLinks& links, AlertEventAction action);
+  // An alert action on an incident: its alert event made of the incident's summary.
+  void runIncidentAlertAction(const OccurrenceSummary& summary, AlertEventAction action);
   // The view's unread count and rows (at once while it is shown) and the panel's badges.
   void refreshAlertViews();
   // Command 40134: the view in the bottom panel, with the keyboard focus.
@@ -772,6 +774,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   AlertEditorContext alertEditorContext(std::u16string_view fileName, std::u16string_view alertId);
   // Runs the editor over a copy and stores the result; true when saved.
   bool editAlert(QWidget* owner, AlertDefinition definition);
+  // The alert editor on `definition`, then the store's update: nothing when the user cancelled, else
+  // whether it was saved (the store's reason in `message` when not).
+  std::optional<bool> runAlertEdit(QWidget* owner, AlertDefinition& definition, std::u16string* message);
   bool setAlertEnabled(const std::u16string& id, bool enabled);
   // Asks, then deletes; true when deleted.
   bool deleteAlert(QWidget* owner, const std::u16string& id);

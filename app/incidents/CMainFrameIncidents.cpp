@@ -25,9 +25,7 @@
 #include "incidents/report/IncidentReport.h"
 #include "incidents/service/IncidentService.h"
 #include "incidents/store/IncidentStore.h"
-#include "ipc/message/IpcCommand.h"
 #include "jobs/joblist/JobList.h"
-#include "sources/file/FileSource.h"
 #include "sources/text/TextEncoding.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -49,10 +47,7 @@ namespace {
 
 constexpr std::size_t kMaxEventIncidents = 200;
 constexpr std::uint64_t kIncidentBytesPerMB = 1'048'576;
-
-std::u16string incidentPlural(std::uint64_t count) {
-  return count == 1 ? std::u16string() : std::u16string(u"s");
-}
+constexpr int kIdDeleteIncidents = 1001;
 
 }  // namespace
 
@@ -304,17 +299,12 @@ void CMainFrame::addIncidentsView() {
   view->openEvidence = [this](const OccurrenceSummary& summary) { openIncident(summary); };
   view->evaluationTrace = [this](const OccurrenceSummary& summary) { showEvaluationTrace(summary.id); };
   // The alert's own commands act on an alert event made of the incident's summary.
-  const auto alertAction = [this](AlertEventAction action) {
-    return [this, action](const OccurrenceSummary& summary) {
-      AlertRow row;
-      row.alertName = summary.alertName;
-      row.alertNumber = summary.alertNumber;
-      row.id = summary.historyRecord;
-      runAlertEventAction(row, action);
-    };
+  view->editAlertDefinition = [this](const OccurrenceSummary& summary) {
+    runIncidentAlertAction(summary, AlertEventAction::editDefinition);
   };
-  view->editAlertDefinition = alertAction(AlertEventAction::editDefinition);
-  view->showRelationships = alertAction(AlertEventAction::showRelationships);
+  view->showRelationships = [this](const OccurrenceSummary& summary) {
+    runIncidentAlertAction(summary, AlertEventAction::showRelationships);
+  };
   const std::array<std::uint64_t, 4>& counts = incidentCounts_;
   view->setNewCount(counts[0] + counts[1] + counts[2] + counts[3]);
   toolPanel_->addView(std::move(view));
@@ -331,27 +321,32 @@ void CMainFrame::openIncidentRecord(const OccurrenceSummary& summary) {
   }
   acknowledgeIncidents({summary.id});
   const OccurrenceTrigger& trigger = occurrence->trigger;
-  if (trigger.source.path.empty()) {
-    // Nothing to open in a file: what the incident kept is opened instead.
+  if (trigger.metric) {
+    setStatus(
+        u"A metric incident has no record to open: its samples are in the details (Open Evidence as Log "
+        u"writes them out).",
+        false);
+    return;
+  }
+  if (occurrence->historyRecord == 0 || trigger.source.path.empty()) {
+    // No record of the alert history to go to: what the incident kept is opened instead.
     openIncident(summarizeOccurrence(*occurrence));
     return;
   }
-  IpcCommand open;
-  open.kind = IpcKind::OpenFiles;
-  open.paths.push_back(trigger.source.path);
-  // The offsets still name the record only while the file is the one that matched.
-  bool sameFile = false;
-  if (auto source = FileSource::open(trigger.source.path))
-    if (auto identity = (*source)->identity()) sameFile = *identity == trigger.source.identity;
-  if (sameFile) {
-    open.offset = trigger.matchBegin;
-    open.length =
-        static_cast<std::uint32_t>(std::max<std::uint64_t>(trigger.matchEnd - trigger.matchBegin, 1));
-  } else {
-    setStatus(u"The file of the incident's trigger was replaced since: its record is kept in the incident",
-              true);
-  }
-  handleIpcCommand(open);
+  // As an alert event opens: the very file is found by its identity, even renamed by a rotation.
+  AlertRow row;
+  row.id = occurrence->historyRecord;
+  row.time = occurrence->triggered;
+  row.alertName = occurrence->alertName;
+  row.alertNumber = occurrence->alertNumber;
+  row.alertId = occurrence->alertId;
+  row.path = trigger.source.path;
+  row.fileIdentity = trigger.source.identity;
+  row.offset = trigger.matchBegin;
+  row.matchLength = trigger.matchEnd > trigger.matchBegin
+                        ? static_cast<std::uint32_t>(trigger.matchEnd - trigger.matchBegin)
+                        : 0;
+  goToAlertRecord(row);
 }
 
 void CMainFrame::acknowledgeIncidents(const std::vector<std::u16string>& ids) {
@@ -378,29 +373,36 @@ void CMainFrame::pinIncident(const std::u16string& id, bool pin) {
   if (!incidentStore_) return;
   if (const Status done = incidentStore_->setPinned(id, pin); !done)
     setStatus(u"The incident could not be pinned: " + errorText(done.error()), true);
+  else
+    setStatus(pin ? u"Incident pinned: retention keeps it" : u"Incident unpinned", false);
   refreshIncidentCounts();
 }
 
 void CMainFrame::exportIncidents(const std::vector<std::u16string>& ids) {
   if (!incidentService_ || ids.empty()) return;
   const std::optional<std::u16string> folder =
-      chooseOutputFolder(this, u"Export Incidents to Folder", u"Incidents", u"An incident export");
+      chooseOutputFolder(this, u"Export the incident into a folder", u"Incidents", u"An incident export");
   if (!folder) return;
   for (const std::u16string& id : ids)
     incidentService_->exportOccurrence(id, *folder, u"Varnek " + start_->build.version, {});
-  setStatus(format(u"Exporting {} incident{}...", ids.size(), incidentPlural(ids.size())), false);
+  setStatus(ids.size() == 1 ? std::u16string(u"Exporting the incident...")
+                            : format(u"Exporting {} incidents...", ids.size()),
+            false);
 }
 
 void CMainFrame::deleteIncidents(const std::vector<std::u16string>& ids) {
   if (!incidentService_ || ids.empty()) return;
   ui::MessageDlgOptions options;
   options.title = u"Delete Incidents";
-  options.heading = format(u"Delete {} incident{}?", ids.size(), incidentPlural(ids.size()));
-  options.text = u"What they kept is removed from the incident history. Incidents still capturing are kept.";
+  options.heading = ids.size() == 1 ? std::u16string(u"Delete this incident?")
+                                    : format(u"Delete {} incidents?", ids.size());
+  options.text =
+      u"The evidence they kept is deleted. The alerts, the alert history and exported folders stay. An "
+      u"incident still capturing is kept.";
   options.icon = 2;
-  options.buttons = {{ui::kIdYes, u"&Delete"}};
+  options.buttons = {{kIdDeleteIncidents, u"&Delete"}};
   options.defaultButton = ui::kIdCancel;
-  if (ui::showMessageDlg(this, options).button != ui::kIdYes) return;
+  if (ui::showMessageDlg(this, options).button != kIdDeleteIncidents) return;
   incidentService_->remove(ids);
 }
 
@@ -408,13 +410,29 @@ void CMainFrame::clearIncidentHistory() {
   if (!incidentService_) return;
   ui::MessageDlgOptions options;
   options.title = u"Clear Incident History";
-  options.heading = u"Delete every finished incident?";
-  options.text = u"Pinned incidents and incidents still capturing are kept.";
+  options.heading = format(u"Delete all {} incidents?", incidentStore_ ? incidentStore_->count() : 0);
+  options.text =
+      u"Every incident and the evidence it kept is deleted - pinned ones stay unless you choose otherwise. "
+      u"The alerts, the alert history and exported folders stay. Incidents still capturing are kept.";
   options.icon = 2;
-  options.buttons = {{ui::kIdYes, u"&Clear History"}};
+  options.buttons = {{kIdDeleteIncidents, u"&Delete All"}};
   options.defaultButton = ui::kIdCancel;
-  if (ui::showMessageDlg(this, options).button != ui::kIdYes) return;
-  incidentService_->clear(true);
+  options.checkboxText = u"Delete &pinned incidents too";
+  const ui::MessageDlgResult answer = ui::showMessageDlg(this, options);
+  if (answer.button != kIdDeleteIncidents) return;
+  incidentService_->clear(!answer.ticked);
+}
+
+void CMainFrame::runIncidentAlertAction(const OccurrenceSummary& summary, AlertEventAction action) {
+  AlertRow row;
+  row.alertName = summary.alertName;
+  row.alertNumber = summary.alertNumber;
+  row.alertId = summary.alertId;
+  row.id = summary.historyRecord;
+  AlertEventLinks links = alertEventLinks(row);
+  links.incidentId = summary.id;
+  links.evidenceAsLog = isFinishedState(summary.state) && summary.items > 0;
+  runAlertEventAction(row, links, action);
 }
 
 }  // namespace qv::app

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
@@ -241,11 +242,27 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
 
   // Disabling from the event is written to the alert's file and offered back as Enable.
   contextItems(*view, CAlertsView::kMenuToggleEnabled);
+  EXPECT_EQ(frame->statusText(), u"Alert \"Disk full\" disabled");
   AlertDefinitionStore store(folder.wide("data/Alerts"));
   store.load();
   ASSERT_TRUE(store.findByNumber(1).has_value());
   EXPECT_FALSE(store.findByNumber(1)->enabled);
   EXPECT_TRUE(contextItems(*view).at(u"Ena&ble Alert"));
+
+  // Edited from the event and saved with OK: the store has the new name and the status says so.
+  {
+    test::ModalAnswers rename({[&](QWidget& dialog) {
+      auto* editor = dynamic_cast<CAlertEditorDlg*>(&dialog);
+      ASSERT_NE(editor, nullptr);
+      editor->nameBox()->setText(QStringLiteral("Disk full here"));
+      QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    }});
+    view->runHeaderAction(CAlertsView::kActionEditDefinition);
+    EXPECT_EQ(rename.unanswered(), 0u);
+  }
+  EXPECT_EQ(frame->statusText(), u"Alert \"Disk full here\" saved");
+  ASSERT_TRUE(frame->alertStore()->findByNumber(1).has_value());
+  EXPECT_EQ(frame->alertStore()->findByNumber(1)->name, u"Disk full here");
 
   // The event started an incident: View Incident selects it in the Incidents view.
   ASSERT_TRUE(test::waitForQtCondition(
@@ -256,6 +273,13 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
   EXPECT_EQ(frame->incidentsView()->selectedIncidentId(),
             frame->alertEventLinks(view->visibleRows()[0]).incidentId);
 
+  // Once the alert is deleted, editing it from its event says which alert is gone.
+  ASSERT_TRUE(frame->alertStore()->remove(frame->alertStore()->findByNumber(1)->id));
+  view->runHeaderAction(CAlertsView::kActionEditDefinition);
+  EXPECT_EQ(frame->statusText(),
+            u"The alert definition of this event (\"Disk full\", #1) no longer exists - it was deleted.");
+  EXPECT_TRUE(frame->statusIsProblem());
+
   // Reveal shows the event's file selected in the Explorer panel.
   contextItems(*view, CAlertsView::kMenuReveal);
   CExplorerPanel* explorer = frame->explorerPanel();
@@ -263,6 +287,38 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
   EXPECT_TRUE(frame->settings().explorer.visible);
   ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->selectedPaths().size() == 1; }));
   EXPECT_EQ(utf16ToUtf8(explorer->selectedPaths().front()), logPath);
+}
+
+// Without the alert history no incident is kept: the incident actions of an event say so.
+TEST(FrameAlertsViewNoHistoryTest, AnEventWithoutAnIncidentSaysSo) {
+  test::TempFolder folder;
+  WindowStartRequest start;
+  test::useTestDataFolder(start, folder);
+  start.settings.monitoring.pollInterval = 50;
+  start.settings.alerts.history = false;
+  const std::string logPath = folder.write("app.log", kViewLogStart);
+  {
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    AlertDefinition alert = test::diskFullAlert(1, utf8ToUtf16(logPath));
+    alert.triggerKind = TriggerKind::everyMatch;
+    ASSERT_TRUE(store.save(alert));
+  }
+  std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
+  ASSERT_NE(frame, nullptr);
+  frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  test::openFileInFrame(*frame, logPath);
+  frame->showAlertsView();
+  CAlertsView* view = frame->alertsView();
+  ASSERT_NE(view, nullptr);
+  std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  view->selectRow(0);
+  view->runHeaderAction(CAlertsView::kActionViewIncident);
+  EXPECT_EQ(frame->statusText(),
+            u"This alert event has no incident (none was kept, or the alert history is off): its evaluation "
+            u"trace and evidence were not recorded.");
+  EXPECT_TRUE(frame->statusIsProblem());
 }
 
 // A history that cannot be written is named in the Problems list and the status text when its writer

@@ -136,7 +136,7 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
           for (int child = 0; child < (*it)->childCount(); ++child) path << (*it)->child(child)->text(0);
       dialog.close();
     }});
-    frame->runAlertEventAction(row, AlertEventAction::showRelationships);
+    frame->runAlertEventAction(row, frame->alertEventLinks(row), AlertEventAction::showRelationships);
     EXPECT_EQ(answers.unanswered(), 0u);
     ASSERT_FALSE(path.isEmpty());
     if (isDisk) {

@@ -3,10 +3,13 @@
 // lists it, Enter opens its trigger record and acknowledging it clears the status strip's count.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +20,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -34,6 +38,7 @@
 #include "incidents/store/IncidentStore.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FileDialogAnswer.h"
 #include "support/window/FrameTestPaths.h"
 #include "support/window/HeaderButton.h"
 #include "support/window/ModalAnswers.h"
@@ -64,6 +69,8 @@ class FrameIncidentsTest : public ::testing::Test {
     store.load();
     AlertDefinition alert = test::diskFullAlert(1, utf8ToUtf16(logPath));
     alert.triggerKind = TriggerKind::everyMatch;
+    // Every match its own incident, however close the next one comes.
+    alert.cooldownMs = 0;
     CaptureItem item;
     item.recordsBefore = 2;
     item.recordsAfter = 1;
@@ -201,6 +208,30 @@ TEST_F(FrameIncidentsTest, AFiredAlertKeepsItsRecordsAndTheIncidentsTabListsIt) 
   EXPECT_EQ(view->filterBox()->text(), QStringLiteral("Disk full"));
 }
 
+// What a question of the window shows: its labels' texts, its buttons' captions by id, its check box.
+struct AskedQuestion {
+  std::vector<QString> texts;
+  QString deleteButton;
+  QString checkBox;
+};
+
+// Answers a question with its Delete button (1001), ticking its check box first when asked to.
+test::ModalAnswers::Step answerDelete(AskedQuestion& asked, bool tick = false) {
+  return [&asked, tick](QWidget& dialog) {
+    auto& question = static_cast<ui::CMessageDlg&>(dialog);
+    for (const QLabel* label : question.findChildren<QLabel*>())
+      if (!label->text().isEmpty()) asked.texts.push_back(label->text());
+    QPushButton* button = question.button(1001);
+    ASSERT_NE(button, nullptr);
+    asked.deleteButton = button->text();
+    if (question.checkBox() != nullptr) {
+      asked.checkBox = question.checkBox()->text();
+      question.checkBox()->setChecked(tick);
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+  };
+}
+
 TEST_F(FrameIncidentsTest, PinningAndDeletingGoThroughTheViewsActions) {
   append("disk full on /srv\nafter\n");
   const std::shared_ptr<IncidentStore>& store = frame->incidentStore();
@@ -214,32 +245,100 @@ TEST_F(FrameIncidentsTest, PinningAndDeletingGoThroughTheViewsActions) {
   view->list()->topLevelItem(0)->setSelected(true);
   view->runHeaderAction(CIncidentsView::kActionPin);
   ASSERT_TRUE(store->summaries(IncidentQuery{}).summaries.front().pinned);
+  EXPECT_EQ(frame->statusText(), u"Incident pinned: retention keeps it");
   EXPECT_EQ(view->list()->topLevelItem(0)->text(5), QStringLiteral("New, pinned"));
 
-  // Clearing the history keeps the pinned incident; deleting it removes it, each after its question.
-  const auto confirm = [](QWidget& dialog) {
-    QTest::mouseClick(static_cast<ui::CMessageDlg&>(dialog).button(ui::kIdYes), Qt::LeftButton);
-  };
+  // Clearing the history with its check box clear keeps the pinned incident.
+  AskedQuestion cleared;
   {
-    test::ModalAnswers answers({confirm});
+    test::ModalAnswers answers({answerDelete(cleared)});
     view->runHeaderAction(CIncidentsView::kActionClear);
     EXPECT_EQ(answers.unanswered(), 0u);
   }
+  const std::vector<QString> clearTexts = {
+      QStringLiteral("Delete all 1 incidents?"),
+      QStringLiteral(
+          "Every incident and the evidence it kept is deleted - pinned ones stay unless you choose "
+          "otherwise. The alerts, the alert history and exported folders stay. Incidents still "
+          "capturing are kept.")};
+  EXPECT_EQ(cleared.texts, clearTexts);
+  EXPECT_EQ(cleared.deleteButton, QStringLiteral("&Delete All"));
+  EXPECT_EQ(cleared.checkBox, QStringLiteral("Delete &pinned incidents too"));
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return frame->statusText() == u"0 incidents deleted - 1 kept (pinned or still capturing)"; }));
   EXPECT_EQ(store->count(), 1u);
+
+  // Unpinned, then deleted after its question (Cancel first changes nothing).
+  view->runHeaderAction(CIncidentsView::kActionPin);
+  EXPECT_EQ(frame->statusText(), u"Incident unpinned");
+  EXPECT_FALSE(store->summaries(IncidentQuery{}).summaries.front().pinned);
   {
     test::ModalAnswers answers({[](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); }});
     QTest::keyClick(view->list(), Qt::Key_Delete);
   }
   EXPECT_EQ(store->count(), 1u);
+  AskedQuestion deleted;
   {
-    test::ModalAnswers answers({confirm});
+    test::ModalAnswers answers({answerDelete(deleted)});
     QTest::keyClick(view->list(), Qt::Key_Delete);
   }
+  const std::vector<QString> deleteTexts = {
+      QStringLiteral("Delete this incident?"),
+      QStringLiteral("The evidence they kept is deleted. The alerts, the alert history and exported folders "
+                     "stay. An incident still capturing is kept.")};
+  EXPECT_EQ(deleted.texts, deleteTexts);
+  EXPECT_EQ(deleted.deleteButton, QStringLiteral("&Delete"));
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->statusText() == u"1 incident deleted"; }));
   EXPECT_EQ(store->count(), 0u);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 0; }));
+}
+
+// Two incidents: both exported into the folder the user picks, then Clear History with its check box
+// ticked deletes the pinned one too.
+TEST_F(FrameIncidentsTest, ExportingAndClearingWithPinnedIncidentsToo) {
+  // One firing at a time: the lines of one read are one alert event.
+  finishedIncident();
+  append("disk full on /b\nafter\n");
+  const std::shared_ptr<IncidentStore>& store = frame->incidentStore();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const auto listed = store->summaries(IncidentQuery{}).summaries;
+    return listed.size() == 2 && isFinishedState(listed[0].state) && isFinishedState(listed[1].state);
+  }));
+  frame->showToolView(u"incidents", true);
+  CIncidentsView* view = frame->incidentsView();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 2; }));
+  view->list()->topLevelItem(0)->setSelected(true);
+  view->runHeaderAction(CIncidentsView::kActionPin);
+  view->list()->topLevelItem(1)->setSelected(true);
+
+  const std::string exported = folder.path("exported");
+  std::filesystem::create_directories(exported);
+  QString pickerTitle;
+  {
+    test::ModalAnswers answers({[&](QWidget& dialog) {
+      pickerTitle = dialog.windowTitle();
+      test::pickFileIn(static_cast<QFileDialog&>(dialog), QString::fromStdString(exported));
+    }});
+    view->runHeaderAction(CIncidentsView::kActionExport);
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  EXPECT_EQ(pickerTitle, QStringLiteral("Export the incident into a folder"));
+  EXPECT_EQ(frame->statusText(), u"Exporting 2 incidents...");
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->statusText().starts_with(u"Incident exported to ") &&
+           std::distance(std::filesystem::directory_iterator(exported),
+                         std::filesystem::directory_iterator()) == 2;
+  })) << utf16ToUtf8(frame->statusText());
+
+  AskedQuestion cleared;
+  {
+    test::ModalAnswers answers({answerDelete(cleared, true)});
+    view->runHeaderAction(CIncidentsView::kActionClear);
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  ASSERT_FALSE(cleared.texts.empty());
+  EXPECT_EQ(cleared.texts.front(), QStringLiteral("Delete all 2 incidents?"));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return store->count() == 0; }));
 }
 
 TEST_F(FrameIncidentsTest, TheIncidentExplainsWhyItsAlertFiredInItsDetailsAndTraceWindow) {

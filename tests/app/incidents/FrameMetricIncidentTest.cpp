@@ -75,6 +75,15 @@ TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) 
   EXPECT_NE(details.find(u"       " + mark + u"    the occurrence of alert #"), std::u16string::npos)
       << utf16ToUtf8(details);
 
+  // Enter on a metric incident acknowledges it; it has no record to open, only the status says so.
+  view->list()->setFocus();
+  QTest::keyClick(view->list(), Qt::Key_Return);
+  EXPECT_EQ(frame->statusText(),
+            u"A metric incident has no record to open: its samples are in the details (Open Evidence as Log "
+            u"writes them out).");
+  EXPECT_FALSE(frame->statusIsProblem());
+  EXPECT_TRUE(store->find(summary.id)->acknowledged);
+
   const std::u16string trace = evaluationTraceReport(*store, summary.id);
   EXPECT_NE(trace.find(u"  proof: complete"), std::u16string::npos) << utf16ToUtf8(trace);
   const std::size_t condition = trace.find(u"  C1 ");

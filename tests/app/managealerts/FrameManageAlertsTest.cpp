@@ -119,7 +119,8 @@ TEST_F(FrameManageAlertsTest, AnAlertEventsRelationshipsLeadToItsIncident) {
     manage.relationsTree()->setCurrentItem(event);
     QTest::mouseClick(manage.goToButton(), Qt::LeftButton);
   }});
-  frame->runAlertEventAction(rows.front(), AlertEventAction::showRelationships);
+  frame->runAlertEventAction(rows.front(), frame->alertEventLinks(rows.front()),
+                             AlertEventAction::showRelationships);
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_EQ(activationNow, "Always Active");
   ASSERT_NE(frame->incidentsView(), nullptr);
