@@ -36,6 +36,7 @@
 #include "evidence/share/ShareableEvidence.h"
 #include "evidence/store/EvidencePackageFile.h"
 #include "evidence/store/EvidenceStore.h"
+#include "evidence/wholefile/WholeFileMember.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/catalogue/FormatReference.h"
 #include "ipc/message/IpcCommand.h"
@@ -108,8 +109,15 @@ JobSpec captureJobSpec(const EvidenceJobStatus& status) {
     job.generatedDescription = u"Whole file " + status.wholeFileName + u" as evidence";
     job.scope = {JobScopeKind::Source, status.wholeFileName, {}, 1};
   } else if (status.searchId != 0) {
-    job.generatedDescription = format(u"Evidence from Search #{} - {} hit{}", status.searchId, status.hits,
-                                      evidencePlural(status.hits));
+    job.generatedDescription =
+        status.hits == 0
+            ? format(u"Evidence from Search #{} - nothing found (what was searched is the evidence)",
+                     status.searchId)
+            : format(u"Evidence from Search #{} - {} hit{}", status.searchId, status.hits,
+                     status.hits == 1 ? u"" : u"s");
+    if (status.scopeEntries != 0)
+      job.generatedDescription +=
+          format(u", {} {} in scope", status.scopeEntries, status.scopeEntries == 1 ? u"source" : u"sources");
     job.scope = {JobScopeKind::SearchScope, format(u"the results of Search #{}", status.searchId), {}, 0};
     job.origin.object = {JobRefKind::Search, format(u"{}", status.searchId), {}};
   } else {
@@ -245,18 +253,21 @@ void CMainFrame::onEvidenceServices() {
   if (evidenceService_) {
     for (const EvidenceJobStatus& status : evidenceService_->takeFinished()) {
       if (status.state == EvidenceJobState::saved && status.entry) {
-        // A package that could not take everything says so: its manifest lists what is missing.
-        const bool partial = status.entry->complete == u"partial";
-        std::u16string text = format(
-            u"{}: {} - {} hit{}, {}",
-            partial ? u"Evidence saved, partial (its manifest lists what is missing)" : u"Evidence saved",
-            status.packageId, status.entry->hits, evidencePlural(status.entry->hits),
-            formatByteSize(status.entry->bytes));
-        if (status.replacements != 0)
-          text += format(u", {} secret{} redacted", status.replacements, evidencePlural(status.replacements));
-        appLog(LogCategory::Application, text,
-               evidenceStore_ ? evidenceStore_->packagePath(status.packageId) : u"");
-        setStatus(text, false);
+        std::u16string text =
+            format(u"Evidence saved: {} - {} hit{}, {}{}", status.packageId, status.entry->hits,
+                   evidencePlural(status.entry->hits), formatByteSize(status.entry->bytes),
+                   status.replacements == 0 ? std::u16string()
+                                            : format(u", {} secret{} redacted", status.replacements,
+                                                     evidencePlural(status.replacements)));
+        const std::u16string path = evidenceStore_ ? evidenceStore_->packagePath(status.packageId) : u"";
+        appLog(LogCategory::Application,
+               status.entry->by == u"aiClient" ? text + u" (requested by an AI client)" : text, path);
+        for (const std::u16string& warning : status.warnings)
+          logToOutput(LogCategory::Application, format(u"Evidence {}: {}", status.packageId, warning), path);
+        if (status.warnings.empty())
+          setStatus(text, false);
+        else
+          setStatus(text + u" (with limitations - see Output)", true);
       } else if (status.state == EvidenceJobState::cancelled) {
         setStatus(u"Evidence capture cancelled - nothing was saved.", false);
       } else {
@@ -654,7 +665,9 @@ bool CMainFrame::startEvidenceCapture(EvidencePackageRequest request) {
 void CMainFrame::saveWholeFileAsEvidence(std::uint32_t documentId) {
   if (!refuseEvidenceInMemoryOnly(u"An evidence package")) return;
   if (!evidenceService_) {
-    setStatus(u"Evidence packages are kept by the main Varnek window (not in safe mode).", true);
+    setStatus(start_->global.safeMode ? u"Evidence is not saved in safe mode."
+                                      : u"Evidence packages are kept by the main Varnek window.",
+              true);
     return;
   }
   DocumentSession* document = workspace_->findEntryById(documentId);
@@ -663,11 +676,18 @@ void CMainFrame::saveWholeFileAsEvidence(std::uint32_t documentId) {
   options.title = u"Save Whole File as Evidence";
   options.heading = format(u"Save the whole of {} ({}) as evidence?", document->fileName(),
                            formatByteSize(document->size()));
-  options.text =
+  options.text = format(
       u"Only when the whole log is really needed (a vendor asks for it): Save as Evidence in Search Results "
-      u"keeps "
-      u"just the records that matter. The file is read as it is now, redacted line by line.";
-  options.buttons = {{ui::kIdYes, u"&Save Whole File"}};
+      u"keeps just the records that matter. The file is read from the file object Varnek has open - up to "
+      u"its "
+      u"current end - at most {} per second in the background, redacted line by line (secrets never stored) "
+      u"and compressed as it is written. The package is kept until you delete it; the limit for one "
+      u"full-file "
+      u"package is {}.",
+      formatByteSize(kDefaultWholeFileReadRate),
+      formatByteSize(evidenceStore_ ? evidenceStore_->config().maxFullFileBytes : 0));
+  options.icon = 1;
+  options.buttons = {{ui::kIdYes, u"&Save Evidence"}};
   options.defaultButton = ui::kIdCancel;
   if (ui::showMessageDlg(this, options).button != ui::kIdYes) return;
   EvidencePackageRequest request;

@@ -3,16 +3,20 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
 
 #include "ui/base/QtText.h"
 
@@ -22,12 +26,20 @@ namespace {
 
 constexpr int kNoteMaxChars = 2000;
 
-QSpinBox* numberBox(QWidget* parent, std::uint32_t value, std::uint32_t limit, const char* name) {
-  auto* box = new QSpinBox(parent);
+// A box of digits only; the number is read when Save Evidence is pressed.
+QLineEdit* numberBox(QWidget* parent, std::uint32_t value, const char* name) {
+  auto* box = new QLineEdit(QString::number(value), parent);
   box->setObjectName(QString::fromLatin1(name));
-  box->setRange(0, static_cast<int>(limit));
-  box->setValue(static_cast<int>(std::min(value, limit)));
+  box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
   return box;
+}
+
+// The box's unsigned number when it holds one no larger than `limit`.
+std::optional<std::uint32_t> numberIn(const QLineEdit& box, std::uint32_t limit) {
+  bool ok = false;
+  const qulonglong value = box.text().toULongLong(&ok);
+  if (!ok || value > limit) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
 }
 
 QLabel* wrappedLabel(QWidget* parent, std::u16string_view text) {
@@ -46,19 +58,21 @@ bool askSaveEvidence(QWidget* owner, const SaveEvidenceInput& input, SaveEvidenc
   layout->addWidget(wrappedLabel(&dialog, input.headline));
 
   auto* context = new QGroupBox(QStringLiteral("Context around each hit"), &dialog);
-  auto* form = new QFormLayout(context);
-  QSpinBox* before =
-      numberBox(context, choices.recordsBefore, SaveEvidenceChoices::kMaxRecords, "recordsBefore");
-  QSpinBox* after =
-      numberBox(context, choices.recordsAfter, SaveEvidenceChoices::kMaxRecords, "recordsAfter");
-  QSpinBox* secondsBefore =
-      numberBox(context, choices.secondsBefore, SaveEvidenceChoices::kMaxSeconds, "secondsBefore");
-  QSpinBox* secondsAfter =
-      numberBox(context, choices.secondsAfter, SaveEvidenceChoices::kMaxSeconds, "secondsAfter");
-  form->addRow(QStringLiteral("Records &before:"), before);
-  form->addRow(QStringLiteral("Records &after:"), after);
-  form->addRow(QStringLiteral("Seconds b&efore:"), secondsBefore);
-  form->addRow(QStringLiteral("Seconds a&fter:"), secondsAfter);
+  auto* grid = new QGridLayout(context);
+  QLineEdit* before = numberBox(context, choices.recordsBefore, "recordsBefore");
+  QLineEdit* after = numberBox(context, choices.recordsAfter, "recordsAfter");
+  QLineEdit* secondsBefore = numberBox(context, choices.secondsBefore, "secondsBefore");
+  QLineEdit* secondsAfter = numberBox(context, choices.secondsAfter, "secondsAfter");
+  const auto addBox = [&](int row, int column, const QString& caption, QLineEdit* box) {
+    auto* label = new QLabel(caption, context);
+    label->setBuddy(box);
+    grid->addWidget(label, row, column);
+    grid->addWidget(box, row, column + 1);
+  };
+  addBox(0, 0, QStringLiteral("Records &before:"), before);
+  addBox(0, 2, QStringLiteral("&after:"), after);
+  addBox(1, 0, QStringLiteral("Seconds b&efore:"), secondsBefore);
+  addBox(1, 2, QStringLiteral("a&fter:"), secondsAfter);
   layout->addWidget(context);
 
   layout->addWidget(
@@ -98,18 +112,36 @@ bool askSaveEvidence(QWidget* owner, const SaveEvidenceInput& input, SaveEvidenc
   note->setMaxLength(kNoteMaxChars);
   layout->addWidget(note);
   layout->addWidget(wrappedLabel(&dialog, input.redactionText));
-  layout->addWidget(wrappedLabel(&dialog, input.storeText));
+  QLabel* store = wrappedLabel(&dialog, input.storeText);
+  store->setObjectName(QStringLiteral("storeText"));
+  layout->addWidget(store);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Save Evidence"));
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  std::array<std::uint32_t, 4> numbers{};
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    // All four boxes are read at every press; one out of range keeps the dialog open.
+    const std::pair<QLineEdit*, std::uint32_t> boxes[] = {{before, SaveEvidenceChoices::kMaxRecords},
+                                                          {after, SaveEvidenceChoices::kMaxRecords},
+                                                          {secondsBefore, SaveEvidenceChoices::kMaxSeconds},
+                                                          {secondsAfter, SaveEvidenceChoices::kMaxSeconds}};
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      const std::optional<std::uint32_t> number = numberIn(*boxes[i].first, boxes[i].second);
+      if (!number) {
+        store->setText(QStringLiteral("Records: 0 to 1,000 on each side; seconds: 0 to 21,600 (6 hours)."));
+        return;
+      }
+      numbers[i] = *number;
+    }
+    dialog.accept();
+  });
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
   note->setFocus();
   if (dialog.exec() != QDialog::Accepted) return false;
-  choices.recordsBefore = static_cast<std::uint32_t>(before->value());
-  choices.recordsAfter = static_cast<std::uint32_t>(after->value());
-  choices.secondsBefore = static_cast<std::uint32_t>(secondsBefore->value());
-  choices.secondsAfter = static_cast<std::uint32_t>(secondsAfter->value());
+  choices.recordsBefore = numbers[0];
+  choices.recordsAfter = numbers[1];
+  choices.secondsBefore = numbers[2];
+  choices.secondsAfter = numbers[3];
   choices.includeParsedRecords = parsed->isChecked();
   choices.note = ui::fromQString(note->text());
   choices.extraSources.clear();

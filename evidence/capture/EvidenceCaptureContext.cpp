@@ -146,10 +146,16 @@ bool EvidenceCaptureJob::captureHitContext(PlanEntry& entry, RecordFileReader& r
     }
     if (end > start) found.emplace_back(start, end);
   }
-  if (cut)
-    request_.manifest.limitations.push_back(
-        format(u"{}: a hit's context was cut at {} records or {} on one side", source.name,
-               formatThousands(kMaxContextSteps), formatByteSize(kMaxContextSpan)));
+  if (cut) {
+    std::u16string text = format(u"{}: a hit's context was cut at {} records or {} on one side", source.name,
+                                 formatThousands(kMaxContextSteps), formatByteSize(kMaxContextSpan));
+    // The first cut sources become completeness reasons by name, the rest by their count.
+    if (cutTexts_.size() < kMaxCutTexts)
+      cutTexts_.push_back(text);
+    else
+      ++moreCutSources_;
+    request_.manifest.limitations.push_back(std::move(text));
+  }
   mergeRanges(std::move(found), entry.ranges);
   return true;
 }

@@ -47,6 +47,7 @@ EvidenceCaptureJob::EvidenceCaptureJob(std::uint64_t jobId, EvidenceCaptureReque
   if (request_.wholeFile && !request_.sources.empty()) status_.wholeFileName = request_.sources.front().name;
   for (const EvidenceCaptureSource& source : request_.sources) status_.hits += source.hits.size();
   for (const EvidenceEventSource& log : request_.eventSources) status_.hits += log.hits.size();
+  status_.scopeEntries = request_.scope.size();
   status_.started = preciseNow();
 }
 
@@ -301,12 +302,13 @@ void EvidenceCaptureJob::finish(EvidenceJobState state) {
                                      : format(u"{} ({})", evidenceJobStateName(state),
                                               utf8ToUtf16(evidenceFailureCode(status_.failureKind)));
   status_.summary = format(
-      u"job {} package {} search {} - {} hit{}, {} source{}, context {} / {} records, {} artifact{}, package "
+      u"job {} package {} search {} - {} hit{}, {} source{}, scope {} entr{}, context {} / {} records, {} / "
       u"{} "
-      u"bytes, first data after {} ms, {} ms, {}",
+      u"ms, {} artifact{}, manifest {} bytes, package {} bytes, first data after {} ms, {} ms, {}",
       jobId_, status_.packageId, status_.searchId, status_.hits, plural(status_.hits), m.sources.size(),
-      plural(m.sources.size()), m.context.recordsBefore, m.context.recordsAfter, m.artifacts.size(),
-      plural(m.artifacts.size()), status_.packageBytes,
+      plural(m.sources.size()), status_.scopeEntries, status_.scopeEntries == 1 ? u"y" : u"ies",
+      m.context.recordsBefore, m.context.recordsAfter, m.context.timeBeforeMs, m.context.timeAfterMs,
+      m.artifacts.size(), plural(m.artifacts.size()), manifestBytes_, status_.packageBytes,
       status_.firstData == 0 ? 0 : (status_.firstData - status_.started) / 10'000,
       (status_.ended - status_.started) / 10'000, outcome);
   finished_ = true;

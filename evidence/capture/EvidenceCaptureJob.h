@@ -163,6 +163,10 @@ class EvidenceCaptureJob {
   CaptureWindow window_;  // of correlated sources; unbounded when the hits have no time
   bool correlated_ = false;
   bool retry_ = false;  // the current source asked to be tried again after kSourceWaitMs
+  static constexpr std::size_t kMaxCutTexts = 20;
+  std::vector<std::u16string> cutTexts_;  // the limitations of sources whose context was cut, the first 20
+  std::size_t moreCutSources_ = 0;
+  std::uint64_t manifestBytes_ = 0;  // manifest.json's size once written
 
   mutable std::mutex mutex_;
   EvidenceJobStatus status_;

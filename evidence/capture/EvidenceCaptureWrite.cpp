@@ -108,7 +108,14 @@ bool EvidenceCaptureJob::writeSource(PlanEntry& entry) {
     for (std::uint64_t position = start; position < end;) {
       if (cancelled()) return fail({}, EvidenceFailureKind::cancelled);
       auto record = reader->recordAt(position);
-      if (!record || record->end <= position) break;
+      if (!record) {
+        // The member keeps what was read; the source says where it stopped.
+        listed.state = u"partial";
+        listed.notes.push_back(u"the file could not be read to the end of a range: " +
+                               errorText(record.error()));
+        break;
+      }
+      if (record->end <= position) break;
       const RecordTime time = reader->timeOf(record->text);
       if (time.kind != TimeKind::none) {
         if (range.firstTime.kind == TimeKind::none) range.firstTime = time;
@@ -243,6 +250,7 @@ bool EvidenceCaptureJob::writeWholeFile() {
   }
   ManifestArtifact artifact = wholeMember_->artifact();
   listed.ranges.push_back(wholeMember_->range());
+  listed.notes.push_back(u"records are not counted for a whole file (its lines are)");
   listed.exactSourceBytes = artifact.exactSourceBytes;
   listed.records = wholeMember_->lines();
   request_.manifest.artifacts.push_back(artifact);

@@ -112,7 +112,12 @@ void OccurrenceCapture::writeUpdate() {
     std::lock_guard counters(counterMutex_);
     if (!finished_ || pendingMatches_ == 0) return;
   }
-  writeOccurrence(0, false);
+  mergeMatches();
+  if (!environment_.store) return;
+  // A joined firing's match count: a failure leaves the incident as it was last written.
+  if (Status written = environment_.store->writeManifest(occurrence_); !written)
+    logToOutput(LogCategory::Alerts, u"An incident could not be updated: " + errorText(written.error()),
+                occurrence_.alertName);
 }
 
 void OccurrenceCapture::mergeMatches() {
@@ -193,11 +198,14 @@ void OccurrenceCapture::start(std::int64_t now) {
                          capturePlural(occurrence_.items.size())),
                   now);
     readTrigger();
-    // A trigger that could not be read leaves the conditions undecided.
-    if (occurrence_.trace && !occurrence_.trigger.readProblem.empty() &&
+    // A record trigger whose line was not decided again leaves the conditions undecided.
+    if (occurrence_.trace && !occurrence_.trigger.metric &&
         (occurrence_.trace->conditions.empty() || occurrence_.trace->conditions.front().evaluated == 0))
-      occurrence_.trace->addGap(u"the trigger record could not be read (" + occurrence_.trigger.readProblem +
-                                u") - which conditions held is not known");
+      occurrence_.trace->addGap(
+          occurrence_.trigger.readProblem.empty()
+              ? std::u16string(u"the trigger line was not decided again - which conditions held is not known")
+              : u"the trigger record could not be read (" + occurrence_.trigger.readProblem +
+                    u") - which conditions held is not known");
   }
   for (const OccurrenceItem& item : occurrence_.items) budget_ -= std::min(budget_, item.bytes);
   const std::int64_t trigger = occurrence_.triggered;
@@ -390,7 +398,9 @@ void OccurrenceCapture::openItemFile(ItemCapture& item) {
   }
   if (item.sameFileAsTrigger) {
     if (!captureFile_) {
-      item.unavailableReason = u"the alert's file was not available";
+      item.unavailableReason = occurrence_.trigger.metric
+                                   ? u"a metric alert has no file of its own - name the file"
+                                   : u"the alert's file was not available";
       item.done = true;
       return;
     }

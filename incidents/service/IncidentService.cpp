@@ -225,7 +225,10 @@ std::u16string IncidentService::onAlert(const AlertDefinition& definition, const
     }
     occurrence.items.push_back(std::move(item));
   }
-  occurrence.diagnostics.push_back(diagnosticLine(u"triggered in " + triggerRecord.source.name, now));
+  occurrence.diagnostics.push_back(diagnosticLine(triggerRecord.metric
+                                                      ? u"triggered: " + triggerRecord.description
+                                                      : u"triggered in " + triggerRecord.source.name,
+                                                  now));
   if (activation != nullptr) recordActivation(occurrence, *activation, now);
 
   // The sources of the alert that take in the trigger's file, as the live evaluation gave them.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "alerts/metrics/MetricConditionResult.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "formats/probe/SourceProbe.h"
@@ -307,6 +308,33 @@ TEST_F(CaptureFixture, WithoutItsFileTheTriggerOnlyIncidentFails) {
   EXPECT_EQ(occurrence->trigger.readProblem, u"the file was not available when the alert fired");
   EXPECT_EQ(occurrence->items[0].reason, u"the alert's file was not available");
   EXPECT_EQ(occurrence->state, IncidentState::failed);
+}
+
+// A metric alert whose item keeps "its own file" has none: the item says to name the file, and the first
+// diagnostic names what held.
+TEST_F(CaptureFixture, AMetricTriggerHasNoFileOfItsOwn) {
+  AlertEvent event;
+  event.rule = 7;
+  event.ruleName = u"Disk full";
+  event.location.time = now;
+  auto hit = std::make_shared<AlertMetricHit>();
+  hit->text = u"Available memory below 100 MB";
+  hit->metric.object = u"Memory";
+  hit->metric.counter = u"Available Bytes";
+  hit->metricName = u"Available memory";
+  event.location.hit = hit;
+  const std::u16string id = service->onAlert(alert(1, 0), event, std::nullopt, 0, nullptr);
+  runNow();
+  ASSERT_FALSE(id.empty());
+  std::u16string problem;
+  auto occurrence = store->readOccurrenceManifest(id, &problem);
+  ASSERT_TRUE(occurrence) << utf16ToUtf8(problem);
+  EXPECT_TRUE(occurrence->trigger.metric);
+  EXPECT_EQ(occurrence->items[0].reason, u"a metric alert has no file of its own - name the file");
+  ASSERT_FALSE(occurrence->diagnostics.empty());
+  EXPECT_NE(occurrence->diagnostics.front().find(u"triggered: Available memory below 100 MB"),
+            std::u16string::npos)
+      << utf16ToUtf8(occurrence->diagnostics.front());
 }
 
 }  // namespace

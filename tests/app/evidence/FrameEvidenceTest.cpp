@@ -63,6 +63,7 @@ namespace {
 
 constexpr std::uint32_t kShowEvidence = 40831;
 constexpr std::uint32_t kHashThisFile = 40872;
+constexpr std::uint32_t kFileHashResults = 40873;
 
 // The hit on line 6; a password, a token and a private key block among the records around it.
 constexpr char kPlantedLog[] =
@@ -127,7 +128,7 @@ class FrameEvidenceTest : public ::testing::Test {
   static test::ModalAnswers::Step saveWholeFile() {
     return [](QWidget& dialog) {
       for (QPushButton* button : dialog.findChildren<QPushButton*>())
-        if (button->text() == QStringLiteral("&Save Whole File")) QTest::mouseClick(button, Qt::LeftButton);
+        if (button->text() == QStringLiteral("&Save Evidence")) QTest::mouseClick(button, Qt::LeftButton);
     };
   }
 
@@ -162,8 +163,18 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
     auto* note = dialog.findChild<QLineEdit*>(QStringLiteral("note"));
     ASSERT_NE(note, nullptr);
     QTest::keyClicks(note, QStringLiteral("ticket 4711"));
+    // A number beyond its limit keeps the dialog open and names the limits.
+    auto* first = dialog.findChild<QLineEdit*>(QStringLiteral("recordsBefore"));
+    ASSERT_NE(first, nullptr);
+    first->setText(QStringLiteral("1001"));
+    QTest::keyClick(note, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    auto* store = dialog.findChild<QLabel*>(QStringLiteral("storeText"));
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->text(),
+              QStringLiteral("Records: 0 to 1,000 on each side; seconds: 0 to 21,600 (6 hours)."));
     for (const char* name : {"recordsBefore", "recordsAfter"}) {
-      auto* box = dialog.findChild<QAbstractSpinBox*>(QString::fromLatin1(name));
+      auto* box = dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
       ASSERT_NE(box, nullptr);
       box->setFocus();
       QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -317,14 +328,32 @@ TEST_F(FrameEvidenceTest, ACheckedMetricSetOfTheDialogGoesIntoThePackage) {
   // The made-up counter has no samples: the package is partial, and the status line says so.
   EXPECT_EQ(entry.complete, u"partial");
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->statusText().starts_with(u"Evidence saved"); }));
-  EXPECT_TRUE(frame->statusText().starts_with(
-      u"Evidence saved, partial (its manifest lists what is missing): " + entry.id + u" - "))
+  EXPECT_TRUE(frame->statusText().starts_with(u"Evidence saved: " + entry.id + u" - "))
       << toUtf8(frame->statusText());
+  EXPECT_TRUE(frame->statusText().ends_with(u" (with limitations - see Output)"))
+      << toUtf8(frame->statusText());
+  EXPECT_TRUE(frame->statusIsProblem());
 }
 
 TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
-  test::ModalAnswers answers({saveWholeFile()});
+  QStringList asked;
+  test::ModalAnswers answers({[&asked](QWidget& dialog) {
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+      if (!label->text().isEmpty()) asked.push_back(label->text());
+    saveWholeFile()(dialog);
+  }});
   chooseSaveWholeFileInTheTabMenu();
+  const QString body = QStringLiteral(
+      "Only when the whole log is really needed (a vendor asks for it): Save as Evidence in Search Results "
+      "keeps "
+      "just the records that matter. The file is read from the file object Varnek has open - up to its "
+      "current "
+      "end - at most 64.0 MB per second in the background, redacted line by line (secrets never stored) and "
+      "compressed as it is written. The package is kept until you delete it; the limit for one full-file "
+      "package is ");
+  EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [&](const QString& text) {
+    return text.startsWith(body);
+  })) << asked.join(QStringLiteral(" | ")).toStdString();
   const EvidenceEntry entry = savedPackage();
   EXPECT_EQ(store().verify(entry.id)->verdict, EvidenceVerdict::valid);
   const std::string members = unzipped(entry);
@@ -469,7 +498,7 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceKeepsAChosenOpenLogForTheHitsSeconds) {
   std::vector<QString> offered;
   test::ModalAnswers answers({[&offered](QWidget& dialog) {
     for (const char* name : {"recordsBefore", "recordsAfter", "secondsBefore", "secondsAfter"}) {
-      auto* box = dialog.findChild<QAbstractSpinBox*>(QString::fromLatin1(name));
+      auto* box = dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
       ASSERT_NE(box, nullptr) << name;
       box->setFocus();
       QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -563,7 +592,7 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
 
   test::ModalAnswers save({[](QWidget& dialog) {
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
-      if (button->text() == QStringLiteral("&Save Whole File")) QTest::mouseClick(button, Qt::LeftButton);
+      if (button->text() == QStringLiteral("&Save Evidence")) QTest::mouseClick(button, Qt::LeftButton);
   }});
   frame->saveWholeFileAsEvidence(frame->activeDocument()->id());
   const EvidenceEntry entry = savedPackage();
@@ -611,7 +640,7 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
 TEST_F(FrameEvidenceTest, KeepRejectsAnAiClientsDeletionRequest) {
   test::ModalAnswers save({[](QWidget& dialog) {
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
-      if (button->text() == QStringLiteral("&Save Whole File")) QTest::mouseClick(button, Qt::LeftButton);
+      if (button->text() == QStringLiteral("&Save Evidence")) QTest::mouseClick(button, Qt::LeftButton);
   }});
   frame->saveWholeFileAsEvidence(frame->activeDocument()->id());
   const EvidenceEntry entry = savedPackage();
@@ -645,9 +674,44 @@ TEST_F(FrameEvidenceTest, KeepRejectsAnAiClientsDeletionRequest) {
   EXPECT_FALSE(keep());
 }
 
+// The buttons of the File SHA-256 window that are enabled, by their object names.
+std::vector<std::string> enabledHashButtons(QWidget& dialog) {
+  std::vector<std::string> enabled;
+  for (const char* name : {"copySha", "copyPathSha", "copyTable", "export", "cancelHashing", "clearFinished"})
+    if (auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+        button && button->isEnabled())
+      enabled.emplace_back(name);
+  return enabled;
+}
+
+QString hashSummary(QWidget& dialog) {
+  auto* summary = dialog.findChild<QLabel*>(QStringLiteral("summary"));
+  return summary != nullptr ? summary->text() : QString();
+}
+
 TEST_F(FrameEvidenceTest, CalculateSha256OfThisFileMatchesSha256sum) {
+  // Before any hashing the results window says how to get some, and offers nothing but Close.
+  {
+    QString summary;
+    std::vector<std::string> enabled{"(not shown)"};
+    test::ModalAnswers empty({[&](QWidget& dialog) {
+      summary = hashSummary(dialog);
+      enabled = enabledHashButtons(dialog);
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+    }});
+    QAction* results = test::openedMenuItem(*frame->menuBar(), kFileHashResults);
+    ASSERT_NE(results, nullptr);
+    results->trigger();
+    EXPECT_EQ(summary,
+              QStringLiteral(
+                  "No SHA-256 results - select files in the File Explorer and choose Calculate SHA-256."));
+    EXPECT_TRUE(enabled.empty());
+  }
+
   std::u16string shown;
-  test::ModalAnswers answers({[&shown](QWidget& dialog) {
+  QString summary;
+  std::vector<std::string> enabled;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
     auto* list = dialog.findChild<QTreeWidget*>();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(test::waitForQtCondition(
@@ -655,13 +719,24 @@ TEST_F(FrameEvidenceTest, CalculateSha256OfThisFileMatchesSha256sum) {
     shown = list->topLevelItem(0)->text(1).toStdU16String();
     // The whole fingerprint and the file's name show: the list has room for them.
     for (const std::string& cut : test::cutTexts(dialog)) ADD_FAILURE() << "cut: " << cut;
+    ASSERT_TRUE(
+        test::waitForQtCondition([&] { return !hashSummary(dialog).startsWith(QStringLiteral("Hashing")); }));
+    summary = hashSummary(dialog);
+    // The row of the request just made is selected: its path and SHA-256 are one click away.
+    enabled = enabledHashButtons(dialog);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("copyPathSha")), Qt::LeftButton);
     QTest::keyClick(&dialog, Qt::Key_Escape);
   }});
   QAction* item = test::openedMenuItem(*frame->menuBar(), kHashThisFile);
   ASSERT_NE(item, nullptr);
   ASSERT_TRUE(item->isEnabled());
   item->trigger();
-  EXPECT_EQ(toUtf8(shown), test::commandOutput("sha256sum '" + log + "'").substr(0, 64));
+  const std::string sha = test::commandOutput("sha256sum '" + log + "'").substr(0, 64);
+  EXPECT_EQ(toUtf8(shown), sha);
+  EXPECT_EQ(summary, QStringLiteral("1 files - 1 fingerprints"));
+  EXPECT_EQ(enabled,
+            (std::vector<std::string>{"copySha", "copyPathSha", "copyTable", "export", "clearFinished"}));
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), log + "  " + sha + "\r\n");
   ASSERT_TRUE(test::waitForQtCondition([&] {
     frame->refreshEvidenceJobs();
     for (const Job& job : frame->jobList().jobs())

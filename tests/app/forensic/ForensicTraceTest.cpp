@@ -264,7 +264,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
     ASSERT_NE(plain, tabs.end());
     test::ModalAnswers answers({[](QWidget& dialog) {
       for (QPushButton* button : dialog.findChildren<QPushButton*>())
-        if (button->text() == QStringLiteral("&Save Whole File")) QTest::mouseClick(button, Qt::LeftButton);
+        if (button->text() == QStringLiteral("&Save Evidence")) QTest::mouseClick(button, Qt::LeftButton);
     }});
     test::chooseInTabMenu(*frame, static_cast<std::size_t>(plain - tabs.begin()),
                           QStringLiteral("Save Whole File as E&vidence..."));

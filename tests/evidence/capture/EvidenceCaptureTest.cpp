@@ -100,6 +100,10 @@ class EvidenceCaptureTest : public ::testing::Test {
     return all;
   }
 
+  std::string manifestOf(const std::u16string& id) const {
+    return test::commandOutput("unzip -p '" + toUtf8(store->packagePath(id)) + "' manifest.json");
+  }
+
   bool workFolderEmpty() const { return std::filesystem::is_empty(folder.path("Evidence/.work")); }
 
   test::TempFolder folder;
@@ -117,6 +121,10 @@ TEST_F(EvidenceCaptureTest, HitsWithContextBecomeAVerifiedRedactedPackage) {
   EXPECT_TRUE(status.complete);
   EXPECT_GE(status.replacements, 3u);
   EXPECT_NE(status.summary.find(u"saved, verified VALID"), std::u16string::npos);
+  EXPECT_NE(status.summary.find(u" - 1 hit, 1 source, scope 0 entries, context 6 / 2 records, 0 / 0 ms, "),
+            std::u16string::npos)
+      << toUtf8(status.summary);
+  EXPECT_NE(status.summary.find(u" artifacts, manifest "), std::u16string::npos) << toUtf8(status.summary);
 
   ASSERT_TRUE(store->find(id));
   const auto verification = store->verify(id);
@@ -186,6 +194,8 @@ TEST_F(EvidenceCaptureTest, WholeFileIsKeptRedactedAndVerifies) {
   const std::string text = packageText(id);
   EXPECT_NE(text.find("line 20 ok"), std::string::npos);
   EXPECT_EQ(text.find("Hunter2Secret"), std::string::npos);
+  EXPECT_NE(manifestOf(id).find("records are not counted for a whole file (its lines are)"),
+            std::string::npos);
 }
 
 // A package asked to be copied to a folder lands there with its SHA-256 file; a file of that name there
@@ -297,6 +307,41 @@ TEST_F(EvidenceCaptureTest, ASourceReplacedSinceTheSearchIsReportedNotInvented) 
   runToEnd(job);
   EXPECT_EQ(job.status().state, EvidenceJobState::failed);
   EXPECT_EQ(job.status().failureKind, EvidenceFailureKind::sourceUnavailable);
+  EXPECT_TRUE(
+      job.status().message.starts_with(u"Nothing could be preserved - the sources were gone or changed "
+                                       u"before the evidence was saved (deleted, "
+                                       u"truncated or rotated away): app.log: "))
+      << toUtf8(job.status().message);
+}
+
+// One of two sources was replaced since the search: the package keeps the other, and its completeness,
+// its warnings and its time range say what is missing.
+TEST_F(EvidenceCaptureTest, APackageMissingASourceSaysWhichAndWhy) {
+  EvidenceCaptureRequest request = hitRequest();
+  EvidenceCaptureSource gone = request.sources.front();
+  gone.name = u"old.log";
+  gone.identity.volumeSerial = 1;
+  gone.hits.front().resultIndex = 1;
+  request.sources.push_back(std::move(gone));
+  const std::u16string id = request.manifest.packageId;
+  EvidenceCaptureJob job(1, std::move(request), environmentOf(store, kDefaultWholeFileReadRate));
+  runToEnd(job);
+  const EvidenceJobStatus status = job.status();
+  ASSERT_EQ(status.state, EvidenceJobState::saved) << toUtf8(status.message);
+  EXPECT_FALSE(status.complete);
+  ASSERT_EQ(status.completenessReasons.size(), 2u);
+  EXPECT_TRUE(status.completenessReasons[0].starts_with(u"old.log: unavailable - "))
+      << toUtf8(status.completenessReasons[0]);
+  EXPECT_EQ(status.completenessReasons[1],
+            u"1 result could not be kept: its source changed or was gone before it was read");
+  ASSERT_FALSE(status.warnings.empty());
+  EXPECT_TRUE(status.warnings.back().starts_with(u"old.log: unavailable - "))
+      << toUtf8(status.warnings.back());
+  // A plain text log has no times: the range is left open with its note.
+  EXPECT_EQ(status.from, 0);
+  EXPECT_NE(manifestOf(id).find("\"note\": \"no captured record has a comparable date and time\""),
+            std::string::npos)
+      << manifestOf(id);
 }
 
 TEST_F(EvidenceCaptureTest, AStoreLimitRefusesBeforeAnythingIsWritten) {
