@@ -321,6 +321,43 @@ TEST(FrameAlertsViewNoHistoryTest, AnEventWithoutAnIncidentSaysSo) {
   EXPECT_TRUE(frame->statusIsProblem());
 }
 
+// Safe mode keeps no alert files: an alert added there runs for the session, and its events cannot reach
+// a stored definition.
+TEST(FrameAlertsViewSafeModeTest, AnEventsAlertIsNotAvailableInSafeMode) {
+  test::TempFolder folder;
+  WindowStartRequest start;
+  test::useTestDataFolder(start, folder);
+  start.settings.monitoring.pollInterval = 50;
+  start.global.safeMode = true;
+  const std::string logPath = folder.write("app.log", kViewLogStart);
+  std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
+  ASSERT_NE(frame, nullptr);
+  frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  test::openFileInFrame(*frame, logPath);
+  {
+    test::ModalAnswers add({[&](QWidget& dialog) {
+      auto* editor = dynamic_cast<CAlertEditorDlg*>(&dialog);
+      ASSERT_NE(editor, nullptr);
+      editor->nameBox()->setText(QStringLiteral("Disk full"));
+      editor->watchForBox()->setText(QStringLiteral("disk full"));
+      QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    }});
+    QAction* item = test::openedMenuItem(*frame->menuBar(), cmd::kAddAlert);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(add.unanswered(), 0u);
+  }
+  frame->showAlertsView();
+  CAlertsView* view = frame->alertsView();
+  ASSERT_NE(view, nullptr);
+  std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  view->selectRow(0);
+  view->runHeaderAction(CAlertsView::kActionEditDefinition);
+  EXPECT_EQ(frame->statusText(), u"Alert definitions are not available here (safe mode or a linked window).");
+  EXPECT_TRUE(frame->statusIsProblem());
+}
+
 // A history that cannot be written is named in the Problems list and the status text when its writer
 // reports it, and the event is still listed from memory.
 TEST_F(FrameAlertsViewTest, AHistoryThatCannotBeWrittenIsAProblem) {
