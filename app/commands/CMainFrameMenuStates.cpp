@@ -172,6 +172,11 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case 40055:
         state.checked = std::uint32_t(settings_.appearance.theme) == id - 40053;
         return state;
+      case 40687:  // Counter Names: the system language, English, or both
+      case 40688:
+      case 40689:
+        state.checked = std::uint32_t(settings_.metrics.counterNames) == id - 40687;
+        return state;
       case cmd::kClose:
       case cmd::kNextTab:
       case cmd::kPreviousTab:

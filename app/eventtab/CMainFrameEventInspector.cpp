@@ -23,7 +23,8 @@ std::optional<InspectorModel> CMainFrame::eventTabInspectorModel() {
   facts.historyKind = options.history.kind;
   facts.historyCount = options.history.count;
   facts.since = options.history.since;
-  facts.monitoring = options.monitoring && session->source().kind != EventLogSourceKind::LogFile;
+  facts.monitoring = options.monitoring && !session->isSavedLog();
+  facts.liveChannel = !session->isSavedLog();
   facts.filterDescription = describeEventFilter(options.filter);
   facts.state = static_cast<std::uint8_t>(session->state());
   facts.stateText = session->stateText();

@@ -312,7 +312,7 @@ void CMainFrame::eventLogMenu(std::uint32_t viewId, QPoint screen) {
   facts.level = selected.row.level;
   facts.hasFilter = !session->options().filter.isEmpty();
   facts.paused = view->paused == FollowState::Paused;
-  facts.liveChannel = session->source().kind != EventLogSourceKind::LogFile;
+  facts.liveChannel = !session->isSavedLog();
   facts.monitoring = session->options().monitoring;
   facts.history = session->options().history;
   facts.available = [](std::uint32_t id) { return isEventCommand(id); };
@@ -442,7 +442,7 @@ bool CMainFrame::dispatchEventCommand(std::uint16_t id) {
       copyEventPart(id);
       return true;
     case kToggleMonitoring: {
-      if (session->source().kind == EventLogSourceKind::LogFile) return true;
+      if (session->isSavedLog()) return true;
       const bool on = !session->options().monitoring;
       session->setMonitoring(on);
       const std::u16string name = eventChannelDisplayName(session->source());

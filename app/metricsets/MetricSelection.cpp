@@ -178,31 +178,16 @@ bool MetricSelection::revert() {
 
 Status MetricSelection::rename(std::u16string_view setId, std::u16string_view name,
                                std::u16string_view description, std::u16string* errorText) {
-  store_->load();
-  std::optional<MetricSet> stored = store_->find(setId);
-  if (!stored) return goneSet(errorText);
-  stored->name = name;
-  stored->description = description;
-  if (Status replaced = store_->replace(*stored, errorText); !replaced) return replaced;
+  if (Status renamed = store_->rename(setId, name, description, errorText); !renamed) return renamed;
   if (setId == setId_) {
-    store_->load();
-    if (const std::optional<MetricSet> renamed = store_->find(setId)) setTitle_ = renamed->name;
+    if (const std::optional<MetricSet> stored = store_->find(setId)) setTitle_ = stored->name;
   }
   return ok();
 }
 
 Result<MetricSet> MetricSelection::duplicate(std::u16string_view setId, std::u16string_view name,
                                              std::u16string* errorText) {
-  store_->load();
-  const std::optional<MetricSet> stored = store_->find(setId);
-  if (!stored) return goneSet(errorText);
-  // Its metrics are a template until a process or an instance is chosen: a copy would observe nothing.
-  if (stored->binding != 0)
-    return selectionRefusal(ErrorKind::InvalidArgument,
-                            u"A set that asks for a process or an instance cannot be duplicated - load it, "
-                            u"choose one and use Save As.",
-                            errorText);
-  return store_->add(name, stored->description, stored->metrics, stored->styles, errorText);
+  return store_->duplicate(setId, name, errorText);
 }
 
 Status MetricSelection::deleteSet(std::u16string_view setId, std::u16string* errorText) {

@@ -24,34 +24,62 @@ namespace {
 
 constexpr std::u16string_view kChangedSinceSearch =
     u"The file has changed since the search (closed or reloaded) - search again.";
+constexpr std::u16string_view kShorterNow =
+    u"The file is shorter now - the text is no longer at this position.";
+constexpr std::u16string_view kLineEndsNotFound =
+    u"The line is too long to find its start or end - open the file and select the part you need.";
+constexpr std::u16string_view kClosedFileChanged =
+    u"The file has changed since (rotated, replaced or shortened) - the text is no longer at this position.";
+constexpr std::u16string_view kClosedLineTooLong =
+    u"The line is too long to copy from here - open the file and select the part you need.";
 // How far a closed file is read around the match for its line, each way.
 constexpr std::uint64_t kLineReach = 1u << 20;
 
-// The line of a closed file that holds [offset, offset + length), or the match itself; empty when
-// the file cannot be read there.
-std::optional<std::string> readClosedFile(const std::u16string& path, std::uint64_t offset,
-                                          std::uint64_t length, bool wholeLine) {
+// Why a closed file gave no text.
+enum class ClosedRead { Ok, Shorter, LineTooLong, Failed };
+
+// The line of a closed file that holds [offset, offset + length), or the match itself. A line whose
+// start or end lies beyond the reach is refused rather than copied cut.
+ClosedRead readClosedFile(const std::u16string& path, std::uint64_t offset, std::uint64_t length,
+                          bool wholeLine, std::string& out, Error& error) {
   std::ifstream file(std::filesystem::path(path), std::ios::binary);
-  if (!file) return std::nullopt;
+  if (!file) {
+    error = lastError("open");
+    return ClosedRead::Failed;
+  }
+  file.seekg(0, std::ios::end);
+  const auto fileSize = static_cast<std::uint64_t>(std::max<std::streamoff>(0, file.tellg()));
+  if (offset + length > fileSize) return ClosedRead::Shorter;
   const std::uint64_t from = wholeLine ? offset - std::min(offset, kLineReach) : offset;
-  const std::uint64_t size = wholeLine ? (offset - from) + length + kLineReach : length;
+  const std::uint64_t size =
+      std::min(fileSize - from, wholeLine ? (offset - from) + length + kLineReach : length);
   std::string bytes(static_cast<std::size_t>(size), '\0');
   file.seekg(static_cast<std::streamoff>(from));
-  if (!file) return std::nullopt;
   file.read(bytes.data(), static_cast<std::streamsize>(size));
-  bytes.resize(static_cast<std::size_t>(file.gcount()));
-  const std::size_t at = static_cast<std::size_t>(offset - from);
-  if (at > bytes.size()) return std::nullopt;
-  if (!wholeLine) return bytes;
+  if (static_cast<std::uint64_t>(file.gcount()) != size) {
+    error = lastError("read");
+    return ClosedRead::Failed;
+  }
+  const auto at = static_cast<std::size_t>(offset - from);
+  if (!wholeLine) {
+    out = std::move(bytes);
+    return ClosedRead::Ok;
+  }
   std::size_t start = 0;
-  if (at > 0) {
-    const std::size_t before = bytes.rfind('\n', at - 1);
-    start = before == std::string::npos ? 0 : before + 1;
+  const std::size_t before = at > 0 ? bytes.rfind('\n', at - 1) : std::string::npos;
+  if (before != std::string::npos) {
+    start = before + 1;
+  } else if (from > 0) {
+    return ClosedRead::LineTooLong;
   }
   std::size_t end = bytes.find('\n', at);
-  if (end == std::string::npos) end = bytes.size();
+  if (end == std::string::npos) {
+    if (from + bytes.size() < fileSize) return ClosedRead::LineTooLong;
+    end = bytes.size();
+  }
   if (end > start && bytes[end - 1] == '\r') --end;
-  return bytes.substr(start, end - start);
+  out = bytes.substr(start, end - start);
+  return ClosedRead::Ok;
 }
 
 }  // namespace
@@ -62,18 +90,28 @@ void CMainFrame::copyResultFromFile(std::uint32_t documentId, std::uint64_t gene
   const std::u16string label = wholeLine ? u"the line" : u"the match";
   if (!wholeLine && length == 0) return;
   DocumentSession* document = documentId != 0 && workspace_ ? workspace_->findEntryById(documentId) : nullptr;
-  if (document != nullptr && toLowerCopy(document->path()) == toLowerCopy(path)) {
-    if (document->generation() != generation) {
+  if (documentId != 0) {
+    // The result was found in an open document: only that document, as it was searched, answers.
+    if (document == nullptr || toLowerCopy(document->path()) != toLowerCopy(path) ||
+        document->generation() != generation) {
       setStatus(std::u16string(kChangedSinceSearch), true);
+      return;
+    }
+    if (offset + length > document->size()) {
+      setStatus(std::u16string(kShorterNow), true);
       return;
     }
     WholeLine line;
     if (const Status read = document->readWholeLine(offset, WholeLineLimits{}, line, nullptr); !read) {
-      setStatus(u"Not copied: " + errorText(read.error()), true);
+      setStatus(u"Cannot read the line: " + errorText(read.error()), true);
       return;
     }
     std::u16string text;
     if (wholeLine) {
+      if (!line.startKnown || !line.endKnown || !line.textIsWholeLine) {
+        setStatus(std::u16string(kLineEndsNotFound), true);
+        return;
+      }
       text = line.text;
     } else {
       // The units of the decoded line whose bytes lie in the match.
@@ -87,16 +125,30 @@ void CMainFrame::copyResultFromFile(std::uint32_t documentId, std::uint64_t gene
   }
   // A closed file: only the file that was searched answers.
   const PathObservation now = fileIdentityOf(path);
-  if (!now.exists || (isIdentityKnown(identity) && now.identity != identity)) {
-    setStatus(std::u16string(kChangedSinceSearch), true);
+  if (!now.exists) {
+    setStatus(u"The file is no longer there: " + path, true);
     return;
   }
-  const std::optional<std::string> bytes = readClosedFile(path, offset, length, wholeLine);
-  if (!bytes) {
-    setStatus(u"Not copied: the file cannot be read at the result's place", true);
+  if (isIdentityKnown(identity) && now.identity != identity) {
+    setStatus(std::u16string(kClosedFileChanged), true);
     return;
   }
-  ui::copyTextToClipboard(utf8ToUtf16(*bytes), label, true, false);
+  std::string bytes;
+  Error error;
+  switch (readClosedFile(path, offset, length, wholeLine, bytes, error)) {
+    case ClosedRead::Ok:
+      ui::copyTextToClipboard(utf8ToUtf16(bytes), label, true, false);
+      return;
+    case ClosedRead::Shorter:
+      setStatus(std::u16string(kClosedFileChanged), true);
+      return;
+    case ClosedRead::LineTooLong:
+      setStatus(std::u16string(kClosedLineTooLong), true);
+      return;
+    case ClosedRead::Failed:
+      setStatus(u"Cannot read the file: " + errorText(error), true);
+      return;
+  }
 }
 
 }  // namespace qv::app

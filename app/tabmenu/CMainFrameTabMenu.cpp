@@ -73,9 +73,16 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   menu.addSeparator();
   const ViewState* view = workspace_->findView(viewId);
   const std::uint32_t documentId = view != nullptr ? view->documentId : 0;
+  // Memory-only Forensic Mode keeps no evidence; the command says why instead of staying grey.
+  const bool memoryOnly = forensicSession().active && !forensicSession().hasOutputRoot;
+  addItem(menu, u"Save Whole File as E&vidence...", kSaveWholeFileAsEvidence,
+          (evidenceService() != nullptr || memoryOnly) && findAnySession(documentId) != nullptr);
+  // AI access rules name files on disk, and the main window keeps them: an archive member has no path a
+  // rule could name, and a linked window leaves the rules to the main window.
   const DocumentSession* document = activeDocument();
-  const std::u16string filePath = document != nullptr ? document->path() : std::u16string();
-  if (!filePath.empty()) {
+  const bool onDisk = document != nullptr && !document->options().archiveMember;
+  const std::u16string filePath = onDisk ? document->path() : std::u16string();
+  if (!filePath.empty() && role_ != WindowRole::Linked) {
     const AiAccessView access = aiAccessView(filePath, false);
     QMenu* ai = menu.addMenu(QStringLiteral("AI A&ccess"));
     ai->addAction(ui::toQString(ui::escapeMenuText(access.stateLine)))->setEnabled(false);
@@ -86,12 +93,7 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
             kAiAccessMenuFirst + int(AiAccessAction::AllowContainingFolder), true);
     addItem(*ai, u"&Why Is This Available to AI?...", kAiAccessMenuFirst + int(AiAccessAction::Explain),
             true);
-    menu.addSeparator();
   }
-  // Memory-only Forensic Mode keeps no evidence; the command says why instead of staying grey.
-  const bool memoryOnly = forensicSession().active && !forensicSession().hasOutputRoot;
-  addItem(menu, u"Save Whole File as E&vidence...", kSaveWholeFileAsEvidence,
-          (evidenceService() != nullptr || memoryOnly) && findAnySession(documentId) != nullptr);
 
   const int chosen = ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), this);
   if (chosen == 0 || !ui::isEnabledMenuCommand(menu, chosen)) return;

@@ -29,6 +29,7 @@
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/clipboard/ClipboardRead.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "ui/menus/PopupMenu.h"
 
 namespace qv::app {
 namespace {
@@ -104,27 +105,28 @@ CTerminalSurface::CTerminalSurface(QWidget* parent) : QWidget(parent) {
   scrollBar_->setRange(0, 0);
   fitTimer_.setSingleShot(true);
   fitTimer_.setInterval(40);
-  connect(&fitTimer_, &QTimer::timeout, this, [this] {
-    resizeSession();
-    updateScrollBar();
-    update();
-  });
+  connect(&fitTimer_, &QTimer::timeout, this, [this] { fitSession(); });
   connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
     if (entry_ != nullptr) setScrollOffset(scrollBar_->maximum() - value);
   });
 }
 
-bool CTerminalSurface::running() const {
+bool CTerminalSurface::isRunning() const {
   return entry_ != nullptr && entry_->session && entry_->session->state() == TerminalSession::State::running;
 }
 
-std::int32_t CTerminalSurface::columns() const {
-  return std::max(1, (width() - scrollBar_->sizeHint().width() - 2 * TerminalRenderer::kInset) /
-                         renderer_.metrics().width);
+CTerminalSurface::GridSize CTerminalSurface::fittedSize() const {
+  // The scroll bar is a child inside the client area, so its width is not the grid's.
+  const int textWidth = width() - scrollBar_->sizeHint().width() - 2 * TerminalRenderer::kInset;
+  const int textHeight = height() - 2 * TerminalRenderer::kInset;
+  return GridSize{std::max(0, textWidth) / renderer_.metrics().width,
+                  std::max(0, textHeight) / renderer_.metrics().height};
 }
 
-std::int32_t CTerminalSurface::rowsInView() const {
-  return std::max(1, (height() - 2 * TerminalRenderer::kInset) / renderer_.metrics().height);
+CTerminalSurface::GridSize CTerminalSurface::terminalSize() const {
+  const GridSize fitted = fittedSize();
+  if (fitted.columns < kMinColumns || fitted.rows < kMinRows) return GridSize{};
+  return fitted;
 }
 
 void CTerminalSurface::applyViewFonts() {
@@ -140,24 +142,30 @@ void CTerminalSurface::applyViewFonts() {
   fitTimer_.start();
 }
 
-void CTerminalSurface::showEntry(TerminalEntry* entry) {
+void CTerminalSurface::showTerminal(TerminalEntry* entry) {
   if (entry != nullptr) applyViewFonts();
   if (entry != entry_ && entry_ != nullptr) entry_->selection = {};
   entry_ = entry;
-  resizeSession();
+  fitSession();
   updateScrollBar();
   update();
 }
 
-void CTerminalSurface::setPlaceholder(const std::u16string& text, bool error) {
-  placeholder_ = text;
-  placeholderIsError = error;
-  update();
+void CTerminalSurface::setNotice(const std::u16string& text, bool error) {
+  notice_ = text;
+  noticeIsError_ = error;
+  if (entry_ == nullptr || !entry_->session) update();
 }
 
-void CTerminalSurface::resizeSession() {
+void CTerminalSurface::fitSession() {
   if (entry_ == nullptr || !entry_->session) return;
-  if (!entry_->session->hasSize(columns(), rowsInView())) entry_->session->resize(columns(), rowsInView());
+  // A panel squeezed to a sliver keeps the shell's grid rather than folding its lines into a few columns.
+  const GridSize fitted = fittedSize();
+  if (fitted.columns < kMinColumns || fitted.rows < kMinRows) return;
+  if (entry_->session->hasSize(fitted.columns, fitted.rows)) return;
+  entry_->session->resize(fitted.columns, fitted.rows);
+  updateScrollBar();
+  update();
 }
 
 void CTerminalSurface::followOutput() {
@@ -182,6 +190,8 @@ void CTerminalSurface::updateScrollBar() {
   scrollBar_->setPageStep(std::max(1, range.rows));
   scrollBar_->setValue(lines -
                        static_cast<int>(std::min<std::int64_t>(entry_ ? entry_->scrollOffset : 0, lines)));
+  // Greyed rather than hidden, so the grid keeps its width when the first lines scroll off.
+  scrollBar_->setEnabled(lines > 0);
 }
 
 void CTerminalSurface::setScrollOffset(std::int64_t offset) {
@@ -193,18 +203,41 @@ void CTerminalSurface::setScrollOffset(std::int64_t offset) {
   update();
 }
 
+void CTerminalSurface::scrollBy(std::int64_t lines) {
+  if (entry_ == nullptr || !entry_->session || lines == 0) return;
+  setScrollOffset(entry_->scrollOffset + lines);
+}
+
 void CTerminalSurface::scrollToBottom() {
-  setScrollOffset(0);
+  if (entry_ != nullptr && entry_->scrollOffset != 0) setScrollOffset(0);
+}
+
+void CTerminalSurface::scrollIntoView(std::int64_t line) {
+  if (entry_ == nullptr || !entry_->session) return;
+  const TerminalSession::Viewport view = entry_->session->viewport(entry_->scrollOffset);
+  if (line >= view.firstVisibleLine && line < view.firstVisibleLine + view.rows) {
+    update();
+    return;
+  }
+  setScrollOffset(static_cast<std::int64_t>(view.linesScrolledOff) + view.rows / 2 - line);
+}
+
+void CTerminalSurface::clearSelection() {
+  if (entry_ == nullptr) return;
+  entry_->selection = {};
+  update();
 }
 
 void CTerminalSurface::clearScrollback() {
   if (entry_ == nullptr || !entry_->session) return;
   entry_->session->changeScreen([](TerminalScreen& screen) { screen.clearScrollback(); });
+  // A selection may have covered the lines that went.
+  entry_->selection = {};
   setScrollOffset(0);
 }
 
-void CTerminalSurface::send(const std::string& bytes) {
-  if (!running() || bytes.empty()) return;
+void CTerminalSurface::sendInput(const std::string& bytes) {
+  if (!isRunning() || bytes.empty()) return;
   // What is typed returns the view to the bottom and ends the selection, as the program's answer will
   // change the screen under it.
   if (entry_->scrollOffset != 0) scrollToBottom();
@@ -224,7 +257,7 @@ void CTerminalSurface::copySelection() {
 }
 
 void CTerminalSurface::paste() {
-  if (!running()) return;
+  if (!isRunning()) return;
   const Result<ClipboardText> read = readClipboardText(kMaxPasteChars);
   if (!read) {
     if (onStatus) onStatus(u"Could not paste - the clipboard is in use by another program.", true);
@@ -251,9 +284,9 @@ void CTerminalSurface::paste() {
     question.buttons = {{kPasteButton, u"Paste"}};
     if (ui::showMessageDlg(this, question).button != kPasteButton) return;
     // The program may have ended while the question was open.
-    if (!running()) return;
+    if (!isRunning()) return;
   }
-  send(encodeTerminalPaste(text, bracketed));
+  sendInput(encodeTerminalPaste(text, bracketed));
 }
 
 void CTerminalSurface::selectAll() {
@@ -280,7 +313,7 @@ bool CTerminalSurface::sendSpecialKey(QKeyEvent* event) {
   const auto mods = event->modifiers();
   KeyModifiers modifiers{(mods & Qt::ShiftModifier) != 0 || event->key() == Qt::Key_Backtab,
                          (mods & Qt::AltModifier) != 0, (mods & Qt::ControlModifier) != 0};
-  send(encodeTerminalKey(*key, modifiers, entry_->session->inputModes().applicationCursorKeys));
+  sendInput(encodeTerminalKey(*key, modifiers, entry_->session->inputModes().applicationCursorKeys));
   return true;
 }
 
@@ -295,7 +328,7 @@ void CTerminalSurface::keyPressEvent(QKeyEvent* event) {
     if (entry_ == nullptr || !entry_->session) return;
     const std::int32_t rows = entry_->session->withScreen([](const TerminalScreen& s) { return s.rows(); });
     const std::int64_t page = std::max(1, rows - 1);
-    return setScrollOffset(entry_->scrollOffset + (event->key() == Qt::Key_PageUp ? page : -page));
+    return scrollBy(event->key() == Qt::Key_PageUp ? page : -page);
   }
   if (mods == (Qt::ControlModifier | Qt::ShiftModifier) &&
       (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
@@ -314,7 +347,7 @@ void CTerminalSurface::keyPressEvent(QKeyEvent* event) {
     if (onNewTerminal) onNewTerminal();
     return;
   }
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !running()) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !isRunning()) {
     // Enter on an ended terminal starts it again; with none, it opens one.
     if (entry_ == nullptr) {
       if (onNewTerminal) onNewTerminal();
@@ -323,14 +356,14 @@ void CTerminalSurface::keyPressEvent(QKeyEvent* event) {
     }
     return;
   }
-  if (!running()) return;
+  if (!isRunning()) return;
   if (sendSpecialKey(event)) return;
   // Ctrl with a letter is its control character (Ctrl+C interrupts), and Ctrl+Space is NUL, whatever
   // text the keyboard layer gave the key.
   if (mods == Qt::ControlModifier && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
-    return send(std::string(1, static_cast<char>(event->key() - Qt::Key_A + 1)));
+    return sendInput(std::string(1, static_cast<char>(event->key() - Qt::Key_A + 1)));
   if ((mods & ~Qt::ShiftModifier) == Qt::ControlModifier && event->key() == Qt::Key_Space)
-    return send(std::string(1, '\0'));
+    return sendInput(std::string(1, '\0'));
   const QString text = event->text();
   const bool alt = (event->modifiers() & Qt::AltModifier) != 0;
   for (const QChar unit : text) {
@@ -339,18 +372,18 @@ void CTerminalSurface::keyPressEvent(QKeyEvent* event) {
       highSurrogate_ = c;
     } else if (c >= 0xDC00 && c <= 0xDFFF) {
       if (highSurrogate_ != 0) {
-        send(encodeTerminalChar(0x10000 + ((highSurrogate_ - 0xD800U) << 10) + (c - 0xDC00U), alt));
+        sendInput(encodeTerminalChar(0x10000 + ((highSurrogate_ - 0xD800U) << 10) + (c - 0xDC00U), alt));
       }
       highSurrogate_ = 0;
     } else {
-      send(encodeTerminalChar(c, alt));
+      sendInput(encodeTerminalChar(c, alt));
     }
   }
 }
 
 void CTerminalSurface::inputMethodEvent(QInputMethodEvent* event) {
   const std::u16string text = ui::fromQString(event->commitString());
-  if (!text.empty()) send(encodeTerminalPaste(text, false));
+  if (!text.empty()) sendInput(encodeTerminalPaste(text, false));
   event->accept();
 }
 
@@ -416,9 +449,9 @@ void CTerminalSurface::mouseMoveEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   // Dragging past the top or the bottom edge scrolls a line at a time.
   if (point.y() < 0) {
-    setScrollOffset(entry_->scrollOffset + 1);
+    scrollBy(1);
   } else if (point.y() >= height()) {
-    setScrollOffset(entry_->scrollOffset - 1);
+    scrollBy(-1);
   }
   const TerminalPos at = positionAt(point);
   TerminalSelection& selection = entry_->selection;
@@ -451,7 +484,7 @@ void CTerminalSurface::wheelEvent(QWheelEvent* event) {
   if (notches == 0) return;
   // The system's lines per notch; its one-page setting (a huge number) counts as 20.
   const int lines = std::clamp(QApplication::wheelScrollLines(), 1, 20);
-  if (running()) {
+  if (isRunning()) {
     struct Modes {
       bool fullScreen;
       bool applicationCursor;
@@ -465,40 +498,34 @@ void CTerminalSurface::wheelEvent(QWheelEvent* event) {
                                                 KeyModifiers{}, modes.applicationCursor);
       std::string keys;
       for (int i = 0; i < std::abs(notches) * lines; ++i) keys += key;
-      send(keys);
+      sendInput(keys);
       return;
     }
   }
-  setScrollOffset(entry_->scrollOffset + static_cast<std::int64_t>(notches) * lines);
+  scrollBy(static_cast<std::int64_t>(notches) * lines);
 }
 
 void CTerminalSurface::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   const bool shown = entry_ != nullptr && entry_->session != nullptr;
-  auto add = [&menu](const QString& text, int id, bool enabled) {
-    QAction* action = menu.addAction(text);
-    action->setData(id);
-    action->setEnabled(enabled);
+  auto add = [&menu](std::u16string_view text, int id, bool enabled) {
+    ui::addMenuCommand(menu, id, text)->setEnabled(enabled);
   };
-  add(QStringLiteral("&Copy\tCtrl+Shift+C"), 1, shown && entry_->selection.active);
-  add(QStringLiteral("&Paste\tCtrl+V"), 2, running() && QGuiApplication::clipboard()->text().size() > 0);
-  add(QStringLiteral("Select &All"), 3, shown);
-  add(QStringLiteral("&Find...\tCtrl+Shift+F"), 4, shown);
+  add(u"&Copy\tCtrl+Shift+C", 1, shown && entry_->selection.active);
+  add(u"&Paste\tCtrl+V", 2, isRunning() && QGuiApplication::clipboard()->text().size() > 0);
+  add(u"Select &All", 3, shown);
+  add(u"&Find...\tCtrl+Shift+F", 4, shown);
   menu.addSeparator();
-  add(QStringLiteral("C&lear Scrollback"), 5, shown);
-  add(QStringLiteral("Scroll to &Bottom"), 6, entry_ != nullptr && entry_->scrollOffset > 0);
+  add(u"C&lear Scrollback", 5, shown);
+  add(u"Scroll to &Bottom", 6, entry_ != nullptr && entry_->scrollOffset > 0);
   menu.addSeparator();
-  add(QStringLiteral("&New Terminal\tCtrl+Shift+`"), 7, true);
-  if (entry_ != nullptr && !running()) add(QStringLiteral("&Restart\tEnter"), 8, true);
-  add(QStringLiteral("Close &Terminal\tCtrl+Shift+W"), 9, entry_ != nullptr);
+  add(u"&New Terminal\tCtrl+Shift+`", 7, true);
+  if (entry_ != nullptr && !isRunning()) add(u"&Restart\tEnter", 8, true);
+  add(u"Close &Terminal\tCtrl+Shift+W", 9, entry_ != nullptr);
   const QPoint screen =
       event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(8, 8));
-  int chosen = 0;
-  if (menuRunner) {
-    chosen = menuRunner(menu, screen);
-  } else if (QAction* action = menu.exec(screen)) {
-    chosen = action->data().toInt();
-  }
+  const int chosen = ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), this);
+  if (chosen == 0 || !ui::isEnabledMenuCommand(menu, chosen)) return;
   switch (chosen) {
     case 1:
       return copySelection();
@@ -529,13 +556,13 @@ void CTerminalSurface::contextMenuEvent(QContextMenuEvent* event) {
 
 void CTerminalSurface::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  if (running() && entry_->session->inputModes().focusEvents) entry_->session->write("\x1B[I");
+  if (isRunning() && entry_->session->inputModes().focusEvents) entry_->session->write("\x1B[I");
   update();
 }
 
 void CTerminalSurface::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
-  if (running() && entry_->session->inputModes().focusEvents) entry_->session->write("\x1B[O");
+  if (isRunning() && entry_->session->inputModes().focusEvents) entry_->session->write("\x1B[O");
   update();
 }
 
@@ -558,8 +585,8 @@ void CTerminalSurface::paintEvent(QPaintEvent*) {
     look.foreground = look.cursor = context->color(kViewText);
     look.background = context->color(kViewBackground);
   }
-  std::u16string notice = placeholder_;
-  bool noticeIsError = placeholderIsError;
+  std::u16string notice = notice_;
+  bool noticeIsError = noticeIsError_;
   if (entry_ != nullptr && entry_->session) {
     entry_->session->captureFrame(frame_, entry_->selection, entry_->scrollOffset);
     frame_.focused = hasFocus();

@@ -20,8 +20,6 @@ class QScrollBar;
 namespace qv {
 struct RenderContext;
 }
-class QMenu;
-
 namespace qv::app {
 
 class CTerminalSurface : public QWidget {
@@ -36,28 +34,47 @@ class CTerminalSurface : public QWidget {
   // Selects the terminal this many places after the current one.
   std::function<void(int step)> onCycle;
   std::function<void(const std::u16string& text, bool error)> onStatus;
-  std::function<int(QMenu& menu, QPoint screen)> menuRunner;
   // The viewer's fonts and metrics, which the grid follows; none keeps the desktop's fixed-pitch font.
   std::function<const RenderContext*()> viewFonts;
 
+  // The smallest grid a shell is fitted to; a smaller surface leaves the shell at its size.
+  static constexpr std::int32_t kMinColumns = 20;
+  static constexpr std::int32_t kMinRows = 2;
+  struct GridSize {
+    std::int32_t columns = 80;
+    std::int32_t rows = 24;
+  };
+
   // The entry shown, or none; the selection is cleared when it changes.
-  void showEntry(TerminalEntry* entry);
+  void showTerminal(TerminalEntry* entry);
   TerminalEntry* entry() const { return entry_; }
-  void setPlaceholder(const std::u16string& text, bool error);
+  // What the surface says while no terminal is shown.
+  void setNotice(const std::u16string& text, bool error);
   void setActive(bool active) { active_ = active; }
   // New output of the shown terminal: keeps the view where the user scrolled it, and repaints.
   void followOutput();
-  // The size in cells the surface has room for.
-  std::int32_t columns() const;
-  std::int32_t rowsInView() const;
-  void resizeSession();
+  // The grid for a new session: what the surface holds, or 80 by 24 while it holds less than the
+  // smallest grid.
+  GridSize terminalSize() const;
+  // The grid the surface holds now, whatever its size.
+  GridSize fittedSize() const;
+  // Gives the shown session the surface's grid, when it holds at least the smallest one.
+  void fitSession();
   // Takes the viewer's font, size and line spacing when they changed since the last look.
   void applyViewFonts();
+  // Positive lines scroll back into the scrollback.
+  void scrollBy(std::int64_t lines);
   void scrollToBottom();
+  // Shows the line, moved to the middle of the rows when it lies outside them.
+  void scrollIntoView(std::int64_t line);
+  void clearSelection();
   void clearScrollback();
   void copySelection();
   void paste();
   void selectAll();
+  // Bytes for the running shell: the view returns to the bottom and the selection ends first.
+  void sendInput(const std::string& bytes);
+  bool isRunning() const;
   const TerminalFrame& frame() const { return frame_; }
   const TerminalCellMetrics& metrics() const { return renderer_.metrics(); }
   const TerminalRenderer& renderer() const { return renderer_; }
@@ -79,8 +96,6 @@ class CTerminalSurface : public QWidget {
   bool focusNextPrevChild(bool) override { return false; }
 
  private:
-  bool running() const;
-  void send(const std::string& bytes);
   bool sendSpecialKey(QKeyEvent* event);
   void updateScrollBar();
   TerminalPos positionAt(QPoint point) const;
@@ -92,8 +107,8 @@ class CTerminalSurface : public QWidget {
   QScrollBar* scrollBar_ = nullptr;
   TerminalRenderer renderer_;
   TerminalFrame frame_;
-  std::u16string placeholder_;
-  bool placeholderIsError = false;
+  std::u16string notice_;
+  bool noticeIsError_ = false;
   bool active_ = false;
   bool selecting_ = false;
   int clicks_ = 0;

@@ -43,7 +43,7 @@ CTerminalView::~CTerminalView() {
   // The host that gives the fonts may already be going away.
   if (surface_ != nullptr) surface_->viewFonts = nullptr;
   // Sessions end (and their threads stop posting) before the window they post to goes.
-  if (surface_ != nullptr) surface_->showEntry(nullptr);
+  if (surface_ != nullptr) surface_->showTerminal(nullptr);
   entries_.clear();
 }
 
@@ -75,7 +75,7 @@ QWidget* CTerminalView::createWindow(QWidget* parent) {
   surface_->onStatus = [this](const std::u16string& text, bool error) {
     if (status) status(text, error);
   };
-  surface_->setPlaceholder(u"No terminal - press Enter or + (Ctrl+Shift+`)", false);
+  surface_->setNotice(u"No terminal - press Enter or + (Ctrl+Shift+`)", false);
   layoutChildren();
   return this;
 }
@@ -154,7 +154,7 @@ void CTerminalView::setActive(bool active) {
   if (surface_ == nullptr) return;
   surface_->setActive(active);
   if (!active) return;
-  surface_->resizeSession();
+  surface_->fitSession();
   surface_->update();
   if (entries_.empty() && !unavailable_) {
     const std::u16string folder = std::exchange(pendingFolder_, {});
@@ -213,7 +213,7 @@ void CTerminalView::start(TerminalEntry& entry) {
   if (pseudoTerminalsDisabled()) {
     unavailable_ = true;
     if (surface_ != nullptr) {
-      surface_->setPlaceholder(
+      surface_->setNotice(
           u"The integrated terminal needs pseudo terminals (/dev/ptmx), which this system does not offer.",
           true);
     }
@@ -227,7 +227,7 @@ void CTerminalView::start(TerminalEntry& entry) {
   if (usable.empty()) {
     unavailable_ = true;
     if (surface_ != nullptr)
-      surface_->setPlaceholder(u"No shell was found (neither $SHELL nor /etc/shells names one).", true);
+      surface_->setNotice(u"No shell was found (neither $SHELL nor /etc/shells names one).", true);
     return;
   }
   const std::u16string requested =
@@ -265,8 +265,9 @@ void CTerminalView::start(TerminalEntry& entry) {
   request.scrollback = ScrollbackLimits{options.scrollback, kScrollbackBytesPerLine * options.scrollback};
   if (surface_ != nullptr) {
     surface_->applyViewFonts();
-    request.columns = surface_->columns();
-    request.rows = surface_->rowsInView();
+    const CTerminalSurface::GridSize size = surface_->terminalSize();
+    request.columns = size.columns;
+    request.rows = size.rows;
   }
   const std::int32_t id = entry.id;
   // Runs on the session's threads: it only posts, and the view's queue drops it once the view is gone.
@@ -274,9 +275,9 @@ void CTerminalView::start(TerminalEntry& entry) {
     QMetaObject::invokeMethod(
         this, [this, id] { onActivity(id); }, Qt::QueuedConnection);
   };
-  if (surface_ != nullptr && surface_->entry() == &entry) surface_->showEntry(nullptr);
+  if (surface_ != nullptr && surface_->entry() == &entry) surface_->showTerminal(nullptr);
   entry.session = TerminalSession::launch(request, std::move(activity));
-  if (surface_ != nullptr && currentId_ == entry.id) surface_->showEntry(&entry);
+  if (surface_ != nullptr && currentId_ == entry.id) surface_->showTerminal(&entry);
 }
 
 void CTerminalView::onActivity(std::int32_t id) {
@@ -301,7 +302,7 @@ void CTerminalView::cycleTerminals(int step) {
 
 void CTerminalView::selectTerminal(TerminalEntry* entry) {
   currentId_ = entry != nullptr ? entry->id : 0;
-  if (surface_ != nullptr) surface_->showEntry(entry);
+  if (surface_ != nullptr) surface_->showTerminal(entry);
   refreshTabs();
   notifyActionsChanged();
 }
@@ -429,7 +430,7 @@ void CTerminalView::closeTerminals(const std::vector<std::int32_t>& ids) {
                                       [this](const auto& entry) { return entry->id == currentId_; });
   const std::size_t position = static_cast<std::size_t>(currentIt - entries_.begin());
   const bool currentClosed = std::find(closing.begin(), closing.end(), current()) != closing.end();
-  if (currentClosed && surface_ != nullptr) surface_->showEntry(nullptr);
+  if (currentClosed && surface_ != nullptr) surface_->showTerminal(nullptr);
   std::erase_if(entries_, [&](const auto& entry) {
     return std::find(closing.begin(), closing.end(), entry.get()) != closing.end();
   });
@@ -507,23 +508,7 @@ void CTerminalView::findInTerminal(bool older) {
     return;
   }
   entry->selection = TerminalSelection{match.from, match.to, false, true, true};
-  scrollIntoView(*entry, match.from.line);
-}
-
-// Shows the line, in the middle of the rows when it lies outside them; repaints.
-void CTerminalView::scrollIntoView(TerminalEntry& entry, std::int64_t line) {
-  const TerminalSession::Viewport view = entry.session->viewport(entry.scrollOffset);
-  const bool visible = line >= view.firstVisibleLine && line < view.firstVisibleLine + view.rows;
-  if (!visible) {
-    const auto scrolled = static_cast<std::int64_t>(view.linesScrolledOff);
-    entry.scrollOffset = std::clamp<std::int64_t>(scrolled + view.rows / 2 - line, 0, view.lines);
-  }
-  entry.seenScrolledOff = static_cast<std::int64_t>(view.linesScrolledOff);
-  // With the offset and the lines seen in step, following the output only updates the bar and repaints.
-  if (surface_ != nullptr && surface_->entry() == &entry) {
-    surface_->followOutput();
-    surface_->update();
-  }
+  if (surface_ != nullptr) surface_->scrollIntoView(match.from.line);
 }
 
 std::uint32_t CTerminalView::runningCount() const {

@@ -110,7 +110,6 @@ class CTerminalView : public IToolView, public QWidget {
   bool confirm(const std::u16string& heading, const std::u16string& text, const std::u16string& button);
   void layoutChildren();
   void createTabStrip();
-  void scrollIntoView(TerminalEntry& entry, std::int64_t line);
   void openProfile(const std::vector<ShellProfile>& profiles, std::size_t position);
   void launchOutside(const ShellProfile& profile, bool elevated);
 

@@ -15,6 +15,7 @@
 #include "eventlog/history/EventHistoryText.h"
 #include "eventlog/history/EventSourceNames.h"
 #include "eventlog/journal/EventChannels.h"
+#include "eventlog/synthetic/SyntheticOptions.h"
 
 namespace qv {
 namespace {
@@ -78,6 +79,10 @@ CliRecord eventRecord(const ChannelEvent& event, bool textMode, IEventChannel* x
 
 int queryEvents(const cli::ParsedCommandLine& parsed, const cli::EventLogRequest& request, CliOutput& out) {
   const EventLogSource& source = request.source;
+  // The generator of test events lives in the window; here it would be taken for a missing log.
+  if (source.kind == EventLogSourceKind::Channel && parseSyntheticSpec(source.channel))
+    return eventLogFailure(parsed, out, makeError(ErrorKind::Unsupported, kWindowOnlyEventLogContext),
+                           source);
   auto opened = os::openEventChannel(source);
   if (!opened) return eventLogFailure(parsed, out, opened.error(), source);
   IEventChannel& channel = **opened;

@@ -17,7 +17,7 @@ constexpr std::uint32_t kCriticalLevel = 1;
 constexpr std::uint32_t kErrorLevel = 2;
 
 bool isLiveChannel(const EventLogDocumentState& document) {
-  return document.source.kind == EventLogSourceKind::Channel;
+  return document.liveChannel || document.source.kind == EventLogSourceKind::Channel;
 }
 
 bool followsLive(const EventLogDocumentState& document) {

@@ -64,6 +64,7 @@ struct EventLogInspectorStatistics {
 
 struct EventLogDocumentState {
   EventLogSource source;
+  bool liveChannel = false;  // followed LIVE: a channel or a folder of journal files
   EventQueryOptions options;
   EventLogState state = EventLogState::Opening;
   std::u16string detail;

@@ -19,6 +19,7 @@ struct EventTabFacts {
   std::uint64_t historyCount = 0;
   std::int64_t since = 0;
   bool monitoring = false;
+  bool liveChannel = false;  // followed LIVE: a channel or a folder of journal files
   std::u16string filterDescription;
   std::uint8_t state = 0;  // EventLogState
   std::u16string stateText;

@@ -6,6 +6,7 @@ namespace qv {
 InspectorModel eventTabInspector(const EventTabFacts& facts, std::int64_t now) {
   EventLogDocumentState document;
   document.source = facts.source;
+  document.liveChannel = facts.liveChannel;
   EventQueryOptions& options = document.options;
   options.mode = facts.historyKind == 0   ? EventQueryMode::LiveOnly
                  : facts.historyKind == 1 ? EventQueryMode::LastEvents

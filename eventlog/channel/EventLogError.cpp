@@ -46,7 +46,17 @@ bool isSavedLogSource(const EventLogSource* source) {
 std::u16string unreadableHereText(const EventLogSource* source) {
   std::u16string text = u"Event logs cannot be read on this system";
   if (source == nullptr) return text;
-  return text + u": " + (isSavedLogSource(source) ? source->path : source->channel);
+  if (isSavedLogSource(source)) return text + u": " + source->path;
+  constexpr std::u16string_view kSynthetic = u"Varnek-Synthetic";
+  if (source->channel.size() >= kSynthetic.size() &&
+      equalsIgnoreCase(std::u16string_view(source->channel).substr(0, kSynthetic.size()), kSynthetic))
+    return u"\"" + source->channel +
+           u"\" names the window's generator of test events with settings it does not take (\"/\" key \"=\" "
+           u"number, known keys only).";
+  // Windows channels have no counterpart here: the one log of this system is the journal.
+  return u"There is no event log named \"" + source->channel +
+         u"\" on this system: it has the systemd journal (\"Journal\"), and saved .evtx logs and journal "
+         u"files open by path.";
 }
 
 bool isEvtxReaderError(const Error& error) {
@@ -109,6 +119,10 @@ std::u16string describeEventLogError(const Error& error, const EventLogSource* s
         return u"The system does not deliver this channel's events LIVE.";
       if (error.context != nullptr && std::strcmp(error.context, kNoWindowsEventLogContext) == 0)
         return unreadableHereText(source);
+      if (error.context != nullptr && std::strcmp(error.context, kWindowOnlyEventLogContext) == 0)
+        return u"\"" + (source != nullptr ? source->channel : std::u16string(u"Varnek-Synthetic")) +
+               u"\" is the window's generator of test events, not a log of this system: open it in a Varnek "
+               u"window (varnek eventlog open).";
       if (error.context != nullptr && std::strcmp(error.context, kRemoteEventLogContext) == 0)
         return u"Event logs of other computers cannot be read; open a saved log of that computer instead.";
       return u"A saved log has no LIVE events.";

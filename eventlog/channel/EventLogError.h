@@ -30,6 +30,8 @@ Error evtxReaderError(std::uint32_t code);
 
 // The context of the refusal to open a Windows log on this system.
 inline constexpr const char* kNoWindowsEventLogContext = "Windows event logs";
+// The context of the refusal to read the window's generated test events outside the window.
+inline constexpr const char* kWindowOnlyEventLogContext = "window-only event logs";
 // The context of the refusal to read another computer's logs.
 inline constexpr const char* kRemoteEventLogContext = "remote event logs";
 

@@ -67,9 +67,12 @@ class JournalChannel final : public IEventChannel {
     channelName_ = source_.kind == EventLogSourceKind::Channel ? source_.channel : source_.path;
   }
 
-  // The local journal is followed LIVE; a folder or file given as a log is read as it stands, like a
-  // saved log (it can still be subscribed to, which the tests of the journal's change notice use).
-  bool isLiveChannel() const override { return source_.kind == EventLogSourceKind::Channel; }
+  // The local journal and a folder of journal files are followed LIVE; one journal file given as a log
+  // is read as it stands, like a saved log (it can still be subscribed to, which the tests of the
+  // journal's change notice use).
+  bool isLiveChannel() const override {
+    return source_.kind == EventLogSourceKind::Channel || !place_.folder.empty();
+  }
   void setFormatMessages(bool on) override { formatMessages_ = on; }
 
   Status query(std::u16string_view xpath, bool reverse) override {
@@ -282,6 +285,12 @@ bool isJournalSource(const EventLogSource& source) {
   if (source.kind == EventLogSourceKind::Channel)
     return source.computer.empty() && equalsIgnoreCase(source.channel, kJournalChannelName);
   if (source.path.ends_with(u".journal")) return true;
+  struct stat info {};
+  return ::stat(utf16ToUtf8(source.path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isJournalFolderSource(const EventLogSource& source) {
+  if (source.kind != EventLogSourceKind::LogFile || !source.computer.empty()) return false;
   struct stat info {};
   return ::stat(utf16ToUtf8(source.path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }

@@ -15,6 +15,10 @@ namespace qv {
 // that is a folder or ends in ".journal".
 bool isJournalSource(const EventLogSource& source);
 
+// Whether the source is a folder of journal files given by path: journald and journal-remote keep
+// writing into one, so it is followed LIVE like the local journal, not read as a saved log.
+bool isJournalFolderSource(const EventLogSource& source);
+
 Result<std::unique_ptr<IEventChannel>> openJournalChannel(const EventLogSource& source);
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/time/TimeValue.h"
+#include "eventlog/journal/JournalChannel.h"
 #include "eventlog/session/EventLogReader.h"
 #include "eventlog/session/EventLogShared.h"
 
@@ -35,6 +36,7 @@ EventLogSession::EventLogSession(std::uint32_t id, EventLogSource source, EventL
       options_(std::move(options)),
       creationTime_(preciseNow()),
       rows_(std::make_shared<EventRowsShared>(options_.maxRows, options_.maxBytes)) {
+  savedLog_ = source_.kind == EventLogSourceKind::LogFile && !isJournalFolderSource(source_);
   if (isSavedLog()) options_.monitoring = false;
 }
 

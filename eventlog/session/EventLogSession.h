@@ -90,8 +90,10 @@ class EventLogSession {
   const std::u16string& detailsError() const { return detailsError_; }
   bool detailsPending() const { return detailsPending_; }
 
+  // A log read as it stands: a saved log file. A folder of journal files is followed like a channel.
+  bool isSavedLog() const { return savedLog_; }
+
  private:
-  bool isSavedLog() const { return source_.kind == EventLogSourceKind::LogFile; }
   // Stores the wanted run in Shared, raises its generation and forgets the request lists.
   void startGeneration();
   void replaceRequest(std::vector<std::uint64_t> recordIds, bool visibleRows);
@@ -99,6 +101,7 @@ class EventLogSession {
 
   std::uint32_t id_;
   EventLogSource source_;
+  bool savedLog_ = false;
   EventLogOptions options_;
   std::uint64_t generation_ = 0;
   EventLogState state_ = EventLogState::Opening;

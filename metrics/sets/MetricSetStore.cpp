@@ -81,7 +81,7 @@ std::vector<MetricSet> MetricSetStore::allSets() const {
 }
 
 std::u16string MetricSetStore::refusal(std::u16string_view name, std::u16string_view description,
-                                       std::size_t metrics, std::u16string_view except) const {
+                                       std::optional<std::size_t> metrics, std::u16string_view except) const {
   if (const std::u16string rule = checkMetricSetName(name); !rule.empty()) return rule + u".";
   const std::u16string trimmed = trimBlanks(name);
   for (const MetricSet& builtin : builtinMetricSets())
@@ -92,7 +92,7 @@ std::u16string MetricSetStore::refusal(std::u16string_view name, std::u16string_
       return u"A set named \"" + trimmed + u"\" exists already.";
   if (description.size() > kMaxSetDescription)
     return format(u"A description has at most {} characters.", kMaxSetDescription);
-  if (metrics == 0 || metrics > kMaxMetricsPerList)
+  if (metrics && (*metrics == 0 || *metrics > kMaxMetricsPerList))
     return format(u"A set has 1 to {} metrics.", kMaxMetricsPerList);
   return {};
 }
@@ -140,6 +140,47 @@ Status MetricSetStore::replace(const MetricSet& set, std::u16string* errorText) 
   target.builtin = false;
   target.binding = 0;
   target.bindingObject.clear();
+  target.defaultInstance.clear();
+  return save(std::move(changed), errorText);
+}
+
+Result<MetricSet> MetricSetStore::duplicate(std::u16string_view id, std::u16string_view name,
+                                            std::u16string* errorText) {
+  std::optional<MetricSet> source;
+  {
+    const HeldMutex lock = acquireConfigLock(kLockWaitMs, kProductName);
+    load();
+    source = find(id);
+  }
+  if (!source) return storeRefusal(ErrorKind::NotFound, u"The set is no longer saved.", errorText);
+  if (source->binding != 0)
+    return storeRefusal(
+        ErrorKind::InvalidArgument,
+        u"\"" + source->name +
+            u"\" observes a process or an instance chosen when it is applied - apply it, then "
+            u"save the selection as a new set.",
+        errorText);
+  return add(name, source->description, source->metrics, source->styles, errorText);
+}
+
+Status MetricSetStore::rename(std::u16string_view id, std::u16string_view name,
+                              std::u16string_view description, std::u16string* errorText) {
+  if (findMetricSet(id) != nullptr)
+    return storeRefusal(ErrorKind::InvalidArgument,
+                        u"A built-in set keeps its name - duplicate it to name a copy.", errorText);
+  const HeldMutex lock = acquireConfigLock(kLockWaitMs, kProductName);
+  load();
+  const auto stored =
+      std::find_if(sets_.begin(), sets_.end(), [&](const MetricSet& s) { return s.id == id; });
+  if (stored == sets_.end())
+    return storeRefusal(ErrorKind::NotFound, u"The set is no longer saved.", errorText);
+  const std::u16string trimmed = trimBlanks(name);
+  if (const std::u16string text = refusal(trimmed, description, std::nullopt, id); !text.empty())
+    return storeRefusal(ErrorKind::InvalidArgument, text, errorText);
+  std::vector<MetricSet> changed = sets_;
+  MetricSet& target = changed[static_cast<std::size_t>(stored - sets_.begin())];
+  target.name = trimmed;
+  target.description = description;
   return save(std::move(changed), errorText);
 }
 

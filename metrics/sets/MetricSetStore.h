@@ -29,6 +29,12 @@ class MetricSetStore {
   Result<MetricSet> add(std::u16string_view name, std::u16string_view description,
                         const std::vector<MetricDefinition>& metrics, const SeriesStyles& styles,
                         std::u16string* errorText = nullptr);
+  // A copy of a set under a new name; a set that observes a process or an instance chosen when it is
+  // applied is refused, as its metrics observe nothing until then.
+  Result<MetricSet> duplicate(std::u16string_view id, std::u16string_view name,
+                              std::u16string* errorText = nullptr);
+  Status rename(std::u16string_view id, std::u16string_view name, std::u16string_view description,
+                std::u16string* errorText = nullptr);
   // The stored set of that id becomes a copy of `set`, in its place.
   Status replace(const MetricSet& set, std::u16string* errorText = nullptr);
   Status remove(std::u16string_view id, std::u16string* errorText = nullptr);
@@ -36,9 +42,10 @@ class MetricSetStore {
   Status save(std::vector<MetricSet> sets, std::u16string* errorText = nullptr);
 
  private:
-  // The name, description and metric count of a set to store; `except` is left out of the name test.
-  std::u16string refusal(std::u16string_view name, std::u16string_view description, std::size_t metrics,
-                         std::u16string_view except) const;
+  // The name, description and metric count of a set to store; `except` is left out of the name test and
+  // a rename, which keeps the metrics, gives no count.
+  std::u16string refusal(std::u16string_view name, std::u16string_view description,
+                         std::optional<std::size_t> metrics, std::u16string_view except) const;
 
   std::u16string path_;
   std::vector<MetricSet> sets_;

@@ -142,6 +142,17 @@ class EventLogCli(unittest.TestCase):
         self.assertEqual(code, 0)
         self.assertEqual(len(out.splitlines()), 3)  # the header and two events
 
+    def test_a_missing_channel_and_the_windows_generator_are_told_apart(self):
+        code, out, err = self.run_varnek("eventlog", "query", "System")
+        self.assertNotEqual(code, 0)
+        self.assertIn('There is no event log named "System" on this system: it has the systemd journal', err)
+        code, out, err = self.run_varnek("eventlog", "query", "Varnek-Synthetic/rate=10")
+        self.assertNotEqual(code, 0)
+        self.assertIn('"Varnek-Synthetic/rate=10" is the window\'s generator of test events, not a log of this '
+                      "system: open it in a Varnek window (varnek eventlog open).", err)
+        code, out, err = self.run_varnek("eventlog", "query", "Varnek-Synthetic/nope=1")
+        self.assertIn("generator of test events with settings it does not take", err)
+
     def test_list_names_the_journal(self):
         code, out, err = self.run_varnek("eventlog", "list", "--output", "json")
         self.assertEqual(code, 0, err)

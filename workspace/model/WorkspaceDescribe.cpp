@@ -41,7 +41,7 @@ void describeEventView(const ViewState& view, const EventLogSession& document,
   events.source = eventLogSourceUri(document.source());
   events.history = document.options().history;
   events.filter = document.options().filter;
-  events.monitor = document.options().monitoring || document.source().kind == EventLogSourceKind::LogFile;
+  events.monitor = document.options().monitoring || document.isSavedLog();
   events.paused = view.paused == FollowState::Paused;
   if (!events.paused || view.selectedRow < 0 || view.eventGeneration != document.generation()) return;
   const EventRowsShared& rows = *document.rows();

@@ -235,9 +235,7 @@ ToolOutcome saveMetricSet(std::string_view text, const InvestigationEnvironment&
     if (!store.replace(changed, &reason))
       return makeToolError("invalid_arguments", u"Varnek did not save the Metric Set: " + reason);
     if (name->text != changed.name || givenDescription != changed.description) {
-      changed.name = name->text;
-      changed.description = givenDescription;
-      if (!store.replace(changed, &reason))
+      if (!store.rename(changed.id, name->text, givenDescription, &reason))
         return makeToolError("invalid_arguments", u"Varnek did not rename the Metric Set: " + reason);
     }
     result = store.find(changed.id).value_or(changed);

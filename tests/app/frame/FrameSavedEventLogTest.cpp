@@ -2,6 +2,8 @@
 // pane's fields and XML, Copy Fields, a filter that selects, find with F3, and a damaged log that says
 // what it skipped.
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -240,6 +242,50 @@ TEST_F(FrameSavedEventLogTest, TheJournalOpensAsALiveTab) {
       << utf16ToUtf8(session->stateText());
   EXPECT_LE(session->rows()->count(), 20u);
   EXPECT_EQ(session->options().history.count, 20u);
+}
+
+// A folder of journal files ("varnek eventlog open DIR") is followed LIVE: a file written into it later
+// shows its entries in the tab, and the toolbar's LIVE button pauses and resumes the tab.
+TEST_F(FrameSavedEventLogTest, AJournalFolderIsFollowedLive) {
+  const std::string journal = folder.path("journal");
+  ASSERT_EQ(::mkdir(journal.c_str(), 0700), 0);
+  if (!test::writeJournalFile(journal + "/a.journal", {{"sshd", 3, "failed login", 10}}))
+    GTEST_SKIP() << "systemd-journal-remote is missing";
+  EventLogSource source;
+  source.kind = EventLogSourceKind::LogFile;
+  source.path = utf8ToUtf16(journal);
+  IpcCommand open;
+  open.kind = IpcKind::OpenEventLog;
+  open.eventSource = eventLogSourceUri(source);
+  open.eventHistory = u"all";
+  frame->openEventLog(open);
+  const ViewState* view = frame->workspace()->activeView();
+  ASSERT_NE(view, nullptr);
+  viewId = view->viewId;
+  EventLogSession* session = frame->workspace()->findEntry(view->documentId);
+  ASSERT_NE(session, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->state() == EventLogState::Live; }))
+      << utf16ToUtf8(session->stateText());
+  const auto providers = [&] {
+    std::vector<std::u16string> names;
+    for (std::size_t i = 0; i < session->rows()->count(); ++i) {
+      if (session->rows()->row(i).isEvent())
+        names.emplace_back(session->providerName(session->rows()->row(i)));
+    }
+    return names;
+  };
+  EXPECT_TRUE(test::waitForQtCondition([&] { return providers().size() == 1; }));
+  ASSERT_TRUE(test::writeJournalFile(journal + "/b.journal", {{"cron", 6, "job ran", 11}}, 1'700'000'100));
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return providers() == std::vector<std::u16string>{u"sshd", u"cron"};
+  })) << session->rows()->count();
+
+  // The LIVE button is the tab's: a click pauses it, a second one follows again.
+  EXPECT_TRUE(frame->tabLive(viewId));
+  frame->dispatchCommand(40061);
+  EXPECT_FALSE(frame->tabLive(viewId));
+  frame->dispatchCommand(40061);
+  EXPECT_TRUE(frame->tabLive(viewId));
 }
 
 // The Record pane's Fields list gives the values the room the pane has: every value that fits beside the

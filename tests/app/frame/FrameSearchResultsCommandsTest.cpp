@@ -149,7 +149,31 @@ TEST_F(FrameSearchResultsCommandsTest, CopyMatchAndCopyLineReadTheFileAndRefuseO
   menuCommand(0, CSearchResultsView::kMenuCopyLine);
   EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
   EXPECT_EQ(toUtf8(frame->statusText()),
-            "The file has changed since the search (closed or reloaded) - search again.");
+            "The file has changed since (rotated, replaced or shortened) - the text is no longer at this "
+            "position.");
+  EXPECT_TRUE(frame->statusIsProblem());
+
+  // Gone: the status names the file.
+  std::filesystem::remove(logs + "/app.log");
+  menuCommand(1, CSearchResultsView::kMenuCopyMatch);
+  EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+  EXPECT_EQ(toUtf8(frame->statusText()), "The file is no longer there: " + logs + "/app.log");
+  EXPECT_TRUE(frame->statusIsProblem());
+}
+
+// A hit in a line of megabytes: the match copies, the line is refused rather than copied cut.
+TEST_F(FrameSearchResultsCommandsTest, CopyLineRefusesALineTooLongToCopyFromAClosedFile) {
+  const std::string side(3u << 20, 'x');
+  writeFile(logs + "/app.log", side + " needle " + side + "\nend\n");
+  searchFolder("needle");
+  ASSERT_EQ(results()->model().rowCount(), 1);
+  menuCommand(0, CSearchResultsView::kMenuCopyMatch);
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("needle"));
+  QApplication::clipboard()->clear();
+  menuCommand(0, CSearchResultsView::kMenuCopyLine);
+  EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+  EXPECT_EQ(toUtf8(frame->statusText()),
+            "The line is too long to copy from here - open the file and select the part you need.");
   EXPECT_TRUE(frame->statusIsProblem());
 }
 

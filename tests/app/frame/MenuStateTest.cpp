@@ -79,6 +79,23 @@ TEST_F(MenuStateTest, LiveAndPausedTabsCheckTheirFollowState) {
   EXPECT_FALSE(checked(40350));
 }
 
+// Counter Names checks the language chosen, whichever road chose it.
+TEST_F(MenuStateTest, CounterNamesCheckTheChosenLanguage) {
+  EXPECT_TRUE(checked(40687));
+  EXPECT_FALSE(checked(40688));
+  QAction* english = test::openedMenuItem(*frame->menuBar(), 40688);
+  ASSERT_NE(english, nullptr);
+  ASSERT_TRUE(english->isEnabled());
+  english->trigger();
+  EXPECT_EQ(frame->settings().metrics.counterNames, 1);
+  EXPECT_FALSE(checked(40687));
+  EXPECT_TRUE(checked(40688));
+  EXPECT_FALSE(checked(40689));
+  frame->dispatchCommand(40689);
+  EXPECT_FALSE(checked(40688));
+  EXPECT_TRUE(checked(40689));
+}
+
 TEST_F(MenuStateTest, RecentFilesPopupListsTheOpenedFilesNewestFirst) {
   QMenu* popup = openedRecentFiles();
   ASSERT_NE(popup, nullptr);

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 #include <filesystem>
@@ -286,6 +287,38 @@ TEST_F(FrameTerminalMenusTest, TheSurfaceMenuOpensTheFindBar) {
   frame->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
   EXPECT_TRUE(view->findBar()->box()->hasFocus());
+}
+
+// The surface's right-click menu: Select All, then Clear Scrollback, which takes the selection with the
+// lines it covered; the scroll bar is greyed while nothing can scroll and usable once lines scroll off.
+TEST_F(FrameTerminalMenusTest, ClearScrollbackFromTheSurfaceMenuEndsTheSelectionAndGreysTheScrollBar) {
+  CTerminalView* view = newTerminal();
+  ASSERT_NE(view, nullptr);
+  auto* bar = view->surface()->findChild<QScrollBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_FALSE(bar->isEnabled());
+  type(*view, QStringLiteral("i=0; while [ $i -lt 300 ]; do i=$((i+1)); echo s$i; done"));
+  ASSERT_TRUE(shows(*view, "s300"));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return bar->isEnabled(); }));
+  const auto rightClick = [&] {
+    const QPoint at(20, 20);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->surface()->mapToGlobal(at));
+    QApplication::sendEvent(view->surface(), &event);
+  };
+  throughMenu(rightClick, QStringLiteral("Select &All"));
+  ASSERT_TRUE(view->current()->selection.active);
+  const auto items = throughMenu(rightClick, QStringLiteral("C&lear Scrollback"));
+  const SeenItem* copy = item(items, QStringLiteral("&Copy\tCtrl+Shift+C"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->enabled);
+  EXPECT_FALSE(view->current()->selection.active);
+  EXPECT_FALSE(bar->isEnabled());
+  // With nothing selected, Copy is greyed.
+  const auto after = throughMenu(rightClick, QString());
+  copy = item(after, QStringLiteral("&Copy\tCtrl+Shift+C"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->enabled);
 }
 
 TEST_F(FrameTerminalMenusTest, RenameSetsTheTabNameAndAnEmptyNameGivesTheAutomaticOneBack) {

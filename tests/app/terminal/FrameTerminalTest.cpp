@@ -170,10 +170,12 @@ TEST_F(FrameTerminalTest, ResizingThePanelReachesTheShell) {
   CTerminalView* view = newTerminal();
   ASSERT_NE(view, nullptr);
   frame->resize(1000, 700);
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return session(*view).hasSize(view->surface()->columns(), view->surface()->rowsInView()); }));
-  const std::string expected =
-      std::to_string(view->surface()->rowsInView()) + " " + std::to_string(view->surface()->columns());
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return session(*view).hasSize(view->surface()->terminalSize().columns,
+                                  view->surface()->terminalSize().rows);
+  }));
+  const std::string expected = std::to_string(view->surface()->terminalSize().rows) + " " +
+                               std::to_string(view->surface()->terminalSize().columns);
   type(*view, QStringLiteral("stty size"));
   EXPECT_TRUE(shows(*view, expected)) << screenText(session(*view));
 }
@@ -181,16 +183,37 @@ TEST_F(FrameTerminalTest, ResizingThePanelReachesTheShell) {
 TEST_F(FrameTerminalTest, ResizingReachesTheShellOnlyAfterItPauses) {
   CTerminalView* view = newTerminal();
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return session(*view).hasSize(view->surface()->columns(), view->surface()->rowsInView()); }));
-  const int columnsBefore = view->surface()->columns();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return session(*view).hasSize(view->surface()->terminalSize().columns,
+                                  view->surface()->terminalSize().rows);
+  }));
+  const int columnsBefore = view->surface()->terminalSize().columns;
   frame->resize(frame->width() + 200, frame->height());
   // Layout and resize events only: no timer has had its turn yet.
   for (int i = 0; i < 5; ++i) QCoreApplication::sendPostedEvents();
-  ASSERT_NE(view->surface()->columns(), columnsBefore);
-  EXPECT_FALSE(session(*view).hasSize(view->surface()->columns(), view->surface()->rowsInView()));
-  EXPECT_TRUE(test::waitForQtCondition(
-      [&] { return session(*view).hasSize(view->surface()->columns(), view->surface()->rowsInView()); }));
+  ASSERT_NE(view->surface()->terminalSize().columns, columnsBefore);
+  EXPECT_FALSE(
+      session(*view).hasSize(view->surface()->terminalSize().columns, view->surface()->terminalSize().rows));
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return session(*view).hasSize(view->surface()->terminalSize().columns,
+                                  view->surface()->terminalSize().rows);
+  }));
+}
+
+// A window squeezed until the terminal holds fewer than 20 columns: a new shell starts at 80 by 24 and
+// keeps that grid rather than folding every line into a few columns.
+TEST_F(FrameTerminalTest, ASqueezedTerminalKeepsAUsableGrid) {
+  CTerminalView* view = newTerminal();
+  ASSERT_NE(view, nullptr);
+  frame->resize(120, frame->height());
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return view->surface()->fittedSize().columns < app::CTerminalSurface::kMinColumns;
+  })) << view->surface()->width();
+  QTest::keyClick(view->surface(), Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(view->entries().size(), 2U);
+  EXPECT_TRUE(session(*view).hasSize(80, 24));
+  type(*view, QStringLiteral("stty size"));
+  EXPECT_TRUE(shows(*view, "24 80")) << screenText(session(*view));
 }
 
 TEST_F(FrameTerminalTest, ScrollingBackShowsHowFarUntilTypingReturns) {
@@ -198,7 +221,7 @@ TEST_F(FrameTerminalTest, ScrollingBackShowsHowFarUntilTypingReturns) {
   ASSERT_NE(view, nullptr);
   type(*view, QStringLiteral("i=0; while [ $i -lt 1200 ]; do i=$((i+1)); echo n$i; done"));
   ASSERT_TRUE(shows(*view, "n1200"));
-  const int page = std::max(1, view->surface()->rowsInView() - 1);
+  const int page = std::max(1, view->surface()->terminalSize().rows - 1);
   const int pages = 1000 / page + 1;
   for (int i = 0; i < pages; ++i) QTest::keyClick(view->surface(), Qt::Key_PageUp, Qt::ShiftModifier);
   view->surface()->repaint();
@@ -244,8 +267,10 @@ TEST_F(FrameTerminalTest, TheGridUsesTheViewerFontAndFollowsItsSize) {
   frame->dispatchCommand(app::cmd::kBiggerFont);
   expectViewerFont();
   // The shell is given the rows and columns that fit the larger cells.
-  EXPECT_TRUE(test::waitForQtCondition(
-      [&] { return session(*view).hasSize(view->surface()->columns(), view->surface()->rowsInView()); }));
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return session(*view).hasSize(view->surface()->terminalSize().columns,
+                                  view->surface()->terminalSize().rows);
+  }));
 }
 
 TEST_F(FrameTerminalTest, ClosingTheTabEndsTheShellAndItsChildren) {

@@ -68,7 +68,8 @@ TEST(EventLogErrorTest, SentencesDependOnKindCodeAndSource) {
       {makeError(ErrorKind::Unsupported, "EvtSubscribe"), &saved, u"A saved log has no LIVE events."},
       {eventLogError(1722, "EvtSubscribe"), &system, u"The systemd journal: I/O error"},
       {makeError(ErrorKind::Unsupported, kNoWindowsEventLogContext), &system,
-       u"Event logs cannot be read on this system: System"},
+       u"There is no event log named \"System\" on this system: it has the systemd journal (\"Journal\"), "
+       u"and saved .evtx logs and journal files open by path."},
       {makeError(ErrorKind::Unsupported, kNoWindowsEventLogContext), &saved,
        u"Event logs cannot be read on this system: /logs/Security.evtx"},
       {makeError(ErrorKind::Unsupported, kRemoteEventLogContext), &system,

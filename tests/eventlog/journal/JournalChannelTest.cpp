@@ -50,7 +50,14 @@ TEST(JournalChannelTest, EntriesBecomeEventsWithLevelsProvidersAndXml) {
   auto channel = openJournalChannel(source);
   ASSERT_TRUE(channel) << channel.error();
   IEventChannel& log = **channel;
-  EXPECT_FALSE(log.isLiveChannel()) << "a folder given as a log is read as it stands";
+  EXPECT_TRUE(log.isLiveChannel()) << "a folder of journal files is followed as it grows";
+  EXPECT_TRUE(isJournalFolderSource(source));
+  EventLogSource file = source;
+  file.path = utf8ToUtf16(folder.path("a.journal"));
+  EXPECT_FALSE(isJournalFolderSource(file));
+  auto fileChannel = openJournalChannel(file);
+  ASSERT_TRUE(fileChannel) << fileChannel.error();
+  EXPECT_FALSE((*fileChannel)->isLiveChannel()) << "one journal file given as a log is read as it stands";
 
   log.setFormatMessages(true);
   const auto events = readAllJournal(log, u"*", true);

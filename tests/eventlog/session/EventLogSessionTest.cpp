@@ -331,7 +331,9 @@ TEST(EventLogSessionTest, FailuresBecomeStatesWithTheirSentences) {
   const Case cases[] = {
       {u"Varnek-Synthetic/access-denied=1", EventLogState::AccessDenied,
        u"Access denied - this account may not read this log. Varnek does not elevate."},
-      {u"System", EventLogState::Error, u"Event logs cannot be read on this system: System"},
+      {u"System", EventLogState::Error,
+       u"There is no event log named \"System\" on this system: it has the systemd journal (\"Journal\"), "
+       u"and saved .evtx logs and journal files open by path."},
   };
   for (const Case& c : cases) {
     EventLogSource source;

@@ -60,8 +60,11 @@ TEST(EventChannelFactoryTest, OnlyAValidSyntheticChannelOpensHere) {
   const Case cases[] = {
       {EventLogSourceKind::Channel, u"Varnek-Synthetic/rate=10", true, u""},
       {EventLogSourceKind::Channel, u"Varnek-Synthetic/rate=10/unknown=1", false,
-       u"Event logs cannot be read on this system: Varnek-Synthetic/rate=10/unknown=1"},
-      {EventLogSourceKind::Channel, u"System", false, u"Event logs cannot be read on this system: System"},
+       u"\"Varnek-Synthetic/rate=10/unknown=1\" names the window's generator of test events with settings it "
+       u"does not take (\"/\" key \"=\" number, known keys only)."},
+      {EventLogSourceKind::Channel, u"System", false,
+       u"There is no event log named \"System\" on this system: it has the systemd journal (\"Journal\"), "
+       u"and saved .evtx logs and journal files open by path."},
       // A saved log is read as a file: this one does not exist.
       {EventLogSourceKind::LogFile, u"/nonexistent/Varnek-Synthetic.evtx", false,
        u"The file does not exist or is not an event log."},

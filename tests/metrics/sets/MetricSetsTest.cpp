@@ -135,5 +135,70 @@ TEST(MetricSetStoreTest, AddingReplacingAndRemovingKeepTheFileAndRefuseWhatWould
   EXPECT_NE(message.find(u" - fix or move the file first"), std::u16string::npos);
 }
 
+TEST(MetricSetStoreTest, RenameAndDuplicateGoThroughTheFileWithTheirOwnRefusals) {
+  test::TempFolder folder;
+  const std::u16string path = folder.wide("metric-sets.json");
+  MetricSetStore store(path);
+  std::u16string message;
+  auto mine = store.add(u"Mine", u"first", hostBasicsSet().metrics, {}, &message);
+  ASSERT_TRUE(mine.hasValue()) << utf16ToUtf8(message);
+  ASSERT_TRUE(store.add(u"Other", {}, hostBasicsSet().metrics, {}, &message).hasValue());
+
+  // The name is stored without the blanks around it; the set keeps its place and metrics.
+  ASSERT_TRUE(store.rename(mine->id, u"   Spaced   ", u"second", &message).hasValue())
+      << utf16ToUtf8(message);
+  MetricSetStore reopened(path);
+  ASSERT_EQ(reopened.sets().size(), 2u);
+  EXPECT_EQ(reopened.sets()[0].name, u"Spaced");
+  EXPECT_EQ(reopened.sets()[0].description, u"second");
+  EXPECT_EQ(reopened.sets()[0].metrics, mine->metrics);
+  ASSERT_TRUE(store.rename(mine->id, u"SPACED", u"", &message).hasValue());  // itself is left out
+
+  struct Refusal {
+    std::u16string id, name, text;
+    ErrorKind kind;
+  };
+  const std::vector<Refusal> refusals = {
+      {u"builtin:host", u"New", u"A built-in set keeps its name - duplicate it to name a copy.",
+       ErrorKind::InvalidArgument},
+      {u"set-0000000000000000", u"New", u"The set is no longer saved.", ErrorKind::NotFound},
+      {mine->id, u" other ", u"A set named \"other\" exists already.", ErrorKind::InvalidArgument},
+      {mine->id, u"   ", u"Give the set a name.", ErrorKind::InvalidArgument},
+  };
+  for (const Refusal& r : refusals) {
+    const Status renamed = store.rename(r.id, r.name, {}, &message);
+    ASSERT_FALSE(renamed.hasValue()) << utf16ToUtf8(r.name);
+    EXPECT_EQ(renamed.error().kind, r.kind);
+    EXPECT_EQ(message, r.text);
+  }
+
+  // A copy of a built-in set is a user set with its metrics; a bound set is refused by its name.
+  auto copy = store.duplicate(u"builtin:host", u" Host copy ", &message);
+  ASSERT_TRUE(copy.hasValue()) << utf16ToUtf8(message);
+  EXPECT_EQ(copy->name, u"Host copy");
+  EXPECT_FALSE(copy->builtin);
+  EXPECT_EQ(copy->metrics, hostBasicsSet().metrics);
+  const Result<MetricSet> bound = store.duplicate(u"builtin:process", u"Procs", &message);
+  ASSERT_FALSE(bound.hasValue());
+  EXPECT_EQ(bound.error().kind, ErrorKind::InvalidArgument);
+  EXPECT_EQ(
+      message,
+      u"\"Process Diagnostics\" observes a process or an instance chosen when it is applied - apply it, "
+      u"then save the selection as a new set.");
+  EXPECT_EQ(store.duplicate(u"set-0000000000000000", u"X", &message).error().kind, ErrorKind::NotFound);
+  EXPECT_EQ(message, u"The set is no longer saved.");
+
+  // Replacing with a copy of a bound set keeps nothing of its binding.
+  MetricSet changed = *findMetricSet(u"builtin:disk");
+  changed.id = copy->id;
+  changed.name = u"Disks";
+  changed.builtin = false;
+  ASSERT_TRUE(store.replace(changed, &message).hasValue()) << utf16ToUtf8(message);
+  const MetricSet stored = *store.find(copy->id);
+  EXPECT_EQ(stored.binding, 0);
+  EXPECT_EQ(stored.bindingObject, u"");
+  EXPECT_EQ(stored.defaultInstance, u"");
+}
+
 }  // namespace
 }  // namespace qv

@@ -106,7 +106,7 @@ TEST_F(WorkspaceEventsTest, AWindowsChannelOpensAndReportsWhyItCannotBeRead) {
   EXPECT_EQ(utf16ToUtf8(workspace_->displayNameOf(opened.viewId)), "Application");
   const EventLogSession* document = workspace_->findEntry(opened.documentId);
   ASSERT_TRUE(pollUntil(opened.documentId, [&] { return document->state() == EventLogState::Error; }));
-  EXPECT_TRUE(document->stateText().starts_with(u"Event logs cannot be read on this system"))
+  EXPECT_TRUE(document->stateText().starts_with(u"There is no event log named "))
       << utf16ToUtf8(document->stateText());
 }
 

@@ -61,12 +61,14 @@ TEST_F(MetricSetTools, ASavedSetReadsBackAndChangesOnlyAtTheContentRead) {
     found = found || JsonNode::textAt(&set, {u"id"}) == id;
   EXPECT_TRUE(found);
 
-  // A change without the description clears it; the old content id no longer changes anything.
-  const std::string change = "{\"metricSetId\":\"" + toUtf8(id) + "\",\"name\":\"Mine\",\"metrics\":[" +
+  // A change without the description clears it, a new name loses its blanks around it; the old content
+  // id no longer changes anything.
+  const std::string change = "{\"metricSetId\":\"" + toUtf8(id) + "\",\"name\":\"  Ours  \",\"metrics\":[" +
                              std::string(kMemory) + "],\"expectedContent\":\"" + toUtf8(content) + "\"}";
   const JsonNode changed = answer("varnek_save_metric_set", change);
   EXPECT_EQ(JsonNode::textAt(&changed, {u"created"}), u"false");
   EXPECT_EQ(store_.find(id)->description, u"");
+  EXPECT_EQ(store_.find(id)->name, u"Ours");
   EXPECT_EQ(call("varnek_save_metric_set", change).category, "conflict");
   EXPECT_EQ(call("varnek_delete_metric_set", "{\"metricSetId\":\"" + toUtf8(id) + "\"}").category,
             "conflict");
