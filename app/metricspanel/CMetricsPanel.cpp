@@ -299,9 +299,16 @@ void CMetricsPanel::refresh(bool force) {
   model_->setRows(buildMetricsPanelRows(*service, ownList(), now), now, !paused_, names);
   QItemSelection keep;
   const auto& rows = model_->rows();
-  // Fitted when rows come or go, not on every sample: the columns do not jump as the numbers change.
-  if (rows.size() != fittedRows_) {
-    fittedRows_ = rows.size();
+  // Fitted when rows come or go or their words change, not on every sample: the columns do not jump as
+  // the numbers change.
+  std::u16string words;
+  for (int row = 0; row < static_cast<int>(rows.size()); ++row)
+    for (const int column :
+         {static_cast<int>(MetricsPanelModel::Metric), static_cast<int>(MetricsPanelModel::State),
+          static_cast<int>(MetricsPanelModel::CollectedFor)})
+      words += model_->cellText(row, column) + u'\n';
+  if (words != fittedWords_) {
+    fittedWords_ = std::move(words);
     fitColumns();
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {

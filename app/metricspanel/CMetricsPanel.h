@@ -110,7 +110,7 @@ class CMetricsPanel : public IToolView, public QWidget {
   MetricsPanelModel* model_ = nullptr;
   QTimer* statusTimer_ = nullptr;
   bool paused_ = false;
-  std::size_t fittedRows_ = static_cast<std::size_t>(-1);  // the row count the columns were fitted to
+  std::u16string fittedWords_;  // the rows' words the columns were last fitted to
   std::int64_t pausedAt_ = 0;
   bool active_ = false;
   // The metric of the row a left press landed on (empty for none) and where, until the pointer moves
