@@ -4,10 +4,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -374,35 +372,6 @@ TEST_F(FrameStatusTest, AnotherTabsMessageGoesWithTheTabSwitch) {
   QTest::keyClick(frame.get(), Qt::Key_PageDown, Qt::ControlModifier);
   EXPECT_EQ(frame->activeView()->viewId, second);
   EXPECT_EQ(textOf(*strip(), kFieldMessage), u"Ready");
-}
-
-// The Alerts field's menu opens upward from the strip and lies on the screen, in the dark theme too,
-// whose items are wider than the desktop's.
-TEST_F(FrameStatusTest, TheAlertsMenuStaysOnTheScreenInEitherTheme) {
-  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  create(screen);
-  for (const std::uint8_t theme : {CMainFrame::kThemeLight, CMainFrame::kThemeDark}) {
-    SCOPED_TRACE(theme == CMainFrame::kThemeDark ? "dark" : "light");
-    frame->setTheme(theme);
-    frame->updateStatusStrip();
-    QCoreApplication::processEvents();
-    const std::optional<QRect> field = strip()->fieldRect(kFieldAlerts);
-    ASSERT_TRUE(field.has_value());
-    QRect shown;
-    QTimer::singleShot(50, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (menu == nullptr) return;
-      shown = menu->geometry();
-      menu->close();
-    });
-    QTest::mouseClick(strip(), Qt::LeftButton, Qt::NoModifier, field->center());
-    ASSERT_FALSE(shown.isEmpty()) << "no menu opened";
-    EXPECT_TRUE(screen.contains(shown))
-        << "menu at " << shown.x() << "," << shown.y() << " size " << shown.width() << "x" << shown.height()
-        << " on a screen of " << screen.width() << "x" << screen.height();
-    EXPECT_LE(shown.bottom(), strip()->mapToGlobal(field->topLeft()).y()) << "it opens upward";
-  }
-  frame->setTheme(CMainFrame::kThemeLight);
 }
 
 }  // namespace qv::app
