@@ -3,7 +3,9 @@
 #include "app/dialogs/TextViewDlg.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
+#include "app/problems/ProblemKey.h"
 #include "app/workspaceview/CWorkspaceView.h"
+#include "core/log/AppLog.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "jobs/joblist/JobList.h"
@@ -42,6 +44,13 @@ void FrameArchiveHost::refreshJobs() {
 
 void FrameArchiveHost::setStatus(const std::u16string& text, bool isError) {
   frame_.setStatus(text, isError);
+}
+
+void FrameArchiveHost::recordOpenFailure(const std::u16string& displayPath, const std::u16string& reason) {
+  // As a file that cannot be opened: the Output log and the Problems list keep each one.
+  logToOutput(LogCategory::Application, u"File cannot be opened: " + reason, displayPath);
+  frame_.setProblem(
+      FrameProblem{problemKey(u"open", displayPath), u"File cannot be opened: " + reason, displayPath, 0, 0});
 }
 
 void FrameArchiveHost::browseArchive(const std::u16string& archivePath) {

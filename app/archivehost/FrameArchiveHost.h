@@ -24,6 +24,7 @@ class FrameArchiveHost final : public IArchiveJobHost {
   void finishJob(std::uint64_t jobId, ArchiveJobState state, const std::u16string& text) override;
   void refreshJobs() override;
   void setStatus(const std::u16string& text, bool isError) override;
+  void recordOpenFailure(const std::u16string& displayPath, const std::u16string& reason) override;
   void browseArchive(const std::u16string& archivePath) override;
   bool showOpenDocument(std::u16string_view displayPath, const MemberOpenRequest& request) override;
   Status openVirtualDocument(std::unique_ptr<ArchiveEntrySource> source, const CompressedMemberRef& member,

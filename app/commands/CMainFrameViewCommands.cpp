@@ -124,7 +124,10 @@ void CMainFrame::stepTab(int step) {
   if (pane == nullptr || pane->pane().tabs.size() < 2) return;
   const LayoutPane& tabs = pane->pane();
   const std::uint32_t chosen = tabs.tabs[wrappedIndexOf(tabs.active, step, tabs.tabs.size())];
+  const ViewState* before = workspace_->activeView();
+  const std::uint32_t previous = before != nullptr ? before->viewId : 0;
   if (!workspace_->activateDocument(chosen)) return;
+  dropStatusOfTab(previous, chosen);
   lastActivatedView_ = chosen;
   refreshWorkspaceView();
   if (CTailView* view = tailViewShowing(workspaceView_, *workspace_, chosen)) view->setFocus();

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -321,8 +322,7 @@ void CEvidenceView::applyTheme() {
     filter_->setFont(*theme.uiFont);
   }
   if (theme.monoFont) details_->setFont(*theme.monoFont);
-  // A header's text is never cut: its column is at least as wide as the text.
-  ui::widenColumnsToHeaders(*list_);
+  fitColumns();
   for (int i = 0; i < list_->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = list_->topLevelItem(i);
     const auto index = static_cast<std::size_t>(item->data(0, kRowRole).toULongLong());
@@ -426,8 +426,18 @@ void CEvidenceView::applyFilter(const std::u16string& selectKey) {
     }
   }
   list_->setEmptyText(ui::toQString(rows_.empty() ? kNoPackagesList : kNoPackageMatches));
+  fitColumns();
   updateDetails();
   notifyActionsChanged();
+}
+
+void CEvidenceView::fitColumns() {
+  // The Linux fonts are wider than the widths were drawn for: a cut column takes what others spare.
+  const ui::Theme& theme = ui::currentTheme();
+  std::array<int, kColumnCount> widths{};
+  for (int column = 0; column < kColumnCount; ++column)
+    widths[static_cast<std::size_t>(column)] = theme.scale(kEvidenceColumnWidths[column]);
+  ui::fitColumnsWithin(*list_, *list_->header(), widths);
 }
 
 void CEvidenceView::detailsChanged() {

@@ -117,6 +117,8 @@ class CEvidenceView : public IToolView, public QWidget {
 
  private:
   void applyFilter(const std::u16string& selectKey);
+  // The columns at their widths, widened where a text would be cut.
+  void fitColumns();
   void updateDetails();
   void colourRow(QTreeWidgetItem& item, const EvidenceRow& row) const;
 

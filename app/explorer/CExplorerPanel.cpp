@@ -29,6 +29,7 @@
 #include "ui/base/QtText.h"
 #include "ui/iconbutton/CIconButton.h"
 #include "ui/panelheader/CPanelHeader.h"
+#include "ui/theme/ReadableColour.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {
@@ -404,6 +405,12 @@ void CExplorerPanel::applyTheme() {
   palette.setColor(QPalette::Window, theme.panel);
   palette.setColor(QPalette::WindowText, theme.text);
   setPalette(palette);
+  // The status line in the theme's muted text, made readable on the panel.
+  if (status_ != nullptr) {
+    QPalette statusPalette = status_->palette();
+    statusPalette.setColor(QPalette::WindowText, ui::readableOn(theme.textMuted, theme.panel));
+    status_->setPalette(statusPalette);
+  }
   header_->update();
   update();
 }

@@ -999,6 +999,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // --- Status strip and problems (CMainFrameStatus.cpp) ---
   void setStatus(const std::u16string& text) override { setStatus(text, false); }
   void setStatus(const std::u16string& text, bool problem);
+  // A tab switch from `previous` to `next` drops the message the previous tab left.
+  void dropStatusOfTab(std::uint32_t previous, std::uint32_t next);
   const std::u16string& statusText() const { return statusMessage_; }
   bool statusIsProblem() const { return statusIsProblem_; }
   // (CMainFrameSourceProblems.cpp) Lists the problem, or refreshes the entry of its key; with
@@ -1700,6 +1702,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Status and problems.
   std::u16string statusMessage_;
   bool statusIsProblem_ = false;
+  // The tab that was active when the message was set: another tab's message goes with a tab switch.
+  std::uint32_t statusView_ = 0;
   ProblemList problems_;
   RevealRunner revealRunner_;
   std::int64_t lastStatusRefresh_ = 0;

@@ -15,6 +15,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/dragout/MainFrameAt.h"
 #include "app/entry/ForcedDpi.h"
+#include "app/explorer/CExplorerPanel.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/shell/CShellLayout.h"
@@ -240,6 +241,7 @@ void CMainFrame::applyTheme() {
     for (CTabGroupView* group : workspaceView_->findChildren<CTabGroupView*>()) group->refreshAppearance();
   }
   if (toolPanel_ != nullptr) toolPanel_->applyTheme();
+  if (explorerPanel_ != nullptr) explorerPanel_->applyTheme();
   if (formatStudio_) formatStudio_->applyTheme();
   // The chrome: the menu bar takes the (possibly new) font, the toolbar its colours and search box.
   if (menuBar_ != nullptr) ui::themeMenuBarFont(*menuBar_);

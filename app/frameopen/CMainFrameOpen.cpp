@@ -14,6 +14,7 @@
 #include "app/workspaceview/LogPaneView.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
+#include "core/system/FileFacts.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/DisplayText.h"
 #include "core/text/PathText.h"
@@ -103,6 +104,12 @@ void CMainFrame::openFiles(const IpcCommand& command) {
       continue;
     }
     if (isSavedEventLogPath(absolute)) {
+      // A folder named like a saved log is no log: said as for any folder, not shown as an empty tab.
+      if (const auto facts = sys::factsOfPath(absolute, true, "openFiles"); facts && facts->isDirectory()) {
+        ++failures;
+        reportOpenFailure(path, makeError(ErrorKind::IsFolder, "openFiles"));
+        continue;
+      }
       EventLogSource saved;
       saved.kind = EventLogSourceKind::LogFile;
       saved.path = absolute;
@@ -111,6 +118,7 @@ void CMainFrame::openFiles(const IpcCommand& command) {
       // The tab says when the log cannot be read on this system.
       if (openEventSourceInTab(eventLogOpenTarget(std::move(saved), std::move(query)), OpenOptions{})) {
         ++opened;
+        openedPath = path;
       } else {
         ++failures;
       }

@@ -21,6 +21,7 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "ui/base/QtText.h"
+#include "ui/lists/ColumnFit.h"
 #include "ui/lists/ListSelection.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"
@@ -177,6 +178,7 @@ void CJobsView::applyTheme() {
     details_->setFont(*font);
     for (QComboBox* combo : filters_) combo->setFont(*font);
   }
+  if (list_ != nullptr) fitColumns();
   update();
   if (list_ != nullptr) list_->viewport()->update();
 }
@@ -248,6 +250,7 @@ void CJobsView::refresh() {
   model_->setRows(list, std::move(rows));
   shownRevision_ = list->revision();
   list_->setEmptyText(ui::toQString(filter_.isSet() ? kJobsNoMatchText : kJobsEmptyText));
+  fitColumns();
   list_->clearSelection();
   bool first = true;
   for (int row = 0; row < model_->rowCount(); ++row) {
@@ -264,6 +267,15 @@ void CJobsView::refresh() {
   list_->viewport()->update();
   updateDetails();
   updateTimer();
+}
+
+void CJobsView::fitColumns() {
+  // The Linux fonts are wider than the widths were drawn for: a cut column takes what others spare.
+  const ui::Theme& theme = ui::currentTheme();
+  std::array<int, kJobColumnCount> widths{};
+  for (int column = 0; column < kJobColumnCount; ++column)
+    widths[static_cast<std::size_t>(column)] = theme.scale(kJobsColumnWidths[column]);
+  ui::fitColumnsWithin(*list_, *list_->horizontalHeader(), widths);
 }
 
 std::vector<int> CJobsView::selectedRows() const {

@@ -85,6 +85,8 @@ class CJobsView : public IToolView, public QWidget {
 
   // Rebuilds the rows from the list, keeping the selected jobs selected.
   void refresh();
+  // The columns at their widths, widened where a text would be cut.
+  void fitColumns();
   // Starts or stops the timer: on while active with running jobs.
   void updateTimer();
   void onTimer();

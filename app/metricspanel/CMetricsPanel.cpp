@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "app/metricspanel/MetricRemoval.h"
@@ -22,6 +23,7 @@
 #include "metrics/service/MetricService.h"
 #include "metrics/sets/BuiltinMetricSets.h"
 #include "ui/base/QtText.h"
+#include "ui/lists/ColumnFit.h"
 #include "ui/lists/ListSelection.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"
@@ -222,7 +224,19 @@ void CMetricsPanel::runHeaderAction(std::int32_t id) {
 void CMetricsPanel::applyTheme() {
   if (const ui::ThemeFont& font = ui::currentTheme().uiFont; font && list_ != nullptr) list_->setFont(*font);
   update();
-  if (list_ != nullptr) list_->viewport()->update();
+  if (list_ != nullptr) {
+    fitColumns();
+    list_->viewport()->update();
+  }
+}
+
+void CMetricsPanel::fitColumns() {
+  // The Linux fonts are wider than the widths were drawn for: a cut column takes what others spare.
+  const ui::Theme& theme = ui::currentTheme();
+  std::array<int, MetricsPanelModel::ColumnCount> widths{};
+  for (int column = 0; column < MetricsPanelModel::ColumnCount; ++column)
+    widths[static_cast<std::size_t>(column)] = theme.scale(kMetricsColumnWidths[column]);
+  ui::fitColumnsWithin(*list_, *list_->horizontalHeader(), widths);
 }
 
 void CMetricsPanel::focus() {
@@ -285,6 +299,18 @@ void CMetricsPanel::refresh(bool force) {
   model_->setRows(buildMetricsPanelRows(*service, ownList(), now), now, !paused_, names);
   QItemSelection keep;
   const auto& rows = model_->rows();
+  // Fitted when rows come or go or their words change, not on every sample: the columns do not jump as
+  // the numbers change.
+  std::u16string words;
+  for (int row = 0; row < static_cast<int>(rows.size()); ++row)
+    for (const int column :
+         {static_cast<int>(MetricsPanelModel::Metric), static_cast<int>(MetricsPanelModel::State),
+          static_cast<int>(MetricsPanelModel::CollectedFor)})
+      words += model_->cellText(row, column) + u'\n';
+  if (words != fittedWords_) {
+    fittedWords_ = std::move(words);
+    fitColumns();
+  }
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::u16string& key = rows[i].info.definition.key;
     const QModelIndex first = model_->index(static_cast<int>(i), 0);

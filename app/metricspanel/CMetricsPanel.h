@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -92,6 +93,8 @@ class CMetricsPanel : public IToolView, public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The columns at their widths, widened where a text would be cut.
+  void fitColumns();
   void OnCreate();
   std::vector<MetricDefinition> ownList() const;
   std::int64_t ownInterval() const;
@@ -107,6 +110,7 @@ class CMetricsPanel : public IToolView, public QWidget {
   MetricsPanelModel* model_ = nullptr;
   QTimer* statusTimer_ = nullptr;
   bool paused_ = false;
+  std::u16string fittedWords_;  // the rows' words the columns were last fitted to
   std::int64_t pausedAt_ = 0;
   bool active_ = false;
   // The metric of the row a left press landed on (empty for none) and where, until the pointer moves

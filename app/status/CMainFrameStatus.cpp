@@ -60,7 +60,16 @@ StatusColours statusColoursOf(const ui::Theme& theme) {
 void CMainFrame::setStatus(const std::u16string& text, bool problem) {
   statusMessage_ = text;
   statusIsProblem_ = problem;
+  const ViewState* active = workspace_ ? workspace_->activeView() : nullptr;
+  statusView_ = active != nullptr ? active->viewId : 0;
   updateStatusStrip();
+}
+
+void CMainFrame::dropStatusOfTab(std::uint32_t previous, std::uint32_t next) {
+  if (previous == next || previous == 0 || statusView_ != previous) return;
+  statusMessage_.clear();
+  statusIsProblem_ = false;
+  statusView_ = 0;
 }
 
 void CMainFrame::requestStatusStripRefresh() {

@@ -10,6 +10,7 @@
 #include "app/topchrome/CTopChrome.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
+#include "eventlog/session/EventLogSession.h"
 #include "search/service/SearchService.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
@@ -96,6 +97,10 @@ void CMainFrame::updateChromeState() {
   if (const ViewState* active = activeView()) {
     state.documentActive = documentKind(active->viewId) != DocumentKind::Metrics;
     state.documentLive = state.documentActive && tabLive(active->viewId);
+    // An event log follows only while its reader is LIVE: a saved log shows its history, and the
+    // button must not say LIVE beside a HISTORY badge.
+    if (const EventLogSession* events = workspace_->findEntry(active->documentId))
+      state.documentLive = state.documentLive && events->state() == EventLogState::Live;
   }
   topChrome_->setState(state);
 }

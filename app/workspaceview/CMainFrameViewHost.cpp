@@ -101,8 +101,11 @@ ViewerOptions CMainFrame::viewerOptions() const {
 
 void CMainFrame::onViewActivated(std::uint32_t viewId) {
   if (notificationsOff()) return;
+  const ViewState* before = workspace_->activeView();
+  const std::uint32_t previous = before != nullptr ? before->viewId : 0;
   const std::optional<std::uint32_t> activated = workspace_->activateDocument(viewId);
   if (!activated) return;
+  dropStatusOfTab(previous, viewId);
   // A plain copy: GCC's optimised build reads a reference into the optional as dangling.
   const std::uint32_t paneId = *activated;
   lastActivatedView_ = viewId;
@@ -138,7 +141,11 @@ void CMainFrame::onCaretMoved(std::uint32_t viewId) {
 
 void CMainFrame::onPaneActivated(std::uint32_t paneId) {
   if (notificationsOff()) return;
+  const ViewState* before = workspace_->activeView();
+  const std::uint32_t previous = before != nullptr ? before->viewId : 0;
   if (!workspace_->activatePane(paneId)) return;
+  const ViewState* after = workspace_->activeView();
+  dropStatusOfTab(previous, after != nullptr ? after->viewId : 0);
   if (workspaceView_ != nullptr) workspaceView_->setActivePane(paneId);
   syncFindBar();
   updateWindowTitle();

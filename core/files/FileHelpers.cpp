@@ -13,6 +13,7 @@
 #include "core/system/FileCalls.h"
 #include "core/system/FileFacts.h"
 #include "core/system/ProcessIds.h"
+#include "core/system/RegularFile.h"
 #include "core/text/PathText.h"
 
 namespace qv {
@@ -35,10 +36,6 @@ std::u16string_view parentOf(std::u16string_view path) {
 
 int errnoOf(const Status& status) {
   return status ? 0 : static_cast<int>(status.error().code);
-}
-
-Error notAFile() {
-  return makeError(ErrorKind::InvalidArgument, "readFileBytes: not a file");
 }
 
 }  // namespace
@@ -80,7 +77,8 @@ Result<std::string> readFileBytes(std::u16string_view path, std::uint64_t maxByt
   if (!file) return file.error();
   auto facts = sys::factsOfHandle(file->get(), "readFileBytes: too large");
   if (!facts) return makeError(ErrorKind::InvalidData, "readFileBytes: too large");
-  if (!facts->isRegular()) return notAFile();
+  // A folder is said to be one; other special files are not regular files.
+  if (!facts->isRegular()) return sys::regularFileMode(facts->mode, "readFileBytes: not a file").error();
   if (facts->size > maxBytes) return makeError(ErrorKind::InvalidData, "readFileBytes: too large");
   std::string bytes;
   try {

@@ -56,6 +56,9 @@ class IArchiveJobHost {
   virtual void finishJob(std::uint64_t jobId, ArchiveJobState state, const std::u16string& text) = 0;
   virtual void refreshJobs() = 0;
   virtual void setStatus(const std::u16string& text, bool isError) = 0;
+  // An open that made no tab, for the places that keep every failure beside the one status line (the
+  // Output log and the Problems list), keyed by the member's display path.
+  virtual void recordOpenFailure(const std::u16string& displayPath, const std::u16string& reason) = 0;
 
   // Shows and expands the Explorer when it is hidden or collapsed, lays the panels out again and
   // browses the archive's entries.

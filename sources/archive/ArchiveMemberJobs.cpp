@@ -165,7 +165,7 @@ void ArchiveMemberJobs::finishOpenJob(MemberOpenJob& job) {
     std::u16string text = job.failure != ArchiveFailure::None ? archiveErrorText(job.failure)
                                                               : excerptErrorText(job.result.error());
     host_.finishJob(job.jobId, ArchiveJobState::Failed, text);
-    host_.setStatus(format(u"Cannot open {}: {}", job.displayName, text), true);
+    reportFailure(job, text);
     if (job.request.failed) job.request.failed(text);
     return;
   }
@@ -185,9 +185,28 @@ void ArchiveMemberJobs::finishOpenJob(MemberOpenJob& job) {
                            job.displayName),
                     false);
   } else {
-    host_.setStatus(format(u"Cannot open {}: {}", job.displayName, errorText(opened.error())), true);
+    reportFailure(job, errorText(opened.error()));
     if (job.request.failed) job.request.failed(errorText(opened.error()));
   }
+}
+
+void ArchiveMemberJobs::reportFailure(const MemberOpenJob& job, const std::u16string& reason) {
+  host_.recordOpenFailure(job.member.displayPath(), reason);
+  if (job.request.batch == 0) {
+    host_.setStatus(format(u"Cannot open {}: {}", job.displayName, reason), true);
+    return;
+  }
+  std::vector<std::u16string>& names = batchFailures_[job.request.batch];
+  names.push_back(job.displayName);
+  if (names.size() == 1) {
+    host_.setStatus(format(u"Cannot open {}: {}", job.displayName, reason), true);
+    return;
+  }
+  // The count and where the reasons are come first: the names may not fit the strip.
+  std::u16string list;
+  for (const std::u16string& name : names) list += (list.empty() ? u"" : u", ") + name;
+  host_.setStatus(
+      format(u"Cannot open {} files - each reason is in the Problems list: {}", names.size(), list), true);
 }
 
 void ArchiveMemberJobs::finishExcerptJob(MemberExcerptJob& job, bool showOutcome) {
@@ -230,6 +249,11 @@ void ArchiveMemberJobs::onArchiveMemberRead() {
     handledOpen = true;
     it = openJobs_.erase(it);
   }
+  // A command's failures are counted together only while some of its opens are still to come.
+  std::erase_if(batchFailures_, [&](const auto& entry) {
+    return std::none_of(openJobs_.begin(), openJobs_.end(),
+                        [&](const auto& job) { return job->request.batch == entry.first; });
+  });
   if (handledOpen) host_.refreshJobs();
 
   std::shared_ptr<MemberExcerptJob> lastFinished;

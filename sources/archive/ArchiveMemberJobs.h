@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,6 +83,8 @@ class ArchiveMemberJobs {
 
  private:
   void finishOpenJob(MemberOpenJob& job);
+  // One status line for every failure of a command's opens, however many: the names so far.
+  void reportFailure(const MemberOpenJob& job, const std::u16string& reason);
   void finishExcerptJob(MemberExcerptJob& job, bool showOutcome);
 
   IArchiveJobHost& host_;
@@ -89,6 +92,7 @@ class ArchiveMemberJobs {
   std::shared_ptr<std::atomic<bool>> alive_;
   bool closing_ = false;
   std::uint64_t lastBatch_ = 0;
+  std::map<std::uint64_t, std::vector<std::u16string>> batchFailures_;
   std::vector<std::shared_ptr<MemberOpenJob>> openJobs_;
   std::vector<std::shared_ptr<MemberExcerptJob>> excerptJobs_;
 };

@@ -1,6 +1,8 @@
 #include "ui/lists/ColumnFit.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QTreeView>
 
@@ -11,6 +13,9 @@ namespace qv::ui {
 namespace {
 
 constexpr const char* kFittedProperty = "Varnek.ColumnsFitted";
+constexpr const char* kWithinProperty = "Varnek.ColumnsWithin";
+constexpr const char* kUserSizedProperty = "Varnek.ColumnsUserSized";
+constexpr const char* kSizingProperty = "Varnek.ColumnsSizing";
 
 void applyWidths(QTreeView& list) {
   QHeaderView& header = *list.header();
@@ -52,7 +57,68 @@ class ColumnFitter : public QObject {
   const QObject* viewport_;
 };
 
+// What each column lacks is taken from the others' spare width, the roomiest first.
+std::vector<int> widthsWithin(std::vector<int> widths, const std::vector<int>& needs, int extra) {
+  const std::size_t count = widths.size();
+  int deficit = 0;
+  for (std::size_t at = 0; at < count; ++at) deficit += std::max(0, needs[at] - widths[at]);
+  if (deficit == 0) return widths;
+  int spare = std::max(0, extra);
+  for (std::size_t at = 0; at < count; ++at) spare += std::max(0, widths[at] - needs[at]);
+  // Not enough room for every text: each lacking column gets its part of what there is.
+  const int given = std::min(deficit, spare);
+  int fromExtra = std::min(std::max(0, extra), given);
+  int toTake = given - fromExtra;
+  for (std::size_t at = 0; at < count; ++at) {
+    const int lack = std::max(0, needs[at] - widths[at]);
+    widths[at] += static_cast<int>(static_cast<long>(lack) * given / deficit);
+  }
+  while (toTake > 0) {
+    std::size_t roomiest = 0;
+    for (std::size_t at = 1; at < count; ++at)
+      if (widths[at] - needs[at] > widths[roomiest] - needs[roomiest]) roomiest = at;
+    const int room = widths[roomiest] - needs[roomiest];
+    if (room <= 0) break;
+    const int taken = std::min(room, std::max(1, toTake / 2));
+    widths[roomiest] -= taken;
+    toTake -= taken;
+  }
+  return widths;
+}
+
 }  // namespace
+
+void fitColumnsWithin(QAbstractItemView& list, QHeaderView& header, std::span<const int> widths) {
+  if (!header.property(kWithinProperty).toBool()) {
+    header.setProperty(kWithinProperty, true);
+    QObject::connect(&header, &QHeaderView::sectionResized, &header, [&header](int, int, int) {
+      // A drag of a section's edge; the stretched last section is resized with the list, not by hand.
+      if (!header.property(kSizingProperty).toBool() && QGuiApplication::mouseButtons() != Qt::NoButton)
+        header.setProperty(kUserSizedProperty, true);
+    });
+  }
+  if (header.property(kUserSizedProperty).toBool()) return;
+  const int count = std::min(header.count(), static_cast<int>(widths.size()));
+  std::vector<int> given;
+  std::vector<int> needs;
+  int sum = 0;
+  for (int column = 0; column < count; ++column) {
+    const auto at = static_cast<std::size_t>(column);
+    const bool hidden = header.isSectionHidden(column);
+    given.push_back(hidden ? 0 : widths[at]);
+    // Asked through the base class: the views override it as protected.
+    needs.push_back(hidden ? 0
+                           : std::max(header.sectionSizeHint(column),
+                                      static_cast<const QAbstractItemView&>(list).sizeHintForColumn(column)));
+    sum += given.back();
+  }
+  const std::vector<int> fitted = widthsWithin(given, needs, list.viewport()->width() - sum);
+  header.setProperty(kSizingProperty, true);
+  for (int column = 0; column < count; ++column)
+    if (!header.isSectionHidden(column))
+      header.resizeSection(column, fitted[static_cast<std::size_t>(column)]);
+  header.setProperty(kSizingProperty, false);
+}
 
 void widenColumnsToHeaders(QTreeView& list) {
   QHeaderView& header = *list.header();

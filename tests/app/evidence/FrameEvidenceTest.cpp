@@ -398,6 +398,8 @@ TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAn
     view->reload();
     return view->list()->topLevelItemCount() == 1;
   }));
+  // The Created cell and the Redacted header are whole while other columns have room to spare.
+  EXPECT_EQ(test::cutColumnsBesideSpare(*view->list(), *view->list()->header()), std::vector<std::string>{});
   view->list()->clearSelection();
   CToolPanel& panel = *frame->toolPanel();
   const auto enabled = [&](std::int32_t id) {

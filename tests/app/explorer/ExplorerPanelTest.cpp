@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +32,7 @@
 #include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"
 #include "ui/tabgroup/CTabGroupView.h"
+#include "ui/theme/ReadableColour.h"
 #include "workspace/drag/DragItem.h"
 #include "workspace/model/Workspace.h"
 
@@ -104,6 +106,35 @@ TEST_F(ExplorerPanelTest, TheKeyShowsThePanelWhichListsAFolderAndOpensFilesByEnt
   QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);
   EXPECT_FALSE(panel->isVisible());
   EXPECT_EQ(panel->currentFolder(), logs.wide());
+}
+
+// The status line under the list ("3 files") is read as easily as the list in either theme: its
+// darkest and lightest pixels, as painted, differ as much as readable small text needs.
+TEST_F(ExplorerPanelTest, TheStatusLineIsReadableInEitherTheme) {
+  for (const char* name : {"a.log", "b.log", "c.log"}) logs.write(name, "line\n");
+  showPanel();
+  showFolder(logs.wide());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->statusText() == u"3 files"; }));
+  QLabel* status = panel->findChild<QLabel*>(QStringLiteral("ExplorerStatus"));
+  ASSERT_NE(status, nullptr);
+  for (const std::uint8_t theme : {CMainFrame::kThemeLight, CMainFrame::kThemeDark}) {
+    SCOPED_TRACE(theme == CMainFrame::kThemeDark ? "dark" : "light");
+    frame->setTheme(theme);
+    QCoreApplication::processEvents();
+    const QImage shot = panel->grab(status->geometry()).toImage();
+    QColor darkest = Qt::white;
+    QColor lightest = Qt::black;
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor pixel = shot.pixelColor(x, y);
+        if (pixel.lightnessF() < darkest.lightnessF()) darkest = pixel;
+        if (pixel.lightnessF() > lightest.lightnessF()) lightest = pixel;
+      }
+    }
+    EXPECT_GE(ui::contrastRatio(darkest, lightest), 4.5)
+        << darkest.name().toStdString() << " on " << lightest.name().toStdString();
+  }
+  frame->setTheme(CMainFrame::kThemeLight);
 }
 
 TEST_F(ExplorerPanelTest, TheListFollowsTheFolderOnDiskAndKeepsItsSelection) {

@@ -17,9 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/findbar/CSearchBar.h"
 #include "app/frame/CMainFrame.h"
+#include "app/topchrome/CTopChrome.h"
+#include "app/topchrome/ToolbarButtons.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
@@ -63,6 +66,42 @@ class FrameSavedEventLogTest : public test::OpenFrameFixture {
 
   std::uint32_t viewId = 0;
 };
+
+// A folder named on the command line is said to be a folder, with its path, also when its name ends
+// like a saved log's; no tab is made of it.
+TEST_F(FrameSavedEventLogTest, AFolderOpenedAsAFileIsSaidToBeOne) {
+  for (const char* name : {"logs", "Security.evtx"}) {
+    SCOPED_TRACE(name);
+    const std::string path = folder.path(name);
+    ASSERT_TRUE(std::filesystem::create_directories(path));
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths.push_back(utf8ToUtf16(path));
+    frame->handleIpcCommand(open);
+    EXPECT_EQ(frame->statusText(), u"Cannot open " + utf8ToUtf16(path) + u": a folder, not a file");
+    EXPECT_TRUE(frame->statusIsProblem());
+    EXPECT_EQ(frame->workspace()->activeView(), nullptr);
+  }
+}
+
+// A saved log follows nothing: the toolbar's Live / Pause never says LIVE beside its HISTORY badge,
+// nor after a click on it.
+TEST_F(FrameSavedEventLogTest, TheToolbarDoesNotCallASavedLogLive) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
+  frame->show();
+  ASSERT_NE(openSaved("sysmon.evtx"), nullptr);
+  frame->updateStatusStrip();
+  QCoreApplication::processEvents();
+  CTopChrome* chrome = frame->topChrome();
+  ASSERT_NE(chrome, nullptr);
+  const ToolbarButton& live = chrome->buttons()[kLiveButtonIndex];
+  EXPECT_EQ(live.label, u"PAUSED");
+  EXPECT_NE(chrome->tooltipText(kLiveButtonIndex).rfind(u"LIVE", 0), 0u);
+  for (int click = 0; click < 2; ++click) {
+    QTest::mouseClick(chrome, Qt::LeftButton, {}, chrome->buttons()[kLiveButtonIndex].rect.center());
+    EXPECT_EQ(chrome->buttons()[kLiveButtonIndex].label, u"PAUSED") << "after click " << click + 1;
+  }
+}
 
 TEST_F(FrameSavedEventLogTest, ASavedLogShowsItsEventsFieldsAndXml) {
   VARNEK_REQUIRE_SHARED_FIXTURES();

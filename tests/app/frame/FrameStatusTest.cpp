@@ -346,4 +346,32 @@ TEST_F(FrameStatusTest, TheForensicFieldsMenuCopiesTheOutputRootAndOffersItsComm
   EXPECT_EQ(ui::fromQString(QApplication::clipboard()->text()), root);
 }
 
+// The message a tab left goes when another tab comes forward.
+TEST_F(FrameStatusTest, AnotherTabsMessageGoesWithTheTabSwitch) {
+  create();
+  for (const char* name : {"a.log", "b.log"}) {
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths.push_back(utf8ToUtf16(folder.write(name, "one line\n")));
+    frame->openFiles(open);
+  }
+  QCoreApplication::processEvents();
+  ASSERT_EQ(textOf(*strip(), kFieldMessage), u"Opened b.log");
+  const ViewState* shown = frame->activeView();
+  ASSERT_NE(shown, nullptr);
+  const std::uint32_t second = shown->viewId;
+
+  QTest::keyClick(frame.get(), Qt::Key_PageDown, Qt::ControlModifier);
+  ASSERT_NE(frame->activeView(), nullptr);
+  ASSERT_NE(frame->activeView()->viewId, second) << "the key did not switch the tab";
+  EXPECT_EQ(textOf(*strip(), kFieldMessage), u"Ready");
+  EXPECT_FALSE(frame->statusIsProblem());
+
+  // A message set while the first tab is in front goes with the switch back.
+  frame->setStatus(u"Copied the line", false);
+  QTest::keyClick(frame.get(), Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(frame->activeView()->viewId, second);
+  EXPECT_EQ(textOf(*strip(), kFieldMessage), u"Ready");
+}
+
 }  // namespace qv::app

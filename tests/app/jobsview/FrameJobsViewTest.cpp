@@ -20,6 +20,7 @@
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
+#include "support/window/TextFit.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -83,6 +84,8 @@ TEST_F(FrameJobsViewTest, ASearchShowsAsAJobThatFinishesAndTheHistoryBringsItBac
     return view->model()->rowCount() == 1 && cell(*view, 0, JobColumn::Status).rfind(u"Completed", 0) == 0;
   })) << toUtf8(view->model()->rowCount() != 0 ? cell(*view, 0, JobColumn::Status) : u"no row");
   EXPECT_EQ(cell(*view, 0, JobColumn::Origin), u"UI");
+  EXPECT_EQ(test::cutColumnsBesideSpare(*view->list(), *view->list()->horizontalHeader()),
+            std::vector<std::string>{});
   EXPECT_FALSE(view->timerOn());  // nothing runs any more
 
   // The row's details name this session; Ctrl+C copies the six cells.

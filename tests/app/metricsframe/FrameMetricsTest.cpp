@@ -51,6 +51,7 @@
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
+#include "support/window/TextFit.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -222,6 +223,9 @@ TEST_F(FrameMetricsTest, ThePanelListsEveryCollectedCounterLive) {
   EXPECT_NE(panel->statusLine().find(u"LIVE  \u00B7  4 metrics collected (4 here, every 1 s)"),
             std::u16string::npos)
       << ui::toQString(panel->statusLine()).toStdString();
+  // "Collected for" and the other columns are whole while some column has room to spare.
+  EXPECT_EQ(test::cutColumnsBesideSpare(*panel->list(), *panel->list()->horizontalHeader()),
+            std::vector<std::string>{});
 
   // Pausing the display leaves the rows as they were while collection goes on.
   panel->runHeaderAction(CMetricsPanel::kActionPause);

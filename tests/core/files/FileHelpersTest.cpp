@@ -50,10 +50,13 @@ TEST(FileHelpersTest, ReadFileBytesRefusesAFifoWithoutWaitingForAWriter) {
   ASSERT_EQ(::mkfifo(temp.path("pipe").c_str(), 0600), 0);
   auto bytes = readFileBytes(temp.wide("pipe"), 1024);  // would block for ever without a writer
   ASSERT_FALSE(bytes);
-  EXPECT_EQ(bytes.error().kind, ErrorKind::InvalidArgument);
+  EXPECT_EQ(bytes.error().kind, ErrorKind::NotRegularFile);
   EXPECT_STREQ(bytes.error().context, "readFileBytes: not a file");
+  // A folder says it is one, not only that an argument was wrong.
   auto folder = readFileBytes(temp.wide(), 1024);
   ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error().kind, ErrorKind::IsFolder);
+  EXPECT_EQ(errorText(folder.error()), u"a folder, not a file");
   EXPECT_STREQ(folder.error().context, "readFileBytes: not a file");
 }
 

@@ -43,6 +43,9 @@ class FakeHost : public IArchiveJobHost {
     status = text;
     statusIsError = isError;
   }
+  void recordOpenFailure(const std::u16string& displayPath, const std::u16string&) override {
+    failedPaths.push_back(displayPath);
+  }
   void browseArchive(const std::u16string& archivePath) override { browsed.push_back(archivePath); }
   bool showOpenDocument(std::u16string_view displayPath, const MemberOpenRequest&) override {
     for (const auto& open : openDocuments) {
@@ -78,6 +81,7 @@ class FakeHost : public IArchiveJobHost {
   }
 
   std::uint64_t lastJobId = 0;
+  std::vector<std::u16string> failedPaths;
   std::vector<std::u16string> titles;
   std::vector<std::function<void()>> cancels;
   std::vector<std::u16string> targets;

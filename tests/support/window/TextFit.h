@@ -4,6 +4,7 @@
 // every column's texts. Each finding names the widget and the text.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeView>
@@ -59,6 +60,30 @@ inline std::vector<std::string> cutTexts(const QWidget& root) {
                       list->model()->headerData(column, Qt::Horizontal).toString().toStdString());
     }
   }
+  return cut;
+}
+
+// The columns of a list cut narrower than their header or their texts while another column is wider
+// than its own texts need (room that could have been given), each named by its header.
+inline std::vector<std::string> cutColumnsBesideSpare(const QAbstractItemView& list,
+                                                      const QHeaderView& header) {
+  std::vector<int> needs;
+  int spare = 0;
+  for (int column = 0; column < header.count(); ++column) {
+    const int need = header.isSectionHidden(column)
+                         ? 0
+                         : std::max(header.sectionSizeHint(column), list.sizeHintForColumn(column));
+    needs.push_back(need);
+    if (!header.isSectionHidden(column)) spare += std::max(0, header.sectionSize(column) - need);
+  }
+  std::vector<std::string> cut;
+  if (spare == 0) return cut;
+  for (int column = 0; column < header.count(); ++column)
+    if (!header.isSectionHidden(column) &&
+        header.sectionSize(column) < needs[static_cast<std::size_t>(column)])
+      cut.push_back(list.model()->headerData(column, Qt::Horizontal).toString().toStdString() + " (" +
+                    std::to_string(header.sectionSize(column)) + " of " +
+                    std::to_string(needs[static_cast<std::size_t>(column)]) + " px)");
   return cut;
 }
 
