@@ -135,6 +135,15 @@ std::u16string shellOpen(std::u16string_view target) {
   return opener ? opener(target) : runXdgOpen(target);
 }
 
+std::u16string shellOpenUnavailable() {
+  {
+    std::lock_guard lock(gOpenerLock);
+    if (currentOpener()) return {};
+  }
+  if (!findProgramOnPath(u"xdg-open").empty()) return {};
+  return u"xdg-open is not installed, so no file manager or other program can be started";
+}
+
 ShellOpener setShellOpener(ShellOpener opener) {
   std::lock_guard lock(gOpenerLock);
   return std::exchange(currentOpener(), std::move(opener));

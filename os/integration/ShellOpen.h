@@ -15,6 +15,9 @@ using ShellOpener = std::function<std::u16string(std::u16string_view target)>;
 
 std::u16string shellOpen(std::u16string_view target);
 
+// Why nothing can be handed to the desktop (xdg-open is not installed); empty when something can.
+std::u16string shellOpenUnavailable();
+
 // Replaces the opener; an empty one restores xdg-open. Answers the one it replaced.
 ShellOpener setShellOpener(ShellOpener opener);
 
