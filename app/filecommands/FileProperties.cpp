@@ -12,6 +12,7 @@
 #include "core/base/Format.h"
 #include "core/text/NumberText.h"
 #include "core/text/SizeText.h"
+#include "os/integration/FileManagerBus.h"
 #include "os/integration/ShellOpen.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/PrepareDialog.h"
@@ -108,8 +109,9 @@ bool showFilePropertiesDlg(QWidget* parent, const std::u16string& path) {
 }
 
 std::u16string containingFolderUnavailable() {
-  const std::u16string reason = shellOpenUnavailable();
-  return reason.empty() ? std::u16string() : u"No file manager can be opened: " + reason;
+  if (shellOpenUnavailable().empty() || fileManagerOnBus()) return {};
+  return u"No file manager can be opened: xdg-open is not installed and no file manager answers on the "
+         u"session bus";
 }
 
 }  // namespace qv::app

@@ -87,19 +87,25 @@ TEST_F(FrameInspectorMoreMenuTest, OpenContainingFolderHandsTheFilesFolderToTheD
   EXPECT_EQ(opened, folder.wide("logs"));
   EXPECT_NE(frame->statusText(), u"This command is not available yet.");
 
-  // Without anything to open it with (no xdg-open), the item is grayed and says why.
+  // Without anything to open it with (no xdg-open, no session bus), the item is grayed and says why.
   setShellOpener({});
   const char* path = std::getenv("PATH");
   const std::string keptPath = path != nullptr ? path : "";
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::optional<std::string> keptBus = bus != nullptr ? std::optional<std::string>(bus) : std::nullopt;
   ::setenv("PATH", folder.path("no-programs").c_str(), 1);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   const std::optional<Item> grayed = moreMenuItem(QStringLiteral("Open Containing &Folder"), true);
   ::setenv("PATH", keptPath.c_str(), 1);
+  if (keptBus)
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", keptBus->c_str(), 1);
+  else
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
   setShellOpener(kept);
   ASSERT_TRUE(grayed.has_value());
   EXPECT_FALSE(grayed->enabled);
-  EXPECT_EQ(grayed->tooltip,
-            QStringLiteral("No file manager can be opened: xdg-open is not installed, so no file manager or "
-                           "other program can be started"));
+  EXPECT_EQ(grayed->tooltip, QStringLiteral("No file manager can be opened: xdg-open is not installed and no "
+                                            "file manager answers on the session bus"));
 }
 
 TEST_F(FrameInspectorMoreMenuTest, FilePropertiesShowsWhatTheSystemRecordsOfTheFile) {
