@@ -87,9 +87,9 @@ void CMainFrame::exportInvestigationReport(QWidget* /*owner*/, const Investigati
   std::u16string name = investigationReportFileName(info);
   name.erase(name.rfind(u'.'));
   ReportExportRequest request;
-  request.suggestedName = std::move(name);
-  request.subject = format(u"the AI investigation {} ({} event{})", info.id, formatThousands(info.events),
-                           info.events == 1 ? u"" : u"s");
+  request.defaultName = std::move(name);
+  request.reportName = format(u"the AI investigation {} ({} event{})", info.id, formatThousands(info.events),
+                              info.events == 1 ? u"" : u"s");
   request.write = [service = investigationTrace_, info, options, context = investigationReportContext()](
                       ExportSink& out, bool json, const std::atomic<bool>& cancel) {
     const InvestigationInfo current = service->investigation(info.id).value_or(info);

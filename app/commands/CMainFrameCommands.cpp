@@ -9,6 +9,7 @@
 
 #include "app/about/CAboutDlg.h"
 #include "app/commands/CommandIds.h"
+#include "app/filecommands/FileProperties.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -128,6 +129,9 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (kPreviousFilesBand.contains(id)) return rotationCommandAvailable(id);
   if (kFollowModeBand.contains(id)) return activeDocument() != nullptr;
   if (isPanelCommand(id) || isEventCommand(id) || isSearchCommand(id)) return true;
+  // Open Containing Folder and File Properties act on the active file; the folder needs an opener.
+  if (id == 40311) return activeDocument() != nullptr && containingFolderUnavailable().empty();
+  if (id == 40312) return activeDocument() != nullptr;
   if (isExplorerCommand(id)) return true;
   if (isAiAccessCommand(id)) return true;
   // The hash service starts after the first frame: until then its commands wait, grayed.

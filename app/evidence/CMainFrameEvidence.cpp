@@ -114,17 +114,30 @@ JobSpec captureJobSpec(const EvidenceJobStatus& status) {
             ? format(u"Evidence from Search #{} - nothing found (what was searched is the evidence)",
                      status.searchId)
             : format(u"Evidence from Search #{} - {} hit{}", status.searchId, status.hits,
-                     status.hits == 1 ? u"" : u"s");
-    if (status.scopeEntries != 0)
-      job.generatedDescription +=
-          format(u", {} {} in scope", status.scopeEntries, status.scopeEntries == 1 ? u"source" : u"sources");
-    job.scope = {JobScopeKind::SearchScope, format(u"the results of Search #{}", status.searchId), {}, 0};
+                     evidencePlural(status.hits));
+    const std::u16string inScope =
+        format(u"{} source{} in scope", status.scopeEntries, evidencePlural(status.scopeEntries));
+    if (status.scopeEntries > 0) job.generatedDescription += u", " + inScope;
+    job.scope = {JobScopeKind::SearchScope,
+                 status.scopeEntries > 0 ? format(u"Search #{} - {}", status.searchId, inScope)
+                                         : format(u"the results of Search #{}", status.searchId),
+                 {},
+                 status.scopeEntries};
     job.origin.object = {JobRefKind::Search, format(u"{}", status.searchId), {}};
   } else {
     job.generatedDescription = format(u"Evidence of {} record{}", status.hits, evidencePlural(status.hits));
+    job.scope = {JobScopeKind::Sources,
+                 format(u"{} record{}", status.hits, evidencePlural(status.hits)),
+                 {},
+                 status.hits};
   }
+  // The incident the package is linked to says more than the search it came from.
+  if (!status.linkedIncident.empty())
+    job.origin.object = {JobRefKind::Incident, status.linkedIncident, status.linkedIncident};
   // An AI client's capture is its job; the call that asked for it names itself when the list takes it in.
-  job.origin.kind = status.requestedBy == u"aiClient" ? JobRequester::AiClient : JobRequester::User;
+  job.origin.kind = status.requestedBy == u"aiClient" ? JobRequester::AiClient
+                    : status.requestedBy == u"varnek" ? JobRequester::Varnek
+                                                      : JobRequester::User;
   job.origin.via = status.via;
   job.result = {JobRefKind::Evidence, status.packageId, status.packageId};
   job.created = status.started;

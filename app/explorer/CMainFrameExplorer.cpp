@@ -8,6 +8,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/filecommands/FileProperties.h"
 #include "app/frame/CMainFrame.h"
 #include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr CommandId kCollapseExplorer = 40300;
 constexpr CommandId kRevealInExplorer = 40307;
 constexpr CommandId kFocusExplorer = 40052;
+constexpr CommandId kOpenContainingFolder = 40311;
+constexpr CommandId kFileProperties = 40312;
 constexpr std::u16string_view kAdvancedSearchTool = u"advanced";
 constexpr std::int64_t kRecentFoldersSaveDelayMs = 2000;
 
@@ -92,7 +95,8 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
 }
 
 bool CMainFrame::isExplorerCommand(std::uint32_t id) {
-  return id == cmd::kExplorer || id == kCollapseExplorer || id == kRevealInExplorer || id == kFocusExplorer;
+  return id == cmd::kExplorer || id == kCollapseExplorer || id == kRevealInExplorer || id == kFocusExplorer ||
+         id == kOpenContainingFolder || id == kFileProperties;
 }
 
 bool CMainFrame::dispatchExplorerCommand(std::uint16_t id) {
@@ -116,6 +120,25 @@ bool CMainFrame::dispatchExplorerCommand(std::uint16_t id) {
       }
       const std::optional<CompressedMemberRef> member = parseArchiveMemberRef(document->path());
       revealPathInExplorer(member ? member->archivePath : document->path());
+      return true;
+    }
+    case kOpenContainingFolder:
+    case kFileProperties: {
+      const DocumentSession* document = activeDocument();
+      if (document == nullptr) return true;
+      // The file on disk: an archive's entry is the archive's.
+      const std::optional<CompressedMemberRef> member = parseArchiveMemberRef(document->path());
+      const std::u16string file = member ? member->archivePath : document->path();
+      if (id == kFileProperties) {
+        if (!showFilePropertiesDlg(this, file))
+          setStatus(u"The properties of " + file + u" cannot be read: the file is gone.", true);
+        return true;
+      }
+      if (const std::u16string reason = containingFolderUnavailable(); !reason.empty()) {
+        setStatus(reason, true);
+        return true;
+      }
+      revealPath(file);
       return true;
     }
     case kFocusExplorer:

@@ -1594,7 +1594,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void stepInspector();
   // CMainFrameFind.cpp, CMainFrameFindPlace.cpp
   void placeFindBar();
-  std::u16string selectionPrefill(std::uint32_t viewId);
+  // The active view's selection as one line of text of at most `maxBytes`; empty for none, a longer one
+  // or one that spans lines.
+  std::u16string selectionPrefill(std::uint32_t viewId, std::uint64_t maxBytes);
   void runFindIn(std::uint32_t viewId, const FindSettings& query, SearchDirection direction);
   std::uint64_t findStartOf(std::uint32_t viewId);
   void revealFoundMatch(std::uint32_t viewId);

@@ -55,10 +55,18 @@ bool CMainFrame::event(QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(event);
+      const bool ours = carriesViewDrag(drag->mimeData()) || carriesSourceDrag(drag->mimeData());
       if (carriesViewDrag(drag->mimeData())) {
         onViewDragEvent(*drag, false);
       } else if (carriesSourceDrag(drag->mimeData())) {
         onSourceDragEvent(*drag, false);
+      }
+      // Qt sends a drag's moves only to the widget that took its enter: a drag that comes in where
+      // nothing can be dropped (the menu bar, a side panel) is taken with no action, so that its moves
+      // still reach the panes while the pointer shows that it cannot be dropped here.
+      if (event->type() == QEvent::DragEnter && ours && !drag->isAccepted()) {
+        drag->setDropAction(Qt::IgnoreAction);
+        drag->accept();
       }
       return true;
     }

@@ -8,6 +8,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/filecommands/FileProperties.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "app/shell/CShellLayout.h"
@@ -103,6 +104,13 @@ QWidget* CMainFrame::createShellLayout(QWidget* parent) {
   };
   inspectorPanel_->view()->copyText = [](const std::u16string& text, std::u16string_view words) {
     ui::copyTextToClipboard(text, words, true, false);
+  };
+  inspectorPanel_->view()->commandAvailable = [this](int command) {
+    return command > 0 && command <= 0xFFFF && commandAvailable(static_cast<std::uint32_t>(command));
+  };
+  inspectorPanel_->view()->commandUnavailableReason = [this](int command) {
+    if (activeDocument() == nullptr) return std::u16string(u"Open a file first.");
+    return command == 40311 ? containingFolderUnavailable() : std::u16string();
   };
   wireInspectorFieldActions(*inspectorPanel_->view());
   // A field chosen in the Inspector is selected in the active view, as one chosen in the Record pane.

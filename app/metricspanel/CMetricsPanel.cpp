@@ -320,6 +320,13 @@ void CMetricsPanel::refresh(bool force) {
   }
   list_->selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
   update(QRect(0, 0, width(), statusHeight()));
+  // Open, Remove and Copy follow whether there are rows (and Open the own list): the header is told
+  // when that changes, not at every sample.
+  const int actionState = (rows.empty() ? 0 : 1) | (ownList().empty() ? 0 : 2);
+  if (force || actionState != shownActionState_) {
+    shownActionState_ = actionState;
+    notifyActionsChanged();
+  }
 }
 
 void CMetricsPanel::setPaused(bool paused) {
@@ -333,6 +340,7 @@ void CMetricsPanel::setPaused(bool paused) {
   }
   update();
   if (list_ != nullptr) list_->viewport()->update();
+  notifyActionsChanged();
 }
 
 QTableView* CMetricsPanel::list() const {

@@ -117,7 +117,8 @@ class CMetricsPanel : public IToolView, public QWidget {
   // far enough to drag it; by key, as the rows may be rebuilt while the button is held.
   std::u16string dragKey_;
   QPoint dragPressedAt_;
-  bool dragDone_ = false;  // a drag ran since the press: its release is not a click
+  bool dragDone_ = false;      // a drag ran since the press: its release is not a click
+  int shownActionState_ = -1;  // whether there were rows and an own list when the header last asked
 };
 
 }  // namespace qv::app

@@ -107,10 +107,10 @@ void CMainFrame::openProblemTarget(const ProblemTarget& target) {
 bool CMainFrame::revealPath(const std::u16string& path) {
   if (path.empty()) return false;
   if (revealRunner_) return revealRunner_(path);
-  // The desktop offers no common way to select a file: its folder opens, or the folder itself.
+  // The file manager on the session bus selects the file; xdg-open can only open its folder.
   const QFileInfo info(ui::toQString(path));
   const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-  const std::u16string failure = shellOpen(ui::fromQString(folder));
+  const std::u16string failure = revealInFileManager(path, ui::fromQString(folder));
   if (failure.empty()) return true;
   setStatus(u"The file manager could not be opened for " + path + u": " + failure, true);
   return false;

@@ -93,7 +93,7 @@ void CMainFrame::showFindBar() {
   std::u16string prefill;
   if (view != nullptr) {
     query = view->findQuery;
-    prefill = selectionPrefill(view->viewId);
+    prefill = selectionPrefill(view->viewId, kMaxPrefillBytes);
   }
   // Find again while the bar is open for the tab keeps what was typed and selects it.
   const std::uint32_t viewId = view != nullptr ? view->viewId : 0;
@@ -111,16 +111,15 @@ void CMainFrame::showFindBar() {
   }
 }
 
-std::u16string CMainFrame::selectionPrefill(std::uint32_t viewId) {
+std::u16string CMainFrame::selectionPrefill(std::uint32_t viewId, std::uint64_t maxBytes) {
   const auto tail = tailStates_.find(viewId);
   const ViewState* view = workspace_->findView(viewId);
   DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
   if (session == nullptr || tail == tailStates_.end()) return {};
   const auto [low, high] = std::minmax(tail->second.caret, tail->second.anchor);
-  if (high == low || high - low > kMaxPrefillBytes) return {};
+  if (high == low || high - low > maxBytes) return {};
   ByteSpan span{low, high};
-  const Result<std::u16string> text =
-      rangeText(session->scanner(), span, kMaxPrefillBytes, false, false, false);
+  const Result<std::u16string> text = rangeText(session->scanner(), span, maxBytes, false, false, false);
   if (!text || text->empty() || text->find_first_of(u"\r\n") != std::u16string::npos) return {};
   return *text;
 }

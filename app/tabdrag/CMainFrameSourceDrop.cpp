@@ -202,7 +202,11 @@ void CMainFrame::onSourceDragEvent(QDropEvent& event, bool drop) {
   if (drop) {
     endViewDragHover();
     lastDragLabel_.clear();
-    if (!request) return;
+    // Let go where nothing can be dropped: the drag says it was not taken.
+    if (!request || !answerSourceDrag(*request).accepts) {
+      event.ignore();
+      return;
+    }
     event.acceptProposedAction();
     dropSources(*request);
     return;

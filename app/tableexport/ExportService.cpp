@@ -8,6 +8,7 @@
 
 #include "core/base/Error.h"
 #include "core/base/Format.h"
+#include "core/files/OutputRootFiles.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/tasks/PausingSlices.h"
 #include "core/text/DisplayText.h"
@@ -343,27 +344,45 @@ void ExportService::exportReport(ReportExportRequest request) {
     return;
   }
   if (jobs_ == nullptr || executor_ == nullptr) return;
-  ExportFileQuestion question;
-  question.defaultName = request.suggestedName;
-  question.folder = lastFolder_.empty() ? documentsFolder() : lastFolder_;
-  question.types = {{u"Text - for people (*.txt)", u"*.txt"}, {u"JSON - for tools (*.json)", u"*.json"}};
-  const std::optional<ExportChoice> chosen = askTarget(owner_, question);
-  if (!chosen) return;
+  std::u16string path;
+  bool asJson = request.asJson;
+  const ForensicSession& forensic = forensicSession();
+  if (forensic.active) {
+    // A forensic session asks nothing: the report goes to its own folder below the output root, under a
+    // name of its own when the first is taken.
+    if (forensic.hasOutputRoot)
+      path = uniqueOutputPath(u"Reports", request.defaultName + (asJson ? u".json" : u".txt"));
+    if (path.empty()) {
+      if (setStatus_)
+        setStatus_(u"Export failed: the Reports folder cannot be made below the output root.", true);
+      return;
+    }
+  } else {
+    ExportFileQuestion question;
+    question.defaultName = request.defaultName;
+    question.folder = lastFolder_.empty() ? documentsFolder() : lastFolder_;
+    question.types = {{u"Text - the report for people (*.txt)", u"*.txt"},
+                      {u"JSON - for tools (*.json)", u"*.json"}};
+    question.typeIndex = asJson ? 1 : 0;
+    const std::optional<ExportChoice> chosen = askTarget(owner_, question);
+    if (!chosen) return;
+    path = chosen->path;
+    asJson = chosen->typeIndex == 1;
+  }
 
-  std::unique_ptr<FileExportSink> sink = createSink(chosen->path);
+  std::unique_ptr<FileExportSink> sink = createSink(path);
   if (!sink) return;
   auto running = std::make_shared<Running>();
   running->sink = std::move(sink);
   running->report = std::move(request.write);
-  running->reportAsJson = chosen->typeIndex == 1;
-  running->target = chosen->path;
-  running->doneText = qv::format(u"Exported {} to {}", request.subject, chosen->path);
+  running->reportAsJson = asJson;
+  running->target = path;
+  running->doneText = u"AI Investigation Report saved: " + path;
 
   JobSpec job;
   job.title = u"Export";
-  job.generatedDescription =
-      qv::format(u"Export {} as {}", request.subject, running->reportAsJson ? u"JSON" : u"text");
-  job.scope = {JobScopeKind::None, request.subject, {}, 0};
+  job.generatedDescription = qv::format(u"Export {} as {}", request.reportName, asJson ? u"JSON" : u"text");
+  job.scope = {JobScopeKind::None, request.reportName, {}, 0};
   launch(running, std::move(job));
 }
 

@@ -74,8 +74,9 @@ std::u16string documentExportName(std::u16string_view fileName);
 // of its job ("the AI investigation inv-... (3 events)") and the writer, which answers false when it
 // could not write everything and reads the cancel flag as it goes.
 struct ReportExportRequest {
-  std::u16string suggestedName;
-  std::u16string subject;
+  std::u16string defaultName;  // without extension
+  std::u16string reportName;   // what the report is about, for the job's texts
+  bool asJson = false;         // JSON is proposed (and, in Forensic Mode, written)
   std::function<bool(ExportSink& sink, bool json, const std::atomic<bool>& cancel)> write;
 };
 

@@ -5,6 +5,7 @@
 
 #include "app/aiaccess/AiAccessContextMenu.h"
 #include "app/commands/ShortcutTable.h"
+#include "app/filecommands/FileProperties.h"
 #include "app/frame/CMainFrame.h"
 #include "app/transfer/TransferRefusal.h"
 #include "app/transfer/TransferTargets.h"
@@ -65,7 +66,9 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   addItem(menu, u"Add &Alert...", 40130, available(40130));
   menu.addSeparator();
   addItem(menu, u"Reveal in &Explorer", 40307, available(40307));
-  addItem(menu, u"Open Containing &Folder", 40311, available(40311));
+  addItem(menu, u"Open Containing &Folder", 40311, available(40311))
+      ->setToolTip(ui::toQString(containingFolderUnavailable()));
+  menu.setToolTipsVisible(true);
   addItem(menu, u"Open &Terminal Here", 40345, available(40345));
   menu.addSeparator();
   addItem(menu, u"Copy File &Name", 40310, true);

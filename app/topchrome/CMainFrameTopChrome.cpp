@@ -23,6 +23,8 @@ constexpr std::int64_t kSearchBoxDelayMs = 1;
 constexpr std::uint16_t kFindInAllOpenFiles = 40028;
 constexpr std::uint16_t kToggleToolbar = 40330;
 constexpr std::u16string_view kAdvancedSearchKey = u"advanced";
+// A longer selection is no search text anyone meant.
+constexpr std::uint64_t kMaxFindAllSelectionBytes = 512;
 constexpr std::u16string_view kNoFolderForSearch =
     u"Choose a folder in the Explorer first, or search all open files.";
 
@@ -71,19 +73,30 @@ bool CMainFrame::dispatchChromeCommand(std::uint16_t id) {
     return true;
   }
   if (id != kFindInAllOpenFiles) return false;
-  // The query: the find bar's text while it is open; the toolbar's box takes it when it is shown.
+  // The query: a one-line selection of the active tab, else the find bar's text while it is open.
+  std::u16string text;
+  if (const ViewState* view = activeView(); view != nullptr && activeDocument() != nullptr)
+    text = selectionPrefill(view->viewId, kMaxFindAllSelectionBytes);
   const bool findBarOpen = searchBar_ != nullptr && searchBar_->isOpen();
-  const FindSettings find = findBarOpen ? searchBar_->currentQuery() : FindSettings{};
-  if (topChrome_ != nullptr && topChrome_->focusSearch(find.text)) return true;
-  if (find.text.empty()) {
+  const FindSettings bar = findBarOpen ? searchBar_->currentQuery() : FindSettings{};
+  if (text.empty()) text = bar.text;
+  // The toolbar's box takes it when it is shown.
+  if (topChrome_ != nullptr && topChrome_->focusSearch(text)) return true;
+  if (text.empty()) {
     showToolView(kAdvancedSearchKey, true);
     return true;
   }
   SearchRequest request;
-  request.query.text = find.text;
-  request.query.regex = find.regex;
-  request.query.matchCase = find.matchCase;
-  request.query.fieldCondition = find.structured;
+  if (findBarOpen) {
+    request.query.regex = bar.regex;
+    request.query.matchCase = bar.matchCase;
+    request.query.wrap = bar.wrap;
+    request.query.fieldCondition = bar.structured;
+  } else {
+    request.query.regex = settings_.search.regex;
+    request.query.matchCase = settings_.search.matchCase;
+  }
+  request.query.text = std::move(text);
   startSearchRequest(std::move(request));
   return true;
 }

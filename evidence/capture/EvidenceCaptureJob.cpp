@@ -45,6 +45,8 @@ EvidenceCaptureJob::EvidenceCaptureJob(std::uint64_t jobId, EvidenceCaptureReque
   status_.reason = m.reason;
   status_.linkedIncident = m.linkedIncident;
   if (request_.wholeFile && !request_.sources.empty()) status_.wholeFileName = request_.sources.front().name;
+  // The entries of the search's scope the package keeps (its inventory's lines).
+  if (m.scope.present) status_.scopeEntries = request_.scope.size();
   for (const EvidenceCaptureSource& source : request_.sources) status_.hits += source.hits.size();
   for (const EvidenceEventSource& log : request_.eventSources) status_.hits += log.hits.size();
   status_.scopeEntries = request_.scope.size();

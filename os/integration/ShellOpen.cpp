@@ -17,6 +17,7 @@
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "os/integration/DesktopTools.h"
+#include "os/integration/FileManagerBus.h"
 
 extern char** environ;
 
@@ -133,6 +134,26 @@ std::u16string shellOpen(std::u16string_view target) {
     opener = currentOpener();
   }
   return opener ? opener(target) : runXdgOpen(target);
+}
+
+std::u16string revealInFileManager(std::u16string_view item, std::u16string_view folder) {
+  ShellOpener opener;
+  {
+    std::lock_guard lock(gOpenerLock);
+    opener = currentOpener();
+  }
+  if (opener) return opener(folder);
+  if (showItemOnBus(item).empty()) return {};
+  return runXdgOpen(folder);
+}
+
+std::u16string shellOpenUnavailable() {
+  {
+    std::lock_guard lock(gOpenerLock);
+    if (currentOpener()) return {};
+  }
+  if (!findProgramOnPath(u"xdg-open").empty()) return {};
+  return u"xdg-open is not installed, so no file manager or other program can be started";
 }
 
 ShellOpener setShellOpener(ShellOpener opener) {

@@ -15,6 +15,14 @@ using ShellOpener = std::function<std::u16string(std::u16string_view target)>;
 
 std::u16string shellOpen(std::u16string_view target);
 
+// Shows `item` selected in the desktop's file manager where one answers on the session bus, else opens
+// `folder` (the item's, or the item itself when it is a folder) through xdg-open; a stand-in opener is
+// handed the folder and the bus is left alone. Answers an empty text, or why it could not.
+std::u16string revealInFileManager(std::u16string_view item, std::u16string_view folder);
+
+// Why nothing can be handed to the desktop (xdg-open is not installed); empty when something can.
+std::u16string shellOpenUnavailable();
+
 // Replaces the opener; an empty one restores xdg-open. Answers the one it replaced.
 ShellOpener setShellOpener(ShellOpener opener);
 

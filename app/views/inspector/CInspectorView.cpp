@@ -1,5 +1,6 @@
 #include "app/views/inspector/CInspectorView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -611,20 +612,33 @@ void CInspectorView::showRowMenu(QPoint global) {
 
 void CInspectorView::showMoreMenu() {
   QMenu menu(this);
-  ui::addMenuCommand(menu, inspectorcmd::kCopyPath, u"Copy &Path");
-  ui::addMenuCommand(menu, inspectorcmd::kCopyFileName, u"Copy File &Name");
+  menu.setToolTipsVisible(true);
+  const auto add = [&](int command, std::u16string_view text) {
+    QAction* item = ui::addMenuCommand(menu, command, text);
+    if (!commandAvailable || commandAvailable(command)) return;
+    item->setEnabled(false);
+    if (commandUnavailableReason) item->setToolTip(ui::toQString(commandUnavailableReason(command)));
+  };
+  add(inspectorcmd::kCopyPath, u"Copy &Path");
+  add(inspectorcmd::kCopyFileName, u"Copy File &Name");
   menu.addSeparator();
-  ui::addMenuCommand(menu, cmd::kGoToLine, u"&Go to Line or Offset...\tCtrl+G");
+  add(cmd::kGoToLine, u"&Go to Line or Offset...\tCtrl+G");
   menu.addSeparator();
-  ui::addMenuCommand(menu, inspectorcmd::kRevealInExplorer, u"&Reveal in Explorer");
-  ui::addMenuCommand(menu, inspectorcmd::kOpenContainingFolder, u"Open Containing &Folder");
-  ui::addMenuCommand(menu, inspectorcmd::kOpenTerminalHere, u"Open &Terminal Here");
-  ui::addMenuCommand(menu, inspectorcmd::kCalculateSha256, u"Calculate SHA-&256");
-  ui::addMenuCommand(menu, inspectorcmd::kFileProperties, u"File P&roperties");
+  add(inspectorcmd::kRevealInExplorer, u"&Reveal in Explorer");
+  add(inspectorcmd::kOpenContainingFolder, u"Open Containing &Folder");
+  add(inspectorcmd::kOpenTerminalHere, u"Open &Terminal Here");
+  add(inspectorcmd::kCalculateSha256, u"Calculate SHA-&256");
+  add(inspectorcmd::kFileProperties, u"File P&roperties");
   QToolButton* more = button(kMoreButton);
   const QPoint corner = more->mapToGlobal(QPoint(more->width(), more->height()));
   QWidget* target = commandTarget ? commandTarget.data() : window();
-  ui::trackPopupMenu(menu, ui::kTrackRightAlign, corner.x(), corner.y(), target);
+  const int chosen = menuRunner ? menuRunner(menu, corner - QPoint(menu.sizeHint().width(), 0))
+                                : ui::trackPopupMenu(menu, ui::kTrackRightAlign | ui::kTrackReturnCommand,
+                                                     corner.x(), corner.y(), target);
+  // Only an enabled item runs: an answer for a grayed one does nothing.
+  if (chosen == 0 || !ui::isEnabledMenuCommand(menu, chosen) || target == nullptr) return;
+  ui::CommandEvent event(chosen);
+  QCoreApplication::sendEvent(target, &event);
 }
 
 void CInspectorView::setHover(const InspectorHit& hit) {

@@ -86,6 +86,10 @@ class CInspectorView : public QAbstractScrollArea {
   std::function<void(const std::u16string&, std::u16string_view)> copyText;
   // Where the buttons and the More menu send their commands; the top-level window when null.
   QPointer<QWidget> commandTarget;
+  // Whether the host can carry a command of the More menu out now; the others are grayed, with the
+  // reason `commandUnavailableReason` gives as their tooltip. Without it all are offered.
+  std::function<bool(int command)> commandAvailable;
+  std::function<std::u16string(int command)> commandUnavailableReason;
 
  protected:
   bool viewportEvent(QEvent* event) override;

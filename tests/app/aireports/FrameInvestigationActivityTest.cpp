@@ -132,21 +132,25 @@ TEST_F(FrameInvestigationActivityTest, ExportWritesTheNewestInvestigationsReport
 
   const std::u16string id = recordInvestigation();
   const std::string target = folder.path("report.txt");
-  std::u16string proposed;
+  ExportFileQuestion asked;
   frame->tableExport().askFile = [&](const ExportFileQuestion& question) -> std::optional<ExportChoice> {
-    proposed = question.defaultName;
+    asked = question;
     return ExportChoice{utf8ToUtf16(target), 0, 0};
   };
   runCommand(kExportReportCommand);
-  EXPECT_EQ(proposed, u"Varnek-AI-Investigation-" + id);
+  EXPECT_EQ(asked.defaultName, u"Varnek-AI-Investigation-" + id);
+  // Text for people is proposed; JSON is the other type.
+  ASSERT_EQ(asked.types.size(), 2u);
+  EXPECT_EQ(asked.types[0].label, u"Text - the report for people (*.txt)");
+  EXPECT_EQ(asked.types[1].label, u"JSON - for tools (*.json)");
+  EXPECT_EQ(asked.typeIndex, 0u);
   ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
   const std::string report = folder.read("report.txt");
   EXPECT_TRUE(report.starts_with("Varnek - AI Investigation Report\r\n")) << report;
   EXPECT_NE(report.find("Investigation:   " + toUtf8(id) + " - disk full\r\n"), std::string::npos) << report;
   EXPECT_NE(report.find("2 tool calls: 1 Record, 1 Status\r\n"), std::string::npos) << report;
   EXPECT_NE(report.find("read refused  [varnek_read_file]\r\n"), std::string::npos) << report;
-  EXPECT_TRUE(frame->statusText().starts_with(u"Exported the AI investigation " + id + u" (2 events)"))
-      << toUtf8(frame->statusText());
+  EXPECT_EQ(frame->statusText(), u"AI Investigation Report saved: " + utf8ToUtf16(target));
 }
 
 // The report says of each evidence package an investigation made whether the Evidence Store still

@@ -29,6 +29,7 @@
 #include "app/incidents/CIncidentsView.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
+#include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/session/EventLogSession.h"
@@ -252,6 +253,39 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return frame->statusText().find(u"VALID") != std::u16string::npos; }));
   EXPECT_EQ(frame->statusText(), u"Evidence " + entry.id + u": VALID");
+}
+
+// A search that found nothing is saved from Search Results' header: its job entry says so, counts the
+// sources it searched and names the search it came from.
+TEST_F(FrameEvidenceTest, AnEmptySearchsCaptureJobSaysNothingWasFoundAndCountsItsScope) {
+  test::openFileInFrame(*frame, folder.write("other.log", "nothing to see\n"));
+  const std::uint64_t session = searchOpenLogs(u"NOT-IN-ANY-LOG");
+  frame->showSearchSession(session);
+  CSearchResultsView* results = frame->searchResultsView();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !results->loading(); }));
+  frame->toolPanel()->refreshActiveView();
+  QWidget* save = test::headerButtonOf(*frame->toolPanel(), CSearchResultsView::kActionSaveAsEvidence);
+  ASSERT_NE(save, nullptr);
+  test::ModalAnswers answers({[](QWidget& dialog) {
+    auto* note = dialog.findChild<QLineEdit*>(QStringLiteral("note"));
+    ASSERT_NE(note, nullptr);
+    QTest::keyClick(note, Qt::Key_Return);
+  }});
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  (void)savedPackage();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return evidenceJob() != nullptr; }));
+  const Job& job = *evidenceJob();
+  const std::u16string search = format(u"Search #{}", session);
+  EXPECT_EQ(job.description,
+            u"Evidence from " + search +
+                u" - nothing found (what was searched is the evidence), 2 sources in scope");
+  EXPECT_EQ(job.scope.kind, JobScopeKind::SearchScope);
+  EXPECT_EQ(job.scope.summary, search + u" - 2 sources in scope");
+  EXPECT_EQ(job.scope.sources, 2u);
+  EXPECT_EQ(job.origin.kind, JobRequester::User);
+  EXPECT_EQ(job.origin.object.kind, JobRefKind::Search);
+  EXPECT_EQ(job.origin.object.id, format(u"{}", session));
 }
 
 // Search Results' Save All as Evidence goes through the evidence service's checks: with a redaction rules

@@ -39,6 +39,7 @@
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
+#include "app/tableexport/ExportService.h"
 #include "core/forensic/ForensicOutputRoot.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
@@ -153,6 +154,19 @@ class ForensicTraceTest : public ::testing::Test {
     ASSERT_NE(item, nullptr) << id;
     ASSERT_TRUE(item->isEnabled()) << id;
     item->trigger();
+  }
+
+  // The session's window, shown, and an event of an investigation of a stdio client named `name` that it
+  // started; the event names no investigation when the window or its trace is missing.
+  TraceEvent openWindowWithInvestigation(const std::u16string& name) {
+    TraceEvent event;
+    frame = std::make_unique<CMainFrame>(start);
+    if (!frame->createWindow(QRect(0, 0, 900, 600)) || frame->investigationTrace() == nullptr) return event;
+    frame->show();
+    TraceOrigin origin;
+    origin.relayPid = 4242;
+    event.investigationId = frame->investigationTrace()->findOrStartInvestigation(origin, false, name);
+    return event;
   }
 
   void open(const std::string& path) {
@@ -337,15 +351,9 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
 
 // What AI clients asked of event logs stands in the report, under the log's name, once per kind of answer.
 TEST_F(ForensicTraceTest, TheReportNamesTheEventLogsAiClientsQueried) {
-  frame = std::make_unique<CMainFrame>(start);
-  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-  frame->show();
-  ASSERT_NE(frame->investigationTrace(), nullptr);
+  TraceEvent event = openWindowWithInvestigation(u"logons");
+  ASSERT_FALSE(event.investigationId.empty());
   InvestigationTraceService& trace = *frame->investigationTrace();
-  TraceOrigin origin;
-  origin.relayPid = 4242;
-  TraceEvent event;
-  event.investigationId = trace.findOrStartInvestigation(origin, false, u"logons");
   event.tool = u"varnek_query_event_log";
   event.operation = TraceOperation::eventLog;
   for (const auto& [scope, decision] :
@@ -377,6 +385,34 @@ TEST_F(ForensicTraceTest, TheReportNamesTheEventLogsAiClientsQueried) {
       QStringLiteral("  %1AI query allowed; AI query refused\n").arg(QStringLiteral("Security"), -46)))
       << report.toStdString();
   EXPECT_FALSE(report.contains(QStringLiteral("  System")));
+}
+
+// The AI investigation report of a forensic session asks nothing: it goes to Reports below the output
+// root, and a second one of the same investigation takes a free name beside the first.
+TEST_F(ForensicTraceTest, TheAiInvestigationReportIsSavedBelowTheRootWithoutADialog) {
+  coordinator = test::useMainWindowRole(start, folder, u"VarnekForensicAiReport");  // the AI commands' window
+  TraceEvent event = openWindowWithInvestigation(u"disk full");
+  ASSERT_FALSE(event.investigationId.empty());
+  InvestigationTraceService& trace = *frame->investigationTrace();
+  event.tool = u"varnek_status";
+  event.operation = TraceOperation::status;
+  event.started = event.finished = preciseNow();
+  trace.record(event);
+  bool asked = false;
+  frame->tableExport().askFile = [&](const ExportFileQuestion&) -> std::optional<ExportChoice> {
+    asked = true;
+    return std::nullopt;
+  };
+  const std::string reports = folder.path("case/Reports/");
+  const std::string name = "Varnek-AI-Investigation-" + toUtf8(event.investigationId);
+  for (const std::string& expected : {name + ".txt", name + " (2).txt"}) {
+    chooseMenuItem(40875);
+    ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
+    EXPECT_EQ(frame->statusText(), u"AI Investigation Report saved: " + utf8ToUtf16(reports + expected));
+    EXPECT_TRUE(fs::is_regular_file(reports + expected)) << expected;
+  }
+  EXPECT_FALSE(asked);
+  EXPECT_FALSE(fs::exists(folder.path("case/Exports")));
 }
 
 // Memory only keeps no evidence: the tab menu's command says why instead of saving.

@@ -18,6 +18,7 @@
 #include "app/findbar/FindBarButton.h"
 #include "app/frame/CMainFrame.h"
 #include "app/status/CStatusStrip.h"
+#include "app/topchrome/CTopChrome.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -26,6 +27,7 @@
 #include "documents/session/DocumentSession.h"
 #include "eventlog/session/EventLogSession.h"
 #include "ipc/message/IpcCodec.h"
+#include "search/service/SearchService.h"
 #include "sources/archive/ArchiveFailure.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/archive/ArchiveReaderSlot.h"
@@ -65,6 +67,16 @@ class FrameFindTest : public test::OpenFrameFixture {
   }
   const ViewState& active() { return *frame->workspace()->activeView(); }
   QLineEdit* box() { return frame->findBar()->queryBox()->lineEdit(); }
+
+  // The focused view with "needle" of line 2 selected, as the keyboard selects it.
+  static void selectTheFirstNeedle(CTailView* tail) {
+    tail->setFocus();
+    tail->viewport()->grab();
+    tail->moveCaret(CaretMovement::DocumentStart, false);
+    tail->moveCaret(CaretMovement::LineDown, false);
+    for (int i = 0; i < 2; ++i) tail->moveCaret(CaretMovement::CharRight, false);
+    for (int i = 0; i < 6; ++i) tail->moveCaret(CaretMovement::CharRight, true);
+  }
 
   // Ctrl+F on the focused tab, then the text typed into the bar.
   void openBarAndType(const QString& text) {
@@ -312,12 +324,7 @@ TEST_F(FrameFindTest, TheFindCommandsAreEnabledOnlyWithATab) {
 TEST_F(FrameFindTest, AShortSelectionOnOneLineFillsTheBar) {
   openLogInFrame("prefill.log", kLog);
   CTailView* tail = activeTailView();
-  tail->setFocus();
-  tail->viewport()->grab();
-  tail->moveCaret(CaretMovement::DocumentStart, false);
-  tail->moveCaret(CaretMovement::LineDown, false);
-  for (int i = 0; i < 2; ++i) tail->moveCaret(CaretMovement::CharRight, false);
-  for (int i = 0; i < 6; ++i) tail->moveCaret(CaretMovement::CharRight, true);
+  selectTheFirstNeedle(tail);
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(ui::fromQString(frame->findBar()->queryBox()->currentText()), u"needle");
   EXPECT_EQ(box()->selectedText(), QStringLiteral("needle"));
@@ -327,6 +334,37 @@ TEST_F(FrameFindTest, AShortSelectionOnOneLineFillsTheBar) {
   tail->moveCaret(CaretMovement::LineDown, true);
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(ui::fromQString(frame->findBar()->queryBox()->currentText()), u"");
+}
+
+// Ctrl+Shift+F takes a one-line selection to the toolbar's box, or, with the toolbar hidden, searches
+// the open files for it; a selection over a line break gives way to the find bar's text.
+TEST_F(FrameFindTest, FindInAllOpenFilesSearchesForTheSelectedLine) {
+  openLogInFrame("all.log", kLog);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->topChrome()->textCombo() != nullptr && frame->topChrome()->textCombo()->isVisible();
+  }));
+  CTailView* tail = activeTailView();
+  selectTheFirstNeedle(tail);
+  QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(frame->topChrome()->textCombo()->currentText(), QStringLiteral("needle"));
+
+  SearchService& searches = frame->workspace()->searchService();
+  const auto searchedFor = [&]() -> std::u16string {
+    const auto sessions = searches.listSessions();
+    return sessions.empty() ? u"(none)" : sessions.back().request.query.text;
+  };
+  frame->dispatchCommand(40330);  // View > Toolbar: hidden
+  ASSERT_FALSE(frame->topChrome()->isVisible());
+  tail->setFocus();
+  QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(searchedFor(), u"needle") << toUtf8(frame->statusText());
+
+  // Over a line break: the find bar's text.
+  openBarAndType(QStringLiteral("plain"));
+  tail->setFocus();
+  tail->moveCaret(CaretMovement::LineDown, true);
+  QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(searchedFor(), u"plain") << toUtf8(frame->statusText());
 }
 
 TEST_F(FrameFindTest, ASearchTextGivenWithAnOpenFindsItsFirstMatch) {

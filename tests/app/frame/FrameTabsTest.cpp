@@ -261,7 +261,8 @@ TEST_F(FrameTabsTest, FilesDroppedAtAPanesEdgeOpenInANewSplitAndTheDragSaysSo) {
                   ui::toQString(formatSourceDrag(1, {{DragItemKind::File, u"/x.log"}})).toUtf8());
   QDragEnterEvent overForeign(edge, Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(frame.get(), &overForeign);
-  EXPECT_FALSE(overForeign.isAccepted());
+  // Taken with no action, so that its moves still come: the pointer shows that it cannot be dropped.
+  EXPECT_EQ(overForeign.dropAction(), Qt::IgnoreAction);
   EXPECT_EQ(frame->statusText().rfind(u"Dragged from another Varnek window's panel", 0), 0u);
 }
 

@@ -6,15 +6,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TraceRecords.h"
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/redactionrules/RedactionRulesFile.h"
 #include "evidence/store/EvidenceStore.h"
+#include "incidents/model/AlertOccurrence.h"
+#include "incidents/store/IncidentStore.h"
 #include "jobs/joblist/JobList.h"
 #include "support/files/CommandOutput.h"
 #include "support/window/McpWindow.h"
@@ -59,6 +63,30 @@ class FrameMcpEvidenceTest : public ::testing::Test {
     return test::callOverSocket(
         window.coordinator, u"search_pin",
         R"({"searchId":)" + number + R"(,"preserveEvidence":true,"contextRecords":1})");
+  }
+
+  // The evidence reference the client reads with the open log's record on that line; empty (with a
+  // failure) when it is not given.
+  std::string evidenceRefOfLine(int line) {
+    const mcp::ToolOutcome sources = test::callOverSocket(window.coordinator, u"sources", "{}");
+    EXPECT_FALSE(sources.isError()) << toUtf8(sources.message);
+    const std::size_t idAt = sources.answer.find("\"sourceId\":\"");
+    if (idAt == std::string::npos) {
+      ADD_FAILURE() << sources.answer;
+      return {};
+    }
+    const std::string sourceId =
+        sources.answer.substr(idAt + 12, sources.answer.find('"', idAt + 12) - (idAt + 12));
+    const mcp::ToolOutcome record =
+        test::callOverSocket(window.coordinator, u"record",
+                             R"({"sourceId":")" + sourceId + R"(","line":)" + std::to_string(line) + "}");
+    EXPECT_FALSE(record.isError()) << toUtf8(record.message);
+    const std::size_t refAt = record.answer.find("\"evidenceRef\":");
+    if (refAt == std::string::npos) {
+      ADD_FAILURE() << record.answer;
+      return {};
+    }
+    return record.answer.substr(refAt + 14, record.answer.find('}', refAt) + 1 - (refAt + 14));
   }
 
   // The member of the saved package, once its capture has ended.
@@ -141,20 +169,8 @@ namespace {
 // back; its capture is a job of the window attributed to the client, and the refusals on the way are
 // events of its investigation.
 TEST_F(FrameMcpEvidenceTest, AClientSavesARangeOfTheLogReadsItBackAndItsRefusalsAreRecorded) {
-  const mcp::ToolOutcome sources = test::callOverSocket(window.coordinator, u"sources", "{}");
-  ASSERT_FALSE(sources.isError()) << toUtf8(sources.message);
-  const std::size_t idAt = sources.answer.find("\"sourceId\":\"");
-  ASSERT_NE(idAt, std::string::npos) << sources.answer;
-  const std::string sourceId =
-      sources.answer.substr(idAt + 12, sources.answer.find('"', idAt + 12) - (idAt + 12));
-  const mcp::ToolOutcome record =
-      test::callOverSocket(window.coordinator, u"record", R"({"sourceId":")" + sourceId + R"(","line":3})");
-  ASSERT_FALSE(record.isError()) << toUtf8(record.message);
-  const std::string answer = record.answer;
-  const std::size_t refAt = answer.find("\"evidenceRef\":");
-  ASSERT_NE(refAt, std::string::npos) << answer;
-  const std::size_t refEnd = answer.find('}', refAt);
-  const std::string ref = answer.substr(refAt + 14, refEnd + 1 - (refAt + 14));
+  const std::string ref = evidenceRefOfLine(3);
+  ASSERT_FALSE(ref.empty());
 
   // Refused: a copy outside the rules, then the permission off.
   const mcp::ToolOutcome outside = test::callOverSocket(
@@ -208,6 +224,36 @@ TEST_F(FrameMcpEvidenceTest, AClientSavesARangeOfTheLogReadsItBackAndItsRefusals
   EXPECT_TRUE(std::any_of(saves[2].refs.begin(), saves[2].refs.end(),
                           [](const TraceRef& ref) { return ref.kind == u"job" && ref.role == u"started"; }));
   EXPECT_EQ(saves[2].args, (TracePairs{{u"evidenceRefs", u"1"}, {u"context", u"1 before / 1 after"}}));
+}
+
+// A client's capture linked to an incident: its job entry is the client's and names the incident.
+TEST_F(FrameMcpEvidenceTest, AClientsCaptureLinkedToAnIncidentNamesItInItsJob) {
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame().incidentService() != nullptr; }));
+  AlertOccurrence incident;
+  incident.id = u"00000000000000b2";
+  incident.alertName = u"Errors";
+  incident.triggered = preciseNow();
+  incident.state = IncidentState::complete;
+  ASSERT_TRUE(frame().incidentStore()->writeManifest(incident));
+  const std::string ref = evidenceRefOfLine(3);
+  ASSERT_FALSE(ref.empty());
+
+  const mcp::ToolOutcome saved = test::callOverSocket(
+      window.coordinator, u"evidence_save",
+      R"({"evidenceRefs":[)" + ref + R"(],"linkIncidentId":"00000000000000b2","waitMs":5000})");
+  ASSERT_FALSE(saved.isError()) << toUtf8(saved.message);
+  std::optional<Job> job;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    for (const Job& listed : frame().jobList().jobs())
+      if (listed.type == JobType::Evidence) job = listed;
+    return job.has_value();
+  }));
+  EXPECT_EQ(job->origin.kind, JobRequester::AiClient);
+  EXPECT_EQ(job->origin.object.kind, JobRefKind::Incident);
+  EXPECT_EQ(job->origin.object.id, u"00000000000000b2");
+  EXPECT_EQ(job->description, u"Evidence of 1 record");
+  EXPECT_EQ(job->scope.kind, JobScopeKind::Sources);
+  EXPECT_EQ(job->scope.summary, u"1 record");
 }
 
 }  // namespace

@@ -48,6 +48,7 @@
 #include "metrics/sets/MetricSetStore.h"
 #include "support/window/HeaderButton.h"
 #include "support/window/ModalAnswers.h"
+#include "support/window/MoreActionChoice.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
@@ -245,6 +246,40 @@ TEST_F(FrameMetricsTest, ThePanelListsEveryCollectedCounterLive) {
   EXPECT_EQ(panel->model()->rows().size(), host.metrics.size());
   EXPECT_EQ(panel->model()->cellText(0, MetricsPanelModel::CollectedFor),
             u"Metrics: Host Basics \u00B7 every 1 s");
+}
+
+// The panel's header buttons follow its rows as they come and go: Open, Remove and Copy are grayed with
+// none, enabled once the collection brings some, and grayed again when every row is removed.
+TEST_F(FrameMetricsTest, ThePanelsHeaderButtonsFollowItsRows) {
+  chooseFromMenu(40648);
+  CMetricsPanel* panel = frame->metricsPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->model()->rows().empty());
+  CToolPanel& header = *frame->toolPanel();
+  const auto enabled = [&](std::int32_t action) {
+    QWidget* button = test::headerButtonOf(header, action);
+    return button != nullptr && button->isEnabled();
+  };
+  const auto allEnabled = [&](bool expected) {
+    return enabled(CMetricsPanel::kActionOpen) == expected &&
+           enabled(CMetricsPanel::kActionRemove) == expected &&
+           enabled(CMetricsPanel::kActionCopy) == expected;
+  };
+  EXPECT_TRUE(allEnabled(false));
+
+  ASSERT_TRUE(test::chooseMoreAction(header, QStringLiteral("Add &Host Basics")));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !panel->model()->rows().empty(); }, 20s));
+  EXPECT_TRUE(allEnabled(true));
+
+  // Off the own list they stay as stopped rows; removed again they are gone.
+  for (int pass = 0; pass < 2; ++pass) {
+    panel->list()->setFocus();
+    QTest::keyClick(panel->list(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(panel->list(), Qt::Key_Delete);
+  }
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->model()->rows().empty(); }, 10s))
+      << panel->model()->rows().size();
+  EXPECT_TRUE(allEnabled(false));
 }
 
 TEST_F(FrameMetricsTest, ThePanelsMenuAddsSelectedMetricsToAnOpenViewAndCopiesThem) {

@@ -182,6 +182,30 @@ TEST(ExportServiceTest, FileHashesAreExportedAsAJobInTheChosenType) {
   EXPECT_EQ(rig.jobs.jobs()[0].status, JobStatus::Completed);
 }
 
+// A report proposed as JSON has the JSON type preselected, and the type chosen decides what is written.
+TEST(ExportServiceTest, AReportProposedAsJsonPreselectsItsTypeAndTheChosenTypeIsWritten) {
+  ExportRig rig;
+  rig.target = rig.folder.path("report.json");
+  std::optional<bool> wroteJson;
+  ReportExportRequest request;
+  request.defaultName = u"Varnek-AI-Investigation-x";
+  request.reportName = u"the AI investigation x";
+  request.asJson = true;
+  request.write = [&](ExportSink& sink, bool json, const std::atomic<bool>&) {
+    wroteJson = json;
+    return static_cast<bool>(sink.write("{}"));
+  };
+  rig.service.exportReport(std::move(request));
+  ASSERT_TRUE(rig.asked);
+  EXPECT_EQ(rig.asked->typeIndex, 1u);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !rig.service.running(); }));
+  EXPECT_EQ(wroteJson, true);  // the rig chooses the second type
+  EXPECT_EQ(readAll(rig.target), "{}");
+  EXPECT_EQ(toUtf8(rig.status), "AI Investigation Report saved: " + rig.target);
+  ASSERT_EQ(rig.jobs.jobs().size(), 1u);
+  EXPECT_EQ(rig.jobs.jobs()[0].description, u"Export the AI investigation x as JSON");
+}
+
 // The tab of a compressed log, indexed whole, with every tab reader place then held by readers that
 // stay busy (they never count as idle, so none gives its place up).
 struct CompressedTab {
