@@ -171,7 +171,7 @@ void FormatCommands::viewAsCustomFormat(std::size_t position) {
   // The list may have changed since the menu opened: a stale position is ignored.
   if (document == nullptr || store == nullptr || position >= store->entries().size()) return;
   const CustomFormatEntry& entry = store->entries()[position];
-  if (!entry.isChoosable()) return;
+  if (!entry.isUsable()) return;
   chooseCustomFormat(*document, entry.id);
 }
 
@@ -181,7 +181,7 @@ void FormatCommands::viewAsFormatReference(const FormatReference& format) {
   const CustomFormatStore* store = host_.customFormatStore();
   if (document == nullptr || store == nullptr) return;
   if (const CustomFormatEntry* entry = store->entryById(format.customId);
-      entry != nullptr && entry->isChoosable())
+      entry != nullptr && entry->isUsable())
     chooseCustomFormat(*document, entry->id);
 }
 
@@ -251,7 +251,7 @@ std::u16string FormatCommands::favouriteName(const std::u16string& idText, bool*
   const CustomFormatEntry* entry = store != nullptr ? store->entryById(format->customId) : nullptr;
   if (entry == nullptr) return idText + u"  (not installed)";
   std::u16string name = entry->name.empty() ? entry->id : entry->name;
-  *usable = entry->isChoosable();
+  *usable = entry->isUsable();
   if (!entry->isUsable()) name += u"  (" + entry->stateText() + u")";
   return name;
 }

@@ -137,7 +137,8 @@ std::vector<FormatMenuItem> customFormatItems(const std::vector<CustomFormatEntr
   for (const CustomFormatEntry& entry : entries) {
     const std::u16string_view name =
         !entry.name.empty() ? std::u16string_view(entry.name) : fileNameOfPath(entry.path);
-    FormatMenuItem item{ui::escapeMenuText(name), entry.isChoosable()};
+    // A disabled profile reads no file by itself but may still be chosen here, named as disabled.
+    FormatMenuItem item{ui::escapeMenuText(name), entry.isUsable()};
     if (!entry.isChoosable()) item.text += u"  (" + entry.stateText() + u")";
     items.push_back(std::move(item));
   }

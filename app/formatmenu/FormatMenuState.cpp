@@ -19,7 +19,7 @@ std::optional<FormatItemState> formatMenuItemState(std::uint32_t id, const Forma
     const CustomFormatEntry& entry = facts.customEntries[position];
     // Checked however the profile came to be chosen: by hand, by a folder rule or by its own file rules.
     const bool current = facts.current.kind == kFormatCustom && facts.current.customId == entry.id;
-    return FormatItemState{facts.hasDocument && entry.isChoosable(), facts.hasDocument && current};
+    return FormatItemState{facts.hasDocument && entry.isUsable(), facts.hasDocument && current};
   }
   switch (id) {
     case cmd::kReloadCustomFormats:

@@ -142,6 +142,8 @@ void CFormatStudio::createControls() {
   root->setSpacing(6);
 
   auto* toolbar = new QHBoxLayout;
+  toolbarRows_[0] = toolbar;
+  toolbarRows_[1] = new QHBoxLayout;
   saveButton_ = makeButton(this, "&Save");
   revertButton_ = makeButton(this, "&Revert");
   closeButton_ = makeButton(this, "Close");
@@ -157,8 +159,6 @@ void CFormatStudio::createControls() {
       {useLineButton_, 103},    {useRecordButton_, 104}, {useSelectionButton_, 105}, {pasteButton_, 106},
       {loadSampleButton_, 107}, {moreButton_, 108}};
   for (const auto& [button, id] : commands) {
-    toolbar->addWidget(button);
-    if (button == useForButton_) toolbar->addSpacing(14);
     connect(button, &QPushButton::clicked, this, [this, id = id] { onCommand(id); });
   }
   statusLine_ = new QLabel(this);
@@ -169,8 +169,9 @@ void CFormatStudio::createControls() {
   // On a screen narrower than the toolbar the line still shows the start of its text.
   statusLine_->setMinimumWidth(kStatusLineMinimumWidth);
   statusLine_->installEventFilter(this);
-  toolbar->addWidget(statusLine_, 1);
   root->addLayout(toolbar);
+  root->addLayout(toolbarRows_[1]);
+  arrangeToolbar();
 
   auto* columns = new QHBoxLayout;
   columns->setSpacing(0);
@@ -427,7 +428,34 @@ void CFormatStudio::closeEvent(QCloseEvent* e) {
 
 void CFormatStudio::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if (controlsCreated_) layoutColumns();
+  if (!controlsCreated_) return;
+  arrangeToolbar();
+  layoutColumns();
+}
+
+void CFormatStudio::arrangeToolbar() {
+  QPushButton* const all[] = {saveButton_,       revertButton_,    closeButton_,        useForButton_,
+                              useLineButton_,    useRecordButton_, useSelectionButton_, pasteButton_,
+                              loadSampleButton_, moreButton_};
+  const int spacing = std::max(0, toolbarRows_[0]->spacing());
+  int needed = 2 * kStudioMargin + kStatusLineMinimumWidth + 14;
+  for (QPushButton* button : all) needed += button->sizeHint().width() + spacing;
+  const bool wrap = width() < needed;
+  if (wrap == toolbarWrapped_ && toolbarRows_[0]->count() > 0) return;
+  toolbarWrapped_ = wrap;
+  for (QHBoxLayout* row : toolbarRows_) {
+    while (QLayoutItem* item = row->takeAt(0)) delete item;
+  }
+  // Wrapped, the file-bound commands and the status line keep the first row; the sample commands
+  // take the second.
+  for (QPushButton* button : all) {
+    const bool sampleButton =
+        button != saveButton_ && button != revertButton_ && button != closeButton_ && button != useForButton_;
+    toolbarRows_[wrap && sampleButton ? 1 : 0]->addWidget(button);
+    if (button == useForButton_ && !wrap) toolbarRows_[0]->addSpacing(14);
+  }
+  toolbarRows_[0]->addWidget(statusLine_, 1);
+  if (wrap) toolbarRows_[1]->addStretch(1);
 }
 
 void CFormatStudio::layoutColumns() {

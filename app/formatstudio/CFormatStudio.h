@@ -22,6 +22,7 @@
 
 class QButtonGroup;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -240,6 +241,9 @@ class CFormatStudio : public QWidget {
   void highlightSource(std::uint32_t from, std::uint32_t to);
   // Applies the two splitter widths, clamped to what the window's width leaves.
   void layoutColumns();
+  // One toolbar row where the window is wide enough, else the sample buttons on a second row, so that
+  // no button is cut.
+  void arrangeToolbar();
   void goToLocation(const std::u16string& location);
   void pasteSample();
   void loadSample();
@@ -284,6 +288,8 @@ class CFormatStudio : public QWidget {
   QPushButton* loadSampleButton_ = nullptr;
   QPushButton* moreButton_ = nullptr;
   QLabel* statusLine_ = nullptr;
+  QHBoxLayout* toolbarRows_[2] = {};
+  bool toolbarWrapped_ = false;
   QTreeWidget* definitionTree_ = nullptr;
   QPushButton* addFieldButton_ = nullptr;
   QPushButton* addTypeButton_ = nullptr;

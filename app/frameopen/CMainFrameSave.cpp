@@ -4,12 +4,14 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameSettingsSaveHost.h"
+#include "app/recent/JumpListPublish.h"
 #include "app/shell/CShellLayout.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
 #include "core/settings/ConfigLock.h"
 #include "core/settings/SettingsSave.h"
+#include "os/integration/DesktopEntries.h"
 
 namespace qv::app {
 namespace {
@@ -115,6 +117,12 @@ bool CMainFrame::saveRecentList() {
                 u"recent.txt could not be saved: " + errorText(outcome.writeStatus.error()),
                 request.recentFile);
   }
+  // The menu entry's tasks follow the settings after every save, as a jump list follows the lists.
+  const JumpListFacts facts{role_ == WindowRole::Linked, request.forensic, start_->paths.portable};
+  if (Status published = publishJumpList(start_->paths.executablePath, settings_, facts); !published)
+    logToOutput(LogCategory::Application,
+                u"The menu entry's tasks could not be changed: " + errorText(published.error()),
+                applicationEntryPath());
   return outcome.written;
 }
 

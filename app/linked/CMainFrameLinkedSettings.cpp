@@ -40,6 +40,7 @@ constexpr std::uint32_t kNoticeTimeoutMs = 2000;
 // time-out as the exit request the main window sends it.
 constexpr std::uint32_t kRespondingWaitMs = 2000;
 constexpr std::uint64_t kMaxAdoptedSettingsBytes = 16ull << 20;
+constexpr std::int64_t kShellSettingsDelayMs = 2000;
 
 // key -> value of each line of a settings text.
 std::map<std::string_view, std::string_view> settingLines(std::string_view text) {
@@ -141,6 +142,8 @@ std::size_t CMainFrame::applySettings(Settings read) {
     // Paused or not, the rows show the names in the chosen language.
     if (metricsPanel_ != nullptr) metricsPanel_->refresh(true);
   }
+  // The menu entry's tasks follow "shell." settings with the next save of the recent lists.
+  if (before.shell != settings_.shell) timers_.start(5, kShellSettingsDelayMs);
   if (investigationTrace_ && before.mcp.traceRecord != settings_.mcp.traceRecord)
     investigationTrace_->setEnabled(settings_.mcp.traceRecord);
   // The listener follows its settings at once (it starts, stops or moves to the new port); a linked

@@ -15,6 +15,11 @@
 #include "ipc/message/IpcCommand.h"
 
 namespace qv::app {
+namespace {
+
+constexpr std::int64_t kEntryTasksDelayMs = 2000;
+
+}  // namespace
 
 void CMainFrame::showSettings(std::u16string_view pageId) {
   if (role_ == WindowRole::Linked) {
@@ -32,6 +37,8 @@ void CMainFrame::showSettings(std::u16string_view pageId) {
   SettingsHostAdapter host(*this);
   const std::u16string page = pageId.empty() ? settings_.window.settingsPage : std::u16string(pageId);
   const std::u16string last = runSettingsDialog(this, host, page);
+  // An entry the window wrote gets the tasks the settings ask for with the next save of the recent lists.
+  timers_.start(5, kEntryTasksDelayMs);
   if (last != settings_.window.settingsPage) {
     settings_.window.settingsPage = last;
     timers_.start(4, kSettingsSaveDelayMs);

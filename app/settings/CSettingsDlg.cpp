@@ -10,11 +10,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "app/settings/CSettingsPageView.h"
 #include "core/base/Format.h"
 #include "core/settings/SettingsRegistry.h"
 #include "core/text/CaseText.h"
@@ -123,8 +123,7 @@ void CSettingsDlg::OnInitDialog() {
   left->addWidget(searchBox_);
   left->addWidget(pageList_, 1);
   body->addLayout(left);
-  scroll_ = new QScrollArea(this);
-  scroll_->setWidgetResizable(true);
+  scroll_ = new CSettingsPageView(this);
   pageView_ = new QWidget;
   pageView_->setObjectName(QStringLiteral("settingsPageView"));
   pageLayout_ = new QVBoxLayout(pageView_);
@@ -347,18 +346,11 @@ void CSettingsDlg::createRowControls(SettingsRow& row, std::size_t index) {
       row.open = new QPushButton(QStringLiteral("Open"), row.box);
       row.copy = new QPushButton(QStringLiteral("Copy"), row.box);
       for (QPushButton* button : {row.open, row.copy}) button->setAutoDefault(false);
-      connect(row.open, &QPushButton::clicked, this, [this, edit] {
-        const QFileInfo info(edit->text());
-        if (!info.exists()) return;
-        const std::u16string where = ui::fromQString(info.isDir() ? info.filePath() : info.path());
-        if (const std::u16string failure = shellOpen(where); !failure.empty())
-          status_->setText(
-              ui::toQString(u"The file manager could not be opened for " + where + u": " + failure));
-      });
+      connect(row.open, &QPushButton::clicked, this,
+              [this, edit] { openPath(ui::fromQString(edit->text())); });
       connect(row.copy, &QPushButton::clicked, this, [this, edit] {
-        if (edit->text().isEmpty()) return;
-        QApplication::clipboard()->setText(edit->text());
-        status_->setText(QStringLiteral("Copied: ") + edit->text());
+        if (copyToClipboard(ui::fromQString(edit->text())))
+          status_->setText(QStringLiteral("Copied: ") + edit->text());
       });
       line->addWidget(edit, 1);
       line->addWidget(row.open);
@@ -619,6 +611,22 @@ bool CSettingsDlg::save() {
   } else if (!changed.empty()) {
     status_->setText(QStringLiteral("Saved."));
   }
+  return true;
+}
+
+void CSettingsDlg::openPath(const std::u16string& path) {
+  const QFileInfo info(ui::toQString(path));
+  if (path.empty() || !info.exists()) return;
+  // A folder opens in the file manager; a file opens its folder.
+  const std::u16string where = ui::fromQString(info.isDir() ? info.filePath() : info.path());
+  if (const std::u16string failure = shellOpen(where); !failure.empty())
+    status_->setText(ui::toQString(u"The file manager could not be opened for " + where + u": " + failure));
+}
+
+bool CSettingsDlg::copyToClipboard(const std::u16string& text) {
+  QClipboard* clipboard = QApplication::clipboard();
+  if (text.empty() || clipboard == nullptr) return false;
+  clipboard->setText(ui::toQString(text));
   return true;
 }
 

@@ -17,10 +17,11 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace qv::app {
+
+class CSettingsPageView;
 
 // One row of the page shown.
 struct SettingsRow {
@@ -78,6 +79,10 @@ class CSettingsDlg : public QDialog {
   bool save();
   void restoreDefaults();
   std::u16string hostItemText(int host);
+  // A folder opens in the file manager, a file its folder; a path that does not exist does nothing.
+  void openPath(const std::u16string& path);
+  // Nothing for an empty text or without a clipboard; whether it was copied.
+  bool copyToClipboard(const std::u16string& text);
   std::u16string keyText(std::u16string_view key) const;
   bool setKey(std::u16string_view key, std::u16string_view text, std::u16string* error);
   bool settingsDiffer() const;
@@ -95,7 +100,7 @@ class CSettingsDlg : public QDialog {
 
   QLineEdit* searchBox_ = nullptr;
   QListWidget* pageList_ = nullptr;
-  QScrollArea* scroll_ = nullptr;
+  CSettingsPageView* scroll_ = nullptr;
   QWidget* pageView_ = nullptr;
   QVBoxLayout* pageLayout_ = nullptr;
   QLabel* status_ = nullptr;

@@ -11,6 +11,8 @@ namespace qv {
 
 struct CustomFormatSet {
   std::vector<std::shared_ptr<const CompiledFormat>> formats;
+  // Usable but disabled: read no file of their own accord, yet View As may still choose them.
+  std::vector<std::shared_ptr<const CompiledFormat>> disabled;
 };
 
 std::shared_ptr<CustomFormatSet> makeSharedCustomFormatSet();

@@ -137,7 +137,11 @@ void CustomFormatStore::loadEntries(std::vector<CustomFormatListingEntry> listin
       entry.duplicate = std::any_of(entries_.begin(), entries_.end(), [&](const CustomFormatEntry& earlier) {
         return earlier.definition != nullptr && earlier.id == entry.id;
       });
-      if (entry.isChoosable()) set->formats.push_back(entry.compiled);
+      if (entry.isChoosable()) {
+        set->formats.push_back(entry.compiled);
+      } else if (entry.isUsable()) {
+        set->disabled.push_back(entry.compiled);
+      }
     }
     entries_.push_back(std::move(entry));
   }

@@ -86,6 +86,9 @@ class CustomFormatStore final : public ICustomProfiles {
   const std::vector<CustomFormatEntry>& entries() const { return entries_; }
   std::shared_ptr<const CustomFormatSet> set() const { return set_; }
   CompiledFormatList profiles() const override { return set_ ? set_->formats : CompiledFormatList{}; }
+  CompiledFormatList disabledProfiles() const override {
+    return set_ ? set_->disabled : CompiledFormatList{};
+  }
 
  private:
   std::u16string folder_;

@@ -9,6 +9,9 @@ std::shared_ptr<const CompiledFormat> profileWithId(const ICustomProfiles* profi
   for (auto& profile : profiles->profiles()) {
     if (profile && profile->definition.id == id) return profile;
   }
+  for (auto& profile : profiles->disabledProfiles()) {
+    if (profile && profile->definition.id == id) return profile;
+  }
   return nullptr;
 }
 
@@ -23,6 +26,16 @@ std::shared_ptr<const CompiledFormat> profileInForce(const ICustomProfiles* prof
   if (!profiles) return nullptr;
   for (auto& profile : profiles->profiles()) {
     if (profile && profile->definition.id == id && isProfileInForce(*profile)) return profile;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<const CompiledFormat> profileForViewAs(const ICustomProfiles* profiles,
+                                                       std::u16string_view id) {
+  if (auto inForce = profileInForce(profiles, id)) return inForce;
+  if (!profiles) return nullptr;
+  for (auto& profile : profiles->disabledProfiles()) {
+    if (profile && profile->definition.id == id && profile->isUsable()) return profile;
   }
   return nullptr;
 }

@@ -21,6 +21,9 @@ class ICustomProfiles {
   virtual ~ICustomProfiles() = default;
   // The profiles of the set in its order. Resolution itself skips any that is disabled or has errors.
   virtual CompiledFormatList profiles() const = 0;
+  // Profiles free of errors that the user switched off: no file gets one by itself, but a View As
+  // choice made by hand may still name one.
+  virtual CompiledFormatList disabledProfiles() const { return {}; }
 };
 
 class CustomProfileList final : public ICustomProfiles {
@@ -40,6 +43,11 @@ std::shared_ptr<const CompiledFormat> profileInForce(const ICustomProfiles* prof
 
 // A built-in format, or a custom profile in force with exactly its id.
 bool isFormatAvailable(const FormatReference& format, const ICustomProfiles* profiles);
+
+// The profile a View As choice of `id` reads with: one in force, else one free of errors that is
+// disabled; null when neither has the id.
+std::shared_ptr<const CompiledFormat> profileForViewAs(const ICustomProfiles* profiles,
+                                                       std::u16string_view id);
 
 // A built-in format's name; a custom profile's name (its id when the name is empty), or "custom:" and
 // the id when no profile of the set has that id.

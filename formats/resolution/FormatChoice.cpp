@@ -96,9 +96,11 @@ class ChoiceBuilder {
       return;
     }
     const FormatReference& viewAs = *request_.viewAs;
-    if (isFormatAvailable(viewAs, profiles_)) {
+    // Chosen by hand, a disabled profile still reads this file: disabling only stops it choosing itself.
+    auto profile = viewAs.kind == kFormatCustom ? profileForViewAs(profiles_, viewAs.customId) : nullptr;
+    if (viewAs.kind != kFormatCustom || profile != nullptr) {
       step(kViewAsStep, nameOf(viewAs), CandidateState::Used);
-      result_.setChoice(viewAs, profileOf(viewAs, profiles_), FormatSource::Session);
+      result_.setChoice(viewAs, std::move(profile), FormatSource::Session);
       return;
     }
     result_.viewAsUnavailable = true;

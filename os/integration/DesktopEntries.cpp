@@ -1,5 +1,7 @@
 #include "os/integration/DesktopEntries.h"
 
+#include <optional>
+
 #include "core/files/FileHelpers.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
@@ -28,7 +30,8 @@ constexpr EntryTask kTasks[] = {
     {"settings", "Settings", "settings"},
 };
 
-std::string entryText(std::u16string_view executablePath, bool openWith, bool menu, bool shortcut) {
+std::string entryText(std::u16string_view executablePath, bool openWith, bool menu, bool shortcut,
+                      bool tasks) {
   const std::string program = utf16ToUtf8(desktopQuoted(executablePath));
   std::string text =
       "[Desktop Entry]\nType=Application\nVersion=1.4\nName=Varnek\nGenericName=Log Viewer\n"
@@ -37,6 +40,7 @@ std::string entryText(std::u16string_view executablePath, bool openWith, bool me
   text += "Exec=" + program + (shortcut ? std::string() : std::string(" open %F")) + "\n";
   if (openWith) text += "MimeType=" + std::string(kLogTypes) + "\n";
   if (!menu) text += "NoDisplay=true\n";
+  if (!tasks) return text;
   text += "Actions=";
   for (const EntryTask& task : kTasks) text += std::string(task.id) + ";";
   text += "\n";
@@ -51,13 +55,23 @@ bool hasLineBreak(std::u16string_view path) {
   return path.find_first_of(u"\r\n") != std::u16string_view::npos;
 }
 
-Status writeApplicationEntry(std::u16string_view executablePath, bool openWith, bool menu) {
+// Whether the entry at `path` offers the tasks; a new entry offers them until the window says otherwise.
+bool offersTasks(std::u16string_view path) {
+  auto read = readFileBytes(path, kMaxDesktopEntryBytes);
+  return !read || desktopEntryValue(*read, "Actions").has_value();
+}
+
+Status writeApplicationEntry(std::u16string_view executablePath, bool openWith, bool menu,
+                             const char* refusedContext = "open-with: Forensic Mode",
+                             std::optional<bool> tasks = std::nullopt) {
   const std::u16string path = applicationEntryPath();
-  Status done = !openWith && !menu ? removeDesktopEntryFile(path, "open-with: Forensic Mode")
+  if (!tasks && !path.empty()) tasks = offersTasks(path);
+  Status done = !openWith && !menu ? removeDesktopEntryFile(path, refusedContext)
                 : hasLineBreak(executablePath)
                     ? Status(makeError(ErrorKind::InvalidArgument, "open-with: line break in the path"))
-                    : writeDesktopEntryFile(path, applicationEntryText(executablePath, openWith, menu),
-                                            "open-with: Forensic Mode");
+                    : writeDesktopEntryFile(
+                          path, applicationEntryText(executablePath, openWith, menu, tasks.value_or(true)),
+                          refusedContext);
   if (done) refreshDesktopDatabase(path.substr(0, path.rfind(u'/')));
   return done;
 }
@@ -74,8 +88,8 @@ std::u16string desktopShortcutPath() {
   return folder.empty() ? folder : joinPath(folder, kDesktopEntryName);
 }
 
-std::string applicationEntryText(std::u16string_view executablePath, bool openWith, bool menu) {
-  return entryText(executablePath, openWith, menu, false);
+std::string applicationEntryText(std::u16string_view executablePath, bool openWith, bool menu, bool tasks) {
+  return entryText(executablePath, openWith, menu, false, tasks);
 }
 
 std::uint8_t openWithState(std::u16string_view executablePath) {
@@ -119,8 +133,24 @@ Status removeApplicationEntry() {
 Status createDesktopShortcut(std::u16string_view executablePath) {
   if (hasLineBreak(executablePath))
     return makeError(ErrorKind::InvalidArgument, "shortcut: line break in the path");
-  return writeDesktopEntryFile(desktopShortcutPath(), entryText(executablePath, false, true, true),
+  return writeDesktopEntryFile(desktopShortcutPath(), entryText(executablePath, false, true, true, true),
                                "shortcut: Forensic Mode", true);
+}
+
+bool jumpListOffered() {
+  const std::u16string path = applicationEntryPath();
+  if (path.empty()) return false;
+  auto read = readFileBytes(path, kMaxDesktopEntryBytes);
+  return read && desktopEntryValue(*read, "Actions").has_value();
+}
+
+Status updateJumpList(std::u16string_view executablePath, bool offerTasks) {
+  // Only an entry that starts this program carries its tasks: an absent entry is not made for them, and
+  // one that starts another copy waits for Repair.
+  if (desktopEntryTarget(applicationEntryPath(), executablePath) != 1) return ok();
+  if (jumpListOffered() == offerTasks) return ok();
+  return writeApplicationEntry(executablePath, openWithState(executablePath) != 0,
+                               menuEntryState(executablePath) != 0, "jumplist: Forensic Mode", offerTasks);
 }
 
 Status removeDesktopShortcut() {

@@ -17,20 +17,27 @@ inline constexpr std::u16string_view kDesktopEntryName = u"varnek.desktop";
 std::u16string applicationEntryPath();
 std::u16string desktopShortcutPath();
 
-// The entry's text: `openWith` adds the log types, `menu` false hides it from menus (NoDisplay=true).
-std::string applicationEntryText(std::u16string_view executablePath, bool openWith, bool menu);
+// The entry's text: `openWith` adds the log types, `menu` false hides it from menus (NoDisplay=true),
+// `tasks` adds the program's tasks (Actions=: Open File..., Open Folder..., Settings).
+std::string applicationEntryText(std::u16string_view executablePath, bool openWith, bool menu, bool tasks);
 
 std::uint8_t openWithState(std::u16string_view executablePath);
 std::uint8_t menuEntryState(std::u16string_view executablePath);
 std::uint8_t desktopShortcutState(std::u16string_view executablePath);
 
-// The entry carries both parts; each keeps the other as it is now. Removing the last part removes the file.
+// The entry carries both parts and the tasks; each write keeps the rest as it is now (a new entry offers the
+// tasks). Removing the last part removes the file.
 Status registerOpenWith(std::u16string_view executablePath);
 Status removeOpenWith(std::u16string_view executablePath);
 Status createMenuEntry(std::u16string_view executablePath);
 Status removeMenuEntry(std::u16string_view executablePath);
 // Both parts at once, with the file.
 Status removeApplicationEntry();
+// The tasks of the application's entry, the desktop's counterpart of a taskbar's jump list: offered or
+// taken away. Only an entry that starts this executable is rewritten, and only when that changes it.
+Status updateJumpList(std::u16string_view executablePath, bool offerTasks);
+// The application's entry offers the tasks now.
+bool jumpListOffered();
 Status createDesktopShortcut(std::u16string_view executablePath);
 Status removeDesktopShortcut();
 

@@ -202,21 +202,28 @@ TEST_F(FormatCommandsFrameTest, CustomProfilesAreReloadedListedAndChosen) {
   EXPECT_FALSE(frame->statusIsProblem());
 }
 
-// A disabled profile is not in force, so the format engine would refuse it: it is listed, never chosen.
-TEST_F(FormatCommandsFrameTest, ADisabledProfileIsListedGrayedAndCannotBeChosen) {
+// A disabled profile reads no file by itself, but it is listed as disabled and can still be chosen by
+// hand; Auto gives the file back to resolution, which passes it by.
+TEST_F(FormatCommandsFrameTest, ADisabledProfileIsListedAsDisabledAndCanStillBeChosen) {
   openLogInFrame("quiet.log", "some plain words\n");
   std::filesystem::create_directories(formatsFolder());
   folder.write("data/Formats/quiet.vnkformat.json", test::profileText("quiet-log", R"(, "enabled": false)"));
   frame->dispatchCommand(cmd::kReloadCustomFormats);
 
   const std::vector<std::pair<std::string, bool>> items = customItems();
-  EXPECT_EQ(items, (std::vector<std::pair<std::string, bool>>{{"N quiet-log  (disabled)", false}}));
-  EXPECT_FALSE(enabled(kCustomFormatBand.first));
+  EXPECT_EQ(items, (std::vector<std::pair<std::string, bool>>{{"N quiet-log  (disabled)", true}}));
+  EXPECT_TRUE(enabled(kCustomFormatBand.first));
 
   frame->dispatchCommand(kCustomFormatBand.first);
-  EXPECT_EQ(document().formatReference().kind, kFormatText);
-  EXPECT_FALSE(document().viewAsChoice());
+  EXPECT_EQ(document().formatReference().kind, kFormatCustom);
+  EXPECT_EQ(document().formatReference().customId, u"quiet-log");
+  ASSERT_TRUE(document().viewAsChoice());
   EXPECT_FALSE(document().detected().viewAsUnavailable);
+  EXPECT_TRUE(checked(kCustomFormatBand.first));
+
+  frame->dispatchCommand(kViewAsAuto);
+  EXPECT_EQ(document().formatReference().kind, kFormatText);
+  EXPECT_FALSE(checked(kCustomFormatBand.first));
 }
 
 TEST_F(FormatCommandsFrameTest, DetectFromContentOffersTheDetectedFormatWhenAnotherIsInUse) {

@@ -123,7 +123,7 @@ TEST(FormatMenuTest, CustomItemsShowNameStateAndUsability) {
   const std::vector<std::string> lines = describeFormatMenu(custom);
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 6),
-            (std::vector<std::string>{"-", "40500 R&&D log", "40501 N quiet-log  (disabled) [grayed]",
+            (std::vector<std::string>{"-", "40500 R&&D log", "40501 N quiet-log  (disabled)",
                                       "40502 c.vnkformat.json  (not a format definition) [grayed]"}));
   EXPECT_EQ(lines[6], "-");
 
@@ -139,7 +139,7 @@ TEST(FormatMenuTest, ItemStatesFollowTheDocumentAndSafeMode) {
   std::filesystem::create_directories(temp.path("Formats"));
   temp.write("Formats/a.vnkformat.json", test::profileText("web-log"));
   temp.write("Formats/b.vnkformat.json", "not json");
-  // Listed, but not in force: the engine would refuse it, so it cannot be chosen.
+  // Listed as disabled: it reads no file by itself, but View As may still choose it.
   temp.write("Formats/c.vnkformat.json", test::profileText("quiet-log", R"(, "enabled": false)"));
   CustomFormatStore store(temp.wide("Formats"));
   ASSERT_TRUE(store.reload());
@@ -169,7 +169,7 @@ TEST(FormatMenuTest, ItemStatesFollowTheDocumentAndSafeMode) {
       {"view as: another kind", viewAsCsv, 40401 + kFormatJson, true, false},
       {"configured: its profile", configured, 40500, true, true},
       {"configured: an unusable entry", configured, 40501, false, false},
-      {"configured: a disabled entry", configured, 40502, false, false},
+      {"configured: a disabled entry", configured, 40502, true, false},
       {"configured: a stale position", configured, 40503, false, false},
       {"safe mode: reload", safe, 40629, false, false},
       {"safe mode: folder", safe, 40630, false, false},

@@ -160,5 +160,28 @@ TEST_F(FormatStudioEditorRowsFrameTest, TheStatusLineCutsALongTextWithAnEllipsis
   EXPECT_EQ(studio().statusText(), longText);
 }
 
+// At every width the window allows, each toolbar button shows its whole text inside the window: a
+// window too narrow for one row puts the sample commands on a second.
+TEST_F(FormatStudioEditorRowsFrameTest, TheToolbarsButtonsAreWholeAtEveryWidth) {
+  openOrdersStudio();
+  const char* const buttons[] = {"&Save",           "&Revert",           "Close",
+                                 "&Use For \u25BE", "Use Current &Line", "Use Current Re&cord",
+                                 "Use Se&lection",  "&Paste Sample",     "Load Sa&mple...",
+                                 "M&ore \u25BE"};
+  for (const int width : {900, 1000, 1100, 1400}) {
+    studio().resize(width, 700);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    ASSERT_EQ(studio().width(), width);
+    for (const char* text : buttons) {
+      QPushButton* button = studioButton(text);
+      ASSERT_NE(button, nullptr);
+      const QRect place(button->mapTo(&studio(), QPoint(0, 0)), button->size());
+      EXPECT_GE(button->width(), button->sizeHint().width()) << width << " " << text;
+      EXPECT_TRUE(studio().rect().contains(place)) << width << " " << text;
+    }
+    EXPECT_GT(studio().statusLine()->width(), 0) << width;
+  }
+}
+
 }  // namespace
 }  // namespace qv::app

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -165,6 +167,33 @@ TEST_F(SettingsWindowTest, TheMenuItemIsEnabledAndTheSearchFindsSettingsByNameAn
   }));
 }
 
+// A page longer than the view: each control Tab reaches is scrolled wholly into view.
+TEST_F(SettingsWindowTest, TabScrollsEachControlOfALongPageIntoView) {
+  ASSERT_TRUE(withSettingsWindow([](CSettingsDlg& dialog) {
+    dialog.resize(700, 420);
+    dialog.pageList()->setCurrentRow(8);
+    QApplication::processEvents();
+    auto* view = dialog.findChild<QScrollArea*>(QStringLiteral("Varnek.SettingsPage"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_GT(view->widget()->height(), view->viewport()->height());
+    dialog.pageList()->setFocus();
+    int reachedBelow = 0;
+    for (int press = 0; press < 60; ++press) {
+      QWidget* focused = QApplication::focusWidget();
+      ASSERT_NE(focused, nullptr);
+      QTest::keyClick(focused, Qt::Key_Tab);
+      focused = QApplication::focusWidget();
+      if (focused == nullptr || !view->widget()->isAncestorOf(focused)) continue;
+      QApplication::processEvents();
+      const QRect shown(focused->mapTo(view->viewport(), QPoint(0, 0)), focused->size());
+      EXPECT_TRUE(view->viewport()->rect().contains(shown))
+          << press << " " << focused->metaObject()->className();
+      reachedBelow += view->verticalScrollBar()->value() > 0;
+    }
+    EXPECT_GT(reachedBelow, 0);
+  }));
+}
+
 TEST_F(SettingsWindowTest, ChangesApplyAtOnceAreSavedOnOkAndReadBackAtTheNextStart) {
   const float size = frame->settings().appearance.fontSize;
   ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
@@ -267,6 +296,43 @@ TEST_F(SettingsWindowTest, DesktopEntriesChosenOnTheIntegrationPageAreWrittenBel
     EXPECT_EQ(dialog.statusLine()->text(), QStringLiteral("Removed Varnek's desktop integration."));
     EXPECT_FALSE(std::filesystem::exists(utf16ToUtf8(entry)));
     EXPECT_FALSE(qobject_cast<QCheckBox*>(dialog.rowOf({}, 6)->control)->isChecked());
+  }));
+}
+
+// "Offer Varnek's tasks on its menu entry" gives or takes the entry's Actions= when it is applied; a
+// portable copy leaves them alone unless "Also for a portable copy" is on.
+TEST_F(SettingsWindowTest, TheMenuEntrysTasksFollowTheirSettingAndAPortableCopyLeavesThemAlone) {
+  const std::string entry = utf16ToUtf8(sandbox + u"/data/applications/varnek.desktop");
+  const auto offersTasks = [&] {
+    return settingsWindowFileText(entry).find("\nActions=open-file;open-folder;settings;\n") !=
+           std::string::npos;
+  };
+  const auto click = [](CSettingsDlg& dialog, std::u16string_view key) {
+    qobject_cast<QCheckBox*>(dialog.rowOf(key)->control)->click();
+    QTest::mouseClick(dialog.applyButton(), Qt::LeftButton);
+  };
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    dialog.pageList()->setCurrentRow(9);
+    qobject_cast<QCheckBox*>(dialog.rowOf({}, 8)->control)->click();
+    QTest::mouseClick(dialog.applyButton(), Qt::LeftButton);
+    EXPECT_TRUE(offersTasks());
+    click(dialog, u"shell.jumpList");
+    EXPECT_FALSE(offersTasks());
+    EXPECT_NE(settingsWindowFileText(entry).find("\nExec="), std::string::npos);
+    click(dialog, u"shell.jumpList");
+    EXPECT_TRUE(offersTasks());
+  }));
+
+  frame.reset();
+  start.paths.portable = true;
+  makeFrame();
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    dialog.pageList()->setCurrentRow(9);
+    click(dialog, u"shell.jumpList");
+    EXPECT_FALSE(frame->settings().shell.jumpList);
+    EXPECT_TRUE(offersTasks());
+    click(dialog, u"shell.portableIntegration");
+    EXPECT_FALSE(offersTasks());
   }));
 }
 

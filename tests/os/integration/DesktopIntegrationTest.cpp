@@ -264,5 +264,39 @@ TEST_F(DesktopIntegrationTest, ForensicModeRefusesEveryChangeBeforeTouchingAnyth
   EXPECT_FALSE(fs::exists(sandbox()));
 }
 
+// The entry's tasks are offered or taken away in place: the rest of the entry stays, an entry of another
+// executable waits for Repair, no entry is made for them, and Forensic Mode refuses the change.
+TEST_F(DesktopIntegrationTest, TheEntrysTasksComeAndGoWithTheRestOfTheEntryKept) {
+  const fs::path file = sandbox() / "data/applications/varnek.desktop";
+  ASSERT_TRUE(updateJumpList(exe(), true));
+  EXPECT_FALSE(fs::exists(file));
+  ASSERT_TRUE(registerOpenWith(exe()));
+  ASSERT_TRUE(jumpListOffered());
+  const std::string before = integrationFileText(file);
+
+  ASSERT_TRUE(updateJumpList(exe(), false));
+  const std::string without = integrationFileText(file);
+  EXPECT_FALSE(jumpListOffered());
+  EXPECT_EQ(without.find("Actions="), std::string::npos);
+  EXPECT_EQ(without.find("[Desktop Action"), std::string::npos);
+  EXPECT_EQ(without, before.substr(0, before.find("Actions=")));
+  EXPECT_EQ(openWithState(exe()), 1);
+  // Written again for its other part, the entry keeps the tasks away.
+  ASSERT_TRUE(createMenuEntry(exe()));
+  EXPECT_FALSE(jumpListOffered());
+
+  EXPECT_TRUE(updateJumpList(folder.wide("elsewhere/varnek"), true));
+  EXPECT_FALSE(jumpListOffered());
+  startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, folder.wide("data"), folder.wide("data"));
+  const Status refused = updateJumpList(exe(), true);
+  startForensicSession(PersistenceMode::Normal, std::nullopt, folder.wide("data"), folder.wide("data"));
+  ASSERT_FALSE(refused);
+  EXPECT_STREQ(refused.error().context, "jumplist: Forensic Mode");
+  EXPECT_FALSE(jumpListOffered());
+  ASSERT_TRUE(updateJumpList(exe(), true));
+  EXPECT_TRUE(jumpListOffered());
+  EXPECT_EQ(menuEntryState(exe()), 1);
+}
+
 }  // namespace
 }  // namespace qv
