@@ -114,7 +114,7 @@ bool FileHasher::step(std::uint64_t budget) {
   result_.replacedAtPath = !againIdentity || *againIdentity != result_.identityBefore;
   auto digest = hash_->finish();
   if (!digest) {
-    result_.errorMessage = u"SHA-256 could not be completed";
+    result_.errorMessage = u"SHA-256 could not be completed (OpenSSL)";
     result_.errorCategory = "internal";
     return end(FileHashStatus::failed);
   }

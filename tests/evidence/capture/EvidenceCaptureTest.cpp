@@ -344,6 +344,32 @@ TEST_F(EvidenceCaptureTest, APackageMissingASourceSaysWhichAndWhy) {
       << manifestOf(id);
 }
 
+// Many lost sources: twenty are named as reasons and the rest counted; the job's warnings stop at fifty
+// and count the rest.
+TEST_F(EvidenceCaptureTest, ManyLostSourcesAreNamedUpToTheirLimits) {
+  EvidenceCaptureRequest request = hitRequest();
+  for (std::uint64_t i = 1; i <= 52; ++i) {
+    EvidenceCaptureSource gone = request.sources.front();
+    gone.name = utf8ToUtf16("old-" + std::to_string(i) + ".log");
+    gone.identity.volumeSerial = i;
+    gone.hits.front().resultIndex = i;
+    request.sources.push_back(std::move(gone));
+  }
+  EvidenceCaptureJob job(1, std::move(request), environmentOf(store, kDefaultWholeFileReadRate));
+  runToEnd(job);
+  const EvidenceJobStatus status = job.status();
+  ASSERT_EQ(status.state, EvidenceJobState::saved) << toUtf8(status.message);
+  ASSERT_EQ(status.completenessReasons.size(), 22u);
+  EXPECT_TRUE(status.completenessReasons[19].starts_with(u"old-20.log: unavailable"))
+      << toUtf8(status.completenessReasons[19]);
+  EXPECT_EQ(status.completenessReasons[20],
+            u"32 more sources are partial or unavailable (the manifest's sources say which)");
+  EXPECT_EQ(status.completenessReasons[21],
+            u"52 results could not be kept: their source changed or was gone before it was read");
+  ASSERT_EQ(status.warnings.size(), 51u);
+  EXPECT_EQ(status.warnings.back(), u"... and 2 more - the package's manifest lists each");
+}
+
 TEST_F(EvidenceCaptureTest, AStoreLimitRefusesBeforeAnythingIsWritten) {
   EvidenceStoreConfig config;
   config.root = folder.wide("Small");
