@@ -5,14 +5,12 @@
 #include <QAction>
 #include <QImage>
 #include <QMenu>
-#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -170,9 +168,6 @@ TEST_F(FrameRotationFollowTest, ARenameRotationFollowsTheOriginalOrTheNewFileByT
 // The Inspector's Refresh row: its link opens the refresh menu with the document's mode
 // checked, and an interval chosen under Poll becomes the mode the row then shows.
 TEST_F(FrameRotationFollowTest, TheInspectorsRefreshRowChangesHowTheFileIsChecked) {
-  frame->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-  frame->resize(1000, 1000);
   DocumentSession* session = openLog("refresh.log", "one\ntwo\n");
   ASSERT_NE(session, nullptr);
   frame->dispatchCommand(cmd::kInspector);
