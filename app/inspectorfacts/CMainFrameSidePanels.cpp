@@ -260,6 +260,21 @@ void CMainFrame::onInspectorAction(InspectorAction action, QPoint screen) {
       trackCommandMenu(*menu, screen);
       break;
     }
+    case InspectorAction::RefreshMode: {
+      // The mode the monitor follows now, as the Inspector's Refresh row shows it; Auto without a document.
+      RefreshMode mode;
+      if (const DocumentSession* session = activeDocument()) {
+        mode = workspace_->refreshModeOf(session->id()).value_or(RefreshMode{});
+        if (const auto watch = documentWatches_.find(session->id());
+            tailMonitor_ && watch != documentWatches_.end()) {
+          if (const std::optional<TailWatchStatus> status = tailMonitor_->status(watch->second))
+            mode = status->refresh;
+        }
+      }
+      const std::unique_ptr<QMenu> menu(buildRefreshModeMenu(mode, this));
+      trackCommandMenu(*menu, screen);
+      break;
+    }
     default:
       if (const std::optional<CommandId> command = inspectorActionCommand(action))
         dispatchCommand(static_cast<std::uint16_t>(*command));

@@ -7,6 +7,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/commands/ShortcutTable.h"
 #include "app/status/StatusField.h"
+#include "documents/inspector/InspectorTexts.h"
 
 namespace qv::app {
 
@@ -103,6 +104,29 @@ QMenu* buildRotationFollowMenu(QWidget* parent) {
        {addCommand(menu, u"Follow the &pathname (tail -F)", cmd::kFollowPathname, false, true),
         addCommand(menu, u"Follow the original &file (tail -f)", cmd::kFollowOriginalFile, false, true)})
     action->setCheckable(true);
+  return menu;
+}
+
+QMenu* buildRefreshModeMenu(const RefreshMode& mode, QWidget* parent) {
+  constexpr std::int64_t kUnsetPollMs = 5000;
+  auto* menu = new QMenu(parent);
+  QAction* automatic =
+      addCommand(menu, u"&Auto - notifications; network files also checked, faster after a change",
+                 kRefreshAuto, false, true);
+  QAction* event = addCommand(menu, u"&Event - notifications only", kRefreshEvent, false, true);
+  auto* poll = new QMenu(QStringLiteral("&Poll - check at a fixed interval"), menu);
+  const std::int64_t interval = mode.intervalMs > 0 ? mode.intervalMs : kUnsetPollMs;
+  for (std::size_t i = 0; i < std::size(kPollIntervalsMs); ++i) {
+    QAction* every = addCommand(poll, u"Every " + formatDurationMs(kPollIntervalsMs[i]),
+                                kRefreshPollFirst + static_cast<std::uint32_t>(i), false, true);
+    every->setCheckable(true);
+    every->setChecked(mode.kind == RefreshKind::Poll && interval == kPollIntervalsMs[i]);
+  }
+  QAction* pollItem = menu->addMenu(poll);
+  for (QAction* action : {automatic, event, pollItem}) action->setCheckable(true);
+  automatic->setChecked(mode.kind == RefreshKind::Auto);
+  event->setChecked(mode.kind == RefreshKind::Event);
+  pollItem->setChecked(mode.kind == RefreshKind::Poll);
   return menu;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/status/StatusStripState.h"
+#include "core/settings/records/RefreshMode.h"
 
 class QMenu;
 class QWidget;
@@ -45,5 +46,8 @@ QMenu* buildForensicMenu(bool hasOutputRoot, QWidget* parent);
 // original &file (tail -f)". Both are checkable; their grayed and checked states are the frame's, set
 // when the menu opens.
 QMenu* buildRotationFollowMenu(QWidget* parent);
+// How the document notices new data: "&Auto - ...", "&Event - ..." and the "&Poll - ..." submenu of
+// intervals. The document's mode is checked; under Poll its interval (5 s when unset), and the submenu.
+QMenu* buildRefreshModeMenu(const RefreshMode& mode, QWidget* parent);
 
 }  // namespace qv::app

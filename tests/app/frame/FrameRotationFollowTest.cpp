@@ -165,5 +165,62 @@ TEST_F(FrameRotationFollowTest, ARenameRotationFollowsTheOriginalOrTheNewFileByT
   EXPECT_TRUE(frame->watchOf(id).has_value());
 }
 
+// The Inspector's Refresh row: its link opens the refresh menu with the document's mode
+// checked, and an interval chosen under Poll becomes the mode the row then shows.
+TEST_F(FrameRotationFollowTest, TheInspectorsRefreshRowChangesHowTheFileIsChecked) {
+  DocumentSession* session = openLog("refresh.log", "one\ntwo\n");
+  ASSERT_NE(session, nullptr);
+  frame->dispatchCommand(cmd::kInspector);
+  ASSERT_NE(frame->inspectorPanel(), nullptr);
+  CInspectorView* view = frame->inspectorPanel()->view();
+  const auto refreshValue = [&] {
+    for (const InspectorSection& section : view->model().sections)
+      for (const InspectorRow& row : section.rows)
+        if (row.label == u"Refresh") return row.value;
+    return std::u16string();
+  };
+  ASSERT_TRUE(test::waitForQtCondition([&] { return refreshValue() == u"Auto"; })) << toUtf8(refreshValue());
+  // The row is a link to the refresh menu.
+  bool linked = false;
+  for (const InspectorSection& section : view->model().sections)
+    for (const InspectorRow& row : section.rows)
+      linked = linked || (row.label == u"Refresh" && row.action == InspectorAction::RefreshMode);
+  ASSERT_TRUE(linked);
+  std::vector<std::pair<QString, bool>> seen;
+  QStringList underPoll;
+  ui::test::whenMenuOpens([&](QMenu& menu) {
+    for (QAction* action : menu.actions()) {
+      if (action->isSeparator()) continue;
+      seen.emplace_back(action->text(), action->isChecked());
+      if (action->menu() == nullptr) continue;
+      // Opened with the keyboard, then "Every 1 s" chosen.
+      menu.setActiveAction(action);
+      QTest::keyClick(&menu, Qt::Key_Right);
+      QAction* chosen = nullptr;
+      for (QAction* every : action->menu()->actions()) {
+        underPoll << every->text() + (every->isChecked() ? QStringLiteral(" *") : QString());
+        if (every->text() == QStringLiteral("Every 1 s")) chosen = every;
+      }
+      if (chosen != nullptr) {
+        action->menu()->setActiveAction(chosen);
+        QTest::keyClick(action->menu(), Qt::Key_Return);
+        return;
+      }
+      menu.close();
+    }
+  });
+  view->onAction(InspectorAction::RefreshMode, frame->mapToGlobal(QPoint(80, 80)));
+  const std::vector<std::pair<QString, bool>> expected = {
+      {QStringLiteral("&Auto - notifications; network files also checked, faster after a change"), true},
+      {QStringLiteral("&Event - notifications only"), false},
+      {QStringLiteral("&Poll - check at a fixed interval"), false}};
+  EXPECT_EQ(seen, expected);
+  ASSERT_EQ(underPoll.size(), 14);
+  EXPECT_EQ(underPoll.front(), QStringLiteral("Every 500 ms"));
+  EXPECT_EQ(underPoll.back(), QStringLiteral("Every 1 h"));
+  EXPECT_TRUE(test::waitForQtCondition([&] { return refreshValue() == u"Poll every 1 s"; }))
+      << toUtf8(refreshValue());
+}
+
 }  // namespace
 }  // namespace qv::app

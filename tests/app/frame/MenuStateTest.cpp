@@ -51,6 +51,14 @@ TEST_F(MenuStateTest, WithoutATabTheTabCommandsAreGrayed) {
   EXPECT_EQ(checked(40044), frame->settings().viewer.lineNumbers);
   EXPECT_EQ(checked(cmd::kWordWrap), frame->settings().viewer.wordWrap);
   EXPECT_FALSE(enabled(cmd::kExport)) << "nothing to export without a tab";
+  // Every command of the bar's menus that needs a document or an event-log tab waits for one.
+  for (const std::uint32_t id :
+       {40003u, 40020u, 40021u, 40023u, 40024u, 40025u, 40026u, 40027u, 40030u, 40042u, 40043u,
+        40056u, 40057u, 40058u, 40120u, 40121u, 40123u, 40124u, 40130u, 40306u, 40307u, 40333u,
+        40334u, 40338u, 40339u, 40341u, 40400u, 40633u, 40640u, 40641u, 40642u, 40643u, 40644u,
+        40645u, 40652u, 40690u, 40691u, 40692u, 40693u, 40744u, 40748u, 40751u, 40754u, 40872u})
+    EXPECT_FALSE(enabled(id)) << id;
+  for (const std::uint32_t id : {40752u, 40877u, 40131u}) EXPECT_TRUE(enabled(id)) << id;
 }
 
 TEST_F(MenuStateTest, LiveAndPausedTabsCheckTheirFollowState) {
