@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "app/advancedsearch/SearchProgressText.h"
@@ -23,6 +24,7 @@
 #include "core/text/CaseText.h"
 #include "core/text/NumberText.h"
 #include "core/text/SizeText.h"
+#include "core/text/Utf.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
@@ -41,6 +43,7 @@
 #include "formats/catalogue/FormatReference.h"
 #include "ipc/message/IpcCommand.h"
 #include "jobs/joblist/JobList.h"
+#include "jobs/jobtexts/JobTexts.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/tools/blocks/SourceIds.h"
 #include "mcp/tools/files/DiskToolChecks.h"
@@ -142,6 +145,54 @@ JobSpec captureJobSpec(const EvidenceJobStatus& status) {
   job.result = {JobRefKind::Evidence, status.packageId, status.packageId};
   job.created = status.started;
   return job;
+}
+
+// How a capture that ended ends its job: its status and outcome, and for a capture of a search's results
+// the scope it covered.
+struct EvidenceJobEnding {
+  JobStatus status = JobStatus::Completed;
+  std::u16string outcome;
+  std::optional<JobScope> scope;
+};
+
+EvidenceJobEnding evidenceJobEnding(const EvidenceJobStatus& status) {
+  EvidenceJobEnding ending;
+  if (status.searchId != 0) {
+    const std::uint64_t inScope = status.scopeKept ? status.scope.entries : status.sources;
+    const std::uint64_t withMatches =
+        status.scopeKept ? status.scope.withMatches : status.contributingSources;
+    const std::uint64_t unreadable = status.scopeKept ? status.scope.failed : 0;
+    std::u16string summary = format(u"Search #{} - {} in scope, {} with matches", status.searchId,
+                                    countNoun(inScope, u"source", u"sources"), withMatches);
+    if (unreadable != 0) summary += format(u", {} could not be read", unreadable);
+    ending.scope = JobScope{JobScopeKind::SearchScope, std::move(summary), {}, inScope};
+  }
+  switch (status.state) {
+    case EvidenceJobState::saved:
+      ending.outcome = status.packageBytes != 0 ? format(u"saved, verified VALID - {}, {}",
+                                                         countNoun(status.hits, u"hit", u"hits"),
+                                                         formatByteSize(status.packageBytes))
+                                                : std::u16string(u"saved, verified VALID");
+      if (!status.complete) {
+        ending.status = JobStatus::Incomplete;
+        ending.outcome += status.completenessReasons.empty()
+                              ? std::u16string(u" - partial")
+                              : u" - partial: " + status.completenessReasons.front();
+      }
+      break;
+    case EvidenceJobState::failed:
+      ending.status = JobStatus::Failed;
+      ending.outcome = format(u"{} ({}) - nothing was preserved", status.message,
+                              utf8ToUtf16(evidenceFailureCode(status.failureKind)));
+      break;
+    case EvidenceJobState::cancelled:
+      ending.status = JobStatus::Cancelled;
+      ending.outcome = status.message.empty() ? std::u16string(u"nothing was preserved") : status.message;
+      break;
+    default:
+      break;
+  }
+  return ending;
 }
 
 // Runs `work` on the background executor and queues its outcome for the window, which takes it in when
@@ -381,21 +432,14 @@ void CMainFrame::refreshEvidenceJobs() {
       }
       const std::uint64_t job = tracked->second;
       if (job == 0) continue;  // ended and told already
-      switch (status.state) {
-        case EvidenceJobState::capturing:
-          jobList_.setProgress(job, status.progress, status.phase);
-          continue;
-        case EvidenceJobState::saved:
-          jobList_.finish(job, status.complete ? JobStatus::Completed : JobStatus::Incomplete,
-                          u"saved as " + status.packageId, status.ended);
-          break;
-        case EvidenceJobState::cancelled:
-          jobList_.finish(job, JobStatus::Cancelled, status.message, status.ended);
-          break;
-        case EvidenceJobState::failed:
-          jobList_.finish(job, JobStatus::Failed, status.message, status.ended);
-          break;
+      if (status.state == EvidenceJobState::capturing) {
+        jobList_.setProgress(job, status.progress, status.phase);
+        continue;
       }
+      EvidenceJobEnding ending = evidenceJobEnding(status);
+      if (ending.scope) jobList_.setScope(job, std::move(*ending.scope));
+      for (const std::u16string& warning : status.warnings) jobList_.addWarning(job, warning);
+      jobList_.finish(job, ending.status, ending.outcome, status.ended != 0 ? status.ended : preciseNow());
       tracked->second = 0;
       changed = true;
     }

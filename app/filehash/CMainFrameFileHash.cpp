@@ -8,6 +8,8 @@
 #include "app/filehash/CFileHashDlg.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
+#include "core/base/Format.h"
+#include "core/text/SizeText.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
@@ -22,12 +24,13 @@ namespace {
 constexpr std::uint32_t kCmdHashThisFile = 40872;
 constexpr std::uint32_t kCmdFileHashResults = 40873;
 
+// A run that was not cancelled is complete unless a file changed, could not be read or was not allowed.
 JobStatus jobStatusOf(const FileHashService::Batch& batch) {
   if (batch.state == FileHashService::BatchState::cancelled) return JobStatus::Cancelled;
-  const std::size_t hashed = batch.countWithStatus(FileHashStatus::completed);
-  return hashed == batch.results.size() ? JobStatus::Completed
-         : hashed == 0                  ? JobStatus::Failed
-                                        : JobStatus::Incomplete;
+  const std::size_t failed = batch.countWithStatus(FileHashStatus::changed) +
+                             batch.countWithStatus(FileHashStatus::failed) +
+                             batch.countWithStatus(FileHashStatus::denied);
+  return failed != 0 ? JobStatus::Incomplete : JobStatus::Completed;
 }
 
 }  // namespace
@@ -100,7 +103,9 @@ void CMainFrame::showFileHashResults(std::uint64_t batchId) {
 bool CMainFrame::refreshFileHashJobs() {
   if (!fileHashService_) return false;
   bool changed = false;
-  for (const FileHashService::Batch& batch : fileHashService_->batches()) {
+  std::vector<FileHashService::Batch> batches = fileHashService_->batches();
+  std::reverse(batches.begin(), batches.end());  // oldest first, so that jobs number in their order
+  for (const FileHashService::Batch& batch : batches) {
     auto tracked = std::find_if(hashJobs_.begin(), hashJobs_.end(),
                                 [&](const auto& job) { return job.first == batch.id; });
     const bool ended = batch.state == FileHashService::BatchState::finished ||
@@ -120,17 +125,28 @@ bool CMainFrame::refreshFileHashJobs() {
       }
       job.created = batch.created;
       if (batch.results.size() == 1) job.result = {JobRefKind::File, batch.results.front().path, {}};
-      const std::uint64_t jobId = jobList_.add(std::move(job), preciseNow());
+      job.cancel = [service = std::weak_ptr<FileHashService>(fileHashService_), id = batch.id] {
+        if (const auto alive = service.lock()) alive->cancelBatch(id);
+      };
+      const bool waiting = batch.state == FileHashService::BatchState::waiting;
+      const std::uint64_t jobId = waiting ? jobList_.addQueued(std::move(job), preciseNow())
+                                          : jobList_.add(std::move(job), preciseNow());
       tracked = hashJobs_.insert(hashJobs_.end(), {batch.id, jobId});
       changed = true;
     }
     if (tracked->second == 0) continue;  // ended and told already
+    if (batch.state == FileHashService::BatchState::waiting) continue;
+    jobList_.markStarted(tracked->second, batch.started != 0 ? batch.started : preciseNow());
     if (!ended) {
-      jobList_.setProgress(tracked->second,
-                           batch.totalBytes == 0
-                               ? 0.0
-                               : static_cast<double>(batch.doneBytes) / static_cast<double>(batch.totalBytes),
-                           fingerprintCountsText(batch));
+      const double progress =
+          batch.totalBytes == 0
+              ? -1.0
+              : std::min(1.0, static_cast<double>(batch.doneBytes) / static_cast<double>(batch.totalBytes));
+      const std::size_t done = batch.results.size() - batch.countWithStatus(FileHashStatus::pending) -
+                               batch.countWithStatus(FileHashStatus::hashing);
+      jobList_.setProgress(
+          tracked->second, progress,
+          format(u"{} of {} - {}", done, batch.results.size(), formatByteSize(batch.doneBytes)));
       continue;
     }
     jobList_.finish(tracked->second, jobStatusOf(batch), fingerprintCountsText(batch),

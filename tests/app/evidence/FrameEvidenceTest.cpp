@@ -220,6 +220,12 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
     const Job* job = evidenceJob();
     return job != nullptr && job->status == JobStatus::Completed;
   }));
+  // Its outcome says the package was verified and how much it holds; its scope names the search's sources.
+  const Job* job = evidenceJob();
+  EXPECT_EQ(job->outcome.rfind(u"saved, verified VALID - 1 hit, ", 0), 0u) << toUtf8(job->outcome);
+  EXPECT_EQ(job->scope.kind, JobScopeKind::SearchScope);
+  EXPECT_NE(job->scope.summary.find(u" in scope, 1 with matches"), std::u16string::npos)
+      << toUtf8(job->scope.summary);
 
   // Tools > Evidence Library lists the package; Enter on its row opens its text as a tab.
   QAction* item = test::openedMenuItem(*frame->menuBar(), kShowEvidence);

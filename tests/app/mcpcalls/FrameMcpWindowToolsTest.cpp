@@ -91,6 +91,18 @@ TEST(FrameMcpWindowTools, AHashOfAnOpenFileAgreesWithSha256sumAndIsAJobOfTheWind
   EXPECT_NE(own.answer.find(R"("request":"varnek_hash_files")"), std::string::npos) << own.answer;
   EXPECT_EQ(memberAt(jobs.answer, {u"history", u"instanceId"}),
             memberAt(sources.answer, {u"source", u"instanceId"}));
+  // Every job names the data folder's node.
+  ASSERT_EQ(frame.nodeId().size(), 32u);
+  EXPECT_NE(jobs.answer.find("\"nodeId\":\"" + toUtf8(frame.nodeId()) + "\""), std::string::npos)
+      << jobs.answer;
+  // A run whose every file was read ends completed, its outcome the counts in words.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    frame.refreshEvidenceJobs();
+    for (const Job& job : frame.jobList().jobs()) {
+      if (job.type == JobType::Hash) return job.status == JobStatus::Completed && !job.outcome.empty();
+    }
+    return false;
+  }));
 }
 
 TEST(FrameMcpWindowTools, AClientSavesAMetricSetTheWindowKeepsAndReadsItBack) {
