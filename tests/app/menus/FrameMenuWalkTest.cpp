@@ -13,10 +13,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -187,6 +191,39 @@ QStringList shownTexts(const QWidget& dialog) {
   return texts;
 }
 
+// What keeps a user from reading or answering the dialog: a part of it off its screen's work area, or a
+// one-line label or a button narrower than its text.
+QStringList placementFaults(const QWidget& dialog) {
+  QStringList faults;
+  const QScreen* screen = dialog.screen();
+  const QRect work = screen != nullptr ? screen->availableGeometry() : QRect();
+  if (!work.contains(dialog.frameGeometry()))
+    faults << QStringLiteral("%1 at %2,%3 %4x%5 is not within the screen's %6x%7")
+                  .arg(dialog.windowTitle())
+                  .arg(dialog.frameGeometry().x())
+                  .arg(dialog.frameGeometry().y())
+                  .arg(dialog.frameGeometry().width())
+                  .arg(dialog.frameGeometry().height())
+                  .arg(work.width())
+                  .arg(work.height());
+  for (const QWidget* child : dialog.findChildren<QWidget*>()) {
+    if (!child->isVisibleTo(&dialog)) continue;
+    const auto* label = qobject_cast<const QLabel*>(child);
+    const auto* button = qobject_cast<const QAbstractButton*>(child);
+    if (label != nullptr && (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull()))
+      continue;
+    if (label == nullptr && button == nullptr) continue;
+    // An icon-only button (the file dialog's tool buttons) has no text to cut.
+    if (button != nullptr && button->text().isEmpty()) continue;
+    if (child->width() < child->minimumSizeHint().width())
+      faults << QStringLiteral("%1: \"%2\" is cut (%3 of %4 px)")
+                    .arg(dialog.windowTitle(), label != nullptr ? label->text() : button->text())
+                    .arg(child->width())
+                    .arg(child->minimumSizeHint().width());
+  }
+  return faults;
+}
+
 // Closes every dialog and stray popup a chosen command brings up, keeping what they said.
 class DialogCloser {
  public:
@@ -215,6 +252,7 @@ class DialogCloser {
     QString said = modal->windowTitle();
     for (const QLabel* label : modal->findChildren<QLabel*>()) said += QStringLiteral("\n") + label->text();
     texts_.push_back(said);
+    faults_ << placementFaults(*modal);
     for (const QString& text : shownTexts(*modal))
       if (const QString word = foreignWordIn(text); !word.isEmpty())
         faults_ << QStringLiteral("%1 says \"%2\": %3").arg(modal->windowTitle(), word, text);
@@ -241,7 +279,14 @@ class FrameMenuWalkTest : public ::testing::Test {
     setProductWebAddresses(u"https://help.example/", u"https://home.example/");
     // A main window, as a user starts it: with its single-instance server.
     coordinator = test::useMainWindowRole(start, folder, u"VarnekMenuWalkTest");
-    frame = test::makeShownFrame(start, folder);
+    if (const char* size = std::getenv("VARNEK_WALK_SCREEN")) {
+      // Run by ScreensOfTwoSizes: the screen is the one asked for, and the window fills it.
+      const QRect screen = QGuiApplication::primaryScreen()->geometry();
+      ASSERT_EQ(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString(), size);
+      frame = test::makeShownFrame(start, folder, QGuiApplication::primaryScreen()->availableGeometry());
+    } else {
+      frame = test::makeShownFrame(start, folder);
+    }
     ASSERT_NE(frame, nullptr);
   }
   void TearDown() override {
@@ -610,6 +655,40 @@ TEST(FrameMenuWalkTexts, SettingsSpeakOfWhatThisSystemHas) {
             QString());
   EXPECT_EQ(foreignWordIn(QStringLiteral("Channel (\"Microsoft-Windows-PowerShell/Operational\")")),
             QStringLiteral("Microsoft-Windows-"));
+}
+
+// The walks again on a small laptop screen and on a common desktop one, each in a process of its own
+// (the screen is fixed when the application starts): every dialog opens wholly on the screen with its
+// texts whole.
+TEST(FrameMenuWalkScreens, ScreensOfTwoSizes) {
+  test::TempFolder folder;
+  const char* helper = std::getenv("VARNEK_TEST_HELPER");
+  std::string program = helper != nullptr ? helper : "/proc/self/exe";
+  std::string filter = "--gtest_filter=FrameMenuWalkTest.WithoutATab:FrameMenuWalkTest.WithALogInFront";
+  for (const auto& [width, height] : {std::pair(1024, 700), std::pair(1920, 1080)}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string config = folder.write(
+        "screen-" + size + ".json", R"({"screens": [{"name": "walk", "x": 0, "y": 0, "width": )" +
+                                        std::to_string(width) + R"(, "height": )" + std::to_string(height) +
+                                        R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen:configfile=" + config,
+                                 "VARNEK_WALK_SCREEN=" + size};
+    // A sharded run's shard variables would filter the child's tests away.
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string_view entry(*e);
+      if (!entry.starts_with("GTEST_") && !entry.starts_with("QT_QPA_PLATFORM=")) env.emplace_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the walk on a " << size << " screen failed";
+  }
 }
 
 // Hide to Notification Area is offered where the desktop has a notification area; a request from
