@@ -153,6 +153,7 @@ QAction* childNamed(const QList<QAction*>& actions, const QString& text) {
 // channels and providers the file holds: it describes the file.
 const QString kForeignWords[] = {
     QStringLiteral("This PC"),
+    QStringLiteral("this PC"),
     QStringLiteral("THIS PC"),
     QStringLiteral("Local Disk"),
     QStringLiteral("command prompt"),
@@ -655,6 +656,29 @@ TEST(FrameMenuWalkTexts, SettingsSpeakOfWhatThisSystemHas) {
             QString());
   EXPECT_EQ(foreignWordIn(QStringLiteral("Channel (\"Microsoft-Windows-PowerShell/Operational\")")),
             QStringLiteral("Microsoft-Windows-"));
+}
+
+// The window's own tooltips and descriptions with a log in front: every widget's and action's tooltip,
+// the toolbar's buttons and every tool view's name, description and header buttons.
+TEST_F(FrameMenuWalkTest, TooltipsSpeakOfWhatThisSystemHas) {
+  openLog();
+  if (!frame->settings().bottomPanel.visible) frame->dispatchCommand(cmd::kBottomPanel);
+  QStringList texts;
+  for (const QWidget* widget : frame->findChildren<QWidget*>()) texts << widget->toolTip();
+  for (const QAction* action : frame->findChildren<QAction*>())
+    texts << action->text() << action->toolTip() << action->statusTip();
+  for (int button = 0; button <= 8; ++button) texts << ui::toQString(frame->topChrome()->tooltipText(button));
+  const CToolPanel* panel = frame->toolPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_GT(panel->viewCount(), 5u);
+  for (std::size_t index = 0; index < panel->viewCount(); ++index) {
+    const IToolView& view = *panel->viewAt(index);
+    texts << ui::toQString(view.title()) << ui::toQString(view.description());
+    for (const HeaderAction& action : view.headerActions()) texts << ui::toQString(action.tooltip);
+  }
+  texts.removeAll(QString());
+  ASSERT_GT(texts.size(), 50);
+  for (const QString& text : texts) EXPECT_EQ(foreignWordIn(text), QString()) << text.toStdString();
 }
 
 // The walks again on a small laptop screen and on a common desktop one, each in a process of its own
