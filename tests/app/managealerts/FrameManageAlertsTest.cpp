@@ -6,7 +6,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
@@ -110,14 +109,17 @@ TEST_F(FrameManageAlertsTest, AnAlertEventsRelationshipsLeadToItsIncident) {
     const int room =
         list.contentsRect().width() - list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
     const int shares[] = {26, 16, 22, 16, 20};
-    // The last column also takes what the shares leave; a dialog shrunk to a small screen cuts headers.
-    const bool roomy = manage.frameGeometry().width() < manage.screen()->availableGeometry().width();
+    // The last column also takes what the shares leave.
     for (int column = 0; column < list.columnCount(); ++column) {
-      if (column + 1 < list.columnCount())
+      if (column + 1 < list.columnCount()) {
         EXPECT_EQ(list.columnWidth(column), room * shares[column] / 100) << column;
-      if (roomy) EXPECT_GE(list.columnWidth(column), list.header()->sectionSizeHint(column)) << column;
+      }
+      EXPECT_GE(list.columnWidth(column), list.header()->sectionSizeHint(column)) << column;
     }
     EXPECT_GT(manage.width(), 514);
+    // Placed once it has its size: centred on the window.
+    EXPECT_LE((manage.frameGeometry().center() - frame->frameGeometry().center()).manhattanLength(), 2)
+        << manage.frameGeometry().x() << "," << manage.frameGeometry().y();
     EXPECT_GE(list.columnWidth(4), static_cast<const QAbstractItemView&>(list).sizeHintForColumn(4));
     EXPECT_NE(treeNode(manage, "Always: its base activation"), nullptr);
     QTreeWidgetItem* event = treeNode(manage, ui::toQString(u"This alert event: incident " + incident));

@@ -50,6 +50,7 @@
 #include "support/window/MainWindowRole.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
+#include "support/window/TextFit.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
@@ -193,35 +194,24 @@ QStringList shownTexts(const QWidget& dialog) {
 }
 
 // What keeps a user from reading or answering the dialog: a part of it off its screen's work area, or a
-// one-line label or a button narrower than its text.
+// label or button cut although it would fit. A list is checked where its dialog's own tests fill it: as
+// the walk meets it, it may still be loading.
 QStringList placementFaults(const QWidget& dialog) {
   QStringList faults;
   const QScreen* screen = dialog.screen();
   const QRect work = screen != nullptr ? screen->availableGeometry() : QRect();
-  if (!work.contains(dialog.frameGeometry()))
+  const QRect frame = dialog.frameGeometry();
+  if (!work.contains(frame))
     faults << QStringLiteral("%1 at %2,%3 %4x%5 is not within the screen's %6x%7")
                   .arg(dialog.windowTitle())
-                  .arg(dialog.frameGeometry().x())
-                  .arg(dialog.frameGeometry().y())
-                  .arg(dialog.frameGeometry().width())
-                  .arg(dialog.frameGeometry().height())
+                  .arg(frame.x())
+                  .arg(frame.y())
+                  .arg(frame.width())
+                  .arg(frame.height())
                   .arg(work.width())
                   .arg(work.height());
-  for (const QWidget* child : dialog.findChildren<QWidget*>()) {
-    if (!child->isVisibleTo(&dialog)) continue;
-    const auto* label = qobject_cast<const QLabel*>(child);
-    const auto* button = qobject_cast<const QAbstractButton*>(child);
-    if (label != nullptr && (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull()))
-      continue;
-    if (label == nullptr && button == nullptr) continue;
-    // An icon-only button (the file dialog's tool buttons) has no text to cut.
-    if (button != nullptr && button->text().isEmpty()) continue;
-    if (child->width() < child->minimumSizeHint().width())
-      faults << QStringLiteral("%1: \"%2\" is cut (%3 of %4 px)")
-                    .arg(dialog.windowTitle(), label != nullptr ? label->text() : button->text())
-                    .arg(child->width())
-                    .arg(child->minimumSizeHint().width());
-  }
+  for (const std::string& cut : test::cutLabelsAndButtons(dialog))
+    faults << QStringLiteral("%1: %2 is cut").arg(dialog.windowTitle(), QString::fromStdString(cut));
   return faults;
 }
 
@@ -678,42 +668,50 @@ TEST_F(FrameMenuWalkTest, TooltipsSpeakOfWhatThisSystemHas) {
   }
   texts.removeAll(QString());
   ASSERT_GT(texts.size(), 50);
-  for (const QString& text : texts) EXPECT_EQ(foreignWordIn(text), QString()) << text.toStdString();
+  for (const QString& text : texts) {
+    EXPECT_EQ(foreignWordIn(text), QString()) << text.toStdString();
+  }
 }
 
 // The walks again on a small laptop screen and on a common desktop one, each in a process of its own
 // (the screen is fixed when the application starts): every dialog opens wholly on the screen with its
 // texts whole.
-TEST(FrameMenuWalkScreens, ScreensOfTwoSizes) {
+class FrameMenuWalkScreens : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(FrameMenuWalkScreens, EveryDialogLiesOnTheScreenWithItsTextsWhole) {
+  const auto [width, height] = GetParam();
   test::TempFolder folder;
   const char* helper = std::getenv("VARNEK_TEST_HELPER");
   std::string program = helper != nullptr ? helper : "/proc/self/exe";
-  std::string filter = "--gtest_filter=FrameMenuWalkTest.WithoutATab:FrameMenuWalkTest.WithALogInFront";
-  for (const auto& [width, height] : {std::pair(1024, 700), std::pair(1920, 1080)}) {
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const std::string config = folder.write(
-        "screen-" + size + ".json", R"({"screens": [{"name": "walk", "x": 0, "y": 0, "width": )" +
-                                        std::to_string(width) + R"(, "height": )" + std::to_string(height) +
-                                        R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen:configfile=" + config,
-                                 "VARNEK_WALK_SCREEN=" + size};
-    // A sharded run's shard variables would filter the child's tests away.
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string_view entry(*e);
-      if (!entry.starts_with("GTEST_") && !entry.starts_with("QT_QPA_PLATFORM=")) env.emplace_back(entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char* argv[] = {program.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the walk on a " << size << " screen failed";
+  // The walks that bring up different dialogs; a selection or a running search brings up the same.
+  std::string filter =
+      "--gtest_filter=FrameMenuWalkTest.WithoutATab:FrameMenuWalkTest.WithALogInFront:"
+      "FrameMenuWalkTest.WithAnEventLogInFront:FrameMenuWalkTest.WithAMetricsTabInFront";
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  const std::string config =
+      folder.write("screen.json", R"({"screens": [{"name": "walk", "x": 0, "y": 0, "width": )" +
+                                      std::to_string(width) + R"(, "height": )" + std::to_string(height) +
+                                      R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+  std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen:configfile=" + config,
+                               "VARNEK_WALK_SCREEN=" + size};
+  // A sharded run's shard variables would filter the child's tests away.
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (!entry.starts_with("GTEST_") && !entry.starts_with("QT_QPA_PLATFORM=")) env.emplace_back(entry);
   }
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char* argv[] = {program.data(), filter.data(), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the walk on a " << size << " screen failed";
 }
+
+INSTANTIATE_TEST_SUITE_P(LaptopAndDesktop, FrameMenuWalkScreens,
+                         ::testing::Values(std::pair(1024, 700), std::pair(1920, 1080)));
 
 // Hide to Notification Area is offered where the desktop has a notification area; a request from
 // outside (varnek app tray) where there is none minimizes the window and says why.
