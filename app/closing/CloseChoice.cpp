@@ -55,6 +55,7 @@ CloseDecision closeChoice(const RunningWork& work, std::uint8_t closeAction, boo
   // Keeping running in the notification area needs an icon there.
   if (closeAction == 1 && !work.notificationIcon) closeAction = 0;
   if (explicitExit || closeAction == 0) {
+    decision.icon = busy || work.alertRules > 0 ? 2 : 0;
     if (work.alertRules > 0) {
       decision.kind = CloseKind::Ask;
       decision.alertWording = true;
@@ -78,6 +79,7 @@ CloseDecision closeChoice(const RunningWork& work, std::uint8_t closeAction, boo
     return decision;
   }
   decision.kind = CloseKind::Ask;
+  decision.icon = busy ? 2 : 0;
   decision.mainText =
       work.alertRules > 0 && !busy ? activeAlertsText(work.alertRules) : u"What should Varnek do?";
   decision.content =

@@ -27,6 +27,8 @@ struct CloseDecision {
   bool offerRemember = false;
   bool trayDefault = false;
   bool alertWording = false;
+  // The dialog's icon: 2 a warning when something would be lost or alerts stop, else 0 none.
+  std::uint8_t icon = 0;
 };
 
 // `closeAction` is general.closeAction (0 exit, 1 keep running in the notification area, 2 ask); a

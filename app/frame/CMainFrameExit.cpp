@@ -60,7 +60,7 @@ int askCloseQuestion(QWidget* parent, const CloseDecision& decision, bool& remem
   options.title = u"Close Varnek";
   options.heading = decision.mainText;
   options.text = decision.content;
-  options.icon = decision.alertWording ? 2 : 1;
+  options.icon = decision.icon;
   if (decision.offerTray) {
     options.buttons.push_back({kCloseToTrayButton, decision.alertWording
                                                        ? u"&Keep Running in the Notification Area"

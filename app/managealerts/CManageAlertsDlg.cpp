@@ -68,7 +68,13 @@ CManageAlertsDlg::CManageAlertsDlg(QWidget* owner, const ManageAlertsContext& co
   setSizeGripEnabled(true);
   buildControls();
   ui::prepareDialog(this, true);
-  setMinimumSize(sizeHint());
+  // Wide enough that each column's share holds its header: the list takes all the width it is given.
+  const int listFrame = 2 * list_->frameWidth();
+  const int listWidth = ui::widthForShares(*list_, kColumnShares) +
+                        list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_) + listFrame;
+  const QSize opening = sizeHint();
+  resize(opening.width() + std::max(0, listWidth - list_->sizeHint().width()), opening.height());
+  setMinimumSize(size());
   loadList(context_.selectAlertId);
   if (!context_.selectAlertId.empty() && selectedEntry() != nullptr)
     tree_->setFocus();

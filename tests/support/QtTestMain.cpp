@@ -1,5 +1,6 @@
 // The main of the widget tests: one QApplication for every test, painting offscreen unless the
-// caller chose a platform (a developer may watch them under a real display). A hang must end as a
+// caller chose a platform (a developer may watch them under a real display), on a screen of a common
+// desktop's size. A hang must end as a
 // failure that names its cause, not as CTest's timeout with nothing said: a modal dialog or menu nobody
 // answers is reported with its texts and closed, and a test stuck for minutes stops the run with its name.
 
@@ -9,6 +10,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -146,10 +148,27 @@ class DesktopStandIn : public QObject {
   static constexpr const char* kSchemes[] = {"file", "http", "https", "mailto"};
 };
 
+// The offscreen platform's own screen, 800x800, is smaller than any desktop the window is made for:
+// dialogs would be shrunk to it. Unless the caller chose a platform or a screen, the tests get a common
+// desktop's screen, described in `config` (kept until the application has ended).
+void useDesktopScreen(QTemporaryFile& config) {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty() && platform != "offscreen") return;
+  if (!config.open()) {
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    return;
+  }
+  config.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+  config.flush();
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+  QTemporaryFile screen;
+  useDesktopScreen(screen);
   QApplication application(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   UnansweredModalGuard modals;

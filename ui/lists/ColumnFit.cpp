@@ -130,38 +130,20 @@ void widenColumnsToHeaders(QTreeView& list) {
 void shareColumnsByPercent(QTreeView& list, std::span<const int> percents, int width) {
   QHeaderView& header = *list.header();
   const int count = std::min(header.count(), static_cast<int>(percents.size()));
-  std::vector<int> widths(static_cast<std::size_t>(count));
-  std::vector<int> needs(static_cast<std::size_t>(count));
-  int needed = 0;
-  for (int column = 0; column < count; ++column) {
-    const auto at = static_cast<std::size_t>(column);
-    widths[at] = width * percents[at] / 100;
-    needs[at] = header.sectionSizeHint(column);
-    needed += needs[at];
-  }
-  if (needed <= width) {
-    int deficit = 0;
-    for (int column = 0; column < count; ++column) {
-      const auto at = static_cast<std::size_t>(column);
-      if (widths[at] < needs[at]) {
-        deficit += needs[at] - widths[at];
-        widths[at] = needs[at];
-      }
-    }
-    // Taken from the columns with the most to spare first.
-    while (deficit > 0) {
-      std::size_t roomiest = 0;
-      for (std::size_t at = 1; at < widths.size(); ++at)
-        if (widths[at] - needs[at] > widths[roomiest] - needs[roomiest]) roomiest = at;
-      const int spare = widths[roomiest] - needs[roomiest];
-      if (spare <= 0) break;
-      const int taken = std::min(spare, std::max(1, deficit / 2));
-      widths[roomiest] -= taken;
-      deficit -= taken;
-    }
-  }
   for (int column = 0; column < count; ++column)
-    header.resizeSection(column, widths[static_cast<std::size_t>(column)]);
+    header.resizeSection(column, width * percents[static_cast<std::size_t>(column)] / 100);
+}
+
+int widthForShares(const QTreeView& list, std::span<const int> percents) {
+  const QHeaderView& header = *list.header();
+  const int count = std::min(header.count(), static_cast<int>(percents.size()));
+  int width = 0;
+  for (int column = 0; column < count; ++column) {
+    const int percent = percents[static_cast<std::size_t>(column)];
+    // Rounded up, so that the share computed back from the width is not a pixel short.
+    if (percent > 0) width = std::max(width, (header.sectionSizeHint(column) * 100 + percent - 1) / percent);
+  }
+  return width;
 }
 
 void fitColumnsToRoom(QTreeView& list) {

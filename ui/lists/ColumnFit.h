@@ -12,9 +12,10 @@ namespace qv::ui {
 
 // Widens every column narrower than its header's text to that text's width.
 void widenColumnsToHeaders(QTreeView& list);
-// Shares `width` among the columns by the given percentages, then gives a column too narrow for its
-// header's text what it needs from the columns with room to spare, when the width holds every header.
+// Shares `width` among the columns by the given percentages.
 void shareColumnsByPercent(QTreeView& list, std::span<const int> percents, int width);
+// The least width whose shares by the given percentages hold every column's header text whole.
+int widthForShares(const QTreeView& list, std::span<const int> percents);
 
 // Sets the widths now and again whenever the list is resized; call it again after the rows changed.
 void fitColumnsToRoom(QTreeView& list);

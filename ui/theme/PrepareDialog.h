@@ -1,6 +1,7 @@
 #pragma once
 // What every dialog runs when it opens: the current theme's colours for the dialog and its lists (and
-// again at each later switch), and, when asked, a place centred on its owner.
+// again at each later switch), and a place wholly on the screen when it is shown: centred on its owner
+// when asked.
 
 class QString;
 class QWidget;

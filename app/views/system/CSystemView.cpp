@@ -46,7 +46,8 @@ CSystemView::~CSystemView() {
 }
 
 std::u16string CSystemView::description() const {
-  return u"How busy this PC is (CPU, memory, disk) and what Varnek itself uses - memory, handles, threads, "
+  return u"How busy this computer is (CPU, memory, disk) and what Varnek itself uses - memory, handles, "
+         u"threads, "
          u"caches.";
 }
 

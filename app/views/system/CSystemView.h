@@ -1,5 +1,5 @@
 #pragma once
-// The System view, the tool view "system" of the bottom panel: how busy this PC is and what the
+// The System view, the tool view "system" of the bottom panel: how busy this computer is and what the
 // program itself uses, in two sections of figures with five-minute graphs. It samples once a second
 // and only while it is the visible tool view; the PC's figures are read on a pool thread and reach
 // the window as a posted event, the program's own are read on the window thread.

@@ -26,17 +26,19 @@ TEST(CloseChoiceTest, TheDecisionFollowsTheSettingTheWorkAndTheIcon) {
     bool trayDefault;
     bool remember;
     std::u16string mainText;
+    std::uint8_t icon;  // the dialog's: 2 a warning, 0 none
   };
   const Case cases[] = {
-      {idle, 0, false, CloseKind::ExitNow, false, false, false, u""},
-      {idle, 1, false, CloseKind::ExitNow, false, false, false, u""},  // no icon: action 1 counts as 0
-      {withIcon, 1, false, CloseKind::HideToTray, false, false, false, u""},
-      {withIcon, 1, true, CloseKind::ExitNow, false, false, false, u""},
-      {alerts, 0, true, CloseKind::Ask, true, true, false, u"Closing Varnek stops 2 active alerts"},
-      {exporting, 0, false, CloseKind::Ask, true, false, false, u"Exit Varnek?"},
-      {exporting, 0, true, CloseKind::Ask, false, false, false, u"Exit Varnek?"},
-      {idle, 2, false, CloseKind::Ask, false, false, true, u"What should Varnek do?"},
-      {alerts, 2, false, CloseKind::Ask, true, true, true, u"Closing Varnek stops 2 active alerts"},
+      {idle, 0, false, CloseKind::ExitNow, false, false, false, u"", 0},
+      {idle, 1, false, CloseKind::ExitNow, false, false, false, u"", 0},  // no icon: action 1 counts as 0
+      {withIcon, 1, false, CloseKind::HideToTray, false, false, false, u"", 0},
+      {withIcon, 1, true, CloseKind::ExitNow, false, false, false, u"", 0},
+      {alerts, 0, true, CloseKind::Ask, true, true, false, u"Closing Varnek stops 2 active alerts", 2},
+      {exporting, 0, false, CloseKind::Ask, true, false, false, u"Exit Varnek?", 2},
+      {exporting, 0, true, CloseKind::Ask, false, false, false, u"Exit Varnek?", 2},
+      {idle, 2, false, CloseKind::Ask, false, false, true, u"What should Varnek do?", 0},
+      {alerts, 2, false, CloseKind::Ask, true, true, true, u"Closing Varnek stops 2 active alerts", 0},
+      {exporting, 2, false, CloseKind::Ask, true, true, true, u"What should Varnek do?", 2},
   };
   for (const Case& c : cases) {
     const CloseDecision decision = closeChoice(c.work, c.action, c.explicitExit);
@@ -47,6 +49,7 @@ TEST(CloseChoiceTest, TheDecisionFollowsTheSettingTheWorkAndTheIcon) {
     EXPECT_EQ(decision.trayDefault, c.trayDefault) << label;
     EXPECT_EQ(decision.offerRemember, c.remember) << label;
     EXPECT_EQ(decision.mainText, c.mainText) << label;
+    EXPECT_EQ(decision.icon, c.icon) << label;
   }
 }
 

@@ -1,6 +1,10 @@
 // The exit question of a real main window counts what runs at that moment: the alert rules it watches
 // with, the jobs of this session and, among them, the exports that would be lost.
 
+#include <QApplication>
+#include <QLabel>
+#include <QStyle>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,23 +19,28 @@
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
+#include "support/window/ModalAnswers.h"
+#include "support/window/OpenedMenuItem.h"
+#include "ui/dialogs/MessageDlg.h"
 
 namespace qv::app {
 namespace {
 
 class FrameCloseQuestionTest : public ::testing::Test {
  protected:
-  void makeFrame() {
+  // `answer` false leaves the window's own close dialog in place.
+  void makeFrame(bool answer = true) {
     test::useTestDataFolder(start, folder);
     start.restoreSession = false;
     frame = std::make_unique<CMainFrame>(start);
     ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
     // Closing exits: only running work makes the window ask.
     frame->dispatchCommand(40350);
-    frame->setCloseQuestion([this](const CloseDecision& decision, bool&) {
-      asked = decision;
-      return kCloseCancelButton;
-    });
+    if (answer)
+      frame->setCloseQuestion([this](const CloseDecision& decision, bool&) {
+        asked = decision;
+        return kCloseCancelButton;
+      });
   }
   std::uint64_t addJob(JobType type) {
     JobSpec job;
@@ -85,6 +94,48 @@ TEST_F(FrameCloseQuestionTest, AlertRulesMakeTheWindowAskWithTheAlertWording) {
   EXPECT_TRUE(asked->alertWording);
   EXPECT_EQ(asked->mainText, u"Closing Varnek stops 1 active alert");
   EXPECT_NE(asked->content.find(u"    1 alert rule"), std::u16string::npos) << utf16ToUtf8(asked->content);
+}
+
+// The icon the message dialog shows: 2 the warning, 1 another one, 0 none.
+int shownIcon(const QWidget& dialog) {
+  for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+    if (label->pixmap().isNull()) continue;
+    const QPixmap warning =
+        QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(label->pixmap().size());
+    return label->pixmap().toImage() == warning.toImage() ? 2 : 1;
+  }
+  return 0;
+}
+
+// The real close dialog warns where something would be lost and shows no icon for a plain question.
+TEST_F(FrameCloseQuestionTest, TheDialogWarnsOnlyWhereSomethingIsLost) {
+  makeFrame(false);
+  frame->dispatchCommand(40348);  // When Closing the Window: ask
+  int icon = -1;
+  const auto readIcon = [&](QWidget& dialog) {
+    ASSERT_NE(qobject_cast<ui::CMessageDlg*>(&dialog), nullptr);
+    icon = shownIcon(dialog);
+    qobject_cast<QDialog*>(&dialog)->reject();
+  };
+  {
+    test::ModalAnswers answers({readIcon});
+    frame->close();
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  EXPECT_EQ(icon, 0) << "nothing is lost: a plain question";
+  EXPECT_FALSE(frame->exiting());
+
+  addJob(JobType::Export);
+  icon = -1;
+  {
+    test::ModalAnswers answers({readIcon});
+    QAction* exit = test::openedMenuItem(*frame->menuBar(), cmd::kExit);
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  EXPECT_EQ(icon, 2) << "the running export would be lost";
+  EXPECT_FALSE(frame->exiting());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Manage Alerts in the real window: an alert event's relationships lead to its incident in the
 // Incidents view, and a metric alert added from the counter picker fires on its counter.
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -103,13 +104,22 @@ TEST_F(FrameManageAlertsTest, AnAlertEventsRelationshipsLeadToItsIncident) {
     ASSERT_EQ(manage.alertList()->topLevelItemCount(), 1);
     activationNow = manage.alertList()->topLevelItem(0)->text(1);
     EXPECT_EQ(manage.alertList()->topLevelItem(0)->text(4), "Yes - app.log");
-    // At opening the columns share the whole list, so the short texts are not cut.
+    // At opening the columns share the list by their percentages, each wide enough for its header.
     const QTreeWidget& list = *manage.alertList();
-    int total = 0;
-    for (int column = 0; column < list.columnCount(); ++column) total += list.columnWidth(column);
-    const int room = list.viewport()->width();
-    EXPECT_LE(total, room);
-    EXPECT_GE(total, room - list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list) - 5);
+    const int room =
+        list.contentsRect().width() - list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+    const int shares[] = {26, 16, 22, 16, 20};
+    // The last column also takes what the shares leave.
+    for (int column = 0; column < list.columnCount(); ++column) {
+      if (column + 1 < list.columnCount()) {
+        EXPECT_EQ(list.columnWidth(column), room * shares[column] / 100) << column;
+      }
+      EXPECT_GE(list.columnWidth(column), list.header()->sectionSizeHint(column)) << column;
+    }
+    EXPECT_GT(manage.width(), 514);
+    // Placed once it has its size: centred on the window.
+    EXPECT_LE((manage.frameGeometry().center() - frame->frameGeometry().center()).manhattanLength(), 2)
+        << manage.frameGeometry().x() << "," << manage.frameGeometry().y();
     EXPECT_GE(list.columnWidth(4), static_cast<const QAbstractItemView&>(list).sizeHintForColumn(4));
     EXPECT_NE(treeNode(manage, "Always: its base activation"), nullptr);
     QTreeWidgetItem* event = treeNode(manage, ui::toQString(u"This alert event: incident " + incident));

@@ -13,10 +13,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -46,6 +50,7 @@
 #include "support/window/MainWindowRole.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
+#include "support/window/TextFit.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
@@ -149,6 +154,7 @@ QAction* childNamed(const QList<QAction*>& actions, const QString& text) {
 // channels and providers the file holds: it describes the file.
 const QString kForeignWords[] = {
     QStringLiteral("This PC"),
+    QStringLiteral("this PC"),
     QStringLiteral("THIS PC"),
     QStringLiteral("Local Disk"),
     QStringLiteral("command prompt"),
@@ -187,6 +193,28 @@ QStringList shownTexts(const QWidget& dialog) {
   return texts;
 }
 
+// What keeps a user from reading or answering the dialog: a part of it off its screen's work area, or a
+// label or button cut although it would fit. A list is checked where its dialog's own tests fill it: as
+// the walk meets it, it may still be loading.
+QStringList placementFaults(const QWidget& dialog) {
+  QStringList faults;
+  const QScreen* screen = dialog.screen();
+  const QRect work = screen != nullptr ? screen->availableGeometry() : QRect();
+  const QRect frame = dialog.frameGeometry();
+  if (!work.contains(frame))
+    faults << QStringLiteral("%1 at %2,%3 %4x%5 is not within the screen's %6x%7")
+                  .arg(dialog.windowTitle())
+                  .arg(frame.x())
+                  .arg(frame.y())
+                  .arg(frame.width())
+                  .arg(frame.height())
+                  .arg(work.width())
+                  .arg(work.height());
+  for (const std::string& cut : test::cutLabelsAndButtons(dialog))
+    faults << QStringLiteral("%1: %2 is cut").arg(dialog.windowTitle(), QString::fromStdString(cut));
+  return faults;
+}
+
 // Closes every dialog and stray popup a chosen command brings up, keeping what they said.
 class DialogCloser {
  public:
@@ -215,6 +243,7 @@ class DialogCloser {
     QString said = modal->windowTitle();
     for (const QLabel* label : modal->findChildren<QLabel*>()) said += QStringLiteral("\n") + label->text();
     texts_.push_back(said);
+    faults_ << placementFaults(*modal);
     for (const QString& text : shownTexts(*modal))
       if (const QString word = foreignWordIn(text); !word.isEmpty())
         faults_ << QStringLiteral("%1 says \"%2\": %3").arg(modal->windowTitle(), word, text);
@@ -241,7 +270,14 @@ class FrameMenuWalkTest : public ::testing::Test {
     setProductWebAddresses(u"https://help.example/", u"https://home.example/");
     // A main window, as a user starts it: with its single-instance server.
     coordinator = test::useMainWindowRole(start, folder, u"VarnekMenuWalkTest");
-    frame = test::makeShownFrame(start, folder);
+    if (const char* size = std::getenv("VARNEK_WALK_SCREEN")) {
+      // Run by ScreensOfTwoSizes: the screen is the one asked for, and the window fills it.
+      const QRect screen = QGuiApplication::primaryScreen()->geometry();
+      ASSERT_EQ(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString(), size);
+      frame = test::makeShownFrame(start, folder, QGuiApplication::primaryScreen()->availableGeometry());
+    } else {
+      frame = test::makeShownFrame(start, folder);
+    }
     ASSERT_NE(frame, nullptr);
   }
   void TearDown() override {
@@ -611,6 +647,71 @@ TEST(FrameMenuWalkTexts, SettingsSpeakOfWhatThisSystemHas) {
   EXPECT_EQ(foreignWordIn(QStringLiteral("Channel (\"Microsoft-Windows-PowerShell/Operational\")")),
             QStringLiteral("Microsoft-Windows-"));
 }
+
+// The window's own tooltips and descriptions with a log in front: every widget's and action's tooltip,
+// the toolbar's buttons and every tool view's name, description and header buttons.
+TEST_F(FrameMenuWalkTest, TooltipsSpeakOfWhatThisSystemHas) {
+  openLog();
+  if (!frame->settings().bottomPanel.visible) frame->dispatchCommand(cmd::kBottomPanel);
+  QStringList texts;
+  for (const QWidget* widget : frame->findChildren<QWidget*>()) texts << widget->toolTip();
+  for (const QAction* action : frame->findChildren<QAction*>())
+    texts << action->text() << action->toolTip() << action->statusTip();
+  for (int button = 0; button <= 8; ++button) texts << ui::toQString(frame->topChrome()->tooltipText(button));
+  const CToolPanel* panel = frame->toolPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_GT(panel->viewCount(), 5u);
+  for (std::size_t index = 0; index < panel->viewCount(); ++index) {
+    const IToolView& view = *panel->viewAt(index);
+    texts << ui::toQString(view.title()) << ui::toQString(view.description());
+    for (const HeaderAction& action : view.headerActions()) texts << ui::toQString(action.tooltip);
+  }
+  texts.removeAll(QString());
+  ASSERT_GT(texts.size(), 50);
+  for (const QString& text : texts) {
+    EXPECT_EQ(foreignWordIn(text), QString()) << text.toStdString();
+  }
+}
+
+// The walks again on a small laptop screen and on a common desktop one, each in a process of its own
+// (the screen is fixed when the application starts): every dialog opens wholly on the screen with its
+// texts whole.
+class FrameMenuWalkScreens : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(FrameMenuWalkScreens, EveryDialogLiesOnTheScreenWithItsTextsWhole) {
+  const auto [width, height] = GetParam();
+  test::TempFolder folder;
+  const char* helper = std::getenv("VARNEK_TEST_HELPER");
+  std::string program = helper != nullptr ? helper : "/proc/self/exe";
+  // The walks that bring up different dialogs; a selection or a running search brings up the same.
+  std::string filter =
+      "--gtest_filter=FrameMenuWalkTest.WithoutATab:FrameMenuWalkTest.WithALogInFront:"
+      "FrameMenuWalkTest.WithAnEventLogInFront:FrameMenuWalkTest.WithAMetricsTabInFront";
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  const std::string config =
+      folder.write("screen.json", R"({"screens": [{"name": "walk", "x": 0, "y": 0, "width": )" +
+                                      std::to_string(width) + R"(, "height": )" + std::to_string(height) +
+                                      R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+  std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen:configfile=" + config,
+                               "VARNEK_WALK_SCREEN=" + size};
+  // A sharded run's shard variables would filter the child's tests away.
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (!entry.starts_with("GTEST_") && !entry.starts_with("QT_QPA_PLATFORM=")) env.emplace_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char* argv[] = {program.data(), filter.data(), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the walk on a " << size << " screen failed";
+}
+
+INSTANTIATE_TEST_SUITE_P(LaptopAndDesktop, FrameMenuWalkScreens,
+                         ::testing::Values(std::pair(1024, 700), std::pair(1920, 1080)));
 
 // Hide to Notification Area is offered where the desktop has a notification area; a request from
 // outside (varnek app tray) where there is none minimizes the window and says why.

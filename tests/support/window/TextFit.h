@@ -20,7 +20,8 @@ inline std::string widgetName(const QWidget& widget) {
   return std::string(widget.metaObject()->className()) + " " + widget.objectName().toStdString();
 }
 
-inline std::vector<std::string> cutTexts(const QWidget& root) {
+// The labels and buttons alone: a list's columns may still be settling while the dialog opens.
+inline std::vector<std::string> cutLabelsAndButtons(const QWidget& root) {
   std::vector<std::string> cut;
   for (const QLabel* label : root.findChildren<QLabel*>()) {
     if (!label->isVisible() || label->wordWrap() || label->text().isEmpty() ||
@@ -37,6 +38,11 @@ inline std::vector<std::string> cutTexts(const QWidget& root) {
     if (button->width() < button->sizeHint().width() || button->height() < button->sizeHint().height())
       cut.push_back(widgetName(*button) + ": " + button->text().toStdString());
   }
+  return cut;
+}
+
+inline std::vector<std::string> cutTexts(const QWidget& root) {
+  std::vector<std::string> cut = cutLabelsAndButtons(root);
   for (const QTreeView* list : root.findChildren<QTreeView*>()) {
     if (!list->isVisible() || list->model() == nullptr || list->header()->isHidden()) continue;
     const QHeaderView& header = *list->header();
