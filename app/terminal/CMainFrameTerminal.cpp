@@ -74,7 +74,8 @@ bool CMainFrame::dispatchTerminalCommand(std::uint16_t id) {
       return true;
     }
     case 40345:
-      openTerminalHere(terminalFolder());
+      // The folder of the active file itself: a folder that has gone is said so, not replaced by another.
+      if (const DocumentSession* document = activeDocument()) openTerminalHere(folderOf(document->path()));
       return true;
     default:
       return false;

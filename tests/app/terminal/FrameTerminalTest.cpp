@@ -19,6 +19,7 @@
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
+#include "support/window/TabMenuChoice.h"
 #include "terminal/profiles/ShellProfiles.h"
 #include "terminal/session/ConsoleProcess.h"
 #include "ui/tabstrip/CDocTabStrip.h"
@@ -309,6 +310,14 @@ TEST_F(FrameTerminalTest, OpenTerminalHereStartsInTheFolder) {
 
   frame->openTerminalHere(u"/nonexistent/folder");
   EXPECT_EQ(view->entries().size(), 1U);
+
+  // The file's folder went away while its tab stayed: the tab menu's Open Terminal Here names it and opens
+  // no terminal elsewhere.
+  std::filesystem::remove_all(logs);
+  test::chooseInTabMenu(*frame, 0, QStringLiteral("Open &Terminal Here"));
+  EXPECT_EQ(view->entries().size(), 1U);
+  EXPECT_EQ(frame->statusText(), u"This folder cannot be opened in a terminal: " + utf8ToUtf16(logs));
+  EXPECT_TRUE(frame->statusIsProblem());
 }
 
 TEST_F(FrameTerminalTest, AShellThatEndsAtOnceShowsItsEndAndRestartsWithEnter) {
