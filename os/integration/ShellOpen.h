@@ -15,6 +15,10 @@ using ShellOpener = std::function<std::u16string(std::u16string_view target)>;
 
 std::u16string shellOpen(std::u16string_view target);
 
+// One of the program's two web addresses (`kOnlineHelpAddress`: the online help's base, else the home
+// page) handed to the desktop; as `shellOpen` answers, or why there is none.
+std::u16string openWebAddress(int which);
+
 // Replaces the opener; an empty one restores xdg-open. Answers the one it replaced.
 ShellOpener setShellOpener(ShellOpener opener);
 
