@@ -27,13 +27,9 @@ void CMainFrame::cleanTemporaryFilesNow() {
   cleanupOutcome_ = std::make_shared<CleanupOutcome>();
   backgroundExecutor_->post(
       [places = std::move(places), outcome = cleanupOutcome_, frame = this, alive = alive_] {
-        const std::u16string text = cleanNowText(cleanTemporaryItems(places, preciseNow()));
-        appLog(LogCategory::Application, text);
-        {
-          std::lock_guard lock(outcome->lock);
-          outcome->text = text;
-        }
-        if (alive->load()) postFrameMessage(frame, FrameMessage::CleanNowDone);
+        runCleanNow(places, *outcome, [&] {
+          if (alive->load()) postFrameMessage(frame, FrameMessage::CleanNowDone);
+        });
         return false;
       },
       "clean now");

@@ -1,8 +1,10 @@
 #include "app/cleanup/CleanNow.h"
 
 #include "core/base/Format.h"
+#include "core/log/AppLog.h"
 #include "core/system/EvidenceCopies.h"
 #include "core/text/SizeText.h"
+#include "core/time/TimeValue.h"
 #include "ipc/handover/LinkedHandOverFiles.h"
 
 namespace qv::app {
@@ -47,6 +49,17 @@ TemporaryItemsOutcome cleanTemporaryItems(const CleanupPlaces& places, std::int6
     add(total, {linked.files, linked.bytes, linked.failures});
   }
   return total;
+}
+
+void runCleanNow(const CleanupPlaces& places, CleanupOutcome& outcome,
+                 const std::function<void()>& tellWindow) {
+  const std::u16string text = cleanNowText(cleanTemporaryItems(places, preciseNow()));
+  appLog(LogCategory::Application, text);
+  {
+    std::lock_guard lock(outcome.lock);
+    outcome.text = text;
+  }
+  tellWindow();
 }
 
 std::u16string cleanNowText(const TemporaryItemsOutcome& outcome) {

@@ -3,6 +3,7 @@
 // interrupted saves and start requests of linked windows that never started. Clean Now runs it on the
 // background executor and hands its text to the window.
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,5 +36,10 @@ TemporaryItemsOutcome cleanTemporaryItems(const CleanupPlaces& places, std::int6
 
 // "Clean Now: removed 2 temporary items (3 KB); 1 in use kept." or "Clean Now: no temporary file to remove."
 std::u16string cleanNowText(const TemporaryItemsOutcome& outcome);
+
+// The body of the "clean now" task: removes, writes the text to the application log, keeps it in
+// `outcome` under its lock, then tells the window (`tellWindow`).
+void runCleanNow(const CleanupPlaces& places, CleanupOutcome& outcome,
+                 const std::function<void()>& tellWindow);
 
 }  // namespace qv::app

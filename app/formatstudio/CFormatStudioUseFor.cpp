@@ -7,6 +7,8 @@
 #include <QPushButton>
 
 #include "app/formatstudio/CFormatStudio.h"
+#include "core/base/Format.h"
+#include "core/settings/SettingsFile.h"
 #include "core/text/DisplayText.h"
 #include "sources/file/PathHelpers.h"
 #include "ui/base/QtText.h"
@@ -61,11 +63,17 @@ void CFormatStudio::applyAssociation(FormatStudioCallbacks::Association associat
 
 void CFormatStudio::toggleFavorite() {
   if (!installed_ || !callbacks_.toggleFavorite) return;
+  const bool was = callbacks_.isFavorite && callbacks_.isFavorite(draft_.id);
   callbacks_.toggleFavorite(draft_.id);
-  setStatus(callbacks_.isFavorite && callbacks_.isFavorite(draft_.id)
-                ? u"A favorite format: View As lists it first."
-                : u"No longer a favorite format.",
-            false);
+  const bool now = callbacks_.isFavorite && callbacks_.isFavorite(draft_.id);
+  // A full list takes no more: saying "No longer a favorite" then would report a change that did not happen.
+  if (callbacks_.isFavorite && !was && !now) {
+    setStatus(format(u"At most {} favorite formats - remove one in View As > Manage Favorite Formats.",
+                     kMaxFavoriteFormats),
+              true);
+    return;
+  }
+  setStatus(now ? u"A favorite format: View As lists it first." : u"No longer a favorite format.", false);
 }
 
 }  // namespace qv::app

@@ -355,7 +355,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // saved are read and applied here.
   void adoptMainWindowSettings(const IpcCommand& command) override;
   // The main window tells its linked windows that its settings changed, after each save.
-  void noticeLinkedWindowsOfSettings();
+  void pushSettingsChanged();
   // A settings record read from the file takes the place of this window's, and what changed takes
   // effect (the theme, the view font, MCP over HTTP for a changed "mcp." key...); gives how many
   // settings changed.
@@ -976,7 +976,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void runHeldRequests();
   // What earlier runs left behind (interrupted saves, decoded archive entries), removed by a background
   // task once per process; never in a linked window, in safe mode or in Forensic Mode.
-  void removeTemporaryFilesAtStart();
+  void removeStaleEvidenceCopiesSoon();
 
   // --- Opening files (CMainFrameOpen.cpp) ---
   void openFiles(const IpcCommand& command) override;
@@ -1972,6 +1972,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void cleanTemporaryFilesNow();
   // FrameMessage::CleanNowDone.
   void OnCleanupOutcome();
+  // Shared between the Clean Now task and the window: the outcome's text under its lock.
+  using CleanupOutcome = app::CleanupOutcome;
 
  private:
   std::shared_ptr<CleanupOutcome> cleanupOutcome_;

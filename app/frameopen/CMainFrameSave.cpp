@@ -86,7 +86,7 @@ bool CMainFrame::saveSettings(bool force) {
     outcome = saver.save(settings_, false);
   if (outcome == SettingsSaveOutcome::Saved) {
     settingsBaseline_ = saver.base();
-    noticeLinkedWindowsOfSettings();
+    pushSettingsChanged();
   }
   if (force && outcome == SettingsSaveOutcome::Postponed) {
     logToOutput(LogCategory::Application,

@@ -100,9 +100,9 @@ void CMainFrame::openHelpTopic(std::u16string_view topic) {
 
 void CMainFrame::openWebsite(bool onlineHelp) {
   const std::u16string_view name = onlineHelp ? u"The online Varnek Help" : u"The Varnek website";
-  const std::u16string address = productWebAddress(onlineHelp ? kOnlineHelpAddress : kHomeAddress);
-  const std::u16string failure =
-      address.empty() ? std::u16string(u"this build names no web address") : shellOpen(address);
+  const int which = onlineHelp ? kOnlineHelpAddress : kHomeAddress;
+  const std::u16string address = productWebAddress(which);
+  const std::u16string failure = openWebAddress(which);
   if (failure.empty()) return setStatus(format(u"{} opened in your browser ({}).", name, address));
   setStatus(format(u"{} could not be opened: {} ({})", name, failure, address), true);
   logToOutput(LogCategory::Application, format(u"{} could not be opened", name), address);

@@ -72,7 +72,7 @@ std::vector<std::string> changedSettingKeys(const std::string& before, const std
 
 }  // namespace
 
-void CMainFrame::noticeLinkedWindowsOfSettings() {
+void CMainFrame::pushSettingsChanged() {
   if (role_ != WindowRole::Main || exiting_ || !linkedState_ || linkedState_->peers.empty() ||
       !backgroundExecutor_)
     return;

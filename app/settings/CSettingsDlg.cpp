@@ -662,7 +662,7 @@ void CSettingsDlg::onHostButton(int host) {
                 u"The autostart entry, the file-manager entries and the shortcuts are removed now. Settings, "
                 u"history, alerts and incidents stay.",
                 u"&Remove All")) {
-      removeDesktopIntegration();
+      removeWindowsIntegration();
       integration_ = integrationStatus(host_.executablePath());
       status_->setText(QStringLiteral("Removed Varnek's desktop integration."));
     }

@@ -23,7 +23,7 @@ std::u16string_view windowStateText(std::uint8_t state) {
 
 int enableAutostart(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                     std::uint8_t windowState, CliOutput& out) {
-  const std::u16string commandLine = autostartCommandLine(environment.executablePath, windowState);
+  const std::u16string commandLine = autostartCommand(environment.executablePath, windowState);
   if (parsed.global.dryRun) {
     out.writeLine(parsed, format(u"Would register autostart ({}):\n  {}", autostartEntryPath(), commandLine));
     return cli::Success;
@@ -45,7 +45,7 @@ int disableAutostart(const cli::ParsedCommandLine& parsed, const cli::CommandEnv
                                   : std::u16string(u"Nothing to do: autostart is not registered."));
     return cli::Success;
   }
-  if (auto removed = removeAutostartEntry(); !removed) {
+  if (auto removed = removeAutostart(); !removed) {
     return out.operationError(parsed, removed.error(), u"cannot disable autostart", cli::IntegrationFailed);
   }
   out.writeLine(parsed, u"Varnek will no longer start when you log in.");
@@ -74,8 +74,7 @@ int runAutostartCommand(const cli::ParsedCommandLine& parsed, const cli::Command
 int enableAutostartForMonitoring(const cli::ParsedCommandLine& parsed,
                                  const cli::CommandEnvironment& environment, CliOutput& out) {
   if (autostartState(environment.executablePath) == AutostartState::Registered) return cli::Success;
-  if (auto written = writeAutostartEntry(autostartCommandLine(environment.executablePath, kTrayState));
-      !written) {
+  if (auto written = writeAutostart(environment.executablePath, kTrayState); !written) {
     return out.operationError(parsed, written.error(), u"cannot enable autostart", cli::IntegrationFailed);
   }
   out.writeLine(parsed, u"Varnek will start when you log in (in the tray) to keep monitoring.");

@@ -75,7 +75,7 @@ int runDiagnosticsCommand(const cli::ParsedCommandLine& parsed, const cli::Comma
       {"alertHistoryBytes", fileSize(paths.alertHistoryFile)},
       {"instanceRunning", running},
       {"autostart", std::u16string(autostartStateName(autostartState(exe)))},
-      {"fileManagerMenu", std::u16string(integrationStateName(fileManagerSubmenuState(exe)))},
+      {"fileManagerMenu", std::u16string(integrationStateName(explorerSubmenuState(exe)))},
       {"menuEntry", std::u16string(integrationStateName(menuEntryState(exe)))},
       {"desktopShortcut", std::u16string(integrationStateName(desktopShortcutState(exe)))},
   };

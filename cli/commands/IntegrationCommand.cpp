@@ -43,8 +43,8 @@ struct Component {
 Component componentOf(std::uint8_t number, const std::u16string& exe) {
   switch (number) {
     case kOpenWith:
-      return {u"open-with", [exe] { return openWithState(exe); }, [exe] { return registerOpenWith(exe); },
-              [exe] { return removeOpenWith(exe); },
+      return {u"open-with", [exe] { return openWithState(exe); }, [exe] { return registerOpenWithVerb(exe); },
+              [exe] { return removeOpenWithVerb(exe); },
               [exe](bool enable) {
                 return enable ? format(u"register \"Open with Varnek\" on files: \"{}\" open %F ({})", exe,
                                        applicationEntryPath())
@@ -52,8 +52,8 @@ Component componentOf(std::uint8_t number, const std::u16string& exe) {
                                        applicationEntryPath());
               }};
     case kExplorer:
-      return {u"explorer", [exe] { return fileManagerSubmenuState(exe); },
-              [exe] { return registerFileManagerSubmenu(exe); }, [] { return removeFileManagerSubmenu(); },
+      return {u"explorer", [exe] { return explorerSubmenuState(exe); },
+              [exe] { return registerExplorerSubmenu(exe); }, [] { return removeExplorerSubmenu(); },
               [exe](bool enable) {
                 return enable
                            ? format(
@@ -127,7 +127,7 @@ int removeAll(const cli::ParsedCommandLine& parsed, const std::u16string& exe, C
         u"--yes to confirm or --dry-run to preview",
         u"integration remove-all", 0);
   }
-  removeDesktopIntegration();
+  removeWindowsIntegration();
   out.writeLine(parsed,
                 u"Removed Varnek's desktop integration (settings, favorites and alert history are kept).");
   return cli::Success;

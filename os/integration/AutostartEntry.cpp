@@ -81,7 +81,7 @@ std::optional<std::uint8_t> readAutostartMode() {
   return 0;
 }
 
-std::u16string autostartCommandLine(std::u16string_view executablePath, std::uint8_t windowState) {
+std::u16string autostartCommand(std::u16string_view executablePath, std::uint8_t windowState) {
   std::u16string line = desktopQuoted(executablePath);
   line += u" --autostart";
   if (windowState == 2) line += u" --tray";
@@ -140,6 +140,10 @@ std::string rewrittenAutostartText(std::string_view existing, std::string_view e
   return out;
 }
 
+Status writeAutostart(std::u16string_view executablePath, std::uint8_t mode) {
+  return writeAutostartEntry(autostartCommand(executablePath, mode));
+}
+
 Status writeAutostartEntry(std::u16string_view commandLine) {
   // One line per key: a line break would let the path add keys of its own.
   if (commandLine.find_first_of(u"\r\n") != std::u16string_view::npos)
@@ -160,7 +164,7 @@ Status writeAutostartEntry(std::u16string_view commandLine) {
                                "autostart: Forensic Mode");
 }
 
-Status removeAutostartEntry() {
+Status removeAutostart() {
   return removeDesktopEntryFile(autostartEntryPath(), "autostart: Forensic Mode");
 }
 

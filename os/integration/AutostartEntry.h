@@ -33,13 +33,15 @@ std::optional<std::uint8_t> readAutostartMode();
 // The same reading for any desktop entry file of the program.
 AutostartState desktopEntryState(std::u16string_view entryPath, std::u16string_view executablePath);
 // The quoted executable, " --autostart", then " --tray" (mode 2) or " --minimized" (mode 1).
-std::u16string autostartCommandLine(std::u16string_view executablePath, std::uint8_t windowState);
+std::u16string autostartCommand(std::u16string_view executablePath, std::uint8_t windowState);
 // Writes the entry; an entry that exists keeps every key and group but the program's own (Type, Name and
 // Exec of the main group), so that the user's Hidden=true or X-GNOME-Autostart-enabled=false holds.
 Status writeAutostartEntry(std::u16string_view commandLine);
+// The entry that starts `executablePath` in `mode` (autostartCommand).
+Status writeAutostart(std::u16string_view executablePath, std::uint8_t mode);
 // The entry text `writeAutostartEntry` writes over `existing` (empty when there is none).
 std::string rewrittenAutostartText(std::string_view existing, std::string_view exec);
 // A missing entry counts as removed.
-Status removeAutostartEntry();
+Status removeAutostart();
 
 }  // namespace qv

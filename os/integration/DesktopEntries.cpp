@@ -37,7 +37,7 @@ std::string entryText(std::u16string_view executablePath, bool openWith, bool me
       "[Desktop Entry]\nType=Application\nVersion=1.4\nName=Varnek\nGenericName=Log Viewer\n"
       "Comment=Fast native viewer and monitor for huge log files\nIcon=utilities-log-viewer\nTerminal=false\n"
       "Categories=System;Monitor;\nStartupNotify=true\nStartupWMClass=varnek\n";
-  text += "Exec=" + program + (shortcut ? std::string() : std::string(" open %F")) + "\n";
+  text += "Exec=" + (shortcut ? program : utf16ToUtf8(openWithCommand(executablePath))) + "\n";
   if (openWith) text += "MimeType=" + std::string(kLogTypes) + "\n";
   if (!menu) text += "NoDisplay=true\n";
   if (!tasks) return text;
@@ -78,6 +78,10 @@ Status writeApplicationEntry(std::u16string_view executablePath, bool openWith, 
 
 }  // namespace
 
+std::u16string openWithCommand(std::u16string_view executablePath) {
+  return desktopQuoted(executablePath) + u" open %F";
+}
+
 std::u16string applicationEntryPath() {
   const std::u16string home = integrationDataHome();
   return home.empty() ? home : joinPath(joinPath(home, u"applications"), kDesktopEntryName);
@@ -110,11 +114,11 @@ std::uint8_t desktopShortcutState(std::u16string_view executablePath) {
   return desktopEntryTarget(desktopShortcutPath(), executablePath);
 }
 
-Status registerOpenWith(std::u16string_view executablePath) {
+Status registerOpenWithVerb(std::u16string_view executablePath) {
   return writeApplicationEntry(executablePath, true, menuEntryState(executablePath) != 0);
 }
 
-Status removeOpenWith(std::u16string_view executablePath) {
+Status removeOpenWithVerb(std::u16string_view executablePath) {
   return writeApplicationEntry(executablePath, false, menuEntryState(executablePath) != 0);
 }
 
@@ -135,6 +139,30 @@ Status createDesktopShortcut(std::u16string_view executablePath) {
     return makeError(ErrorKind::InvalidArgument, "shortcut: line break in the path");
   return writeDesktopEntryFile(desktopShortcutPath(), entryText(executablePath, false, true, true, true),
                                "shortcut: Forensic Mode", true);
+}
+
+std::u16string shortcutPath(std::uint8_t kind) {
+  if (kind == kShortcutMenu) return applicationEntryPath();
+  if (kind == kShortcutDesktop) return desktopShortcutPath();
+  return {};
+}
+
+Status createShortcut(std::uint8_t kind, std::u16string_view executablePath) {
+  if (kind == kShortcutMenu) return createMenuEntry(executablePath);
+  if (kind == kShortcutDesktop) return createDesktopShortcut(executablePath);
+  return makeError(ErrorKind::NotFound, "shortcut: no such place on this desktop");
+}
+
+Status deleteShortcut(std::uint8_t kind, std::u16string_view executablePath) {
+  if (kind == kShortcutMenu) return removeMenuEntry(executablePath);
+  if (kind == kShortcutDesktop) return removeDesktopShortcut();
+  return ok();
+}
+
+std::uint8_t shortcutState(std::uint8_t kind, std::u16string_view executablePath) {
+  if (kind == kShortcutMenu) return menuEntryState(executablePath);
+  if (kind == kShortcutDesktop) return desktopShortcutState(executablePath);
+  return 0;
 }
 
 bool jumpListOffered() {

@@ -14,6 +14,9 @@ namespace qv {
 // The name of the entry, which the window's application id names too.
 inline constexpr std::u16string_view kDesktopEntryName = u"varnek.desktop";
 
+// The entry's command: the quoted executable and " open %F" (every selected file, one running Varnek).
+std::u16string openWithCommand(std::u16string_view executablePath);
+
 std::u16string applicationEntryPath();
 std::u16string desktopShortcutPath();
 
@@ -27,8 +30,8 @@ std::uint8_t desktopShortcutState(std::u16string_view executablePath);
 
 // The entry carries both parts and the tasks; each write keeps the rest as it is now (a new entry offers the
 // tasks). Removing the last part removes the file.
-Status registerOpenWith(std::u16string_view executablePath);
-Status removeOpenWith(std::u16string_view executablePath);
+Status registerOpenWithVerb(std::u16string_view executablePath);
+Status removeOpenWithVerb(std::u16string_view executablePath);
 Status createMenuEntry(std::u16string_view executablePath);
 Status removeMenuEntry(std::u16string_view executablePath);
 // Both parts at once, with the file.
@@ -40,5 +43,16 @@ Status updateJumpList(std::u16string_view executablePath, bool offerTasks);
 bool jumpListOffered();
 Status createDesktopShortcut(std::u16string_view executablePath);
 Status removeDesktopShortcut();
+
+// The shortcuts by kind: 0 the applications menu (the entry's menu part), 1 the desktop, 2 a Send To menu,
+// which the desktop has no place for (an empty path; creating one fails).
+inline constexpr std::uint8_t kShortcutMenu = 0;
+inline constexpr std::uint8_t kShortcutDesktop = 1;
+inline constexpr std::uint8_t kShortcutSendTo = 2;
+std::u16string shortcutPath(std::uint8_t kind);
+Status createShortcut(std::uint8_t kind, std::u16string_view executablePath);
+// The menu part keeps the entry's other part, so it needs the executable too. A missing one is removed.
+Status deleteShortcut(std::uint8_t kind, std::u16string_view executablePath);
+std::uint8_t shortcutState(std::uint8_t kind, std::u16string_view executablePath);
 
 }  // namespace qv

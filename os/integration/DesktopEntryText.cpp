@@ -42,15 +42,18 @@ std::optional<std::string> desktopEntryValue(std::string_view text, std::string_
   return std::nullopt;
 }
 
+bool commandStartsWithExe(std::string_view command, std::u16string_view executablePath) {
+  const std::string program = utf16ToUtf8(desktopQuoted(executablePath));
+  return command.starts_with(program) && (command.size() == program.size() || command[program.size()] == ' ');
+}
+
 std::uint8_t desktopEntryTarget(std::u16string_view path, std::u16string_view executablePath,
                                 std::optional<std::string>* text) {
   if (path.empty()) return 0;
   auto read = readFileBytes(path, kMaxDesktopEntryBytes);
   if (!read) return 0;
-  const std::string program = utf16ToUtf8(desktopQuoted(executablePath));
-  const std::string exec = desktopEntryValue(*read, "Exec").value_or(std::string());
   const bool ours =
-      exec.starts_with(program) && (exec.size() == program.size() || exec[program.size()] == ' ');
+      commandStartsWithExe(desktopEntryValue(*read, "Exec").value_or(std::string()), executablePath);
   if (text != nullptr) *text = std::move(*read);
   return ours ? 1 : 2;
 }
@@ -58,14 +61,14 @@ std::uint8_t desktopEntryTarget(std::u16string_view path, std::u16string_view ex
 Status writeDesktopEntryFile(std::u16string_view path, std::string_view text, const char* refusedContext,
                              bool executable) {
   if (path.empty()) return makeError(ErrorKind::NotFound, "desktop entry: no home folder");
-  if (auto allowed = mayChangeDesktop(path, refusedContext); !allowed) return allowed;
+  if (auto allowed = mayChangeWindows(path, refusedContext); !allowed) return allowed;
   if (auto made = ensureDirectory(path.substr(0, path.rfind(u'/'))); !made) return made;
   return writeFileAtomic(path, text, executable ? 0755 : 0644);
 }
 
 Status removeDesktopEntryFile(std::u16string_view path, const char* refusedContext) {
   if (path.empty()) return ok();
-  if (auto allowed = mayChangeDesktop(path, refusedContext); !allowed) return allowed;
+  if (auto allowed = mayChangeWindows(path, refusedContext); !allowed) return allowed;
   return deleteFileChecked(path);
 }
 

@@ -18,6 +18,9 @@ std::u16string desktopQuoted(std::u16string_view path);
 // The value of `key` ("Exec") in the main group; nothing when absent.
 std::optional<std::string> desktopEntryValue(std::string_view text, std::string_view key);
 
+// The Exec line starts this executable, quoted as `desktopQuoted` quotes it, as a word of its own.
+bool commandStartsWithExe(std::string_view command, std::u16string_view executablePath);
+
 // 0 no entry at `path`, 1 one whose Exec starts this executable, 2 one that starts another program.
 std::uint8_t desktopEntryTarget(std::u16string_view path, std::u16string_view executablePath,
                                 std::optional<std::string>* text = nullptr);

@@ -23,16 +23,18 @@ std::vector<Item> itemsOf(const IntegrationState& state, std::u16string_view exe
   const std::u16string program(exe);
   return {
       {u"Autostart", state.autostart, state.chooseAutostart,
-       [program, mode] { return writeAutostartEntry(autostartCommandLine(program, mode)); },
-       [] { return removeAutostartEntry(); }},
+       [program, mode] { return writeAutostart(program, mode); }, [] { return removeAutostart(); }},
       {u"Open with Varnek", state.openWith, state.chooseOpenWith,
-       [program] { return registerOpenWith(program); }, [program] { return removeOpenWith(program); }},
+       [program] { return registerOpenWithVerb(program); },
+       [program] { return removeOpenWithVerb(program); }},
       {u"Varnek submenu", state.submenu, state.chooseSubmenu,
-       [program] { return registerFileManagerSubmenu(program); }, [] { return removeFileManagerSubmenu(); }},
+       [program] { return registerExplorerSubmenu(program); }, [] { return removeExplorerSubmenu(); }},
       {u"Applications menu entry", state.menuEntry, state.chooseMenuEntry,
-       [program] { return createMenuEntry(program); }, [program] { return removeMenuEntry(program); }},
+       [program] { return createShortcut(kShortcutMenu, program); },
+       [program] { return deleteShortcut(kShortcutMenu, program); }},
       {u"Desktop shortcut", state.desktop, state.chooseDesktop,
-       [program] { return createDesktopShortcut(program); }, [] { return removeDesktopShortcut(); }},
+       [program] { return createShortcut(kShortcutDesktop, program); },
+       [program] { return deleteShortcut(kShortcutDesktop, program); }},
   };
 }
 
@@ -43,9 +45,9 @@ IntegrationState integrationStatus(std::u16string_view executablePath) {
   state.autostart = static_cast<std::uint8_t>(autostartState(executablePath));
   state.startMode = readAutostartMode().value_or(2);
   state.openWith = openWithState(executablePath);
-  state.submenu = fileManagerSubmenuState(executablePath);
-  state.menuEntry = menuEntryState(executablePath);
-  state.desktop = desktopShortcutState(executablePath);
+  state.submenu = explorerSubmenuState(executablePath);
+  state.menuEntry = shortcutState(kShortcutMenu, executablePath);
+  state.desktop = shortcutState(kShortcutDesktop, executablePath);
   state.chooseAutostart = state.autostart != 0;
   state.chooseOpenWith = state.openWith != 0;
   state.chooseSubmenu = state.submenu != 0;
@@ -92,10 +94,10 @@ std::u16string repairIntegration(IntegrationState& state, std::u16string_view ex
   return firstFailure;
 }
 
-void removeDesktopIntegration() {
-  (void)removeAutostartEntry();
+void removeWindowsIntegration() {
+  (void)removeAutostart();
   (void)removeDesktopShortcut();
-  (void)removeFileManagerSubmenu();
+  (void)removeExplorerSubmenu();
   (void)removeApplicationEntry();
 }
 

@@ -20,6 +20,6 @@ std::u16string applyIntegrationChoices(IntegrationState& state, std::u16string_v
 // success. The state is read again afterwards.
 std::u16string repairIntegration(IntegrationState& state, std::u16string_view executablePath);
 // Removes every item, ignoring single failures.
-void removeDesktopIntegration();
+void removeWindowsIntegration();
 
 }  // namespace qv

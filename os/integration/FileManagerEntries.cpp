@@ -176,7 +176,7 @@ std::vector<FileManagerEntries> fileManagerEntries(std::u16string_view executabl
   return result;
 }
 
-std::uint8_t fileManagerSubmenuState(std::u16string_view executablePath) {
+std::uint8_t explorerSubmenuState(std::u16string_view executablePath) {
   bool anyPresent = false;
   bool allOurs = true;
   bool anyCounted = false;
@@ -190,7 +190,7 @@ std::uint8_t fileManagerSubmenuState(std::u16string_view executablePath) {
   return allOurs ? 1 : 2;
 }
 
-Status registerFileManagerSubmenu(std::u16string_view executablePath) {
+Status registerExplorerSubmenu(std::u16string_view executablePath) {
   if (executablePath.find_first_of(u"\r\n") != std::u16string_view::npos)
     return makeError(ErrorKind::InvalidArgument, "explorer: line break in the path");
   bool anyFound = false;
@@ -198,7 +198,7 @@ Status registerFileManagerSubmenu(std::u16string_view executablePath) {
     if (findProgramOnPath(manager.name).empty()) continue;
     anyFound = true;
     const std::u16string folder = folderOf(manager);
-    if (auto allowed = mayChangeDesktop(folder, kRefused); !allowed) return allowed;
+    if (auto allowed = mayChangeWindows(folder, kRefused); !allowed) return allowed;
     for (const EntryFile& file : entryFiles(manager, executablePath))
       if (auto written = writeDesktopEntryFile(file.path, file.text, kRefused, file.executable); !written)
         return written;
@@ -209,11 +209,11 @@ Status registerFileManagerSubmenu(std::u16string_view executablePath) {
   return ok();
 }
 
-Status removeFileManagerSubmenu() {
+Status removeExplorerSubmenu() {
   for (const FileManager& manager : kManagers) {
     const std::u16string folder = folderOf(manager);
     if (folder.empty()) continue;
-    if (auto allowed = mayChangeDesktop(folder, kRefused); !allowed) return allowed;
+    if (auto allowed = mayChangeWindows(folder, kRefused); !allowed) return allowed;
     for (const EntryFile& file : entryFiles(manager, u"")) (void)removeDesktopEntryFile(file.path, kRefused);
     // The scripts' own "Varnek" submenu folder goes when it is empty.
     if (manager.style == Style::Scripts) (void)::rmdir(utf16ToUtf8(folder).c_str());

@@ -24,10 +24,10 @@ std::vector<FileManagerEntries> fileManagerEntries(std::u16string_view executabl
 
 // Over the file managers found and those with entries left: 0 none present, 1 all present for this
 // executable, 2 otherwise.
-std::uint8_t fileManagerSubmenuState(std::u16string_view executablePath);
+std::uint8_t explorerSubmenuState(std::u16string_view executablePath);
 // Writes the entries of every file manager found; fails when none is found.
-Status registerFileManagerSubmenu(std::u16string_view executablePath);
+Status registerExplorerSubmenu(std::u16string_view executablePath);
 // Removes the entries of every known file manager, found or not, ignoring single failures.
-Status removeFileManagerSubmenu();
+Status removeExplorerSubmenu();
 
 }  // namespace qv

@@ -109,7 +109,7 @@ std::u16string integrationDesktopFolder() {
   return userDesktopFolder();
 }
 
-Status mayChangeDesktop(std::u16string_view path, const char* refusedContext) {
+Status mayChangeWindows(std::u16string_view path, const char* refusedContext) {
   if (classifyOutputPlace(OutputKind::Shell, path) == OutputPlace::Allowed) return ok();
   return makeError(ErrorKind::ForensicRefused, refusedContext);
 }

@@ -28,6 +28,6 @@ std::u16string integrationDesktopFolder();
 
 // The Forensic Mode guard of every integration change: success when the change may go ahead, else the
 // refusal with `refusedContext` ("autostart: Forensic Mode").
-Status mayChangeDesktop(std::u16string_view path, const char* refusedContext);
+Status mayChangeWindows(std::u16string_view path, const char* refusedContext);
 
 }  // namespace qv

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/base/Format.h"
+#include "core/help/ProductWebAddress.h"
 #include "core/text/Utf.h"
 #include "os/integration/DesktopTools.h"
 #include "os/integration/FileManagerBus.h"
@@ -159,6 +160,12 @@ std::u16string shellOpenUnavailable() {
 ShellOpener setShellOpener(ShellOpener opener) {
   std::lock_guard lock(gOpenerLock);
   return std::exchange(currentOpener(), std::move(opener));
+}
+
+std::u16string openWebAddress(int which) {
+  const std::u16string address = productWebAddress(which);
+  if (address.empty()) return u"this build names no web address";
+  return shellOpen(address);
 }
 
 }  // namespace qv

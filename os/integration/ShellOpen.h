@@ -23,6 +23,10 @@ std::u16string revealInFileManager(std::u16string_view item, std::u16string_view
 // Why nothing can be handed to the desktop (xdg-open is not installed); empty when something can.
 std::u16string shellOpenUnavailable();
 
+// One of the program's two web addresses (`kOnlineHelpAddress`: the online help's base, else the home
+// page) handed to the desktop; as `shellOpen` answers, or why there is none.
+std::u16string openWebAddress(int which);
+
 // Replaces the opener; an empty one restores xdg-open. Answers the one it replaced.
 ShellOpener setShellOpener(ShellOpener opener);
 

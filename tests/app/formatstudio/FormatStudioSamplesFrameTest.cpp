@@ -27,6 +27,7 @@
 #include "app/formatstudio/StudioFrameFixture.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "documents/session/DocumentSession.h"
+#include "formats/catalogue/BuiltinFormats.h"
 #include "formats/profile/DefinitionFields.h"
 #include "support/window/FileDialogAnswer.h"
 #include "ui/base/QtText.h"
@@ -320,6 +321,18 @@ TEST_F(FormatStudioSamplesFrameTest, UseForWritesTheAssociationsAndMarksTheProfi
   });
   EXPECT_EQ(studio().statusText(), u"No longer a favorite format.");
   EXPECT_TRUE(frame->settings().favoriteFormats.empty());
+
+  // A full list takes no seventeenth: the studio says so instead of "No longer a favorite format.".
+  for (std::uint16_t kind = 0; frame->settings().favoriteFormats.size() < 16 && kind < kFormatCustom; ++kind) {
+    if (builtinFormatInfo(static_cast<FormatKind>(kind)).status == FormatStatus::Planned) continue;
+    frame->dispatchCommand(static_cast<std::uint16_t>(40401 + kind));
+    test::openedMenuItem(*frame->menuBar(), cmd::kAddFavouriteFormat)->trigger();
+  }
+  ASSERT_EQ(frame->settings().favoriteFormats.size(), 16u);
+  useFor([&](QMenu& menu) -> QAction* { return item(menu, 213); });
+  EXPECT_EQ(studio().statusText(),
+            u"At most 16 favorite formats - remove one in View As > Manage Favorite Formats.");
+  EXPECT_EQ(frame->settings().favoriteFormats.size(), 16u);
 }
 
 TEST_F(FormatStudioSamplesFrameTest, UseForWithoutAnOpenLogNamesWhatIsMissing) {

@@ -148,7 +148,7 @@ TEST_F(DesktopIntegrationTest, EveryItemRoundTripsInsideTheSandboxAndNothingElse
   EXPECT_EQ(other.openWith, 0);
   EXPECT_EQ(other.menuEntry, 1);
 
-  removeDesktopIntegration();
+  removeWindowsIntegration();
   const IntegrationState gone = integrationStatus(moved);
   EXPECT_EQ(gone.autostart + gone.openWith + gone.submenu + gone.menuEntry + gone.desktop, 0);
   for (const auto& [file, text] : filesBelow(sandbox()))
@@ -159,7 +159,7 @@ TEST_F(DesktopIntegrationTest, EveryItemRoundTripsInsideTheSandboxAndNothingElse
 TEST_F(DesktopIntegrationTest, AScriptOfTheFileManagerHandsOnANameLikeAnOptionAsAFile) {
   const fs::path recorder = folder.path("opt/recorder");
   writeFakeProgram(recorder, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + folder.path("args.txt") + "\"\n");
-  ASSERT_TRUE(registerFileManagerSubmenu(utf8ToUtf16(recorder.string())));
+  ASSERT_TRUE(registerExplorerSubmenu(utf8ToUtf16(recorder.string())));
   const std::string command = "cd '" + folder.path("tmp") + "' && '" +
                               (sandbox() / "data/nautilus/scripts/Varnek/Open").string() +
                               "' -x '/abs/a b.log'";
@@ -168,17 +168,17 @@ TEST_F(DesktopIntegrationTest, AScriptOfTheFileManagerHandsOnANameLikeAnOptionAs
 }
 
 TEST_F(DesktopIntegrationTest, AutostartStatesAndModesAreReadFromTheEntry) {
-  ASSERT_TRUE(writeAutostartEntry(autostartCommandLine(exe(), 2)));
+  ASSERT_TRUE(writeAutostart(exe(), 2));
   EXPECT_EQ(autostartState(exe()), AutostartState::Registered);
   EXPECT_EQ(readAutostartMode(), std::optional<std::uint8_t>(2));
   const fs::path file = sandbox() / "config/autostart/varnek.desktop";
   std::ofstream(file, std::ios::app) << "Hidden=true\n";
   EXPECT_EQ(autostartState(exe()), AutostartState::DisabledByUser);
   EXPECT_EQ(autostartState(u"/usr/bin/varnek"), AutostartState::NeedsRepair);
-  ASSERT_TRUE(removeAutostartEntry());
+  ASSERT_TRUE(removeAutostart());
   EXPECT_EQ(autostartState(exe()), AutostartState::Absent);
   EXPECT_EQ(readAutostartMode(), std::nullopt);
-  EXPECT_TRUE(removeAutostartEntry()) << "a missing entry counts as removed";
+  EXPECT_TRUE(removeAutostart()) << "a missing entry counts as removed";
 }
 
 // Enabling again, a change of the start mode and Repair rewrite the entry: the user's own keys, above
@@ -193,7 +193,7 @@ TEST_F(DesktopIntegrationTest, RewritingTheAutostartEntryKeepsTheUsersSwitch) {
     std::uint8_t mode;  // what the entry starts with afterwards
   };
   const Road roads[] = {
-      {"enable", [&] { ASSERT_TRUE(writeAutostartEntry(autostartCommandLine(exe(), 1))); }, 1},
+      {"enable", [&] { ASSERT_TRUE(writeAutostart(exe(), 1)); }, 1},
       {"start mode",
        [&] {
          IntegrationState state = integrationStatus(exe());
@@ -211,7 +211,7 @@ TEST_F(DesktopIntegrationTest, RewritingTheAutostartEntryKeepsTheUsersSwitch) {
   };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.name);
-    ASSERT_TRUE(writeAutostartEntry(autostartCommandLine(exe(), 2)));
+    ASSERT_TRUE(writeAutostart(exe(), 2));
     // The switch as the desktop's settings turn it off, and keys and a group of the user's own.
     std::string entry = integrationFileText(file);
     const std::size_t enabled = entry.find("X-GNOME-Autostart-enabled=true\n");
@@ -226,12 +226,12 @@ TEST_F(DesktopIntegrationTest, RewritingTheAutostartEntryKeepsTheUsersSwitch) {
     EXPECT_EQ(readAutostartMode(), std::optional<std::uint8_t>(road.mode));
     EXPECT_EQ(autostartState(road.name == std::string("repair") ? moved : exe()),
               AutostartState::DisabledByUser);
-    ASSERT_TRUE(removeAutostartEntry());
+    ASSERT_TRUE(removeAutostart());
   }
   // Something that is no desktop entry at all is replaced by the program's own entry.
   fs::create_directories(file.parent_path());
   std::ofstream(file) << "garbage\n";
-  ASSERT_TRUE(writeAutostartEntry(autostartCommandLine(exe(), 0)));
+  ASSERT_TRUE(writeAutostart(exe(), 0));
   EXPECT_EQ(autostartState(exe()), AutostartState::Registered);
   EXPECT_EQ(integrationFileText(file).find("garbage"), std::string::npos);
 }
@@ -253,8 +253,8 @@ TEST_F(DesktopIntegrationTest, SandboxNamesAreCheckedAndTheSandboxHoldsEveryPlac
 
 TEST_F(DesktopIntegrationTest, ForensicModeRefusesEveryChangeBeforeTouchingAnything) {
   startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, folder.wide("data"), folder.wide("data"));
-  const Status written = writeAutostartEntry(autostartCommandLine(exe(), 0));
-  const Status entry = registerOpenWith(exe());
+  const Status written = writeAutostart(exe(), 0);
+  const Status entry = registerOpenWithVerb(exe());
   startForensicSession(PersistenceMode::Normal, std::nullopt, folder.wide("data"), folder.wide("data"));
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().kind, ErrorKind::ForensicRefused);
@@ -270,7 +270,7 @@ TEST_F(DesktopIntegrationTest, TheEntrysTasksComeAndGoWithTheRestOfTheEntryKept)
   const fs::path file = sandbox() / "data/applications/varnek.desktop";
   ASSERT_TRUE(updateJumpList(exe(), true));
   EXPECT_FALSE(fs::exists(file));
-  ASSERT_TRUE(registerOpenWith(exe()));
+  ASSERT_TRUE(registerOpenWithVerb(exe()));
   ASSERT_TRUE(jumpListOffered());
   const std::string before = integrationFileText(file);
 
