@@ -56,6 +56,8 @@ ROWS = [
     ("long line", "LogViewFrameBench", "BM_LogViewLongLineCaret", None, "frames"),
     ("LIVE", "LogViewFrameBench", "BM_LogViewLiveGrowth", None, "frames"),
     ("caret move, panels", "CaretPanelsBench", "BM_CaretMovePanels", None, "frames"),
+    # 5,000 hits spread through the log, 20 records before and after each, saved as a verified package.
+    ("evidence, 5,000 hits", "EvidenceCaptureBench", "BM_EvidenceCaptureHits", None, "time"),
 ]
 
 
@@ -73,6 +75,7 @@ GOALS = {
 GOALS_MS = {
     "time index, cores": 1000,
     "first Go To Time": 1000,
+    "evidence, 5,000 hits": 3000,
 }
 # Rows that show a figure to compare with and have no goal of their own.
 NO_GOAL = (", in order",)
@@ -253,7 +256,7 @@ def main():
             print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f} {rate:5.2f} GB/s")
             continue
         if peer is None or shutil.which(peer[0]) is None:
-            print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f}")
+            print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f}{goal_ms_text(row, ours)}")
             continue
         command = peer + ([] if peer[-1] in own_files else [args.log])
         wall, cpu = time_peer(command, args.cpus, args.runs)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchAppLog.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
 #include "core/time/TimestampParse.h"
@@ -59,22 +60,12 @@ qv::TimeJobSetup setupFor(IndexedLog& log, std::optional<qv::TimeTarget> target,
 IndexedLog& indexedLog() {
   static IndexedLog log = [] {
     IndexedLog made;
-    const char* path = std::getenv("VARNEK_BENCH_LOG");
-    if (path == nullptr) {
-      made.error = "set VARNEK_BENCH_LOG to a large app log";
-      return made;
-    }
-    made.path = path;
-    auto source = qv::FileSource::open(qv::utf8ToUtf16(made.path));
-    if (!source) {
-      made.error = "cannot open VARNEK_BENCH_LOG";
-      return made;
-    }
-    made.size = (*source)->size().value();
-    std::vector<std::uint8_t> head(64 * 1024);
-    head.resize((*source)->readAt(0, head).value());
-    made.format = qv::makeSharedFormatContext(qv::makeFormatContext(
-        qv::kFormatAppLog, qv::utf8ToUtf16({reinterpret_cast<const char*>(head.data()), head.size()}), {}));
+    const qv::bench::BenchAppLog opened = qv::bench::openBenchAppLog();
+    made.error = opened.error;
+    if (!made.error.empty()) return made;
+    made.path = opened.path;
+    made.size = opened.size;
+    made.format = opened.format;
     made.key = qv::TimeKey{1, 1, reinterpret_cast<std::uintptr_t>(made.format.get()), 0, 16'384, 0};
     const auto start = std::chrono::steady_clock::now();
     qv::TimeJob job(setupFor(made, std::nullopt));

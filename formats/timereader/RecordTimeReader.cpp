@@ -56,9 +56,10 @@ Status RecordTimeReader::seekToLineAfter(std::uint64_t position) {
 }
 
 bool RecordTimeReader::startsRecord() {
+  head_.complete = false;
   if (!havePrevious_) return true;
   if (previousUnterminated_) return false;  // a further segment of a line cut at the maximum length
-  return !(framing_.multiLine && context_->continuesRecord(lineText_, previousText_));
+  return !(framing_.multiLine && context_->continuesRecord(lineText_, previousText_, &head_));
 }
 
 RecordTime RecordTimeReader::recordTime() {
@@ -68,7 +69,8 @@ RecordTime RecordTimeReader::recordTime() {
     case kFormatAppLog: {
       std::u16string_view text = lineText_;
       if (!text.empty() && text.back() == u'\r') text.remove_suffix(1);
-      const LineHead head = context_->lineHead(text);
+      // The continuation test read the head already when it found it complete.
+      const LineHead head = head_.complete ? head_ : context_->lineHead(text);
       if (!head.hasTimestamp || head.timestamp.empty()) return {};
       return context_->readTime(text.substr(head.timestamp.begin, head.timestamp.end - head.timestamp.begin));
     }

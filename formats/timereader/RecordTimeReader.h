@@ -71,6 +71,7 @@ class RecordTimeReader {
   std::u16string lineText_;
   std::u16string previousText_;
   ParsedRecord record_;
+  LineHead head_;  // of the line read, when the continuation test read it complete
 };
 
 }  // namespace qv
