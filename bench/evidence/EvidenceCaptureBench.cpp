@@ -25,10 +25,7 @@ constexpr std::size_t kHits = 5'000;
 constexpr std::uint32_t kContextRecords = 20;
 
 struct BenchLog {
-  std::string path;
-  std::string error;
-  std::uint64_t size = 0;
-  std::shared_ptr<const qv::FormatContext> format;
+  qv::bench::BenchAppLog file;
   std::vector<qv::EvidenceCaptureHit> hits;
 };
 
@@ -36,19 +33,15 @@ struct BenchLog {
 BenchLog& benchLog() {
   static BenchLog log = [] {
     BenchLog made;
-    const qv::bench::BenchAppLog opened = qv::bench::openBenchAppLog();
-    made.error = opened.error;
-    if (!made.error.empty()) return made;
-    made.path = opened.path;
-    made.size = opened.size;
-    made.format = opened.format;
-    auto source = qv::FileSource::open(qv::utf8ToUtf16(made.path));
+    made.file = qv::bench::openBenchAppLog();
+    if (!made.file.error.empty()) return made;
+    auto source = qv::FileSource::open(qv::utf8ToUtf16(made.file.path));
     if (!source) {
-      made.error = "cannot open VARNEK_BENCH_LOG";
+      made.file.error = "cannot open VARNEK_BENCH_LOG";
       return made;
     }
     for (std::size_t i = 0; i < kHits; ++i) {
-      const std::uint64_t at = made.size / (kHits + 1) * (i + 1);
+      const std::uint64_t at = made.file.size / (kHits + 1) * (i + 1);
       std::vector<std::uint8_t> window(4096);
       window.resize((*source)->readAt(at, window).value());
       const std::string_view text(reinterpret_cast<const char*>(window.data()), window.size());
@@ -71,7 +64,7 @@ BenchLog& benchLog() {
 
 void BM_EvidenceCaptureHits(benchmark::State& state) {
   BenchLog& log = benchLog();
-  if (!log.error.empty()) return state.SkipWithError(log.error.c_str());
+  if (!log.file.error.empty()) return state.SkipWithError(log.file.error.c_str());
   std::string pattern = (std::filesystem::temp_directory_path() / "varnek-evidence-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return state.SkipWithError("no temporary folder");
   const std::filesystem::path folder = pattern;
@@ -90,9 +83,9 @@ void BM_EvidenceCaptureHits(benchmark::State& state) {
     request.manifest.context.recordsAfter = kContextRecords;
     qv::EvidenceCaptureSource source;
     source.name = u"app.log";
-    source.path = qv::utf8ToUtf16(log.path);
-    source.lengthAtCapture = log.size;
-    source.format = log.format;
+    source.path = qv::utf8ToUtf16(log.file.path);
+    source.lengthAtCapture = log.file.size;
+    source.format = log.file.format;
     source.hits = log.hits;
     request.sources.push_back(std::move(source));
     const std::u16string id = request.manifest.packageId;
