@@ -103,7 +103,9 @@ TEST(ParallelTimeIndexBuilder, GivesTheRecordsAReaderInOrderFinds) {
     std::size_t next = 0;
     for (std::size_t b = 0; b < made.blocks.size(); ++b) {
       const TimeIndexBlock& block = made.blocks[b];
-      if (b > 0) EXPECT_EQ(block.begin, made.blocks[b - 1].end);
+      if (b > 0) {
+        EXPECT_EQ(block.begin, made.blocks[b - 1].end);
+      }
       TimeIndexBlock own{block.begin, block.end};
       for (; next < records.size() && records[next].lineStart < block.end; ++next) {
         own.addTime(records[next].time);
@@ -165,7 +167,9 @@ TEST(TimeBisection, FirstAnswerIsTheIndexsWhereTimesGrowAndTheCheckedOneAlways) 
       TimeBisection bisection(*reader, target, 0, log.text.size());
       const auto first = bisection.find();
       ASSERT_TRUE(first);
-      if (c.grows) EXPECT_EQ(*first, expected);
+      if (c.grows) {
+        EXPECT_EQ(*first, expected);
+      }
 
       TimeJobSetup setup;
       setup.liveState = std::make_shared<DocumentLiveState>();
