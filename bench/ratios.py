@@ -8,11 +8,15 @@ faster Varnek is (peer time / Varnek time; above 1 is faster). Frame benchmarks 
 gives the mean, 99th percentile and slowest frame against the frame budget. Keep the table of the run
 before a change beside the one after it.
 
-Two rows show the work spread over several cores (--wide, default 0-3): the regular-expression query
-on those cores against its own time on the one core of --cpus, and the folder search beside rg, both
-on those cores.
+Rows show the work spread over several cores (--wide, default 0-3): the regular-expression query and
+reading the record times on those cores against their own time on the one core of --cpus, the line
+index and the folder search beside their peers on those cores. The first Go To Time runs on all the
+machine's cores: the time until the caret lands on the record nearest a minute three quarters into the
+log (the time index is read meanwhile, and checks it), beside `grep -m1` finding that minute's first
+line.
 
-A row with a goal prints it after its ratios with "met" or "short": the wall-time ratio against it.
+A row with a goal prints it after its ratios with "met" or "short": the wall-time ratio against it, or
+for a goal in milliseconds, the row's own wall time.
 
 usage: bench/ratios.py BUILD_DIR LOG [--cpus 7] [--wide 0-3] [--runs 3] [--only SUBSTRING] [--folder DIR]
                        [--gz FILE]
@@ -52,6 +56,8 @@ ROWS = [
     ("long line", "LogViewFrameBench", "BM_LogViewLongLineCaret", None, "frames"),
     ("LIVE", "LogViewFrameBench", "BM_LogViewLiveGrowth", None, "frames"),
     ("caret move, panels", "CaretPanelsBench", "BM_CaretMovePanels", None, "frames"),
+    # 5,000 hits spread through the log, 20 records before and after each, saved as a verified package.
+    ("evidence, 5,000 hits", "EvidenceCaptureBench", "BM_EvidenceCaptureHits", None, "time"),
 ]
 
 
@@ -63,6 +69,37 @@ GOALS = {
     "folder search": 1.2,
     "folder search, cores": 2.0,
 }
+
+
+# The most wall time in milliseconds a row may take, by the row name's prefix.
+GOALS_MS = {
+    "time index, cores": 1000,
+    "first Go To Time": 1000,
+    "evidence, 5,000 hits": 3000,
+}
+# Rows that show a figure to compare with and have no goal of their own.
+NO_GOAL = (", in order",)
+
+
+def goal_ms_text(row, ours):
+    if row.endswith(NO_GOAL):
+        return ""
+    for prefix, goal in GOALS_MS.items():
+        if row.startswith(prefix):
+            return f" goal {goal} ms {'met' if ours <= goal else 'short'}"
+    return ""
+
+
+def log_minute(path):
+    """The minute ("2024-03-11T14:23") of the first record at three quarters of the log."""
+    with open(path, "rb") as handle:
+        handle.seek(os.path.getsize(path) * 3 // 4)
+        handle.readline()
+        for _ in range(1000):
+            line = handle.readline().decode("utf-8", "replace")
+            if len(line) >= 16 and line[4] == "-" and line[10] == "T" and line[13] == ":":
+                return line[:16]
+    return ""
 
 
 def goal_of(row):
@@ -155,7 +192,16 @@ def main():
     # benchmark pinned to --cpus)
     wide_rows = [(f"regex (search), cores {args.wide}", "FileScanBench", "BM_FileScanRegex/", "one core"),
                  (f"line index, cores {args.wide}", "SparseLineIndexBench", "BM_BuildSparseLineIndex/4194304/",
-                  ["cat"])]
+                  ["cat"]),
+                 (f"time index, cores {args.wide}", "TimeIndexBench", "BM_TimeIndexBuild/anywhere:1", "one core")]
+    minute = log_minute(args.log)
+    if minute:
+        env["VARNEK_BENCH_MINUTE"] = minute
+        # On every core of the machine ("" pins nothing).
+        # "in order" is how a compressed log is read, and how every log was: the figure before.
+        for arg, label in ((1, ""), (0, ", in order")):
+            wide_rows.append((f"first Go To Time{label}", "TimeIndexBench", f"BM_FirstGoToTime/anywhere:{arg}",
+                              ["grep", "-m1", "^" + minute], ""))
     if args.folder:
         env["VARNEK_BENCH_FOLDER"] = args.folder
         rows.append(("folder search", "FolderSearchBench", "BM_FolderSearchRareLiteral",
@@ -210,17 +256,18 @@ def main():
             print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f} {rate:5.2f} GB/s")
             continue
         if peer is None or shutil.which(peer[0]) is None:
-            print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f}")
+            print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f}{goal_ms_text(row, ours)}")
             continue
         command = peer + ([] if peer[-1] in own_files else [args.log])
         wall, cpu = time_peer(command, args.cpus, args.runs)
         label = peer_label(peer)
         print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f} {label[:28]:>28} {wall:8.0f} {cpu:6.0f} "
               f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}{goal_text(row, wall / ours)}")
-    for row, program, name, peer in wide_rows:
+    for row, program, name, peer, *cores in wide_rows:
         if args.only and args.only not in row:
             continue
-        runs, error = run_benchmark(args.build, program, name, args.wide, env)
+        cores = cores[0] if cores else args.wide
+        runs, error = run_benchmark(args.build, program, name, cores, env)
         if error:
             print(f"{row:24} {error}")
             continue
@@ -239,11 +286,11 @@ def main():
             label = f"itself on cpus {args.cpus}"
         else:
             command = peer + ([] if peer[-1] in own_files else [args.log])
-            wall, cpu = time_peer(command, args.wide, args.runs)
+            wall, cpu = time_peer(command, cores, args.runs)
             label = peer_label(peer)
         # The benchmark's CPU time is its main thread's: the ratio of wall times is the one that counts.
         print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f} {label[:28]:>28} {wall:8.0f} {cpu:6.0f} "
-              f"{wall / ours:6.2f} {'':>6}{goal_text(row, wall / ours)}")
+              f"{wall / ours:6.2f} {'':>6}{goal_text(row, wall / ours)}{goal_ms_text(row, ours)}")
 
 
 if __name__ == "__main__":

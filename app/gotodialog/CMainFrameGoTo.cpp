@@ -100,21 +100,24 @@ void CMainFrame::goToTime(const RecordTime& typed) {
 void CMainFrame::onTimeJobProgress(DocumentSession& session) {
   if (!pendingGoToTime_.active || pendingGoToTime_.documentId != session.id()) return;
   const std::optional<GoToTimeAnswer> answer = session.takeTimeAnswer();
+  const auto moveTo = [&](std::uint64_t position) {
+    const ViewState* view = workspace_->findView(pendingGoToTime_.viewId);
+    if (view == nullptr || view->documentId != session.id()) return;
+    IpcCommand request;
+    request.offset = position;
+    goToLine(pendingGoToTime_.viewId, request);
+    updateStatusStrip();
+  };
   if (!answer) {
+    // The first answer lands at once; the answer over the whole file follows and moves on only when
+    // it differs.
+    if (const std::optional<NearestRecord> first = session.takeFirstTimeAnswer()) moveTo(first->position);
     const TimeSpan span = session.timeSpan(false);
     if (span.state == TimeSpanState::reading) setStatus(goToTimeProgressText(span.progress), false);
     return;
   }
   pendingGoToTime_.active = false;
-  if (answer->record) {
-    const ViewState* view = workspace_->findView(pendingGoToTime_.viewId);
-    if (view != nullptr && view->documentId == session.id()) {
-      IpcCommand request;
-      request.offset = answer->record->position;
-      goToLine(pendingGoToTime_.viewId, request);
-      updateStatusStrip();
-    }
-  }
+  if (answer->record && !answer->sameAsFirst) moveTo(answer->record->position);
   const StatusText text = goToTimeAnswerText(*answer, isPlainText(session));
   setStatus(text.text, text.warning);
 }

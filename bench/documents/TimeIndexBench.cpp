@@ -1,5 +1,7 @@
 // Go To Time on a large log once its time index exists, against grep finding the first line of the same
-// minute. The file is named by VARNEK_BENCH_LOG (an "app" log from genlog.py; warm the page cache first).
+// minute; the first Go To Time on the log, which reads its times meanwhile; and reading the times on the
+// cores the run is given. The file is named by VARNEK_BENCH_LOG (an "app" log from genlog.py; warm the
+// page cache first); VARNEK_BENCH_MINUTE ("2024-03-11T14:23") names the first Go To Time's minute.
 
 #include <benchmark/benchmark.h>
 
@@ -11,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchAppLog.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
+#include "core/time/TimestampParse.h"
 #include "documents/timeindex/TimeJob.h"
 #include "sources/file/FileSource.h"
 
@@ -35,16 +39,19 @@ std::unique_ptr<qv::ByteSource> openSource(const std::string& path) {
   return std::move(*source);
 }
 
-qv::TimeJobSetup setupFor(IndexedLog& log, std::optional<qv::TimeTarget> target) {
+// `readAnywhere` false reads as a compressed log is read: in order, on one thread, with no first answer.
+qv::TimeJobSetup setupFor(IndexedLog& log, std::optional<qv::TimeTarget> target,
+                          qv::SharedSparseTimeIndex index = nullptr, bool readAnywhere = true) {
   qv::TimeJobSetup setup;
   setup.liveState = log.live;
   setup.generation = setup.formatRevision = 1;
-  setup.timeIndex = log.index;
+  setup.timeIndex = index ? index : log.index;
   setup.key = log.key;
   setup.source = openSource(log.path);
   setup.dataEnd = log.size;
   setup.format = log.format;
   setup.target = target;
+  setup.readAnywhere = readAnywhere;
   return setup;
 }
 
@@ -53,22 +60,12 @@ qv::TimeJobSetup setupFor(IndexedLog& log, std::optional<qv::TimeTarget> target)
 IndexedLog& indexedLog() {
   static IndexedLog log = [] {
     IndexedLog made;
-    const char* path = std::getenv("VARNEK_BENCH_LOG");
-    if (path == nullptr) {
-      made.error = "set VARNEK_BENCH_LOG to a large app log";
-      return made;
-    }
-    made.path = path;
-    auto source = qv::FileSource::open(qv::utf8ToUtf16(made.path));
-    if (!source) {
-      made.error = "cannot open VARNEK_BENCH_LOG";
-      return made;
-    }
-    made.size = (*source)->size().value();
-    std::vector<std::uint8_t> head(64 * 1024);
-    head.resize((*source)->readAt(0, head).value());
-    made.format = qv::makeSharedFormatContext(qv::makeFormatContext(
-        qv::kFormatAppLog, qv::utf8ToUtf16({reinterpret_cast<const char*>(head.data()), head.size()}), {}));
+    const qv::bench::BenchAppLog opened = qv::bench::openBenchAppLog();
+    made.error = opened.error;
+    if (!made.error.empty()) return made;
+    made.path = opened.path;
+    made.size = opened.size;
+    made.format = opened.format;
     made.key = qv::TimeKey{1, 1, reinterpret_cast<std::uintptr_t>(made.format.get()), 0, 16'384, 0};
     const auto start = std::chrono::steady_clock::now();
     qv::TimeJob job(setupFor(made, std::nullopt));
@@ -113,6 +110,71 @@ void BM_GoToTime(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(log.size) / 1e6;
 }
 BENCHMARK(BM_GoToTime)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// Reading the times of the whole log into a new index, on the cores the run is given.
+void BM_TimeIndexBuild(benchmark::State& state) {
+  IndexedLog& log = indexedLog();
+  if (!log.error.empty()) return state.SkipWithError(log.error.c_str());
+  for (auto _ : state) {
+    auto index = std::make_shared<qv::SparseTimeIndex>();
+    qv::TimeJob job(setupFor(log, std::nullopt, index, state.range(0) != 0));
+    while (job.run()) {
+    }
+    if (!job.state().indexComplete) return state.SkipWithError("the index was not completed");
+    benchmark::DoNotOptimize(index->summary(log.key).blockCount);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size));
+}
+BENCHMARK(BM_TimeIndexBuild)
+    ->ArgName("anywhere")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The first Go To Time: no index yet. The time is until the caret can land (the first answer); the
+// answer over the whole file, and whether it was the same record, are counters.
+void BM_FirstGoToTime(benchmark::State& state) {
+  IndexedLog& log = indexedLog();
+  if (!log.error.empty()) return state.SkipWithError(log.error.c_str());
+  const char* minute = std::getenv("VARNEK_BENCH_MINUTE");
+  if (minute == nullptr) return state.SkipWithError("set VARNEK_BENCH_MINUTE to a minute of the log");
+  const std::string text = std::string(minute) + ":00";
+  const auto target = qv::makeTimeTarget(qv::parseTimestamp(qv::utf8ToUtf16(text)));
+  if (!target) return state.SkipWithError("VARNEK_BENCH_MINUTE is no date and time");
+  std::vector<double> finals;
+  double same = 0;
+  for (auto _ : state) {
+    auto index = std::make_shared<qv::SparseTimeIndex>();
+    const auto start = std::chrono::steady_clock::now();
+    qv::TimeJob job(setupFor(log, target, index, state.range(0) != 0));
+    std::optional<qv::NearestRecord> first;
+    double firstSeconds = 0;
+    while (job.run()) {
+      if (!first && (first = job.takeFirstAnswer())) {
+        firstSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      }
+    }
+    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto answer = job.takeAnswer();
+    if (!answer || !answer->record) return state.SkipWithError("Go To Time found nothing");
+    if (!first) firstSeconds = total;
+    same += first && first->position == answer->record->position ? 1 : 0;
+    finals.push_back(total * 1e3);
+    state.SetIterationTime(firstSeconds);
+  }
+  std::sort(finals.begin(), finals.end());
+  state.counters["checked_ms"] = finals[finals.size() / 2];
+  state.counters["same_record"] = same / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FirstGoToTime)
+    ->ArgName("anywhere")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // The peer: grep reading the file from its start to the first line of the target's minute.
 void BM_GoToTimePeerGrep(benchmark::State& state) {

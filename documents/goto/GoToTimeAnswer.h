@@ -15,7 +15,8 @@ inline constexpr const char16_t* kLookupNotStarted = u"The file could not be rea
 struct GoToTimeAnswer {
   std::optional<NearestRecord> record;  // none: no record has a date and time (or see `message`)
   TimeTarget target;
-  std::u16string message;  // a failure for people; empty when the search ran
+  std::u16string message;    // a failure for people; empty when the search ran
+  bool sameAsFirst = false;  // the record is the one the first answer gave
 };
 
 }  // namespace qv

@@ -35,6 +35,9 @@ class NearestTimeSearch {
   // Reads one step; true when the search has finished.
   Result<bool> step();
 
+  // A record of the file read elsewhere, with its time: it takes part as the records of the blocks do.
+  void offer(std::uint64_t position, const RecordTime& time);
+
   const std::optional<NearestRecord>& best() const { return best_; }
   std::uint64_t blocksRead() const { return blocksRead_; }
 
@@ -43,8 +46,6 @@ class NearestTimeSearch {
     std::uint64_t distance = 0;
     std::size_t block = 0;
   };
-
-  void offer(std::uint64_t position, const RecordTime& time);
 
   std::vector<TimeIndexBlock> blocks_;
   std::vector<Candidate> candidates_;

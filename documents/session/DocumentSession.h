@@ -215,6 +215,9 @@ class DocumentSession {
   bool takeGoToTimeResult();
   // A new Go To Time answer, given once.
   std::optional<GoToTimeAnswer> takeTimeAnswer();
+  // Go To Time's first answer, found while the file's times are read, given once; the answer that
+  // follows says whether it is the same record.
+  std::optional<NearestRecord> takeFirstTimeAnswer();
 
   // Caret and columns. The column of a caret deep inside a cut line may be unknown (0) until the column
   // job started here has walked back to the line start.
@@ -393,6 +396,7 @@ class DocumentSession {
   bool goToTimeAsked_ = false;
   std::optional<GoToTimeAnswer> timeAnswer_;
   bool timeAnswerNew_ = false;
+  std::optional<std::uint64_t> firstTimeAnswerAt_;  // where the first answer of this lookup was
 
   // Caret, columns and records.
   std::shared_ptr<ColumnJob> columnJob_;

@@ -57,6 +57,8 @@ bool DocumentSession::startTimeJob(std::optional<TimeTarget> target) {
   setup.lineLimit = options_.lineLimit;
   setup.format = format_;
   setup.target = target;
+  // A compressed entry is decoded in order, and a slow file is best read once in order.
+  setup.readAnywhere = !source_->isArchiveEntry() && !source_->slowIo();
   timeJob_ = std::make_shared<TimeJob>(std::move(setup));
   TimeJob::post(timeJob_, *executor);
   return true;
@@ -105,6 +107,7 @@ void DocumentSession::requestTimeLookup(const TimeTarget& target) {
   goToTimeAsked_ = true;
   timeAnswer_.reset();
   timeAnswerNew_ = false;
+  firstTimeAnswerAt_.reset();
   if (startTimeJob(target)) return;
   const bool plainText = !format_ || format_->kind == kFormatText;
   timeAnswer_ = GoToTimeAnswer{std::nullopt, target, plainText ? std::u16string() : kLookupNotStarted};
@@ -125,6 +128,7 @@ bool DocumentSession::takeGoToTimeResult() {
   if (timeJob_->hasTarget()) {
     std::optional<GoToTimeAnswer> answer = timeJob_->takeAnswer();
     if (answer && goToTimeAsked_) {
+      answer->sameAsFirst = answer->record && answer->record->position == firstTimeAnswerAt_;
       timeAnswer_ = std::move(answer);
       timeAnswerNew_ = true;
       goToTimeAsked_ = false;
@@ -138,6 +142,13 @@ std::optional<GoToTimeAnswer> DocumentSession::takeTimeAnswer() {
   if (!timeAnswerNew_ || !timeAnswer_) return std::nullopt;
   timeAnswerNew_ = false;
   return std::exchange(timeAnswer_, std::nullopt);
+}
+
+std::optional<NearestRecord> DocumentSession::takeFirstTimeAnswer() {
+  if (!timeJob_ || !goToTimeAsked_ || !timeJob_->hasTarget()) return std::nullopt;
+  std::optional<NearestRecord> first = timeJob_->takeFirstAnswer();
+  if (first) firstTimeAnswerAt_ = first->position;
+  return first;
 }
 
 Result<CaretPosition> DocumentSession::caretPosition(std::uint64_t caret) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/tasks/PausingSlices.h"
+#include "documents/goto/TimeBisection.h"
 #include "sources/archive/BusyRead.h"
 
 namespace qv {
@@ -23,6 +24,16 @@ TimeJob::TimeJob(TimeJobSetup setup)
   const TimeSummary covered = timeIndex_->summary(key_);
   startPosition_ = covered.valid ? covered.coveredEnd : 0;
   position_.store(startPosition_, std::memory_order_relaxed);
+  // The reader owns the source; the parallel builder's parts read it too, and go before the reader.
+  ByteSource* source = setup.source.get();
+  const bool readAnywhere = setup.readAnywhere && source != nullptr && source->readsConcurrently();
+  if (readAnywhere &&
+      ParallelTimeIndexBuilder::worthIt(setup.dataEnd - std::min(setup.dataEnd, startPosition_))) {
+    parallelBuilder_ = std::make_unique<ParallelTimeIndexBuilder>(
+        key_, timeIndex_, TimeReadSetup{source, setup.encoding, setup.dataEnd, setup.lineLimit, setup.format},
+        stop_.get());
+  }
+  bisectFirst_ = target_ && readAnywhere && !(covered.valid && covered.end >= setup.dataEnd);
   reader_ = std::make_unique<RecordTimeReader>(std::move(setup.source), setup.encoding, setup.dataEnd,
                                                setup.lineLimit, std::move(setup.format));
   builder_ = std::make_unique<TimeIndexBuilder>(key_, *reader_, timeIndex_, setup.dataEnd);
@@ -46,14 +57,25 @@ bool TimeJob::run() {
       !liveState_->stillCurrent(generation_, formatRevision_)) {
     return finish(false, std::nullopt);
   }
+  if (bisectFirst_) {
+    bisectFirst_ = false;
+    bisect();
+    return true;
+  }
+  if (parallelBuilder_) {
+    auto built = parallelBuilder_->step();
+    if (!built) return indexReadFailed(built.error());
+    position_.store(parallelBuilder_->position(), std::memory_order_relaxed);
+    if (!*built) {
+      if (std::chrono::steady_clock::now() - lastNotifyAt_ > kNotifyInterval) notifyNow();
+      return true;
+    }
+    parallelBuilder_.reset();
+    builder_.reset();
+  }
   if (builder_) {
     auto built = builder_->step();
-    if (!built) {
-      if (waitForBusy(built.error())) return true;
-      std::optional<GoToTimeAnswer> answer;
-      if (target_) answer = GoToTimeAnswer{std::nullopt, *target_, kIndexReadFailed};
-      return finish(false, std::move(answer));
-    }
+    if (!built) return indexReadFailed(built.error());
     position_.store(reader_->position(), std::memory_order_relaxed);
     if (!*built) {
       if (std::chrono::steady_clock::now() - lastNotifyAt_ > kNotifyInterval) notifyNow();
@@ -63,6 +85,25 @@ bool TimeJob::run() {
   }
   if (target_) return stepFinder();
   return finish(true, std::nullopt);
+}
+
+bool TimeJob::indexReadFailed(const Error& error) {
+  if (waitForBusy(error)) return true;
+  std::optional<GoToTimeAnswer> answer;
+  if (target_) answer = GoToTimeAnswer{std::nullopt, *target_, kIndexReadFailed};
+  return finish(false, std::move(answer));
+}
+
+void TimeJob::bisect() {
+  TimeBisection bisection(*reader_, *target_, key_.dataStart, endPosition_);
+  // A read that fails here fails the index's reading too, which says so.
+  auto found = bisection.find();
+  if (!found || !*found) return;
+  {
+    std::lock_guard lock(stateMutex_);
+    firstAnswer_ = *found;
+  }
+  notifyNow();
 }
 
 bool TimeJob::stepFinder() {
@@ -76,6 +117,14 @@ bool TimeJob::stepFinder() {
       if (snapshot.tail.incomplete) known.push_back(*snapshot.tail.incomplete);
     }
     finder_ = std::make_unique<NearestTimeSearch>(snapshot.blocks, *target_, known, *reader_);
+    // The first answer is a record of the file: offered first, it only spares reading blocks that
+    // cannot hold a nearer one.
+    std::optional<NearestRecord> first;
+    {
+      std::lock_guard lock(stateMutex_);
+      first = firstAnswer_;
+    }
+    if (first) finder_->offer(first->position, first->time);
   }
   auto finished = finder_->step();
   if (!finished) {
@@ -94,6 +143,7 @@ bool TimeJob::finish(bool indexComplete, std::optional<GoToTimeAnswer> answer) {
     answer_ = std::move(answer);
   }
   finder_.reset();
+  parallelBuilder_.reset();
   builder_.reset();
   reader_.reset();
   notifyNow();
@@ -116,6 +166,13 @@ std::optional<GoToTimeAnswer> TimeJob::takeAnswer() {
   answerTaken_ = true;
   if (answer_) return std::move(answer_);
   return GoToTimeAnswer{std::nullopt, *target_, kChangedWhileReading};
+}
+
+std::optional<NearestRecord> TimeJob::takeFirstAnswer() {
+  std::lock_guard lock(stateMutex_);
+  if (!firstAnswer_ || firstAnswerTaken_) return std::nullopt;
+  firstAnswerTaken_ = true;
+  return firstAnswer_;
 }
 
 double TimeJob::progress() const {

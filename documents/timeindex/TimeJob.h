@@ -18,6 +18,7 @@
 #include "documents/goto/GoToTimeAnswer.h"
 #include "documents/goto/NearestTimeSearch.h"
 #include "documents/session/DocumentLiveState.h"
+#include "documents/timeindex/ParallelTimeIndexBuilder.h"
 #include "documents/timeindex/SparseTimeIndex.h"
 #include "documents/timeindex/TimeIndexBuilder.h"
 #include "formats/profile/FormatContext.h"
@@ -41,6 +42,10 @@ struct TimeJobSetup {
   std::uint64_t lineLimit = 16'384;
   std::shared_ptr<const FormatContext> format;
   std::optional<TimeTarget> target;  // set for Go To Time
+  // The source may be read from several threads at once and anywhere without waiting (a file, not a
+  // compressed stream): the index is read in parts at once, and Go To Time gives a first answer by
+  // bisection while it is.
+  bool readAnywhere = false;
 };
 
 class TimeJob {
@@ -75,6 +80,9 @@ class TimeJob {
   // one (the document changed or closed), a message that says so. Nothing before the end, for a job
   // without target, or when it was taken already.
   std::optional<GoToTimeAnswer> takeAnswer();
+  // Go To Time's first answer, found by bisection while the index is read, given once; the answer of
+  // takeAnswer is the one to trust.
+  std::optional<NearestRecord> takeFirstAnswer();
 
   bool hasTarget() const { return target_.has_value(); }
   std::uint64_t generation() const { return generation_; }
@@ -91,6 +99,9 @@ class TimeJob {
   // A failed read: true when the source was busy and the slice is to be made again.
   bool waitForBusy(const Error& error);
   bool stepFinder();
+  // A failed read of the index: true when the slice is to be made again.
+  bool indexReadFailed(const Error& error);
+  void bisect();
   void notifyNow();
 
   std::uint32_t documentId_;
@@ -103,6 +114,8 @@ class TimeJob {
   TimeKey key_;
   std::unique_ptr<RecordTimeReader> reader_;
   std::unique_ptr<TimeIndexBuilder> builder_;
+  std::unique_ptr<ParallelTimeIndexBuilder> parallelBuilder_;
+  bool bisectFirst_ = false;
   std::optional<TimeTarget> target_;
   std::unique_ptr<NearestTimeSearch> finder_;
   std::uint64_t startPosition_ = 0;
@@ -116,6 +129,8 @@ class TimeJob {
   bool indexComplete_ = false;
   std::optional<GoToTimeAnswer> answer_;
   bool answerTaken_ = false;
+  std::optional<NearestRecord> firstAnswer_;
+  bool firstAnswerTaken_ = false;
 };
 
 }  // namespace qv

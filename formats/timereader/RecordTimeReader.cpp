@@ -25,10 +25,41 @@ void RecordTimeReader::seek(std::uint64_t position) {
   position_ = std::max(position, scanner_.dataStart());
 }
 
+Status RecordTimeReader::takeAsPrevious(const LineExtent& extent) {
+  if (auto read = scanner_.readBytes(extent.start, extent.contentEnd, lineBytes_); !read) return read;
+  previousText_.clear();
+  decodeLineBytes(scanner_.encoding(), lineBytes_, previousText_);
+  havePrevious_ = true;
+  previousUnterminated_ = extent.nextStart <= extent.contentEnd && extent.contentEnd < scanner_.dataEnd();
+  return ok();
+}
+
+Status RecordTimeReader::seekToLineAfter(std::uint64_t position) {
+  seek(position);
+  if (position_ == scanner_.dataStart() || position_ >= scanner_.dataEnd()) return ok();
+  auto start = scanner_.lineStartOf(position_);
+  if (!start) return start.error();
+  std::uint64_t previous = *start;
+  if (*start == position_) {
+    auto before = scanner_.prevLineStart(*start);
+    if (!before) return before.error();
+    previous = *before;
+  }
+  auto extent = scanner_.lineAt(previous);
+  if (!extent) return extent.error();
+  if (extent->nextStart < position_ && *start != position_) {
+    return makeError(ErrorKind::Internal, "RecordTimeReader: the line does not reach the position");
+  }
+  if (auto taken = takeAsPrevious(*extent); !taken) return taken;
+  position_ = extent->nextStart;
+  return ok();
+}
+
 bool RecordTimeReader::startsRecord() {
+  head_.complete = false;
   if (!havePrevious_) return true;
   if (previousUnterminated_) return false;  // a further segment of a line cut at the maximum length
-  return !(framing_.multiLine && context_->continuesRecord(lineText_, previousText_));
+  return !(framing_.multiLine && context_->continuesRecord(lineText_, previousText_, &head_));
 }
 
 RecordTime RecordTimeReader::recordTime() {
@@ -38,7 +69,8 @@ RecordTime RecordTimeReader::recordTime() {
     case kFormatAppLog: {
       std::u16string_view text = lineText_;
       if (!text.empty() && text.back() == u'\r') text.remove_suffix(1);
-      const LineHead head = context_->lineHead(text);
+      // The continuation test read the head already when it found it complete.
+      const LineHead head = head_.complete ? head_ : context_->lineHead(text);
       if (!head.hasTimestamp || head.timestamp.empty()) return {};
       return context_->readTime(text.substr(head.timestamp.begin, head.timestamp.end - head.timestamp.begin));
     }

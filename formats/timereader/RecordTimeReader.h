@@ -42,6 +42,10 @@ class RecordTimeReader {
 
   // Forgets the previous line and goes to `position` (never before the data start).
   void seek(std::uint64_t position);
+  // Goes to the first line that starts at or after `position`, with the line before it read as a reader
+  // going through the data in order would have read it: the records found from there on are the ones
+  // that reader finds, wherever `position` falls (inside a line, a record or a multi-line record).
+  Status seekToLineAfter(std::uint64_t position);
   // Appends the entries of the records starting in the lines read, until the budget is consumed or
   // min(limit, data end) is reached; gives whether that end was reached. On an error `position` stays
   // at the line that failed.
@@ -51,6 +55,8 @@ class RecordTimeReader {
 
  private:
   bool startsRecord();
+  // Reads the line at `extent` as the previous one.
+  Status takeAsPrevious(const LineExtent& extent);
   RecordTime recordTime();
 
   std::unique_ptr<ByteSource> source_;
@@ -65,6 +71,7 @@ class RecordTimeReader {
   std::u16string lineText_;
   std::u16string previousText_;
   ParsedRecord record_;
+  LineHead head_;  // of the line read, when the continuation test read it complete
 };
 
 }  // namespace qv

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 
 #include <optional>
 #include <string>
@@ -20,8 +22,10 @@
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
+#include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
+#include "formats/catalogue/BuiltinFormats.h"
 #include "support/files/TimedLog.h"
 #include "support/window/OpenFrameFixture.h"
 #include "support/window/OpenedMenuItem.h"
@@ -251,6 +255,87 @@ TEST_F(DocumentCommandsTest, GoToTimeMovesToTheNearestRecordWhenTheAnswerArrives
   ASSERT_TRUE(test::waitForQtCondition([&] { return caret() == third; })) << toUtf8(frame->statusText());
   EXPECT_TRUE(frame->statusText().starts_with(u"Go To Time: nearest record")) << toUtf8(frame->statusText());
   EXPECT_FALSE(frame->statusIsProblem());
+}
+
+// A task that holds its worker until opened.
+class Gate {
+ public:
+  Task task() {
+    return [this] {
+      std::unique_lock lock(mutex_);
+      opened_.wait(lock, [this] { return open_; });
+      return false;
+    };
+  }
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// Before the file's times are read, Go To Time lands on the record a bisection of the file finds; once
+// they are read, the caret moves on only when the whole file holds a nearer record (times that jump
+// back), and the status names the nearest record either way.
+TEST_F(DocumentCommandsTest, GoToTimeLandsAtOnceAndMovesOnWhenTheWholeFileHoldsANearerRecord) {
+  const std::int64_t base = test::ticksOf(2026, 10, 6, 4, 49, 0);
+  const std::int64_t second = kTicksPerSecond;
+  struct Case {
+    const char* name;
+    std::vector<std::int64_t> times;
+    std::size_t first;    // the record the bisection lands on
+    std::size_t nearest;  // the nearest record of the file
+  };
+  const Case cases[] = {
+      {"grow.log", {base, base + 10 * second, base + 20 * second, base + 30 * second}, 1, 1},
+      {"jump.log",
+       {base, base + 10 * second, base + 20 * second, base + 30 * second, base + 5 * second},
+       1,
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string log = test::timedLog(c.times);
+    DocumentSession* session = openIndexed(c.name, log);
+    ASSERT_NE(session, nullptr);
+    const std::uint64_t lineBytes = test::timedLine(base, 0).size();
+    select(log.size() - 3);
+    // Chosen again by hand, the format starts the file's times anew: nothing has read them when Go To
+    // Time asks.
+    session->setViewAsFormat(kFormatAppLog);
+    // The lookup runs on a worker of its own, held after its first slice until the gate opens.
+    auto worker = makeTaskExecutor(1, false);
+    session->setInteractiveExecutor(worker.get());
+    Gate before, after;
+    worker->post(before.task());
+    GoToResult answer;
+    answer.timeChosen = true;
+    answer.time = RecordTime{TimeKind::instant, base + 6 * second};
+    frame->setGoToDialogRunner([&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
+    frame->dispatchCommand(cmd::kGoToTime);
+    worker->post(after.task());
+    before.open();
+
+    EXPECT_TRUE(test::waitForQtCondition([&] { return caret() == c.first * lineBytes; }))
+        << toUtf8(frame->statusText());
+    EXPECT_TRUE(session->timeJobRunning());
+    EXPECT_TRUE(frame->statusText().starts_with(u"Go To Time: ")) << toUtf8(frame->statusText());
+    after.open();
+    EXPECT_TRUE(test::waitForQtCondition([&] {
+      return frame->statusText().starts_with(u"Go To Time: nearest record");
+    })) << toUtf8(frame->statusText());
+    EXPECT_EQ(caret(), c.nearest * lineBytes);
+    EXPECT_FALSE(frame->statusIsProblem());
+    worker->shutdown(2000);
+    session->setInteractiveExecutor(nullptr);
+  }
 }
 
 TEST_F(DocumentCommandsTest, RecordStepsMoveTheCaretAndStopAtTheEnds) {

@@ -1,0 +1,175 @@
+#include "documents/timeindex/ParallelTimeIndexBuilder.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "formats/timereader/RecordTimeReader.h"
+#include "sources/lines/LineCountHelpers.h"
+
+namespace qv {
+
+namespace {
+
+// Another reader of the job's source, which may be read from several threads at once.
+class PartSource final : public ByteSource {
+ public:
+  explicit PartSource(ByteSource& source) : source_(source) {}
+  Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    return source_.readAt(offset, buffer);
+  }
+  bool readsConcurrently() const override { return true; }
+
+ private:
+  ByteSource& source_;
+};
+
+struct TimePart {
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+  bool atRecordStart = false;
+  Status status = ok();
+  bool stopped = false;
+  std::vector<TimeIndexBlock> blocks;   // closed, in order
+  std::optional<TimeIndexBlock> block;  // being assembled at the part's end
+  std::optional<RecordAt> first;        // the part's first complete record
+  std::optional<RecordAt> pending;      // its last complete record, in no block
+  std::optional<RecordAt> incomplete;   // an unfinished last record of the data
+};
+
+void readPart(TimePart& part, const TimeReadSetup& setup, std::uint64_t minSpan,
+              const std::atomic<bool>* stop) {
+  RecordTimeReader reader(std::make_unique<PartSource>(*setup.source), setup.encoding, setup.dataEnd,
+                          setup.lineLimit, setup.format);
+  if (part.atRecordStart) {
+    reader.seek(part.begin);
+  } else if (Status placed = reader.seekToLineAfter(part.begin); !placed) {
+    part.status = placed;
+    return;
+  }
+  std::vector<RecordTimeEntry> entries;
+  for (;;) {
+    if (stop != nullptr && stop->load(std::memory_order_acquire)) {
+      part.stopped = true;
+      return;
+    }
+    entries.clear();
+    auto reachedEnd = reader.readTimes(RecordTimeReader::kStepBudget, part.end, entries);
+    if (!reachedEnd) {
+      part.status = reachedEnd.error();
+      return;
+    }
+    for (const RecordTimeEntry& entry : entries) {
+      if (entry.open) {
+        part.incomplete = RecordAt{entry.lineStart, entry.time};
+        continue;
+      }
+      if (!part.first) part.first = RecordAt{entry.lineStart, entry.time};
+      if (part.pending) {
+        if (!part.block) {
+          part.block = TimeIndexBlock{};
+          part.block->begin = part.pending->position;
+        }
+        part.block->addTime(part.pending->time);
+        if (entry.lineStart - part.block->begin >= minSpan) {
+          part.block->end = entry.lineStart;
+          part.blocks.push_back(*part.block);
+          part.block.reset();
+        }
+      }
+      part.pending = RecordAt{entry.lineStart, entry.time};
+    }
+    if (*reachedEnd) return;
+  }
+}
+
+}  // namespace
+
+ParallelTimeIndexBuilder::ParallelTimeIndexBuilder(const TimeKey& key, SharedSparseTimeIndex index,
+                                                   TimeReadSetup setup, const std::atomic<bool>* stop,
+                                                   std::uint64_t partBytes)
+    : key_(key),
+      index_(std::move(index)),
+      setup_(std::move(setup)),
+      stop_(stop),
+      partBytes_(std::max<std::uint64_t>(partBytes, 1)) {}
+
+void ParallelTimeIndexBuilder::startOver() {
+  const auto where = index_->lookup(key_, kNoPosition);
+  minSpan_ = where.stride;
+  coveredEnd_ = where.coveredEnd;
+  next_ = where.coveredEnd;
+  atRecordStart_ = true;
+  carry_ = Carry{};
+  started_ = true;
+}
+
+bool ParallelTimeIndexBuilder::append(TimeIndexBlock& block, std::uint64_t end) {
+  block.end = end;
+  const auto appended = index_->append(key_, block);
+  if (!appended.accepted) {
+    started_ = false;
+    return false;
+  }
+  minSpan_ = appended.stride;
+  coveredEnd_ = appended.coveredEnd;
+  return true;
+}
+
+Result<bool> ParallelTimeIndexBuilder::step() {
+  if (!started_) startOver();
+  std::vector<TimePart> parts;
+  for (std::uint64_t at = next_; at < setup_.dataEnd && parts.size() < kPartsPerStep;) {
+    TimePart part;
+    part.begin = at;
+    part.end = std::min(setup_.dataEnd, at + partBytes_);
+    part.atRecordStart = parts.empty() && atRecordStart_;
+    at = part.end;
+    parts.push_back(std::move(part));
+  }
+  const std::uint64_t minSpan = minSpan_;
+  LineCountHelpers::run(parts.size(), [&](std::size_t i) { readPart(parts[i], setup_, minSpan, stop_); });
+  for (const TimePart& part : parts) {
+    if (part.stopped) return false;  // the job sees its stop flag next
+  }
+
+  std::optional<RecordAt> incomplete;
+  for (TimePart& part : parts) {
+    if (!part.status) return part.status.error();
+    if (part.first) {
+      // The record carried from the parts before ends its block where this part's first record begins.
+      if (carry_.pending) {
+        if (!carry_.block) {
+          carry_.block = TimeIndexBlock{};
+          carry_.block->begin = carry_.pending->position;
+        }
+        carry_.block->addTime(carry_.pending->time);
+        if (!append(*carry_.block, part.first->position)) return false;
+      }
+      for (TimeIndexBlock& block : part.blocks) {
+        if (!append(block, block.end)) return false;
+      }
+      carry_.block = part.block;
+      carry_.pending = part.pending;
+    }
+    if (part.incomplete) incomplete = part.incomplete;
+    next_ = part.end;
+    atRecordStart_ = false;
+  }
+  if (next_ < setup_.dataEnd) return false;
+  if (carry_.block && !append(*carry_.block, carry_.pending->position)) return false;
+  carry_.block.reset();
+  finish(incomplete);
+  return true;
+}
+
+void ParallelTimeIndexBuilder::finish(const std::optional<RecordAt>& incomplete) {
+  TimeTailRecord tail;
+  tail.position = carry_.pending ? carry_.pending->position : coveredEnd_;
+  tail.hasRecord = carry_.pending.has_value();
+  if (carry_.pending) tail.time = carry_.pending->time;
+  tail.dataEnd = setup_.dataEnd;
+  tail.incomplete = incomplete;
+  index_->storeTail(key_, tail);
+}
+
+}  // namespace qv
