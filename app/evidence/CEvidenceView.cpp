@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <optional>
 
@@ -433,11 +432,7 @@ void CEvidenceView::applyFilter(const std::u16string& selectKey) {
 
 void CEvidenceView::fitColumns() {
   // The Linux fonts are wider than the widths were drawn for: a cut column takes what others spare.
-  const ui::Theme& theme = ui::currentTheme();
-  std::array<int, kColumnCount> widths{};
-  for (int column = 0; column < kColumnCount; ++column)
-    widths[static_cast<std::size_t>(column)] = theme.scale(kEvidenceColumnWidths[column]);
-  ui::fitColumnsWithin(*list_, *list_->header(), widths);
+  ui::fitColumnsWithin(*list_, *list_->header(), kEvidenceColumnWidths);
 }
 
 void CEvidenceView::detailsChanged() {

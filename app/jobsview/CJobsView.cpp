@@ -271,11 +271,7 @@ void CJobsView::refresh() {
 
 void CJobsView::fitColumns() {
   // The Linux fonts are wider than the widths were drawn for: a cut column takes what others spare.
-  const ui::Theme& theme = ui::currentTheme();
-  std::array<int, kJobColumnCount> widths{};
-  for (int column = 0; column < kJobColumnCount; ++column)
-    widths[static_cast<std::size_t>(column)] = theme.scale(kJobsColumnWidths[column]);
-  ui::fitColumnsWithin(*list_, *list_->horizontalHeader(), widths);
+  ui::fitColumnsWithin(*list_, *list_->horizontalHeader(), kJobsColumnWidths);
 }
 
 std::vector<int> CJobsView::selectedRows() const {

@@ -232,11 +232,7 @@ void CMetricsPanel::applyTheme() {
 
 void CMetricsPanel::fitColumns() {
   // The Linux fonts are wider than the widths were drawn for: a cut column takes what others spare.
-  const ui::Theme& theme = ui::currentTheme();
-  std::array<int, MetricsPanelModel::ColumnCount> widths{};
-  for (int column = 0; column < MetricsPanelModel::ColumnCount; ++column)
-    widths[static_cast<std::size_t>(column)] = theme.scale(kMetricsColumnWidths[column]);
-  ui::fitColumnsWithin(*list_, *list_->horizontalHeader(), widths);
+  ui::fitColumnsWithin(*list_, *list_->horizontalHeader(), kMetricsColumnWidths);
 }
 
 void CMetricsPanel::focus() {

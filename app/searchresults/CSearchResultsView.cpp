@@ -15,9 +15,11 @@
 #include "app/searchresults/ResultsTable.h"
 #include "core/base/Format.h"
 #include "core/text/CaseText.h"
+#include "documents/index/LineIndexState.h"
 #include "documents/session/DocumentSession.h"
 #include "search/describe/RequestDescription.h"
 #include "search/service/SearchService.h"
+#include "sources/archive/ArchiveKind.h"
 #include "sources/file/FileIdentity.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
@@ -228,10 +230,26 @@ void CSearchResultsView::lookUpLine(ResultRow& row) {
   row.lineNumber = kNoLine;
   const ResultSource& source = sourceOf(row.source);
   Workspace* workspace = hooks.workspace ? hooks.workspace() : nullptr;
-  DocumentSession* document = workspace != nullptr ? workspace->findEntryById(source.documentId) : nullptr;
-  if (document == nullptr || document->generation() != source.documentGeneration) return;
-  if (const std::optional<std::uint64_t> line = document->lineNumberAt(row.lineStart))
+  if (workspace == nullptr) return;
+  DocumentSession* document = nullptr;
+  if (source.documentId != 0) {
+    document = workspace->findEntryById(source.documentId);
+    if (document != nullptr && document->generation() != source.documentGeneration) document = nullptr;
+  } else if (!source.member && isIdentityKnown(source.identity)) {
+    // A file a folder search read from the disk is often open as well: the same file (by its identity)
+    // has the same lines, and its tab's index numbers them.
+    document = workspace->sessionByPath(source.fullPath);
+    if (document != nullptr && !(document->identity() == source.identity)) document = nullptr;
+  }
+  if (document == nullptr) return;
+  if (const std::optional<std::uint64_t> line = document->lineNumberAt(row.lineStart)) {
     row.lineNumber = static_cast<std::int64_t>(*line);
+    return;
+  }
+  // The tab's index has not reached the line yet: it is asked again the next time the row is shown.
+  const LineIndexState index = document->lineIndexState();
+  if (index.headWanted && !(index.headComplete && index.tailScannedTo >= index.dataEnd))
+    row.lineNumber = kLineNotLookedUp;
 }
 
 void CSearchResultsView::loadRows() {

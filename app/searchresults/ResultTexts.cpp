@@ -62,8 +62,10 @@ ResultRow resultRowOf(const ResultEntry& entry, const ResultSource& source, bool
   row.eventRecordId = source.event ? entry.eventId : 0;
   if (source.event) row.matchedText = entry.extraText;
   row.hasLine = !fileNames && !source.event;
-  // Line numbers are known only of documents still open; the rest never get one.
-  row.lineNumber = row.isEvent || source.documentId == 0 || !row.hasLine ? kNoLine : kLineNotLookedUp;
+  // Line numbers come from open documents: the one searched, or the same file (not an archive's entry
+  // read from the disk) open in a tab.
+  const bool mayBeOpen = source.documentId != 0 || !source.member;
+  row.lineNumber = row.isEvent || !row.hasLine || !mayBeOpen ? kNoLine : kLineNotLookedUp;
   return row;
 }
 

@@ -102,4 +102,9 @@ Result<FileFacts> factsInFolder(int folderFd, const char* name, const char* cont
       [&](struct stat& plain) { return ::fstatat(folderFd, name, &plain, AT_SYMLINK_NOFOLLOW); }, context);
 }
 
+Result<FileFacts> targetFactsInFolder(int folderFd, const char* name, const char* context) {
+  return describe(
+      folderFd, name, 0, [&](struct stat& plain) { return ::fstatat(folderFd, name, &plain, 0); }, context);
+}
+
 }  // namespace qv::sys

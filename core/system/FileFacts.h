@@ -38,5 +38,7 @@ Result<FileFacts> factsOfHandle(int fd, const char* context);
 Result<FileFacts> factsOfPath(std::u16string_view path, bool followLinks, const char* context);
 // The entry `name` of the open folder `folderFd`, never following a link.
 Result<FileFacts> factsInFolder(int folderFd, const char* name, const char* context);
+// The facts of what the entry `name` of the folder leads to: a link is followed, from the folder itself.
+Result<FileFacts> targetFactsInFolder(int folderFd, const char* name, const char* context);
 
 }  // namespace qv::sys

@@ -61,4 +61,8 @@ Result<FileFacts> OpenFolder::facts(const std::string& name, const char* context
   return factsInFolder(handle_.get(), name.c_str(), context);
 }
 
+Result<FileFacts> OpenFolder::targetFacts(const std::string& name, const char* context) const {
+  return targetFactsInFolder(handle_.get(), name.c_str(), context);
+}
+
 }  // namespace qv::sys

@@ -31,6 +31,8 @@ class OpenFolder {
   Result<std::vector<FolderName>> names(const char* context) const;
   // The facts of the entry `name` itself (a link is not followed).
   Result<FileFacts> facts(const std::string& name, const char* context) const;
+  // The facts of what the entry leads to: a link is followed, relative to this folder.
+  Result<FileFacts> targetFacts(const std::string& name, const char* context) const;
 
  private:
   explicit OpenFolder(UniqueHandle handle) : handle_(std::move(handle)) {}

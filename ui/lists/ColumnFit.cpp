@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/theme/Theme.h"
+
 namespace qv::ui {
 namespace {
 
@@ -57,6 +59,21 @@ class ColumnFitter : public QObject {
   const QObject* viewport_;
 };
 
+// Takes `amount` from the columns wider than they need, the one with the most to spare first, as far as
+// their spare width goes.
+void takeFromRoomiest(std::vector<int>& widths, const std::vector<int>& needs, int amount) {
+  while (amount > 0 && !widths.empty()) {
+    std::size_t roomiest = 0;
+    for (std::size_t at = 1; at < widths.size(); ++at)
+      if (widths[at] - needs[at] > widths[roomiest] - needs[roomiest]) roomiest = at;
+    const int spare = widths[roomiest] - needs[roomiest];
+    if (spare <= 0) return;
+    const int taken = std::min(spare, std::max(1, amount / 2));
+    widths[roomiest] -= taken;
+    amount -= taken;
+  }
+}
+
 // What each column lacks is taken from the others' spare width, the roomiest first.
 std::vector<int> widthsWithin(std::vector<int> widths, const std::vector<int>& needs, int extra) {
   const std::size_t count = widths.size();
@@ -73,16 +90,7 @@ std::vector<int> widthsWithin(std::vector<int> widths, const std::vector<int>& n
     const int lack = std::max(0, needs[at] - widths[at]);
     widths[at] += static_cast<int>(static_cast<long>(lack) * given / deficit);
   }
-  while (toTake > 0) {
-    std::size_t roomiest = 0;
-    for (std::size_t at = 1; at < count; ++at)
-      if (widths[at] - needs[at] > widths[roomiest] - needs[roomiest]) roomiest = at;
-    const int room = widths[roomiest] - needs[roomiest];
-    if (room <= 0) break;
-    const int taken = std::min(room, std::max(1, toTake / 2));
-    widths[roomiest] -= taken;
-    toTake -= taken;
-  }
+  takeFromRoomiest(widths, needs, toTake);
   return widths;
 }
 
@@ -105,7 +113,7 @@ void fitColumnsWithin(QAbstractItemView& list, QHeaderView& header, std::span<co
   for (int column = 0; column < count; ++column) {
     const auto at = static_cast<std::size_t>(column);
     const bool hidden = header.isSectionHidden(column);
-    given.push_back(hidden ? 0 : widths[at]);
+    given.push_back(hidden ? 0 : currentTheme().scale(widths[at]));
     // Asked through the base class: the views override it as protected.
     needs.push_back(hidden ? 0
                            : std::max(header.sectionSizeHint(column),

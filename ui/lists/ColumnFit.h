@@ -20,10 +20,10 @@ int widthForShares(const QTreeView& list, std::span<const int> percents);
 // Sets the widths now and again whenever the list is resized; call it again after the rows changed.
 void fitColumnsToRoom(QTreeView& list);
 
-// The columns at their given widths (`widths`, in pixels), except that a column too narrow for its header
-// or for the texts of its rows takes what it lacks from the columns wider than their texts need, and
-// from the list's room beyond the widths' sum. Once the user has sized a column by hand, the widths are
-// the user's and this does nothing. Call it after the rows changed.
+// The columns at their given widths (`widths`, in pixels at 96 dpi, scaled to the theme's), except that a
+// column too narrow for its header or for the texts of its rows takes what it lacks from the columns wider
+// than their texts need, and from the list's room beyond the widths' sum. Once the user has sized a column by
+// hand, the widths are the user's and this does nothing. Call it after the rows changed.
 void fitColumnsWithin(QAbstractItemView& list, QHeaderView& header, std::span<const int> widths);
 
 }  // namespace qv::ui

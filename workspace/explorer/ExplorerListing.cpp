@@ -95,10 +95,21 @@ void keepFiles(const sys::OpenFolder& opened, std::u16string_view folder, bool s
     // A link, or an entry of a file system that records no types, may be a folder: looked at now.
     auto facts = opened.facts(named.name, kListContext);
     if (!facts) return false;  // gone since it was listed
-    FileEntry entry;
-    entry.name = utf16Name(named.name);
-    entry.attributes = facts->mode;
-    if (isFolderEntry(folder, entry)) return false;
+    if (S_ISDIR(facts->mode)) return false;
+    if (S_ISLNK(facts->mode)) {
+      // Followed from the folder held open, whatever form its path was given in: a link to a folder is
+      // a folder of the tree, and a link to a file is listed with that file's size and times, not its
+      // own (the length of the name it holds). One that leads nowhere stays a link.
+      if (auto target = opened.targetFacts(named.name, kListContext)) {
+        if (S_ISDIR(target->mode)) return false;
+        facts = std::move(target);
+      } else {
+        FileEntry entry;
+        entry.name = utf16Name(named.name);
+        entry.attributes = facts->mode;
+        if (isFolderEntry(folder, entry)) return false;
+      }
+    }
     files.setFound(i, factsOf(*facts));
     return true;
   });

@@ -137,6 +137,24 @@ TEST_F(ExplorerPanelTest, TheStatusLineIsReadableInEitherTheme) {
   frame->setTheme(CMainFrame::kThemeLight);
 }
 
+// Links are listed as what they lead to: a link to a folder is no file of the list, and a link to a
+// file has that file's size, not the length of the name the link holds.
+TEST_F(ExplorerPanelTest, LinksAreListedAsWhatTheyLeadTo) {
+  logs.write("a.log", "line\n");
+  logs.write("target", std::string(100, 'x'));
+  std::filesystem::create_directory(logs.path("folder"));
+  std::filesystem::create_directory_symlink("folder", logs.path("to-folder"));
+  std::filesystem::create_symlink("target", logs.path("to-file.log"));
+  showPanel();
+  showFolder(logs.wide());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->rowCount() == 3; }))
+      << toUtf8(panel->statusText());
+  std::vector<std::u16string> names;
+  for (int row = 0; row < panel->rowCount(); ++row) names.push_back(nameAt(row));
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"a.log", u"target", u"to-file.log"}));
+  EXPECT_EQ(panel->cellText(2, 1), u"100 B");
+}
+
 TEST_F(ExplorerPanelTest, TheListFollowsTheFolderOnDiskAndKeepsItsSelection) {
   logs.write("one.log", "x");
   showPanel();

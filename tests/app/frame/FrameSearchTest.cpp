@@ -24,6 +24,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchresults/CSearchResultsView.h"
+#include "app/searchresults/ResultsModel.h"
 #include "app/searchresults/ResultsTable.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
@@ -226,6 +227,35 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
 }
 
 // "File names in a folder": the window's file-name search lists the files whose names match.
+// A folder search reads its files from the disk; a file of it that is open in a tab has its hits'
+// line numbers from the tab, and a file that is not open has none.
+TEST_F(FrameSearchTest, AFolderSearchNumbersTheLinesOfTheFilesOpenInTabs) {
+  const std::string logs = makeLogs();
+  const std::string other = logs + "/other.log";
+  test::writeFile(other, "one\ntwo\nthree needle\n");
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(logs + "/plain.log"));
+  frame->openFiles(open);
+  DocumentSession* plain = frame->activeDocument();
+  ASSERT_NE(plain, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return plain->lineNumberAt(11).has_value(); }));
+
+  CAdvancedSearchView* view = openAdvancedSearch();
+  ASSERT_NE(view, nullptr);
+  searchFolder(*view, "needle", logs);
+  const std::uint64_t session = view->lastSession();
+  ASSERT_NE(session, 0u);
+  waitForResults(session);
+  const ResultsModel& model = frame->searchResultsView()->model();
+  const auto lineOf = [&](const std::u16string& name) {
+    const int row = rowOf(name);
+    return row < 0 ? QStringLiteral("(no row)") : model.data(model.index(row, 1), Qt::DisplayRole).toString();
+  };
+  EXPECT_EQ(lineOf(u"plain.log"), QStringLiteral("2"));
+  EXPECT_EQ(lineOf(u"other.log"), QString());
+}
+
 TEST_F(FrameSearchTest, AFileNameSearchOfAFolderListsTheFilesWhoseNamesMatch) {
   const std::string logs = makeLogs();
   CAdvancedSearchView* view = openAdvancedSearch();

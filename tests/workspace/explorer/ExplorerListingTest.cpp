@@ -82,6 +82,19 @@ TEST(ExplorerListingTest, HiddenEntriesOnlyWhenAskedAndAMissingFolderFails) {
 
 // Links are looked at while listing (to leave out links to folders); what that look found must stay with
 // its own file when the folders between them are left out, in the first answer and in the complete one.
+// A link is followed from the folder held open: a link to a folder is no file, a link to a file has
+// that file's size.
+TEST(ExplorerListingTest, ALinkIsListedAsWhatItLeadsTo) {
+  test::TempFolder folder;
+  folder.write("target", std::string(100, 'x'));
+  std::filesystem::create_directory(folder.path("folder"));
+  ASSERT_EQ(::symlink("folder", folder.path("to-folder").c_str()), 0);
+  ASSERT_EQ(::symlink("target", folder.path("to-file").c_str()), 0);
+  const ExplorerListing listing = listFolderFiles(folder.wide(), false, u"");
+  ASSERT_EQ(namesOf(listing.files), (std::vector<std::string>{"target", "to-file"}));
+  EXPECT_EQ(listing.files[1].size, 100u);
+}
+
 TEST(ExplorerListingTest, WhatALinkLookFoundStaysWithItsFileWhenFoldersAreLeftOut) {
   test::TempFolder folder;
   const std::size_t count = 3 * kExplorerFirstPageRows + 40;
