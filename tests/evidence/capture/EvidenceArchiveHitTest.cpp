@@ -148,13 +148,12 @@ TEST_F(EvidenceArchiveHitTest, AnotherArchiveAtThePathMakesTheEntryUnavailable) 
   environment.store = store;
   EvidenceCaptureJob job(1, std::move(*request), environment);
   for (int slices = 0; slices < 1000 && job.runSlice();) ++slices;
-  // Nothing else to keep: the package is its scope inventory, partial.
-  ASSERT_EQ(job.status().state, EvidenceJobState::saved) << toUtf8(job.status().message);
-  EXPECT_FALSE(job.status().complete);
-  const std::string manifest = member(job.status().packageId, "manifest.json");
-  EXPECT_NE(manifest.find("another archive is at that path now - the one searched is gone"),
-            std::string::npos)
-      << manifest;
+  // The search found hits and none of them can be kept: nothing is saved, and the failure says why.
+  EXPECT_EQ(job.status().state, EvidenceJobState::failed);
+  EXPECT_EQ(job.status().failureKind, EvidenceFailureKind::sourceUnavailable);
+  EXPECT_TRUE(job.status().message.ends_with(
+      u": logs.zip :: api.log: another archive is at that path now - the one searched is gone"))
+      << toUtf8(job.status().message);
 }
 
 }  // namespace
