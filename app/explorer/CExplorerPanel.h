@@ -74,6 +74,8 @@ class CExplorerPanel : public QWidget {
     std::function<void(const std::vector<std::u16string>& paths)> hashFiles;
     // Shows a folder, or a file's folder, in the desktop's file manager.
     std::function<void(const std::u16string& path)> revealInFileManager;
+    // The properties of a file or folder as the system records them.
+    std::function<void(const std::u16string& path)> showProperties;
     // The AI Access submenu of the file and folder menus: what the rules say of a path, and the action
     // chosen there with the selected paths; no submenu without them.
     std::function<AiAccessView(const std::u16string& path, bool isFolder)> aiAccessView;
@@ -160,6 +162,7 @@ class CExplorerPanel : public QWidget {
     kMenuEventProperties,
     kMenuEventShowAnalytic,
     kMenuEventRefresh,
+    kMenuProperties,  // the last below the AI Access submenu's ids (34 to 41)
   };
 
   // The frame's commands the panel sends.

@@ -126,6 +126,10 @@ void CExplorerPanel::buildFileMenu(QMenu& menu) {
     menu.addSeparator();
     aiAccessContextMenu(menu, callbacks.aiAccessView(paths.front(), false), false, paths.size());
   }
+  if (one && callbacks.showProperties) {
+    menu.addSeparator();
+    addItem(menu, kMenuProperties, u"P&roperties");
+  }
 }
 
 void CExplorerPanel::buildEntryMenu(QMenu& menu) {
@@ -192,6 +196,10 @@ void CExplorerPanel::runListMenuCommand(int command) {
       return;
     case kMenuContainingFolder:
       if (callbacks.revealInFileManager && !paths.empty()) callbacks.revealInFileManager(paths.front());
+      return;
+    case kMenuProperties:
+      if (callbacks.showProperties && paths.size() == 1 && !archive_.browsing)
+        callbacks.showProperties(paths.front());
       return;
     case kMenuTerminal:
       if (callbacks.openTerminal && !paths.empty()) callbacks.openTerminal(*parentFolderOf(paths.front()));
@@ -262,13 +270,12 @@ void CExplorerPanel::buildTreeMenu(QMenu& menu, const Node& node) {
   if (callbacks.openTerminal) addItem(menu, kMenuTerminal, u"Open &Terminal Here");
   menu.addSeparator();
   addItem(menu, kMenuFavorite, isFavorite(node.path) ? u"Remove from F&avorites" : u"Add to F&avorites");
+  if (callbacks.aiAccessView && callbacks.aiAccessAction)
+    aiAccessContextMenu(menu, callbacks.aiAccessView(node.path, true), true, 1);
   menu.addSeparator();
   addItem(menu, kMenuCopyFolderPath, u"Copy &Path");
   addItem(menu, kMenuFileManager, u"Open in File &Manager", static_cast<bool>(callbacks.revealInFileManager));
-  if (callbacks.aiAccessView && callbacks.aiAccessAction) {
-    menu.addSeparator();
-    aiAccessContextMenu(menu, callbacks.aiAccessView(node.path, true), true, 1);
-  }
+  if (callbacks.showProperties) addItem(menu, kMenuProperties, u"P&roperties");
   menu.addSeparator();
   addItem(menu, kMenuRefresh, u"&Refresh\tF5");
 }
@@ -307,6 +314,9 @@ void CExplorerPanel::runTreeMenuCommand(int command, std::uint64_t nodeId) {
       return copyTexts({path}, u"the path", u"paths");
     case kMenuFileManager:
       if (callbacks.revealInFileManager) callbacks.revealInFileManager(path);
+      return;
+    case kMenuProperties:
+      if (callbacks.showProperties) callbacks.showProperties(path);
       return;
     case kMenuRefresh:
       if (node->kind == kHeading) {

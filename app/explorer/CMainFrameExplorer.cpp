@@ -84,6 +84,10 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
     box->open();
   };
   call.revealInFileManager = [this](const std::u16string& path) { revealPath(path); };
+  call.showProperties = [this](const std::u16string& path) {
+    if (!showFilePropertiesDlg(this, path))
+      setStatus(u"The properties of " + path + u" cannot be read: it is gone.", true);
+  };
   call.openTerminal = [this](const std::u16string& folder) { openTerminalHere(folder); };
   call.aiAccessView = [this](const std::u16string& path, bool isFolder) {
     return aiAccessView(path, isFolder);

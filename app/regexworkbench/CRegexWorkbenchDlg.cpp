@@ -9,11 +9,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTextCursor>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 
@@ -112,8 +114,6 @@ CRegexWorkbenchDlg::CRegexWorkbenchDlg(RegexWorkbenchRequest request, QWidget* p
   matches_->setSelectionMode(QAbstractItemView::SingleSelection);
   matches_->setSelectionBehavior(QAbstractItemView::SelectRows);
   matches_->setUniformRowHeights(true);
-  matches_->setColumnWidth(0, ui::currentTheme().scale(40));
-  matches_->setColumnWidth(1, ui::currentTheme().scale(110));
   matches_->headerItem()->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
   matchesLabel->setBuddy(matches_);
   layout->addWidget(matchesLabel);
@@ -188,12 +188,29 @@ CRegexWorkbenchDlg::CRegexWorkbenchDlg(RegexWorkbenchRequest request, QWidget* p
   connect(close_, &QPushButton::clicked, this, &QDialog::reject);
 
   resize(ui::currentTheme().scale(720), ui::currentTheme().scale(600));
+  // It grows but never shrinks below the size it opens at.
+  setMinimumSize(size());
   fillResults();
   if (!request_.pattern.empty()) {
     sample_->setFocus();
   } else {
     pattern_->setFocus();
   }
+}
+
+void CRegexWorkbenchDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  layOutColumns();
+}
+
+void CRegexWorkbenchDlg::layOutColumns() {
+  const int number = ui::currentTheme().scale(40);
+  const int where = ui::currentTheme().scale(110);
+  const int rest = std::max(0, matches_->viewport()->width() - number - where);
+  matches_->setColumnWidth(0, number);
+  matches_->setColumnWidth(1, where);
+  matches_->setColumnWidth(2, rest / 2);
+  matches_->setColumnWidth(3, rest - rest / 2);
 }
 
 void CRegexWorkbenchDlg::scheduleTest() {
@@ -247,6 +264,7 @@ void CRegexWorkbenchDlg::fillResults() {
     rows.push_back(row);
   }
   matches_->addTopLevelItems(rows);
+  layOutColumns();
   matches_->setUpdatesEnabled(true);
 }
 

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QResizeEvent;
 class QTimer;
 class QTreeWidget;
 
@@ -46,7 +47,12 @@ class CRegexWorkbenchDlg : public QDialog {
   QPushButton* closeButton() const { return close_; }
   QPushButton* helpButton() const { return help_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // "#" and "Where" keep their widths; "Match" and "Groups" share the rest, "Match" the smaller half.
+  void layOutColumns();
   void scheduleTest();
   void showMatchInSample();
   void useExpression();

@@ -82,6 +82,9 @@ void CSearchBuilderPane::createSourceControls(Row& row, std::size_t position) {
       makeButton(row, position, kFirstButtonSlot, kBrowseGlyph, u"", u"Choose the folder...");
       makeButton(row, position, kToggleSlot, kSubfoldersGlyph, u"", u"Include subfolders", true,
                  source.recursive);
+      makeFormatButton(row, position,
+                       u"Only files of these formats (the format each file resolves to: .varnek, your "
+                       u"associations, detection)");
       break;
     case SourceKind::session:
       makeCombo(row, position, kSecondComboSlot, {}, -1);
@@ -105,8 +108,11 @@ void CSearchBuilderPane::createSourceControls(Row& row, std::size_t position) {
                u"Archive: logs.zip, history.tar.gz, app.log.2.gz (one entry: logs.zip::api/api.log)");
       makeButton(row, position, kFirstButtonSlot, kBrowseGlyph, u"",
                  u"Choose the archive or compressed file...");
+      makeFormatButton(row, position,
+                       u"Only entries of these formats (the format each entry resolves to by its own name)");
       break;
     case SourceKind::open:
+      makeFormatButton(row, position, u"Only sources of these formats (as they are shown)");
       break;
   }
   makeButton(row, position, kRemoveSlot, 0xE711, u"", u"Remove this source");

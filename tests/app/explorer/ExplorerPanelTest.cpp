@@ -12,11 +12,17 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/explorer/CExplorerPanel.h"
@@ -27,10 +33,12 @@
 #include "core/text/Utf.h"
 #include "search/service/SearchService.h"
 #include "sources/archive/ArchiveFixtures.h"
+#include "sources/archive/ArchiveKind.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"
+#include "ui/iconbutton/CIconButton.h"
 #include "ui/tabgroup/CTabGroupView.h"
 #include "ui/theme/ReadableColour.h"
 #include "workspace/drag/DragItem.h"
@@ -310,6 +318,169 @@ TEST_F(ExplorerPanelTest, AnArchiveEntrysMenuSearchesItWhereItLies) {
   const auto summary = searches.summaryText(session);
   ASSERT_TRUE(summary.has_value());
   EXPECT_EQ(summary->stored, 1u);
+}
+
+// "Show Hidden Items" of the "..." button's menu lists the dot files, and its check mark follows it.
+TEST_F(ExplorerPanelTest, ShowHiddenItemsFromTheMoreMenuListsHiddenFiles) {
+  logs.write("app.log", "x");
+  logs.write(".secret.log", "x");
+  showPanel();
+  showFolder(logs.wide());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->rowCount() == 1; }));
+  ASSERT_FALSE(frame->settings().explorer.showHidden);
+
+  const auto chooseShowHidden = [&](bool expectChecked) {
+    bool found = false;
+    ui::test::whenMenuOpens([&](QMenu& menu) {
+      for (QAction* action : menu.actions()) {
+        if (action->text() != QStringLiteral("Show &Hidden Items")) continue;
+        found = true;
+        EXPECT_TRUE(action->isCheckable());
+        EXPECT_EQ(action->isChecked(), expectChecked);
+        menu.setActiveAction(action);
+        QTest::keyClick(&menu, Qt::Key_Return);
+        return;
+      }
+      menu.close();
+    });
+    QTest::mouseClick(panel->navButton(CExplorerPanel::kMore), Qt::LeftButton);
+    return found;
+  };
+  ASSERT_TRUE(chooseShowHidden(false));
+  EXPECT_TRUE(frame->settings().explorer.showHidden);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->rowCount() == 2; }))
+      << toUtf8(panel->statusText());
+  EXPECT_EQ(nameAt(0), u".secret.log");
+
+  ASSERT_TRUE(chooseShowHidden(true));
+  EXPECT_FALSE(frame->settings().explorer.showHidden);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->rowCount() == 1; }));
+  EXPECT_EQ(nameAt(0), u"app.log");
+}
+
+// A file's and a folder's menus end with "P&roperties": the system's record of it in its own dialog.
+// The folder's menu keeps its AI Access submenu next to its favourites item.
+TEST_F(ExplorerPanelTest, PropertiesOfAFileAndAFolderFromTheirMenus) {
+  logs.write("app.log", "line\n");
+  showPanel();
+  showFolder(logs.wide());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->rowCount() == 1; }));
+
+  const auto chooseProperties = [&](QWidget* target, QPoint at, QStringList* items) {
+    bool chosen = false;
+    ui::test::whenMenuOpens([&, items](QMenu& menu) {
+      for (QAction* action : menu.actions()) {
+        if (items != nullptr) items->push_back(action->isSeparator() ? QStringLiteral("-") : action->text());
+      }
+      for (QAction* action : menu.actions()) {
+        if (action->text() != QStringLiteral("P&roperties")) continue;
+        chosen = true;
+        menu.setActiveAction(action);
+        QTest::keyClick(&menu, Qt::Key_Return);
+        return;
+      }
+      menu.close();
+    });
+    QString title;
+    std::function<void()> poll;
+    poll = [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (dialog == nullptr || dialog->objectName() != QStringLiteral("FileProperties")) {
+        if (chosen) QTimer::singleShot(10, poll);
+        return;
+      }
+      title = dialog->windowTitle();
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    };
+    QTimer::singleShot(50, poll);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+    return chosen ? title : QString();
+  };
+
+  QTreeView* list = panel->list();
+  list->setCurrentIndex(list->model()->index(0, 0));
+  EXPECT_EQ(chooseProperties(list->viewport(), rowCentre(0), nullptr), QStringLiteral("app.log Properties"));
+
+  QTreeWidget* tree = panel->tree();
+  QTreeWidgetItem* folder = nullptr;
+  // The tree reveals the shown folder as the folders on its way are listed.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+      const CExplorerPanel::Node* node = panel->nodeOf(*it);
+      if (node != nullptr && node->kind == CExplorerPanel::kFolder && node->path == logs.wide()) folder = *it;
+    }
+    return folder != nullptr;
+  }));
+  tree->scrollToItem(folder);
+  tree->setCurrentItem(folder);
+  QStringList items;
+  const QString name = QString::fromStdU16String(std::u16string(fileNamePart(logs.wide())));
+  EXPECT_EQ(chooseProperties(tree->viewport(), tree->visualItemRect(folder).center(), &items),
+            name + QStringLiteral(" Properties"));
+  const auto favourite = items.indexOf(QStringLiteral("Add to F&avorites"));
+  ASSERT_GE(favourite, 0) << items.join(u'|').toStdString();
+  EXPECT_EQ(items.mid(favourite + 2, 5),
+            (QStringList{"-", "Copy &Path", "Open in File &Manager", "P&roperties", "-"}))
+      << items.join(u'|').toStdString();
+}
+
+// An archive whose entries are slow to come says so while it is listed; Esc stops the listing, and the
+// entries menu's "Show the Archive File" goes back to the folder with the archive selected.
+TEST_F(ExplorerPanelTest, AnArchiveBeingListedSaysSoAndShowTheArchiveFileLeavesIt) {
+  // A pipe named like an archive: its walk waits on it until the test lets it go.
+  const std::string pipe = logs.path("slow.tar");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  int writer = -1;
+  const auto release = [&] {
+    for (int i = 0; i < 500 && writer < 0; ++i) {
+      writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer < 0) QTest::qWait(10);
+    }
+    if (writer >= 0) ::close(writer);
+  };
+  struct Release {
+    std::function<void()> run;
+    ~Release() { run(); }
+  } releaseAtEnd{release};
+
+  showPanel();
+  showFolder(logs.wide());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->rowCount() == 1; }));
+  QTreeView* list = panel->list();
+  list->setFocus();
+  list->setCurrentIndex(list->model()->index(0, 0));
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_TRUE(panel->browsingArchive());
+  EXPECT_EQ(panel->rowCount(), 0);
+  EXPECT_EQ(panel->emptyText(), u"Listing the archive\u2026");
+  EXPECT_EQ(panel->statusText(), u"slow.tar: 0 entries - listing... (Esc stops)");
+
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Escape);
+  EXPECT_TRUE(panel->archiveState().done);
+  EXPECT_EQ(panel->statusText(), u"slow.tar: 0 entries - listing stopped - F5 lists it again");
+  release();
+
+  bool chosen = false;
+  ui::test::whenMenuOpens([&](QMenu& menu) {
+    for (QAction* action : menu.actions()) {
+      if (action->text() != QStringLiteral("Show the Archive &File\tBackspace")) continue;
+      chosen = true;
+      menu.setActiveAction(action);
+      QTest::keyClick(&menu, Qt::Key_Return);
+      return;
+    }
+    menu.close();
+  });
+  const QPoint at = list->viewport()->rect().center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(list->viewport(), &event);
+  ASSERT_TRUE(chosen);
+  EXPECT_FALSE(panel->browsingArchive());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->selectedPaths().size() == 1; }))
+      << toUtf8(panel->statusText());
+  EXPECT_EQ(panel->selectedPaths().front(), utf8ToUtf16(pipe));
 }
 
 // Files pressed and moved out of the list are dragged as the program's sources and open where they are

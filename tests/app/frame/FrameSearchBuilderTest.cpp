@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +36,7 @@
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
+#include "ui/MenuDriver.h"
 #include "ui/theme/Theme.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "ui/toolpanel/ToolPanelButton.h"
@@ -365,6 +367,84 @@ TEST_F(FrameSearchBuilderTest, TestButtonOpensTheTesterOnThePatternAndTakesTheNe
   EXPECT_EQ(view->modeList()->currentIndex(), static_cast<int>(QueryMode::regex));
   EXPECT_TRUE(view->matchCaseButton()->isChecked());
   EXPECT_TRUE(view->checkPending());
+}
+
+// Every source that reads formats carries a format filter: all open sources, a folder, an archive. Its
+// menu lists "Any format" first; a format chosen there narrows the source and names it on the button.
+TEST_F(FrameSearchBuilderTest, OpenFolderAndArchiveSourcesFilterByFormatFromTheirMenu) {
+  CAdvancedSearchView* view = openAdvancedSearch();
+  ASSERT_NE(view, nullptr);
+  QTest::mouseClick(view->builderButton(), Qt::LeftButton);
+  settleBuilder();
+  ASSERT_TRUE(view->inBuilder());
+  CSearchBuilderPane* pane = view->builderPane();
+  ASSERT_EQ(pane->draft().sources.size(), 1u);
+  ASSERT_EQ(pane->draft().sources[0].kind, SourceKind::open);
+
+  auto* button = qobject_cast<QToolButton*>(control(RowKind::Source, kSecondButtonSlot));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("Any format"));
+  EXPECT_EQ(button->toolTip(), QStringLiteral("Only sources of these formats (as they are shown)"));
+  QStringList offered;
+  bool anyChecked = false;
+  ui::test::whenMenuOpens([&](QMenu& menu) {
+    for (QAction* action : menu.actions()) {
+      if (!action->isSeparator()) offered << action->text();
+      if (action->text() == QStringLiteral("Any format")) anyChecked = action->isChecked();
+    }
+    for (QAction* action : menu.actions()) {
+      if (action->text() != QStringLiteral("Application log + stack traces")) continue;
+      menu.setActiveAction(action);
+      QTest::keyClick(&menu, Qt::Key_Return);
+      return;
+    }
+    menu.close();
+  });
+  QTest::mouseClick(button, Qt::LeftButton);
+  settleBuilder();
+  ASSERT_FALSE(offered.isEmpty());
+  EXPECT_EQ(offered.front(), QStringLiteral("Any format"));
+  EXPECT_TRUE(anyChecked);
+  EXPECT_TRUE(offered.contains(QStringLiteral("Application log + stack traces")));
+  EXPECT_EQ(pane->draft().sources[0].formats, std::vector<std::u16string>{u"builtin:applog"});
+  EXPECT_EQ(button->text(), QStringLiteral("AppLog"));
+  EXPECT_EQ(button->toolTip(), QStringLiteral("Only sources of these formats: builtin:applog"));
+
+  // The kind combo in its order: All open sources, One source, Folder, Results, Log history, Archive.
+  struct KindCase {
+    int index;
+    SourceKind kind;
+    const char* tooltip;  // nullptr: the kind has no format filter
+  };
+  const KindCase cases[] = {
+      {1, SourceKind::source, nullptr},
+      {2, SourceKind::folder,
+       "Only files of these formats (the format each file resolves to: .varnek, your associations, "
+       "detection)"},
+      {3, SourceKind::session, nullptr},
+      {4, SourceKind::history,
+       "Only generations of these formats (the format each resolves to: .varnek, your associations, "
+       "detection)"},
+      {5, SourceKind::archive,
+       "Only entries of these formats (the format each entry resolves to by its own name)"},
+  };
+  for (const KindCase& kindCase : cases) {
+    SCOPED_TRACE(kindCase.index);
+    auto* kind = qobject_cast<QComboBox*>(control(RowKind::Source, kFirstComboSlot));
+    ASSERT_NE(kind, nullptr);
+    kind->setFocus();
+    while (kind->currentIndex() < kindCase.index) QTest::keyClick(kind, Qt::Key_Down);
+    settleBuilder();
+    ASSERT_EQ(pane->draft().sources[0].kind, kindCase.kind);
+    auto* filter = qobject_cast<QToolButton*>(control(RowKind::Source, kSecondButtonSlot));
+    if (kindCase.tooltip == nullptr) {
+      EXPECT_EQ(filter, nullptr);
+      continue;
+    }
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(filter->isVisible());
+    EXPECT_EQ(filter->toolTip(), QString::fromUtf8(kindCase.tooltip));
+  }
 }
 
 // At the panel's default height the builder's rows get all the room between the top row and the state

@@ -3,6 +3,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -72,6 +75,47 @@ TEST_F(RegexWorkbenchFrameTest, ToolsMenuOpensTheTesterAndItRemembersTheLastInpu
     EXPECT_EQ(dialog.patternBox()->text(), QStringLiteral("(\\w+)=(\\w+)"));
     EXPECT_EQ(dialog.sampleBox()->toPlainText(), QStringLiteral("user=ann id=7"));
     EXPECT_EQ(dialog.matchList()->topLevelItemCount(), 2);
+  }));
+}
+
+// The tester as the Tools menu opens it: its six targets in order, each with its note; it never shrinks
+// below its first size, and when it grows "Match" and "Groups" share the list's new width.
+TEST_F(RegexWorkbenchFrameTest, TheTestersTargetsNotesAndColumnsAsItIsResized) {
+  ASSERT_TRUE(openFromMenu([](CRegexWorkbenchDlg& dialog) {
+    QComboBox* target = dialog.targetList();
+    const QStringList expected = {"Search - a line",         "Search - the whole record",
+                                  "Alert - a line",          "Alert - the whole record",
+                                  "AI Data Protection rule", "Custom format (ECMAScript)"};
+    QStringList shown;
+    for (int i = 0; i < target->count(); ++i) shown << target->itemText(i);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(target->currentIndex(), 0);
+    EXPECT_TRUE(target->isEnabled());
+    EXPECT_EQ(dialog.useButton()->isVisible(), false);
+    EXPECT_TRUE(dialog.noteLine()->text().startsWith(QStringLiteral("Each line is tested on its own")));
+
+    // The last target by the keyboard: the custom formats' note, and "Match case" plays no part.
+    target->setFocus();
+    while (target->currentIndex() < 5) QTest::keyClick(target, Qt::Key_Down);
+    ASSERT_TRUE(test::waitForQtCondition([&] { return !dialog.matchCaseBox()->isEnabled(); }));
+    EXPECT_TRUE(dialog.noteLine()->text().startsWith(
+        QStringLiteral("Custom formats use ECMAScript regular expressions, not Varnek Regex v1")));
+    while (target->currentIndex() > 0) QTest::keyClick(target, Qt::Key_Up);
+    ASSERT_TRUE(test::waitForQtCondition([&] { return dialog.matchCaseBox()->isEnabled(); }));
+
+    const QSize first = dialog.size();
+    EXPECT_EQ(dialog.minimumSize(), first);
+    dialog.resize(first.width() / 2, first.height() / 2);
+    EXPECT_EQ(dialog.size(), first);
+    dialog.resize(first.width() + 300, first.height() + 200);
+    ASSERT_TRUE(test::waitForQtCondition([&] { return dialog.size().width() == first.width() + 300; }));
+    QCoreApplication::processEvents();
+    QTreeWidget* list = dialog.matchList();
+    const int match = list->columnWidth(2);
+    const int groups = list->header()->sectionSize(3);
+    EXPECT_LE(match, groups);
+    EXPECT_LE(groups - match, 1);
+    EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1) + match + groups, list->viewport()->width());
   }));
 }
 
