@@ -28,6 +28,7 @@ class CForensicLaunchDlg : public QDialog {
   QLineEdit* rootEdit() const { return root_; }
   QPlainTextEdit* commandEdit() const { return command_; }
   QLabel* problemNote() const { return problem_; }
+  QLabel* hintNote() const { return hint_; }
   QPushButton* copyButton() const { return copy_; }
 
  private:

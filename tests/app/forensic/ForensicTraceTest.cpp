@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -59,6 +60,7 @@
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/dialogs/OpenDialogTraces.h"
+#include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -636,6 +638,7 @@ TEST_F(ForensicTraceTest, TheSaveWindowNamesAFolderForFolderOutputs) {
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
   EXPECT_EQ(dialog.note()->text(),
             QStringLiteral("A file of this name exists below the output root - type a folder name."));
+  EXPECT_EQ(dialog.note()->palette().color(QPalette::Active, QPalette::WindowText), ui::currentTheme().error);
   dialog.nameEdit()->setText(QStringLiteral("Exports/Case 7"));
   QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
