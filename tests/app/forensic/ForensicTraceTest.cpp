@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColor>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -372,14 +373,18 @@ TEST_F(ForensicTraceTest, TheReportNamesTheEventLogsAiClientsQueried) {
   trace.record(event);
 
   QString report;
+  QColor introColour;
   test::ModalAnswers answers({[&](QWidget& dialog) {
     auto* shown = dynamic_cast<CForensicReportDlg*>(&dialog);
     ASSERT_NE(shown, nullptr) << dialog.windowTitle().toStdString();
     report = shown->reportEdit()->toPlainText();
+    introColour = shown->intro()->palette().color(QPalette::Active, QPalette::WindowText);
     shown->reject();
   }});
   chooseMenuItem(kForensicReport);
   EXPECT_EQ(answers.unanswered(), 0u);
+  // The intro line explains, in the muted colour.
+  EXPECT_EQ(introColour, ui::currentTheme().textMuted);
   EXPECT_TRUE(report.contains(QStringLiteral("Event logs observed (2)\n"))) << report.toStdString();
   EXPECT_TRUE(
       report.contains(QStringLiteral("  %1AI query allowed\n").arg(QStringLiteral("(unnamed)"), -46)));
