@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +55,9 @@ CForensicLaunchDlg::CForensicLaunchDlg(QWidget* owner, std::function<void()> hel
   layout->addWidget(problem_);
   layout->addWidget(new QLabel(QStringLiteral("What this command means on that computer:"), this));
   summary_ = forensicReadOnlyText(this, false);
+  // One tab stop at 74 dialog units (a dialog unit is a quarter of the average character's width),
+  // so that every value starts in one column after its label.
+  summary_->setTabStopDistance(74.0 * summary_->fontMetrics().averageCharWidth() / 4.0);
   layout->addWidget(summary_);
   auto* buttons = new QDialogButtonBox(this);
   copy_ = buttons->addButton(QStringLiteral("&Copy Command"), QDialogButtonBox::ActionRole);

@@ -29,6 +29,7 @@ class CForensicLaunchDlg : public QDialog {
   QPlainTextEdit* commandEdit() const { return command_; }
   QLabel* problemNote() const { return problem_; }
   QLabel* hintNote() const { return hint_; }
+  QPlainTextEdit* summaryEdit() const { return summary_; }
   QPushButton* copyButton() const { return copy_; }
 
  private:

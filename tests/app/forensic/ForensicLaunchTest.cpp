@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -99,6 +100,12 @@ TEST_F(ForensicLaunchWindowTest, TheBuilderComposesAndRemembers) {
       QTest::keyClick(builder->presetBox(), Qt::Key_M, Qt::AltModifier);
       EXPECT_TRUE(builder->commandEdit()->hasFocus());
       builder->presetBox()->setFocus();
+      // Every value starts in one column: the tab stop lies past the longest label.
+      const QFontMetrics metrics = builder->summaryEdit()->fontMetrics();
+      for (const auto& [label, value] : forensicModeSummary({u"varnek", u"/media/x"}))
+        EXPECT_GT(builder->summaryEdit()->tabStopDistance(),
+                  metrics.horizontalAdvance(ui::toQString(label) + QStringLiteral(":")))
+            << utf16ToUtf8(label);
       QTest::keyClick(builder->presetBox(), Qt::Key_Down);
       EXPECT_EQ(builder->rootEdit()->text(), QStringLiteral("/media/evidence/Case"));
       builder->rootEdit()->selectAll();
