@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,10 +25,12 @@ ForensicLaunchModel& rememberedForensicLaunch() {
 CForensicLaunchDlg::CForensicLaunchDlg(QWidget* owner, std::function<void()> help) : QDialog(owner) {
   setWindowTitle(QStringLiteral("Generate Forensic Launch Command"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(forensicWrappedLabel(
-      this, QStringLiteral("Prepare a one-line command here, copy it, then paste and run it "
-                           "in a shell on the computer you investigate - for example in an "
-                           "ssh session. Nothing is started on this computer.")));
+  layout->addWidget(
+      forensicWrappedLabel(this,
+                           QStringLiteral("Prepare a one-line command here, copy it, then paste and run it "
+                                          "in a shell on the computer you investigate - for example in an "
+                                          "ssh session. Nothing is started on this computer."),
+                           ui::TextRole::Muted));
   auto* form = new QFormLayout;
   preset_ = new QComboBox(this);
   preset_->addItems({QStringLiteral("Strict Forensic"),
@@ -38,17 +41,23 @@ CForensicLaunchDlg::CForensicLaunchDlg(QWidget* owner, std::function<void()> hel
   form->addRow(QStringLiteral("&varnek on the remote computer:"), executable_);
   root_ = new QLineEdit(this);
   form->addRow(QStringLiteral("&Output root (Evidence, reports):"), root_);
-  hint_ = forensicWrappedLabel(this, {});
+  hint_ = forensicWrappedLabel(this, {}, ui::TextRole::Muted);
   form->addRow(QString(), hint_);
   layout->addLayout(form);
-  layout->addWidget(new QLabel(QStringLiteral("Co&mmand:"), this));
+  auto* commandLabel = new QLabel(QStringLiteral("Co&mmand:"), this);
+  layout->addWidget(commandLabel);
   command_ = forensicReadOnlyText(this, true);
+  // Alt+M reaches the command, to select and read it from the keyboard.
+  commandLabel->setBuddy(command_);
   command_->setMaximumHeight(80);
   layout->addWidget(command_);
-  problem_ = forensicWrappedLabel(this, {});
+  problem_ = forensicWrappedLabel(this, {}, ui::TextRole::Error);
   layout->addWidget(problem_);
   layout->addWidget(new QLabel(QStringLiteral("What this command means on that computer:"), this));
   summary_ = forensicReadOnlyText(this, false);
+  // One tab stop at 74 dialog units (a dialog unit is a quarter of the average character's width),
+  // so that every value starts in one column after its label.
+  summary_->setTabStopDistance(74.0 * summary_->fontMetrics().averageCharWidth() / 4.0);
   layout->addWidget(summary_);
   auto* buttons = new QDialogButtonBox(this);
   copy_ = buttons->addButton(QStringLiteral("&Copy Command"), QDialogButtonBox::ActionRole);

@@ -28,6 +28,8 @@ class CForensicLaunchDlg : public QDialog {
   QLineEdit* rootEdit() const { return root_; }
   QPlainTextEdit* commandEdit() const { return command_; }
   QLabel* problemNote() const { return problem_; }
+  QLabel* hintNote() const { return hint_; }
+  QPlainTextEdit* summaryEdit() const { return summary_; }
   QPushButton* copyButton() const { return copy_; }
 
  private:

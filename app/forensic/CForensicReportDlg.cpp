@@ -19,7 +19,7 @@ CForensicReportDlg::CForensicReportDlg(QWidget* owner, std::u16string report, st
     : QDialog(owner), report_(std::move(report)) {
   setWindowTitle(QStringLiteral("Forensic Session Report"));
   auto* layout = new QVBoxLayout(this);
-  intro_ = forensicWrappedLabel(this, ui::toQString(intro));
+  intro_ = forensicWrappedLabel(this, ui::toQString(intro), ui::TextRole::Muted);
   layout->addWidget(intro_);
   edit_ = forensicReadOnlyText(this, true);
   edit_->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -51,9 +51,11 @@ CForensicSaveDlg::CForensicSaveDlg(QWidget* owner, const ForensicSaveRequest& re
   setWindowTitle(ui::toQString(request.title));
   auto* layout = new QVBoxLayout(this);
   auto* intro = forensicWrappedLabel(
-      this, QStringLiteral(
-                "Forensic Mode: Varnek saves only below the output root. This is Varnek's own window - the "
-                "desktop's Save dialog is not used, because it would record the folders it shows."));
+      this,
+      QStringLiteral(
+          "Forensic Mode: Varnek saves only below the output root. This is Varnek's own window - the "
+          "desktop's Save dialog is not used, because it would record the folders it shows."),
+      ui::TextRole::Muted);
   layout->addWidget(intro);
   auto* form = new QFormLayout;
   auto* root = new QLineEdit(ui::toQString(forensicSession().outputRoot), this);
@@ -74,7 +76,7 @@ CForensicSaveDlg::CForensicSaveDlg(QWidget* owner, const ForensicSaveRequest& re
   else
     exports_->hide();
   layout->addLayout(form);
-  note_ = forensicWrappedLabel(this, {});
+  note_ = forensicWrappedLabel(this, {}, ui::TextRole::Error);
   layout->addWidget(note_);
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* help = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);

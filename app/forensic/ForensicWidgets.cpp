@@ -13,9 +13,10 @@ QPlainTextEdit* forensicReadOnlyText(QWidget* owner, bool fixed) {
   return edit;
 }
 
-QLabel* forensicWrappedLabel(QWidget* owner, const QString& text) {
+QLabel* forensicWrappedLabel(QWidget* owner, const QString& text, ui::TextRole role) {
   auto* label = new QLabel(text, owner);
   label->setWordWrap(true);
+  ui::setTextRole(label, role);
   return label;
 }
 

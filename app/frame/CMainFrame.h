@@ -543,7 +543,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Runs for every key of the application before it reaches its widget or a shortcut; true when the
   // frame consumed it. Keys of other top-level windows and every other event pass untouched.
   bool PreTranslateMessage(QObject* target, QEvent* event);
-  // Whether the widget lies in a dialog owned (at any depth) by this window.
+  // Whether the widget lies in a dialog owned (at any depth) by this window, or in its Format Studio
+  // or a dialog of the studio.
   bool ownsDialogOf(const QWidget* widget) const;
 
   // --- Timers (CMainFrameTimers.cpp) ---

@@ -18,7 +18,7 @@ void CMainFrame::forensicMenu(QRect field) {
   const std::u16string root = forensicSession().outputRoot;
   const std::unique_ptr<QMenu> menu(buildForensicMenu(!root.empty(), this));
   watchMenuStates(*menu);
-  // Aligned by its bottom right corner to the field.
+  // Aligned by its bottom right corner to the given place: the click point.
   const QSize size = menu->sizeHint();
   const QAction* chosen = menu->exec(QPoint(field.right() - size.width(), field.top() - size.height()));
   if (chosen == nullptr) return;

@@ -256,7 +256,8 @@ void CMainFrame::onStatusFieldClicked(std::int32_t fieldId, bool rightButton, QR
       return;
     }
     case StatusClickKind::ForensicMenu:
-      return forensicMenu(screen);
+      // This menu opens at the click point itself, not above the field.
+      return forensicMenu(QRect(statusStrip_->lastClickPoint(), QSize(1, 1)));
     case StatusClickKind::ForensicReport:
       return showForensicReport();
     default:

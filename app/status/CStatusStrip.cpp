@@ -273,6 +273,7 @@ void CStatusStrip::mouseReleaseEvent(QMouseEvent* event) {
     return QWidget::mouseReleaseEvent(event);
   event->accept();
   const QRect box = fieldRects_[static_cast<std::size_t>(index)];
+  lastClickPoint_ = mapToGlobal(event->position().toPoint());
   // The handler may replace the fields (a menu runs its own loop): nothing of them is used after it.
   onFieldClicked(fields_[static_cast<std::size_t>(index)].id, right,
                  QRect(mapToGlobal(box.topLeft()), box.size()));

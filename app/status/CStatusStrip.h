@@ -49,6 +49,8 @@ class CStatusStrip : public QWidget {
   // What is drawn: displayText, with an end ellipsis only when it does not fit its rectangle.
   std::u16string paintedText(std::size_t index) const;
   int hoverIndex() const { return hoverIndex_; }
+  // Where the last click on a field was, on the screen: some menus open at the click point.
+  QPoint lastClickPoint() const { return lastClickPoint_; }
 
   // A left or right click on a clickable field, with the field's rectangle on the screen.
   std::function<void(std::int32_t fieldId, bool rightButton, QRect screen)> onFieldClicked;
@@ -76,6 +78,7 @@ class CStatusStrip : public QWidget {
   StatusFitState fitState_;
   std::vector<StatusFieldFit> fits_;
   int hoverIndex_ = -1;
+  QPoint lastClickPoint_;
   mutable std::unordered_map<std::u16string, int> advances_;
   mutable QFont advancesFont_;
 };

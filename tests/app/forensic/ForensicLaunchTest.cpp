@@ -1,9 +1,13 @@
 #include "app/forensic/ForensicLaunch.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -20,7 +24,10 @@
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenFrameFixture.h"
+#include "support/window/OpenedMenuItem.h"
+#include "support/window/QtWaitFor.h"
 #include "ui/base/QtText.h"
+#include "ui/theme/Theme.h"
 
 namespace qv::app {
 namespace {
@@ -83,6 +90,22 @@ TEST_F(ForensicLaunchWindowTest, TheBuilderComposesAndRemembers) {
       auto* builder = dynamic_cast<CForensicLaunchDlg*>(&dialog);
       ASSERT_NE(builder, nullptr);
       EXPECT_EQ(builder->commandEdit()->toPlainText(), QStringLiteral("./varnek --forensic"));
+      // The hint explains in the muted colour; a problem shows in the warning colour.
+      EXPECT_EQ(builder->hintNote()->palette().color(QPalette::Active, QPalette::WindowText),
+                ui::currentTheme().textMuted);
+      EXPECT_EQ(builder->problemNote()->palette().color(QPalette::Active, QPalette::WindowText),
+                ui::currentTheme().error);
+      builder->activateWindow();
+      ASSERT_TRUE(test::waitForQtCondition([&] { return builder->isActiveWindow(); }));
+      QTest::keyClick(builder->presetBox(), Qt::Key_M, Qt::AltModifier);
+      EXPECT_TRUE(builder->commandEdit()->hasFocus());
+      builder->presetBox()->setFocus();
+      // Every value starts in one column: the tab stop lies past the longest label.
+      const QFontMetrics metrics = builder->summaryEdit()->fontMetrics();
+      for (const auto& [label, value] : forensicModeSummary({u"varnek", u"/media/x"}))
+        EXPECT_GT(builder->summaryEdit()->tabStopDistance(),
+                  metrics.horizontalAdvance(ui::toQString(label) + QStringLiteral(":")))
+            << utf16ToUtf8(label);
       QTest::keyClick(builder->presetBox(), Qt::Key_Down);
       EXPECT_EQ(builder->rootEdit()->text(), QStringLiteral("/media/evidence/Case"));
       builder->rootEdit()->selectAll();
@@ -96,7 +119,11 @@ TEST_F(ForensicLaunchWindowTest, TheBuilderComposesAndRemembers) {
                 QStringLiteral("./varnek --forensic --output-root '/media/my case'"));
       dynamic_cast<QDialog&>(dialog).reject();
     }});
-    frame->dispatchCommand(40876);
+    // Tools > Generate Forensic Launch Command..., as the user chooses it.
+    QAction* item = test::openedMenuItem(*frame->menuBar(), 40876);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
     EXPECT_EQ(answers.unanswered(), 0u);
   }
   EXPECT_EQ(rememberedForensicLaunch().outputRoot, u"/media/my case");

@@ -3,10 +3,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColor>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -59,6 +61,7 @@
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/dialogs/OpenDialogTraces.h"
+#include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -370,14 +373,18 @@ TEST_F(ForensicTraceTest, TheReportNamesTheEventLogsAiClientsQueried) {
   trace.record(event);
 
   QString report;
+  QColor introColour;
   test::ModalAnswers answers({[&](QWidget& dialog) {
     auto* shown = dynamic_cast<CForensicReportDlg*>(&dialog);
     ASSERT_NE(shown, nullptr) << dialog.windowTitle().toStdString();
     report = shown->reportEdit()->toPlainText();
+    introColour = shown->intro()->palette().color(QPalette::Active, QPalette::WindowText);
     shown->reject();
   }});
   chooseMenuItem(kForensicReport);
   EXPECT_EQ(answers.unanswered(), 0u);
+  // The intro line explains, in the muted colour.
+  EXPECT_EQ(introColour, ui::currentTheme().textMuted);
   EXPECT_TRUE(report.contains(QStringLiteral("Event logs observed (2)\n"))) << report.toStdString();
   EXPECT_TRUE(
       report.contains(QStringLiteral("  %1AI query allowed\n").arg(QStringLiteral("(unnamed)"), -46)));
@@ -636,6 +643,7 @@ TEST_F(ForensicTraceTest, TheSaveWindowNamesAFolderForFolderOutputs) {
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
   EXPECT_EQ(dialog.note()->text(),
             QStringLiteral("A file of this name exists below the output root - type a folder name."));
+  EXPECT_EQ(dialog.note()->palette().color(QPalette::Active, QPalette::WindowText), ui::currentTheme().error);
   dialog.nameEdit()->setText(QStringLiteral("Exports/Case 7"));
   QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -325,15 +326,21 @@ TEST_F(FrameStatusTest, TheForensicFieldsMenuCopiesTheOutputRootAndOffersItsComm
   frame->updateStatusStrip();
   const std::optional<QRect> field = strip()->fieldRect(kFieldForensic);
   std::vector<std::pair<std::u16string, bool>> offered;
+  QRect shownAt;
   QTimer::singleShot(50, [&] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (menu == nullptr) return;
+    shownAt = menu->geometry();
     for (QAction* action : menu->actions())
       if (!action->isSeparator()) offered.emplace_back(ui::fromQString(action->text()), action->isEnabled());
     menu->setActiveAction(menu->actions().at(1));
     QTest::keyClick(menu, Qt::Key_Return);
   });
-  if (field) QTest::mouseClick(strip(), Qt::RightButton, Qt::NoModifier, field->center());
+  // Right of the field's middle, so that neither the field's edge nor its centre is the click point.
+  const QPoint click =
+      field ? QPoint(field->center().x() + field->width() / 4, field->center().y()) : QPoint();
+  if (field) QTest::mouseClick(strip(), Qt::RightButton, Qt::NoModifier, click);
+  const QPoint clickOnScreen = strip()->mapToGlobal(click);
   startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {});
 
   ASSERT_TRUE(field.has_value());
@@ -343,6 +350,10 @@ TEST_F(FrameStatusTest, TheForensicFieldsMenuCopiesTheOutputRootAndOffersItsComm
       {u"Generate Forensic &Launch Command...", true},
       {u"Forensic Mode &Help", true}};
   EXPECT_EQ(offered, expected);
+  // The menu opens at the click point, which is its bottom right corner.
+  EXPECT_LE(std::abs(shownAt.right() - clickOnScreen.x()), 1) << shownAt.right() << " " << clickOnScreen.x();
+  EXPECT_LE(std::abs(shownAt.bottom() - clickOnScreen.y()), 1)
+      << shownAt.bottom() << " " << clickOnScreen.y();
   EXPECT_EQ(ui::fromQString(QApplication::clipboard()->text()), root);
 }
 

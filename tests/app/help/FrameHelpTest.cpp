@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
+#include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
@@ -211,6 +212,28 @@ TEST_F(FrameHelpTest, TheRegexTesterAsksForSearchByF1AndByItsHelpButton) {
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(opened, (std::vector<std::u16string>{search, search}));
+}
+
+// The studio is a window of its own, not a dialog of the main window: F1 there still asks for its page.
+TEST_F(FrameHelpTest, F1InTheFormatStudioOpensTheCustomFormatsPage) {
+  const std::u16string formats = writePage("varnek/bin", "custom-formats");
+  writePage("varnek/bin", "index");
+  {
+    // A new format may first ask which template to start from.
+    test::ModalAnswers answers({[](QWidget& dialog) {
+      auto* message = qobject_cast<ui::CMessageDlg*>(&dialog);
+      ASSERT_NE(message, nullptr);
+      ASSERT_NE(message->button(1001), nullptr);
+      message->button(1001)->click();
+    }});
+    ASSERT_TRUE(chooseMenuItem(cmd::kNewCustomFormat));
+  }
+  CFormatStudio* studio = frame->formatStudio();
+  ASSERT_NE(studio, nullptr);
+  ASSERT_TRUE(studio->windowOpen());
+  QWidget* inside = studio->focusWidget() != nullptr ? studio->focusWidget() : studio;
+  QTest::keyClick(inside, Qt::Key_F1);
+  EXPECT_EQ(opened, std::vector<std::u16string>{formats});
 }
 
 TEST_F(FrameHelpTest, ManageAlertsHelpOpensTheAlertsPage) {
