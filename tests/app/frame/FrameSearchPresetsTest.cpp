@@ -23,6 +23,7 @@
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
 #include "search/launch/RequestDefinition.h"
+#include "search/saved/SavedSearchRules.h"
 #include "search/saved/SavedSearchStore.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
@@ -228,7 +229,7 @@ TEST_F(FrameSearchPresetsTest, TheMenuRenamesDuplicatesExportsImportsAndOpensThe
 }
 
 TEST(SavedSearchNameDlgTest, RefusesBadNamesInPlaceAndKeepsTheDescriptionsLineBreaks) {
-  CSavedSearchNameDlg dialog(nullptr, u"Save Search As", u"   ", u"first\nsecond");
+  CSavedSearchNameDlg dialog(nullptr, u"Save Search As", u"   ", u"first\nsecond", checkSavedSearchName, u"");
   EXPECT_EQ(dialog.descriptionBox()->toPlainText(), QStringLiteral("first\nsecond"));
   dialog.accept();
   EXPECT_EQ(dialog.result(), QDialog::Rejected) << "still open";
