@@ -9,24 +9,29 @@
 
 #include "search/saved/SavedSearchRules.h"
 #include "ui/base/QtText.h"
+#include "ui/dialogs/SessionOnlyTitle.h"
 
 namespace qv::app {
 
 CSavedSearchNameDlg::CSavedSearchNameDlg(QWidget* owner, const std::u16string& title,
-                                         const std::u16string& name, const std::u16string& description)
-    : QDialog(owner) {
+                                         const std::u16string& name, const std::u16string& description,
+                                         NameRule validator, const std::u16string& note)
+    : QDialog(owner), validator_(std::move(validator)) {
   setWindowTitle(ui::toQString(title));
+  appendSessionOnlyTitle(this);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("&Name:"), this));
   name_ = new QLineEdit(ui::toQString(name), this);
+  name_->setObjectName(QStringLiteral("name"));
   name_->setMaxLength(kMaxName);
   layout->addWidget(name_);
   layout->addWidget(new QLabel(QStringLiteral("&Description (optional):"), this));
   description_ = new QPlainTextEdit(this);
+  description_->setObjectName(QStringLiteral("description"));
   description_->setPlainText(ui::toQString(description));
   layout->addWidget(description_);
-  note_ = new QLabel(
-      QStringLiteral("A saved search keeps the criteria - sources, conditions, time - never results."), this);
+  note_ = new QLabel(ui::toQString(note), this);
+  note_->setObjectName(QStringLiteral("note"));
   note_->setWordWrap(true);
   layout->addWidget(note_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -47,7 +52,7 @@ SavedSearchName CSavedSearchNameDlg::chosen() const {
 }
 
 void CSavedSearchNameDlg::accept() {
-  const std::u16string problem = checkSavedSearchName(ui::fromQString(name_->text()));
+  const std::u16string problem = validator_ ? validator_(ui::fromQString(name_->text())) : std::u16string();
   if (!problem.empty()) {
     QApplication::beep();
     note_->setText(ui::toQString(problem));
@@ -60,7 +65,9 @@ void CSavedSearchNameDlg::accept() {
 std::optional<SavedSearchName> askSavedSearchName(QWidget* owner, const std::u16string& title,
                                                   const std::u16string& name,
                                                   const std::u16string& description) {
-  CSavedSearchNameDlg dialog(owner, title, name, description);
+  CSavedSearchNameDlg dialog(
+      owner, title, name, description, checkSavedSearchName,
+      u"A saved search keeps the criteria - sources, conditions, time - never results.");
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.chosen();
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,8 +25,11 @@ class CSavedSearchNameDlg : public QDialog {
   static constexpr int kMaxName = 120;
   static constexpr int kMaxDescription = 2000;
 
+  // The rule answers why a name cannot be used, empty when it can.
+  using NameRule = std::function<std::u16string(std::u16string_view)>;
+
   CSavedSearchNameDlg(QWidget* owner, const std::u16string& title, const std::u16string& name,
-                      const std::u16string& description);
+                      const std::u16string& description, NameRule validator, const std::u16string& note);
 
   // The name as typed and the description without carriage returns, once OK was accepted.
   SavedSearchName chosen() const;
@@ -39,6 +43,7 @@ class CSavedSearchNameDlg : public QDialog {
   QLineEdit* name_ = nullptr;
   QPlainTextEdit* description_ = nullptr;
   QLabel* note_ = nullptr;
+  NameRule validator_;
 };
 
 // Runs the dialog modally; nothing when it was cancelled.

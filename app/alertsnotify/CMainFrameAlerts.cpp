@@ -103,10 +103,14 @@ void CMainFrame::startAlertServices() {
     if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
   };
   alertHistory_ = std::make_unique<AlertHistory>(std::move(options));
-  if (const Status loaded = alertHistory_->load(); !loaded)
+  if (const Status loaded = alertHistory_->load(); !loaded) {
+    // Reported here in full; the health report that follows the load names the same cause.
+    alertHistoryHealthShown_ = alertHistory_->healthText();
     setProblem(FrameProblem{u"alert-history",
-                            u"The alert history could not be read: " + errorText(loaded.error()),
-                            start_->paths.dataFolder + u"/alerts.jsonl"});
+                            u"Alert history could not be loaded: " + errorText(loaded.error()),
+                            start_->paths.dataFolder + u"/alerts.jsonl", kProblemWarning,
+                            static_cast<std::uint8_t>(ProblemSource::Alerts)});
+  }
   startIncidentStore();
 }
 

@@ -1,35 +1,20 @@
 #include "app/metricsets/NameDescriptionPrompt.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 
+#include "app/advancedsearch/CSavedSearchNameDlg.h"
 #include "metrics/sets/MetricSet.h"
-#include "ui/base/QtText.h"
 
 namespace qv::app {
 
-std::optional<NameAndDescription> promptNameAndDescription(QWidget* owner, std::u16string_view title,
-                                                           const NameAndDescription& initial) {
-  QDialog dialog(owner);
-  dialog.setWindowTitle(ui::toQString(title));
-  auto* form = new QFormLayout(&dialog);
-  auto* name = new QLineEdit(ui::toQString(initial.name), &dialog);
-  name->setObjectName(QStringLiteral("name"));
-  name->setMaxLength(static_cast<int>(kMaxSetName));
-  auto* description = new QPlainTextEdit(ui::toQString(initial.description), &dialog);
-  description->setObjectName(QStringLiteral("description"));
-  form->addRow(QStringLiteral("&Name:"), name);
-  form->addRow(QStringLiteral("&Description:"), description);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  form->addRow(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  name->setFocus();
+std::optional<NameAndDescription> askMetricSetName(QWidget* owner, std::u16string_view title,
+                                                   const NameAndDescription& initial) {
+  // The saved search's note speaks of searches: a set's dialog shows only the rule's complaints there.
+  CSavedSearchNameDlg dialog(owner, std::u16string(title), initial.name, initial.description,
+                             checkMetricSetName, {});
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return NameAndDescription{ui::fromQString(name->text()), ui::fromQString(description->toPlainText())};
+  SavedSearchName chosen = dialog.chosen();
+  return NameAndDescription{std::move(chosen.name), std::move(chosen.description)};
 }
 
 }  // namespace qv::app

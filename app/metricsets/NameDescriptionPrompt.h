@@ -15,8 +15,8 @@ struct NameAndDescription {
   std::u16string description;
 };
 
-// The entered texts after OK; nothing after Cancel.
-std::optional<NameAndDescription> promptNameAndDescription(QWidget* owner, std::u16string_view title,
-                                                           const NameAndDescription& initial);
+// The entered texts after OK, the name checked by the metric sets' rule; nothing after Cancel.
+std::optional<NameAndDescription> askMetricSetName(QWidget* owner, std::u16string_view title,
+                                                   const NameAndDescription& initial);
 
 }  // namespace qv::app

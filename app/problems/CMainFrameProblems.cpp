@@ -13,7 +13,8 @@ void CMainFrame::addProblemsView() {
   problemsView_ = view.get();
   view->problems = [this] { return &problems_; };
   view->onOpen = [this](const ProblemTarget& target) { openProblemTarget(target); };
-  view->onReveal = [this](const std::u16string& path) { revealPath(path); };
+  // The Explorer side panel, shown first when hidden; the file manager is the Reveal target's road.
+  view->onReveal = [this](const std::u16string& path) { revealPathInExplorer(path); };
   view->onDismiss = [this](std::uint64_t id) { dismissProblem(id); };
   view->copyText = [](const std::u16string& text, const std::u16string& what) {
     ui::copyTextToClipboard(text, what, true, false);

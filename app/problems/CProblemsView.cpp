@@ -259,7 +259,7 @@ void CProblemsView::showContextMenu(QPoint screen) {
       ui::addMenuCommand(menu, kMenuOpen, row != nullptr ? openItemText(row->target.kind) : u"&Open");
   open->setEnabled(row != nullptr && row->target.kind != ProblemTargetKind::None);
   menu.setDefaultAction(open);
-  ui::addMenuCommand(menu, kMenuReveal, u"Reveal in File &Manager")
+  ui::addMenuCommand(menu, kMenuReveal, u"Reveal in &Explorer")
       ->setEnabled(row != nullptr && !row->file.empty());
   menu.addSeparator();
   ui::addMenuCommand(menu, kMenuCopy, u"&Copy\tCtrl+C")->setEnabled(row != nullptr);

@@ -19,8 +19,7 @@ namespace qv::app {
 
 inline constexpr std::u16string_view kEmptyPaneText =
     u"No file open in this pane.\n\nOpen a file with Ctrl+O, drag files here, or run\nvarnek <file> from a "
-    u"command "
-    u"prompt.";
+    u"terminal.";
 
 class CTabGroupView : public QWidget {
   Q_OBJECT

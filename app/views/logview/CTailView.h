@@ -62,6 +62,7 @@ class CTailView : public QAbstractScrollArea {
   void setViewId(std::uint32_t viewId);
   std::uint32_t viewId() const { return viewId_; }
   void setIdleText(std::u16string text);
+  const std::u16string& idleText() const { return idleText_; }
 
   std::uint32_t rowsPerPage() const;
   std::uint32_t visibleColumns() const;

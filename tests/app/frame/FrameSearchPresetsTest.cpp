@@ -21,8 +21,10 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/advancedsearch/CSavedSearchNameDlg.h"
 #include "app/frame/CMainFrame.h"
+#include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
 #include "search/launch/RequestDefinition.h"
+#include "search/saved/SavedSearchRules.h"
 #include "search/saved/SavedSearchStore.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
@@ -228,7 +230,7 @@ TEST_F(FrameSearchPresetsTest, TheMenuRenamesDuplicatesExportsImportsAndOpensThe
 }
 
 TEST(SavedSearchNameDlgTest, RefusesBadNamesInPlaceAndKeepsTheDescriptionsLineBreaks) {
-  CSavedSearchNameDlg dialog(nullptr, u"Save Search As", u"   ", u"first\nsecond");
+  CSavedSearchNameDlg dialog(nullptr, u"Save Search As", u"   ", u"first\nsecond", checkSavedSearchName, u"");
   EXPECT_EQ(dialog.descriptionBox()->toPlainText(), QStringLiteral("first\nsecond"));
   dialog.accept();
   EXPECT_EQ(dialog.result(), QDialog::Rejected) << "still open";
@@ -240,6 +242,17 @@ TEST(SavedSearchNameDlgTest, RefusesBadNamesInPlaceAndKeepsTheDescriptionsLineBr
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(dialog.chosen().name, u"ok name");
   EXPECT_EQ(dialog.chosen().description, u"first\nsecond");
+}
+
+// In a Forensic Mode session the name dialog says that what it names lasts for the session only.
+TEST(SavedSearchNameDlgTest, InForensicModeTheCaptionEndsInSessionOnlyOnce) {
+  test::TempFolder folder;
+  struct NormalAgain {
+    ~NormalAgain() { startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {}); }
+  } normalAgain;
+  startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, folder.wide("data"), {});
+  CSavedSearchNameDlg dialog(nullptr, u"Save Metric Set As", u"a", u"", checkSavedSearchName, u"");
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save Metric Set As (Session Only)"));
 }
 
 }  // namespace

@@ -673,6 +673,18 @@ TEST_F(FrameMenuWalkTest, TooltipsSpeakOfWhatThisSystemHas) {
   }
 }
 
+// The text an empty pane paints tells how to open a file with what this system has.
+TEST_F(FrameMenuWalkTest, TheEmptyPaneSpeaksOfWhatThisSystemHas) {
+  const QList<CTailView*> views = frame->findChildren<CTailView*>();
+  ASSERT_FALSE(views.isEmpty());
+  for (const CTailView* view : views) {
+    const QString text = ui::toQString(view->idleText());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("No file open in this pane."))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("varnek <file> from a terminal."))) << text.toStdString();
+    EXPECT_EQ(foreignWordIn(text), QString()) << text.toStdString();
+  }
+}
+
 // The walks again on a small laptop screen and on a common desktop one, each in a process of its own
 // (the screen is fixed when the application starts): every dialog opens wholly on the screen with its
 // texts whole.

@@ -838,6 +838,13 @@ TEST_F(FrameMetricsTest, AMetricSetIsSavedRevertedSavedToAndOpenedAgainAtTheNext
   test::ModalAnswers names({[](QWidget& dialog) {
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("name"));
     ASSERT_NE(name, nullptr);
+    // A name of spaces is refused in the dialog, which stays open and says why.
+    name->setText(QStringLiteral("   "));
+    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    auto* note = dialog.findChild<QLabel*>(QStringLiteral("note"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), QStringLiteral("Give the set a name"));
     name->setText(QStringLiteral("My host"));
     QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
   }});

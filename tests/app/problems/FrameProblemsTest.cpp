@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTableView>
 #include <QTest>
@@ -18,15 +19,18 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
+#include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
-#include "app/problems/ProblemKey.h"
 #include "app/problems/CProblemsView.h"
+#include "app/problems/ProblemKey.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
 #include "app/tableexport/ExportService.h"
 #include "core/text/Utf.h"
 #include "sources/file/PathHelpers.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
 #include "support/window/HeaderButton.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
@@ -231,6 +235,28 @@ TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInA
   ASSERT_NE(active, nullptr);
   EXPECT_EQ(frame->workspace()->findEntryById(active->documentId)->path(), config);
 
+  // "Reveal in &Explorer" goes to the file in the Explorer side panel, which shows itself first.
+  if (frame->settings().explorer.visible) frame->dispatchCommand(cmd::kExplorer);
+  ASSERT_FALSE(frame->settings().explorer.visible);
+  revealed.clear();
+  QString revealText;
+  frame->problemsView()->selectRow(0);
+  frame->problemsView()->menuRunner = [&](QMenu& menu, QPoint) {
+    for (QAction* action : menu.actions())
+      if (action->data().toInt() == CProblemsView::kMenuReveal && action->isEnabled())
+        revealText = action->text();
+    return int{CProblemsView::kMenuReveal};
+  };
+  frame->problemsView()->showContextMenu(QPoint(0, 0));
+  EXPECT_EQ(revealText, QStringLiteral("Reveal in &Explorer"));
+  EXPECT_TRUE(revealed.empty()) << "the file manager is not the road of this item";
+  EXPECT_TRUE(frame->settings().explorer.visible);
+  CExplorerPanel* explorer = frame->explorerPanel();
+  ASSERT_NE(explorer, nullptr);
+  // The configuration file is a dot file, which the Explorer does not list: it shows its folder.
+  EXPECT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == parentPath(config); }))
+      << utf16ToUtf8(explorer->currentFolder());
+
   // Mended, the file's entry goes with the next look at the configuration files.
   folder.write(".varnek", R"({"root": true})");
   EXPECT_TRUE(test::waitForQtCondition([&] {
@@ -319,6 +345,30 @@ TEST_F(FrameProblemsTest, TheHeaderAndTheMenuExportTheProblemsWhenThereAreAny) {
   view->showContextMenu(QPoint(0, 0));
   EXPECT_FALSE(menuOffers);
   EXPECT_EQ(asked.size(), 2u);
+}
+
+// An alert history that cannot be loaded at start is listed under Alerts, in the list's own words.
+TEST(FrameProblemsAtStart, AnAlertHistoryThatCannotBeLoadedIsAnAlertsProblem) {
+  test::TempFolder folder;
+  WindowStartRequest start;
+  test::useTestDataFolder(start, folder);
+  // A folder where the history file belongs: it opens, but reading it fails.
+  std::filesystem::create_directories(folder.path("data/alerts.jsonl"));
+  const std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder);
+  ASSERT_NE(frame, nullptr);
+  // The history's own health report follows the load; it names the same cause and replaces nothing.
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->statusText().starts_with(u"Alert history"); }));
+  const Problem* problem = frame->problems().find(u"alert-history");
+  EXPECT_EQ(problem->description.rfind(u"Alert history could not be loaded: ", 0), 0u)
+      << utf16ToUtf8(problem->description);
+  EXPECT_EQ(problem->source, static_cast<std::uint8_t>(ProblemSource::Alerts));
+
+  QAction* item = test::openedMenuItem(*frame->menuBar(), kShowProblems);
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  const QAbstractItemModel* model = frame->problemsView()->list()->model();
+  ASSERT_EQ(model->rowCount(), 1);
+  EXPECT_EQ(model->data(model->index(0, 2)).toString(), QStringLiteral("Alerts"));
 }
 
 }  // namespace
