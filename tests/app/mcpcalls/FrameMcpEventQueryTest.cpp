@@ -11,6 +11,7 @@
 #include "ai/trace/InvestigationTraceService.h"
 #include "support/files/JournalFiles.h"
 #include "support/window/McpWindow.h"
+#include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
