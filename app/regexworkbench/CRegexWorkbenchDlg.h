@@ -46,7 +46,11 @@ class CRegexWorkbenchDlg : public QDialog {
   QPushButton* closeButton() const { return close_; }
   QPushButton* helpButton() const { return help_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void layoutMatchColumns();
   void scheduleTest();
   void showMatchInSample();
   void useExpression();
