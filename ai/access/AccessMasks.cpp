@@ -77,7 +77,8 @@ std::optional<std::u16string> checkEventChannelName(std::u16string_view text, st
 }
 
 bool isSecurityChannel(std::u16string_view channel) {
-  return equalsIgnoreCase(channel, u"Security");
+  // Here logins, sudo and authentication are logged to the journal.
+  return equalsIgnoreCase(channel, u"Journal") || equalsIgnoreCase(channel, u"Security");
 }
 
 }  // namespace qv

@@ -23,7 +23,8 @@ bool fileMaskMatches(std::u16string_view mask, std::u16string_view fileName);
 // The trimmed channel name, or nothing with the refusal written to `message`.
 std::optional<std::u16string> checkEventChannelName(std::u16string_view text,
                                                     std::u16string* message = nullptr);
-// "Security", ignoring case.
+// A channel that holds the system's security audit, which a pattern never allows: the systemd journal
+// ("Journal"), and "Security" as other systems name it; ignoring case.
 bool isSecurityChannel(std::u16string_view channel);
 
 }  // namespace qv

@@ -48,8 +48,7 @@ class CInvestigationRootsDlg : public QDialog {
 
   // Asks for a channel and its sense; nothing when the user cancels or the name is refused.
   std::optional<std::pair<std::u16string, bool>> editEventLogRule(std::u16string_view channel, bool deny) {
-    const auto typed = promptText(this, kEventLogTitle,
-                                  u"&Channel (\"Journal\"; * and ? for several):",
+    const auto typed = promptText(this, kEventLogTitle, u"&Channel (\"Journal\"; * and ? for several):",
                                   channel, kMaxChannelText);
     if (!typed) return std::nullopt;
     std::u16string refusal;
@@ -74,12 +73,12 @@ class CInvestigationRootsDlg : public QDialog {
     options.icon = 1;
     if (security) {
       options.text +=
-          u"\n\nThe Security log holds this computer's security audit (logons, privilege use, policy "
-          u"changes). "
-          u"Allow it only when an investigation needs it; reading it may also need administrator rights.";
+          u"\n\nThis log holds this computer's security audit (logins, sudo, authentication). Allow it "
+          u"only when an investigation needs it; reading all of it may also need membership of the "
+          u"systemd-journal group.";
       options.icon = 2;
     } else if (isChannelPattern(*name)) {
-      options.text += u"\n\nA pattern never allows the Security log - only a rule that names it does.";
+      options.text += u"\n\nA pattern never allows the systemd journal - only a rule that names it does.";
     }
     options.buttons = {{kAllowButton, u"&Allow"}, {kExcludeButton, u"E&xclude"}};
     options.defaultButton = deny || security ? kExcludeButton : kAllowButton;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,11 +16,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <array>
+
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/NumberText.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/lists/ColumnFit.h"
 #include "ui/theme/PrepareDialog.h"
 #include "ui/theme/TextRole.h"
 
@@ -49,16 +53,19 @@ QTreeWidget* makeList(const QStringList& headers, int rightAligned) {
   return list;
 }
 
+// The columns by their shares of the usable width, the last taking what remains; a column the shares
+// leave too narrow for its header or texts then takes what it lacks from the room the others do not need.
 template <std::size_t N>
 void applyShares(QTreeWidget* list, const int (&shares)[N]) {
   const int usable = list->viewport()->width() - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  std::array<int, N> widths{};
   int used = 0;
   for (std::size_t i = 0; i + 1 < N; ++i) {
-    const int width = usable * shares[i] / 100;
-    list->setColumnWidth(static_cast<int>(i), width);
-    used += width;
+    widths[i] = usable * shares[i] / 100;
+    used += widths[i];
   }
-  list->setColumnWidth(static_cast<int>(N - 1), std::max(usable - used, 20));
+  widths[N - 1] = std::max(usable - used, 20);
+  ui::fitColumnsWithin(*list, *list->header(), widths);
 }
 
 // The part of a time text after its first blank: the time of day.
@@ -158,6 +165,8 @@ void CInvestigationActivityDlg::buildControls() {
   layout->addWidget(count_);
   resize(1100, 560);
 
+  investigations_->viewport()->installEventFilter(this);
+  timeline_->viewport()->installEventFilter(this);
   connect(investigations_, &QTreeWidget::itemSelectionChanged, this, [this] { onInvestigationSelected(); });
   connect(timeline_, &QTreeWidget::itemSelectionChanged, this, [this] { onEventSelected(); });
   connect(export_, &QPushButton::clicked, this, [this] { onExport(); });
@@ -166,9 +175,12 @@ void CInvestigationActivityDlg::buildControls() {
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void CInvestigationActivityDlg::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  applyColumnShares();
+bool CInvestigationActivityDlg::eventFilter(QObject* watched, QEvent* event) {
+  // The lists change width with the dialog and with the splitter between them.
+  if (event->type() == QEvent::Resize &&
+      (watched == investigations_->viewport() || watched == timeline_->viewport()))
+    applyColumnShares();
+  return QDialog::eventFilter(watched, event);
 }
 
 void CInvestigationActivityDlg::applyColumnShares() {
@@ -215,6 +227,7 @@ void CInvestigationActivityDlg::fillInvestigations(bool selectFirst) {
   }
   investigations_->setUpdatesEnabled(true);
   filling_ = false;
+  applyShares(investigations_, kInvestigationShares);
   if (investigationsShown_.empty())
     count_->setText(
         QStringLiteral("No AI investigation yet: when an AI client calls Varnek's tools (MCP), its "
@@ -335,6 +348,7 @@ void CInvestigationActivityDlg::showTimeline(const std::u16string& id, std::vect
     timeline_->setCurrentItem(toSelect);
   }
   timeline_->setUpdatesEnabled(true);
+  applyShares(timeline_, kTimelineShares);
   if (toSelect == nullptr) details_->clear();
   count_->setText(
       events_.size() < total

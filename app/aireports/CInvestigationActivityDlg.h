@@ -66,7 +66,7 @@ class CInvestigationActivityDlg : public QDialog {
   void refresh();
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // One background read of an investigation's events, shared with its task.

@@ -19,6 +19,7 @@
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
+#include "core/log/AppLog.h"
 #include "core/text/NumberText.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
@@ -104,12 +105,16 @@ void CMainFrame::startAlertServices() {
   };
   alertHistory_ = std::make_unique<AlertHistory>(std::move(options));
   if (const Status loaded = alertHistory_->load(); !loaded) {
-    // Reported here in full; the health report that follows the load names the same cause.
+    const std::u16string path = start_->paths.dataFolder + u"/alerts.jsonl";
+    const std::u16string text = u"Alert history could not be loaded: " + errorText(loaded.error());
+    appLogError(LogCategory::Alerts, text, path);
+    if (problems().find(u"alert-history") == nullptr)
+      setProblem(FrameProblem{u"alert-history", text, path, kProblemError,
+                              static_cast<std::uint8_t>(ProblemSource::Alerts),
+                              ProblemTarget{ProblemTargetKind::File, path, std::nullopt}});
+    setStatus(text, true);
+    // Said once: the history's own report of the same fault does not replace it.
     alertHistoryHealthShown_ = alertHistory_->healthText();
-    setProblem(FrameProblem{u"alert-history",
-                            u"Alert history could not be loaded: " + errorText(loaded.error()),
-                            start_->paths.dataFolder + u"/alerts.jsonl", kProblemWarning,
-                            static_cast<std::uint8_t>(ProblemSource::Alerts)});
   }
   startIncidentStore();
 }

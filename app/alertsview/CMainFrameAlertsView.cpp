@@ -314,8 +314,8 @@ void CMainFrame::OnAlertHistoryLoaded() {
         setProblem(FrameProblem{u"alert-history", text, path, kProblemError,
                                 static_cast<std::uint8_t>(ProblemSource::Alerts),
                                 ProblemTarget{ProblemTargetKind::File, path, std::nullopt}});
+        setStatus(text, true);
       }
-      setStatus(text, true);
     } else if (!alertHistoryHealthShown_.empty()) {
       // The history writes again: what it reported is over.
       alertHistoryHealthShown_.clear();

@@ -55,7 +55,7 @@ CMetricPickerDlg::CMetricPickerDlg(MetricPickerContext context, QWidget* parent)
       selection_(context_.store != nullptr ? *context_.store : *ownStore_),
       catalog_(std::make_shared<CatalogState>(context_.provider)),
       nameMode_(context_.nameDisplay) {
-  setWindowTitle(QStringLiteral("Metrics"));
+  setWindowTitle(QStringLiteral("Metrics - Performance Counters"));
   setMinimumSize(640, 460);
   auto* layout = new QVBoxLayout(this);
   auto* setRow = new QHBoxLayout();

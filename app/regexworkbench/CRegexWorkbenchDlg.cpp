@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 #include <set>
 
@@ -24,6 +26,7 @@
 #include "core/base/Format.h"
 #include "ui/base/QtText.h"
 #include "ui/base/RootOwnerCommand.h"
+#include "ui/lists/ColumnFit.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {
@@ -114,6 +117,7 @@ CRegexWorkbenchDlg::CRegexWorkbenchDlg(RegexWorkbenchRequest request, QWidget* p
   matches_->setSelectionMode(QAbstractItemView::SingleSelection);
   matches_->setSelectionBehavior(QAbstractItemView::SelectRows);
   matches_->setUniformRowHeights(true);
+  matches_->viewport()->installEventFilter(this);
   matches_->headerItem()->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
   matchesLabel->setBuddy(matches_);
   layout->addWidget(matchesLabel);
@@ -198,21 +202,6 @@ CRegexWorkbenchDlg::CRegexWorkbenchDlg(RegexWorkbenchRequest request, QWidget* p
   }
 }
 
-void CRegexWorkbenchDlg::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  layOutColumns();
-}
-
-void CRegexWorkbenchDlg::layOutColumns() {
-  const int number = ui::currentTheme().scale(40);
-  const int where = ui::currentTheme().scale(110);
-  const int rest = std::max(0, matches_->viewport()->width() - number - where);
-  matches_->setColumnWidth(0, number);
-  matches_->setColumnWidth(1, where);
-  matches_->setColumnWidth(2, rest / 2);
-  matches_->setColumnWidth(3, rest - rest / 2);
-}
-
 void CRegexWorkbenchDlg::scheduleTest() {
   retest_->start();
 }
@@ -264,8 +253,23 @@ void CRegexWorkbenchDlg::fillResults() {
     rows.push_back(row);
   }
   matches_->addTopLevelItems(rows);
-  layOutColumns();
   matches_->setUpdatesEnabled(true);
+  layoutMatchColumns();
+}
+
+bool CRegexWorkbenchDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && watched == matches_->viewport()) layoutMatchColumns();
+  return QDialog::eventFilter(watched, event);
+}
+
+void CRegexWorkbenchDlg::layoutMatchColumns() {
+  // "Match" and "Groups" share what "#" and "Where" leave, "Match" the smaller half; a column too
+  // narrow for its texts then takes what the others do not need.
+  const int number = ui::currentTheme().scale(40);
+  const int where = ui::currentTheme().scale(110);
+  const int rest = std::max(0, matches_->viewport()->width() - number - where);
+  const std::array<int, 4> widths{number, where, rest / 2, rest - rest / 2};
+  ui::fitColumnsWithin(*matches_, *matches_->header(), widths);
 }
 
 void CRegexWorkbenchDlg::showMatchInSample() {

@@ -48,11 +48,10 @@ class CRegexWorkbenchDlg : public QDialog {
   QPushButton* helpButton() const { return help_; }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // "#" and "Where" keep their widths; "Match" and "Groups" share the rest, "Match" the smaller half.
-  void layOutColumns();
+  void layoutMatchColumns();
   void scheduleTest();
   void showMatchInSample();
   void useExpression();

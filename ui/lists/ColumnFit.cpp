@@ -86,9 +86,22 @@ std::vector<int> widthsWithin(std::vector<int> widths, const std::vector<int>& n
   const int given = std::min(deficit, spare);
   int fromExtra = std::min(std::max(0, extra), given);
   int toTake = given - fromExtra;
+  int handedOut = 0;
+  std::vector<int> lacks(count);
   for (std::size_t at = 0; at < count; ++at) {
-    const int lack = std::max(0, needs[at] - widths[at]);
-    widths[at] += static_cast<int>(static_cast<long>(lack) * given / deficit);
+    lacks[at] = std::max(0, needs[at] - widths[at]);
+    const int share = static_cast<int>(static_cast<long>(lacks[at]) * given / deficit);
+    widths[at] += share;
+    lacks[at] -= share;
+    handedOut += share;
+  }
+  // What the rounding down kept back goes to the columns still short, a pixel each.
+  // (`given` is at most the sum of the lacks, so a column is short while pixels are left.)
+  for (std::size_t at = 0; handedOut < given; at = (at + 1) % count) {
+    if (lacks[at] <= 0) continue;
+    ++widths[at];
+    --lacks[at];
+    ++handedOut;
   }
   takeFromRoomiest(widths, needs, toTake);
   return widths;

@@ -106,7 +106,7 @@ std::optional<EventLogAccess> checkEventLogAccess(const InvestigationEnvironment
       u"The event log \"" + *name +
           u"\" is not available to AI clients: no AI access rule of the user allows it. Only the user can "
           u"allow it, in Varnek: Tools > AI Access Rules... > Add Event Log..." +
-          (isSecurityChannel(*name) ? u" (the Security log only by a rule that names it)." : u"."),
+          (isSecurityChannel(*name) ? u" (the systemd journal only by a rule that names it)." : u"."),
       R"({"code":"event_log_not_allowed","operatorAction":"In Varnek: Tools > AI Access Rules... > Add Event )"
       R"(Log... - allow the channel"})"};
   return std::nullopt;

@@ -14,9 +14,9 @@ namespace {
 constexpr std::u16string_view kRulesNote =
     u"Default deny: only what these rules allow is read - from disk a folder (kind folder), one exact file "
     u"(file) or a folder's files matching masks (filter); a systemd journal channel (kind eventLog: "
-    u"varnek_query_event_log, varnek_open_source with \"channel\" - the Security log only by a rule that "
-    u"names "
-    u"it). The user may also exclude files and channels. Only the user adds, removes or changes rules "
+    u"varnek_query_event_log, varnek_open_source with \"channel\" - the systemd journal only by a rule "
+    u"that names it). The user may also exclude files and channels. Only the user adds, removes or changes "
+    u"rules "
     u"(Varnek: the File Explorer's AI Access menu, Tools > AI Access Rules...) - no tool does. Inside the "
     u"rules: varnek_discover_files, varnek_search with a folder / file scope, varnek_open_source. A path or "
     u"channel outside them is refused as outside_investigation_access: ask the user to allow it.";

@@ -219,6 +219,10 @@ TEST(AiAccessDecisionTest, ChannelPatternsNeverAllowSecurity) {
   EXPECT_FALSE(decideEventLogAccess(channel(u"Microsoft-Windows-*/Operational", false), u"Security").allowed);
   EXPECT_TRUE(decideEventLogAccess(channel(u"security", false), u"Security").allowed);
   EXPECT_NE(decideEventLogAccess(channel(u"*", true), u"Security").excludingRule, nullptr);
+  // Here the journal holds the security audit.
+  EXPECT_FALSE(decideEventLogAccess(channel(u"*", false), u"Journal").allowed);
+  EXPECT_FALSE(decideEventLogAccess(channel(u"J*", false), u"journal").allowed);
+  EXPECT_TRUE(decideEventLogAccess(channel(u"journal", false), u"Journal").allowed);
 }
 
 }  // namespace

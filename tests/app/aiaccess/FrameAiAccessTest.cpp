@@ -21,8 +21,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "ai/access/AiAccessDecision.h"
 #include "ai/access/AiAccessRuleList.h"
+#include "ai/access/AiAccessRuleState.h"
 #include "ai/protection/AiProtectionRulesFile.h"
 #include "app/aiaccess/AiAccessContextMenu.h"
 #include "app/aiprotection/CAiProtectionDlg.h"
@@ -144,6 +147,56 @@ TEST_F(FrameAiAccessTest, ARuleAddedInTheRulesDialogIsSavedAndReadAtTheNextStart
   const auto read = aiAccessRulesFromSettings(next);
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0], rules[0]);
+}
+
+// The journal holds this system's security audit: a pattern never allows it, and a rule that names it
+// is asked with a warning and "Exclude" as the default.
+TEST_F(FrameAiAccessTest, APatternNeverAllowsTheJournalAndARuleNamingItIsWarnedOf) {
+  const auto questionText = [](QWidget& question) {
+    QString text;
+    for (QLabel* label : question.findChildren<QLabel*>()) text += label->text() + QLatin1Char('\n');
+    return text;
+  };
+  const auto addEventLog = [&](QWidget& rules, const QString& channel, const QString& answer, QString& shown,
+                               QString& defaultButton) {
+    answerNested([&] { buttonNamed(rules, QStringLiteral("Add Event Lo&g..."))->click(); },
+                 {[&](QWidget& prompt) {
+                    auto* edit = prompt.findChild<QLineEdit*>();
+                    ASSERT_NE(edit, nullptr);
+                    edit->setText(channel);
+                    clickOk(prompt);
+                  },
+                  [&](QWidget& question) {
+                    shown = questionText(question);
+                    for (QPushButton* button : question.findChildren<QPushButton*>())
+                      if (button->isDefault()) defaultButton = button->text();
+                    QTest::mouseClick(buttonNamed(question, answer), Qt::LeftButton);
+                  }});
+  };
+  QString patternText, patternDefault, journalText, journalDefault;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    addEventLog(dialog, QStringLiteral("*"), QStringLiteral("&Allow"), patternText, patternDefault);
+    addEventLog(dialog, QStringLiteral("Journal"), QStringLiteral("&Allow"), journalText, journalDefault);
+    clickOk(dialog);
+  }});
+  runToolsCommand(kAiAccessRules);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_TRUE(patternText.contains(
+      QStringLiteral("A pattern never allows the systemd journal - only a rule that names it does.")))
+      << patternText.toStdString();
+  EXPECT_EQ(patternDefault, QStringLiteral("&Allow"));
+  EXPECT_TRUE(journalText.contains(QStringLiteral(
+      "This log holds this computer's security audit (logins, sudo, authentication). Allow it only when an "
+      "investigation needs it; reading all of it may also need membership of the systemd-journal group.")))
+      << journalText.toStdString();
+  EXPECT_FALSE(journalText.contains(QStringLiteral("A pattern never")));
+  EXPECT_EQ(journalDefault, QStringLiteral("E&xclude"));
+  // Only the rule that names the journal lets a client read it.
+  const std::vector<AiAccessRuleState> states =
+      aiAccessRuleState(aiAccessRulesFromSettings(frame->settings()));
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_FALSE(states[0].coversChannel(u"Journal"));
+  EXPECT_EQ(decideEventLogAccess(states, u"Journal").allowingRule, &states[1]);
 }
 
 TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {

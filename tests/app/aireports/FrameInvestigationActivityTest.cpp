@@ -2,6 +2,8 @@
 // lists what a client did and ends an investigation, Export AI Investigation Report... writes the report
 // of the newest one, and closing the window ends every open investigation in its journal.
 
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +14,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "ai/trace/InvestigationJournal.h"
 #include "ai/trace/InvestigationTraceService.h"
@@ -32,6 +36,7 @@
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
+#include "support/window/TextFit.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {
@@ -122,6 +127,32 @@ TEST_F(FrameInvestigationActivityTest, TheActivityDialogListsTheInvestigationAnd
   EXPECT_EQ(stateAfterEnd, QStringLiteral("ended by you"));
   EXPECT_FALSE(endEnabledAfter);
   EXPECT_NE(journalOf(id).find(R"("reason":"endedByUser")"), std::string::npos);
+}
+
+// A narrow dialog leaves the "Events" column a share too small for its header: it takes what the other
+// columns do not need instead of being cut.
+TEST_F(FrameInvestigationActivityTest, ANarrowListGivesTheEventsColumnTheRoomOthersDoNotNeed) {
+  recordInvestigation();
+  std::vector<std::string> cut{"not looked at"};
+  int shareOfEvents = 0;
+  int eventsNeed = 0;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    auto* activity = qobject_cast<CInvestigationActivityDlg*>(&dialog);
+    ASSERT_NE(activity, nullptr);
+    activity->resize(760, activity->height());
+    QTreeWidget* list = activity->investigationList();
+    ASSERT_TRUE(test::waitForQtCondition([&] { return list->viewport()->width() < 400; }));
+    QCoreApplication::processEvents();
+    shareOfEvents = list->viewport()->width() * 12 / 100;
+    eventsNeed = list->header()->sectionSizeHint(2);
+    cut = test::cutColumnsBesideSpare(*list, *list->header());
+    activity->reject();
+  }});
+  runCommand(kActivityCommand);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  // The Events column's share alone would cut its header.
+  EXPECT_LT(shareOfEvents, eventsNeed);
+  EXPECT_TRUE(cut.empty()) << cut.front();
 }
 
 TEST_F(FrameInvestigationActivityTest, ExportWritesTheNewestInvestigationsReport) {

@@ -35,6 +35,7 @@
 #include "core/text/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
 #include "support/window/HeaderButton.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
@@ -373,6 +374,26 @@ TEST_F(FrameAlertsViewTest, AHistoryThatCannotBeWrittenIsAProblem) {
       << utf16ToUtf8(problem->description);
   EXPECT_TRUE(frame->statusIsProblem());
   EXPECT_EQ(view->list()->model()->rowCount(), 1);
+}
+
+// A history that cannot be loaded at start is an error in the Problems list, the application log and the
+// status text.
+TEST(FrameAlertHistoryLoadTest, AHistoryThatCannotBeLoadedIsAnErrorAndTheStatusText) {
+  test::TempFolder folder;
+  WindowStartRequest start;
+  test::useTestDataFolder(start, folder);
+  start.restoreSession = false;
+  std::filesystem::create_directories(folder.path("data/alerts.jsonl"));
+  std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
+  ASSERT_NE(frame, nullptr);
+  const Problem* problem = frame->problems().find(u"alert-history");
+  ASSERT_NE(problem, nullptr);
+  EXPECT_EQ(problem->description.rfind(u"Alert history could not be loaded: ", 0), 0u)
+      << utf16ToUtf8(problem->description);
+  EXPECT_EQ(problem->severity, kProblemError);
+  EXPECT_EQ(problem->source, static_cast<std::uint8_t>(ProblemSource::Alerts));
+  EXPECT_EQ(frame->statusText(), problem->description);
+  EXPECT_TRUE(frame->statusIsProblem());
 }
 
 }  // namespace

@@ -153,18 +153,12 @@ QAction* childNamed(const QList<QAction*>& actions, const QString& text) {
 // Words for what this system does not have. A text about a saved event log may name the Windows
 // channels and providers the file holds: it describes the file.
 const QString kForeignWords[] = {
-    QStringLiteral("This PC"),
-    QStringLiteral("this PC"),
-    QStringLiteral("THIS PC"),
-    QStringLiteral("Local Disk"),
-    QStringLiteral("command prompt"),
-    QStringLiteral("sharing violation"),
-    QStringLiteral("std::wregex"),
-    QStringLiteral("Jump List"),
-    QStringLiteral(".exe"),
-    QStringLiteral("Applications and Services Logs"),
-    QStringLiteral("Security log only by a rule"),
-    QStringLiteral("Microsoft-Windows-"),
+    QStringLiteral("This PC"),        QStringLiteral("this PC"),
+    QStringLiteral("THIS PC"),        QStringLiteral("Local Disk"),
+    QStringLiteral("command prompt"), QStringLiteral("sharing violation"),
+    QStringLiteral("std::wregex"),    QStringLiteral("Jump List"),
+    QStringLiteral(".exe"),           QStringLiteral("Applications and Services Logs"),
+    QStringLiteral("Security log"),   QStringLiteral("Microsoft-Windows-"),
 };
 const QString kSavedLogWords[] = {QStringLiteral(".evtx"), QStringLiteral("saved event log")};
 

@@ -628,13 +628,17 @@ TEST_F(FrameMetricsTest, TheSystemViewsMetricsButtonOpensTheCounterPicker) {
     }
   }
   bool picker = false;
-  test::ModalAnswers answers({[&picker](QWidget& dialog) {
+  QString title;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
     picker = dynamic_cast<CMetricPickerDlg*>(&dialog) != nullptr;
+    title = dialog.windowTitle();
     dialog.close();
   }});
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_TRUE(picker);
+  // The counters are this system's, read from /proc and /sys.
+  EXPECT_EQ(title, QStringLiteral("Metrics - Performance Counters"));
 }
 
 TEST_F(FrameMetricsTest, ThePickerChartsAProcesssProcessorAndMemoryAndMarksItGoneWhenItExits) {

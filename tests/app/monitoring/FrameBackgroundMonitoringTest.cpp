@@ -98,7 +98,16 @@ TEST_F(FrameBackgroundMonitoringTest, AnAlertedFileThatAppearsLaterOpensInTheBac
   EXPECT_EQ(problemOf(path), nullptr);
   EXPECT_EQ(frame->backgroundMonitoredCount(), 1u);
 
-  std::ofstream(folder.path("later.log"), std::ios::binary | std::ios::app) << "ok\nDISK FULL on /var\n";
+  // The history gives the match's line only as far as the line index has come: the match is written
+  // once the index knows where line 3 starts.
+  std::ofstream(folder.path("later.log"), std::ios::binary | std::ios::app) << "ok\n";
+  const auto session = [&]() -> DocumentSession& {
+    return *frame->backgroundDocuments().documents().at(path).session;
+  };
+  const std::uint64_t lineThree = std::string("service started\nok\n").size();
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return session().size() == lineThree && session().lineNumberAt(lineThree) == 3u; }));
+  std::ofstream(folder.path("later.log"), std::ios::binary | std::ios::app) << "DISK FULL on /var\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
   EXPECT_TRUE(frame->workspace()->fileDocumentIds().empty());
   EXPECT_EQ(frame->statusText(), u"Alert: Disk full \u2014 later.log");

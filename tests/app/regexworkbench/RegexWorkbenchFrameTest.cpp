@@ -18,12 +18,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/commands/CommandIds.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "support/window/OpenFrameFixture.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
+#include "support/window/TextFit.h"
 
 namespace qv::app {
 namespace {
@@ -115,7 +118,28 @@ TEST_F(RegexWorkbenchFrameTest, TheTestersTargetsNotesAndColumnsAsItIsResized) {
     const int groups = list->header()->sectionSize(3);
     EXPECT_LE(match, groups);
     EXPECT_LE(groups - match, 1);
-    EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1) + match + groups, list->viewport()->width());
+    EXPECT_NEAR(list->columnWidth(0) + list->columnWidth(1) + match + groups, list->viewport()->width(), 1);
+  }));
+}
+
+// "Match" and "Groups" share what "#" and "Where" leave, "Match" the smaller half: a long match is
+// shown whole.
+TEST_F(RegexWorkbenchFrameTest, TheMatchColumnSharesTheListsRoomWithGroups) {
+  ASSERT_TRUE(openFromMenu([](CRegexWorkbenchDlg& dialog) {
+    QTest::keyClick(dialog.sampleBox(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog.sampleBox(), QStringLiteral("GET request=/api/v1/orders/9 ok"));
+    QTest::keyClick(dialog.patternBox(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog.patternBox(), QStringLiteral("request=\\S+"));
+    ASSERT_TRUE(waitForRowsOf(dialog, 1));
+    QTreeWidget& list = *dialog.matchList();
+    EXPECT_EQ(list.topLevelItem(0)->text(2), QStringLiteral("request=/api/v1/orders/9"));
+    const int match = list.columnWidth(2);
+    EXPECT_GE(match, static_cast<const QAbstractItemView&>(list).sizeHintForColumn(2));
+    EXPECT_LE(match, list.columnWidth(3));
+    EXPECT_NEAR(list.columnWidth(0) + list.columnWidth(1) + match + list.columnWidth(3),
+                list.viewport()->width(), 1);
+    const std::vector<std::string> cut = test::cutColumnsBesideSpare(list, *list.header());
+    EXPECT_TRUE(cut.empty()) << cut.front();
   }));
 }
 

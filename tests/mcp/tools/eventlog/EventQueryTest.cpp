@@ -170,9 +170,11 @@ TEST_F(EventQueryTool, BadArgumentsWindowsAndChannelsAreRefusedAsTheySay) {
     EXPECT_NE(outcome.message.find(c.words), std::u16string::npos)
         << c.arguments << ": " << toUtf8(outcome.message);
   }
-  // A pattern rule never allows the Security log.
+  // A pattern rule never allows the journal, which holds the security audit: a rule that names it does.
   environment_.accessRules = {channelRule(u"root-8", u"*")};
   EXPECT_EQ(call(R"({"channel":"Security"})").category, "outside_investigation_access");
+  EXPECT_EQ(call(R"({"channel":"Journal"})").category, "outside_investigation_access");
+  environment_.accessRules = {channelRule(u"root-8", u"*"), channelRule(u"root-9", u"journal")};
   EXPECT_EQ(call(R"({"channel":"Journal"})", nullptr).category, "unavailable");
 }
 

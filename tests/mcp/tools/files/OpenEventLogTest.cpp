@@ -149,7 +149,7 @@ TEST_F(OpenEventLogTool, AChannelNoRuleAllowsIsRefusedAsThePartsOfTheRulesSay) {
     EXPECT_NE(outcome.details.find(c.code), std::string::npos) << outcome.details;
   }
   EXPECT_NE(
-      call(R"({"channel":"Security"})").message.find(u"(the Security log only by a rule that names it)."),
+      call(R"({"channel":"Security"})").message.find(u"(the systemd journal only by a rule that names it)."),
       std::u16string::npos);
   // A pattern allows any other channel.
   const JsonNode system = answer(R"({"channel":"System"})");
