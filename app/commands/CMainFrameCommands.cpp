@@ -42,6 +42,7 @@ constexpr std::uint32_t kBuiltCommands[] = {
     cmd::kCopyLineNumber,
     cmd::kCopyByteOffset,
     40341,
+    40342,
     cmd::kGoToLine,
     cmd::kGoToTime,
     cmd::kPreviousRecord,

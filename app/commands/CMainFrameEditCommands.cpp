@@ -5,6 +5,8 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
@@ -28,6 +30,7 @@ namespace {
 constexpr CommandId kCmdCopyFilePath = 40030;
 constexpr CommandId kCmdCopyFileName = 40310;
 constexpr CommandId kCmdCopyRecord = 40341;
+constexpr CommandId kCmdExportRecord = 40342;
 constexpr CommandBand kLineCopyCommands{40333, 40339};
 // A copied range is read with this much room beyond its byte count, so that a decoder's last unit fits.
 constexpr std::size_t kCopyReadSlackChars = 16;
@@ -37,6 +40,24 @@ constexpr std::uint64_t kRecordCopyBudgetBytes = ui::kLargeCopyRefusalBytes;
 bool widgetHoldsFocus(const QWidget* widget) {
   const QWidget* focused = QApplication::focusWidget();
   return widget != nullptr && focused != nullptr && (focused == widget || widget->isAncestorOf(focused));
+}
+
+// The whole logical record at the caret; when there is none, the status says why and nothing is returned.
+std::optional<ByteSpan> recordAtCaret(CMainFrame& frame, DocumentSession& session,
+                                      std::vector<std::uint8_t>& scratch, std::uint64_t caret) {
+  if (!session.format()) return std::nullopt;
+  LogicalRecord record;
+  const Status read =
+      readLogicalRecord(session.scanner(), *session.format(), scratch, caret, kRecordCopyBudgetBytes, record);
+  if (!read) {
+    frame.setStatus(u"Cannot find the record: " + errorText(read.error()), true);
+    return std::nullopt;
+  }
+  if (record.start >= record.end) {
+    frame.setStatus(u"The record is empty.");
+    return std::nullopt;
+  }
+  return ByteSpan{record.start, record.end};
 }
 
 }  // namespace
@@ -115,19 +136,10 @@ void CMainFrame::runLineCommand(std::uint16_t id) {
 void CMainFrame::copyCurrentRecord() {
   const ViewState* active = activeView();
   DocumentSession* session = activeDocument();
-  if (active == nullptr || session == nullptr || !session->format()) return;
-  LogicalRecord record;
-  const Status read = readLogicalRecord(session->scanner(), *session->format(), recordScratch_,
-                                        tailStateOf(active->viewId).caret, kRecordCopyBudgetBytes, record);
-  if (!read) {
-    setStatus(u"Cannot find the record: " + errorText(read.error()), true);
-    return;
-  }
-  if (record.start >= record.end) {
-    setStatus(u"The record is empty.");
-    return;
-  }
-  copySelectedText({record.start, record.end, false, u"the record"});
+  if (active == nullptr || session == nullptr) return;
+  if (const std::optional<ByteSpan> record =
+          recordAtCaret(*this, *session, recordScratch_, tailStateOf(active->viewId).caret))
+    copySelectedText({record->start, record->end, false, u"the record"});
 }
 
 bool CMainFrame::dispatchEditCommand(std::uint16_t id) {
@@ -172,7 +184,13 @@ bool CMainFrame::dispatchEditCommand(std::uint16_t id) {
       }
       return true;
     case kCmdCopyRecord:
-      copyCurrentRecord();
+    case kCmdExportRecord:
+      if (id == kCmdCopyRecord) {
+        copyCurrentRecord();
+      } else if (active != nullptr && session != nullptr &&
+                 recordAtCaret(*this, *session, recordScratch_, tailStateOf(active->viewId).caret)) {
+        showExport(2);  // the dialog proposes the record at the caret
+      }
       return true;
     case cmd::kCopyVisibleLines:
       copyVisible();

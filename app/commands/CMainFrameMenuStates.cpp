@@ -147,6 +147,7 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case 40337:
       case 40338:
       case 40341:
+      case 40342:
       case cmd::kCopyVisibleLines:
       case cmd::kGoToLine:
       case cmd::kGoToTime:

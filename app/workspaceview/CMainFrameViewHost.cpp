@@ -12,11 +12,13 @@
 #include "app/tabfacts/FileTabTooltip.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/menu/LogViewMenu.h"
+#include "app/views/recordpane/RecordViews.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
 #include "core/log/AppLog.h"
 #include "core/time/TimeValue.h"
+#include "documents/session/DocumentSession.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "ui/fonts/ViewFonts.h"
 #include "workspace/model/Workspace.h"
@@ -163,6 +165,11 @@ void CMainFrame::showViewMenu(std::uint32_t viewId, QPoint screen) {
   LogViewMenuFacts facts;
   facts.hasSelection = tail.caret != tail.anchor;
   facts.wordWrap = tail.wrap;
+  if (const DocumentSession* session = workspace_->findEntryById(tail.documentId);
+      session != nullptr && session->format()) {
+    const RecordViewLayout layout = recordLayoutWithSummary(session->format()->kind);
+    facts.hasRecords = layout.offers(RecordViewKind::Fields) || layout.multiLine;
+  }
   if (facts.hasSelection) {
     if (DocumentSession* session = workspace_->findEntryById(tail.documentId)) {
       const auto [low, high] = std::minmax(tail.caret, tail.anchor);

@@ -10,6 +10,7 @@
 #include <QStyleHints>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "app/views/copy/VisibleLinesText.h"
@@ -17,6 +18,7 @@
 #include "app/views/logview/RevealColumns.h"
 #include "app/views/logview/TailViewAccessible.h"
 #include "app/views/services/ViewTrace.h"
+#include "core/diagnostics/DiagnosticsFile.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 #include "sources/archive/ArchiveFailure.h"
@@ -27,6 +29,15 @@
 namespace qv::app {
 
 namespace {
+
+// Start-up timing of the first file's paints: it runs while a diagnostics file takes the marks and ends
+// with the first file painted, once per process.
+std::atomic<bool> firstFilePainted{false};
+std::atomic<bool> visibleLinesPrepared{false};
+
+bool startupTimingActive() {
+  return diagnosticsFileOpen() && !firstFilePainted.load();
+}
 
 constexpr int kDragIntervalMs = 50;
 constexpr int kStatusIntervalMs = 1'000;
@@ -188,6 +199,7 @@ void CTailView::OnPaint(const QRegion& region) {
   }
   TailViewState& view = *bound.target.view;
   viewTrace(kTracePaintStart, viewId_, bound.document.scanner->dataEnd());
+  if (startupTimingActive()) perfMark(u"  paint: begin");
   const std::uint64_t topBefore = view.top;
   const bool pausedBefore = view.paused;
   view.tabWidth = bound.target.tabWidth;
@@ -208,6 +220,8 @@ void CTailView::OnPaint(const QRegion& region) {
       }
     }
   }
+  if (startupTimingActive() && !visibleLinesPrepared.exchange(true))
+    perfMark(u"  paint: visible lines prepared");
   std::u16string banner;
   if (!built) {
     if (built.error().kind == ErrorKind::ShareBusy) {
@@ -239,6 +253,7 @@ void CTailView::OnPaint(const QRegion& region) {
   updateScrollBars();
   viewTrace(kTracePaintEnd, viewId_, nowMicros() - start);
   placeSystemCaret();
+  if (startupTimingActive() && !firstFilePainted.exchange(true)) perfMark(u"first file painted");
   if ((view.paused || pausedBefore) && (view.top != topBefore || view.paused != pausedBefore)) {
     host_.onViewStateChanged(viewId_);
   } else if (!view.paused && view.top != topBefore) {

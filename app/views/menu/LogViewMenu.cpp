@@ -1,14 +1,18 @@
 #include "app/views/menu/LogViewMenu.h"
 
+#include "app/commands/ShortcutTable.h"
 #include "app/menus/MainMenu.h"
 #include "app/views/copy/LineCopyCommands.h"
+#include "ui/base/QtText.h"
 
 namespace qv::app {
 
 namespace {
 
 void add(QMenu& menu, int command, const char16_t* text, bool checked = false, bool checkable = false) {
-  QAction* action = menu.addAction(QString::fromUtf16(text));
+  // Each item shows its keyboard shortcut, as on the main menu.
+  QAction* action =
+      menu.addAction(ui::toQString(menuTextWithShortcut(text, static_cast<std::uint32_t>(command))));
   action->setData(command);
   action->setCheckable(checkable);
   action->setChecked(checked);

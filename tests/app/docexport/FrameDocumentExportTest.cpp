@@ -2,22 +2,31 @@
 // and the file types, and writes the chosen part in the background; the Record pane's Export button
 // proposes the current line; a copy too large to ask for offers the export in its place.
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/tableexport/ExportService.h"
+#include "app/views/logview/CTailView.h"
 #include "app/views/recordpane/CLineView.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "app/workspaceview/LogPaneView.h"
 #include "core/text/Utf.h"
 #include "support/window/HeaderButton.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
+#include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -49,6 +58,34 @@ class FrameDocumentExportTest : public ::testing::Test {
     ASSERT_NE(view, nullptr);
     view->caret = view->anchor = offset;
     frame->onCaretMoved(viewId);
+  }
+
+  // Opens the active log view's context menu as the Menu key does, lists its items and chooses the one
+  // whose text is `choose` (none: closes it).
+  std::vector<std::u16string> contextMenu(const std::u16string& choose = {}) {
+    std::vector<std::u16string> texts;
+    const LogPaneView* pane = frame->workspaceView()->logViewOf(frame->workspace()->activePaneId());
+    if (pane == nullptr || pane->tailView() == nullptr) return texts;
+    QTimer::singleShot(50, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      QAction* chosen = nullptr;
+      for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        texts.push_back(ui::fromQString(action->text()));
+        if (!choose.empty() && texts.back() == choose) chosen = action;
+      }
+      if (chosen == nullptr) {
+        menu->close();
+        return;
+      }
+      menu->setActiveAction(chosen);
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(8, 8),
+                              pane->tailView()->mapToGlobal(QPoint(8, 8)));
+    QApplication::sendEvent(pane->tailView(), &request);
+    return texts;
   }
 
   std::string exported() {
@@ -117,6 +154,30 @@ TEST_F(FrameDocumentExportTest, TheRecordPaneExportsTheCurrentLineAndAFindOffers
   answer = ExportChoice{utf8ToUtf16(target), 1, choices.size() - 1};
   frame->dispatchCommand(cmd::kExport);
   EXPECT_EQ(exported(), "{\"level\":\"info\",\"msg\":\"start\"}\n{\"level\":\"info\",\"msg\":\"stop\"}\n");
+}
+
+// The log view's context menu shows each item's shortcut, offers the record commands only where the
+// format has records, and Export Current Record... proposes the record at the caret.
+TEST_F(FrameDocumentExportTest, TheContextMenuExportsTheCurrentRecordWhereTheFormatHasRecords) {
+  moveCaretTo(35);
+  const std::vector<std::u16string> offered = contextMenu(u"Export Current Record...");
+  const auto has = [&offered](std::u16string_view text) {
+    return std::find(offered.begin(), offered.end(), text) != offered.end();
+  };
+  EXPECT_TRUE(has(u"Copy Current &Record"));
+  EXPECT_TRUE(has(u"Select &All\tCtrl+A"));
+  EXPECT_TRUE(has(u"&Find...\tCtrl+F"));
+  EXPECT_TRUE(has(u"Word &Wrap\tAlt+Z"));
+  EXPECT_TRUE(has(u"En&coding")) << "a submenu's title carries no shortcut";
+  ASSERT_EQ(asked.size(), 1u) << "Export Current Record... asks where to write";
+  EXPECT_EQ(asked[0].choices[asked[0].choiceIndex].substr(0, 16), u"Current record (");
+
+  // Plain text has no records: neither record command is offered.
+  test::openFileInFrame(*frame, folder.write("plain.txt", "one\ntwo\n"));
+  const std::vector<std::u16string> plain = contextMenu();
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(std::find(plain.begin(), plain.end(), u"Copy Current &Record"), plain.end());
+  EXPECT_EQ(std::find(plain.begin(), plain.end(), u"Export Current Record..."), plain.end());
 }
 
 // An application log whose records carry a stack trace: the JSON Lines export of the lines matching a

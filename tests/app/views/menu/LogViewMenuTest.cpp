@@ -50,7 +50,7 @@ TEST(LogViewMenuTest, WordWrapIsCheckedWhenTheViewWraps) {
   for (const QAction* action : menu.actions()) {
     if (commandOf(action) == kCommandWordWrap) {
       EXPECT_TRUE(action->isChecked());
-      EXPECT_EQ(action->text(), QStringLiteral("Word &Wrap"));
+      EXPECT_EQ(action->text(), QStringLiteral("Word &Wrap\tAlt+Z"));  // with its shortcut
     }
   }
 }

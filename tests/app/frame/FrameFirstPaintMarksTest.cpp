@@ -1,0 +1,56 @@
+// Start-up timing of the first file's paint: with a diagnostics file open, the log view marks the start
+// of its paint, the prepared lines and the first file painted, each once, in that order.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/frame/CMainFrame.h"
+#include "app/views/logview/CTailView.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "app/workspaceview/LogPaneView.h"
+#include "core/diagnostics/DiagnosticsFile.h"
+#include "support/window/OpenFrameFixture.h"
+#include "support/window/QtWaitFor.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+using FrameFirstPaintMarksTest = test::OpenFrameFixture;
+
+std::size_t countOf(const std::string& text, const std::string& mark) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) ++count;
+  return count;
+}
+
+// The marks are taken once per process: this is the test binary's only paint with a diagnostics file open.
+TEST_F(FrameFirstPaintMarksTest, TheFirstFilePaintedIsMarkedOnceAfterItsLinesArePrepared) {
+  ASSERT_TRUE(openDiagnosticsFile(folder.wide("perf.log")));
+  openLogInFrame("first.log", "one\ntwo\n");
+  const LogPaneView* pane = frame->workspaceView()->logViewOf(frame->workspace()->activePaneId());
+  ASSERT_NE(pane, nullptr);
+  CTailView* view = pane->tailView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    view->viewport()->grab();
+    return view->shownRows().count >= 2;
+  }));
+  view->viewport()->grab();  // a later paint adds no mark
+  closeDiagnosticsFile();
+
+  const std::string text = folder.read("perf.log");
+  const std::size_t begin = text.find("ms    paint: begin\n");
+  const std::size_t prepared = text.find("ms    paint: visible lines prepared\n");
+  const std::size_t painted = text.find("ms  first file painted\n");
+  ASSERT_NE(begin, std::string::npos) << text;
+  EXPECT_LT(begin, prepared) << text;
+  EXPECT_LT(prepared, painted) << text;
+  EXPECT_NE(painted, std::string::npos) << text;
+  EXPECT_EQ(countOf(text, "visible lines prepared"), 1u) << text;
+  EXPECT_EQ(countOf(text, "first file painted"), 1u) << text;
+}
+
+}  // namespace
+}  // namespace qv::app
