@@ -50,7 +50,7 @@ void CMainFrame::addJobsView() {
     activeJobsSeen_ = UINT64_MAX;  // the badge follows even when the count looks the same
     refreshJobViews();
   };
-  view->reveal = [this](const std::u16string& path) { revealPath(path); };
+  view->reveal = [this](const std::u16string& path) { revealPathInExplorer(path); };
   view->objectExists = [this](const Job& job, const JobRef& ref) { return objectExists(job, ref); };
   view->canGoTo = [this](const Job& job, const JobRef& ref) { return canGoToJobRef(job, ref); };
   view->goTo = [this](const Job& job, const JobRef& ref) { goToJobRef(job, ref); };
