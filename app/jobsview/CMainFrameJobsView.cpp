@@ -155,15 +155,9 @@ void CMainFrame::goToJobRef(const Job& job, const JobRef& ref) {
       if (!views.empty()) activateDocument(views.front());
       return;
     }
-    case JobRefKind::File: {
-      IpcCommand open;
-      open.kind = IpcKind::OpenFiles;
-      open.paths.push_back(ref.id);
-      openFiles(open);
-      return;
-    }
+    case JobRefKind::File:
     case JobRefKind::Folder:
-      revealPath(ref.id);
+      revealPathInExplorer(ref.id);
       return;
     default:
       return;

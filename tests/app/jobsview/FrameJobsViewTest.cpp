@@ -215,6 +215,15 @@ TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {
   const std::u16string outFolder = folder.wide("out");
   EXPECT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == outFolder; }))
       << toUtf8(explorer->currentFolder());
+
+  // Enter goes to the result: a file result is shown in the Explorer panel too, not opened as a tab.
+  frame->dispatchCommand(app::cmd::kExplorer);
+  ASSERT_FALSE(frame->settings().explorer.visible);
+  view->selectRow(0);
+  QTest::keyClick(view->list(), Qt::Key_Return);
+  EXPECT_TRUE(frame->settings().explorer.visible);
+  EXPECT_EQ(frame->workspace()->activeView(), nullptr) << "no tab was opened";
+  EXPECT_TRUE(fileManager.empty());
 }
 
 TEST_F(FrameJobsViewTest, CopyAsCsvAndTheExportButtonWriteTheJobs) {
