@@ -470,7 +470,7 @@ void CJobsView::showContextMenu(QPoint screen) {
                      goToItemText(u"Go to &Result", job, job != nullptr ? &job->result : nullptr))
       ->setEnabled(job != nullptr && canGoToRef(*job, job->result));
   // Paths here are absolute: a reveal path is one with a folder separator.
-  ui::addMenuCommand(menu, kMenuReveal, u"Reveal in File &Manager")
+  ui::addMenuCommand(menu, kMenuReveal, u"Reveal in &Explorer")
       ->setEnabled(job != nullptr && reveal && revealPathOf(*job).find(u'/') != std::u16string::npos);
   menu.addSeparator();
   ui::addMenuCommand(menu, kMenuCopy, u"C&opy\tCtrl+C")->setEnabled(job != nullptr && copyText);

@@ -50,7 +50,7 @@ void CMainFrame::addJobsView() {
     activeJobsSeen_ = UINT64_MAX;  // the badge follows even when the count looks the same
     refreshJobViews();
   };
-  view->reveal = [this](const std::u16string& path) { revealPath(path); };
+  view->reveal = [this](const std::u16string& path) { revealPathInExplorer(path); };
   view->objectExists = [this](const Job& job, const JobRef& ref) { return objectExists(job, ref); };
   view->canGoTo = [this](const Job& job, const JobRef& ref) { return canGoToJobRef(job, ref); };
   view->goTo = [this](const Job& job, const JobRef& ref) { goToJobRef(job, ref); };
@@ -155,15 +155,9 @@ void CMainFrame::goToJobRef(const Job& job, const JobRef& ref) {
       if (!views.empty()) activateDocument(views.front());
       return;
     }
-    case JobRefKind::File: {
-      IpcCommand open;
-      open.kind = IpcKind::OpenFiles;
-      open.paths.push_back(ref.id);
-      openFiles(open);
-      return;
-    }
+    case JobRefKind::File:
     case JobRefKind::Folder:
-      revealPath(ref.id);
+      revealPathInExplorer(ref.id);
       return;
     default:
       return;

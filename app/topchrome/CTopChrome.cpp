@@ -272,6 +272,10 @@ bool CTopChrome::event(QEvent* event) {
 }
 
 bool CTopChrome::eventFilter(QObject* watched, QEvent* event) {
+  // The Explorer may have moved to another folder since the cue was written.
+  if (searchBoxCreated_ && (watched == textCombo_ || watched == textCombo_->lineEdit()) &&
+      event->type() == QEvent::FocusIn)
+    updateSearchCue();
   if (searchBoxCreated_ && (watched == textCombo_ || watched == textCombo_->lineEdit()) &&
       event->type() == QEvent::KeyPress) {
     const auto& key = static_cast<const QKeyEvent&>(*event);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/commands/CommandIds.h"
+#include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsModel.h"
@@ -171,6 +173,57 @@ TEST_F(FrameJobsViewTest, CancelAndTheTimerFollowARunningJob) {
   // A finished job has nothing to cancel.
   QTest::keyClick(view->list(), Qt::Key_Delete);
   EXPECT_EQ(asked, 1);
+}
+
+TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {
+  std::vector<std::u16string> fileManager;
+  frame->setRevealRunner([&fileManager](const std::u16string& path) {
+    fileManager.push_back(path);
+    return true;
+  });
+  CJobsView* view = showJobs();
+  ASSERT_NE(view, nullptr);
+  std::filesystem::create_directories(folder.path("out"));
+  const std::u16string file = utf8ToUtf16(folder.write("out/export.csv", "a,b\n"));
+  JobSpec newJob;
+  newJob.title = u"export";
+  newJob.result = JobRef{JobRefKind::File, file, u"export.csv"};
+  frame->jobList().add(std::move(newJob), preciseNow());
+  frame->refreshJobViews();
+  ASSERT_EQ(view->model()->rowCount(), 1);
+  if (frame->settings().explorer.visible) frame->dispatchCommand(app::cmd::kExplorer);
+  ASSERT_FALSE(frame->settings().explorer.visible);
+
+  view->selectRow(0);
+  QString revealText;
+  bool revealEnabled = false;
+  view->menuRunner = [&](QMenu& menu, QPoint) {
+    for (QAction* action : menu.actions()) {
+      if (ui::menuCommandOf(action) != CJobsView::kMenuReveal) continue;
+      revealText = action->text();
+      revealEnabled = action->isEnabled();
+    }
+    return static_cast<int>(CJobsView::kMenuReveal);
+  };
+  view->showContextMenu(QPoint(0, 0));
+  EXPECT_EQ(revealText, QStringLiteral("Reveal in &Explorer"));
+  EXPECT_TRUE(revealEnabled);
+  EXPECT_TRUE(fileManager.empty()) << "the file manager is not the road of this item";
+  EXPECT_TRUE(frame->settings().explorer.visible);
+  app::CExplorerPanel* explorer = frame->explorerPanel();
+  ASSERT_NE(explorer, nullptr);
+  const std::u16string outFolder = folder.wide("out");
+  EXPECT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == outFolder; }))
+      << toUtf8(explorer->currentFolder());
+
+  // Enter goes to the result: a file result is shown in the Explorer panel too, not opened as a tab.
+  frame->dispatchCommand(app::cmd::kExplorer);
+  ASSERT_FALSE(frame->settings().explorer.visible);
+  view->selectRow(0);
+  QTest::keyClick(view->list(), Qt::Key_Return);
+  EXPECT_TRUE(frame->settings().explorer.visible);
+  EXPECT_EQ(frame->workspace()->activeView(), nullptr) << "no tab was opened";
+  EXPECT_TRUE(fileManager.empty());
 }
 
 TEST_F(FrameJobsViewTest, CopyAsCsvAndTheExportButtonWriteTheJobs) {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,12 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/topchrome/CTopChrome.h"
@@ -125,6 +128,18 @@ TEST_F(FrameTopChromeTest, SearchBoxSearchesTheOpenFiles) {
   QTest::keyClick(edit, Qt::Key_Return);
   EXPECT_EQ(frame->workspace()->searchService().listSessions().size(), 1u);
   EXPECT_TRUE(frame->statusIsProblem());
+
+  // Once the Explorer shows a folder, the box names it the next time it takes the focus.
+  std::filesystem::create_directories(folder.path("logs"));
+  folder.write("logs/one.log", "x\n");
+  CExplorerPanel* explorer = frame->explorerPanel();
+  ASSERT_NE(explorer, nullptr);
+  explorer->navigateTo(folder.wide("logs/one.log"));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == folder.wide("logs"); }));
+  EXPECT_EQ(edit->placeholderText(), QStringLiteral("Choose a folder in the Explorer first"));
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+  QCoreApplication::sendEvent(edit, &focusIn);
+  EXPECT_EQ(edit->placeholderText(), QStringLiteral("Search in logs..."));
 }
 
 // A right click on the Bottom Panel button offers the tool views; choosing Search Results shows it. In a
