@@ -118,8 +118,7 @@ JobSpec captureJobSpec(const EvidenceJobStatus& status) {
                      status.searchId)
             : format(u"Evidence from Search #{} - {} hit{}", status.searchId, status.hits,
                      evidencePlural(status.hits));
-    const std::u16string inScope =
-        format(u"{} source{} in scope", status.scopeEntries, evidencePlural(status.scopeEntries));
+    const std::u16string inScope = countNoun(status.scopeEntries, u"source", u"sources") + u" in scope";
     if (status.scopeEntries > 0) job.generatedDescription += u", " + inScope;
     job.scope = {JobScopeKind::SearchScope,
                  status.scopeEntries > 0 ? format(u"Search #{} - {}", status.searchId, inScope)
