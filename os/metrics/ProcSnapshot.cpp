@@ -43,6 +43,14 @@ std::pair<std::u16string_view, std::size_t> splitProcInstance(std::u16string_vie
 
 }  // namespace
 
+std::u16string procInstanceName(std::u16string name) {
+  // A process is followed by its name without ".exe" (how a chosen name is kept), so a Wine program
+  // started as "notepad.exe" must be listed as "notepad" or it would never be found again.
+  if (name.size() > 4 && equalsIgnoreCase(std::u16string_view(name).substr(name.size() - 4), u".exe"))
+    name.resize(name.size() - 4);
+  return name;
+}
+
 std::vector<ProcProcessName> readProcProcesses() {
   std::vector<ProcProcessName> processes;
   (void)sys::forEachFolderEntry(u"/proc", "proc processes", [&processes](std::string_view name, const auto&) {
@@ -51,7 +59,7 @@ std::vector<ProcProcessName> readProcProcesses() {
     auto comm = readProcText(utf8ToUtf16("/proc/" + std::string(name) + "/comm"), "proc processes");
     if (!comm) return true;  // it ended meanwhile
     while (!comm->empty() && comm->back() == '\n') comm->pop_back();
-    processes.push_back({*pid, utf8ToUtf16(*comm)});
+    processes.push_back({*pid, procInstanceName(utf8ToUtf16(*comm))});
     return true;
   });
   std::sort(processes.begin(), processes.end(),

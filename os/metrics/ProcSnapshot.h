@@ -22,6 +22,9 @@ struct ProcProcessName {
 };
 
 // By ascending id.
+// The name a process is listed and followed by: its command name without a final ".exe".
+std::u16string procInstanceName(std::u16string name);
+
 std::vector<ProcProcessName> readProcProcesses();
 // The instance names counters use: the second and later processes of one name, in order of their
 // ids, are "name#1", "name#2" ...; sorted by lower-cased name, then by id.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "metrics/definition/ProcessNames.h"
 #include "os/metrics/ProcSnapshot.h"
 
 namespace qv::os {
@@ -82,6 +83,12 @@ TEST(ProcFiguresTest, ProcessesOfOneNameAreNumberedByTheirIds) {
   EXPECT_EQ(findProcInstance(processes, u"b#2"), 40u);
   EXPECT_FALSE(findProcInstance(processes, u"b#3"));
   EXPECT_FALSE(findProcInstance(processes, u"c"));
+}
+
+TEST(ProcFiguresTest, AWineProgramIsListedByTheNameItIsFollowedBy) {
+  EXPECT_EQ(procInstanceName(u"notepad.EXE"), normalizeProcessName(u"notepad.exe"));
+  EXPECT_EQ(procInstanceName(u".exe"), u".exe");
+  EXPECT_EQ(procInstanceName(u"bash"), u"bash");
 }
 
 }  // namespace
