@@ -195,7 +195,11 @@ void CMainFrame::closeView(std::uint32_t viewId) {
   if (workspace_->findEntryById(documentId) == nullptr) sourceClosed(documentId);
   tailStates_.erase(viewId);
   if (lastActivatedView_ == viewId) lastActivatedView_ = 0;
+  // A message of the closed tab goes with it, as it would at a tab switch.
+  const ViewState* after = workspace_->activeView();
+  dropStatusOfTab(viewId, after != nullptr ? after->viewId : 0);
   refreshWorkspaceView();
+  updateStatusStrip();
   timers_.start(7, kTrayRefreshDelayMs);
   if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
 }

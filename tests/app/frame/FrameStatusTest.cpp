@@ -383,6 +383,14 @@ TEST_F(FrameStatusTest, AnotherTabsMessageGoesWithTheTabSwitch) {
   QTest::keyClick(frame.get(), Qt::Key_PageDown, Qt::ControlModifier);
   EXPECT_EQ(frame->activeView()->viewId, second);
   EXPECT_EQ(textOf(*strip(), kFieldMessage), u"Ready");
+
+  // So does the message of a tab that is closed, and a problem's colour with it.
+  frame->setStatus(u"Cannot copy the line", true);
+  QTest::keyClick(frame.get(), Qt::Key_W, Qt::ControlModifier);
+  ASSERT_NE(frame->activeView(), nullptr);
+  ASSERT_NE(frame->activeView()->viewId, second) << "the key did not close the tab";
+  EXPECT_EQ(textOf(*strip(), kFieldMessage), u"Ready");
+  EXPECT_FALSE(frame->statusIsProblem());
 }
 
 }  // namespace qv::app
