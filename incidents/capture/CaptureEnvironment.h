@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "alerts/definitions/CaptureItem.h"
@@ -25,6 +26,10 @@ struct CaptureEnvironment {
   std::uint8_t previewMode = 0;
   // UTC ticks to local ticks, for records whose times are local; empty: the machine's time zone.
   std::function<std::optional<std::int64_t>(std::int64_t)> toLocalTime;
+  // The dated series a file belongs to, as the window followed it: the file that is now its live file,
+  // and the file before the given one. Empty, or no answer: the capture stays with the file it reads.
+  std::function<std::optional<std::u16string>(std::u16string_view path)> currentFileOfSeries;
+  std::function<std::optional<std::u16string>(std::u16string_view path)> previousFileOfSeries;
   // Where incidents are captured: 32 lower-case hex digits each, or both empty.
   std::u16string nodeId;
   std::u16string instanceId;

@@ -1,4 +1,6 @@
 #include "incidents/capture/OccurrenceCapture.h"
+
+#include "core/text/CaseText.h"
 #include "incidents/capture/OccurrenceItemCapture.h"
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
+#include "core/text/CaseText.h"
 #include "core/text/SizeText.h"
 #include "core/text/Utf.h"
 #include "core/time/LocalTime.h"
@@ -466,80 +469,116 @@ void OccurrenceCapture::readBeforeTrigger(ItemCapture& item) {
   OccurrenceItem& evidence = occurrence_.items[item.index];
   const CaptureItem& request = item.request;
   const std::uint64_t limit = hasAfterPart(request) ? kBeforeLimitWithAfter : kItemLimit;
-  std::uint64_t position = item.sameFileAsTrigger ? triggerBegin_ : item.position;
   const bool timed = request.beforeMs > 0;
   const std::int64_t trigger = occurrence_.triggered;
   const std::int64_t windowStart = trigger - request.beforeMs * kTicksPerMillisecond;
   const std::int64_t windowEnd = trigger + request.afterMs * kTicksPerMillisecond + 1;
   bool timeOpen = timed;
   bool seenTimed = false;
-  bool reachedStart = false;
   bool limited = false;
   std::uint64_t untimedRun = 0;
   std::uint64_t readCount = 0;
   std::uint64_t partBytes = 0;
   std::vector<std::string> lines;  // nearest first
-  RecordFileReader& reader = *item.reader;
-  while (lines.size() < request.recordsBefore || timeOpen) {
-    if (stop_->load()) break;
-    if (readCount >= kMaxRecordsBack) {
-      item.problems.push_back(format(u"stopped after {} records before the trigger", u"200,000"));
-      break;
+  // Reads back from `position` in one file; true when its start was reached.
+  const auto readBack = [&](RecordFileReader& reader, std::uint64_t position, std::uint32_t generation) {
+    while (lines.size() < request.recordsBefore || timeOpen) {
+      if (stop_->load()) return false;
+      if (readCount >= kMaxRecordsBack) {
+        item.problems.push_back(format(u"stopped after {} records before the trigger", u"200,000"));
+        limited = true;
+        return false;
+      }
+      auto previous = reader.previousRecordStart(position);
+      if (!previous) {
+        item.problems.push_back(u"reading the records before the trigger failed: " +
+                                errorText(previous.error()));
+        return false;
+      }
+      if (!previous->found || previous->offset >= position) return true;
+      auto span = reader.recordAt(previous->offset);
+      if (!span) {
+        item.problems.push_back(u"reading the records before the trigger failed: " + errorText(span.error()));
+        return false;
+      }
+      ++readCount;
+      position = previous->offset;
+      bool keptForTime = false;
+      KeptRecord record =
+          keptRecordOf(*span, reader, -static_cast<std::int32_t>(lines.size() + 1), generation);
+      if (timeOpen) {
+        const int place = placeInWindow(record.time, windowStart, windowEnd);
+        if (place == -1) {
+          timeOpen = false;
+        } else if (place == 2) {
+          keptForTime = true;
+          if (++untimedRun >= 1'000 && !seenTimed) timeOpen = false;
+        } else {
+          seenTimed = true;
+          untimedRun = 0;
+          keptForTime = true;
+        }
+      }
+      if (lines.size() >= request.recordsBefore && !keptForTime) return false;
+      std::string line = recordLineJson(record);
+      const std::uint64_t cost = line.size() + 1;
+      if (!fits(item, limit, item.bytes + partBytes, cost)) {
+        item.problems.push_back(
+            format(u"the {} records nearest the trigger were kept before it (evidence is limited to {})",
+                   lines.size(), formatByteSize(limit)));
+        limited = true;
+        return false;
+      }
+      partBytes += cost;
+      budget_ -= cost;
+      lines.push_back(std::move(line));
     }
-    auto previous = reader.previousRecordStart(position);
-    if (!previous) {
-      item.problems.push_back(u"reading the records before the trigger failed: " +
-                              errorText(previous.error()));
-      break;
-    }
-    if (!previous->found || previous->offset >= position) {
-      reachedStart = true;
-      break;
-    }
-    auto span = reader.recordAt(previous->offset);
-    if (!span) {
-      item.problems.push_back(u"reading the records before the trigger failed: " + errorText(span.error()));
-      break;
-    }
-    ++readCount;
-    position = previous->offset;
-    bool keptForTime = false;
-    KeptRecord record = keptRecordOf(*span, reader, -static_cast<std::int32_t>(lines.size() + 1), 1);
-    if (timeOpen) {
-      const int place = placeInWindow(record.time, windowStart, windowEnd);
-      if (place == -1) {
-        timeOpen = false;
-      } else if (place == 2) {
-        keptForTime = true;
-        if (++untimedRun >= 1'000 && !seenTimed) timeOpen = false;
-      } else {
-        seenTimed = true;
-        untimedRun = 0;
-        keptForTime = true;
+    return false;
+  };
+  const bool reachedStart = readBack(*item.reader, item.sameFileAsTrigger ? triggerBegin_ : item.position, 1);
+  // A dated series goes on in its previous file, which the window saw it switch from.
+  std::string previousFileLine;
+  std::size_t fromPreviousFile = 0;
+  if (reachedStart && item.sameFileAsTrigger && !limited &&
+      (lines.size() < request.recordsBefore || timeOpen) && environment_.previousFileOfSeries &&
+      !stop_->load()) {
+    const std::optional<std::u16string> previousPath = environment_.previousFileOfSeries(item.path);
+    std::unique_ptr<RecordFileReader> previousReader;
+    FileIdentity previousIdentity;
+    if (previousPath) {
+      if (auto opened = FileSource::open(*previousPath)) {
+        if (auto identity = (*opened)->identity()) previousIdentity = *identity;
+        if (auto size = (*opened)->size())
+          previousReader = std::make_unique<RecordFileReader>(std::move(*opened), item.reader->encoding(),
+                                                              item.reader->format(), *size);
       }
     }
-    if (lines.size() >= request.recordsBefore && !keptForTime) break;
-    std::string line = recordLineJson(record);
-    const std::uint64_t cost = line.size() + 1;
-    if (!fits(item, limit, item.bytes + partBytes, cost)) {
-      item.problems.push_back(
-          format(u"the {} records nearest the trigger were kept before it (evidence is limited to {})",
-                 lines.size(), formatByteSize(limit)));
-      limited = true;
-      break;
+    if (previousReader) {
+      const std::size_t before = lines.size();
+      readBack(*previousReader, previousReader->dataEnd(), 0);
+      fromPreviousFile = lines.size() - before;
+      if (fromPreviousFile > 0) {
+        const std::u16string text =
+            u"before the trigger: the previous file of the series, " + captureFileNameOf(*previousPath);
+        evidence.notes.push_back(format(u"generation 0: {} ({} record{})", text, fromPreviousFile,
+                                        capturePlural(fromPreviousFile)));
+        previousFileLine = generationLineJson(GenerationLine{0, text, *previousPath, previousIdentity});
+        const std::uint64_t cost = previousFileLine.size() + 1;
+        partBytes += cost;
+        budget_ -= std::min(budget_, cost);
+      }
     }
-    partBytes += cost;
-    budget_ -= cost;
-    lines.push_back(std::move(line));
   }
   if (timed && !seenTimed && !lines.empty()) {
     item.problems.push_back(u"the records have no date and time here - the time window could not be placed");
-  } else if (reachedStart && !limited && lines.size() < request.recordsBefore) {
+  } else if (reachedStart && !limited && fromPreviousFile == 0 && lines.size() < request.recordsBefore) {
     evidence.notes.push_back(
         format(u"the file starts {} record{} before the trigger", lines.size(), capturePlural(lines.size())));
   }
   item.records += static_cast<std::uint32_t>(lines.size());
-  item.beforeLines.assign(std::make_move_iterator(lines.rbegin()), std::make_move_iterator(lines.rend()));
+  if (!previousFileLine.empty()) item.beforeLines.push_back(std::move(previousFileLine));
+  item.beforeLines.insert(item.beforeLines.end(), std::make_move_iterator(lines.rbegin()),
+                          std::make_move_iterator(lines.rend()));
   if (item.sameFileAsTrigger && !occurrence_.trigger.record.text.empty()) {
     std::string line = recordLineJson(occurrence_.trigger.record);
     const std::uint64_t cost = line.size() + 1;
@@ -575,7 +614,9 @@ void OccurrenceCapture::persistBeforeParts(std::int64_t now) {
   writeOccurrence(now, true);
 }
 
-bool OccurrenceCapture::changeGeneration(ItemCapture& item, const std::u16string& reason, std::int64_t now) {
+bool OccurrenceCapture::changeGeneration(ItemCapture& item, const std::u16string& reason,
+                                         const std::u16string& path, const FileIdentity& identity,
+                                         std::int64_t now) {
   if (item.generation >= kMaxGenerations) {
     item.problems.push_back(u"the file changed too often during the capture");
     return false;
@@ -583,10 +624,7 @@ bool OccurrenceCapture::changeGeneration(ItemCapture& item, const std::u16string
   ++item.generation;
   occurrence_.items[item.index].notes.push_back(
       format(u"generation {} from {}: {}", item.generation, localTimeOfDay(now), reason));
-  GenerationLine line{item.generation, reason, item.path, {}};
-  if (auto opened = FileSource::open(item.path))
-    if (auto identity = (*opened)->identity()) line.identity = *identity;
-  std::string text = generationLineJson(line);
+  std::string text = generationLineJson(GenerationLine{item.generation, reason, path, identity});
   item.bytes += text.size() + 1;
   budget_ -= std::min(budget_, text.size() + 1);
   item.afterLines.push_back(std::move(text));
@@ -606,7 +644,10 @@ bool OccurrenceCapture::checkItemFile(ItemCapture& item, std::int64_t now) {
     return true;
   }
   if (*size < reader.dataEnd()) {
-    if (!changeGeneration(item, u"the file was truncated - its new content follows", now)) return false;
+    auto identity = reader.identity();
+    if (!changeGeneration(item, u"the file was truncated - its new content follows", item.path,
+                          identity ? *identity : FileIdentity{}, now))
+      return false;
     reader.setDataEnd(*size);
     item.position = reader.dataStart();
     return true;
@@ -615,18 +656,33 @@ bool OccurrenceCapture::checkItemFile(ItemCapture& item, std::int64_t now) {
   if (!current) return true;
   auto currentIdentity = (*current)->identity();
   auto readerIdentity = reader.identity();
-  if (!currentIdentity || !readerIdentity || *currentIdentity == *readerIdentity) return true;
-  // Rotated: what the old file still holds comes first.
+  if (!currentIdentity || !readerIdentity) return true;
+  std::u16string reason = u"rotated - a new file at the path";
+  std::u16string nextPath = item.path;
+  if (*currentIdentity == *readerIdentity) {
+    // Same file: a dated series may have gone on in a newer file, which the window followed.
+    const std::optional<std::u16string> next =
+        environment_.currentFileOfSeries ? environment_.currentFileOfSeries(item.path) : std::nullopt;
+    if (!next || equalsIgnoreCase(*next, item.path)) return true;
+    current = FileSource::open(*next);
+    if (!current) return true;
+    currentIdentity = (*current)->identity();
+    reason = u"the series continued in " + captureFileNameOf(*next);
+    nextPath = *next;
+  }
+  // What the old file still holds comes first.
   readAfterTrigger(item, true);
   const bool windowOpen = item.windowEnd != 0 && !item.windowPassed;
   if (item.done || (item.afterCount >= item.request.recordsAfter && !windowOpen)) return true;
-  if (!changeGeneration(item, u"rotated - a new file at the path", now)) return false;
+  if (!changeGeneration(item, reason, nextPath, currentIdentity ? *currentIdentity : FileIdentity{}, now))
+    return false;
   auto newSize = (*current)->size();
   if (!newSize) return false;
   const TextEncoding encoding = reader.encoding();
   std::shared_ptr<const FormatContext> format = reader.format();
   item.reader =
       std::make_unique<RecordFileReader>(std::move(*current), encoding, std::move(format), *newSize);
+  item.path = std::move(nextPath);
   item.position = item.reader->dataStart();
   return true;
 }

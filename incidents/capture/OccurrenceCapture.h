@@ -84,7 +84,8 @@ class OccurrenceCapture {
   void readEventsBefore(ItemCapture& item);
   void advanceEvents(ItemCapture& item, std::int64_t now);
   void captureEvents(ItemCapture& item, bool before, std::int64_t from, std::int64_t to, std::uint64_t limit);
-  bool changeGeneration(ItemCapture& item, const std::u16string& reason, std::int64_t now);
+  bool changeGeneration(ItemCapture& item, const std::u16string& reason, const std::u16string& path,
+                        const FileIdentity& identity, std::int64_t now);
   void finish(std::int64_t now);
   std::int64_t nextDue(std::int64_t now) const;
   void mergeMatches();

@@ -1,5 +1,7 @@
 #include "series/tracker/SeriesLineage.h"
 
+#include "core/text/CaseText.h"
+
 namespace qv {
 
 void SeriesLineage::record(std::u16string_view previousPath, std::u16string_view nextPath) {
@@ -8,10 +10,18 @@ void SeriesLineage::record(std::u16string_view previousPath, std::u16string_view
   if (entries_.size() > kMaxEntries) entries_.pop_front();
 }
 
-std::optional<std::u16string> SeriesLineage::previousOf(std::u16string_view path) const {
+std::optional<std::u16string> SeriesLineage::previousFileOfSeries(std::u16string_view path) const {
   const std::lock_guard lock(mutex_);
   for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
-    if (entry->toPath == path) return entry->fromPath;
+    if (equalsIgnoreCase(entry->toPath, path)) return entry->fromPath;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::u16string> SeriesLineage::currentFileOfSeries(std::u16string_view path) const {
+  const std::lock_guard lock(mutex_);
+  for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
+    if (equalsIgnoreCase(entry->fromPath, path)) return entry->toPath;
   }
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "alerts/metrics/MetricConditionResult.h"
 #include "core/base/Format.h"
@@ -37,10 +38,12 @@ struct CaptureFixture : ::testing::Test {
     service = makeService();
   }
 
-  std::unique_ptr<IncidentService> makeService(std::uint8_t preview = 0) {
+  std::unique_ptr<IncidentService> makeService(std::uint8_t preview = 0,
+                                               std::function<void(CaptureEnvironment&)> more = {}) {
     CaptureEnvironment environment;
     environment.store = store;
     environment.previewMode = preview;
+    if (more) more(environment);
     return std::make_unique<IncidentService>(
         environment, nullptr, [this] { return now; }, nullptr);
   }
@@ -177,6 +180,59 @@ TEST_F(CaptureFixture, FollowsATruncatedFileWithANewGeneration) {
   EXPECT_EQ(generation.note, u"the file was truncated - its new content follows");
   EXPECT_EQ(std::get<KeptRecord>(lines->lines[3].content).text, u"new");
   EXPECT_EQ(std::get<KeptRecord>(lines->lines[3].content).gen, 2u);
+}
+
+// A dated series: the records before the trigger go on in the file the series switched from, and those
+// after it in the file it switched to.
+TEST_F(CaptureFixture, ADatedSeriesIsFollowedIntoItsPreviousAndNextFiles) {
+  const std::u16string previous = temp.wide("app-2026-12-16.log");
+  const std::u16string next = temp.wide("app-2026-12-18.log");
+  bool switched = false;
+  service = makeService(0, [&](CaptureEnvironment& environment) {
+    environment.previousFileOfSeries = [&](std::u16string_view path) -> std::optional<std::u16string> {
+      if (path == utf8ToUtf16(logPath)) return previous;
+      return std::nullopt;
+    };
+    environment.currentFileOfSeries = [&](std::u16string_view path) -> std::optional<std::u16string> {
+      if (switched && path == utf8ToUtf16(logPath)) return next;
+      return std::nullopt;
+    };
+  });
+  temp.write("app-2026-12-16.log", "p1\np2\n");
+  temp.write("app.log", "a\nerror: disk full\n");
+  const std::u16string id = service->onAlert(alert(3, 2), eventAt("disk full"), captureFile(), 0, nullptr);
+  runNow();
+  append("b\n");
+  now += 2 * kSecond;
+  runNow();
+  temp.write("app-2026-12-18.log", "n1\nn2\n");
+  switched = true;
+  now += 2 * kSecond;
+  runNow();
+
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence);
+  const OccurrenceItem& item = occurrence->items.at(0);
+  EXPECT_EQ(item.state, ItemState::complete);
+  ASSERT_EQ(item.notes.size(), 2u);
+  EXPECT_EQ(
+      item.notes[0],
+      u"generation 0: before the trigger: the previous file of the series, app-2026-12-16.log (2 records)");
+  EXPECT_NE(item.notes[1].find(u": the series continued in app-2026-12-18.log"), std::u16string::npos)
+      << utf16ToUtf8(item.notes[1]);
+  auto lines = store->readPayloadRecords(id, item.payload, 0, 100, 1 << 20);
+  ASSERT_TRUE(lines);
+  std::vector<std::u16string> seen;
+  for (const PayloadLine& line : lines->lines) {
+    if (const auto* record = std::get_if<KeptRecord>(&line.content))
+      seen.push_back(format(u"{} {} {}", record->gen, record->rel, record->text));
+    else if (const auto* generation = std::get_if<GenerationLine>(&line.content))
+      seen.push_back(format(u"gen {} {}", generation->generation, generation->path));
+  }
+  const std::vector<std::u16string> expected = {
+      u"gen 0 " + previous,    u"0 -3 p1", u"0 -2 p2",       u"1 -1 a",
+      u"1 0 error: disk full", u"1 1 b",   u"gen 2 " + next, u"2 2 n1"};
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(CaptureFixture, FiringsJoinWithinTheCooldownOfTheSameVersion) {
