@@ -282,9 +282,7 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
     case 40331:
       settings_.viewer.highlightCurrentLine = !settings_.viewer.highlightCurrentLine;
       timers_.start(4, kSettingsSaveDelayMs);
-      if (workspaceView_ != nullptr && workspace_)
-        for (const std::uint32_t documentId : workspace_->fileDocumentIds())
-          workspaceView_->refreshViewsOfDocument(documentId);
+      if (workspaceView_ != nullptr) workspaceView_->repaintAllViews();
       return true;
     default:
       return false;

@@ -242,8 +242,7 @@ void CMainFrame::applyTheme() {
   }
   ui::currentTheme().apply(dark, dpi_);
   if (workspaceView_ != nullptr && workspace_) {
-    for (const std::uint32_t documentId : workspace_->fileDocumentIds())
-      workspaceView_->refreshViewsOfDocument(documentId);
+    workspaceView_->repaintAllViews();
     workspaceView_->refreshTabStrips();
     // New fonts measure the tabs anew; the panes' own parts take the new colours.
     for (CTabGroupView* group : workspaceView_->findChildren<CTabGroupView*>()) group->refreshAppearance();

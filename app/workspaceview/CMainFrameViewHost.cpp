@@ -215,9 +215,7 @@ void CMainFrame::zoomFont(int step) {
     setStatus(u"Font could not be applied: " + errorText(applied.error()), true);
   } else if (workspaceView_ != nullptr) {
     workspaceView_->arrange();
-    for (const std::uint32_t documentId :
-         workspace_ ? workspace_->fileDocumentIds() : std::vector<std::uint32_t>{})
-      workspaceView_->refreshViewsOfDocument(documentId);
+    workspaceView_->repaintAllViews();
   }
   timers_.start(4, kSettingsSaveDelayMs);
 }

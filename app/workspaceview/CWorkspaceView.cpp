@@ -205,6 +205,16 @@ void CWorkspaceView::refreshMetricsViews() {
     if (CMetricsView* view = pane.metricsView->metricsView()) view->invalidateIfVisible();
 }
 
+void CWorkspaceView::repaintAllViews() {
+  for (auto& [id, pane] : panes_) {
+    if (CTailView* view = pane.logView->tailView(); view != nullptr && view->viewId() != 0)
+      view->requestFrame();
+    if (CEventLogView* view = pane.eventView->eventView(); view != nullptr && view->viewId() != 0)
+      view->requestRepaint();
+    if (CMetricsView* view = pane.metricsView->metricsView()) view->invalidateIfVisible();
+  }
+}
+
 CMetricsView* CWorkspaceView::metricsViewOf(std::uint32_t paneId) const {
   const auto found = panes_.find(paneId);
   return found == panes_.end() ? nullptr : found->second.metricsView->metricsView();

@@ -67,6 +67,8 @@ class CWorkspaceView : public QWidget {
   void refreshViewsOfDocument(std::uint32_t documentId, std::uint32_t caretMovedView = 0);
   // Repaints the visible metrics views (new samples arrived).
   void refreshMetricsViews();
+  // Every view of every tab group draws again: the log and event-log views and the Metrics Views.
+  void repaintAllViews();
   // The metrics view of the pane, or null until a metrics tab was shown there.
   CMetricsView* metricsViewOf(std::uint32_t paneId) const;
   void setActivePane(std::uint32_t paneId);
