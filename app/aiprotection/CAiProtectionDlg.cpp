@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include "core/base/Format.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/SessionOnlyTitle.h"
+#include "ui/lists/ColumnFit.h"
 #include "ui/theme/PrepareDialog.h"
 
 namespace qv::app {
@@ -71,8 +74,8 @@ void CAiProtectionDlg::OnInitDialog() {
   list_->setHeaderLabels({QStringLiteral("Rule"), QStringLiteral("Kind"), QStringLiteral("Replace with"),
                           QStringLiteral("State")});
   const qreal scale = logicalDpiX() / 96.0;
-  for (int column = 0; column < 4; ++column)
-    list_->setColumnWidth(column, int(kProtectionColumnWidths[column] * scale));
+  list_->viewport()->installEventFilter(this);
+  list_->header()->installEventFilter(this);
   row->addWidget(list_, 1);
   auto* side = new QVBoxLayout;
   const auto makeButton = [&](const char* text, auto action) {
@@ -105,9 +108,20 @@ void CAiProtectionDlg::OnInitDialog() {
   connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { updateButtons(); });
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { editRule(); });
   connect(sample_, &QPlainTextEdit::textChanged, this, [this] { updateButtons(); });
-  resize(int(760 * scale), int(520 * scale));
+  // 470 by 280 dialog units at a 9-point font: wide enough for the four columns and their texts.
+  resize(int(830 * scale), int(520 * scale));
   ui::prepareDialog(this, true);
   fillList(-1);
+}
+
+bool CAiProtectionDlg::eventFilter(QObject* watched, QEvent* event) {
+  // The list's room is known only once laid out: the columns are fitted to it again.
+  const bool resized = event->type() == QEvent::Resize && list_ != nullptr && watched == list_->viewport();
+  const bool restyled = (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+                         event->type() == QEvent::Polish) &&
+                        list_ != nullptr && watched == list_->header();
+  if (resized || restyled) ui::fitColumnsWithin(*list_, *list_->header(), kProtectionColumnWidths);
+  return QDialog::eventFilter(watched, event);
 }
 
 void CAiProtectionDlg::fillList(int select) {
@@ -123,6 +137,8 @@ void CAiProtectionDlg::fillList(int select) {
   for (const AiProtectionRule& rule : builtinRedactionRules()) addRow(rule, u"Built-in");
   for (const AiProtectionRule& rule : rules_) addRow(rule, rule.enabled ? u"Enabled" : u"Disabled");
   list_->setUpdatesEnabled(true);
+  // The given widths, except that "Replace with" (70 px) is too narrow for its own header.
+  ui::fitColumnsWithin(*list_, *list_->header(), kProtectionColumnWidths);
   if (select >= 0 && select < list_->topLevelItemCount()) {
     list_->setCurrentItem(list_->topLevelItem(select));
     list_->scrollToItem(list_->topLevelItem(select));

@@ -31,6 +31,9 @@ class CAiProtectionDlg : public QDialog {
 
   void accept() override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void OnInitDialog();
   void fillList(int select);

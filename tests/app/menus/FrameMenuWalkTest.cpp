@@ -188,8 +188,8 @@ QStringList shownTexts(const QWidget& dialog) {
 }
 
 // What keeps a user from reading or answering the dialog: a part of it off its screen's work area, or a
-// label or button cut although it would fit. A list is checked where its dialog's own tests fill it: as
-// the walk meets it, it may still be loading.
+// label, button or column header cut although it would fit. A list's rows are checked where its dialog's
+// own tests fill it: as the walk meets it, it may still be loading.
 QStringList placementFaults(const QWidget& dialog) {
   QStringList faults;
   const QScreen* screen = dialog.screen();
@@ -205,6 +205,8 @@ QStringList placementFaults(const QWidget& dialog) {
                   .arg(work.width())
                   .arg(work.height());
   for (const std::string& cut : test::cutLabelsAndButtons(dialog))
+    faults << QStringLiteral("%1: %2 is cut").arg(dialog.windowTitle(), QString::fromStdString(cut));
+  for (const std::string& cut : test::cutColumnHeaders(dialog))
     faults << QStringLiteral("%1: %2 is cut").arg(dialog.windowTitle(), QString::fromStdString(cut));
   return faults;
 }

@@ -41,6 +41,29 @@ inline std::vector<std::string> cutLabelsAndButtons(const QWidget& root) {
   return cut;
 }
 
+// The column headers of the lists: a header is there when the dialog opens, whatever the list holds, so
+// one cut while every header would fit side by side is a fault of the layout.
+inline std::vector<std::string> cutColumnHeaders(const QWidget& root) {
+  std::vector<std::string> cut;
+  // The toolkit's own file dialog is left as it draws itself (a desktop shows its own in its place).
+  if (root.inherits("QFileDialog")) return cut;
+  for (const QHeaderView* header : root.findChildren<QHeaderView*>()) {
+    if (!header->isVisible() || header->orientation() != Qt::Horizontal || header->model() == nullptr)
+      continue;
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column)
+      if (!header->isSectionHidden(column)) total += header->sectionSizeHint(column);
+    if (total > header->viewport()->width()) continue;  // no room for every header
+    for (int column = 0; column < header->count(); ++column)
+      if (!header->isSectionHidden(column) && header->sectionSize(column) < header->sectionSizeHint(column))
+        cut.push_back(widgetName(*header) + ": column " +
+                      header->model()->headerData(column, Qt::Horizontal).toString().toStdString() + " (" +
+                      std::to_string(header->sectionSize(column)) + " of " +
+                      std::to_string(header->sectionSizeHint(column)) + " px)");
+  }
+  return cut;
+}
+
 inline std::vector<std::string> cutTexts(const QWidget& root) {
   std::vector<std::string> cut = cutLabelsAndButtons(root);
   for (const QTreeView* list : root.findChildren<QTreeView*>()) {
