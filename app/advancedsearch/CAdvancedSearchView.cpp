@@ -230,7 +230,7 @@ void CAdvancedSearchView::OnCreate() {
   QObject::connect(cancel_, &QPushButton::clicked, this, [this] { cancelSearch(); });
   QObject::connect(preset_, &QComboBox::activated, this, [this] { onPresetChosen(); });
   QObject::connect(save_, &QPushButton::clicked, this, [this] { saveCurrent(); });
-  QObject::connect(presetMenu_, &QPushButton::clicked, this, [this] { showPresetMenu(); });
+  QObject::connect(presetMenu_, &QPushButton::clicked, this, [this] { showSavedSearchMenu(); });
   QObject::connect(reset_, &QPushButton::clicked, this, [this] { resetSearch(); });
 
   applyTheme();

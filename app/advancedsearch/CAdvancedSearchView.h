@@ -160,6 +160,9 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   void refreshDirtyMark();
   bool confirmUnsavedChanges(const std::u16string& reason);
   bool loadSavedSearch(const std::u16string& id);
+  // A saved search named elsewhere (a job's origin): asks before unsaved work is replaced, then loads
+  // it; false when there is no store or no such saved search.
+  bool openSavedSearch(const std::u16string& id);
   bool saveCurrent();
   bool saveAs();
   void revertToSaved();
@@ -181,6 +184,8 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   static constexpr int kPresetFolder = 9;
   // Shows the menu and returns the chosen command (0 none); tests answer the menu here.
   std::function<int(QMenu& menu)> presetMenuRunner;
+  // The actions arrow beside Save.
+  void showSavedSearchMenu();
   void resetSearch();
   void onPresetChosen();
   // The definition the editor shows now; none for a file-name search or a form with a problem.
@@ -235,7 +240,6 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   int ask(const PresetQuestion& question);
   std::optional<SavedSearchName> askForName(const std::u16string& title, const std::u16string& name,
                                             const std::u16string& description);
-  void showPresetMenu();
   void startRequest(SearchRequest request, bool builder);
   SearchDraft draftOfForm() const;
   // Nothing in the editor worth asking about before it is replaced.
