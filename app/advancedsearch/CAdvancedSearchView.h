@@ -6,6 +6,7 @@
 // the control to fix focused. Progress and outcome of the search it started come through `progressText`,
 // which the main frame calls whenever the searches changed.
 
+#include <QColor>
 #include <QWidget>
 
 #include <cstdint>
@@ -216,6 +217,8 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   QPushButton* searchButton() const { return search_; }
   QPushButton* cancelButton() const { return cancel_; }
   QLabel* stateLabel() const { return state_; }
+  // The five text buttons show only their glyphs while the top row is too narrow for their captions.
+  bool compactButtons() const { return compact_; }
   bool stateIsError() const { return stateError_; }
   bool checkPending() const;
   std::uint64_t lastSession() const { return lastSession_; }
@@ -223,6 +226,7 @@ class CAdvancedSearchView : public IToolView, public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // The builder with one source from elsewhere, unbound, and a hint of what to do next.
@@ -245,6 +249,8 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   // Nothing in the editor worth asking about before it is replaced.
   bool editorEmpty() const;
   void returnToSimpleForm(const std::u16string& text);
+  // Captions and glyphs of the top row's buttons for the mode and the room the row has.
+  void applyButtonCaptions();
 
   bool created_ = false;
   std::uint64_t lastSession_ = 0;
@@ -282,6 +288,9 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   CSearchBuilderPane* builder_ = nullptr;
   bool builderMode_ = false;
   bool fromElsewhere_ = false;
+  bool compact_ = false;
+  int captionsShown_ = 0;  // the mode and compactness the captions were last set for; 0 none yet
+  QRgb captionsInk_ = 0;   // the colour the glyphs were drawn in
 };
 
 }  // namespace qv::app

@@ -234,6 +234,36 @@ TEST_F(FrameSearchPresetsTest, TheMenuRenamesDuplicatesExportsImportsAndOpensThe
   EXPECT_NE(std::find(offered.begin(), offered.end(), CAdvancedSearchView::kPresetFolder), offered.end());
 }
 
+// The top row's text buttons keep only their glyphs while the window is too narrow for their captions,
+// and take them back when it widens; their tooltips stay.
+TEST_F(FrameSearchPresetsTest, TheTopRowsButtonsDropTheirCaptionsWhenTheRowIsNarrow) {
+  frame->resize(1600, 900);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->width() > 1000; }));
+  EXPECT_FALSE(view->compactButtons());
+  EXPECT_EQ(view->searchButton()->text(), QStringLiteral("Search"));
+  EXPECT_EQ(view->resetButton()->text(), QStringLiteral("Reset"));
+  EXPECT_FALSE(view->resetButton()->icon().isNull());
+
+  frame->resize(560, 700);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->compactButtons(); })) << view->width();
+  for (const QPushButton* button : {view->saveButton(), view->resetButton(), view->builderButton(),
+                                    view->searchButton(), view->cancelButton()}) {
+    EXPECT_TRUE(button->text().isEmpty()) << button->text().toStdString();
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_FALSE(button->toolTip().isEmpty());
+  }
+  // The Builder button's glyph follows the mode while compact.
+  const qint64 builderGlyph = view->builderButton()->icon().cacheKey();
+  QTest::mouseClick(view->builderButton(), Qt::LeftButton);
+  ASSERT_TRUE(view->inBuilder());
+  EXPECT_NE(view->builderButton()->icon().cacheKey(), builderGlyph);
+  EXPECT_TRUE(view->builderButton()->text().isEmpty());
+
+  frame->resize(1600, 900);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !view->compactButtons(); }));
+  EXPECT_EQ(view->builderButton()->text(), QStringLiteral("Simple form"));
+}
+
 // A run from a saved search names it as its job's origin; Go to Origin of the Jobs view opens it in the
 // editor, asking first about the unsaved work it replaces.
 TEST_F(FrameSearchPresetsTest, GoToOriginOfASavedSearchsRunOpensItInTheEditor) {
