@@ -199,21 +199,8 @@ bool CAdvancedSearchView::loadDefinition(const SearchDefinition& definition) {
 void CAdvancedSearchView::editSearch(const SearchRequest& request) {
   if (!created_) return;
   const SearchDefinition definition = request.definition ? *request.definition : definitionOfRequest(request);
-  if (binding_) binding_->unbind();
   std::u16string note;
-  if (!request.savedSearchId.empty()) {
-    PresetBinding* binding = ensureBinding();
-    const SavedSearch* stored =
-        binding != nullptr ? binding->store().findById(request.savedSearchId) : nullptr;
-    if (stored == nullptr) {
-      note = u" The saved search it ran from no longer exists.";
-    } else if (stored->definition == definition) {
-      note = modeQuoted(u" It is the saved search “", stored->name, u"”.");
-      binding->load(request.savedSearchId);
-    } else {
-      note = modeQuoted(u" It ran from the saved search “", stored->name, u"”, which has changed since.");
-    }
-  }
+  if (PresetBinding* binding = ensureBinding()) note = binding->noteOfRequest(request, definition);
   enterBuilder(draftOf(definition));
   fillSavedSearchCombo();
   setStateText(

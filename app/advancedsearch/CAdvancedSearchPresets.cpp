@@ -176,6 +176,21 @@ bool CAdvancedSearchView::loadSavedSearch(const std::u16string& id) {
   return true;
 }
 
+bool CAdvancedSearchView::openSavedSearch(const std::u16string& id) {
+  PresetBinding* binding = ensureBinding();
+  if (binding == nullptr) return false;
+  binding->store().refreshIfChanged();
+  if (binding->store().findById(id) == nullptr) return false;
+  // The one already in the editor stays as it is: loading it again would drop its unsaved changes.
+  if (id == binding->boundId()) {
+    fillSavedSearchCombo();
+    return true;
+  }
+  if (!confirmUnsavedChanges(u"opening another Saved Search")) return false;
+  fillSavedSearchCombo();
+  return loadSavedSearch(id);
+}
+
 bool CAdvancedSearchView::saveCurrent() {
   PresetBinding* binding = ensureBinding();
   if (binding == nullptr) return false;
@@ -276,7 +291,7 @@ void CAdvancedSearchView::deleteSavedSearch() {
   setStateText(quotedName(u"Deleted “", name, u"”"), false);
 }
 
-void CAdvancedSearchView::showPresetMenu() {
+void CAdvancedSearchView::showSavedSearchMenu() {
   if (!ensureBinding()) return;
   binding_->store().refreshIfChanged();
   refreshDirtyMark();

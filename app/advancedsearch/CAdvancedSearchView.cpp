@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -20,6 +22,7 @@
 #include "search/drafts/DraftTime.h"
 #include "search/service/SearchService.h"
 #include "ui/base/QtText.h"
+#include "ui/icons/Glyph.h"
 #include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"
 
@@ -31,6 +34,17 @@ constexpr int kStateHeight = 44;
 std::int64_t searchFormNow() {
   const std::int64_t now = preciseNow();
   return fileTimeToLocal(now).value_or(now);
+}
+
+// A button's glyph as an icon in the theme's text colour.
+QIcon formGlyphIcon(char16_t glyph) {
+  const ui::Theme& theme = ui::currentTheme();
+  const int side = theme.scale(16);
+  QPixmap pixmap(side, side);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  ui::drawGlyph(painter, QRect(0, 0, side, side), glyph, theme.text);
+  return QIcon(pixmap);
 }
 
 QLabel* makeFormLabel(const char16_t* text, QWidget* parent) {
@@ -230,7 +244,7 @@ void CAdvancedSearchView::OnCreate() {
   QObject::connect(cancel_, &QPushButton::clicked, this, [this] { cancelSearch(); });
   QObject::connect(preset_, &QComboBox::activated, this, [this] { onPresetChosen(); });
   QObject::connect(save_, &QPushButton::clicked, this, [this] { saveCurrent(); });
-  QObject::connect(presetMenu_, &QPushButton::clicked, this, [this] { showPresetMenu(); });
+  QObject::connect(presetMenu_, &QPushButton::clicked, this, [this] { showSavedSearchMenu(); });
   QObject::connect(reset_, &QPushButton::clicked, this, [this] { resetSearch(); });
 
   applyTheme();
@@ -264,6 +278,7 @@ void CAdvancedSearchView::applyTheme() {
   introPalette.setColor(QPalette::WindowText, theme.textMuted);
   intro_->setPalette(introPalette);
   builder_->applyTheme();
+  applyButtonCaptions();
   update();
 }
 
@@ -412,7 +427,7 @@ void CAdvancedSearchView::updateModeButtons() {
   // their heights and the room left over stays below them.
   if (auto* rows = qobject_cast<QBoxLayout*>(layout()); rows != nullptr && rows->count() > 0)
     rows->setStretch(rows->count() - 1, builderMode_ ? 0 : 1);
-  builderButton_->setText(builderMode_ ? QStringLiteral("Simple form") : QStringLiteral("Builder"));
+  applyButtonCaptions();
   builderButton_->setToolTip(
       builderMode_
           ? QStringLiteral("Back to the simple form - asks first when the builder holds unsaved work the "
@@ -445,6 +460,47 @@ void CAdvancedSearchView::updateModeButtons() {
   const std::shared_ptr<SearchSession> last =
       searches != nullptr && lastSession_ != 0 ? searches->findSession(lastSession_) : nullptr;
   cancel_->setEnabled(last != nullptr && last->isRunning());
+}
+
+void CAdvancedSearchView::applyButtonCaptions() {
+  if (!created_) return;
+  struct Caption {
+    QPushButton* button;
+    char16_t glyph;
+    const char16_t* text;
+  };
+  const Caption captions[] = {
+      {save_, ui::kGlyphSave, u"Save"},
+      {reset_, ui::kGlyphUndo, u"Reset"},
+      {builderButton_, builderMode_ ? ui::kGlyphBack : ui::kGlyphFilter,
+       builderMode_ ? u"Simple form" : u"Builder"},
+      {search_, ui::kGlyphSearch, u"Search"},
+      {cancel_, ui::kGlyphStop, u"Cancel"},
+  };
+  // Their widths with captions, eight gaps, two margins, the arrow, the Preset label and 150 to spare.
+  const ui::Theme& theme = ui::currentTheme();
+  const QFontMetrics metrics(save_->font());
+  int needed = 8 * theme.scale(6) + 2 * theme.scale(8) + theme.scale(28) + theme.scale(50) + theme.scale(150);
+  for (const Caption& caption : captions)
+    needed += metrics.horizontalAdvance(ui::toQString(caption.text)) + theme.scale(16 + 6 + 16);
+  const bool compact = width() < needed;
+  const int shown = (compact ? 2 : 1) + (builderMode_ ? 4 : 0);
+  if (shown == captionsShown_ && theme.text.rgba() == captionsInk_) return;
+  captionsShown_ = shown;
+  captionsInk_ = theme.text.rgba();
+  compact_ = compact;
+  for (const Caption& caption : captions) {
+    caption.button->setIcon(formGlyphIcon(caption.glyph));
+    caption.button->setText(compact_ ? QString() : ui::toQString(caption.text));
+  }
+  presetMenu_->setText(QString());
+  presetMenu_->setIcon(formGlyphIcon(ui::kGlyphChevronDown));
+  subfolders_->setIcon(formGlyphIcon(ui::kGlyphSubfolders));
+}
+
+void CAdvancedSearchView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyButtonCaptions();
 }
 
 void CAdvancedSearchView::onScopeChosen() {

@@ -6,6 +6,7 @@
 // the control to fix focused. Progress and outcome of the search it started come through `progressText`,
 // which the main frame calls whenever the searches changed.
 
+#include <QColor>
 #include <QWidget>
 
 #include <cstdint>
@@ -160,6 +161,9 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   void refreshDirtyMark();
   bool confirmUnsavedChanges(const std::u16string& reason);
   bool loadSavedSearch(const std::u16string& id);
+  // A saved search named elsewhere (a job's origin): asks before unsaved work is replaced, then loads
+  // it; false when there is no store or no such saved search.
+  bool openSavedSearch(const std::u16string& id);
   bool saveCurrent();
   bool saveAs();
   void revertToSaved();
@@ -181,6 +185,8 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   static constexpr int kPresetFolder = 9;
   // Shows the menu and returns the chosen command (0 none); tests answer the menu here.
   std::function<int(QMenu& menu)> presetMenuRunner;
+  // The actions arrow beside Save.
+  void showSavedSearchMenu();
   void resetSearch();
   void onPresetChosen();
   // The definition the editor shows now; none for a file-name search or a form with a problem.
@@ -211,6 +217,8 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   QPushButton* searchButton() const { return search_; }
   QPushButton* cancelButton() const { return cancel_; }
   QLabel* stateLabel() const { return state_; }
+  // The five text buttons show only their glyphs while the top row is too narrow for their captions.
+  bool compactButtons() const { return compact_; }
   bool stateIsError() const { return stateError_; }
   bool checkPending() const;
   std::uint64_t lastSession() const { return lastSession_; }
@@ -218,6 +226,7 @@ class CAdvancedSearchView : public IToolView, public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // The builder with one source from elsewhere, unbound, and a hint of what to do next.
@@ -235,12 +244,13 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   int ask(const PresetQuestion& question);
   std::optional<SavedSearchName> askForName(const std::u16string& title, const std::u16string& name,
                                             const std::u16string& description);
-  void showPresetMenu();
   void startRequest(SearchRequest request, bool builder);
   SearchDraft draftOfForm() const;
   // Nothing in the editor worth asking about before it is replaced.
   bool editorEmpty() const;
   void returnToSimpleForm(const std::u16string& text);
+  // Captions and glyphs of the top row's buttons for the mode and the room the row has.
+  void applyButtonCaptions();
 
   bool created_ = false;
   std::uint64_t lastSession_ = 0;
@@ -278,6 +288,9 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   CSearchBuilderPane* builder_ = nullptr;
   bool builderMode_ = false;
   bool fromElsewhere_ = false;
+  bool compact_ = false;
+  int captionsShown_ = 0;  // the mode and compactness the captions were last set for; 0 none yet
+  QRgb captionsInk_ = 0;   // the colour the glyphs were drawn in
 };
 
 }  // namespace qv::app

@@ -34,6 +34,19 @@ void PresetBinding::unbind() {
   baseline_.reset();
 }
 
+std::u16string PresetBinding::noteOfRequest(const SearchRequest& request,
+                                            const SearchDefinition& definition) {
+  unbind();
+  if (request.savedSearchId.empty()) return {};
+  const SavedSearch* stored = store_.findById(request.savedSearchId);
+  if (stored == nullptr) return u" The saved search it ran from no longer exists.";
+  if (stored->definition == definition) {
+    load(request.savedSearchId);
+    return u" It is the saved search \u201C" + stored->name + u"\u201D.";
+  }
+  return u" It ran from the saved search \u201C" + stored->name + u"\u201D, which has changed since.";
+}
+
 bool PresetBinding::dirty(const std::optional<SearchDefinition>& current) const {
   if (bound() == nullptr || !baseline_) return false;
   return !current || !(*current == *baseline_);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/base/Result.h"
+#include "search/launch/SearchRequest.h"
 #include "search/saved/SavedSearch.h"
 
 namespace qv {
@@ -46,6 +47,10 @@ class PresetBinding {
                                 std::u16string* message);
   // Deletes the bound saved search's file and unbinds.
   Status remove(std::u16string* message);
+  // Edit Search of a run: unbinds, then binds the saved search the run names when its stored definition
+  // is still `definition`. The note says how the run relates to its saved search; empty when it names
+  // none.
+  std::u16string noteOfRequest(const SearchRequest& request, const SearchDefinition& definition);
 
  private:
   SavedSearchStore& store_;

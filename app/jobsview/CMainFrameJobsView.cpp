@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/tableexport/ExportService.h"
@@ -138,8 +139,10 @@ bool CMainFrame::canGoToJobRef(const Job& job, const JobRef& ref) {
     case JobRefKind::File:
     case JobRefKind::Folder:
       return objectExists(job, ref);
+    case JobRefKind::SavedSearch:
+      return advancedSearchView_ != nullptr && objectExists(job, ref);
     default:
-      // Saved searches and alerts have no view here that opens one by its id.
+      // Alerts have no view here that opens one by its id.
       return false;
   }
 }
@@ -158,6 +161,10 @@ void CMainFrame::goToJobRef(const Job& job, const JobRef& ref) {
     case JobRefKind::File:
     case JobRefKind::Folder:
       revealPathInExplorer(ref.id);
+      return;
+    case JobRefKind::SavedSearch:
+      showToolView(u"advanced", true);
+      advancedSearchView_->openSavedSearch(ref.id);
       return;
     default:
       return;

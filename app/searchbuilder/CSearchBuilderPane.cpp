@@ -435,7 +435,7 @@ void CSearchBuilderPane::createControls(std::size_t position) {
                folder ? u"Include files: *.log; u_ex*.log (empty: every file)"
                       : u"Include entries: *.log; api/* (empty: every entry)");
       makeEdit(row, position, kThirdEditSlot, source.exclude,
-               folder ? u"Exclude: *.bak; **\\archive\\**" : u"Exclude entries: *.bak; old/*");
+               folder ? u"Exclude: *.bak; **/archive/**" : u"Exclude entries: *.bak; old/*");
       break;
     }
     case RowKind::FolderOptions: {

@@ -21,6 +21,7 @@
 #include "search/service/SearchService.h"
 #include "sources/archive/ArchiveKind.h"
 #include "sources/file/FileIdentity.h"
+#include "ui/base/ElidedLabel.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"
@@ -75,10 +76,9 @@ void CSearchResultsView::OnCreate() {
   closeButton_ = new QToolButton(this);
   closeButton_->setText(QStringLiteral("✕"));
   closeButton_->setToolTip(QStringLiteral("Close this search"));
-  description_ = new QLabel(this);
-  description_->setTextFormat(Qt::PlainText);
-  status_ = new QLabel(this);
-  status_->setTextFormat(Qt::PlainText);
+  // Both lines are cut with an ellipsis; their tooltips hold the whole text.
+  description_ = new ui::ElidedLabel(this);
+  status_ = new ui::ElidedLabel(this);
   table_ = new ResultsTable(this);
   model_ = new ResultsModel(this);
   model_->sourceOf = [this](std::int32_t index) -> const ResultSource& { return sourceOf(index); };

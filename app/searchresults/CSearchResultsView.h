@@ -30,6 +30,10 @@ class SearchService;
 class Workspace;
 }  // namespace qv
 
+namespace qv::ui {
+class ElidedLabel;
+}  // namespace qv::ui
+
 namespace qv::app {
 
 class ResultsTable;
@@ -169,8 +173,8 @@ class CSearchResultsView : public IToolView, public QWidget {
   ResultsTable* table() const { return table_; }
   QComboBox* selector() const { return selector_; }
   QToolButton* closeButton() const { return closeButton_; }
-  QLabel* statusLabel() const { return status_; }
-  QLabel* descriptionLabel() const { return description_; }
+  ui::ElidedLabel* statusLabel() const { return status_; }
+  ui::ElidedLabel* descriptionLabel() const { return description_; }
   bool statusIsError() const { return statusIsError_; }
   std::vector<std::uint64_t> selectorSessions() const { return selectorSessions_; }
   int sortColumn() const { return sortColumn_; }
@@ -220,8 +224,8 @@ class CSearchResultsView : public IToolView, public QWidget {
 
   QComboBox* selector_ = nullptr;
   QToolButton* closeButton_ = nullptr;
-  QLabel* description_ = nullptr;
-  QLabel* status_ = nullptr;
+  ui::ElidedLabel* description_ = nullptr;
+  ui::ElidedLabel* status_ = nullptr;
   ResultsTable* table_ = nullptr;
   ResultsModel* model_ = nullptr;
 };

@@ -34,7 +34,7 @@ constexpr std::array kDrawnGlyphs{
     char16_t{kGlyphAlert},        char16_t{kGlyphSubfolders},   char16_t{kGlyphExport},
     char16_t{kGlyphLinks},        char16_t{kGlyphIncident},     char16_t{kGlyphForward},
     char16_t{kGlyphBack},         char16_t{kGlyphFavorite},     char16_t{kGlyphFavoriteSet},
-    char16_t{kGlyphSave},         char16_t{kGlyphOpenInWindow},
+    char16_t{kGlyphSave},         char16_t{kGlyphOpenInWindow}, char16_t{kGlyphUndo},
 };
 
 // A path in the unit square (0..1 both ways) mapped onto the glyph's box.
@@ -272,6 +272,13 @@ bool buildPath(UnitPath& p, char16_t glyph, bool& filled) {
       // A warning triangle with its mark.
       p.move(0.5, 0).line(1, 0.95).line(0, 0.95).line(0.5, 0);
       p.move(0.5, 0.35).line(0.5, 0.65).move(0.5, 0.75).line(0.5, 0.82);
+      return true;
+    case kGlyphUndo:
+      // A hook bent back to the left, its arrowhead at the start.
+      p.move(0.1, 0.35).line(0.7, 0.35);
+      p.arc(0.4, 0.35, 0.6, 0.6, 90, -180);
+      p.line(0.35, 0.95);
+      p.move(0.35, 0.05).line(0.05, 0.35).line(0.35, 0.65);
       return true;
     case kGlyphExport:
       p.move(0.6, 0.15).line(0.05, 0.15).line(0.05, 0.95).line(0.85, 0.95).line(0.85, 0.5);

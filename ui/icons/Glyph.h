@@ -44,6 +44,7 @@ enum Glyph : char16_t {
   kGlyphHistory = 0xE895,
   kGlyphSplit = 0xE8A0,
   kGlyphDocument = 0xE8A5,
+  kGlyphUndo = 0xE7A7,
   kGlyphOpenInWindow = 0xE8A7,
   kGlyphCopy = 0xE8C8,
   kGlyphOpenFile = 0xE8E5,

@@ -246,6 +246,37 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
   EXPECT_FALSE(view->dirty());
 }
 
+// The exclude cue of a folder source shows a mask the folder scan takes: a path mask with "/".
+TEST_F(FrameSearchBuilderTest, TheFolderExcludeCuesMaskLeavesOutASubfolder) {
+  const std::string logs = folder.path("logs");
+  std::filesystem::create_directories(logs + "/archive");
+  std::ofstream(logs + "/app.log", std::ios::binary) << "disk full now\n";
+  std::ofstream(logs + "/archive/old.log", std::ios::binary) << "disk full then\n";
+  CAdvancedSearchView* view = openAdvancedSearch();
+  ASSERT_NE(view, nullptr);
+  view->searchFolder(utf8ToUtf16(logs), true, u"", true);
+  QTest::keyClicks(view->queryBox(), QStringLiteral("disk full"));
+  QTest::mouseClick(view->builderButton(), Qt::LeftButton);
+  settleBuilder();
+  ASSERT_TRUE(view->inBuilder());
+  auto* exclude = qobject_cast<QLineEdit*>(control(RowKind::Masks, kThirdEditSlot));
+  ASSERT_NE(exclude, nullptr);
+  EXPECT_EQ(exclude->placeholderText(), QStringLiteral("Exclude: *.bak; **/archive/**"));
+  exclude->setFocus();
+  QTest::keyClicks(exclude, QStringLiteral("*.bak; **/archive/**"));
+  QTest::mouseClick(view->searchButton(), Qt::LeftButton);
+  const std::uint64_t session = view->lastSession();
+  ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString();
+  waitForResults(session);
+  const auto& model = frame->searchResultsView()->model();
+  ASSERT_EQ(model.rowCount(), 1);
+  QString row;
+  for (int column = 0; column < model.columnCount(); ++column)
+    row += model.index(0, column).data().toString() + QLatin1Char('|');
+  EXPECT_TRUE(row.contains(QStringLiteral("app.log"))) << row.toStdString();
+  EXPECT_FALSE(row.contains(QStringLiteral("old.log"))) << row.toStdString();
+}
+
 TEST_F(FrameSearchBuilderTest, ASavedSearchTheFormCannotShowOpensInTheBuilderAndEditSearchToo) {
   SearchRequest both;
   both.query.text = u"timeout";

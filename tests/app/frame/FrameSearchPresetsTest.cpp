@@ -21,15 +21,20 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/advancedsearch/CSavedSearchNameDlg.h"
 #include "app/frame/CMainFrame.h"
+#include "app/jobsview/CJobsView.h"
+#include "app/jobsview/JobsModel.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
+#include "ipc/message/IpcCommand.h"
 #include "search/launch/RequestDefinition.h"
 #include "search/saved/SavedSearchRules.h"
 #include "search/saved/SavedSearchStore.h"
 #include "support/files/TempFolder.h"
+#include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
 #include "ui/menus/PopupMenu.h"
+#include "ui/toolpanel/CToolPanel.h"
 
 namespace qv::app {
 namespace {
@@ -227,6 +232,95 @@ TEST_F(FrameSearchPresetsTest, TheMenuRenamesDuplicatesExportsImportsAndOpensThe
   choose(CAdvancedSearchView::kPresetFolder);
   EXPECT_EQ(opened, std::vector<std::u16string>{start.paths.dataFolder + u"/Searches"});
   EXPECT_NE(std::find(offered.begin(), offered.end(), CAdvancedSearchView::kPresetFolder), offered.end());
+}
+
+// The top row's text buttons keep only their glyphs while the window is too narrow for their captions,
+// and take them back when it widens; their tooltips stay.
+TEST_F(FrameSearchPresetsTest, TheTopRowsButtonsDropTheirCaptionsWhenTheRowIsNarrow) {
+  frame->resize(1600, 900);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->width() > 1000; }));
+  EXPECT_FALSE(view->compactButtons());
+  EXPECT_EQ(view->searchButton()->text(), QStringLiteral("Search"));
+  EXPECT_EQ(view->resetButton()->text(), QStringLiteral("Reset"));
+  EXPECT_FALSE(view->resetButton()->icon().isNull());
+
+  frame->resize(560, 700);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->compactButtons(); })) << view->width();
+  for (const QPushButton* button : {view->saveButton(), view->resetButton(), view->builderButton(),
+                                    view->searchButton(), view->cancelButton()}) {
+    EXPECT_TRUE(button->text().isEmpty()) << button->text().toStdString();
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_FALSE(button->toolTip().isEmpty());
+  }
+  // The Builder button's glyph follows the mode while compact.
+  const qint64 builderGlyph = view->builderButton()->icon().cacheKey();
+  QTest::mouseClick(view->builderButton(), Qt::LeftButton);
+  ASSERT_TRUE(view->inBuilder());
+  EXPECT_NE(view->builderButton()->icon().cacheKey(), builderGlyph);
+  EXPECT_TRUE(view->builderButton()->text().isEmpty());
+
+  frame->resize(1600, 900);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !view->compactButtons(); }));
+  EXPECT_EQ(view->builderButton()->text(), QStringLiteral("Simple form"));
+}
+
+// A run from a saved search names it as its job's origin; Go to Origin of the Jobs view opens it in the
+// editor, asking first about the unsaved work it replaces.
+TEST_F(FrameSearchPresetsTest, GoToOriginOfASavedSearchsRunOpensItInTheEditor) {
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(folder.write("app.log", "ok\ndisk full\n")));
+  frame->openFiles(open);
+  typeQuery("disk full");
+  nextName = SavedSearchName{u"Disk", u""};
+  ASSERT_TRUE(view->saveAs());
+  const std::u16string id = view->binding()->boundId();
+  QTest::mouseClick(view->searchButton(), Qt::LeftButton);
+  ASSERT_NE(view->lastSession(), 0u) << view->stateLabel()->text().toStdString();
+  QTest::mouseClick(view->resetButton(), Qt::LeftButton);
+  typeQuery("other work");
+  ASSERT_EQ(view->binding()->bound(), nullptr);
+
+  QAction* showJobs = test::openedMenuItem(*frame->menuBar(), 40329);
+  ASSERT_NE(showJobs, nullptr);
+  showJobs->trigger();
+  CJobsView* jobs = frame->jobsView();
+  ASSERT_NE(jobs, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return jobs->model()->rowCount() == 1; }));
+  jobs->selectRow(0);
+  QString originText;
+  bool originEnabled = false;
+  jobs->menuRunner = [&](QMenu& menu, QPoint) {
+    for (QAction* action : menu.actions())
+      if (ui::menuCommandOf(action) == CJobsView::kMenuGoToOrigin) {
+        originText = action->text();
+        originEnabled = action->isEnabled();
+      }
+    return originEnabled ? static_cast<int>(CJobsView::kMenuGoToOrigin) : 0;
+  };
+  answer = 0;  // the question about "other work" is closed: nothing is replaced
+  jobs->showContextMenu(QPoint(0, 0));
+  EXPECT_TRUE(originEnabled) << originText.toStdString();
+  EXPECT_TRUE(originText.contains(QStringLiteral("Disk"))) << originText.toStdString();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions.back(), u"Save the current search first?");
+  EXPECT_EQ(view->queryBox()->text(), QStringLiteral("other work"));
+
+  answer = CAdvancedSearchView::kAnswerDiscard;
+  jobs->showContextMenu(QPoint(0, 0));
+  EXPECT_EQ(frame->toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(view->binding()->boundId(), id);
+  EXPECT_EQ(view->queryBox()->text(), QStringLiteral("disk full"));
+  EXPECT_EQ(view->presetList()->currentText(), QStringLiteral("Disk"));
+  EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("Loaded “Disk”"));
+
+  // Once the saved search is deleted, its origin is greyed.
+  answer = CAdvancedSearchView::kAnswerSave;
+  view->presetMenuRunner = [](QMenu&) { return CAdvancedSearchView::kPresetDelete; };
+  QTest::mouseClick(view->presetMenuButton(), Qt::LeftButton);
+  ASSERT_EQ(view->binding()->bound(), nullptr);
+  jobs->showContextMenu(QPoint(0, 0));
+  EXPECT_FALSE(originEnabled);
 }
 
 TEST(SavedSearchNameDlgTest, RefusesBadNamesInPlaceAndKeepsTheDescriptionsLineBreaks) {

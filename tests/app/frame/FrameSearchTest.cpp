@@ -37,6 +37,7 @@
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
+#include "ui/base/ElidedLabel.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "ui/toolpanel/ToolPanelButton.h"
 #include "workspace/model/Workspace.h"
@@ -305,6 +306,34 @@ TEST_F(FrameSearchTest, SearchWithinTheResultsKeepsOnlyThoseThatAlsoMatchTheNewQ
       << results->statusLabel()->text().toStdString();
   // Both searches stay listed, the newest first.
   EXPECT_EQ(results->selectorSessions(), (std::vector<std::uint64_t>{refined, first}));
+}
+
+// A search of a long text in a deep folder: Search Results cuts its description and status lines with an
+// ellipsis inside the view, and their tooltips keep the whole text.
+TEST_F(FrameSearchTest, LongSearchTextsAreCutWithAnEllipsisInSearchResults) {
+  std::string deep = folder.path("logs");
+  for (int i = 0; i < 6; ++i) deep += "/a-folder-with-a-rather-long-name-" + std::to_string(i);
+  std::filesystem::create_directories(deep);
+  test::writeFile(deep + "/plain.log", kSearchPlainLog);
+  CAdvancedSearchView* view = openAdvancedSearch();
+  const std::string query = "needle" + std::string(200, 'q');
+  searchFolder(*view, query, deep);
+  const std::uint64_t session = view->lastSession();
+  ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString();
+  waitForResults(session);
+  CSearchResultsView* results = frame->searchResultsView();
+
+  frame->resize(1024, 700);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->width() <= 1024; })) << frame->width();
+  QCoreApplication::processEvents();
+  for (const ui::ElidedLabel* line : {results->descriptionLabel(), results->statusLabel()}) {
+    EXPECT_LE(line->geometry().right(), results->width());
+    EXPECT_EQ(line->toolTip(), line->text());
+  }
+  const QString described = results->descriptionLabel()->text();
+  EXPECT_TRUE(described.contains(QString::fromStdString(query))) << described.toStdString();
+  EXPECT_TRUE(results->descriptionLabel()->shownText().endsWith(QChar(0x2026)))
+      << results->descriptionLabel()->shownText().toStdString();
 }
 
 TEST_F(FrameSearchTest, TheContextMenuOfAHitOpensItAndCopiesItsPath) {
