@@ -8,6 +8,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/tabfacts/FileTabFacts.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/views/recordpane/CLineView.h"
@@ -18,6 +19,7 @@
 #include "core/text/NumberText.h"
 #include "documents/presentation/BuiltinRecordPresenters.h"
 #include "documents/session/DocumentSession.h"
+#include "formats/custom/CustomFormatStore.h"
 #include "sources/gate/AsyncReadGate.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
@@ -299,7 +301,7 @@ RecordPaneTarget CMainFrame::recordPaneTarget() {
   target.dataEnd = session->size();
   target.tabWidth = settings_.viewer.tabWidth;
   target.format = session->format();
-  target.formatDisplayName = session->formatIdText();
+  target.formatDisplayName = formatDisplayName(*session, workspace_->customFormats().get());
   target.readWholeLine = [session](std::uint64_t caret, const WholeLineLimits& limits, WholeLine& result,
                                    const WholeLineHint* hint) {
     return session->readWholeLine(caret, limits, result, hint);

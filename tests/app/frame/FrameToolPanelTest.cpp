@@ -175,6 +175,20 @@ TEST_F(FrameToolPanelTest, TheRecordPaneFollowsTheCaretAndPaintsIt) {
   EXPECT_GT(ink, 20);
 }
 
+// The status line names the format as the status strip does, never by its identifier.
+TEST_F(FrameToolPanelTest, TheRecordPaneStatusLineEndsWithTheFormatsName) {
+  makeFrame();
+  const std::uint32_t viewId = openPanelLog("{\"level\":\"info\",\"msg\":\"one\"}\n{\"level\":\"warn\"}\n");
+  ASSERT_NE(viewId, 0u);
+  frame->dispatchCommand(kRecordCommand);
+  CLineView* pane = frame->lineView();
+  ASSERT_NE(pane, nullptr);
+  moveCaretTo(viewId, 3);
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return pane->statusText().ends_with(u"  \u00B7  JSON Lines / NDJSON");
+  })) << toUtf8(pane->statusText());
+}
+
 // While the pane shows the file view's selection, its Copy copies the view's bytes, across lines too.
 TEST_F(FrameToolPanelTest, TheRecordPaneCopiesTheLogViewSelection) {
   const std::uint32_t viewId = showLogInRecordPane();
