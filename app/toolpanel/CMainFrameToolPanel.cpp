@@ -398,15 +398,13 @@ void CMainFrame::wireLineView(CLineView& view) {
     if (const ViewState* active = activeView())
       selectInActiveView(tailStateOf(active->viewId).anchor, position);
   };
-  c.selectWordAt = [this](std::uint64_t line) {
+  c.selectWordAt = [this](std::uint64_t position) {
     DocumentSession* session = activeDocument();
     if (session == nullptr) return;
-    const auto start = session->offsetOfLine(line);
-    if (!start || !*start) return;
-    const auto record = session->recordAt(**start, kRecordSelectBudget);
-    // A record the document cannot delimit selects nothing.
-    if (!record || record->end <= record->start) return;
-    selectInActiveView(record->start, record->end);
+    const auto word = session->wordAt(position);
+    // Between words (on a space or a line end) nothing is selected, as in the log view.
+    if (!word || word->end <= word->begin) return;
+    selectInActiveView(word->begin, word->end);
   };
   // The pane shows the file view's selection: copying it takes the view's bytes, not the pane's text.
   // Not the Copy command itself: that offers the copy to the focused pane first, which would call back here.

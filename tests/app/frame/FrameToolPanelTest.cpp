@@ -189,6 +189,24 @@ TEST_F(FrameToolPanelTest, TheRecordPaneStatusLineEndsWithTheFormatsName) {
   })) << toUtf8(pane->statusText());
 }
 
+// A double click on a word of the pane's text selects that word in the log view.
+TEST_F(FrameToolPanelTest, ADoubleClickInTheRecordPaneSelectsTheWordInTheLogView) {
+  const std::uint32_t viewId = showLogInRecordPane();
+  ASSERT_NE(viewId, 0u);
+  CLineView* pane = frame->lineView();
+  ASSERT_NE(pane, nullptr);
+  moveCaretTo(viewId, 16);
+  CLineSurface& surface = pane->textSurface();
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return surface.text() == u"beta line" && surface.isVisible(); }));
+
+  QTest::mouseDClick(surface.viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+  TailViewState* view = frame->currentDocument(viewId).view;
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->anchor, 11u);
+  EXPECT_EQ(view->caret, 15u);
+}
+
 // While the pane shows the file view's selection, its Copy copies the view's bytes, across lines too.
 TEST_F(FrameToolPanelTest, TheRecordPaneCopiesTheLogViewSelection) {
   const std::uint32_t viewId = showLogInRecordPane();
