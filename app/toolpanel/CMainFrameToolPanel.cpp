@@ -12,6 +12,7 @@
 #include "app/terminal/CTerminalView.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/views/recordpane/CLineView.h"
+#include "app/views/state/FieldMark.h"
 #include "app/views/system/CSystemView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -379,7 +380,11 @@ void CMainFrame::wireLineView(CLineView& view) {
   CLineView::Callbacks c;
   c.currentTarget = [this] { return recordPaneTarget(); };
   c.setCaret = [this](std::uint64_t position) { selectInActiveView(position, position); };
-  c.selectRange = [this](ByteRange range) { selectInActiveView(range.begin, range.end); };
+  c.selectRange = [this](ByteRange range) {
+    if (const ViewState* active = activeView(); active != nullptr && activeDocument() != nullptr)
+      markFieldRange(tailStateOf(active->viewId), range.begin, range.end, activeDocument()->size());
+    selectInActiveView(range.begin, range.end);
+  };
   c.showInViewer = [this] {
     if (workspaceView_ == nullptr) return;
     if (const ViewState* active = activeView()) workspaceView_->refreshViewsOfDocument(active->documentId);

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,9 @@
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/linesurface/CLineSurface.h"
+#include "app/views/logview/CTailView.h"
 #include "app/views/recordpane/CLineView.h"
+#include "app/views/recordpane/FieldListView.h"
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
@@ -205,6 +208,51 @@ TEST_F(FrameToolPanelTest, ADoubleClickInTheRecordPaneSelectsTheWordInTheLogView
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->anchor, 11u);
   EXPECT_EQ(view->caret, 15u);
+}
+
+// A field clicked in the Fields list is selected in the log view and shown there with the field's mark,
+// which the log view paints on the field's columns; Esc hides it.
+TEST_F(FrameToolPanelTest, AFieldChosenInTheRecordPaneIsMarkedInTheLogView) {
+  makeFrame();
+  const std::uint32_t viewId = openPanelLog("{\"level\":\"info\",\"msg\":\"one\"}\n{\"level\":\"warn\"}\n");
+  ASSERT_NE(viewId, 0u);
+  frame->dispatchCommand(kRecordCommand);
+  CLineView* pane = frame->lineView();
+  ASSERT_NE(pane, nullptr);
+  moveCaretTo(viewId, 3);
+  QTableView& list = pane->fieldList();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return list.isVisible() && list.model()->rowCount() >= 2; }))
+      << toUtf8(pane->statusText());
+
+  const QModelIndex first = list.model()->index(0, 0);
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(first).center());
+  TailViewState* view = frame->currentDocument(viewId).view;
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->markShown);
+  EXPECT_EQ(view->markKind, 5u);
+  EXPECT_EQ(view->markStart, std::min(view->anchor, view->caret));
+  EXPECT_EQ(view->markEnd, std::max(view->anchor, view->caret));
+  EXPECT_LT(view->markStart, view->markEnd);
+
+  CTailView* tail = frame->findTailViewOf(viewId);
+  ASSERT_NE(tail, nullptr);
+  const auto marked = [&] {
+    const TailRowCache& rows = tail->shownRows();
+    for (std::uint64_t i = 0; i < rows.count; ++i) {
+      for (const HighlightSpan& span : rows.rows[i].highlights) {
+        if (span.kind == 5) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    tail->viewport()->repaint();
+    return marked();
+  }));
+
+  tail->setFocus();
+  QTest::keyClick(tail, Qt::Key_Escape);
+  EXPECT_FALSE(view->markShown);
 }
 
 // While the pane shows the file view's selection, its Copy copies the view's bytes, across lines too.
