@@ -302,6 +302,18 @@ TEST_F(FrameToolPanelTest, TheInspectorSidePanelIsPaintedAtItsWidthAndFollowsThe
   moveCaretTo(viewId, 5);
   EXPECT_TRUE(test::waitForQtCondition([&] { return inspector->view()->model().recordStart == 4u; }));
 
+  // Down selects the first row of an open section; Left leaves it; Right closes its section.
+  CInspectorView* view = inspector->view();
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Down);
+  ASSERT_TRUE(view->selection().hasRow());
+  const std::size_t section = view->selection().section;
+  QTest::keyClick(view, Qt::Key_Left);
+  EXPECT_TRUE(view->sectionOpen(section));
+  QTest::keyClick(view, Qt::Key_Right);
+  EXPECT_FALSE(view->sectionOpen(section));
+  EXPECT_FALSE(view->selection().hasRow());
+
   // The splitter's line towards the Inspector, and the Inspector painted beside it.
   const QImage image = shell->grab().toImage();
   const QRect splitter = shell->splitterRect(1);
