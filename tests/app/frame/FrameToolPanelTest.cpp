@@ -255,6 +255,35 @@ TEST_F(FrameToolPanelTest, AFieldChosenInTheRecordPaneIsMarkedInTheLogView) {
   EXPECT_FALSE(view->markShown);
 }
 
+// A filter that keeps no field leaves the list empty with its text, drawn as every empty list of the
+// program draws it: in the muted colour, a line's space below the header.
+TEST_F(FrameToolPanelTest, AFilterThatKeepsNoFieldSaysSoInTheEmptyList) {
+  makeFrame();
+  const std::uint32_t viewId = openPanelLog("{\"level\":\"info\",\"msg\":\"one\"}\n{\"level\":\"warn\"}\n");
+  ASSERT_NE(viewId, 0u);
+  frame->dispatchCommand(kRecordCommand);
+  CLineView* pane = frame->lineView();
+  ASSERT_NE(pane, nullptr);
+  moveCaretTo(viewId, 3);
+  QTableView& list = pane->fieldList();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return list.isVisible() && list.model()->rowCount() >= 2; }));
+
+  QTest::keyClicks(&pane->filterEdit(), QStringLiteral("nothing-like-this"));
+  ASSERT_EQ(list.model()->rowCount(), 0);
+  const QImage image = list.viewport()->grab().toImage();
+  const QColor muted = ui::currentTheme().textMuted;
+  int firstInk = -1;
+  for (int y = 0; y < image.height() && firstInk < 0; ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y) == muted) {
+        firstInk = y;
+        break;
+      }
+    }
+  }
+  EXPECT_GE(firstInk, ui::currentTheme().scale(24));
+}
+
 // While the pane shows the file view's selection, its Copy copies the view's bytes, across lines too.
 TEST_F(FrameToolPanelTest, TheRecordPaneCopiesTheLogViewSelection) {
   const std::uint32_t viewId = showLogInRecordPane();
