@@ -578,12 +578,8 @@ bool CExplorerPanel::handleKey(QKeyEvent* event) {
   if (mods == Qt::ControlModifier && key == Qt::Key_A && inList) return list_->selectAll(), true;
   if (mods == Qt::ControlModifier && key == Qt::Key_C) {
     if (inList) {
-      const std::vector<std::u16string> paths = selectedPaths();
-      if (archive_.browsing) {
-        copyTexts(paths, u"the entry's path", u"entry paths");
-      } else {
-        copyTexts(paths, u"the path", u"paths");
-      }
+      // Archive entries in their archive::entry form; the menu's Copy Entry Path names them apart.
+      copyTexts(selectedPaths(), u"the path", u"paths");
       return true;
     }
     if (inTree) {

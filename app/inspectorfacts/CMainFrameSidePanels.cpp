@@ -17,6 +17,7 @@
 #include "app/toolpanel/CCenterPane.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
+#include "app/views/state/FieldMark.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/time/TimeValue.h"
 #include "documents/inspector/FileInspector.h"
@@ -115,6 +116,8 @@ QWidget* CMainFrame::createShellLayout(QWidget* parent) {
   wireInspectorFieldActions(*inspectorPanel_->view());
   // A field chosen in the Inspector is selected in the active view, as one chosen in the Record pane.
   inspectorPanel_->view()->onFieldSelected = [this](ByteRange range) {
+    if (const ViewState* active = activeView(); active != nullptr && activeDocument() != nullptr)
+      markFieldRange(tailStateOf(active->viewId), range.begin, range.end, activeDocument()->size());
     selectInActiveView(range.begin, range.end);
   };
   inspectorPanel_->view()->setToggledSections(settings_.window.inspectorSections);

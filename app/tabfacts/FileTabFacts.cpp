@@ -21,6 +21,9 @@
 namespace qv::app {
 namespace {
 
+constexpr std::size_t kDisplayNameKeep = 23;
+constexpr std::size_t kDisplayNameMax = 24;
+
 TimeSpanRanges rangesOf(const TimeSummary& summary) {
   TimeSpanRanges ranges;
   if (summary.range.countLocal != 0) ranges.local = TickRange{summary.range.minLocal, summary.range.maxLocal};
@@ -37,6 +40,16 @@ std::u16string formatNameOf(const FormatReference& format, const ICustomProfiles
 }
 
 }  // namespace
+
+std::u16string formatDisplayName(const DocumentSession& session, const ICustomProfiles* profiles) {
+  const FormatReference& format = session.formatReference();
+  std::u16string name = formatNameOf(format, profiles);
+  if (format.kind == kFormatCustom && name.size() > kDisplayNameMax) {
+    name.resize(kDisplayNameKeep);
+    name += u"\u2026";
+  }
+  return name;
+}
 
 void readFileTabFacts(FileTabStatus& status, DocumentSession& session, const ICustomProfiles* profiles) {
   status.fileSize = session.size();

@@ -20,6 +20,10 @@ namespace qv::app {
 // The session's own facts of the strip's file fields (index, times, encoding, format, line endings).
 void readFileTabFacts(FileTabStatus& status, DocumentSession& session, const ICustomProfiles* profiles);
 
+// The session's format as the Record pane and the status strip name it: a custom profile's name, cut to
+// its first 23 characters and "…" when it is longer than 24, or the built-in format's name.
+std::u16string formatDisplayName(const DocumentSession& session, const ICustomProfiles* profiles);
+
 // How the session's format was chosen, for the Inspector's product section.
 InspectorFormat inspectorFormatOf(const DocumentSession& session, const ICustomProfiles* profiles);
 // The record times of the session; asking may start reading them where the session does so itself.

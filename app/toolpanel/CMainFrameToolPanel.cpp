@@ -8,9 +8,11 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/tabfacts/FileTabFacts.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/views/recordpane/CLineView.h"
+#include "app/views/state/FieldMark.h"
 #include "app/views/system/CSystemView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -18,6 +20,7 @@
 #include "core/text/NumberText.h"
 #include "documents/presentation/BuiltinRecordPresenters.h"
 #include "documents/session/DocumentSession.h"
+#include "formats/custom/CustomFormatStore.h"
 #include "sources/gate/AsyncReadGate.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
@@ -299,7 +302,7 @@ RecordPaneTarget CMainFrame::recordPaneTarget() {
   target.dataEnd = session->size();
   target.tabWidth = settings_.viewer.tabWidth;
   target.format = session->format();
-  target.formatDisplayName = session->formatIdText();
+  target.formatDisplayName = formatDisplayName(*session, workspace_->customFormats().get());
   target.readWholeLine = [session](std::uint64_t caret, const WholeLineLimits& limits, WholeLine& result,
                                    const WholeLineHint* hint) {
     return session->readWholeLine(caret, limits, result, hint);
@@ -377,7 +380,11 @@ void CMainFrame::wireLineView(CLineView& view) {
   CLineView::Callbacks c;
   c.currentTarget = [this] { return recordPaneTarget(); };
   c.setCaret = [this](std::uint64_t position) { selectInActiveView(position, position); };
-  c.selectRange = [this](ByteRange range) { selectInActiveView(range.begin, range.end); };
+  c.selectRange = [this](ByteRange range) {
+    if (const ViewState* active = activeView(); active != nullptr && activeDocument() != nullptr)
+      markFieldRange(tailStateOf(active->viewId), range.begin, range.end, activeDocument()->size());
+    selectInActiveView(range.begin, range.end);
+  };
   c.showInViewer = [this] {
     if (workspaceView_ == nullptr) return;
     if (const ViewState* active = activeView()) workspaceView_->refreshViewsOfDocument(active->documentId);
@@ -396,15 +403,13 @@ void CMainFrame::wireLineView(CLineView& view) {
     if (const ViewState* active = activeView())
       selectInActiveView(tailStateOf(active->viewId).anchor, position);
   };
-  c.selectWordAt = [this](std::uint64_t line) {
+  c.selectWordAt = [this](std::uint64_t position) {
     DocumentSession* session = activeDocument();
     if (session == nullptr) return;
-    const auto start = session->offsetOfLine(line);
-    if (!start || !*start) return;
-    const auto record = session->recordAt(**start, kRecordSelectBudget);
-    // A record the document cannot delimit selects nothing.
-    if (!record || record->end <= record->start) return;
-    selectInActiveView(record->start, record->end);
+    const auto word = session->wordAt(position);
+    // Between words (on a space or a line end) nothing is selected, as in the log view.
+    if (!word || word->end <= word->begin) return;
+    selectInActiveView(word->begin, word->end);
   };
   // The pane shows the file view's selection: copying it takes the view's bytes, not the pane's text.
   // Not the Copy command itself: that offers the copy to the focused pane first, which would call back here.

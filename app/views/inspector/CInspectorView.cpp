@@ -701,12 +701,12 @@ void CInspectorView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down:
       moveSelection(1);
       return;
-    case Qt::Key_Left:
-      // The tree convention: Left closes the selected row's section (and with it the selection).
+    case Qt::Key_Right:
+      // Right closes the selected row's section, and with it the selection.
       if (selection_.hasRow()) toggleSection(selection_.section);
       return;
-    case Qt::Key_Right:
-      // A selected row's section is already open: nothing more to open.
+    case Qt::Key_Left:
+      // A closed section holds no selection: with a row selected there is nothing for Left to change.
       return;
     case Qt::Key_C:
       if (!ctrl) break;

@@ -12,6 +12,7 @@
 #include "app/views/recordpane/RecordDisplayText.h"
 #include "app/views/render/RenderContext.h"
 #include "app/views/services/ViewTrace.h"
+#include "app/views/state/FieldMark.h"
 #include "app/views/summary/CSummaryView.h"
 #include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
@@ -494,7 +495,8 @@ void CLineView::updateMarks(const TailViewState* view) {
     addMark(std::min(view->caret, view->anchor), std::max(view->caret, view->anchor), 0);
   }
   if (view->searchShown) addMark(view->searchStart, view->searchEnd, 1);
-  if (view->markShown && view->markKind == 5) addMark(view->markStart, view->markEnd, 5);
+  if (view->markShown && view->markKind == kFieldHighlight)
+    addMark(view->markStart, view->markEnd, kFieldHighlight);
   const std::optional<std::uint32_t> caretOffset = displayOffsetOf(view->caret);
   const SurfaceCaret caret{caretOffset.value_or(0), caretOffset.has_value()};
   if (textShown) textSurface_->setMarks(caret, marks);

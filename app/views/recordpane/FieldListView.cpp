@@ -3,8 +3,9 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 
-#include "ui/base/QtText.h"
+#include "ui/lists/ListEmptyText.h"
 
 namespace qv::app {
 
@@ -26,9 +27,7 @@ void FieldListView::paintEvent(QPaintEvent* event) {
   QTableView::paintEvent(event);
   if (!model() || model()->rowCount() > 0 || !emptyText) return;
   QPainter painter(viewport());
-  painter.setPen(palette().color(QPalette::PlaceholderText));
-  painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8),
-                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, ui::toQString(emptyText()));
+  ui::paintListEmptyText(*this, painter, emptyText());
 }
 
 void FieldListView::contextMenuEvent(QContextMenuEvent* event) {

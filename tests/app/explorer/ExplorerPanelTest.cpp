@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -242,6 +243,13 @@ TEST_F(ExplorerPanelTest, AnArchiveOpenedWithoutAnEntryIsBrowsedAndItsEntryOpens
   const std::u16string entry = utf8ToUtf16(zip) + u"::api/app.log";
   EXPECT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->sessionByPath(entry) != nullptr; }))
       << toUtf8(frame->statusText());
+
+  // Ctrl+C copies the entry in its archive::entry form, named as any copied path.
+  list->setFocus();
+  list->setCurrentIndex(list->model()->index(0, 0));
+  QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(ui::fromQString(QApplication::clipboard()->text()), entry);
+  EXPECT_TRUE(frame->statusText().starts_with(u"Copied the path (")) << toUtf8(frame->statusText());
 
   // Backspace goes back to the folder with the archive selected.
   list->setFocus();

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,9 @@
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/linesurface/CLineSurface.h"
+#include "app/views/logview/CTailView.h"
 #include "app/views/recordpane/CLineView.h"
+#include "app/views/recordpane/FieldListView.h"
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
@@ -175,6 +178,112 @@ TEST_F(FrameToolPanelTest, TheRecordPaneFollowsTheCaretAndPaintsIt) {
   EXPECT_GT(ink, 20);
 }
 
+// The status line names the format as the status strip does, never by its identifier.
+TEST_F(FrameToolPanelTest, TheRecordPaneStatusLineEndsWithTheFormatsName) {
+  makeFrame();
+  const std::uint32_t viewId = openPanelLog("{\"level\":\"info\",\"msg\":\"one\"}\n{\"level\":\"warn\"}\n");
+  ASSERT_NE(viewId, 0u);
+  frame->dispatchCommand(kRecordCommand);
+  CLineView* pane = frame->lineView();
+  ASSERT_NE(pane, nullptr);
+  moveCaretTo(viewId, 3);
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return pane->statusText().ends_with(u"  \u00B7  JSON Lines / NDJSON");
+  })) << toUtf8(pane->statusText());
+}
+
+// A double click on a word of the pane's text selects that word in the log view.
+TEST_F(FrameToolPanelTest, ADoubleClickInTheRecordPaneSelectsTheWordInTheLogView) {
+  const std::uint32_t viewId = showLogInRecordPane();
+  ASSERT_NE(viewId, 0u);
+  CLineView* pane = frame->lineView();
+  ASSERT_NE(pane, nullptr);
+  moveCaretTo(viewId, 16);
+  CLineSurface& surface = pane->textSurface();
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return surface.text() == u"beta line" && surface.isVisible(); }));
+
+  QTest::mouseDClick(surface.viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+  TailViewState* view = frame->currentDocument(viewId).view;
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->anchor, 11u);
+  EXPECT_EQ(view->caret, 15u);
+}
+
+// A field clicked in the Fields list is selected in the log view and shown there with the field's mark,
+// which the log view paints on the field's columns; Esc hides it.
+TEST_F(FrameToolPanelTest, AFieldChosenInTheRecordPaneIsMarkedInTheLogView) {
+  makeFrame();
+  const std::uint32_t viewId = openPanelLog("{\"level\":\"info\",\"msg\":\"one\"}\n{\"level\":\"warn\"}\n");
+  ASSERT_NE(viewId, 0u);
+  frame->dispatchCommand(kRecordCommand);
+  CLineView* pane = frame->lineView();
+  ASSERT_NE(pane, nullptr);
+  moveCaretTo(viewId, 3);
+  QTableView& list = pane->fieldList();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return list.isVisible() && list.model()->rowCount() >= 2; }))
+      << toUtf8(pane->statusText());
+
+  const QModelIndex first = list.model()->index(0, 0);
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(first).center());
+  TailViewState* view = frame->currentDocument(viewId).view;
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->markShown);
+  EXPECT_EQ(view->markKind, 5u);
+  EXPECT_EQ(view->markStart, std::min(view->anchor, view->caret));
+  EXPECT_EQ(view->markEnd, std::max(view->anchor, view->caret));
+  EXPECT_LT(view->markStart, view->markEnd);
+
+  CTailView* tail = frame->findTailViewOf(viewId);
+  ASSERT_NE(tail, nullptr);
+  const auto marked = [&] {
+    const TailRowCache& rows = tail->shownRows();
+    for (std::uint64_t i = 0; i < rows.count; ++i) {
+      for (const HighlightSpan& span : rows.rows[i].highlights) {
+        if (span.kind == 5) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    tail->viewport()->repaint();
+    return marked();
+  }));
+
+  tail->setFocus();
+  QTest::keyClick(tail, Qt::Key_Escape);
+  EXPECT_FALSE(view->markShown);
+}
+
+// A filter that keeps no field leaves the list empty with its text, drawn as every empty list of the
+// program draws it: in the muted colour, a line's space below the header.
+TEST_F(FrameToolPanelTest, AFilterThatKeepsNoFieldSaysSoInTheEmptyList) {
+  makeFrame();
+  const std::uint32_t viewId = openPanelLog("{\"level\":\"info\",\"msg\":\"one\"}\n{\"level\":\"warn\"}\n");
+  ASSERT_NE(viewId, 0u);
+  frame->dispatchCommand(kRecordCommand);
+  CLineView* pane = frame->lineView();
+  ASSERT_NE(pane, nullptr);
+  moveCaretTo(viewId, 3);
+  QTableView& list = pane->fieldList();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return list.isVisible() && list.model()->rowCount() >= 2; }));
+
+  QTest::keyClicks(&pane->filterEdit(), QStringLiteral("nothing-like-this"));
+  ASSERT_EQ(list.model()->rowCount(), 0);
+  const QImage image = list.viewport()->grab().toImage();
+  const QColor muted = ui::currentTheme().textMuted;
+  int firstInk = -1;
+  for (int y = 0; y < image.height() && firstInk < 0; ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y) == muted) {
+        firstInk = y;
+        break;
+      }
+    }
+  }
+  EXPECT_GE(firstInk, ui::currentTheme().scale(24));
+}
+
 // While the pane shows the file view's selection, its Copy copies the view's bytes, across lines too.
 TEST_F(FrameToolPanelTest, TheRecordPaneCopiesTheLogViewSelection) {
   const std::uint32_t viewId = showLogInRecordPane();
@@ -221,6 +330,18 @@ TEST_F(FrameToolPanelTest, TheInspectorSidePanelIsPaintedAtItsWidthAndFollowsThe
   EXPECT_EQ(inspector->view()->model().name, u"panel.log");
   moveCaretTo(viewId, 5);
   EXPECT_TRUE(test::waitForQtCondition([&] { return inspector->view()->model().recordStart == 4u; }));
+
+  // Down selects the first row of an open section; Left leaves it; Right closes its section.
+  CInspectorView* view = inspector->view();
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Down);
+  ASSERT_TRUE(view->selection().hasRow());
+  const std::size_t section = view->selection().section;
+  QTest::keyClick(view, Qt::Key_Left);
+  EXPECT_TRUE(view->sectionOpen(section));
+  QTest::keyClick(view, Qt::Key_Right);
+  EXPECT_FALSE(view->sectionOpen(section));
+  EXPECT_FALSE(view->selection().hasRow());
 
   // The splitter's line towards the Inspector, and the Inspector painted beside it.
   const QImage image = shell->grab().toImage();

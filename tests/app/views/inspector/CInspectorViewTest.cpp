@@ -258,15 +258,15 @@ TEST_F(CInspectorViewTest, UpAndDownMoveTheSelectionAmongRowsOfOpenSectionsAndSt
   EXPECT_EQ(view->selection().row, 1u);
 }
 
-TEST_F(CInspectorViewTest, LeftClosesTheSelectedRowsSectionAndRightChangesNothing) {
+TEST_F(CInspectorViewTest, RightClosesTheSelectedRowsSectionAndLeftChangesNothing) {
   view->setContent(inspectorFileModel());
   view->setFocus();
   QTest::keyClick(view.get(), Qt::Key_Down);
   ASSERT_TRUE(view->selection().hasRow());
-  QTest::keyClick(view.get(), Qt::Key_Right);
+  QTest::keyClick(view.get(), Qt::Key_Left);
   EXPECT_TRUE(view->sectionOpen(0));
   EXPECT_TRUE(view->selection().hasRow());
-  QTest::keyClick(view.get(), Qt::Key_Left);
+  QTest::keyClick(view.get(), Qt::Key_Right);
   EXPECT_FALSE(view->sectionOpen(0));
   EXPECT_FALSE(view->selection().hasRow());
   // Without a selection neither key does anything.
