@@ -121,7 +121,8 @@ void InvestigationTraceService::removeAt(std::size_t index) {
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-void InvestigationTraceService::endEntry(Entry& entry, InvestigationEndReason reason, std::int64_t at) {
+void InvestigationTraceService::endInvestigation(Entry& entry, InvestigationEndReason reason,
+                                                 std::int64_t at) {
   if (!entry.info.isOpen()) return;
   entry.info.reason = reason;
   entry.info.ended = at != 0 ? at : entry.info.lastActivity;
@@ -136,7 +137,7 @@ void InvestigationTraceService::endEntry(Entry& entry, InvestigationEndReason re
 void InvestigationTraceService::endIdle(std::int64_t now) {
   for (Entry& entry : entries_)
     if (entry.info.isOpen() && now - entry.info.lastActivity > config_.idleTimeout)
-      endEntry(entry, InvestigationEndReason::idle, entry.info.lastActivity);
+      endInvestigation(entry, InvestigationEndReason::idle, entry.info.lastActivity);
 }
 
 void InvestigationTraceService::mergeLoaded() {
@@ -200,7 +201,7 @@ std::u16string InvestigationTraceService::findOrStartInvestigation(const TraceOr
     if (Entry* current = find(currentId)) {
       if (startNew) {
         if (current->info.events > 0 || current->info.dropped > 0) {
-          endEntry(*current, InvestigationEndReason::startedNew, now);
+          endInvestigation(*current, InvestigationEndReason::startedNew, now);
         } else {
           clients_.erase(client);
           removeAt(static_cast<std::size_t>(current - entries_.data()));
@@ -209,7 +210,7 @@ std::u16string InvestigationTraceService::findOrStartInvestigation(const TraceOr
         current->info.lastActivity = std::max(current->info.lastActivity, now);
         return currentId;
       } else {
-        endEntry(*current, InvestigationEndReason::idle, current->info.lastActivity);
+        endInvestigation(*current, InvestigationEndReason::idle, current->info.lastActivity);
       }
     }
   }
@@ -289,7 +290,7 @@ std::uint64_t InvestigationTraceService::record(TraceEvent event) {
 void InvestigationTraceService::endInvestigation(std::u16string_view id) {
   std::lock_guard lock(mutex_);
   const std::int64_t now = clock_();
-  if (Entry* entry = find(id)) endEntry(*entry, InvestigationEndReason::endedByUser, now);
+  if (Entry* entry = find(id)) endInvestigation(*entry, InvestigationEndReason::endedByUser, now);
   maintain(now);
 }
 
@@ -349,10 +350,10 @@ bool InvestigationTraceService::forEachEvent(std::u16string_view id, const Trace
   return read.hasValue();
 }
 
-void InvestigationTraceService::closeAll() {
+void InvestigationTraceService::endAll() {
   std::lock_guard lock(mutex_);
   const std::int64_t now = clock_();
-  for (Entry& entry : entries_) endEntry(entry, InvestigationEndReason::varnekClosed, now);
+  for (Entry& entry : entries_) endInvestigation(entry, InvestigationEndReason::varnekClosed, now);
   if (broker_) broker_->closeAll();
 }
 

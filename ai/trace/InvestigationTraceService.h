@@ -74,7 +74,7 @@ class InvestigationTraceService {
   // Every event in seq order; false when there is no such investigation or its journal cannot be read.
   bool forEachEvent(std::u16string_view id, const TraceEventVisitor& visitor);
   // The window closes: every open investigation ends and every journal is closed.
-  void closeAll();
+  void endAll();
 
   // Waits until the background load has finished (for callers that need the merged list at once).
   void waitForLoad();
@@ -88,7 +88,7 @@ class InvestigationTraceService {
 
   void maintain(std::int64_t now);
   void mergeLoaded();
-  void endEntry(Entry& entry, InvestigationEndReason reason, std::int64_t at);
+  void endInvestigation(Entry& entry, InvestigationEndReason reason, std::int64_t at);
   void endIdle(std::int64_t now);
   void removeAt(std::size_t index);
   void appendLine(Entry& entry, const std::string& line);

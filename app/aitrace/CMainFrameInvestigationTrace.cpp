@@ -28,7 +28,7 @@ void CMainFrame::followTraceRecordSetting() {
 }
 
 void CMainFrame::endInvestigationTraces() {
-  if (investigationTrace_) investigationTrace_->closeAll();
+  if (investigationTrace_) investigationTrace_->endAll();
 }
 
 }  // namespace qv::app

@@ -135,6 +135,9 @@ std::optional<cli::CliError> applyInternalSwitches(const cli::GlobalOptions& glo
 }
 
 int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity& build) {
+  // The reference of every performance mark: taken first, so that "command line parsed" measures the
+  // parse and "window ready" the whole start.
+  (void)processStartTime();
   // The saved-log reader started by this program: no command line, no settings, no window.
   if (arguments.size() == 1 && arguments[0] == asciiToUtf16(kEvtxReaderRole)) return runEvtxReaderChild();
   installEngineSettingChecks();

@@ -113,6 +113,21 @@ Settings loadStartupSettings(const DataPaths& paths, const cli::ParsedCommandLin
   return settings;
 }
 
+void showStartedWindow(CMainFrame& frame, const cli::GlobalOptions& global, bool linked,
+                       const SavedPlacement& placement) {
+  if (global.tray && !linked) {
+    frame.setAttribute(Qt::WA_ShowWithoutActivating);
+    (void)frame.hideToNotificationArea();
+  } else if (global.minimized) {
+    frame.setAttribute(Qt::WA_ShowWithoutActivating);
+    frame.showMinimized();
+  } else if (placement.valid && placement.maximized) {
+    frame.showMaximized();
+  } else {
+    frame.show();
+  }
+}
+
 int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, std::int64_t processStart,
                   const BuildIdentity& build, const std::u16string& productName) {
   const cli::GlobalOptions& global = parsed.global;
@@ -211,12 +226,11 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
     rect = qRectOf(defaultWindowRect(screenRectOf(screen->availableGeometry())));
   }
 
-  // No notification-area icon exists in this version, so a window started for the tray starts
-  // minimised instead of unreachable.
-  const bool minimized = global.minimized || (global.tray && !start->linked);
   // A window shown now paints its first frame at once: what that frame does not need waits for it. A
-  // minimised window may paint nothing for long, so it starts everything as it is created.
-  if (!minimized) FirstPaintCall::askFor(*frame);
+  // minimised window, or one behind the notification-area icon, may paint nothing for long, so it
+  // starts everything as it is created.
+  const bool notShownNow = global.minimized || (global.tray && !start->linked);
+  if (!notShownNow) FirstPaintCall::askFor(*frame);
   int exitCode = kWindowRoleFailed;
   std::unique_ptr<TerminationSignal> terminate;
   if (frame->createWindow(rect)) {
@@ -226,14 +240,7 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
                      [window](QSessionManager&) { window->OnEndSession(false); });
     terminate = std::make_unique<TerminationSignal>([window] { window->OnEndSession(true); });
     if (placement.valid) placeAfterCreation(*frame, placement);
-    if (minimized) {
-      frame->setAttribute(Qt::WA_ShowWithoutActivating);
-      frame->showMinimized();
-    } else if (placement.valid && placement.maximized) {
-      frame->showMaximized();
-    } else {
-      frame->show();
-    }
+    showStartedWindow(*frame, global, start->linked.has_value(), placement);
     perfMark(u"window shown, entering message loop");
     exitCode = loop->run();
   }

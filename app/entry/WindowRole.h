@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "app/entry/PlacementRects.h"
 #include "cli/parse/ParsedCommandLine.h"
 #include "cli/run/DataPaths.h"
 #include "cli/text/HelpText.h"
 #include "core/settings/Settings.h"
 
 namespace qv::app {
+
+class CMainFrame;
 
 inline constexpr std::uint32_t kDefaultElectionWaitMs = 3000;
 inline constexpr int kWindowRoleFailed = 5;
@@ -26,5 +29,12 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
 // appended to `problems` for every value that was rejected, and for a file that could not be read.
 Settings loadStartupSettings(const DataPaths& paths, const cli::ParsedCommandLine& parsed,
                              std::vector<std::u16string>& problems);
+
+// How the created window first appears, the first that applies: a main or independent window started
+// with --tray goes behind the notification-area icon (minimised, and told why, where the desktop has
+// none); --minimized shows it minimised without activating it; a placement saved maximised shows it
+// maximised; else it is shown as it is.
+void showStartedWindow(CMainFrame& frame, const cli::GlobalOptions& global, bool linked,
+                       const SavedPlacement& placement);
 
 }  // namespace qv::app

@@ -977,7 +977,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void runHeldRequests();
   // What earlier runs left behind (interrupted saves, decoded archive entries), removed by a background
   // task once per process; never in a linked window, in safe mode or in Forensic Mode.
-  void removeStaleEvidenceCopiesSoon();
+  void removeTemporaryFilesAtStart();
 
   // --- Opening files (CMainFrameOpen.cpp) ---
   void openFiles(const IpcCommand& command) override;

@@ -89,6 +89,16 @@ int CMainFrame::OnCreate() {
   mainPipeName_ = InstanceCoordinator(start_->productName).pipeName();
   settingsBaseline_ =
       role_ == WindowRole::Linked ? writeSettingsText(settings_) : migrateInvestigationRoots(settings_);
+  // The roots of an earlier version are written as access rules by the first save, made soon so that
+  // the old list is not read again at the next start.
+  if (role_ != WindowRole::Linked && settings_.mcp.legacyRootsRead) {
+    appLog(
+        LogCategory::Application,
+        format(u"AI access: {} Investigation Root(s) of an earlier Varnek are AI access rules now (Allow of "
+               u"a folder with its subfolders) - the old list is never read again",
+               settings_.mcp.accessRules.size()));
+    timers_.start(4, kSettingsSaveDelayMs);
+  }
   // The Output view keeps TRACE entries only when the log level asks for them.
   AppLog::instance().setMemoryLevel(settings_.log.level == 0 ? LogLevel::Trace : LogLevel::Debug);
   // The node id the answers to AI clients carry, before the services that answer them.

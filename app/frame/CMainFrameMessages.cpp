@@ -8,9 +8,11 @@
 #include <QMimeData>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 
+#include "alerts/engine/AlertEngine.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/dragout/MainFrameAt.h"
@@ -211,8 +213,21 @@ void CMainFrame::OnSize(int sizeType) {
 
 void CMainFrame::OnActivate(bool active) {
   windowActive_ = active;
-  if (!active || !workspace_) return;
-  reloadCustomFormats(true);
+  if (!active) return;
+  if (workspace_) reloadCustomFormats(true);
+  // The user looks at the window again: the alert events that fired meanwhile are no longer new, so
+  // their tabs, the icon and the status strip stop saying so.
+  if (alertEngine_) {
+    const auto& recent = alertEngine_->recentEvents();
+    if (std::any_of(recent.begin(), recent.end(), [](const AlertEvent& event) { return event.unread; })) {
+      alertEngine_->markAllRead();
+      attention_ = false;
+      updateTrayIcon();
+      updateStatusStrip();
+      redrawTabStrips();
+      if (!alertHistory_) refreshAlertViews();
+    }
+  }
 }
 
 void CMainFrame::OnSettingChange(const std::u16string& name) {

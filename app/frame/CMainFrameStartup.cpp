@@ -100,7 +100,7 @@ void CMainFrame::OnStartupContinue() {
     timers_.start(20, kSessionRestoreDelayMs);
   } else {
     runStartRequests();
-    removeStaleEvidenceCopiesSoon();
+    removeTemporaryFilesAtStart();
   }
   if (role_ == WindowRole::Linked) {
     openLinkedSources();
@@ -131,7 +131,7 @@ void CMainFrame::runStartRequests() {
   for (const IpcCommand& request : requests) handleIpcCommand(request);
 }
 
-void CMainFrame::removeStaleEvidenceCopiesSoon() {
+void CMainFrame::removeTemporaryFilesAtStart() {
   if (startupCleanupStarted_ || role_ == WindowRole::Linked || start_->global.safeMode ||
       forensicSession().active || !backgroundExecutor_ || !workspace_)
     return;

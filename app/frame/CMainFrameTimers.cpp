@@ -82,7 +82,7 @@ void CMainFrame::OnTimer(int number) {
       // The previous session first, so that the start requests open into it.
       timers_.kill(20);
       restoreSession();
-      removeStaleEvidenceCopiesSoon();
+      removeTemporaryFilesAtStart();
       sessionRestorePending_ = false;
       runStartRequests();
       runHeldRequests();

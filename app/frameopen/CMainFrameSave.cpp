@@ -112,6 +112,8 @@ bool CMainFrame::saveRecentList() {
     timers_.start(5, kRecentRetryDelayMs);
     return false;
   }
+  // Another window's opens came in with the merge: the Explorer's Recent Folders shows them too.
+  if (outcome.listsChanged && settings_.explorer.visible) refillExplorerGroups();
   if (!outcome.written && !outcome.writeStatus) {
     logToOutput(LogCategory::Application,
                 u"recent.txt could not be saved: " + errorText(outcome.writeStatus.error()),

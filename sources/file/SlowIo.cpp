@@ -24,11 +24,11 @@ SlowIoSetting& setting() {
   return instance;
 }
 
+// The number is read up to its first non-digit ("500ms" is 500); no leading digit reads as 0.
 std::optional<std::int64_t> parseDelay(std::u16string_view digits) {
-  if (digits.empty()) return std::nullopt;
   std::int64_t value = 0;
   for (char16_t unit : digits) {
-    if (unit < u'0' || unit > u'9') return std::nullopt;
+    if (unit < u'0' || unit > u'9') break;
     value = value * 10 + (unit - u'0');
     if (value > kMaxDelayMs) return std::nullopt;  // also keeps long digit runs from overflowing
   }

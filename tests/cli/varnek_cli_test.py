@@ -73,7 +73,9 @@ class VarnekCli(unittest.TestCase):
             (["settings", "set", "a", "b"], 9, "Error: 'settings set' is planned but not available in this version\n"),
             (["--internal-shell-sandbox", "a b", "version"], 2,
              "Error: --internal-shell-sandbox expects 1 to 64 of A-Z a-z 0-9 . _ -\n"),
-            (["--internal-slow-io", "500x:/tmp", "version"], 2,
+            (["--internal-slow-io", "x500:/tmp", "version"], 2,
+             "Error: --internal-slow-io expects <milliseconds 1..60000>:<folder>\n"),
+            (["--internal-slow-io", "500:", "version"], 2,
              "Error: --internal-slow-io expects <milliseconds 1..60000>:<folder>\n"),
             (["--internal-slow-io", "0:/tmp", "version"], 2,
              "Error: --internal-slow-io expects <milliseconds 1..60000>:<folder>\n"),
@@ -109,8 +111,9 @@ class VarnekCli(unittest.TestCase):
                 self.assertEqual(err, expected_err, args)
             self.assertEqual(out, "", args)
 
-        code, out, err = self.run_varnek("--internal-slow-io", "500:/tmp", "version")
-        self.assertEqual((code, err), (0, ""))
+        for value in ("500:/tmp", "500x:/tmp"):  # the number is read up to its first non-digit
+            code, out, err = self.run_varnek("--internal-slow-io", value, "version")
+            self.assertEqual((code, err), (0, ""), value)
 
         code, out, err = self.run_varnek()
         self.assertEqual(code, 5)

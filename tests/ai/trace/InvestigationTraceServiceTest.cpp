@@ -147,14 +147,14 @@ TEST_F(InvestigationTraceServiceTest, ClosingEndsEveryInvestigationAndAnAbruptSt
     auto service = makeService(true);
     call(*service, test::stdioOrigin(1));
     closed = service->currentInvestigationId(test::stdioOrigin(1));
-    service->closeAll();
+    service->endAll();
     EXPECT_EQ(service->investigation(closed)->reason, InvestigationEndReason::varnekClosed);
   }
   {
     auto service = makeService(true);
     call(*service, test::stdioOrigin(2));
     abandoned = service->currentInvestigationId(test::stdioOrigin(2));
-  }  // no closeAll: as if the process had been killed
+  }  // no endAll: as if the process had been killed
   now += kTicksPerMinute;
   auto service = makeService(true);
   const auto list = service->investigations();
@@ -182,7 +182,7 @@ TEST_F(InvestigationTraceServiceTest, OldAndSurplusInvestigationsAreRemovedWithT
     // Three are listed while the cap is 2, but the third is open and the first two ended: the oldest goes.
     EXPECT_FALSE(service->investigation(ids[0]));
     EXPECT_FALSE(journalExists(ids[0]));
-    service->closeAll();
+    service->endAll();
   }
   now += 29 * kTicksPerDay;
   EXPECT_EQ(makeService(true, config)->investigations().size(), 2u);

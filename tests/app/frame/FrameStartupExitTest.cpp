@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,9 @@
 #include <string>
 
 #include "app/entry/TerminationSignal.h"
+#include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
+#include "core/log/AppLog.h"
 #include "core/settings/SettingsFile.h"
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
@@ -72,6 +76,46 @@ TEST_F(FrameStartupExitTest, TheExitKeepsAFileOpenedJustBeforeInTheRecentList) {
   frame->openFiles(open);
   frame->exitApplication(true);
   EXPECT_NE(folder.read("data/recent.txt").find("just-opened.log"), std::string::npos);
+}
+
+// Another window saved a folder it opened; this window's next save merges it in, and the Explorer's
+// Recent Folders shows it without waiting for anything else to refill the tree.
+TEST_F(FrameStartupExitTest, AFolderAnotherWindowSavedAppearsInTheExplorersRecentFolders) {
+  start.settings.explorer.visible = true;
+  create();
+  ASSERT_NE(frame->explorerPanel(), nullptr);
+  ASSERT_NE(frame->explorerPanel()->tree(), nullptr);
+  const auto shown = [&] {
+    for (QTreeWidgetItemIterator item(frame->explorerPanel()->tree()); *item != nullptr; ++item)
+      if ((*item)->text(0) == QStringLiteral("other-window")) return true;
+    return false;
+  };
+  ASSERT_FALSE(shown());
+  folder.write("data/recent.txt", "{\"v\":1,\"t\":\"varnek-recent\"}\n{\"t\":\"folder\",\"path\":\"" +
+                                      folder.path("other-window") +
+                                      "\",\"utc\":\"2024-01-01T00:00:00.000Z\",\"count\":1}\n");
+  frame->timers().start(5, 1);  // the save after an open or a settings change
+  EXPECT_TRUE(test::waitForQtCondition(shown));
+}
+
+// The first start after an update writes the roots of the earlier version as access rules by itself;
+// a file with access rules never has its roots read again.
+TEST_F(FrameStartupExitTest, RootsOfAnEarlierVersionAreSavedAsAccessRulesSoonAfterTheStart) {
+  const std::string earlier = "mcp.root.0=old|1|/var/log|Logs\n";
+  folder.write("data/settings.ini", earlier);
+  start.settings = readSettings(earlier, nullptr);
+  const std::uint64_t before = AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
+  create();
+  EXPECT_TRUE(test::waitForQtCondition(
+      [&] { return folder.read("data/settings.ini").find("mcp.access.0=") != std::string::npos; }));
+  bool logged = false;
+  for (const LogEntry& entry :
+       AppLog::instance().entriesSince(before, LogCategory::Application, LogLevel::Info).entries)
+    logged = logged || entry.text ==
+                           u"AI access: 1 Investigation Root(s) of an earlier Varnek are AI access "
+                           u"rules now (Allow of a folder with its subfolders) - the old list is "
+                           u"never read again";
+  EXPECT_TRUE(logged);
 }
 
 TEST_F(FrameStartupExitTest, SafeModeNeverRewritesTheSettingsFile) {

@@ -98,6 +98,23 @@ TEST_F(FrameInspectorFactsTest, TheInspectorListsTheFileRulesAndItsLastAlert) {
   EXPECT_EQ(rowValue(inspector(), InspectorSectionId::Alerts, u"Last rule"), u"Disk full");
 }
 
+// An alert that fires while another window is in front marks its tab; coming back to the window is
+// looking at it, and the mark goes.
+TEST_F(FrameInspectorFactsTest, AnAlertMarkedWhileTheWindowWasAwayIsSeenWhenItIsActivatedAgain) {
+  const std::uint32_t view = frame->workspace()->activeView()->viewId;
+  QWidget other;
+  other.setGeometry(50, 50, 200, 100);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return other.isActiveWindow() && !frame->isActiveWindow(); }));
+  std::ofstream(logPath, std::ios::binary | std::ios::app) << "DISK FULL on /var\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->tabMarkers(view)[1] == 1; }));
+
+  frame->activateWindow();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->isActiveWindow(); }));
+  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->tabMarkers(view)[1] == 0; }));
+}
+
 TEST_F(FrameInspectorFactsTest, TheTabMenuSwitchesBackgroundMonitoringAndTheInspectorSaysSo) {
   const std::uint32_t view = frame->workspace()->activeView()->viewId;
   EXPECT_EQ(rowValue(inspector(), InspectorSectionId::Monitoring, u"Background"),

@@ -26,7 +26,10 @@ TEST(SlowIoTest, OptionValue) {
       {u"5:", 0, u""},
       {u":/x", 0, u""},
       {u"5", 0, u""},
-      {u"5ms:/x", 0, u""},
+      {u"5ms:/x", 5, u"/x"},  // read up to the first non-digit
+      {u"500x:/x", 500, u"/x"},
+      {u"x500:/x", 0, u""},
+      {u"60001x:/x", 0, u""},
       {u"", 0, u""},
   };
   for (const auto& c : kCases) {
