@@ -409,7 +409,7 @@ void CMainFrame::beginEvidenceShutdown() {
 }
 
 void CMainFrame::evidenceChanged() {
-  refreshEvidenceJobs();
+  refreshJobProgress();
   if (evidenceView_ != nullptr) {
     evidenceView_->markStale();
     if (evidenceView_->active()) evidenceView_->refresh();
@@ -417,37 +417,51 @@ void CMainFrame::evidenceChanged() {
   if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
 }
 
-void CMainFrame::refreshEvidenceJobs() {
+void CMainFrame::refreshJobProgress() {
   bool changed = false;
-  if (evidenceService_) {
-    for (const EvidenceJobStatus& status : evidenceService_->statuses()) {
-      auto tracked = std::find_if(evidenceJobs_.begin(), evidenceJobs_.end(),
-                                  [&](const auto& job) { return job.first == status.jobId; });
-      // Every admitted capture gets its entry, even one that ended before the list first saw it.
-      if (tracked == evidenceJobs_.end()) {
-        evidenceJobs_.emplace_back(status.jobId, jobList_.add(captureJobSpec(status), preciseNow()));
-        tracked = evidenceJobs_.end() - 1;
-        changed = true;
-      }
-      const std::uint64_t job = tracked->second;
-      if (job == 0) continue;  // ended and told already
-      if (status.state == EvidenceJobState::capturing) {
-        jobList_.setProgress(job, status.progress, status.phase);
-        continue;
-      }
-      EvidenceJobEnding ending = evidenceJobEnding(status);
-      if (ending.scope) jobList_.setScope(job, std::move(*ending.scope));
-      for (const std::u16string& warning : status.warnings) jobList_.addWarning(job, warning);
-      jobList_.finish(job, ending.status, ending.outcome, status.ended != 0 ? status.ended : preciseNow());
-      tracked->second = 0;
-      changed = true;
-    }
-  }
-  changed = refreshFileHashJobs() || changed;
+  if (evidenceService_) changed = syncEvidenceJobFeed() || changed;
+  if (incidentStore_) changed = syncIncidentJobFeed() || changed;
+  if (fileHashService_) changed = syncFileHashJobFeed() || changed;
   if (changed)
     refreshJobViews();
   else
     refreshJobsView();
+}
+
+bool CMainFrame::syncEvidenceJobFeed() {
+  if (!evidenceService_) return false;
+  bool changed = false;
+  std::vector<EvidenceJobStatus> statuses = evidenceService_->statuses();
+  std::sort(statuses.begin(), statuses.end(),
+            [](const EvidenceJobStatus& a, const EvidenceJobStatus& b) { return a.jobId < b.jobId; });
+  for (const EvidenceJobStatus& status : statuses) {
+    auto tracked = std::find_if(evidenceJobs_.begin(), evidenceJobs_.end(),
+                                [&](const auto& job) { return job.first == status.jobId; });
+    if (tracked == evidenceJobs_.end()) {
+      // A capture seen for the first time gets its entry, even one that ended before this look; one
+      // seen before and no longer followed has ended and been told already.
+      if (status.jobId <= evidenceJobsSeen_) continue;
+      evidenceJobsSeen_ = status.jobId;
+      evidenceJobs_.emplace_back(
+          status.jobId,
+          jobList_.add(captureJobSpec(status), status.started != 0 ? status.started : preciseNow()));
+      tracked = evidenceJobs_.end() - 1;
+      changed = true;
+    }
+    const std::uint64_t job = tracked->second;
+    if (status.state == EvidenceJobState::capturing) {
+      jobList_.setProgress(job, status.progress, status.phase);
+      changed = true;
+      continue;
+    }
+    EvidenceJobEnding ending = evidenceJobEnding(status);
+    if (ending.scope) jobList_.setScope(job, std::move(*ending.scope));
+    for (const std::u16string& warning : status.warnings) jobList_.addWarning(job, warning);
+    jobList_.finish(job, ending.status, ending.outcome, status.ended != 0 ? status.ended : preciseNow());
+    evidenceJobs_.erase(tracked);
+    changed = true;
+  }
+  return changed;
 }
 
 bool CMainFrame::isEvidenceCommand(std::uint32_t id) const {

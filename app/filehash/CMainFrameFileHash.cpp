@@ -82,7 +82,7 @@ void CMainFrame::requestFileHashes(const std::vector<std::u16string>& paths) {
     setStatus(u"SHA-256 not calculated: " + refusal, true);
     return;
   }
-  refreshEvidenceJobs();
+  refreshJobProgress();
   showFileHashResults(id);
 }
 
@@ -97,10 +97,10 @@ void CMainFrame::showFileHashResults(std::uint64_t batchId) {
         owner, HashExportRequest{results, {start_->build.version, preciseNow(), start_->build.commit}});
   };
   showFileHashDialog(this, context);
-  refreshEvidenceJobs();
+  refreshJobProgress();
 }
 
-bool CMainFrame::refreshFileHashJobs() {
+bool CMainFrame::syncFileHashJobFeed() {
   if (!fileHashService_) return false;
   bool changed = false;
   std::vector<FileHashService::Batch> batches = fileHashService_->batches();
@@ -111,6 +111,9 @@ bool CMainFrame::refreshFileHashJobs() {
     const bool ended = batch.state == FileHashService::BatchState::finished ||
                        batch.state == FileHashService::BatchState::cancelled;
     if (tracked == hashJobs_.end()) {
+      // A batch seen before and no longer followed has ended and been told already.
+      if (batch.id <= hashJobsSeen_) continue;
+      hashJobsSeen_ = batch.id;
       JobSpec job;
       job.type = JobType::Hash;
       job.title = fileHashSummaryText(batch);
@@ -134,7 +137,6 @@ bool CMainFrame::refreshFileHashJobs() {
       tracked = hashJobs_.insert(hashJobs_.end(), {batch.id, jobId});
       changed = true;
     }
-    if (tracked->second == 0) continue;  // ended and told already
     if (batch.state == FileHashService::BatchState::waiting) continue;
     jobList_.markStarted(tracked->second, batch.started != 0 ? batch.started : preciseNow());
     if (!ended) {
@@ -147,11 +149,12 @@ bool CMainFrame::refreshFileHashJobs() {
       jobList_.setProgress(
           tracked->second, progress,
           format(u"{} of {} - {}", done, batch.results.size(), formatByteSize(batch.doneBytes)));
+      changed = true;
       continue;
     }
     jobList_.finish(tracked->second, jobStatusOf(batch), fingerprintCountsText(batch),
                     batch.finished != 0 ? batch.finished : preciseNow());
-    tracked->second = 0;
+    hashJobs_.erase(tracked);
     changed = true;
   }
   return changed;

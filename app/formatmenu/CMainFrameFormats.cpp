@@ -30,7 +30,7 @@ class FrameFormatCommandHost final : public IFormatCommandHost {
   }
   bool safeMode() const override { return frame_.startRequest().global.safeMode; }
   void reloadCustomFormats(bool onlyWhenChanged) override { frame_.reloadCustomFormats(onlyWhenChanged); }
-  void refreshDocument(std::uint32_t documentId) override { frame_.refreshDocument(documentId); }
+  void documentFormatChanged(std::uint32_t documentId) override { frame_.documentFormatChanged(documentId); }
   void setStatus(const std::u16string& text, bool attention) override { frame_.setStatus(text, attention); }
   QWidget* dialogOwner() const override { return &frame_; }
   void openFormatStudio(StudioOpen how, const std::u16string& profileId) override {
@@ -58,7 +58,7 @@ void CMainFrame::createFormatCommands() {
   formatCommands_ = std::make_unique<FormatCommands>(*formatHost_);
 }
 
-void CMainFrame::refreshDocument(std::uint32_t documentId) {
+void CMainFrame::documentFormatChanged(std::uint32_t documentId) {
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);
   const ViewState* active = activeView();
   if (active == nullptr || active->documentId != documentId) return;
@@ -87,7 +87,7 @@ void CMainFrame::trackCommandMenu(QMenu& menu, QPoint screen) {
     if (const std::uint32_t id = commandIdOf(chosen)) dispatchCommand(static_cast<std::uint16_t>(id));
 }
 
-void CMainFrame::updateRecordPaneFormat() {
+void CMainFrame::describeRecordSource() {
   if (lineView_ == nullptr) return;
   // A source that defines its own structure (an event log) has no format to choose.
   if (const ViewState* view = activeView();

@@ -162,7 +162,7 @@ void FormatCommands::setViewAsFormat(std::optional<FormatKind> kind) {
   } else {
     document->setAutomaticFormat();
   }
-  host_.refreshDocument(document->id());
+  host_.documentFormatChanged(document->id());
 }
 
 void FormatCommands::viewAsCustomFormat(std::size_t position) {
@@ -187,7 +187,7 @@ void FormatCommands::viewAsFormatReference(const FormatReference& format) {
 
 void FormatCommands::chooseCustomFormat(DocumentSession& document, const std::u16string& id) {
   document.useCustomFormat(id);
-  host_.refreshDocument(document.id());
+  host_.documentFormatChanged(document.id());
 }
 
 void FormatCommands::reloadCustomFormats() {

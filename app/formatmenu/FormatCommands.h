@@ -40,7 +40,7 @@ class IFormatCommandHost {
   // new set to the open documents.
   virtual void reloadCustomFormats(bool onlyWhenChanged) = 0;
   // Every view of the document, and the status strip when it is the active one.
-  virtual void refreshDocument(std::uint32_t documentId) = 0;
+  virtual void documentFormatChanged(std::uint32_t documentId) = 0;
   virtual void setStatus(const std::u16string& text, bool attention) = 0;
   virtual QWidget* dialogOwner() const = 0;
   // The Custom Format Studio, opened as the command asks.

@@ -528,7 +528,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // on it choose their format again.
   void saveLocalConfiguration(const Result<std::u16string>& written, std::u16string_view what);
   // Every view of the document and, when it is the active one, the status strip and its refresh.
-  void refreshDocument(std::uint32_t documentId);
+  void documentFormatChanged(std::uint32_t documentId);
   // The format menu at a screen point (the Record pane's Format button, the status strip's format
   // field, the Inspector's Format row); the choice is dispatched.
   void showFormatMenu(QPoint screen);
@@ -537,7 +537,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // A menu shown outside the menu bar gets the same item states when it or a submenu opens.
   void watchMenuStates(QMenu& menu);
   // The Record pane's Format button: the active document's format resolution, or empty and disabled.
-  void updateRecordPaneFormat();
+  void describeRecordSource();
 
   // --- Key filter (CMainFrameFilter.cpp) ---
   // Runs for every key of the application before it reaches its widget or a shortcut; true when the
@@ -646,7 +646,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void refreshIncidentCounts();
   // A job-list entry per capture, ended when the store shows the incident finished.
   void trackIncidentJob(const std::u16string& id, const std::u16string& alertName, bool resumed);
-  void refreshIncidentJobs();
+  // True when a tracked capture's job ended.
+  bool syncIncidentJobFeed();
   void openIncidentRecord(const OccurrenceSummary& summary);
   void acknowledgeIncidents(const std::vector<std::u16string>& ids);
   void pinIncident(const std::u16string& id, bool pin);
@@ -702,16 +703,19 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void deleteEvidenceCommand(const std::u16string& id);
   std::u16string evidencePackageDetails(const std::u16string& id) const;
   void evidenceChanged();
-  // The job-list entries of running captures and hash batches follow their progress.
-  void refreshEvidenceJobs();
+  // The job-list entries of the work that evidence captures, incident captures and hash batches do on
+  // their own follow that work; the job views refresh when an entry changed.
+  void refreshJobProgress();
+  // True when an entry was added, updated or ended.
+  bool syncEvidenceJobFeed();
   void startFileHashes();
   void requestFileHashes(const std::vector<std::u16string>& paths);
   void showFileHashResults(std::uint64_t batchId);
   void shutdownFileHashes();
   bool isFileHashCommand(std::uint32_t id) const;
   bool dispatchFileHashCommand(std::uint32_t id);
-  // True when an entry was added or ended.
-  bool refreshFileHashJobs();
+  // True when an entry was added, updated or ended.
+  bool syncFileHashJobFeed();
   const std::shared_ptr<EvidenceStore>& evidenceStore() const { return evidenceStore_; }
   EvidenceService* evidenceService() const { return evidenceService_.get(); }
   FileHashService* fileHashService() const { return fileHashService_.get(); }
@@ -1871,11 +1875,13 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::shared_ptr<EvidenceOutcomes> evidenceOutcomes_;
   CEvidenceView* evidenceView_ = nullptr;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> evidenceJobs_;  // capture job id, job-list id
+  std::uint64_t evidenceJobsSeen_ = 0;                                 // the highest capture job id
   std::uint32_t evidenceRecordsBefore_ = 20, evidenceRecordsAfter_ = 20;
   std::uint32_t evidenceSecondsBefore_ = 0, evidenceSecondsAfter_ = 0;
   bool evidenceParsedRecords_ = true;
   std::shared_ptr<FileHashService> fileHashService_;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> hashJobs_;  // batch id, job-list id
+  std::uint64_t hashJobsSeen_ = 0;                                 // the highest batch id
   // Conditional monitoring: shared with the background task that writes the service's files.
   std::shared_ptr<ActivationService> activationService_;
   std::unique_ptr<MonitorStore> monitorStore_;

@@ -52,7 +52,7 @@ void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
   for (const std::uint32_t documentId : workspace_->fileDocumentIds()) {
     if (DocumentSession* session = workspace_->findEntryById(documentId)) {
       session->onCustomFormatsChanged(customFormats_);
-      refreshDocument(documentId);
+      documentFormatChanged(documentId);
     }
   }
   checkCustomFormats();

@@ -109,7 +109,7 @@ void CMainFrame::onTick() {
   if (workspace_ && ++tickCount_ % 2 == 0) startLocalConfigCheck();
   if (pendingEventCopy_.active) copyEvents();
   reportJobHistoryHealth();
-  refreshEvidenceJobs();
+  refreshJobProgress();
   // A find waiting for messages goes on without them once its wait is over.
   if (workspace_ && workspace_->hasEventFinds()) postDeferredUpdate();
   // A hidden or minimised window has nothing to show; its documents still follow their files through

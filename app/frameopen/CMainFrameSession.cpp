@@ -8,6 +8,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/problems/ProblemKey.h"
 #include "app/workspaceview/CWorkspaceView.h"
+#include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/log/AppLog.h"
@@ -424,7 +425,8 @@ RestoreOpened CMainFrame::openRestoredMetricsView(std::uint32_t paneId, const Me
   options.alwaysNew = true;
   auto opened = workspace_->attachSource(*source, options);
   if (!opened) {
-    answer.reason = u"the Metrics View cannot be opened";
+    answer.reason = opened.error().kind == ErrorKind::LimitExceeded ? u"too many metrics are collected"
+                                                                    : u"the Metrics View cannot be opened";
     return answer;
   }
   workspace_->applyMetricsViewState(opened->viewId, saved);

@@ -27,6 +27,7 @@
 #include "incidents/service/IncidentService.h"
 #include "incidents/store/IncidentStore.h"
 #include "jobs/joblist/JobList.h"
+#include "jobs/jobtexts/JobTexts.h"
 #include "sources/text/TextEncoding.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -146,7 +147,6 @@ void CMainFrame::onIncidentServices() {
     }
   }
   refreshIncidentCounts();
-  refreshIncidentJobs();
   onOperationsFinished();
 }
 
@@ -235,38 +235,31 @@ void CMainFrame::trackIncidentJob(const std::u16string& id, const std::u16string
   incidentJobs_.emplace_back(id, jobList_.add(std::move(job), preciseNow()));
 }
 
-void CMainFrame::refreshIncidentJobs() {
-  if (incidentJobs_.empty()) return;
+bool CMainFrame::syncIncidentJobFeed() {
+  if (!incidentStore_) return false;
   bool changed = false;
   for (auto it = incidentJobs_.begin(); it != incidentJobs_.end();) {
-    const auto summary = incidentStore_ ? incidentStore_->find(it->first) : std::nullopt;
-    if (summary && !isFinishedState(summary->state)) {
+    // Missing (not written yet) or still capturing: the job goes on.
+    const auto summary = incidentStore_->find(it->first);
+    if (!summary || !isFinishedState(summary->state)) {
       ++it;
       continue;
     }
-    if (!summary) {
-      // Removed, or the store is gone: the job cannot be followed any more.
-      if (incidentStore_) {
-        ++it;
-        continue;
-      }
-      jobList_.finish(it->second, JobStatus::Incomplete, u"the incident store is not available",
-                      preciseNow());
-    } else if (summary->state == IncidentState::failed) {
+    const std::int64_t at = summary->completed > 0 ? summary->completed : preciseNow();
+    if (summary->state == IncidentState::failed)
       jobList_.finish(it->second, JobStatus::Failed, u"the capture failed - the incident's details say why",
-                      summary->completed > 0 ? summary->completed : preciseNow());
-    } else {
+                      at);
+    else
       jobList_.finish(
           it->second,
           summary->state == IncidentState::complete ? JobStatus::Completed : JobStatus::Incomplete,
           format(u"{} of {} complete", summary->itemsComplete,
-                 format(u"{} evidence item{}", summary->items, summary->items == 1 ? u"" : u"s")),
-          summary->completed > 0 ? summary->completed : preciseNow());
-    }
+                 countNoun(summary->items, u"evidence item", u"evidence items")),
+          at);
     it = incidentJobs_.erase(it);
     changed = true;
   }
-  if (changed) refreshJobViews();
+  return changed;
 }
 
 std::u16string CMainFrame::incidentOfEvent(std::uint64_t sequence) const {

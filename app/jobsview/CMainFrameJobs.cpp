@@ -106,6 +106,8 @@ void CMainFrame::openJobHistory() {
 
 void CMainFrame::closeJobHistory() {
   if (!jobHistory_) return;
+  // Work that ended since the last look is recorded as ended, not as stopped by the close.
+  refreshJobProgress();
   const std::int64_t now = preciseNow();
   std::vector<std::uint64_t> active;
   for (const Job& job : jobList_.jobs())

@@ -55,8 +55,9 @@ void CMainFrame::addJobsView() {
   view->objectExists = [this](const Job& job, const JobRef& ref) { return objectExists(job, ref); };
   view->canGoTo = [this](const Job& job, const JobRef& ref) { return canGoToJobRef(job, ref); };
   view->goTo = [this](const Job& job, const JobRef& ref) { goToJobRef(job, ref); };
-  // refreshProgress stays empty: searches, exports, indexes and archive reads update their own jobs, and
-  // the services whose work is only polled (captures, file hashes) are not in this window.
+  // Searches, exports, indexes and archive reads update their own jobs; captures and hash batches are
+  // only polled.
+  view->refreshProgress = [this] { refreshJobProgress(); };
   view->copyText = [](const std::u16string& text, const std::u16string& what) {
     ui::copyTextToClipboard(text, what, true, false);
   };

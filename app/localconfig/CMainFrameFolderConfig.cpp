@@ -73,7 +73,7 @@ void CMainFrame::setFormatForFile() {
   const Result<std::u16string> written = localConfig_->setFileFormat(path, **chosen);
   if (written && document->viewAsChoice()) document->setAutomaticFormat();
   saveLocalConfiguration(written, u"file format");
-  refreshDocument(document->id());
+  documentFormatChanged(document->id());
 }
 
 void CMainFrame::setFormatForFolder() {
@@ -99,7 +99,7 @@ void CMainFrame::setFormatForFolder() {
   const Result<std::u16string> written = localConfig_->setFolderDefault(folder, *chosen);
   if (written && document->viewAsChoice()) document->setAutomaticFormat();
   saveLocalConfiguration(written, u"folder format");
-  refreshDocument(document->id());
+  documentFormatChanged(document->id());
 }
 
 void CMainFrame::addFolderRule() {
@@ -182,7 +182,7 @@ std::optional<Result<std::u16string>> CMainFrame::applyStudioAssociation(
   if (*written && association != Association::FolderRule && document->viewAsChoice())
     document->setAutomaticFormat();
   saveLocalConfiguration(*written, u"association");
-  refreshDocument(document->id());
+  documentFormatChanged(document->id());
   return written;
 }
 

@@ -65,6 +65,7 @@ void CMainFrame::answerIpcQuery(const IpcCommand& command) {
   std::vector<std::uint64_t> startedJobs;
   const std::u16string_view via = command.viaHttp ? u"mcp-http" : u"mcp-stdio";
   jobList_.attributeToRequest(lastJobBefore, via, toolName);
+  refreshJobProgress();
   for (std::uint64_t id = lastJobBefore + 1; id < jobList_.nextId(); ++id) {
     const Job* job = jobList_.entryOf(id);
     if (job && job->origin.kind == JobRequester::AiClient && job->origin.via == via)

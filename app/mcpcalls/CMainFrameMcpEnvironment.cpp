@@ -164,7 +164,7 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
       if (!frame || !frame->workspace_) return;
       if (DocumentSession* session = frame->workspace_->findEntryById(documentId)) {
         session->useCustomFormat(std::u16string(id));
-        frame->refreshDocument(documentId);
+        frame->documentFormatChanged(documentId);
       }
     };
   }

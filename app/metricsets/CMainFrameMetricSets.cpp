@@ -79,7 +79,8 @@ void CMainFrame::showMetricSetMenu() {
 void CMainFrame::saveViewAsMetricSet(MetricsDocument& document) {
   NameAndDescription entered{document.title() == u"METRICS panel" ? std::u16string() : document.title(), {}};
   for (;;) {
-    const std::optional<NameAndDescription> answer = askMetricSetName(this, u"Save as Metric Set", entered);
+    const std::optional<NameAndDescription> answer =
+        promptNameAndDescription(this, u"Save as Metric Set", entered);
     if (!answer) return;
     entered = *answer;
     std::u16string message;

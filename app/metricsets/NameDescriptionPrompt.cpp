@@ -7,8 +7,8 @@
 
 namespace qv::app {
 
-std::optional<NameAndDescription> askMetricSetName(QWidget* owner, std::u16string_view title,
-                                                   const NameAndDescription& initial) {
+std::optional<NameAndDescription> promptNameAndDescription(QWidget* owner, std::u16string_view title,
+                                                           const NameAndDescription& initial) {
   // The saved search's note speaks of searches: a set's dialog shows only the rule's complaints there.
   CSavedSearchNameDlg dialog(owner, std::u16string(title), initial.name, initial.description,
                              checkMetricSetName, {});

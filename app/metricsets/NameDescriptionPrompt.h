@@ -16,7 +16,7 @@ struct NameAndDescription {
 };
 
 // The entered texts after OK, the name checked by the metric sets' rule; nothing after Cancel.
-std::optional<NameAndDescription> askMetricSetName(QWidget* owner, std::u16string_view title,
-                                                   const NameAndDescription& initial);
+std::optional<NameAndDescription> promptNameAndDescription(QWidget* owner, std::u16string_view title,
+                                                           const NameAndDescription& initial);
 
 }  // namespace qv::app

@@ -137,7 +137,8 @@ void CMetricPickerDlg::saveSelectionAs() {
   NameAndDescription entered{
       selection_.hasSet() ? selection_.setTitle() + u" (copy)" : selection_.pickTitle(), {}};
   for (;;) {
-    const std::optional<NameAndDescription> answer = askMetricSetName(this, u"Save Metric Set As", entered);
+    const std::optional<NameAndDescription> answer =
+        promptNameAndDescription(this, u"Save Metric Set As", entered);
     if (!answer) break;
     entered = *answer;
     std::u16string message;
@@ -191,7 +192,7 @@ void CMetricPickerDlg::showManageMenu() {
 
 void CMetricPickerDlg::renameChosenSet(const MetricSet& set) {
   const std::optional<NameAndDescription> answer =
-      askMetricSetName(this, u"Rename Metric Set", {set.name, set.description});
+      promptNameAndDescription(this, u"Rename Metric Set", {set.name, set.description});
   if (!answer) return;
   std::u16string message;
   if (selection_.rename(set.id, answer->name, answer->description, &message))
@@ -202,7 +203,7 @@ void CMetricPickerDlg::renameChosenSet(const MetricSet& set) {
 
 void CMetricPickerDlg::duplicateChosenSet(const MetricSet& set) {
   const std::optional<NameAndDescription> answer =
-      askMetricSetName(this, u"Duplicate Metric Set", {set.name + u" (copy)", set.description});
+      promptNameAndDescription(this, u"Duplicate Metric Set", {set.name + u" (copy)", set.description});
   if (!answer) return;
   std::u16string message;
   if (const Result<MetricSet> copy = selection_.duplicate(set.id, answer->name, &message))

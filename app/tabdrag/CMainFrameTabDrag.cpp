@@ -166,6 +166,7 @@ DragAnswer CMainFrame::answerViewDrag(const DragRequest& request) {
   }
   const bool samePane = local && workspace_->layout().findLeafOf(ticket.view).paneId == drop.target.paneId;
   answer.label = moveLabel(ticket.caption, drop.target.placement, samePane);
+  if (!local) answer.label += u" (from another window)";
   return answer;
 }
 

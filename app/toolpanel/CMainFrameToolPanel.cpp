@@ -247,7 +247,7 @@ bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
 void CMainFrame::refreshRecordPane() {
   if (lineView_ == nullptr) return;
   const NonBlockingReadScope noWaiting;  // a slow share answers later, never holding the window
-  updateRecordPaneFormat();
+  describeRecordSource();
   const ViewState* active = activeView();
   if (active != nullptr && workspace_->findEntry(active->documentId) != nullptr) {
     const EventPaneText text = eventDetailsText();

@@ -283,9 +283,8 @@ TEST_F(FrameEvidenceTest, AnEmptySearchsCaptureJobSaysNothingWasFoundAndCountsIt
   ASSERT_TRUE(test::waitForQtCondition([&] { return evidenceJob() != nullptr; }));
   const Job& job = *evidenceJob();
   const std::u16string search = format(u"Search #{}", session);
-  EXPECT_EQ(job.description,
-            u"Evidence from " + search +
-                u" - nothing found (what was searched is the evidence), 2 sources in scope");
+  EXPECT_EQ(job.description, u"Evidence from " + search +
+                                 u" - nothing found (what was searched is the evidence), 2 sources in scope");
   EXPECT_EQ(job.scope.kind, JobScopeKind::SearchScope);
   EXPECT_EQ(job.scope.summary, search + u" - 2 sources in scope");
   EXPECT_EQ(job.scope.sources, 2u);
@@ -780,7 +779,7 @@ TEST_F(FrameEvidenceTest, CalculateSha256OfThisFileMatchesSha256sum) {
             (std::vector<std::string>{"copySha", "copyPathSha", "copyTable", "export", "clearFinished"}));
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), log + "  " + sha + "\r\n");
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    frame->refreshEvidenceJobs();
+    frame->refreshJobProgress();
     for (const Job& job : frame->jobList().jobs())
       if (job.type == JobType::Hash) return job.status == JobStatus::Completed;
     return false;

@@ -24,8 +24,11 @@
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "app/workspaceview/CWorkspaceView.h"
+#include "core/base/Format.h"
 #include "eventlog/session/EventLogSession.h"
 #include "ipc/instance/InstanceCoordinator.h"
+#include "metrics/definition/MetricDefinitionJson.h"
+#include "metrics/service/MetricService.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/file/SlowIo.h"
 #include "support/files/TempFolder.h"
@@ -479,6 +482,38 @@ MetricDefinition restoredProcessorTime() {
   metric.unit = MetricUnit::Percent;
   metric.key = instanceIdentity(metric);
   return metric;
+}
+
+// With every metric stream taken, a saved Metrics View cannot collect: the restore names that reason.
+TEST_F(SessionRestoreTest, AMetricsTabBeyondTheStreamLimitIsReportedAsTooManyMetrics) {
+  const MetricDefinition cpu = restoredProcessorTime();
+  {
+    auto frame = startMainWindow();
+    SourceDescriptor source;
+    source.kind = qv::DocumentKind::Metrics;
+    source.metricSet.title = u"Machine";
+    source.metricSet.metrics = {cpu};
+    ASSERT_TRUE(frame->workspace()->attachSource(source, {}).hasValue());
+    frame->saveWorkspace();
+  }
+  auto frame = std::make_unique<CMainFrame>(start);
+  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+  ASSERT_NE(frame->workspace(), nullptr);
+  ASSERT_FALSE(frame->sessionRestoreAttempted());
+  MetricService& service = frame->workspace()->metricService();
+  for (std::size_t consumer = 0; consumer * kMaxMetricsPerList < MetricService::kMaxSeries; ++consumer) {
+    std::vector<MetricDefinition> metrics;
+    for (std::size_t i = 0; i < kMaxMetricsPerList; ++i) {
+      MetricDefinition metric = cpu;
+      metric.instance = format(u"{}", consumer * kMaxMetricsPerList + i);
+      metric.key = instanceIdentity(metric);
+      metrics.push_back(std::move(metric));
+    }
+    ASSERT_TRUE(service.addConsumer(u"filler", metrics, 1000).hasValue());
+  }
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->sessionRestoreAttempted(); }));
+  EXPECT_NE(frame->statusText().find(u"(too many metrics are collected)"), std::u16string::npos)
+      << toUtf8(frame->statusText());
 }
 
 TEST_F(SessionRestoreTest, AMetricsTabIsRestoredWithItsChartStateAndPainted) {

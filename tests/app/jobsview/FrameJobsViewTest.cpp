@@ -7,7 +7,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
@@ -18,7 +20,9 @@
 #include "app/tableexport/ExportService.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
+#include "evidence/filehash/FileHashService.h"
 #include "search/service/SearchService.h"
+#include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
@@ -35,6 +39,7 @@ namespace {
 using app::CJobsView;
 using app::CToolPanel;
 constexpr std::uint32_t kShowJobs = 40329;
+constexpr std::uint32_t kHashThisFile = 40872;
 
 class FrameJobsViewTest : public ::testing::Test {
  protected:
@@ -66,6 +71,35 @@ class FrameJobsViewTest : public ::testing::Test {
     const SearchService::Started started = frame->workspace()->searchService().startRequest(request);
     EXPECT_NE(started.session, 0u) << toUtf8(started.message);
     return started.session;
+  }
+
+  // File > Calculate SHA-256 of the active tab's file; the results window is closed at once.
+  void hashActiveFile() {
+    test::ModalAnswers answers({[](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }});
+    QAction* item = test::openedMenuItem(*frame->menuBar(), kHashThisFile);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  // Waits for the hash service alone, without running the window's events, so that nothing but the
+  // step under test brings the batch's end into the job list.
+  bool hashesEnded() {
+    const FileHashService* service = frame->fileHashService();
+    for (int i = 0; service != nullptr && i < 3000; ++i) {
+      const std::vector<FileHashService::Batch> batches = service->batches();
+      if (!batches.empty() && std::all_of(batches.begin(), batches.end(), [](const auto& batch) {
+            return batch.state == FileHashService::BatchState::finished;
+          }))
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  const Job* hashJob() {
+    for (const Job& job : frame->jobList().jobs())
+      if (job.type == JobType::Hash) return &job;
+    return nullptr;
   }
 
   test::TempFolder folder;
@@ -173,6 +207,36 @@ TEST_F(FrameJobsViewTest, CancelAndTheTimerFollowARunningJob) {
   // A finished job has nothing to cancel.
   QTest::keyClick(view->list(), Qt::Key_Delete);
   EXPECT_EQ(asked, 1);
+}
+
+// A hash batch runs on its own service: the Jobs view's timer brings its end into the list, and a batch
+// that ended just before the window closes is kept as completed, not as stopped by the close.
+TEST_F(FrameJobsViewTest, HashBatchesEndInTheListByTheViewsTimerAndAtTheClose) {
+  ASSERT_NE(frame->jobHistory(), nullptr);
+  openLogInFrame("app.log", "one line\n");
+  CJobsView* view = showJobs();
+  ASSERT_NE(view, nullptr);
+  hashActiveFile();
+  ASSERT_NE(hashJob(), nullptr);
+  ASSERT_TRUE(hashesEnded());
+  view->onTimer();
+  ASSERT_NE(hashJob(), nullptr);
+  EXPECT_EQ(hashJob()->status, JobStatus::Completed);
+  ASSERT_EQ(view->model()->rowCount(), 1);
+  EXPECT_EQ(cell(*view, 0, JobColumn::Status).rfind(u"Completed", 0), 0u)
+      << toUtf8(cell(*view, 0, JobColumn::Status));
+
+  hashActiveFile();
+  ASSERT_TRUE(hashesEnded());
+  frame.reset();
+  frame = test::makeShownFrame(start, folder);
+  ASSERT_NE(frame, nullptr);
+  view = showJobs();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->model()->rowCount(), 2);
+  for (int row = 0; row < 2; ++row)
+    EXPECT_EQ(cell(*view, row, JobColumn::Status).rfind(u"Completed", 0), 0u)
+        << toUtf8(cell(*view, row, JobColumn::Status));
 }
 
 TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {

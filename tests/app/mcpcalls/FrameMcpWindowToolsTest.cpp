@@ -97,7 +97,7 @@ TEST(FrameMcpWindowTools, AHashOfAnOpenFileAgreesWithSha256sumAndIsAJobOfTheWind
       << jobs.answer;
   // A run whose every file was read ends completed, its outcome the counts in words.
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    frame.refreshEvidenceJobs();
+    frame.refreshJobProgress();
     for (const Job& job : frame.jobList().jobs()) {
       if (job.type == JobType::Hash) return job.status == JobStatus::Completed && !job.outcome.empty();
     }

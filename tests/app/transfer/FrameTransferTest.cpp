@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -19,6 +20,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/linked/CLinkedWindowDlg.h"
+#include "app/tabdrag/ViewDrag.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
 #include "ipc/handover/LinkedPeerList.h"
@@ -343,6 +345,29 @@ TEST_F(FrameTransferTest, TheLinkedWindowsMenuListsTheWindowsThatJoined) {
   ASSERT_EQ(menu.actions().size(), 1);
   EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Window 2 - x.log"));
   EXPECT_TRUE(menu.actions()[0]->isEnabled());
+}
+
+// A linked window's tab dragged over this one: the status names where it would go and where it comes from.
+TEST_F(FrameTransferTest, ATabDraggedInFromALinkedWindowSaysItComesFromThere) {
+  open("a.log");
+  joinPeer(2);
+  ViewDragTicket ticket;
+  ticket.group = frame->groupId();
+  ticket.instance = kPeer;
+  ticket.process = static_cast<std::uint32_t>(::getppid());
+  ticket.view = 3;
+  ticket.caption = u"x.log";
+  const std::unique_ptr<QMimeData> data = makeViewDragData(ticket, std::u16string(32, u'c'));
+  CWorkspaceView* view = frame->workspaceView();
+  const QPoint at = frame->mapFromGlobal(view->mapToGlobal(view->rect().center()));
+  QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(frame.get(), &enter);
+  QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(frame.get(), &move);
+  EXPECT_TRUE(move.isAccepted());
+  EXPECT_EQ(frame->statusText(), u"Move x.log to this pane (from another window)");
+  QDragLeaveEvent leave;
+  QCoreApplication::sendEvent(frame.get(), &leave);
 }
 
 TEST(FrameTransferStandalone, AWindowStartedSeparatelyMovesNoTabToOtherWindows) {
