@@ -13,7 +13,7 @@ bool isEditControl(const QWidget* widget) {
          qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
 }
 
-bool editControlKeepsKey(QKeyCombination key) {
+bool isEditControlKey(QKeyCombination key) {
   const Qt::KeyboardModifiers modifiers = key.keyboardModifiers();
   switch (key.key()) {
     case Qt::Key_Backspace:

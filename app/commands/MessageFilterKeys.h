@@ -14,7 +14,7 @@ bool isEditControl(const QWidget* widget);
 // The keys an edit control keeps for itself, whatever the accelerators say: Backspace, End, Home,
 // Left, Right, Insert and Delete; Up and Down only with Alt (a combo box opens its list); A, C, V, X,
 // Y and Z only with Ctrl (select all, clipboard, undo and redo).
-bool editControlKeepsKey(QKeyCombination key);
+bool isEditControlKey(QKeyCombination key);
 
 // The key of the event as the accelerator table names it: Qt reports Shift+Tab as Backtab.
 QKeyCombination acceleratorKeyOf(const QKeyEvent& event);

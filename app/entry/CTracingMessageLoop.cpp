@@ -32,7 +32,7 @@ bool CTracingMessageLoop::notify(QObject* receiver, QEvent* event) {
     lastHeartbeat_ = now;
   }
   const std::uint64_t value =
-      (std::uint64_t{windowClassRank(receiver)} << 16) | (static_cast<std::uint64_t>(event->type()) & 0xFFFF);
+      (std::uint64_t{windowKindCode(receiver)} << 16) | (static_cast<std::uint64_t>(event->type()) & 0xFFFF);
   ++depth_;
   const bool handled = QApplication::notify(receiver, event);
   --depth_;

@@ -53,14 +53,14 @@ std::uint32_t rankOfClassName(std::string_view name) {
   return 0;
 }
 
-std::uint32_t windowClassRank(const QObject* receiver) {
+std::uint32_t windowKindCode(const QObject* receiver) {
   const auto* widget = qobject_cast<const QWidget*>(receiver);
   if (widget == nullptr) return 0;
   const QByteArray objectName = widget->objectName().left(kMaxClassNameChars).toLatin1();
   const std::string_view name(objectName.constData(), static_cast<std::size_t>(objectName.size()));
   if (name == kIconButtonClass) {
     const std::uint32_t parentRank =
-        widget->parentWidget() != nullptr ? windowClassRank(widget->parentWidget()) : 0;
+        widget->parentWidget() != nullptr ? windowKindCode(widget->parentWidget()) : 0;
     return parentRank + kIconButtonRankOffset;
   }
   if (const std::uint32_t rank = rankOfClassName(name)) return rank;

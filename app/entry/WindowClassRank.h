@@ -14,7 +14,7 @@ inline constexpr std::uint32_t kUnknownWindowRank = 99;
 
 // 0 for no window (an event to an object that is no widget); the table's rank for a known name; an
 // icon button's parent rank plus 100; 99 otherwise.
-std::uint32_t windowClassRank(const QObject* receiver);
+std::uint32_t windowKindCode(const QObject* receiver);
 
 // The table alone: the rank of a class name, 0 when the name is not in it. Names compare exactly, at
 // most 64 characters read.

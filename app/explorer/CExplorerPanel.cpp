@@ -218,6 +218,7 @@ void CExplorerPanel::createStep() {
     default:
       controlsReady_ = true;
       timers_->kill(5);
+      if (controlFont_) setFont(*controlFont_);
       for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) child->show();
       setCollapsed(collapsed_);
       applyTheme();
@@ -396,6 +397,16 @@ void CExplorerPanel::setCollapsed(bool collapsed) {
       if (child != header_) child->setVisible(!collapsed);
   }
   header_->setCollapsed(collapsed);
+  layoutControls();
+}
+
+void CExplorerPanel::setFont(const QFont& font) {
+  controlFont_ = font;
+  if (!controlsReady_) return;
+  for (QWidget* control :
+       {static_cast<QWidget*>(address_), static_cast<QWidget*>(filter_), static_cast<QWidget*>(tree_),
+        static_cast<QWidget*>(list_), static_cast<QWidget*>(status_)})
+    if (control != nullptr) control->setFont(font);
   layoutControls();
 }
 

@@ -5,6 +5,7 @@
 // listing runs on a worker and comes back as a posted event, so a slow or hung share never holds the
 // window. It reaches the rest of the program only through its callbacks.
 
+#include <QFont>
 #include <QPoint>
 #include <QWidget>
 
@@ -196,6 +197,9 @@ class CExplorerPanel : public QWidget {
   void focusList();
   void setCollapsed(bool collapsed);
   void applyTheme();
+  // The frame's font for the panel's text controls (path box, filter box, tree, list, status line),
+  // kept for controls made later; the panel is laid out again.
+  void setFont(const QFont& font);
   // Keys of the panel; true when consumed.
   bool handleKey(QKeyEvent* event);
   // Whether the panel takes this key before the window's accelerators (F5, Ctrl+C, Ctrl+A, Alt+Up).
@@ -350,6 +354,7 @@ class CExplorerPanel : public QWidget {
   QTreeView* list_ = nullptr;
   ExplorerListModel* listModel_ = nullptr;
   QLabel* status_ = nullptr;
+  std::optional<QFont> controlFont_;
   std::unique_ptr<NumberedTimers> timers_;
 
   std::unordered_map<std::uint64_t, Node> nodes_;

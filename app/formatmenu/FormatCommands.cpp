@@ -97,7 +97,7 @@ bool FormatCommands::dispatch(std::uint32_t id) {
 }
 
 void FormatCommands::prepareMenu(QMenu& popup) {
-  if (isFormatMenu(popup)) {
+  if (isFavoriteFormatsMenu(popup)) {
     insertFavoriteFormatItems(popup, favoriteFormatItems());
     const DocumentSession* document = host_.activeDocument();
     for (QAction* action : popup.actions()) {

@@ -174,7 +174,7 @@ bool isCustomFormatsMenu(const QMenu& menu) {
   return holdsCommand(menu, cmd::kReloadCustomFormats);
 }
 
-bool isFormatMenu(const QMenu& menu) {
+bool isFavoriteFormatsMenu(const QMenu& menu) {
   return holdsCommand(menu, cmd::kManageFavouriteFormats);
 }
 

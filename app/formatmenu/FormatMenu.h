@@ -43,6 +43,6 @@ void insertFavoriteFormatItems(QMenu& menu, const std::vector<FormatMenuItem>& i
 
 // The Custom submenu holds "&Reload Custom Formats"; the format menu holds "&Manage Favorite Formats...".
 bool isCustomFormatsMenu(const QMenu& menu);
-bool isFormatMenu(const QMenu& menu);
+bool isFavoriteFormatsMenu(const QMenu& menu);
 
 }  // namespace qv::app

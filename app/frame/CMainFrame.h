@@ -10,6 +10,7 @@
 // Background work never calls the frame: it posts a FrameMessage (FrameMessages.h) and checks the
 // shared alive flag first.
 
+#include <QFont>
 #include <QMainWindow>
 #include <QPoint>
 #include <QRect>
@@ -444,6 +445,10 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void OnSettingChange(const std::u16string& name);
   void OnDpiChanged(std::uint32_t dpi);
   bool windowActive() const { return windowActive_; }
+  // The message font and the fixed-pitch font at the window's dpi, handed to the controls that take a
+  // font of their own (the find bar, the Explorer's text controls); made at creation and on a dpi change.
+  void recreateFrameFonts();
+  const QFont& frameFont() const { return frameFont_; }
 
   // --- Commands and menu states (CMainFrameCommands.cpp, CMainFrameViewCommands.cpp,
   // CMainFrameMenuStates.cpp) ---
@@ -1619,6 +1624,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::u16string groupId_;
   std::u16string mainPipeName_;
   std::uint32_t dpi_ = 96;
+  QFont frameFont_;
+  QFont frameMonoFont_;
   // Linked windows and tab transfers; made on first use (app/linked/LinkedWindowState.h).
   struct LinkedWindowState;
   LinkedWindowState& linkedState();

@@ -302,6 +302,7 @@ void CMainFrame::createPanes() {
   column->addWidget(createTopChrome(central), 0);
   QWidget* shell = createShellLayout(central);
   workspaceView_->onDpiChanged(dpi_);
+  recreateFrameFonts();
   statusStrip_->setParent(central);
   column->addWidget(shell, 1);
   column->addWidget(statusStrip_, 0);

@@ -18,6 +18,7 @@
 #include "app/dragout/MainFrameAt.h"
 #include "app/entry/ForcedDpi.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/findbar/CSearchBar.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/shell/CShellLayout.h"
@@ -29,6 +30,7 @@
 #include "sources/archive/ArchiveMemberJobs.h"
 #include "ui/base/CommandEvent.h"
 #include "ui/base/QtText.h"
+#include "ui/fonts/SystemFonts.h"
 #include "ui/menus/MenuBarStyle.h"
 #include "ui/tabgroup/CTabGroupView.h"
 #include "ui/theme/SystemTheme.h"
@@ -278,6 +280,15 @@ void CMainFrame::applyTheme() {
   update();
 }
 
+void CMainFrame::recreateFrameFonts() {
+  const QFont font = ui::createMessageFont(dpi_, 1.0);
+  const QFont mono = ui::createMonoFont(dpi_);
+  if (searchBar_) searchBar_->setFont(font);
+  if (explorerPanel_ != nullptr) explorerPanel_->setFont(font);
+  frameFont_ = font;
+  frameMonoFont_ = mono;
+}
+
 void CMainFrame::OnDpiChanged(std::uint32_t dpi) {
   // A forced scale stays whatever screen the window moves to.
   const std::uint32_t forced = forcedDpi();
@@ -286,6 +297,7 @@ void CMainFrame::OnDpiChanged(std::uint32_t dpi) {
   dpi_ = wanted;
   ui::currentTheme().apply(ui::currentTheme().dark, dpi_);
   if (workspaceView_ != nullptr) workspaceView_->onDpiChanged(dpi_);
+  recreateFrameFonts();
   if (statusStrip_ != nullptr) statusStrip_->refitFields();
   if (menuBar_ != nullptr) ui::themeMenuBarFont(*menuBar_);
   if (topChrome_ != nullptr) topChrome_->applyTheme();

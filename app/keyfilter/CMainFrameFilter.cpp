@@ -79,7 +79,7 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
     return false;
   }
   const QKeyCombination combination = acceleratorKeyOf(key);
-  if (isEditControl(widget) && editControlKeepsKey(combination)) {
+  if (isEditControl(widget) && isEditControlKey(combination)) {
     key.accept();
     return false;
   }

@@ -59,7 +59,7 @@ void CMainFrame::ensureFindBar() {
   if (searchBar_) return;
   // Without a parent until a pane hosts it; the frame owns it either way.
   searchBar_ = std::make_unique<CSearchBar>();
-  if (const ui::ThemeFont& font = ui::currentTheme().uiFont) searchBar_->setFont(*font);
+  searchBar_->setFont(frameFont_);
   searchBar_->onFind = [this](const FindSettings& query, SearchDirection direction) {
     runFind(query, direction);
   };

@@ -31,6 +31,10 @@ int roomAroundText(const QLabel& tip) {
   return 2 * tip.margin() + std::max(0, tip.indent()) + tip.width() - tip.contentsRect().width() + 1;
 }
 
+constexpr int kDefaultRingRadius = 4;
+constexpr int kGroupCaptionInset = 8;
+constexpr int kGroupCaptionPad = 4;
+
 int textWidth(const QLabel& tip, int wrapAt) {
   const int flags = wrapAt < kUnbounded ? kTextFlags | Qt::TextWordWrap : kTextFlags;
   return tip.fontMetrics()
@@ -107,6 +111,61 @@ void TooltipStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
       check.lineTo(box.right() - box.width() * 0.2, box.top() + box.height() * 0.25);
       painter->drawPath(check);
     }
+  }
+  painter->restore();
+}
+
+void TooltipStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const {
+  QProxyStyle::drawControl(element, option, painter, widget);
+  const Theme& theme = currentTheme();
+  if (element != CE_PushButton || !theme.dark || option == nullptr || painter == nullptr) return;
+  const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+  if (button == nullptr || !button->features.testFlag(QStyleOptionButton::DefaultButton)) return;
+  // The button's rectangle shrunk by a pixel on every side; a line at least one device pixel wide.
+  const int pen = std::max(1, theme.scale(1));
+  const int radius = theme.scale(kDefaultRingRadius);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  painter->setPen(QPen(theme.accent, pen));
+  painter->setBrush(Qt::NoBrush);
+  painter->drawRoundedRect(QRect(option->rect).adjusted(1, 1, -1 - pen, -1 - pen), radius, radius);
+  painter->restore();
+}
+
+void TooltipStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                      QPainter* painter, const QWidget* widget) const {
+  const auto* box = control == CC_GroupBox ? qstyleoption_cast<const QStyleOptionGroupBox*>(option) : nullptr;
+  // A group box with its own check box keeps the desktop style's drawing of that box.
+  if (box == nullptr || painter == nullptr || box->subControls.testFlag(SC_GroupBoxCheckBox)) {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    return;
+  }
+  const Theme& theme = currentTheme();
+  const QRect r = box->rect;
+  const QFontMetrics metrics = widget != nullptr ? widget->fontMetrics() : box->fontMetrics;
+  const int h = metrics.height();
+  const int line = std::max(1, theme.scale(1));
+  const int top = r.top() + h / 2;
+  painter->save();
+  painter->fillRect(QRect(r.left(), top, r.width(), line), theme.border);
+  painter->fillRect(QRect(r.left(), r.bottom() + 1 - line, r.width(), line), theme.border);
+  painter->fillRect(QRect(r.left(), top, line, r.bottom() + 1 - top), theme.border);
+  painter->fillRect(QRect(r.right() + 1 - line, top, line, r.bottom() + 1 - top), theme.border);
+  if (!box->text.isEmpty()) {
+    const int inset = theme.scale(kGroupCaptionInset);
+    const QRect room(r.left() + inset, r.top(), std::max(0, r.width() - 2 * inset), h);
+    const bool mnemonics = proxy()->styleHint(SH_UnderlineShortcut, option, widget) != 0;
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine |
+                      (mnemonics ? Qt::TextShowMnemonic : Qt::TextHideMnemonic);
+    const QString shown = metrics.elidedText(box->text, Qt::ElideRight, room.width(), Qt::TextShowMnemonic);
+    const QRect caption = metrics.boundingRect(room, flags, shown).intersected(room);
+    const int pad = theme.scale(kGroupCaptionPad);
+    // The caption sits on the window's own background, cut out of the top line.
+    painter->fillRect(caption.adjusted(-pad, 0, pad, 0), box->palette.color(QPalette::Window));
+    painter->setFont(widget != nullptr ? widget->font() : painter->font());
+    painter->setPen(box->state.testFlag(State_Enabled) ? theme.text : theme.textDisabled);
+    painter->drawText(room, flags, shown);
   }
   painter->restore();
 }

@@ -28,6 +28,14 @@ class TooltipStyle : public QProxyStyle {
   // style's dark outline on a dark window is all but invisible.
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override;
+  // In the dark theme the default push button carries a ring in the accent colour, so that Enter's
+  // button stands out on the dark window.
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override;
+  // A group box is four lines in the theme's border colour, the top one through the middle of its
+  // caption, and the caption in the text colour, in both themes.
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                          const QWidget* widget) const override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

@@ -8,10 +8,21 @@ namespace qv::app {
 
 namespace {
 
-// The name line stands out from the rows by a fifth.
-constexpr double kInspectorTitleScale = 1.2;
+// The name line is the bold font grown by three tenths, in whole pixels as the other fonts are.
+constexpr int kTitleScaleNumerator = 13;
+constexpr int kTitleScaleDenominator = 10;
 
 }  // namespace
+
+QFont InspectorFonts::createTitleFont(const QFont& bold) {
+  QFont title = bold;
+  if (bold.pixelSize() > 0) {
+    title.setPixelSize(bold.pixelSize() * kTitleScaleNumerator / kTitleScaleDenominator);
+  } else {
+    title.setPointSizeF(bold.pointSizeF() * kTitleScaleNumerator / kTitleScaleDenominator);
+  }
+  return title;
+}
 
 InspectorFonts InspectorFonts::current(const QWidget& widget) {
   const ui::Theme& theme = ui::currentTheme();
@@ -20,12 +31,7 @@ InspectorFonts InspectorFonts::current(const QWidget& widget) {
   fonts.bold = theme.uiBoldFont ? *theme.uiBoldFont : widget.font();
   if (!theme.uiBoldFont) fonts.bold.setWeight(QFont::DemiBold);
   fonts.small = theme.uiSmallFont ? *theme.uiSmallFont : widget.font();
-  fonts.title = fonts.bold;
-  if (fonts.title.pixelSize() > 0) {
-    fonts.title.setPixelSize(static_cast<int>(fonts.title.pixelSize() * kInspectorTitleScale));
-  } else {
-    fonts.title.setPointSizeF(fonts.title.pointSizeF() * kInspectorTitleScale);
-  }
+  fonts.title = createTitleFont(fonts.bold);
   fonts.section = fonts.bold;
   return fonts;
 }

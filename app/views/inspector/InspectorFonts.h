@@ -15,6 +15,8 @@ struct InspectorFonts {
   QFont section;  // section titles
 
   static InspectorFonts current(const QWidget& widget);
+  // The file name's font: the bold font, its height times 13 / 10 (whole pixels).
+  static QFont createTitleFont(const QFont& bold);
 };
 
 }  // namespace qv::app

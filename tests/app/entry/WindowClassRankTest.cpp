@@ -30,26 +30,26 @@ TEST(WindowClassRankTest, NamesRankAsTheTableSays) {
   };
   for (const Case& c : cases) {
     std::unique_ptr<QWidget> widget(namedWidget(c.name));
-    EXPECT_EQ(windowClassRank(widget.get()), c.rank) << c.name;
+    EXPECT_EQ(windowKindCode(widget.get()), c.rank) << c.name;
   }
 }
 
 TEST(WindowClassRankTest, AnIconButtonRanksAboveItsParent) {
   std::unique_ptr<QWidget> strip(namedWidget("Varnek.StatusStrip"));
   QWidget* button = namedWidget("Varnek.IconButton", strip.get());
-  EXPECT_EQ(windowClassRank(button), 104u);
+  EXPECT_EQ(windowKindCode(button), 104u);
   std::unique_ptr<QWidget> alone(namedWidget("Varnek.IconButton"));
-  EXPECT_EQ(windowClassRank(alone.get()), 100u);
+  EXPECT_EQ(windowKindCode(alone.get()), 100u);
 }
 
 TEST(WindowClassRankTest, StandardControlsAndObjectsWithoutWindow) {
   QScrollBar bar;
   QLineEdit edit;
   QObject plain;
-  EXPECT_EQ(windowClassRank(&bar), 21u);
-  EXPECT_EQ(windowClassRank(&edit), 22u);
-  EXPECT_EQ(windowClassRank(&plain), 0u);
-  EXPECT_EQ(windowClassRank(nullptr), 0u);
+  EXPECT_EQ(windowKindCode(&bar), 21u);
+  EXPECT_EQ(windowKindCode(&edit), 22u);
+  EXPECT_EQ(windowKindCode(&plain), 0u);
+  EXPECT_EQ(windowKindCode(nullptr), 0u);
   EXPECT_EQ(rankOfClassName(std::string(65, 'x')), 0u);
 }
 

@@ -73,7 +73,7 @@ TEST(FormatMenuTest, ItemsAndCategoriesInMenuOrder) {
                                                                 "40644 E&xplain Format Resolution...",
                                                                 "40645 &Detect from Content...",
                                                                 "40754 Create Format for This &Log..."}));
-  EXPECT_TRUE(isFormatMenu(menu));
+  EXPECT_TRUE(isFavoriteFormatsMenu(menu));
   EXPECT_FALSE(isCustomFormatsMenu(menu));
 
   EXPECT_EQ(describeFormatMenu(*formatSubmenuTitled(menu, "General")),

@@ -312,7 +312,7 @@ TEST_F(FormatStudioFrameTest, SetFormatForThisFolderWritesTheVarnekAndTheFolderI
 std::vector<std::string> favouriteItems(CMainFrame& frame) {
   std::vector<std::string> items;
   for (QMenu* popup : frame.menuBar()->findChildren<QMenu*>()) {
-    if (!isFormatMenu(*popup)) continue;
+    if (!isFavoriteFormatsMenu(*popup)) continue;
     Q_EMIT popup->aboutToShow();
     for (const QAction* action : popup->actions())
       if (kFavouriteFormatBand.contains(commandIdOf(action)) ||

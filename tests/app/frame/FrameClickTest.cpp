@@ -45,7 +45,7 @@ class FrameClickTest : public test::OpenFrameFixture {
     popup.reset();
     ui::test::whenMenuOpens([this](QMenu& menu) {
       OpenedPopup seen;
-      seen.formatMenu = isFormatMenu(menu);
+      seen.formatMenu = isFavoriteFormatsMenu(menu);
       for (const QAction* action : menu.actions())
         if (!seen.firstCommand) seen.firstCommand = commandIdOf(action);
       seen.geometry = menu.geometry();

@@ -42,7 +42,7 @@ TEST(MessageFilterKeys, AnEditKeepsItsEditingKeysOnly) {
       {Qt::NoModifier, Qt::Key_F3, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(editControlKeepsKey(QKeyCombination(c.modifiers, c.key)), c.kept)
+    EXPECT_EQ(isEditControlKey(QKeyCombination(c.modifiers, c.key)), c.kept)
         << QKeySequence(QKeyCombination(c.modifiers, c.key)).toString().toStdString();
   }
 }

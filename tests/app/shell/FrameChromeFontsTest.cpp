@@ -1,0 +1,121 @@
+// The chrome's fonts in a real window: the Inspector's file name line, and the frame's font in the
+// controls that take a font of their own (the find bar, the Explorer's text controls) at every scale.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFont>
+#include <QLabel>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/commands/CommandIds.h"
+#include "app/explorer/CExplorerPanel.h"
+#include "app/findbar/CSearchBar.h"
+#include "app/frame/CMainFrame.h"
+#include "app/views/inspector/CInspectorPanel.h"
+#include "app/views/inspector/CInspectorView.h"
+#include "app/views/inspector/InspectorFonts.h"
+#include "support/files/TempFolder.h"
+#include "support/window/QtWaitFor.h"
+#include "support/window/ShownFrame.h"
+#include "ui/theme/Theme.h"
+
+namespace qv::app {
+namespace {
+
+class FrameChromeFontsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    start.settings.window.inspector = true;
+    start.settings.window.inspectorCollapsed = false;
+    std::filesystem::create_directories(folder.path("logs"));
+    logPath = folder.write("logs/app.log", "service started\n");
+    frame = test::makeShownFrame(start, folder);
+    ASSERT_NE(frame, nullptr);
+    test::openFileInFrame(*frame, logPath);
+    ASSERT_NE(frame->activeDocument(), nullptr);
+    frame->refreshActiveViewState();
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::string logPath;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+// The file name is the bold font grown by three tenths in whole pixels (a 12-pixel bold font gives 15).
+TEST_F(FrameChromeFontsTest, TheInspectorsNameLineIsTheBoldFontTimesThirteenTenths) {
+  const ui::Theme& theme = ui::currentTheme();
+  ASSERT_TRUE(theme.uiBoldFont);
+  const int bold = theme.uiBoldFont->pixelSize();
+  ASSERT_GT(bold, 0);
+  CInspectorView* view = frame->inspectorPanel()->view();
+  ASSERT_TRUE(view->isVisible());
+  EXPECT_EQ(InspectorFonts::current(*view).title.pixelSize(), bold * 13 / 10);
+  EXPECT_EQ(InspectorFonts::current(*view).title.weight(), theme.uiBoldFont->weight());
+}
+
+// At one and a half and twice the size (a forced DPI, as VARNEK_DPI gives it) the Explorer's path
+// box, filter box, tree, list and status line, and the find bar, are written in the message font of
+// that size, as the chrome around them is.
+class FrameFontScaleTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    setenv("VARNEK_DPI", std::to_string(GetParam()).c_str(), 1);
+    start.settings.explorer.visible = true;
+    start.settings.explorer.collapsed = false;
+    frame = test::makeShownFrame(start, folder);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(ui::currentTheme().dpi, static_cast<std::uint32_t>(GetParam()));
+  }
+  void TearDown() override {
+    frame.reset();
+    unsetenv("VARNEK_DPI");
+    ui::currentTheme().apply(false, 96);
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_P(FrameFontScaleTest, TheExplorersControlsAndTheFindBarTakeTheFramesFont) {
+  const ui::Theme& theme = ui::currentTheme();
+  ASSERT_TRUE(theme.uiFont);
+  const int pixels = theme.uiFont->pixelSize();
+  EXPECT_EQ(frame->frameFont().pixelSize(), pixels);
+  CExplorerPanel* explorer = frame->explorerPanel();
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return explorer->addressBox() != nullptr && explorer->list(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->addressBox()->isVisible(); }));
+  EXPECT_EQ(explorer->addressBox()->font().pixelSize(), pixels);
+  EXPECT_EQ(explorer->filterBox()->font().pixelSize(), pixels);
+  EXPECT_EQ(explorer->tree()->font().pixelSize(), pixels);
+  EXPECT_EQ(explorer->list()->font().pixelSize(), pixels);
+  const auto* status = explorer->findChild<QLabel*>(QStringLiteral("ExplorerStatus"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->font().pixelSize(), pixels);
+
+  test::openFileInFrame(*frame, folder.write("app.log", "first line\n"));
+  ASSERT_NE(frame->activeDocument(), nullptr);
+  QWidget* focused = QApplication::focusWidget();
+  QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F, Qt::ControlModifier);
+  CSearchBar* find = frame->findBar();
+  ASSERT_NE(find, nullptr);
+  ASSERT_TRUE(find->isOpen());
+  EXPECT_EQ(find->font().pixelSize(), pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, FrameFontScaleTest, ::testing::Values(144, 192));
+
+}  // namespace
+}  // namespace qv::app
