@@ -2,6 +2,7 @@
 // Incidents view, and a metric alert added from the counter picker fires on its counter.
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -169,6 +170,14 @@ TEST_F(FrameManageAlertsTest, AMetricAlertAddedFromThePickerFiresOnItsCounter) {
       }});
       QTest::mouseClick(edit->chooseButton(), Qt::LeftButton);
       nestedLeft += picker.unanswered();
+      // The counter's unit in words, beside the threshold and in the refusal of a threshold that is no
+      // number.
+      EXPECT_EQ(edit->unitLabel()->text(), QStringLiteral("bytes"));
+      edit->thresholdBox()->setText(QStringLiteral("plenty"));
+      QTest::mouseClick(edit->okButton(), Qt::LeftButton);
+      EXPECT_TRUE(edit->isVisible());
+      EXPECT_EQ(edit->messageLine()->text(),
+                QStringLiteral("\u26a0 Enter the threshold as a number (bytes)."));
       edit->nameBox()->setText(QStringLiteral("Memory left"));
       edit->thresholdBox()->setText(QStringLiteral("0"));
       QTest::mouseClick(edit->okButton(), Qt::LeftButton);
