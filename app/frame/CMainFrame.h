@@ -1020,7 +1020,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   bool revealPath(const std::u16string& path);
   void updateStatusStrip();
   // A click on a clickable field of the status strip; `screen` is the field's rectangle.
-  void onStatusFieldClicked(std::int32_t fieldId, bool rightButton, QRect screen);
+  void onStatusFieldClick(std::int32_t fieldId, bool rightButton, QRect screen);
   // The Forensic field's menu, opening upward from the field: the report, the output root, the launch
   // command and the help page.
   void forensicMenu(QRect field);
