@@ -8,6 +8,7 @@
 
 #include "app/activationdialog/ActivationDlgTexts.h"
 #include "ui/base/QtText.h"
+#include "ui/theme/PrepareDialog.h"
 #include "ui/theme/TextRole.h"
 #include "ui/theme/Theme.h"
 
@@ -16,7 +17,6 @@ namespace qv::app {
 CActionDlg::CActionDlg(std::vector<ActivationDlgTarget> targets, QWidget* parent)
     : QDialog(parent), targets_(std::move(targets)) {
   setWindowTitle(QStringLiteral("Activate When It Fires"));
-  ui::currentTheme().registerThemedWindow(this);
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
   target_ = new QComboBox(this);
@@ -42,6 +42,7 @@ CActionDlg::CActionDlg(std::vector<ActivationDlgTarget> targets, QWidget* parent
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { onOk(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
+  ui::prepareDialog(this, true);
 }
 
 void CActionDlg::onOk() {

@@ -24,6 +24,7 @@
 #include "os/timezones/WindowsTimeZoneRules.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/SessionOnlyTitle.h"
+#include "ui/theme/PrepareDialog.h"
 #include "ui/theme/TextRole.h"
 #include "ui/theme/Theme.h"
 
@@ -56,7 +57,6 @@ CActivationDlg::CActivationDlg(const Activation& activation, const std::vector<O
   if (!context_.targetName.empty()) title += QStringLiteral(" - ") + ui::toQString(context_.targetName);
   setWindowTitle(title);
   appendSessionOnlyTitle(this);
-  ui::currentTheme().registerThemedWindow(this);
 
   auto* layout = new QVBoxLayout(this);
   auto* runs = new QGroupBox(QStringLiteral("Runs"), this);
@@ -143,6 +143,7 @@ CActivationDlg::CActivationDlg(const Activation& activation, const std::vector<O
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { onOk(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   refresh();
+  ui::prepareDialog(this, true);
 }
 
 void CActivationDlg::fillZones() {

@@ -10,6 +10,7 @@
 #include "app/activationdialog/ActivationDlgTexts.h"
 #include "core/time/TimeValue.h"
 #include "ui/base/QtText.h"
+#include "ui/theme/PrepareDialog.h"
 #include "ui/theme/TextRole.h"
 #include "ui/theme/Theme.h"
 
@@ -19,7 +20,6 @@ COneOffDlg::COneOffDlg(const OneOffWindow& window, std::u16string zone, const Ti
                        std::int64_t now, QWidget* parent)
     : QDialog(parent), window_(window), zone_(std::move(zone)), rules_(rules) {
   setWindowTitle(QStringLiteral("One-off Window"));
-  ui::currentTheme().registerThemedWindow(this);
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
   const std::int64_t from = window.from != 0 ? window.from : now + kTicksPerHour;
@@ -38,6 +38,7 @@ COneOffDlg::COneOffDlg(const OneOffWindow& window, std::u16string zone, const Ti
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { onOk(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
+  ui::prepareDialog(this, true);
 }
 
 void COneOffDlg::onOk() {

@@ -12,6 +12,7 @@
 #include "alerts/activation/ScheduleJson.h"
 #include "app/activationdialog/ActivationDlgTexts.h"
 #include "ui/base/QtText.h"
+#include "ui/theme/PrepareDialog.h"
 #include "ui/theme/TextRole.h"
 #include "ui/theme/Theme.h"
 
@@ -19,7 +20,6 @@ namespace qv::app {
 
 CWindowDlg::CWindowDlg(const ScheduleWindow& window, QWidget* parent) : QDialog(parent), window_(window) {
   setWindowTitle(QStringLiteral("Recurring Window"));
-  ui::currentTheme().registerThemedWindow(this);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Starts on:"), this));
   auto* dayRow = new QHBoxLayout;
@@ -46,6 +46,7 @@ CWindowDlg::CWindowDlg(const ScheduleWindow& window, QWidget* parent) : QDialog(
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { onOk(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
+  ui::prepareDialog(this, true);
 }
 
 void CWindowDlg::onOk() {

@@ -452,6 +452,17 @@ void CAdvancedSearchView::resetSearch() {
   focus();
 }
 
+bool CAdvancedSearchView::selectSavedSearch(const std::u16string& id) {
+  PresetBinding* binding = ensureBinding();
+  if (binding == nullptr) return false;
+  if (binding->boundId() == id && !dirty()) return true;
+  const SavedSearch* stored = binding->store().findById(id);
+  if (stored == nullptr) return false;
+  if (!confirmUnsavedChanges(quotedName(u"Loading “", stored->name, u"” replaces it in the editor.")))
+    return false;
+  return loadSavedSearch(id);
+}
+
 void CAdvancedSearchView::onPresetChosen() {
   if (fillingPresets_) return;
   const int row = preset_->currentIndex();

@@ -109,6 +109,9 @@ class CAdvancedSearchView : public IToolView, public QWidget {
     if (created_) fillSavedSearchCombo();
   }
 
+  // Loads a saved search into the form, asking first about unsaved changes; false when it stays unloaded.
+  bool selectSavedSearch(const std::u16string& id);
+
   // Search button and Enter.
   void runSearch();
   // Cancel button and Esc: the last session started here.

@@ -7,9 +7,9 @@
 #include "alerts/checks/LegacyAlertRule.h"
 #include "alerts/definitions/CapturePolicy.h"
 #include "app/alerteditor/CaptureDescription.h"
-#include "app/alerteditor/MetricThreshold.h"
 #include "core/base/Format.h"
 #include "metrics/definition/MetricNames.h"
+#include "metrics/definition/MetricUnits.h"
 #include "metrics/units/MetricUnitParse.h"
 #include "search/describe/DefinitionDescription.h"
 #include "search/describe/DescriptionTexts.h"
@@ -143,7 +143,7 @@ std::optional<AlertEditorRefusal> applyMetricTrigger(const AlertEditorForm& form
     return AlertEditorRefusal{u"Choose the performance counter to watch.", AlertEditorField::chooseCounter};
   const std::optional<double> threshold = parseMetricUnit(limited(form.threshold), form.counter->unit);
   if (!threshold) {
-    const std::u16string_view unit = metricUnitSymbol(form.counter->unit);
+    const std::u16string_view unit = metricUnitText(form.counter->unit);
     return AlertEditorRefusal{format(u"Enter the threshold as a number{}.",
                                      unit.empty() ? std::u16string() : format(u" ({})", unit)),
                               AlertEditorField::threshold};

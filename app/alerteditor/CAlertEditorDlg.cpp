@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 
 #include "app/activationdialog/ActivationDlgContext.h"
-#include "app/alerteditor/MetricThreshold.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "core/forensic/ForensicSession.h"
+#include "metrics/definition/MetricUnits.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/SessionOnlyTitle.h"
 #include "ui/theme/PrepareDialog.h"
@@ -371,7 +371,7 @@ void CAlertEditorDlg::updateDependents() {
 void CAlertEditorDlg::showCounter() {
   counterLabel_->setText(form_.counter ? qs(counterName(*form_.counter))
                                        : QStringLiteral("(choose a counter)"));
-  unit_->setText(form_.counter ? qs(metricUnitSymbol(form_.counter->unit)) : QString());
+  unit_->setText(form_.counter ? qs(metricUnitText(form_.counter->unit)) : QString());
 }
 
 void CAlertEditorDlg::onChoose() {

@@ -52,6 +52,7 @@ class CAlertEditorDlg : public QDialog {
   QLineEdit* intervalBox() const { return interval_; }
   QLineEdit* cooldownBox() const { return cooldown_; }
   QLabel* messageLine() const { return message_; }
+  QLabel* unitLabel() const { return unit_; }
   QPushButton* okButton() const { return ok_; }
   QPushButton* activationButton() const { return activationButton_; }
 

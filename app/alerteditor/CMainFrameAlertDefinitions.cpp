@@ -277,7 +277,10 @@ std::optional<std::u16string> CMainFrame::addAlertFromManage(QWidget* owner, boo
     if (session == nullptr) return std::nullopt;
     return addAlertForFile(owner, session->path(), session->fileName(), newAlertText());
   }
-  const std::vector<std::u16string> chosen = showOpenDialog(owner != nullptr ? owner : this, false, {});
+  // The dialog starts where the user last opened something.
+  const std::vector<RecentItem>& folders = recent_.current.folders.items();
+  const std::vector<std::u16string> chosen = showOpenDialog(
+      owner != nullptr ? owner : this, false, folders.empty() ? std::u16string() : folders.front().path);
   if (chosen.empty()) return std::nullopt;
   return addAlertForFile(owner, chosen.front(), std::u16string(fileNameOfPath(chosen.front())),
                          FindSettings{});

@@ -15,6 +15,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/views/copy/RangeText.h"
 #include "app/views/state/TailViewState.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
@@ -34,6 +35,10 @@ namespace qv::app {
 namespace {
 
 constexpr std::int64_t kMaxSummaryDelayMs = 86'400'000;
+// alerts.historyPreview: the whole matching line, the matched text only, or nothing.
+constexpr std::uint8_t kPreviewFull = 0;
+constexpr std::uint8_t kPreviewMatch = 1;
+constexpr std::size_t kMatchPreviewChars = 256;
 
 // One alert of a file as Next/Previous Alert steps through them.
 struct FileAlertOccurrence {
@@ -246,11 +251,12 @@ std::uint64_t CMainFrame::recordAlertEvent(const AlertEvent& event) {
   if (const AlertRule* rule = alertEngine_ ? alertEngine_->findRule(event.rule) : nullptr)
     record.path = rule->path;
   DocumentSession* session = findAnySession(event.location.docId);
+  // A document reloaded with another file since the match no longer knows the match's line or bytes.
+  const bool sameFile = session != nullptr && session->generation() == event.location.fileGeneration;
   if (session != nullptr) {
     record.path = session->path();
     record.encoding = encodingDisplayName(session->encoding());
-    // A document reloaded with another file since the match no longer knows the match's line.
-    if (session->generation() == event.location.fileGeneration) {
+    if (sameFile) {
       record.line = session->lineNumberAt(event.location.offset);
       const FileFingerprint around = fileFingerprint(*session, event.location.offset, event.location.length);
       record.fingerprint = around.fingerprint;
@@ -259,8 +265,15 @@ std::uint64_t CMainFrame::recordAlertEvent(const AlertEvent& event) {
       record.fpAfter = around.fpAfter;
     }
   }
-  // Only the full line is kept here; "match" keeps no preview rather than more than the user allowed.
-  if (settings_.alerts.historyPreview == 0) record.preview = event.location.text;
+  if (settings_.alerts.historyPreview == kPreviewFull) {
+    record.preview = event.location.text;
+  } else if (settings_.alerts.historyPreview == kPreviewMatch && sameFile) {
+    const std::uint64_t offset = event.location.offset;
+    ByteSpan match{offset, offset + std::min<std::uint64_t>(event.location.length, UINT64_MAX - offset)};
+    if (const Result<std::u16string> text =
+            rangeText(session->scanner(), match, kMatchPreviewChars, false, false, false))
+      record.preview = *text;
+  }
   return alertHistory_->recordAlert(std::move(record));
 }
 

@@ -9,10 +9,6 @@ bool busyWithUnsavable(const RunningWork& work) {
   return work.terminalSessions > 0 || work.runningExports > 0 || work.unsavedDraft > 0;
 }
 
-std::u16string activeAlertsText(std::uint64_t rules) {
-  return format(u"Closing Varnek stops {} active alert{}", rules, rules == 1 ? u"" : u"s");
-}
-
 void appendWorkLine(std::u16string& text, std::uint64_t count, std::u16string_view one,
                     std::u16string_view many) {
   if (count == 0) return;
@@ -21,6 +17,10 @@ void appendWorkLine(std::u16string& text, std::uint64_t count, std::u16string_vi
 }
 
 }  // namespace
+
+std::u16string closingAlertsText(std::uint64_t activeAlerts) {
+  return format(u"Closing Varnek stops {} active alert{}", activeAlerts, activeAlerts == 1 ? u"" : u"s");
+}
 
 std::u16string exitConsequencesText(const RunningWork& work) {
   std::u16string text = u"Exiting stops monitoring and alerts";
@@ -59,7 +59,7 @@ CloseDecision closeChoice(const RunningWork& work, std::uint8_t closeAction, boo
     if (work.alertRules > 0) {
       decision.kind = CloseKind::Ask;
       decision.alertWording = true;
-      decision.mainText = busy ? u"Exit Varnek?" : activeAlertsText(work.alertRules);
+      decision.mainText = busy ? u"Exit Varnek?" : closingAlertsText(work.alertRules);
       decision.content =
           u"Alerts watch only while Varnek runs - hidden in the notification area they keep watching. " +
           consequences;
@@ -81,7 +81,7 @@ CloseDecision closeChoice(const RunningWork& work, std::uint8_t closeAction, boo
   decision.kind = CloseKind::Ask;
   decision.icon = busy ? 2 : 0;
   decision.mainText =
-      work.alertRules > 0 && !busy ? activeAlertsText(work.alertRules) : u"What should Varnek do?";
+      work.alertRules > 0 && !busy ? closingAlertsText(work.alertRules) : u"What should Varnek do?";
   decision.content =
       u"Varnek can continue monitoring files, alerts and other background activity while hidden in the "
       u"notification area. " +

@@ -35,6 +35,8 @@ struct CloseDecision {
 // linked window passes 0.
 CloseDecision closeChoice(const RunningWork& work, std::uint8_t closeAction, bool explicitExit);
 std::u16string exitConsequencesText(const RunningWork& work);
+// The exit question's main text while alerts run: "Closing Varnek stops 2 active alerts".
+std::u16string closingAlertsText(std::uint64_t activeAlerts);
 std::u16string runningWorkText(const RunningWork& work);
 
 // The buttons of the close dialog.

@@ -224,10 +224,6 @@ std::vector<std::u16string> CMainFrame::activeMonitorFiles() {
   return files;
 }
 
-std::u16string CMainFrame::closingAlertsText(std::size_t activeAlerts) {
-  return format(u"Closing Varnek stops {} active alert{}", activeAlerts, activeAlerts == 1 ? u"" : u"s");
-}
-
 void CMainFrame::manageConditionalMonitoring(QWidget* parent, std::u16string_view selectId) {
   if (!activationService_ || !monitorStore_) {
     ui::MessageDlgOptions options;

@@ -17,6 +17,7 @@
 #include "ui/base/QtText.h"
 #include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/SessionOnlyTitle.h"
+#include "ui/theme/PrepareDialog.h"
 #include "ui/theme/TextRole.h"
 #include "ui/theme/Theme.h"
 
@@ -45,7 +46,6 @@ CMonitorDlg::CMonitorDlg(MonitorDefinition monitor, const MonitorsDlgHost& host,
     : QDialog(parent), monitor_(std::move(monitor)), host_(host) {
   setWindowTitle(QStringLiteral("Conditional Monitor"));
   appendSessionOnlyTitle(this);
-  ui::currentTheme().registerThemedWindow(this);
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
   auto* nameLabel = new QLabel(QStringLiteral("&Name:"), this);
@@ -109,6 +109,7 @@ CMonitorDlg::CMonitorDlg(MonitorDefinition monitor, const MonitorsDlgHost& host,
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { onOk(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   refreshDescription();
+  ui::prepareDialog(this, true);
 }
 
 void CMonitorDlg::readControls() {

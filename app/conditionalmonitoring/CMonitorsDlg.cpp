@@ -16,6 +16,7 @@
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/dialogs/SessionOnlyTitle.h"
 #include "ui/lists/ColumnFit.h"
+#include "ui/theme/PrepareDialog.h"
 #include "ui/theme/TextRole.h"
 #include "ui/theme/Theme.h"
 
@@ -38,7 +39,6 @@ std::u16string fileNameOf(std::u16string_view path) {
 CMonitorsDlg::CMonitorsDlg(MonitorsDlgHost host, QWidget* parent) : QDialog(parent), host_(std::move(host)) {
   setWindowTitle(QStringLiteral("Conditional Monitoring"));
   appendSessionOnlyTitle(this);
-  ui::currentTheme().registerThemedWindow(this);
   auto* layout = new QVBoxLayout(this);
   header_ = new QLabel(ui::toQString(host_.headerText.empty() ? kDefaultHeader : host_.headerText), this);
   header_->setWordWrap(true);
@@ -103,6 +103,7 @@ CMonitorsDlg::CMonitorsDlg(MonitorsDlgHost host, QWidget* parent) : QDialog(pare
         list_->setFocus();
       }
   showSelection();
+  ui::prepareDialog(this, true);
 }
 
 std::u16string CMonitorsDlg::temporaryText(const MonitorDefinition& monitor) const {

@@ -455,6 +455,15 @@ bool CEvidenceView::selectRow(const std::u16string& id) {
   return false;
 }
 
+bool CEvidenceView::showRow(const std::u16string& id) {
+  if (list_ == nullptr) return false;
+  reload();
+  if (selectRow(id)) return true;
+  if (filter_->text().isEmpty()) return false;
+  filter_->clear();  // the filter hid it; clearing lists every row again
+  return selectRow(id);
+}
+
 const EvidenceRow* CEvidenceView::selectedRow() const {
   if (list_ == nullptr) return nullptr;
   const QList<QTreeWidgetItem*> selected = list_->selectedItems();

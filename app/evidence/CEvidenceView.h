@@ -99,6 +99,8 @@ class CEvidenceView : public IToolView, public QWidget {
   void detailsChanged();
   // Selects the row of a package, capture or failure; false when it is not shown.
   bool selectRow(const std::u16string& id);
+  // Reloads and selects that row, clearing a filter that hides it; false when there is no such row.
+  bool showRow(const std::u16string& id);
   const std::vector<EvidenceRow>& rows() const { return rows_; }
   const EvidenceRow* selectedRow() const;
   // The texts of one row's cells.

@@ -855,8 +855,6 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::vector<std::u16string> activeMonitorFiles();
   ActivationService* activationService() { return activationService_.get(); }
   MonitorStore* monitorStore() { return monitorStore_.get(); }
-  // "Closing Varnek stops 2 active alerts".
-  static std::u16string closingAlertsText(std::size_t activeAlerts);
   // (app/conditionalmonitoring/CMainFrameAiMonitorings.cpp) AI clients' metric monitorings: a temporary
   // monitor held by the client's lease, with its job; the started or stopped monitoring, or the refusal.
   AiMonitoringOutcome startAiMetricMonitoring(const AiMonitoringRequest& request);
@@ -1031,7 +1029,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   bool revealPath(const std::u16string& path);
   void updateStatusStrip();
   // A click on a clickable field of the status strip; `screen` is the field's rectangle.
-  void onStatusFieldClicked(std::int32_t fieldId, bool rightButton, QRect screen);
+  void onStatusFieldClick(std::int32_t fieldId, bool rightButton, QRect screen);
   // The Forensic field's menu, opening upward from the field: the report, the output root, the launch
   // command and the help page.
   void forensicMenu(QRect field);
@@ -1115,8 +1113,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Opens a terminal in the folder in the bottom panel, or says why the folder cannot be used.
   void openTerminalHere(const std::u16string& folder);
   bool objectExists(const Job& job, const JobRef& ref);
-  bool canGoToJobRef(const Job& job, const JobRef& ref);
-  void goToJobRef(const Job& job, const JobRef& ref);
+  // Shows what a job's reference leads to, or says in the status bar that it is gone.
+  void followLink(const Job& job, const JobRef& ref);
   std::uint32_t documentOfJobRef(const JobRef& ref) const;
   // What a jobs export writes about this window, its history and the view's choices.
   JobExportContext jobExportContext(JobExportScope scope, const JobFilter& filter, const JobSort& sort);

@@ -151,7 +151,7 @@ int CMainFrame::OnCreate() {
   installMenuAndAccelerators();
   statusStrip_ = new CStatusStrip;
   statusStrip_->onFieldClicked = [this](std::int32_t fieldId, bool rightButton, QRect screen) {
-    onStatusFieldClicked(fieldId, rightButton, screen);
+    onStatusFieldClick(fieldId, rightButton, screen);
   };
   perfMark(u"  menu, accelerators, status bar");
 

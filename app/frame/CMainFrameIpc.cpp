@@ -91,7 +91,8 @@ void CMainFrame::openSettingsWindow() {
 void CMainFrame::showOpenFilesDialog() {
   IpcCommand open;
   open.kind = IpcKind::OpenFiles;
-  open.paths = showOpenDialog(this, false, {});
+  const std::vector<RecentItem>& folders = recent_.current.folders.items();
+  open.paths = showOpenDialog(this, false, folders.empty() ? std::u16string() : folders.front().path);
   if (!open.paths.empty()) openFiles(open);
 }
 

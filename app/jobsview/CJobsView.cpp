@@ -384,7 +384,7 @@ bool CJobsView::refExists(const Job& job, const JobRef& ref) const {
 }
 
 bool CJobsView::canGoToRef(const Job& job, const JobRef& ref) const {
-  return goTo && canGoTo && refExists(job, ref) && canGoTo(job, ref);
+  return goTo && refExists(job, ref);
 }
 
 void CJobsView::openRow(int row) {

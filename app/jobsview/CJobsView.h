@@ -57,8 +57,6 @@ class CJobsView : public IToolView, public QWidget {
   std::function<void()> jobsChanged;
   std::function<void(const std::u16string&)> reveal;
   std::function<bool(const Job&, const JobRef&)> objectExists;
-  // Whether goTo can show that object; a kind the window cannot show yet keeps its item greyed.
-  std::function<bool(const Job&, const JobRef&)> canGoTo;
   std::function<void(const Job&, const JobRef&)> goTo;
   std::function<void()> refreshProgress;
   std::function<void(const std::u16string& text, const std::u16string& what)> copyText;

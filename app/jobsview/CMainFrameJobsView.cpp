@@ -6,13 +6,19 @@
 #include <fmt/format.h>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/evidence/CEvidenceView.h"
 #include "app/frame/CMainFrame.h"
+#include "app/incidents/CIncidentsView.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/tableexport/ExportService.h"
 #include "core/text/Utf.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
+#include "evidence/capture/EvidenceService.h"
+#include "evidence/store/EvidenceStore.h"
+#include "incidents/store/IncidentStore.h"
+#include "jobs/jobtexts/JobTexts.h"
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
 #include "ui/clipboard/ClipboardCopy.h"
@@ -53,8 +59,9 @@ void CMainFrame::addJobsView() {
   };
   view->reveal = [this](const std::u16string& path) { revealPathInExplorer(path); };
   view->objectExists = [this](const Job& job, const JobRef& ref) { return objectExists(job, ref); };
-  view->canGoTo = [this](const Job& job, const JobRef& ref) { return canGoToJobRef(job, ref); };
-  view->goTo = [this](const Job& job, const JobRef& ref) { goToJobRef(job, ref); };
+  // Go to is offered where the reference leads somewhere that still exists.
+  view->canGoTo = [this](const Job& job, const JobRef& ref) { return objectExists(job, ref); };
+  view->goTo = [this](const Job& job, const JobRef& ref) { followLink(job, ref); };
   // Searches, exports, indexes and archive reads update their own jobs; captures and hash batches are
   // only polled.
   view->refreshProgress = [this] { refreshJobProgress(); };
@@ -121,6 +128,13 @@ bool CMainFrame::objectExists(const Job& job, const JobRef& ref) {
       for (const AlertDefinition& definition : alertDefinitions_)
         if (definition.id == ref.id) return true;
       return false;
+    case JobRefKind::Incident:
+      return incidentStore_ && incidentStore_->find(ref.id).has_value();
+    case JobRefKind::Evidence:
+      // A package, a capture still running under that id, or the record of a capture that failed.
+      if (evidenceStore_ && (evidenceStore_->find(ref.id) || evidenceStore_->findFailure(ref.id)))
+        return true;
+      return evidenceService_ && evidenceService_->findJob(ref.id).has_value();
     case JobRefKind::Document:
       return documentOfJobRef(ref) != 0;
     case JobRefKind::File:
@@ -128,31 +142,41 @@ bool CMainFrame::objectExists(const Job& job, const JobRef& ref) {
     case JobRefKind::Folder:
       return pathKind(ref.id) == 2;
     default:
-      // Incidents and evidence packages have no store in this window yet.
       return false;
   }
 }
 
-bool CMainFrame::canGoToJobRef(const Job& job, const JobRef& ref) {
-  switch (ref.kind) {
-    case JobRefKind::Search:
-    case JobRefKind::Document:
-    case JobRefKind::File:
-    case JobRefKind::Folder:
-      return objectExists(job, ref);
-    case JobRefKind::SavedSearch:
-      return advancedSearchView_ != nullptr && objectExists(job, ref);
-    default:
-      // Alerts have no view here that opens one by its id.
-      return false;
+void CMainFrame::followLink(const Job& job, const JobRef& ref) {
+  if (ref.kind == JobRefKind::None) return;
+  if (!objectExists(job, ref)) {
+    // The object went while the user chose it (the menu was open, the file was deleted).
+    const bool earlierSession = ref.kind <= JobRefKind::Search && job.instance != jobList_.instance();
+    setStatus(jobRefLabel(ref) +
+                  (earlierSession ? u" belonged to an earlier session" : u" no longer exists") +
+                  u" - the job keeps the reference as history.",
+              true);
+    return;
   }
-}
-
-void CMainFrame::goToJobRef(const Job& job, const JobRef& ref) {
-  if (!canGoToJobRef(job, ref)) return;
   switch (ref.kind) {
     case JobRefKind::Search:
+      showToolView(u"search", true);
       if (const std::optional<std::uint64_t> number = searchNumberOf(ref.id)) showSearchSession(*number);
+      return;
+    case JobRefKind::SavedSearch:
+      showToolView(u"advanced", true);
+      if (advancedSearchView_ != nullptr) advancedSearchView_->openSavedSearch(ref.id);
+      return;
+    case JobRefKind::Alert:
+      setStatus(u"Manage Alerts lists " + jobRefLabel(ref) + u".", false);
+      showManageAlerts(nullptr, {}, {});
+      return;
+    case JobRefKind::Incident:
+      showToolView(u"incidents", true);
+      if (incidentsView_ != nullptr) incidentsView_->showIncident(ref.id);
+      return;
+    case JobRefKind::Evidence:
+      showToolView(u"evidence", true);
+      if (evidenceView_ != nullptr) evidenceView_->showRow(ref.id);
       return;
     case JobRefKind::Document: {
       const std::vector<std::uint32_t> views = workspace_->viewsOfDocument(documentOfJobRef(ref));
@@ -162,10 +186,6 @@ void CMainFrame::goToJobRef(const Job& job, const JobRef& ref) {
     case JobRefKind::File:
     case JobRefKind::Folder:
       revealPathInExplorer(ref.id);
-      return;
-    case JobRefKind::SavedSearch:
-      showToolView(u"advanced", true);
-      advancedSearchView_->openSavedSearch(ref.id);
       return;
     default:
       return;

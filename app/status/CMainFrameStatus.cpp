@@ -223,7 +223,7 @@ void CMainFrame::updateStatusStrip() {
   if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
 }
 
-void CMainFrame::onStatusFieldClicked(std::int32_t fieldId, bool rightButton, QRect screen) {
+void CMainFrame::onStatusFieldClick(std::int32_t fieldId, bool rightButton, QRect screen) {
   const StatusStripState state = gatherStatusStripState();
   const bool hasDocument = state.tab == StatusTabKind::File;
   const StatusClick click = statusFieldClick(fieldId, rightButton, state);

@@ -9,7 +9,6 @@
 
 #include "alerts/checks/LegacyAlertRule.h"
 #include "app/alerteditor/AlertEditorForm.h"
-#include "app/alerteditor/MetricThreshold.h"
 #include "core/text/Utf.h"
 #include "metrics/units/MetricUnitParse.h"
 #include "support/alerts/AlertDefinitions.h"

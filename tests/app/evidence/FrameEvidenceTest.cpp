@@ -27,6 +27,8 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/jobsview/CJobsView.h"
+#include "app/jobsview/JobsModel.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
 #include "core/base/Format.h"
@@ -57,6 +59,7 @@
 #include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
+#include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -401,9 +404,32 @@ TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
   EXPECT_EQ(members.find("Tr0ub4dor3"), std::string::npos);
   EXPECT_EQ(answers.unanswered(), 0u);
 
-  // Deleting it from the Evidence view asks first and removes the archive.
+  // The capture's job leads to the package: Go to Result selects it in the Evidence view, past a filter
+  // that hid it.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const Job* job = evidenceJob();
+    return job != nullptr && job->status == JobStatus::Completed;
+  }));
   CEvidenceView* view = frame->evidenceView();
   frame->showToolView(u"evidence", true);
+  view->filterBox()->setText(QStringLiteral("no such note"));
+  frame->showToolView(u"jobs", true);
+  CJobsView* jobs = frame->jobsView();
+  ASSERT_EQ(jobs->model()->rowCount(), 1);
+  jobs->selectRow(0);
+  jobs->menuRunner = [](QMenu& menu, QPoint) {
+    for (const QAction* item : menu.actions())
+      if (ui::menuCommandOf(item) == CJobsView::kMenuGoToResult)
+        return item->isEnabled() ? CJobsView::kMenuGoToResult : 0;
+    return 0;
+  };
+  jobs->showContextMenu(QPoint(0, 0));
+  EXPECT_EQ(frame->toolPanel()->currentKey(), u"evidence");
+  EXPECT_TRUE(view->filterBox()->text().isEmpty());
+  ASSERT_NE(view->selectedRow(), nullptr);
+  EXPECT_EQ(view->selectedRow()->key(), entry.id);
+
+  // Deleting it from the Evidence view asks first and removes the archive.
   // Until the window has collected the ended capture, its row has the package's id too.
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();

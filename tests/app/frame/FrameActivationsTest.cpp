@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,7 @@
 #include "support/window/ShownFrame.h"
 #include "support/window/TextFit.h"
 #include "ui/base/QtText.h"
+#include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -339,6 +341,38 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
   frame->dispatchCommand(40131);
   EXPECT_TRUE(stopped);
   EXPECT_FALSE(frame->alertActiveNow(overheat));
+}
+
+// The dark theme reaches the lists of Conditional Monitoring and of the Activation dialog it opens.
+TEST_F(FrameActivationsTest, TheMonitoringDialogsShowTheirListsInTheTheme) {
+  makeFrame();
+  frame->setTheme(CMainFrame::kThemeDark);
+  QCoreApplication::processEvents();
+  const QColor list = ui::currentTheme().list;
+  QColor monitorsBase, windowsBase;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    auto* monitors = qobject_cast<CMonitorsDlg*>(&dialog);
+    ASSERT_NE(monitors, nullptr);
+    const std::unique_ptr<QDialog, void (*)(QDialog*)> closeAtEnd(monitors, [](QDialog* d) { d->reject(); });
+    monitorsBase = monitors->list()->palette().color(QPalette::Base);
+    answerNested([&] { monitors->addButton()->click(); },
+                 [&](QWidget& shown) {
+                   auto* monitor = qobject_cast<CMonitorDlg*>(&shown);
+                   ASSERT_NE(monitor, nullptr);
+                   answerNested([&] { monitor->activationButton()->click(); },
+                                [&](QWidget& widget) {
+                                  auto* activation = qobject_cast<CActivationDlg*>(&widget);
+                                  ASSERT_NE(activation, nullptr);
+                                  windowsBase = activation->windowList()->palette().color(QPalette::Base);
+                                  activation->reject();
+                                });
+                   monitor->reject();
+                 });
+  }});
+  runCommand();
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(monitorsBase, list);
+  EXPECT_EQ(windowsBase, list);
 }
 
 }  // namespace

@@ -114,6 +114,27 @@ TEST_F(FrameAlertsTest, AnAppendedMatchIsRecordedNotifiedCountedAndSteppedTo) {
   EXPECT_EQ(frame->statusText(), u"No previous alert in this file.");
 }
 
+// alerts.historyPreview: "match" keeps the matched text of the file, not the line; "none" keeps nothing.
+TEST_F(FrameAlertsTest, TheHistoryPreviewKeepsTheMatchedTextOrNothingAsSet) {
+  frame.reset();
+  start.settings.alerts.historyPreview = 1;
+  makeFrame();
+  append("ok\nDISK FULL on /var\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  std::string history = historyText();
+  EXPECT_NE(history.find("\"preview\":\"DISK FULL\""), std::string::npos) << history;
+  EXPECT_EQ(history.find("on /var"), std::string::npos) << history;
+
+  frame.reset();
+  start.settings.alerts.historyPreview = 2;
+  makeFrame();
+  append("disk full on /srv\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 2; }));
+  history = historyText();
+  EXPECT_EQ(history.find("on /srv"), std::string::npos) << history;
+  EXPECT_NE(history.find("\"line\":5"), std::string::npos) << history;
+}
+
 TEST_F(FrameAlertsTest, MarkingAllReadClearsTheCountAndARestartKeepsIt) {
   // Tools > Mark All Alerts as Read follows the count each time the menu opens.
   EXPECT_FALSE(test::openedMenuItemEnabled(*frame->menuBar(), cmd::kMarkAlertsRead));

@@ -11,9 +11,13 @@
 #include <filesystem>
 #include <thread>
 
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/advancedsearch/PresetBinding.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
+#include "app/incidents/CIncidentsView.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsModel.h"
 #include "app/searchresults/ResultsTable.h"
@@ -21,7 +25,11 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "evidence/filehash/FileHashService.h"
+#include "incidents/store/IncidentStore.h"
+#include "search/launch/RequestDefinition.h"
+#include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
+#include "support/alerts/AlertDefinitions.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
@@ -100,6 +108,27 @@ class FrameJobsViewTest : public ::testing::Test {
     for (const Job& job : frame->jobList().jobs())
       if (job.type == JobType::Hash) return &job;
     return nullptr;
+  }
+
+  // A new job whose result is `ref`, chosen with Go to Result in the list's menu; `whileOpen` runs while
+  // the menu is open. False when the item was greyed.
+  bool goToResult(CJobsView& view, JobRef ref, const std::function<void()>& whileOpen = {}) {
+    JobSpec linked;
+    linked.title = u"linked";
+    linked.result = std::move(ref);
+    frame->jobList().add(std::move(linked), preciseNow());
+    frame->showToolView(u"jobs", true);  // back from where the last one led
+    frame->refreshJobViews();
+    view.selectRow(0);  // newest first
+    bool enabled = false;
+    view.menuRunner = [&](QMenu& menu, QPoint) {
+      for (QAction* action : menu.actions())
+        if (ui::menuCommandOf(action) == CJobsView::kMenuGoToResult) enabled = action->isEnabled();
+      if (whileOpen) whileOpen();
+      return static_cast<int>(CJobsView::kMenuGoToResult);
+    };
+    view.showContextMenu(QPoint(0, 0));
+    return enabled;
   }
 
   test::TempFolder folder;
@@ -288,6 +317,59 @@ TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {
   EXPECT_TRUE(frame->settings().explorer.visible);
   EXPECT_EQ(frame->workspace()->activeView(), nullptr) << "no tab was opened";
   EXPECT_TRUE(fileManager.empty());
+}
+
+// Go to Result leads where the reference lives: the saved search loads in Advanced Search, the incident is
+// selected in Incidents, the alert is listed in Manage Alerts; one gone while the menu was open is history.
+TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert) {
+  CJobsView* view = showJobs();
+  ASSERT_NE(view, nullptr);
+  SavedSearchStore* searches = frame->savedSearches();
+  ASSERT_NE(searches, nullptr);
+  SearchRequest stored;
+  stored.query.text = u"segfault";
+  const Result<SavedSearch> saved = searches->add(u"Crashes", u"", definitionOfRequest(stored));
+  ASSERT_TRUE(saved);
+  ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::SavedSearch, saved->id, u"Crashes"}));
+  app::CAdvancedSearchView* advanced = frame->advancedSearchView();
+  ASSERT_NE(advanced, nullptr);
+  EXPECT_EQ(frame->toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(advanced->binding()->boundId(), saved->id);
+
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentService() != nullptr; }));
+  AlertOccurrence incident;
+  incident.id = u"00000000000000b2";
+  incident.alertName = u"Disk full";
+  incident.triggered = preciseNow();
+  incident.state = IncidentState::complete;
+  ASSERT_TRUE(frame->incidentStore()->writeManifest(incident));
+  ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::Incident, incident.id, {}}));
+  ASSERT_NE(frame->incidentsView(), nullptr);
+  EXPECT_EQ(frame->toolPanel()->currentKey(), u"incidents");
+  EXPECT_EQ(frame->incidentsView()->selectedIncidentId(), incident.id);
+
+  const Result<AlertDefinition> savedAlert =
+      frame->alertStore()->save(test::diskFullAlert(1, folder.wide("app.log")));
+  ASSERT_TRUE(savedAlert);
+  const AlertDefinition& alert = *savedAlert;
+  frame->reevaluateAlerts();
+  bool managed = false;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    managed = dialog.windowTitle() == QStringLiteral("Manage Alerts");
+    dialog.close();
+  }});
+  ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::Alert, alert.id, u"Disk full"}));
+  EXPECT_TRUE(managed);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(frame->statusText(), u"Manage Alerts lists Alert \"Disk full\".");
+
+  // The alert is deleted while the menu is open: nothing opens, the status bar says why.
+  EXPECT_TRUE(goToResult(*view, JobRef{JobRefKind::Alert, alert.id, u"Disk full"}, [&] {
+    ASSERT_TRUE(frame->alertStore()->remove(alert.id));
+    frame->reevaluateAlerts();
+  }));
+  EXPECT_EQ(frame->statusText(),
+            u"Alert \"Disk full\" no longer exists - the job keeps the reference as history.");
 }
 
 TEST_F(FrameJobsViewTest, CopyAsCsvAndTheExportButtonWriteTheJobs) {

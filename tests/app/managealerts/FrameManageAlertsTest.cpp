@@ -1,7 +1,9 @@
 // Manage Alerts in the real window: an alert event's relationships lead to its incident in the
 // Incidents view, and a metric alert added from the counter picker fires on its counter.
 
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -31,6 +34,7 @@
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
 #include "support/window/ModalAnswers.h"
+#include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
 #include "ui/base/QtText.h"
@@ -169,6 +173,14 @@ TEST_F(FrameManageAlertsTest, AMetricAlertAddedFromThePickerFiresOnItsCounter) {
       }});
       QTest::mouseClick(edit->chooseButton(), Qt::LeftButton);
       nestedLeft += picker.unanswered();
+      // The counter's unit in words, beside the threshold and in the refusal of a threshold that is no
+      // number.
+      EXPECT_EQ(edit->unitLabel()->text(), QStringLiteral("bytes"));
+      edit->thresholdBox()->setText(QStringLiteral("plenty"));
+      QTest::mouseClick(edit->okButton(), Qt::LeftButton);
+      EXPECT_TRUE(edit->isVisible());
+      EXPECT_EQ(edit->messageLine()->text(),
+                QStringLiteral("\u26a0 Enter the threshold as a number (bytes)."));
       edit->nameBox()->setText(QStringLiteral("Memory left"));
       edit->thresholdBox()->setText(QStringLiteral("0"));
       QTest::mouseClick(edit->okButton(), Qt::LeftButton);
@@ -197,6 +209,40 @@ TEST_F(FrameManageAlertsTest, AMetricAlertAddedFromThePickerFiresOnItsCounter) {
   ASSERT_EQ(runtime.size(), 1u);
   EXPECT_EQ(runtime[0].state, AlertRuntimeState::collecting);
   EXPECT_TRUE(runtime[0].watches.empty());
+}
+
+// File > Open and Manage Alerts' Add for another log file start in the folder the user last opened from.
+TEST_F(FrameManageAlertsTest, TheOpenDialogsStartInTheMostRecentFolder) {
+  makeFrame();
+  std::filesystem::create_directories(folder.path("logs"));
+  test::openFileInFrame(*frame, folder.write("logs/app.log", "service started\n"));
+  frame->dispatchCommand(cmd::kClose);
+  ASSERT_EQ(frame->activeDocument(), nullptr);
+  std::vector<QString> startedIn;
+  const auto note = [&startedIn](QWidget& dialog) {
+    auto* files = dynamic_cast<QFileDialog*>(&dialog);
+    ASSERT_NE(files, nullptr) << dialog.windowTitle().toStdString();
+    startedIn.push_back(files->directory().absolutePath());
+    files->reject();
+  };
+  {
+    test::ModalAnswers answers({note});
+    QAction* open = test::openedMenuItem(*frame->menuBar(), cmd::kOpen);
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    const CloseAtEnd closer{dialog};
+    test::ModalAnswers chooser({note});
+    // Without a log in front, Add asks for the log file at once.
+    QTest::mouseClick(manageDialog(dialog).addButton(), Qt::LeftButton);
+    EXPECT_EQ(chooser.unanswered(), 0u);
+  }});
+  frame->dispatchCommand(cmd::kManageAlerts);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  const QString logs = QString::fromStdString(folder.path("logs"));
+  EXPECT_EQ(startedIn, (std::vector<QString>{logs, logs}));
 }
 
 }  // namespace
