@@ -11,6 +11,7 @@
 #include "ai/reports/AiAccessReport.h"
 #include "app/dialogs/TextViewDlg.h"
 #include "app/frame/CMainFrame.h"
+#include "app/mcpcalls/McpCallState.h"
 #include "core/files/AtomicFile.h"
 #include "core/files/OutputRootFiles.h"
 #include "core/forensic/ForensicSession.h"
@@ -130,8 +131,8 @@ AiAccessState CMainFrame::aiAccessStateNow() {
                     {u"mcp.allowAlertManage", environment.allowAlertManage},
                     {u"mcp.allowEvidenceSave", environment.allowEvidenceSave}};
   state.dataProtection = aiDataProtection();
-  if (!state.dataProtection)
-    state.dataProtectionError = u"the user's AI Data Protection rules could not be used";
+  // The reason the loader gave, so that the report says which rule or which read to fix.
+  if (!state.dataProtection) state.dataProtectionError = mcpCalls().protectionProblem;
   if (workspace_) {
     state.openFiles = workspace_->fileDocumentIds().size();
     state.openEventLogs = workspace_->eventDocumentIds().size();

@@ -183,7 +183,8 @@ void appendConfigurationTools(std::vector<ToolSpec>& rows) {
       R"("status":{"type":"string","enum":["running","completed","incomplete","failed","cancelled"]},)"
       R"("session":{"type":"string","enum":["current","previous"]},)"
       R"("resultId":{"type":"string","maxLength":200})"
-      R"(},"additionalProperties":false})"));
+      R"(},"additionalProperties":false,)"
+      R"("examples":[{"type":"search","origin":"aiClient","session":"current","limit":20}]})"));
   rows.push_back(toolRow(
       "varnek_hash_files", "hash_files", "Calculate files' SHA-256", kAreaFileHash,
       "Calculates the SHA-256 of files the AI access rules allow (paths) or of open sources (sourceIds), at "

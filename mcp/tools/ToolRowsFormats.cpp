@@ -186,7 +186,8 @@ void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
       R"("text":{"type":"string"},)"
       R"("offset":{"type":"integer","minimum":0},)"
       R"("limit":{"type":"integer","minimum":1,"maximum":100})"
-      R"(},"additionalProperties":false})"));
+      R"(},"additionalProperties":false,)"
+      R"("examples":[{"minSeverity":"error","newOnly":true,"limit":20}]})"));
   rows.push_back(toolRow(
       "varnek_get_alert_occurrence", "incident", "Get an alert incident", kAreaAlertOccurrence,
       "Reads one incident by occurrenceId: its alert, times, severity, state, the triggering records cut to "

@@ -125,7 +125,8 @@ void appendStatusAndSearchTools(std::vector<ToolSpec>& rows) {
       R"("withFields":{"type":"boolean"},)"
       R"("fields":{"type":"array","items":{"type":"string"},"maxItems":32},)"
       R"("preview":{"type":"boolean"})"
-      R"(},"required":["searchId"],"additionalProperties":false})"));
+      R"(},"required":["searchId"],"additionalProperties":false,)"
+      R"("examples":[{"searchId":1,"offset":20,"maxResults":50,"withFields":true,"fields":["level","user"]}]})"));
   rows.push_back(toolRow(
       "varnek_cancel_search", "search_cancel", "Cancel an AI client's search", kAreaSearchResults,
       "Stops a running search an AI client started - the same as Cancel in Varnek's Jobs; the results found "

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -325,6 +326,24 @@ TEST_F(FrameAiAccessTest, TheAccessReportSaysWhatAClientMayReadNow) {
   std::filesystem::remove(target);
   runToolsCommand(40870);
   EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(FrameAiAccessTest, TheAccessReportSaysWhyTheDataProtectionRulesCannotBeUsed) {
+  const std::u16string rulesFile = aiProtectionRulesFilePath(data.wide("data"));
+  std::filesystem::create_directories(std::filesystem::path(toUtf8(rulesFile)).parent_path());
+  std::ofstream(toUtf8(rulesFile), std::ios::binary) << "{\"rules\": [1, 2";
+  std::u16string reason;
+  (void)loadAiProtectionRulesFrom(rulesFile, reason);
+  ASSERT_FALSE(reason.empty());
+  frame->reloadAiDataProtection();
+  const std::string target = data.path("report.txt");
+  frame->chooseAiReportFile = [&](const std::u16string&) {
+    return std::optional<std::u16string>(utf8ToUtf16(target));
+  };
+  runToolsCommand(40870);
+  const std::string report = data.read("report.txt");
+  EXPECT_NE(report.find("The user's rules cannot be used: " + toUtf8(reason) + "\r\n"), std::string::npos)
+      << report;
 }
 
 }  // namespace

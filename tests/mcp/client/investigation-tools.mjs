@@ -140,7 +140,8 @@ if (mode === "on") {
     }
   }
   assert.deepEqual(refusedArguments, []);
-  assert.ok(examples >= 15 && defaults >= 20, `${examples} examples, ${defaults} defaults`);
+  assert.ok(examples >= 22 && defaults >= 20, `${examples} examples, ${defaults} defaults`);
+  assert.equal(tools.filter((tool) => tool.inputSchema.examples).length, 22);
 
   // What a client reads when it gets things wrong.
   for (const tool of tools) {

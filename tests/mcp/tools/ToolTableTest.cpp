@@ -44,6 +44,7 @@ TEST(ToolTableTest, ListsTheToolsInTableOrderWithUniqueNamesAndShortIds) {
 }
 
 TEST(ToolTableTest, EverySchemaIsAClosedObjectSchemaWhoseRequiredNamesAndRefsExist) {
+  int withExamples = 0;
   for (const ToolSpec& tool : toolTable()) {
     const JsonParseResult parsed = parseJson(utf8ToUtf16(tool.inputSchema), kDefaultJsonLimits);
     ASSERT_TRUE(parsed.node) << tool.name << ": " << utf16ToUtf8(parsed.error);
@@ -58,7 +59,17 @@ TEST(ToolTableTest, EverySchemaIsAClosedObjectSchemaWhoseRequiredNamesAndRefsExi
             << tool.name << " " << utf16ToUtf8(name.text);
     }
     expectRefsResolve(schema, JsonNode::find(&schema, u"$defs"), tool.name);
+    // An example is a whole argument object the client can send as it stands: only named arguments.
+    if (const JsonNode* examples = JsonNode::find(&schema, u"examples")) {
+      ++withExamples;
+      ASSERT_EQ(examples->kind, JsonKind::Array) << tool.name;
+      for (const JsonNode& example : examples->children)
+        for (const JsonNode& member : example.children)
+          EXPECT_NE(JsonNode::find(properties, member.key), nullptr)
+              << tool.name << " " << utf16ToUtf8(member.key);
+    }
   }
+  EXPECT_EQ(withExamples, 22);
 }
 
 TEST(ToolTableTest, AnnotatesReadingAdditiveAndDestructiveTools) {
