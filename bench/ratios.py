@@ -8,8 +8,9 @@ faster Varnek is (peer time / Varnek time; above 1 is faster). Frame benchmarks 
 gives the mean, 99th percentile and slowest frame against the frame budget. Keep the table of the run
 before a change beside the one after it.
 
-Rows show the work spread over several cores (--wide, default 0-3): the regular-expression query and
-reading the record times on those cores against their own time on the one core of --cpus, the line
+Rows show the work spread over several cores (--wide, default 0-3): the regular-expression query,
+reading the record times and saving evidence on those cores against their own time on the one core of
+--cpus, the line
 index and the folder search beside their peers on those cores. The first Go To Time runs on all the
 machine's cores: the time until the caret lands on the record nearest a minute three quarters into the
 log (the time index is read meanwhile, and checks it), beside `grep -m1` finding that minute's first
@@ -193,7 +194,10 @@ def main():
     wide_rows = [(f"regex (search), cores {args.wide}", "FileScanBench", "BM_FileScanRegex/", "one core"),
                  (f"line index, cores {args.wide}", "SparseLineIndexBench", "BM_BuildSparseLineIndex/4194304/",
                   ["cat"]),
-                 (f"time index, cores {args.wide}", "TimeIndexBench", "BM_TimeIndexBuild/anywhere:1", "one core")]
+                 (f"time index, cores {args.wide}", "TimeIndexBench", "BM_TimeIndexBuild/anywhere:1", "one core"),
+                 # Members are compressed on a helper thread while the capture reads on.
+                 (f"evidence, 5,000 hits, cores {args.wide}", "EvidenceCaptureBench", "BM_EvidenceCaptureHits",
+                  "one core")]
     minute = log_minute(args.log)
     if minute:
         env["VARNEK_BENCH_MINUTE"] = minute

@@ -5,11 +5,13 @@
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
+#include "core/system/UsableCores.h"
 #include "core/text/SizeText.h"
 #include "core/text/Utf.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 #include "evidence/capture/EvidenceQuota.h"
+#include "evidence/capture/MemberPipe.h"
 #include "evidence/store/EvidenceStore.h"
 #include "evidence/zip/PackageFileSink.h"
 #include "evidence/zip/ZipWriter.h"
@@ -80,7 +82,8 @@ void EvidenceCaptureJob::setPhase(std::u16string text) {
 void EvidenceCaptureJob::addReadBytes(std::uint64_t bytes) {
   std::lock_guard lock(mutex_);
   status_.bytesRead += bytes;
-  status_.packageBytes = sink_ ? sink_->size() : status_.packageBytes;
+  // While a member's helper writes, the sink is its own.
+  status_.packageBytes = member_ ? member_->packageBytes() : sink_ ? sink_->size() : status_.packageBytes;
   if (plannedBytes_ != 0)
     status_.progress =
         std::min(0.95, static_cast<double>(status_.bytesRead) / static_cast<double>(plannedBytes_));
@@ -222,37 +225,38 @@ bool EvidenceCaptureJob::createPackage() {
   return true;
 }
 
-bool EvidenceCaptureJob::writeMember(std::string_view bytes) {
-  const std::uint64_t limit = packageLimit();
-  if (limit != 0 && sink_->size() + bytes.size() > limit)
-    return fail(
-        format(u"The package grew beyond its limit of {} (Settings > Alerts & Incidents) - nothing was "
-               u"saved",
-               formatByteSize(limit)),
-        EvidenceFailureKind::limitExceeded);
-  const Status written =
-      writer_->write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  return written ? true : failWrite(written.error());
-}
-
 bool EvidenceCaptureJob::beginMember(const std::string& path) {
   if (const Status begun = writer_->beginEntry(path); !begun) return failWrite(begun.error());
   memberPath_ = path;
-  memberHash_ = std::make_unique<Sha256>();
+  member_ = std::make_unique<MemberPipe>(*writer_, *sink_, packageLimit(),
+                                         environment_.helperThread && sys::usableCores() > 1);
   memberBytes_ = 0;
   return true;
 }
 
 bool EvidenceCaptureJob::writeHashed(std::string_view bytes) {
-  memberHash_->update(bytes);
   memberBytes_ += bytes.size();
-  return writeMember(bytes);
+  return member_->add(bytes) || failMember();
+}
+
+bool EvidenceCaptureJob::failMember() {
+  const std::optional<MemberPipe::Failure> failure = member_->failure();
+  if (failure && failure->limitExceeded) {
+    const std::uint64_t limit = packageLimit();
+    return fail(
+        format(u"The package grew beyond its limit of {} (Settings > Alerts & Incidents) - nothing was "
+               u"saved",
+               formatByteSize(limit)),
+        EvidenceFailureKind::limitExceeded);
+  }
+  return failWrite(failure ? failure->error : makeError(ErrorKind::Internal, "evidence member"));
 }
 
 bool EvidenceCaptureJob::endMember(ManifestArtifact artifact) {
+  if (!member_->drain()) return failMember();
+  auto digest = member_->digest();
+  member_.reset();
   if (auto ended = writer_->endEntry(); !ended) return failWrite(ended.error());
-  auto digest = memberHash_->finish();
-  memberHash_.reset();
   if (!digest) return failWrite(digest.error());
   artifact.path = memberPath_;
   artifact.bytes = memberBytes_;
@@ -268,6 +272,7 @@ bool EvidenceCaptureJob::failWrite(const Error& error) {
 }
 
 void EvidenceCaptureJob::discardWork() {
+  member_.reset();  // its helper writes no more
   writer_.reset();
   sink_.reset();
   wholeMember_.reset();

@@ -28,6 +28,7 @@ class EvidenceStore;
 class PackageFileSink;
 class RecordFileReader;
 class FileSource;
+class MemberPipe;
 class ZipWriter;
 
 struct EvidenceCaptureEnvironment {
@@ -37,6 +38,10 @@ struct EvidenceCaptureEnvironment {
   EvidenceMetricHistory metricHistory;                         // empty: metrics are not available here
   // How a file that no tab holds is detected again: the user's custom formats and folder rules when set.
   ProbeOptions probeOptions;
+  // Streamed members are compressed on a helper thread while the next records are read (when the
+  // process may use more than one core); false writes everything on the capture's own thread. The
+  // package's bytes are the same either way.
+  bool helperThread = true;
 };
 
 // An archive entry opened again for a capture: its reader, or that the archive readers are busy, or why
@@ -128,13 +133,14 @@ class EvidenceCaptureJob {
   void setPhase(std::u16string text);
   void addReadBytes(std::uint64_t bytes);
   void discardWork();
-  // Writes through the package-size guard; on failure the job has failed.
-  bool writeMember(std::string_view bytes);
-  // A streamed member: begun, written piece by piece with its SHA-256, and ended into its artifact
-  // record, which gets the member's path, size and hash. False when the job has failed.
+  // A streamed member: begun, written piece by piece with its SHA-256 through the package-size guard,
+  // and ended into its artifact record, which gets the member's path, size and hash. False when the job
+  // has failed.
   bool beginMember(const std::string& path);
   bool writeHashed(std::string_view bytes);
   bool endMember(ManifestArtifact artifact);
+  // Fails the job as the member's writing failed.
+  bool failMember();
   // The redactor of one member; nothing when the rules cannot be used, and then the job has failed.
   std::optional<RedactionSet> memberRedactor(std::u16string_view formatId, std::u16string_view path);
   // Ends a redacted member and adds its replacements and rule tallies to the package's.
@@ -158,7 +164,7 @@ class EvidenceCaptureJob {
   std::unique_ptr<WholeFileMember> wholeMember_;
   std::uint64_t plannedBytes_ = 0;
   std::string memberPath_;
-  std::unique_ptr<Sha256> memberHash_;
+  std::unique_ptr<MemberPipe> member_;
   std::uint64_t memberBytes_ = 0;
   CaptureWindow window_;  // of correlated sources; unbounded when the hits have no time
   bool correlated_ = false;

@@ -334,6 +334,10 @@ std::u16string writeEvidenceManifest(const EvidenceManifest& manifest) {
 
 Result<std::u16string> buildEvidenceManifest(const EvidenceManifest& manifest, std::u16string* detail) {
   std::u16string text = writeEvidenceManifest(manifest);
+  std::u16string readerDetail;
+  auto back = parseEvidenceManifest(text, &readerDetail);
+  if (back) return text;
+  // The reader parses the text under the same limits: parsed once more only to say which way it failed.
   if (!parseJson(text, kManifestJsonLimits).node) {
     if (detail != nullptr) {
       *detail = format(
@@ -343,14 +347,9 @@ Result<std::u16string> buildEvidenceManifest(const EvidenceManifest& manifest, s
     }
     return makeError(ErrorKind::LimitExceeded, "evidence manifest");
   }
-  std::u16string readerDetail;
-  auto back = parseEvidenceManifest(text, &readerDetail);
-  if (!back) {
-    if (detail != nullptr)
-      *detail = u"The manifest would not read back (" + readerDetail + u") - nothing was saved";
-    return back.error();
-  }
-  return text;
+  if (detail != nullptr)
+    *detail = u"The manifest would not read back (" + readerDetail + u") - nothing was saved";
+  return back.error();
 }
 
 }  // namespace qv

@@ -1,11 +1,14 @@
 #include "sources/file/PathHelpers.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "core/system/FileCalls.h"
@@ -203,12 +206,49 @@ MountMatch findMountOf(std::u16string_view path, std::string_view mountTable) {
   return best;
 }
 
-std::string readMountTable() {
+std::string readMountTableAfresh() {
   std::ifstream file(kMountTablePath);
   if (!file) return {};
   std::stringstream table;
   table << file.rdbuf();
   return table.str();
+}
+
+// The table as last read, read again only after the system reports a mount or an unmount: the file
+// stays open and is polled (the kernel marks it with a priority event on every change). Opening a file
+// asks for the table each time, and a search result opened at each key press would read it each time.
+std::string readMountTable() {
+  static std::mutex mutex;
+  static int watched = -1;
+  static bool opened = false;
+  static std::string cached;
+  static bool current = false;
+  std::lock_guard lock(mutex);
+  if (!opened) {
+    opened = true;
+    watched = ::open(kMountTablePath, O_RDONLY | O_CLOEXEC);
+  }
+  if (watched < 0) return readMountTableAfresh();
+  pollfd changed{watched, POLLPRI, 0};
+  const int polled = ::poll(&changed, 1, 0);
+  if (current && polled == 0) return cached;
+  // Read from the start of the watched file: a change after the poll above shows in the next poll.
+  std::string table;
+  char buffer[16384];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(watched, buffer, sizeof buffer, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      current = false;
+      return readMountTableAfresh();
+    }
+    if (got == 0) break;
+    table.append(buffer, static_cast<std::size_t>(got));
+    at += got;
+  }
+  cached = table;
+  current = polled >= 0;
+  return table;
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include <iterator>
 #include <thread>
 
+#include "core/system/UsableCores.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/time/TimeValue.h"
 #include "evidence/capture/EvidenceService.h"
+#include "evidence/capture/MemberPipe.h"
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/store/EvidencePackageFile.h"
 #include "evidence/store/EvidenceStore.h"
@@ -196,6 +198,56 @@ TEST_F(EvidenceCaptureTest, WholeFileIsKeptRedactedAndVerifies) {
   EXPECT_EQ(text.find("Hunter2Secret"), std::string::npos);
   EXPECT_NE(manifestOf(id).find("records are not counted for a whole file (its lines are)"),
             std::string::npos);
+}
+
+// A capture whose members are compressed on a helper thread writes the package that one thread writes,
+// byte for byte: members of many chunks (the log's text and its parsed records) and small ones.
+TEST_F(EvidenceCaptureTest, AHelperThreadWritesThePackageOneThreadWrites) {
+  if (sys::usableCores() < 2) GTEST_SKIP() << "one usable core: no helper runs";
+  std::string text;
+  std::vector<std::uint64_t> hitStarts;
+  for (int line = 0; line < 40'000; ++line) {
+    if (line % 400 == 200) hitStarts.push_back(text.size());
+    text += "2026-03-01T10:" + std::to_string(10 + line / 1000 % 50) + ":" + std::to_string(10 + line % 50) +
+            " INFO [worker-" + std::to_string(line % 7) + "] order " + std::to_string(line * 7919 % 100'003) +
+            (line % 400 == 200 ? " ERROR timeout" : " served") + " password=Secret" +
+            std::to_string(line % 13) + "\n";
+  }
+  ASSERT_GT(text.size(), 8 * MemberPipe::kChunkBytes);  // every hit's context together: many chunks
+  const std::string big = folder.write("big.log", text);
+  const std::u16string id = newEvidencePackageId(preciseNow());
+  const auto capture = [&](const std::string& root, bool helper) {
+    EvidenceStoreConfig config;
+    config.root = folder.wide(root);
+    auto own = std::make_shared<EvidenceStore>(config, [] {});
+    EXPECT_TRUE(own->open());
+    EvidenceCaptureRequest request = hitRequest();
+    request.manifest.packageId = id;
+    request.manifest.created = 133'540'000'000'000'000;
+    request.manifest.context.recordsBefore = 100;
+    request.manifest.context.recordsAfter = 100;
+    request.manifest.context.parsedRecords = true;
+    EvidenceCaptureSource& source = request.sources.front();
+    source.path = utf8ToUtf16(big);
+    source.lengthAtCapture = text.size();
+    source.hits.clear();
+    for (const std::uint64_t start : hitStarts) {
+      EvidenceCaptureHit hit;
+      hit.resultIndex = source.hits.size() + 1;
+      hit.recordStart = hit.lineStart = start;
+      hit.matchBegin = start + 50;
+      hit.matchEnd = hit.matchBegin + 5;
+      source.hits.push_back(hit);
+    }
+    EvidenceCaptureEnvironment environment = environmentOf(own, kDefaultWholeFileReadRate);
+    environment.helperThread = helper;
+    EvidenceCaptureJob job(1, std::move(request), environment);
+    runToEnd(job);
+    EXPECT_EQ(job.status().state, EvidenceJobState::saved) << toUtf8(job.status().message);
+    return folder.read(std::filesystem::relative(toUtf8(own->packagePath(id)), folder.path()).string());
+  };
+  const std::string alone = capture("Alone", false);
+  EXPECT_EQ(capture("Helped", true), alone);
 }
 
 // A package asked to be copied to a folder lands there with its SHA-256 file; a file of that name there

@@ -7,6 +7,7 @@
 #include "core/export/ExportSink.h"
 #include "evidence/deflate/DeflateEncoder.h"
 #include "evidence/support/EvidenceTestData.h"
+#include "evidence/zip/Crc32.h"
 #include "evidence/zip/ZipNames.h"
 #include "evidence/zip/ZipReader.h"
 #include "evidence/zip/ZipWriter.h"
@@ -33,6 +34,33 @@ std::vector<std::uint8_t> archiveOf(const MemorySink& sink) {
 
 std::string textOf(const std::vector<std::uint8_t>& bytes) {
   return {bytes.begin(), bytes.end()};
+}
+
+// The CRC one bit at a time, as the polynomial defines it.
+std::uint32_t bitwiseCrc32(std::span<const std::uint8_t> bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (const std::uint8_t byte : bytes) {
+    c ^= byte;
+    for (int bit = 0; bit < 8; ++bit) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
+}
+
+TEST(Crc32Test, EqualsTheDefinitionWhateverThePiecesAndTheirAlignment) {
+  EXPECT_EQ(crc32Update(0, bytesOf("123456789")), 0xCBF43926u);
+  EXPECT_EQ(crc32Update(0, {}), 0u);
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += static_cast<char>((i * 7919) >> 3);
+  const std::span<const std::uint8_t> all = bytesOf(text);
+  for (std::size_t start = 0; start < 9; ++start)
+    for (const std::size_t length : {0u, 1u, 7u, 8u, 9u, 16u, 17u, 100u, 291u}) {
+      const auto piece = all.subspan(start, length);
+      const std::uint32_t expected = bitwiseCrc32(piece);
+      EXPECT_EQ(crc32Update(0, piece), expected) << start << " " << length;
+      const std::size_t cut = length / 3;
+      EXPECT_EQ(crc32Update(crc32Update(0, piece.first(cut)), piece.subspan(cut)), expected)
+          << start << " " << length;
+    }
 }
 
 TEST(ZipNamesTest, NamesMustBeSafeRelativePaths) {
