@@ -59,8 +59,6 @@ void CMainFrame::addJobsView() {
   };
   view->reveal = [this](const std::u16string& path) { revealPathInExplorer(path); };
   view->objectExists = [this](const Job& job, const JobRef& ref) { return objectExists(job, ref); };
-  // Go to is offered where the reference leads somewhere that still exists.
-  view->canGoTo = [this](const Job& job, const JobRef& ref) { return objectExists(job, ref); };
   view->goTo = [this](const Job& job, const JobRef& ref) { followLink(job, ref); };
   // Searches, exports, indexes and archive reads update their own jobs; captures and hash batches are
   // only polled.
