@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/advancedsearch/SearchProgressText.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "core/base/Format.h"
