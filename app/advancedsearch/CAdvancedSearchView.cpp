@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/advancedsearch/SearchProgressText.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "core/base/Format.h"
@@ -181,23 +183,18 @@ void CAdvancedSearchView::OnCreate() {
   findRow->addWidget(mode_);
   findRow->addWidget(test_);
   findRow->addWidget(matchCase_);
-  auto* scopeRow = new QHBoxLayout;
-  scopeRow->addWidget(inLabel_);
   scope_->setFixedWidth(theme.scale(220));
-  scopeRow->addWidget(scope_);
-  scopeRow->addWidget(folder_, 1);
-  scopeRow->addWidget(subfolders_);
-  scopeRow->addWidget(timeLabel_);
   time_->setFixedWidth(theme.scale(150));
-  scopeRow->addWidget(time_);
-  scopeRow->addWidget(from_, 1);
-  scopeRow->addWidget(toLabel_);
-  scopeRow->addWidget(to_, 1);
-  scopeRow->addStretch(0);
+  timeLabel_->setFixedWidth(theme.scale(40));
+  toLabel_->setFixedWidth(theme.scale(18));
+  toLabel_->setAlignment(Qt::AlignCenter);
+  // The third row's controls are placed by arrangeScopeRows: the Time and Between parts move to rows
+  // of their own when the row is too narrow for them.
+  scopeRows_ = {new QHBoxLayout, new QHBoxLayout, new QHBoxLayout};
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(margin, margin, margin, margin);
   layout->setSpacing(gap);
-  for (QHBoxLayout* row : {top, findRow, scopeRow}) {
+  for (QHBoxLayout* row : {top, findRow, scopeRows_[0], scopeRows_[1], scopeRows_[2]}) {
     row->setSpacing(gap);
     layout->addLayout(row);
   }
@@ -460,6 +457,7 @@ void CAdvancedSearchView::updateModeButtons() {
   const std::shared_ptr<SearchSession> last =
       searches != nullptr && lastSession_ != 0 ? searches->findSession(lastSession_) : nullptr;
   cancel_->setEnabled(last != nullptr && last->isRunning());
+  arrangeScopeRows();
 }
 
 void CAdvancedSearchView::applyButtonCaptions() {
@@ -501,6 +499,45 @@ void CAdvancedSearchView::applyButtonCaptions() {
 void CAdvancedSearchView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   applyButtonCaptions();
+  arrangeScopeRows();
+}
+
+void CAdvancedSearchView::arrangeScopeRows() {
+  if (!created_) return;
+  const ui::Theme& theme = ui::currentTheme();
+  const int gap = theme.scale(6);
+  const int room = width() - 2 * theme.scale(8);
+  int used = inLabel_->sizeHint().width() + gap + scope_->width();
+  if (!folder_->isHidden()) {
+    const int beside = subfolders_->sizeHint().width();
+    const int folderWidth =
+        std::clamp((room - used - 2 * gap - beside) / 3, theme.scale(160), theme.scale(420));
+    folder_->setFixedWidth(folderWidth);
+    used += gap + folderWidth + gap + beside;
+  }
+  const int timeWidth = theme.scale(40) + gap + theme.scale(150);
+  const bool timeWraps = used + gap + timeWidth > room;
+  const int timeRowUsed = timeWraps ? timeWidth : used + gap + timeWidth;
+  const bool betweenWraps = room - timeRowUsed - gap < theme.scale(250);
+  const int betweenRoom = (betweenWraps ? room : room - timeRowUsed - gap) - theme.scale(18) - 2 * gap;
+  const int fieldWidth = std::clamp(betweenRoom / 2, theme.scale(110), theme.scale(170));
+  from_->setFixedWidth(fieldWidth);
+  to_->setFixedWidth(fieldWidth);
+  const int placement = (timeWraps ? 1 : 0) | (betweenWraps ? 2 : 0);
+  if (placement == scopePlacement_) return;
+  scopePlacement_ = placement;
+  for (QHBoxLayout* row : scopeRows_)
+    while (QLayoutItem* item = row->takeAt(0)) delete item;
+  QHBoxLayout* timeRow = scopeRows_[timeWraps ? 1 : 0];
+  QHBoxLayout* betweenRow = betweenWraps ? scopeRows_[2] : timeRow;
+  for (QWidget* control : std::initializer_list<QWidget*>{inLabel_, scope_, folder_, subfolders_})
+    scopeRows_[0]->addWidget(control);
+  timeRow->addWidget(timeLabel_);
+  timeRow->addWidget(time_);
+  betweenRow->addWidget(from_);
+  betweenRow->addWidget(toLabel_);
+  betweenRow->addWidget(to_);
+  for (QHBoxLayout* row : scopeRows_) row->addStretch(1);
 }
 
 void CAdvancedSearchView::onScopeChosen() {

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "ui/toolview/IToolView.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QMenu;
 class QKeyEvent;
 class QVBoxLayout;
@@ -254,6 +256,8 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   void returnToSimpleForm(const std::u16string& text);
   // Captions and glyphs of the top row's buttons for the mode and the room the row has.
   void applyButtonCaptions();
+  // Places the In, Time and Between parts on one row, or Time and Between on rows of their own.
+  void arrangeScopeRows();
 
   bool created_ = false;
   std::uint64_t lastSession_ = 0;
@@ -294,6 +298,8 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   bool compact_ = false;
   int captionsShown_ = 0;  // the mode and compactness the captions were last set for; 0 none yet
   QRgb captionsInk_ = 0;   // the colour the glyphs were drawn in
+  std::array<QHBoxLayout*, 3> scopeRows_{};
+  int scopePlacement_ = -1;  // bit 0: Time on the second row; bit 1: Between on the third
 };
 
 }  // namespace qv::app

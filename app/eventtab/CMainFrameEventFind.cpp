@@ -14,8 +14,7 @@ namespace qv::app {
 
 void CMainFrame::runEventFind(std::uint32_t viewId, const FindSettings& query, SearchDirection direction) {
   if (!workspace_) return;
-  const CEventLogView* shown = eventViewOf(viewId);
-  workspace_->startEventFind(viewId, query, direction, shown != nullptr ? shown->rowsPerPage() : 1);
+  workspace_->startEventFind(viewId, query, direction, rowsPerPageOf(viewId));
   const ViewState* view = workspace_->findView(viewId);
   if (view != nullptr && view->findState == FindState::Searching) postDeferredUpdate();
 }
@@ -37,7 +36,7 @@ void CMainFrame::OnEventFindStep() {
     if (view == nullptr || view->findState != FindState::Found || !view->eventMatchHighlight ||
         !view->eventMatch)
       continue;
-    if (CEventLogView* shown = eventViewOf(viewId)) {
+    if (CEventLogView* shown = findEventLogViewOf(viewId)) {
       shown->goToRow(view->eventMatch->sequence);
     } else if (workspaceView_ != nullptr) {
       workspaceView_->refreshViewsOfDocument(view->documentId);

@@ -111,7 +111,7 @@ bool CMainFrame::isEventCommand(std::uint32_t id) {
          std::end(kBuiltEventCommands);
 }
 
-CEventLogView* CMainFrame::eventViewOf(std::uint32_t viewId) const {
+CEventLogView* CMainFrame::findEventLogViewOf(std::uint32_t viewId) const {
   return workspaceView_ != nullptr ? workspaceView_->findEventView(viewId) : nullptr;
 }
 
@@ -183,7 +183,8 @@ void CMainFrame::OnEventDocumentChanged(std::uint32_t documentId) {
   const auto index = findEventRow(rows, pendingEventGoTo_.recordId);
   if (index && active != nullptr && active->documentId == documentId) {
     pendingEventGoTo_.active = false;
-    if (CEventLogView* view = eventViewOf(active->viewId)) view->goToRow(rows.firstSequence() + *index);
+    if (CEventLogView* view = findEventLogViewOf(active->viewId))
+      view->goToRow(rows.firstSequence() + *index);
     return;
   }
   if (!index && session->state() != EventLogState::Opening &&
@@ -206,7 +207,7 @@ void CMainFrame::applyPendingEventSelections(std::uint32_t documentId) {
     if (!index)
       return session->state() != EventLogState::Opening && session->state() != EventLogState::LoadingHistory;
     const std::uint64_t position = rows.firstSequence() + *index;
-    if (CEventLogView* shown = eventViewOf(pending.viewId)) {
+    if (CEventLogView* shown = findEventLogViewOf(pending.viewId)) {
       shown->goToRow(position);
     } else {
       view->paused = FollowState::Paused;
@@ -375,7 +376,8 @@ void CMainFrame::openEventSource(std::u16string_view sourceUri, std::uint64_t re
   if (session == nullptr || !sameEventLogSource(session->source(), *source)) return;
   const EventRowsShared& rows = *session->rows();
   if (const auto index = findEventRow(rows, recordId)) {
-    if (CEventLogView* view = eventViewOf(active->viewId)) view->goToRow(rows.firstSequence() + *index);
+    if (CEventLogView* view = findEventLogViewOf(active->viewId))
+      view->goToRow(rows.firstSequence() + *index);
     return;
   }
   const std::u16string name = eventChannelDisplayName(session->source());
@@ -394,7 +396,7 @@ bool CMainFrame::dispatchEventCommand(std::uint16_t id) {
   const ViewState* active = activeView();
   EventLogSession* session = active != nullptr ? workspace_->findEntry(active->documentId) : nullptr;
   if (session == nullptr || !isEventCommand(id)) return false;
-  CEventLogView* view = eventViewOf(active->viewId);
+  CEventLogView* view = findEventLogViewOf(active->viewId);
   const bool paused = active->paused == FollowState::Paused;
   EventFilter filter = session->options().filter;
   switch (id) {

@@ -1383,7 +1383,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // history. Gives the view id; a failure is also shown in the status text.
   Result<std::uint32_t> openEventSourceInTab(const SourceDescriptor& source, const OpenOptions& options);
   // The event view that shows the view state, or null.
-  CEventLogView* eventViewOf(std::uint32_t viewId) const;
+  CEventLogView* findEventLogViewOf(std::uint32_t viewId) const;
   // The selected event of the active event tab: the caret row, or the newest row while LIVE.
   struct SelectedEvent {
     bool valid = false;

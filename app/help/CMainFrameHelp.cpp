@@ -115,7 +115,7 @@ std::u16string CMainFrame::contextHelpTopic() const {
   if (holdsFocus(toolPanel_, focus)) return std::u16string(toolViewTopic(toolPanel_->currentKey()));
   const ViewState* view = activeView();
   if (view == nullptr) return u"index";
-  if (eventViewOf(view->viewId) != nullptr) return u"windows-event-log";
+  if (findEventLogViewOf(view->viewId) != nullptr) return u"windows-event-log";
   if (activeMetricsView() != nullptr) return u"metrics";
   return u"viewing-logs";
 }

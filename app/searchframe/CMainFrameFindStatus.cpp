@@ -74,7 +74,7 @@ CTailView* CMainFrame::findTailViewOf(std::uint32_t viewId) const {
 
 std::uint32_t CMainFrame::rowsPerPageOf(std::uint32_t viewId) const {
   if (const CTailView* view = findTailViewOf(viewId)) return std::max(1U, view->rowsPerPage());
-  if (const CEventLogView* view = eventViewOf(viewId)) return std::max(1U, view->rowsPerPage());
+  if (const CEventLogView* view = findEventLogViewOf(viewId)) return std::max(1U, view->rowsPerPage());
   return kRowsWithoutView;
 }
 

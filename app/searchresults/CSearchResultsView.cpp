@@ -73,6 +73,9 @@ void CSearchResultsView::OnCreate() {
   selector_ = new QComboBox(this);
   selector_->setObjectName(QStringLiteral("searchSelector"));
   selector_->setMaxVisibleItems(20);
+  // Two fifths of the row beside the description, at most 440 and at least 200 pixels.
+  selector_->setMinimumWidth(theme.scale(200));
+  selector_->setMaximumWidth(theme.scale(440));
   closeButton_ = new QToolButton(this);
   closeButton_->setText(QStringLiteral("✕"));
   closeButton_->setToolTip(QStringLiteral("Close this search"));

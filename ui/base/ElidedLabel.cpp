@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace qv::ui {
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {

@@ -264,6 +264,39 @@ TEST_F(FrameSearchPresetsTest, TheTopRowsButtonsDropTheirCaptionsWhenTheRowIsNar
   EXPECT_EQ(view->builderButton()->text(), QStringLiteral("Simple form"));
 }
 
+// The In row keeps the Time list and the Between fields beside the folder while they fit, and moves
+// them to rows of their own when the panel is narrow; nothing runs past the view's right edge.
+TEST_F(FrameSearchPresetsTest, TimeAndBetweenMoveToTheirOwnRowsWhenTheInRowIsNarrow) {
+  QComboBox* scope = view->scopeList();
+  scope->setFocus();
+  while (scope->currentIndex() < static_cast<int>(FormScope::folderContents))
+    QTest::keyClick(scope, Qt::Key_Down);
+  QComboBox* time = view->timeList();
+  time->setFocus();
+  while (time->currentIndex() < static_cast<int>(FormTime::between)) QTest::keyClick(time, Qt::Key_Down);
+  ASSERT_TRUE(view->folderBox()->isVisible());
+  ASSERT_TRUE(view->fromBox()->isVisible());
+  const auto top = [&](const QWidget* control) { return control->mapTo(view, QPoint(0, 0)).y(); };
+  const auto fitsIn = [&] {
+    for (const QWidget* control : {static_cast<QWidget*>(view->folderBox()), static_cast<QWidget*>(time),
+                                   static_cast<QWidget*>(view->toBox())})
+      if (control->mapTo(view, QPoint(control->width(), 0)).x() > view->width()) return false;
+    return true;
+  };
+
+  frame->resize(1600, 900);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->width() > 1400 && top(time) == top(scope); }))
+      << view->width();
+  EXPECT_EQ(top(view->fromBox()), top(scope));
+  EXPECT_TRUE(fitsIn());
+
+  frame->resize(560, 700);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return top(time) > top(scope); })) << view->width();
+  EXPECT_GE(top(view->fromBox()), top(time));
+  EXPECT_TRUE(fitsIn());
+  EXPECT_EQ(view->folderBox()->width(), 160) << "a third of the rest, never below 160";
+}
+
 // A run from a saved search names it as its job's origin; Go to Origin of the Jobs view opens it in the
 // editor, asking first about the unsaved work it replaces.
 TEST_F(FrameSearchPresetsTest, GoToOriginOfASavedSearchsRunOpensItInTheEditor) {

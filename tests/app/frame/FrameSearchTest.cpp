@@ -323,6 +323,10 @@ TEST_F(FrameSearchTest, LongSearchTextsAreCutWithAnEllipsisInSearchResults) {
   waitForResults(session);
   CSearchResultsView* results = frame->searchResultsView();
 
+  // The selector takes two fifths of the row, at most 440 pixels; the description the rest.
+  frame->resize(1600, 900);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return results->selector()->width() == 440; }))
+      << results->selector()->width();
   frame->resize(1024, 700);
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->width() <= 1024; })) << frame->width();
   QCoreApplication::processEvents();
