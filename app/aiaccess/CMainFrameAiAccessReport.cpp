@@ -119,8 +119,18 @@ AiAccessState CMainFrame::aiAccessStateNow() {
   const std::u16string& name = environment.source.instanceName;
   const std::u16string& display = environment.source.displayName;
   state.windowLabel = display.empty() ? name : name.empty() ? display : display + u" (" + name + u")";
-  state.safeMode = start_->global.safeMode;
+  readMcpPermissions(environment, state);
+  if (workspace_) {
+    state.openFiles = workspace_->fileDocumentIds().size();
+    state.openEventLogs = workspace_->eventDocumentIds().size();
+    state.openMetricsViews = workspace_->metricsDocumentIds().size();
+  }
+  return state;
+}
+
+void CMainFrame::readMcpPermissions(const mcp::InvestigationEnvironment& environment, AiAccessState& state) {
   state.aiAccess = settings_.mcp.allowWindow;
+  state.safeMode = start_->global.safeMode;
   state.httpEnabled = settings_.mcp.httpEnabled;
   state.httpOnNetwork = settings_.mcp.httpBind == 1;
   state.extended = environment.extendedAvailable;
@@ -133,16 +143,10 @@ AiAccessState CMainFrame::aiAccessStateNow() {
   state.dataProtection = aiDataProtection();
   // The reason the loader gave, so that the report says which rule or which read to fix.
   if (!state.dataProtection) state.dataProtectionError = mcpCalls().protectionProblem;
-  if (workspace_) {
-    state.openFiles = workspace_->fileDocumentIds().size();
-    state.openEventLogs = workspace_->eventDocumentIds().size();
-    state.openMetricsViews = workspace_->metricsDocumentIds().size();
-  }
-  const ForensicSession& forensic = forensicSession();
   state.outputMode = environment.runtimeMode;
   state.persistenceMode = environment.persistenceMode;
+  const ForensicSession& forensic = forensicSession();
   if (forensic.mode == PersistenceMode::RestrictedOutput) state.outputRoot = forensic.outputRoot;
-  return state;
 }
 
 void CMainFrame::saveAiAccessReport() {

@@ -1531,6 +1531,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // (app/aiaccess/CMainFrameAiAccessReport.cpp) Tools > Generate AI Access Report...: what an AI client
   // may access now, from the same state tool calls are judged under.
   AiAccessState aiAccessStateNow();
+  // What decides what AI clients may do and read: the settings, safe mode, the rules, the consents, the
+  // data protection and the forensic session, as the given environment of the moment has them.
+  void readMcpPermissions(const mcp::InvestigationEnvironment& environment, AiAccessState& state);
   void saveAiAccessReport();
   // Picks the report's file in place of the save dialog; tests set it. Nothing: cancelled.
   std::function<std::optional<std::u16string>(const std::u16string& proposed)> chooseAiReportFile;

@@ -30,9 +30,10 @@ enum OptionGroups : unsigned {
   kDryRunOption = 8,
   kTimeoutOption = 16,
   kSafeModeOption = 32,
+  kRelaySafeModeOption = 64,
 };
-inline constexpr unsigned kGroupBits[] = {kStartOptions, kOutputOption,  kYesOption,
-                                          kDryRunOption, kTimeoutOption, kSafeModeOption};
+inline constexpr unsigned kGroupBits[] = {kStartOptions,  kOutputOption,   kYesOption,          kDryRunOption,
+                                          kTimeoutOption, kSafeModeOption, kRelaySafeModeOption};
 
 struct OptionSpec {
   std::u16string_view longName;   // lower case, without dashes

@@ -214,7 +214,7 @@ std::vector<CommandSpec> buildTable() {
       row(u"diagnostics copy", {}, u"Copy diagnostics to the clipboard", kP, kHeadless, kDiagnostics,
           kNoGroups, 0, 0, buildDiagnosticsRequest, modes::kDiagnosticsCopy),
       row(u"mcp", u"--stdio", u"Serve Varnek's read-only investigation tools to an AI client (MCP)", kA,
-          kHeadless, kMcp, kNoGroups, 0, 0, buildMcpRequest, 0, help::kMcp),
+          kHeadless, kMcp, kRelaySafeModeOption, 0, 0, buildMcpRequest, 0, help::kMcp),
       row(u"knowledge list", {}, u"List the built-in documentation topics for AI agents", kA, kHeadless,
           kKnowledgeList, kOut, 0, 0, buildKnowledgeRequest, modes::kKnowledgeList, help::kKnowledgeList),
       row(u"knowledge get", u"<topic-id>", u"Print one documentation topic (Markdown)", kA, kHeadless, none,

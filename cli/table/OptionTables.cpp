@@ -50,6 +50,10 @@ constexpr OptionSpec kTimeout[] = {
 constexpr OptionSpec kSafeMode[] = {
     {u"safe-mode", 0, {}, u"Leave the custom formats out"},
 };
+// A relay started in safe mode leaves node.id as it is, as a window in safe mode does.
+constexpr OptionSpec kRelaySafeMode[] = {
+    {u"safe-mode", 0, {}, u"Do not make node.id in the data folder (AI clients see a node id for this run)"},
+};
 
 constexpr OptionSpec kInternal[] = {
     {u"internal-perf-log", 0, u"path", u"(internal) diagnostics log: startup timings, heap reports"},
@@ -91,6 +95,8 @@ std::span<const OptionSpec> optionGroup(unsigned bit) {
       return kTimeout;
     case kSafeModeOption:
       return kSafeMode;
+    case kRelaySafeModeOption:
+      return kRelaySafeMode;
     default:
       return {};
   }

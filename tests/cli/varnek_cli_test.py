@@ -406,6 +406,21 @@ class VarnekCli(unittest.TestCase):
         self.assertTrue(out.startswith("OK: "), out)
         self.assertEqual(err, "Warning: rule 1: custom:myfmt is not installed or not enabled here\n")
 
+    def test_an_mcp_relay_in_safe_mode_leaves_node_id_unmade(self):
+        os.makedirs(self.data)
+        node_id = os.path.join(self.data, "node.id")
+        ping = b'{"jsonrpc":"2.0","id":1,"method":"ping"}\n'
+        for safe, kept in (((), True), (("--safe-mode",), False)):
+            if os.path.exists(node_id):
+                os.remove(node_id)
+            done = subprocess.run([VARNEK, "mcp", "--stdio", *safe], env=self.env, cwd=self.root, input=ping,
+                                  capture_output=True, timeout=60)
+            self.assertEqual((done.returncode, done.stdout), (0, b'{"jsonrpc":"2.0","id":1,"result":{}}\n'),
+                             done.stderr)
+            self.assertEqual(os.path.exists(node_id), kept, safe)
+        code, out, err = self.run_varnek("help", "mcp")
+        self.assertIn("--safe-mode", out)
+
     def test_every_command_gives_each_output_form_it_accepts(self):
         with open(os.path.join(self.root, "app.log"), "w", encoding="utf-8") as f:
             f.write("2024-03-11T08:00:00Z INFO  [main] hello\n2024-03-11T08:00:01Z ERROR [main] boom\n")
