@@ -200,6 +200,22 @@ TEST_F(EvidenceCaptureTest, WholeFileIsKeptRedactedAndVerifies) {
             std::string::npos);
 }
 
+// A one-line record is redacted as the same line inside a longer text is, its carriage return kept.
+TEST(RedactTextBlockTest, OneLineIsRedactedAsInsideABlock) {
+  for (const std::u16string line : {u"login password=Hunter2Secret user=alice", u"password=Hunter2Secret\r",
+                                    u"nothing secret\r", u"", u"\r"}) {
+    SCOPED_TRACE(toUtf8(line));
+    auto alone = compileRedactionRules({}, u"", u"app.log", nullptr);
+    auto inBlock = compileRedactionRules({}, u"", u"app.log", nullptr);
+    ASSERT_TRUE(alone && inBlock);
+    std::u16string single = line;
+    std::u16string block = line + u"\nok";
+    EXPECT_EQ(redactTextBlock(single, *alone), redactTextBlock(block, *inBlock));
+    EXPECT_EQ(single + u"\nok", block);
+    EXPECT_EQ(single.find(u"Hunter2Secret"), std::u16string::npos);
+  }
+}
+
 // A capture whose members are compressed on a helper thread writes the package that one thread writes,
 // byte for byte: members of many chunks (the log's text and its parsed records) and small ones.
 TEST_F(EvidenceCaptureTest, AHelperThreadWritesThePackageOneThreadWrites) {
