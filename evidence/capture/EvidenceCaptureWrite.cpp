@@ -41,6 +41,14 @@ std::vector<RedactionTally> redactionTalliesOf(const RedactionSet& redactor) {
 }
 
 std::size_t redactTextBlock(std::u16string& text, RedactionSet& redactor) {
+  // Most records are one line: redacted where they are, with no copy.
+  if (text.find(u'\n') == std::u16string::npos) {
+    const bool carriageReturn = !text.empty() && text.back() == u'\r';
+    if (carriageReturn) text.pop_back();
+    const std::size_t replacements = redactor.redactLine(text);
+    if (carriageReturn) text += u'\r';
+    return replacements;
+  }
   std::u16string out;
   out.reserve(text.size());
   std::size_t replacements = 0;
@@ -124,7 +132,9 @@ bool EvidenceCaptureJob::writeSource(PlanEntry& entry) {
       }
       std::u16string text = record->text.substr(0, kRecordTextLimit);
       replacements += redactTextBlock(text, *redactor);
-      if (!writeHashed(utf16ToUtf8(text) + "\n")) return false;
+      std::string line = utf16ToUtf8(text);
+      line += '\n';
+      if (!writeHashed(line)) return false;
       ++range.records;
       range.lines += static_cast<std::uint32_t>(std::max<std::uint64_t>(record->lineCount, 1));
       ++listed.records;

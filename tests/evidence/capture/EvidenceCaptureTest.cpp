@@ -1,5 +1,6 @@
 #include "evidence/capture/EvidenceCaptureJob.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <thread>
 
+#include "core/files/FileHelpers.h"
 #include "core/system/UsableCores.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/time/TimeValue.h"
@@ -18,6 +20,8 @@
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/store/EvidencePackageFile.h"
 #include "evidence/store/EvidenceStore.h"
+#include "evidence/zip/PackageFileSink.h"
+#include "evidence/zip/ZipWriter.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "support/files/CommandOutput.h"
 #include "support/files/TempFolder.h"
@@ -200,6 +204,22 @@ TEST_F(EvidenceCaptureTest, WholeFileIsKeptRedactedAndVerifies) {
             std::string::npos);
 }
 
+// A one-line record is redacted as the same line inside a longer text is, its carriage return kept.
+TEST(RedactTextBlockTest, OneLineIsRedactedAsInsideABlock) {
+  for (const std::u16string line : {u"login password=Hunter2Secret user=alice", u"password=Hunter2Secret\r",
+                                    u"nothing secret\r", u"", u"\r"}) {
+    SCOPED_TRACE(toUtf8(line));
+    auto alone = compileRedactionRules({}, u"", u"app.log", nullptr);
+    auto inBlock = compileRedactionRules({}, u"", u"app.log", nullptr);
+    ASSERT_TRUE(alone && inBlock);
+    std::u16string single = line;
+    std::u16string block = line + u"\nok";
+    EXPECT_EQ(redactTextBlock(single, *alone), redactTextBlock(block, *inBlock));
+    EXPECT_EQ(single + u"\nok", block);
+    EXPECT_EQ(single.find(u"Hunter2Secret"), std::u16string::npos);
+  }
+}
+
 // A capture whose members are compressed on a helper thread writes the package that one thread writes,
 // byte for byte: members of many chunks (the log's text and its parsed records) and small ones.
 TEST_F(EvidenceCaptureTest, AHelperThreadWritesThePackageOneThreadWrites) {
@@ -248,6 +268,48 @@ TEST_F(EvidenceCaptureTest, AHelperThreadWritesThePackageOneThreadWrites) {
   };
   const std::string alone = capture("Alone", false);
   EXPECT_EQ(capture("Helped", true), alone);
+}
+
+// The pipe's own failures and stops, with the helper running: a piece beyond the package's limit fails
+// it and every later piece is refused; a pipe dropped with chunks still waiting stops its helper.
+TEST(MemberPipeTest, ALimitFailsTheMemberAndADroppedPipeStopsItsHelper) {
+  if (sys::usableCores() < 2) GTEST_SKIP() << "one usable core: no helper runs";
+  test::TempFolder folder;
+  const auto open = [&](const char* name) {
+    auto file = createFileChecked(folder.wide(name), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_TRUE(file);
+    return std::make_unique<PackageFileSink>(std::move(*file));
+  };
+  // Digits that never repeat within the encoder's window, so the deflated member grows with its input.
+  std::uint64_t next = 1;
+  const auto piece = [&] {
+    std::string digits;
+    for (int i = 0; i < 4096; ++i) digits += std::to_string(next = next * 6364136223846793005u + 1) + " ";
+    return digits;
+  };
+  const auto pieces = 10 * MemberPipe::kChunkBytes / piece().size();
+
+  auto sink = open("limited.zip");
+  ZipWriter writer(*sink, 0);
+  ASSERT_TRUE(writer.beginEntry("member.txt"));
+  MemberPipe limited(writer, *sink, MemberPipe::kChunkBytes, true);
+  std::size_t added = 0;
+  while (added < pieces && limited.add(piece())) ++added;
+  EXPECT_LT(added, pieces);
+  EXPECT_FALSE(limited.drain());
+  EXPECT_FALSE(limited.add(piece()));
+  ASSERT_TRUE(limited.failure());
+  EXPECT_TRUE(limited.failure()->limitExceeded);
+  EXPECT_LE(sink->size(), MemberPipe::kChunkBytes);
+
+  auto other = open("dropped.zip");
+  ZipWriter dropped(*other, 0);
+  ASSERT_TRUE(dropped.beginEntry("member.txt"));
+  {
+    MemberPipe pipe(dropped, *other, 0, true);
+    for (std::size_t i = 0; i < pieces; ++i) ASSERT_TRUE(pipe.add(piece()));
+  }
+  EXPECT_GT(other->size(), MemberPipe::kChunkBytes);  // the helper wrote chunks before it stopped
 }
 
 // A package asked to be copied to a folder lands there with its SHA-256 file; a file of that name there
