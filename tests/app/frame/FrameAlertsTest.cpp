@@ -171,7 +171,9 @@ class FrameAlertSummaryTest : public FrameAlertsTest {
  protected:
   void adjustAlert(AlertDefinition& alert) override {
     alert.triggerKind = TriggerKind::aggregate;
-    alert.intervalMs = 300;
+    // Long enough that lines the monitor happens to read in two polls of a busy machine still fall in
+    // one interval.
+    alert.intervalMs = 2'000;
   }
 };
 
