@@ -85,17 +85,19 @@ TEST_F(FrameStartupExitTest, AFolderAnotherWindowSavedAppearsInTheExplorersRecen
   create();
   ASSERT_NE(frame->explorerPanel(), nullptr);
   ASSERT_NE(frame->explorerPanel()->tree(), nullptr);
-  const auto shown = [&] {
+  const auto shown = [&](const QString& text) {
     for (QTreeWidgetItemIterator item(frame->explorerPanel()->tree()); *item != nullptr; ++item)
-      if ((*item)->text(0) == QStringLiteral("other-window")) return true;
+      if ((*item)->text(0) == text) return true;
     return false;
   };
-  ASSERT_FALSE(shown());
+  // The tree is filled once the panel first shows.
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return shown(QStringLiteral("Folders of files you open appear here")); }));
   folder.write("data/recent.txt", "{\"v\":1,\"t\":\"varnek-recent\"}\n{\"t\":\"folder\",\"path\":\"" +
                                       folder.path("other-window") +
                                       "\",\"utc\":\"2024-01-01T00:00:00.000Z\",\"count\":1}\n");
   frame->timers().start(5, 1);  // the save after an open or a settings change
-  EXPECT_TRUE(test::waitForQtCondition(shown));
+  EXPECT_TRUE(test::waitForQtCondition([&] { return shown(QStringLiteral("other-window")); }));
 }
 
 // The first start after an update writes the roots of the earlier version as access rules by itself;
