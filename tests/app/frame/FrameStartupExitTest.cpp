@@ -23,9 +23,11 @@
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsFile.h"
 #include "core/text/Utf.h"
+#include "search/service/SearchService.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
 #include "support/window/QtWaitFor.h"
+#include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
@@ -118,6 +120,18 @@ TEST_F(FrameStartupExitTest, RootsOfAnEarlierVersionAreSavedAsAccessRulesSoonAft
                            u"rules now (Allow of a folder with its subfolders) - the old list is "
                            u"never read again";
   EXPECT_TRUE(logged);
+}
+
+TEST_F(FrameStartupExitTest, KeptSearchesComeBackOnlyWhileASearchHistoryIsKept) {
+  KeptSearchRequest kept;
+  kept.query = u"ERROR";
+  for (const bool history : {true, false}) {
+    start.settings.search.sessionList = {kept};
+    start.settings.privacy.searchHistory = history;
+    create();
+    EXPECT_EQ(frame->workspace()->searchService().sessions.size(), history ? 1u : 0u) << history;
+    frame.reset();
+  }
 }
 
 TEST_F(FrameStartupExitTest, SafeModeNeverRewritesTheSettingsFile) {
