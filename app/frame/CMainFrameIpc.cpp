@@ -9,6 +9,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FirstPaintCall.h"
+#include "app/monitoring/BackgroundDocuments.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/PathText.h"
 #include "formats/custom/CustomFormatStore.h"
@@ -55,7 +56,12 @@ void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
       documentFormatChanged(documentId);
     }
   }
+  // Files monitored without a tab take the new set too: their alerts read records of the format.
+  for (const auto& [path, document] : backgroundDocuments().documents())
+    if (document.session) document.session->onCustomFormatsChanged(customFormats_);
   checkCustomFormats();
+  updateStatusStrip();
+  scheduleInspectorRefresh();
 }
 
 void CMainFrame::bringToFront() {

@@ -171,10 +171,14 @@ void CMainFrame::restoreSearches() {
   if (!start_->global.safeMode)
     searches.pinnedFolder =
         start_->paths.dataFolder + u"/" + std::u16string(SearchService::kPinnedFolderName);
-  std::vector<SearchRequest> requests;
-  for (const KeptSearchRequest& kept : settings_.search.sessionList)
-    if (std::optional<SearchRequest> request = requestOfKept(kept)) requests.push_back(std::move(*request));
-  searches.restoreSessions(requests);
+  // The kept searches come back only while the user keeps a search history, and only in the window
+  // that owns them: a linked window would show the main window's list a second time.
+  if (settings_.privacy.searchHistory && role_ != WindowRole::Linked) {
+    std::vector<SearchRequest> requests;
+    for (const KeptSearchRequest& kept : settings_.search.sessionList)
+      if (std::optional<SearchRequest> request = requestOfKept(kept)) requests.push_back(std::move(*request));
+    searches.restoreSessions(requests);
+  }
   // Pinned searches come back from their own files, read in the background.
   if (!start_->global.safeMode) searches.restorePinned();
   searchChangeSeen_ = searches.changeCounter;

@@ -162,7 +162,7 @@ SettingError setEncoding(Settings& s, std::u16string_view text) {
 }
 
 // The file keeps bytes, the registry megabytes.
-std::u16string getAutoIndexMB(const Settings& s) {
+std::u16string indexAutoMaxText(const Settings& s) {
   return format(u"{}", s.index.autoMaxBytes / kBytesPerMB);
 }
 SettingError setAutoIndexMB(Settings& s, std::u16string_view text) {
@@ -354,7 +354,7 @@ constexpr SettingsKey kKeys[] = {
         fileNumber<QV_FIELD(index, autoMaxBytes), 0, kMaxAutoIndexMB * kBytesPerMB>("index.autoMaxBytes"), 22,
         {u"index.autoMaxMB", u"int", kRangeText<0, kMaxAutoIndexMB, false>.view(),
          u"Build the full line index automatically for files up to this size (MB; 0 = only on request)",
-         &getAutoIndexMB, &setAutoIndexMB, kNewViews}),
+         &indexAutoMaxText, &setAutoIndexMB, kNewViews}),
     {.fileKey = "monitor.rotation",
      .form = Form::Named,
      .read = &readRotationPolicy,

@@ -18,8 +18,7 @@ class DocumentSession;
 class IndexJobs {
  public:
   static constexpr std::u16string_view kTitle = u"Build line index";
-  static constexpr std::u16string_view kClosedOutcome =
-      u"the document was closed before its lines were indexed";
+  static constexpr std::u16string_view kClosedOutcome = u"file closed";
 
   // Shows the document's head index in the job list; true when the list changed.
   bool onIndexJobProgress(JobList& jobs, const DocumentSession& session, std::int64_t now);

@@ -23,9 +23,11 @@
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsFile.h"
 #include "core/text/Utf.h"
+#include "search/service/SearchService.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
 #include "support/window/QtWaitFor.h"
+#include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
@@ -85,17 +87,19 @@ TEST_F(FrameStartupExitTest, AFolderAnotherWindowSavedAppearsInTheExplorersRecen
   create();
   ASSERT_NE(frame->explorerPanel(), nullptr);
   ASSERT_NE(frame->explorerPanel()->tree(), nullptr);
-  const auto shown = [&] {
+  const auto shown = [&](const QString& text) {
     for (QTreeWidgetItemIterator item(frame->explorerPanel()->tree()); *item != nullptr; ++item)
-      if ((*item)->text(0) == QStringLiteral("other-window")) return true;
+      if ((*item)->text(0) == text) return true;
     return false;
   };
-  ASSERT_FALSE(shown());
+  // The tree is filled once the panel first shows.
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return shown(QStringLiteral("Folders of files you open appear here")); }));
   folder.write("data/recent.txt", "{\"v\":1,\"t\":\"varnek-recent\"}\n{\"t\":\"folder\",\"path\":\"" +
                                       folder.path("other-window") +
                                       "\",\"utc\":\"2024-01-01T00:00:00.000Z\",\"count\":1}\n");
   frame->timers().start(5, 1);  // the save after an open or a settings change
-  EXPECT_TRUE(test::waitForQtCondition(shown));
+  EXPECT_TRUE(test::waitForQtCondition([&] { return shown(QStringLiteral("other-window")); }));
 }
 
 // The first start after an update writes the roots of the earlier version as access rules by itself;
@@ -116,6 +120,18 @@ TEST_F(FrameStartupExitTest, RootsOfAnEarlierVersionAreSavedAsAccessRulesSoonAft
                            u"rules now (Allow of a folder with its subfolders) - the old list is "
                            u"never read again";
   EXPECT_TRUE(logged);
+}
+
+TEST_F(FrameStartupExitTest, KeptSearchesComeBackOnlyWhileASearchHistoryIsKept) {
+  KeptSearchRequest kept;
+  kept.query = u"ERROR";
+  for (const bool history : {true, false}) {
+    start.settings.search.sessionList = {kept};
+    start.settings.privacy.searchHistory = history;
+    create();
+    EXPECT_EQ(frame->workspace()->searchService().sessions.size(), history ? 1u : 0u) << history;
+    frame.reset();
+  }
 }
 
 TEST_F(FrameStartupExitTest, SafeModeNeverRewritesTheSettingsFile) {

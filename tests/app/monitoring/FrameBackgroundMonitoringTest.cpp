@@ -2,6 +2,7 @@
 // alert names them, opened when they appear, handed between a tab and the background, refused when they
 // are no regular file, and never in safe mode.
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QTest>
 
@@ -17,14 +18,17 @@
 
 #include "alerts/engine/AlertRuntimeStatus.h"
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
+#include "formats/catalogue/BuiltinFormats.h"
 #include "sources/file/SlowIo.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
+#include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
@@ -294,6 +298,32 @@ TEST_F(FrameBackgroundMonitoringTest, AFileOnAShareThatAnswersLateWaitsWithoutHo
   ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
   EXPECT_TRUE(frame->backgroundDocuments().waiting().empty());
   EXPECT_EQ(problemOf(path), nullptr);
+}
+
+// A custom format made for a file that is monitored without a tab: Reload Custom Formats gives it to
+// that file as it does to the tabs.
+TEST_F(FrameBackgroundMonitoringTest, AReloadedCustomFormatReachesAFileMonitoredWithoutATab) {
+  const std::u16string path = utf8ToUtf16(folder.write("bg.log", "some plain words\n"));
+  MonitoredSource source;
+  source.path = path;
+  start.settings.monitoredSources.push_back(source);
+  makeFrame();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
+  const auto format = [&] {
+    return frame->backgroundDocuments().documents().at(path).session->formatReference();
+  };
+  ASSERT_NE(format().kind, kFormatCustom);
+
+  std::filesystem::create_directories(folder.path("data/Formats"));
+  folder.write("data/Formats/bg.vnkformat.json",
+               R"J({"schemaVersion": 1, "id": "bg-log", "name": "N bg-log", )J"
+               R"J("fileMatch": {"names": ["bg.log"]}, "framing": {"kind": "line"}})J");
+  QAction* reload = test::openedMenuItem(*frame->menuBar(), cmd::kReloadCustomFormats);
+  ASSERT_NE(reload, nullptr);
+  ASSERT_TRUE(reload->isEnabled());
+  reload->trigger();
+  EXPECT_EQ(format().kind, kFormatCustom);
+  EXPECT_EQ(format().customId, u"bg-log");
 }
 
 TEST_F(FrameBackgroundMonitoringTest, SafeModeMonitorsNothingInTheBackground) {

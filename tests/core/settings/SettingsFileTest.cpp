@@ -293,6 +293,12 @@ TEST(SettingsFileTest, ReaderBoundsAgreeWithTheRegistry) {
   EXPECT_EQ(SettingsRegistry::find(u"appearance.fontSize")->get(s), u"10.5");
   EXPECT_EQ(SettingsRegistry::find(u"appearance.lineSpacing")->get(s), u"0.8");
   EXPECT_EQ(SettingsRegistry::find(u"index.autoMaxMB")->get(s), u"1048576");
+  // Whole mebibytes, rounded down.
+  Settings partial;
+  partial.index.autoMaxBytes = 1'572'864;
+  EXPECT_EQ(SettingsRegistry::find(u"index.autoMaxMB")->get(partial), u"1");
+  partial.index.autoMaxBytes = 1'048'575;
+  EXPECT_EQ(SettingsRegistry::find(u"index.autoMaxMB")->get(partial), u"0");
 }
 
 TEST(SettingsFileTest, SingleKeysWithTheirOwnForms) {

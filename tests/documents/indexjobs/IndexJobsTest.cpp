@@ -80,7 +80,7 @@ TEST(IndexJobsTest, ClosedOrAbandonedIndexDoesNotStayRunning) {
   EXPECT_TRUE(index.documentClosed(list, 1, kIndexJobNow + 1));
   EXPECT_FALSE(index.documentClosed(list, 1, kIndexJobNow + 2));
   EXPECT_EQ(list.entryOf(closed)->status, JobStatus::Cancelled);
-  EXPECT_EQ(list.entryOf(closed)->outcome, IndexJobs::kClosedOutcome);
+  EXPECT_EQ(list.entryOf(closed)->outcome, u"file closed");
 
   EXPECT_TRUE(index.report(list, 2, u"/b.log", headIndexState(false, 0, 8192), kIndexJobNow + 1));
   EXPECT_EQ(list.entryOf(abandoned)->status, JobStatus::Incomplete);
