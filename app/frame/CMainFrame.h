@@ -1245,6 +1245,10 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // empty is removed again.
   void openInTarget(std::uint32_t paneId, TabPlacement zone,
                     const std::function<void(std::uint32_t)>& opener);
+  // Opens dropped files, event-log channels and metrics into the active pane; the messages to show.
+  std::u16string openDroppedSources(const std::vector<std::u16string>& files,
+                                    const std::vector<std::u16string>& channels,
+                                    const std::vector<std::u16string>& metricKeys);
 
   // --- Small helpers for other subsystems (CMainFrameHelpers.cpp) ---
   // The application log file of the data folder, attached once; never in Forensic Mode, where
@@ -1315,6 +1319,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Asks for a process and opens (or, `toPanel`, collects in the METRICS panel) its diagnostics.
   void collectProcessMetrics(bool toPanel);
   void pickCounters();
+  // The METRICS panel's Add Counters: the picked metrics join the panel's own list.
+  void addCountersToPanel();
   // Opens a Metrics View around the time of the record at the active view's caret.
   void showMetricsAround();
   // The user's Metric Sets (metric-sets.json of the data folder; nothing is saved in safe mode).

@@ -101,6 +101,9 @@ void CMainFrame::openFiles(const IpcCommand& command) {
     }
     if (browseArchiveInExplorer(absolute)) {
       ++archived;
+      setStatus(u"Listing " + std::u16string(fileNameOfPath(absolute)) +
+                    u" in the Explorer - open an entry to read it",
+                false);
       continue;
     }
     if (isSavedEventLogPath(absolute)) {

@@ -204,7 +204,7 @@ void CMainFrame::saveLocalConfiguration(const Result<std::u16string>& written, s
     return;
   }
   if (workspace_) {
-    const std::vector<std::uint32_t> changed = workspace_->reapplyFolderConfigs({probeConfigFile(*written)});
+    const std::vector<std::uint32_t> changed = workspace_->reapplyFolderConfigs({fileStampOf(*written)});
     if (workspaceView_ != nullptr)
       for (const std::uint32_t documentId : changed) workspaceView_->refreshViewsOfDocument(documentId);
     updateLocalConfigProblems();

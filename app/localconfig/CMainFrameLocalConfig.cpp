@@ -29,7 +29,7 @@ void CMainFrame::OnLocalConfigChecked() {
   const std::shared_ptr<LocalConfigCheckState> check = std::move(localConfigCheck_);
   localConfigCheck_.reset();
   if (!check || exiting_ || !workspace_) return;
-  std::vector<LocalConfigStamp> stamps;
+  std::vector<FileStamp> stamps;
   {
     std::lock_guard lock(check->mutex);
     stamps = check->stamps;

@@ -49,11 +49,7 @@ void CMainFrame::addMetricsPanel() {
     setPanelMetrics(metrics, intervalMs);
   };
   callbacks.panelMessage = [this] { return panelMessage_; };
-  callbacks.addCounters = [this] {
-    const std::optional<MetricPick> pick = showMetricPicker(this, metricPickerContext(true));
-    if (pick && metricsPanel_ != nullptr) metricsPanel_->addToPanelList(pick->metrics);
-    scheduleSettingsSave();
-  };
+  callbacks.addCounters = [this] { addCountersToPanel(); };
   callbacks.addProcessDiagnostics = [this] { collectProcessMetrics(true); };
   callbacks.openMetricsView = [this](const std::u16string& title,
                                      const std::vector<MetricDefinition>& metrics, std::int64_t intervalMs) {
@@ -145,6 +141,13 @@ void CMainFrame::setCounterNameDisplay(std::uint8_t mode) {
   const char16_t* const texts[] = {u"Counter names in this system's language.", u"Counter names in English.",
                                    u"Counter names in this system's language and in English."};
   setStatus(texts[mode]);
+}
+
+void CMainFrame::addCountersToPanel() {
+  const std::optional<MetricPick> pick = showMetricPicker(this, metricPickerContext(true));
+  if (pick && metricsPanel_ != nullptr) metricsPanel_->addToPanelList(pick->metrics);
+  // The picker may have changed its placement or the name display.
+  scheduleSettingsSave();
 }
 
 void CMainFrame::pickCounters() {

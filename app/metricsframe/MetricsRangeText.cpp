@@ -40,7 +40,7 @@ std::u16string metricsRangeText(const MetricService& service, const MetricsDocum
     const auto [from, to] = *state.range;
     text = format(u"{} - {} ({})\r\n", localSeconds(from), localSeconds(to), formatDurationTicks(to - from));
     for (std::size_t i = 0; i < metrics.size(); ++i) {
-      const MetricStatistics stats = service.rangeStatistics(metrics[i].key, from, to);
+      const MetricStatistics stats = service.seriesRange(metrics[i].key, from, to);
       const std::u16string name = label(i);
       const MetricUnit unit = metrics[i].unit;
       if (stats.withValue == 0)
@@ -58,7 +58,7 @@ std::u16string metricsRangeText(const MetricService& service, const MetricsDocum
   text = localSeconds(at) + u"\r\n";
   for (std::size_t i = 0; i < metrics.size(); ++i) {
     text += label(i) + u"\t";
-    const std::optional<MetricSample> sample = service.sampleAtOrBefore(metrics[i].key, at);
+    const std::optional<MetricSample> sample = service.sampleAt(metrics[i].key, at);
     if (!sample) {
       text += u"no sample\r\n";
       continue;

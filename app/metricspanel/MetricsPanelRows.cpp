@@ -29,7 +29,7 @@ std::vector<MetricsPanelRow> buildMetricsPanelRows(const MetricService& service,
   std::vector<std::pair<std::size_t, MetricsPanelRow>> keyed;
   for (MetricSeriesInfo& info : service.allSeries()) {
     MetricsPanelRow row;
-    row.stats = service.rangeStatistics(info.definition.key, now - kPanelStatisticsTicks, now);
+    row.stats = service.seriesRange(info.definition.key, now - kPanelStatisticsTicks, now);
     row.info = std::move(info);
     const std::size_t order = orderOf(row, ownList);
     row.onPanelList = order < kCollectedOrder;

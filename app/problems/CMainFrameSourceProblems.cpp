@@ -221,7 +221,7 @@ void CMainFrame::updateLocalConfigProblems() {
     const DocumentSession* session = workspace_->findEntryById(documentId);
     if (session == nullptr) continue;
     // The chain the document's format was chosen with; the store answers from its cache.
-    for (const auto& entry : localConfig_->configsForFile(session->path()).entries) {
+    for (const auto& entry : localConfig_->configChain(session->path()).entries) {
       if (!entry || entry->configPath.empty()) continue;
       for (const LocalConfigProblem& problem : entry->problems) {
         std::u16string key = problemKey(kLocalConfigProblem, entry->configPath + u"|" + problem.message);

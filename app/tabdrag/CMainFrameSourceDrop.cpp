@@ -135,34 +135,12 @@ void CMainFrame::dropSources(const DragRequest& request) {
     return false;
   });
   std::u16string messages;
-  if (!dropped.files.empty() || !channels.empty() || !metricKeys.empty()) {
+  if (!dropped.files.empty() || !channels.empty() || !metricKeys.empty())
     openInTarget(drop.target.paneId, placement, [&](std::uint32_t) {
-      if (!dropped.files.empty()) {
-        IpcCommand open;
-        open.kind = IpcKind::OpenFiles;
-        open.paths = dropped.files;
-        openFiles(open);
-        messages = droppedFilesCapNote(dropped);
-      }
-      for (const std::u16string& channel : channels) {
-        IpcCommand events;
-        events.kind = IpcKind::OpenEventLog;
-        events.eventSource = channel;
-        events.eventHistory = u"last:1000";
-        openEventLog(events);
-      }
-      if (!metricKeys.empty()) {
-        const ResolvedMetrics resolved = resolveMetrics(metricKeys);
-        if (resolved.unresolved > 0)
-          messages += format(u"{}{} of the metrics are no longer collected.", messages.empty() ? u"" : u" ",
-                             resolved.unresolved);
-        if (!resolved.metrics.empty())
-          openMetricsViewFor(
-              resolved.metrics.size() == 1 ? resolved.metrics.front().name : std::u16string(u"Selection"),
-              resolved.metrics, settings_.metrics.interval * 1000);
-      }
+      const std::u16string opened = openDroppedSources(dropped.files, channels, metricKeys);
+      messages = dropped.files.empty() ? std::u16string() : droppedFilesCapNote(dropped);
+      if (!opened.empty()) messages += (messages.empty() ? u"" : u" ") + opened;
     });
-  }
   if (!dropped.folder.empty()) {
     IpcCommand show;
     show.kind = IpcKind::ShowFolder;
@@ -170,6 +148,35 @@ void CMainFrame::dropSources(const DragRequest& request) {
     showRequestedFolder(show);
   }
   if (!messages.empty()) setStatus(messages, false);
+}
+
+std::u16string CMainFrame::openDroppedSources(const std::vector<std::u16string>& files,
+                                              const std::vector<std::u16string>& channels,
+                                              const std::vector<std::u16string>& metricKeys) {
+  std::u16string messages;
+  if (!files.empty()) {
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths = files;
+    openFiles(open);
+  }
+  for (const std::u16string& channel : channels) {
+    IpcCommand events;
+    events.kind = IpcKind::OpenEventLog;
+    events.eventSource = channel;
+    events.eventHistory = u"last:1000";
+    openEventLog(events);
+  }
+  if (!metricKeys.empty()) {
+    const ResolvedMetrics resolved = resolveMetrics(metricKeys);
+    if (resolved.unresolved > 0)
+      messages = format(u"{} of the metrics are no longer collected.", resolved.unresolved);
+    if (!resolved.metrics.empty())
+      openMetricsViewFor(
+          resolved.metrics.size() == 1 ? resolved.metrics.front().name : std::u16string(u"Selection"),
+          resolved.metrics, settings_.metrics.interval * 1000);
+  }
+  return messages;
 }
 
 void CMainFrame::openInTarget(std::uint32_t paneId, TabPlacement zone,

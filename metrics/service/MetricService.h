@@ -84,10 +84,10 @@ class MetricService {
   std::optional<MetricSeriesInfo> series(std::u16string_view key) const;
   std::vector<MetricSeriesInfo> allSeries() const;
   std::optional<std::pair<std::int64_t, std::int64_t>> timeSpan(std::u16string_view key) const;
-  std::optional<MetricSample> sampleAtOrBefore(std::u16string_view key, std::int64_t time) const;
+  std::optional<MetricSample> sampleAt(std::u16string_view key, std::int64_t time) const;
   // The samples with from <= time <= to, oldest first; none for an unknown series.
   std::vector<MetricSample> samplesBetween(std::u16string_view key, std::int64_t from, std::int64_t to) const;
-  MetricStatistics rangeStatistics(std::u16string_view key, std::int64_t from, std::int64_t to) const;
+  MetricStatistics seriesRange(std::u16string_view key, std::int64_t from, std::int64_t to) const;
   std::vector<MetricBucket> buckets(std::u16string_view key, std::int64_t from, std::int64_t to,
                                     std::uint32_t count) const;
   // The same into `out`, whose storage is kept from call to call (a chart's paint).

@@ -29,8 +29,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> MetricService::timeSpan(std
   return std::make_pair(it->second.at(0).time, it->second.newest()->time);
 }
 
-std::optional<MetricSample> MetricService::sampleAtOrBefore(std::u16string_view key,
-                                                            std::int64_t time) const {
+std::optional<MetricSample> MetricService::sampleAt(std::u16string_view key, std::int64_t time) const {
   std::lock_guard lock(state_->mutex);
   const auto it = state_->series.find(key);
   if (it == state_->series.end()) return std::nullopt;
@@ -49,8 +48,8 @@ std::vector<MetricSample> MetricService::samplesBetween(std::u16string_view key,
   return samples;
 }
 
-MetricStatistics MetricService::rangeStatistics(std::u16string_view key, std::int64_t from,
-                                                std::int64_t to) const {
+MetricStatistics MetricService::seriesRange(std::u16string_view key, std::int64_t from,
+                                            std::int64_t to) const {
   std::lock_guard lock(state_->mutex);
   const auto it = state_->series.find(key);
   if (it == state_->series.end()) return {};

@@ -437,7 +437,7 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
       const MetricDefinition& metric = metrics[index];
       std::optional<MetricSample> sample;
       if (state.cursor) {
-        sample = service.sampleAtOrBefore(metric.key, *state.cursor);
+        sample = service.sampleAt(metric.key, *state.cursor);
       } else if (const auto info = service.series(metric.key)) {
         sample = info->newest;
       }
@@ -476,7 +476,7 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
       }
       if (k == 0 && bottom - line > 14) {
         const auto [from, to] = state.range ? *state.range : std::make_pair(window.start, window.end);
-        const MetricStatistics stats = service.rangeStatistics(metric.key, from, to);
+        const MetricStatistics stats = service.seriesRange(metric.key, from, to);
         const std::u16string text =
             stats.withValue == 0
                 ? std::u16string(u"no valid samples in view")

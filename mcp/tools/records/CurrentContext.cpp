@@ -113,10 +113,10 @@ void writeSelectedSeries(JsonOut& out, const InvestigationEnvironment& environme
     if (!series->statusText.empty()) out.member("problem", series->statusText);
   }
   if (state.cursor)
-    writeSample(out, "atCursor", service.sampleAtOrBefore(definition.key, *state.cursor), definition.unit);
+    writeSample(out, "atCursor", service.sampleAt(definition.key, *state.cursor), definition.unit);
   if (state.range) {
     const MetricStatistics statistics =
-        service.rangeStatistics(definition.key, state.range->first, state.range->second);
+        service.seriesRange(definition.key, state.range->first, state.range->second);
     out.key("rangeStatistics").beginObject().numberMember("validSamples", statistics.withValue);
     out.numberMember("invalidSamples", statistics.withoutValue);
     if (statistics.withValue > 0) {

@@ -85,6 +85,18 @@ class SessionRestoreTest : public ::testing::Test {
   static std::string liveFileTab(const std::string& path) {
     return R"({"kind":"file","caption":"other","view":{"path":")" + path + R"("}})";
   }
+  // A session whose one tab is a Metrics View of `metric`, its chart state set by `adjust`.
+  void saveMetricsTab(const MetricDefinition& metric, const std::function<void(MetricsViewState&)>& adjust) {
+    auto frame = startMainWindow();
+    SourceDescriptor source;
+    source.kind = qv::DocumentKind::Metrics;
+    source.metricSet.title = u"Machine";
+    source.metricSet.metrics = {metric};
+    auto opened = frame->workspace()->attachSource(source, {});
+    ASSERT_TRUE(opened.hasValue());
+    adjust(frame->workspace()->findView(opened->viewId)->metrics);
+    frame->saveWorkspace();
+  }
   void writeWorkspace(const std::vector<std::string>& tabs, std::size_t active) {
     std::string text =
         R"({"schemaVersion":1,"activePane":0,"layout":{"active":)" + std::to_string(active) + R"(,"tabs":[)";
@@ -487,15 +499,7 @@ MetricDefinition restoredProcessorTime() {
 // With every metric stream taken, a saved Metrics View cannot collect: the restore names that reason.
 TEST_F(SessionRestoreTest, AMetricsTabBeyondTheStreamLimitIsReportedAsTooManyMetrics) {
   const MetricDefinition cpu = restoredProcessorTime();
-  {
-    auto frame = startMainWindow();
-    SourceDescriptor source;
-    source.kind = qv::DocumentKind::Metrics;
-    source.metricSet.title = u"Machine";
-    source.metricSet.metrics = {cpu};
-    ASSERT_TRUE(frame->workspace()->attachSource(source, {}).hasValue());
-    frame->saveWorkspace();
-  }
+  ASSERT_NO_FATAL_FAILURE(saveMetricsTab(cpu, [](MetricsViewState&) {}));
   auto frame = std::make_unique<CMainFrame>(start);
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
   ASSERT_NE(frame->workspace(), nullptr);
@@ -518,19 +522,10 @@ TEST_F(SessionRestoreTest, AMetricsTabBeyondTheStreamLimitIsReportedAsTooManyMet
 
 TEST_F(SessionRestoreTest, AMetricsTabIsRestoredWithItsChartStateAndPainted) {
   const MetricDefinition cpu = restoredProcessorTime();
-  {
-    auto frame = startMainWindow();
-    SourceDescriptor source;
-    source.kind = qv::DocumentKind::Metrics;
-    source.metricSet.title = u"Machine";
-    source.metricSet.metrics = {cpu};
-    auto opened = frame->workspace()->attachSource(source, {});
-    ASSERT_TRUE(opened.hasValue());
-    MetricsViewState& state = frame->workspace()->findView(opened->viewId)->metrics;
+  ASSERT_NO_FATAL_FAILURE(saveMetricsTab(cpu, [](MetricsViewState& state) {
     state.span = 600'000'000;
     state.selected = 0;
-    frame->saveWorkspace();
-  }
+  }));
 
   auto frame = startMainWindow();
   frame->show();

@@ -36,6 +36,7 @@
 #include "documents/session/DocumentSession.h"
 #include "incidents/service/IncidentService.h"
 #include "incidents/store/IncidentStore.h"
+#include "jobs/joblist/JobList.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FileDialogAnswer.h"
@@ -152,6 +153,16 @@ TEST_F(FrameIncidentsTest, AFiredAlertKeepsItsRecordsAndTheIncidentsTabListsIt) 
     return listed.size() == 1 && listed[0].state == IncidentState::complete;
   }));
   const OccurrenceSummary summary = store->summaries(IncidentQuery{}).summaries.front();
+  // The capture's job ends with the incident, with its item counts.
+  const auto captureJob = [&]() -> const Job* {
+    for (const Job& job : frame->jobList().jobs())
+      if (job.type == JobType::Incident) return &job;
+    return nullptr;
+  };
+  ASSERT_TRUE(test::waitForQtCondition([&] { return captureJob() != nullptr && !captureJob()->active(); }));
+  EXPECT_EQ(captureJob()->title, u"Incident capture");
+  EXPECT_EQ(captureJob()->status, JobStatus::Completed);
+  EXPECT_EQ(captureJob()->outcome, u"1 of 1 evidence item complete");
   // The incident names the node and the window that captured it.
   EXPECT_EQ(summary.node.size(), 32u);
   EXPECT_EQ(summary.instance, frame->instanceId());

@@ -275,7 +275,7 @@ TEST(DocumentSessionTest, ReapplyingTheFolderConfigFollowsTheChangedRule) {
   EXPECT_TRUE(doc.reapplyFolderConfig());
   EXPECT_EQ(doc.formatIdText(), u"builtin:logfmt");
   ASSERT_EQ(doc.detected().configStamps.size(), 1u);
-  EXPECT_EQ(doc.detected().configStamps.front(), probeConfigFile(folder.wide(".varnek")));
+  EXPECT_EQ(doc.detected().configStamps.front(), fileStampOf(folder.wide(".varnek")));
 
   doc.setFormat(kFormatText | 0x10000);
   folder.write(".varnek", R"({"root": true, "rules": [{"match": "app.log", "format": "builtin:jsonl"}]})");
