@@ -156,7 +156,6 @@ void CMainFrame::reevaluateAlerts() {
   for (const auto& held : std::map(liveAlertScanners_)) takeLiveAlertMatches(held.first);
   if (alertStore_) alertDefinitions_ = runningAlertDefinitions();
   if (alertEngine_) alertEngine_->setDefinitions(alertDefinitions_);
-  refreshAlertDefinitionProblems();
   if (workspace_) {
     for (const std::uint32_t documentId : workspace_->fileDocumentIds()) {
       DocumentSession* session = workspace_->findEntryById(documentId);
@@ -168,6 +167,7 @@ void CMainFrame::reevaluateAlerts() {
         liveAlertScanners_.erase(documentId);
     }
   }
+  refreshAlertRuleProblems();
   // Files an alert names are watched without a tab, and counter conditions follow the new list.
   openMonitoredSources();
   startMetricAlerts();

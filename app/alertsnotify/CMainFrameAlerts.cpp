@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "alerts/definitions/CapturePolicy.h"
+#include "alerts/engine/AlertRuleFromDefinition.h"
 #include "alerts/history/FileFingerprint.h"
 #include "alerts/live/DocumentLiveAlerts.h"
 #include "app/alertsnotify/FunctionAction.h"
@@ -21,12 +22,17 @@
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
+#include "core/text/CaseText.h"
 #include "core/text/NumberText.h"
+#include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
+#include "formats/catalogue/BuiltinFormats.h"
+#include "formats/extraction/FieldCondition.h"
 #include "incidents/store/IncidentStore.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/livealerts/LiveAlertScanner.h"
+#include "search/matchers/TextMatcher.h"
 #include "sources/text/TextEncoding.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
@@ -94,7 +100,7 @@ void CMainFrame::startAlertServices() {
         static_cast<std::size_t>(std::max<std::uint64_t>(settings_.alerts.historyInMemory, 1)));
   }
   alertEngine_->setDefinitions(alertDefinitions_);
-  refreshAlertDefinitionProblems();
+  refreshAlertRuleProblems();
   loadMonitoring();
   disableUnapprovedAiAlerts();
   // Forensic Mode writes nothing of its own, and safe mode runs without the user's alerts.
@@ -122,6 +128,61 @@ void CMainFrame::startAlertServices() {
     alertHistoryHealthShown_ = alertHistory_->healthText();
   }
   startIncidentStore();
+}
+
+void CMainFrame::refreshAlertRuleProblems() {
+  const auto alertsCategory = static_cast<std::uint8_t>(ProblemSource::Alerts);
+  // The files the window reads as application logs, in tabs and in the background.
+  std::vector<std::u16string> appLogPaths;
+  const auto noteAppLog = [&appLogPaths](const DocumentSession* session) {
+    if (session != nullptr && session->formatReference().kind == kFormatAppLog)
+      appLogPaths.push_back(session->path());
+  };
+  if (workspace_)
+    for (const std::uint32_t id : workspace_->fileDocumentIds()) noteAppLog(workspace_->findEntryById(id));
+  if (backgroundDocuments_)
+    for (const auto& [key, document] : backgroundDocuments_->documents()) noteAppLog(document.session.get());
+  std::vector<FrameProblem> wanted;
+  for (const AlertDefinition& definition : alertDefinitions_) {
+    if (!definition.enabled) continue;
+    const AlertRule rule = alertRuleFromDefinition(definition);
+    if (rule.pattern.empty()) continue;
+    SearchQuery query;
+    query.text = rule.pattern;
+    query.regex = rule.regex;
+    query.matchCase = rule.matchCase;
+    query.fieldCondition = rule.structured;
+    if (!makeTextMatcher(query)) {
+      wanted.emplace_back(
+          format(u"rule|{}", definition.number),
+          format(u"Alert rule \"{}\" is not evaluated: its pattern is invalid", definition.name),
+          std::u16string(), kProblemWarning, alertsCategory);
+      continue;
+    }
+    if (!rule.structured) continue;
+    const std::optional<FieldCondition> condition = parseFieldCondition(rule.pattern);
+    if (!condition || !equalsIgnoreCase(condition->field, u"message")) continue;
+    // The application log's logger name moved from 'message' into 'component'.
+    const std::u16string target = rule.path.empty() ? std::u16string() : absolutePath(rule.path);
+    if (std::none_of(appLogPaths.begin(), appLogPaths.end(),
+                     [&target](const std::u16string& path) { return target.empty() || path == target; }))
+      continue;
+    wanted.emplace_back(
+        format(u"rule|compat|{}", definition.number),
+        format(u"Alert rule \"{}\" tests the field 'message' of an application log: the logger "
+               u"name after the level is now the separate field 'component' - check the condition",
+               definition.name),
+        rule.path, kProblemWarning, alertsCategory);
+  }
+  std::vector<std::u16string> gone;
+  for (const Problem& problem : problems_.entries())
+    if (problem.key.starts_with(u"rule|") &&
+        std::none_of(wanted.begin(), wanted.end(),
+                     [&problem](const FrameProblem& kept) { return kept.key == problem.key; }))
+      gone.push_back(problem.key);
+  for (const std::u16string& key : gone) clearProblem(key);
+  for (FrameProblem& problem : wanted) setProblem(std::move(problem));
+  refreshAlertDefinitionProblems();
 }
 
 void CMainFrame::refreshAlertDefinitionProblems() {

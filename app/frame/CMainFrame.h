@@ -741,6 +741,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   bool isUserLooking() const;
   TrayNotifier& alertNotifier() { return *alertNotifier_; }
   // A Problem for each alert file that cannot be read and each enabled alert that cannot run.
+  // The Problems entries of the running rules (a pattern that does not compile, a condition on an
+  // application log's old 'message' field), then those of the definitions.
+  void refreshAlertRuleProblems();
   void refreshAlertDefinitionProblems();
   // The notification-area icon's tooltip, picture and whether it is shown.
   void refreshTrayIcon();

@@ -132,6 +132,7 @@ void CMainFrame::refreshSource(std::uint32_t documentId) {
     return;
   }
   applyDocumentLiveAlerts(documentId);
+  refreshAlertRuleProblems();  // its format may be one a rule's condition no longer suits
   const std::uint64_t key =
       tailMonitor_->addFile(session->path(), monitoredRefreshOf(settings_, session->path()));
   documentWatches_[documentId] = key;

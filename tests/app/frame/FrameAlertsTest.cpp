@@ -18,6 +18,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
+#include "core/base/Format.h"
+#include "core/problems/ProblemList.h"
 #include "core/text/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
@@ -133,6 +135,45 @@ TEST_F(FrameAlertsTest, TheHistoryPreviewKeepsTheMatchedTextOrNothingAsSet) {
   history = historyText();
   EXPECT_EQ(history.find("on /srv"), std::string::npos) << history;
   EXPECT_NE(history.find("\"line\":5"), std::string::npos) << history;
+}
+
+// The Problems list names an alert whose field condition tests 'message' of a file the window reads as
+// an application log.
+TEST_F(FrameAlertsTest, TheProblemsListNamesAConditionOnAnApplicationLogsOldMessageField) {
+  frame.reset();
+  const std::string lines =
+      "2026-03-01 10:00:00.000 INFO  [main] Started\n"
+      "2026-03-01 10:00:01.000 ERROR [main] Failed\n"
+      "2026-03-01 10:00:02.000 WARN  [main] Retrying\n";
+  std::string serviceLog;
+  while (serviceLog.size() < 20'000) serviceLog += lines;
+  const std::string servicePath = folder.write("service.log", serviceLog);
+  std::u16string key;
+  {
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    AlertDefinition field = test::diskFullAlert(3, utf8ToUtf16(servicePath));
+    field.name = u"Main thread";
+    FieldCondition message;
+    message.field = u"message";
+    message.op = FieldConditionOp::Contains;
+    message.value = u"main";
+    field.condition.predicate = PredicateNode::group({PredicateNode::fromCondition(message)});
+    const Result<AlertDefinition> saved = store.save(field);
+    ASSERT_TRUE(saved);
+    key = format(u"rule|compat|{}", saved->number);
+  }
+  makeFrame();
+  const auto described = [&](std::u16string_view key) {
+    const Problem* problem = frame->problems().find(key);
+    return problem != nullptr ? problem->description : std::u16string(u"(none)");
+  };
+  test::openFileInFrame(*frame, servicePath);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().contains(key); }));
+  EXPECT_EQ(
+      described(key),
+      u"Alert rule \"Main thread\" tests the field 'message' of an application log: the logger name after "
+      u"the level is now the separate field 'component' - check the condition");
 }
 
 TEST_F(FrameAlertsTest, MarkingAllReadClearsTheCountAndARestartKeepsIt) {
