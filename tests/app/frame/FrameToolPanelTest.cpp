@@ -224,8 +224,9 @@ TEST_F(FrameToolPanelTest, AFieldChosenInTheRecordPaneIsMarkedInTheLogView) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return list.isVisible() && list.model()->rowCount() >= 2; }))
       << toUtf8(pane->statusText());
 
-  const QModelIndex first = list.model()->index(0, 0);
-  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(first).center());
+  // Another field than the one at the caret, which the list selects itself.
+  const QModelIndex last = list.model()->index(list.model()->rowCount() - 1, 0);
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(last).center());
   TailViewState* view = frame->currentDocument(viewId).view;
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->markShown);
