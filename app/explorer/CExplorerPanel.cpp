@@ -411,6 +411,7 @@ void CExplorerPanel::applyTheme() {
     statusPalette.setColor(QPalette::WindowText, ui::readableOn(theme.textMuted, theme.panel));
     status_->setPalette(statusPalette);
   }
+  setHeadingIcons();
   header_->update();
   update();
 }

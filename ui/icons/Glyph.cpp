@@ -34,7 +34,8 @@ constexpr std::array kDrawnGlyphs{
     char16_t{kGlyphAlert},        char16_t{kGlyphSubfolders},   char16_t{kGlyphExport},
     char16_t{kGlyphLinks},        char16_t{kGlyphIncident},     char16_t{kGlyphForward},
     char16_t{kGlyphBack},         char16_t{kGlyphFavorite},     char16_t{kGlyphFavoriteSet},
-    char16_t{kGlyphSave},         char16_t{kGlyphOpenInWindow},
+    char16_t{kGlyphSave},         char16_t{kGlyphOpenInWindow}, char16_t{kGlyphRecentFolders},
+    char16_t{kGlyphFolder},       char16_t{kGlyphEventLogs},    char16_t{kGlyphComputer},
 };
 
 // A path in the unit square (0..1 both ways) mapped onto the glyph's box.
@@ -149,6 +150,7 @@ bool buildPath(UnitPath& p, char16_t glyph, bool& filled) {
       p.move(0, 0.5).line(0.35, 0.85).line(1, 0.15);
       return true;
     case kGlyphHistory:
+    case kGlyphRecentFolders:
       p.ellipse(0.5, 0.5, 0.5, 0.5);
       p.move(0.5, 0.2).line(0.5, 0.5).line(0.8, 0.5);
       return true;
@@ -208,6 +210,18 @@ bool buildPath(UnitPath& p, char16_t glyph, bool& filled) {
     case kGlyphOpenFolder:
       folderOutline(p);
       p.move(0.1, 0.9).line(0.25, 0.5).line(1.05, 0.5);
+      return true;
+    case kGlyphFolder:
+      folderOutline(p);
+      return true;
+    case kGlyphComputer:
+      // A screen on its stand.
+      p.rect(0, 0.05, 1, 0.65).move(0.5, 0.7).line(0.5, 0.9).move(0.25, 0.95).line(0.75, 0.95);
+      return true;
+    case kGlyphEventLogs:
+      // A page with a pulse across it.
+      documentOutline(p);
+      p.move(0.2, 0.6).line(0.35, 0.6).line(0.45, 0.4).line(0.55, 0.75).line(0.65, 0.6).line(0.8, 0.6);
       return true;
     case kGlyphSubfolders:
       folderOutline(p);
