@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,6 +44,7 @@
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
 #include "ui/base/QtText.h"
+#include "ui/theme/Theme.h"
 
 namespace qv::app {
 namespace {
@@ -234,6 +236,13 @@ TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
     Q_EMIT panel->tree()->customContextMenuRequested(place.center());
   };
 
+  // The folder's row as painted before the rule: no badge after its name.
+  const auto rowImage = [&] {
+    const QRect row = panel->tree()->visualItemRect(folderItem);
+    return panel->tree()->viewport()->grab(row).toImage();
+  };
+  const QImage unbadged = rowImage();
+
   QString before;
   QString title;
   test::ModalAnswers answers({[&](QWidget& dialog) {
@@ -254,6 +263,16 @@ TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
       u"Allow the folder " + logs.wide("app") + u" and its subfolders (kept until removed)";
   EXPECT_EQ(frame->statusText(), u"AI access: " + described);
   EXPECT_TRUE(applicationLogHas(u"AI access changed by the user (File Explorer): added - " + described));
+
+  // The tree paints the folder's "AI" badge in a frame after its name.
+  const QImage badged = rowImage();
+  ASSERT_EQ(badged.size(), unbadged.size());
+  const QColor accent = ui::currentTheme().accent;
+  int badgeInk = 0;
+  for (int y = 0; y < badged.height(); ++y)
+    for (int x = 0; x < badged.width(); ++x)
+      badgeInk += badged.pixel(x, y) != unbadged.pixel(x, y) && badged.pixelColor(x, y) == accent;
+  EXPECT_GT(badgeInk, 10);
 
   // The menu now tells what the rule does.
   QString after;
