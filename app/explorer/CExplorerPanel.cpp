@@ -137,7 +137,7 @@ void CExplorerPanel::createStep() {
       tree_->setContextMenuPolicy(Qt::CustomContextMenu);
       tree_->setExpandsOnDoubleClick(true);
       // Drives and folders show the AI access badge of their path after their text.
-      tree_->setItemDelegate(new ExplorerBadgeDelegate(
+      auto* treeDelegate = new ExplorerBadgeDelegate(
           ExplorerBadgeDelegate::Place::AfterText,
           [this](const QModelIndex& index) -> std::u16string {
             const Node* node = nodeOf(tree_->itemFromIndex(index));
@@ -146,7 +146,16 @@ void CExplorerPanel::createStep() {
               return {};
             return callbacks.aiAccessView(node->path, true).badge;
           },
-          tree_));
+          tree_);
+      // Their tooltip ends with what the AI access rules say of them.
+      treeDelegate->extraTip = [this](const QModelIndex& index) -> std::u16string {
+        const Node* node = nodeOf(tree_->itemFromIndex(index));
+        if (!callbacks.aiAccessView || node == nullptr || node->path.empty() ||
+            (node->kind != kDrive && node->kind != kFolder))
+          return {};
+        return callbacks.aiAccessView(node->path, true).stateLine;
+      };
+      tree_->setItemDelegate(treeDelegate);
       connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] { onTreeSelection(); });
       connect(tree_, &QTreeWidget::itemExpanded, this,
               [this](QTreeWidgetItem* item) { onTreeExpanded(item); });

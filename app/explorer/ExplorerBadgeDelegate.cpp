@@ -1,8 +1,11 @@
 #include "app/explorer/ExplorerBadgeDelegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -55,6 +58,21 @@ void ExplorerBadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   painter->setFont(font);
   painter->drawText(frame, Qt::AlignCenter, text);
   painter->restore();
+}
+
+bool ExplorerBadgeDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                      const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event != nullptr && event->type() == QEvent::ToolTip && extraTip && index.isValid()) {
+    const std::u16string extra = extraTip(index);
+    if (!extra.empty()) {
+      QString tip = index.data(Qt::ToolTipRole).toString();
+      if (!tip.isEmpty()) tip += QLatin1Char('\n');
+      tip += ui::toQString(extra);
+      QToolTip::showText(event->globalPos(), tip, view);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 }  // namespace qv::app

@@ -17,6 +17,11 @@ class ExplorerBadgeDelegate : public QStyledItemDelegate {
   ExplorerBadgeDelegate(Place place, BadgeOf badgeOf, QObject* parent);
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The item's own tooltip, then a line of `extraTip` when it gives one.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
+
+  BadgeOf extraTip;
 
  private:
   Place place_;

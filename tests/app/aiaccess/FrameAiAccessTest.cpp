@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -273,6 +276,14 @@ TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
     for (int x = 0; x < badged.width(); ++x)
       badgeInk += badged.pixel(x, y) != unbadged.pixel(x, y) && badged.pixelColor(x, y) == accent;
   EXPECT_GT(badgeInk, 10);
+
+  // Its tooltip gives its path, then what the rules say of it.
+  QToolTip::hideText();
+  const QPoint tipAt = panel->tree()->visualItemRect(folderItem).center();
+  QHelpEvent help(QEvent::ToolTip, tipAt, panel->tree()->viewport()->mapToGlobal(tipAt));
+  QCoreApplication::sendEvent(panel->tree()->viewport(), &help);
+  EXPECT_EQ(QToolTip::text(),
+            ui::toQString(logs.wide("app") + u"\nAI access: whole folder (with subfolders)"));
 
   // The menu now tells what the rule does.
   QString after;
