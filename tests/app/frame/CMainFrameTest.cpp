@@ -67,6 +67,17 @@ class CMainFrameTest : public ::testing::Test {
     return folder.wide(name);
   }
 
+  // A shown window with the file open; the log view that shows it, or null.
+  CTailView* showInLogView(const std::u16string& path) {
+    CMainFrame& main = create();
+    main.resize(900, 600);
+    main.show();
+    main.openFiles(openRequestOf({path}));
+    drainFrameEvents();
+    LogPaneView* pane = main.workspaceView()->logViewOf(main.workspace()->activePaneId());
+    return pane != nullptr ? pane->tailView() : nullptr;
+  }
+
   test::TempFolder folder;
   WindowStartRequest start;
   std::unique_ptr<CMainFrame> frame;
@@ -277,15 +288,9 @@ TEST_F(CMainFrameTest, AMonitoredFileIsMarkedOnItsTab) {
 
 TEST_F(CMainFrameTest, TheOpenedLogIsPainted) {
   const std::u16string path = log("painted.log", numberedLogLines(40));
-  CMainFrame& main = create();
-  main.resize(900, 600);
-  main.show();
-  main.openFiles(openRequestOf({path}));
-  drainFrameEvents();
-  LogPaneView* pane = main.workspaceView()->logViewOf(main.workspace()->activePaneId());
-  ASSERT_NE(pane, nullptr);
-  CTailView* view = pane->tailView();
+  CTailView* view = showInLogView(path);
   ASSERT_NE(view, nullptr);
+  CMainFrame& main = *frame;
   const QImage image = view->viewport()->grab().toImage();
   EXPECT_GT(view->shownRows().count, 10u);
   // Rows of text: pixels other than the background in the upper and the lower half of the view.
@@ -306,14 +311,7 @@ TEST_F(CMainFrameTest, TheOpenedLogIsPainted) {
 TEST_F(CMainFrameTest, AnXmlLogIsColouredByItsMarkup) {
   const std::u16string path =
       log("events.xml", "<?xml version=\"1.0\"?>\n<a x=\"1\">a &amp; b</a>\n<!-- one\ntwo -->\n");
-  CMainFrame& main = create();
-  main.resize(900, 600);
-  main.show();
-  main.openFiles(openRequestOf({path}));
-  drainFrameEvents();
-  LogPaneView* pane = main.workspaceView()->logViewOf(main.workspace()->activePaneId());
-  ASSERT_NE(pane, nullptr);
-  CTailView* view = pane->tailView();
+  CTailView* view = showInLogView(path);
   ASSERT_NE(view, nullptr);
   view->viewport()->repaint();
   const TailRowCache& rows = view->shownRows();

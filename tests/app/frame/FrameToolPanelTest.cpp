@@ -80,6 +80,21 @@ class FrameToolPanelTest : public ::testing::Test {
     frame->onCaretMoved(viewId);
   }
 
+  // A frame with a JSON Lines log open, the caret in its first record and the Record pane shown; the log
+  // view's id.
+  std::uint32_t showJsonRecordInPane() {
+    makeFrame();
+    const std::uint32_t viewId = openPanelLog("{\"level\":\"info\",\"msg\":\"one\"}\n{\"level\":\"warn\"}\n");
+    frame->dispatchCommand(kRecordCommand);
+    if (viewId != 0) moveCaretTo(viewId, 3);
+    return viewId;
+  }
+
+  // Whether the Fields list comes to show the record's fields.
+  static bool fieldsListed(const QTableView& list) {
+    return test::waitForQtCondition([&] { return list.isVisible() && list.model()->rowCount() >= 2; });
+  }
+
   test::TempFolder folder;
   WindowStartRequest start;
   std::unique_ptr<CMainFrame> frame;
@@ -180,13 +195,10 @@ TEST_F(FrameToolPanelTest, TheRecordPaneFollowsTheCaretAndPaintsIt) {
 
 // The status line names the format as the status strip does, never by its identifier.
 TEST_F(FrameToolPanelTest, TheRecordPaneStatusLineEndsWithTheFormatsName) {
-  makeFrame();
-  const std::uint32_t viewId = openPanelLog("{\"level\":\"info\",\"msg\":\"one\"}\n{\"level\":\"warn\"}\n");
+  const std::uint32_t viewId = showJsonRecordInPane();
   ASSERT_NE(viewId, 0u);
-  frame->dispatchCommand(kRecordCommand);
   CLineView* pane = frame->lineView();
   ASSERT_NE(pane, nullptr);
-  moveCaretTo(viewId, 3);
   EXPECT_TRUE(test::waitForQtCondition([&] {
     return pane->statusText().ends_with(u"  \u00B7  JSON Lines / NDJSON");
   })) << toUtf8(pane->statusText());
@@ -213,16 +225,12 @@ TEST_F(FrameToolPanelTest, ADoubleClickInTheRecordPaneSelectsTheWordInTheLogView
 // A field clicked in the Fields list is selected in the log view and shown there with the field's mark,
 // which the log view paints on the field's columns; Esc hides it.
 TEST_F(FrameToolPanelTest, AFieldChosenInTheRecordPaneIsMarkedInTheLogView) {
-  makeFrame();
-  const std::uint32_t viewId = openPanelLog("{\"level\":\"info\",\"msg\":\"one\"}\n{\"level\":\"warn\"}\n");
+  const std::uint32_t viewId = showJsonRecordInPane();
   ASSERT_NE(viewId, 0u);
-  frame->dispatchCommand(kRecordCommand);
   CLineView* pane = frame->lineView();
   ASSERT_NE(pane, nullptr);
-  moveCaretTo(viewId, 3);
   QTableView& list = pane->fieldList();
-  ASSERT_TRUE(test::waitForQtCondition([&] { return list.isVisible() && list.model()->rowCount() >= 2; }))
-      << toUtf8(pane->statusText());
+  ASSERT_TRUE(fieldsListed(list)) << toUtf8(pane->statusText());
 
   // Another field than the one at the caret, which the list selects itself.
   const QModelIndex last = list.model()->index(list.model()->rowCount() - 1, 0);
@@ -259,15 +267,12 @@ TEST_F(FrameToolPanelTest, AFieldChosenInTheRecordPaneIsMarkedInTheLogView) {
 // A filter that keeps no field leaves the list empty with its text, drawn as every empty list of the
 // program draws it: in the muted colour, a line's space below the header.
 TEST_F(FrameToolPanelTest, AFilterThatKeepsNoFieldSaysSoInTheEmptyList) {
-  makeFrame();
-  const std::uint32_t viewId = openPanelLog("{\"level\":\"info\",\"msg\":\"one\"}\n{\"level\":\"warn\"}\n");
+  const std::uint32_t viewId = showJsonRecordInPane();
   ASSERT_NE(viewId, 0u);
-  frame->dispatchCommand(kRecordCommand);
   CLineView* pane = frame->lineView();
   ASSERT_NE(pane, nullptr);
-  moveCaretTo(viewId, 3);
   QTableView& list = pane->fieldList();
-  ASSERT_TRUE(test::waitForQtCondition([&] { return list.isVisible() && list.model()->rowCount() >= 2; }));
+  ASSERT_TRUE(fieldsListed(list)) << toUtf8(pane->statusText());
 
   QTest::keyClicks(&pane->filterEdit(), QStringLiteral("nothing-like-this"));
   ASSERT_EQ(list.model()->rowCount(), 0);
