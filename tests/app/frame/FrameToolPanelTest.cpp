@@ -90,9 +90,15 @@ class FrameToolPanelTest : public ::testing::Test {
     return viewId;
   }
 
-  // Whether the Fields list comes to show the record's fields.
-  static bool fieldsListed(const QTableView& list) {
-    return test::waitForQtCondition([&] { return list.isVisible() && list.model()->rowCount() >= 2; });
+  // The same with the pane's Fields list once it shows the record's fields, or null.
+  QTableView* jsonFieldsInPane(std::uint32_t& viewId) {
+    viewId = showJsonRecordInPane();
+    CLineView* pane = frame->lineView();
+    if (viewId == 0 || pane == nullptr) return nullptr;
+    QTableView& list = pane->fieldList();
+    const bool listed =
+        test::waitForQtCondition([&] { return list.isVisible() && list.model()->rowCount() >= 2; });
+    return listed ? &list : nullptr;
   }
 
   test::TempFolder folder;
@@ -225,12 +231,10 @@ TEST_F(FrameToolPanelTest, ADoubleClickInTheRecordPaneSelectsTheWordInTheLogView
 // A field clicked in the Fields list is selected in the log view and shown there with the field's mark,
 // which the log view paints on the field's columns; Esc hides it.
 TEST_F(FrameToolPanelTest, AFieldChosenInTheRecordPaneIsMarkedInTheLogView) {
-  const std::uint32_t viewId = showJsonRecordInPane();
-  ASSERT_NE(viewId, 0u);
-  CLineView* pane = frame->lineView();
-  ASSERT_NE(pane, nullptr);
-  QTableView& list = pane->fieldList();
-  ASSERT_TRUE(fieldsListed(list)) << toUtf8(pane->statusText());
+  std::uint32_t viewId = 0;
+  QTableView* fields = jsonFieldsInPane(viewId);
+  ASSERT_NE(fields, nullptr);
+  QTableView& list = *fields;
 
   // Another field than the one at the caret, which the list selects itself.
   const QModelIndex last = list.model()->index(list.model()->rowCount() - 1, 0);
@@ -267,14 +271,12 @@ TEST_F(FrameToolPanelTest, AFieldChosenInTheRecordPaneIsMarkedInTheLogView) {
 // A filter that keeps no field leaves the list empty with its text, drawn as every empty list of the
 // program draws it: in the muted colour, a line's space below the header.
 TEST_F(FrameToolPanelTest, AFilterThatKeepsNoFieldSaysSoInTheEmptyList) {
-  const std::uint32_t viewId = showJsonRecordInPane();
-  ASSERT_NE(viewId, 0u);
-  CLineView* pane = frame->lineView();
-  ASSERT_NE(pane, nullptr);
-  QTableView& list = pane->fieldList();
-  ASSERT_TRUE(fieldsListed(list)) << toUtf8(pane->statusText());
+  std::uint32_t viewId = 0;
+  QTableView* fields = jsonFieldsInPane(viewId);
+  ASSERT_NE(fields, nullptr);
+  QTableView& list = *fields;
 
-  QTest::keyClicks(&pane->filterEdit(), QStringLiteral("nothing-like-this"));
+  QTest::keyClicks(&frame->lineView()->filterEdit(), QStringLiteral("nothing-like-this"));
   ASSERT_EQ(list.model()->rowCount(), 0);
   const QImage image = list.viewport()->grab().toImage();
   const QColor muted = ui::currentTheme().textMuted;
