@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
