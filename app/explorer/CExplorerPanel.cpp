@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "app/explorer/ExplorerBadgeDelegate.h"
 #include "app/explorer/ExplorerEvents.h"
 #include "app/explorer/ExplorerListModel.h"
 #include "app/explorer/ExplorerSharedStates.h"
@@ -135,6 +136,26 @@ void CExplorerPanel::createStep() {
       tree_->setHeaderHidden(true);
       tree_->setContextMenuPolicy(Qt::CustomContextMenu);
       tree_->setExpandsOnDoubleClick(true);
+      // Drives and folders show the AI access badge of their path after their text.
+      auto* treeDelegate = new ExplorerBadgeDelegate(
+          ExplorerBadgeDelegate::Place::AfterText,
+          [this](const QModelIndex& index) -> std::u16string {
+            const Node* node = nodeOf(tree_->itemFromIndex(index));
+            if (!callbacks.aiAccessView || node == nullptr || node->path.empty() ||
+                (node->kind != kDrive && node->kind != kFolder))
+              return {};
+            return callbacks.aiAccessView(node->path, true).badge;
+          },
+          tree_);
+      // Their tooltip ends with what the AI access rules say of them.
+      treeDelegate->extraTip = [this](const QModelIndex& index) -> std::u16string {
+        const Node* node = nodeOf(tree_->itemFromIndex(index));
+        if (!callbacks.aiAccessView || node == nullptr || node->path.empty() ||
+            (node->kind != kDrive && node->kind != kFolder))
+          return {};
+        return callbacks.aiAccessView(node->path, true).stateLine;
+      };
+      tree_->setItemDelegate(treeDelegate);
       connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] { onTreeSelection(); });
       connect(tree_, &QTreeWidget::itemExpanded, this,
               [this](QTreeWidgetItem* item) { onTreeExpanded(item); });
@@ -179,6 +200,14 @@ void CExplorerPanel::createStep() {
       list_->setObjectName(QStringLiteral("ExplorerList"));
       listModel_ = new ExplorerListModel(*this, list_);
       list_->setModel(listModel_);
+      // A folder listing's files show the AI access badge of their path at the end of the Name column.
+      list_->setItemDelegate(new ExplorerBadgeDelegate(
+          ExplorerBadgeDelegate::Place::ColumnEnd,
+          [this](const QModelIndex& index) -> std::u16string {
+            if (!callbacks.aiAccessView || archive_.browsing || index.row() >= rowCount()) return {};
+            return callbacks.aiAccessView(joinPath(files_.folder, files_.row(index.row()).name), false).badge;
+          },
+          list_));
       list_->setRootIsDecorated(false);
       list_->setUniformRowHeights(true);
       list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -422,6 +451,7 @@ void CExplorerPanel::applyTheme() {
     statusPalette.setColor(QPalette::WindowText, ui::readableOn(theme.textMuted, theme.panel));
     status_->setPalette(statusPalette);
   }
+  setHeadingIcons();
   header_->update();
   update();
 }

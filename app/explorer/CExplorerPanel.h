@@ -314,6 +314,8 @@ class CExplorerPanel : public QWidget {
 
   // Navigation and tree (CExplorerPanelNavigation.cpp).
   void buildTreeRoots();
+  // The glyph left of each group heading, in the theme's colours.
+  void setHeadingIcons();
   void fillGroup(QTreeWidgetItem* item, Group group);
   Node& addNode(QTreeWidgetItem* parent, std::uint8_t kind, Group group, const std::u16string& label,
                 const std::u16string& path, QTreeWidgetItem* after = nullptr);

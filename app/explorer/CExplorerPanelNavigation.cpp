@@ -6,8 +6,11 @@
 #include <QFileIconProvider>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,6 +25,8 @@
 #include "sources/archive/ArchiveKind.h"
 #include "sources/watch/FolderWatcher.h"
 #include "ui/base/QtText.h"
+#include "ui/icons/Glyph.h"
+#include "ui/theme/Theme.h"
 #include "workspace/explorer/MountedDrives.h"
 
 namespace qv::app {
@@ -162,6 +167,7 @@ void CExplorerPanel::buildTreeRoots() {
   eventRoot_->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   eventRoot_->setToolTip(0, QStringLiteral("The event logs of this computer - expand to list its logs"));
   eventLogsState_ = 0;
+  setHeadingIcons();
   filesRoot_->setExpanded(true);
   favorites->setExpanded(true);
   thisPc_->setExpanded(true);
@@ -198,6 +204,45 @@ void CExplorerPanel::fillGroup(QTreeWidgetItem* item, Group group) {
       break;
     default:
       break;
+  }
+}
+
+void CExplorerPanel::setHeadingIcons() {
+  if (tree_ == nullptr) return;
+  const ui::Theme& theme = ui::currentTheme();
+  const int side = tree_->iconSize().isValid() && tree_->iconSize().height() > 0 ? tree_->iconSize().height()
+                                                                                 : theme.scale(16);
+  const qreal ratio = devicePixelRatioF();
+  const auto iconOf = [&](char16_t glyph, const QColor& colour) {
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    ui::drawGlyph(painter, QRect(0, 0, side, side), glyph, colour);
+    return QIcon(pixmap);
+  };
+  for (QTreeWidgetItemIterator it(tree_); *it != nullptr; ++it) {
+    const Node* node = nodeOf(*it);
+    if (node == nullptr || node->kind != kHeading) continue;
+    switch (node->group) {
+      case Group::Favorites:
+        (*it)->setIcon(0, iconOf(ui::kGlyphFavoriteSet, theme.warning));
+        break;
+      case Group::RecentFolders:
+        (*it)->setIcon(0, iconOf(ui::kGlyphRecentFolders, theme.accent));
+        break;
+      case Group::Files:
+        (*it)->setIcon(0, iconOf(ui::kGlyphFolder, theme.accent));
+        break;
+      case Group::EventLogs:
+        (*it)->setIcon(0, iconOf(ui::kGlyphEventLogs, theme.accent));
+        break;
+      case Group::ThisPC:
+        (*it)->setIcon(0, iconOf(ui::kGlyphComputer, theme.accent));
+        break;
+      default:
+        break;
+    }
   }
 }
 

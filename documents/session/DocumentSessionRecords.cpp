@@ -121,7 +121,7 @@ Result<MarkupState> DocumentSession::markupStateAt(std::uint64_t lineStart) {
     text.clear();
     decodeLineBytes(encoding_, scratch_, text);
     spans.clear();
-    highlightMarkupLine(text, mode, state, spans);
+    colorizeMarkup(text, mode, state, spans);
     if (line->nextStart <= at) break;  // nothing more to read
     at = line->nextStart;
   }

@@ -88,7 +88,7 @@ void FormatContext::lineSpans(std::u16string_view line, MarkupState& markup, Par
       return;
     case kFormatXml:
     case kFormatHtml:
-      highlightMarkupLine(line, kind == kFormatHtml ? MarkupMode::Html : MarkupMode::Xml, markup, spans);
+      colorizeMarkup(line, kind == kFormatHtml ? MarkupMode::Html : MarkupMode::Xml, markup, spans);
       return;
     case kFormatYaml: {
       thread_local std::vector<StyleSpan> runs;

@@ -1,7 +1,8 @@
 #pragma once
-// Colouring of XML and HTML source, one line at a time: tags, attribute names, quoted values, comments
-// and declarations. Comments, CDATA sections, tags and the raw text of HTML scripts run over several
-// lines, so the state where one line stops is carried to the next.
+// Colouring of XML and HTML source, one line at a time: tags, attribute names and values, comments,
+// entity references, CDATA and declarations. Comments, CDATA sections, declarations, quoted values, tags
+// and the raw text of HTML scripts run over several lines, so the state where one line stops is carried
+// to the next.
 
 #include <cstdint>
 #include <string_view>
@@ -15,23 +16,29 @@ enum class MarkupMode : std::uint8_t { Xml = 0, Html = 1 };
 
 enum class MarkupContext : std::uint8_t {
   Text = 0,
-  Tag,          // after an element name, among attributes
-  Value,        // inside a quoted attribute value
-  Comment,      // <!-- ... -->
-  CData,        // <![CDATA[ ... ]]>
-  Declaration,  // <!DOCTYPE ...>, <? ... ?>
-  RawText,      // the content of an HTML script or style element
+  TagName = 1,
+  Tag = 2,           // among the attributes
+  DoubleQuoted = 3,  // inside a "..." value
+  SingleQuoted = 4,  // inside a '...' value
+  Comment = 5,       // <!-- ... -->
+  CData = 6,         // <![CDATA[ ... ]]>
+  Declaration = 7,   // <!DOCTYPE ...>, <? ... ?>
+  RawText = 8,       // the content of an HTML script or style element
 };
 
 struct MarkupState {
   MarkupContext context = MarkupContext::Text;
-  char16_t quote = 0;           // the quote that closes a value
-  std::uint8_t rawElement = 0;  // 1 script, 2 style: the element whose raw text follows its start tag
+  bool closing = false;      // the tag being read is an end tag
+  std::uint8_t rawEnd = 0;   // 1 script, 2 style: the end tag that ends the raw text
+  std::uint8_t rawTag = 0;   // 1 script, 2 style: the raw-text kind of the tag being read
+  bool afterEquals = false;  // inside a tag, the last thing read was "="
+  bool afterWord = false;    // inside a tag, the last thing read was an attribute name
 };
 
-// Span kinds: element names 1, attribute values 2, attribute names 4, tag punctuation 5, declarations and
-// CDATA 6, comments 12.
-void highlightMarkupLine(std::u16string_view line, MarkupMode mode, MarkupState& state,
-                         std::vector<JsonSpan>& spans);
+// Styles of the spans (the view's text styles): 5 "=", 6 a "<" that opens nothing (XML only) or one
+// inside a tag, 8 tag delimiters, 9 tag names, 10 attribute names, 11 attribute values, 12 comments,
+// 13 entity references, 14 CDATA, 15 declarations and processing instructions.
+void colorizeMarkup(std::u16string_view line, MarkupMode mode, MarkupState& state,
+                    std::vector<JsonSpan>& spans);
 
 }  // namespace qv

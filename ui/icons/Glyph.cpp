@@ -19,22 +19,24 @@ constexpr int kGlyphBox = 10;
 constexpr int kLargeGlyphBox = 14;
 
 constexpr std::array kDrawnGlyphs{
-    char16_t{kGlyphChevronDown},  char16_t{kGlyphChevronUp},    char16_t{kGlyphEdit},
-    char16_t{kGlyphPlus},         char16_t{kGlyphClose},        char16_t{kGlyphMore},
-    char16_t{kGlyphStop},         char16_t{kGlyphFilter},       char16_t{kGlyphPinned},
-    char16_t{kGlyphSearch},       char16_t{kGlyphRefresh},      char16_t{kGlyphCheck},
-    char16_t{kGlyphArrowUp},      char16_t{kGlyphDelete},       char16_t{kGlyphWrap},
-    char16_t{kGlyphPlay},         char16_t{kGlyphPause},        char16_t{kGlyphChevronLeft},
-    char16_t{kGlyphChevronRight}, char16_t{kGlyphShowResults},  char16_t{kGlyphColorize},
-    char16_t{kGlyphArchive},      char16_t{kGlyphOpenFolder},   char16_t{kGlyphEye},
-    char16_t{kGlyphHistory},      char16_t{kGlyphSplit},        char16_t{kGlyphDocument},
-    char16_t{kGlyphCopy},         char16_t{kGlyphOpenFile},     char16_t{kGlyphRepeat},
-    char16_t{kGlyphLeftPanel},    char16_t{kGlyphRightPanel},   char16_t{kGlyphBottomPanel},
-    char16_t{kGlyphMinimize},     char16_t{kGlyphRestore},      char16_t{kGlyphChart},
-    char16_t{kGlyphAlert},        char16_t{kGlyphSubfolders},   char16_t{kGlyphExport},
-    char16_t{kGlyphLinks},        char16_t{kGlyphIncident},     char16_t{kGlyphForward},
-    char16_t{kGlyphBack},         char16_t{kGlyphFavorite},     char16_t{kGlyphFavoriteSet},
-    char16_t{kGlyphSave},         char16_t{kGlyphOpenInWindow}, char16_t{kGlyphUndo},
+    char16_t{kGlyphChevronDown},   char16_t{kGlyphChevronUp},    char16_t{kGlyphEdit},
+    char16_t{kGlyphPlus},          char16_t{kGlyphClose},        char16_t{kGlyphMore},
+    char16_t{kGlyphStop},          char16_t{kGlyphFilter},       char16_t{kGlyphPinned},
+    char16_t{kGlyphSearch},        char16_t{kGlyphRefresh},      char16_t{kGlyphCheck},
+    char16_t{kGlyphArrowUp},       char16_t{kGlyphDelete},       char16_t{kGlyphWrap},
+    char16_t{kGlyphPlay},          char16_t{kGlyphPause},        char16_t{kGlyphChevronLeft},
+    char16_t{kGlyphChevronRight},  char16_t{kGlyphShowResults},  char16_t{kGlyphColorize},
+    char16_t{kGlyphArchive},       char16_t{kGlyphOpenFolder},   char16_t{kGlyphEye},
+    char16_t{kGlyphHistory},       char16_t{kGlyphSplit},        char16_t{kGlyphDocument},
+    char16_t{kGlyphCopy},          char16_t{kGlyphOpenFile},     char16_t{kGlyphRepeat},
+    char16_t{kGlyphLeftPanel},     char16_t{kGlyphRightPanel},   char16_t{kGlyphBottomPanel},
+    char16_t{kGlyphMinimize},      char16_t{kGlyphRestore},      char16_t{kGlyphChart},
+    char16_t{kGlyphAlert},         char16_t{kGlyphSubfolders},   char16_t{kGlyphExport},
+    char16_t{kGlyphLinks},         char16_t{kGlyphIncident},     char16_t{kGlyphForward},
+    char16_t{kGlyphBack},          char16_t{kGlyphFavorite},     char16_t{kGlyphFavoriteSet},
+    char16_t{kGlyphSave},          char16_t{kGlyphOpenInWindow}, char16_t{kGlyphUndo},
+    char16_t{kGlyphRecentFolders}, char16_t{kGlyphFolder},       char16_t{kGlyphEventLogs},
+    char16_t{kGlyphComputer},
 };
 
 // A path in the unit square (0..1 both ways) mapped onto the glyph's box.
@@ -149,6 +151,7 @@ bool buildPath(UnitPath& p, char16_t glyph, bool& filled) {
       p.move(0, 0.5).line(0.35, 0.85).line(1, 0.15);
       return true;
     case kGlyphHistory:
+    case kGlyphRecentFolders:
       p.ellipse(0.5, 0.5, 0.5, 0.5);
       p.move(0.5, 0.2).line(0.5, 0.5).line(0.8, 0.5);
       return true;
@@ -208,6 +211,18 @@ bool buildPath(UnitPath& p, char16_t glyph, bool& filled) {
     case kGlyphOpenFolder:
       folderOutline(p);
       p.move(0.1, 0.9).line(0.25, 0.5).line(1.05, 0.5);
+      return true;
+    case kGlyphFolder:
+      folderOutline(p);
+      return true;
+    case kGlyphComputer:
+      // A screen on its stand.
+      p.rect(0, 0.05, 1, 0.65).move(0.5, 0.7).line(0.5, 0.9).move(0.25, 0.95).line(0.75, 0.95);
+      return true;
+    case kGlyphEventLogs:
+      // A page with a pulse across it.
+      documentOutline(p);
+      p.move(0.2, 0.6).line(0.35, 0.6).line(0.45, 0.4).line(0.55, 0.75).line(0.65, 0.6).line(0.8, 0.6);
       return true;
     case kGlyphSubfolders:
       folderOutline(p);

@@ -4,7 +4,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -44,6 +48,7 @@
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
 #include "ui/base/QtText.h"
+#include "ui/theme/Theme.h"
 
 namespace qv::app {
 namespace {
@@ -235,6 +240,13 @@ TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
     Q_EMIT panel->tree()->customContextMenuRequested(place.center());
   };
 
+  // The folder's row as painted before the rule: no badge after its name.
+  const auto rowImage = [&] {
+    const QRect row = panel->tree()->visualItemRect(folderItem);
+    return panel->tree()->viewport()->grab(row).toImage();
+  };
+  const QImage unbadged = rowImage();
+
   QString before;
   QString title;
   test::ModalAnswers answers({[&](QWidget& dialog) {
@@ -255,6 +267,24 @@ TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
       u"Allow the folder " + logs.wide("app") + u" and its subfolders (kept until removed)";
   EXPECT_EQ(frame->statusText(), u"AI access: " + described);
   EXPECT_TRUE(applicationLogHas(u"AI access changed by the user (File Explorer): added - " + described));
+
+  // The tree paints the folder's "AI" badge in a frame after its name.
+  const QImage badged = rowImage();
+  ASSERT_EQ(badged.size(), unbadged.size());
+  const QColor accent = ui::currentTheme().accent;
+  int badgeInk = 0;
+  for (int y = 0; y < badged.height(); ++y)
+    for (int x = 0; x < badged.width(); ++x)
+      badgeInk += badged.pixel(x, y) != unbadged.pixel(x, y) && badged.pixelColor(x, y) == accent;
+  EXPECT_GT(badgeInk, 10);
+
+  // Its tooltip gives its path, then what the rules say of it.
+  QToolTip::hideText();
+  const QPoint tipAt = panel->tree()->visualItemRect(folderItem).center();
+  QHelpEvent help(QEvent::ToolTip, tipAt, panel->tree()->viewport()->mapToGlobal(tipAt));
+  QCoreApplication::sendEvent(panel->tree()->viewport(), &help);
+  EXPECT_EQ(QToolTip::text(),
+            ui::toQString(logs.wide("app") + u"\nAI access: whole folder (with subfolders)"));
 
   // The menu now tells what the rule does.
   QString after;

@@ -42,6 +42,7 @@
 #include "ui/iconbutton/CIconButton.h"
 #include "ui/tabgroup/CTabGroupView.h"
 #include "ui/theme/ReadableColour.h"
+#include "ui/theme/Theme.h"
 #include "workspace/drag/DragItem.h"
 #include "workspace/model/Workspace.h"
 
@@ -115,6 +116,35 @@ TEST_F(ExplorerPanelTest, TheKeyShowsThePanelWhichListsAFolderAndOpensFilesByEnt
   QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);
   EXPECT_FALSE(panel->isVisible());
   EXPECT_EQ(panel->currentFolder(), logs.wide());
+}
+
+// Each group heading of the tree shows its glyph left of its text; Favorites' star in its own colour.
+TEST_F(ExplorerPanelTest, GroupHeadingsShowTheirGlyphs) {
+  showPanel();
+  QTreeWidget* tree = panel->tree();
+  QTreeWidgetItem* files = tree->topLevelItem(0);
+  ASSERT_NE(files, nullptr);
+  ASSERT_EQ(files->childCount(), 3);
+  const auto pixmapOf = [&](QTreeWidgetItem* item) {
+    return item->icon(0).pixmap(tree->iconSize().isValid() ? tree->iconSize() : QSize(16, 16)).toImage();
+  };
+  const auto ink = [](const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) count += qAlpha(image.pixel(x, y)) > 0;
+    return count;
+  };
+  for (QTreeWidgetItem* heading :
+       {files, files->child(0), files->child(1), files->child(2), tree->topLevelItem(1)}) {
+    ASSERT_NE(heading, nullptr);
+    EXPECT_GT(ink(pixmapOf(heading)), 4) << heading->text(0).toStdString();
+  }
+  const QImage star = pixmapOf(files->child(0));
+  bool starColour = false;
+  for (int y = 0; y < star.height() && !starColour; ++y)
+    for (int x = 0; x < star.width() && !starColour; ++x)
+      starColour = QColor::fromRgba(star.pixel(x, y)) == ui::currentTheme().warning;
+  EXPECT_TRUE(starColour);
 }
 
 // The status line under the list ("3 files") is read as easily as the list in either theme: its

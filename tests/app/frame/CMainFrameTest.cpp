@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/status/CStatusStrip.h"
 #include "app/views/logview/CTailView.h"
@@ -63,6 +65,17 @@ class CMainFrameTest : public ::testing::Test {
   std::u16string log(std::string_view name, std::string_view content) {
     folder.write(name, content);
     return folder.wide(name);
+  }
+
+  // A shown window with the file open; the log view that shows it, or null.
+  CTailView* showInLogView(const std::u16string& path) {
+    CMainFrame& main = create();
+    main.resize(900, 600);
+    main.show();
+    main.openFiles(openRequestOf({path}));
+    drainFrameEvents();
+    LogPaneView* pane = main.workspaceView()->logViewOf(main.workspace()->activePaneId());
+    return pane != nullptr ? pane->tailView() : nullptr;
   }
 
   test::TempFolder folder;
@@ -275,15 +288,9 @@ TEST_F(CMainFrameTest, AMonitoredFileIsMarkedOnItsTab) {
 
 TEST_F(CMainFrameTest, TheOpenedLogIsPainted) {
   const std::u16string path = log("painted.log", numberedLogLines(40));
-  CMainFrame& main = create();
-  main.resize(900, 600);
-  main.show();
-  main.openFiles(openRequestOf({path}));
-  drainFrameEvents();
-  LogPaneView* pane = main.workspaceView()->logViewOf(main.workspace()->activePaneId());
-  ASSERT_NE(pane, nullptr);
-  CTailView* view = pane->tailView();
+  CTailView* view = showInLogView(path);
   ASSERT_NE(view, nullptr);
+  CMainFrame& main = *frame;
   const QImage image = view->viewport()->grab().toImage();
   EXPECT_GT(view->shownRows().count, 10u);
   // Rows of text: pixels other than the background in the upper and the lower half of the view.
@@ -297,6 +304,38 @@ TEST_F(CMainFrameTest, TheOpenedLogIsPainted) {
   EXPECT_GT(inkIn(0, image.height() / 2), 100);
   EXPECT_GT(inkIn(image.height() / 2, image.height()), 100);
   EXPECT_FALSE(main.statusStrip()->fields().empty());
+}
+
+// An XML log is coloured by its markup: the declaration, tag delimiters and names, attributes, values and
+// entity references each in their own style, a comment over all its lines.
+TEST_F(CMainFrameTest, AnXmlLogIsColouredByItsMarkup) {
+  const std::u16string path =
+      log("events.xml", "<?xml version=\"1.0\"?>\n<a x=\"1\">a &amp; b</a>\n<!-- one\ntwo -->\n");
+  CTailView* view = showInLogView(path);
+  ASSERT_NE(view, nullptr);
+  view->viewport()->repaint();
+  const TailRowCache& rows = view->shownRows();
+  ASSERT_GE(rows.count, 4u);
+  const auto styled = [&](std::uint64_t row) {
+    std::vector<std::pair<std::u16string, int>> out;
+    for (const StyleSpan& span : rows.rows[row].styles)
+      out.emplace_back(rows.rows[row].text.substr(span.start, span.end - span.start),
+                       static_cast<int>(span.style));
+    return out;
+  };
+  using Spans = std::vector<std::pair<std::u16string, int>>;
+  EXPECT_EQ(styled(0), (Spans{{u"<?xml version=\"1.0\"?>", 15}}));
+  EXPECT_EQ(styled(1), (Spans{{u"<", 8},
+                              {u"a", 9},
+                              {u"x", 10},
+                              {u"=", 5},
+                              {u"\"1\"", 11},
+                              {u">", 8},
+                              {u"&amp;", 13},
+                              {u"</", 8},
+                              {u"a", 9},
+                              {u">", 8}}));
+  EXPECT_EQ(styled(3), (Spans{{u"two -->", 12}}));
 }
 
 TEST_F(CMainFrameTest, TheStartRequestsRunAfterCreation) {

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
@@ -78,6 +79,27 @@ class FrameToolPanelTest : public ::testing::Test {
     view->caret = offset;
     view->anchor = offset;
     frame->onCaretMoved(viewId);
+  }
+
+  // A frame with a JSON Lines log open, the caret in its first record and the Record pane shown; the log
+  // view's id.
+  std::uint32_t showJsonRecordInPane() {
+    makeFrame();
+    const std::uint32_t viewId = openPanelLog("{\"level\":\"info\",\"msg\":\"one\"}\n{\"level\":\"warn\"}\n");
+    frame->dispatchCommand(kRecordCommand);
+    if (viewId != 0) moveCaretTo(viewId, 3);
+    return viewId;
+  }
+
+  // The same with the pane's Fields list once it shows the record's fields, or null.
+  QTableView* jsonFieldsInPane(std::uint32_t& viewId) {
+    viewId = showJsonRecordInPane();
+    CLineView* pane = frame->lineView();
+    if (viewId == 0 || pane == nullptr) return nullptr;
+    QTableView& list = pane->fieldList();
+    const bool listed =
+        test::waitForQtCondition([&] { return list.isVisible() && list.model()->rowCount() >= 2; });
+    return listed ? &list : nullptr;
   }
 
   test::TempFolder folder;
@@ -180,13 +202,10 @@ TEST_F(FrameToolPanelTest, TheRecordPaneFollowsTheCaretAndPaintsIt) {
 
 // The status line names the format as the status strip does, never by its identifier.
 TEST_F(FrameToolPanelTest, TheRecordPaneStatusLineEndsWithTheFormatsName) {
-  makeFrame();
-  const std::uint32_t viewId = openPanelLog("{\"level\":\"info\",\"msg\":\"one\"}\n{\"level\":\"warn\"}\n");
+  const std::uint32_t viewId = showJsonRecordInPane();
   ASSERT_NE(viewId, 0u);
-  frame->dispatchCommand(kRecordCommand);
   CLineView* pane = frame->lineView();
   ASSERT_NE(pane, nullptr);
-  moveCaretTo(viewId, 3);
   EXPECT_TRUE(test::waitForQtCondition([&] {
     return pane->statusText().ends_with(u"  \u00B7  JSON Lines / NDJSON");
   })) << toUtf8(pane->statusText());
@@ -213,19 +232,14 @@ TEST_F(FrameToolPanelTest, ADoubleClickInTheRecordPaneSelectsTheWordInTheLogView
 // A field clicked in the Fields list is selected in the log view and shown there with the field's mark,
 // which the log view paints on the field's columns; Esc hides it.
 TEST_F(FrameToolPanelTest, AFieldChosenInTheRecordPaneIsMarkedInTheLogView) {
-  makeFrame();
-  const std::uint32_t viewId = openPanelLog("{\"level\":\"info\",\"msg\":\"one\"}\n{\"level\":\"warn\"}\n");
-  ASSERT_NE(viewId, 0u);
-  frame->dispatchCommand(kRecordCommand);
-  CLineView* pane = frame->lineView();
-  ASSERT_NE(pane, nullptr);
-  moveCaretTo(viewId, 3);
-  QTableView& list = pane->fieldList();
-  ASSERT_TRUE(test::waitForQtCondition([&] { return list.isVisible() && list.model()->rowCount() >= 2; }))
-      << toUtf8(pane->statusText());
+  std::uint32_t viewId = 0;
+  QTableView* fields = jsonFieldsInPane(viewId);
+  ASSERT_NE(fields, nullptr);
+  QTableView& list = *fields;
 
-  const QModelIndex first = list.model()->index(0, 0);
-  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(first).center());
+  // Another field than the one at the caret, which the list selects itself.
+  const QModelIndex last = list.model()->index(list.model()->rowCount() - 1, 0);
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(last).center());
   TailViewState* view = frame->currentDocument(viewId).view;
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->markShown);
@@ -258,17 +272,12 @@ TEST_F(FrameToolPanelTest, AFieldChosenInTheRecordPaneIsMarkedInTheLogView) {
 // A filter that keeps no field leaves the list empty with its text, drawn as every empty list of the
 // program draws it: in the muted colour, a line's space below the header.
 TEST_F(FrameToolPanelTest, AFilterThatKeepsNoFieldSaysSoInTheEmptyList) {
-  makeFrame();
-  const std::uint32_t viewId = openPanelLog("{\"level\":\"info\",\"msg\":\"one\"}\n{\"level\":\"warn\"}\n");
-  ASSERT_NE(viewId, 0u);
-  frame->dispatchCommand(kRecordCommand);
-  CLineView* pane = frame->lineView();
-  ASSERT_NE(pane, nullptr);
-  moveCaretTo(viewId, 3);
-  QTableView& list = pane->fieldList();
-  ASSERT_TRUE(test::waitForQtCondition([&] { return list.isVisible() && list.model()->rowCount() >= 2; }));
+  std::uint32_t viewId = 0;
+  QTableView* fields = jsonFieldsInPane(viewId);
+  ASSERT_NE(fields, nullptr);
+  QTableView& list = *fields;
 
-  QTest::keyClicks(&pane->filterEdit(), QStringLiteral("nothing-like-this"));
+  QTest::keyClicks(&frame->lineView()->filterEdit(), QStringLiteral("nothing-like-this"));
   ASSERT_EQ(list.model()->rowCount(), 0);
   const QImage image = list.viewport()->grab().toImage();
   const QColor muted = ui::currentTheme().textMuted;

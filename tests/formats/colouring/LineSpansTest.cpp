@@ -72,15 +72,15 @@ TEST(LineSpansTest, HighlightersColourJsonYamlAndMarkup) {
   EXPECT_EQ(spansOf(makeFormatContext(kFormatJsonl, {}, {}), u"{\"a\":1}").at(1), (Span{u"\"a\"", 1}));
   EXPECT_EQ(spansOf(makeFormatContext(kFormatYaml, {}, {}), u"key: 12").at(0), (Span{u"key", 1}));
   EXPECT_EQ(spansOf(makeFormatContext(kFormatXml, {}, {}), u"<a x=\"1\">t</a>"),
-            (std::vector<Span>{{u"<", 5},
-                               {u"a", 1},
-                               {u"x", 4},
+            (std::vector<Span>{{u"<", 8},
+                               {u"a", 9},
+                               {u"x", 10},
                                {u"=", 5},
-                               {u"\"1\"", 2},
-                               {u">", 5},
-                               {u"</", 5},
-                               {u"a", 1},
-                               {u">", 5}}));
+                               {u"\"1\"", 11},
+                               {u">", 8},
+                               {u"</", 8},
+                               {u"a", 9},
+                               {u">", 8}}));
 }
 
 std::vector<std::vector<Span>> markupLines(MarkupMode mode,
@@ -89,7 +89,7 @@ std::vector<std::vector<Span>> markupLines(MarkupMode mode,
   std::vector<std::vector<Span>> out;
   for (std::u16string_view line : lines) {
     std::vector<JsonSpan> spans;
-    highlightMarkupLine(line, mode, state, spans);
+    colorizeMarkup(line, mode, state, spans);
     auto& row = out.emplace_back();
     for (const JsonSpan& s : spans)
       row.push_back({std::u16string(line.substr(s.start, s.end - s.start)), static_cast<int>(s.kind)});
@@ -98,21 +98,33 @@ std::vector<std::vector<Span>> markupLines(MarkupMode mode,
 }
 
 TEST(LineSpansTest, MarkupStateCarriesOverLines) {
-  auto xml =
-      markupLines(MarkupMode::Xml, {u"a <!-- one", u"two --> <b", u"  c='x", u"y'>", u"<![CDATA[<p>]]>"});
+  auto xml = markupLines(MarkupMode::Xml, {u"a <!-- one", u"two", u"three --> <b", u"  c='x", u"y' d=e>",
+                                           u"<![CDATA[<p>]]><?pi x?>"});
   EXPECT_EQ(xml[0], (std::vector<Span>{{u"<!-- one", 12}}));
-  EXPECT_EQ(xml[1], (std::vector<Span>{{u"two -->", 12}, {u"<", 5}, {u"b", 1}}));
-  EXPECT_EQ(xml[2], (std::vector<Span>{{u"c", 4}, {u"=", 5}, {u"'x", 2}}));
-  EXPECT_EQ(xml[3], (std::vector<Span>{{u"y'", 2}, {u">", 5}}));
-  EXPECT_EQ(xml[4], (std::vector<Span>{{u"<![CDATA[<p>]]>", 6}}));
+  EXPECT_EQ(xml[1], (std::vector<Span>{{u"two", 12}}));
+  EXPECT_EQ(xml[2], (std::vector<Span>{{u"three -->", 12}, {u"<", 8}, {u"b", 9}}));
+  EXPECT_EQ(xml[3], (std::vector<Span>{{u"c", 10}, {u"=", 5}, {u"'x", 11}}));
+  EXPECT_EQ(xml[4], (std::vector<Span>{{u"y'", 11}, {u"d", 10}, {u"=", 5}, {u"e", 11}, {u">", 8}}));
+  EXPECT_EQ(xml[5], (std::vector<Span>{{u"<![CDATA[<p>]]>", 14}, {u"<?pi x?>", 15}}));
 
   // The content of an HTML script is raw text: its "<" opens no tag until the script's end tag.
   auto html = markupLines(MarkupMode::Html, {u"<SCRIPT>if (a<b) {", u"}</script><p>"});
-  EXPECT_EQ(html[0], (std::vector<Span>{{u"<", 5}, {u"SCRIPT", 1}, {u">", 5}}));
+  EXPECT_EQ(html[0], (std::vector<Span>{{u"<", 8}, {u"SCRIPT", 9}, {u">", 8}}));
   EXPECT_EQ(html[1],
-            (std::vector<Span>{{u"</", 5}, {u"script", 1}, {u">", 5}, {u"<", 5}, {u"p", 1}, {u">", 5}}));
+            (std::vector<Span>{{u"</", 8}, {u"script", 9}, {u">", 8}, {u"<", 8}, {u"p", 9}, {u">", 8}}));
   auto asXml = markupLines(MarkupMode::Xml, {u"<script>a<b>"});
   EXPECT_EQ(asXml[0].size(), 6u);
+}
+
+// A "<" that opens nothing is an error in XML and plain text in HTML; entity references have a style
+// of their own, a long or unfinished one none; a "<" inside a tag is an error in both.
+TEST(LineSpansTest, MarkupStrayAngleBracketsAndEntities) {
+  EXPECT_EQ(markupLines(MarkupMode::Xml, {u"a < b &amp; &#160; &x"})[0],
+            (std::vector<Span>{{u"<", 6}, {u"&amp;", 13}, {u"&#160;", 13}}));
+  EXPECT_EQ(markupLines(MarkupMode::Html, {u"a < b &lt;"})[0], (std::vector<Span>{{u"&lt;", 13}}));
+  EXPECT_TRUE(markupLines(MarkupMode::Xml, {u"&" + std::u16string(32, u'a') + u";"})[0].empty());
+  EXPECT_EQ(markupLines(MarkupMode::Xml, {u"<a <b>"})[0],
+            (std::vector<Span>{{u"<", 8}, {u"a", 9}, {u"<", 6}, {u"b", 10}, {u">", 8}}));
 }
 
 }  // namespace
