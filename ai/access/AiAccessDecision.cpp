@@ -174,12 +174,12 @@ std::u16string aiAccessStateLine(const AiAccessDecision& decision, bool isFolder
         return allowing != nullptr && allowing->recursive ? u"AI access: whole folder (with subfolders)"
                                                           : u"AI access: the files directly in this folder";
       }
-      return format(u"AI access: filtered ({}{})", joinedMasks(allowing->masks),
+      return format(u"AI access: filtered ({}{})", joinWithSemicolons(allowing->masks),
                     allowing->recursive ? u", with subfolders" : u"");
     case AiAccessStatus::Inherited:
       if (allowing == nullptr) return u"AI access";
       return format(u"AI access through {}{}", allowing->path,
-                    decision.filtered ? u" - only " + joinedMasks(allowing->masks) : std::u16string());
+                    decision.filtered ? u" - only " + joinWithSemicolons(allowing->masks) : std::u16string());
     case AiAccessStatus::Excluded:
       return u"Excluded from AI access (" +
              (decision.excludingRule != nullptr ? describeAiAccessRule(decision.excludingRule->rule) : u"") +

@@ -91,7 +91,7 @@ std::u16string nextAiAccessRuleId(const std::vector<AiAccessRule>& rules) {
   return std::u16string(kRuleIdPrefix) + format(u"{}", largest + 1);
 }
 
-std::u16string joinedMasks(const std::vector<std::u16string>& masks) {
+std::u16string joinWithSemicolons(const std::vector<std::u16string>& masks) {
   std::u16string joined;
   for (const std::u16string& mask : masks) {
     if (!joined.empty()) joined += u"; ";
@@ -104,7 +104,7 @@ bool sameAiAccessRule(const AiAccessRule& a, const AiAccessRule& b) {
   // Paths compare exactly (Linux names are case-sensitive); masks and channels ignore case.
   const bool samePath = a.eventLog ? equalsIgnoreCase(a.path, b.path) : a.path == b.path;
   return a.eventLog == b.eventLog && a.deny == b.deny && a.kind == b.kind && a.recursive == b.recursive &&
-         samePath && equalsIgnoreCase(joinedMasks(a.masks), joinedMasks(b.masks));
+         samePath && equalsIgnoreCase(joinWithSemicolons(a.masks), joinWithSemicolons(b.masks));
 }
 
 const AiAccessRule* findAiAccessRuleById(const std::vector<AiAccessRule>& rules, const AiAccessRule& rule) {
@@ -130,7 +130,7 @@ std::u16string describeAiAccessRule(const AiAccessRule& rule) {
     case AiAccessRule::Kind::File:
       return format(u"{} the file {}", sense, rule.path);
     case AiAccessRule::Kind::Filter:
-      return format(u"{} {} in {}{}", sense, joinedMasks(rule.masks), rule.path,
+      return format(u"{} {} in {}{}", sense, joinWithSemicolons(rule.masks), rule.path,
                     rule.recursive ? u" and its subfolders" : u" (not its subfolders)");
     case AiAccessRule::Kind::Folder:
       break;

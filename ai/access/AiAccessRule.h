@@ -47,7 +47,8 @@ std::u16string nextAiAccessRuleId(const std::vector<AiAccessRule>& rules);
 bool sameAiAccessRule(const AiAccessRule& a, const AiAccessRule& b);
 const AiAccessRule* findAiAccessRuleById(const std::vector<AiAccessRule>& rules, const AiAccessRule& rule);
 
-std::u16string joinedMasks(const std::vector<std::u16string>& masks);
+// The texts in order, each after "; " once the joined text is not empty (leading empty texts add none).
+std::u16string joinWithSemicolons(const std::vector<std::u16string>& masks);
 bool isChannelPattern(std::u16string_view channel);
 // "Allow the folder /var/log and its subfolders" and the like.
 std::u16string describeAiAccessRule(const AiAccessRule& rule);

@@ -26,7 +26,7 @@ bool cleanEventLogRule(AiAccessRule& rule) {
 }
 
 bool cleanFilterRule(AiAccessRule& rule) {
-  const auto parsed = parseFileMasks(joinedMasks(rule.masks));
+  const auto parsed = parseFileMasks(joinWithSemicolons(rule.masks));
   if (parsed && parsed->size() == rule.masks.size() && parsed->size() <= kMaxFileMasks) return true;
   if (!rule.deny) return false;
   rule.kind = AiAccessRule::Kind::Folder;

@@ -40,7 +40,7 @@ std::u16string aiAccessPolicyText(const AiAccessState& state) {
     addFlag(text, u"deny", rule.deny);
     addItem(text, u"selector", aiAccessKindText(rule.kind));
     addFlag(text, u"recursive", rule.recursive);
-    addItem(text, u"masks", joinedMasks(rule.masks));
+    addItem(text, u"masks", joinWithSemicolons(rule.masks));
   }
   for (const auto& [name, on] : state.consents) addFlag(text, u"consent:" + name, on);
   if (state.dataProtection == nullptr) {

@@ -70,7 +70,7 @@ class CAiAccessRuleDlg : public QDialog {
     matching_ = new QRadioButton(QStringLiteral("Only files &matching:"), senseGroup);
     (rule_.kind == AiAccessRule::Kind::Filter ? matching_ : allFiles_)->setChecked(true);
     masks_ = new QLineEdit(
-        rule_.masks.empty() ? QStringLiteral("*.log; *.txt") : ui::toQString(joinedMasks(rule_.masks)),
+        rule_.masks.empty() ? QStringLiteral("*.log; *.txt") : ui::toQString(joinWithSemicolons(rule_.masks)),
         senseGroup);
     subfolders_ = new QCheckBox(QStringLiteral("Include &subfolders"), senseGroup);
     subfolders_->setChecked(rule_.recursive);

@@ -330,7 +330,7 @@ std::u16string aiAccessRuleFilesText(const AiAccessRule& rule) {
     case AiAccessRule::Kind::File:
       return u"this file";
     case AiAccessRule::Kind::Filter:
-      return joinedMasks(rule.masks) + (rule.recursive ? u", with subfolders" : u", folder only");
+      return joinWithSemicolons(rule.masks) + (rule.recursive ? u", with subfolders" : u", folder only");
     case AiAccessRule::Kind::Folder:
       break;
   }

@@ -442,13 +442,13 @@ void CExplorerPanel::setFont(const QFont& font) {
 void CExplorerPanel::applyTheme() {
   const ui::Theme& theme = ui::currentTheme();
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, theme.panel);
+  palette.setColor(QPalette::Window, theme.window);
   palette.setColor(QPalette::WindowText, theme.text);
   setPalette(palette);
   // The status line in the theme's muted text, made readable on the panel.
   if (status_ != nullptr) {
     QPalette statusPalette = status_->palette();
-    statusPalette.setColor(QPalette::WindowText, ui::readableOn(theme.textMuted, theme.panel));
+    statusPalette.setColor(QPalette::WindowText, ui::readableOn(theme.textMuted, theme.window));
     status_->setPalette(statusPalette);
   }
   setHeadingIcons();
@@ -502,6 +502,8 @@ void CExplorerPanel::layoutControls() {
   const int other = list_->header()->sectionSize(1) + list_->header()->sectionSize(2);
   list_->header()->resizeSection(
       0, std::max(theme.scale(90), w - other - list_->verticalScrollBar()->sizeHint().width() - 2));
+  // The band's line follows the tree's edge.
+  update();
 }
 
 void CExplorerPanel::resizeEvent(QResizeEvent* event) {
@@ -513,7 +515,13 @@ void CExplorerPanel::resizeEvent(QResizeEvent* event) {
 void CExplorerPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const ui::Theme& theme = ui::currentTheme();
-  painter.fillRect(rect(), theme.panel);
+  painter.fillRect(rect(), theme.window);
+  // The band between the tree and the list: one line of the border colour through its middle.
+  if (collapsed_ || !controlsReady_) return;
+  const QRect band = splitterBand();
+  if (band.isEmpty()) return;
+  painter.fillRect(QRect(0, band.top() + band.height() / 2, width(), std::max(1, theme.scale(1))),
+                   theme.border);
 }
 
 void CExplorerPanel::setTreeShareFromDrag(int y) {

@@ -10,6 +10,17 @@
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 
+namespace qv {
+
+Status setClipboardText(std::u16string_view text) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard == nullptr) return makeError(ErrorKind::Unsupported, "copyTextToClipboard: no clipboard");
+  clipboard->setText(ui::toQString(text));
+  return {};
+}
+
+}  // namespace qv
+
 namespace qv::ui {
 namespace {
 
@@ -37,13 +48,6 @@ int askWithMessageDlg(const LargeCopyQuestion& question) {
   for (const auto& [id, caption] : question.buttons) options.buttons.push_back({id, caption});
   if (!question.buttons.empty()) options.defaultButton = question.buttons.front().first;
   return showMessageDlg(QApplication::activeWindow(), options).button;
-}
-
-Status putOnClipboard(std::u16string_view text) {
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (clipboard == nullptr) return makeError(ErrorKind::Unsupported, "copyTextToClipboard: no clipboard");
-  clipboard->setText(toQString(text));
-  return {};
 }
 
 }  // namespace
@@ -93,7 +97,7 @@ bool copyTextToClipboard(std::u16string_view text, std::u16string_view what, boo
   if (!sizeConfirmed &&
       confirmLargeCopy(2 * static_cast<std::uint64_t>(n), what, false) != LargeCopyAnswer::copy)
     return false;
-  if (Status put = putOnClipboard(text); !put) {
+  if (Status put = setClipboardText(text); !put) {
     notifyClipboard(
         format(u"Could not copy - the clipboard is in use by another program ({}).", errorText(put.error())),
         true);

@@ -10,6 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Result.h"
+
+namespace qv {
+
+// Puts the text on the clipboard as Unicode text; fails where there is no clipboard.
+Status setClipboardText(std::u16string_view text);
+
+}  // namespace qv
+
 namespace qv::ui {
 
 // Bytes of text as stored (UTF-16).

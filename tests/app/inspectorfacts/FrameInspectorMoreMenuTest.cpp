@@ -1,6 +1,6 @@
 // The Inspector's "..." menu of a real window: Open Containing Folder hands the file's folder to the
 // desktop, and is grayed with the reason where nothing can; File Properties shows what the system
-// records of the file.
+// records of the file. Also the font of the Inspector's name line.
 
 #include <QAction>
 #include <QLabel>
@@ -20,6 +20,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
+#include "app/views/inspector/InspectorFonts.h"
 #include "core/text/Utf.h"
 #include "os/integration/ShellOpen.h"
 #include "support/files/TempFolder.h"
@@ -27,6 +28,7 @@
 #include "support/window/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
+#include "ui/theme/Theme.h"
 
 namespace qv::app {
 namespace {
@@ -130,6 +132,18 @@ TEST_F(FrameInspectorMoreMenuTest, FilePropertiesShowsWhatTheSystemRecordsOfTheF
   EXPECT_TRUE(shown[QStringLiteral("Permissions:")].startsWith(QStringLiteral("-rw")))
       << shown[QStringLiteral("Permissions:")].toStdString();
   EXPECT_FALSE(shown[QStringLiteral("Modified:")].isEmpty());
+}
+
+// The file name is the bold font grown by three tenths in whole pixels (a 12-pixel bold font gives 15).
+TEST_F(FrameInspectorMoreMenuTest, TheInspectorsNameLineIsTheBoldFontTimesThirteenTenths) {
+  const ui::Theme& theme = ui::currentTheme();
+  ASSERT_TRUE(theme.uiBoldFont);
+  const int bold = theme.uiBoldFont->pixelSize();
+  ASSERT_GT(bold, 0);
+  CInspectorView* view = frame->inspectorPanel()->view();
+  ASSERT_TRUE(view->isVisible());
+  EXPECT_EQ(InspectorFonts::current(*view).title.pixelSize(), bold * 13 / 10);
+  EXPECT_EQ(InspectorFonts::current(*view).title.weight(), theme.uiBoldFont->weight());
 }
 
 }  // namespace

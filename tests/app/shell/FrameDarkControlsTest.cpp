@@ -1,11 +1,13 @@
-// Controls of the window's dialogs in the theme's colours, read from the painted pixels: a group box's
-// lines in the border colour in both themes, and in the dark theme the ring of the default button in
-// the accent colour.
+// Controls of the window in the theme's colours, read from the painted pixels: a group box's lines in
+// the border colour in both themes, in the dark theme the ring of the default button in the accent
+// colour, and the Explorer panel on the window colour with a border line through its tree/list band.
 
 #include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -13,10 +15,12 @@
 #include <string>
 
 #include "app/alerteditor/CAlertEditorDlg.h"
+#include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
+#include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
 #include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"
@@ -37,6 +41,8 @@ struct Painted {
 class FrameDarkControlsTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
+    start.settings.explorer.visible = true;
+    start.settings.explorer.collapsed = false;
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
     ASSERT_NE(frame, nullptr);
     test::openFileInFrame(*frame, folder.write("app.log", "service started\nsensor overheat warning\n"));
@@ -98,6 +104,20 @@ TEST_P(FrameDarkControlsTest, GroupLinesTakeTheBorderColourAndTheDefaultButtonIt
   } else {
     EXPECT_NE(ring, theme.accent);
   }
+}
+
+TEST_P(FrameDarkControlsTest, TheExplorerLiesOnTheWindowColourWithALineThroughItsBand) {
+  CExplorerPanel* explorer = frame->explorerPanel();
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return explorer->list() != nullptr && explorer->list()->isVisible(); }));
+  const ui::Theme& theme = ui::currentTheme();
+  const QImage painted = explorer->grab().toImage();
+  const int bandTop = explorer->tree()->geometry().bottom() + 1;
+  const int x = explorer->width() / 2;
+  EXPECT_EQ(painted.pixelColor(x, bandTop), theme.window);
+  EXPECT_EQ(painted.pixelColor(x, bandTop + theme.scale(6) / 2), theme.border);
+  EXPECT_EQ(painted.pixelColor(0, bandTop + theme.scale(6) / 2), theme.border);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, FrameDarkControlsTest, ::testing::Values(false, true));

@@ -1,5 +1,5 @@
-// The chrome's fonts in a real window: the Inspector's file name line, and the frame's font in the
-// controls that take a font of their own (the find bar, the Explorer's text controls) at every scale.
+// The frame's font in the controls of a real window that take a font of their own (the find bar, the
+// Explorer's text controls), at every scale.
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,9 +19,6 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/frame/CMainFrame.h"
-#include "app/views/inspector/CInspectorPanel.h"
-#include "app/views/inspector/CInspectorView.h"
-#include "app/views/inspector/InspectorFonts.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
@@ -30,38 +26,6 @@
 
 namespace qv::app {
 namespace {
-
-class FrameChromeFontsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    start.settings.window.inspector = true;
-    start.settings.window.inspectorCollapsed = false;
-    std::filesystem::create_directories(folder.path("logs"));
-    logPath = folder.write("logs/app.log", "service started\n");
-    frame = test::makeShownFrame(start, folder);
-    ASSERT_NE(frame, nullptr);
-    test::openFileInFrame(*frame, logPath);
-    ASSERT_NE(frame->activeDocument(), nullptr);
-    frame->refreshActiveViewState();
-  }
-
-  test::TempFolder folder;
-  WindowStartRequest start;
-  std::string logPath;
-  std::unique_ptr<CMainFrame> frame;
-};
-
-// The file name is the bold font grown by three tenths in whole pixels (a 12-pixel bold font gives 15).
-TEST_F(FrameChromeFontsTest, TheInspectorsNameLineIsTheBoldFontTimesThirteenTenths) {
-  const ui::Theme& theme = ui::currentTheme();
-  ASSERT_TRUE(theme.uiBoldFont);
-  const int bold = theme.uiBoldFont->pixelSize();
-  ASSERT_GT(bold, 0);
-  CInspectorView* view = frame->inspectorPanel()->view();
-  ASSERT_TRUE(view->isVisible());
-  EXPECT_EQ(InspectorFonts::current(*view).title.pixelSize(), bold * 13 / 10);
-  EXPECT_EQ(InspectorFonts::current(*view).title.weight(), theme.uiBoldFont->weight());
-}
 
 // At one and a half and twice the size (a forced DPI, as VARNEK_DPI gives it) the Explorer's path
 // box, filter box, tree, list and status line, and the find bar, are written in the message font of
