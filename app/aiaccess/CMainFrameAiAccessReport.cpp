@@ -136,7 +136,7 @@ AiAccessState CMainFrame::aiAccessStateNow() {
   if (workspace_) {
     state.openFiles = workspace_->fileDocumentIds().size();
     state.openEventLogs = workspace_->eventDocumentIds().size();
-    state.openMetricsViews = workspace_->metricsDocumentIds().size();
+    state.openMetricsViews = workspace_->listDocuments().size();
   }
   const ForensicSession& forensic = forensicSession();
   state.outputMode = environment.runtimeMode;
