@@ -67,31 +67,31 @@ bool isEventShown(const TraceEvent& event, const InvestigationReportOptions& opt
   if (event.phase == u"poll" && !options.pollEvents) return false;
   if (event.decision != AiAccessOutcome::Allowed) return options.includeDecisions || options.includeProblems;
   switch (event.operation) {
-    case TraceOperation::sources:
-    case TraceOperation::context:
-    case TraceOperation::record:
-    case TraceOperation::fileHash:
+    case ActivityKind::sources:
+    case ActivityKind::context:
+    case ActivityKind::record:
+    case ActivityKind::fileHash:
       return options.includeReadsAndScopes;
-    case TraceOperation::search:
-    case TraceOperation::searchResults:
-    case TraceOperation::aggregate:
-    case TraceOperation::discovery:
-    case TraceOperation::archive:
-    case TraceOperation::history:
+    case ActivityKind::search:
+    case ActivityKind::searchResults:
+    case ActivityKind::aggregate:
+    case ActivityKind::discovery:
+    case ActivityKind::archive:
+    case ActivityKind::history:
       return options.includeSearches;
-    case TraceOperation::processSample:
-    case TraceOperation::metric:
+    case ActivityKind::processSample:
+    case ActivityKind::metric:
       return options.includeMetrics;
-    case TraceOperation::alert:
-    case TraceOperation::occurrence:
+    case ActivityKind::alert:
+    case ActivityKind::occurrence:
       return options.includeAlerts;
-    case TraceOperation::activation:
+    case ActivityKind::activation:
       return options.includeActivations;
-    case TraceOperation::evidence:
+    case ActivityKind::evidence:
       return options.includeEvidence;
-    case TraceOperation::knowledge:
+    case ActivityKind::knowledge:
       return options.includeKnowledge;
-    case TraceOperation::jobs:
+    case ActivityKind::jobs:
       return options.includeJobs;
     default:
       return true;
@@ -180,7 +180,7 @@ std::u16string investigationEventId(const TraceEvent& event) {
   return format(u"{}/{}", event.investigationId, event.seq);
 }
 
-std::u16string_view operationDisplayName(TraceOperation operation) {
+std::u16string_view operationDisplayName(ActivityKind operation) {
   return activityAreaName(static_cast<std::size_t>(operation));
 }
 

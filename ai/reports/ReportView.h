@@ -46,6 +46,6 @@ ReportSummary summarize(const TraceEventSource& view, const InvestigationReportO
 std::u16string_view accessDecisionText(AiAccessOutcome decision);
 // "{id}/{seq}".
 std::u16string investigationEventId(const TraceEvent& event);
-std::u16string_view operationDisplayName(TraceOperation operation);
+std::u16string_view operationDisplayName(ActivityKind operation);
 
 }  // namespace qv

@@ -204,7 +204,7 @@ bool readEvent(const JsonNode& root, TraceEvent& event, std::u16string& error) {
       readTextList(root, u"warnings", kKeptWarnings, event.warnings, error) &&
       json::memberString(root, u"error", event.error, error) && readRefs(root, event.refs, error);
   if (!read) return false;
-  event.operation = parseActivityKind(operation).value_or(TraceOperation::other);
+  event.operation = parseActivityKind(operation).value_or(ActivityKind::other);
   event.status = traceStatusByName(status).value_or(TraceStatus::completed);
   event.decision = accessOutcomeByName(decision).value_or(AiAccessOutcome::Allowed);
   return true;
@@ -252,7 +252,7 @@ void writeInvestigationEvent(JsonWriter& writer, const TraceEvent& event,
   writer.timeMember(u"started", event.started);
   writer.timeMember(u"finished", event.finished);
   if (shows(&InvestigationReportOptions::toolCalls)) writer.member(u"tool", event.tool);
-  writer.member(u"operation", traceOperationName(event.operation));
+  writer.member(u"operation", activityKindName(event.operation));
   writer.memberIfNotEmpty(u"activity", event.activity);
   writer.memberIfNotEmpty(u"phase", event.phase);
   writer.member(u"status", traceStatusName(event.status));

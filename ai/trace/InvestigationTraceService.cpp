@@ -81,7 +81,7 @@ bool InvestigationTraceService::isEnabled() const {
   return enabled_;
 }
 
-bool InvestigationTraceService::isPersistent() const {
+bool InvestigationTraceService::keepsOnDisk() const {
   return persistent_;
 }
 

@@ -57,7 +57,7 @@ class InvestigationTraceService {
 
   void setEnabled(bool enabled);
   bool isEnabled() const;
-  bool isPersistent() const;
+  bool keepsOnDisk() const;
 
   // The investigation a call of `origin` belongs to, started when needed; empty while recording is off.
   std::u16string findOrStartInvestigation(const TraceOrigin& origin, bool startNew,

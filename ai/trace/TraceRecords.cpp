@@ -51,7 +51,7 @@ std::u16string_view traceStatusName(TraceStatus status) {
 std::u16string_view accessOutcomeName(AiAccessOutcome outcome) {
   return aiAccessOutcomeKey(outcome);
 }
-std::u16string_view traceOperationName(TraceOperation operation) {
+std::u16string_view activityKindName(ActivityKind operation) {
   return nameIn(kOperationNames, operation);
 }
 
@@ -64,8 +64,8 @@ std::optional<TraceStatus> traceStatusByName(std::u16string_view name) {
 std::optional<AiAccessOutcome> accessOutcomeByName(std::u16string_view name) {
   return aiAccessOutcomeByKey(name);
 }
-std::optional<TraceOperation> parseActivityKind(std::u16string_view name) {
-  return valueIn<TraceOperation>(kOperationNames, name);
+std::optional<ActivityKind> parseActivityKind(std::u16string_view name) {
+  return valueIn<ActivityKind>(kOperationNames, name);
 }
 
 std::u16string_view activityAreaName(std::size_t area) {

@@ -34,7 +34,7 @@ enum class TraceStatus : std::uint8_t {
 };
 
 // 24 activity areas, in the order of their numbers.
-enum class TraceOperation : std::uint8_t {
+enum class ActivityKind : std::uint8_t {
   status = 0,
   sources,
   context,
@@ -83,7 +83,7 @@ struct TraceEvent {
   std::int64_t finished = 0;
   TraceOrigin origin;  // the investigation's; never stored in event lines
   std::u16string tool;
-  TraceOperation operation = TraceOperation::other;
+  ActivityKind operation = ActivityKind::other;
   std::u16string activity;
   std::u16string phase;
   TraceStatus status = TraceStatus::completed;
@@ -128,12 +128,12 @@ struct InvestigationInfo {
 std::u16string_view endReasonName(InvestigationEndReason reason);
 std::u16string_view traceStatusName(TraceStatus status);
 std::u16string_view accessOutcomeName(AiAccessOutcome outcome);
-std::u16string_view traceOperationName(TraceOperation operation);
+std::u16string_view activityKindName(ActivityKind operation);
 // The names read back; an unknown name gives nothing.
 std::optional<InvestigationEndReason> endReasonByName(std::u16string_view name);
 std::optional<TraceStatus> traceStatusByName(std::u16string_view name);
 std::optional<AiAccessOutcome> accessOutcomeByName(std::u16string_view name);
-std::optional<TraceOperation> parseActivityKind(std::u16string_view name);
+std::optional<ActivityKind> parseActivityKind(std::u16string_view name);
 
 // The display name of an activity area ("Current context"); "Other" from 23 on.
 std::u16string_view activityAreaName(std::size_t area);

@@ -123,7 +123,7 @@ AiAccessState CMainFrame::aiAccessStateNow() {
   if (workspace_) {
     state.openFiles = workspace_->fileDocumentIds().size();
     state.openEventLogs = workspace_->eventDocumentIds().size();
-    state.openMetricsViews = workspace_->metricsDocumentIds().size();
+    state.openMetricsViews = workspace_->listDocuments().size();
   }
   return state;
 }

@@ -65,7 +65,7 @@ void CMainFrame::showInvestigationActivity() {
   if (!investigationTrace_) return;
   ActivityStorage storage;
   storage.recording = investigationTrace_->isEnabled();
-  storage.persistent = investigationTrace_->isPersistent();
+  storage.persistent = investigationTrace_->keepsOnDisk();
   storage.forensic = forensicSession().active;
   storage.safeMode = start_->global.safeMode;
   InvestigationActivityModel model;

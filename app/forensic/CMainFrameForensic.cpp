@@ -92,7 +92,7 @@ void CMainFrame::showForensicReport() {
     for (const InvestigationInfo& info : investigationTrace_->investigations()) {
       facts.investigations.push_back({info.id, info.title, info.started, info.events, info.denied});
       for (const TraceEvent& event : investigationTrace_->recentEvents(info.id, kTraceEventsLooked)) {
-        if (event.operation != TraceOperation::eventLog) continue;
+        if (event.operation != ActivityKind::eventLog) continue;
         addUse(facts.eventLogs, event.scope.empty() ? std::u16string(u"(unnamed)") : event.scope,
                event.decision == AiAccessOutcome::Allowed ? u"AI query allowed" : u"AI query refused");
       }

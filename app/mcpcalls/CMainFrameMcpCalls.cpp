@@ -134,7 +134,7 @@ CMainFrame::McpTraceCall CMainFrame::makeTraceCall(const IpcCommand& command, co
   trace.tool = utf8ToUtf16(tool.name);
   trace.started = preciseNow();
   trace.investigationId = investigationOfCall(trace.origin);
-  trace.paths = mcp::pathsOfArguments(command.queryArguments);
+  trace.paths = mcp::argumentScopePaths(command.queryArguments);
   const AiAccessState access = aiAccessStateNow();
   trace.accessPolicyIdentity = aiAccessPolicyId(access);
   trace.accessSummary = summarizeAiAccess(access);

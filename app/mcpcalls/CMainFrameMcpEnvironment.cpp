@@ -340,7 +340,7 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   if (workspace_) {
     std::vector<std::uint32_t> ids = workspace_->fileDocumentIds();
     for (const std::uint32_t id : workspace_->eventDocumentIds()) ids.push_back(id);
-    for (const std::uint32_t id : workspace_->metricsDocumentIds()) ids.push_back(id);
+    for (const std::uint32_t id : workspace_->listDocuments()) ids.push_back(id);
     std::sort(ids.begin(), ids.end());
     const ViewState* active = workspace_->activeView();
     if (active) self.title = workspace_->displayNameOf(active->viewId);

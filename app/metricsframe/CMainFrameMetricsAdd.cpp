@@ -17,7 +17,7 @@ namespace qv::app {
 std::vector<std::pair<std::uint32_t, std::u16string>> CMainFrame::listMetricsViews() const {
   std::vector<std::pair<std::uint32_t, std::u16string>> views;
   if (!workspace_) return views;
-  for (const std::uint32_t documentId : workspace_->metricsDocumentIds())
+  for (const std::uint32_t documentId : workspace_->listDocuments())
     for (const std::uint32_t viewId : workspace_->viewsOfDocument(documentId))
       views.emplace_back(viewId, workspace_->displayNameOf(viewId));
   return views;

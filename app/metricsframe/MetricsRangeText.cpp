@@ -23,7 +23,7 @@ std::u16string gapLines(const MetricService& service, const MetricDefinition& me
   const std::vector<MetricSample> samples = service.samplesBetween(metric.key, from, to);
   const std::optional<MetricSeriesInfo> info = service.series(metric.key);
   std::u16string text;
-  for (const SampleGap& gap : sampleQualityName(samples, info ? info->intervalMs : 0))
+  for (const SampleGap& gap : metricGaps(samples, info ? info->intervalMs : 0))
     text += format(u"{}\tgap {} - {} ({})\t{}\r\n", label, localSeconds(gap.start), localSeconds(gap.end),
                    formatDurationTicks(gap.end - gap.start), gap.reason);
   return text;

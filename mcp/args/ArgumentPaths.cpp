@@ -21,7 +21,7 @@ void addTexts(std::vector<std::u16string>& paths, const JsonNode* node) {
 
 }  // namespace
 
-std::vector<std::u16string> pathsOfArguments(std::string_view argumentsUtf8) {
+std::vector<std::u16string> argumentScopePaths(std::string_view argumentsUtf8) {
   std::vector<std::u16string> paths;
   if (argumentsUtf8.empty()) return paths;
   const JsonParseResult parsed = parseJson(utf8ToUtf16(argumentsUtf8), kDefaultJsonLimits);

@@ -10,6 +10,6 @@ namespace qv::mcp {
 
 // From the members "paths", "path", "root", "folder", "channel", "correlatedChannels" and the sources of
 // a "definition", in that order, each text once; empty for empty or unparsable arguments.
-std::vector<std::u16string> pathsOfArguments(std::string_view argumentsUtf8);
+std::vector<std::u16string> argumentScopePaths(std::string_view argumentsUtf8);
 
 }  // namespace qv::mcp

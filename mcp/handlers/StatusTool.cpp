@@ -60,7 +60,7 @@ void writeSourceCounts(JsonOut& out, Workspace* workspace) {
   if (workspace) {
     files = workspace->fileDocumentIds().size();
     eventLogs = workspace->eventDocumentIds().size();
-    metrics = workspace->metricsDocumentIds().size();
+    metrics = workspace->listDocuments().size();
     searches = workspace->searchService().listSessions().size();
   }
   out.key("sources")

@@ -62,20 +62,29 @@ ToolOutcome applyResponseBudget(ToolOutcome outcome) {
                        u"The answer would be too large - ask for less (smaller limits).");
 }
 
+std::optional<std::string> protectJsonText(AiDataProtection& protection, std::string_view text,
+                                           ProtectionTally& report) {
+  JsonParseResult parsed = parseJson(utf8ToUtf16(text), kAnswerLimits);
+  if (!parsed.node) return std::nullopt;
+  {
+    // Held only while the rules run: parsing and writing need no lock.
+    std::lock_guard lock(protection.mutex);
+    redactJsonForAi(protection, *parsed.node, nullptr, &report);
+  }
+  std::string out;
+  appendCompactJson(out, *parsed.node);
+  return out;
+}
+
 ToolOutcome protectAnswer(ToolOutcome outcome, AiDataProtection& protection) {
   ProtectionTally tally;
   if (outcome.isError()) {
     outcome.message = redactForAiLocked(protection, outcome.message, &tally);
   } else {
-    JsonParseResult parsed = parseJson(utf8ToUtf16(outcome.answer), kAnswerLimits);
-    if (!parsed.node)
+    std::optional<std::string> protectedAnswer = protectJsonText(protection, outcome.answer, tally);
+    if (!protectedAnswer)
       return makeToolError("internal", u"Varnek withheld this answer: it could not check it for secrets.");
-    {
-      std::lock_guard lock(protection.mutex);
-      redactJsonForAi(protection, *parsed.node, nullptr, &tally);
-    }
-    outcome.answer.clear();
-    appendCompactJson(outcome.answer, *parsed.node);
+    outcome.answer = std::move(*protectedAnswer);
   }
   outcome.protectionNote = protectionNote(tally);
   return outcome;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "mcp/env/InvestigationEnvironment.h"
@@ -13,6 +14,7 @@
 namespace qv {
 class Workspace;
 struct AiDataProtection;
+struct ProtectionTally;
 }  // namespace qv
 
 namespace qv::mcp {
@@ -41,6 +43,10 @@ ToolStart dispatchTool(std::string_view tool, std::string_view arguments,
 ToolOutcome applyResponseBudget(ToolOutcome outcome);
 // Masks secrets in an answer or a refusal's message; an answer that cannot be checked is withheld.
 ToolOutcome protectAnswer(ToolOutcome outcome, AiDataProtection& protection);
+// The JSON text with its values masked and what was masked added to `report`; nothing when it does not
+// parse (the caller withholds it then).
+std::optional<std::string> protectJsonText(AiDataProtection& protection, std::string_view text,
+                                           ProtectionTally& report);
 
 // Polls once: an outcome (budgeted), "busy" when the deadline passed without one, or nothing yet.
 std::optional<ToolOutcome> pollPendingTool(PendingTool& tool, Workspace* workspace, bool deadlinePassed);

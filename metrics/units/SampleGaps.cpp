@@ -4,7 +4,7 @@
 
 namespace qv {
 
-std::vector<SampleGap> sampleQualityName(std::span<const MetricSample> samples, std::uint64_t intervalMs) {
+std::vector<SampleGap> metricGaps(std::span<const MetricSample> samples, std::uint64_t intervalMs) {
   std::vector<SampleGap> gaps;
   // Two and a half intervals, in 100-ns ticks.
   const auto limit = static_cast<std::int64_t>(std::max<std::uint64_t>(intervalMs, 1000)) * 25'000;

@@ -25,6 +25,6 @@ inline constexpr std::size_t kMaxSampleGaps = 64;
 // The gaps of samples in time order collected every `intervalMs` (at least 1000): a distance above
 // two and a half intervals, or a sample flagged after a gap or a restart, and each run of samples
 // without a valid value. At most kMaxSampleGaps.
-std::vector<SampleGap> sampleQualityName(std::span<const MetricSample> samples, std::uint64_t intervalMs);
+std::vector<SampleGap> metricGaps(std::span<const MetricSample> samples, std::uint64_t intervalMs);
 
 }  // namespace qv

@@ -109,7 +109,7 @@ class Workspace {
   std::vector<std::uint32_t> viewsOfDocument(std::uint32_t documentId) const;
   std::vector<std::uint32_t> fileDocumentIds() const;
   std::vector<std::uint32_t> eventDocumentIds() const;
-  std::vector<std::uint32_t> metricsDocumentIds() const;
+  std::vector<std::uint32_t> listDocuments() const;
   // The lowest id of an open event-log document of the same source.
   std::optional<std::uint32_t> findEventSource(const EventLogSource& source) const;
   // The lowest id of a metrics document whose set has the same key (metricSetKey) as `set`.

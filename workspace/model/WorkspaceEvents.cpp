@@ -25,7 +25,7 @@ std::vector<std::uint32_t> Workspace::eventDocumentIds() const {
   return ids;
 }
 
-std::vector<std::uint32_t> Workspace::metricsDocumentIds() const {
+std::vector<std::uint32_t> Workspace::listDocuments() const {
   std::vector<std::uint32_t> ids;
   for (const auto& [id, document] : metricsDocuments_) ids.push_back(id);
   return ids;

@@ -20,7 +20,7 @@ constexpr std::u16string_view kNoWindow =
     u"No Varnek window is running here: the AI investigation activity is the window's record.";
 
 std::string_view recordingOf(const InvestigationTraceService& service) {
-  return service.isPersistent() ? "kept" : "memoryOnly";
+  return service.keepsOnDisk() ? "kept" : "memoryOnly";
 }
 
 ToolOutcome recordingOff(std::string_view note) {
@@ -43,7 +43,7 @@ void writeTraceEventJson(JsonOut& out, const TraceEvent& event) {
   if (event.started != 0 && event.finished >= event.started)
     out.numberMember("durationMs",
                      static_cast<std::uint64_t>((event.finished - event.started) / kInvestigationTicksPerMs));
-  out.member("tool", event.tool).member("operation", traceOperationName(event.operation));
+  out.member("tool", event.tool).member("operation", activityKindName(event.operation));
   if (!event.activity.empty()) out.member("activity", event.activity);
   if (!event.phase.empty()) out.member("phase", event.phase);
   out.member("status", traceStatusName(event.status));

@@ -29,12 +29,6 @@ struct MetricInterval {
   std::int64_t end = 0;
 };
 
-struct MetricGap {
-  std::int64_t from = 0;
-  std::int64_t to = 0;
-  std::string_view reason;  // "noSamples", "processRestarted" or "noValue"
-};
-
 // "unavailable" without a window: metrics are collected by the window.
 std::optional<ToolOutcome> metricsUnavailable(const Workspace* workspace);
 // "from" (and "to"), "lastSeconds" (default 300) or "around"; nothing with the message when wrong.
@@ -46,8 +40,6 @@ std::optional<std::int64_t> readTimeArgument(const JsonNode* node, std::string_v
 // The member as {utc, local}.
 void writeLocalTime(JsonOut& out, std::string_view name, std::int64_t ticks);
 void writeMetricInterval(JsonOut& out, const MetricInterval& interval);
-// At most 64 gaps, in the order found: missing samples, a restarted process, runs without value.
-std::vector<MetricGap> metricGaps(const std::vector<MetricSample>& samples, std::uint64_t intervalMs);
 // The identity and state members of a collected metric.
 void writeMetricState(JsonOut& out, Workspace& workspace, const MetricSeriesInfo& series,
                       const InvestigationEnvironment& environment);

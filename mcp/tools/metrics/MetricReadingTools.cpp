@@ -15,6 +15,7 @@
 #include "metrics/definition/MetricUnits.h"
 #include "metrics/document/MetricsDocument.h"
 #include "metrics/service/MetricService.h"
+#include "metrics/units/SampleGaps.h"
 #include "search/describe/MetricValueText.h"
 #include "workspace/model/Workspace.h"
 
@@ -32,7 +33,6 @@ constexpr std::size_t kMetricsListBytes = 245'760;
 constexpr std::size_t kHistoryBytes = 253'952;
 constexpr std::int64_t kMetricTicksPerSecond = 10'000'000;
 constexpr std::int64_t kMaxSpan = 864'000'000'000;  // 24 hours
-constexpr std::size_t kMaxGaps = 64;
 constexpr std::size_t kMaxSummaryMetrics = 16;
 
 constexpr std::u16string_view kIntervalOneWay =
@@ -135,42 +135,11 @@ void writeMetricInterval(JsonOut& out, const MetricInterval& interval) {
   out.endObject();
 }
 
-std::vector<MetricGap> metricGaps(const std::vector<MetricSample>& samples, std::uint64_t intervalMs) {
-  std::vector<MetricGap> gaps;
-  const std::int64_t threshold =
-      static_cast<std::int64_t>(std::max<std::uint64_t>(intervalMs, 1'000)) * 25'000;
-  // A flag beside the time, not an optional: g++ 12 at -O3 takes the optional's value for unset.
-  bool inRun = false;
-  std::int64_t runStart = 0;
-  for (std::size_t i = 0; i < samples.size() && gaps.size() < kMaxGaps; ++i) {
-    const MetricSample& sample = samples[i];
-    if (i > 0) {
-      const MetricSample& previous = samples[i - 1];
-      if (sample.flags & kSampleProcessRestarted) {
-        gaps.push_back({previous.time, sample.time, "processRestarted"});
-      } else if ((sample.flags & kSampleAfterGap) || sample.time - previous.time > threshold) {
-        gaps.push_back({previous.time, sample.time, "noSamples"});
-      }
-    }
-    if (gaps.size() >= kMaxGaps) break;
-    if (sample.quality != MetricQuality::Valid) {
-      if (!inRun) runStart = sample.time;
-      inRun = true;
-    } else if (inRun) {
-      gaps.push_back({runStart, sample.time, "noValue"});
-      inRun = false;
-    }
-  }
-  if (inRun && gaps.size() < kMaxGaps && !samples.empty())
-    gaps.push_back({runStart, samples.back().time, "noValue"});
-  return gaps;
-}
-
 void writeMetricState(JsonOut& out, Workspace& workspace, const MetricSeriesInfo& series,
                       const InvestigationEnvironment& environment) {
   std::vector<std::u16string> views;
   const SeriesStyles* display = nullptr;
-  for (const std::uint32_t id : workspace.metricsDocumentIds()) {
+  for (const std::uint32_t id : workspace.listDocuments()) {
     const MetricsDocument* document = workspace.documentById(id);
     if (!document) continue;
     for (const MetricDefinition& metric : document->metrics()) {
@@ -256,9 +225,9 @@ void writeMetricStatistics(JsonOut& out, Workspace& workspace, const MetricSerie
     out.textMember("note", "No valid sample in this interval - nothing is assumed (never zero).");
   }
   std::uint64_t gapTicks = 0;
-  const std::vector<MetricGap> gaps = metricGaps(samples, series.intervalMs);
-  for (const MetricGap& gap : gaps)
-    gapTicks += static_cast<std::uint64_t>(std::max<std::int64_t>(gap.to - gap.from, 0));
+  const std::vector<SampleGap> gaps = metricGaps(samples, series.intervalMs);
+  for (const SampleGap& gap : gaps)
+    gapTicks += static_cast<std::uint64_t>(std::max<std::int64_t>(gap.end - gap.start, 0));
   out.numberMember("gaps", gaps.size()).numberMember("gapSeconds", gapTicks / kMetricTicksPerSecond);
   const auto span = workspace.metricService().timeSpan(series.definition.key);
   if (span && interval.start < span->first) writeLocalTime(out, "historyStartsAt", span->first);
@@ -399,9 +368,9 @@ ToolOutcome getMetricHistory(std::string_view text, const InvestigationEnvironme
   if (returned < samples.size())
     out.boolMember("truncated", true).member("nextFrom", formatIsoUtcMillis(samples[returned].time));
   out.key("gaps").beginArray();
-  for (const MetricGap& gap : metricGaps(samples, series->intervalMs)) {
-    out.beginObject().member("from", formatIsoUtcMillis(gap.from)).member("to", formatIsoUtcMillis(gap.to));
-    out.textMember("reason", gap.reason).endObject();
+  for (const SampleGap& gap : metricGaps(samples, series->intervalMs)) {
+    out.beginObject().member("from", formatIsoUtcMillis(gap.start)).member("to", formatIsoUtcMillis(gap.end));
+    out.member("reason", gap.reason).endObject();
   }
   out.endArray().endObject();
   return setToolResult(std::move(out.text));

@@ -144,7 +144,7 @@ ToolOutcome listMetricSets(std::string_view text, const InvestigationEnvironment
       out.numberMember("collectedNow", collected);
     }
     std::uint64_t views = 0;
-    for (const std::uint32_t id : workspace->metricsDocumentIds()) {
+    for (const std::uint32_t id : workspace->listDocuments()) {
       const MetricsDocument* document = workspace->documentById(id);
       if (document && document->origin().setId == set.id) ++views;
     }

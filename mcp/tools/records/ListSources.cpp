@@ -216,7 +216,7 @@ ToolOutcome listSources(std::string_view argumentsText, const InvestigationEnvir
     };
     if (kinds->files) add(workspace->fileDocumentIds());
     if (kinds->eventLogs) add(workspace->eventDocumentIds());
-    if (kinds->metrics) add(workspace->metricsDocumentIds());
+    if (kinds->metrics) add(workspace->listDocuments());
     std::sort(ids.begin(), ids.end());
   }
   std::optional<std::uint32_t> activeDocument;

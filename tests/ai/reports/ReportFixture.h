@@ -40,7 +40,7 @@ inline std::vector<TraceEvent> reportedEvents() {
   status.seq = 1;
   TraceEvent denied = tracedCall(u"inv-00000000000000a1", kTraceEpoch + kTicksPerMinute, u"varnek_search");
   denied.seq = 2;
-  denied.operation = TraceOperation::search;
+  denied.operation = ActivityKind::search;
   denied.status = TraceStatus::denied;
   denied.decision = AiAccessOutcome::ExplicitDeny;
   denied.decisionDetail = u"rule r2";
@@ -50,7 +50,7 @@ inline std::vector<TraceEvent> reportedEvents() {
   TraceEvent hashed =
       tracedCall(u"inv-00000000000000a1", kTraceEpoch + 2 * kTicksPerMinute, u"varnek_hash_file");
   hashed.seq = 3;
-  hashed.operation = TraceOperation::fileHash;
+  hashed.operation = ActivityKind::fileHash;
   hashed.status = TraceStatus::failed;
   hashed.summary = u"hash of /var/log/app.log and /var/log/app.log.1";
   hashed.paths = {u"/var/log/app.log", u"/var/log/app.log.1"};

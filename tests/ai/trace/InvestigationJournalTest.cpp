@@ -19,7 +19,7 @@ using test::kTraceEpoch;
 TraceEvent fullEvent() {
   TraceEvent event = test::tracedCall(u"inv-00000000000000a1", kTraceEpoch, u"varnek_search");
   event.seq = 7;
-  event.operation = TraceOperation::search;
+  event.operation = ActivityKind::search;
   event.activity = u"searched";
   event.phase = u"poll";
   event.status = TraceStatus::denied;
@@ -150,7 +150,7 @@ TEST(InvestigationJournalTest, ReadingKeepsBoundsAndToleratesUnknownNames) {
   EXPECT_EQ(event.paths, (std::vector<std::u16string>{u"a", u"b"}));
   EXPECT_EQ(event.excerpts.size(), 3u);
   EXPECT_EQ(event.started, 0);
-  EXPECT_EQ(event.operation, TraceOperation::other);
+  EXPECT_EQ(event.operation, ActivityKind::other);
   EXPECT_EQ(event.status, TraceStatus::completed);
   EXPECT_EQ(event.decision, AiAccessOutcome::Allowed);
 }

@@ -36,7 +36,7 @@ inline TraceEvent tracedCall(std::u16string investigationId, std::int64_t starte
   event.started = started;
   event.finished = started + 2'500'000;  // 250 ms
   event.tool = std::move(tool);
-  event.operation = TraceOperation::status;
+  event.operation = ActivityKind::status;
   event.summary = u"status read";
   event.accessPolicy = u"ap-0123456789abcdef";
   return event;

@@ -66,11 +66,11 @@ class FrameInvestigationActivityTest : public ::testing::Test {
     event.started = preciseNow();
     event.finished = event.started + 1000;
     event.tool = u"varnek_status";
-    event.operation = TraceOperation::status;
+    event.operation = ActivityKind::status;
     event.summary = u"status read";
     service.record(event);
     event.tool = u"varnek_read_file";
-    event.operation = TraceOperation::record;
+    event.operation = ActivityKind::record;
     event.status = TraceStatus::denied;
     event.decision = AiAccessOutcome::OutsideInvestigationAccess;
     event.summary = u"read refused";
@@ -208,7 +208,7 @@ TEST(FrameInvestigationEvidenceTest, TheReportSaysWhichEvidencePackagesTheStoreS
   event.started = preciseNow();
   event.finished = event.started + 1000;
   event.tool = u"varnek_save_evidence";
-  event.operation = TraceOperation::status;
+  event.operation = ActivityKind::status;
   event.summary = u"evidence saved";
   event.refs = {{u"evidence", utf8ToUtf16(kept), u"Evidence kept", u"started"},
                 {u"evidence", u"ev-0000000000000009", u"Evidence deleted", u"started"}};
@@ -279,7 +279,7 @@ TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvest
   const auto events = frame.investigationTrace()->recentEvents(investigations[0].id, 10);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].tool, u"varnek_status");
-  EXPECT_EQ(events[0].operation, TraceOperation::status);
+  EXPECT_EQ(events[0].operation, ActivityKind::status);
   EXPECT_TRUE(answer.starts_with("ok\n")) << answer;
   EXPECT_EQ(events[0].status, TraceStatus::completed);
 

@@ -65,7 +65,7 @@ TEST(InvestigationActivityDlgTest, DetailsNameOnlyWhatTheEventHas) {
   event.investigationId = u"inv-00000000000000a1";
   event.seq = 3;
   event.tool = u"varnek_status";
-  event.operation = TraceOperation::status;
+  event.operation = ActivityKind::status;
   const std::u16string plain = eventDetailsText(event, {});
   EXPECT_EQ(plain,
             u"Event:       inv-00000000000000a1/3\r\nTool:        varnek_status (Status)\r\n"

@@ -358,7 +358,7 @@ TEST_F(ForensicTraceTest, TheReportNamesTheEventLogsAiClientsQueried) {
   ASSERT_FALSE(event.investigationId.empty());
   InvestigationTraceService& trace = *frame->investigationTrace();
   event.tool = u"varnek_query_event_log";
-  event.operation = TraceOperation::eventLog;
+  event.operation = ActivityKind::eventLog;
   for (const auto& [scope, decision] :
        {std::pair{u"Security", AiAccessOutcome::Allowed},
         std::pair{u"Security", AiAccessOutcome::ExplicitDeny},
@@ -368,7 +368,7 @@ TEST_F(ForensicTraceTest, TheReportNamesTheEventLogsAiClientsQueried) {
     event.started = event.finished = preciseNow();
     trace.record(event);
   }
-  event.operation = TraceOperation::search;  // not an event-log query
+  event.operation = ActivityKind::search;  // not an event-log query
   event.scope = u"System";
   trace.record(event);
 
@@ -402,7 +402,7 @@ TEST_F(ForensicTraceTest, TheAiInvestigationReportIsSavedBelowTheRootWithoutADia
   ASSERT_FALSE(event.investigationId.empty());
   InvestigationTraceService& trace = *frame->investigationTrace();
   event.tool = u"varnek_status";
-  event.operation = TraceOperation::status;
+  event.operation = ActivityKind::status;
   event.started = event.finished = preciseNow();
   trace.record(event);
   bool asked = false;

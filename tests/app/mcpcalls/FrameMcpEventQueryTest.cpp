@@ -68,7 +68,7 @@ TEST(FrameMcpEventQuery, AJournalFileTheRulesAllowIsQueriedAndTheInvestigationRe
     return event.tool == u"varnek_query_event_log" && event.status == TraceStatus::completed;
   });
   ASSERT_NE(read, events.end());
-  EXPECT_EQ(read->operation, TraceOperation::eventLog);
+  EXPECT_EQ(read->operation, ActivityKind::eventLog);
   EXPECT_EQ(read->scope, u"Event log " + utf8ToUtf16(journal));
   EXPECT_TRUE(std::any_of(read->refs.begin(), read->refs.end(), [](const TraceRef& ref) {
     return ref.kind == u"eventLog" && ref.role == u"queried";

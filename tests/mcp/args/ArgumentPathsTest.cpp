@@ -25,7 +25,7 @@ TEST(ArgumentPaths, TakesTheNamedMembersInOrderEachOnce) {
       {"{not json", {}},
       {R"(["/a.log"])", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(pathsOfArguments(c.arguments), c.paths) << c.arguments;
+  for (const auto& c : cases) EXPECT_EQ(argumentScopePaths(c.arguments), c.paths) << c.arguments;
 }
 
 }  // namespace

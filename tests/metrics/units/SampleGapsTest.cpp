@@ -31,7 +31,7 @@ TEST(SampleGapsTest, PausesRestartsAndMissingValuesAreGaps) {
       sampleAt(10),
       sampleAt(11, false),
   };
-  const std::vector<SampleGap> gaps = sampleQualityName(samples, 1000);
+  const std::vector<SampleGap> gaps = metricGaps(samples, 1000);
   const std::vector<SampleGap> expected = {
       {1 * kGapSecond, 5 * kGapSecond, u"noSamples"}, {5 * kGapSecond, 6 * kGapSecond, u"processRestarted"},
       {8 * kGapSecond, 9 * kGapSecond, u"noSamples"}, {7 * kGapSecond, 9 * kGapSecond, u"noValue"},
@@ -43,16 +43,16 @@ TEST(SampleGapsTest, PausesRestartsAndMissingValuesAreGaps) {
 TEST(SampleGapsTest, TheLimitFollowsTheIntervalRaisedToOneSecond) {
   const std::vector<MetricSample> samples = {sampleAt(0), sampleAt(12), sampleAt(14)};
   // Every 5 s: 12 s is within two and a half intervals.
-  EXPECT_TRUE(sampleQualityName(samples, 5000).empty());
+  EXPECT_TRUE(metricGaps(samples, 5000).empty());
   // An interval of 100 ms counts as 1 s: 2 s is within the limit, 12 s is not.
-  EXPECT_EQ(sampleQualityName(samples, 100), (std::vector<SampleGap>{{0, 12 * kGapSecond, u"noSamples"}}));
-  EXPECT_TRUE(sampleQualityName({}, 1000).empty());
+  EXPECT_EQ(metricGaps(samples, 100), (std::vector<SampleGap>{{0, 12 * kGapSecond, u"noSamples"}}));
+  EXPECT_TRUE(metricGaps({}, 1000).empty());
 }
 
 TEST(SampleGapsTest, TheListStopsAtSixtyFourGaps) {
   std::vector<MetricSample> samples;
   for (int i = 0; i < 200; ++i) samples.push_back(sampleAt(i * 10));
-  const std::vector<SampleGap> gaps = sampleQualityName(samples, 1000);
+  const std::vector<SampleGap> gaps = metricGaps(samples, 1000);
   ASSERT_EQ(gaps.size(), kMaxSampleGaps);
   EXPECT_EQ(gaps.back().end, 640 * kGapSecond);
 }

@@ -233,7 +233,7 @@ TEST(FamilyTrace, TheEventOfACallHasItsOperationAndDecisionBesideItsFamilysFacts
                       makeToolError("not_allowed", u"refused"));
   EXPECT_EQ(refused.status, TraceStatus::denied);
   EXPECT_EQ(refused.decision, AiAccessOutcome::McpPermissionDenied);
-  EXPECT_EQ(refused.operation, TraceOperation::search);
+  EXPECT_EQ(refused.operation, ActivityKind::search);
   EXPECT_EQ(refused.scope, u"open sources");
   EXPECT_EQ(refused.phase, u"");  // a refused call began nothing
 }
