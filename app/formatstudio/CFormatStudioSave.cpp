@@ -187,9 +187,11 @@ void CFormatStudio::importDefinition(const std::u16string& path) {
                        [&](const FormatSample& s) { return s.text == sample.text; }))
         samples_.push_back(std::move(sample));
     std::erase_if(samples_, [](const FormatSample& s) { return s.text.empty(); });
-    if (samples_.empty()) samples_.push_back(FormatSample{u"Sample 1", {}, {}, {}, 0});
+    if (samples_.empty()) samples_.push_back(FormatSample{});
     currentSample_ = 0;
   }
+  // The grid's PASS and FAIL were for the definition that was replaced.
+  testResults_.reset();
   rebuildTree(DefinitionNode{});
   markDraftChanged(true);
   const std::size_t errors = errorCount(parsed.diagnostics);
@@ -280,10 +282,15 @@ void CFormatStudio::moreMenu() {
       exportDefinition(chosen->path, withSamples);
     return;
   }
-  const QString path =
-      QFileDialog::getSaveFileName(this, QStringLiteral("Export Definition"), ui::toQString(proposed),
-                                   QStringLiteral("Custom formats (*.vnkformat.json);;All files (*)"));
-  if (!path.isEmpty()) exportDefinition(ui::fromQString(path), withSamples);
+  QFileDialog chooser(this, QStringLiteral("Export Definition"));
+  chooser.setAcceptMode(QFileDialog::AcceptSave);
+  chooser.setNameFilters(
+      {ui::nameFilterOf(u"Custom formats", u"*.vnkformat.json"), QStringLiteral("All files (*)")});
+  // A name typed without an extension is still a JSON file.
+  chooser.setDefaultSuffix(QStringLiteral("json"));
+  chooser.selectFile(ui::toQString(proposed));
+  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
+  exportDefinition(ui::fromQString(chooser.selectedFiles().front()), withSamples);
 }
 
 }  // namespace qv::app

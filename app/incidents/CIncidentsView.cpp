@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -17,11 +16,14 @@
 
 #include "core/base/Format.h"
 #include "core/text/CaseText.h"
+#include "core/text/JoinedText.h"
 #include "core/text/NumberText.h"
 #include "core/time/LocalTime.h"
 #include "incidents/model/OccurrenceNames.h"
+#include "ui/base/CommandEvent.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/iconbutton/CIconButton.h"
 #include "ui/lists/ColumnFit.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"
@@ -38,6 +40,8 @@ constexpr char16_t kNoIncidentsDetails[] =
 constexpr char16_t kSelectIncidentDetails[] =
     u"Select an incident to see what it kept; Enter opens its trigger record.";
 constexpr int kIncidentRowRole = Qt::UserRole + 1;
+constexpr int kNewOnlyButtonId = 762;
+constexpr char16_t kNewOnlyGlyph = 0xEA8F;
 constexpr char16_t kNoIncidentsList[] =
     u"No incidents yet. When an alert fires, what it kept - the trigger, the evidence around it and why it "
     u"fired - appears here.";
@@ -101,14 +105,14 @@ void CIncidentsView::OnCreate() {
   for (const char* entry : {"All severities", "Warning and above", "Error and above", "Critical"})
     severity_->addItem(QString::fromLatin1(entry));
   severity_->setFixedWidth(theme.scale(150));
-  newOnly_ = new QToolButton(bar);
-  newOnly_->setText(QStringLiteral("New only"));
-  newOnly_->setToolTip(QStringLiteral("Show only new (unacknowledged) incidents"));
-  newOnly_->setCheckable(true);
+  newOnly_ = new ui::CIconButton(bar, kNewOnlyButtonId, kNewOnlyGlyph,
+                                 u"Show only new (unacknowledged) incidents", u"New only");
+  newOnly_->setFixedSize(ui::measureControlWidth(*newOnly_), theme.scale(24));
   barLayout->addWidget(filter_);
   barLayout->addWidget(severity_);
   barLayout->addWidget(newOnly_);
   barLayout->addStretch(1);
+  bar->installEventFilter(this);
   layout->addWidget(bar);
 
   auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -139,7 +143,6 @@ void CIncidentsView::OnCreate() {
   QObject::connect(filter_, &QLineEdit::textChanged, this, [this] { applyFilter(selectedIncidentId()); });
   QObject::connect(severity_, &QComboBox::currentIndexChanged, this,
                    [this] { applyFilter(selectedIncidentId()); });
-  QObject::connect(newOnly_, &QToolButton::toggled, this, [this] { applyFilter(selectedIncidentId()); });
   list_->header()->setSectionsClickable(true);
   list_->header()->setSortIndicatorShown(true);
   list_->header()->setSortIndicator(sortColumn_, Qt::DescendingOrder);
@@ -247,6 +250,7 @@ void CIncidentsView::applyTheme() {
     severity_->setFont(*theme.uiFont);
   }
   if (theme.monoFont) details_->setFont(*theme.monoFont);
+  newOnly_->update();
   // A header's text is never cut: its column is at least as wide as the text.
   ui::widenColumnsToHeaders(*list_);
   update();
@@ -289,17 +293,27 @@ void CIncidentsView::refresh() {
 void CIncidentsView::showIncident(const std::u16string& id) {
   if (list_ == nullptr) return;
   refresh();
-  if (selectedIncidentId() == id) return;
-  filter_->blockSignals(true);
-  filter_->clear();
-  filter_->blockSignals(false);
-  severity_->blockSignals(true);
-  severity_->setCurrentIndex(0);
-  severity_->blockSignals(false);
-  newOnly_->blockSignals(true);
-  newOnly_->setChecked(false);
-  newOnly_->blockSignals(false);
+  const auto isVisible = [&] {
+    return std::any_of(visible_.begin(), visible_.end(),
+                       [&](std::size_t index) { return rows_[index].id == id; });
+  };
+  if (!isVisible()) {
+    newOnlyOn_ = false;
+    newOnly_->setHot(false);
+    severity_->blockSignals(true);
+    severity_->setCurrentIndex(0);
+    severity_->blockSignals(false);
+    applyFilter(id);
+    // The filter text stays unless it alone still hides the incident asked for.
+    if (!isVisible()) {
+      filter_->blockSignals(true);
+      filter_->clear();
+      filter_->blockSignals(false);
+    }
+  }
   applyFilter(id);
+  if (const QList<QTreeWidgetItem*> selected = list_->selectedItems(); !selected.isEmpty())
+    list_->scrollToItem(selected.front());
 }
 
 void CIncidentsView::applyFilter(const std::u16string& selectId) {
@@ -309,7 +323,7 @@ void CIncidentsView::applyFilter(const std::u16string& selectId) {
   visible_.clear();
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const OccurrenceSummary& row = rows_[i];
-    if (newOnly_->isChecked() && row.acknowledged) continue;
+    if (newOnlyOn_ && row.acknowledged) continue;
     if (static_cast<std::uint8_t>(row.severity) < minimum) continue;
     if (!needle.empty() && toLowerCopy(row.alertName).find(needle) == std::u16string::npos &&
         toLowerCopy(row.trigger).find(needle) == std::u16string::npos)
@@ -441,16 +455,22 @@ void CIncidentsView::updateDetails() {
 }
 
 void CIncidentsView::copySelectedRows() {
-  std::u16string text;
+  // The copy keeps what the cells round off: the milliseconds and the count without separators.
+  std::vector<std::u16string> lines;
   for (const std::u16string& id : selectedIds()) {
     const auto row =
         std::find_if(rows_.begin(), rows_.end(), [&](const OccurrenceSummary& s) { return s.id == id; });
     if (row == rows_.end()) continue;
-    std::u16string line;
-    for (const std::u16string& cell : rowTexts(*row)) line += (line.empty() ? u"" : u"\t") + cell;
-    text += line + u"\r\n";
+    const std::vector<std::u16string> cells = rowTexts(*row);
+    const std::u16string time = formatLocalTime(row->triggered, true, true);
+    const std::u16string count = format(u"{}", row->matchCount);
+    lines.push_back(joinTabSeparated({time, cells[1], cells[2], cells[3], count, cells[5], cells[6]}));
   }
-  if (!text.empty()) ui::copyTextToClipboard(text, u"incidents", false, false);
+  if (lines.empty()) return;
+  ui::copyTextToClipboard(
+      joinLines(lines),
+      lines.size() == 1 ? std::u16string(u"the incident") : format(u"{} incidents", lines.size()), false,
+      false);
 }
 
 void CIncidentsView::colourRow(QTreeWidgetItem& item, const OccurrenceSummary& row) const {
@@ -540,6 +560,14 @@ void CIncidentsView::runMenuCommand(int command) {
 }
 
 bool CIncidentsView::eventFilter(QObject* watched, QEvent* event) {
+  // The New-only button tells the filter bar, its parent, that it was clicked.
+  if (event->type() == ui::CommandEvent::eventType() &&
+      static_cast<ui::CommandEvent*>(event)->command() == kNewOnlyButtonId) {
+    newOnlyOn_ = !newOnlyOn_;
+    newOnly_->setHot(newOnlyOn_);
+    applyFilter(selectedIncidentId());
+    return true;
+  }
   if ((watched == list_ || (list_ != nullptr && watched == list_->viewport())) &&
       event->type() == QEvent::ContextMenu) {
     const auto* menu = static_cast<QContextMenuEvent*>(event);

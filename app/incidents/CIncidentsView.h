@@ -18,9 +18,12 @@
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace qv::ui {
+class CIconButton;
+}
 
 namespace qv::app {
 
@@ -98,6 +101,7 @@ class CIncidentsView : public IToolView, public QWidget {
   ui::EmptyTextTree* list() const { return list_; }
   QPlainTextEdit* detailsBox() const { return details_; }
   QLineEdit* filterBox() const { return filter_; }
+  ui::CIconButton* newOnlyButton() const { return newOnly_; }
   const std::vector<OccurrenceSummary>& rows() const { return rows_; }
   // The summaries of the shown rows, in display order.
   std::vector<const OccurrenceSummary*> visibleRows() const;
@@ -123,7 +127,8 @@ class CIncidentsView : public IToolView, public QWidget {
 
   QLineEdit* filter_ = nullptr;
   QComboBox* severity_ = nullptr;
-  QToolButton* newOnly_ = nullptr;
+  ui::CIconButton* newOnly_ = nullptr;
+  bool newOnlyOn_ = false;
   ui::EmptyTextTree* list_ = nullptr;
   QPlainTextEdit* details_ = nullptr;
   std::vector<OccurrenceSummary> rows_;

@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
@@ -29,6 +30,8 @@
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/profile/DefinitionFields.h"
+#include "formats/profile/ProfileWriter.h"
+#include "formats/samples/SamplesFile.h"
 #include "support/window/FileDialogAnswer.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
@@ -59,7 +62,10 @@ class FormatStudioSamplesFrameTest : public test::StudioFrameFixture {
 
   // Opens the Use For menu with its button; `act` sees the menu as it opened and may name the item to
   // choose, which is then chosen with the keyboard as the user does.
-  void useFor(const std::function<QAction*(QMenu&)>& act) {
+  void useFor(const std::function<QAction*(QMenu&)>& act) { choosePopupItem(studio().useForButton(), act); }
+
+  // Clicks `button`, which opens a popup menu; `act` sees the menu and may name the item to choose.
+  void choosePopupItem(QPushButton* button, const std::function<QAction*(QMenu&)>& act) {
     bool seen = false;
     QTimer poll;
     poll.setInterval(10);
@@ -74,7 +80,7 @@ class FormatStudioSamplesFrameTest : public test::StudioFrameFixture {
       if (menu->isVisible()) menu->close();
     });
     poll.start();
-    studio().useForButton()->click();
+    button->click();
     EXPECT_TRUE(seen);
   }
 
@@ -175,6 +181,52 @@ TEST_F(FormatStudioSamplesFrameTest, TheSampleNodeAddsDuplicatesRemovesAndTestsE
   sampleButton("Add Line")->click();
   ASSERT_EQ(studio().samples().size(), 1u);
   EXPECT_FALSE(studio().samples()[0].text.empty());
+}
+
+TEST_F(FormatStudioSamplesFrameTest, AnImportedDefinitionDropsTheOldResultsAndLeavesAnEmptyPlaceholder) {
+  openJobsStudio();
+  studio().selectNode(node(StudioNodeKind::Sample));
+  ASSERT_TRUE(waitForQtCondition([&] { return studio().previewSettled(); }));
+  sampleButton("Test All")->click();
+  ASSERT_TRUE(waitForQtCondition([&] { return studio().testResults().has_value(); }));
+  ASSERT_FALSE(gridColumn(2)[0].empty());
+
+  // The results were for the definition the import replaces.
+  const FormatDefinition jobs = CFormatStudio::normalizedDefinition(studio().draft());
+  studio().importDefinition(utf8ToUtf16(folder.write("plain.vnkformat.json", definitionJsonText(jobs))));
+  EXPECT_FALSE(studio().testResults().has_value());
+  studio().selectNode(node(StudioNodeKind::Sample));
+  EXPECT_EQ(gridColumn(2), (std::vector<std::string>{""}));
+
+  // Samples of the file without text leave the one placeholder, empty like every placeholder.
+  sampleButton("Remove")->click();
+  const std::vector<FormatSample> blank{FormatSample{u"blank", u"", {}, {}, 0}};
+  const std::string emptySamples = definitionWithSamplesJson(jobs, blank);
+  studio().importDefinition(utf8ToUtf16(folder.write("blank.vnkformat.json", emptySamples)));
+  ASSERT_EQ(studio().samples().size(), 1u);
+  EXPECT_TRUE(studio().samples()[0].name.empty());
+  EXPECT_TRUE(studio().samples()[0].text.empty());
+}
+
+TEST_F(FormatStudioSamplesFrameTest, ExportFromTheMoreMenuGivesANameWithoutExtensionTheJsonOne) {
+  openJobsStudio();
+  const QString typed = QString::fromStdString(folder.path("mine"));
+  ModalAnswers answers({[&](QWidget& dialog) {
+    auto* chooser = qobject_cast<QFileDialog*>(&dialog);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->nameFilters(), (QStringList{QStringLiteral("Custom formats (*.vnkformat.json)"),
+                                                   QStringLiteral("All files (*)")}));
+    test::pickFileIn(*chooser, typed);
+  }});
+  choosePopupItem(studioButton("M&ore \u25BE"), [](QMenu& menu) -> QAction* {
+    for (QAction* action : menu.actions())
+      if (action->text() == QStringLiteral("&Export Definition...")) return action;
+    return nullptr;
+  });
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(studio().statusText(), u"Exported (definition only): " + folder.wide("mine.json"))
+      << toUtf8(studio().statusText());
+  EXPECT_TRUE(std::filesystem::exists(folder.path("mine.json")));
 }
 
 TEST_F(FormatStudioSamplesFrameTest, TheTwoHundredAndFirstSampleIsRefused) {
@@ -323,7 +375,8 @@ TEST_F(FormatStudioSamplesFrameTest, UseForWritesTheAssociationsAndMarksTheProfi
   EXPECT_TRUE(frame->settings().favoriteFormats.empty());
 
   // A full list takes no seventeenth: the studio says so instead of "No longer a favorite format.".
-  for (std::uint16_t kind = 0; frame->settings().favoriteFormats.size() < 16 && kind < kFormatCustom; ++kind) {
+  for (std::uint16_t kind = 0; frame->settings().favoriteFormats.size() < 16 && kind < kFormatCustom;
+       ++kind) {
     if (builtinFormatInfo(static_cast<FormatKind>(kind)).status == FormatStatus::Planned) continue;
     frame->dispatchCommand(static_cast<std::uint16_t>(40401 + kind));
     test::openedMenuItem(*frame->menuBar(), cmd::kAddFavouriteFormat)->trigger();

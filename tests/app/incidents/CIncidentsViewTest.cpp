@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 
 #include "app/incidents/CIncidentsView.h"
 #include "ui/base/QtText.h"
+#include "ui/iconbutton/CIconButton.h"
 
 namespace qv::app {
 namespace {
@@ -80,7 +80,8 @@ TEST_F(IncidentsViewTest, TheFilterBarNarrowsTheList) {
   view.filterBox()->clear();
   view.findChild<QComboBox*>()->setCurrentIndex(1);  // Warning and above
   EXPECT_EQ(shownAlerts(), (std::vector<std::u16string>{u"Database down", u"Disk full"}));
-  view.findChild<QToolButton*>()->click();  // New only
+  view.newOnlyButton()->click();  // New only
+  EXPECT_TRUE(view.newOnlyButton()->on());
   EXPECT_EQ(shownAlerts(), std::vector<std::u16string>{u"Database down"});
   // A filter that hides every row says so in the list; with no incidents at all the list says why.
   view.filterBox()->setText(QStringLiteral("no such text"));

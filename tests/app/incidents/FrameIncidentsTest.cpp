@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDialog>
@@ -32,7 +34,9 @@
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
+#include "core/base/Format.h"
 #include "core/text/Utf.h"
+#include "core/time/LocalTime.h"
 #include "documents/session/DocumentSession.h"
 #include "incidents/service/IncidentService.h"
 #include "incidents/store/IncidentStore.h"
@@ -436,6 +440,43 @@ TEST_F(FrameIncidentsTest, ANotificationClickShowsItsIncident) {
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->active());
   EXPECT_EQ(view->selectedIncidentId(), summary.id);
+
+  // Hidden by the severity box: the box and New only are reset, a filter text that matches it stays.
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
+  auto* severity = view->findChild<QComboBox*>();
+  ASSERT_NE(severity, nullptr);
+  QTest::keyClicks(view->filterBox(), "DISK");
+  severity->setCurrentIndex(3);
+  ASSERT_EQ(view->list()->topLevelItemCount(), 0);
+
+  frame->alertNotifier().messageClicked(notified);
+  EXPECT_EQ(view->selectedIncidentId(), summary.id);
+  EXPECT_EQ(severity->currentIndex(), 0);
+  EXPECT_EQ(view->filterBox()->text(), QStringLiteral("DISK"));
+
+  // A filter text that hides it goes too: the incident asked for is always shown.
+  view->filterBox()->setText(QStringLiteral("no such alert"));
+  ASSERT_EQ(view->list()->topLevelItemCount(), 0);
+  frame->alertNotifier().messageClicked(notified);
+  EXPECT_EQ(view->selectedIncidentId(), summary.id);
+  EXPECT_TRUE(view->filterBox()->text().isEmpty());
+}
+
+// Copy from the list's menu keeps the milliseconds and the plain count, one line per row without a
+// final line break, and names what it copied.
+TEST_F(FrameIncidentsTest, CopyGivesTheRowsWithMillisecondsUnderTheIncidentsName) {
+  const OccurrenceSummary summary = finishedIncident();
+  frame->showToolView(u"incidents", true);
+  CIncidentsView* view = frame->incidentsView();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
+  QApplication::clipboard()->clear();
+  chooseFromMenu(CIncidentsView::kMenuCopy);
+  const std::u16string copied = ui::fromQString(QApplication::clipboard()->text());
+  const std::u16string expected = formatLocalTime(summary.triggered, true, true) + u"\tDisk full\tWarning\t" +
+                                  std::u16string(CIncidentsView::rowTexts(summary)[3]) + u"\t" +
+                                  format(u"{}", summary.matchCount) + u"\tNew\t" + summary.trigger;
+  EXPECT_EQ(utf16ToUtf8(copied), utf16ToUtf8(expected));
+  EXPECT_TRUE(frame->statusText().starts_with(u"Copied the incident")) << utf16ToUtf8(frame->statusText());
 }
 
 // The panel header's buttons take their states from the row the user selects, as soon as it is selected:
