@@ -26,7 +26,14 @@ std::u16string trayTooltipText(const TrayTooltipInfo& info) {
     text += format(u"\n{} new incident{}{}", info.incidents, trayPlural(info.incidents), severity);
   else if (info.activeRules > 0)
     text += format(u"\n{} alert rule{} active", info.activeRules, trayPlural(info.activeRules));
-  if (text.size() > kTrayTooltipMax) text.resize(kTrayTooltipMax);
+  // The notification area holds fewer than 128 units: a longer tip keeps 126 (125 where the 126th would
+  // split a surrogate pair) and ends in an ellipsis.
+  if (text.size() > kTrayTooltipMax) {
+    std::size_t keep = kTrayTooltipMax - 1;
+    if (text[keep - 1] >= 0xD800 && text[keep - 1] <= 0xDBFF) --keep;
+    text.resize(keep);
+    text += u'\u2026';
+  }
   return text;
 }
 

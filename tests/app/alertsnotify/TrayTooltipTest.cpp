@@ -27,7 +27,21 @@ TEST(TrayTooltipTest, ALongTooltipIsCutToWhatTheNotificationAreaHolds) {
   TrayTooltipInfo info;
   info.unreadAlerts = 5;
   info.highestSeverity = std::u16string(200, u'x');
-  EXPECT_EQ(trayTooltipText(info).size(), 127u);
+  const std::u16string cut = trayTooltipText(info);
+  EXPECT_EQ(cut.size(), 127u);
+  EXPECT_EQ(cut.back(), u'\u2026');
+  EXPECT_EQ(cut[125], u'x');
+
+  // A pair of surrogates is never split: the tip is cut before it.
+  const std::u16string head = trayTooltipText(TrayTooltipInfo{.unreadAlerts = 5, .highestSeverity = u""});
+  std::u16string severity;
+  while (head.size() + std::u16string(u" (highest: ").size() + severity.size() < 125) severity += u'x';
+  severity += u"\U0001F525\U0001F525";
+  info.highestSeverity = severity;
+  const std::u16string paired = trayTooltipText(info);
+  EXPECT_EQ(paired.size(), 126u);
+  EXPECT_EQ(paired.back(), u'\u2026');
+  EXPECT_FALSE(paired[124] >= 0xD800 && paired[124] <= 0xDBFF);
 }
 
 }  // namespace
