@@ -20,6 +20,7 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/frame/CMainFrame.h"
 #include "support/files/TempFolder.h"
+#include "support/window/ForcedDpiFrame.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
 #include "ui/theme/Theme.h"
@@ -30,25 +31,12 @@ namespace {
 // At one and a half and twice the size (a forced DPI, as VARNEK_DPI gives it) the Explorer's path
 // box, filter box, tree, list and status line, and the find bar, are written in the message font of
 // that size, as the chrome around them is.
-class FrameFontScaleTest : public ::testing::TestWithParam<int> {
+class FrameFontScaleTest : public test::ForcedDpiFrameTest {
  protected:
-  void SetUp() override {
-    setenv("VARNEK_DPI", std::to_string(GetParam()).c_str(), 1);
-    start.settings.explorer.visible = true;
-    start.settings.explorer.collapsed = false;
-    frame = test::makeShownFrame(start, folder);
-    ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(ui::currentTheme().dpi, static_cast<std::uint32_t>(GetParam()));
+  void prepare(WindowStartRequest& request) override {
+    request.settings.explorer.visible = true;
+    request.settings.explorer.collapsed = false;
   }
-  void TearDown() override {
-    frame.reset();
-    unsetenv("VARNEK_DPI");
-    ui::currentTheme().apply(false, 96);
-  }
-
-  test::TempFolder folder;
-  WindowStartRequest start;
-  std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_P(FrameFontScaleTest, TheExplorersControlsAndTheFindBarTakeTheFramesFont) {

@@ -20,6 +20,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "support/files/TempFolder.h"
+#include "support/window/ForcedDpiFrame.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
@@ -35,19 +36,9 @@ constexpr std::uint32_t kConditionalMonitoring = 40871;
 constexpr std::uint32_t kHashThisFile = 40872;
 constexpr std::uint32_t kAskWhenClosing = 40348;
 
-class FrameTextFitTest : public ::testing::TestWithParam<int> {
+class FrameTextFitTest : public test::ForcedDpiFrameTest {
  protected:
-  void SetUp() override {
-    setenv("VARNEK_DPI", std::to_string(GetParam()).c_str(), 1);
-    frame = test::makeShownFrame(start, folder, QRect(0, 0, 1280, 860));
-    ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(ui::currentTheme().dpi, static_cast<std::uint32_t>(GetParam()));
-  }
-  void TearDown() override {
-    frame.reset();
-    unsetenv("VARNEK_DPI");
-    ui::currentTheme().apply(false, 96);
-  }
+  QRect frameRect() const override { return QRect(0, 0, 1280, 860); }
 
   void expectNothingCut(const QWidget& root, const char* what) {
     for (const std::string& cut : test::cutTexts(root))
@@ -65,10 +56,6 @@ class FrameTextFitTest : public ::testing::TestWithParam<int> {
     frame->dispatchCommand(static_cast<std::uint16_t>(command));
     EXPECT_TRUE(shown) << what;
   }
-
-  test::TempFolder folder;
-  WindowStartRequest start;
-  std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_P(FrameTextFitTest, ViewsAndDialogsShowTheirTextsWhole) {
