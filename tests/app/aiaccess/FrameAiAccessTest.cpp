@@ -218,12 +218,14 @@ TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
   frame->handleIpcCommand(show);
   ASSERT_TRUE(test::waitForQtCondition([&] { return panel->rowCount() == 1; }));
   // The folder as the tree shows it (under Recent Folders, where showing it put it).
+  // Found afresh after each change: the tree may fill its folders again, items and all.
+  const auto findFolderItem = [&]() -> QTreeWidgetItem* {
+    for (QTreeWidgetItemIterator it(panel->tree()); *it != nullptr; ++it)
+      if ((*it)->text(0) == QStringLiteral("app")) return *it;
+    return nullptr;
+  };
   QTreeWidgetItem* folderItem = nullptr;
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    for (QTreeWidgetItemIterator it(panel->tree()); *it != nullptr && folderItem == nullptr; ++it)
-      if ((*it)->text(0) == QStringLiteral("app")) folderItem = *it;
-    return folderItem != nullptr;
-  }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return (folderItem = findFolderItem()) != nullptr; }));
   panel->tree()->scrollToItem(folderItem);
 
   // The tree's menu for the folder, answered with an item of its AI Access submenu.
@@ -269,14 +271,20 @@ TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
   EXPECT_TRUE(applicationLogHas(u"AI access changed by the user (File Explorer): added - " + described));
 
   // The tree paints the folder's "AI" badge in a frame after its name.
-  const QImage badged = rowImage();
-  ASSERT_EQ(badged.size(), unbadged.size());
   const QColor accent = ui::currentTheme().accent;
   int badgeInk = 0;
-  for (int y = 0; y < badged.height(); ++y)
-    for (int x = 0; x < badged.width(); ++x)
-      badgeInk += badged.pixel(x, y) != unbadged.pixel(x, y) && badged.pixelColor(x, y) == accent;
-  EXPECT_GT(badgeInk, 10);
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    folderItem = findFolderItem();
+    if (folderItem == nullptr) return false;
+    panel->tree()->scrollToItem(folderItem);
+    const QImage badged = rowImage();
+    if (badged.size() != unbadged.size()) return false;
+    badgeInk = 0;
+    for (int y = 0; y < badged.height(); ++y)
+      for (int x = 0; x < badged.width(); ++x)
+        badgeInk += badged.pixel(x, y) != unbadged.pixel(x, y) && badged.pixelColor(x, y) == accent;
+    return badgeInk > 10;
+  })) << badgeInk;
 
   // Its tooltip gives its path, then what the rules say of it.
   QToolTip::hideText();
