@@ -219,9 +219,10 @@ class FrameAlertSummaryTest : public FrameAlertsTest {
 };
 
 TEST_F(FrameAlertSummaryTest, MatchesWithinTheIntervalArriveAsOneSummary) {
-  append("disk full one\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
-  append("disk full two\ndisk full three\n");
+  // Written at once, so that the two later matches fall in the first one's interval however slowly the
+  // machine reads them: the first fires at once, the other two wait for the summary.
+  append("disk full one\ndisk full two\ndisk full three\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() >= 1; }));
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 2; }));
   EXPECT_NE(frame->statusText().find(u"(2 matches)"), std::u16string::npos)
       << utf16ToUtf8(frame->statusText());
