@@ -75,7 +75,6 @@ void CAiProtectionDlg::OnInitDialog() {
                           QStringLiteral("State")});
   const qreal scale = logicalDpiX() / 96.0;
   list_->viewport()->installEventFilter(this);
-  list_->header()->installEventFilter(this);
   row->addWidget(list_, 1);
   auto* side = new QVBoxLayout;
   const auto makeButton = [&](const char* text, auto action) {
@@ -116,11 +115,8 @@ void CAiProtectionDlg::OnInitDialog() {
 
 bool CAiProtectionDlg::eventFilter(QObject* watched, QEvent* event) {
   // The list's room is known only once laid out: the columns are fitted to it again.
-  const bool resized = event->type() == QEvent::Resize && list_ != nullptr && watched == list_->viewport();
-  const bool restyled = (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
-                         event->type() == QEvent::Polish) &&
-                        list_ != nullptr && watched == list_->header();
-  if (resized || restyled) ui::fitColumnsWithin(*list_, *list_->header(), kProtectionColumnWidths);
+  if (event->type() == QEvent::Resize && list_ != nullptr && watched == list_->viewport())
+    ui::fitColumnsWithin(*list_, *list_->header(), kProtectionColumnWidths);
   return QDialog::eventFilter(watched, event);
 }
 
