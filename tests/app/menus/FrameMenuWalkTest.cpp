@@ -787,10 +787,19 @@ TEST_F(FrameMenuWalkTest, PanelHeadersWithAMetricsTabInFront) {
   walkPanelHeaders([this] { openMetrics(); });
 }
 
-TEST_F(FrameMenuWalkTest, PanelHeadersWhileASearchRuns) {
+// The search has ended before the walk: one that ends during it would change the headers' states
+// between a menu's opening and the check of its items.
+TEST_F(FrameMenuWalkTest, PanelHeadersWithASearchsResults) {
   openLog();
   searchFromTheToolbar(QStringLiteral("second"));
   ASSERT_FALSE(frame->workspace()->searchService().listSessions().empty());
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] {
+        for (const SessionSummary& session : frame->workspace()->searchService().listSessions())
+          if (session.state == SessionState::running) return false;
+        return true;
+      },
+      30s));
   walkPanelHeaders([this] { openLog(); });
 }
 

@@ -153,12 +153,16 @@ await refused("varnek_query_event_log", { channel: "Journal", lastMinutes: 5, to
 // A hostile saved log takes down only its reader process: the query answers with that log's error, and the
 // window goes on answering.
 // Where the library fails its allocations cleanly (an optimised build), the log is read around them instead.
+// Under a sanitizer the library zeroes gigabytes before it fails, which on a busy machine can outlast the
+// query's deadline: the answer is then the deadline's, and the window must still go on answering.
 const hostile = await client.callTool({ name: "varnek_query_event_log", arguments: {
   channel: `${fixtures}/hostile/template-values.evtx`, from: "2016-06-01T00:00:00Z", to: "2016-06-30T00:00:00Z",
 } });
 if (hostile.isError) {
-  assert.equal(hostile.structuredContent.error.category, "unavailable");
-  assert.ok(JSON.stringify(hostile.structuredContent).includes("the event log is damaged or too large to read: "));
+  const text = JSON.stringify(hostile.structuredContent);
+  const category = hostile.structuredContent.error.category;
+  if (category === "busy") assert.ok(text.includes("Reading the event log took too long"), text);
+  else assert.ok(category === "unavailable" && text.includes("the event log is damaged or too large to read: "), text);
 }
 await refused("varnek_query_event_log", { channel: `${logs}/forbidden/copy.evtx`, from: "2013-10-23T00:00:00Z", to: "2013-10-24T00:00:00Z" }, "outside_investigation_access");
 const afterHostile = await answer("varnek_query_event_log", {

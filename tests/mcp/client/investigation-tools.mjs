@@ -30,12 +30,21 @@ async function answer(name, args, by = client) {
 }
 const categoryOf = (result) => (result.isError ? result.structuredContent?.error?.category : undefined);
 
-// The window opens big.log as it starts: wait until a search sees all of it.
+// The window opens big.log as it starts: wait until a search sees all of it. A running search is waited on
+// rather than started anew, for the window's background work yields to everything else on a busy machine.
 async function searchAll(query) {
+  const until = Date.now() + 10 * 60 * 1000;
   let found;
-  for (let tries = 0; tries < 100; tries++) {
-    found = await answer("varnek_search", { definition: { predicate: { text: query } }, waitMs: 5000, maxResults: 5 });
-    if (found.state === "completed" && found.counts.bytesScanned === found.counts.bytesTotal) return found;
+  while (Date.now() < until) {
+    const result = await call("varnek_search", { definition: { predicate: { text: query } }, waitMs: 5000, maxResults: 5 });
+    found = result.structuredContent;
+    if (result.isError) {
+      assert.equal(categoryOf(result), "busy", JSON.stringify(found));
+    } else {
+      while (found.state === "running" && Date.now() < until)
+        found = await answer("varnek_get_search", { searchId: found.searchId, waitMs: 5000, maxResults: 5 });
+      if (found.state === "completed" && found.counts.bytesScanned === found.counts.bytesTotal) return found;
+    }
     await new Promise((resolve) => setTimeout(resolve, 200));
   }
   assert.fail(`the search never completed: ${JSON.stringify(found)}`);
@@ -50,10 +59,12 @@ if (mode === "on") {
 
   // A mapping that reads the record text, with no field, groups as the schema says.
   const failed = await searchAll("level=error");
-  const byUser = await answer("varnek_aggregate", {
+  let byUser = await answer("varnek_aggregate", {
     searchId: failed.searchId, waitMs: 5000,
     groupBy: [{ input: "text", extract: "regex", pattern: "user=(?<user>\\w+)", group: "user" }],
   });
+  for (let waits = 0; byUser.state === "running" && waits < 120; waits++)
+    byUser = await answer("varnek_aggregate", { analysisId: byUser.analysisId, waitMs: 5000 });
   assert.equal(byUser.state, "completed", JSON.stringify(byUser));
   assert.deepEqual(byUser.top.map((group) => group.key[0]).sort(), ["u0", "u1", "u2"]);
   assert.equal(byUser.top.reduce((sum, group) => sum + group.count, 0), Number(errors));
@@ -107,7 +118,15 @@ if (mode === "on") {
   texts.push(JSON.stringify(tools));
   const refusedArguments = [];
   const taken = async (tool, args, what) => {
-    const result = await call(tool.name, args);
+    let result = await call(tool.name, args);
+    // An example that names a search an earlier example started waits for it on a slow machine.
+    const running = /Search #(\d+) is still running/.exec(result.structuredContent?.error?.message ?? "");
+    if (running) {
+      const searchId = Number(running[1]);
+      for (let waits = 0; waits < 120; waits++)
+        if ((await answer("varnek_get_search", { searchId, waitMs: 5000, maxResults: 1 })).state !== "running") break;
+      result = await call(tool.name, args);
+    }
     texts.push(JSON.stringify(result.structuredContent ?? result.content));
     if (categoryOf(result) === "invalid_arguments")
       refusedArguments.push(`${tool.name} ${what} ${JSON.stringify(args)}: ${result.structuredContent.error.message}`);
