@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "ai/protection/AiDataProtection.h"
-#include "mcp/handlers/ToolAnswers.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/knowledge/LoadedKnowledgePack.h"
@@ -136,12 +135,6 @@ ToolOutcome status(std::string_view /*arguments*/, const InvestigationEnvironmen
 
   out.key("tools").beginArray();
   for (const ToolSpec& tool : toolTable()) out.textValue(tool.name);
-  out.endArray();
-  // What a call of the other tools answers in this build: "unavailable".
-  out.key("unavailableTools").beginArray();
-  for (const ToolSpec& tool : toolTable()) {
-    if (!toolAnswers(tool.name)) out.textValue(tool.name);
-  }
   out.endArray();
 
   out.key("knowledge").beginObject();

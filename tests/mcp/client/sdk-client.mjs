@@ -74,7 +74,7 @@ async function everyToolAnswers(client, tools, status) {
       unavailable.push(tool.name);
   }
   assert.deepEqual(unavailable, []);
-  assert.deepEqual(status.unavailableTools, []);
+  assert.equal(status.unavailableTools, undefined);
   console.log(`sdk-client: ${tools.length - unavailable.length} of ${tools.length} tools answer`);
 }
 

@@ -71,25 +71,17 @@ TEST_F(ToolExamples, EveryExampleOfTheTableAnswersWithoutAnArgumentRefusal) {
   EXPECT_GE(examples, 10u);
 }
 
-TEST_F(ToolExamples, StatusNamesTheToolsThisBuildDoesNotAnswerAndTheInstructionsOfferOnlyAnswered) {
+TEST_F(ToolExamples, EveryToolOfTheTableAnswersAndStatusListsThemInTableOrder) {
   const ToolOutcome outcome = call("varnek_status", "{}");
   const JsonNode answer = test::parsedJson(utf8ToUtf16(outcome.answer));
-  const JsonNode* unavailable = JsonNode::find(&answer, u"unavailableTools");
-  ASSERT_NE(unavailable, nullptr);
-  std::size_t expected = 0;
-  for (const ToolSpec& tool : toolTable()) {
-    const bool listed =
-        std::any_of(unavailable->children.begin(), unavailable->children.end(),
-                    [&](const JsonNode& name) { return name.text == utf8ToUtf16(tool.name); });
-    EXPECT_EQ(listed, !toolAnswers(tool.name)) << tool.name;
-    if (!toolAnswers(tool.name)) {
-      ++expected;
-      EXPECT_EQ(call(tool.name, "{}").category, "unavailable") << tool.name;
-      EXPECT_EQ(serverInstructions().find(tool.name), std::string_view::npos) << tool.name;
-    }
+  EXPECT_EQ(JsonNode::find(&answer, u"unavailableTools"), nullptr);
+  const JsonNode* tools = JsonNode::find(&answer, u"tools");
+  ASSERT_NE(tools, nullptr);
+  ASSERT_EQ(tools->children.size(), toolTable().size());
+  for (std::size_t i = 0; i < toolTable().size(); ++i) {
+    EXPECT_EQ(tools->children[i].text, utf8ToUtf16(toolTable()[i].name));
+    EXPECT_TRUE(toolAnswers(toolTable()[i].name)) << toolTable()[i].name;
   }
-  EXPECT_EQ(unavailable->children.size(), expected);
-  EXPECT_TRUE(toolAnswers("varnek_list_jobs"));
   EXPECT_FALSE(toolAnswers("varnek_no_such_tool"));
   EXPECT_NE(serverInstructions().find("varnek_status"), std::string_view::npos);
 }
