@@ -19,6 +19,7 @@
 #include "mcp/tools/blocks/SearchNumbers.h"
 #include "mcp/tools/blocks/SourceIds.h"
 #include "mcp/tools/search/AnalysisAnswer.h"
+#include "mcp/tools/search/SearchProtection.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
 #include "search/describe/DefinitionDescription.h"
 #include "search/describe/RequestDescription.h"
@@ -545,6 +546,7 @@ void writeSearchAnswer(ToolOutcome& outcome, const InvestigationEnvironment& env
   out.beginObject();
   writeSearchState(out, *summary, paging.maxResults > 0);
   writeClosures(out, service, number);
+  if (summary->pinned) writeSearchProtection(out, environment, workspace, *summary);
   if (const auto analysis = service.analysisSnapshot(number)) {
     out.key("aggregate").beginObject();
     writeAnalysis(out, environment, workspace, *analysis, true);

@@ -89,6 +89,27 @@ const created = calls.find((event) => (event.refs ?? []).some((ref) => ref.kind 
   ref.id === capture.packageId && ref.role === "created"));
 assert.ok(created, JSON.stringify(calls));
 assert.equal(created.activity, `evidence:${capture.packageId}`);
+// A pinned search says what keeps its results: first only the log itself, then the package its pin saved.
+let found = await answer("varnek_search", { definition: { predicate: { text: "step 20 " } }, waitMs: 5000 });
+while (found.state === "running") found = await answer("varnek_get_search", { searchId: found.searchId, waitMs: 5000 });
+assert.equal(found.state, "completed", JSON.stringify(found));
+const pinned = await answer("varnek_pin_search", { searchId: found.searchId });
+assert.equal(pinned.protection.state, "sourceStillAvailable", JSON.stringify(pinned.protection));
+assert.equal(pinned.protection.evidencePreserved, false);
+assert.deepEqual(pinned.protection.packages, []);
+assert.match(pinned.protection.note, /^a pin keeps the search and its references; only an evidence package/);
+const preserving = await answer("varnek_pin_search", { searchId: found.searchId, preserveEvidence: true, contextRecords: 1 });
+assert.equal(preserving.preservation.state, "capturing", JSON.stringify(preserving.preservation));
+let kept = preserving;
+for (let tries = 0; tries < 120 && kept.protection.state !== "preserved"; tries++) {
+  assert.ok(["preservationPending", "sourceStillAvailable"].includes(kept.protection.state), JSON.stringify(kept.protection));
+  await sleep(250);
+  kept = await answer("varnek_get_search", { searchId: found.searchId });
+}
+assert.equal(kept.protection.state, "preserved", JSON.stringify(kept.protection));
+assert.equal(kept.protection.evidencePreserved, true);
+assert.deepEqual(kept.protection.packages, [preserving.preservation.packageId]);
+
 console.log("evidence-tools: passed");
 await client.close();
 process.exit(0);

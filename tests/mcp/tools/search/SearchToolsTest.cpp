@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -306,6 +307,28 @@ TEST_F(SearchTools, OnlyAnAiClientsSearchIsCancelledAndPinningNeedsThePermission
   EXPECT_EQ(call("varnek_pin_search", R"({"searchId":)" + users + R"(,"pinned":false})").category,
             "not_allowed");
   EXPECT_EQ(call("varnek_pin_search", R"({"searchId":999})").category, "not_found");
+}
+
+// A pin keeps the references only: once the searched file is closed and gone, the answer says so.
+TEST_F(SearchTools, APinnedSearchSaysWhenItsSourceIsGone) {
+  const WorkspaceOpenResult opened = openFile("pinned.log", levelledLog());
+  environment_.allowEvidenceSave = true;
+  const JsonNode found = answer("varnek_search", searchFor("level=error", 0));
+  const std::string number = utf16ToUtf8(at(found, {u"searchId"}));
+  EXPECT_EQ(JsonNode::find(&found, u"protection"), nullptr);  // not pinned
+
+  const JsonNode pinned = answer("varnek_pin_search", R"({"searchId":)" + number + "}");
+  EXPECT_EQ(at(pinned, {u"protection", u"state"}), u"sourceStillAvailable");
+  EXPECT_EQ(at(pinned, {u"protection", u"evidencePreserved"}), u"false");
+  EXPECT_EQ(JsonNode::find(JsonNode::find(&pinned, u"protection"), u"reason"), nullptr);
+
+  workspace_->closeView(opened.viewId);
+  std::filesystem::remove(folder_.path("pinned.log"));
+  const JsonNode gone = answer("varnek_get_search", R"({"searchId":)" + number + "}");
+  EXPECT_EQ(at(gone, {u"protection", u"state"}), u"sourceDisappeared");
+  EXPECT_EQ(at(gone, {u"protection", u"reason"}),
+            u"1 source changed or gone since the search - what they held was not preserved");
+  EXPECT_EQ(at(gone, {u"protection", u"evidencePreserved"}), u"false");
 }
 
 TEST_F(SearchTools, ScopesOutsideWhatIsOpenAreRefused) {
