@@ -55,6 +55,18 @@ struct FileAlertOccurrence {
 
 }  // namespace
 
+// The alert rules an earlier version kept in the settings become alert definitions, once per data folder.
+void CMainFrame::migrateSettingsAlertRules() {
+  if (alertStore_ == nullptr || settings_.alerts.definitionsMigrated) return;
+  const std::size_t moved = alertStore_->migrateRules(settings_.alertRules);
+  settings_.alerts.definitionsMigrated = true;
+  scheduleSettingsSave();
+  if (moved == 0) return;
+  appLog(LogCategory::Alerts,
+         format(u"{} alert rule{} moved to alert definitions", moved, moved == 1 ? u"" : u"s"),
+         alertStore_->folder());
+}
+
 void CMainFrame::startAlertServices() {
   if (!alertNotifier_)
     alertNotifier_ = std::make_unique<TrayNotifier>(this, [this](std::uint64_t sequence) {

@@ -633,6 +633,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // --- Alert events (CMainFrameAlerts.cpp) ---
   // The notifier, the actions, the engine and, outside safe and Forensic Mode, the history (at start).
   void startAlertServices();
+  void migrateSettingsAlertRules();
   // Fired events are recorded in the history, shown in the status strip, and the summary timer re-armed.
   void onAlertsFired(std::vector<AlertEvent> events);
   // The history id of the event's record, or 0 when no history is kept.

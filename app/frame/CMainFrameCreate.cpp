@@ -240,7 +240,10 @@ void CMainFrame::createServices() {
     alertStore_ = std::make_unique<AlertDefinitionStore>(data + u"/Alerts");
     alertStore_->load();
     // Alert rules run once per data folder, in the main window: a linked window evaluates none.
-    if (role_ != WindowRole::Linked) alertDefinitions_ = alertStore_->definitions();
+    if (role_ != WindowRole::Linked) {
+      migrateSettingsAlertRules();
+      alertDefinitions_ = alertStore_->definitions();
+    }
     workspace_->setCustomFormats(customFormats_);
     localConfig_ = std::make_shared<LocalConfigStore>();
     workspace_->setFolderConfigurations(localConfig_);

@@ -13,10 +13,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <string>
 
+#include "alerts/store/AlertDefinitionStore.h"
 #include "app/entry/TerminationSignal.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
@@ -120,6 +122,40 @@ TEST_F(FrameStartupExitTest, RootsOfAnEarlierVersionAreSavedAsAccessRulesSoonAft
                            u"rules now (Allow of a folder with its subfolders) - the old list is "
                            u"never read again";
   EXPECT_TRUE(logged);
+}
+
+// Alert rules an earlier version kept in the settings become alert definitions once, and run as such.
+TEST_F(FrameStartupExitTest, AlertRulesOfAnEarlierVersionBecomeAlertDefinitionsOnce) {
+  const std::string earlier =
+      "alerts.definitionsMigrated=0\nalert.0.id=1\nalert.0.name=Old one\nalert.0.pattern=panic\n"
+      "alert.0.path=/var/log/k.log\nalert.1.id=2\nalert.1.name=Old two\nalert.1.pattern=oops\n"
+      "alert.1.path=/var/log/o.log\n";
+  folder.write("data/settings.ini", earlier);
+  start.settings = readSettings(earlier, nullptr);
+  ASSERT_EQ(start.settings.alertRules.size(), 2u);
+  const std::uint64_t before = AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
+  create();
+  ASSERT_NE(frame->alertStore(), nullptr);
+  std::vector<std::u16string> names;
+  for (const AlertDefinition& definition : frame->alertStore()->definitions())
+    names.push_back(definition.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Old one", u"Old two"}));
+  EXPECT_EQ(frame->runningWork().alertRules, 2u);  // they run
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return folder.read("data/settings.ini").find("alerts.definitionsMigrated=1") != std::string::npos;
+  }));
+  std::size_t logged = 0;
+  for (const LogEntry& entry :
+       AppLog::instance().entriesSince(before, LogCategory::Alerts, LogLevel::Info).entries)
+    logged += entry.text == u"2 alert rules moved to alert definitions" ? 1 : 0;
+  EXPECT_EQ(logged, 1u);
+
+  // The next start finds the flag and moves nothing again.
+  frame.reset();
+  start.settings = readSettings(folder.read("data/settings.ini"), nullptr);
+  create();
+  EXPECT_EQ(frame->alertStore()->definitions().size(), 2u);
 }
 
 TEST_F(FrameStartupExitTest, KeptSearchesComeBackOnlyWhileASearchHistoryIsKept) {
