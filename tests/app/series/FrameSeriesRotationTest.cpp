@@ -74,7 +74,7 @@ struct RotationCase {
   std::vector<std::pair<std::string, std::string>> olderFiles;  // generations already there
   std::function<void(const test::TempFolder&)> rotate;
   std::string currentName;  // the file the tab shows afterwards
-  std::u16string statusStart;
+  std::u16string status;
   std::vector<std::string> previousNames;  // the history, newest first
 };
 
@@ -108,7 +108,7 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
          f.write("app.log", "");
        },
        "app.log",
-       u"app.log was rotated - this tab follows the new file",
+       u"app.log was rotated - this tab follows the new file; the previous one is app.log.1",
        {"app.log.1"}},
       {"copy and truncate",
        "app.log",
@@ -142,7 +142,7 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
          f.write("app.log", "");
        },
        "app.log",
-       u"app.log was rotated - this tab follows the new file",
+       u"app.log was rotated - this tab follows the new file; the previous one is app.log.1",
        {"app.log.1", "app.log.2.gz"}},
       {"a new dated name at midnight",
        "app-2026-12-15.log",
@@ -195,9 +195,6 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
       return shown != nullptr && shown->path() == logs.wide(c.currentName) && tabText() == after;
     })) << toUtf8(frame->statusText())
         << " / " << tabText();
-    if (!c.statusStart.empty()) {
-      EXPECT_TRUE(frame->statusText().starts_with(c.statusStart)) << toUtf8(frame->statusText());
-    }
     // The tab's notice names the file event: replaced or truncated.
     if (!dated) {
       const std::u16string notice = frame->currentDocument(frame->activeView()->viewId).statusBanner;
@@ -208,6 +205,11 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
 
     ASSERT_TRUE(test::waitForQtCondition([&] { return historyNames() == c.previousNames; }))
         << ::testing::PrintToString(historyNames());
+    // A new file under the name is announced with the generation the old one became, once that is known.
+    if (!c.status.empty()) {
+      EXPECT_TRUE(test::waitForQtCondition([&] { return frame->statusText() == c.status; }))
+          << toUtf8(frame->statusText());
+    }
     // Every line once: the generations, oldest first, then the tab.
     std::string seen;
     for (auto name = c.previousNames.rbegin(); name != c.previousNames.rend(); ++name)
