@@ -439,6 +439,51 @@ TEST_F(FrameSeriesRotationTest, TheHistoryButtonShowsAPreviousFileInTheTabAndGoe
   EXPECT_EQ(tabText(), "two\n");
 }
 
+// A tab that shows an earlier file of its dated series stays there when the series moves on: the status
+// names the file the tab shows, and the file that was current until now is closed once it is read.
+TEST_F(FrameSeriesRotationTest, ATabReadingAnEarlierFileStaysThereWhenTheSeriesMovesOn) {
+  frame->show();
+  frame->seriesTracker()->setToday([] { return *civilDay(2026, 12, 17); });
+  folder.write("app-2026-12-15.log", "old\n");
+  openLogInFrame("app-2026-12-16.log", "current\n");
+  const std::uint32_t documentId = frame->activeView()->documentId;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const FileSeriesTracker::Series* series = frame->seriesOf(documentId);
+    return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following &&
+           historyNames() == std::vector<std::string>{"app-2026-12-15.log"};
+  }));
+  const std::uint32_t tab = frame->activeView()->viewId;
+  CDocTabStrip& strip = frame->workspaceView()->groupOf(frame->workspace()->activePaneId())->tabStrip();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !strip.historyButtonRect(0).isEmpty(); }));
+  ui::test::whenMenuOpens([](QMenu& menu) {
+    for (QAction* action : menu.actions())
+      if (action->data().toUInt() == 40837)
+        QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(action).center());
+  });
+  QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.historyButtonRect(0).center());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return tabText() == "old\n"; }));
+
+  folder.write("app-2026-12-17.log", "");
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->statusText() ==
+           u"app-2026-12-17.log is the current file of this log - the tab stays on app-2026-12-15.log where "
+           u"you "
+           u"are reading (Go to Current Generation)";
+  })) << toUtf8(frame->statusText());
+  EXPECT_EQ(frame->activeView()->viewId, tab);
+  EXPECT_EQ(tabText(), "old\n");
+  const auto isOpen = [&](const std::string& name) {
+    for (const std::uint32_t id : frame->workspace()->fileDocumentIds()) {
+      const DocumentSession* session = frame->workspace()->findEntryById(id);
+      if (session != nullptr && session->path() == folder.wide(name)) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(isOpen("app-2026-12-17.log"));
+  EXPECT_TRUE(
+      test::waitForQtCondition([&] { return !isOpen("app-2026-12-16.log"); }, std::chrono::seconds(15)));
+}
+
 // A newest "file" that cannot be read as a log (a FIFO, a symbolic link that loops) is never opened: the
 // tab stays on its file, the series says the next file cannot be opened yet, and the window goes on.
 TEST_F(FrameSeriesRotationTest, ANextFileThatIsAFifoOrALinkLoopIsRetriedAndNeverOpened) {
