@@ -160,8 +160,10 @@ void CMainFrame::reevaluateAlerts() {
     for (const std::uint32_t documentId : workspace_->fileDocumentIds()) {
       DocumentSession* session = workspace_->findEntryById(documentId);
       if (session == nullptr) continue;
-      // No series pattern yet: a document is matched by its own path and its sources' dated series.
-      if (std::shared_ptr<LiveAlertScanner> scanner = applyLiveAlerts(*session, alertDefinitions_, nullptr))
+      // A document is matched by its own path, its sources' dated series and the series it follows.
+      const std::optional<NamePattern> pattern = seriesPatternOf(documentId);
+      if (std::shared_ptr<LiveAlertScanner> scanner =
+              applyLiveAlerts(*session, alertDefinitions_, pattern ? &*pattern : nullptr))
         liveAlertScanners_[documentId] = std::move(scanner);
       else
         liveAlertScanners_.erase(documentId);

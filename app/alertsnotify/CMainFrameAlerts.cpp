@@ -228,8 +228,10 @@ void CMainFrame::applyDocumentLiveAlerts(std::uint32_t documentId) {
   if (!workspace_ || alertDefinitions_.empty()) return;
   DocumentSession* session = workspace_->findEntryById(documentId);
   if (session == nullptr) return;
-  // No series pattern yet: a document is matched by its own path and its sources' dated series.
-  std::shared_ptr<LiveAlertScanner> scanner = applyLiveAlerts(*session, alertDefinitions_, nullptr);
+  // A document is matched by its own path, its sources' dated series and the series it follows.
+  const std::optional<NamePattern> pattern = seriesPatternOf(documentId);
+  std::shared_ptr<LiveAlertScanner> scanner =
+      applyLiveAlerts(*session, alertDefinitions_, pattern ? &*pattern : nullptr);
   if (scanner)
     liveAlertScanners_[documentId] = std::move(scanner);
   else

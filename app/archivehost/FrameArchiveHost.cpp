@@ -53,10 +53,8 @@ void FrameArchiveHost::recordOpenFailure(const std::u16string& displayPath, cons
       FrameProblem{problemKey(u"open", displayPath), u"File cannot be opened: " + reason, displayPath, 0, 0});
 }
 
-void FrameArchiveHost::browseArchive(const std::u16string& archivePath) {
-  // The Explorer that lists an archive's entries is not part of this window: the user is told how to
-  // name an entry instead.
-  frame_.setStatus(u"Open an entry of " + archivePath + u" as \"archive::entry\"", true);
+bool FrameArchiveHost::browseArchive(const std::u16string& archivePath) {
+  return frame_.browseArchiveInExplorer(archivePath);
 }
 
 bool FrameArchiveHost::showOpenDocument(std::u16string_view displayPath, const MemberOpenRequest& request) {

@@ -25,7 +25,7 @@ class FrameArchiveHost final : public IArchiveJobHost {
   void refreshJobs() override;
   void setStatus(const std::u16string& text, bool isError) override;
   void recordOpenFailure(const std::u16string& displayPath, const std::u16string& reason) override;
-  void browseArchive(const std::u16string& archivePath) override;
+  bool browseArchive(const std::u16string& archivePath) override;
   bool showOpenDocument(std::u16string_view displayPath, const MemberOpenRequest& request) override;
   Status openVirtualDocument(std::unique_ptr<ArchiveEntrySource> source, const CompressedMemberRef& member,
                              const MemberOpenRequest& request) override;

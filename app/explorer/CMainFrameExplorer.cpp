@@ -171,7 +171,9 @@ bool CMainFrame::browseArchiveInExplorer(const std::u16string& path) {
   if (explorerPanel_ == nullptr || path.find(u"::") != std::u16string::npos) return false;
   if (!isContainerKind(archiveKindOfName(fileNamePart(path))) || !QFileInfo(ui::toQString(path)).isFile())
     return false;
+  // The entries are picked in the Explorer: it is shown, and expanded when it was collapsed.
   if (!settings_.explorer.visible) togglePanel(false);
+  if (settings_.explorer.collapsed) dispatchExplorerCommand(kCollapseExplorer);
   explorerPanel_->enterArchive(path);
   return true;
 }

@@ -921,6 +921,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void requestRotationHistory(std::uint32_t documentId);
   // WM_APP + 26: the rotation histories computed in the background.
   void OnRotation();
+  // A document's file was replaced by a new one of the same name: said once its history arrives.
+  void announceSameNameRotation(std::uint32_t documentId);
   const RotationResult* rotationHistoryOf(std::uint32_t documentId) const;
   // (CMainFrameRotationMenu.cpp) 40832-40868.
   void showRotationMenu(std::uint32_t viewId, QPoint screen);

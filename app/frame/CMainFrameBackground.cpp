@@ -5,6 +5,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/metricspanel/CMetricsPanel.h"
+#include "app/series/SeriesFrameState.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -78,18 +79,13 @@ void CMainFrame::applyDocumentChange(std::uint32_t documentId,
   }
   followWatchPath(documentId);
 
-  // A rotation by rename leaves the old file under another name; the tab follows the new one.
-  for (const PreviousGeneration& previous : session->takeReplacedFiles()) {
-    appLog(LogCategory::Monitoring,
-           u"Rotation: the file was replaced by a new one of the same name - the tab follows it",
-           session->path());
-    const std::u16string name(fileNameOfPath(session->path()));
-    setStatus(previous.renamedTo.empty()
-                  ? format(u"{} was rotated - this tab follows the new file", name)
-                  : format(u"{} was rotated - this tab follows the new file; the previous one is {}", name,
-                           previous.renamedTo),
-              false);
-    requestRotationHistory(documentId);
+  // A new file under the same name (renamed away, or deleted and made again): the tab follows it.
+  session->takeReplacedFiles();
+  const std::uint64_t replacements = session->liveState()->replacements.load(std::memory_order_acquire);
+  if (series_) {
+    std::uint64_t& seen = series_->replacementsSeen[documentId];
+    if (replacements > seen) announceSameNameRotation(documentId);
+    seen = replacements;
   }
 
   if (session->liveStatus() != before) updateSourceProblems(*session);

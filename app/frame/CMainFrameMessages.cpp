@@ -187,7 +187,7 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       OnCleanupOutcome();
       break;
     case FrameMessage::ArchiveMemberRead:
-      if (archiveJobs_) archiveJobs_->onArchiveMemberRead();
+      if (archiveJobs_) archiveJobs_->OnArchiveMemberRead();
       break;
     default:
       // Messages of subsystems this window does not have yet: nobody posts them.

@@ -6,8 +6,10 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/series/SeriesFrameState.h"
+#include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/tasks/TaskExecutor.h"
+#include "core/text/DisplayText.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "series/rotation/RotationHistory.h"
@@ -39,15 +41,16 @@ void CMainFrame::requestRotationHistory(std::uint32_t documentId) {
   if (!pattern && session->rotationInfo().chosenPattern)
     pattern = parseNamePattern(*session->rotationInfo().chosenPattern);
   const std::uint32_t depth = std::min(historyDepthOf(session->rotationInfo()), RotationHistory::kMaxDepth);
+  const std::uint64_t request = ++series_->historyRequests;
   backgroundExecutor_->post(
-      [documentId, path = session->path(), pattern, depth, queue = series_->rotationResults, frame = this,
-       alive = alive_] {
+      [documentId, path = session->path(), pattern, depth, request, queue = series_->rotationResults,
+       frame = this, alive = alive_] {
         RotationHistory history = readRotationHistory(path, pattern, depth);
         {
           const std::lock_guard lock(queue->mutex);
           queue->results.push_back({documentId, path, history.kind, std::move(history.seriesText),
                                     std::move(history.previousPaths), std::move(history.placeLabels),
-                                    history.generationCount});
+                                    history.generationCount, request});
         }
         if (alive->load()) postFrameMessage(frame, FrameMessage::RotationSwitch);
         return false;
@@ -66,10 +69,30 @@ void CMainFrame::OnRotation() {
   for (RotationResult& result : results) {
     const DocumentSession* session = workspace_->findEntryById(result.documentId);
     if (session == nullptr || session->path() != result.path) continue;
+    const auto announced = series_->sameNameRotations.find(result.documentId);
+    if (announced != series_->sameNameRotations.end() && result.request >= announced->second) {
+      series_->sameNameRotations.erase(announced);
+      const std::u16string name(fileNameOfPath(session->path()));
+      setStatus(result.previousPaths.empty()
+                    ? format(u"{} was rotated - this tab follows the new file", name)
+                    : format(u"{} was rotated - this tab follows the new file; the previous one is {}", name,
+                             fileNameOfPath(result.previousPaths.front())),
+                false);
+    }
     series_->histories[result.documentId] = std::move(result);
     taken = true;
   }
   if (taken) refreshWorkspaceView();
+}
+
+void CMainFrame::announceSameNameRotation(std::uint32_t documentId) {
+  if (!series_) return;
+  series_->sameNameRotations[documentId] = series_->historyRequests + 1;
+  requestRotationHistory(documentId);
+  const DocumentSession* session = workspace_ ? workspace_->findEntryById(documentId) : nullptr;
+  appLog(LogCategory::Monitoring,
+         u"Rotation: the file was replaced by a new one of the same name - the tab follows it",
+         session != nullptr ? session->path() : std::u16string());
 }
 
 const RotationResult* CMainFrame::rotationHistoryOf(std::uint32_t documentId) const {

@@ -119,6 +119,8 @@ void CMainFrame::forgetSeriesDocument(std::uint32_t documentId) {
   if (!series_) return;
   detachSeries(documentId);
   series_->histories.erase(documentId);
+  series_->sameNameRotations.erase(documentId);
+  series_->replacementsSeen.erase(documentId);
   series_->previousFileDocuments.erase(documentId);
 }
 
@@ -187,11 +189,15 @@ void CMainFrame::OnSeriesResults() {
     if (ViewState* view = workspace_->findView(tab); view != nullptr && view->seriesManaged != following) {
       // Saved with the tab, so that a restored tab goes on following from an older file.
       view->seriesManaged = following;
+      if (following) requestRotationHistory(binding.documentKey);
       refresh = true;
     }
     std::u16string patternText = following && series->pattern ? series->pattern->text() : std::u16string();
     if (patternText != binding.patternText) {
       binding.patternText = std::move(patternText);
+      // Alerts that name another file of the series apply to this one once its pattern is known.
+      takeLiveAlertMatches(binding.documentKey);
+      applyDocumentLiveAlerts(binding.documentKey);
       refresh = true;
     }
     if (series->scans != binding.scansSeen) {
@@ -203,6 +209,7 @@ void CMainFrame::OnSeriesResults() {
     requestStatusStripRefresh();
     refreshWorkspaceView();
   }
+  scheduleInspectorRefresh();
 }
 
 void CMainFrame::followedWithoutTab(SeriesBinding& binding, const FileSeriesTracker::Series& series,
@@ -346,6 +353,12 @@ void CMainFrame::applySeriesSwitch(const SeriesSwitch& next) {
       // While the tab stays on its file the new document is kept without a tab of its own.
       closeHelperView(helperTab, tabLiveNow);
     }
+    // The file the tab stays on: the previous one while paused, or an older generation it was moved to.
+    const DocumentSession* shown = workspace_->findView(tab)
+                                       ? workspace_->findEntryById(workspace_->findView(tab)->documentId)
+                                       : nullptr;
+    const std::u16string shownName =
+        shown != nullptr ? std::u16string(fileNameOfPath(shown->path())) : previousName;
     if (activeBefore != 0 && workspace_->findView(activeBefore) != nullptr)
       workspace_->activateDocument(activeBefore);
     if (tabLiveNow) {
@@ -360,8 +373,9 @@ void CMainFrame::applySeriesSwitch(const SeriesSwitch& next) {
     } else {
       setStatus(format(u"{} is the current file of this log - the tab stays on {} where you are reading (Go "
                        u"to Current Generation)",
-                       newName, previousName),
+                       newName, shownName),
                 false);
+      if (hasNoView(previousKey)) closePreviousFileLater(previousKey);
     }
     if (hadFocus && workspaceView_ != nullptr) workspaceView_->focusActiveView();
   }
@@ -370,9 +384,20 @@ void CMainFrame::applySeriesSwitch(const SeriesSwitch& next) {
       format(u"Rotation: {} follows {} (was {}){}", tabView != nullptr ? u"the tab" : u"the series", newName,
              previousName, tabLiveNow ? u"" : u" - the tab stays on the generation the user reads"),
       next.toPath);
+  // A file monitored in the background by its name moves on with the log, as the tab does.
+  bool monitoredMoved = false;
+  const std::u16string fromPath = fullPathName(next.fromPath);
+  for (MonitoredSource& source : settings_.monitoredSources) {
+    if (fullPathName(source.path) != fromPath) continue;
+    source.path = next.toPath;
+    monitoredMoved = true;
+  }
+  if (monitoredMoved) scheduleSettingsSave();
   requestRotationHistory(newKey);
   requestStatusStripRefresh();
   refreshWorkspaceView();
+  openMonitoredSources();
+  scheduleInspectorRefresh();
 }
 
 void CMainFrame::retargetView(std::uint32_t viewId, std::uint32_t documentId, bool keepAtEnd) {

@@ -43,6 +43,7 @@ struct RotationResult {
   std::vector<std::u16string> previousPaths;  // newest first
   std::vector<std::u16string> placeLabels;
   std::uint64_t generationCount = 0;
+  std::uint64_t request = 0;  // the request's number: results of older requests may show a rotation half done
 };
 
 struct RotationResultQueue {
@@ -95,6 +96,11 @@ struct SeriesFrameState {
   std::shared_ptr<SeriesLineage> lineage = std::make_shared<SeriesLineage>();
   std::shared_ptr<RotationResultQueue> rotationResults = std::make_shared<RotationResultQueue>();
   std::map<std::uint32_t, RotationResult> histories;  // document id
+  // Replaced by a same-name file and not yet announced: document id -> the first history request that
+  // may announce it.
+  std::map<std::uint32_t, std::uint64_t> sameNameRotations;
+  std::uint64_t historyRequests = 0;
+  std::map<std::uint32_t, std::uint64_t> replacementsSeen;  // document id -> its replacements counted
   std::int64_t lastHistoryRefresh = 0;
   std::uint32_t menuView = 0;
   std::vector<std::u16string> menuPaths;

@@ -6,7 +6,6 @@
 #include <ctime>
 #include <utility>
 
-#include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/files/FolderListing.h"
 #include "core/tasks/TaskExecutor.h"
@@ -16,6 +15,7 @@
 #include "core/time/TimeValue.h"
 #include "series/patterns/NameDigits.h"
 #include "series/rotation/RotationHistory.h"
+#include "sources/file/PathHelpers.h"
 
 namespace qv {
 namespace {
@@ -45,9 +45,15 @@ NameValues valuesOfName(const NamePattern& pattern, std::u16string_view path) {
   return {match.day, match.secondOfDay, match.counter};
 }
 
+// A share that went away is told apart from a folder that refuses its listing.
 std::u16string listingReason(std::uint32_t code) {
-  if (code == ENOENT || code == ENOTDIR) return u"the folder is gone";
-  return format(u"error {}: {}", code, errorText(errorFromCode(static_cast<int>(code), "list folder")));
+  if (isNetworkError(code)) return u"the share does not answer";
+  return format(u"error {}", code);
+}
+
+std::u16string unreachableWhy(std::uint32_t code) {
+  if (isNetworkError(code)) return u"the folder's share cannot be reached";
+  return format(u"the folder cannot be listed (error {})", code);
 }
 
 }  // namespace
@@ -205,7 +211,7 @@ void FileSeriesTracker::applyScan(std::uint32_t id, Series& series, const Scan& 
            1);
     }
     series.state = SeriesState::Unreachable;
-    series.why = format(u"the folder cannot be listed ({})", reason);
+    series.why = unreachableWhy(scan.listError);
     return;
   }
   if (series.state == SeriesState::Unreachable)

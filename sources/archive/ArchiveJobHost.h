@@ -61,8 +61,9 @@ class IArchiveJobHost {
   virtual void recordOpenFailure(const std::u16string& displayPath, const std::u16string& reason) = 0;
 
   // Shows and expands the Explorer when it is hidden or collapsed, lays the panels out again and
-  // browses the archive's entries.
-  virtual void browseArchive(const std::u16string& archivePath) = 0;
+  // browses the archive's entries. False when the archive cannot be listed there (no such file, no
+  // Explorer).
+  virtual bool browseArchive(const std::u16string& archivePath) = 0;
   // When a document with this display path (ignoring case) is open and shown: makes its first view
   // active, refreshes the workspace view, applies the request's line or offset and gives true.
   virtual bool showOpenDocument(std::u16string_view displayPath, const MemberOpenRequest& request) = 0;
@@ -75,7 +76,7 @@ class IArchiveJobHost {
                                 std::uint64_t selectionStart, std::uint64_t selectionEnd) = 0;
 
   // Any thread: posts the "archive member read" message (WM_APP + 25) to the main window, whose
-  // handler calls ArchiveMemberJobs::onArchiveMemberRead.
+  // handler calls ArchiveMemberJobs::OnArchiveMemberRead.
   virtual void postArchiveMemberRead() = 0;
 };
 

@@ -39,7 +39,7 @@ bool ArchiveMemberJobs::openArchivePath(std::u16string_view path, const MemberOp
   ArchiveKind kind = archiveKindOfName(fileNamePart(absolute));
   if (kind == ArchiveKind::None) return false;
   if (isContainerKind(kind) && member.empty()) {
-    host_.browseArchive(absolute);
+    if (!host_.browseArchive(absolute)) return false;
     host_.setStatus(
         u"Listing " + std::u16string(fileNamePart(absolute)) + u" in the Explorer - open an entry to read it",
         false);
@@ -233,7 +233,7 @@ void ArchiveMemberJobs::finishExcerptJob(MemberExcerptJob& job, bool showOutcome
   }
 }
 
-void ArchiveMemberJobs::onArchiveMemberRead() {
+void ArchiveMemberJobs::OnArchiveMemberRead() {
   bool handledOpen = false;
   // A batch whose earlier open is still running holds back its later ones, which stay listed until then.
   std::vector<std::uint64_t> waiting;

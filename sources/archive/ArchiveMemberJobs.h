@@ -64,7 +64,7 @@ class ArchiveMemberJobs {
   void readMemberExcerpt(MemberExcerptRequest request, std::u16string displayName, bool copyMode,
                          std::u16string copyWhat);
   // The handler of the "archive member read" message.
-  void onArchiveMemberRead();
+  void OnArchiveMemberRead();
 
   // A new batch number for MemberOpenRequest::batch.
   std::uint64_t newBatch() { return ++lastBatch_; }

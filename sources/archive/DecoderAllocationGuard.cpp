@@ -17,8 +17,8 @@ namespace qv {
 namespace {
 
 // Plain thread-locals without constructors: they are read inside malloc and must not allocate.
-thread_local bool tAllocationRefused = false;
-thread_local bool tBzip2Failure = false;
+thread_local bool allocationRefused = false;
+thread_local bool bzip2Failure = false;
 thread_local int tScopeDepth = 0;
 
 void* hookMalloc(std::size_t bytes) {
@@ -167,7 +167,7 @@ int redirectObject(dl_phdr_info* info, std::size_t /*size*/, void* data) {
 
 void* guardedMalloc(std::size_t bytes) {
   if (bytes > kMaxDecoderAllocation) {
-    tAllocationRefused = true;
+    allocationRefused = true;
     return nullptr;
   }
   return std::malloc(bytes);
@@ -175,7 +175,7 @@ void* guardedMalloc(std::size_t bytes) {
 
 void* guardedCalloc(std::size_t count, std::size_t size) {
   if (size != 0 && count > kMaxDecoderAllocation / size) {
-    tAllocationRefused = true;
+    allocationRefused = true;
     return nullptr;
   }
   return std::calloc(count, size);
@@ -183,25 +183,25 @@ void* guardedCalloc(std::size_t count, std::size_t size) {
 
 void* guardedRealloc(void* block, std::size_t bytes) {
   if (bytes > kMaxDecoderAllocation) {
-    tAllocationRefused = true;
+    allocationRefused = true;
     return nullptr;
   }
   return std::realloc(block, bytes);
 }
 
 void noteBzip2Failure(int /*errorCode*/) {
-  tBzip2Failure = true;
+  bzip2Failure = true;
 }
 
 bool takeAllocationRefused() {
-  bool value = tAllocationRefused;
-  tAllocationRefused = false;
+  bool value = allocationRefused;
+  allocationRefused = false;
   return value;
 }
 
 bool takeBzip2Failure() {
-  bool value = tBzip2Failure;
-  tBzip2Failure = false;
+  bool value = bzip2Failure;
+  bzip2Failure = false;
   return value;
 }
 

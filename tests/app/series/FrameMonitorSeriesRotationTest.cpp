@@ -20,6 +20,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
+#include "ipc/message/IpcCommand.h"
 #include "series/patterns/NameDigits.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
@@ -196,6 +198,39 @@ TEST_F(FrameMonitorSeriesRotationTest, ADatedFileThatRotatedWhileVarnekWasNotRun
   EXPECT_EQ(frame->unreadAlertCount(), 0u);
   appendLine(folder.path("app-2026-12-16.log"), "DISK FULL on the new day\n");
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  settle(1000);
+  EXPECT_EQ(frame->unreadAlertCount(), 1u);
+}
+
+// A dated file read in a tab, that an alert and a monitored source name: when the tab moves to the next
+// day's file, the alert goes on in the new file and the monitored source names it.
+TEST_F(FrameMonitorSeriesRotationTest, AnAlertAndAMonitoredSourceOnATabbedDatedFileGoOnInTheNextDaysFile) {
+  folder.write("app-2026-12-15.log", "service started\n");
+  MonitoredSource source;
+  source.path = folder.wide("app-2026-12-15.log");
+  start.settings.monitoredSources = {source};
+  makeFrameWithAlertOn(folder.wide("app-2026-12-15.log"));
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(folder.wide("app-2026-12-15.log"));
+  frame->openFiles(open);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->activeDocument() != nullptr; }));
+  const std::uint32_t documentId = frame->activeDocument()->id();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const FileSeriesTracker::Series* series = frame->seriesOf(documentId);
+    return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
+  }));
+
+  folder.write("app-2026-12-16.log", "");
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const DocumentSession* shown = frame->activeDocument();
+    return shown != nullptr && shown->path() == folder.wide("app-2026-12-16.log");
+  })) << toUtf8(frame->statusText());
+  ASSERT_EQ(frame->settings().monitoredSources.size(), 1u);
+  EXPECT_EQ(frame->settings().monitoredSources[0].path, folder.wide("app-2026-12-16.log"));
+  appendLine(folder.path("app-2026-12-16.log"), "DISK FULL on the new day\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }))
+      << frame->unreadAlertCount();
   settle(1000);
   EXPECT_EQ(frame->unreadAlertCount(), 1u);
 }

@@ -74,7 +74,7 @@ struct RotationCase {
   std::vector<std::pair<std::string, std::string>> olderFiles;  // generations already there
   std::function<void(const test::TempFolder&)> rotate;
   std::string currentName;  // the file the tab shows afterwards
-  std::u16string statusStart;
+  std::u16string status;
   std::vector<std::string> previousNames;  // the history, newest first
 };
 
@@ -108,7 +108,7 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
          f.write("app.log", "");
        },
        "app.log",
-       u"app.log was rotated - this tab follows the new file",
+       u"app.log was rotated - this tab follows the new file; the previous one is app.log.1",
        {"app.log.1"}},
       {"copy and truncate",
        "app.log",
@@ -142,7 +142,7 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
          f.write("app.log", "");
        },
        "app.log",
-       u"app.log was rotated - this tab follows the new file",
+       u"app.log was rotated - this tab follows the new file; the previous one is app.log.1",
        {"app.log.1", "app.log.2.gz"}},
       {"a new dated name at midnight",
        "app-2026-12-15.log",
@@ -195,9 +195,6 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
       return shown != nullptr && shown->path() == logs.wide(c.currentName) && tabText() == after;
     })) << toUtf8(frame->statusText())
         << " / " << tabText();
-    if (!c.statusStart.empty()) {
-      EXPECT_TRUE(frame->statusText().starts_with(c.statusStart)) << toUtf8(frame->statusText());
-    }
     // The tab's notice names the file event: replaced or truncated.
     if (!dated) {
       const std::u16string notice = frame->currentDocument(frame->activeView()->viewId).statusBanner;
@@ -208,6 +205,11 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
 
     ASSERT_TRUE(test::waitForQtCondition([&] { return historyNames() == c.previousNames; }))
         << ::testing::PrintToString(historyNames());
+    // A new file under the name is announced with the generation the old one became, once that is known.
+    if (!c.status.empty()) {
+      EXPECT_TRUE(test::waitForQtCondition([&] { return frame->statusText() == c.status; }))
+          << toUtf8(frame->statusText());
+    }
     // Every line once: the generations, oldest first, then the tab.
     std::string seen;
     for (auto name = c.previousNames.rbegin(); name != c.previousNames.rend(); ++name)
@@ -435,6 +437,51 @@ TEST_F(FrameSeriesRotationTest, TheHistoryButtonShowsAPreviousFileInTheTabAndGoe
   EXPECT_EQ(frame->activeView()->viewId, tab);
   EXPECT_EQ(frame->workspace()->fileDocumentIds().size(), documents);
   EXPECT_EQ(tabText(), "two\n");
+}
+
+// A tab that shows an earlier file of its dated series stays there when the series moves on: the status
+// names the file the tab shows, and the file that was current until now is closed once it is read.
+TEST_F(FrameSeriesRotationTest, ATabReadingAnEarlierFileStaysThereWhenTheSeriesMovesOn) {
+  frame->show();
+  frame->seriesTracker()->setToday([] { return *civilDay(2026, 12, 17); });
+  folder.write("app-2026-12-15.log", "old\n");
+  openLogInFrame("app-2026-12-16.log", "current\n");
+  const std::uint32_t documentId = frame->activeView()->documentId;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const FileSeriesTracker::Series* series = frame->seriesOf(documentId);
+    return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following &&
+           historyNames() == std::vector<std::string>{"app-2026-12-15.log"};
+  }));
+  const std::uint32_t tab = frame->activeView()->viewId;
+  CDocTabStrip& strip = frame->workspaceView()->groupOf(frame->workspace()->activePaneId())->tabStrip();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !strip.historyButtonRect(0).isEmpty(); }));
+  ui::test::whenMenuOpens([](QMenu& menu) {
+    for (QAction* action : menu.actions())
+      if (action->data().toUInt() == 40837)
+        QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(action).center());
+  });
+  QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.historyButtonRect(0).center());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return tabText() == "old\n"; }));
+
+  folder.write("app-2026-12-17.log", "");
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->statusText() ==
+           u"app-2026-12-17.log is the current file of this log - the tab stays on app-2026-12-15.log where "
+           u"you "
+           u"are reading (Go to Current Generation)";
+  })) << toUtf8(frame->statusText());
+  EXPECT_EQ(frame->activeView()->viewId, tab);
+  EXPECT_EQ(tabText(), "old\n");
+  const auto isOpen = [&](const std::string& name) {
+    for (const std::uint32_t id : frame->workspace()->fileDocumentIds()) {
+      const DocumentSession* session = frame->workspace()->findEntryById(id);
+      if (session != nullptr && session->path() == folder.wide(name)) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(isOpen("app-2026-12-17.log"));
+  EXPECT_TRUE(
+      test::waitForQtCondition([&] { return !isOpen("app-2026-12-16.log"); }, std::chrono::seconds(15)));
 }
 
 // A newest "file" that cannot be read as a log (a FIFO, a symbolic link that loops) is never opened: the

@@ -139,29 +139,42 @@ TEST(FileSeriesTrackerTest, ANextFileThatCannotBeOpenedIsRetriedWithGrowingWaits
 }
 
 TEST(FileSeriesTrackerTest, AFolderThatCannotBeListedIsReportedOnceAndTheLiveFileKept) {
-  TrackerFixture f;
-  f.names = {u"app-2026-12-15.log", u"app-2026-12-14.log"};
-  const std::uint32_t id = f.add(u"app-2026-12-15.log");
-  f.notes();
-  f.listError = ENOENT;  // the folder vanished
-  for (int scan = 0; scan < 3; ++scan) {
+  struct Case {
+    std::uint32_t listError;
+    std::u16string reason;
+    std::u16string why;
+  };
+  const Case cases[] = {
+      {ENOENT, u"error 2", u"the folder cannot be listed (error 2)"},
+      {EACCES, u"error 13", u"the folder cannot be listed (error 13)"},
+      {EHOSTUNREACH, u"the share does not answer", u"the folder's share cannot be reached"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listError);
+    TrackerFixture f;
+    f.names = {u"app-2026-12-15.log", u"app-2026-12-14.log"};
+    const std::uint32_t id = f.add(u"app-2026-12-15.log");
+    f.notes();
+    f.listError = c.listError;
+    for (int scan = 0; scan < 3; ++scan) {
+      f.tracker.requestScan(id);
+      f.tracker.collectSwitches();
+    }
+    EXPECT_EQ(f.series(id).state, State::Unreachable);
+    EXPECT_EQ(f.series(id).why, c.why);
+    EXPECT_EQ(f.series(id).livePath, u"/logs/app-2026-12-15.log");
+    const auto warned = f.notes();
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_EQ(warned[0], u"Dated series in /logs: the folder cannot be listed (" + c.reason +
+                             u") - following resumes when it answers");
+    f.listError = 0;
     f.tracker.requestScan(id);
     f.tracker.collectSwitches();
+    EXPECT_EQ(f.series(id).state, State::Following);
+    const auto answered = f.notes();
+    ASSERT_FALSE(answered.empty());
+    EXPECT_EQ(answered[0], u"Dated series in /logs: the folder answers again");
   }
-  EXPECT_EQ(f.series(id).state, State::Unreachable);
-  EXPECT_EQ(f.series(id).livePath, u"/logs/app-2026-12-15.log");
-  const auto warned = f.notes();
-  ASSERT_EQ(warned.size(), 1u);
-  EXPECT_EQ(warned[0],
-            u"Dated series in /logs: the folder cannot be listed (the folder is gone) - following resumes "
-            u"when it answers");
-  f.listError = 0;
-  f.tracker.requestScan(id);
-  f.tracker.collectSwitches();
-  EXPECT_EQ(f.series(id).state, State::Following);
-  const auto answered = f.notes();
-  ASSERT_FALSE(answered.empty());
-  EXPECT_EQ(answered[0], u"Dated series in /logs: the folder answers again");
 }
 
 // Names that only look dated, or lie far ahead, never become the LIVE file.

@@ -46,7 +46,10 @@ class FakeHost : public IArchiveJobHost {
   void recordOpenFailure(const std::u16string& displayPath, const std::u16string&) override {
     failedPaths.push_back(displayPath);
   }
-  void browseArchive(const std::u16string& archivePath) override { browsed.push_back(archivePath); }
+  bool browseArchive(const std::u16string& archivePath) override {
+    browsed.push_back(archivePath);
+    return true;
+  }
   bool showOpenDocument(std::u16string_view displayPath, const MemberOpenRequest&) override {
     for (const auto& open : openDocuments) {
       if (open == displayPath) return true;
@@ -142,7 +145,7 @@ TEST(ArchiveMemberJobsTest, OpensAMemberOnceAsATab) {
   EXPECT_EQ(f.jobs.openJobs().size(), 1u);
 
   ASSERT_TRUE(f.host.waitForPosts(1));
-  f.jobs.onArchiveMemberRead();
+  f.jobs.OnArchiveMemberRead();
   EXPECT_TRUE(f.jobs.openJobs().empty());
   ASSERT_EQ(f.host.finished.size(), 1u);
   EXPECT_EQ(f.host.finished[0].state, ArchiveJobState::Completed);
@@ -167,7 +170,7 @@ TEST(ArchiveMemberJobsTest, UnreadableMemberFailsTheJob) {
   test::writeArchive(zip, Format::Zip, Filter::None, {{"a.log", "a\n"}});
   EXPECT_TRUE(f.jobs.openArchivePath(utf8ToUtf16(zip) + u"::missing.log", {}));
   ASSERT_TRUE(f.host.waitForPosts(1));
-  f.jobs.onArchiveMemberRead();
+  f.jobs.OnArchiveMemberRead();
   ASSERT_EQ(f.host.finished.size(), 1u);
   EXPECT_EQ(f.host.finished[0].state, ArchiveJobState::Failed);
   EXPECT_EQ(f.host.finished[0].text, archiveErrorText(ArchiveFailure::NotThere));
@@ -183,7 +186,7 @@ TEST(ArchiveMemberJobsTest, CopyLineGoesToTheClipboard) {
   f.jobs.readMemberExcerpt(request, u"app.log.gz", true, u"the line");
   EXPECT_EQ(f.host.titles.at(0), u"Copy from a compressed log");
   ASSERT_TRUE(f.host.waitForPosts(1));
-  f.jobs.onArchiveMemberRead();
+  f.jobs.OnArchiveMemberRead();
   EXPECT_EQ(f.host.copied, u"one two");
   EXPECT_EQ(f.host.copiedWhat, u"the line");
   ASSERT_EQ(f.host.finished.size(), 1u);
@@ -201,7 +204,7 @@ TEST(ArchiveMemberJobsTest, ANewerExcerptCancelsTheOlderOne) {
   request.range = {14, 19};
   f.jobs.readMemberExcerpt(request, u"second", false, {});
   ASSERT_TRUE(f.host.waitForPosts(2));
-  f.jobs.onArchiveMemberRead();
+  f.jobs.OnArchiveMemberRead();
   ASSERT_EQ(f.host.finished.size(), 2u);
   EXPECT_EQ(f.host.shownText, u"one two\r\nthree");
   EXPECT_EQ(f.host.shownTitle, u"second - decompressed bytes 5..18 (read-only)");
