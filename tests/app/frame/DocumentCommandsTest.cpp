@@ -253,7 +253,11 @@ TEST_F(DocumentCommandsTest, GoToTimeMovesToTheNearestRecordWhenTheAnswerArrives
   frame->dispatchCommand(cmd::kGoToTime);
   const std::uint64_t third = 2 * test::timedLine(base, 0).size();
   ASSERT_TRUE(test::waitForQtCondition([&] { return caret() == third; })) << toUtf8(frame->statusText());
-  EXPECT_TRUE(frame->statusText().starts_with(u"Go To Time: nearest record")) << toUtf8(frame->statusText());
+  // The first answer may land the caret while the whole file is still being read: the result follows.
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return frame->statusText().starts_with(u"Go To Time: nearest record");
+  })) << toUtf8(frame->statusText());
+  EXPECT_EQ(caret(), third);
   EXPECT_FALSE(frame->statusIsProblem());
 }
 
