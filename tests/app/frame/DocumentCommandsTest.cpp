@@ -361,6 +361,31 @@ TEST_F(DocumentCommandsTest, RecordStepsMoveTheCaretAndStopAtTheEnds) {
   EXPECT_FALSE(frame->statusIsProblem());
 }
 
+// Alt+Down and Alt+Up in the log view step by record and bring the caret's row into view, pausing the
+// view as a key move does.
+TEST_F(DocumentCommandsTest, AltDownAndAltUpStepByRecordInTheLogView) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "line " + std::to_string(1000 + i) + "\n";
+  ASSERT_NE(openIndexed("steps.log", text), nullptr);
+  select(0);
+  CTailView* tail = frame->activeTailView();
+  ASSERT_NE(tail, nullptr);
+  tail->setFocus();
+  QTest::keyClick(tail, Qt::Key_Down, Qt::AltModifier);
+  EXPECT_EQ(caret(), 10u);
+  EXPECT_EQ(frame->activeView()->paused, FollowState::Paused);
+  QTest::keyClick(tail, Qt::Key_Up, Qt::AltModifier);
+  EXPECT_EQ(caret(), 0u);
+
+  // From the last line back up: the record before it is on a row the view shows.
+  select(399 * 10);
+  QTest::keyClick(tail, Qt::Key_Up, Qt::AltModifier);
+  EXPECT_EQ(caret(), 398u * 10);
+  const std::uint64_t top = frame->activeView()->top;
+  EXPECT_LE(top, 398u * 10);
+  EXPECT_GT(top + std::uint64_t{tail->rowsPerPage()} * 10, 398u * 10);
+}
+
 TEST_F(DocumentCommandsTest, IndexCommandsStartTheirBackgroundWork) {
   const std::int64_t base = test::ticksOf(2026, 3, 1, 10, 0, 0);
   DocumentSession* session = openIndexed("index.log", test::timedLog({base, base + 10'000'000}));
