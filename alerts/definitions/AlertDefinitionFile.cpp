@@ -240,9 +240,8 @@ struct AlertReading {
     const JsonNode* pinned = JsonNode::find(node, u"pinnedUtc");
     if (searchId != nullptr || searchVersion != nullptr || pinned != nullptr) {
       const auto version = digitsNumberOf(searchVersion, kMaxAlertNumberDigits);
-      if (searchId == nullptr || searchId->kind != JsonKind::String ||
-          !isValidSavedSearchId(searchId->text) || !version || pinned == nullptr ||
-          pinned->kind != JsonKind::String) {
+      if (searchId == nullptr || searchId->kind != JsonKind::String || !isSavedSearchId(searchId->text) ||
+          !version || pinned == nullptr || pinned->kind != JsonKind::String) {
         return fail(
             u"provenance: \"savedSearchId\", \"savedSearchVersion\" and \"pinnedUtc\" are required together");
       }

@@ -60,6 +60,7 @@
 #include "app/views/copy/CopyRequest.h"
 #include "app/views/logview/IViewHost.h"
 #include "app/views/recordpane/LineViewHost.h"
+#include "app/views/state/ActiveCaretState.h"
 #include "app/views/state/TailViewState.h"
 #include "core/base/Error.h"
 #include "core/base/Result.h"
@@ -1496,6 +1497,11 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::uint32_t rowsPerPageOf(std::uint32_t viewId) const;
   // The tail view that shows the tab, or null.
   CTailView* findTailViewOf(std::uint32_t viewId) const;
+  // The tail view of the active view, or null.
+  CTailView* activeTailView() const;
+  // The record under the active view's caret, read again only when the caret leaves it or it may have
+  // grown; null without an active document.
+  std::shared_ptr<const CurrentRecord> currentRecord();
   // Null until the first Find.
   CSearchBar* findBar() const { return searchBar_.get(); }
 
@@ -1591,7 +1597,6 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void wireRecordPaneActions(CLineView& view);
   RecordPaneTarget recordPaneTarget();
   CurrentPosition currentPosition();
-  std::shared_ptr<const CurrentRecord> currentRecord();
   void selectInActiveView(std::uint64_t anchor, std::uint64_t caret);
   void stepRecordPane();
   // app/output/CMainFrameOutput.cpp, app/problems/CMainFrameProblems.cpp: two views of the panel.
@@ -1820,10 +1825,10 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   bool inspectorRefreshPending_ = false;
   // What the Inspector shows the position of: view, caret, anchor and document generation.
   std::array<std::uint64_t, 4> inspectorShown_{};
-  // The record under the caret, read once per caret position and shared by the Record pane and the
-  // Inspector.
-  std::shared_ptr<const CurrentRecord> currentRecord_;
-  CurrentRecordKey currentRecordKey_;
+  // The active view's caret and the record under it, read once while the caret stays inside it and
+  // shared by the Record pane and the Inspector.
+  ActiveCaretState activeCaret_;
+  std::uint64_t currentRecordSerial_ = 0;
   std::vector<std::uint8_t> recordScratch_;
 
   // Event tabs: the one go-to-record waiting for its tab to read the record, the restored tabs' saved

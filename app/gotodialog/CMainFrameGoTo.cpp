@@ -5,6 +5,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/gotodialog/CGoToDlg.h"
+#include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "documents/goto/GoToTimeTexts.h"
 #include "documents/goto/TimeTarget.h"
@@ -133,13 +134,8 @@ void CMainFrame::stepRecord(bool forward) {
     setStatus(outcome.status, outcome.warning);
     return;
   }
-  // The caret moved away from the end: a following view would jump back at the next line.
-  if (!tail.paused) {
-    tail.paused = true;
-    tail.pausedAt = session->scanner().dataEnd();
-  }
-  selectInActiveView(outcome.end, outcome.start);
-  scheduleWorkspaceSave();
+  if (CTailView* view = activeTailView()) view->moveCaretToOffset(outcome.start);
+  updateStatusStrip();
 }
 
 bool CMainFrame::dispatchNavigationCommand(std::uint16_t id) {

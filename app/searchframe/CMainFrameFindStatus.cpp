@@ -72,6 +72,11 @@ CTailView* CMainFrame::findTailViewOf(std::uint32_t viewId) const {
   return nullptr;
 }
 
+CTailView* CMainFrame::activeTailView() const {
+  const ViewState* active = activeView();
+  return active != nullptr ? findTailViewOf(active->viewId) : nullptr;
+}
+
 std::uint32_t CMainFrame::rowsPerPageOf(std::uint32_t viewId) const {
   if (const CTailView* view = findTailViewOf(viewId)) return std::max(1U, view->rowsPerPage());
   if (const CEventLogView* view = findEventLogViewOf(viewId)) return std::max(1U, view->rowsPerPage());

@@ -316,18 +316,13 @@ CurrentPosition CMainFrame::currentPosition() {
   const ViewState* active = activeView();
   DocumentSession* session = activeDocument();
   if (active == nullptr || session == nullptr || !session->isOpen()) return position;
-  const std::uint64_t caret = tailStateOf(active->viewId).caret;
+  activeCaret_.refresh(session, &tailStateOf(active->viewId));
   position.viewId = active->viewId;
   position.known = true;
-  if (auto place = session->caretPosition(caret)) {
-    position.line = place->lineNumber;
-    position.lineKnown = place->lineNumberKnown;
-    position.column = place->column;
-    position.columnKnown = place->column != 0;
-  } else if (const auto line = session->lineNumberAt(caret)) {
-    position.line = *line;
-    position.lineKnown = true;
-  }
+  position.line = activeCaret_.lineNumber;
+  position.lineKnown = activeCaret_.lineNumberKnown;
+  position.column = activeCaret_.column;
+  position.columnKnown = activeCaret_.column != 0;
   return position;
 }
 
@@ -335,28 +330,19 @@ std::shared_ptr<const CurrentRecord> CMainFrame::currentRecord() {
   const ViewState* active = activeView();
   DocumentSession* session = activeDocument();
   if (active == nullptr || session == nullptr || !session->isOpen()) {
-    currentRecord_.reset();
+    activeCaret_.refresh(nullptr, nullptr);
     return nullptr;
   }
-  const CurrentRecordKey key{
-      session->id(),           active->viewId,           session->generation(),
-      session->format().get(), currentRecordKey_.serial, tailStateOf(active->viewId).caret};
-  const CurrentRecordKey& held = currentRecordKey_;
-  // Growth can extend the record at the end, so a new data end reads it again.
-  if (currentRecord_ && held.documentId == key.documentId && held.viewId == key.viewId &&
-      held.generation == key.generation && held.formatIdentity == key.formatIdentity &&
-      held.caret == key.caret && currentRecord_->dataEnd == session->size()) {
-    return currentRecord_;
-  }
-  CurrentRecordKey next = key;
-  ++next.serial;
+  activeCaret_.refresh(session, &tailStateOf(active->viewId));
+  if (activeCaret_.record) return activeCaret_.record;
+  const CurrentRecordKey key{session->id(),           active->viewId,         session->generation(),
+                             session->format().get(), ++currentRecordSerial_, activeCaret_.caret};
   const CurrentRecordSource source{
       session->scanner(), session->format(), recordScratch_,
       [session](std::uint64_t position) { return session->lineNumberAt(position); },
       builtinRecordPresenters()};
-  currentRecord_ = readCurrentRecord(source, next);
-  currentRecordKey_ = next;
-  return currentRecord_;
+  activeCaret_.record = readCurrentRecord(source, key);
+  return activeCaret_.record;
 }
 
 void CMainFrame::selectInActiveView(std::uint64_t anchor, std::uint64_t caret) {

@@ -47,8 +47,8 @@ SummaryDigest summaryDigest(const RecordSummary& summary) {
   return digest;
 }
 
-void addSnapshotField(RecordSnapshot& snapshot, std::u16string_view name, std::u16string_view value,
-                      std::u16string_view role) {
+void addContextField(RecordSnapshot& snapshot, std::u16string_view name, std::u16string_view value,
+                     std::u16string_view role) {
   RecordSnapshot::Field field;
   field.name = std::u16string(name);
   field.value = clipToLength(value, kSnapshotValueUnits, &field.valueCut);

@@ -86,8 +86,8 @@ struct RecordSnapshot {
 std::vector<RecordSnapshot::Field> snapshotFields(const ParsedRecord& parsed);
 
 // Appends a field whose value is cut to kSnapshotValueUnits (marked when cut); an empty role is none.
-void addSnapshotField(RecordSnapshot& snapshot, std::u16string_view name, std::u16string_view value,
-                      std::u16string_view role);
+void addContextField(RecordSnapshot& snapshot, std::u16string_view name, std::u16string_view value,
+                     std::u16string_view role);
 
 RecordSnapshot snapshotRecord(const SnapshotDocument& document, const SnapshotRequest& request,
                               const CurrentRecord& current);

@@ -35,12 +35,12 @@ RecordSnapshot buildEventRecordContext(const EventLogDocumentState& document, co
   snapshot.stale = rowGeneration != shownGeneration;
   snapshot.eventRecordId = row.recordId;
   snapshot.time = RecordTime{TimeKind::instant, row.time};
-  addSnapshotField(snapshot, u"TimeCreated", formatLocalTime(row.time, true, true), u"timestamp");
-  addSnapshotField(snapshot, u"Level", eventLevelText(static_cast<std::uint8_t>(row.level)), u"severity");
-  addSnapshotField(snapshot, u"Provider", row.provider, u"logger");
-  addSnapshotField(snapshot, u"EventID", format(u"{}", static_cast<std::int32_t>(row.eventId)), u"");
-  addSnapshotField(snapshot, u"RecordID", format(u"{}", row.recordId), u"");
-  addSnapshotField(snapshot, u"Message", row.text, u"message");
+  addContextField(snapshot, u"TimeCreated", formatLocalTime(row.time, true, true), u"timestamp");
+  addContextField(snapshot, u"Level", eventLevelText(static_cast<std::uint8_t>(row.level)), u"severity");
+  addContextField(snapshot, u"Provider", row.provider, u"logger");
+  addContextField(snapshot, u"EventID", format(u"{}", static_cast<std::int32_t>(row.eventId)), u"");
+  addContextField(snapshot, u"RecordID", format(u"{}", row.recordId), u"");
+  addContextField(snapshot, u"Message", row.text, u"message");
   snapshot.text = clipToLength(row.text, kSnapshotTextUnits, &snapshot.textCut);
   return snapshot;
 }

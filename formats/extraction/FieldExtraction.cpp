@@ -282,4 +282,21 @@ std::optional<std::u16string> normalizeNumberText(std::u16string_view text) {
   return result;
 }
 
+namespace {
+constexpr std::u16string_view kNormalizationKeywords[] = {u"trim", u"lower", u"upper", u"removePrefix",
+                                                          u"number"};
+}  // namespace
+
+std::optional<FieldNormalization> fieldNormalizationFromKeyword(std::u16string_view keyword) {
+  for (std::size_t i = 0; i < std::size(kNormalizationKeywords); ++i) {
+    if (kNormalizationKeywords[i] == keyword) return static_cast<FieldNormalization>(i);
+  }
+  return std::nullopt;
+}
+
+std::u16string_view fieldNormalizationKeyword(FieldNormalization normalization) {
+  const auto index = static_cast<std::size_t>(normalization);
+  return index < std::size(kNormalizationKeywords) ? kNormalizationKeywords[index] : std::u16string_view();
+}
+
 }  // namespace qv

@@ -30,6 +30,14 @@ enum class ExtractionMethod : std::uint8_t {
 };
 
 enum class NormalizeOp : std::uint8_t { Trim = 0, Lower = 1, Upper = 2, RemovePrefix = 3, Number = 4 };
+// The normalisation code of a field extraction, as the keyword lookup names it.
+using FieldNormalization = NormalizeOp;
+
+// The code of "trim", "lower", "upper", "removePrefix" or "number", compared exactly (letter case
+// counts); none for any other text.
+std::optional<FieldNormalization> fieldNormalizationFromKeyword(std::u16string_view keyword);
+// The keyword of a code, as the JSON forms write it.
+std::u16string_view fieldNormalizationKeyword(FieldNormalization normalization);
 
 struct Normalization {
   NormalizeOp op = NormalizeOp::Trim;

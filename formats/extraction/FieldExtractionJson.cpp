@@ -11,7 +11,6 @@ namespace {
 constexpr std::u16string_view kInputs[] = {u"field", u"message", u"text"};
 constexpr std::u16string_view kMethods[] = {u"whole",     u"regex",       u"after",         u"delimited",
                                             u"substring", u"pathSegment", u"queryParameter"};
-constexpr std::u16string_view kOperations[] = {u"trim", u"lower", u"upper", u"removePrefix", u"number"};
 
 template <std::size_t N>
 std::optional<std::uint8_t> indexOf(const std::u16string_view (&names)[N], std::u16string_view name) {
@@ -94,9 +93,9 @@ class ExtractionReader {
       std::u16string op;
       Normalization normalisation;
       if (!text(step, u"op", op) || !text(step, u"text", normalisation.text)) return false;
-      auto code = indexOf(kOperations, op);
+      auto code = fieldNormalizationFromKeyword(op);
       if (!code) return fail(format(u"unknown normalization \"{}\"", op));
-      normalisation.op = static_cast<NormalizeOp>(*code);
+      normalisation.op = *code;
       out.push_back(std::move(normalisation));
     }
     return true;
@@ -147,7 +146,7 @@ void writeFieldExtraction(JsonWriter& writer, const FieldExtraction& extraction)
       writer.comma();
       writer.text += u'{';
       writer.first = true;
-      writer.member(u"op", kOperations[static_cast<std::size_t>(step.op)]);
+      writer.member(u"op", fieldNormalizationKeyword(step.op));
       writer.memberIfNotEmpty(u"text", step.text);
       writer.text += u'}';
       writer.first = false;

@@ -17,8 +17,6 @@ constexpr std::array<std::u16string_view, 3> kKeyCompares = {u"exact", u"ignoreC
 constexpr std::array<std::u16string_view, 3> kInputs = {u"field", u"message", u"text"};
 constexpr std::array<std::u16string_view, 7> kExtractors = {
     u"whole", u"regex", u"after", u"delimited", u"substring", u"pathSegment", u"queryParameter"};
-constexpr std::array<std::u16string_view, 5> kNormalizeOps = {u"trim", u"lower", u"upper", u"removePrefix",
-                                                              u"number"};
 
 // The enumerations' values are the indexes of their names.
 template <typename Enum, std::size_t N>
@@ -77,9 +75,6 @@ std::optional<ExtractionInput> extractionInputByName(std::u16string_view name) {
 }
 std::optional<Extractor> extractorByName(std::u16string_view name) {
   return byName<Extractor>(kExtractors, name);
-}
-std::optional<NormalizeOp> normalizeOpByName(std::u16string_view name) {
-  return byName<NormalizeOp>(kNormalizeOps, name);
 }
 
 }  // namespace qv

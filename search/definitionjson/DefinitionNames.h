@@ -26,6 +26,5 @@ std::optional<KeyCompare> keyCompareByName(std::u16string_view name);
 
 std::optional<ExtractionInput> extractionInputByName(std::u16string_view name);
 std::optional<Extractor> extractorByName(std::u16string_view name);
-std::optional<NormalizeOp> normalizeOpByName(std::u16string_view name);
 
 }  // namespace qv

@@ -733,7 +733,7 @@ bool DefinitionReader::readFieldExtraction(const JsonNode& value, std::u16string
         !readText(entry, u"text", normalizeContext, step.text)) {
       return false;
     }
-    const auto code = normalizeOpByName(op);
+    const auto code = fieldNormalizationFromKeyword(op);
     if (!code) return fail(format(u"{}: unknown normalization \"{}\"", context, op));
     step.op = *code;
     out.normalize.push_back(std::move(step));

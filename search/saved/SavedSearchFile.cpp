@@ -109,7 +109,7 @@ class SavedSearchReader {
     const bool id = savedSearchText(root, u"id", true, search.id);
     const bool name = savedSearchText(root, u"name", true, search.name);
     const bool description = savedSearchText(root, u"description", false, search.description);
-    if (!id || !isValidSavedSearchId(search.id)) return note(u"no valid \"id\"");
+    if (!id || !isSavedSearchId(search.id)) return note(u"no valid \"id\"");
     if (!name) return note(u"no \"name\"");
     if (!description) return note(u"\"description\" must be text");
     if (auto problem = checkSavedSearchName(search.name); !problem.empty()) return note(std::move(problem));

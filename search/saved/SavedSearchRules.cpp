@@ -17,7 +17,7 @@ bool isIdUnit(char16_t c) {
 
 }  // namespace
 
-bool isValidSavedSearchId(std::u16string_view id) {
+bool isSavedSearchId(std::u16string_view id) {
   if (id.size() < 2 || id.size() > kMaxSavedSearchId || id[0] != u's') return false;
   return std::all_of(id.begin() + 1, id.end(), isIdUnit);
 }

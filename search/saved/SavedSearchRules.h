@@ -13,7 +13,7 @@ inline constexpr std::size_t kMaxSavedSearchName = 120;
 inline constexpr std::size_t kMaxSavedSearchDescription = 2'000;
 
 // 2 to 65 characters: "s", then only "a".."z", "0".."9" and "-".
-bool isValidSavedSearchId(std::u16string_view id);
+bool isSavedSearchId(std::u16string_view id);
 
 // The text without U+0020 blanks at its start and end (other white space stays).
 std::u16string_view trimSpaces(std::u16string_view text);

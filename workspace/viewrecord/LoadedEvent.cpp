@@ -41,12 +41,12 @@ RecordSnapshot eventRecordOf(const EventLogSession& document, const LoadedEvent&
   record.generation = document.generation();
   record.eventRecordId = event.row.recordId;
   record.time = RecordTime{TimeKind::instant, event.row.timeCreated};
-  addSnapshotField(record, u"TimeCreated", formatLocalTime(event.row.timeCreated, true, true), u"timestamp");
-  addSnapshotField(record, u"Level", eventLevelText(event.row.level), u"severity");
-  addSnapshotField(record, u"Provider", event.provider, u"logger");
-  addSnapshotField(record, u"EventID", format(u"{}", event.row.eventId), u"");
-  addSnapshotField(record, u"RecordID", format(u"{}", event.row.recordId), u"");
-  addSnapshotField(record, u"Message", event.row.message, u"message");
+  addContextField(record, u"TimeCreated", formatLocalTime(event.row.timeCreated, true, true), u"timestamp");
+  addContextField(record, u"Level", eventLevelText(event.row.level), u"severity");
+  addContextField(record, u"Provider", event.provider, u"logger");
+  addContextField(record, u"EventID", format(u"{}", event.row.eventId), u"");
+  addContextField(record, u"RecordID", format(u"{}", event.row.recordId), u"");
+  addContextField(record, u"Message", event.row.message, u"message");
   record.text = event.row.message;
   return record;
 }

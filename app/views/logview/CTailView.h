@@ -78,6 +78,9 @@ class CTailView : public QAbstractScrollArea {
   void invalidateCaretMove();
 
   void moveCaret(CaretMovement movement, bool extend);
+  // Places the caret at a byte offset as a keyboard move would (pausing a view that does not follow the
+  // end) and scrolls its row into view.
+  void moveCaretToOffset(std::uint64_t offset);
   void moveCaretByPage(std::int64_t rows, bool extend);
   void scrollRows(std::int64_t delta);
   void seekFraction(double fraction);

@@ -231,6 +231,17 @@ void CTailView::moveCaret(CaretMovement movement, bool extend) {
   caretTail(bound, false, 0);
 }
 
+void CTailView::moveCaretToOffset(std::uint64_t offset) {
+  Bound bound = currentDocument();
+  if (!bound) return;
+  CaretLineModel model(*bound.document.scanner, layouts_, *bound.target.view);
+  if (const Status placed = model.caretFromOffset(offset, false, false); !placed) {
+    appLogDebug(LogCategory::Monitoring, u"Caret movement failed: " + errorText(placed.error()));
+    return;
+  }
+  caretTail(bound, false, 0);
+}
+
 void CTailView::moveCaretByPage(std::int64_t rows, bool extend) {
   Bound bound = currentDocument();
   if (!bound) return;

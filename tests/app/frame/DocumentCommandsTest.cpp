@@ -253,7 +253,11 @@ TEST_F(DocumentCommandsTest, GoToTimeMovesToTheNearestRecordWhenTheAnswerArrives
   frame->dispatchCommand(cmd::kGoToTime);
   const std::uint64_t third = 2 * test::timedLine(base, 0).size();
   ASSERT_TRUE(test::waitForQtCondition([&] { return caret() == third; })) << toUtf8(frame->statusText());
-  EXPECT_TRUE(frame->statusText().starts_with(u"Go To Time: nearest record")) << toUtf8(frame->statusText());
+  // The first answer may land the caret while the whole file is still being read: the result follows.
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return frame->statusText().starts_with(u"Go To Time: nearest record");
+  })) << toUtf8(frame->statusText());
+  EXPECT_EQ(caret(), third);
   EXPECT_FALSE(frame->statusIsProblem());
 }
 
@@ -355,6 +359,31 @@ TEST_F(DocumentCommandsTest, RecordStepsMoveTheCaretAndStopAtTheEnds) {
   frame->dispatchCommand(cmd::kPreviousRecord);
   EXPECT_EQ(frame->statusText(), u"This is the first record.");
   EXPECT_FALSE(frame->statusIsProblem());
+}
+
+// Alt+Down and Alt+Up in the log view step by record and bring the caret's row into view, pausing the
+// view as a key move does.
+TEST_F(DocumentCommandsTest, AltDownAndAltUpStepByRecordInTheLogView) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "line " + std::to_string(1000 + i) + "\n";
+  ASSERT_NE(openIndexed("steps.log", text), nullptr);
+  select(0);
+  CTailView* tail = frame->activeTailView();
+  ASSERT_NE(tail, nullptr);
+  tail->setFocus();
+  QTest::keyClick(tail, Qt::Key_Down, Qt::AltModifier);
+  EXPECT_EQ(caret(), 10u);
+  EXPECT_EQ(frame->activeView()->paused, FollowState::Paused);
+  QTest::keyClick(tail, Qt::Key_Up, Qt::AltModifier);
+  EXPECT_EQ(caret(), 0u);
+
+  // From the last line back up: the record before it is on a row the view shows.
+  select(399 * 10);
+  QTest::keyClick(tail, Qt::Key_Up, Qt::AltModifier);
+  EXPECT_EQ(caret(), 398u * 10);
+  const std::uint64_t top = frame->activeView()->top;
+  EXPECT_LE(top, 398u * 10);
+  EXPECT_GT(top + std::uint64_t{tail->rowsPerPage()} * 10, 398u * 10);
 }
 
 TEST_F(DocumentCommandsTest, IndexCommandsStartTheirBackgroundWork) {

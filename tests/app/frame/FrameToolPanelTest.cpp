@@ -200,6 +200,34 @@ TEST_F(FrameToolPanelTest, TheRecordPaneFollowsTheCaretAndPaintsIt) {
   EXPECT_GT(ink, 20);
 }
 
+// The record under the caret is read once while the keyboard moves the caret inside it, and again when
+// the caret leaves it.
+TEST_F(FrameToolPanelTest, TheRecordUnderTheCaretIsReadOnceWhileTheCaretStaysInIt) {
+  makeFrame();
+  const std::string first = "{\"level\":\"info\",\"msg\":\"one\"}\n";
+  const std::uint32_t viewId = openPanelLog(first + "{\"level\":\"warn\"}\n");
+  ASSERT_NE(viewId, 0u);
+  frame->dispatchCommand(kRecordCommand);
+  moveCaretTo(viewId, 3);
+  const std::shared_ptr<const CurrentRecord> read = frame->currentRecord();
+  ASSERT_TRUE(read && read->ok);
+
+  CTailView* tail = frame->findTailViewOf(viewId);
+  ASSERT_NE(tail, nullptr);
+  tail->setFocus();
+  QTest::keyClick(tail, Qt::Key_Right);
+  TailViewState* view = frame->currentDocument(viewId).view;
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->caret, 4u);
+  EXPECT_EQ(frame->currentRecord(), read);
+
+  QTest::keyClick(tail, Qt::Key_Down);
+  const std::shared_ptr<const CurrentRecord> next = frame->currentRecord();
+  ASSERT_TRUE(next && next->ok);
+  EXPECT_NE(next, read);
+  EXPECT_EQ(next->record.start, first.size());
+}
+
 // The status line names the format as the status strip does, never by its identifier.
 TEST_F(FrameToolPanelTest, TheRecordPaneStatusLineEndsWithTheFormatsName) {
   const std::uint32_t viewId = showJsonRecordInPane();

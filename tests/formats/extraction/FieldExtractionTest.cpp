@@ -197,5 +197,28 @@ TEST(FieldExtractionTest, NumberTextNormalisation) {
   }
 }
 
+TEST(FieldExtractionTest, NormalizationKeywordsCompareExactly) {
+  const struct {
+    std::u16string_view keyword;
+    std::optional<FieldNormalization> expected;
+  } kCases[] = {
+      {u"trim", N::Trim},
+      {u"lower", N::Lower},
+      {u"upper", N::Upper},
+      {u"number", N::Number},
+      {u"removePrefix", N::RemovePrefix},
+      {u"Trim", std::nullopt},
+      {u"removeprefix", std::nullopt},
+      {u"trim ", std::nullopt},
+      {u"", std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(fieldNormalizationFromKeyword(c.keyword), c.expected) << toUtf8(c.keyword);
+    if (c.expected) {
+      EXPECT_EQ(fieldNormalizationKeyword(*c.expected), c.keyword);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -149,12 +149,12 @@ TEST(SavedSearchFile, WritesWhatItReads) {
 }
 
 TEST(SavedSearchRules, IdsAndNames) {
-  EXPECT_TRUE(isValidSavedSearchId(u"s1"));
-  EXPECT_TRUE(isValidSavedSearchId(u"s0123456789abcdef"));
-  EXPECT_TRUE(isValidSavedSearchId(u"s" + std::u16string(64, u'-')));
-  EXPECT_FALSE(isValidSavedSearchId(u"s" + std::u16string(65, u'a')));
-  EXPECT_FALSE(isValidSavedSearchId(u"s"));
-  EXPECT_FALSE(isValidSavedSearchId(u"sA"));
+  EXPECT_TRUE(isSavedSearchId(u"s1"));
+  EXPECT_TRUE(isSavedSearchId(u"s0123456789abcdef"));
+  EXPECT_TRUE(isSavedSearchId(u"s" + std::u16string(64, u'-')));
+  EXPECT_FALSE(isSavedSearchId(u"s" + std::u16string(65, u'a')));
+  EXPECT_FALSE(isSavedSearchId(u"s"));
+  EXPECT_FALSE(isSavedSearchId(u"sA"));
   EXPECT_EQ(trimSpaces(u"  a\tb  "), u"a\tb");
   EXPECT_EQ(trimSpaces(u"\ta "), u"\ta");
   EXPECT_EQ(checkSavedSearchName(u" " + std::u16string(120, u'n') + u" "), u"");

@@ -1,0 +1,79 @@
+#include "app/views/state/ActiveCaretState.h"
+
+#include <algorithm>
+
+#include "app/views/state/TailViewState.h"
+#include "documents/session/DocumentSession.h"
+
+namespace qv::app {
+
+namespace {
+
+// A record that ends this far before the data end it was read at cannot grow any more.
+constexpr std::uint64_t kRecordSettledBytes = 2;
+
+ActiveCaretState placeOf(DocumentSession* session, const TailViewState* view) {
+  ActiveCaretState state;
+  if (session == nullptr || view == nullptr || !session->isOpen() || view->documentId != session->id())
+    return state;
+  state.documentId = session->id();
+  state.viewId = view->viewId;
+  state.generation = session->generation();
+  state.formatIdentity = session->format().get();
+  state.valid = true;
+  state.caret = view->caret;
+  state.selectionStart = std::min(view->caret, view->anchor);
+  state.selectionEnd = std::max(view->caret, view->anchor);
+  state.hasSelection = view->caret != view->anchor;
+  if (auto place = session->caretPosition(view->caret)) {
+    state.lineNumber = place->lineNumber;
+    state.lineNumberKnown = place->lineNumberKnown;
+    state.column = place->column;
+    state.columnExact = place->exact;
+  } else if (const auto line = session->lineNumberAt(view->caret)) {
+    state.lineNumber = *line;
+    state.lineNumberKnown = true;
+  }
+  return state;
+}
+
+bool samePlace(const ActiveCaretState& a, const ActiveCaretState& b) {
+  return a.valid == b.valid && a.documentId == b.documentId && a.viewId == b.viewId &&
+         a.generation == b.generation && a.formatIdentity == b.formatIdentity && a.caret == b.caret &&
+         a.selectionStart == b.selectionStart && a.selectionEnd == b.selectionEnd &&
+         a.hasSelection == b.hasSelection && a.lineNumberKnown == b.lineNumberKnown &&
+         (!a.lineNumberKnown || a.lineNumber == b.lineNumber) && a.columnExact == b.columnExact &&
+         a.column == b.column;
+}
+
+// Whether the record read for an earlier caret still stands for the caret of `state`.
+bool recordHolds(const CurrentRecord& record, const ActiveCaretState& state, std::uint64_t dataEnd) {
+  if (!state.valid || record.documentId != state.documentId || record.viewId != state.viewId ||
+      record.generation != state.generation || record.formatIdentity != state.formatIdentity)
+    return false;
+  const bool dataEndStill = record.dataEnd == dataEnd;
+  if (!record.ok) return state.caret == record.record.start && dataEndStill;
+  if (state.caret < record.record.start || state.caret > record.record.end) return false;
+  return record.record.end + kRecordSettledBytes < record.dataEnd || dataEndStill;
+}
+
+}  // namespace
+
+ActiveCaretState::Refreshed ActiveCaretState::refresh(DocumentSession* session, const TailViewState* view) {
+  ActiveCaretState next = placeOf(session, view);
+  Refreshed refreshed;
+  if (!samePlace(*this, next)) {
+    next.record = std::move(record);
+    next.version = version;
+    *this = std::move(next);
+    refreshed.changed = true;
+  }
+  if (record && !recordHolds(*record, *this, valid ? session->scanner().dataEnd() : 0)) {
+    record.reset();
+    refreshed.recordDropped = true;
+  }
+  if (refreshed.changed || refreshed.recordDropped) ++version;
+  return refreshed;
+}
+
+}  // namespace qv::app
