@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -120,6 +121,20 @@ TEST_F(FrameStartupExitTest, RootsOfAnEarlierVersionAreSavedAsAccessRulesSoonAft
                            u"rules now (Allow of a folder with its subfolders) - the old list is "
                            u"never read again";
   EXPECT_TRUE(logged);
+}
+
+TEST_F(FrameStartupExitTest, PinnedSearchesOfTheLastRunAreReopenedAndCountedInTheLog) {
+  std::filesystem::create_directories(folder.path("data/Pinned Searches"));
+  folder.write("data/Pinned Searches/pinned-0000000000000001-3.vnkresults", "{}\n");
+  folder.write("data/Pinned Searches/pinned-0000000000000002-4.vnkresults", "{}\n");
+  folder.write("data/Pinned Searches/notes.txt", "not a pinned search\n");
+  const std::uint64_t before = AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
+  create();
+  std::u16string logged;
+  for (const LogEntry& entry :
+       AppLog::instance().entriesSince(before, LogCategory::Application, LogLevel::Info).entries)
+    if (entry.text.find(u"pinned search") != std::u16string::npos) logged = entry.text;
+  EXPECT_EQ(toUtf8(logged), "2 pinned searches restored from the last run");
 }
 
 TEST_F(FrameStartupExitTest, KeptSearchesComeBackOnlyWhileASearchHistoryIsKept) {
