@@ -8,6 +8,9 @@
 #include "app/frame/CMainFrame.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/KeptSearches.h"
+#include "core/base/Format.h"
+#include "core/forensic/ForensicSession.h"
+#include "core/log/AppLog.h"
 #include "core/tasks/TaskExecutor.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/session/EventLogSession.h"
@@ -168,7 +171,9 @@ void CMainFrame::showSearchSession(std::uint64_t session) {
 void CMainFrame::restoreSearches() {
   SearchService& searches = workspace_->searchService();
   searches.savedSearchLookup = [this](std::u16string_view id) { return savedSearchName(id); };
-  if (!start_->global.safeMode)
+  // A forensic session leaves the user's pinned searches where they are: it neither reads nor writes them.
+  const bool keepsPinned = !start_->global.safeMode && !forensicSession().active;
+  if (keepsPinned)
     searches.pinnedFolder =
         start_->paths.dataFolder + u"/" + std::u16string(SearchService::kPinnedFolderName);
   // The kept searches come back only while the user keeps a search history, and only in the window
@@ -180,7 +185,11 @@ void CMainFrame::restoreSearches() {
     searches.restoreSessions(requests);
   }
   // Pinned searches come back from their own files, read in the background.
-  if (!start_->global.safeMode) searches.restorePinned();
+  if (keepsPinned) {
+    if (const std::uint64_t restored = searches.restorePinned(); restored > 0)
+      appLog(LogCategory::Application, qv::format(u"{} pinned search{} restored from the last run", restored,
+                                                  restored > 1 ? u"es" : u""));
+  }
   searchChangeSeen_ = searches.changeCounter;
 }
 

@@ -30,4 +30,8 @@ void enterBackgroundPriority() {
             (kIoprioClassBestEffort << kIoprioClassShift) | kIoprioLowestLevel);
 }
 
+void enterBelowNormalPriority() {
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kBelowNormalNice);
+}
+
 }  // namespace qv::sys

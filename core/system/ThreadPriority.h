@@ -8,4 +8,9 @@ namespace qv::sys {
 // Failures leave it at normal priority, which is harmless.
 void enterBackgroundPriority();
 
+// One step below normal (nice kBelowNormalNice) for the calling thread only: a reader that must keep
+// up with a live source yields to the window's threads but is never starved like background work.
+inline constexpr int kBelowNormalNice = 2;
+void enterBelowNormalPriority();
+
 }  // namespace qv::sys

@@ -5,6 +5,7 @@
 
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
+#include "core/system/ThreadPriority.h"
 #include "core/text/CaseText.h"
 #include "core/text/NumberText.h"
 #include "core/time/LocalTime.h"
@@ -60,10 +61,10 @@ std::int64_t retryDelayMs(std::uint32_t attempt) {
   return attempt < kDelays.size() ? kDelays[attempt] : 30'000;
 }
 
-void EventLogSession::Reader::entry(std::shared_ptr<Shared> shared, EventChannelFactory factory) {
+void EventLogSession::Reader::readerEntry(std::shared_ptr<Shared> shared, EventChannelFactory factory) {
   try {
     Reader reader(shared, std::move(factory));
-    reader.threadMain();
+    reader.readerThreadMain();
   } catch (...) {
     std::lock_guard lock(shared->mutex);
     shared->update.stateChanged = true;
@@ -80,7 +81,8 @@ std::u16string EventLogSession::Reader::describe(const Error& error) const {
   return describeEventLogError(error, &shared_->source);
 }
 
-void EventLogSession::Reader::threadMain() {
+void EventLogSession::Reader::readerThreadMain() {
+  sys::enterBelowNormalPriority();
   auto channel =
       factory_
           ? factory_(shared_->source)

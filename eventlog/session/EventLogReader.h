@@ -24,10 +24,10 @@ std::int64_t retryDelayMs(std::uint32_t attempt);
 class EventLogSession::Reader {
  public:
   // The thread function: runs the reader and turns an escaping exception into the Error state.
-  static void entry(std::shared_ptr<Shared> shared, EventChannelFactory factory);
+  static void readerEntry(std::shared_ptr<Shared> shared, EventChannelFactory factory);
 
   Reader(std::shared_ptr<Shared> shared, EventChannelFactory factory);
-  void threadMain();
+  void readerThreadMain();
 
  private:
   struct RunOptions {

@@ -57,7 +57,7 @@ void EventLogSession::start(EventChannelFactory factory, NotifyCallback notify) 
   if (!wake)
     throw std::system_error(static_cast<int>(wake.error().code), std::generic_category(), "CreateEvent");
   shared_ = std::make_shared<Shared>(std::move(*wake), id_, std::move(notify), source_, options_);
-  reader_ = std::thread(&Reader::entry, shared_, std::move(factory));
+  reader_ = std::thread(&Reader::readerEntry, shared_, std::move(factory));
 }
 
 void EventLogSession::startGeneration() {

@@ -28,6 +28,7 @@
 #include "formats/probe/SourceProbe.h"
 #include "search/filescan/FileScan.h"
 #include "search/filescan/ScanLane.h"
+#include "search/folderscan/FolderOpenOptions.h"
 #include "search/folderscan/FolderRoot.h"
 #include "search/folderscan/ProbeAhead.h"
 #include "search/scan/FileAccessFilter.h"
@@ -45,12 +46,6 @@ struct DecompressionBudget {
 };
 
 inline constexpr DecompressionBudget folderLimits{};
-
-// How every file of the scan is probed and read.
-struct FolderOpenOptions {
-  ProbeOptions probe;
-  std::uint64_t lineLimit = 16'384;
-};
 
 class FolderScan final : public Scan {
  public:

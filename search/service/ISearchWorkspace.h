@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "eventlog/rows/EventRowsShared.h"
+#include "search/folderscan/FolderOpenOptions.h"
 
 namespace qv {
 
@@ -40,6 +41,9 @@ class ISearchWorkspace {
   virtual std::vector<SearchEventTab> eventTabs() const = 0;
   // The store of custom formats, or none.
   virtual std::shared_ptr<const CustomFormatStore> customFormats() const = 0;
+  // The workspace's default options for opening a file (encoding, format choices, line limit): files a
+  // search reads from disk are read as a tab would read them.
+  virtual scan::FolderOpenOptions defaultOpenOptions() const { return {}; }
   // The store of folder configuration files (".varnek"), or none (safe mode).
   virtual std::shared_ptr<LocalConfigStore> folderConfigurations() const { return nullptr; }
 };

@@ -265,7 +265,7 @@ class SearchService {
   static std::vector<scan::RefineSource> refineSourcesOf(const Storage& storage, ISearchWorkspace* workspace);
   // How files outside a tab are probed: with the workspace's folder configuration files and a fixed
   // copy of the custom profiles. Window thread.
-  ProbeOptions probeOptionsOf(const CustomFormatStore* store) const;
+  scan::FolderOpenOptions openOptionsOf(const CustomFormatStore* store) const;
   void postResultsTask(const std::shared_ptr<ResultsTask>& task, const char* taskName);
   std::uint64_t sessionOfOpenedResults(const ResultsTask& task, ResultsOutcome& outcome);
   void takePinnedSave(const ResultsTask& task, ResultsOutcome& outcome);

@@ -169,11 +169,11 @@ SearchService::Started SearchService::startSearch(SearchRequest request, const A
   return launch(std::move(session));
 }
 
-ProbeOptions SearchService::probeOptionsOf(const CustomFormatStore* store) const {
-  ProbeOptions options;
+scan::FolderOpenOptions SearchService::openOptionsOf(const CustomFormatStore* store) const {
+  scan::FolderOpenOptions options = workspace ? workspace->defaultOpenOptions() : scan::FolderOpenOptions{};
   // A fixed copy of the profiles: the store may reload on the window thread while workers probe.
-  if (store != nullptr) options.customFormats = std::make_shared<CustomProfileList>(store->profiles());
-  if (workspace != nullptr) options.folderConfiguration = workspace->folderConfigurations();
+  if (store != nullptr) options.probe.customFormats = std::make_shared<CustomProfileList>(store->profiles());
+  if (workspace != nullptr) options.probe.folderConfiguration = workspace->folderConfigurations();
   return options;
 }
 
@@ -197,7 +197,7 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
         u"its range show them)");
   const std::shared_ptr<const CustomFormatStore> store = workspace ? workspace->customFormats() : nullptr;
   if (auto refused = customFormatRefusal(definition, store.get())) return refusal(std::move(*refused));
-  session->probe = probeOptionsOf(store.get());
+  session->openOptions = openOptionsOf(store.get());
 
   const std::int64_t utcNow = preciseNow();
   definition = resolveRelativeTimes(std::move(definition), fileTimeToLocal(utcNow).value_or(utcNow));
@@ -273,8 +273,8 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
     for (const scan::Stored& hit : parentHits) session->ledger->markInScope(hit.source);
     const std::uint64_t stored = parentHits.size();
     // Sources no tab shows any more (files of a folder scan) are read again from disk, checked first.
-    auto reopener = std::make_shared<RecordReopener>(parent->storage->sources(), parent->probe, session->stop,
-                                                     session->request.accessFilter);
+    auto reopener = std::make_shared<RecordReopener>(parent->storage->sources(), parent->openOptions.probe,
+                                                     session->stop, session->request.accessFilter);
     auto refine = std::make_unique<scan::RefineScan>(std::move(parentHits),
                                                      refineSourcesOf(*parent->storage, workspace),
                                                      std::move(reopener), 1u << (i % 32));
@@ -341,7 +341,7 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
 
   if (!roots.empty()) {
     auto folderScan = std::make_unique<scan::FolderScan>(std::move(roots), folderLimits);
-    folderScan->openOptions.probe = session->probe;
+    folderScan->openOptions = session->openOptions;
     folderScan->skipReparsePoints = request.requester == SearchRequest::Requester::aiClient;
     folderScan->accessFilter = request.accessFilter;
     folderScan->listedPaths = std::move(listedPaths);

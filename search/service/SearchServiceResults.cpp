@@ -488,7 +488,7 @@ std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisReque
   if (!aggregation->keyNames().empty() || aggregation->hasNumber()) {
     inputs.sources = refineSourcesOf(*session->storage, workspace);
     inputs.reopener = std::make_shared<RecordReopener>(
-        session->storage->sources(), session->probe, nullptr,
+        session->storage->sources(), session->openOptions.probe, nullptr,
         effectiveAccessFilter(session->request.accessFilter,
                               requester == SearchRequest::Requester::aiClient));
     inputs.events = std::make_shared<TabEventReader>(

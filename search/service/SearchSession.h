@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/probe/SourceProbe.h"
+#include "search/folderscan/FolderOpenOptions.h"
 #include "search/launch/SearchRequest.h"
 #include "search/ledger/ScopeLedger.h"
 #include "search/scan/ScanContext.h"
@@ -46,9 +46,9 @@ struct SearchSession {
   std::uint64_t id = 0;  // 0 only before the service adds it
   std::uint64_t parent = 0;
   SearchRequest request;
-  // The user's format choices when the search started: files read outside a tab (folder scans,
-  // rereads of stored hits) get the format their tab would.
-  ProbeOptions probe;
+  // The workspace's defaults for opening a file when the search started (encoding, format choices, line
+  // limit): files read outside a tab (folder scans, rereads of stored hits) are read as their tab would.
+  scan::FolderOpenOptions openOptions;
   std::u16string regexDialect;
   std::shared_ptr<Storage> storage = std::make_shared<Storage>();
   std::shared_ptr<ScopeLedger> ledger = std::make_shared<ScopeLedger>();

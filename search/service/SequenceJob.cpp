@@ -183,7 +183,7 @@ void SearchService::SequenceJob::rereadStep() {
   if (!roots.empty()) {
     const std::uint64_t weight = roots.size();
     auto folderScan = std::make_unique<scan::FolderScan>(std::move(roots), folderLimits);
-    folderScan->openOptions.probe = session_->probe;
+    folderScan->openOptions = session_->openOptions;
     folderScan->skipReparsePoints = skipReparsePoints;
     folderScan->accessFilter = accessFilter;
     folderScan->listedPaths = listedPaths;

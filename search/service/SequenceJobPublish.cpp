@@ -251,7 +251,7 @@ LineScanner* SearchService::SequenceJob::lineScannerFor(std::int32_t source) {
 
   // A file of a folder, history or archive scope: read again through the session's record of it.
   if (!reopener_)
-    reopener_ = std::make_shared<RecordReopener>(session_->storage->sources(), session_->probe,
+    reopener_ = std::make_shared<RecordReopener>(session_->storage->sources(), session_->openOptions.probe,
                                                  session_->stop, session_->request.accessFilter);
   const std::optional<SourceRecord> record = session_->storage->source(source);
   const bool archiveEntry = record && record->isArchiveMember();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/text/CaseText.h"
+#include "core/text/CharClass.h"
 #include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
 
@@ -26,9 +27,13 @@ bool hasControlUnit(std::u16string_view text) {
   return false;
 }
 
-// On Linux an absolute path starts with "/"; "/" alone names no file.
+// On Linux an absolute path starts with "/" (no drive letter or network share form); "/" alone names no file.
+bool isAbsolutePath(std::u16string_view path) {
+  return path.size() >= 2 && path.front() == u'/';
+}
+
 bool isValidLogPath(std::u16string_view path) {
-  return path.size() >= 2 && path.front() == u'/' && path.size() < kMaxPathUnits && !hasControlUnit(path);
+  return isAbsolutePath(path) && path.size() < kMaxPathUnits && !hasControlUnit(path);
 }
 
 bool isComputerUnit(char16_t c) {
@@ -58,22 +63,15 @@ void appendEscapedByte(std::u16string& out, std::uint8_t byte) {
 }
 
 // A lone surrogate goes through as the three-byte form of its own value, which the decoder takes back.
-void appendEscapedCodePoint(std::u16string& out, char32_t cp) {
+void appendPercentEncoded(std::u16string& out, char32_t cp) {
   std::string bytes;
   appendCodePointUtf8(bytes, cp);
   for (char byte : bytes) appendEscapedByte(out, static_cast<std::uint8_t>(byte));
 }
 
-int hexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 // Strict UTF-8: the right number of continuation bytes and code points up to U+10FFFF. Overlong forms
 // and encoded surrogates are taken as they decode, because the encoder writes a lone surrogate that way.
-bool appendDecodedUtf8(std::u16string& out, const std::u16string& bytes) {
+bool decodeUtf8Into(std::u16string& out, const std::u16string& bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     const char16_t lead = bytes[i];
@@ -155,11 +153,11 @@ std::u16string percentEncodeChannel(std::u16string_view channel) {
       out.push_back(c);
     } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < channel.size() && channel[i + 1] >= 0xDC00 &&
                channel[i + 1] <= 0xDFFF) {
-      appendEscapedCodePoint(
-          out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (channel[i + 1] - 0xDC00));
+      appendPercentEncoded(out,
+                           0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (channel[i + 1] - 0xDC00));
       ++i;
     } else {
-      appendEscapedCodePoint(out, c);
+      appendPercentEncoded(out, c);
     }
   }
   return out;
@@ -171,19 +169,19 @@ std::optional<std::u16string> percentDecodeChannel(std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c != u'%') {
-      if (!pending.empty() && !appendDecodedUtf8(out, pending)) return std::nullopt;
+      if (!pending.empty() && !decodeUtf8Into(out, pending)) return std::nullopt;
       pending.clear();
       out.push_back(c);
       continue;
     }
     if (i + 2 >= text.size()) return std::nullopt;
-    const int high = hexValue(text[i + 1]);
-    const int low = hexValue(text[i + 2]);
+    const int high = hexDigitValue(text[i + 1]);
+    const int low = hexDigitValue(text[i + 2]);
     if (high < 0 || low < 0) return std::nullopt;
     pending.push_back(static_cast<char16_t>(high * 16 + low));
     i += 2;
   }
-  if (!pending.empty() && !appendDecodedUtf8(out, pending)) return std::nullopt;
+  if (!pending.empty() && !decodeUtf8Into(out, pending)) return std::nullopt;
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "workspace/searchhost/WorkspaceSearchHost.h"
 
 #include "workspace/model/Workspace.h"
+#include "workspace/open/DocumentOpenParameters.h"
 
 namespace qv {
 
@@ -32,6 +33,19 @@ std::vector<SearchEventTab> WorkspaceSearchHost::eventTabs() const {
 
 std::shared_ptr<const CustomFormatStore> WorkspaceSearchHost::customFormats() const {
   return workspace_.customFormats();
+}
+
+scan::FolderOpenOptions WorkspaceSearchHost::defaultOpenOptions() const {
+  // What a tab opened with no choices of its own would be read with.
+  const DocumentOptions document =
+      toDocumentOptions(makeOpenParameters(OpenOptions{}, workspace_.settings(), nullptr, nullptr));
+  scan::FolderOpenOptions options;
+  options.probe.encoding = static_cast<EncodingChoice>(document.encoding);
+  options.probe.contextOptions.delimiter = document.customDelimiter;
+  options.probe.contextOptions.header = document.customHeader;
+  options.probe.contextOptions.pattern = document.customPattern;
+  options.lineLimit = document.lineLimit;
+  return options;
 }
 
 std::shared_ptr<LocalConfigStore> WorkspaceSearchHost::folderConfigurations() const {

@@ -16,6 +16,7 @@ class WorkspaceSearchHost final : public ISearchWorkspace {
   DocumentSession* findEntryById(std::uint32_t documentId) const override;
   std::vector<SearchEventTab> eventTabs() const override;
   std::shared_ptr<const CustomFormatStore> customFormats() const override;
+  scan::FolderOpenOptions defaultOpenOptions() const override;
   std::shared_ptr<LocalConfigStore> folderConfigurations() const override;
 
  private:

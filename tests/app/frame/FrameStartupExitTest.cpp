@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -156,6 +157,20 @@ TEST_F(FrameStartupExitTest, AlertRulesOfAnEarlierVersionBecomeAlertDefinitionsO
   start.settings = readSettings(folder.read("data/settings.ini"), nullptr);
   create();
   EXPECT_EQ(frame->alertStore()->definitions().size(), 2u);
+}
+
+TEST_F(FrameStartupExitTest, PinnedSearchesOfTheLastRunAreReopenedAndCountedInTheLog) {
+  std::filesystem::create_directories(folder.path("data/Pinned Searches"));
+  folder.write("data/Pinned Searches/pinned-0000000000000001-3.vnkresults", "{}\n");
+  folder.write("data/Pinned Searches/pinned-0000000000000002-4.vnkresults", "{}\n");
+  folder.write("data/Pinned Searches/notes.txt", "not a pinned search\n");
+  const std::uint64_t before = AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
+  create();
+  std::u16string logged;
+  for (const LogEntry& entry :
+       AppLog::instance().entriesSince(before, LogCategory::Application, LogLevel::Info).entries)
+    if (entry.text.find(u"pinned search") != std::u16string::npos) logged = entry.text;
+  EXPECT_EQ(toUtf8(logged), "2 pinned searches restored from the last run");
 }
 
 TEST_F(FrameStartupExitTest, KeptSearchesComeBackOnlyWhileASearchHistoryIsKept) {

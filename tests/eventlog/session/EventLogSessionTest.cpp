@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <stdexcept>
 
 #include "core/base/Format.h"
+#include "core/system/ThreadPriority.h"
 #include "core/text/NumberText.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
@@ -123,6 +128,33 @@ TEST(EventLogSessionTest, DestroyingAFollowingSessionJoinsItsReader) {
       h->pollUntil([&] { return settled(*h->session, EventLogState::Live) && h->rowCount() > 1'000; }));
   auto stopped = std::async(std::launch::async, [&h] { h.reset(); });
   ASSERT_EQ(stopped.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+}
+
+// The nice values of this process's threads, from /proc/self/task/<tid>/stat (field 19).
+std::vector<int> threadNiceValues() {
+  std::vector<int> values;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream in(task.path() / "stat");
+    std::string stat;
+    std::getline(in, stat);
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 19 && fields >> field; ++i) {
+      if (i == 19) values.push_back(std::stoi(field));
+    }
+  }
+  return values;
+}
+
+TEST(EventLogSessionTest, TheReaderThreadRunsOneStepBelowNormalPriority) {
+  const auto before = threadNiceValues();
+  ASSERT_EQ(std::count(before.begin(), before.end(), sys::kBelowNormalNice), 0);
+  SessionHarness h(u"/history=5", sessionOptions(EventHistoryKind::All));
+  ASSERT_TRUE(h.pollUntil([&] { return h.rowCount() >= 5; }));
+  const auto during = threadNiceValues();
+  EXPECT_EQ(std::count(during.begin(), during.end(), sys::kBelowNormalNice), 1);
 }
 
 TEST(EventLogSessionTest, AFloodFarBehindSkipsAheadOnceAndNamesTheRecordsPassedOver) {

@@ -162,6 +162,26 @@ TEST_F(WorkspaceSearchHostTest, AFolderSourceSearchesItsFilesAndTheOpenOneOnce) 
   EXPECT_EQ(child->hits[0].source, 1);
 }
 
+// A file the folder scan reads from disk is decoded as a tab would decode it: with the encoding the
+// settings give new files, here Windows-1250, where byte 0xE8 is "č" (Windows-1252 reads "è").
+TEST_F(WorkspaceSearchHostTest, AFolderSearchReadsFilesWithTheDefaultEncodingOfNewFiles) {
+  folder_.write("cz.log", "2024-03-01 09:00:00 ERROR ra\xE8un not sent\n");
+  Settings settings;
+  settings.viewer.encoding = static_cast<std::uint8_t>(EncodingChoice::Windows1250);
+  Workspace workspace(settings, first_, second_, Workspace::Callbacks{});
+  SearchRequest request;
+  request.scope = SearchRequest::Scope::folderFiles;
+  request.folder = folder_.wide();
+  request.query.text = u"ra\u010Dun";
+  const SearchService::Started started = workspace.searchService().startRequest(request);
+  ASSERT_NE(started.session, 0u) << toUtf8(started.message);
+  const auto session = test::finishedSearch(workspace.searchService(), started.session);
+  ASSERT_TRUE(session);
+  std::lock_guard lock(session->mutex);
+  EXPECT_EQ(session->state, SessionState::completed) << toUtf8(session->statusText);
+  EXPECT_EQ(session->hits.size(), 1u);
+}
+
 // An AI client that brings no access rules may read no file from disk; its open tabs stay searchable.
 TEST_F(WorkspaceSearchHostTest, AnOutsideClientWithoutAccessRulesReadsNothingFromDisk) {
   openLog("open.log", kSearchedLog);
