@@ -2,6 +2,7 @@
 // files by Enter and double-click, following the folder on disk, and browsing an archive.
 
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -86,6 +88,26 @@ class ExplorerPanelTest : public ::testing::Test {
   std::unique_ptr<CMainFrame> frame;
   CExplorerPanel* panel = nullptr;
 };
+
+// The panel's rows at 96 dpi: header 30, two rows of 28-pixel buttons 4 apart, the tree with its share of
+// the room the rows leave, a 6-pixel band, the filter row, the list down to the 22-pixel status line.
+TEST_F(ExplorerPanelTest, TheControlsLieOnTheirRowsAndTheTreeTakesItsShare) {
+  showPanel();
+  const int w = panel->width();
+  const int h = panel->height();
+  const int treeTop = 30 + 4 + 28 + 4 + 28 + 4;
+  EXPECT_EQ(panel->addressBox()->geometry(), QRect(4, 30 + 4 + 28 + 4, w - 8 - 28 - 4, 28));
+  const int room = h - 22 - 2 * 4 - treeTop - 6 - 28;
+  ASSERT_GE(room, 160);
+  const int tree = std::clamp(room * frame->settings().explorer.treeShare / 1000, 70, room - 90);
+  EXPECT_EQ(panel->tree()->geometry(), QRect(0, treeTop, w, tree));
+  const int filterTop = treeTop + tree + 6 + 2;
+  EXPECT_EQ(panel->filterBox()->geometry(), QRect(4, filterTop, w - 8 - 28 - 4, 28));
+  EXPECT_EQ(panel->list()->geometry(), QRect(0, filterTop + 28 + 4, w, h - 22 - (filterTop + 28 + 4)));
+  QLabel* status = panel->findChild<QLabel*>(QStringLiteral("ExplorerStatus"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->geometry(), QRect(6, h - 22, w - 8, 22));
+}
 
 TEST_F(ExplorerPanelTest, TheKeyShowsThePanelWhichListsAFolderAndOpensFilesByEnterAndDoubleClick) {
   EXPECT_FALSE(panel->isVisible());
