@@ -189,7 +189,10 @@ void CMainFrame::revealPathInExplorer(const std::u16string& path) {
 }
 
 void CMainFrame::followActiveInExplorer() {
-  if (explorerPanel_ == nullptr || !settings_.explorer.followActive || !settings_.explorer.visible) return;
+  // A collapsed Explorer shows no folder: it does not list one it would not show.
+  if (explorerPanel_ == nullptr || !settings_.explorer.followActive || !settings_.explorer.visible ||
+      explorerPanel_->collapsed())
+    return;
   const DocumentSession* document = activeDocument();
   if (document != nullptr && parseArchiveMemberRef(document->path()) == std::nullopt)
     explorerPanel_->navigateTo(document->path());

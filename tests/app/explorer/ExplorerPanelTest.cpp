@@ -271,6 +271,33 @@ TEST_F(ExplorerPanelTest, TheFilterBoxAndTheHistoryKeys) {
   EXPECT_EQ(panel->currentFolder(), logs.wide());
 }
 
+// Set to follow the active tab, the Explorer shows the tab's folder; collapsed, it lists nothing new.
+TEST_F(ExplorerPanelTest, AFollowingExplorerShowsTheActiveTabsFolderUnlessCollapsed) {
+  Settings settings = frame->settings();
+  settings.explorer.followActive = true;
+  frame->applySettings(settings);
+  showPanel();
+  std::filesystem::create_directories(logs.path("a"));
+  std::filesystem::create_directories(logs.path("b"));
+  const auto open = [&](const std::string& name) {
+    IpcCommand command;
+    command.kind = IpcKind::OpenFiles;
+    command.paths.push_back(utf8ToUtf16(logs.write(name, "line\n")));
+    frame->handleIpcCommand(command);
+    // The tab's view takes the focus, as a click on it gives it.
+    ASSERT_NE(frame->workspace()->activeView(), nullptr);
+    frame->onViewActivated(frame->workspace()->activeView()->viewId);
+  };
+  open("a/one.log");
+  EXPECT_TRUE(test::waitForQtCondition([&] { return panel->currentFolder() == logs.wide("a"); }))
+      << toUtf8(panel->currentFolder());
+  frame->dispatchCommand(40300);  // Collapse Explorer
+  ASSERT_TRUE(panel->collapsed());
+  open("b/two.log");
+  ASSERT_NE(frame->workspace()->sessionByPath(logs.wide("b/two.log")), nullptr);
+  EXPECT_EQ(panel->currentFolder(), logs.wide("a"));
+}
+
 TEST_F(ExplorerPanelTest, AnArchiveOpenedWithoutAnEntryIsBrowsedAndItsEntryOpensAsATab) {
   const std::string zip = logs.path("bundle.zip");
   test::writeArchive(zip, test::Format::Zip, test::Filter::None,
