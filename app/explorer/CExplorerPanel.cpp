@@ -41,7 +41,6 @@ constexpr int kHeaderHeight = 30;
 constexpr int kNavHeight = 28;
 constexpr int kGap = 4;
 constexpr int kSplitterBand = 6;
-constexpr int kFilterHeight = 26;
 constexpr int kStatusHeight = 22;
 constexpr int kMinTree = 70;
 constexpr int kMinList = 90;
@@ -483,22 +482,22 @@ void CExplorerPanel::layoutControls() {
   address_->setGeometry(gap, y, std::max(0, w - 3 * gap - navHeight), navHeight);
   y += navHeight + gap;
 
+  // The tree and the list share what the rows, the band and the status line leave; the tree keeps its
+  // share of it, and 70 and the list 90 pixels once there is room for both.
   const int band = theme.scale(kSplitterBand);
-  const int filterHeight = theme.scale(kFilterHeight);
   const int statusHeight = theme.scale(kStatusHeight);
-  const int fixed = y + band + 2 + filterHeight + gap + statusHeight;
-  const int free = std::max(0, height() - fixed);
-  int treeHeight = free * std::clamp(settings_.explorer.treeShare, 100, 900) / 1000;
-  if (free >= 160) treeHeight = std::clamp(treeHeight, theme.scale(kMinTree), free - theme.scale(kMinList));
+  const int shared = treeAndListRoom(y);
+  int treeHeight = shared * std::clamp(settings_.explorer.treeShare, 100, 900) / 1000;
+  if (shared >= theme.scale(kMinTree) + theme.scale(kMinList))
+    treeHeight = std::clamp(treeHeight, theme.scale(kMinTree), shared - theme.scale(kMinList));
   tree_->setGeometry(0, y, w, treeHeight);
-  y += treeHeight + band + 2;
-  navButton(kClearFilter)->setGeometry(w - gap - filterHeight, y, filterHeight, filterHeight);
-  filter_->setGeometry(gap, y, std::max(0, w - 3 * gap - filterHeight), filterHeight);
-  y += filterHeight + gap;
+  y += treeHeight + band + gap / 2;
+  navButton(kClearFilter)->setGeometry(w - gap - navHeight, y, navHeight, navHeight);
+  filter_->setGeometry(gap, y, std::max(0, w - 3 * gap - navHeight), navHeight);
+  y += navHeight + gap;
   const int listHeight = std::max(0, height() - statusHeight - y);
   list_->setGeometry(0, y, w, listHeight);
-  status_->setGeometry(theme.scale(6), height() - statusHeight, std::max(0, w - theme.scale(6)),
-                       statusHeight);
+  status_->setGeometry(gap + theme.scale(2), height() - statusHeight, std::max(0, w - 2 * gap), statusHeight);
   const int other = list_->header()->sectionSize(1) + list_->header()->sectionSize(2);
   list_->header()->resizeSection(
       0, std::max(theme.scale(90), w - other - list_->verticalScrollBar()->sizeHint().width() - 2));
@@ -524,15 +523,20 @@ void CExplorerPanel::paintEvent(QPaintEvent*) {
                    theme.border);
 }
 
+int CExplorerPanel::treeAndListRoom(int treeTop) const {
+  const ui::Theme& theme = ui::currentTheme();
+  return std::max(0, height() - theme.scale(kStatusHeight) - 2 * theme.scale(kGap) - treeTop -
+                         theme.scale(kSplitterBand) - theme.scale(kNavHeight));
+}
+
 void CExplorerPanel::setTreeShareFromDrag(int y) {
   const ui::Theme& theme = ui::currentTheme();
   const int top = tree_->geometry().top();
-  const int fixed = top + theme.scale(kSplitterBand) + 2 + theme.scale(kFilterHeight) + theme.scale(kGap) +
-                    theme.scale(kStatusHeight);
-  const int free = std::max(1, height() - fixed);
+  const int free = std::max(1, treeAndListRoom(top));
   int treeHeight =
-      free < 160 ? free / 2
-                 : std::clamp(y - grabOffset_ - top, theme.scale(kMinTree), free - theme.scale(kMinList));
+      free < theme.scale(kMinTree) + theme.scale(kMinList)
+          ? free / 2
+          : std::clamp(y - grabOffset_ - top, theme.scale(kMinTree), free - theme.scale(kMinList));
   settings_.explorer.treeShare = std::clamp(treeHeight * 1000 / free, 100, 900);
   layoutControls();
 }

@@ -293,6 +293,8 @@ class CExplorerPanel : public QWidget {
   void updateNavButtons();
   QRect splitterBand() const;
   void setTreeShareFromDrag(int y);
+  // The height the tree and the list share below a tree that starts at treeTop.
+  int treeAndListRoom(int treeTop) const;
   // A press on the list or the tree that may become a drag of sources; true when the event was taken.
   bool trackSourceDrag(QObject* watched, QEvent* event);
 

@@ -89,11 +89,16 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
       setStatus(u"The properties of " + path + u" cannot be read: it is gone.", true);
   };
   call.openTerminal = [this](const std::u16string& folder) { openTerminalHere(folder); };
-  call.aiAccessView = [this](const std::u16string& path, bool isFolder) {
-    return aiAccessView(path, isFolder);
-  };
-  call.aiAccessAction = [this](AiAccessAction action, const std::vector<std::u16string>& paths,
-                               bool folders) { onAiAccessAction(action, paths, folders, u"File Explorer"); };
+  // The access rules belong to the main window: a linked window's Explorer offers no AI Access menu.
+  if (role_ != WindowRole::Linked) {
+    call.aiAccessView = [this](const std::u16string& path, bool isFolder) {
+      return aiAccessView(path, isFolder);
+    };
+    call.aiAccessAction = [this](AiAccessAction action, const std::vector<std::u16string>& paths,
+                                 bool folders) {
+      onAiAccessAction(action, paths, folders, u"File Explorer");
+    };
+  }
   explorerPanel_->setCollapsed(settings_.explorer.collapsed);
   return explorerPanel_;
 }
@@ -186,7 +191,10 @@ void CMainFrame::revealPathInExplorer(const std::u16string& path) {
 }
 
 void CMainFrame::followActiveInExplorer() {
-  if (explorerPanel_ == nullptr || !settings_.explorer.followActive || !settings_.explorer.visible) return;
+  // A collapsed Explorer shows no folder: it does not list one it would not show.
+  if (explorerPanel_ == nullptr || !settings_.explorer.followActive || !settings_.explorer.visible ||
+      explorerPanel_->collapsed())
+    return;
   const DocumentSession* document = activeDocument();
   if (document != nullptr && parseArchiveMemberRef(document->path()) == std::nullopt)
     explorerPanel_->navigateTo(document->path());

@@ -88,15 +88,16 @@ void CLocalRuleDlg::listFolderFiles() {
   std::error_code error;
   std::filesystem::directory_iterator entries(std::filesystem::path(utf16ToUtf8(folder_)), error);
   for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    if (files_.size() == kMaxListedFiles) {
-      listingCut_ = true;
-      break;
-    }
     std::error_code kindError;
     if (entries->is_directory(kindError)) continue;
     std::u16string name = utf8ToUtf16(entries->path().filename().string());
     if (name == u".varnek") continue;
     files_.push_back(std::move(name));
+    // The listing stops at its limit and says so: further names are never looked at.
+    if (files_.size() == kMaxListedFiles) {
+      listingCut_ = true;
+      break;
+    }
   }
   std::sort(files_.begin(), files_.end());
 }

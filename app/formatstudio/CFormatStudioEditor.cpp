@@ -24,6 +24,7 @@
 #include "formats/extraction/FieldCondition.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/profile/DefinitionFields.h"
+#include "ui/base/ElidedLabel.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/TextRole.h"
 
@@ -397,9 +398,9 @@ void CFormatStudio::addRow(std::uint8_t id, RowKind kind, std::u16string label, 
     editorLayout_->addWidget(row.control, line, 1);
   }
   if (kind == RowKind::Pattern || kind == RowKind::Condition) {
-    row.checkText = new QLabel(editorPage_);
+    // One line, cut with an ellipsis: a long compile error does not push the rows below apart.
+    row.checkText = new ui::ElidedLabel(editorPage_);
     row.checkText->setTextFormat(Qt::PlainText);
-    row.checkText->setWordWrap(true);
     editorLayout_->addWidget(row.checkText, line + 1, 1);
   }
   rows_.push_back(row);
@@ -811,6 +812,8 @@ void CFormatStudio::fieldCheckText(const EditorRow& row) {
                                       : u"\u2715 not a field condition (e.g. level = ERROR, status >= 500)";
   }
   row.checkText->setText(ui::toQString(check));
+  // The whole text stays at hand where the line cuts it.
+  row.checkText->setToolTip(ui::toQString(check));
   ui::setTextRole(row.checkText, check.starts_with(u"\u2715") ? ui::TextRole::Error : ui::TextRole::Normal);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/explorer/CExplorerPanel.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/frame/CMainFrame.h"
 #include "app/topchrome/CTopChrome.h"
@@ -28,6 +29,13 @@ constexpr std::uint64_t kMaxFindAllSelectionBytes = 512;
 constexpr std::u16string_view kNoFolderForSearch =
     u"Choose a folder in the Explorer first, or search all open files.";
 
+// The folder a folder search of the title bar uses: the Explorer's, else the one it showed last (kept
+// only while explorer.rememberFolder is on).
+std::u16string folderSearchFolder(const CExplorerPanel* explorer, const Settings& settings) {
+  if (explorer != nullptr && !explorer->currentFolder().empty()) return explorer->currentFolder();
+  return settings.explorer.lastFolder;
+}
+
 }  // namespace
 
 QWidget* CMainFrame::createTopChrome(QWidget* parent) {
@@ -43,7 +51,7 @@ QWidget* CMainFrame::createTopChrome(QWidget* parent) {
   topChrome_->onSearch = [this](TitleSearchScope scope, const std::u16string& text) {
     searchFromTitleBar(scope, text);
   };
-  topChrome_->currentFolder = [this] { return settings_.explorer.lastFolder; };
+  topChrome_->currentFolder = [this] { return folderSearchFolder(explorerPanel_, settings_); };
   topChrome_->onEscape = [this] {
     if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
   };
@@ -134,7 +142,7 @@ void CMainFrame::searchFromTitleBar(TitleSearchScope scope, const std::u16string
   request.query.regex = settings_.search.regex;
   request.query.matchCase = settings_.search.matchCase;
   if (scope != TitleSearchScope::OpenFiles) {
-    const std::u16string& folder = settings_.explorer.lastFolder;
+    const std::u16string folder = folderSearchFolder(explorerPanel_, settings_);
     if (folder.empty()) {
       setStatus(std::u16string(kNoFolderForSearch), true);
       return;

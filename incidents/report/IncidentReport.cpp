@@ -85,8 +85,9 @@ void appendRecordPreview(std::u16string& out, const std::vector<KeptRecord>& rec
     std::u16string text = format(u"   {}{:>4}  {}", record.trigger ? u">" : u" ", record.rel,
                                  std::u16string_view(record.text).substr(0, feed));
     if (feed != std::u16string::npos) {
+      // The count says at least one more line; the singular goes with a record of exactly two lines.
       const std::uint64_t more = record.lines > 1 ? record.lines - 1 : 1;
-      text += format(u"  (+{} line{})", more, reportPlural(more));
+      text += format(u"  (+{} line{})", more, record.lines == 2 ? u"" : u"s");
     }
     reportLine(out, text);
   }

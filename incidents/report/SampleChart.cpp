@@ -139,7 +139,8 @@ std::vector<std::u16string> chartLegendText(const AlertOccurrence& occurrence,
         break;
       }
     }
-    const bool outside = first >= last || !insideSpan(mark.time, first, last);
+    // A span of one instant still holds a mark at that instant.
+    const bool outside = !insideSpan(mark.time, first, last);
     lines.push_back(
         format(u"       {:<6} {}{}", mark.label, description, outside ? u" (outside this chart)" : u""));
   }

@@ -111,6 +111,34 @@ TEST(IncidentReportTest, ExportWritesACompleteBundleFolderUnderAFreeName) {
   EXPECT_EQ(message, u"the incident is still capturing its evidence - export it when it has finished");
 }
 
+// A kept record of several lines shows its first and how many follow; "line" stands alone only for a
+// record of exactly two lines, also when the record's line count says less than its text.
+TEST(IncidentReportTest, RecordPreviewCountsTheLinesAfterTheFirst) {
+  test::TempFolder temp;
+  IncidentStore store(temp.wide("Incidents"), 1000, 90, 1 << 30, nullptr);
+  ASSERT_TRUE(store.open());
+  const AlertOccurrence occurrence = finishedIncident();
+  struct Case {
+    std::uint32_t lines;
+    const char16_t* shown;
+  };
+  const Case cases[] = {{0, u"first 0  (+1 lines)\r\n"},
+                        {1, u"first 1  (+1 lines)\r\n"},
+                        {2, u"first 2  (+1 line)\r\n"},
+                        {5, u"first 5  (+4 lines)\r\n"}};
+  std::vector<std::string> lines;
+  for (const Case& c : cases) {
+    KeptRecord record;
+    record.text = u"first " + utf8ToUtf16(std::to_string(c.lines)) + u"\nsecond";
+    record.lines = c.lines;
+    lines.push_back(recordLineJson(record));
+  }
+  ASSERT_TRUE(store.writePayload(occurrence.id, u"item-1.jsonl", lines));
+  ASSERT_TRUE(store.writeManifest(occurrence));
+  const std::u16string details = incidentDetailText(store, occurrence.id);
+  for (const Case& c : cases) EXPECT_NE(details.find(c.shown), std::u16string::npos) << utf16ToUtf8(details);
+}
+
 // An event-log item of 41 events: the details show 40 with their messages on one line and cut, the
 // bundle copies all of them whole as a readable text beside the kept lines.
 TEST(IncidentReportTest, EventsArePreviewedInTheDetailsAndCopiedWholeIntoTheBundle) {

@@ -104,6 +104,13 @@ TEST(SampleChartTest, MarksMoveDownWhenTheyWouldTouchAndKeepTheirLegend) {
   EXPECT_TRUE(legend[0].ends_with(u" (outside this chart)"));
   EXPECT_TRUE(legend[1].starts_with(u"       *A3    the occurrence of alert #3 (activated "));
   EXPECT_FALSE(legend[1].ends_with(u" (outside this chart)"));
+
+  // A span of one instant draws no marks, yet a mark at that instant lies in it; one elsewhere does not.
+  const std::vector<std::u16string> instant =
+      chartLegendText(occurrence, {marks[4], {u"*A3", kChartFirst}}, kChartFirst, kChartFirst);
+  ASSERT_EQ(instant.size(), 2u);
+  EXPECT_TRUE(instant[0].ends_with(u" (outside this chart)"));
+  EXPECT_FALSE(instant[1].ends_with(u" (outside this chart)")) << utf16ToUtf8(instant[1]);
 }
 
 TEST(SampleChartTest, MarksComeFromContributingConditionsOfTheChartsMetric) {

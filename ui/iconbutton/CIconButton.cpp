@@ -49,6 +49,13 @@ void CIconButton::setTooltip(const std::u16string& tooltip) {
   setAccessibleName(toQString(tooltip_));
 }
 
+void CIconButton::setText(const std::u16string& text) {
+  if (text == text_) return;
+  text_ = text;
+  if (tooltip_.empty()) setAccessibleName(toQString(text_));
+  update();
+}
+
 void CIconButton::setHot(bool on) {
   if (on_ == on) return;
   on_ = on;

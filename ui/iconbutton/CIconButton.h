@@ -29,6 +29,8 @@ class CIconButton : public QWidget {
   bool on() const { return on_; }
 
   void setTooltip(const std::u16string& tooltip);
+  // Changes the caption; repaints only on a change. An owner short of room shows the glyph alone this way.
+  void setText(const std::u16string& text);
   // Switches the button on or off (the toggle look); repaints only on a change.
   void setHot(bool on);
   void setGlyph(char16_t glyph);

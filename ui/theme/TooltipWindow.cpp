@@ -71,7 +71,9 @@ void TooltipStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
   const Theme& theme = currentTheme();
   const bool indicator = element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton ||
                          element == PE_IndicatorItemViewItemCheck;
-  if (!indicator || !theme.dark || option == nullptr || painter == nullptr) {
+  // Check boxes and radio buttons are the program's own in both themes: the desktop style's would not
+  // take the theme's accent and input colours.
+  if (!indicator || option == nullptr || painter == nullptr) {
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     return;
   }

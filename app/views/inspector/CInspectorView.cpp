@@ -9,17 +9,17 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
 
-#include "app/views/inspector/InspectorButtonIcons.h"
 #include "app/views/inspector/InspectorFonts.h"
 #include "ui/base/CommandEvent.h"
 #include "ui/base/QtText.h"
 #include "ui/base/ScrollActions.h"
+#include "ui/iconbutton/CIconButton.h"
+#include "ui/icons/Glyph.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"
 
@@ -71,42 +71,45 @@ CInspectorView::CInspectorView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void CInspectorView::makeButtons() {
   const std::array<int, 4> ids{kPauseButton, kFindButton, kAlertButton, kMoreButton};
-  const std::array<const char16_t*, 4> texts{u"Pause", u"Find", u"Alert", u""};
+  const std::array<char16_t, 4> glyphs{ui::kGlyphPause, ui::kGlyphSearch, ui::kGlyphAlert, ui::kGlyphMore};
   const std::array<const char16_t*, 4> tips{u"Pause / Go Live (Pause key)", u"Find in this file (Ctrl+F)",
                                             u"Add an alert for this file (Ctrl+Shift+A)", u"More actions"};
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    auto* button = new QToolButton(viewport());
-    button->setProperty("commandId", ids[i]);
-    button->setText(ui::toQString(texts[i]));
-    button->setToolTip(ui::toQString(tips[i]));
-    button->setIcon(inspectorButtonIcon(ids[i], false));
-    button->setToolButtonStyle(ids[i] == kMoreButton ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    // Their clicks come to the viewport as commands (viewportEvent).
+    auto* button = new ui::CIconButton(viewport(), ids[i], glyphs[i], tips[i], captionOf(ids[i]));
     button->setFocusPolicy(Qt::NoFocus);
     button->hide();
-    const int id = ids[i];
-    connect(button, &QToolButton::clicked, this, [this, id] { OnCommand(id); });
     buttons_[i] = button;
   }
 }
 
-QToolButton* CInspectorView::button(int id) const {
+ui::CIconButton* CInspectorView::button(int id) const {
   const int index = id - kPauseButton;
   return index >= 0 && index < 4 ? buttons_[static_cast<std::size_t>(index)] : nullptr;
 }
 
+std::u16string CInspectorView::captionOf(int buttonId) const {
+  switch (buttonId) {
+    case kPauseButton:
+      return pauseCaption_;
+    case kFindButton:
+      return u"Find";
+    case kAlertButton:
+      return u"Alert";
+    default:
+      return {};
+  }
+}
+
 void CInspectorView::updatePauseButton() {
-  QToolButton* pause = button(kPauseButton);
+  ui::CIconButton* pause = button(kPauseButton);
   if (model_.hasDocument == 0) return;
   const bool paused = !model_.live;
-  const QString text = paused ? QStringLiteral("Go Live") : QStringLiteral("Pause");
-  // The same state keeps the button as painted: a new icon would repaint it at every caret move.
-  const QRgb colour = ui::currentTheme().text.rgba();
-  if (pause->text() == text && pauseIconColour_ == colour) return;
-  pauseIconColour_ = colour;
-  pause->setText(text);
-  pause->setToolTip(paused ? QStringLiteral("Follow the end of the file (F5)")
-                           : QStringLiteral("Pause following the end (Shift+F5)"));
-  pause->setIcon(inspectorButtonIcon(kPauseButton, paused));
+  pauseCaption_ = paused ? u"Go Live" : u"Pause";
+  // An unchanged state leaves the button as painted: each setter repaints only on a change.
+  if (!pause->text().empty()) pause->setText(pauseCaption_);
+  pause->setTooltip(paused ? u"Follow the end of the file (F5)" : u"Pause following the end (Shift+F5)");
+  pause->setGlyph(paused ? ui::kGlyphPlay : ui::kGlyphPause);
 }
 
 void CInspectorView::setContent(InspectorModel model) {
@@ -328,7 +331,7 @@ void CInspectorView::layoutSection(std::size_t index, int& y, int width) {
 }
 
 void CInspectorView::placeButtons() {
-  std::vector<QToolButton*> shown;
+  std::vector<ui::CIconButton*> shown;
   if (model_.hasDocument != 0) {
     shown.push_back(button(kPauseButton));
     if (model_.findAvailable) shown.push_back(button(kFindButton));
@@ -336,16 +339,16 @@ void CInspectorView::placeButtons() {
     shown.push_back(button(kMoreButton));
   }
   // Buttons that stay shown are not hidden and shown again: that would repaint them and the panel.
-  for (QToolButton* b : buttons_)
+  for (ui::CIconButton* b : buttons_)
     if (std::find(shown.begin(), shown.end(), b) == shown.end()) b->hide();
   if (shown.empty()) return;
   const int gap = px(6);
   const int width = viewport()->width();
   std::vector<int> widths;
   int total = 0;
-  for (QToolButton* b : shown) {
-    if (b != button(kMoreButton)) b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    widths.push_back(b->sizeHint().width());
+  for (ui::CIconButton* b : shown) {
+    b->setText(captionOf(b->id()));
+    widths.push_back(ui::measureControlWidth(*b));
     total += widths.back();
   }
   total += gap * static_cast<int>(shown.size() - 1);
@@ -353,7 +356,7 @@ void CInspectorView::placeButtons() {
     // Too narrow for the words: icons only.
     total = 0;
     for (std::size_t i = 0; i < shown.size(); ++i) {
-      shown[i]->setToolButtonStyle(Qt::ToolButtonIconOnly);
+      shown[i]->setText({});
       widths[i] = shown[i] == button(kMoreButton) ? px(28) : px(32);
       total += widths[i];
     }
@@ -629,7 +632,7 @@ void CInspectorView::showMoreMenu() {
   add(inspectorcmd::kOpenTerminalHere, u"Open &Terminal Here");
   add(inspectorcmd::kCalculateSha256, u"Calculate SHA-&256");
   add(inspectorcmd::kFileProperties, u"File P&roperties");
-  QToolButton* more = button(kMoreButton);
+  ui::CIconButton* more = button(kMoreButton);
   const QPoint corner = more->mapToGlobal(QPoint(more->width(), more->height()));
   QWidget* target = commandTarget ? commandTarget.data() : window();
   const int chosen = menuRunner ? menuRunner(menu, corner - QPoint(menu.sizeHint().width(), 0))
@@ -652,6 +655,10 @@ void CInspectorView::setHover(const InspectorHit& hit) {
 }
 
 bool CInspectorView::viewportEvent(QEvent* event) {
+  if (event->type() == ui::CommandEvent::eventType()) {
+    OnCommand(static_cast<ui::CommandEvent*>(event)->command());
+    return true;
+  }
   if (event->type() == QEvent::ToolTip) {
     const auto* help = static_cast<QHelpEvent*>(event);
     const std::u16string tip = tooltipAt(help->pos());

@@ -22,7 +22,10 @@
 #include "documents/layout/LineColumns.h"
 
 class QMenu;
-class QToolButton;
+
+namespace qv::ui {
+class CIconButton;
+}
 
 namespace qv::app {
 
@@ -64,7 +67,7 @@ class CInspectorView : public QAbstractScrollArea {
   bool sectionOpen(std::size_t section) const;
   // The header's badges for the model, left to right.
   std::vector<InspectorBadge> badges() const;
-  QToolButton* button(int id) const;
+  ui::CIconButton* button(int id) const;
   // What a client point hits (links first, else the last area that holds it).
   InspectorHitArea hitAt(QPoint clientPoint) const;
   // The tooltip a client point shows; empty for none.
@@ -112,6 +115,7 @@ class CInspectorView : public QAbstractScrollArea {
   void makeButtons();
   void updatePauseButton();
   void placeButtons();
+  std::u16string captionOf(int buttonId) const;
   void layoutHeader(int& y, int width);
   void layoutSection(std::size_t index, int& y, int width);
   void paintEmpty(QPainter& painter) const;
@@ -138,7 +142,6 @@ class CInspectorView : public QAbstractScrollArea {
   InspectorLayout layout_;
   // Set while new content is laid out: the content decides what to repaint.
   bool holdRepaint_ = false;
-  QRgb pauseIconColour_ = 0;  // the theme's text colour the pause button's icon was drawn in
   // The part of the viewport the paint under way renews: what lies outside it is not drawn.
   QRect paintRect_;
   // Measured and prepared texts, kept from model to model; painting is const, the cache is not.
@@ -148,7 +151,9 @@ class CInspectorView : public QAbstractScrollArea {
   InspectorHit hover_;
   InspectorHit selection_;
   InspectorHit tooltipTarget_;
-  std::array<QToolButton*, 4> buttons_{};
+  std::array<ui::CIconButton*, 4> buttons_{};
+  // The caption button 700 shows while there is room for words: "Pause" or "Go Live".
+  std::u16string pauseCaption_ = u"Pause";
   QIcon icon_;
   std::u16string iconKey_;
   bool focused_ = false;

@@ -2,6 +2,7 @@
 // files by Enter and double-click, following the folder on disk, and browsing an archive.
 
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -86,6 +88,26 @@ class ExplorerPanelTest : public ::testing::Test {
   std::unique_ptr<CMainFrame> frame;
   CExplorerPanel* panel = nullptr;
 };
+
+// The panel's rows at 96 dpi: header 30, two rows of 28-pixel buttons 4 apart, the tree with its share of
+// the room the rows leave, a 6-pixel band, the filter row, the list down to the 22-pixel status line.
+TEST_F(ExplorerPanelTest, TheControlsLieOnTheirRowsAndTheTreeTakesItsShare) {
+  showPanel();
+  const int w = panel->width();
+  const int h = panel->height();
+  const int treeTop = 30 + 4 + 28 + 4 + 28 + 4;
+  EXPECT_EQ(panel->addressBox()->geometry(), QRect(4, 30 + 4 + 28 + 4, w - 8 - 28 - 4, 28));
+  const int room = h - 22 - 2 * 4 - treeTop - 6 - 28;
+  ASSERT_GE(room, 160);
+  const int tree = std::clamp(room * frame->settings().explorer.treeShare / 1000, 70, room - 90);
+  EXPECT_EQ(panel->tree()->geometry(), QRect(0, treeTop, w, tree));
+  const int filterTop = treeTop + tree + 6 + 2;
+  EXPECT_EQ(panel->filterBox()->geometry(), QRect(4, filterTop, w - 8 - 28 - 4, 28));
+  EXPECT_EQ(panel->list()->geometry(), QRect(0, filterTop + 28 + 4, w, h - 22 - (filterTop + 28 + 4)));
+  QLabel* status = panel->findChild<QLabel*>(QStringLiteral("ExplorerStatus"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->geometry(), QRect(6, h - 22, w - 8, 22));
+}
 
 TEST_F(ExplorerPanelTest, TheKeyShowsThePanelWhichListsAFolderAndOpensFilesByEnterAndDoubleClick) {
   EXPECT_FALSE(panel->isVisible());
@@ -247,6 +269,33 @@ TEST_F(ExplorerPanelTest, TheFilterBoxAndTheHistoryKeys) {
   EXPECT_EQ(panel->currentFolder(), logs.wide("sub"));
   QTest::keyClick(panel->list(), Qt::Key_Backspace);
   EXPECT_EQ(panel->currentFolder(), logs.wide());
+}
+
+// Set to follow the active tab, the Explorer shows the tab's folder; collapsed, it lists nothing new.
+TEST_F(ExplorerPanelTest, AFollowingExplorerShowsTheActiveTabsFolderUnlessCollapsed) {
+  Settings settings = frame->settings();
+  settings.explorer.followActive = true;
+  frame->applySettings(settings);
+  showPanel();
+  std::filesystem::create_directories(logs.path("a"));
+  std::filesystem::create_directories(logs.path("b"));
+  const auto open = [&](const std::string& name) {
+    IpcCommand command;
+    command.kind = IpcKind::OpenFiles;
+    command.paths.push_back(utf8ToUtf16(logs.write(name, "line\n")));
+    frame->handleIpcCommand(command);
+    // The tab's view takes the focus, as a click on it gives it.
+    ASSERT_NE(frame->workspace()->activeView(), nullptr);
+    frame->onViewActivated(frame->workspace()->activeView()->viewId);
+  };
+  open("a/one.log");
+  EXPECT_TRUE(test::waitForQtCondition([&] { return panel->currentFolder() == logs.wide("a"); }))
+      << toUtf8(panel->currentFolder());
+  frame->dispatchCommand(40300);  // Collapse Explorer
+  ASSERT_TRUE(panel->collapsed());
+  open("b/two.log");
+  ASSERT_NE(frame->workspace()->sessionByPath(logs.wide("b/two.log")), nullptr);
+  EXPECT_EQ(panel->currentFolder(), logs.wide("a"));
 }
 
 TEST_F(ExplorerPanelTest, AnArchiveOpenedWithoutAnEntryIsBrowsedAndItsEntryOpensAsATab) {

@@ -130,6 +130,31 @@ TEST_F(FolderRuleFrameTest, AddLocalFormatRuleWritesTheRuleAndTheFolderIsReadWit
   EXPECT_EQ(frame->activeDocument()->detected().source, FormatSource::FolderRule);
 }
 
+// The dialog lists at most 2000 of the folder's names: with 2000 it counts as cut and says so, with
+// 1999 it does not.
+TEST_F(FolderRuleFrameTest, TheRuleDialogSaysWhenItCheckedOnlyTheFirst2000Files) {
+  std::filesystem::create_directories(folder.path("many"));
+  for (int i = 1; i < 1999; ++i) std::ofstream(folder.path("many/f" + std::to_string(i) + ".log"));
+  openLog("many/app.log", kPlainLines);  // 1999 files
+  const auto matchesShown = [&] {
+    std::string shown;
+    test::ModalAnswers answers({[&](QWidget& dialog) {
+      auto* rule = dynamic_cast<CLocalRuleDlg*>(&dialog);
+      ASSERT_NE(rule, nullptr);
+      rule->patternEdit()->setText(QStringLiteral("*.log"));
+      shown = rule->matchesLabel()->text().toStdString();
+      click(dialog, "Cancel");
+    }});
+    test::openedMenuItem(*frame->menuBar(), cmd::kAddLocalFormatRule)->trigger();
+    EXPECT_EQ(answers.unanswered(), 0u);
+    return shown;
+  };
+  EXPECT_EQ(matchesShown(), "Files in this folder that match: 1999 (first 200 shown)");
+  std::ofstream(folder.path("many/last.log"));
+  EXPECT_EQ(matchesShown(),
+            "Files in this folder that match: 2000 (first 200 shown) - the first 2000 files checked");
+}
+
 TEST_F(FolderRuleFrameTest, ARuleDialogThatIsCancelledOrGivenABadPatternWritesNothing) {
   openLog("logs/README", kPlainLines);
   std::string proposed, fault;

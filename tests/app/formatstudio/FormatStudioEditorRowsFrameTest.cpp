@@ -3,6 +3,7 @@
 // record type.
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/formatstudio/StudioFrameFixture.h"
 #include "app/views/summary/CSummaryView.h"
+#include "ui/base/ElidedLabel.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {
@@ -82,6 +84,17 @@ TEST_F(FormatStudioEditorRowsFrameTest, PatternAndConditionRowsSayWhatTheirTextI
   }
   typeIntoRow(20, QStringLiteral("("));
   EXPECT_TRUE(checkText(20).starts_with("\u2715 ")) << checkText(20);
+  // A check text keeps one line and is cut with an ellipsis where its room ends; the tooltip keeps it whole.
+  typeIntoRow(20, QString(300, QLatin1Char('(')));
+  QCoreApplication::processEvents();
+  auto* check = dynamic_cast<ui::ElidedLabel*>(row(20)->checkText);
+  ASSERT_NE(check, nullptr);
+  EXPECT_FALSE(check->wordWrap());
+  EXPECT_EQ(check->height(), check->sizeHint().height());
+  EXPECT_EQ(check->shownText(), check->text());
+  check->resize(check->fontMetrics().horizontalAdvance(check->text()) / 2, check->height());
+  EXPECT_TRUE(check->shownText().endsWith(QChar(0x2026))) << check->shownText().toStdString();
+  EXPECT_EQ(check->toolTip(), check->text());
 
   // The record type's "or condition" is unset when empty; a field's condition then holds always.
   studio().selectNode(rowsNode(StudioNodeKind::RecordType, 0));

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -25,8 +24,11 @@
 #include "os/integration/ShellOpen.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"
+#include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
 #include "ui/base/QtText.h"
+#include "ui/iconbutton/CIconButton.h"
+#include "ui/icons/Glyph.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"
 
@@ -64,7 +66,7 @@ class FrameInspectorMoreMenuTest : public ::testing::Test {
       }
       return 0;
     };
-    QToolButton* more = view->button(CInspectorView::kMoreButton);
+    ui::CIconButton* more = view->button(CInspectorView::kMoreButton);
     EXPECT_TRUE(more->isVisible());
     QTest::mouseClick(more, Qt::LeftButton);
     view->menuRunner = nullptr;
@@ -144,6 +146,29 @@ TEST_F(FrameInspectorMoreMenuTest, TheInspectorsNameLineIsTheBoldFontTimesThirte
   ASSERT_TRUE(view->isVisible());
   EXPECT_EQ(InspectorFonts::current(*view).title.pixelSize(), bold * 13 / 10);
   EXPECT_EQ(InspectorFonts::current(*view).title.weight(), theme.uiBoldFont->weight());
+}
+
+// The header's first button pauses and resumes the tab; its caption and symbol follow, and a narrow
+// Inspector shows the symbols alone.
+TEST_F(FrameInspectorMoreMenuTest, ThePauseButtonSwitchesTheTabAndItsCaptionFollows) {
+  CInspectorView* view = frame->inspectorPanel()->view();
+  ui::CIconButton* pause = view->button(CInspectorView::kPauseButton);
+  ASSERT_TRUE(view->model().live);
+  EXPECT_EQ(pause->text(), u"Pause");
+  QTest::mouseClick(pause, Qt::LeftButton);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !view->model().live; }));
+  EXPECT_EQ(pause->text(), u"Go Live");
+  EXPECT_EQ(pause->glyph(), ui::kGlyphPlay);
+  EXPECT_EQ(pause->tooltip(), u"Follow the end of the file (F5)");
+  view->resize(150, view->height());
+  EXPECT_TRUE(pause->text().empty());
+  EXPECT_EQ(pause->width(), ui::currentTheme().scale(32));
+  view->resize(400, view->height());
+  EXPECT_EQ(pause->text(), u"Go Live");
+  QTest::mouseClick(pause, Qt::LeftButton);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->model().live; }));
+  EXPECT_EQ(pause->text(), u"Pause");
+  EXPECT_EQ(pause->glyph(), ui::kGlyphPause);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "core/log/AppLog.h"
@@ -113,6 +114,10 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowTakesTheSettingsTheMainWindowSavedOn
   frame = std::make_unique<CMainFrame>(start);
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
   ASSERT_EQ(frame->settings().appearance.theme, 0);
+  // The AI access rules are the main window's: this Explorer has no AI Access menu to offer.
+  ASSERT_NE(frame->explorerPanel(), nullptr);
+  EXPECT_FALSE(frame->explorerPanel()->callbacks.aiAccessView);
+  EXPECT_FALSE(frame->explorerPanel()->callbacks.aiAccessAction);
 
   // The main window saved a dark theme, a longer rotation history and MCP over HTTP turned on.
   Settings saved = frame->settings();

@@ -1,10 +1,14 @@
 // Controls of the window in the theme's colours, read from the painted pixels: a group box's lines in
-// the border colour in both themes, in the dark theme the ring of the default button in the accent
-// colour, and the Explorer panel on the window colour with a border line through its tree/list band.
+// the border colour and check boxes in the accent and input colours in both themes, in the dark theme the
+// ring of the default button in the accent colour, and the Explorer panel on the window colour with a border
+// line through its tree/list band.
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -33,6 +37,9 @@ constexpr std::uint32_t kThemeDark = 40055;
 
 struct Painted {
   QImage groupBox;
+  // The centres of a checked and an unchecked check box's box, as painted.
+  QColor checkedBox;
+  QColor uncheckedBox;
   int captionHeight = 0;
   QImage okButton;
   bool shown = false;
@@ -68,6 +75,17 @@ class FrameDarkControlsTest : public ::testing::TestWithParam<bool> {
         painted.groupBox = box->grab().toImage();
         painted.captionHeight = box->fontMetrics().height();
       }
+      const auto boxCentre = [](QCheckBox& check) {
+        QStyleOptionButton option;
+        option.initFrom(&check);
+        const QRect indicator = check.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &check);
+        return check.grab().toImage().pixelColor(indicator.center());
+      };
+      for (QCheckBox* check : editor->findChildren<QCheckBox*>()) {
+        if (!check->isEnabled()) continue;
+        if (check->isChecked() && !painted.checkedBox.isValid()) painted.checkedBox = boxCentre(*check);
+        if (!check->isChecked() && !painted.uncheckedBox.isValid()) painted.uncheckedBox = boxCentre(*check);
+      }
       painted.okButton = editor->okButton()->grab().toImage();
       painted.shown = editor->okButton()->isDefault();
       editor->reject();
@@ -93,6 +111,11 @@ TEST_P(FrameDarkControlsTest, GroupLinesTakeTheBorderColourAndTheDefaultButtonIt
   EXPECT_EQ(box.pixelColor(box.width() - 1, box.height() / 2), theme.border);
   EXPECT_EQ(box.pixelColor(box.width() / 2, box.height() - 1), theme.border);
   EXPECT_EQ(box.pixelColor(box.width() - 3, top), theme.border);
+
+  // Check boxes are painted by the program in both themes: a checked box in the accent colour, an
+  // unchecked one on the input colour.
+  EXPECT_EQ(painted.checkedBox, theme.accent);
+  EXPECT_EQ(painted.uncheckedBox, theme.input);
 
   const QImage& ok = painted.okButton;
   ASSERT_FALSE(ok.isNull());

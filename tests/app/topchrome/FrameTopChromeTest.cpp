@@ -142,6 +142,33 @@ TEST_F(FrameTopChromeTest, SearchBoxSearchesTheOpenFiles) {
   EXPECT_EQ(edit->placeholderText(), QStringLiteral("Search in logs..."));
 }
 
+// A folder search of the box searches the folder the Explorer shows, also when the Explorer is told not
+// to remember its folder (explorer.lastFolder then stays empty).
+TEST_F(FrameTopChromeTest, AFolderSearchTakesTheExplorersFolderWhenItIsNotRemembered) {
+  Settings settings = frame->settings();
+  settings.explorer.rememberFolder = false;
+  settings.explorer.lastFolder.clear();
+  frame->applySettings(settings);
+  std::filesystem::create_directories(folder.path("logs"));
+  folder.write("logs/one.log", "x needle\n");
+  CExplorerPanel* explorer = frame->explorerPanel();
+  ASSERT_NE(explorer, nullptr);
+  explorer->navigateTo(folder.wide("logs/one.log"));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == folder.wide("logs"); }));
+  ASSERT_TRUE(frame->settings().explorer.lastFolder.empty());
+
+  QLineEdit* edit = chrome->textCombo()->lineEdit();
+  chrome->scopeCombo()->setCurrentIndex(1);
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+  QCoreApplication::sendEvent(edit, &focusIn);
+  EXPECT_EQ(edit->placeholderText(), QStringLiteral("Search in logs..."));
+  QTest::keyClicks(edit, QStringLiteral("needle"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  const auto sessions = frame->workspace()->searchService().listSessions();
+  ASSERT_EQ(sessions.size(), 1u) << utf16ToUtf8(frame->statusText());
+  EXPECT_EQ(sessions[0].request.folder, folder.wide("logs"));
+}
+
 // A right click on the Bottom Panel button offers the tool views; choosing Search Results shows it. In a
 // narrow window the buttons that do not fit move into the overflow menu, which runs them the same way.
 TEST_F(FrameTopChromeTest, ButtonMenusAndTheOverflowMenuRunTheirCommands) {

@@ -1,5 +1,6 @@
 #include "ui/iconbutton/CIconButton.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,37 @@ TEST_F(IconButtonTest, TooltipAndWidth) {
   EXPECT_TRUE(labelled.toolTip().isEmpty());
   EXPECT_EQ(labelled.accessibleName(), QStringLiteral("LIVE"));
   EXPECT_GT(measureControlWidth(labelled), t.scale(28 + 6));
+}
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(IconButtonTest, ANewCaptionRepaintsOnceAndTheSameCaptionNotAgain) {
+  CIconButton labelled(&parent, 3, 0xE769, u"", u"Pause");
+  labelled.setGeometry(40, 10, 100, 28);
+  labelled.show();
+  QCoreApplication::processEvents();
+  PaintCounter counter;
+  labelled.installEventFilter(&counter);
+  const int before = measureControlWidth(labelled);
+  labelled.setText(u"Go Live");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(counter.paints, 1);
+  EXPECT_EQ(labelled.text(), u"Go Live");
+  EXPECT_EQ(labelled.accessibleName(), QStringLiteral("Go Live"));
+  EXPECT_GT(measureControlWidth(labelled), before);
+  labelled.setText(u"Go Live");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(counter.paints, 1);
+  labelled.setText({});
+  EXPECT_EQ(measureControlWidth(labelled), currentTheme().scale(28));
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
-#include <QToolButton>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -29,6 +28,7 @@
 #include "ui/MenuDriver.h"
 #include "ui/base/CommandEvent.h"
 #include "ui/iconbutton/CIconButton.h"
+#include "ui/icons/Glyph.h"
 #include "ui/panelheader/CPanelHeader.h"
 #include "ui/theme/Theme.h"
 
@@ -187,13 +187,16 @@ TEST_F(CInspectorViewTest, ThePauseButtonReadsGoLiveWhilePausedAndSendsItsComman
   InspectorModel model = inspectorFileModel();
   model.live = false;
   view->setContent(model);
-  QToolButton* pause = view->button(CInspectorView::kPauseButton);
+  ui::CIconButton* pause = view->button(CInspectorView::kPauseButton);
   EXPECT_TRUE(pause->isVisible());
-  EXPECT_EQ(pause->text(), QStringLiteral("Go Live"));
-  EXPECT_EQ(pause->toolTip(), QStringLiteral("Follow the end of the file (F5)"));
+  EXPECT_EQ(pause->text(), u"Go Live");
+  EXPECT_EQ(pause->tooltip(), u"Follow the end of the file (F5)");
+  EXPECT_EQ(pause->glyph(), ui::kGlyphPlay);
   model.live = true;
   view->setContent(model);
-  EXPECT_EQ(pause->text(), QStringLiteral("Pause"));
+  EXPECT_EQ(pause->text(), u"Pause");
+  EXPECT_EQ(pause->tooltip(), u"Pause following the end (Shift+F5)");
+  EXPECT_EQ(pause->glyph(), ui::kGlyphPause);
   QTest::mouseClick(pause, Qt::LeftButton);
   QTest::mouseClick(view->button(CInspectorView::kFindButton), Qt::LeftButton);
   QTest::mouseClick(view->button(CInspectorView::kAlertButton), Qt::LeftButton);
@@ -214,12 +217,15 @@ TEST_F(CInspectorViewTest, ANarrowPanelShowsTheFourButtonsAsIcons) {
   view->resize(150, 500);
   const std::vector<int> widths{32, 32, 32, 28};
   for (int id = CInspectorView::kPauseButton; id <= CInspectorView::kMoreButton; ++id) {
-    QToolButton* button = view->button(id);
-    EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << id;
+    ui::CIconButton* button = view->button(id);
+    EXPECT_TRUE(button->text().empty()) << id;
     EXPECT_EQ(button->width(), widths[static_cast<std::size_t>(id - CInspectorView::kPauseButton)]) << id;
   }
   view->resize(600, 500);
-  EXPECT_EQ(view->button(CInspectorView::kPauseButton)->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+  EXPECT_EQ(view->button(CInspectorView::kPauseButton)->text(), u"Pause");
+  EXPECT_EQ(view->button(CInspectorView::kFindButton)->text(), u"Find");
+  EXPECT_EQ(view->button(CInspectorView::kPauseButton)->width(),
+            ui::measureControlWidth(*view->button(CInspectorView::kPauseButton)));
 }
 
 TEST_F(CInspectorViewTest, SectionsOpenByDefaultExceptMonitoringRotationAndEngine) {
