@@ -38,7 +38,7 @@ constexpr std::u16string_view kProtectionIntro =
 // A seven-character password and a token shaped like a JWT (parts of 20, 15 and 4 characters).
 constexpr std::u16string_view kProtectionSample =
     u"2026-03-14 09:12:44 INFO login user=bob password=Tr0ub4d Authorization: Bearer "
-    u"eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJib2IifQ.c2ln ip=10.20.30.40";
+    u"eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln ip=10.20.30.40";
 
 std::u16string nextRuleId(const std::vector<AiProtectionRule>& rules) {
   for (std::size_t number = rules.size() + 1;; ++number) {

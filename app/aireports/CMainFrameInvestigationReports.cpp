@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "ai/access/AiAccessState.h"
 #include "ai/reports/InvestigationReportJson.h"
 #include "ai/reports/InvestigationReportText.h"
 #include "ai/reports/ReferenceStatus.h"
@@ -17,6 +18,7 @@
 #include "core/text/NumberText.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
+#include "evidence/filehash/FileHashService.h"
 #include "evidence/store/EvidenceStore.h"
 #include "search/service/SearchService.h"
 #include "workspace/model/Workspace.h"
@@ -117,12 +119,13 @@ void CMainFrame::exportInvestigationReportCommand() {
                             reportOptionsForLevel(InvestigationReportLevel::Standard));
 }
 
-InvestigationReportContext CMainFrame::investigationReportContext() const {
+InvestigationReportContext CMainFrame::investigationReportContext() {
   InvestigationReportContext context;
   context.generated = preciseNow();
   context.version = start_->build.version;
   if (start_->build.commit != u"unknown") context.commit = start_->build.commit;
   context.formatTime = localTimeText;
+  context.accessPolicyNow = aiAccessPolicyId(aiAccessStateNow());
   if (forensicSession().active) {
     context.runtimeMode = u"forensic";
     context.persistenceMode = std::u16string(persistenceModeName(forensicSession().mode));
@@ -138,6 +141,14 @@ InvestigationReportContext CMainFrame::investigationReportContext() const {
       snapshot->states[format(u"search:{}", session.id)] =
           u"still open: " + std::u16string(searchStateWord(static_cast<int>(session.state))) +
           (session.pinned ? u", pinned" : u"");
+  }
+  if (fileHashService_) {
+    for (const FileHashService::Batch& batch : fileHashService_->batches()) {
+      const bool finished = batch.state == FileHashService::BatchState::finished ||
+                            batch.state == FileHashService::BatchState::cancelled;
+      snapshot->states[format(u"hash:{}", batch.id)] =
+          finished ? u"finished (File SHA-256 Results)" : u"still hashing";
+    }
   }
   snapshot->instanceId = windowId_;
   // Packages are looked up as the report is written: one deleted since still reads as gone.

@@ -193,6 +193,8 @@ class CExplorerPanel : public QWidget {
   void enterArchive(const std::u16string& archive);
   void leaveArchive(bool selectArchiveFile);
   void refreshGroups();
+  // The AI access badges are painted again from the rules as they are now.
+  void repaintAiBadges();
   void markChannelDenied(const std::u16string& channel);
   void focusList();
   void setCollapsed(bool collapsed);

@@ -255,6 +255,11 @@ void CExplorerPanel::refreshGroups() {
   updateNavButtons();
 }
 
+void CExplorerPanel::repaintAiBadges() {
+  if (tree_ != nullptr) tree_->viewport()->update();
+  if (list_ != nullptr) list_->viewport()->update();
+}
+
 bool CExplorerPanel::isFavorite(const std::u16string& folder) const {
   if (folder.empty()) return false;
   return std::find(settings_.favoriteFolders.begin(), settings_.favoriteFolders.end(), folder) !=

@@ -1519,7 +1519,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void exportInvestigationReport(QWidget* owner, const InvestigationInfo& info,
                                  const InvestigationReportOptions& options);
   void exportInvestigationReportCommand();
-  InvestigationReportContext investigationReportContext() const;
+  InvestigationReportContext investigationReportContext();
 
   // Reached by tests and the panes.
   CWorkspaceView* workspaceView() const { return workspaceView_; }

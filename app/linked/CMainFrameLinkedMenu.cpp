@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+#include "app/frame/FrameMessages.h"
 #include "app/linked/LinkedWindowState.h"
 #include "app/transfer/TransferTargets.h"
 #include "core/base/Format.h"
@@ -51,6 +52,7 @@ void CMainFrame::fillLinkedWindowsMenu(QMenu& menu) {
 void CMainFrame::activateLinkedWindow(std::uint64_t index) {
   if (!backgroundExecutor_) return;
   std::u16string pipe;
+  std::uint32_t number = 0;
   if (role_ == WindowRole::Linked) {
     pipe = mainPipeName_;
   } else {
@@ -58,14 +60,19 @@ void CMainFrame::activateLinkedWindow(std::uint64_t index) {
     if (state == nullptr || index >= state->peers.size()) return;
     // The linked window shows itself when asked on its own socket: the desktop gives no window of
     // another process the focus.
-    pipe = InstanceCoordinator(windowInstanceScope(start_->productName, state->peers.peers()[index].instance))
-               .pipeName();
+    const LinkedPeer& peer = state->peers.peers()[index];
+    pipe = InstanceCoordinator(windowInstanceScope(start_->productName, peer.instance)).pipeName();
+    number = peer.window;
   }
   backgroundExecutor_->post(
-      [pipe] {
+      [frame = this, alive = alive_, pipe, number] {
         IpcCommand activate;
         activate.kind = IpcKind::Activate;
-        (void)sendIpcCommand(pipe, activate, kActivateTimeoutMs);
+        const bool shown = sendIpcCommand(pipe, activate, kActivateTimeoutMs).hasValue();
+        // Only the main window says so: a linked window's request goes to the main window, which shows
+        // itself or is gone (and then the menu says so).
+        if (!shown && number != 0 && alive->load())
+          postFrameMessage(frame, FrameMessage::LinkedDoorbell, doorbell(kActivateFailed, number));
         return false;
       },
       "show main window");

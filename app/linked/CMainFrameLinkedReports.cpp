@@ -26,12 +26,6 @@ constexpr std::uint32_t kListTimeoutMs = 1500;
 constexpr std::uint32_t kClosingTimeoutMs = 300;
 constexpr std::uint32_t kForwardTimeoutMs = 3000;
 
-enum DoorbellRing : std::uint64_t { kLinkedEnded = 1, kMainEnded = 2, kReportSent = 3, kSuccessionEnded = 4 };
-
-std::uint64_t doorbell(DoorbellRing ring, std::uint64_t value = 0) {
-  return ring | (value << 8);
-}
-
 }  // namespace
 
 const std::vector<LinkedWindowInfo>& CMainFrame::linkedGroupList() const {
@@ -98,6 +92,8 @@ void CMainFrame::OnLinkedDoorbell(std::uint64_t value) {
     primaryGone();
   } else if (ring == kSuccessionEnded) {
     onSuccessionResult();
+  } else if (ring == kActivateFailed) {
+    setStatus(format(u"Window {} cannot be brought to the front", process), true);
   } else if (ring == kReportSent) {
     state.reportInFlight = false;
     if (process != 0) {

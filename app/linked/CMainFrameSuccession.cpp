@@ -22,7 +22,6 @@ constexpr std::uint32_t kSuccessionTimer = 15;
 constexpr std::uint32_t kSuccessionElectionMs = 3'000;
 constexpr std::int64_t kRetryDelayMs = 5'000;
 constexpr std::uint32_t kMaxAttempts = 5;
-constexpr std::uint64_t kSuccessionRing = 4;
 constexpr std::int64_t kTrayRefreshMs = 250;
 
 // Window 2 tries first, 250 ms after it saw the main window end; each further window 750 ms later, up to
@@ -66,7 +65,7 @@ void CMainFrame::trySuccession() {
   backgroundExecutor_->post(
       [frame = this, alive = alive_, attempt, report = std::move(report)] {
         (void)attempt->electWith(report, kSuccessionElectionMs);
-        if (alive->load()) postFrameMessage(frame, FrameMessage::LinkedDoorbell, kSuccessionRing);
+        if (alive->load()) postFrameMessage(frame, FrameMessage::LinkedDoorbell, doorbell(kSuccessionEnded));
         return false;
       },
       "linked succession");

@@ -26,6 +26,20 @@
 
 namespace qv::app {
 
+// What rings the linked doorbell (FrameMessage::LinkedDoorbell): the ring in the low byte, its value (a
+// process id or a window number) above it.
+enum DoorbellRing : std::uint64_t {
+  kLinkedEnded = 1,
+  kMainEnded = 2,
+  kReportSent = 3,
+  kSuccessionEnded = 4,
+  kActivateFailed = 5,
+};
+
+inline std::uint64_t doorbell(DoorbellRing ring, std::uint64_t value = 0) {
+  return ring | (value << 8);
+}
+
 // Finished transfers, handed from the sending tasks to the window thread.
 struct TransferResults {
   std::mutex mutex;

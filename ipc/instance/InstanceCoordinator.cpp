@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <thread>
 
+#include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
+#include "core/log/AppLog.h"
 #include "core/system/FileCalls.h"
 #include "core/system/FileLock.h"
 #include "ipc/instance/InstanceServerState.h"
@@ -29,7 +31,10 @@ InstanceCoordinator::InstanceCoordinator(std::u16string_view appName)
 
 InstanceCoordinator::InstanceCoordinator(std::u16string_view appName,
                                          const Result<std::u16string>& runtimeFolder) {
-  if (!runtimeFolder) return;
+  if (!runtimeFolder) {
+    runtimeFolderError_ = runtimeFolder.error().code;
+    return;
+  }
   runtimeFolder_ = *runtimeFolder;
   mutexName_ = instanceLockPath(*runtimeFolder, appName);
   pipeName_ = instanceSocketPath(*runtimeFolder, appName);
@@ -90,7 +95,15 @@ ElectionResult InstanceCoordinator::elect(const std::vector<IpcCommand>& command
     if (attempt == LockAttempt::Taken) return ElectionResult::Primary;
     // No lock at all is not another primary: claiming the commands were handed over would end this
     // start with nothing shown.
-    if (attempt == LockAttempt::Unavailable) return ElectionResult::Failed;
+    if (attempt == LockAttempt::Unavailable) {
+      // Without a private folder the socket could not be kept to this user: no server is started.
+      if (mutexName_.empty())
+        appLogError(LogCategory::Application,
+                    format(u"Single-instance pipe disabled: its owner-only access list could not be built "
+                           u"(error {})",
+                           runtimeFolderError_));
+      return ElectionResult::Failed;
+    }
     if (commands.empty()) return ElectionResult::Forwarded;
     bool delivered = true;
     for (const IpcCommand& command : commands) {

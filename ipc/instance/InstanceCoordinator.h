@@ -96,6 +96,7 @@ class InstanceCoordinator {
                                          std::chrono::milliseconds wait, bool& stopping);
 
   std::u16string runtimeFolder_;
+  std::uint32_t runtimeFolderError_ = 0;  // the system code when the private runtime folder could not be had
   std::u16string mutexName_;
   std::u16string pipeName_;
   UniqueHandle mutexHandle_;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/access/AiAccessState.h"
 #include "ai/trace/InvestigationJournal.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/aireports/CInvestigationActivityDlg.h"
@@ -25,6 +26,7 @@
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
+#include "evidence/filehash/FileHashService.h"
 #include "evidence/store/EvidenceStore.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/message/IpcAnswer.h"
@@ -182,6 +184,52 @@ TEST_F(FrameInvestigationActivityTest, ExportWritesTheNewestInvestigationsReport
   EXPECT_NE(report.find("2 tool calls: 1 Record, 1 Status\r\n"), std::string::npos) << report;
   EXPECT_NE(report.find("read refused  [varnek_read_file]\r\n"), std::string::npos) << report;
   EXPECT_EQ(frame->statusText(), u"AI Investigation Report saved: " + utf8ToUtf16(target));
+}
+
+// The report is written with what the window knows now: the access policy that holds now when it differs
+// from the investigation's, and what became of each SHA-256 request the investigation made.
+TEST_F(FrameInvestigationActivityTest, TheReportNamesTheAccessPolicyNowAndTheHashRequestsState) {
+  FileHashService* hashes = frame->fileHashService();
+  ASSERT_NE(hashes, nullptr);
+  FileHashService::Request request;
+  request.paths = {utf8ToUtf16(folder.write("hashed.log", "one line\n"))};
+  const std::uint64_t hashId = hashes->request(request);
+  ASSERT_NE(hashId, 0u);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const auto batch = hashes->snapshot(hashId);
+    return batch && batch->state == FileHashService::BatchState::finished;
+  }));
+
+  InvestigationTraceService& service = *frame->investigationTrace();
+  TraceOrigin origin;
+  origin.relayPid = 4242;
+  origin.instanceId = frame->instanceId();
+  TraceEvent event;
+  event.investigationId = service.findOrStartInvestigation(origin, false, u"disk full");
+  event.started = preciseNow();
+  event.finished = event.started + 1000;
+  event.tool = u"varnek_hash_files";
+  event.operation = ActivityKind::status;
+  event.summary = u"hashed";
+  event.accessPolicy = u"ap-0000000000000000";
+  event.refs = {{u"hash", utf8ToUtf16(std::to_string(hashId)), u"SHA-256 request", u"started"},
+                {u"hash", u"999", u"Closed request", u"started"}};
+  service.record(event);
+
+  const std::string target = folder.path("report.txt");
+  frame->tableExport().askFile = [&](const ExportFileQuestion&) -> std::optional<ExportChoice> {
+    return ExportChoice{utf8ToUtf16(target), 0, 0};
+  };
+  runCommand(kExportReportCommand);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
+  const std::string report = folder.read("report.txt");
+  const std::string now = toUtf8(aiAccessPolicyId(frame->aiAccessStateNow()));
+  ASSERT_EQ(now.size(), 19u);
+  EXPECT_NE(report.find("Access policy:   ap-0000000000000000 at the start; " + now + " now (it changed)"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("SHA-256 request (finished (File SHA-256 Results))"), std::string::npos) << report;
+  EXPECT_NE(report.find("Closed request (no longer available (closed))"), std::string::npos) << report;
 }
 
 // The report says of each evidence package an investigation made whether the Evidence Store still

@@ -3,6 +3,7 @@
 // by itself; and an AI-made alert over a root the user no longer approves is disabled at start.
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -21,12 +22,16 @@
 #include "app/frame/CMainFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/problems/CProblemsView.h"
+#include "core/settings/records/StoredAiAccessRule.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
+#include "ipc/instance/InstanceCoordinator.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
+#include "support/window/MainWindowRole.h"
 #include "support/window/ModalAnswers.h"
+#include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
 #include "ui/base/QtText.h"
@@ -64,6 +69,7 @@ class FrameAiMonitoringsTest : public ::testing::Test {
 
   test::TempFolder folder;
   WindowStartRequest start;
+  std::unique_ptr<InstanceCoordinator> coordinator;  // outlives the frame
   std::unique_ptr<CMainFrame> frame;
 };
 
@@ -136,6 +142,44 @@ TEST_F(FrameAiMonitoringsTest, AMonitoringWhoseTimeIsUpEndsByItselfWithItsJobCom
   const Job* job = jobOf(*frame->aiMonitorings().find(id));
   ASSERT_NE(job, nullptr);
   EXPECT_EQ(job->status, JobStatus::Completed);
+}
+
+// The user removes, in Tools > AI Access Rules..., the rule an AI client's alert reads through: the alert
+// stops at once, and the Problems view says how to keep it.
+TEST_F(FrameAiMonitoringsTest, AnAiAlertIsDisabledWhenTheUserRemovesTheRuleItReadsThrough) {
+  coordinator = test::useMainWindowRole(start, folder, u"VarnekAiAlertRulesTest");
+  StoredAiAccessRule kept;
+  kept.id = u"root-1";
+  kept.path = folder.wide("logs");
+  start.settings.mcp.accessRules = {kept};
+  {
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    AlertDefinition alert = test::diskFullAlert(1, folder.wide("logs/a.log"));
+    alert.provenance.author = u"ai";
+    alert.provenance.roots = {u"root-1"};
+    ASSERT_TRUE(store.save(alert));
+  }
+  makeFrame();
+  ASSERT_TRUE(frame->alertStore()->findByNumber(1)->enabled);
+
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    ASSERT_EQ(dialog.windowTitle(), QStringLiteral("AI Access Rules"));
+    auto* list = dialog.findChild<QTreeWidget*>();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    list->setCurrentItem(list->topLevelItem(0));
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("Re&move")) QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(list->topLevelItemCount(), 0);
+    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  }});
+  QAction* item = test::openedMenuItem(*frame->menuBar(), 40755);
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_TRUE(frame->settings().mcp.accessRules.empty());
+  EXPECT_FALSE(frame->alertStore()->findByNumber(1)->enabled);
+  EXPECT_NE(frame->problems().find(u"alertscope|1"), nullptr);
 }
 
 TEST_F(FrameAiMonitoringsTest, AnAiAlertOverARootNoLongerApprovedIsDisabledAtStart) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -16,10 +17,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/mcphttp/McpHttpRuntime.h"
+#include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsText.h"
 #include "core/text/Utf.h"
@@ -32,6 +35,7 @@
 #include "support/window/FrameTestPaths.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/QtWaitFor.h"
+#include "support/window/ShownFrame.h"
 
 namespace qv::app {
 namespace {
@@ -149,6 +153,47 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowTakesTheSettingsTheMainWindowSavedOn
   EXPECT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::NotAllowed);
   EXPECT_EQ(frame->mcpHttpStatus().text, u"The main Varnek window listens for AI clients.");
   main.stop();
+}
+
+// The main window's process ends while a linked window runs: the linked window's next report finds no
+// main window, and after its wait it takes the instance lock and becomes the main window itself.
+TEST_F(FrameLinkedWindowsTest, ALinkedWindowLeftByItsMainWindowBecomesTheMainWindow) {
+  auto main = std::make_unique<InstanceCoordinator>(kScope);
+  ASSERT_EQ(main->elect({}, 1000), ElectionResult::Primary);
+  ASSERT_TRUE(main->startServer([] {}));
+  LinkedGroupRequest linked;
+  linked.group = std::u16string(32, u'a');
+  linked.instance = std::u16string(32, u'd');
+  linked.parentPid = static_cast<std::uint32_t>(::getpid());
+  start.linked = linked;
+  frame = std::make_unique<CMainFrame>(start);
+  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
+  ASSERT_EQ(frame->role(), WindowRole::Linked);
+  const std::uint32_t number = frame->windowNumber();
+
+  // A new tab is reported to the main window.
+  test::openFileInFrame(*frame, folder.write("a.log", "one\n"));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    for (const IpcCommand& command : main->takeRequests())
+      if (command.kind == IpcKind::LinkedWindowReport) return true;
+    return false;
+  }));
+
+  const std::uint64_t before = AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
+  main.reset();  // the main window's process ends: its lock and its socket go with it
+  test::openFileInFrame(*frame, folder.write("b.log", "two\n"));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->role() == WindowRole::Main; }));
+  std::vector<std::u16string> logged;
+  for (const LogEntry& entry :
+       AppLog::instance().entriesSince(before, LogCategory::Application, LogLevel::Info).entries)
+    logged.push_back(entry.text);
+  const auto has = [&](const std::u16string& text) {
+    return std::find(logged.begin(), logged.end(), text) != logged.end();
+  };
+  EXPECT_TRUE(has(format(u"The main Varnek window is gone; window {} keeps working", number)));
+  EXPECT_TRUE(has(format(u"Window {} is the main Varnek window now", number)));
+  // A later start finds this window as the main one.
+  EXPECT_TRUE(InstanceCoordinator(kScope).primaryExists());
 }
 
 // The lock files of a linked window (its own instance lock and its number in the group) are names only

@@ -277,5 +277,42 @@ TEST(FrameRecordTools, TheSelectedSeriesIsTheOneTheUserClickedInTheChart) {
   EXPECT_NE(sources.answer.find(R"("counter":")" + toUtf8(clicked.counter) + "\""), std::string::npos);
 }
 
+// The user's AI Data Protection rules from the data folder reach what a client gets over the socket: a
+// literal of theirs is masked beside the built-in password rule, and a rules file that cannot be used
+// refuses every answer until the user fixes it.
+TEST(FrameMcpCalls, TheUsersDataProtectionRulesMaskAnswersOrRefuseThemWhenUnusable) {
+  const std::string line = "owner=Acme Holdings password=hunter22 done\n";
+  {
+    McpWindow window(u"VarnekProtectionRulesTest");
+    window.folder.write("data/ai-data-protection.json",
+                        R"({"kind":"varnek.aiDataProtection","schemaVersion":1,"rules":[)"
+                        R"({"id":"acme","name":"Customer","kind":"literal","pattern":"acme holdings"}]})");
+    ASSERT_TRUE(window.start());
+    window.frame->settings().mcp.allowWindow = true;
+    test::openFileInFrame(*window.frame, window.folder.write("app.log", line));
+    const ViewState* view = window.frame->workspace()->activeView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(test::waitForQtCondition([&] {
+      const Result<CaretPosition> caret = window.frame->activeDocument()->caretPosition(view->caret);
+      return caret && caret->lineNumberKnown;
+    }));
+    const mcp::ToolOutcome context = callOverSocket(window.coordinator, u"context", "{}");
+    ASSERT_FALSE(context.isError()) << toUtf8(context.message);
+    EXPECT_EQ(memberAt(context.answer, {u"record", u"text"}), u"owner=*** password=*** done");
+  }
+  McpWindow window(u"VarnekBrokenProtectionTest");
+  window.folder.write("data/ai-data-protection.json",
+                      R"({"kind":"varnek.aiDataProtection","schemaVersion":2,"rules":[]})");
+  ASSERT_TRUE(window.start());
+  window.frame->settings().mcp.allowWindow = true;
+  test::openFileInFrame(*window.frame, window.folder.write("app.log", line));
+  const mcp::ToolOutcome refused = callOverSocket(window.coordinator, u"context", "{}");
+  EXPECT_EQ(refused.category, "unavailable");
+  EXPECT_EQ(
+      refused.message,
+      u"Varnek answers AI clients only with the user's AI Data Protection rules, and they cannot be used "
+      u"now - the user can fix them in Varnek (Tools > AI Data Protection...).");
+}
+
 }  // namespace
 }  // namespace qv::app

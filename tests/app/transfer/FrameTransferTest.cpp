@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +21,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/linked/CLinkedWindowDlg.h"
+#include "app/menus/MainMenu.h"
 #include "app/tabdrag/ViewDrag.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
@@ -345,6 +347,37 @@ TEST_F(FrameTransferTest, TheLinkedWindowsMenuListsTheWindowsThatJoined) {
   ASSERT_EQ(menu.actions().size(), 1);
   EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Window 2 - x.log"));
   EXPECT_TRUE(menu.actions()[0]->isEnabled());
+}
+
+// File > Linked Windows > Window 2 asks that window, on its own socket, to come to the front; a window
+// that cannot be asked is named in the status.
+TEST_F(FrameTransferTest, ALinkedWindowChosenInTheMenuIsAskedToComeToTheFront) {
+  joinPeer(2);
+  // The submenu as the user opens it: its items are made then.
+  const auto firstLinkedItem = [&]() -> QAction* {
+    for (QMenu* popup : frame->menuBar()->findChildren<QMenu*>()) {
+      if (commandIdOf(popup->menuAction()) != 40700) continue;
+      Q_EMIT popup->aboutToShow();
+      return popup->actions().isEmpty() ? nullptr : popup->actions().front();
+    }
+    return nullptr;
+  };
+  QAction* item = firstLinkedItem();
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(item->text(), QStringLiteral("Window 2 - x.log"));
+  item->trigger();
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->statusText() == u"Window 2 cannot be brought to the front"; }));
+
+  InstanceCoordinator peer(windowInstanceScope(kScope, kPeer));
+  ASSERT_EQ(peer.elect({}, 1000), ElectionResult::Primary);
+  ASSERT_TRUE(peer.startServer([] {}));
+  item = firstLinkedItem();
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  const std::optional<IpcCommand> asked = firstRequest(peer);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->kind, IpcKind::Activate);
 }
 
 // A linked window's tab dragged over this one: the status names where it would go and where it comes from.

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "core/forensic/ForensicSession.h"
+#include "core/log/AppLog.h"
 #include "core/system/ProcessIds.h"
 #include "core/text/Utf.h"
 #include "ipc/instance/ObjectNames.h"
@@ -400,7 +401,13 @@ TEST_F(InstanceCoordinatorTest, ARuntimeFolderOthersCanEnterIsRefused) {
   EXPECT_TRUE(coordinator.pipeName().empty());
   EXPECT_FALSE(coordinator.tryAcquire());
   EXPECT_FALSE(coordinator.primaryExists());
+  const std::uint64_t before = AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Trace).lastSequence;
   EXPECT_EQ(coordinator.elect({}, 100), ElectionResult::Failed);  // not "another window took it"
+  // The window goes on without taking requests, and the log says why.
+  const auto logged = AppLog::instance().entriesSince(before, LogCategory::Application, LogLevel::Error);
+  ASSERT_EQ(logged.entries.size(), 1u);
+  EXPECT_EQ(logged.entries[0].text,
+            u"Single-instance pipe disabled: its owner-only access list could not be built (error 0)");
   ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
   EXPECT_TRUE(ipcRuntimeFolder());
   ASSERT_EQ(::rmdir(folder.c_str()), 0);
