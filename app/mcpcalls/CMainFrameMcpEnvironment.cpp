@@ -230,10 +230,10 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
 
   QPointer<CMainFrame> frame(this);
   if (!safe) environment.alertDefinitionsToChange = alertStore_.get();
-  environment.notifyAlertChanged = [frame](std::u16string_view message) {
+  environment.alertsChanged = [frame](std::u16string_view message) {
     if (!frame) return;
     appLog(LogCategory::Alerts, std::u16string(message));
-    frame->setStatus(std::u16string(message), false);
+    frame->setStatus(std::u16string(message) + u" Tools > Manage Alerts shows it.", false);
     // The engine, the tray, the status strip and Manage Alerts follow the store from here.
     frame->reevaluateAlerts();
   };
@@ -252,7 +252,7 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   };
 
   environment.savedSearches = savedSearches();
-  environment.announceChange = [frame](std::u16string_view message) {
+  environment.savedSearchesChanged = [frame](std::u16string_view message) {
     if (!frame) return;
     appLog(LogCategory::Application, std::u16string(message));
     frame->setStatus(std::u16string(message), false);

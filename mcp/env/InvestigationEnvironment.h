@@ -171,7 +171,7 @@ struct InvestigationEnvironment {
   // The window's Saved Searches; null without a window.
   SavedSearchStore* savedSearches = nullptr;
   // Tells the user in the window of a change an AI client made.
-  std::function<void(std::u16string_view message)> announceChange;
+  std::function<void(std::u16string_view message)> savedSearchesChanged;
   // Opens a file in a tab as the window opens any file; the id of the document showing it, or nothing.
   std::function<std::optional<std::uint32_t>(std::u16string_view path)> openFile;
   // Opens an event log in a tab that reads that history under that filter and does not follow new
@@ -207,7 +207,7 @@ struct InvestigationEnvironment {
   // The same store for the tools that change alerts; null where AI clients change none (no window).
   AlertDefinitionStore* alertDefinitionsToChange = nullptr;
   // Tells the user of an alert an AI client changed and makes the window run its alerts anew.
-  std::function<void(std::u16string_view message)> notifyAlertChanged;
+  std::function<void(std::u16string_view message)> alertsChanged;
   // What each stored alert does now, one per readable alert in the store's order; unset: none.
   std::function<std::vector<AlertRuntimeStatus>()> alertRuntimeStatuses;
   // What conditional monitoring does now; unset where the window runs no alert engine.

@@ -32,7 +32,7 @@ std::optional<ToolOutcome> refuseChange(const InvestigationEnvironment& environm
 }
 
 void notify(const InvestigationEnvironment& environment, const std::string& message) {
-  if (environment.notifyAlertChanged) environment.notifyAlertChanged(utf8ToUtf16(message));
+  if (environment.alertsChanged) environment.alertsChanged(utf8ToUtf16(message));
 }
 
 // The alert and the version the client read, or the refusal.

@@ -246,8 +246,8 @@ ToolOutcome saveMetricSet(std::string_view text, const InvestigationEnvironment&
     result = std::move(*added);
     created = true;
   }
-  if (environment.announceChange)
-    environment.announceChange(utf8ToUtf16(fmt::format("An AI client {} the Metric Set \"{}\".",
+  if (environment.savedSearchesChanged)
+    environment.savedSearchesChanged(utf8ToUtf16(fmt::format("An AI client {} the Metric Set \"{}\".",
                                                        created ? "saved" : "changed", toUtf8(result.name))));
   JsonOut out;
   out.beginObject().boolMember("saved", true).boolMember("created", created).member("metricSetId", result.id);
@@ -277,8 +277,8 @@ ToolOutcome deleteMetricSet(std::string_view text, const InvestigationEnvironmen
   std::u16string reason;
   if (!store.remove(stored->id, &reason))
     return makeToolError("unavailable", u"Varnek could not delete the Metric Set: " + reason);
-  if (environment.announceChange)
-    environment.announceChange(u"An AI client deleted the Metric Set \"" + stored->name + u"\".");
+  if (environment.savedSearchesChanged)
+    environment.savedSearchesChanged(u"An AI client deleted the Metric Set \"" + stored->name + u"\".");
   JsonOut out;
   out.beginObject().boolMember("deleted", true).member("metricSetId", stored->id).endObject();
   return setToolResult(std::move(out.text));

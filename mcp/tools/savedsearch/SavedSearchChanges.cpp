@@ -15,7 +15,7 @@ namespace qv::mcp::detail {
 namespace {
 
 void announce(const InvestigationEnvironment& environment, const std::u16string& message) {
-  if (environment.announceChange) environment.announceChange(message);
+  if (environment.savedSearchesChanged) environment.savedSearchesChanged(message);
 }
 
 std::optional<ToolOutcome> refuseChange(const InvestigationEnvironment& environment,

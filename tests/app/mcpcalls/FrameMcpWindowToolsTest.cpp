@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <string>
 
+#include "alerts/store/AlertDefinitionStore.h"
 #include "app/frame/CMainFrame.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "incidents/store/IncidentStore.h"
 #include "metrics/sets/MetricSetStore.h"
+#include "support/alerts/AlertDefinitions.h"
 #include "support/window/McpWindow.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
@@ -40,6 +42,27 @@ std::u16string firstAt(const std::string& json, std::u16string_view list, std::u
   const JsonNode* array = parsed.node ? JsonNode::find(&*parsed.node, list) : nullptr;
   if (!array || array->children.empty()) return u"(none)";
   return JsonNode::textAt(&array->children.front(), {member});
+}
+
+// An alert an AI client changes is told in the status strip with where the user finds it.
+TEST(FrameMcpWindowTools, AnAlertAnAiClientChangesIsToldInTheStatusStrip) {
+  McpWindow window(u"VarnekMcpAlertChangeTest");
+  ASSERT_TRUE(window.start());
+  CMainFrame& frame = *window.frame;
+  frame.settings().mcp.allowWindow = true;
+  frame.settings().mcp.allowAlertManage = true;
+  ASSERT_NE(frame.alertStore(), nullptr);
+  const Result<AlertDefinition> saved =
+      frame.alertStore()->save(test::diskFullAlert(3, utf8ToUtf16(window.folder.write("app.log", "one\n"))));
+  ASSERT_TRUE(saved);
+  const mcp::ToolOutcome changed =
+      callOverSocket(window.coordinator, u"alert_enable",
+                     R"({"alertNumber":)" + std::to_string(saved->number) +
+                         R"(,"enabled":false,"expectedVersion":)" + std::to_string(saved->version) + "}");
+  ASSERT_FALSE(changed.isError()) << toUtf8(changed.message);
+  EXPECT_EQ(toUtf8(frame.statusText()), "An AI client disabled the alert \"Disk full\" (#" +
+                                            std::to_string(saved->number) +
+                                            "). Tools > Manage Alerts shows it.");
 }
 
 TEST(FrameMcpWindowTools, AHashOfAnOpenFileAgreesWithSha256sumAndIsAJobOfTheWindow) {

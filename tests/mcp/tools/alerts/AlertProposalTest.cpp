@@ -25,7 +25,7 @@ class AlertProposals : public test::ToolWorkspace {
     environment_.alertDefinitionsToChange = &alerts_;
     environment_.allowAlertManage = true;
     environment_.extendedAvailable = true;
-    environment_.notifyAlertChanged = [this](std::u16string_view message) { told_.emplace_back(message); };
+    environment_.alertsChanged = [this](std::u16string_view message) { told_.emplace_back(message); };
     const auto opened = openFile("app.log", "disk full on sda\nall fine\n");
     sourceId_ = toUtf8(sourceIdText(opened.documentId));
     path_ = toUtf8(workspace_->findEntryById(opened.documentId)->path());

@@ -37,7 +37,7 @@ class AlertTools : public ::testing::Test {
     environment_.incidentStore = incidents_;
     environment_.allowAlertManage = true;
     environment_.extendedAvailable = true;
-    environment_.notifyAlertChanged = [this](std::u16string_view message) { told_.emplace_back(message); };
+    environment_.alertsChanged = [this](std::u16string_view message) { told_.emplace_back(message); };
   }
 
   AlertDefinition saveAlert(std::u16string name, std::u16string path = u"/var/log/app.log") {

@@ -14,7 +14,7 @@ class MetricSetTools : public test::ToolWorkspace {
   MetricSetTools() : store_(folder_.wide("metric-sets.json")) {
     store_.load();
     environment_.metricSets = &store_;
-    environment_.announceChange = [this](std::u16string_view text) { announced_.emplace_back(text); };
+    environment_.savedSearchesChanged = [this](std::u16string_view text) { announced_.emplace_back(text); };
   }
 
   ToolOutcome call(std::string_view tool, const std::string& arguments) {
