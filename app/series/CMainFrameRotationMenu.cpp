@@ -19,6 +19,7 @@
 #include "sources/archive/ArchiveJobHost.h"
 #include "sources/archive/ArchiveKind.h"
 #include "sources/archive/ArchiveMemberJobs.h"
+#include "sources/file/PathHelpers.h"
 #include "ui/menus/PopupMenu.h"
 #include "workspace/model/Workspace.h"
 
@@ -416,7 +417,7 @@ void CMainFrame::applySeriesChoice(std::uint32_t documentId, const SeriesChoice&
   // A file also monitored in the background keeps the same choice there.
   bool monitoredChanged = false;
   for (MonitoredSource& source : settings_.monitoredSources) {
-    if (source.path != session->path()) continue;
+    if (fullPathName(source.path) != session->path()) continue;
     if (source.series == choice.mode && source.seriesPattern == choice.chosenPattern &&
         source.seriesHistory == choice.historyDepth)
       continue;
@@ -433,6 +434,7 @@ void CMainFrame::applySeriesChoice(std::uint32_t documentId, const SeriesChoice&
                 choice.chosenPattern ? u", pattern " + *choice.chosenPattern : std::u16string()),
          session->path());
   requestStatusStripRefresh();
+  refreshActiveViewState();
   refreshWorkspaceView();
 }
 

@@ -79,8 +79,8 @@ Status DocumentSession::open(std::unique_ptr<FileSource> source, TaskExecutor* e
   onChanged_ = std::move(onChanged);
   gated_ = !sequential_ && classifyPathLocation(path_) == PathLocation::Network;
 
-  bindSource();
-  cacheFileTimes();
+  rebindGate();
+  refreshFileTimes();
   detectFormat();
   scanner_->reset(encoding_, size_);
   // Only a file that was almost empty when its format was chosen gets a second choice later.
@@ -88,11 +88,11 @@ Status DocumentSession::open(std::unique_ptr<FileSource> source, TaskExecutor* e
 
   openedAt_ = preciseNow();
   lastGrowthAt_ = openedAt_;
-  captureTailSignature();
+  readTailBytes();
 
   job_ = std::make_shared<Job>(id_, onChanged_);
   opened_ = true;
-  restartIndex(liveAlertStart(), true);
+  startLineIndexJob(liveAlertStart(), true);
   return ok();
 }
 
@@ -165,7 +165,7 @@ void DocumentSession::teardown() {
   opened_ = false;
 }
 
-void DocumentSession::bindSource() {
+void DocumentSession::rebindGate() {
   readGate_.reset();
   if ((gated_ || sequential_) && executor_ && source_) {
     if (auto duplicate = source_->duplicate()) {
@@ -197,7 +197,7 @@ Result<std::unique_ptr<FileSource>> DocumentSession::duplicateSource() {
   return duplicate;
 }
 
-void DocumentSession::cacheFileTimes() {
+void DocumentSession::refreshFileTimes() {
   if (!gated_ || !source_) return;
   creationTime_.reset();
   lastWriteTime_.reset();
@@ -343,7 +343,7 @@ void DocumentSession::setEncoding(std::uint8_t encoding) {
   raiseGeneration();
   reportLiveEvent(static_cast<std::uint8_t>(SourceStatus::FormatChanged));
   forgetMarkupState();
-  restartIndex(liveAlertStart(), false);
+  startLineIndexJob(liveAlertStart(), false);
 }
 
 std::uint64_t DocumentSession::tailStartFor(std::uint64_t start, std::uint64_t end) {
@@ -352,7 +352,7 @@ std::uint64_t DocumentSession::tailStartFor(std::uint64_t start, std::uint64_t e
   return last ? *last : start;
 }
 
-void DocumentSession::restartIndex(std::uint64_t alertPosition, bool newSource) {
+void DocumentSession::startLineIndexJob(std::uint64_t alertPosition, bool newSource) {
   rateMeter_.reset();
   if (!job_) return;
   const std::uint64_t start = scanner_->dataStart();

@@ -117,11 +117,11 @@ class DocumentSession {
   void teardown();
 
   // Source and readers.
-  void bindSource();
+  void rebindGate();
   ByteSource& readSource();
   // Another source over the document's bytes, for a job that reads on a worker and owns it.
   Result<std::unique_ptr<FileSource>> duplicateSource();
-  void cacheFileTimes();
+  void refreshFileTimes();
   FileTimes fileTimes();
   std::u16string fileName() const;
   std::uint64_t memoryUse() const;
@@ -154,7 +154,7 @@ class DocumentSession {
   std::u16string formatIdText() const;
 
   // Line index.
-  void restartIndex(std::uint64_t alertPosition, bool newSource);
+  void startLineIndexJob(std::uint64_t alertPosition, bool newSource);
   void kickJob();
   std::optional<std::uint64_t> lineNumberAt(std::uint64_t position);
   std::uint64_t liveAlertStart();
@@ -185,7 +185,7 @@ class DocumentSession {
   // Live following. An observation that is absent is one that was not made (archive entries).
   ObserveResult observe(const std::optional<PathObservation>& observation);
   ObserveResult refresh(const std::optional<PathObservation>& observation);
-  void captureTailSignature();
+  void readTailBytes();
   TailSignatureCheck checkTailSignature();
   ObserveResult onTruncated(std::uint64_t newSize);
   bool reopenAfterOffline();

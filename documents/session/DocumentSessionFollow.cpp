@@ -32,7 +32,7 @@ ObserveResult DocumentSession::observe(const std::optional<PathObservation>& obs
     }
     return answer;
   }
-  if (signaturePending_ && liveStatus_ != LiveStatus::Offline) captureTailSignature();
+  if (signaturePending_ && liveStatus_ != LiveStatus::Offline) readTailBytes();
   if (liveStatus_ == LiveStatus::Offline && observation) return observeOffline(*observation);
 
   if (observation) {
@@ -164,7 +164,7 @@ ObserveResult DocumentSession::grow(std::uint64_t newSize) {
   size_ = newSize;
   const std::uint64_t end = scanner_->setDataEnd(size_);
   if (readGate_) readGate_->setKnownSize(size_);
-  captureTailSignature();
+  readTailBytes();
   if (job_) {
     {
       std::lock_guard lock(job_->mutex);
@@ -197,17 +197,17 @@ ObserveResult DocumentSession::onTruncated(std::uint64_t newSize) {
   // The new content gets its own second choice of format when it began almost empty.
   fallbackRechecked_ = false;
   setSourceStatus(SourceStatus::Truncated);
-  captureTailSignature();
+  readTailBytes();
   forgetMarkupState();
   // Whatever the file holds now was written after the truncation (copy and truncate): the alerts read it
   // from its start, as they read a replacement, unless it is too large to be new.
   const std::uint64_t alertStart =
       size_ <= options_.alertsFromStartLimit ? scanner_->dataStart() : liveAlertStart();
-  restartIndex(alertStart, false);
+  startLineIndexJob(alertStart, false);
   return {.changed = true, .restarted = true};
 }
 
-void DocumentSession::captureTailSignature() {
+void DocumentSession::readTailBytes() {
   signaturePending_ = false;
   tailSignature_.clear();
   const std::uint64_t length = sequential_ ? 0 : std::min<std::uint64_t>(kTailSignatureBytes, size_);
@@ -242,7 +242,7 @@ bool DocumentSession::reopenAfterOffline() {
   scanner_.reset();
   blocks_.reset();
   source_ = std::move(*reopened);
-  bindSource();
+  rebindGate();
   if (job_) {
     auto duplicate = source_->duplicate();
     std::lock_guard lock(job_->mutex);
@@ -267,8 +267,8 @@ ObserveResult DocumentSession::followReplacement() {
   size_ = replacement->size;
   liveState_->replacements.fetch_add(1, std::memory_order_acq_rel);
   raiseGeneration();
-  bindSource();
-  cacheFileTimes();
+  rebindGate();
+  refreshFileTimes();
   detectFormat();
   scanner_->reset(encoding_, size_);
   // A new file that is almost empty (a rotation's usual start) gets its format chosen again later.
@@ -276,11 +276,11 @@ ObserveResult DocumentSession::followReplacement() {
   growth_.clear();
   liveStatus_ = LiveStatus::Live;
   setSourceStatus(SourceStatus::Replaced);
-  captureTailSignature();
+  readTailBytes();
   forgetMarkupState();
   const std::uint64_t alertStart =
       size_ <= options_.alertsFromStartLimit ? scanner_->dataStart() : liveAlertStart();
-  restartIndex(alertStart, true);
+  startLineIndexJob(alertStart, true);
   return {.changed = true, .restarted = true};
 }
 

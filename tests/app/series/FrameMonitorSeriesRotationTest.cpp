@@ -235,5 +235,24 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertAndAMonitoredSourceOnATabbedDatedF
   EXPECT_EQ(frame->unreadAlertCount(), 1u);
 }
 
+// Dated rotation turned on for a tab's file reaches the monitored entry of that file, however the entry
+// writes its path.
+TEST_F(FrameMonitorSeriesRotationTest, ADatedRotationChoiceMadeInATabReachesTheMonitoredEntryOfItsFile) {
+  folder.write("app-2026-12-15.log", "one\n");
+  MonitoredSource source;
+  source.path = utf8ToUtf16(folder.path() + "/./app-2026-12-15.log");
+  start.settings.monitoredSources = {source};
+  frame = std::make_unique<CMainFrame>(start);
+  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(folder.wide("app-2026-12-15.log"));
+  frame->openFiles(open);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->activeDocument() != nullptr; }));
+  frame->dispatchCommand(40797);  // this file: dated rotation On
+  ASSERT_EQ(frame->settings().monitoredSources.size(), 1u);
+  EXPECT_EQ(frame->settings().monitoredSources[0].series, SeriesMode::On);
+}
+
 }  // namespace
 }  // namespace qv::app
