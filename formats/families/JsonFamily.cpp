@@ -90,7 +90,7 @@ class Flattener {
         record_(record),
         scratch_(scratch) {}
 
-  void flatten(const JsonNode& node, std::uint16_t depth) {
+  void flattenJson(const JsonNode& node, std::uint16_t depth) {
     bool isArray = node.kind == JsonKind::Array;
     std::size_t pathSize = scratch_.path.size();
     for (std::size_t index = 0; index < node.children.size(); ++index) {
@@ -98,7 +98,7 @@ class Flattener {
       appendName(child, isArray, index, pathSize);
       addField(child, depth);
       if (child.kind == JsonKind::Object || child.kind == JsonKind::Array) {
-        flatten(child, static_cast<std::uint16_t>(depth + 1));
+        flattenJson(child, static_cast<std::uint16_t>(depth + 1));
       }
       scratch_.path.resize(pathSize);
     }
@@ -263,7 +263,7 @@ bool parseJsonFamily(const FormatContext& context, std::u16string_view line, Par
 
   countUntidyUnits(json, scratch.untidy);
   scratch.path.clear();
-  Flattener(context.kind, line, offset, record, scratch).flatten(scratch.tree, 0);
+  Flattener(context.kind, line, offset, record, scratch).flattenJson(scratch.tree, 0);
   if (context.kind == kFormatClef && !record.fieldByName(u"@l")) {
     record.addOwnedField(u"@l", u"Information", SemanticRole::Severity);
   }

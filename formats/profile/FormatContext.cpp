@@ -89,7 +89,7 @@ void useW3cDefaultFields(FormatContext& context, bool withReferer) {
 
 void prepareW3c(FormatContext& context, std::u16string_view sample) {
   auto lines = splitSampleLines(sample, kW3cSampleLines);
-  for (std::u16string_view line : lines) context.readDirective(line);
+  for (std::u16string_view line : lines) context.readHeaderLine(line);
   if (!context.columnNames.empty()) return;
   std::size_t plain = 0;
   std::size_t with14 = 0;
@@ -152,7 +152,7 @@ void prepareSegments(FormatContext& context, std::u16string_view sample) {
          (isSpaceOrTab(sample[start]) || sample[start] == u'\r' || sample[start] == u'\n')) {
     ++start;
   }
-  context.readDirective(sample.substr(start, kInterchangeHeadUnits));
+  context.readHeaderLine(sample.substr(start, kInterchangeHeadUnits));
 }
 
 bool readX12Header(FormatContext& context, std::u16string_view line) {
@@ -195,7 +195,7 @@ bool FormatContext::takeHeaderNames(std::u16string_view line) {
   return true;
 }
 
-bool FormatContext::readDirective(std::u16string_view line) {
+bool FormatContext::readHeaderLine(std::u16string_view line) {
   switch (kind) {
     case kFormatIis: {
       constexpr std::u16string_view kFields = u"#Fields:";

@@ -70,7 +70,7 @@ struct FormatContext {
   bool takeHeaderNames(std::u16string_view line);
   // W3C directives ("#Fields:" sets the names) and the interchange headers of HL7, X12 and EDIFACT
   // (they set the separators). True when the line is a directive and no record.
-  bool readDirective(std::u16string_view line);
+  bool readHeaderLine(std::u16string_view line);
   void rebuildColumnRoles();
 
   // The head of an application-log line: in the learnt order when it gives a complete head, else by the
