@@ -35,7 +35,7 @@ struct JsonScratch {
   std::u16string compact;
   std::vector<std::uint32_t> untidy;  // per unit of the JSON text: how many units before it break compactness
 
-  void releaseLarge(std::size_t jsonUnits) {
+  void releaseJsonScratch(std::size_t jsonUnits) {
     if (jsonUnits > kKeptJsonUnits) {
       tree = JsonNode();
       compact = std::u16string();
@@ -247,7 +247,7 @@ bool parseJsonFamily(const FormatContext& context, std::u16string_view line, Par
     // The finder leaves the value it accepted in the tree.
     auto range = findEmbeddedJson(line, scratch.tree);
     if (!range) {
-      scratch.releaseLarge(line.size());
+      scratch.releaseJsonScratch(line.size());
       return refuse(record, u"Not a JSON record");
     }
     offset = u32(range->first);
@@ -256,7 +256,7 @@ bool parseJsonFamily(const FormatContext& context, std::u16string_view line, Par
     if (line.size() > kRecordJsonLimits.maxLength) return fail(record, kTooLarge);
     std::uint64_t stoppedAt = 0;
     if (auto parsed = parseJsonInto(line, kRecordJsonLimits, scratch.tree, &stoppedAt); !parsed) {
-      scratch.releaseLarge(line.size());
+      scratch.releaseJsonScratch(line.size());
       return fail(record, jsonParseMessage(parsed.error()), u32(stoppedAt));
     }
   }
@@ -267,7 +267,7 @@ bool parseJsonFamily(const FormatContext& context, std::u16string_view line, Par
   if (context.kind == kFormatClef && !record.fieldByName(u"@l")) {
     record.addOwnedField(u"@l", u"Information", SemanticRole::Severity);
   }
-  scratch.releaseLarge(json.size());
+  scratch.releaseJsonScratch(json.size());
   record.parsed = true;
   return true;
 }

@@ -83,7 +83,7 @@ void useW3cDefaultFields(FormatContext& context, bool withReferer) {
     if (name == kW3cReferer && !withReferer) continue;
     context.columnNames.emplace_back(name);
   }
-  context.rebuildColumnRoles();
+  context.assignColumnRoles();
   context.namesAssumed = true;
 }
 
@@ -182,7 +182,7 @@ int classifyW3cLine(std::u16string_view line) {
   return iisDefaultLayoutColumns(line);
 }
 
-void FormatContext::rebuildColumnRoles() {
+void FormatContext::assignColumnRoles() {
   columnRoles.clear();
   columnRoles.reserve(columnNames.size());
   for (const auto& name : columnNames) columnRoles.push_back(roleFromFieldName(name));
@@ -191,7 +191,7 @@ void FormatContext::rebuildColumnRoles() {
 bool FormatContext::takeHeaderNames(std::u16string_view line) {
   if (!qv::takeHeaderNames(line, delimiterSettings(), columnNames)) return false;
   namesAssumed = false;
-  rebuildColumnRoles();
+  assignColumnRoles();
   return true;
 }
 
@@ -205,7 +205,7 @@ bool FormatContext::readHeaderLine(std::u16string_view line) {
           columnNames.emplace_back(word);
         }
         namesAssumed = false;
-        rebuildColumnRoles();
+        assignColumnRoles();
         return true;
       }
       return line.starts_with(u'#');
@@ -280,7 +280,7 @@ FormatContext makeFormatContext(FormatKind kind, std::u16string_view sample,
       break;
     case kFormatPgCsv:
       context.columnNames.assign(std::begin(kPgCsvColumns), std::end(kPgCsvColumns));
-      context.rebuildColumnRoles();
+      context.assignColumnRoles();
       break;
     case kFormatPattern:
       context.pattern = compileCustomPattern(options.pattern, context.patternMessage);
