@@ -21,13 +21,13 @@ qv::AppLogLayout layoutNumber(unsigned number) {
   qv::AppLogLayout layout;
   switch (number % 3) {
     case 1:
-      layout.kinds = {K::Timestamp, K::Level, K::Bracketed, K::Component};
-      layout.slots = {S::Timestamp, S::Level, S::Thread, S::Component};
+      layout.tokenKinds = {K::Timestamp, K::Level, K::Bracketed, K::Component};
+      layout.tokenRoles = {S::Timestamp, S::Level, S::Thread, S::Component};
       layout.count = 4;
       break;
     case 2:
-      layout.kinds = {K::Level, K::Timestamp};
-      layout.slots = {S::Level, S::Timestamp};
+      layout.tokenKinds = {K::Level, K::Timestamp};
+      layout.tokenRoles = {S::Level, S::Timestamp};
       layout.count = 2;
       break;
     default:

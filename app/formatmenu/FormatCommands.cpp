@@ -290,9 +290,9 @@ std::vector<FavoriteCandidate> FormatCommands::favoriteFormatCandidates() const 
   std::vector<FavoriteCandidate> candidates;
   for (const BuiltinFormat& info : builtinFormats()) {
     if (info.kind == kFormatCustom || info.status == FormatStatus::Planned) continue;
-    FavoriteCandidate candidate{
-        u"builtin:" + std::u16string(info.key), std::u16string(info.name), u"Built-in",
-        std::u16string(formatCategoryCaption(info.category)) + u" - built into Varnek"};
+    FavoriteCandidate candidate{u"builtin:" + std::u16string(info.key), std::u16string(info.name),
+                                u"Built-in",
+                                std::u16string(formatCategoryName(info.category)) + u" - built into Varnek"};
     if (!info.note.empty()) candidate.description += u". " + std::u16string(info.note);
     candidates.push_back(std::move(candidate));
   }

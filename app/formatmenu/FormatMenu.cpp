@@ -102,7 +102,7 @@ bool holdsCommand(const QMenu& menu, std::uint32_t id) {
 void fillFormatMenu(QMenu& menu) {
   addFormatMenuRows(menu, kFavouriteRows);
   for (const FormatCategory category : listedCategories()) {
-    QMenu* sub = menu.addMenu(ui::toQString(formatCategoryCaption(category)));
+    QMenu* sub = menu.addMenu(ui::toQString(formatCategoryName(category)));
     for (const BuiltinFormat& info : builtinFormats())
       if (info.category == category) addBuiltinFormatItem(*sub, info);
   }

@@ -156,8 +156,7 @@ void CFormatStudio::showPreview() {
   const std::u16string placeholder =
       !valid ? u"The definition has errors (see DIAGNOSTICS) - the saved format stays in use."
       // A record whose common pattern matched is of the format even when a field did not convert.
-      : preview.parse.status == RecordMatchStatus::Parsed ||
-              preview.parse.status == RecordMatchStatus::Partial
+      : preview.parse.status == MatchOutcome::Parsed || preview.parse.status == MatchOutcome::Partial
           ? u"No Summary: no field has the Severity or Message role and no mapping is set."
           : u"The record is not of this format (see PIPELINE).";
   summaryView_->setSummary(preview.summaryShown ? &preview.summary : nullptr, placeholder);

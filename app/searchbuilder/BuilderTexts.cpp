@@ -58,7 +58,7 @@ std::u16string formatFilterText(const std::vector<std::u16string>& formats, cons
   if (first == kEventLogFormatId) {
     name = u"Event logs";
   } else if (first.starts_with(kBuiltinPrefix)) {
-    if (const auto kind = builtinFormatByKey(std::u16string_view(first).substr(kBuiltinPrefix.size())))
+    if (const auto kind = builtinFormatKindFromKey(std::u16string_view(first).substr(kBuiltinPrefix.size())))
       name = std::u16string(builtinFormatInfo(*kind).shortName);
   } else if (first.starts_with(kCustomPrefix)) {
     if (const CustomFormatEntry* entry =

@@ -41,7 +41,7 @@ int listFormats(const cli::ParsedCommandLine& parsed, CliOutput& out) {
   for (const BuiltinFormat& format : builtinFormats()) {
     records.push_back({{"key", std::u16string(format.key)},
                        {"name", std::u16string(format.name)},
-                       {"category", std::u16string(formatCategoryCaption(format.category))},
+                       {"category", std::u16string(formatCategoryName(format.category))},
                        {"family", std::u16string(formatFamilyName(format.family))},
                        {"status", std::u16string(formatStatusText(format.status))},
                        {"capabilities", formatCapabilitiesText(format.capabilities)},

@@ -94,7 +94,7 @@ constexpr bool isAsciiSpace(char16_t c) {
 }
 
 // Space, tab, LF, CR and the no-break space: the blanks around an extracted value.
-constexpr bool isBlankOrNbsp(char16_t c) {
+constexpr bool isBlankChar(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0x00A0;
 }
 
@@ -119,8 +119,8 @@ constexpr std::u16string_view trimSpaceTabOrCr(std::u16string_view text) {
 constexpr std::u16string_view trimAsciiSpace(std::u16string_view text) {
   return trimIf(text, isAsciiSpace);
 }
-constexpr std::u16string_view trimBlankOrNbsp(std::u16string_view text) {
-  return trimIf(text, isBlankOrNbsp);
+constexpr std::u16string_view trimWhitespace(std::u16string_view text) {
+  return trimIf(text, isBlankChar);
 }
 inline std::u16string_view trimWideSpace(std::u16string_view text) {
   return trimIf(text, isWideSpace);

@@ -161,10 +161,12 @@ std::span<const BuiltinFormat> builtinFormats() {
   return kCatalogue;
 }
 
-std::optional<FormatKind> builtinFormatByKey(std::u16string_view key) {
+std::optional<FormatKind> builtinFormatKindFromKey(std::u16string_view key) {
   for (const auto& entry : kCatalogue) {
     if (sameWordNoCase(entry.key, key)) return entry.kind;
   }
+  if (sameWordNoCase(key, u"ndjson")) return kFormatJsonl;
+  if (sameWordNoCase(key, u"plain")) return kFormatText;
   return std::nullopt;
 }
 
@@ -180,7 +182,7 @@ bool builtinFormatHasExtension(FormatKind kind, std::u16string_view extension) {
   return false;
 }
 
-std::u16string_view formatCategoryCaption(FormatCategory category) {
+std::u16string_view formatCategoryName(FormatCategory category) {
   constexpr std::u16string_view kCaptions[] = {u"General",  u"Structured", u"Delimited", u"Logs",
                                                u"Security", u"Protocols",  u"Config",    u"Custom"};
   auto index = static_cast<std::size_t>(category);

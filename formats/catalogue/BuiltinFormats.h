@@ -115,12 +115,13 @@ struct BuiltinFormat {
 const BuiltinFormat& builtinFormatInfo(FormatKind kind);
 std::span<const BuiltinFormat> builtinFormats();
 
-// Exact key of the catalogue, ignoring case (the custom entry included).
-std::optional<FormatKind> builtinFormatByKey(std::u16string_view key);
+// Exact key of the catalogue, ignoring case (the custom entry included), or the aliases "ndjson" and
+// "plain".
+std::optional<FormatKind> builtinFormatKindFromKey(std::u16string_view key);
 // Whether the kind's ";"-list of extensions holds `extension` (without the dot, ignoring case).
 bool builtinFormatHasExtension(FormatKind kind, std::u16string_view extension);
 
-std::u16string_view formatCategoryCaption(FormatCategory category);
+std::u16string_view formatCategoryName(FormatCategory category);
 std::u16string_view formatFamilyKey(FormatFamily family);
 std::u16string_view formatStatusText(FormatStatus status);
 // The command-line word and the JSON member of one capability bit; empty where it has none.

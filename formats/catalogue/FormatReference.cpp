@@ -49,9 +49,7 @@ std::optional<FormatReference> formatIdFromText(std::u16string_view text) {
   if (text.starts_with(kCustomPrefix)) return customReference(text.substr(kCustomPrefix.size()));
   if (!text.starts_with(kBuiltinPrefix)) return std::nullopt;
   const std::u16string_view key = text.substr(kBuiltinPrefix.size());
-  if (sameWordNoCase(key, u"ndjson")) return FormatReference{kFormatJsonl, {}};
-  if (sameWordNoCase(key, u"plain")) return FormatReference{kFormatText, {}};
-  auto kind = builtinFormatByKey(key);
+  auto kind = builtinFormatKindFromKey(key);
   if (!kind || *kind == kFormatCustom || builtinFormatInfo(*kind).status == FormatStatus::Planned) {
     return std::nullopt;
   }
@@ -63,9 +61,7 @@ std::optional<FormatReference> parseFormatReference(std::u16string_view text) {
       sameWordNoCase(text.substr(0, kCustomPrefix.size()), kCustomPrefix)) {
     return customReference(text.substr(kCustomPrefix.size()));
   }
-  if (sameWordNoCase(text, u"ndjson")) return FormatReference{kFormatJsonl, {}};
-  if (sameWordNoCase(text, u"plain")) return FormatReference{kFormatText, {}};
-  auto kind = builtinFormatByKey(text);
+  auto kind = builtinFormatKindFromKey(text);
   if (!kind || *kind == kFormatCustom) return std::nullopt;
   return FormatReference{*kind, {}};
 }

@@ -14,7 +14,7 @@ void addRun(std::vector<StyleSpan>& runs, std::size_t start, std::size_t end, Te
 }
 
 TextStyle scalarStyle(std::u16string_view value) {
-  value = trimBlankOrNbsp(value);
+  value = trimWhitespace(value);
   if (value == u"true" || value == u"false" || value == u"null" || value == u"~" || value == u"yes" ||
       value == u"no") {
     return TextStyle::Literal;
@@ -48,7 +48,7 @@ void highlightYamlLine(std::u16string_view line, std::vector<StyleSpan>& runs) {
   std::size_t comment = line.find(u" #", valueStart);
   std::size_t valueEnd = comment == std::u16string_view::npos ? line.size() : comment;
   std::u16string_view value = line.substr(valueStart, valueEnd - valueStart);
-  if (!trimBlankOrNbsp(value).empty()) addRun(runs, valueStart, valueEnd, scalarStyle(value));
+  if (!trimWhitespace(value).empty()) addRun(runs, valueStart, valueEnd, scalarStyle(value));
   if (comment != std::u16string_view::npos) addRun(runs, comment, line.size(), TextStyle::Comment);
 }
 

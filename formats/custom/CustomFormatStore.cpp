@@ -42,14 +42,14 @@ CustomFormatEntry readEntry(std::u16string path, const CustomFormatListingEntry&
   CustomFormatEntry entry;
   entry.path = std::move(path);
   if (file.size > kMaxProfileFileBytes) {
-    addDiagnostic(entry.diagnostics, DiagnosticSeverity::Error, u"",
-                  format(u"The file is larger than {} KB", kMaxProfileFileBytes / 1024));
+    addFormatDiagnostic(entry.diagnostics, DiagnosticSeverity::Error, u"",
+                        format(u"The file is larger than {} KB", kMaxProfileFileBytes / 1024));
     return entry;
   }
   ParsedFormatText parsed = readFormatDefinitionFile(entry.path);
   if (parsed.readError) {
-    addDiagnostic(entry.diagnostics, DiagnosticSeverity::Error, u"",
-                  u"The file cannot be read: " + errorText(*parsed.readError));
+    addFormatDiagnostic(entry.diagnostics, DiagnosticSeverity::Error, u"",
+                        u"The file cannot be read: " + errorText(*parsed.readError));
     return entry;
   }
   entry.diagnostics = std::move(parsed.diagnostics);
@@ -68,7 +68,7 @@ CustomFormatEntry leftOutEntry(std::u16string path) {
   CustomFormatEntry entry;
   entry.path = std::move(path);
   entry.notRead = true;
-  addDiagnostic(
+  addFormatDiagnostic(
       entry.diagnostics, DiagnosticSeverity::Error, u"",
       format(u"Not read: the folder holds more than {} format files, and only the first {} by name are "
              u"read",

@@ -325,7 +325,7 @@ std::u16string appLogFieldOrderText(const AppLogLayout& layout) {
   std::u16string text;
   for (std::size_t i = 0; i < std::min<std::size_t>(layout.count, kAppLogLayoutTokens); ++i) {
     if (i > 0) text += u", ";
-    text += kSlotNames[std::min<std::size_t>(static_cast<std::size_t>(layout.slots[i]),
+    text += kSlotNames[std::min<std::size_t>(static_cast<std::size_t>(layout.tokenRoles[i]),
                                              std::size(kSlotNames) - 1)];
   }
   return text;

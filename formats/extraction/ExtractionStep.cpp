@@ -144,16 +144,16 @@ void fieldMessageNotCaptured(FormatDiagnostics& diagnostics, FieldValue& value,
     return;
   }
   value.state = FieldState::NotCaptured;
-  addDiagnostic(diagnostics, DiagnosticSeverity::Warning, definition.path,
-                format(u"Field \"{}\" was not captured", definition.id));
+  addFormatDiagnostic(diagnostics, DiagnosticSeverity::Warning, definition.path,
+                      format(u"Field \"{}\" was not captured", definition.id));
 }
 
 void convertExtractedField(FieldValue& value, const FieldDefinition& definition, const TextPairs& severityMap,
                            FormatDiagnostics& diagnostics) {
   value.convert(definition);
   if (value.state == FieldState::ConversionFailed) {
-    addDiagnostic(diagnostics, DiagnosticSeverity::Warning, definition.path + u".type",
-                  format(u"Field \"{}\": {}", definition.id, value.note));
+    addFormatDiagnostic(diagnostics, DiagnosticSeverity::Warning, definition.path + u".type",
+                        format(u"Field \"{}\": {}", definition.id, value.note));
   }
   if (value.role != SemanticRole::Severity) return;
   std::u16string_view word = value.raw;

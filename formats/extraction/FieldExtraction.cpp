@@ -27,7 +27,7 @@ class RegexCaptureExtractor final : public CaptureExtractor {
 // Where an "after" value stops, besides white space.
 bool endsAfterValue(char16_t c) {
   constexpr std::u16string_view kStops = u",;&\"'<>()[]{}|";
-  return isBlankOrNbsp(c) || kStops.find(c) != std::u16string_view::npos;
+  return isBlankChar(c) || kStops.find(c) != std::u16string_view::npos;
 }
 
 std::optional<std::u16string_view> takeAfter(std::u16string_view value, std::u16string_view marker) {
@@ -130,7 +130,7 @@ bool applyNormalisations(const std::vector<Normalization>& steps, std::u16string
   for (const auto& step : steps) {
     switch (step.op) {
       case NormalizeOp::Trim:
-        value.assign(trimBlankOrNbsp(value));
+        value.assign(trimWhitespace(value));
         break;
       case NormalizeOp::Lower:
         mapUnits(value, false);
@@ -144,7 +144,7 @@ bool applyNormalisations(const std::vector<Normalization>& steps, std::u16string
         }
         break;
       case NormalizeOp::Number: {
-        auto number = normalizeNumberText(value);
+        auto number = canonicalNumberText(value);
         if (!number) return false;
         value = std::move(*number);
         break;
@@ -247,7 +247,7 @@ ExtractionResult extractReferencedValue(const CompiledFieldExtraction& extractio
   value.assign(*taken);
   if (!applyNormalisations(d.normalize, value) || value.empty()) return ExtractionResult::NoValue;
   if (comparison == KeyComparison::Number) {
-    auto number = normalizeNumberText(value);
+    auto number = canonicalNumberText(value);
     if (!number) return ExtractionResult::NoValue;
     value = std::move(*number);
   } else if (comparison == KeyComparison::IgnoreCase) {
@@ -257,8 +257,8 @@ ExtractionResult extractReferencedValue(const CompiledFieldExtraction& extractio
   return ExtractionResult::Value;
 }
 
-std::optional<std::u16string> normalizeNumberText(std::u16string_view text) {
-  text = trimBlankOrNbsp(text);
+std::optional<std::u16string> canonicalNumberText(std::u16string_view text) {
+  text = trimWhitespace(text);
   bool negative = false;
   if (!text.empty() && (text.front() == u'+' || text.front() == u'-')) {
     negative = text.front() == u'-';

@@ -97,6 +97,6 @@ ExtractionResult extractReferencedValue(const CompiledFieldExtraction& extractio
                                         const ExtractionContext& context, std::u16string* out = nullptr);
 
 // "+007.500" -> "7.5", "-0.00" -> "0", "-.5" -> "-0.5"; no value for anything but a plain decimal number.
-std::optional<std::u16string> normalizeNumberText(std::u16string_view text);
+std::optional<std::u16string> canonicalNumberText(std::u16string_view text);
 
 }  // namespace qv

@@ -206,16 +206,16 @@ HeadTokens tokenizeHead(std::u16string_view line) {
 LineHead matchHeadLayout(std::u16string_view line, const AppLogLayout& layout) {
   LineHead head;
   if (layout.count == 0 || line.empty() || isSpaceOrTab(line[0])) return head;
-  if (line[0] != u'[' && line[0] != u'(' && !startSuitsKind(line, layout.kinds[0])) return head;
+  if (line[0] != u'[' && line[0] != u'(' && !startSuitsKind(line, layout.tokenKinds[0])) return head;
   HeadTokens tokens = tokenizeHead(line);
   std::size_t count = std::min<std::size_t>(layout.count, kAppLogLayoutTokens);
   if (tokens.count < count) return head;
   for (std::size_t i = 0; i < count; ++i) {
-    if (tokens.tokens[i].kind != layout.kinds[i]) return head;
+    if (tokens.tokens[i].kind != layout.tokenKinds[i]) return head;
   }
   for (std::size_t i = 0; i < count; ++i) {
     TextSpan span = innerSpan(tokens.tokens[i]);
-    switch (layout.slots[i]) {
+    switch (layout.tokenRoles[i]) {
       case AppLogSlot::Timestamp:
         head.hasTimestamp = true;
         head.timestamp = span;
@@ -245,7 +245,7 @@ LineHead matchHeadLayout(std::u16string_view line, const AppLogLayout& layout) {
 
 bool headFitsLayout(std::u16string_view line, const AppLogLayout& layout) {
   if (layout.count == 0 || line.empty() || isSpaceOrTab(line[0])) return false;
-  if (line[0] != u'[' && line[0] != u'(' && !startSuitsKind(line, layout.kinds[0])) return false;
+  if (line[0] != u'[' && line[0] != u'(' && !startSuitsKind(line, layout.tokenKinds[0])) return false;
   // The same tokens as tokenizeHead reads, in the same reach.
   line = line.substr(0, std::min(line.size(), kHeadScanUnits));
   const std::size_t count = std::min<std::size_t>(layout.count, kAppLogLayoutTokens);
@@ -254,9 +254,10 @@ bool headFitsLayout(std::u16string_view line, const AppLogLayout& layout) {
   std::size_t pos = skipBlanks(line, 0);
   for (std::size_t i = 0; i < count; ++i) {
     HeadToken token;
-    if (pos >= line.size() || !readHeadToken(line, pos, token) || token.kind != layout.kinds[i]) return false;
-    timestamp = timestamp || layout.slots[i] == AppLogSlot::Timestamp;
-    level = level || layout.slots[i] == AppLogSlot::Level;
+    if (pos >= line.size() || !readHeadToken(line, pos, token) || token.kind != layout.tokenKinds[i])
+      return false;
+    timestamp = timestamp || layout.tokenRoles[i] == AppLogSlot::Timestamp;
+    level = level || layout.tokenRoles[i] == AppLogSlot::Level;
     pos = skipHeadSeparators(line, pos);
   }
   return timestamp && level;

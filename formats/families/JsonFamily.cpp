@@ -35,7 +35,7 @@ struct JsonScratch {
   std::u16string compact;
   std::vector<std::uint32_t> untidy;  // per unit of the JSON text: how many units before it break compactness
 
-  void releaseLarge(std::size_t jsonUnits) {
+  void releaseJsonScratch(std::size_t jsonUnits) {
     if (jsonUnits > kKeptJsonUnits) {
       tree = JsonNode();
       compact = std::u16string();
@@ -90,7 +90,7 @@ class Flattener {
         record_(record),
         scratch_(scratch) {}
 
-  void flatten(const JsonNode& node, std::uint16_t depth) {
+  void flattenJson(const JsonNode& node, std::uint16_t depth) {
     bool isArray = node.kind == JsonKind::Array;
     std::size_t pathSize = scratch_.path.size();
     for (std::size_t index = 0; index < node.children.size(); ++index) {
@@ -98,7 +98,7 @@ class Flattener {
       appendName(child, isArray, index, pathSize);
       addField(child, depth);
       if (child.kind == JsonKind::Object || child.kind == JsonKind::Array) {
-        flatten(child, static_cast<std::uint16_t>(depth + 1));
+        flattenJson(child, static_cast<std::uint16_t>(depth + 1));
       }
       scratch_.path.resize(pathSize);
     }
@@ -247,7 +247,7 @@ bool parseJsonFamily(const FormatContext& context, std::u16string_view line, Par
     // The finder leaves the value it accepted in the tree.
     auto range = findEmbeddedJson(line, scratch.tree);
     if (!range) {
-      scratch.releaseLarge(line.size());
+      scratch.releaseJsonScratch(line.size());
       return refuse(record, u"Not a JSON record");
     }
     offset = u32(range->first);
@@ -256,18 +256,18 @@ bool parseJsonFamily(const FormatContext& context, std::u16string_view line, Par
     if (line.size() > kRecordJsonLimits.maxLength) return fail(record, kTooLarge);
     std::uint64_t stoppedAt = 0;
     if (auto parsed = parseJsonInto(line, kRecordJsonLimits, scratch.tree, &stoppedAt); !parsed) {
-      scratch.releaseLarge(line.size());
+      scratch.releaseJsonScratch(line.size());
       return fail(record, jsonParseMessage(parsed.error()), u32(stoppedAt));
     }
   }
 
   countUntidyUnits(json, scratch.untidy);
   scratch.path.clear();
-  Flattener(context.kind, line, offset, record, scratch).flatten(scratch.tree, 0);
+  Flattener(context.kind, line, offset, record, scratch).flattenJson(scratch.tree, 0);
   if (context.kind == kFormatClef && !record.fieldByName(u"@l")) {
     record.addOwnedField(u"@l", u"Information", SemanticRole::Severity);
   }
-  scratch.releaseLarge(json.size());
+  scratch.releaseJsonScratch(json.size());
   record.parsed = true;
   return true;
 }

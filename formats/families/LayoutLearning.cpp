@@ -72,7 +72,7 @@ bool isStandardOrder(const KindSequence& seq) {
 AppLogLayout layoutOf(const KindSequence& seq, std::size_t support) {
   AppLogLayout layout;
   layout.count = seq.count;
-  layout.kinds = seq.kinds;
+  layout.tokenKinds = seq.kinds;
   layout.support = static_cast<std::uint16_t>(std::min<std::size_t>(support, kMaxSupport));
   bool hasComponent = seq.has(AppLogTokenKind::Component);
   bool componentSeen = false;
@@ -95,7 +95,7 @@ AppLogLayout layoutOf(const KindSequence& seq, std::size_t support) {
         bracketSeen = true;
         break;
     }
-    layout.slots[i] = slot;
+    layout.tokenRoles[i] = slot;
   }
   return layout;
 }

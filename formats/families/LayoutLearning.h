@@ -33,8 +33,8 @@ enum class AppLogSlot : std::uint8_t {
 
 // The learnt head order of an application log; count 0 = no learnt order (the default reading applies).
 struct AppLogLayout {
-  std::array<AppLogTokenKind, kAppLogLayoutTokens> kinds{};
-  std::array<AppLogSlot, kAppLogLayoutTokens> slots{};
+  std::array<AppLogTokenKind, kAppLogLayoutTokens> tokenKinds{};
+  std::array<AppLogSlot, kAppLogLayoutTokens> tokenRoles{};
   std::uint8_t count = 0;
   std::uint16_t support = 0;  // sample lines that agree, capped at 65,535
 

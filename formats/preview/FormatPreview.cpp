@@ -112,8 +112,7 @@ class PreviewBuilder {
  private:
   const Framing& framing() const { return p_.compiled->definition.framing; }
   bool commonMatched() const {
-    return p_.parse.status != RecordMatchStatus::EnvelopeMissed &&
-           p_.parse.status != RecordMatchStatus::Unusable;
+    return p_.parse.status != MatchOutcome::EnvelopeMissed && p_.parse.status != MatchOutcome::Unusable;
   }
 
   void add(std::u16string_view title, PreviewStepStatus status, std::u16string text,

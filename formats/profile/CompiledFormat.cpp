@@ -36,13 +36,13 @@ void checkFieldGroup(FormatDiagnostics& diagnostics, const FieldDefinition& fiel
                      const PatternCompilation& compilation, bool present, std::u16string_view label) {
   if (!namesAGroup(field)) return;
   if (!present) {
-    addDiagnostic(diagnostics, DiagnosticSeverity::Error, field.path + u".group",
-                  format(u"Field \"{}\" reads a group, but there is no {} pattern", field.id, label));
+    addFormatDiagnostic(diagnostics, DiagnosticSeverity::Error, field.path + u".group",
+                        format(u"Field \"{}\" reads a group, but there is no {} pattern", field.id, label));
     return;
   }
   if (!compilation.pattern) return;  // its compile error is listed already
   if (compilation.groupIndex(field.groupName, field.groupNumber)) return;
-  addDiagnostic(
+  addFormatDiagnostic(
       diagnostics, DiagnosticSeverity::Error, field.path + u".group",
       format(u"Field \"{}\" reads group \"{}\", which the {} pattern does not define (it defines: {})",
              field.id, groupText(field), label, namedGroupsText(compilation)));
@@ -50,10 +50,11 @@ void checkFieldGroup(FormatDiagnostics& diagnostics, const FieldDefinition& fiel
 
 void checkColumnByName(FormatDiagnostics& diagnostics, const FieldDefinition& field, HeaderMode header) {
   if (field.groupName.empty() || field.groupNumber >= 0 || header != HeaderMode::None) return;
-  addDiagnostic(diagnostics, DiagnosticSeverity::Error, field.path + u".group",
-                format(u"Field \"{}\" reads column \"{}\" by name, but the profile declares no header line "
-                       u"(\"header\": true) - use the column's number (1 = the first)",
-                       field.id, field.groupName));
+  addFormatDiagnostic(
+      diagnostics, DiagnosticSeverity::Error, field.path + u".group",
+      format(u"Field \"{}\" reads column \"{}\" by name, but the profile declares no header line "
+             u"(\"header\": true) - use the column's number (1 = the first)",
+             field.id, field.groupName));
 }
 
 std::optional<FieldCondition> conditionOf(const std::u16string& when) {

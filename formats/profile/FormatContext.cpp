@@ -83,13 +83,13 @@ void useW3cDefaultFields(FormatContext& context, bool withReferer) {
     if (name == kW3cReferer && !withReferer) continue;
     context.columnNames.emplace_back(name);
   }
-  context.rebuildColumnRoles();
+  context.assignColumnRoles();
   context.namesAssumed = true;
 }
 
 void prepareW3c(FormatContext& context, std::u16string_view sample) {
   auto lines = splitSampleLines(sample, kW3cSampleLines);
-  for (std::u16string_view line : lines) context.readDirective(line);
+  for (std::u16string_view line : lines) context.readHeaderLine(line);
   if (!context.columnNames.empty()) return;
   std::size_t plain = 0;
   std::size_t with14 = 0;
@@ -152,7 +152,7 @@ void prepareSegments(FormatContext& context, std::u16string_view sample) {
          (isSpaceOrTab(sample[start]) || sample[start] == u'\r' || sample[start] == u'\n')) {
     ++start;
   }
-  context.readDirective(sample.substr(start, kInterchangeHeadUnits));
+  context.readHeaderLine(sample.substr(start, kInterchangeHeadUnits));
 }
 
 bool readX12Header(FormatContext& context, std::u16string_view line) {
@@ -182,7 +182,7 @@ int classifyW3cLine(std::u16string_view line) {
   return iisDefaultLayoutColumns(line);
 }
 
-void FormatContext::rebuildColumnRoles() {
+void FormatContext::assignColumnRoles() {
   columnRoles.clear();
   columnRoles.reserve(columnNames.size());
   for (const auto& name : columnNames) columnRoles.push_back(roleFromFieldName(name));
@@ -191,11 +191,11 @@ void FormatContext::rebuildColumnRoles() {
 bool FormatContext::takeHeaderNames(std::u16string_view line) {
   if (!qv::takeHeaderNames(line, delimiterSettings(), columnNames)) return false;
   namesAssumed = false;
-  rebuildColumnRoles();
+  assignColumnRoles();
   return true;
 }
 
-bool FormatContext::readDirective(std::u16string_view line) {
+bool FormatContext::readHeaderLine(std::u16string_view line) {
   switch (kind) {
     case kFormatIis: {
       constexpr std::u16string_view kFields = u"#Fields:";
@@ -205,7 +205,7 @@ bool FormatContext::readDirective(std::u16string_view line) {
           columnNames.emplace_back(word);
         }
         namesAssumed = false;
-        rebuildColumnRoles();
+        assignColumnRoles();
         return true;
       }
       return line.starts_with(u'#');
@@ -280,7 +280,7 @@ FormatContext makeFormatContext(FormatKind kind, std::u16string_view sample,
       break;
     case kFormatPgCsv:
       context.columnNames.assign(std::begin(kPgCsvColumns), std::end(kPgCsvColumns));
-      context.rebuildColumnRoles();
+      context.assignColumnRoles();
       break;
     case kFormatPattern:
       context.pattern = compileCustomPattern(options.pattern, context.patternMessage);

@@ -70,8 +70,8 @@ struct FormatContext {
   bool takeHeaderNames(std::u16string_view line);
   // W3C directives ("#Fields:" sets the names) and the interchange headers of HL7, X12 and EDIFACT
   // (they set the separators). True when the line is a directive and no record.
-  bool readDirective(std::u16string_view line);
-  void rebuildColumnRoles();
+  bool readHeaderLine(std::u16string_view line);
+  void assignColumnRoles();
 
   // The head of an application-log line: in the learnt order when it gives a complete head, else by the
   // general line-header analysis; empty when neither finds a timestamp and a level.

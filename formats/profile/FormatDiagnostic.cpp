@@ -4,8 +4,8 @@
 
 namespace qv {
 
-void addDiagnostic(FormatDiagnostics& list, DiagnosticSeverity severity, std::u16string path,
-                   std::u16string message) {
+void addFormatDiagnostic(FormatDiagnostics& list, DiagnosticSeverity severity, std::u16string path,
+                         std::u16string message) {
   list.push_back(FormatDiagnostic{severity, std::move(path), std::move(message), std::nullopt});
 }
 

@@ -19,8 +19,8 @@ struct FormatDiagnostic {
 
 using FormatDiagnostics = std::vector<FormatDiagnostic>;
 
-void addDiagnostic(FormatDiagnostics& list, DiagnosticSeverity severity, std::u16string path,
-                   std::u16string message);
+void addFormatDiagnostic(FormatDiagnostics& list, DiagnosticSeverity severity, std::u16string path,
+                         std::u16string message);
 
 bool hasErrorDiagnostic(const FormatDiagnostics& list);
 

@@ -23,7 +23,7 @@ constexpr std::size_t kMaxFieldIdLength = 64;
 using IdSet = std::set<std::u16string, std::less<>>;
 
 void addWarning(FormatDiagnostics& list, std::u16string path, std::u16string message) {
-  addDiagnostic(list, DiagnosticSeverity::Warning, std::move(path), std::move(message));
+  addFormatDiagnostic(list, DiagnosticSeverity::Warning, std::move(path), std::move(message));
 }
 
 bool isValidFieldId(std::u16string_view id) {

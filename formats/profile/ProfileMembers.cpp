@@ -22,7 +22,7 @@ std::u16string memberPath(std::u16string_view objectPath, std::u16string_view na
 }
 
 void addFormatError(FormatDiagnostics& list, std::u16string path, std::u16string message) {
-  addDiagnostic(list, DiagnosticSeverity::Error, std::move(path), std::move(message));
+  addFormatDiagnostic(list, DiagnosticSeverity::Error, std::move(path), std::move(message));
 }
 
 std::u16string readTextMember(FormatDiagnostics& list, const JsonValue& object, std::u16string_view name,
@@ -133,8 +133,8 @@ void reportUnknownSettings(FormatDiagnostics& list, const JsonValue& object,
                            std::span<const std::u16string_view> allowed, std::u16string_view path) {
   for (const auto& [key, value] : object.members) {
     if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
-    addDiagnostic(list, DiagnosticSeverity::Warning, memberPath(path, key),
-                  format(u"Unknown setting \"{}\" - ignored", key));
+    addFormatDiagnostic(list, DiagnosticSeverity::Warning, memberPath(path, key),
+                        format(u"Unknown setting \"{}\" - ignored", key));
   }
 }
 

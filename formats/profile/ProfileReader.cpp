@@ -85,7 +85,7 @@ class ProfileReader {
   void readFraming(const JsonValue& root, Framing& framing);
   void readDelimited(const JsonValue& framing, Framing& out);
   void readEnvelope(const JsonValue& root, FormatDefinition& d);
-  FieldDefinition readField(const JsonValue& value, std::u16string path);
+  FieldDefinition readFieldDefinition(const JsonValue& value, std::u16string path);
   void readFieldList(const JsonValue& list, const std::u16string& prefix, std::vector<FieldDefinition>& out);
   void readRecordTypes(const JsonValue& root, FormatDefinition& d);
   RecordTypeDefinition readRecordType(const JsonValue& value, std::u16string path);
@@ -225,7 +225,7 @@ void ProfileReader::readEnvelope(const JsonValue& root, FormatDefinition& d) {
   }
 }
 
-FieldDefinition ProfileReader::readField(const JsonValue& value, std::u16string path) {
+FieldDefinition ProfileReader::readFieldDefinition(const JsonValue& value, std::u16string path) {
   FieldDefinition field;
   field.path = std::move(path);
   const std::u16string& p = field.path;
@@ -275,7 +275,7 @@ FieldDefinition ProfileReader::readField(const JsonValue& value, std::u16string 
 void ProfileReader::readFieldList(const JsonValue& list, const std::u16string& prefix,
                                   std::vector<FieldDefinition>& out) {
   for (std::size_t i = 0; i < list.elements.size(); ++i) {
-    out.push_back(readField(list.elements[i], format(u"{}[{}]", prefix, i)));
+    out.push_back(readFieldDefinition(list.elements[i], format(u"{}[{}]", prefix, i)));
   }
 }
 

@@ -76,27 +76,27 @@ class RecordMatcher {
 
   void run() {
     if (!format_.isUsable()) {
-      match_.status = RecordMatchStatus::Unusable;
+      match_.status = MatchOutcome::Unusable;
       match_.diagnostics = format_.diagnostics;
       return;
     }
     limitText();
     line_ = firstLineText(text_);
     if (!readCaptures()) {
-      match_.status = RecordMatchStatus::EnvelopeMissed;
+      match_.status = MatchOutcome::EnvelopeMissed;
       return;
     }
     readCommonFields();
     chooseRecordType();
     if (match_.recordType) readTypeFields(*match_.recordType);
-    match_.status = isPartial() ? RecordMatchStatus::Partial : RecordMatchStatus::Parsed;
+    match_.status = isPartial() ? MatchOutcome::Partial : MatchOutcome::Parsed;
   }
 
  private:
   void limitText() {
     if (text_.size() <= options_.maxCharacters) return;
     const std::u16string_view kept = cutToLength(text_, static_cast<std::size_t>(options_.maxCharacters));
-    addDiagnostic(
+    addFormatDiagnostic(
         match_.diagnostics, DiagnosticSeverity::Info, u"",
         format(u"The record has {} characters - evaluated on the first {}", text_.size(), kept.size()));
     text_ = kept;
@@ -109,7 +109,7 @@ class RecordMatcher {
       columnNames_.assign(options_.columnNames.begin(), options_.columnNames.end());
       splitDelimited(line_, framingSeparators(d_.framing), *split_);
       if (split_->unterminatedQuote) {
-        addDiagnostic(
+        addFormatDiagnostic(
             match_.diagnostics, DiagnosticSeverity::Info, u"framing.quote",
             u"A quoted field does not close on this line (quoted line breaks are not joined into one "
             u"record)");
@@ -125,8 +125,8 @@ class RecordMatcher {
     if (!format_.envelope.pattern) return true;
     if (!searchProfilePattern(format_.envelope, line_, &match_.captures, &envelopeMatch_, match_.diagnostics,
                               u"envelope.pattern")) {
-      addDiagnostic(match_.diagnostics, DiagnosticSeverity::Info, u"envelope.pattern",
-                    u"The envelope pattern does not match this record");
+      addFormatDiagnostic(match_.diagnostics, DiagnosticSeverity::Info, u"envelope.pattern",
+                          u"The envelope pattern does not match this record");
       return false;
     }
     return true;
@@ -200,17 +200,17 @@ class RecordMatcher {
     }
     if (matched > 1) {
       const RecordTypeDefinition& chosen = d_.recordTypes[*match_.recordType];
-      addDiagnostic(match_.diagnostics, DiagnosticSeverity::Warning, u"recordTypes",
-                    format(u"{} record types matched - \"{}\" (priority {}) is used", matched, chosen.id,
-                           chosen.priority));
+      addFormatDiagnostic(match_.diagnostics, DiagnosticSeverity::Warning, u"recordTypes",
+                          format(u"{} record types matched - \"{}\" (priority {}) is used", matched,
+                                 chosen.id, chosen.priority));
     }
     if (match_.recordType) return;
     if (format_.fallbackType) {
       match_.recordType = format_.fallbackType;
       match_.trace.push_back({*format_.fallbackType, true, u"fallback: no other record type matched"});
     } else if (!d_.recordTypes.empty()) {
-      addDiagnostic(match_.diagnostics, DiagnosticSeverity::Info, u"recordTypes",
-                    u"No record type matched (and there is no fallback type)");
+      addFormatDiagnostic(match_.diagnostics, DiagnosticSeverity::Info, u"recordTypes",
+                          u"No record type matched (and there is no fallback type)");
     }
   }
 
@@ -229,8 +229,8 @@ class RecordMatcher {
         if (found) shiftCaptures(captures, whole, u32(input->data() - text_.data()));
       }
       if (!found) {
-        addDiagnostic(match_.diagnostics, DiagnosticSeverity::Warning, type.extract->path + u".pattern",
-                      format(u"The extract pattern of \"{}\" does not match this record", type.id));
+        addFormatDiagnostic(match_.diagnostics, DiagnosticSeverity::Warning, type.extract->path + u".pattern",
+                            format(u"The extract pattern of \"{}\" does not match this record", type.id));
       }
       for (const auto& field : type.fields) {
         FieldValue value = newExtractedField(field, false);
@@ -300,9 +300,9 @@ bool searchProfilePattern(const PatternCompilation& pattern, std::u16string_view
   if (!found) {
     const int failure = settings ? regexFailureCode(found.error()) : kRegexNoMemoryCode;
     const bool memory = failure == kRegexHeapLimitCode || failure == kRegexNoMemoryCode;
-    addDiagnostic(diagnostics, DiagnosticSeverity::Warning, std::u16string(path),
-                  memory ? u"The pattern needed too much memory on this record"
-                         : u"The pattern exceeded the regex engine's limits on this record");
+    addFormatDiagnostic(diagnostics, DiagnosticSeverity::Warning, std::u16string(path),
+                        memory ? u"The pattern needed too much memory on this record"
+                               : u"The pattern exceeded the regex engine's limits on this record");
     return false;
   }
   if (!*found) return false;
@@ -369,7 +369,7 @@ void fillRecord(const CompiledFormat& format, const RecordMatch& match, std::u16
   FormatKind kind = record.kind;
   record.clear();
   record.kind = kind;
-  record.parsed = match.status == RecordMatchStatus::Parsed;
+  record.parsed = match.status == MatchOutcome::Parsed;
   for (const auto& diagnostic : match.diagnostics) {
     if (diagnostic.severity != DiagnosticSeverity::Info) {
       record.message = diagnostic.message;

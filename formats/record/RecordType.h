@@ -28,7 +28,7 @@ struct RecordMatchOptions {
   std::span<const std::u16string> columnNames;          // the context's header names (delimited framing)
 };
 
-enum class RecordMatchStatus : std::uint8_t {
+enum class MatchOutcome : std::uint8_t {
   Unusable = 0,        // the profile has errors
   EnvelopeMissed = 1,  // the envelope pattern did not match
   Partial = 2,
@@ -42,7 +42,7 @@ struct RecordTypeTrace {
 };
 
 struct RecordMatch {
-  RecordMatchStatus status = RecordMatchStatus::Unusable;
+  MatchOutcome status = MatchOutcome::Unusable;
   std::vector<MatchCapture> captures;
   std::vector<FieldValue> values;  // the common fields first, then the chosen type's
   FormatDiagnostics diagnostics;

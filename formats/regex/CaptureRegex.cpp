@@ -10,8 +10,8 @@ Result<CaptureRegex> CaptureRegex::create(RegexCode code, std::uint32_t group, s
 
 Result<std::optional<CaptureRange>> CaptureRegex::extract(std::u16string_view text) {
   std::size_t start = 0;
-  if (!literal_.empty()) {
-    start = text.find(literal_);
+  if (!literalPrefix_.empty()) {
+    start = text.find(literalPrefix_);
     if (start == std::u16string_view::npos) return std::optional<CaptureRange>();
   }
   auto found = settings_.match(text, start);

@@ -31,9 +31,12 @@ class CaptureRegex {
 
  private:
   CaptureRegex(RegexCode code, std::uint32_t group, std::u16string literal, RegexMatchSettings settings)
-      : literal_(std::move(literal)), code_(std::move(code)), group_(group), settings_(std::move(settings)) {}
+      : literalPrefix_(std::move(literal)),
+        code_(std::move(code)),
+        group_(group),
+        settings_(std::move(settings)) {}
 
-  std::u16string literal_;
+  std::u16string literalPrefix_;
   RegexCode code_;
   std::uint32_t group_ = 0;
   RegexMatchSettings settings_;  // refers to code_'s pattern, which stays in place when moved

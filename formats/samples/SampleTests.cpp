@@ -31,8 +31,8 @@ bool isDetected(const DraftFacts& draft, const FormatSample& sample, const Sampl
   return strong || weak;
 }
 
-bool isParsed(RecordMatchStatus outcome) {
-  return outcome == RecordMatchStatus::Partial || outcome == RecordMatchStatus::Parsed;
+bool isParsed(MatchOutcome outcome) {
+  return outcome == MatchOutcome::Partial || outcome == MatchOutcome::Parsed;
 }
 
 void judge(const DraftFacts& draft, const FormatSample& sample, SampleTestResult& result,
@@ -46,7 +46,7 @@ void judge(const DraftFacts& draft, const FormatSample& sample, SampleTestResult
     result.reason = u"not of this format (the common pattern does not match)";
     ++run.parseErrors;
   } else {
-    if (result.outcome == RecordMatchStatus::Partial) {
+    if (result.outcome == MatchOutcome::Partial) {
       result.reason = u"partial: missing or unconverted fields";
       ++run.partial;
     }

@@ -21,7 +21,7 @@ struct SamplePreviewFacts {
   std::u16string recordType;    // id of the chosen record type; empty when none
   bool fallback = false;
   std::uint64_t recordCount = 0;
-  RecordMatchStatus outcome = RecordMatchStatus::Unusable;  // 0 invalid, 1 no match, 2 partial, 3 match
+  MatchOutcome outcome = MatchOutcome::Unusable;  // 0 invalid, 1 no match, 2 partial, 3 match
 };
 
 // Builds the preview of one sample (the format preview's engine, so that nothing is parsed twice).
@@ -34,7 +34,7 @@ struct SampleTestResult {
   bool fallback = false;
   std::uint64_t recordCount = 0;
   bool classifiedCorrectly = false;
-  RecordMatchStatus outcome = RecordMatchStatus::Unusable;
+  MatchOutcome outcome = MatchOutcome::Unusable;
   std::u16string reason;  // empty when nothing is wrong
 
   // Shown as PASS: classified correctly and parsed, if only partly.

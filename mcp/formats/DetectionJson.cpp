@@ -81,13 +81,13 @@ std::u16string_view headerModeName(HeaderMode mode) {
   return index < std::size(kHeaderModes) ? kHeaderModes[index] : u"none";
 }
 
-std::u16string_view matchOutcomeKey(RecordMatchStatus outcome) {
+std::u16string_view matchOutcomeKey(MatchOutcome outcome) {
   switch (outcome) {
-    case RecordMatchStatus::EnvelopeMissed:
+    case MatchOutcome::EnvelopeMissed:
       return u"noMatch";
-    case RecordMatchStatus::Partial:
+    case MatchOutcome::Partial:
       return u"partial";
-    case RecordMatchStatus::Parsed:
+    case MatchOutcome::Parsed:
       return u"match";
     default:
       return u"invalid";

@@ -33,7 +33,7 @@ std::optional<EscapeMode> parseEscapeStyle(std::u16string_view name);
 // "auto", "firstLine", "none".
 std::u16string_view headerModeName(HeaderMode mode);
 // "noMatch", "partial", "match"; "invalid" for any other outcome.
-std::u16string_view matchOutcomeKey(RecordMatchStatus outcome);
+std::u16string_view matchOutcomeKey(MatchOutcome outcome);
 
 // "strong": the name matched and the content too where tested; "weak": only content rules, matched.
 std::u16string_view claimStrength(const FileClaim& claim);

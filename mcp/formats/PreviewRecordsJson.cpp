@@ -91,7 +91,7 @@ void writePreviewRecords(mcp::JsonOut& out, const PreviewFormat& format, const P
   ParsedRecord record;
   for (const auto& [first, last] : records) {
     if (evaluated >= limits.maxRecords || out.text.size() > kPreviewAnswerBytes) break;
-    for (std::size_t i = first; i <= last; ++i) context.readDirective(lines[i]);
+    for (std::size_t i = first; i <= last; ++i) context.readHeaderLine(lines[i]);
     const std::u16string text = joinLineRange(lines, first, last);
     const bool parsed = context.parseLine(text, record);
     ++evaluated;

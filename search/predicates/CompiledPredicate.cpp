@@ -188,7 +188,7 @@ void computeWindow(CompiledPredicate& predicate) {
 }  // namespace
 
 std::optional<double> readExtractedNumber(std::u16string_view text) {
-  text = trimBlankOrNbsp(text);
+  text = trimWhitespace(text);
   if (text.empty() || text.size() > kMaxNumberUnits) return std::nullopt;
   if (text.front() == u'+') text.remove_prefix(1);
   const bool plain = std::all_of(text.begin(), text.end(), [](char16_t c) {

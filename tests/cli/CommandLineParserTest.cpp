@@ -180,7 +180,7 @@ TEST(CommandLineParser, PlainStartsAndImplicitOpen) {
   const auto& withFormat = std::get<cli::OpenRequest>(parsedOk(format, "format").request);
   EXPECT_EQ(withFormat.files, test::wideArguments({"app.log"}));
   ASSERT_TRUE(withFormat.format.has_value());
-  EXPECT_EQ(withFormat.format->kind, *builtinFormatByKey(u"fix"));
+  EXPECT_EQ(withFormat.format->kind, *builtinFormatKindFromKey(u"fix"));
 
   const auto lone = parse({"open", "-"});
   EXPECT_EQ(std::get<cli::NotImplementedRequest>(parsedOk(lone, "stdin").request).name,

@@ -454,6 +454,68 @@ class VarnekCli(unittest.TestCase):
                     self.assertGreaterEqual(len(rows), 2, where)
                     self.assertEqual({len(row) for row in rows}, {len(rows[0])}, where)
 
+    def test_a_profile_is_read_checked_installed_copied_and_claims_its_files(self):
+        def write(name, text, bom=False):
+            path = os.path.join(self.root, name)
+            with open(path, "wb") as f:
+                f.write((b"\xef\xbb\xbf" if bom else b"") + text.encode("utf-8"))
+            return path
+
+        def findings(path):
+            code, out, err = self.run_varnek("formats", "custom", "validate", path, "--output", "json")
+            return code, [(d["severity"], d["location"], d["message"]) for d in json.loads(out)["diagnostics"]]
+
+        profile = {"schemaVersion": 1, "id": "billing", "name": "Billing service log", "colour": "red",
+                   "fileMatch": {"content": "^BILL ", "minLines": 100},
+                   "framing": {"kind": "line"},
+                   "envelope": {"pattern": "^BILL (?<level>[A-Z]+) (?<message>.*)$"},
+                   "fields": [{"id": "level", "group": "level", "role": "severity"},
+                              {"id": "message", "group": "message", "role": "message"}]}
+        good = write("billing.vnkformat.json", json.dumps(profile), bom=True)
+        # The byte order mark is skipped; an unknown member is a warning at its path, and 100 lines read as 64.
+        code, found = findings(good)
+        self.assertEqual((code, found), (0, [("warning", "colour", 'Unknown setting "colour" - ignored')]))
+
+        newer = write("newer.vnkformat.json", json.dumps(dict(profile, schemaVersion=2, fields=7)))
+        code, found = findings(newer)
+        self.assertEqual(code, 5)
+        self.assertEqual(found, [("error", "schemaVersion",
+                                  "Made by a newer Varnek (schema 2; this version reads up to 1)")])
+
+        broken = dict(profile, envelope="(?<=a)b", framing={"kind": "line", "delimiter": ";;"})
+        del broken["colour"]
+        code, found = findings(write("broken.vnkformat.json", json.dumps(broken)))
+        self.assertEqual(code, 5)
+        self.assertIn(("error", "framing.delimiter",
+                       'The delimiter ";;" is more than one character: V1 delimiters are one character'), found)
+        self.assertIn(("error", "envelope.pattern", "look-behind (?<= / (?<! is not supported at position 1"),
+                      found)
+
+        # Installed twice: the second time as a copy with a free id and a marked name.
+        code, out, err = self.run_varnek("formats", "custom", "import", good, "--output", "json")
+        self.assertEqual((code, json.loads(out)["id"]), (0, "billing"), err)
+        code, out, err = self.run_varnek("formats", "custom", "import", good, "--copy", "--output", "json")
+        self.assertEqual(code, 0, err)
+        self.assertEqual((json.loads(out)["id"], json.loads(out)["copied"]), ("billing-copy", True))
+        code, out, err = self.run_varnek("formats", "custom", "list", "--output", "json")
+        listed = {f["id"]: f["name"] for f in json.loads(out)["customFormats"]}
+        self.assertEqual(listed, {"billing": "Billing service log", "billing-copy": "Billing service log (copy)"})
+        # The store writes the normalised profile: the unknown member is gone, the clamped count stays.
+        with open(os.path.join(self.data, "Formats", "billing.vnkformat.json"), encoding="utf-8") as f:
+            written = json.load(f)
+        self.assertNotIn("colour", written)
+        self.assertEqual(written["fileMatch"], {"content": "^BILL ", "minLines": 64})
+
+        # A profile without name rules claims a file by its content where the detector finds nothing.
+        log = write("charges.txt", "".join("BILL %s charge %d\n" % (("INFO", "ERROR")[i % 2], i) for i in range(70)))
+        code, out, err = self.run_varnek("formats", "detect", log, "--output", "json")
+        self.assertEqual(code, 0, err)
+        self.assertIn(json.loads(out)["format"], ("custom:billing", "custom:billing-copy"))
+        code, out, err = self.run_varnek("formats", "custom", "remove", "billing-copy", "--yes")
+        self.assertEqual((code, out), (0, "Removed custom format 'billing-copy'\n"), err)
+        code, out, err = self.run_varnek("formats", "detect", log, "--output", "json")
+        self.assertEqual((code, json.loads(out)["format"]), (0, "custom:billing"), err)
+
     def test_open_with_a_custom_format_that_does_not_exist_is_refused(self):
         with open(os.path.join(self.root, "a.log"), "w", encoding="utf-8") as f:
             f.write("one\n")

@@ -78,7 +78,7 @@ void writeBuiltinHead(JsonOut& out, const InvestigationEnvironment& environment,
   const std::u16string id = formatIdText(format.kind, {});
   out.member("formatId", id).member("name", format.name).textMember("kind", "builtin");
   writeFavorite(out, environment, id);
-  out.member("category", formatCategoryCaption(format.category))
+  out.member("category", formatCategoryName(format.category))
       .member("family", formatFamilyKey(format.family))
       .member("status", formatStatusText(format.status));
   writeFormatCapabilities(out, format.capabilities);

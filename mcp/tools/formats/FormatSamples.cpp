@@ -92,9 +92,9 @@ void writeRecordTest(JsonOut& out, const CompiledFormat& compiled, const FormatP
   out.beginObject().numberMember("index", totals.evaluated);
   writeSampleSpan(out, sample, first, last);
   out.member("outcome", matchOutcomeKey(parse.status));
-  if (parse.status == RecordMatchStatus::Parsed)
+  if (parse.status == MatchOutcome::Parsed)
     ++totals.matched;
-  else if (parse.status == RecordMatchStatus::Partial)
+  else if (parse.status == MatchOutcome::Partial)
     ++totals.partial;
   else
     ++totals.noMatch;

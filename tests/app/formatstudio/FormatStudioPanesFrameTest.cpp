@@ -130,15 +130,14 @@ TEST_F(FormatStudioPanesFrameTest, WithoutASummaryTheRecordPaneSaysWhetherTheRec
     "schemaVersion": 1, "id": "words", "name": "Words", "framing": {"kind": "line"},
     "envelope": {"pattern": "^(?<n>\\w+)$"}, "fields": [{"id": "n", "group": "n", "type": "integer"}]})J")));
   ASSERT_TRUE(waitForPreviewOf(
-      [](const FormatPreview& preview) { return preview.parse.status == RecordMatchStatus::Partial; }));
+      [](const FormatPreview& preview) { return preview.parse.status == MatchOutcome::Partial; }));
   EXPECT_EQ(studio().summaryView()->placeholder(),
             u"No Summary: no field has the Severity or Message role and no mapping is set.");
 
   studio().selectNode(StudioNode{static_cast<std::uint8_t>(StudioNodeKind::CommonPattern), -1, -1});
   typeIntoRow(20, QStringLiteral("^(?<n>\\d+)$"));
-  ASSERT_TRUE(waitForPreviewOf([](const FormatPreview& preview) {
-    return preview.parse.status == RecordMatchStatus::EnvelopeMissed;
-  }));
+  ASSERT_TRUE(waitForPreviewOf(
+      [](const FormatPreview& preview) { return preview.parse.status == MatchOutcome::EnvelopeMissed; }));
   EXPECT_EQ(studio().summaryView()->placeholder(), u"The record is not of this format (see PIPELINE).");
 }
 

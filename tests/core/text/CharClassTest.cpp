@@ -22,7 +22,7 @@ TEST(CharClassTest, EachBlankSetHoldsExactlyItsCharacters) {
       {"isSpaceTabOrCr", [](char16_t c) { return isSpaceTabOrCr(c); }, u" \t\r"},
       {"isJsonSpace", [](char16_t c) { return isJsonSpace(c); }, u" \t\n\r"},
       {"isAsciiSpace", [](char16_t c) { return isAsciiSpace(c); }, u" \t\n\v\f\r"},
-      {"isBlankOrNbsp", [](char16_t c) { return isBlankOrNbsp(c); }, u" \t\n\r\u00A0"},
+      {"isBlankChar", [](char16_t c) { return isBlankChar(c); }, u" \t\n\r\u00A0"},
       {"isUnicodeSpace", [](char16_t c) { return isUnicodeSpace(c); }, u" \t\n\v\f\r\u00A0\u2028\u3000"},
       {"isUnicodeWhiteSpace", [](char16_t c) { return isUnicodeWhiteSpace(c); },
        u" \t\n\v\f\r\u00A0\u2028\u3000"},
@@ -80,7 +80,7 @@ TEST(CharClassTest, TrimsDropOnlyTheirSetAtBothEnds) {
   EXPECT_EQ(trimSpaceTabOrCr(u"\na\n"), u"\na\n");
   EXPECT_EQ(trimAsciiSpace(u"\v\f a \n"), u"a");
   EXPECT_EQ(trimAsciiSpace(u"\u00A0a"), u"\u00A0a");
-  EXPECT_EQ(trimBlankOrNbsp(u"\u00A0\r\n a b \t"), u"a b");
+  EXPECT_EQ(trimWhitespace(u"\u00A0\r\n a b \t"), u"a b");
   EXPECT_EQ(trimUnicodeSpace(u"\u3000a\u2028"), u"a");
   EXPECT_EQ(trimUnicodeWhiteSpace(u"\u00A0 a "), u"a");
   EXPECT_EQ(trimAsciiSpace(u"   "), u"");

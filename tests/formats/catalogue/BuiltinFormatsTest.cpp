@@ -43,13 +43,16 @@ TEST(BuiltinFormatsTest, LooksUpByKeyAndExtension) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(toUtf8(c.key));
-    EXPECT_EQ(builtinFormatByKey(c.key), c.kind);
+    EXPECT_EQ(builtinFormatKindFromKey(c.key), c.kind);
     EXPECT_EQ(builtinFormatInfo(c.kind).capabilities, c.capabilities);
     if (!c.extension.empty()) {
       EXPECT_TRUE(builtinFormatHasExtension(c.kind, c.extension));
     }
   }
-  EXPECT_FALSE(builtinFormatByKey(u"csv2"));
+  EXPECT_FALSE(builtinFormatKindFromKey(u"csv2"));
+  // The two aliases stand for their formats wherever a key is read.
+  EXPECT_EQ(builtinFormatKindFromKey(u"NDJSON"), kFormatJsonl);
+  EXPECT_EQ(builtinFormatKindFromKey(u"plain"), kFormatText);
   EXPECT_FALSE(builtinFormatHasExtension(kFormatXml, u"xm"));
   EXPECT_FALSE(builtinFormatHasExtension(kFormatCri, u""));
 }
@@ -76,7 +79,7 @@ TEST(BuiltinFormatsTest, CapabilityNames) {
   EXPECT_EQ(capabilityJsonMember(FormatCapability::Table), u"");
   EXPECT_EQ(capabilityWord(FormatCapability::SohSeparated), u"");
   EXPECT_EQ(formatFamilyKey(FormatFamily::KeyValue), u"keyValue");
-  EXPECT_EQ(formatCategoryCaption(FormatCategory::Protocols), u"Protocols");
+  EXPECT_EQ(formatCategoryName(FormatCategory::Protocols), u"Protocols");
 }
 
 TEST(SemanticRoleTest, KeysAndFieldNames) {

@@ -108,7 +108,7 @@ TEST(DetectionTestsTest, ConfidenceAndNames) {
 
   AppLogLayout layout;
   layout.count = 4;
-  layout.slots = {AppLogSlot::Timestamp, AppLogSlot::Level, AppLogSlot::Thread, AppLogSlot::Component};
+  layout.tokenRoles = {AppLogSlot::Timestamp, AppLogSlot::Level, AppLogSlot::Thread, AppLogSlot::Component};
   EXPECT_EQ(appLogFieldOrderText(layout), u"timestamp, level, thread, component");
 }
 

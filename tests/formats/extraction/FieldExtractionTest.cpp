@@ -189,7 +189,7 @@ TEST(FieldExtractionTest, NumberTextNormalisation) {
       {u"--1", {}},
   };
   for (const auto& [text, expected] : kCases) {
-    auto result = normalizeNumberText(text);
+    auto result = canonicalNumberText(text);
     EXPECT_EQ(result.has_value(), expected.has_value()) << toUtf8(text);
     if (result && expected) {
       EXPECT_EQ(*result, *expected) << toUtf8(text);

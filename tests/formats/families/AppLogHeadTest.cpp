@@ -27,8 +27,8 @@ std::u16string_view spanText(std::u16string_view line, TextSpan span) {
 
 AppLogLayout layoutOf(std::initializer_list<AppLogTokenKind> kinds, std::initializer_list<AppLogSlot> slots) {
   AppLogLayout layout;
-  std::copy(kinds.begin(), kinds.end(), layout.kinds.begin());
-  std::copy(slots.begin(), slots.end(), layout.slots.begin());
+  std::copy(kinds.begin(), kinds.end(), layout.tokenKinds.begin());
+  std::copy(slots.begin(), slots.end(), layout.tokenRoles.begin());
   layout.count = static_cast<std::uint8_t>(kinds.size());
   return layout;
 }
@@ -271,11 +271,11 @@ TEST(LayoutLearningTest, LearnsTheMostSupportedOrder) {
   };
   AppLogLayout learnt = learnAppLogLayout(threadFirst);
   EXPECT_EQ(learnt.count, 4);
-  EXPECT_EQ(learnt.kinds,
+  EXPECT_EQ(learnt.tokenKinds,
             (std::array<AppLogTokenKind, 6>{AppLogTokenKind::Timestamp, AppLogTokenKind::Level,
                                             AppLogTokenKind::Bracketed, AppLogTokenKind::Component}));
-  EXPECT_EQ(learnt.slots, (std::array<AppLogSlot, 6>{AppLogSlot::Timestamp, AppLogSlot::Level,
-                                                     AppLogSlot::Thread, AppLogSlot::Component}));
+  EXPECT_EQ(learnt.tokenRoles, (std::array<AppLogSlot, 6>{AppLogSlot::Timestamp, AppLogSlot::Level,
+                                                          AppLogSlot::Thread, AppLogSlot::Component}));
   EXPECT_EQ(learnt.support, 3);
   std::u16string sample;
   for (auto line : threadFirst) sample += std::u16string(line) + u"\r\n";
@@ -291,10 +291,10 @@ TEST(LayoutLearningTest, LearnsTheMostSupportedOrder) {
       u"[t] 2024-05-01 10:00:00 INFO x", u"[t] 2024-05-01 10:00:00 INFO x"};
   AppLogLayout three = learnAppLogLayout(mixed);
   EXPECT_EQ(three.count, 3);
-  EXPECT_EQ(three.kinds[0], AppLogTokenKind::Level);
-  EXPECT_EQ(three.slots[2], AppLogSlot::Component);  // no component: the first bracketed name becomes it
+  EXPECT_EQ(three.tokenKinds[0], AppLogTokenKind::Level);
+  EXPECT_EQ(three.tokenRoles[2], AppLogSlot::Component);  // no component: the first bracketed name becomes it
   for (int i = 0; i < 3; ++i) mixed.push_back(u"[t] 2024-05-01 10:00:00 INFO x");  // 5 of 8
-  EXPECT_EQ(learnAppLogLayout(mixed).kinds[0], AppLogTokenKind::Bracketed);
+  EXPECT_EQ(learnAppLogLayout(mixed).tokenKinds[0], AppLogTokenKind::Bracketed);
   std::vector<std::u16string_view> split = {
       u"INFO 2024-05-01 10:00:00 [a] x", u"INFO 2024-05-01 10:00:00 [a] x", u"[t] 2024-05-01 10:00:00 INFO x",
       u"[t] 2024-05-01 10:00:00 INFO x", u"2024-05-01 10:00:00 [t] INFO x"};

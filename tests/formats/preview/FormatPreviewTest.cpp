@@ -167,7 +167,7 @@ TEST(FormatPreviewTest, ARecordTheCommonPatternMissesSaysSo) {
   expectStep(*p, u"Semantics", PreviewStepStatus::Skipped, u"no fields", u"");
   expectStep(*p, u"Summary", PreviewStepStatus::Skipped, u"no fields", u"presentation.summary");
   EXPECT_FALSE(p->summaryShown);
-  EXPECT_EQ(p->parse.status, RecordMatchStatus::EnvelopeMissed);
+  EXPECT_EQ(p->parse.status, MatchOutcome::EnvelopeMissed);
 }
 
 TEST(FormatPreviewTest, DetectionExplainsNameAndContent) {
@@ -449,7 +449,7 @@ TEST(FormatPreviewTest, TestAllReadsItsVerdictsFromThePreview) {
   EXPECT_FALSE(run.results[1].detected) << "app.txt does not match the extensions";
   EXPECT_TRUE(run.results[1].fallback);
   EXPECT_FALSE(run.results[1].classifiedCorrectly) << "fallback with two record types";
-  EXPECT_EQ(run.results[2].outcome, RecordMatchStatus::EnvelopeMissed);
+  EXPECT_EQ(run.results[2].outcome, MatchOutcome::EnvelopeMissed);
   EXPECT_EQ(run.parseErrors, 1u);
 }
 

@@ -74,7 +74,7 @@ TEST(RecordTypeTest, ChoosesTheMatchingTypeByPriority) {
     ASSERT_TRUE(quick.recordType);
     EXPECT_EQ(compiled->definition.recordTypes[*quick.recordType].id, c.chosen);
     EXPECT_EQ(quick.trace.size(), 1u);
-    EXPECT_EQ(quick.status, RecordMatchStatus::Parsed);
+    EXPECT_EQ(quick.status, MatchOutcome::Parsed);
 
     RecordMatch explained = matchRecordType(*compiled, text, {kLineRecordCharacters, true, {}});
     EXPECT_EQ(explained.trace.size(), 2u);
@@ -82,7 +82,7 @@ TEST(RecordTypeTest, ChoosesTheMatchingTypeByPriority) {
     EXPECT_EQ(messages(explained),
               std::vector<std::string>{"recordTypes: 2 record types matched - \"" + toUtf8(c.chosen) +
                                        "\" (priority " + std::to_string(priority) + ") is used"});
-    EXPECT_EQ(explained.status, RecordMatchStatus::Parsed);  // that warning mentions no limits
+    EXPECT_EQ(explained.status, MatchOutcome::Parsed);  // that warning mentions no limits
   }
 }
 
@@ -114,7 +114,7 @@ TEST(RecordTypeTest, PredicatesFieldInputsAndFallback) {
   EXPECT_EQ(plain.trace[1].text, u"no match: field \"code\" was not extracted");
   EXPECT_EQ(plain.trace[2].text, u"fallback: no other record type matched");
   EXPECT_EQ(*plain.recordType, 2u);
-  EXPECT_EQ(plain.status, RecordMatchStatus::Parsed);
+  EXPECT_EQ(plain.status, MatchOutcome::Parsed);
 }
 
 TEST(RecordTypeTest, NoTypeMatchedKeepsTheCommonFields) {
@@ -126,7 +126,7 @@ TEST(RecordTypeTest, NoTypeMatchedKeepsTheCommonFields) {
   EXPECT_FALSE(match.recordType);
   EXPECT_EQ(messages(match), std::vector<std::string>{"recordTypes: No record type matched (and there is no "
                                                       "fallback type)"});
-  EXPECT_EQ(match.status, RecordMatchStatus::Parsed);
+  EXPECT_EQ(match.status, MatchOutcome::Parsed);
 
   ParsedRecord record;
   record.kind = kFormatCustom;
@@ -153,7 +153,7 @@ TEST(RecordTypeTest, TypeFieldsExtractionConversionAndOverride) {
 
   std::u16string_view text = u"10:00 WRN took 1500 ok=Yes";
   RecordMatch match = matchRecordType(*compiled, text, {});
-  EXPECT_EQ(match.status, RecordMatchStatus::Parsed) << testing::PrintToString(messages(match));
+  EXPECT_EQ(match.status, MatchOutcome::Parsed) << testing::PrintToString(messages(match));
   EXPECT_EQ(typedValueOf(match, u"level")->number, 4);  // WRN maps to warning
   const FieldValue* ms = typedValueOf(match, u"ms");
   EXPECT_EQ(ms->shown, u"1500 ms");
@@ -173,7 +173,7 @@ TEST(RecordTypeTest, TypeFieldsExtractionConversionAndOverride) {
   EXPECT_EQ(record.fieldByName(u"recordType")->role, SemanticRole::None);
 
   RecordMatch bad = matchRecordType(*compiled, u"10:00 WRN took 12a ok=maybe", {});
-  EXPECT_EQ(bad.status, RecordMatchStatus::Partial);
+  EXPECT_EQ(bad.status, MatchOutcome::Partial);
   EXPECT_EQ(typedValueOf(bad, u"ms")->state, FieldState::ConversionFailed);
   fillRecord(*compiled, bad, u"10:00 WRN took 12a ok=maybe", record);
   EXPECT_FALSE(record.parsed);
@@ -181,7 +181,7 @@ TEST(RecordTypeTest, TypeFieldsExtractionConversionAndOverride) {
   EXPECT_EQ(record.fieldByName(u"ms")->type, ValueType::String);
 
   RecordMatch unextracted = matchRecordType(*compiled, u"10:00 INFO took nothing", {});
-  EXPECT_EQ(unextracted.status, RecordMatchStatus::Partial);
+  EXPECT_EQ(unextracted.status, MatchOutcome::Partial);
   EXPECT_EQ(messages(unextracted)[0],
             "recordTypes[0].extract.pattern: The extract pattern of \"request\" does not match this record");
   EXPECT_EQ(typedValueOf(unextracted, u"ok")->state, FieldState::NotCaptured);
@@ -199,10 +199,10 @@ TEST(RecordTypeTest, ConditionsEnvelopeMissesAndBudgets) {
   EXPECT_EQ(typedValueOf(debug, u"msg")->note, u"condition false: level != DEBUG");
   EXPECT_EQ(typedValueOf(debug, u"extra")->state, FieldState::NotCaptured);
   EXPECT_EQ(messages(debug), std::vector<std::string>{"fields[3]: Field \"extra\" was not captured"});
-  EXPECT_EQ(debug.status, RecordMatchStatus::Partial);
+  EXPECT_EQ(debug.status, MatchOutcome::Partial);
 
   RecordMatch missed = matchRecordType(*compiled, u"no-spaces", {});
-  EXPECT_EQ(missed.status, RecordMatchStatus::EnvelopeMissed);
+  EXPECT_EQ(missed.status, MatchOutcome::EnvelopeMissed);
   EXPECT_EQ(messages(missed),
             std::vector<std::string>{"envelope.pattern: The envelope pattern does not match "
                                      "this record"});
@@ -220,7 +220,7 @@ TEST(RecordTypeTest, ConditionsEnvelopeMissesAndBudgets) {
   broken.envelope = u"(unclosed";
   auto unusable = checkFormatProfile(std::move(broken));
   RecordMatch refused = matchRecordType(*unusable, u"10:00 INFO x", {});
-  EXPECT_EQ(refused.status, RecordMatchStatus::Unusable);
+  EXPECT_EQ(refused.status, MatchOutcome::Unusable);
   EXPECT_FALSE(refused.diagnostics.empty());
   EXPECT_TRUE(refused.values.empty());
 }
@@ -231,7 +231,7 @@ TEST(RecordTypeTest, HostilePatternsAreLimitWarnings) {
   d.fields = {typedField(u"msg", u"msg")};
   auto compiled = compile(std::move(d));
   RecordMatch match = matchRecordType(*compiled, std::u16string(5'000, u'a') + u"!", {});
-  EXPECT_EQ(match.status, RecordMatchStatus::EnvelopeMissed);
+  EXPECT_EQ(match.status, MatchOutcome::EnvelopeMissed);
   ASSERT_FALSE(match.diagnostics.empty());
   EXPECT_EQ(match.diagnostics[0].message, u"The pattern exceeded the regex engine's limits on this record");
   EXPECT_TRUE(isLimitWarning(match.diagnostics[0]));
@@ -255,7 +255,7 @@ TEST(RecordTypeTest, DelimitedRecordsReadColumns) {
   EXPECT_EQ(typedValueOf(match, u"id")->number, 7);
   EXPECT_EQ(typedValueOf(match, u"note")->raw, u"a \"b\"");
   EXPECT_EQ(typedValueOf(match, u"third")->state, FieldState::Missing);
-  EXPECT_EQ(match.status, RecordMatchStatus::Parsed);
+  EXPECT_EQ(match.status, MatchOutcome::Parsed);
 
   ParsedRecord record;
   EXPECT_TRUE(parseWithCustomFormat(*compiled, names, text, record));

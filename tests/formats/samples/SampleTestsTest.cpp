@@ -37,7 +37,7 @@ SamplePreviewer previewFrom(std::map<std::u16string, SamplePreviewFacts> facts) 
 }
 
 SamplePreviewFacts parsedAs(std::u16string type, bool fallback = false, std::uint64_t records = 1,
-                            RecordMatchStatus outcome = RecordMatchStatus::Parsed) {
+                            MatchOutcome outcome = MatchOutcome::Parsed) {
   SamplePreviewFacts facts;
   facts.recordType = std::move(type);
   facts.fallback = fallback;
@@ -56,15 +56,15 @@ TEST(SampleTestsTest, EachSampleGetsItsVerdictAndReason) {
                                              {u"partial", u"x", {}, {}, 0},
                                              {u"untyped", u"x", {}, u"RECORD", 0},
                                              {u"one record", u"x", {}, {}, 1}};
-  const SampleTestRun run = testFormatSamples(
-      draft, samples,
-      previewFrom({{u"typed", parsedAs(u"PAYMENT_FAILED")},
-                   {u"wrong type", parsedAs(u"RECORD")},
-                   {u"counted", parsedAs(u"RECORD", false, 5)},
-                   {u"no match", parsedAs(u"", false, 1, RecordMatchStatus::EnvelopeMissed)},
-                   {u"partial", parsedAs(u"RECORD", false, 1, RecordMatchStatus::Partial)},
-                   {u"untyped", parsedAs(u"")},
-                   {u"one record", parsedAs(u"RECORD", false, 3)}}));
+  const SampleTestRun run =
+      testFormatSamples(draft, samples,
+                        previewFrom({{u"typed", parsedAs(u"PAYMENT_FAILED")},
+                                     {u"wrong type", parsedAs(u"RECORD")},
+                                     {u"counted", parsedAs(u"RECORD", false, 5)},
+                                     {u"no match", parsedAs(u"", false, 1, MatchOutcome::EnvelopeMissed)},
+                                     {u"partial", parsedAs(u"RECORD", false, 1, MatchOutcome::Partial)},
+                                     {u"untyped", parsedAs(u"")},
+                                     {u"one record", parsedAs(u"RECORD", false, 3)}}));
   struct Expected {
     std::u16string reason;
     bool passed;

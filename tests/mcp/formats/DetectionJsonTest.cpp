@@ -76,10 +76,10 @@ TEST(DetectionJsonTest, Keys) {
   EXPECT_EQ(parseEscapeStyle(u"Doubled"), std::nullopt);
   EXPECT_EQ(headerModeName(HeaderMode::FirstLine), u"firstLine");
   EXPECT_EQ(headerModeName(static_cast<HeaderMode>(7)), u"none");
-  EXPECT_EQ(matchOutcomeKey(RecordMatchStatus::EnvelopeMissed), u"noMatch");
-  EXPECT_EQ(matchOutcomeKey(RecordMatchStatus::Partial), u"partial");
-  EXPECT_EQ(matchOutcomeKey(RecordMatchStatus::Parsed), u"match");
-  EXPECT_EQ(matchOutcomeKey(RecordMatchStatus::Unusable), u"invalid");
+  EXPECT_EQ(matchOutcomeKey(MatchOutcome::EnvelopeMissed), u"noMatch");
+  EXPECT_EQ(matchOutcomeKey(MatchOutcome::Partial), u"partial");
+  EXPECT_EQ(matchOutcomeKey(MatchOutcome::Parsed), u"match");
+  EXPECT_EQ(matchOutcomeKey(MatchOutcome::Unusable), u"invalid");
 }
 
 TEST(DetectionJsonTest, DelimitedSettings) {
