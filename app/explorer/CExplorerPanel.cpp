@@ -236,8 +236,7 @@ void CExplorerPanel::createStep() {
       status_ = new QLabel(this);
       status_->setObjectName(QStringLiteral("ExplorerStatus"));
       files_.setFilter(settings_.explorer.filter);
-      files_.sortColumn =
-          static_cast<ListSortColumn>(std::min<std::uint32_t>(settings_.explorer.sortColumn, 2));
+      files_.sortColumn = explorerSortColumnOf(settings_.explorer.sortColumn);
       files_.ascending = !settings_.explorer.sortDescending;
       list_->header()->setSortIndicator(static_cast<int>(files_.sortColumn),
                                         files_.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSizePolicy>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
@@ -319,8 +320,13 @@ void CFormatStudio::addRow(std::uint8_t id, RowKind kind, std::u16string label, 
   row.hint = std::move(hint);
   const int line = editorLayout_->rowCount();
   const std::size_t index = rows_.size();
-  row.label = new QLabel(ui::toQString(label), editorPage_);
+  // Cut with an ellipsis where the column ends, the whole label in its tooltip; "&" shows as itself.
+  row.label = new ui::ElidedLabel(editorPage_);
   row.label->setTextFormat(Qt::PlainText);
+  row.label->setText(ui::toQString(label));
+  row.label->setToolTip(row.label->text());
+  // The label column is as wide as its labels while the page has the room.
+  row.label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   editorLayout_->addWidget(row.label, line, 0, Qt::AlignTop);
   if (kind == RowKind::SampleGrid) {
     sampleGrid_ = new QTreeWidget(editorPage_);

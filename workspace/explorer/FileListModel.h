@@ -16,6 +16,11 @@ namespace qv {
 enum class ListState : std::uint8_t { NoFolder = 0, Loading = 1, Loaded = 2, Failed = 3 };
 enum class ListSortColumn : std::uint8_t { Name = 0, Size = 1, Modified = 2 };
 
+// The column a stored explorer.sortColumn names: 1 size and 2 modified; any other value the name.
+constexpr ListSortColumn explorerSortColumnOf(std::uint32_t stored) {
+  return stored == 1 || stored == 2 ? static_cast<ListSortColumn>(stored) : ListSortColumn::Name;
+}
+
 class FileListModel {
  public:
   std::u16string folder;

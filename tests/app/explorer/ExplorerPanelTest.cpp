@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +47,7 @@
 #include "ui/theme/ReadableColour.h"
 #include "ui/theme/Theme.h"
 #include "workspace/drag/DragItem.h"
+#include "workspace/explorer/FileListModel.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -107,6 +109,24 @@ TEST_F(ExplorerPanelTest, TheControlsLieOnTheirRowsAndTheTreeTakesItsShare) {
   QLabel* status = panel->findChild<QLabel*>(QStringLiteral("ExplorerStatus"));
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->geometry(), QRect(6, h - 22, w - 8, 22));
+}
+
+// A stored sort column the list does not have sorts by name; size and modified are taken as stored.
+TEST(ExplorerSortColumnTest, AnUnknownStoredColumnSortsByName) {
+  for (const auto& [stored, column] :
+       {std::pair{0u, ListSortColumn::Name}, std::pair{1u, ListSortColumn::Size},
+        std::pair{2u, ListSortColumn::Modified}, std::pair{3u, ListSortColumn::Name},
+        std::pair{7u, ListSortColumn::Name}}) {
+    WindowStartRequest start;
+    start.settings.explorer.sortColumn = stored;
+    test::TempFolder data;
+    auto frame = test::makeShownFrame(start, data);
+    ASSERT_NE(frame, nullptr);
+    QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);  // the panel makes its controls
+    CExplorerPanel* panel = frame->explorerPanel();
+    ASSERT_TRUE(test::waitForQtCondition([&] { return panel->controlsReady(); }));
+    EXPECT_EQ(panel->list()->header()->sortIndicatorSection(), static_cast<int>(column)) << stored;
+  }
 }
 
 TEST_F(ExplorerPanelTest, TheKeyShowsThePanelWhichListsAFolderAndOpensFilesByEnterAndDoubleClick) {

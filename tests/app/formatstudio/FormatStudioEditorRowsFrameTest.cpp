@@ -95,6 +95,12 @@ TEST_F(FormatStudioEditorRowsFrameTest, PatternAndConditionRowsSayWhatTheirTextI
   check->resize(check->fontMetrics().horizontalAdvance(check->text()) / 2, check->height());
   EXPECT_TRUE(check->shownText().endsWith(QChar(0x2026))) << check->shownText().toStdString();
   EXPECT_EQ(check->toolTip(), check->text());
+  // The row's label too keeps one line, cut with an ellipsis.
+  auto* label = dynamic_cast<ui::ElidedLabel*>(row(20)->label);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->shownText(), label->text());
+  label->resize(label->fontMetrics().horizontalAdvance(label->text()) / 2, label->height());
+  EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026))) << label->shownText().toStdString();
 
   // The record type's "or condition" is unset when empty; a field's condition then holds always.
   studio().selectNode(rowsNode(StudioNodeKind::RecordType, 0));
