@@ -227,21 +227,27 @@ Result<SavedSearch> SavedSearchStore::add(std::u16string_view name, std::u16stri
 
 Result<SavedSearch> SavedSearchStore::rename(std::u16string_view id, std::u16string_view name,
                                              std::u16string_view description, std::u16string* message) {
-  const SavedSearch* known = findById(id);
-  if (!known) return refuse(message, std::u16string(kGone));
-  const auto trimmed = trimSpaces(name);
-  if (auto problem = checkSavedSearchName(trimmed); !problem.empty())
+  if (auto problem = renameProblem(id, name, description); !problem.empty())
     return refuse(message, std::move(problem));
-  const SavedSearch* named = findByName(trimmed);
-  if (named && named->id != id)
-    return refuse(message, format(u"A saved search named \"{}\" already exists", trimmed));
-  if (description.size() > kMaxSavedSearchDescription) return refuse(message, u"The description is too long");
+  const SavedSearch* known = findById(id);
+  const auto trimmed = trimSpaces(name);
   SavedSearch changed = *known;
   changed.name = std::u16string(trimmed);
   changed.description = std::u16string(description);
   changed.modifiedUtc = nowInWholeMilliseconds();
   if (auto written = writeFile(changed, message); !written) return written.error();
   return changed;
+}
+
+std::u16string SavedSearchStore::renameProblem(std::u16string_view id, std::u16string_view name,
+                                               std::u16string_view description) const {
+  if (!findById(id)) return std::u16string(kGone);
+  const auto trimmed = trimSpaces(name);
+  if (auto problem = checkSavedSearchName(trimmed); !problem.empty()) return problem;
+  const SavedSearch* named = findByName(trimmed);
+  if (named && named->id != id) return format(u"A saved search named \"{}\" already exists", trimmed);
+  if (description.size() > kMaxSavedSearchDescription) return u"The description is too long";
+  return {};
 }
 
 Result<SavedSearch> SavedSearchStore::update(std::u16string_view id, const SearchDefinition& definition,

@@ -51,6 +51,10 @@ class SavedSearchStore {
                           const SearchDefinition& definition, std::u16string* message = nullptr);
   Result<SavedSearch> rename(std::u16string_view id, std::u16string_view name,
                              std::u16string_view description, std::u16string* message = nullptr);
+  // Why `rename` would refuse these, empty when it would not: a change of definition and name is checked
+  // whole before either part is written.
+  std::u16string renameProblem(std::u16string_view id, std::u16string_view name,
+                               std::u16string_view description) const;
   Result<SavedSearch> update(std::u16string_view id, const SearchDefinition& definition,
                              std::u16string* message = nullptr);
   Status remove(std::u16string_view id, std::u16string* message = nullptr);

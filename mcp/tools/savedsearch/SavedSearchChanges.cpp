@@ -76,10 +76,15 @@ ToolStart saveSearch(std::string_view text, const InvestigationEnvironment& envi
                                               entry->version, *expected));
     }
     const std::u16string entryId = entry->id;
-    auto updated = store.update(entryId, *definition, &message);
-    if (updated && (updated->name != name->text || updated->description != descriptionText))
-      updated = store.rename(entryId, name->text, descriptionText, &message);
-    if (updated) saved = std::move(*updated);
+    const bool renamed = entry->name != name->text || entry->description != descriptionText;
+    // A name the store would refuse stops the change before the definition is written: a refused save
+    // changes nothing.
+    if (renamed) message = store.renameProblem(entryId, name->text, descriptionText);
+    if (message.empty()) {
+      auto updated = store.update(entryId, *definition, &message);
+      if (updated && renamed) updated = store.rename(entryId, name->text, descriptionText, &message);
+      if (updated) saved = std::move(*updated);
+    }
   }
   if (!saved) return makeToolError("invalid_arguments", u"Varnek did not save the search: " + message);
 

@@ -157,6 +157,33 @@ TEST_F(FrameJobsViewTest, ASearchShowsAsAJobThatFinishesAndTheHistoryBringsItBac
   view->selectRow(0);
   const QString details = view->details()->toPlainText();
   EXPECT_TRUE(details.contains(QStringLiteral("Session:      this Varnek session"))) << details.toStdString();
+  // Every line of the pane is a 14-character label and its value, in the pane's order; the labels of a
+  // finished search of this session all show.
+  QStringList lines = details.split(QLatin1Char('\n'));
+  for (QString& line : lines) line.remove(QLatin1Char('\r'));
+  const std::vector<QString> labels = {QStringLiteral("Type:         "),
+                                       QStringLiteral("Status:       "),
+                                       QStringLiteral("Created:      "),
+                                       QStringLiteral("Started:      "),
+                                       QStringLiteral("Finished:     "),
+                                       QStringLiteral("Duration:     "),
+                                       QStringLiteral("Times:        local, UTC"),
+                                       QStringLiteral("Origin:       UI"),
+                                       QStringLiteral("  Started by: "),
+                                       QStringLiteral("Result:       "),
+                                       QStringLiteral("Outcome:      "),
+                                       QStringLiteral("Job number:   "),
+                                       QStringLiteral("Session:      "),
+                                       QStringLiteral("Node:         ") + ui::toQString(frame->nodeId()),
+                                       QStringLiteral("Instance:     "),
+                                       QStringLiteral("Durable id:   ")};
+  int at = 1;
+  for (const QString& label : labels) {
+    while (at < lines.size() && !lines[at].startsWith(label)) ++at;
+    EXPECT_LT(at, lines.size()) << "no line " << label.toStdString() << " in order in\n"
+                                << details.toStdString();
+  }
+  EXPECT_FALSE(details.contains(QStringLiteral("Finished:     - (still running)")));
   QTest::keyClick(view->list(), Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QApplication::clipboard()->text().count(QLatin1Char('\t')), 5);
 

@@ -71,6 +71,72 @@ TEST_F(ToolExamples, EveryExampleOfTheTableAnswersWithoutAnArgumentRefusal) {
   EXPECT_GE(examples, 10u);
 }
 
+// A schema's "(default N)" is a promise too: the call that gives N answers as the call that leaves the
+// argument out. Each case is a call whose answer the argument can change (long texts, many records,
+// more groups than a small default keeps).
+TEST_F(ToolExamples, EveryDocumentedDefaultIsTheOneTheToolUses) {
+  std::string log;
+  for (int i = 1; i <= 60; ++i) {
+    log += "n=" + std::to_string(i) + " user=u" + std::to_string(i % 30) + " error " +
+           std::string(static_cast<std::size_t>(i) * 40, 'x') + "\n";
+  }
+  const std::string source = toUtf8(sourceIdText(openFile("app.log", log).documentId));
+  SearchRequest request;
+  request.scope = SearchRequest::Scope::openSources;
+  request.query.text = u"error";
+  const std::uint64_t search = workspace_->searchService().startRequest(request).session;
+  ASSERT_NE(search, 0u);
+  while (workspace_->searchService().findSession(search)->isRunning()) workspace_->searchService().pump();
+  const std::string searchId = std::to_string(search);
+  const std::vector<std::pair<std::string_view, std::string>> calls = {
+      {"varnek_get_records_around", R"("sourceId":")" + source + R"(","line":30)"},
+      {"varnek_get_record", R"("sourceId":")" + source + R"(","line":60)"},
+      {"varnek_list_sources", ""},
+      {"varnek_get_search_results", R"("searchId":)" + searchId},
+      {"varnek_get_search", R"("searchId":)" + searchId},
+      {"varnek_aggregate",
+       R"("searchId":)" + searchId +
+           R"x(,"groupBy":[{"input":"text","extract":"regex","pattern":"user=(?<user>\\w+)","group":"user"}])x"},
+  };
+  // The number of an analysis is new for every call; the rest of its answer is what counts.
+  const auto comparable = [](std::string answer) {
+    const std::size_t at = answer.find("\"analysisId\":");
+    if (at != std::string::npos) answer.erase(at, answer.find(',', at) + 1 - at);
+    return answer;
+  };
+  std::size_t compared = 0;
+  for (const auto& [name, base] : calls) {
+    const ToolSpec* tool = nullptr;
+    for (const ToolSpec& spec : toolTable()) {
+      if (spec.name == name) tool = &spec;
+    }
+    ASSERT_NE(tool, nullptr) << name;
+    const JsonNode schema = test::parsedJson(utf8ToUtf16(tool->inputSchema));
+    const JsonNode* properties = JsonNode::find(&schema, u"properties");
+    ASSERT_NE(properties, nullptr) << name;
+    const ToolOutcome plain = call(name, "{" + base + "}");
+    ASSERT_FALSE(plain.isError()) << name << ": " << toUtf8(plain.message);
+    for (const JsonNode& property : properties->children) {
+      const std::string description = toUtf8(JsonNode::textOf(JsonNode::find(&property, u"description")));
+      const std::size_t at = description.find("(default ");
+      if (at == std::string::npos) continue;
+      std::string value = description.substr(at + 9);
+      value = value.substr(0, value.find_first_of(";)"));
+      if (value.empty() ||
+          (value != "true" && value != "false" && value.find_first_not_of("0123456789") != std::string::npos))
+        continue;
+      const std::string arguments =
+          "{" + base + (base.empty() ? "" : ",") + "\"" + toUtf8(property.key) + "\":" + value + "}";
+      const ToolOutcome given = call(name, arguments);
+      SCOPED_TRACE(std::string(name) + " " + arguments);
+      ASSERT_FALSE(given.isError()) << toUtf8(given.message);
+      EXPECT_EQ(comparable(given.answer), comparable(plain.answer));
+      ++compared;
+    }
+  }
+  EXPECT_GE(compared, 15u);
+}
+
 TEST_F(ToolExamples, EveryToolOfTheTableAnswersAndStatusListsThemInTableOrder) {
   const ToolOutcome outcome = call("varnek_status", "{}");
   const JsonNode answer = test::parsedJson(utf8ToUtf16(outcome.answer));

@@ -182,6 +182,26 @@ TEST_F(SavedSearchTools, SaveChangeAndDeleteFollowTheVersionTheClientRead) {
   EXPECT_EQ(announced_.back(), u"An AI client deleted the Saved Search \"Slow calls\".");
 }
 
+TEST_F(SavedSearchTools, AChangeWhoseNewNameIsRefusedLeavesTheDefinitionAsItWas) {
+  const SavedSearch kept = addSearch(u"Timeouts", utf8ToUtf16(kTimeouts));
+  addSearch(u"Slow calls", utf8ToUtf16(kTimeouts));
+  const mcp::ToolOutcome refused = call(
+      "varnek_save_search",
+      R"({"name":"Slow calls","definition":{"sources":[{"kind":"open"}],"predicate":{"all":[{"text":"slow"}]}})"
+      R"(,"savedSearchId":")" +
+          toUtf8(kept.id) + R"(","expectedVersion":1})");
+  EXPECT_EQ(refused.category, "invalid_arguments");
+  EXPECT_NE(refused.message.find(u"Varnek did not save the search: A saved search named \"Slow calls\""),
+            std::u16string::npos)
+      << toUtf8(refused.message);
+  const SavedSearch* after = store_.findById(kept.id);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->version, 1u);
+  EXPECT_EQ(after->name, u"Timeouts");
+  EXPECT_TRUE(after->definition == kept.definition);
+  EXPECT_TRUE(announced_.empty());
+}
+
 TEST_F(SavedSearchTools, RunningASavedSearchFindsWhatItsDefinitionFindsAndNamesTheEntry) {
   openFile("app.log", "10:00 started\n10:01 request timed out\n10:02 ok\n10:03 timed out again\n");
   const SavedSearch saved = addSearch(u"Timeouts", utf8ToUtf16(kTimeouts));
