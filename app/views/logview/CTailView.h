@@ -79,7 +79,7 @@ class CTailView : public QAbstractScrollArea {
 
   void moveCaret(CaretMovement movement, bool extend);
   void moveCaretByPage(std::int64_t rows, bool extend);
-  void scrollRows(std::int64_t delta);
+  void scrollByLines(std::int64_t delta);
   void seekFraction(double fraction);
   void goToStart();
   void goToEnd();
