@@ -406,7 +406,7 @@ void CMainFrame::retargetView(std::uint32_t viewId, std::uint32_t documentId, bo
   if (view == nullptr || session == nullptr || view->documentId == documentId) return;
   storeTailState(viewId);
   workspace_->cancelSearch(viewId);
-  workspace_->dropMatchCount(viewId);
+  workspace_->cancelMatchCount(viewId);
   // Display settings and the find text stay; places belong to the old file.
   view->documentId = documentId;
   view->top = keepAtEnd ? session->size() : 0;

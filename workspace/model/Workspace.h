@@ -202,7 +202,7 @@ class Workspace {
                    std::uint64_t start);
   void startMatchCount(std::uint32_t viewId);
   void cancelSearch(std::uint32_t viewId);
-  void dropMatchCount(std::uint32_t viewId);
+  void cancelMatchCount(std::uint32_t viewId);
   // After a notification of the view's job: takes the progress and, once the job has ended, its
   // outcome into the view's find state, status, match and selection. `searchId` 0 takes any find of
   // the view, another only that one. False when there is no such job. After it the view reveals the

@@ -118,7 +118,7 @@ void Workspace::cancelSearch(std::uint32_t viewId) {
     setFindOutcome(*view, FindState::Cancelled, kCancelled);
 }
 
-void Workspace::dropMatchCount(std::uint32_t viewId) {
+void Workspace::cancelMatchCount(std::uint32_t viewId) {
   const auto it = countJobs_.find(viewId);
   if (it == countJobs_.end()) return;
   it->second->cancel->store(true, std::memory_order_release);

@@ -204,7 +204,7 @@ void Workspace::resetViewsOfDocument(std::uint32_t documentId, bool readAgainFro
     if (view.paused == FollowState::Paused) view.pausePoint = std::min(view.pausePoint, size);
     view.findMatch.reset();
     cancelSearch(viewId);
-    dropMatchCount(viewId);
+    cancelMatchCount(viewId);
   }
 }
 
@@ -213,7 +213,7 @@ void Workspace::closeView(std::uint32_t viewId) {
   if (it == views_.end()) return;
   cancelSearch(viewId);
   eventFinds_.drop(viewId);
-  dropMatchCount(viewId);
+  cancelMatchCount(viewId);
   const std::uint32_t documentId = it->second->documentId;
   const LeafLookup leaf = layout_.removeTab(viewId, true);
   views_.erase(it);

@@ -217,7 +217,7 @@ bool readEvents(std::u16string& first, const JsonNode& node, EventLogViewState& 
     return false;
 
   if (!parseEventLogSourceText(*source)) return fail(error, u"events: not an event source");
-  const auto mode = parseEventHistoryName(*history);
+  const auto mode = parseHistoryMode(*history);
   if (!mode) return fail(error, u"events: an unknown history");
   events.source = *source;
   events.history = EventHistory{*mode, static_cast<std::uint32_t>(*count), *since};

@@ -33,11 +33,11 @@ std::optional<std::uint8_t> parseTimePositionKind(std::u16string_view text) {
   return index ? std::optional<std::uint8_t>(*index + 1) : std::nullopt;
 }
 
-std::u16string_view eventHistoryName(std::uint8_t mode) {
+std::u16string_view historyModeName(std::uint8_t mode) {
   return mode < kHistories.size() ? kHistories[mode] : kHistories[1];
 }
 
-std::optional<std::uint8_t> parseEventHistoryName(std::u16string_view text) {
+std::optional<std::uint8_t> parseHistoryMode(std::u16string_view text) {
   return indexOf(kHistories, text);
 }
 

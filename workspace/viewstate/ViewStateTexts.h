@@ -16,8 +16,8 @@ std::u16string_view timePositionKindName(std::uint8_t kind);
 std::optional<std::uint8_t> parseTimePositionKind(std::u16string_view text);
 
 // "live", "last", "since", "all" for modes 0 to 3.
-std::u16string_view eventHistoryName(std::uint8_t mode);
-std::optional<std::uint8_t> parseEventHistoryName(std::u16string_view text);
+std::u16string_view historyModeName(std::uint8_t mode);
+std::optional<std::uint8_t> parseHistoryMode(std::u16string_view text);
 
 // The 16 bytes of the file id, two lower-case hex digits each.
 std::u16string fileIdHex(const FileIdentity& identity);

@@ -54,7 +54,7 @@ void writeFile(JsonWriter& out, const FileViewState& file) {
 
 void writeEvents(JsonWriter& out, const EventLogViewState& events) {
   out.member(u"source", events.source);
-  out.member(u"history", eventHistoryName(events.history.kind));
+  out.member(u"history", historyModeName(events.history.kind));
   out.numberMember(u"count", events.history.count);
   out.intMember(u"since", events.history.since);
   if (events.filter.levels != 0) out.numberMember(u"levels", events.filter.levels);

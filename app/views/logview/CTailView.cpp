@@ -476,7 +476,7 @@ void CTailView::OnTimer(int number) {
         timers_[kDragTimer - 1]->stop();
         return;
       }
-      scrollRows(autoScrollRows_);
+      scrollByLines(autoScrollRows_);
       viewport()->repaint();
       clickAt(clampToClient(viewport()->mapFromGlobal(QCursor::pos())), true);
       return;

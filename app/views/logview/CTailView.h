@@ -82,7 +82,7 @@ class CTailView : public QAbstractScrollArea {
   // end) and scrolls its row into view.
   void moveCaretToOffset(std::uint64_t offset);
   void moveCaretByPage(std::int64_t rows, bool extend);
-  void scrollRows(std::int64_t delta);
+  void scrollByLines(std::int64_t delta);
   void seekFraction(double fraction);
   void goToStart();
   void goToEnd();

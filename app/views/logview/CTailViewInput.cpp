@@ -27,8 +27,9 @@ constexpr int kDefaultWheelLines = 3;
 constexpr int kHorizontalNotchColumns = 4;
 constexpr std::uint32_t kMaxHitColumn = 1'000'000'000;
 
-std::u16string modeText(bool paused) {
-  return paused ? u"PAUSED" : u"LIVE";
+// The follow state's number, as the view state keeps it: 0 live, 1 paused.
+std::u16string_view modeText(bool paused) {
+  return paused ? u"1" : u"0";
 }
 
 }  // namespace
@@ -52,12 +53,12 @@ void CTailView::navigate(const std::function<Status(TextNavigator&)>& step) {
   afterNavigation(step(navigator), wasPaused, view);
 }
 
-void CTailView::scrollRows(std::int64_t delta) {
+void CTailView::scrollByLines(std::int64_t delta) {
   navigate([&](TextNavigator& navigator) { return navigator.scrollRows(delta, rowsPerPage()); });
 }
 
 void CTailView::seekFraction(double fraction) {
-  navigate([&](TextNavigator& navigator) { return navigator.seekFraction(fraction, rowsPerPage()); });
+  navigate([&](TextNavigator& navigator) { return navigator.goToFraction(fraction, rowsPerPage()); });
 }
 
 void CTailView::goToStart() {
@@ -65,7 +66,7 @@ void CTailView::goToStart() {
 }
 
 void CTailView::goToEnd() {
-  navigate([&](TextNavigator& navigator) { return navigator.goToEnd(rowsPerPage()); });
+  navigate([&](TextNavigator& navigator) { return navigator.showLastPage(rowsPerPage()); });
 }
 
 void CTailView::scrollColumns(std::int64_t delta) {
@@ -308,13 +309,13 @@ void CTailView::OnKeyDown(int key, bool ctrl, bool shift) {
       return;
     case Qt::Key_Up:
       if (ctrl)
-        scrollRows(-1);
+        scrollByLines(-1);
       else
         moveCaret(CaretMovement::LineUp, shift);
       return;
     case Qt::Key_Down:
       if (ctrl)
-        scrollRows(1);
+        scrollByLines(1);
       else
         moveCaret(CaretMovement::LineDown, shift);
       return;
@@ -458,7 +459,7 @@ void CTailView::wheelEvent(QWheelEvent* event) {
     const int lines =
         QApplication::wheelScrollLines() > 0 ? QApplication::wheelScrollLines() : kDefaultWheelLines;
     const std::int64_t rows = -static_cast<std::int64_t>(notches) * lines;
-    if (rows != 0) scrollRows(rows);
+    if (rows != 0) scrollByLines(rows);
   }
   if (horizontal != 0) {
     hWheelRemainder_ += horizontal;
@@ -473,16 +474,16 @@ void CTailView::OnVScroll(int action) {
   const std::int64_t page = std::max<std::int64_t>(static_cast<std::int64_t>(rowsPerPage()) - 1, 1);
   switch (action) {
     case QAbstractSlider::SliderSingleStepSub:
-      scrollRows(-1);
+      scrollByLines(-1);
       break;
     case QAbstractSlider::SliderSingleStepAdd:
-      scrollRows(1);
+      scrollByLines(1);
       break;
     case QAbstractSlider::SliderPageStepSub:
-      scrollRows(-page);
+      scrollByLines(-page);
       break;
     case QAbstractSlider::SliderPageStepAdd:
-      scrollRows(page);
+      scrollByLines(page);
       break;
     case QAbstractSlider::SliderMove:
       seekFraction(

@@ -250,7 +250,7 @@ Result<std::uint32_t> TextNavigator::wrappedRowOf(std::uint64_t offset, bool aff
   return model.caretRow();
 }
 
-Status TextNavigator::seekFraction(double fraction, std::uint32_t rowsPerPage) {
+Status TextNavigator::goToFraction(double fraction, std::uint32_t rowsPerPage) {
   if (empty()) {
     setTop({scanner_.dataStart(), 0});
     return ok();
@@ -280,7 +280,7 @@ Status TextNavigator::goToStart(std::uint32_t rowsPerPage) {
   return ok();
 }
 
-Status TextNavigator::goToEnd(std::uint32_t rowsPerPage) {
+Status TextNavigator::showLastPage(std::uint32_t rowsPerPage) {
   auto last = lastPageTop(rowsPerPage);
   if (!last) return last.error();
   if (!view_.wraps()) last->row = 0;

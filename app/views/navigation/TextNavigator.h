@@ -67,9 +67,9 @@ class TextNavigator {
   Status scrollRows(std::int64_t delta, std::uint32_t rowsPerPage);
   Status topLineForCaret(std::uint64_t caretLineStart, std::uint32_t rowsPerPage, std::uint32_t caretRow);
   Result<std::uint32_t> wrappedRowOf(std::uint64_t offset, bool affinity);
-  Status seekFraction(double fraction, std::uint32_t rowsPerPage);
+  Status goToFraction(double fraction, std::uint32_t rowsPerPage);
   Status goToStart(std::uint32_t rowsPerPage);
-  Status goToEnd(std::uint32_t rowsPerPage);
+  Status showLastPage(std::uint32_t rowsPerPage);
 
  private:
   bool empty() const { return scanner_.dataEnd() <= scanner_.dataStart(); }

@@ -169,7 +169,7 @@ TEST_F(LineViewFinderTest, AFoundMatchIsCountedAndPlaced) {
   find(view, findSettings(u"beta", true), SearchDirection::next, 0);
   EXPECT_NE(workspace_->countJob(view), count) << "another query is counted again";
   EXPECT_EQ(countOf(view).total, 1u);
-  workspace_->dropMatchCount(view);
+  workspace_->cancelMatchCount(view);
   EXPECT_FALSE(workspace_->countJob(view));
   EXPECT_EQ(workspace_->matchIndexOf(view, 17), std::nullopt);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -38,6 +39,15 @@ class WorkspaceSearchHostTest : public ::testing::Test {
     return test::finishedSearch(workspace_->searchService(), id);
   }
 
+  // Searches the open tabs for `text` and waits for the search to end; none when it was refused.
+  std::shared_ptr<SearchSession> searchOpenTabs(std::u16string text) {
+    SearchRequest request;
+    request.query.text = std::move(text);
+    const SearchService::Started started = workspace_->searchService().startRequest(request);
+    EXPECT_NE(started.session, 0u) << toUtf8(started.message);
+    return started.session == 0 ? nullptr : finished(started.session);
+  }
+
   test::TempFolder folder_;
   Settings settings_;
   TaskExecutor first_;
@@ -57,6 +67,30 @@ TEST_F(WorkspaceSearchHostTest, TheWorkspaceSetsUpItsSearchServiceFromTheSetting
   }
 }
 
+// Searches run on the normal-priority executor, beside the finds of the views: a busy background
+// executor (indexing, hashing) does not hold them back.
+TEST_F(WorkspaceSearchHostTest, SearchesRunWhileTheBackgroundExecutorIsBusy) {
+  openLog("app.log", kSearchedLog);
+  // The workers hold the flags themselves: they may still look at them after this test has ended.
+  const auto release = std::make_shared<std::atomic<bool>>(false);
+  const auto blocked = std::make_shared<std::atomic<int>>(0);
+  // Frees the workers however the test ends, so the executor can stop.
+  const std::shared_ptr<void> unblock(nullptr, [release](void*) { release->store(true); });
+  for (int worker = 0; worker < 2; ++worker) {
+    first_.post([release, blocked] {
+      blocked->fetch_add(1);
+      while (!release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return false;
+    });
+  }
+  while (blocked->load() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto session = searchOpenTabs(u"error");
+  ASSERT_TRUE(session);
+  std::lock_guard lock(session->mutex);
+  EXPECT_EQ(session->state, SessionState::completed) << toUtf8(session->statusText);
+  EXPECT_EQ(session->hits.size(), 3u);
+}
+
 TEST_F(WorkspaceSearchHostTest, ListsTheOpenDocumentsInOrder) {
   const std::uint32_t a = openLog("a.log", "one\n");
   const std::uint32_t b = openLog("b.log", "two\n");
@@ -71,11 +105,7 @@ TEST_F(WorkspaceSearchHostTest, ListsTheOpenDocumentsInOrder) {
 TEST_F(WorkspaceSearchHostTest, SearchesAnOpenLogAndThenWithinItsResults) {
   const std::uint32_t documentId = openLog("app.log", kSearchedLog);
   SearchService& service = workspace_->searchService();
-  SearchRequest request;
-  request.query.text = u"error";
-  const SearchService::Started started = service.startRequest(request);
-  ASSERT_NE(started.session, 0u) << toUtf8(started.message);
-  const auto session = finished(started.session);
+  const auto session = searchOpenTabs(u"error");
   ASSERT_TRUE(session);
   {
     std::lock_guard lock(session->mutex);
@@ -95,14 +125,14 @@ TEST_F(WorkspaceSearchHostTest, SearchesAnOpenLogAndThenWithinItsResults) {
 
   SearchRequest within;
   within.scope = SearchRequest::Scope::withinSession;
-  within.session = started.session;
+  within.session = session->id;
   within.query.text = u"disk";
   const SearchService::Started refined = service.startRequest(within);
   ASSERT_NE(refined.session, 0u) << toUtf8(refined.message);
   const auto child = finished(refined.session);
   std::lock_guard lock(child->mutex);
   EXPECT_EQ(child->state, SessionState::completed) << toUtf8(child->statusText);
-  EXPECT_EQ(child->parent, started.session);
+  EXPECT_EQ(child->parent, session->id);
   ASSERT_EQ(child->hits.size(), 2u);
   EXPECT_EQ(child->storage, session->storage) << "the refinement points into its parent's sources";
 }
@@ -151,7 +181,7 @@ TEST_F(WorkspaceSearchHostTest, AFolderSourceSearchesItsFilesAndTheOpenOneOnce) 
   // Within those results, the file no tab shows is read again from disk.
   SearchRequest within;
   within.scope = SearchRequest::Scope::withinSession;
-  within.session = started.session;
+  within.session = session->id;
   within.query.text = u"gone";
   const SearchService::Started refined = workspace_->searchService().startRequest(within);
   ASSERT_NE(refined.session, 0u) << toUtf8(refined.message);

@@ -5,6 +5,7 @@
 #include "core/text/Utf.h"
 #include "support/protocol/ParsedJson.h"
 #include "workspace/viewstate/MetricReaderFixture.h"
+#include "workspace/viewstate/ViewStateTexts.h"
 
 namespace qv {
 namespace {
@@ -240,6 +241,15 @@ TEST_F(ViewStateJsonTest, FaultsGiveTheirMessages) {
     EXPECT_FALSE(outcome.ok) << toUtf8(c.json);
     EXPECT_EQ(toUtf8(outcome.message), c.message) << toUtf8(c.json);
   }
+}
+
+TEST(HistoryModeNamesTest, NamesReadBackExactlyAndUnknownModesAreLast) {
+  const std::pair<std::uint8_t, std::u16string_view> names[] = {
+      {0, u"live"}, {1, u"last"}, {2, u"since"}, {3, u"all"}, {7, u"last"}};
+  for (const auto& [mode, name] : names) EXPECT_EQ(historyModeName(mode), name) << int{mode};
+  for (std::uint8_t mode = 0; mode < 4; ++mode) EXPECT_EQ(parseHistoryMode(historyModeName(mode)), mode);
+  EXPECT_FALSE(parseHistoryMode(u"Live"));
+  EXPECT_FALSE(parseHistoryMode(u""));
 }
 
 TEST(ViewStateJsonWithoutMetricsEngineTest, MetricsViewsAreRefusedWithAReason) {

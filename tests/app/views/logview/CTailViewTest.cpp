@@ -20,7 +20,9 @@
 
 #include "app/views/ViewTestDocument.h"
 #include "app/views/services/ViewTrace.h"
+#include "core/diagnostics/DiagnosticsFile.h"
 #include "core/settings/Settings.h"
+#include "support/files/TempFolder.h"
 #include "support/window/PaintRegions.h"
 #include "support/window/ScreenImage.h"
 
@@ -320,10 +322,16 @@ TEST_F(CTailViewTest, WordWrapSplitsALongLineIntoRowsAndDisablesTheHorizontalBar
 
 TEST_F(CTailViewTest, ScrollingUpPausesAndAPausedBadgeCountsNewLines) {
   open(numberedLines(50));
+  test::TempFolder folder;
+  ASSERT_TRUE(openDiagnosticsFile(folder.wide("diagnostics.log")));
   QWheelEvent up(QPointF(50, 50), view->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(view->viewport(), &up);
+  closeDiagnosticsFile();
   EXPECT_TRUE(host->doc.view.paused);
+  // The diagnostics line names the follow states by their numbers: 0 live, 1 paused.
+  EXPECT_NE(folder.read("diagnostics.log").find("view 1: mode 0 -> 1 (navigation)\n"), std::string::npos)
+      << folder.read("diagnostics.log");
   const QImage before = paint();
   host->doc.fixture.append("line 51\n");
   host->newLines = 1;

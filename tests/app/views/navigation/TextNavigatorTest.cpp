@@ -117,12 +117,12 @@ TEST(TextNavigatorTest, TheCaretIsKeptOnScreen) {
 TEST(TextNavigatorTest, SeekingAndGoingToTheEnds) {
   ViewTestDocument doc(tenLines());
   TextNavigator navigator = doc.navigator();
-  ASSERT_TRUE(navigator.seekFraction(0.25, 4));
+  ASSERT_TRUE(navigator.goToFraction(0.25, 4));
   EXPECT_EQ(doc.view.top, 12u);  // byte 15 lies in the third line
   EXPECT_TRUE(doc.view.paused);
-  ASSERT_TRUE(navigator.seekFraction(1.5, 4));
+  ASSERT_TRUE(navigator.goToFraction(1.5, 4));
   EXPECT_EQ(doc.view.top, 36u);  // never below the last page
-  ASSERT_TRUE(navigator.goToEnd(4));
+  ASSERT_TRUE(navigator.showLastPage(4));
   EXPECT_EQ(doc.view.top, 36u);
   EXPECT_TRUE(doc.view.paused);  // stays paused
   doc.view.paused = false;
