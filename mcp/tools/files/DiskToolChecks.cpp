@@ -104,7 +104,8 @@ std::optional<OpenFile> openFileOfSourceId(const InvestigationEnvironment& envir
 }
 
 ProbeOptions probeOptionsOfWorkspace(const Workspace& workspace) {
-  ProbeOptions options;
+  // A file is probed as a tab would probe it: the encoding and format choices of new files first.
+  ProbeOptions options = workspace.defaultOpenOptions().probe;
   if (const auto& store = workspace.customFormats())
     options.customFormats = std::make_shared<CustomProfileList>(store->profiles());
   options.folderConfiguration = workspace.folderConfigurations();

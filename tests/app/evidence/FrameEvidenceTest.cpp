@@ -296,6 +296,42 @@ TEST_F(FrameEvidenceTest, AnEmptySearchsCaptureJobSaysNothingWasFoundAndCountsIt
   EXPECT_EQ(job.origin.object.id, format(u"{}", session));
 }
 
+// A file a folder search read from disk is kept as a tab would read it: with the encoding the settings
+// give new files (Windows-1250, where byte 0xE8 is "č"; Windows-1252 would keep "è").
+TEST_F(FrameEvidenceTest, AFolderSearchsFileIsKeptWithTheEncodingOfNewFiles) {
+  std::filesystem::create_directories(folder.path("cz"));
+  folder.write("cz/cz.log", "2024-03-01 09:00:00 ERROR ra\xE8un not sent\n");
+  Settings settings = frame->workspace()->settings();
+  settings.viewer.encoding = static_cast<std::uint8_t>(EncodingChoice::Windows1250);
+  frame->workspace()->setSettings(settings);
+  SearchService& searches = frame->workspace()->searchService();
+  SearchRequest request;
+  request.scope = SearchRequest::Scope::folderFiles;
+  request.folder = folder.wide("cz");
+  request.query.text = u"not sent";
+  const SearchService::Started started = searches.startRequest(request);
+  ASSERT_NE(started.session, 0u) << toUtf8(started.message);
+  frame->showSearchSession(started.session);
+  CSearchResultsView* results = frame->searchResultsView();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const auto summary = searches.summaryText(started.session);
+    return summary && summary->state != SessionState::running && results->loadedCount() == 1 &&
+           !results->loading();
+  }));
+  frame->toolPanel()->refreshActiveView();
+  QWidget* save = test::headerButtonOf(*frame->toolPanel(), CSearchResultsView::kActionSaveAsEvidence);
+  ASSERT_NE(save, nullptr);
+  test::ModalAnswers answers({[](QWidget& dialog) {
+    auto* note = dialog.findChild<QLineEdit*>(QStringLiteral("note"));
+    ASSERT_NE(note, nullptr);
+    QTest::keyClick(note, Qt::Key_Return);
+  }});
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  const std::string members = unzipped(savedPackage());
+  EXPECT_NE(members.find("ra\xC4\x8Dun not sent"), std::string::npos) << members;
+}
+
 // Search Results' Save All as Evidence goes through the evidence service's checks: with a redaction rules
 // file that cannot be read, the dialog says so and the confirmed request is refused with its sentence.
 TEST_F(FrameEvidenceTest, SaveAllAsEvidenceIsRefusedWithTheRequestsSentence) {
