@@ -128,6 +128,20 @@ class FrameEvidenceTest : public ::testing::Test {
     return started.session;
   }
 
+  // Search Results' header button Save as Evidence on the search it shows, the dialog confirmed as it is.
+  void saveShownSearchFromTheHeader() {
+    frame->toolPanel()->refreshActiveView();
+    QWidget* save = test::headerButtonOf(*frame->toolPanel(), CSearchResultsView::kActionSaveAsEvidence);
+    ASSERT_NE(save, nullptr);
+    test::ModalAnswers answers({[](QWidget& dialog) {
+      auto* note = dialog.findChild<QLineEdit*>(QStringLiteral("note"));
+      ASSERT_NE(note, nullptr);
+      QTest::keyClick(note, Qt::Key_Return);
+    }});
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+
   // The Save as Evidence dialog's answer: save the whole file.
   static test::ModalAnswers::Step saveWholeFile() {
     return [](QWidget& dialog) {
@@ -272,16 +286,7 @@ TEST_F(FrameEvidenceTest, AnEmptySearchsCaptureJobSaysNothingWasFoundAndCountsIt
   frame->showSearchSession(session);
   CSearchResultsView* results = frame->searchResultsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return !results->loading(); }));
-  frame->toolPanel()->refreshActiveView();
-  QWidget* save = test::headerButtonOf(*frame->toolPanel(), CSearchResultsView::kActionSaveAsEvidence);
-  ASSERT_NE(save, nullptr);
-  test::ModalAnswers answers({[](QWidget& dialog) {
-    auto* note = dialog.findChild<QLineEdit*>(QStringLiteral("note"));
-    ASSERT_NE(note, nullptr);
-    QTest::keyClick(note, Qt::Key_Return);
-  }});
-  QTest::mouseClick(save, Qt::LeftButton);
-  EXPECT_EQ(answers.unanswered(), 0u);
+  saveShownSearchFromTheHeader();
   (void)savedPackage();
   ASSERT_TRUE(test::waitForQtCondition([&] { return evidenceJob() != nullptr; }));
   const Job& job = *evidenceJob();
@@ -318,16 +323,7 @@ TEST_F(FrameEvidenceTest, AFolderSearchsFileIsKeptWithTheEncodingOfNewFiles) {
     return summary && summary->state != SessionState::running && results->loadedCount() == 1 &&
            !results->loading();
   }));
-  frame->toolPanel()->refreshActiveView();
-  QWidget* save = test::headerButtonOf(*frame->toolPanel(), CSearchResultsView::kActionSaveAsEvidence);
-  ASSERT_NE(save, nullptr);
-  test::ModalAnswers answers({[](QWidget& dialog) {
-    auto* note = dialog.findChild<QLineEdit*>(QStringLiteral("note"));
-    ASSERT_NE(note, nullptr);
-    QTest::keyClick(note, Qt::Key_Return);
-  }});
-  QTest::mouseClick(save, Qt::LeftButton);
-  EXPECT_EQ(answers.unanswered(), 0u);
+  saveShownSearchFromTheHeader();
   const std::string members = unzipped(savedPackage());
   EXPECT_NE(members.find("ra\xC4\x8Dun not sent"), std::string::npos) << members;
 }
