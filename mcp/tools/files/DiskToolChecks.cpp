@@ -104,8 +104,7 @@ std::optional<OpenFile> openFileOfSourceId(const InvestigationEnvironment& envir
 }
 
 ProbeOptions probeOptionsOfWorkspace(const Workspace& workspace) {
-  // A file is probed as a tab would probe it: the encoding and format choices of new files first.
-  ProbeOptions options = workspace.defaultOpenOptions().probe;
+  ProbeOptions options;
   if (const auto& store = workspace.customFormats())
     options.customFormats = std::make_shared<CustomProfileList>(store->profiles());
   options.folderConfiguration = workspace.folderConfigurations();
