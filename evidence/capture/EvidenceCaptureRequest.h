@@ -16,6 +16,7 @@
 #include "eventlog/range/EventRangeRead.h"
 #include "evidence/package/EvidenceManifest.h"
 #include "evidence/package/ScopeInventory.h"
+#include "formats/probe/SourceProbe.h"
 #include "formats/profile/FormatContext.h"
 #include "metrics/definition/MetricDefinition.h"
 #include "metrics/series/MetricSample.h"
@@ -50,6 +51,9 @@ struct EvidenceCaptureSource {
   // No tab had the file open when the capture was asked for: `format` and `encoding` are not what a
   // reader of the file chose, so the capture detects them again when it finds the file on disk.
   bool findOnDisk = false;
+  // How the search that found the hits probed the file (encoding and format choices of new files, custom
+  // formats): the file found on disk is detected again with them; none takes the capture's own.
+  std::optional<ProbeOptions> probeOptions;
   // An archive entry or a compressed log: `path` and `identity` are the archive file's, and the capture
   // reads the entry from it; offsets are of the decoded entry.
   std::optional<CompressedMemberRef> member;

@@ -212,7 +212,8 @@ EvidenceCaptureJob::Reopen EvidenceCaptureJob::reopenSource(PlanEntry& entry,
   if (!size || *size < source.lengthAtCapture) return markUnavailable(entry, std::u16string(kShorterNote));
   if (source.findOnDisk) {
     // No reader chose how this file is read: it is detected now as a tab would detect it.
-    auto probe = probeSource(*file, foundAt, environment_.probeOptions);
+    auto probe =
+        probeSource(*file, foundAt, source.probeOptions ? *source.probeOptions : environment_.probeOptions);
     if (!probe || probe->isBinary || !probe->context || probe->size < source.lengthAtCapture)
       return markUnavailable(entry, std::u16string(kShorterNote));
     const std::u16string detected = formatIdText(probe->format.format);

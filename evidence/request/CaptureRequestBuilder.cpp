@@ -202,6 +202,8 @@ class Builder {
         // No tab holds it: line by line until the capture finds the file and detects its format again.
         source.format = makeSharedFormatContext(makeFormatContext(kFormatText, {}, {}));
         source.findOnDisk = true;
+        if (const auto session = workspace_.searchService().findSession(asked_.searchId))
+          source.probeOptions = session->openOptions.probe;
       }
     }
     out_.sources.push_back(std::move(source));

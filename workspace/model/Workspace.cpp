@@ -261,4 +261,17 @@ void Workspace::dropDocumentIfUnused(std::uint32_t documentId) {
   if (viewsOfDocument(documentId).empty()) removeDocument(documentId);
 }
 
+scan::FolderOpenOptions Workspace::defaultOpenOptions() const {
+  // What a tab opened with no choices of its own would be read with.
+  const DocumentOptions document =
+      toDocumentOptions(makeOpenParameters(OpenOptions{}, settings_, nullptr, nullptr));
+  scan::FolderOpenOptions options;
+  options.probe.encoding = static_cast<EncodingChoice>(document.encoding);
+  options.probe.contextOptions.delimiter = document.customDelimiter;
+  options.probe.contextOptions.header = document.customHeader;
+  options.probe.contextOptions.pattern = document.customPattern;
+  options.lineLimit = document.lineLimit;
+  return options;
+}
+
 }  // namespace qv

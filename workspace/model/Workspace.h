@@ -79,6 +79,9 @@ class Workspace {
     folderConfigurations_ = std::move(store);
   }
   const std::shared_ptr<LocalConfigStore>& folderConfigurations() const { return folderConfigurations_; }
+  // What a file opened with no choices of its own is read with (encoding, format choices, line limit):
+  // searches and AI clients that read files outside a tab read them as a tab would.
+  scan::FolderOpenOptions defaultOpenOptions() const;
 
   // The searches of the window; `searchesChanged` is its notifier, and the window thread then pumps it.
   SearchService& searchService() { return *searchService_; }

@@ -1,7 +1,6 @@
 #include "workspace/searchhost/WorkspaceSearchHost.h"
 
 #include "workspace/model/Workspace.h"
-#include "workspace/open/DocumentOpenParameters.h"
 
 namespace qv {
 
@@ -36,16 +35,7 @@ std::shared_ptr<const CustomFormatStore> WorkspaceSearchHost::customFormats() co
 }
 
 scan::FolderOpenOptions WorkspaceSearchHost::defaultOpenOptions() const {
-  // What a tab opened with no choices of its own would be read with.
-  const DocumentOptions document =
-      toDocumentOptions(makeOpenParameters(OpenOptions{}, workspace_.settings(), nullptr, nullptr));
-  scan::FolderOpenOptions options;
-  options.probe.encoding = static_cast<EncodingChoice>(document.encoding);
-  options.probe.contextOptions.delimiter = document.customDelimiter;
-  options.probe.contextOptions.header = document.customHeader;
-  options.probe.contextOptions.pattern = document.customPattern;
-  options.lineLimit = document.lineLimit;
-  return options;
+  return workspace_.defaultOpenOptions();
 }
 
 std::shared_ptr<LocalConfigStore> WorkspaceSearchHost::folderConfigurations() const {

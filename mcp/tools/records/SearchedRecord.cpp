@@ -206,6 +206,9 @@ ToolStart searchedRecordAnswer(const InvestigationEnvironment& environment, Work
     job->read.recordsAfter = around->after;
   }
   job->read.textLimit = std::max<std::uint64_t>(limits.maxTextBytes, SearchedRecordRead::kMinTextLimit);
+  // Read as the search read it: the same encoding, format choices and custom formats.
+  if (const auto session = workspace.searchService().findSession(locator.searchId))
+    job->read.probeOptions = session->openOptions.probe;
   job->read.accessFilter = aiAccessFilter(environment);
   job->wake = environment.wakePendingTools;
   searchedRecordSlice(job, *environment.executor);

@@ -128,6 +128,20 @@ class FrameEvidenceTest : public ::testing::Test {
     return started.session;
   }
 
+  // Search Results' header button Save as Evidence on the search it shows, the dialog confirmed as it is.
+  void saveShownSearchFromTheHeader() {
+    frame->toolPanel()->refreshActiveView();
+    QWidget* save = test::headerButtonOf(*frame->toolPanel(), CSearchResultsView::kActionSaveAsEvidence);
+    ASSERT_NE(save, nullptr);
+    test::ModalAnswers answers({[](QWidget& dialog) {
+      auto* note = dialog.findChild<QLineEdit*>(QStringLiteral("note"));
+      ASSERT_NE(note, nullptr);
+      QTest::keyClick(note, Qt::Key_Return);
+    }});
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+
   // The Save as Evidence dialog's answer: save the whole file.
   static test::ModalAnswers::Step saveWholeFile() {
     return [](QWidget& dialog) {
@@ -272,16 +286,7 @@ TEST_F(FrameEvidenceTest, AnEmptySearchsCaptureJobSaysNothingWasFoundAndCountsIt
   frame->showSearchSession(session);
   CSearchResultsView* results = frame->searchResultsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return !results->loading(); }));
-  frame->toolPanel()->refreshActiveView();
-  QWidget* save = test::headerButtonOf(*frame->toolPanel(), CSearchResultsView::kActionSaveAsEvidence);
-  ASSERT_NE(save, nullptr);
-  test::ModalAnswers answers({[](QWidget& dialog) {
-    auto* note = dialog.findChild<QLineEdit*>(QStringLiteral("note"));
-    ASSERT_NE(note, nullptr);
-    QTest::keyClick(note, Qt::Key_Return);
-  }});
-  QTest::mouseClick(save, Qt::LeftButton);
-  EXPECT_EQ(answers.unanswered(), 0u);
+  saveShownSearchFromTheHeader();
   (void)savedPackage();
   ASSERT_TRUE(test::waitForQtCondition([&] { return evidenceJob() != nullptr; }));
   const Job& job = *evidenceJob();
@@ -294,6 +299,33 @@ TEST_F(FrameEvidenceTest, AnEmptySearchsCaptureJobSaysNothingWasFoundAndCountsIt
   EXPECT_EQ(job.origin.kind, JobRequester::User);
   EXPECT_EQ(job.origin.object.kind, JobRefKind::Search);
   EXPECT_EQ(job.origin.object.id, format(u"{}", session));
+}
+
+// A file a folder search read from disk is kept as a tab would read it: with the encoding the settings
+// give new files (Windows-1250, where byte 0xE8 is "č"; Windows-1252 would keep "è").
+TEST_F(FrameEvidenceTest, AFolderSearchsFileIsKeptWithTheEncodingOfNewFiles) {
+  std::filesystem::create_directories(folder.path("cz"));
+  folder.write("cz/cz.log", "2024-03-01 09:00:00 ERROR ra\xE8un not sent\n");
+  Settings settings = frame->workspace()->settings();
+  settings.viewer.encoding = static_cast<std::uint8_t>(EncodingChoice::Windows1250);
+  frame->workspace()->setSettings(settings);
+  SearchService& searches = frame->workspace()->searchService();
+  SearchRequest request;
+  request.scope = SearchRequest::Scope::folderFiles;
+  request.folder = folder.wide("cz");
+  request.query.text = u"not sent";
+  const SearchService::Started started = searches.startRequest(request);
+  ASSERT_NE(started.session, 0u) << toUtf8(started.message);
+  frame->showSearchSession(started.session);
+  CSearchResultsView* results = frame->searchResultsView();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const auto summary = searches.summaryText(started.session);
+    return summary && summary->state != SessionState::running && results->loadedCount() == 1 &&
+           !results->loading();
+  }));
+  saveShownSearchFromTheHeader();
+  const std::string members = unzipped(savedPackage());
+  EXPECT_NE(members.find("ra\xC4\x8Dun not sent"), std::string::npos) << members;
 }
 
 // Search Results' Save All as Evidence goes through the evidence service's checks: with a redaction rules

@@ -60,6 +60,29 @@ TEST_F(SearchedRecords, AreReadAgainFromTheFileTheSearchRead) {
             "invalid_arguments");
 }
 
+// A file the search decoded with the encoding of new files (Windows-1250: 0xE8 is "č") is read again
+// with it, not guessed afresh (Windows-1252 would read "è").
+TEST_F(SearchedRecords, AreReadAgainWithTheEncodingTheSearchReadThemWith) {
+  Settings settings = workspace_->settings();
+  settings.viewer.encoding = static_cast<std::uint8_t>(EncodingChoice::Windows1250);
+  workspace_->setSettings(settings);
+  const std::string path = folder_.write("cz.log", "first record\nsecond record\nthird ra\xE8un record\n");
+  SearchRequest request;
+  request.scope = SearchRequest::Scope::folderFiles;
+  request.folder = folder_.wide();
+  request.query.text = u"third";
+  const SearchService::Started started = workspace_->searchService().startRequest(request);
+  ASSERT_NE(started.session, 0u) << toUtf8(started.message);
+  test::finishedSearch(workspace_->searchService(), started.session);
+  allowOnly(folder_.path());
+  environment_.extendedAvailable = true;
+  const std::string reference = R"({"evidenceRef":{"kind":"record","searchId":)" +
+                                std::to_string(started.session) + R"(,"source":0,"recordStart":27}})";
+  const JsonNode one = answer("varnek_get_record", reference);
+  EXPECT_EQ(text(one, {u"readFrom"}), u"searchedFile");
+  EXPECT_EQ(text(one, {u"record", u"text"}), u"third ra\u010Dun record");
+}
+
 TEST_F(SearchedRecords, ALinkOrDotsOutOfTheAllowedFolderShowNoByte) {
   std::filesystem::create_directories(folder_.path("allowed"));
   std::filesystem::create_directories(folder_.path("private"));
