@@ -153,7 +153,13 @@ void CliOutput::printObject(OutputFormat mode, const CliRecord& record) {
         if (field.value.kind == CliValue::Kind::Absent) continue;
         std::u16string line = asciiToUtf16(field.key) + u":";
         line.append(width + 2 > line.size() ? width + 2 - line.size() : 1, u' ');
-        text += line + field.value.text + u"\n";
+        // A value of several lines keeps its later lines under its first.
+        std::u16string value = field.value.text;
+        const std::u16string indent = u"\n" + std::u16string(line.size(), u' ');
+        for (std::size_t at = value.find(u'\n'); at != std::u16string::npos && at + 1 < value.size();
+             at = value.find(u'\n', at + indent.size()))
+          value.replace(at, 1, indent);
+        text += line + value + u"\n";
       }
       writeOut(text);
       break;

@@ -8,6 +8,7 @@ import csv
 import io
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -377,6 +378,20 @@ class VarnekCli(unittest.TestCase):
                              ("builtin:applog", "UTF-8", len(text)), target)
             code, out, err = self.run_varnek("formats", "resolve", target, "--output", "json")
             self.assertEqual((code, json.loads(out)["format"]), (0, "builtin:applog"), err)
+        # The text output keeps every candidate of the list under the first one.
+        mixed = ("2024-03-11 08:00:00,123 INFO [main] a.b.C - hello\n"
+                 '{"ts":"2024-03-11T08:00:00Z","level":"info","msg":"x"}\n') * 8
+        with open(os.path.join(self.root, "mixed.log"), "w", encoding="utf-8") as f:
+            f.write(mixed)
+        code, out, err = self.run_varnek("formats", "detect", "mixed.log")
+        self.assertEqual(code, 0, err)
+        lines = out.splitlines()
+        first = next(i for i, line in enumerate(lines) if line.startswith("candidates:"))
+        column = len(lines[first]) - len(lines[first].split(":", 1)[1].lstrip())
+        following = [line for line in lines[first + 1:] if not re.match(r"^[a-zA-Z]+:", line)]
+        self.assertTrue(following, out)
+        for line in following:
+            self.assertEqual(len(line) - len(line.lstrip()), column, out)
         code, _, err = self.run_varnek("formats", "detect", "logs.zip::missing.log")
         self.assertEqual(code, 3)
         self.assertIn("cannot open", err)
