@@ -123,6 +123,9 @@ RefreshMode refreshModeOfCommand(std::uint32_t id) {
 }  // namespace
 
 bool CMainFrame::commandAvailable(std::uint32_t id) const {
+  if (id <= 0xFFFFu)
+    if (const std::optional<CommandItemState> routed = commandTable_.state(static_cast<std::uint16_t>(id)))
+      return routed->enabled;
   if (kRecentFilesBand.contains(id) || kRecentFoldersBand.contains(id)) return true;
   if (kLineCopyBand.contains(id) || kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id))
     return true;
@@ -156,6 +159,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
 }
 
 void CMainFrame::dispatchCommand(std::uint16_t id) {
+  if (commandTable_.run(id)) return;
   if (kRecentFilesBand.contains(id)) return openRecentEntry(false, kRecentFilesBand.indexOf(id));
   if (kRecentFoldersBand.contains(id)) return openRecentEntry(true, kRecentFoldersBand.indexOf(id));
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast)

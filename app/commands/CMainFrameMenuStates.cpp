@@ -110,6 +110,9 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
   bool keptCheck = false;
   const auto stateOf = [&](std::uint32_t id) -> std::optional<MenuItemState> {
     MenuItemState state;
+    if (id <= 0xFFFFu)
+      if (const std::optional<CommandItemState> routed = commandTable_.state(static_cast<std::uint16_t>(id)))
+        return MenuItemState{routed->enabled, routed->checked};
     if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) {
       state.enabled = document != nullptr;
       state.checked =

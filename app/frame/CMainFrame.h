@@ -53,6 +53,13 @@
 #include "app/frame/FrameMessages.h"
 #include "app/frame/NumberedTimers.h"
 #include "app/frame/WindowStartRequest.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameProblem.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IProblemSink.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
 #include "app/recent/RecentListSave.h"
 #include "app/searchframe/SearchDialogs.h"
 #include "app/tabdrag/ViewDrag.h"
@@ -246,29 +253,15 @@ struct RestoreResult {
 
 using RestoreOpener = std::function<RestoreOpened(std::uint32_t paneId, const ViewTransferDescriptor&)>;
 
-// One report for the Problems list: its key, text, file, severity, area and what opening it shows.
-struct FrameProblem {
-  FrameProblem() = default;
-  FrameProblem(std::u16string key, std::u16string title, std::u16string path,
-               std::uint8_t severity = kProblemWarning,
-               std::uint8_t category = static_cast<std::uint8_t>(ProblemSource::Application),
-               ProblemTarget target = {})
-      : key(std::move(key)),
-        title(std::move(title)),
-        path(std::move(path)),
-        severity(severity),
-        category(category),
-        target(std::move(target)) {}
-
-  std::u16string key;
-  std::u16string title;
-  std::u16string path;
-  std::uint8_t severity = kProblemWarning;  // 1 error, anything else a warning
-  std::uint8_t category = static_cast<std::uint8_t>(ProblemSource::Application);  // the Problem's source
-  ProblemTarget target;
-};
-
-class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, public IIpcRequestHost {
+class CMainFrame : public QMainWindow,
+                   public IViewHost,
+                   public ITabGroupHost,
+                   public IIpcRequestHost,
+                   public IStatusSink,
+                   public IProblemSink,
+                   public IActiveViewSource,
+                   public ISettingsSource,
+                   public ITaskExecutors {
   Q_OBJECT
 
  public:
@@ -368,6 +361,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void takeViewDrop(const IpcCommand& command) override;
   void refillExplorerGroups() override;
   void scheduleSettingsSave() override;
+  TaskExecutor* backgroundExecutor() const override { return backgroundExecutor_.get(); }
+  TaskExecutor* normalExecutor() const override { return normalExecutor_.get(); }
   void openMonitoredSources() override;
   bool forwardToPrimary(const IpcCommand& command) override;
   void redrawTabStrips() override;
@@ -456,6 +451,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Menu items, accelerators and context menus end here with their command id. An id of a feature this
   // window does not have yet shows an error status.
   void dispatchCommand(std::uint16_t id);
+  // The components' commands: consulted before the window's own.
+  CommandTable& commandTable() { return commandTable_; }
   // Whether the command belongs to a feature this window has; the menus gray the rest.
   bool commandAvailable(std::uint32_t id) const;
   // A popup of the main menu is about to open: refills the recent lists and sets every known item's
@@ -478,8 +475,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Opens the find bar with this text (wrap on, a plain text) and finds forward in the active document.
   void findText(const std::u16string& text);
   // The active tab's view and its document; null without one.
-  ViewState* activeView() const;
-  DocumentSession* activeDocument() const;
+  ViewState* activeView() const override;
+  DocumentSession* activeDocument() const override;
   // Closes the other tabs of the active tab's pane, or only those after it.
   void closeOtherViews(bool toTheRight);
   void splitActiveView(bool down);
@@ -1013,16 +1010,16 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
 
   // --- Status strip and problems (CMainFrameStatus.cpp) ---
   void setStatus(const std::u16string& text) override { setStatus(text, false); }
-  void setStatus(const std::u16string& text, bool problem);
+  void setStatus(const std::u16string& text, bool problem) override;
   // A tab switch from `previous` to `next` drops the message the previous tab left.
   void dropStatusOfTab(std::uint32_t previous, std::uint32_t next);
   const std::u16string& statusText() const { return statusMessage_; }
   bool statusIsProblem() const { return statusIsProblem_; }
   // (CMainFrameSourceProblems.cpp) Lists the problem, or refreshes the entry of its key; with
   // `onlyIfAbsent` a key already listed is left as it is.
-  void setProblem(FrameProblem problem, bool onlyIfAbsent = false);
+  void setProblem(FrameProblem problem, bool onlyIfAbsent = false) override;
   // Withdraws the entry of the key once its cause is gone.
-  void clearProblem(const std::u16string& key);
+  void clearProblem(const std::u16string& key) override;
   const ProblemList& problems() const { return problems_; }
   // The panel header (the badge), the Problems view and the status strip follow the list.
   void problemsChanged();
@@ -1667,6 +1664,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   bool jobHistoryDegraded_ = false;
   // Services, in creation order; the destructor releases them in the exit's order.
   std::unique_ptr<RenderContext> renderContext_;
+  CommandTable commandTable_;
   std::unique_ptr<TaskExecutor> backgroundExecutor_;
   std::unique_ptr<TaskExecutor> normalExecutor_;
   std::unique_ptr<Workspace> workspace_;

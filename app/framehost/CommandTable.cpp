@@ -1,0 +1,36 @@
+#include "app/framehost/CommandTable.h"
+
+#include <algorithm>
+
+namespace qv::app {
+
+bool CommandTable::add(std::uint16_t first, std::uint16_t last, Handler run, StateOf state) {
+  if (last < first || !run) return false;
+  const auto at = std::lower_bound(routes_.begin(), routes_.end(), first,
+                                   [](const Route& route, std::uint16_t id) { return route.last < id; });
+  if (at != routes_.end() && at->first <= last) return false;
+  routes_.insert(at, Route{first, last, std::move(run), std::move(state)});
+  return true;
+}
+
+const CommandTable::Route* CommandTable::find(std::uint16_t id) const {
+  const auto at =
+      std::lower_bound(routes_.begin(), routes_.end(), id,
+                       [](const Route& route, std::uint16_t value) { return route.last < value; });
+  return at != routes_.end() && at->first <= id ? &*at : nullptr;
+}
+
+bool CommandTable::run(std::uint16_t id) const {
+  const Route* route = find(id);
+  if (route == nullptr) return false;
+  route->run(id);
+  return true;
+}
+
+std::optional<CommandItemState> CommandTable::state(std::uint16_t id) const {
+  const Route* route = find(id);
+  if (route == nullptr) return std::nullopt;
+  return route->state ? route->state(id) : CommandItemState{};
+}
+
+}  // namespace qv::app
