@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -177,7 +179,12 @@ TEST_F(FrameFieldActionsTest, ExportFieldsWritesTheChosenRowsToTheChosenFile) {
     asked.push_back(question);
     return ExportChoice{utf8ToUtf16(target), 1, 0};  // CSV, all rows
   };
-  pane->fieldList().selectRow(rowOf(u"msg"));
+  // A click on the row, as the user selects it (modifiers a key of an earlier test left would extend a
+  // programmatic selection).
+  FieldListView& list = pane->fieldList();
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier,
+                    list.visualRect(list.model()->index(rowOf(u"msg"), 0)).center());
+  ASSERT_EQ(list.selectionModel()->selectedRows().size(), 1);
   chooseFromRowMenu(rowOf(u"msg"), kCmdExportFields);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].choices, (std::vector<std::u16string>{u"All fields (3)", u"Selected fields (1)"}));

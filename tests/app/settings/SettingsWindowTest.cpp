@@ -39,6 +39,7 @@
 #include "app/settings/CSettingsDlg.h"
 #include "app/status/StatusStripState.h"
 #include "cli/parse/ParsedCommandLine.h"
+#include "core/log/AppLog.h"
 #include "core/settings/SettingsFile.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
@@ -428,8 +429,17 @@ TEST_F(SettingsWindowTest, CleanNowRemovesAnInterruptedSaveOfAnEndedProcessAndSa
     std::ofstream(path) << "half a save";
     std::filesystem::last_write_time(path, old);
   }
+  const std::uint64_t logged = AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
   makeFrame();
-  ASSERT_TRUE(test::waitForQtCondition([&] { return !std::filesystem::exists(ended); }));
+  // The start-up clean-up has been through every file once it says what it removed.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    for (const LogEntry& entry :
+         AppLog::instance().entriesSince(logged, std::nullopt, LogLevel::Debug).entries)
+      if (entry.text.starts_with(u"Removed ") && entry.text.find(u" temporary item") != std::u16string::npos)
+        return true;
+    return false;
+  }));
+  ASSERT_FALSE(std::filesystem::exists(ended));
   ASSERT_TRUE(std::filesystem::exists(leftover));
   endSaver.end();
 
