@@ -96,7 +96,9 @@ class FrameTransferTest : public ::testing::Test {
     std::optional<IpcCommand> first;
     const bool arrived = test::waitForQtCondition([&] {
       for (IpcCommand& command : peer.takeRequests())
-        if (!first && command.kind != IpcKind::LinkedWindowList) first = std::move(command);
+        // The window list and the notice of a settings save go to every linked window at any time.
+        if (!first && command.kind != IpcKind::LinkedWindowList && command.kind != IpcKind::SettingsNotice)
+          first = std::move(command);
       return first.has_value();
     });
     if (!arrived) return std::nullopt;
