@@ -205,22 +205,30 @@ void CMainFrame::moveActiveTabBeside(TabPlacement placement) {
   WorkspaceTarget target;
   target.paneId = leaf.paneId;
   target.placement = placement;
-  const std::int64_t started = perfCounterNow();
-  const TabMoveResult moved = workspace_->moveTab(viewId, target);
-  if (moved == TabMoveResult::NothingToDo) {
+  if (moveTab(viewId, target) == TabMoveResult::NothingToDo)
     setStatus(
         u"The only tab of a pane cannot move beside itself - split it first, or move it to another pane");
-    return;
-  }
-  if (moved != TabMoveResult::Moved) return;
+}
+
+TabMoveResult CMainFrame::moveTab(std::uint32_t viewId, const WorkspaceTarget& target) {
+  if (!workspace_ || exiting_) return TabMoveResult::Refused;
+  const std::int64_t started = perfCounterNow();
+  const TabMoveResult moved = workspace_->moveTab(viewId, target);
+  if (moved != TabMoveResult::Moved) return moved;
   const std::uint64_t layoutMicros = qpcMicrosSince(started);
   const std::int64_t realising = perfCounterNow();
   lastActivatedView_ = viewId;
   refreshWorkspaceView();
-  if (CTailView* view = tailViewShowing(workspaceView_, *workspace_, viewId)) view->setFocus();
+  onViewActivated(viewId);
+  if (CTailView* view = tailViewShowing(workspaceView_, *workspace_, viewId))
+    view->setFocus();
+  else if (workspaceView_ != nullptr)
+    workspaceView_->focusActiveView();
+  scheduleLinkedRefresh();
   appLogDebug(LogCategory::Application,
               format(u"Tab moved: layout {} us, panes realised {} us: {}", layoutMicros,
                      qpcMicrosSince(realising), workspace_->layout().describe()));
+  return TabMoveResult::Moved;
 }
 
 bool CMainFrame::dispatchViewCommand(std::uint16_t id) {

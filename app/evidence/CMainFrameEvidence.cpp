@@ -29,7 +29,6 @@
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/session/EventLogSession.h"
-#include "eventlog/synthetic/EventChannelFactory.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/package/EvidenceReadme.h"
@@ -280,7 +279,7 @@ void CMainFrame::onEvidenceServices() {
         std::shared_ptr<std::atomic<bool>> alive = alive_;
         EvidenceService::Environment environment;
         environment.store = evidenceStore_;
-        environment.eventChannels = openEventLogChannel;
+        environment.eventChannels = workspace_->eventChannelFactory();
         // A file no tab holds is detected again as opening it would: custom formats and folder rules.
         environment.probeOptions = mcp::detail::probeOptionsOfWorkspace(*workspace_);
         {

@@ -493,6 +493,9 @@ class CMainFrame : public QMainWindow,
   void setActiveLiveState(int mode);
   // Moves the active tab into a new pane beside its own (placements 1-4 of the layout).
   void moveActiveTabBeside(TabPlacement placement);
+  // Every move of a tab between panes or beside its own ends here: the layout changes, the moved view is
+  // active and focused, and the log says what the move cost.
+  TabMoveResult moveTab(std::uint32_t viewId, const WorkspaceTarget& target);
   void openRecentEntry(bool folders, std::size_t index);
   // Commands 40792 and 40793: one heap report line in the diagnostics file, after giving free memory
   // back to the system with `compact`; nothing while the file is closed.
@@ -894,6 +897,8 @@ class CMainFrame : public QMainWindow,
   // A series followed without a tab: its document's alerts take the series pattern once it is known.
   void followedWithoutTab(SeriesBinding& binding, const FileSeriesTracker::Series& series, bool following);
   void detachSeries(std::uint32_t documentId);
+  // Asks the file-series tracker to look at the series the document follows, when it follows one.
+  void requestSeriesScanOf(std::uint32_t documentId);
   // When a document closes: its series, its rotation history and its previous-file mark go.
   void forgetSeriesDocument(std::uint32_t documentId);
   const FileSeriesTracker::Series* seriesOf(std::uint32_t documentId) const;
@@ -1667,6 +1672,8 @@ class CMainFrame : public QMainWindow,
   CommandTable commandTable_;
   std::unique_ptr<TaskExecutor> backgroundExecutor_;
   std::unique_ptr<TaskExecutor> normalExecutor_;
+  // File-name searches walk folders on executors of their own, made by the first such search.
+  std::unique_ptr<TaskExecutor> searchExecutor_;
   std::unique_ptr<Workspace> workspace_;
   std::unique_ptr<SeriesFrameState> series_;  // app/series/
   std::shared_ptr<CustomFormatStore> customFormats_;

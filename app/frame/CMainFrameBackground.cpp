@@ -88,7 +88,12 @@ void CMainFrame::applyDocumentChange(std::uint32_t documentId,
     seen = replacements;
   }
 
-  if (session->liveStatus() != before) updateSourceProblems(*session);
+  if (session->liveStatus() != before) {
+    updateSourceProblems(*session);
+    // The series' file went away: its tracker looks for the file that follows it now, not at its next
+    // rescan.
+    if (session->liveStatus() == LiveStatus::Missing) requestSeriesScanOf(documentId);
+  }
 
   if (result.restarted) {
     // The bytes shown may be gone (truncated or replaced): every view of the document starts over

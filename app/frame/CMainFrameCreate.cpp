@@ -52,6 +52,7 @@ namespace {
 constexpr std::uint64_t kMaxRecentTextBytes = 16ull << 20;
 constexpr std::size_t kIgnoredSettingsShown = 20;
 constexpr std::int64_t kTickTimerMs = 1000;
+constexpr std::size_t kSearchExecutorWorkers = 2;
 
 // Qt scales by the device pixel ratio itself: the DPI the chrome is sized for is the logical one.
 std::uint32_t screenDpi(const QWidget& window) {
@@ -217,14 +218,17 @@ void CMainFrame::createServices() {
   };
   workspace_ =
       std::make_unique<Workspace>(settings_, *backgroundExecutor_, *normalExecutor_, std::move(callbacks));
-  workspace_->setEventChannelFactory(openEventLogChannel);
+  // Channels named "Varnek-Synthetic..." are generated streams only when the start asked for them.
+  if (start_->global.internalSyntheticEvents) workspace_->setEventChannelFactory(openEventLogChannel);
   workspace_->metricService().setRetentionMinutes(settings_.metrics.retention);
   refreshMetricsPanelCollection();
   workspace_->searchService().setJobList(&jobList_);
   workspace_->searchService().pinnedRedactor = makeBuiltinRuleSetRedactor;
-  // File-name searches walk folders on the background executor.
-  workspace_->searchService().fileSearchExecutor = [executor = backgroundExecutor_.get()] {
-    return executor;
+  // File-name searches walk folders on an executor of their own, so that a long walk never holds up the
+  // indexing and reading on the background one; only a window that searches folders makes it.
+  workspace_->searchService().fileSearchExecutor = [this] {
+    if (!searchExecutor_) searchExecutor_ = std::make_unique<TaskExecutor>(kSearchExecutorWorkers, true);
+    return searchExecutor_.get();
   };
   workspace_->searchService().fileSearchWorkers = static_cast<std::int32_t>(settings_.explorer.workers);
   archiveHost_ = std::make_unique<FrameArchiveHost>(*this);

@@ -258,6 +258,7 @@ void CMainFrame::stopBackgroundWork() {
   if (tailMonitor_) tailMonitor_->stop();
   beginEvidenceShutdown();
   std::u16string slow;
+  if (searchExecutor_) describeSlowExecutor(slow, u"file search", searchExecutor_->shutdown(kExecutorStopMs));
   if (normalExecutor_) describeSlowExecutor(slow, u"search", normalExecutor_->shutdown(kExecutorStopMs));
   if (backgroundExecutor_)
     describeSlowExecutor(slow, u"background", backgroundExecutor_->shutdown(kExecutorStopMs));
@@ -282,6 +283,7 @@ void CMainFrame::shutdownServices() {
   stopBackgroundDocuments(true);
   stopMetricAlerts();
   workspace_.reset();
+  searchExecutor_.reset();
   normalExecutor_.reset();
   backgroundExecutor_.reset();
   stopMonitoring();

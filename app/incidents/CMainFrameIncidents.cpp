@@ -20,7 +20,6 @@
 #include "core/tasks/TaskExecutor.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
-#include "eventlog/synthetic/EventChannelFactory.h"
 #include "formats/catalogue/FormatReference.h"
 #include "incidents/capture/MetricHistoryAccess.h"
 #include "incidents/report/IncidentReport.h"
@@ -113,7 +112,7 @@ void CMainFrame::onIncidentServices() {
         // Metrics items read the window's metric history; their metrics are resolved as the alerts run.
         environment.metricHistory = MetricHistoryAccess::of(workspace_->metricService());
         // Event-log items read channels and saved logs as the window's event tabs open them.
-        environment.eventChannels = openEventLogChannel;
+        environment.eventChannels = workspace_->eventChannelFactory();
         // Records around a trigger follow a dated series across the switches the window made (the
         // tracker, made later, keeps this state and its table of switches).
         if (!series_) series_ = std::make_unique<SeriesFrameState>();

@@ -96,6 +96,12 @@ bool CMainFrame::onSeriesFolderWatch(std::uint64_t watchKey) {
   return true;
 }
 
+void CMainFrame::requestSeriesScanOf(std::uint32_t documentId) {
+  if (!series_ || !series_->tracker) return;
+  if (const auto found = series_->seriesOfDocument.find(documentId); found != series_->seriesOfDocument.end())
+    series_->tracker->requestScan(found->second);
+}
+
 void CMainFrame::detachSeries(std::uint32_t documentId) {
   if (!series_) return;
   const auto mapped = series_->seriesOfDocument.find(documentId);

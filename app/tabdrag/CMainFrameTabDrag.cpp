@@ -105,10 +105,7 @@ void CMainFrame::OnTabDrag(std::uint32_t viewId) {
     pendingTabMove_.reset();
     if (workspace_->findView(move.viewId) == nullptr) return;
     storeTailState(move.viewId);
-    if (workspace_->moveTab(move.viewId, move.target) == TabMoveResult::Moved) {
-      refreshWorkspaceView();
-      if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
-    }
+    moveTab(move.viewId, move.target);
     return;
   }
   if (dropped || answerMayFollow) return;

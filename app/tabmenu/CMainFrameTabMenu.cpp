@@ -156,9 +156,7 @@ void CMainFrame::moveTabToPane(std::uint32_t viewId, std::uint32_t paneId) {
   storeTailState(viewId);
   WorkspaceTarget target;
   target.paneId = paneId;
-  if (workspace_->moveTab(viewId, target) != TabMoveResult::Moved) return;
-  refreshWorkspaceView();
-  if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
+  moveTab(viewId, target);
 }
 
 }  // namespace qv::app

@@ -116,10 +116,11 @@ void CMainFrame::onViewActivated(std::uint32_t viewId) {
     lastMetricsView_ = viewId;
   if (workspaceView_ != nullptr) workspaceView_->setActivePane(paneId);
   if (!pendingTimePositions_.empty()) onRestoredViewActivated(viewId);
-  syncFindBar();
+  scheduleWorkspaceSave();
   updateWindowTitle();
   updateStatusStrip();
-  scheduleWorkspaceSave();
+  syncFindBar();
+  scheduleInspectorRefresh();
   followActiveInExplorer();
 }
 

@@ -1,5 +1,7 @@
 #include "search/livealerts/LiveAlertEvaluator.h"
 
+#include <algorithm>
+
 #include "search/definition/SearchDefinition.h"
 
 namespace qv {
@@ -37,6 +39,24 @@ bool holdsLiteral(const LiveAlertEvaluator::Entry& entry, std::u16string_view li
   return !found || found->found;
 }
 
+// The text match, else the matched field's value, else the whole line; never empty, so that the hit
+// always marks a character of a non-empty line.
+LiveAlertHit hitOf(std::uint32_t id, const PredicateDecision& decision, const LiveAlertLine& line) {
+  const std::uint64_t size = line.text.size();
+  LiveAlertHit hit{id, 0, size};
+  // A field's offsets count in the parsed record: they name the line only when the record is the line.
+  const bool recordIsLine = line.recordText.empty() || line.recordText == line.text;
+  if (decision.lineMatched) {
+    hit.begin = decision.matchBegin;
+    hit.end = decision.matchEnd;
+  } else if (decision.fieldMatched && recordIsLine && decision.fieldEnd <= size) {
+    hit.begin = decision.fieldBegin;
+    hit.end = decision.fieldEnd;
+  }
+  if (hit.begin >= hit.end) hit.end = std::min(hit.begin + 1, size);
+  return hit;
+}
+
 }  // namespace
 
 void LiveAlertEvaluator::evaluate(const LiveAlertLine& line, const LiveAlertReport& report) const {
@@ -56,12 +76,7 @@ void LiveAlertEvaluator::evaluate(const LiveAlertLine& line, const LiveAlertRepo
     candidate.sources = entry.sourceMask;
     const PredicateDecision decision = entry.predicate->evaluate(candidate);
     if (decision.truth != Truth::True) continue;
-    LiveAlertHit hit{entry.id, 0, line.text.size()};
-    if (decision.lineMatched) {
-      hit.begin = decision.matchBegin;
-      hit.end = decision.matchEnd;
-    }
-    report(hit);
+    report(hitOf(entry.id, decision, line));
   }
 }
 

@@ -26,6 +26,7 @@
 #include "core/text/Utf.h"
 #include "eventlog/export/EventCopyText.h"
 #include "eventlog/session/EventLogSession.h"
+#include "eventlog/synthetic/SyntheticChannel.h"
 #include "search/service/SearchService.h"
 #include "support/window/OpenFrameFixture.h"
 #include "support/window/OpenedMenuItem.h"
@@ -305,6 +306,25 @@ TEST_F(FrameEventTabTest, AFileThatIsNoEventLogOpensAsATabThatSaysSo) {
   EXPECT_FALSE(session->options().monitoring && session->source().kind != EventLogSourceKind::LogFile);
   ASSERT_TRUE(test::waitForQtCondition([&] { return session->state() == EventLogState::Error; }));
   EXPECT_EQ(session->stateText(), u"The file does not exist or is not an event log.");
+}
+
+// Channels named "Varnek-Synthetic..." are generated streams only in a window started with
+// --internal-synthetic-events; any other window asks the system for a channel of that name.
+TEST(FrameEventChannelsTest, GeneratedChannelsNeedTheInternalSwitch) {
+  for (const bool asked : {true, false}) {
+    test::TempFolder folder;
+    WindowStartRequest start;
+    test::useTestDataFolder(start, folder);
+    start.restoreSession = false;
+    start.global.internalSyntheticEvents = asked;
+    CMainFrame frame(start);
+    ASSERT_TRUE(frame.createWindow(QRect(0, 0, 900, 600)));
+    EventLogSource source;
+    source.channel = std::u16string(kFrameQuietChannel);
+    const auto channel = frame.workspace()->eventChannelFactory()(source);
+    const bool generated = channel && dynamic_cast<const SyntheticChannel*>(channel->get()) != nullptr;
+    EXPECT_EQ(generated, asked) << "internal-synthetic-events " << asked;
+  }
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ class FrameStatusTest : public ::testing::Test {
   void create(QRect rect = QRect(0, 0, 1600, 800)) {
     test::useTestDataFolder(start, folder);
     start.restoreSession = false;
+    start.global.internalSyntheticEvents = true;  // the event tab's status reads a generated channel
     frame = std::make_unique<CMainFrame>(start);
     ASSERT_TRUE(frame->createWindow(rect));
     frame->show();

@@ -21,6 +21,7 @@
 #include "app/dragout/DragGhost.h"
 #include "app/frame/CMainFrame.h"
 #include "app/workspaceview/CWorkspaceView.h"
+#include "core/log/AppLog.h"
 #include "core/text/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "support/files/TempFolder.h"
@@ -99,6 +100,29 @@ class FrameTabsTest : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
+  static std::uint64_t lastLogSequence() {
+    return AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
+  }
+
+  // The "Tab moved" lines of the application log after `since`.
+  static std::vector<std::u16string> tabMovesLoggedSince(std::uint64_t since) {
+    std::vector<std::u16string> lines;
+    for (const LogEntry& entry :
+         AppLog::instance().entriesSince(since, LogCategory::Application, LogLevel::Debug).entries)
+      if (entry.text.starts_with(u"Tab moved: layout ")) lines.push_back(entry.text);
+    return lines;
+  }
+
+  // One move logged since `since`, with its two times and the layout as it is now.
+  void expectOneMoveLogged(std::uint64_t since) const {
+    const std::vector<std::u16string> lines = tabMovesLoggedSince(since);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(u" us, panes realised "), std::u16string::npos)
+        << ui::toQString(lines[0]).toStdString();
+    EXPECT_TRUE(lines[0].ends_with(u" us: " + frame->workspace()->layout().describe()))
+        << ui::toQString(lines[0]).toStdString();
+  }
+
   test::TempFolder folder;
   std::unique_ptr<InstanceCoordinator> coordinator;
   WindowStartRequest start;
@@ -133,11 +157,15 @@ TEST_F(FrameTabsTest, ATabDroppedOnAnotherPaneOrOnAnEdgeLandsThere) {
   const std::uint32_t right = panes[1];
   ASSERT_EQ(captionsOf(left), (std::vector<std::u16string>{u"a.log", u"b.log"}));
 
-  // Into the middle of the other pane: appended behind its tabs.
+  // Into the middle of the other pane: appended behind its tabs, active there, and logged.
   CTabGroupView* rightGroup = frame->workspaceView()->groupOf(right);
+  std::uint64_t since = lastLogSequence();
   dragOutAndDrop(left, 0, rightGroup->mapToGlobal(rightGroup->rect().center()));
   EXPECT_EQ(captionsOf(left), (std::vector<std::u16string>{u"b.log"}));
   EXPECT_EQ(captionsOf(right), (std::vector<std::u16string>{u"c.log", u"a.log"}));
+  EXPECT_EQ(frame->workspace()->activeView()->viewId,
+            frame->workspace()->layout().findPane(right)->pane().tabs[1]);
+  expectOneMoveLogged(since);
 
   // Onto the bottom edge of that pane: a new split below it takes the tab.
   dragOutAndDrop(right, 0,
@@ -150,10 +178,12 @@ TEST_F(FrameTabsTest, ATabDroppedOnAnotherPaneOrOnAnEdgeLandsThere) {
   EXPECT_NE(saved.find("c.log"), std::string::npos);
   EXPECT_GT(saved.find("c.log"), saved.find("a.log"));
 
-  // The only tab of a pane dropped on its own pane stays, and says so.
+  // The only tab of a pane dropped on its own pane stays, says so, and logs no move.
+  since = lastLogSequence();
   dragOutAndDrop(left, 0, frame->workspaceView()->groupOf(left)->mapToGlobal(QPoint(60, 200)));
   EXPECT_EQ(captionsOf(left), (std::vector<std::u16string>{u"b.log"}));
   EXPECT_EQ(frame->workspace()->layout().paneIds().size(), 3u);
+  EXPECT_TRUE(tabMovesLoggedSince(since).empty());
 }
 
 TEST_F(FrameTabsTest, AnotherWindowsTabIsRefusedWithTheReason) {
@@ -201,6 +231,7 @@ TEST_F(FrameTabsTest, TheTabMenuMovesATabToAnotherPaneAndGraysWhatCannotRun) {
   CDocTabStrip& strip = stripOf(panes[0]);
   // Saving evidence waits for the Evidence Store, which opens in the background.
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidenceService() != nullptr; }));
+  const std::uint64_t since = lastLogSequence();
   QTest::mouseClick(&strip, Qt::RightButton, Qt::NoModifier, strip.tabRects()[0].center());
   EXPECT_TRUE(enabled.contains(QStringLiteral("Close &Others")));
   EXPECT_TRUE(enabled.contains(QStringLiteral("Move to New &Split")));
@@ -212,6 +243,7 @@ TEST_F(FrameTabsTest, TheTabMenuMovesATabToAnotherPaneAndGraysWhatCannotRun) {
   EXPECT_EQ(captionsOf(panes[1]), (std::vector<std::u16string>{u"c.log", u"a.log"}));
   EXPECT_EQ(frame->workspace()->activeView()->viewId,
             frame->workspace()->layout().findPane(panes[1])->pane().tabs[1]);
+  expectOneMoveLogged(since);
 }
 
 TEST_F(FrameTabsTest, TheTooltipTellsTheFileItsFactsAndNewLinesSinceThePause) {

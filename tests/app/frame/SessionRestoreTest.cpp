@@ -58,6 +58,7 @@ class SessionRestoreTest : public ::testing::Test {
                                                         Result<std::u16string>(folder.wide("run")));
     start.coordinator = coordinator.get();
     test::useTestDataFolder(start, folder);
+    start.global.internalSyntheticEvents = true;  // the restored event tab reads a generated channel
   }
 
   // A main window whose start-up (and with it the restore) has run.

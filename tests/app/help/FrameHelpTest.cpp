@@ -56,6 +56,7 @@ class FrameHelpTest : public ::testing::Test {
     setProductWebAddresses(u"", u"");
     fs::create_directories(folder.path("varnek/bin"));
     start.paths.executableFolder = folder.wide("varnek/bin");
+    start.global.internalSyntheticEvents = true;  // the event tab's help reads a generated channel
     frame = test::makeShownFrame(start, folder);
     ASSERT_NE(frame, nullptr);
   }

@@ -266,6 +266,7 @@ class FrameMenuWalkTest : public ::testing::Test {
     setProductWebAddresses(u"https://help.example/", u"https://home.example/");
     // A main window, as a user starts it: with its single-instance server.
     coordinator = test::useMainWindowRole(start, folder, u"VarnekMenuWalkTest");
+    start.global.internalSyntheticEvents = true;  // the walk's event tab reads a generated channel
     if (const char* size = std::getenv("VARNEK_WALK_SCREEN")) {
       // Run by ScreensOfTwoSizes: the screen is the one asked for, and the window fills it.
       const QRect screen = QGuiApplication::primaryScreen()->geometry();

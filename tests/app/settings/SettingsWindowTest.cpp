@@ -137,6 +137,12 @@ class SettingsWindowTest : public ::testing::Test {
     return shown;
   }
   std::string settingsFile() const { return settingsWindowFileText(folder.path("data/settings.ini")); }
+  // The file once the first start's own deferred save (the alert rules moved into the store) is written,
+  // so that a later comparison sees only what the user's steps did.
+  std::string settingsAfterStart() const {
+    EXPECT_TRUE(test::waitForQtCondition([&] { return !settingsFile().empty(); }));
+    return settingsFile();
+  }
 
   test::TempFolder folder;
   WindowStartRequest start;
@@ -230,7 +236,7 @@ TEST_F(SettingsWindowTest, ChangesApplyAtOnceAreSavedOnOkAndReadBackAtTheNextSta
 }
 
 TEST_F(SettingsWindowTest, CancelKeepsTheWindowAndTheFileAsTheyWere) {
-  const std::string before = settingsFile();
+  const std::string before = settingsAfterStart();
   ASSERT_TRUE(withSettingsWindow([](CSettingsDlg& dialog) {
     auto* theme = qobject_cast<QComboBox*>(dialog.rowOf(u"appearance.theme")->control);
     theme->setCurrentIndex(1);
@@ -243,7 +249,7 @@ TEST_F(SettingsWindowTest, CancelKeepsTheWindowAndTheFileAsTheyWere) {
 }
 
 TEST_F(SettingsWindowTest, ARefusedValueStaysInItsRowWithTheReasonAndNothingIsSaved) {
-  const std::string before = settingsFile();
+  const std::string before = settingsAfterStart();
   const std::uint32_t tabWidth = frame->settings().viewer.tabWidth;
   ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
     dialog.pageList()->setCurrentRow(2);  // Viewer

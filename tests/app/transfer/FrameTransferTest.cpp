@@ -96,7 +96,7 @@ class FrameTransferTest : public ::testing::Test {
     std::optional<IpcCommand> first;
     const bool arrived = test::waitForQtCondition([&] {
       for (IpcCommand& command : peer.takeRequests())
-        // The list of windows and the notices of a settings save reach every linked window at any time.
+        // The window list and the notice of a settings save go to every linked window at any time.
         if (!first && command.kind != IpcKind::LinkedWindowList && command.kind != IpcKind::SettingsNotice)
           first = std::move(command);
       return first.has_value();

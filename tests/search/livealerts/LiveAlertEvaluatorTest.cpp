@@ -46,7 +46,7 @@ TEST(LiveAlertEvaluatorTest, TheLeadingLiteralIsOneRequiredText) {
       {"regex prefix", Node::group({Node::regexNode(u"err\\d+ code=", true)}), u"err", true},
       {"regex without case", Node::group({Node::regexNode(u"timeout", false)}), std::nullopt, true},
       {"alternation", Node::group({Node::regexNode(u"timeout|refused", true)}), std::nullopt, true},
-      {"field", Node::group({Node::fromCondition({u"a", FieldConditionOp::Exists, u""})}), std::nullopt,
+      {"field", Node::group({Node::fromCondition({u"a", FieldConditionOp::Equals, u""})}), std::nullopt,
        true},
   };
   for (const Case& c : kCases) {
@@ -86,9 +86,18 @@ TEST(LiveAlertEvaluatorTest, ReportsMatchesWithTheirRanges) {
   ASSERT_EQ(hits.size(), 2u);
   EXPECT_EQ(hits[0].alertId, 7u);
   EXPECT_EQ(text.substr(hits[0].begin, hits[0].end - hits[0].begin), u"DISK");
+  // A field condition marks the field's value.
   EXPECT_EQ(hits[1].alertId, 8u);
-  EXPECT_EQ(hits[1].begin, 0u);
-  EXPECT_EQ(hits[1].end, text.size());
+  EXPECT_EQ(text.substr(hits[1].begin, hits[1].end - hits[1].begin), u"error");
+
+  // A hit without a text or field span marks the whole line.
+  auto sourceOnly = evaluatorOf({alertCondition(1, Node::group({source}), 0b10)});
+  std::vector<LiveAlertHit> whole;
+  sourceOnly->evaluate({u"abc", {}, nullptr, {}},
+                       [&whole](const LiveAlertHit& hit) { whole.push_back(hit); });
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(whole[0].begin, 0u);
+  EXPECT_EQ(whole[0].end, 3u);
 
   // A record-scope condition reads the record assembled so far.
   auto record =

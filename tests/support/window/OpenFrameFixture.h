@@ -22,6 +22,8 @@ class OpenFrameFixture : public ::testing::Test {
   void SetUp() override {
     useTestDataFolder(start, folder);
     start.restoreSession = false;
+    // Event-log tests read generated channels, as --internal-synthetic-events lets the window do.
+    start.global.internalSyntheticEvents = true;
     frame = std::make_unique<app::CMainFrame>(start);
     ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
