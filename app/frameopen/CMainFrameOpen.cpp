@@ -10,6 +10,7 @@
 #include "app/problems/ProblemKey.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/navigation/PageMeasure.h"
+#include "app/views/state/FieldMark.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
 #include "core/base/Format.h"
@@ -297,6 +298,8 @@ void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {
   tail.revealStart = std::min(tail.caret, tail.anchor);
   tail.revealEnd = std::max(tail.caret, tail.anchor);
   tail.revealRequested = true;
+  // The place the request named stays marked after the caret moves on, until Esc hides it.
+  markRange(tail, plan.position.start, plan.position.end, kPositionHighlight, session->size());
   storeTailState(viewId);
   applyOpenSearch(viewId, command, true);
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(view->documentId, viewId);

@@ -127,7 +127,8 @@ FramingLimits recordFramingLimits(const FormatContext& context) {
     return limits;
   const Framing& framing = context.customFormat->definition.framing;
   limits.multiLine = true;
-  limits.mode = 1;  // a profile's start and continuation patterns look at the line alone
+  // A profile with a continuation pattern is framed by the line and the one before it.
+  limits.mode = framing.continuation.empty() ? 1 : 2;
   limits.maxLines = std::clamp<std::uint64_t>(framing.maxLines, 1, kMaxRecordLines);
   limits.maxBytes = std::min<std::uint64_t>(kMaxRecordBytes, std::max<std::uint64_t>(framing.maxBytes, 1));
   return limits;

@@ -261,16 +261,28 @@ void Workspace::dropDocumentIfUnused(std::uint32_t documentId) {
   if (viewsOfDocument(documentId).empty()) removeDocument(documentId);
 }
 
-scan::FolderOpenOptions Workspace::defaultOpenOptions() const {
+ScanReadOptions Workspace::scanReadOptions() const {
   // What a tab opened with no choices of its own would be read with.
   const DocumentOptions document =
-      toDocumentOptions(makeOpenParameters(OpenOptions{}, settings_, nullptr, nullptr));
-  scan::FolderOpenOptions options;
-  options.probe.encoding = static_cast<EncodingChoice>(document.encoding);
-  options.probe.contextOptions.delimiter = document.customDelimiter;
-  options.probe.contextOptions.header = document.customHeader;
-  options.probe.contextOptions.pattern = document.customPattern;
+      toDocumentOptions(makeOpenParameters(OpenOptions{}, settings_, customFormats_, folderConfigurations_));
+  ScanReadOptions options;
+  options.encoding = document.encoding;
+  options.customFormats = document.customFormats;
+  options.customDelimiter = document.customDelimiter;
+  options.customHeader = document.customHeader;
+  options.customPattern = document.customPattern;
   options.lineLimit = document.lineLimit;
+  return options;
+}
+
+scan::FolderOpenOptions Workspace::defaultOpenOptions() const {
+  const ScanReadOptions read = scanReadOptions();
+  scan::FolderOpenOptions options;
+  options.probe.encoding = static_cast<EncodingChoice>(read.encoding);
+  options.probe.contextOptions.delimiter = read.customDelimiter;
+  options.probe.contextOptions.header = read.customHeader;
+  options.probe.contextOptions.pattern = read.customPattern;
+  options.lineLimit = read.lineLimit;
   return options;
 }
 

@@ -79,8 +79,10 @@ class Workspace {
     folderConfigurations_ = std::move(store);
   }
   const std::shared_ptr<LocalConfigStore>& folderConfigurations() const { return folderConfigurations_; }
-  // What a file opened with no choices of its own is read with (encoding, format choices, line limit):
-  // searches and AI clients that read files outside a tab read them as a tab would.
+  // What a file opened with no choices of its own is read with (encoding, the custom formats, the
+  // user-defined formats' choices, line limit): readers of files outside a tab read them as a tab would.
+  ScanReadOptions scanReadOptions() const;
+  // The same for the search's folder scans.
   scan::FolderOpenOptions defaultOpenOptions() const;
 
   // The searches of the window; `searchesChanged` is its notifier, and the window thread then pumps it.

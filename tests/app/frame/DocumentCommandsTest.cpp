@@ -4,6 +4,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -17,6 +21,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/gotodialog/CGoToDlg.h"
 #include "app/tableexport/ExportService.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/render/RenderContext.h"
@@ -27,6 +32,7 @@
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "support/files/TimedLog.h"
+#include "support/window/ModalAnswers.h"
 #include "support/window/OpenFrameFixture.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
@@ -213,6 +219,82 @@ TEST_F(DocumentCommandsTest, GoToDialogMovesToTheLineOrOffsetItReturns) {
   EXPECT_EQ(caret(), 36u);
 }
 
+// Ctrl+G and Ctrl+Shift+G in the log view open the Go To dialog itself: a bad line number keeps it open
+// with the error in its hint, an offset typed after choosing Byte offset moves the caret there and marks
+// the place; a plain-text file offers no date and time.
+TEST_F(DocumentCommandsTest, CtrlGOpensTheGoToDialogWhoseInputMovesTheCaret) {
+  frame->show();  // the mark is checked on the rows the log view paints
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  ASSERT_NE(openIndexed("keys.log", kFourLines), nullptr);
+  select(14);
+  CTailView* tail = frame->activeTailView();
+  ASSERT_NE(tail, nullptr);
+  tail->setFocus();
+
+  QString title;
+  QString shownBox;
+  QString shownHint;
+  QString errorHint;
+  QString offsetBox;
+  bool stayedOpen = false;
+  test::ModalAnswers offsetAnswers({[&](QWidget& modal) {
+    auto* dialog = qobject_cast<CGoToDlg*>(&modal);
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->windowTitle();
+    shownBox = dialog->box()->text();
+    shownHint = dialog->hintLine()->text();
+    // The box starts all selected: typing replaces the caret's line.
+    QTest::keyClicks(dialog->box(), QStringLiteral("0"));
+    QTest::keyClick(dialog->box(), Qt::Key_Return);
+    stayedOpen = dialog->isVisible();
+    errorHint = dialog->hintLine()->text();
+    QTest::mouseClick(dialog->choiceButton(GoToChoice::offset), Qt::LeftButton);
+    offsetBox = dialog->box()->text();
+    QTest::keyClicks(dialog->box(), QStringLiteral("36"));
+    QTest::keyClick(dialog->box(), Qt::Key_Return);
+  }});
+  QTest::keyClick(tail, Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(offsetAnswers.unanswered(), 0u);
+  EXPECT_EQ(title, QStringLiteral("Go To"));
+  EXPECT_EQ(shownBox, QStringLiteral("2"));
+  EXPECT_EQ(shownHint, QStringLiteral("1 - 4."));
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(errorHint, QStringLiteral("\u26A0 Enter a line number (1 or more)."));
+  EXPECT_EQ(offsetBox, QStringLiteral("14"));
+  EXPECT_EQ(caret(), 36u);
+
+  // The place gone to is marked (an empty range: the log view paints no column for it).
+  const TailViewState* view = frame->currentDocument(frame->activeView()->viewId).view;
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->markShown);
+  EXPECT_EQ(view->markKind, 3u);
+  EXPECT_EQ(view->markStart, 36u);
+  EXPECT_EQ(view->markEnd, 36u);
+
+  // The closed dialog hands the keys back to the window.
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  tail->setFocus();
+  bool onDate = false;
+  bool goEnabled = true;
+  test::ModalAnswers timeAnswers({[&](QWidget& modal) {
+    auto* dialog = qobject_cast<CGoToDlg*>(&modal);
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->windowTitle();
+    shownHint = dialog->hintLine()->text();
+    onDate = dialog->choiceButton(GoToChoice::time)->isChecked();
+    goEnabled = dialog->goButton()->isEnabled();
+    QTest::keyClick(dialog->box(), Qt::Key_Escape);
+  }});
+  QTest::keyClick(tail, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(timeAnswers.unanswered(), 0u);
+  EXPECT_EQ(title, QStringLiteral("Go To Time"));
+  EXPECT_TRUE(onDate);
+  EXPECT_FALSE(goEnabled);
+  EXPECT_EQ(shownHint, QStringLiteral("This file is plain text: its records have no times."));
+  EXPECT_EQ(caret(), 36u);
+}
+
 // Opening a place in the log, as a search result does: the view scrolls only so far that the place is
 // visible, so a place already on the shown page leaves the page where it is.
 TEST_F(DocumentCommandsTest, OpeningAPlaceScrollsOnlyWhenItIsOffThePage) {
@@ -230,6 +312,11 @@ TEST_F(DocumentCommandsTest, OpeningAPlaceScrollsOnlyWhenItIsOffThePage) {
     place.length = 4;
     frame->openFiles(place);
     EXPECT_EQ(caret(), line * 10) << line;
+    const TailViewState* view = frame->currentDocument(frame->activeView()->viewId).view;
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->markShown && view->markKind == 3) << line;
+    EXPECT_EQ(view->markStart, line * 10);
+    EXPECT_EQ(view->markEnd, line * 10 + 4);
   };
   openAt(200);  // off the page: the view goes there
   EXPECT_EQ(frame->activeView()->top, 2000u);

@@ -112,6 +112,7 @@ TEST(MultiLineRecordTest, CustomProfileFraming) {
   EXPECT_TRUE(limits.multiLine);
   EXPECT_EQ(limits.maxLines, 1u);  // 0 counts as 1
   EXPECT_EQ(limits.maxBytes, 4u * 1024 * 1024);
+  EXPECT_EQ(limits.mode, 1);  // no continuation pattern: the line alone decides
 
   // Only the first 4,096 units are tested, never ending in half a surrogate pair.
   definition.framing.recordStart = u"^a{4095}b?$";
@@ -126,6 +127,13 @@ TEST(MultiLineRecordTest, CustomProfileFraming) {
   context.attachCustomFormat(checkFormatProfile(definition), {});
   EXPECT_TRUE(context.continuesRecord(u"  indented", {}));
   EXPECT_FALSE(context.continuesRecord(u"not indented", {}));
+  definition.framing.maxLines = 5000;
+  definition.framing.maxBytes = 0;
+  context.attachCustomFormat(checkFormatProfile(definition), {});
+  limits = recordFramingLimits(context);
+  EXPECT_EQ(limits.mode, 2);
+  EXPECT_EQ(limits.maxLines, 2000u);
+  EXPECT_EQ(limits.maxBytes, 1u);
 
   definition.framing.kind = FramingKind::Line;
   context.attachCustomFormat(checkFormatProfile(definition), {});

@@ -8,6 +8,7 @@
 
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
+#include "formats/custom/CustomFormatStore.h"
 #include "formats/folderconfig/LocalConfigStore.h"
 #include "support/files/TempFolder.h"
 #include "workspace/file/WorkspaceFile.h"
@@ -47,6 +48,32 @@ class WorkspaceTest : public ::testing::Test {
   TaskExecutor second_;
   std::unique_ptr<Workspace> workspace_;
 };
+
+// Files read outside a tab (searches, evidence, incidents) are read as a tab opened with no choices of
+// its own: the settings' encoding and user-defined formats, the workspace's custom formats.
+TEST_F(WorkspaceTest, ScanReadOptionsAreThoseOfATabOpenedWithoutChoices) {
+  settings_.viewer.encoding = 3;
+  settings_.format.customDelimiter = u'|';
+  settings_.format.customHeader = false;
+  settings_.format.customPattern = u"%d %m";
+  auto formats = std::make_shared<CustomFormatStore>(folder_.wide("formats"));
+  workspace().setCustomFormats(formats);
+
+  const ScanReadOptions read = workspace().scanReadOptions();
+  EXPECT_EQ(read.encoding, 3u);
+  EXPECT_EQ(read.customFormats, formats);
+  EXPECT_EQ(read.customDelimiter, u'|');
+  EXPECT_FALSE(read.customHeader);
+  EXPECT_EQ(read.customPattern, u"%d %m");
+  EXPECT_EQ(read.lineLimit, DocumentOptions{}.lineLimit);
+
+  const scan::FolderOpenOptions scan = workspace().defaultOpenOptions();
+  EXPECT_EQ(static_cast<std::uint8_t>(scan.probe.encoding), 3u);
+  EXPECT_EQ(scan.probe.contextOptions.delimiter, u'|');
+  EXPECT_FALSE(scan.probe.contextOptions.header);
+  EXPECT_EQ(scan.probe.contextOptions.pattern, u"%d %m");
+  EXPECT_EQ(scan.lineLimit, read.lineLimit);
+}
 
 TEST_F(WorkspaceTest, OpeningTheSameFileReusesItsDocument) {
   const std::u16string path = file("logs/app.log");
