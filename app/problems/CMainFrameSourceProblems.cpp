@@ -54,9 +54,9 @@ void CMainFrame::setProblem(FrameProblem report, bool onlyIfAbsent) {
   problem.description = std::move(report.title);
   problem.file = std::move(report.path);
   problem.target = std::move(report.target);
-  const std::uint64_t before = problems_.revision();
+  const std::uint64_t before = problems_.changes();
   problems_.add(std::move(problem), preciseNow());
-  if (problems_.revision() != before) problemsChanged();
+  if (problems_.changes() != before) problemsChanged();
 }
 
 void CMainFrame::clearProblem(const std::u16string& key) {

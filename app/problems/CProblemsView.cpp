@@ -127,7 +127,7 @@ void CProblemsView::focus() {
 void CProblemsView::setActive(bool active) {
   active_ = active;
   const ProblemList* list = problems ? problems() : nullptr;
-  if (active && list != nullptr && list->revision() != shownRevision_) refresh();
+  if (active && list != nullptr && list->changes() != shownRevision_) refresh();
 }
 
 bool CProblemsView::copy() {
@@ -156,7 +156,7 @@ void CProblemsView::refresh() {
   if (const std::vector<int> selected = selectedRows(); !selected.empty())
     keptId = model_->rows()[static_cast<std::size_t>(selected.front())].id;
   model_->setRows(problemsInViewOrder(list->entries()));
-  shownRevision_ = list->revision();
+  shownRevision_ = list->changes();
   list_->clearSelection();
   if (keptId == 0) return;
   const std::vector<Problem>& shown = model_->rows();

@@ -57,7 +57,7 @@ void scanWholeFile(benchmark::State& state, bool withFormat, Prepare prepare) {
     std::shared_ptr<const qv::FormatContext> format;
     if (withFormat) format = appLogFormat(**file);
     ScanContext context;
-    context.slotsLeft = 10'000;
+    context.resultAllowance = 10'000;
     prepare(context);
     FileScan scan(std::move(*file), {}, size ? *size : 0, kBenchLineLimit, format, nullptr, 1, 0,
                   u"bench.log");

@@ -38,7 +38,7 @@ std::u16string describeProblem(const Problem& problem) {
 
 std::uint64_t ProblemList::add(Problem problem, std::int64_t now) {
   if (isDismissed(problem.key)) return 0;
-  ++revision_;
+  ++changes_;
   const auto same = std::find_if(entries_.begin(), entries_.end(),
                                  [&](const Problem& entry) { return entry.key == problem.key; });
   if (same != entries_.end()) {
@@ -58,7 +58,7 @@ std::uint64_t ProblemList::add(Problem problem, std::int64_t now) {
   problem.count = 1;
   const std::uint64_t id = problem.id;
   entries_.push_back(std::move(problem));
-  while (entries_.size() > limit_) {
+  while (entries_.size() > capacity_) {
     entries_.erase(entries_.begin());
     ++dropped_;
   }
@@ -67,8 +67,8 @@ std::uint64_t ProblemList::add(Problem problem, std::int64_t now) {
 
 bool ProblemList::remove(std::u16string_view key) {
   bool changed = false;
-  if (const auto found = dismissed_.find(key); found != dismissed_.end()) {
-    dismissed_.erase(found);
+  if (const auto found = dismissedKeys_.find(key); found != dismissedKeys_.end()) {
+    dismissedKeys_.erase(found);
     changed = true;
   }
   const auto entry = std::find_if(entries_.begin(), entries_.end(),
@@ -77,19 +77,19 @@ bool ProblemList::remove(std::u16string_view key) {
     entries_.erase(entry);
     changed = true;
   }
-  if (changed) ++revision_;
+  if (changed) ++changes_;
   return changed;
 }
 
 std::size_t ProblemList::removeByPrefix(std::u16string_view prefix) {
   const auto startsWith = [&](std::u16string_view key) { return key.substr(0, prefix.size()) == prefix; };
-  for (auto it = dismissed_.lower_bound(prefix); it != dismissed_.end() && startsWith(*it);)
-    it = dismissed_.erase(it);
+  for (auto it = dismissedKeys_.lower_bound(prefix); it != dismissedKeys_.end() && startsWith(*it);)
+    it = dismissedKeys_.erase(it);
   const auto kept = std::remove_if(entries_.begin(), entries_.end(),
                                    [&](const Problem& problem) { return startsWith(problem.key); });
   const auto removed = static_cast<std::size_t>(entries_.end() - kept);
   entries_.erase(kept, entries_.end());
-  if (removed > 0) ++revision_;
+  if (removed > 0) ++changes_;
   return removed;
 }
 
@@ -98,9 +98,9 @@ bool ProblemList::dismiss(std::uint64_t id) {
                                   [&](const Problem& problem) { return problem.id == id; });
   if (entry == entries_.end()) return false;
   // A key that cannot be remembered any more comes back with its next report.
-  if (dismissed_.size() < limit_) dismissed_.insert(entry->key);
+  if (dismissedKeys_.size() < capacity_) dismissedKeys_.insert(entry->key);
   entries_.erase(entry);
-  ++revision_;
+  ++changes_;
   return true;
 }
 
@@ -125,7 +125,7 @@ std::vector<Problem> problemsInViewOrder(const std::vector<Problem>& entries) {
 }
 
 bool ProblemList::isDismissed(std::u16string_view key) const {
-  return dismissed_.find(key) != dismissed_.end();
+  return dismissedKeys_.find(key) != dismissedKeys_.end();
 }
 
 }  // namespace qv

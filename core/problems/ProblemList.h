@@ -16,9 +16,9 @@ namespace qv {
 
 class ProblemList {
  public:
-  static constexpr std::size_t kDefaultLimit = 500;
+  static constexpr std::size_t kDefaultCapacity = 500;
 
-  explicit ProblemList(std::size_t limit = kDefaultLimit) : limit_(limit) {}
+  explicit ProblemList(std::size_t capacity = kDefaultCapacity) : capacity_(capacity) {}
 
   // Adds the entry or refreshes the one with its key, stamped `now` (UTC ticks). The id of the entry,
   // 0 when the key is dismissed (nothing changes then).
@@ -40,17 +40,17 @@ class ProblemList {
   std::size_t warningCount() const { return entries_.size() - errorCount(); }
   bool isDismissed(std::u16string_view key) const;
   // Grows by one on every change; views compare it to notice changes.
-  std::uint64_t revision() const { return revision_; }
+  std::uint64_t changes() const { return changes_; }
   // Entries removed because the list was full.
   std::uint64_t dropped() const { return dropped_; }
-  std::size_t limit() const { return limit_; }
+  std::size_t capacity() const { return capacity_; }
 
  private:
-  std::size_t limit_;
+  std::size_t capacity_;
   std::vector<Problem> entries_;
-  std::set<std::u16string, std::less<>> dismissed_;
+  std::set<std::u16string, std::less<>> dismissedKeys_;
   std::uint64_t nextId_ = 1;
-  std::uint64_t revision_ = 0;
+  std::uint64_t changes_ = 0;
   std::uint64_t dropped_ = 0;
 };
 

@@ -71,7 +71,7 @@ RecordSummary::Section firstSection(const EventPresentation& event) {
       item.value = formatLocalTimestamp(event.timeCreated);
       item.meaning.clear();
     }
-    if (!item.value.empty()) section.items.push_back(std::move(item));
+    section.items.push_back(std::move(item));
   }
   addSystemRows(section, fields, kLeadingRows);
   const RecordField* task = fields.fieldByName(u"Task");

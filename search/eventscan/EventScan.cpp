@@ -206,7 +206,7 @@ bool EventScan::takeMatch(ScanContext& context, const EventMatch& match) {
   }
   ++context.counters[Counter::matches];
   if (analysis_) feedAnalysis(context, row, match.index);
-  if (context.takeSlot()) storeHit(context, row, match);
+  if (context.takeResultSlot()) storeHit(context, row, match);
   return true;
 }
 

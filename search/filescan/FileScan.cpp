@@ -254,7 +254,7 @@ ScanOutcome FileScan::scanBlock(ScanContext& context) {
     if (spent >= kSliceBudget) return ScanOutcome::more;
     if (finder_->state() == FinderState::ready || finder_->state() == FinderState::waiting) {
       if (context.stopRequested()) return ScanOutcome::more;
-      finder_->step(std::max(kMinFinderBudget, kSliceBudget - spent), context.stop);
+      finder_->step(std::max(kMinFinderBudget, kSliceBudget - spent), context.stopFlag);
     }
     const FinderState state = finder_->state();
     const std::uint64_t reached =
@@ -278,7 +278,7 @@ ScanOutcome FileScan::scanBlock(ScanContext& context) {
         if (!hitPending_) {
           ++context.counters[Counter::matches];
           hitPending_ = true;
-          hitStored_ = !context.takeSlot();
+          hitStored_ = !context.takeResultSlot();
         }
         if (!hitStored_) {
           if (auto ended = storeFoundHit(context, finder_->matchBegin(), finder_->matchEnd())) return *ended;

@@ -82,7 +82,7 @@ FileScan::LineResult FileScan::nextRecord(ScanContext& context, const LineExtent
     } else if (test && first) {
       ++context.counters[Counter::matches];
       offerToAnalysis(context, view);
-      if (context.takeSlot()) storeHit(context, view, false, 0, 0);
+      if (context.takeResultSlot()) storeHit(context, view, false, 0, 0);
     }
   }
   if (framing_.multiLine) previousText_.swap(lineText_);
@@ -113,7 +113,7 @@ bool FileScan::simpleQuery(ScanContext& context, TextMatcher& matcher, const Lin
       offerToAnalysis(context, line);
       offered = true;
     }
-    if (context.takeSlot()) storeHit(context, line, true, match->begin, match->end);
+    if (context.takeResultSlot()) storeHit(context, line, true, match->begin, match->end);
     // An empty match moves on by one unit; past the end of the line there is nothing left to find.
     from = std::max(match->end, match->begin + 1);
     if (from > length) break;
@@ -168,7 +168,7 @@ bool FileScan::compoundLine(ScanContext& context, bool firstLine, const LineView
   if (context.sequenceStep) return collectCandidate(context, line, exact, beginUnit, endUnit);
   ++context.counters[Counter::matches];
   offerToAnalysis(context, line);
-  if (context.takeSlot()) storeHit(context, line, exact, beginUnit, endUnit);
+  if (context.takeResultSlot()) storeHit(context, line, exact, beginUnit, endUnit);
   return true;
 }
 

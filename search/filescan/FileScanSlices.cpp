@@ -109,7 +109,7 @@ void FileScanSlices::dispatch(const ScanContext& context) {
     Lane* lane = free_.back();
     free_.pop_back();
     // The slots left now bound what the lane stores; the merge takes no more than the job has left then.
-    lane->begin(context.slotsLeft);
+    lane->begin(context.resultAllowance);
     lane->slice = {handedOut_, *until};
     lane->scanned = false;
     handedOut_ = *until;

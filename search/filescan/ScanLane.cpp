@@ -21,13 +21,13 @@ void ScanLane::configure(const ScanContext& job) {
   context.hasTimeWindow = job.hasTimeWindow;
   context.timeWindow = job.timeWindow;
   context.prefilterAllowed = job.prefilterAllowed;
-  context.stop = job.stop;
+  context.stopFlag = job.stopFlag;
 }
 
-void ScanLane::begin(std::uint64_t slotsLeft) {
+void ScanLane::begin(std::uint64_t resultAllowance) {
   context.resetStep();
   context.regexLimit = {};
-  context.slotsLeft = slotsLeft;
+  context.resultAllowance = resultAllowance;
   context.sourceTable = std::make_shared<Storage>();
   outcome = ScanOutcome::more;
 }
@@ -41,13 +41,13 @@ void ScanLane::mergeInto(ScanContext& job, std::int32_t source) const {
   for (std::size_t i = 0; i < kCounterCount; ++i) job.counters.values[i] += context.counters.values[i];
   if (context.regexLimit.tested > 0) job.regexLimit.noteTested(context.regexLimit.tested);
   for (Stored hit : context.batch) {
-    if (!job.takeSlot()) continue;
+    if (!job.takeResultSlot()) continue;
     if (hit.textId >= 0) hit.textId = job.sourceTable->addText(context.sourceTable->text(hit.textId));
     if (source >= 0) hit.source = source;
     job.batch.push_back(hit);
   }
   // The part ran out of the slots left when it began: so did the job.
-  if (context.dropped) job.dropped = true;
+  if (context.resultsDropped) job.resultsDropped = true;
 }
 
 }  // namespace qv::scan

@@ -25,7 +25,7 @@ struct ScanLane {
   void configure(const ScanContext& job);
 
   // Empties the lane for a part; it may store as many hits as the job has slots left now.
-  void begin(std::uint64_t slotsLeft);
+  void begin(std::uint64_t resultAllowance);
   // The part ended at its end with no line over the regular-expression limit: merging it gives what the
   // one-thread scan gives. Otherwise the job's thread scans the part again.
   bool clean() const;

@@ -280,7 +280,7 @@ void FolderScan::queueHistory(ScanContext& context, FolderRoot& root) {
           if (mayRead(joinPath(root.folder, entry.name))) series.offerName(entry.name);
           return true;
         },
-        context.stop);
+        context.stopFlag);
     if (!listed) {
       foldersNotFound_.push_back(root.folder);
       noteFolder(context, root.folder, kLogFolderUnlistedReason, root.bit());

@@ -59,9 +59,9 @@ std::u16string memberPathOf(std::u16string_view archive, std::u16string_view ent
 }  // namespace
 
 ArchiveCancelFlag FolderScan::cancelFlagOf(const ScanContext& context) const {
-  if (context.stop == nullptr) return {};
+  if (context.stopFlag == nullptr) return {};
   // Borrowed, not owned: the session's stop flag outlives its job and every stream the job holds.
-  return ArchiveCancelFlag(std::shared_ptr<const void>(), context.stop);
+  return ArchiveCancelFlag(std::shared_ptr<const void>(), context.stopFlag);
 }
 
 bool FolderScan::readsAsPlainFile(std::u16string_view path) {

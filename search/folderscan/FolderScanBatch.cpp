@@ -89,7 +89,7 @@ void FolderScan::admitToBatch(ScanContext& context) {
   auto file = std::make_unique<BatchFile>();
   file->queued = std::move(queue_.front());
   queue_.pop_front();
-  file->slots = context.slotsLeft;
+  file->slots = context.resultAllowance;
   // A plain file is opened and probed by the lane that takes it.
   if (!readsAsPlainFile(file->queued.path)) {
     file->stream = true;

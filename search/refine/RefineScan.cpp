@@ -62,7 +62,7 @@ bool RefineScan::openSource(ScanContext& context, std::size_t index) {
   }
   state.tried = true;
   bool wait = false;
-  auto reader = reopener_->reopen(index, context.stop, wait);
+  auto reader = reopener_->reopen(index, context.stopFlag, wait);
   if (wait) {
     state.tried = false;
     waitRequested_ = true;
@@ -168,7 +168,7 @@ ScanOutcome RefineScan::step(ScanContext& context) {
         going = event ? refineEvent(context) : refineLineText(context, first);
       } else if (keep) {
         ++context.counters[Counter::matches];
-        if (context.takeSlot()) context.batch.push_back(first);
+        if (context.takeResultSlot()) context.batch.push_back(first);
       }
     }
     next_ = end;
@@ -214,7 +214,7 @@ bool RefineScan::refineLineText(ScanContext& context, const Stored& hit) {
     }
     if (!match->found) break;
     ++context.counters[Counter::matches];
-    if (context.takeSlot()) {
+    if (context.takeResultSlot()) {
       Stored copy = hit;
       copy.begin = byteOf(match->begin);
       copy.end = byteOf(match->end);
@@ -346,7 +346,7 @@ bool RefineScan::refineLineCompound(ScanContext& context, const Stored& hit) {
   ++context.counters[Counter::matches];
   lastReportedSource_ = hit.source;
   lastReportedRecord_ = hit.recordStart;
-  if (context.takeSlot()) {
+  if (context.takeResultSlot()) {
     Stored copy = hit;
     if (decision.lineMatched) {
       copy.begin = byteOf(decision.matchBegin);

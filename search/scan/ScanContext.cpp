@@ -4,12 +4,12 @@
 
 namespace qv::scan {
 
-bool ScanContext::takeSlot() {
-  if (slotsLeft == 0) {
-    dropped = true;
+bool ScanContext::takeResultSlot() {
+  if (resultAllowance == 0) {
+    resultsDropped = true;
     return false;
   }
-  --slotsLeft;
+  --resultAllowance;
   return true;
 }
 
@@ -25,7 +25,7 @@ void ScanContext::resetStep() {
   const std::uint64_t comparisons = sequence.comparisons;
   sequence = {};
   sequence.comparisons = comparisons;
-  dropped = false;
+  resultsDropped = false;
 }
 
 }  // namespace qv::scan

@@ -36,7 +36,7 @@ struct ScanContext {
   bool hasTimeWindow = false;
   TimeWindow timeWindow;
   RegexLimitTally regexLimit;
-  const std::atomic<bool>* stop = nullptr;                             // the session's cancel flag
+  const std::atomic<bool>* stopFlag = nullptr;                         // the session's cancel flag
   std::shared_ptr<Storage> sourceTable = std::make_shared<Storage>();  // the session's storage
   std::shared_ptr<ScopeLedger> ledger;  // folder scans note what they skip in it
   std::vector<Stored> batch;
@@ -44,8 +44,8 @@ struct ScanContext {
   ScanCounters counters;
   bool decompressionStopped = false;
   SequenceCounters sequence;
-  std::uint64_t slotsLeft = 0;
-  bool dropped = false;
+  std::uint64_t resultAllowance = 0;
+  bool resultsDropped = false;  // a match was counted but not kept: the allowance was used up
   std::shared_ptr<const CompiledPredicate> predicate;
   StepCollector* sequenceStep = nullptr;  // a sequence step collects the matches instead of the batch
   std::shared_ptr<const TimeWindowSet> timeWindows;          // where a later sequence step's items may lie
@@ -54,9 +54,9 @@ struct ScanContext {
   std::shared_ptr<SessionAnalysis> analysis;  // the session's live analysis; every match is offered to it
   bool analysisNeedsFields = false;           // the analysis reads parsed fields of each match
 
-  bool stopRequested() const { return stop != nullptr && stop->load(std::memory_order_relaxed); }
-  // Keeps a hit while slots are left (true); otherwise only marks results as dropped.
-  bool takeSlot();
+  bool stopRequested() const { return stopFlag != nullptr && stopFlag->load(std::memory_order_relaxed); }
+  // Called for each counted match: true keeps it as a result (one less allowed); false only counts it.
+  bool takeResultSlot();
   // An entry of the scope inventory for a path that never became a source; nothing without a ledger.
   void noteScope(std::u16string_view path, ScopeOutcome outcome, std::u16string_view reason,
                  std::uint32_t sourcesMask);

@@ -31,7 +31,7 @@ bool contextHasFindings(const scan::ScanContext& context) {
   const auto& values = context.counters.values;
   const bool anyCounter = std::any_of(values.begin(), values.end(), [](std::uint64_t v) { return v != 0; });
   const scan::SequenceCounters& s = context.sequence;
-  return !context.batch.empty() || anyCounter || context.decompressionStopped || context.dropped ||
+  return !context.batch.empty() || anyCounter || context.decompressionStopped || context.resultsDropped ||
          s.candidates != 0 || s.firstStepItems != 0 || s.undatedItems != 0 || s.keylessItems != 0 ||
          s.recordsOutsideWindows != 0;
 }
@@ -44,7 +44,7 @@ SearchJob::SearchJob(std::shared_ptr<SearchSession> session, TaskExecutor* execu
       executor(executor),
       notifier(std::move(notifier)),
       startedAt(steadyNowNs()) {
-  context.stop = this->session->stop.get();
+  context.stopFlag = this->session->stop.get();
   context.sourceTable = this->session->storage;
 }
 

@@ -224,7 +224,7 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
   if (definitionHasRegex(definition)) session->regexDialect = std::u16string(kRegexDialect);
 
   scan::ScanContext& context = job->context;
-  context.slotsLeft = session->maxStored;
+  context.resultAllowance = session->maxStored;
   context.prefilterAllowed = prefilterAllowed;
   context.ledger = session->ledger;
   context.analysis = session->analysis;
@@ -263,7 +263,7 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
       session->sequenceSteps = parent->sequenceSteps;
       job->refinesSequence = true;
       job->parentHits = parentHits;
-      context.slotsLeft = parentHits.size();
+      context.resultAllowance = parentHits.size();
     }
     session->storage = parent->storage;
     context.sourceTable = parent->storage;

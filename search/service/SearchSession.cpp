@@ -23,7 +23,7 @@ void SearchSession::mergeStep(scan::ScanContext& context) {
         truncated = true;
       }
     }
-    truncated = truncated || context.dropped;
+    truncated = truncated || context.resultsDropped;
     changed = true;
   }
   context.resetStep();

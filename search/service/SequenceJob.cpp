@@ -37,7 +37,7 @@ SearchService::SequenceJob::SequenceJob(std::shared_ptr<Session> session, TaskEx
       toUtc_(std::move(toUtc)),
       toLocal_(std::move(toLocal)),
       assembler_(std::move(windows)) {
-  context_.stop = session_->stop.get();
+  context_.stopFlag = session_->stop.get();
   context_.sourceTable = session_->storage;
   context_.sequenceStep = collector_.get();
 }

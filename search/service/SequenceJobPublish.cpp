@@ -258,7 +258,7 @@ LineScanner* SearchService::SequenceJob::lineScannerFor(std::int32_t source) {
   if (archiveEntry && archiveReader_ >= 0) closeReader(archiveReader_);
   if (readerOrder_.size() >= kMaxReaders) closeReader(readerOrder_.front());
   bool wait = false;
-  auto reader = reopener_->reopen(index, context_.stop, wait);
+  auto reader = reopener_->reopen(index, context_.stopFlag, wait);
   if (wait) {
     readers_[index].tried = false;
     readerPending_ = true;

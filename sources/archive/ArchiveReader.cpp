@@ -360,7 +360,7 @@ ArchiveFailure archiveDecoderError(ArchiveReader& reader) {
         u"archive: a decoder asked for more than 256 MiB at once - refused (a safety limit)");
     return ArchiveFailure::SafetyLimit;
   }
-  if (takeBzip2Failure()) return ArchiveFailure::Damaged;
+  if (takeBzip2InternalError() != 0) return ArchiveFailure::Damaged;
   if (!reader.hasErrorText()) return ArchiveFailure::Damaged;
   std::string text = utf16ToUtf8(reader.errorText());
   if (containsText(text, "ncrypt") || containsText(text, "assphrase")) return ArchiveFailure::Encrypted;

@@ -18,7 +18,7 @@ namespace {
 
 // Plain thread-locals without constructors: they are read inside malloc and must not allocate.
 thread_local bool allocationRefused = false;
-thread_local bool bzip2Failure = false;
+thread_local std::uint32_t bzip2InternalError = 0;
 thread_local int tScopeDepth = 0;
 
 void* hookMalloc(std::size_t bytes) {
@@ -190,7 +190,7 @@ void* guardedRealloc(void* block, std::size_t bytes) {
 }
 
 void noteBzip2Failure(int /*errorCode*/) {
-  bzip2Failure = true;
+  bzip2InternalError = 1;
 }
 
 bool takeAllocationRefused() {
@@ -199,9 +199,9 @@ bool takeAllocationRefused() {
   return value;
 }
 
-bool takeBzip2Failure() {
-  bool value = bzip2Failure;
-  bzip2Failure = false;
+std::uint32_t takeBzip2InternalError() {
+  const std::uint32_t value = bzip2InternalError;
+  bzip2InternalError = 0;
   return value;
 }
 

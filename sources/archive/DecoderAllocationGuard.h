@@ -9,6 +9,7 @@
 // blocks of the same allocator (also under AddressSanitizer, whose malloc the wrappers call).
 
 #include <cstddef>
+#include <cstdint>
 
 namespace qv {
 
@@ -22,9 +23,9 @@ void* guardedRealloc(void* block, std::size_t bytes);
 // The bzip2 internal-error hook: the read fails instead of the process ending. The guard installs
 // it in libbz2's slot of its own internal-error function.
 void noteBzip2Failure(int errorCode);
-// Each gives its thread flag and clears it.
+// Each gives its thread flag (the bzip2 one is 1 after an internal error) and sets it back to 0.
 bool takeAllocationRefused();
-bool takeBzip2Failure();
+std::uint32_t takeBzip2InternalError();
 
 // Redirects the allocation slots of the archive libraries and libbz2's internal-error slot, once per
 // process; later calls only answer. Gives how many slots are redirected (0 when none could be found).

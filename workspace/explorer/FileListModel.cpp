@@ -26,17 +26,26 @@ void FileListModel::rebuild() {
       if (!ascending) std::reverse(visible.begin(), visible.end());
       break;
     case ListSortColumn::Size:
-      std::stable_sort(visible.begin(), visible.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return ascending ? entries[a].size < entries[b].size : entries[a].size > entries[b].size;
-      });
+      std::stable_sort(visible.begin(), visible.end(),
+                       [this](std::uint32_t a, std::uint32_t b) { return explorerSizeBefore(*this, a, b); });
       break;
     case ListSortColumn::Modified:
-      std::stable_sort(visible.begin(), visible.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return ascending ? entries[a].lastWriteTime < entries[b].lastWriteTime
-                         : entries[a].lastWriteTime > entries[b].lastWriteTime;
-      });
+      std::stable_sort(visible.begin(), visible.end(),
+                       [this](std::uint32_t a, std::uint32_t b) { return explorerTimeBefore(*this, a, b); });
       break;
   }
+}
+
+bool explorerSizeBefore(const FileListModel& list, std::uint32_t a, std::uint32_t b) {
+  const std::uint64_t left = list.entries[a].size;
+  const std::uint64_t right = list.entries[b].size;
+  return list.ascending ? left < right : left > right;
+}
+
+bool explorerTimeBefore(const FileListModel& list, std::uint32_t a, std::uint32_t b) {
+  const std::int64_t left = list.entries[a].lastWriteTime;
+  const std::int64_t right = list.entries[b].lastWriteTime;
+  return list.ascending ? left < right : left > right;
 }
 
 void FileListModel::clickColumn(ListSortColumn column) {

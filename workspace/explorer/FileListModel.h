@@ -49,6 +49,12 @@ class FileListModel {
   bool hasEntry(std::u16string_view name) const;
 };
 
+// The comparators of the size and modified-time sorts, over indexes into the list's entries: sizes
+// compare as unsigned numbers, times as signed ones, in the list's direction. `rebuild` stable-sorts
+// with them, so entries with equal keys keep their name order.
+bool explorerSizeBefore(const FileListModel& list, std::uint32_t a, std::uint32_t b);
+bool explorerTimeBefore(const FileListModel& list, std::uint32_t a, std::uint32_t b);
+
 // The status line of a folder listing.
 std::u16string folderStatusText(ListState state, const FileListModel& model, std::u16string_view errorText);
 // The text an empty list shows in its middle.

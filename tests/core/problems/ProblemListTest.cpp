@@ -46,16 +46,16 @@ TEST(ProblemListTest, ASameKeyRefreshesItsEntryAndCountsTheReports) {
 TEST(ProblemListTest, ADismissedKeyStaysRefusedUntilItsCauseWentAway) {
   ProblemList list;
   const std::uint64_t id = list.add(report(u"open|/x"), 1);
-  const std::uint64_t revision = list.revision();
+  const std::uint64_t revision = list.changes();
   EXPECT_TRUE(list.dismiss(id));
   EXPECT_FALSE(list.dismiss(id));
-  EXPECT_GT(list.revision(), revision);
+  EXPECT_GT(list.changes(), revision);
   EXPECT_TRUE(list.empty());
 
-  const std::uint64_t beforeRefused = list.revision();
+  const std::uint64_t beforeRefused = list.changes();
   EXPECT_EQ(list.add(report(u"open|/x"), 2), 0u);
   EXPECT_TRUE(list.empty());
-  EXPECT_EQ(list.revision(), beforeRefused);
+  EXPECT_EQ(list.changes(), beforeRefused);
 
   // Resolved: the next report is a new entry with a new id.
   EXPECT_TRUE(list.remove(u"open|/x"));
@@ -78,9 +78,9 @@ TEST(ProblemListTest, RemovingByPrefixTakesEntriesAndDismissalsOfThatPrefixOnly)
   EXPECT_TRUE(list.contains(u"rulebook"));
   // The dismissal went with the prefix: the rule's next report is listed.
   EXPECT_NE(list.add(report(u"rule|b"), 2), 0u);
-  const std::uint64_t revision = list.revision();
+  const std::uint64_t revision = list.changes();
   EXPECT_EQ(list.removeByPrefix(u"none|"), 0u);
-  EXPECT_EQ(list.revision(), revision);
+  EXPECT_EQ(list.changes(), revision);
 }
 
 TEST(ProblemListTest, AFullListDropsItsOldestEntry) {

@@ -287,6 +287,16 @@ TEST(RecordPresentersTest, EventWithoutProviderTextShowsItsDataAsTheMessage) {
             "note: No message text from the provider on this computer - the event data is shown instead\n");
   EXPECT_EQ(summary.sections.size(), 1u);  // the first section stands even when empty
 
+  // Without a time the Time row shows the field as it stands, even empty; the rows after it need a value.
+  EventPresentation untimed;
+  addEventFields(untimed, {{u"TimeCreated", u""}, {u"Channel", u""}, {u"Message", u"m"}});
+  RecordSummary timeRow;
+  ASSERT_TRUE(presentEventRecord(untimed, timeRow));
+  ASSERT_EQ(timeRow.sections.size(), 1u);
+  ASSERT_EQ(timeRow.sections[0].items.size(), 1u);
+  EXPECT_EQ(timeRow.sections[0].items[0].label, u"Time");
+  EXPECT_EQ(timeRow.sections[0].items[0].value, u"");
+
   EventPresentation unreadable;
   unreadable.xmlProblem = u"not XML";
   RecordSummary none;

@@ -75,7 +75,7 @@ void runGetSearch(const std::string& path, const std::string& log, std::uint64_t
     context.query.text = u"GET";
     context.matcher = std::move(*makeTextMatcher(context.query));
   }
-  context.slotsLeft = maxStored;
+  context.resultAllowance = maxStored;
   auto source = FileSource::open(utf8ToUtf16(path));
   ASSERT_TRUE(source);
   FileScan scan(std::move(*source), {}, log.size(), kAnalysisTestLineLimit, csvFormatOf(log), nullptr, 1, 0,

@@ -28,7 +28,7 @@ struct EventScanHarness {
 
   explicit EventScanHarness(std::shared_ptr<EventRowsShared> state, std::uint64_t pausedRows = 0)
       : tab(std::move(state)) {
-    context.slotsLeft = 100'000;
+    context.resultAllowance = 100'000;
     scan = std::make_unique<EventScan>(
         tab, tab->generation.load(),
         [this](const std::vector<std::uint64_t>& ids) { requests.push_back(ids); }, pausedRows,
@@ -245,17 +245,17 @@ TEST(EventScanTest, AnIncompleteWalkNamesEveryReasonWithGroupedCounts) {
 
 TEST(EventScanTest, WithoutSlotsMatchesAreCountedAndResultsMarkedDropped) {
   EventScanHarness h(makeEventTab(plainTabEvents(0, 5)));
-  h.context.slotsLeft = 2;
+  h.context.resultAllowance = 2;
   EXPECT_EQ(h.run(), ScanOutcome::done);
   EXPECT_EQ(h.context.batch.size(), 2u);
   EXPECT_EQ(h.context.counters[Counter::matches], 5u);
-  EXPECT_TRUE(h.context.dropped);
+  EXPECT_TRUE(h.context.resultsDropped);
 }
 
 TEST(EventScanTest, TheStopFlagEndsAStepAtOnce) {
   EventScanHarness h(makeEventTab(plainTabEvents(0, 5)));
   std::atomic<bool> stop{true};
-  h.context.stop = &stop;
+  h.context.stopFlag = &stop;
   EXPECT_EQ(h.scan->step(h.context), ScanOutcome::more);
   EXPECT_TRUE(h.context.batch.empty());
   stop = false;

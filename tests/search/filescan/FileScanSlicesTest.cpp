@@ -105,7 +105,7 @@ SliceRun scanWith(const std::string& bytes, const Query& query, unsigned threads
                 u"app.log");
   scan.setSliceThreads(threads, sliceBytes);
   ScanContext context;
-  context.slotsLeft = slots;
+  context.resultAllowance = slots;
   context.query.text = query.text;
   context.query.regex = query.regex;
   context.query.matchCase = query.matchCase;
@@ -270,8 +270,8 @@ TEST(FileScanSlicesTest, ACancelledSearchStopsEverySliceAndKeepsAPrefixOfTheResu
     FileScan scan(std::move(source), {}, log.size(), kLineLimit, nullptr, nullptr, 1, 3, u"app.log");
     scan.setSliceThreads(4, 4'096);
     ScanContext context;
-    context.slotsLeft = 1'000'000;
-    context.stop = &stop;
+    context.resultAllowance = 1'000'000;
+    context.stopFlag = &stop;
     context.query.text = query.text;
     context.query.regex = query.regex;
     context.query.matchCase = query.matchCase;
@@ -309,7 +309,7 @@ TEST(FileScanSlicesTest, AFailedReadInALaterSliceEndsWithTheOneThreadMessage) {
     FileScan scan(std::move(source), {}, log.size(), kLineLimit, nullptr, nullptr, 1, 3, u"app.log");
     scan.setSliceThreads(threads, 1'000);
     ScanContext context;
-    context.slotsLeft = 1'000'000;
+    context.resultAllowance = 1'000'000;
     context.query.text = query.text;
     context.query.matchCase = query.matchCase;
     context.matcher = std::move(*makeTextMatcher(context.query));
@@ -342,7 +342,7 @@ TEST(FileScanSlicesTest, AScanLeftWhileItsSlicesAreReadStopsThemBeforeItsSourceG
     FileScan scan(std::move(source), {}, log.size(), kLineLimit, nullptr, nullptr, 1, 3, u"app.log");
     scan.setSliceThreads(4, 2'048);
     ScanContext context;
-    context.slotsLeft = 1'000'000;
+    context.resultAllowance = 1'000'000;
     context.query.text = u"ERROR.*timeout";
     context.query.regex = true;
     context.matcher = std::move(*makeTextMatcher(context.query));

@@ -91,7 +91,7 @@ std::unique_ptr<FileScan> scanOverBytes(const std::string& bytes, TextEncoding e
 enum class QueryWay { simple, predicateSequential, predicateLinePath, simpleWithWindow };
 
 void setQuery(ScanContext& context, std::u16string text, bool regex, bool matchCase, QueryWay way) {
-  context.slotsLeft = 1'000'000;
+  context.resultAllowance = 1'000'000;
   if (way == QueryWay::simple || way == QueryWay::simpleWithWindow) {
     context.query.text = text;
     context.query.regex = regex;
@@ -369,7 +369,7 @@ TEST(FileScanTest, AStopFlagEndsEveryStepWithinOneBudget) {
   for (QueryWay way : {QueryWay::simple, QueryWay::predicateSequential, QueryWay::predicateLinePath}) {
     ScanContext context;
     std::atomic<bool> stop{false};
-    context.stop = &stop;
+    context.stopFlag = &stop;
     setQuery(context, u"timeout", false, false, way);
     auto scan = scanOverBytes(log);
     ASSERT_EQ(scan->step(context), ScanOutcome::more);
@@ -501,7 +501,7 @@ TEST(FileScanTest, ARegexSeesTheWholeLineAtAPiecesEdge) {
 
 TEST(FileScanTest, NoQueryStoresOneWholeLineHitPerRecord) {
   ScanContext context;
-  context.slotsLeft = 2;
+  context.resultAllowance = 2;
   context.hasTimeWindow = true;  // a window without bounds: every record is inside
   auto scan = scanOverBytes("one\n  two   words\nthree\n");
   const FileScanRun run = runFileScan(*scan, context);
@@ -566,7 +566,7 @@ TEST(FileScanTest, MultiLineRecordsFrameHitsAndRecordScope) {
   // Record scope: "ERROR" and "boom" lie on different lines of one record: one hit, on its first line.
   {
     ScanContext context;
-    context.slotsLeft = 100;
+    context.resultAllowance = 100;
     const PredicateNode node =
         PredicateNode::group({PredicateNode::textNode(u"ERROR", true, TextScope::record),
                               PredicateNode::textNode(u"boom", true, TextScope::record)});
@@ -586,7 +586,7 @@ TEST(FileScanTest, ARecordCutAtTheFramingLimitIsCountedUndecided) {
   auto format = std::make_shared<FormatContext>(
       makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 4'000)), FormatContextOptions{}));
   ScanContext context;
-  context.slotsLeft = 100;
+  context.resultAllowance = 100;
   const PredicateNode node = PredicateNode::textNode(u"missing", true, TextScope::record);
   context.predicate = std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(node)));
   auto scan = scanOverBytes(log, {}, format);
@@ -704,7 +704,7 @@ TEST(FileScanTest, ATimeIndexIsBuiltByOneSearchAndSkippedByTheNext) {
   std::vector<std::uint64_t> firstHits;
   for (int pass = 0; pass < 2; ++pass) {
     ScanContext context;
-    context.slotsLeft = 1'000;
+    context.resultAllowance = 1'000;
     context.hasTimeWindow = true;
     context.timeWindow = window;
     FileScan scan(std::make_unique<MemorySource>(log), {}, log.size(), kFileScanTestLineLimit, format,
@@ -744,7 +744,7 @@ struct FailingOnBadMatcher : TextMatcher {
 
 TEST(FileScanTest, AMatcherFailureOtherThanItsLimitEndsTheSourceIncomplete) {
   ScanContext context;
-  context.slotsLeft = 100;
+  context.resultAllowance = 100;
   context.query.text = u"hit";
   context.matcher = std::make_unique<FailingOnBadMatcher>();
   context.hasTimeWindow = true;  // through record assembly
@@ -800,7 +800,7 @@ std::uint64_t expectFullEvaluationCounts(const std::string& log, std::shared_ptr
   FileScanRun runs[2];
   for (int way = 0; way < 2; ++way) {
     ScanContext context;
-    context.slotsLeft = 1'000'000;
+    context.resultAllowance = 1'000'000;
     context.prefilterAllowed = prefilter;
     const PredicateNode tested = way == 0 ? node : PredicateNode::anyGroup({node});
     context.predicate = std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(tested)));
@@ -977,7 +977,7 @@ TEST(FileScanTest, FieldConditionsFramedOnBytesGiveWhatTheRecordAssemblyGives) {
       FileScanRun runs[2];
       for (int way = 0; way < 2; ++way) {
         ScanContext context;
-        context.slotsLeft = 1'000'000;
+        context.resultAllowance = 1'000'000;
         context.prefilterAllowed = way == 0;
         const PredicateNode tested = way == 0 ? node : PredicateNode::anyGroup({node});
         context.predicate =
@@ -1026,7 +1026,7 @@ TEST(FileScanTest, HeadFieldConditionsGiveWhatTheWholeParseGives) {
       FileScanRun runs[2];
       for (int way = 0; way < 2; ++way) {
         ScanContext context;
-        context.slotsLeft = 1'000'000;
+        context.resultAllowance = 1'000'000;
         const PredicateNode tested = way == 0 ? node : PredicateNode::anyGroup({node, neverInMessage});
         context.predicate =
             std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(tested)));
@@ -1059,7 +1059,7 @@ TEST(FileScanTest, AFieldConditionOnADelimitedFileParsesOnlyItsColumns) {
   condition.value = u"error";
   for (bool prefilter : {true, false}) {
     ScanContext context;
-    context.slotsLeft = 100;
+    context.resultAllowance = 100;
     context.prefilterAllowed = prefilter;
     context.predicate = std::make_shared<CompiledPredicate>(
         std::move(*CompiledPredicate::compile(PredicateNode::fromCondition(condition, false))));
@@ -1103,7 +1103,7 @@ struct RegexScanSummary {
 RegexScanSummary summariseRegexScan(const std::string& log, std::u16string_view pattern, bool matchCase,
                                     bool sequential, std::shared_ptr<const FormatContext> format = nullptr) {
   ScanContext context;
-  context.slotsLeft = 1'000'000;
+  context.resultAllowance = 1'000'000;
   context.query.text = pattern;
   context.query.regex = true;
   context.query.matchCase = matchCase;

@@ -56,7 +56,7 @@ struct FolderScanRun {
 };
 
 void setFolderScanQuery(ScanContext& context, std::u16string text) {
-  context.slotsLeft = 1'000'000;
+  context.resultAllowance = 1'000'000;
   context.query.text = std::move(text);
   context.matcher = std::move(*makeTextMatcher(context.query));
   context.ledger = std::make_shared<ScopeLedger>();
@@ -617,7 +617,7 @@ BatchRun scanFolderWith(const test::TempFolder& folder, unsigned threads, std::u
   setFolderScanQuery(context, std::move(query));
   context.query.regex = regex;
   context.matcher = std::move(*makeTextMatcher(context.query));
-  context.slotsLeft = slots;
+  context.resultAllowance = slots;
   SearchSession session;
   session.maxStored = 1'000'000;
   BatchRun batch;
@@ -751,7 +751,7 @@ TEST(FolderScanTest, FilesOfABatchNotMergedWhenTheSearchEndsAreNotRead) {
   std::atomic<bool> stop{false};
   ScanContext context;
   setFolderScanQuery(context, u"timeout");
-  context.stop = &stop;
+  context.stopFlag = &stop;
   // The first steps list the folder and admit files; the search stops before every file is merged.
   for (int i = 0; i < 3 && context.counters[Counter::files] == 0; ++i) scan.step(context);
   stop = true;

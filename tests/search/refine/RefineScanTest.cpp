@@ -70,7 +70,7 @@ RefineRun runRefine(RefineScan& scan, ScanContext& context) {
 }
 
 void refineQuery(ScanContext& context, std::u16string text) {
-  context.slotsLeft = 100;
+  context.resultAllowance = 100;
   context.query.text = std::move(text);
   context.matcher = std::move(*makeTextMatcher(context.query));
 }
@@ -144,7 +144,7 @@ TEST(RefineScanTest, WithoutAQueryATimeWindowFiltersTheParentHits) {
                    parentHit(41, 41), parentHit(58, 58, 300, TimeKind::local)},
                   std::move(sources), nullptr);
   ScanContext context;
-  context.slotsLeft = 100;
+  context.resultAllowance = 100;
   context.hasTimeWindow = true;
   context.timeWindow.fromLocal = 150;
   context.timeWindow.toLocal = 300;
@@ -165,7 +165,7 @@ TEST(RefineScanTest, ARecordMatchedAsAWholeIsReportedOnce) {
   }
   RefineScan scan(std::move(parent), std::move(sources), nullptr);
   ScanContext context;
-  context.slotsLeft = 100;
+  context.resultAllowance = 100;
   const PredicateNode node = PredicateNode::textNode(u"twice", true, TextScope::record);
   context.predicate = std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(node)));
   const RefineRun run = runRefine(scan, context);
@@ -237,7 +237,7 @@ TEST(RefineScanTest, ABusyTabIsWaitedForAndEachHitIsCheckedOnce) {
     ScanContext context;
     if (c.recordScope) {
       hit.recordStart = 0;
-      context.slotsLeft = 100;
+      context.resultAllowance = 100;
       const PredicateNode node = PredicateNode::textNode(u"twice", true, TextScope::record);
       context.predicate = std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(node)));
     } else {

@@ -31,7 +31,7 @@ class ScriptedScan final : public scan::Scan {
     if (!script_.empty()) script_.pop_front();
     for (std::uint64_t i = 0; i < next.hits; ++i) {
       ++context.counters[scan::Counter::matches];
-      if (!context.takeSlot()) continue;
+      if (!context.takeResultSlot()) continue;
       scan::Stored hit;
       hit.source = ledgerIndex_;
       hit.begin = produced_++;

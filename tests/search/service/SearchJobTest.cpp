@@ -28,7 +28,7 @@ struct JobRig {
     session->maxStored = maxStored;
     session->state = SessionState::running;
     job = std::make_shared<SearchJob>(session, nullptr, [this] { ++notified; });
-    job->context.slotsLeft = maxStored;
+    job->context.resultAllowance = maxStored;
     job->context.ledger = session->ledger;
   }
   void add(std::int32_t index, std::deque<ScriptedStep> script, std::u16string failure = {}) {
@@ -203,7 +203,7 @@ TEST(SearchJobTest, AWaitingScanResumesOnTheExecutorAfterItsDelay) {
     std::lock_guard lock(mutex);
     ended.notify_all();
   });
-  job->context.slotsLeft = 10;
+  job->context.resultAllowance = 10;
   job->scans.push_back(std::make_unique<ScriptedScan>(
       -1, std::deque<ScriptedStep>{{ScanOutcome::wait, 1}, {ScanOutcome::wait}, {ScanOutcome::done, 1}}));
   job->schedule();

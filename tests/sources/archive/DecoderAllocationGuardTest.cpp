@@ -77,8 +77,8 @@ TEST(DecoderAllocationGuardTest, RefusesSingleRequestsAbove256MiB) {
   std::free(block);
 
   noteBzip2Failure(1007);
-  EXPECT_TRUE(takeBzip2Failure());
-  EXPECT_FALSE(takeBzip2Failure());
+  EXPECT_EQ(takeBzip2InternalError(), 1u);
+  EXPECT_EQ(takeBzip2InternalError(), 0u);
 }
 
 TEST(DecoderAllocationGuardTest, RedirectsTheArchiveLibrariesAllocations) {
@@ -132,7 +132,7 @@ TEST(DecoderAllocationGuardTest, HugeDictionaryStopsAsSafetyLimit) {
   stream.next_out = out;
   stream.avail_out = sizeof(out);
   (void)BZ2_bzDecompress(&stream);
-  const bool noted = takeBzip2Failure();
+  const bool noted = takeBzip2InternalError() == 1;
   BZ2_bzDecompressEnd(&stream);
   std::exit(noted ? 0 : 1);
 }

@@ -56,6 +56,29 @@ TEST(FileListModelTest, SizeClickedTwiceSortsLargestThenSmallestKeepingNameOrder
   EXPECT_EQ(visibleNames(model), (std::vector<std::u16string>{u"d", u"c", u"b", u"a"}));
 }
 
+TEST(FileListModelTest, SizesSortUnsignedTimesSignedAndTiesKeepNameOrder) {
+  FileListModel model;
+  model.entries = {fileAt(u"a", std::uint64_t{1} << 63, -5), fileAt(u"b", 1, 7), fileAt(u"c", 1, -5),
+                   fileAt(u"d", 0, 0)};
+  struct Case {
+    ListSortColumn column;
+    bool ascending;
+    std::vector<std::u16string> shown;
+  };
+  const Case kCases[] = {
+      {ListSortColumn::Size, true, {u"d", u"b", u"c", u"a"}},
+      {ListSortColumn::Modified, true, {u"a", u"c", u"d", u"b"}},
+      {ListSortColumn::Size, false, {u"a", u"b", u"c", u"d"}},
+      {ListSortColumn::Modified, false, {u"b", u"d", u"a", u"c"}},
+  };
+  for (const Case& c : kCases) {
+    model.sortColumn = c.column;
+    model.ascending = c.ascending;
+    model.rebuild();
+    EXPECT_EQ(visibleNames(model), c.shown) << static_cast<int>(c.column) << c.ascending;
+  }
+}
+
 TEST(FileListModelTest, StatusAndEmptyTexts) {
   FileListModel model;
   EXPECT_EQ(folderStatusText(ListState::NoFolder, model, u""), u"Select a folder.");

@@ -1,20 +1,21 @@
-#include "documents/services/ScanContext.h"
+#include "search/scan/ScanContext.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
-namespace qv {
+namespace qv::scan {
 namespace {
 
 TEST(ScanContextTest, StopIsRequestedOnlyThroughASetFlag) {
   ScanContext context;
   EXPECT_FALSE(context.stopRequested());
-  std::atomic<std::uint8_t> flag{0};
+  std::atomic<bool> flag{false};
   context.stopFlag = &flag;
   EXPECT_FALSE(context.stopRequested());
   // The owner sets it from its own thread while the scan's worker looks.
-  std::thread owner([&] { flag.store(1); });
+  std::thread owner([&] { flag.store(true); });
   owner.join();
   EXPECT_TRUE(context.stopRequested());
 }
@@ -31,4 +32,4 @@ TEST(ScanContextTest, ResultSlotsRunOutAndThenOnlyCount) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::scan
