@@ -29,8 +29,8 @@ struct TimePart {
   bool atRecordStart = false;
   Status status = ok();
   bool stopped = false;
-  std::vector<RecordAt> records;       // the complete records, in order
-  std::optional<RecordAt> incomplete;  // an unfinished last record of the data
+  std::vector<RecordAt>* records = nullptr;  // the complete records, in order
+  std::optional<RecordAt> incomplete;        // an unfinished last record of the data
 };
 
 void readPart(TimePart& part, RecordTimeReader& reader, const std::atomic<bool>* stop) {
@@ -56,7 +56,7 @@ void readPart(TimePart& part, RecordTimeReader& reader, const std::atomic<bool>*
       if (entry.open) {
         part.incomplete = RecordAt{entry.lineStart, entry.time};
       } else {
-        part.records.push_back(RecordAt{entry.lineStart, entry.time});
+        part.records->push_back(RecordAt{entry.lineStart, entry.time});
       }
     }
     if (*reachedEnd) return;
@@ -122,6 +122,8 @@ Result<bool> ParallelTimeIndexBuilder::step() {
     part.begin = at;
     part.end = std::min(setup_.dataEnd, at + partBytes_);
     part.atRecordStart = parts.empty() && atRecordStart_;
+    part.records = &partRecords_[parts.size()];
+    part.records->clear();
     at = part.end;
     parts.push_back(std::move(part));
   }
@@ -138,7 +140,7 @@ Result<bool> ParallelTimeIndexBuilder::step() {
   std::optional<RecordAt> incomplete;
   for (TimePart& part : parts) {
     if (!part.status) return part.status.error();
-    for (const RecordAt& record : part.records) {
+    for (const RecordAt& record : *part.records) {
       if (carry_.pending) {
         if (!carry_.block) {
           carry_.block = TimeIndexBlock{};

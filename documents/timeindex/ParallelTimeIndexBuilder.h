@@ -7,6 +7,7 @@
 // A block enters the index only whole; when another reader extended the index meanwhile, or its key
 // changed, the step's blocks are dropped and the next step starts over from the index's covered end.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -82,6 +83,8 @@ class ParallelTimeIndexBuilder {
   // Readers whose parts are done, kept with their buffers: a new reader's buffers fault in page by page.
   std::mutex readersMutex_;
   std::vector<std::unique_ptr<RecordTimeReader>> spareReaders_;
+  // The records of each part of a step, kept from step to step: memory new to a step faults in page by page.
+  std::array<std::vector<RecordAt>, kPartsPerStep> partRecords_;
 };
 
 }  // namespace qv
