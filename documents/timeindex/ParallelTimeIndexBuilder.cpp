@@ -29,17 +29,11 @@ struct TimePart {
   bool atRecordStart = false;
   Status status = ok();
   bool stopped = false;
-  std::vector<TimeIndexBlock> blocks;   // closed, in order
-  std::optional<TimeIndexBlock> block;  // being assembled at the part's end
-  std::optional<RecordAt> first;        // the part's first complete record
-  std::optional<RecordAt> pending;      // its last complete record, in no block
-  std::optional<RecordAt> incomplete;   // an unfinished last record of the data
+  std::vector<RecordAt>* records = nullptr;  // the complete records, in order
+  std::optional<RecordAt> incomplete;        // an unfinished last record of the data
 };
 
-void readPart(TimePart& part, const TimeReadSetup& setup, std::uint64_t minSpan,
-              const std::atomic<bool>* stop) {
-  RecordTimeReader reader(std::make_unique<PartSource>(*setup.source), setup.encoding, setup.dataEnd,
-                          setup.lineLimit, setup.format);
+void readPart(TimePart& part, RecordTimeReader& reader, const std::atomic<bool>* stop) {
   if (part.atRecordStart) {
     reader.seek(part.begin);
   } else if (Status placed = reader.seekToLineAfter(part.begin); !placed) {
@@ -61,22 +55,9 @@ void readPart(TimePart& part, const TimeReadSetup& setup, std::uint64_t minSpan,
     for (const RecordTimeEntry& entry : entries) {
       if (entry.open) {
         part.incomplete = RecordAt{entry.lineStart, entry.time};
-        continue;
+      } else {
+        part.records->push_back(RecordAt{entry.lineStart, entry.time});
       }
-      if (!part.first) part.first = RecordAt{entry.lineStart, entry.time};
-      if (part.pending) {
-        if (!part.block) {
-          part.block = TimeIndexBlock{};
-          part.block->begin = part.pending->position;
-        }
-        part.block->addTime(part.pending->time);
-        if (entry.lineStart - part.block->begin >= minSpan) {
-          part.block->end = entry.lineStart;
-          part.blocks.push_back(*part.block);
-          part.block.reset();
-        }
-      }
-      part.pending = RecordAt{entry.lineStart, entry.time};
     }
     if (*reachedEnd) return;
   }
@@ -92,6 +73,24 @@ ParallelTimeIndexBuilder::ParallelTimeIndexBuilder(const TimeKey& key, SharedSpa
       setup_(std::move(setup)),
       stop_(stop),
       partBytes_(std::max<std::uint64_t>(partBytes, 1)) {}
+
+std::unique_ptr<RecordTimeReader> ParallelTimeIndexBuilder::takeReader() {
+  {
+    std::lock_guard lock(readersMutex_);
+    if (!spareReaders_.empty()) {
+      std::unique_ptr<RecordTimeReader> reader = std::move(spareReaders_.back());
+      spareReaders_.pop_back();
+      return reader;
+    }
+  }
+  return std::make_unique<RecordTimeReader>(std::make_unique<PartSource>(*setup_.source), setup_.encoding,
+                                            setup_.dataEnd, setup_.lineLimit, setup_.format);
+}
+
+void ParallelTimeIndexBuilder::giveBack(std::unique_ptr<RecordTimeReader> reader) {
+  std::lock_guard lock(readersMutex_);
+  spareReaders_.push_back(std::move(reader));
+}
 
 void ParallelTimeIndexBuilder::startOver() {
   const auto where = index_->lookup(key_, kNoPosition);
@@ -123,33 +122,37 @@ Result<bool> ParallelTimeIndexBuilder::step() {
     part.begin = at;
     part.end = std::min(setup_.dataEnd, at + partBytes_);
     part.atRecordStart = parts.empty() && atRecordStart_;
+    part.records = &partRecords_[parts.size()];
+    part.records->clear();
     at = part.end;
     parts.push_back(std::move(part));
   }
-  const std::uint64_t minSpan = minSpan_;
-  LineCountHelpers::run(parts.size(), [&](std::size_t i) { readPart(parts[i], setup_, minSpan, stop_); });
+  LineCountHelpers::run(parts.size(), [&](std::size_t i) {
+    std::unique_ptr<RecordTimeReader> reader = takeReader();
+    readPart(parts[i], *reader, stop_);
+    giveBack(std::move(reader));
+  });
   for (const TimePart& part : parts) {
     if (part.stopped) return false;  // the job sees its stop flag next
   }
 
+  // The records are joined in order by the rule of a reader in order: the blocks are the ones it makes.
   std::optional<RecordAt> incomplete;
   for (TimePart& part : parts) {
     if (!part.status) return part.status.error();
-    if (part.first) {
-      // The record carried from the parts before ends its block where this part's first record begins.
+    for (const RecordAt& record : *part.records) {
       if (carry_.pending) {
         if (!carry_.block) {
           carry_.block = TimeIndexBlock{};
           carry_.block->begin = carry_.pending->position;
         }
         carry_.block->addTime(carry_.pending->time);
-        if (!append(*carry_.block, part.first->position)) return false;
+        if (record.position - carry_.block->begin >= minSpan_) {
+          if (!append(*carry_.block, record.position)) return false;
+          carry_.block.reset();
+        }
       }
-      for (TimeIndexBlock& block : part.blocks) {
-        if (!append(block, block.end)) return false;
-      }
-      carry_.block = part.block;
-      carry_.pending = part.pending;
+      carry_.pending = record;
     }
     if (part.incomplete) incomplete = part.incomplete;
     next_ = part.end;

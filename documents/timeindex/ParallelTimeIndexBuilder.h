@@ -2,18 +2,23 @@
 // Extends a sparse time index over a source that may be read from several threads at once: each step
 // cuts the next stretch of the data into parts, reads their record times at once (each part from the
 // first line at or after its start, with the line before it as context, so that its records are the
-// ones a reader in order finds), then joins the parts in order into the blocks a reader in order makes.
+// ones a reader in order finds), then joins their records in order into the blocks a reader in order
+// makes (the same blocks). A step holds the records of its parts, some 24 bytes each.
 // A block enters the index only whole; when another reader extended the index meanwhile, or its key
 // changed, the step's blocks are dropped and the next step starts over from the index's covered end.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "core/base/Result.h"
 #include "documents/timeindex/SparseTimeIndex.h"
 #include "formats/profile/FormatContext.h"
+#include "formats/timereader/RecordTimeReader.h"
 #include "sources/file/ByteSource.h"
 #include "sources/text/TextEncoding.h"
 
@@ -29,17 +34,21 @@ struct TimeReadSetup {
 
 class ParallelTimeIndexBuilder {
  public:
-  // A part of the data read by one thread.
-  static constexpr std::uint64_t kPartBytes = 33'554'432;
+  // A part of the data read by one thread. Parts are claimed one by one, so a step waits at its end for
+  // at most one part of a thread that was held up: small parts spread the work evenly.
+  static constexpr std::uint64_t kPartBytes = 8'388'608;
   // Parts read in one step: the step is the job's time slice.
-  static constexpr std::size_t kPartsPerStep = 8;
+  static constexpr std::size_t kPartsPerStep = 32;
+
+  // Less data is read faster in order than split.
+  static constexpr std::uint64_t kMinParallelBytes = 67'108'864;
 
   // `stop` (may be null) ends the parts of a step early; the step then adds nothing.
   ParallelTimeIndexBuilder(const TimeKey& key, SharedSparseTimeIndex index, TimeReadSetup setup,
                            const std::atomic<bool>* stop, std::uint64_t partBytes = kPartBytes);
 
   // Worth it only for data of a few parts.
-  static bool worthIt(std::uint64_t bytes) { return bytes >= 2 * kPartBytes; }
+  static bool worthIt(std::uint64_t bytes) { return bytes >= kMinParallelBytes; }
 
   // One step; true once the index reaches the data end and its tail record is stored. A read error
   // leaves the index as the parts before the failing one made it.
@@ -53,6 +62,9 @@ class ParallelTimeIndexBuilder {
     std::optional<RecordAt> pending;      // read, not yet in a block
   };
   void startOver();
+  // A reader of the source for one part: one that a finished part gave back, or a new one.
+  std::unique_ptr<RecordTimeReader> takeReader();
+  void giveBack(std::unique_ptr<RecordTimeReader> reader);
   // False when the index refused the block.
   bool append(TimeIndexBlock& block, std::uint64_t end);
   void finish(const std::optional<RecordAt>& incomplete);
@@ -68,6 +80,11 @@ class ParallelTimeIndexBuilder {
   std::uint64_t coveredEnd_ = 0;
   std::uint64_t minSpan_ = 0;
   Carry carry_;
+  // Readers whose parts are done, kept with their buffers: a new reader's buffers fault in page by page.
+  std::mutex readersMutex_;
+  std::vector<std::unique_ptr<RecordTimeReader>> spareReaders_;
+  // The records of each part of a step, kept from step to step: memory new to a step faults in page by page.
+  std::array<std::vector<RecordAt>, kPartsPerStep> partRecords_;
 };
 
 }  // namespace qv

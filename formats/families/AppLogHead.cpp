@@ -294,6 +294,37 @@ bool appLogLineContinues(const FormatContext& context, std::u16string_view line,
   return false;
 }
 
+AppLogLineTime appLogLineTime(const FormatContext& context, std::u16string_view line) {
+  AppLogLineTime result;
+  if (line.empty() || isSpaceOrTab(line[0])) {
+    result.continues = true;
+    return result;
+  }
+  const bool layout = context.appLogLayout.count > 0;
+  if (layout) {
+    const LineHead matched = matchHeadLayout(line, context.appLogLayout);
+    if (matched.complete) {
+      result.hasTimestamp = matched.hasTimestamp;
+      result.timestamp = matched.timestamp;
+      return result;
+    }
+  }
+  if (!startsWithTimestamp(line)) {
+    result.continues = true;
+    return result;
+  }
+  const LineHeader header = analyzeLineHeaderTime(line);
+  if (!context.appLogLooseHeader && !header.complete) {
+    result.continues = true;
+    return result;
+  }
+  // lineHead takes the general analysis whole without a layout, and only complete when the layout failed.
+  if (layout && !header.complete) return result;
+  result.hasTimestamp = header.hasTimestamp;
+  result.timestamp = header.timestamp;
+  return result;
+}
+
 bool appLogAsciiLineContinues(const FormatContext& context, std::string_view line) {
   if (line.empty() || isSpaceOrTab(line[0])) return true;
   if (context.appLogLayout.count > 0 && asciiHeadFitsLayout(line, context.appLogLayout)) return false;

@@ -59,6 +59,16 @@ bool headFitsLayout(std::u16string_view line, const AppLogLayout& layout);
 // more of the line than the decision needs.
 bool appLogLineContinues(const FormatContext& context, std::u16string_view line, LineHead* head);
 
+// What a reader of record times needs of a line that follows another: appLogLineContinues, and for a
+// line that starts a record the timestamp of its head as FormatContext::lineHead reads it. Reads no
+// thread, logger or context.
+struct AppLogLineTime {
+  bool continues = false;
+  bool hasTimestamp = false;
+  TextSpan timestamp;
+};
+AppLogLineTime appLogLineTime(const FormatContext& context, std::u16string_view line);
+
 // appLogLineContinues without a head, for a line that is ASCII alone, read as its bytes.
 bool appLogAsciiLineContinues(const FormatContext& context, std::string_view line);
 

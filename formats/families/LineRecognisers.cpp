@@ -795,6 +795,21 @@ LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras) {
   return header;
 }
 
+LineHeader analyzeLineHeaderTime(std::u16string_view text) {
+  LineHeader header;
+  TextSpan stamp;
+  TextSpan level;
+  // As parseBracketedPrefix matches its prefix.
+  if (readBracketedTimeAndLevel(text, stamp, level) != kNowhere) {
+    header.bracketed = header.complete = header.hasTimestamp = header.hasLevel = true;
+    header.timestamp = stamp;
+    header.level = level;
+    return header;
+  }
+  readHeaderTimeAndLevel(text, header);
+  return header;
+}
+
 ScriptTraceLine classifyScriptTraceLine(std::u16string_view text) {
   ScriptTraceLine result;
   std::u16string_view cut = text.substr(0, std::min(text.size(), kScriptTraceCut));

@@ -88,6 +88,9 @@ bool recognizeRequestLine(std::u16string_view text);
 
 BracketedPrefix parseBracketedPrefix(std::u16string_view text, std::size_t maxExtras = kMaxPrefixExtras);
 LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras = kMaxPrefixExtras);
+// analyzeLineHeader's time and level alone (bracketed, complete, the timestamp and the level), without
+// reading the thread, the logger and the message start.
+LineHeader analyzeLineHeaderTime(std::u16string_view text);
 // analyzeLineHeader(text).complete, without reading the thread, the logger and the message start.
 bool lineHeaderComplete(std::u16string_view text);
 bool lineHeaderComplete(std::string_view asciiText);

@@ -13,7 +13,8 @@ RecordTimeReader::RecordTimeReader(std::unique_ptr<ByteSource> source, const Tex
       cache_(source_.get(), kCacheBlockBytes, kCacheSlots),
       scanner_(cache_, maxLineLength),
       context_(std::move(context)),
-      framing_(recordFramingLimits(*context_)) {
+      framing_(recordFramingLimits(*context_)),
+      appLogLines_(context_->kind == kFormatAppLog && framing_.multiLine) {
   scanner_.reset(encoding, dataEnd);
   position_ = scanner_.dataStart();
 }
@@ -89,17 +90,29 @@ Result<bool> RecordTimeReader::readTimes(std::uint64_t budget, std::uint64_t lim
   while (position_ < end) {
     auto extent = scanner_.lineAt(position_);
     if (!extent) return extent.error();
-    if (auto read = scanner_.readBytes(extent->start, extent->contentEnd, lineBytes_); !read)
-      return read.error();
+    // A view into the cache where the line lies in one block: most lines are never copied.
+    auto bytes = scanner_.viewBytes(extent->start, extent->contentEnd, lineBytes_);
+    if (!bytes) return bytes.error();
     if (extent->nextStart <= position_) {
       return makeError(ErrorKind::Internal, "RecordTimeReader: line does not advance");
     }
     lineText_.clear();
-    decodeLineBytes(scanner_.encoding(), lineBytes_, lineText_);
+    decodeLineBytes(scanner_.encoding(), *bytes, lineText_);
 
     const bool terminated = extent->nextStart > extent->contentEnd;
-    if (startsRecord()) {
-      const bool open = framing_.multiLine && !terminated && extent->contentEnd >= scanner_.dataEnd();
+    const bool open = framing_.multiLine && !terminated && extent->contentEnd >= scanner_.dataEnd();
+    if (appLogLines_ && havePrevious_ && !previousUnterminated_) {
+      // Nearly every line of an application log: its head is read once, and only as far as its time.
+      const AppLogLineTime line = appLogLineTime(*context_, lineText_);
+      if (!line.continues) {
+        RecordTime time;
+        if (line.hasTimestamp && !line.timestamp.empty()) {
+          time = context_->readTime(std::u16string_view(lineText_).substr(
+              line.timestamp.begin, line.timestamp.end - line.timestamp.begin));
+        }
+        entries.push_back({extent->start, time, open});
+      }
+    } else if (startsRecord()) {
       entries.push_back({extent->start, recordTime(), open});
     }
     previousUnterminated_ = !terminated && extent->contentEnd < scanner_.dataEnd();

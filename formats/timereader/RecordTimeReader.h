@@ -64,6 +64,7 @@ class RecordTimeReader {
   LineScanner scanner_;
   std::shared_ptr<const FormatContext> context_;
   FramingLimits framing_;
+  bool appLogLines_;  // an application log, whose lines are tested by appLogLineTime
   std::uint64_t position_ = 0;
   bool havePrevious_ = false;
   bool previousUnterminated_ = false;

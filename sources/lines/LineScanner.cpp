@@ -313,11 +313,29 @@ Status LineScanner::readBytes(std::uint64_t start, std::uint64_t end, std::vecto
     bytes.clear();
     return ok();
   }
-  bytes.assign(end - start, 0);
+  bytes.resize(end - start);  // every byte is written below, or the read fails
   auto copied = cache_.read(start, bytes, dataEnd_);
   if (!copied) return copied.error();
   if (*copied < bytes.size()) return makeError(ErrorKind::FileChanged, "LineScanner::readBytes: short read");
   return ok();
+}
+
+Result<std::span<const std::uint8_t>> LineScanner::viewBytes(std::uint64_t start, std::uint64_t end,
+                                                             std::vector<std::uint8_t>& scratch) {
+  end = std::min(end, dataEnd_);
+  if (start >= end) return std::span<const std::uint8_t>();
+  const std::uint64_t blockSize = cache_.blockSize();
+  if (start / blockSize != (end - 1) / blockSize) {
+    if (Status read = readBytes(start, end, scratch); !read) return read.error();
+    return std::span<const std::uint8_t>(scratch);
+  }
+  auto view = cache_.block(start / blockSize, dataEnd_);
+  if (!view) return view.error();
+  const std::uint64_t inBlock = start % blockSize;
+  if (view->size() < inBlock + (end - start)) {
+    return makeError(ErrorKind::FileChanged, "LineScanner::readBytes: short read");
+  }
+  return view->subspan(inBlock, end - start);
 }
 
 // An entry cannot have changed when its line ended inside the data, or when the data has not moved.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,10 @@ class LineScanner {
   Result<std::uint64_t> nextCharBoundary(std::uint64_t position);
   // The bytes of [start, end), the end clipped to the data end.
   Status readBytes(std::uint64_t start, std::uint64_t end, std::vector<std::uint8_t>& bytes);
+  // The bytes of [start, end), the end clipped to the data end, without a copy when they lie in one block:
+  // then a view into the cache, valid until the next call on the scanner; else copied into `scratch`.
+  Result<std::span<const std::uint8_t>> viewBytes(std::uint64_t start, std::uint64_t end,
+                                                  std::vector<std::uint8_t>& scratch);
 
   // Changes whenever the data may have lost bytes (a reset, or an end moved backwards), so that a
   // cache of what was computed from the data can tell when to empty itself.

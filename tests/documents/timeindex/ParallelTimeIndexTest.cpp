@@ -59,6 +59,8 @@ struct Source {
   }
 };
 
+void givesTheRecordsAReaderInOrderFinds(const std::vector<int>& seconds);
+
 std::vector<int> growing(int count, int every) {
   std::vector<int> seconds;
   for (int i = 0; i < count; ++i) seconds.push_back(i / every * 2);
@@ -67,11 +69,20 @@ std::vector<int> growing(int count, int every) {
 
 // The blocks of an index made by parts cover the data without a gap, every block holds the times of
 // exactly the records that begin in it (as a reader in order finds them: lines of a stack trace, a
-// line cut at the limit and CR LF ends are no records), and the tail is the one a reader in order
-// leaves, wherever the parts' starts fall.
+// line cut at the limit and CR LF ends are no records), and blocks and tail are the ones a reader in
+// order leaves, wherever the parts' starts fall: with times that grow, repeat and are missing, and with
+// times that jump back.
 TEST(ParallelTimeIndexBuilder, GivesTheRecordsAReaderInOrderFinds) {
   std::vector<int> seconds = growing(600, 3);
   for (std::size_t i = 0; i < seconds.size(); i += 11) seconds[i] = -1;
+  std::vector<int> jumping = growing(600, 2);
+  for (std::size_t i = 40; i < jumping.size(); i += 13) jumping[i] -= 70;
+  for (const std::vector<int>& times : {seconds, jumping}) {
+    givesTheRecordsAReaderInOrderFinds(times);
+  }
+}
+
+void givesTheRecordsAReaderInOrderFinds(const std::vector<int>& seconds) {
   const Source log{traceLog(seconds)};
   const std::vector<RecordTimeEntry> records = log.records();
 
@@ -113,6 +124,7 @@ TEST(ParallelTimeIndexBuilder, GivesTheRecordsAReaderInOrderFinds) {
       EXPECT_EQ(own, block) << "block " << b;
     }
     EXPECT_EQ(made.blocks.back().end, made.tail.position);
+    EXPECT_EQ(made.blocks, expected.blocks);
     EXPECT_EQ(index->summary(log.key).range, sequential->summary(log.key).range);
   }
 }

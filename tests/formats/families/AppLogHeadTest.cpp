@@ -206,7 +206,8 @@ TEST(AppLogHeadTest, TheContinuationTestHandsOnTheHeadItRead) {
 }
 
 // The continuation test of an ASCII line read as its bytes answers as the reading of its text, with the
-// general analysis, a loose header and a learnt layout.
+// general analysis, a loose header and a learnt layout; so does the record time reader's test, which
+// also gives the timestamp lineHead reads.
 TEST(AppLogHeadTest, TheContinuationTestOnBytesAgreesWithTheTextReading) {
   FormatContext general;
   general.kind = kFormatAppLog;
@@ -257,6 +258,15 @@ TEST(AppLogHeadTest, TheContinuationTestOnBytesAgreesWithTheTextReading) {
         EXPECT_EQ(appLogAsciiLineContinues(*context, line), appLogLineContinues(*context, text, nullptr))
             << line << " loose " << context->appLogLooseHeader << " layout "
             << int(context->appLogLayout.count);
+        const AppLogLineTime timed = appLogLineTime(*context, text);
+        EXPECT_EQ(timed.continues, appLogLineContinues(*context, text, nullptr)) << line;
+        if (timed.continues) continue;
+        const LineHead head = context->lineHead(text);
+        EXPECT_EQ(timed.hasTimestamp, head.hasTimestamp) << line;
+        if (head.hasTimestamp) {
+          EXPECT_EQ(timed.timestamp.begin, head.timestamp.begin) << line;
+          EXPECT_EQ(timed.timestamp.end, head.timestamp.end) << line;
+        }
       }
     }
   }
