@@ -11,6 +11,8 @@
 #include "ai/reports/ReferenceStatus.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/aireports/CInvestigationActivityDlg.h"
+#include "app/evidence/EvidenceComponent.h"
+#include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "core/base/Format.h"
 #include "core/files/PersistenceBroker.h"
@@ -142,8 +144,8 @@ InvestigationReportContext CMainFrame::investigationReportContext() {
           u"still open: " + std::u16string(searchStateWord(static_cast<int>(session.state))) +
           (session.pinned ? u", pinned" : u"");
   }
-  if (fileHashService_) {
-    for (const FileHashService::Batch& batch : fileHashService_->batches()) {
+  if (const std::shared_ptr<FileHashService>& hashes = fileHashes_->fileHashService()) {
+    for (const FileHashService::Batch& batch : hashes->batches()) {
       const bool finished = batch.state == FileHashService::BatchState::finished ||
                             batch.state == FileHashService::BatchState::cancelled;
       snapshot->states[format(u"hash:{}", batch.id)] =
@@ -152,8 +154,9 @@ InvestigationReportContext CMainFrame::investigationReportContext() {
   }
   snapshot->instanceId = windowId_;
   // Packages are looked up as the report is written: one deleted since still reads as gone.
-  if (evidenceStore_ && evidenceStore_->isOpen())
-    snapshot->evidenceExists = [store = evidenceStore_](std::u16string_view id) {
+  if (const std::shared_ptr<EvidenceStore>& evidence = evidence_->evidenceStore();
+      evidence && evidence->isOpen())
+    snapshot->evidenceExists = [store = evidence](std::u16string_view id) {
       return store->find(id).has_value();
     };
   context.referenceStatus = [snapshot](const TraceEvent& event, const TraceRef& ref) {

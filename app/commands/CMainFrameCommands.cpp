@@ -138,8 +138,6 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (id == 40312) return activeDocument() != nullptr;
   if (isExplorerCommand(id)) return true;
   if (isAiAccessCommand(id)) return true;
-  // The hash service starts after the first frame: until then its commands wait, grayed.
-  if (isEvidenceCommand(id)) return !isFileHashCommand(id) || fileHashService_ != nullptr;
   if (isMetricsCommand(id)) return true;
   if (isHelpCommand(id)) return helpCommandAvailable(id);
   if (id == cmd::kForensicReport || id == cmd::kForensicLaunchCommand) return true;
@@ -177,7 +175,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (dispatchEventCommand(id)) return;
   if (dispatchExplorerCommand(id)) return;
   if (dispatchAiAccessCommand(id)) return;
-  if (dispatchEvidenceCommand(id)) return;
   if (dispatchFindCommand(id)) return;
   if (dispatchAlertCommand(id)) return;
   if (dispatchAlertDefinitionCommand(id)) return;

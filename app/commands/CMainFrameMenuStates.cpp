@@ -158,7 +158,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case cmd::kNextAlert:
       case cmd::kPreviousAlert:
       case 40307:  // Reveal Current File in Explorer
-      case 40872:  // SHA-256 of the active file
       case cmd::kReadFileTimes:
         state.enabled = document != nullptr;
         return state;

@@ -9,6 +9,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/filecommands/FileProperties.h"
+#include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
@@ -45,7 +46,9 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
   call.onCommand = [this](const IpcCommand& command) { handleIpcCommand(command); };
   call.onSettingsChanged = [this] { timers_.start(4, kSettingsSaveDelayMs); };
   call.setStatus = [this](const std::u16string& text, bool problem) { setStatus(text, problem); };
-  call.hashFiles = [this](const std::vector<std::u16string>& paths) { requestFileHashes(paths); };
+  call.hashFiles = [this](const std::vector<std::u16string>& paths) {
+    fileHashes_->requestFileHashes(paths);
+  };
   call.searchFolder = [this](const std::u16string& folder, bool contents) {
     showToolView(kAdvancedSearchTool, true);
     if (advancedSearchView_ != nullptr)

@@ -4,6 +4,7 @@
 
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/dialogs/ForensicSave.h"
+#include "app/evidence/EvidenceComponent.h"
 #include "app/forensic/CForensicLaunchDlg.h"
 #include "app/forensic/CForensicReportDlg.h"
 #include "app/forensic/ForensicReport.h"
@@ -98,9 +99,9 @@ void CMainFrame::showForensicReport() {
       }
     }
   }
-  if (evidenceStore_ && evidenceStore_->isOpen()) {
+  if (const std::shared_ptr<EvidenceStore>& store = evidence_->evidenceStore(); store && store->isOpen()) {
     facts.evidenceStore = true;
-    for (const EvidenceEntry& entry : evidenceStore_->list(0, kEvidenceLooked).entries) {
+    for (const EvidenceEntry& entry : store->list(0, kEvidenceLooked).entries) {
       if (entry.created >= facts.started)
         facts.evidence.push_back({entry.id, entry.created, entry.bytes, entry.sha256});
     }

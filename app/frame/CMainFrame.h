@@ -47,6 +47,8 @@
 #include "app/cleanup/CleanNow.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/Accelerators.h"
+#include "app/evidence/IEvidenceHost.h"
+#include "app/filehash/IFileHashHost.h"
 #include "app/formatpick/FormatPickChoice.h"
 #include "app/formatstudio/FormatStudioCallbacks.h"
 #include "app/formatstudio/StudioOpen.h"
@@ -142,11 +144,6 @@ class TaskExecutor;
 class Workspace;
 class IncidentService;
 class IncidentStore;
-class EvidenceService;
-class EvidenceStore;
-struct EvidencePackageRequest;
-struct EvidenceRequestContext;
-class FileHashService;
 class InvestigationTraceService;
 class TracedCallRecorder;
 class PersistenceBroker;
@@ -186,7 +183,8 @@ struct MetricPick;
 struct MetricPickerContext;
 class CMetricsView;
 class CIncidentsView;
-class CEvidenceView;
+class EvidenceComponent;
+class FileHashComponent;
 class CJobsView;
 class CTerminalView;
 class CSearchBar;
@@ -261,7 +259,9 @@ class CMainFrame : public QMainWindow,
                    public IProblemSink,
                    public IActiveViewSource,
                    public ISettingsSource,
-                   public ITaskExecutors {
+                   public ITaskExecutors,
+                   public IEvidenceHost,
+                   public IFileHashHost {
   Q_OBJECT
 
  public:
@@ -679,54 +679,28 @@ class CMainFrame : public QMainWindow,
   bool showNotifiedIncident(std::uint64_t sequence);
 
   // --- Evidence and file fingerprints (app/evidence/, app/filehash/) ---
-  // The Evidence Store of the data folder opens in the background; the capture service follows it.
-  void startEvidenceServices();
-  // Takes what the evidence and hash services finished: the store's opening, ended captures, outcomes.
-  void onEvidenceServices();
-  void beginEvidenceShutdown();
-  bool isEvidenceCommand(std::uint32_t id) const;
-  bool dispatchEvidenceCommand(std::uint32_t id);
-  // An empty list keeps every stored result of the search.
-  void saveSearchResultsAsEvidence(std::uint64_t searchId, const std::vector<std::uint64_t>& results);
-  void saveWholeFileAsEvidence(std::uint32_t documentId);
-  // Checks the request against what is open and starts its capture; false when refused, with the
-  // sentence in the status strip.
-  bool startEvidenceCapture(EvidencePackageRequest request);
-  // What the evidence service stamps into its requests: source names, Metric Sets, redaction rules and
-  // this window's identity.
-  EvidenceRequestContext evidenceRequestContext();
-  // The Evidence Library's Link to Incident menu, the Keep answer to an AI client's deletion request,
-  // and the notice of such a request (app/evidence/CMainFrameEvidenceLibrary.cpp).
-  void linkEvidenceToIncident(const std::u16string& packageId);
-  void answerEvidenceDeletionRequest(const std::u16string& packageId);
-  void evidenceDeletionRequested(const std::u16string& packageId);
-  // The lines of the evidence packages linked to an incident, for the incident's details.
-  std::u16string linkedEvidenceText(const std::u16string& incidentId) const;
-  // The Evidence view's commands on one package (app/evidence/).
-  void openEvidence(const std::u16string& id);
-  void verifyEvidence(const std::u16string& id);
-  void shareableEvidence(const std::u16string& id);
-  void openEvidenceSourceLog(const std::u16string& id);
-  void deleteEvidenceCommand(const std::u16string& id);
-  std::u16string evidencePackageDetails(const std::u16string& id) const;
-  void evidenceChanged();
+  // Made once the window's role is known.
+  EvidenceComponent& evidence() const { return *evidence_; }
+  FileHashComponent& fileHashes() const { return *fileHashes_; }
+  // Makes both and registers their commands (OnCreate, once the role is known).
+  void createEvidenceComponents();
   // The job-list entries of the work that evidence captures, incident captures and hash batches do on
   // their own follow that work; the job views refresh when an entry changed.
-  void refreshJobProgress();
-  // True when an entry was added, updated or ended.
-  bool syncEvidenceJobFeed();
-  void startFileHashes();
-  void requestFileHashes(const std::vector<std::u16string>& paths);
-  void showFileHashResults(std::uint64_t batchId);
-  void shutdownFileHashes();
-  bool isFileHashCommand(std::uint32_t id) const;
-  bool dispatchFileHashCommand(std::uint32_t id);
-  // True when an entry was added, updated or ended.
-  bool syncFileHashJobFeed();
-  const std::shared_ptr<EvidenceStore>& evidenceStore() const { return evidenceStore_; }
-  EvidenceService* evidenceService() const { return evidenceService_.get(); }
-  FileHashService* fileHashService() const { return fileHashService_.get(); }
-  CEvidenceView* evidenceView() const { return evidenceView_; }
+  void refreshJobProgress() override;
+  // (app/frame/CMainFrameEvidenceHost.cpp) What the evidence and hash components ask of the window.
+  QWidget* dialogOwner() override { return this; }
+  void refreshActiveToolView() override;
+  void showToolPanelView(std::u16string_view key, bool focus) override { showToolView(key, focus); }
+  void openRequestedFiles(const IpcCommand& open) override { handleIpcCommand(open); }
+  bool showInFileManager(const std::u16string& path) override { return revealPath(path); }
+  bool refuseWhenMemoryOnly(std::u16string_view what) override { return refuseEvidenceInMemoryOnly(what); }
+  std::optional<MetricSet> findMetricSet(std::u16string_view id) override;
+  std::vector<MetricSet> capturableMetricSets() override { return evidenceMetricSets(); }
+  std::u16string windowIdentity() const override { return windowId_; }
+  std::u16string dataNodeId() override { return nodeId(); }
+  std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t limit) override;
+  void incidentLinksChanged() override;
+  void exportFileHashes(QWidget* owner, HashExportRequest request) override;
   // Every event read (Mark All Alerts as Read).
   void markAlertsRead();
   // Next (true) or previous alert of the active tab's file, from its caret.
@@ -1100,7 +1074,7 @@ class CMainFrame : public QMainWindow,
 
   // --- Jobs (app/jobsview/CMainFrameJobs.cpp) ---
   // The window's one list of background jobs; changed only on the window thread.
-  JobList& jobList() { return jobList_; }
+  JobList& jobList() override { return jobList_; }
   // The document's line index as a job of the list, after the document reported a change.
   void onIndexJobProgress(DocumentSession& session);
   // Reads the job history into the list and keeps it as the list's journal (main window only).
@@ -1606,7 +1580,6 @@ class CMainFrame : public QMainWindow,
   void addProblemsView();
   void addMetricsPanel();
   void addIncidentsView();
-  void addEvidenceView();
   void addAlertsView();
   // CMainFrameSearch.cpp: the search tool views of the panel, and the searches of the last run.
   void addSearchViews();
@@ -1896,22 +1869,9 @@ class CMainFrame : public QMainWindow,
   std::vector<std::pair<std::u16string, std::uint64_t>> incidentJobs_;  // occurrence id, job id
   std::vector<std::uint64_t> pendingEvidenceLogs_;  // operation numbers of Open Evidence as Log
   std::u16string alertHistoryHealthShown_;          // the history's failure last reported
-  // Evidence (app/evidence/CMainFrameEvidence.cpp) and file fingerprints (app/filehash/).
-  std::shared_ptr<EvidenceStore> evidenceStore_;
-  struct EvidenceStoreOpening;
-  std::shared_ptr<EvidenceStoreOpening> evidenceStoreOpening_;
-  std::shared_ptr<EvidenceService> evidenceService_;
-  struct EvidenceOutcomes;
-  std::shared_ptr<EvidenceOutcomes> evidenceOutcomes_;
-  CEvidenceView* evidenceView_ = nullptr;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> evidenceJobs_;  // capture job id, job-list id
-  std::uint64_t evidenceJobsSeen_ = 0;                                 // the highest capture job id
-  std::uint32_t evidenceRecordsBefore_ = 20, evidenceRecordsAfter_ = 20;
-  std::uint32_t evidenceSecondsBefore_ = 0, evidenceSecondsAfter_ = 0;
-  bool evidenceParsedRecords_ = true;
-  std::shared_ptr<FileHashService> fileHashService_;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> hashJobs_;  // batch id, job-list id
-  std::uint64_t hashJobsSeen_ = 0;                                 // the highest batch id
+  // Evidence and file fingerprints (app/evidence/, app/filehash/).
+  std::unique_ptr<EvidenceComponent> evidence_;
+  std::unique_ptr<FileHashComponent> fileHashes_;
   // Conditional monitoring: shared with the background task that writes the service's files.
   std::shared_ptr<ActivationService> activationService_;
   std::unique_ptr<MonitorStore> monitorStore_;

@@ -16,6 +16,8 @@
 #include "app/commands/Accelerators.h"
 #include "app/entry/ForcedDpi.h"
 #include "app/eventtab/EventIpcChecks.h"
+#include "app/evidence/EvidenceComponent.h"
+#include "app/filehash/FileHashComponent.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FirstPaintCall.h"
@@ -85,6 +87,7 @@ int CMainFrame::OnCreate() {
   } else {
     role_ = start_->coordinator != nullptr ? WindowRole::Main : WindowRole::Standalone;
   }
+  createEvidenceComponents();
   // The main window's socket under the instance scope of this process, so that a scoped start never
   // talks to the unscoped family.
   mainPipeName_ = InstanceCoordinator(start_->productName).pipeName();
@@ -137,8 +140,8 @@ int CMainFrame::OnCreate() {
   auto afterFirstFrame = [this, showIcon, deferred = FirstPaintCall::askedFor(*this)] {
     openJobHistory();
     startInvestigationTrace();
-    startEvidenceServices();
-    startFileHashes();
+    evidence_->startEvidenceServices();
+    fileHashes_->startFileHashes();
     if (!deferred) return;
     showIcon();
     applyMcpHttp();

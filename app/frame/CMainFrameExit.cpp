@@ -14,6 +14,8 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/closing/CloseChoice.h"
 #include "app/entry/DataFolder.h"
+#include "app/evidence/EvidenceComponent.h"
+#include "app/filehash/FileHashComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
@@ -256,7 +258,8 @@ void CMainFrame::stopBackgroundWork() {
   if (FileSeriesTracker* tracker = seriesTracker()) tracker->stop();
   stopBackgroundDocuments(false);
   if (tailMonitor_) tailMonitor_->stop();
-  beginEvidenceShutdown();
+  if (evidence_) evidence_->beginEvidenceShutdown();
+  if (fileHashes_) fileHashes_->shutdownFileHashes();
   std::u16string slow;
   if (searchExecutor_) describeSlowExecutor(slow, u"file search", searchExecutor_->shutdown(kExecutorStopMs));
   if (normalExecutor_) describeSlowExecutor(slow, u"search", normalExecutor_->shutdown(kExecutorStopMs));

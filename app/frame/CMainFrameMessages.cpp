@@ -17,6 +17,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/dragout/MainFrameAt.h"
 #include "app/entry/ForcedDpi.h"
+#include "app/evidence/EvidenceComponent.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/formatstudio/CFormatStudio.h"
@@ -172,7 +173,7 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
     case FrameMessage::AlertHistoryLoaded:
       OnAlertHistoryLoaded();
       onIncidentServices();
-      onEvidenceServices();
+      if (evidence_) evidence_->onEvidenceServices();
       break;
     case FrameMessage::SeriesResults:
       OnSeriesResults();

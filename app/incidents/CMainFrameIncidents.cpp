@@ -9,6 +9,7 @@
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/alertsview/AlertRow.h"
 #include "app/dialogs/ForensicSave.h"
+#include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
 #include "app/incidents/CIncidentsView.h"
@@ -289,7 +290,7 @@ void CMainFrame::addIncidentsView() {
                           : std::vector<OccurrenceSummary>{};
   };
   view->details = [this](const std::u16string& id) {
-    return incidentStore_ ? incidentDetailText(*incidentStore_, id) + linkedEvidenceText(id)
+    return incidentStore_ ? incidentDetailText(*incidentStore_, id) + evidence_->linkedEvidenceText(id)
                           : std::u16string(u"Incidents are kept by the main Varnek window.");
   };
   view->openTriggerRecord = [this](const OccurrenceSummary& summary) { openIncidentRecord(summary); };

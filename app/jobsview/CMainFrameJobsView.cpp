@@ -7,6 +7,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/evidence/CEvidenceView.h"
+#include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/jobsview/CJobsView.h"
@@ -130,9 +131,10 @@ bool CMainFrame::objectExists(const Job& job, const JobRef& ref) {
       return incidentStore_ && incidentStore_->find(ref.id).has_value();
     case JobRefKind::Evidence:
       // A package, a capture still running under that id, or the record of a capture that failed.
-      if (evidenceStore_ && (evidenceStore_->find(ref.id) || evidenceStore_->findFailure(ref.id)))
+      if (const std::shared_ptr<EvidenceStore>& store = evidence_->evidenceStore();
+          store && (store->find(ref.id) || store->findFailure(ref.id)))
         return true;
-      return evidenceService_ && evidenceService_->findJob(ref.id).has_value();
+      return evidence_->evidenceService() && evidence_->evidenceService()->findJob(ref.id).has_value();
     case JobRefKind::Document:
       return documentOfJobRef(ref) != 0;
     case JobRefKind::File:
@@ -174,7 +176,7 @@ void CMainFrame::followLink(const Job& job, const JobRef& ref) {
       return;
     case JobRefKind::Evidence:
       showToolView(u"evidence", true);
-      if (evidenceView_ != nullptr) evidenceView_->showRow(ref.id);
+      if (CEvidenceView* view = evidence_->evidenceView()) view->showRow(ref.id);
       return;
     case JobRefKind::Document: {
       const std::vector<std::uint32_t> views = workspace_->viewsOfDocument(documentOfJobRef(ref));

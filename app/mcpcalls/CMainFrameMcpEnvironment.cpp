@@ -11,6 +11,8 @@
 #include "ai/protection/AiDataProtection.h"
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/evidence/EvidenceComponent.h"
+#include "app/filehash/FileHashComponent.h"
 #include "app/formatstudio/FormatTemplates.h"
 #include "app/mcpcalls/McpActivationView.h"
 #include "app/mcpcalls/McpCallState.h"
@@ -27,6 +29,7 @@
 #include "eventlog/history/EventHistory.h"
 #include "eventlog/history/EventHistoryText.h"
 #include "eventlog/session/EventLogSession.h"
+#include "evidence/capture/EvidenceService.h"
 #include "incidents/store/IncidentStore.h"
 #include "ipc/message/IpcCommand.h"
 #include "mcp/env/InvestigationEnvironment.h"
@@ -221,9 +224,9 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
     environment.jobHistoryProblem = jobHistory_->lastErrorText();
     environment.jobHistoryPersisted = environment.jobHistoryProblem.empty();
   }
-  environment.fileHashes = fileHashService_;
-  if (!evidenceStoreOpening_) environment.evidenceStore = evidenceStore_;
-  environment.evidenceService = evidenceService_;
+  environment.fileHashes = fileHashes_->fileHashService();
+  environment.evidenceStore = evidence_->openedEvidenceStore();
+  environment.evidenceService = evidence_->evidenceService();
   environment.alertDefinitions = alertStore_.get();
   if (incidentStore_ && incidentStore_->isOpen()) environment.incidentStore = incidentStore_;
   if (alertEvaluator_) environment.alertLiveStatuses = alertEvaluator_->statuses();
@@ -275,14 +278,15 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   };
 
   environment.evidenceDeletionRequested = [frame](std::u16string_view packageId) {
-    if (frame) frame->evidenceDeletionRequested(std::u16string(packageId));
+    if (frame) frame->evidence().evidenceDeletionRequested(std::u16string(packageId));
   };
   environment.evidenceAdmitted = [frame] {
-    if (frame) frame->evidenceChanged();  // the capture gets its entry in the job list during the call
+    if (frame)
+      frame->evidence().evidenceChanged();  // the capture gets its entry in the job list during the call
   };
-  if (evidenceService_) {
+  if (evidence_->evidenceService()) {
     environment.captureEvidence = [frame](const mcp::EvidenceAsk& ask) {
-      if (frame) return captureSearchEvidenceForAi(*frame, ask);
+      if (frame) return captureSearchEvidenceForAi(frame->evidence(), *frame, ask);
       mcp::EvidenceStart closed;
       closed.problem = u"The Evidence Store is not available here.";
       return closed;

@@ -1,6 +1,6 @@
 #include "app/mcpcalls/McpEvidenceCapture.h"
 
-#include "app/frame/CMainFrame.h"
+#include "app/evidence/EvidenceComponent.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/request/EvidencePackageRequest.h"
 #include "jobs/joblist/JobList.h"
@@ -8,10 +8,11 @@
 
 namespace qv::app {
 
-mcp::EvidenceStart captureSearchEvidenceForAi(CMainFrame& frame, const mcp::EvidenceAsk& ask) {
+mcp::EvidenceStart captureSearchEvidenceForAi(EvidenceComponent& evidence, IEvidenceHost& window,
+                                              const mcp::EvidenceAsk& ask) {
   mcp::EvidenceStart started;
-  EvidenceService* service = frame.evidenceService();
-  if (service == nullptr || frame.workspace() == nullptr) {
+  EvidenceService* service = evidence.evidenceService().get();
+  if (service == nullptr || window.workspace() == nullptr) {
     started.problem = u"The Evidence Store is not available here.";
     return started;
   }
@@ -29,18 +30,18 @@ mcp::EvidenceStart captureSearchEvidenceForAi(CMainFrame& frame, const mcp::Evid
     request.activity = ask.activity;
   }
   std::optional<EvidenceCaptureRequest> capture =
-      service->requestCapture(std::move(request), *frame.workspace(), started.problem);
+      service->requestCapture(std::move(request), *window.workspace(), started.problem);
   if (!capture) return started;
   const std::u16string packageId = capture->manifest.packageId;
-  const std::uint64_t firstJob = frame.jobList().nextId();
+  const std::uint64_t firstJob = window.jobList().nextId();
   const std::uint64_t captureId = service->admit(std::move(*capture), &started.problem);
   if (captureId == 0) return started;
   started.problem.clear();
   started.packageId = packageId;
   started.jobId = captureId;
-  frame.evidenceChanged();  // the capture gets its entry in the job list
-  for (std::uint64_t id = firstJob; id < frame.jobList().nextId(); ++id)
-    if (const Job* job = frame.jobList().entryOf(id); job != nullptr && job->type == JobType::Evidence)
+  evidence.evidenceChanged();  // the capture gets its entry in the job list
+  for (std::uint64_t id = firstJob; id < window.jobList().nextId(); ++id)
+    if (const Job* job = window.jobList().entryOf(id); job != nullptr && job->type == JobType::Evidence)
       started.jobId = job->number;
   return started;
 }

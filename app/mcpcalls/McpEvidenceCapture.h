@@ -9,10 +9,12 @@ struct EvidenceStart;
 
 namespace qv::app {
 
-class CMainFrame;
+class EvidenceComponent;
+class IEvidenceHost;
 
 // Admitted to the window's Evidence Store without a dialog; the job-list number of the capture, or why
 // it did not start.
-mcp::EvidenceStart captureSearchEvidenceForAi(CMainFrame& frame, const mcp::EvidenceAsk& ask);
+mcp::EvidenceStart captureSearchEvidenceForAi(EvidenceComponent& evidence, IEvidenceHost& window,
+                                              const mcp::EvidenceAsk& ask);
 
 }  // namespace qv::app

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/KeptSearches.h"
@@ -143,7 +144,7 @@ void CMainFrame::addSearchViews() {
   show.saveResults = [this](std::uint64_t session) { saveResults(session); };
   show.openSavedResults = [this] { openSavedResults(); };
   show.saveAsEvidence = [this](std::uint64_t session, const std::vector<std::uint64_t>& results) {
-    saveSearchResultsAsEvidence(session, results);
+    evidence_->saveSearchResultsAsEvidence(session, results);
   };
   toolPanel_->addView(std::move(results));
 }

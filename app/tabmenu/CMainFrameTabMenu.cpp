@@ -5,6 +5,7 @@
 
 #include "app/aiaccess/AiAccessContextMenu.h"
 #include "app/commands/ShortcutTable.h"
+#include "app/evidence/EvidenceComponent.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/frame/CMainFrame.h"
 #include "app/transfer/TransferRefusal.h"
@@ -14,6 +15,7 @@
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "documents/session/DocumentSession.h"
+#include "evidence/capture/EvidenceService.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
 #include "workspace/model/Workspace.h"
@@ -79,7 +81,7 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   // Memory-only Forensic Mode keeps no evidence; the command says why instead of staying grey.
   const bool memoryOnly = forensicSession().active && !forensicSession().hasOutputRoot;
   addItem(menu, u"Save Whole File as E&vidence...", kSaveWholeFileAsEvidence,
-          (evidenceService() != nullptr || memoryOnly) && findAnySession(documentId) != nullptr);
+          (evidence_->evidenceService() != nullptr || memoryOnly) && findAnySession(documentId) != nullptr);
   // AI access rules name files on disk, and the main window keeps them: an archive member has no path a
   // rule could name, and a linked window leaves the rules to the main window.
   const DocumentSession* document = activeDocument();
@@ -100,7 +102,7 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
 
   const int chosen = ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), this);
   if (chosen == 0 || !ui::isEnabledMenuCommand(menu, chosen)) return;
-  if (chosen == kSaveWholeFileAsEvidence) return saveWholeFileAsEvidence(documentId);
+  if (chosen == kSaveWholeFileAsEvidence) return evidence_->saveWholeFileAsEvidence(documentId);
   if (const auto action = aiAccessActionOfCommand(chosen))
     return onAiAccessAction(*action, {filePath}, false, u"tab");
   for (const auto& [entry, paneId] : paneEntries) {

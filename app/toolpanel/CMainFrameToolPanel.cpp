@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "app/commands/CommandIds.h"
+#include "app/evidence/CEvidenceView.h"
+#include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/terminal/CTerminalView.h"
@@ -96,7 +98,7 @@ void CMainFrame::ensureToolPanel() {
   addJobsView();
   addAlertsView();
   addIncidentsView();
-  addEvidenceView();
+  toolPanel_->addView(evidence_->makeEvidenceView());
   addTerminalView();
 
   auto system = std::make_unique<CSystemView>();

@@ -23,6 +23,8 @@
 #include "app/aireports/CInvestigationActivityDlg.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/CommandIds.h"
+#include "app/evidence/EvidenceComponent.h"
+#include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
@@ -189,7 +191,7 @@ TEST_F(FrameInvestigationActivityTest, ExportWritesTheNewestInvestigationsReport
 // The report is written with what the window knows now: the access policy that holds now when it differs
 // from the investigation's, and what became of each SHA-256 request the investigation made.
 TEST_F(FrameInvestigationActivityTest, TheReportNamesTheAccessPolicyNowAndTheHashRequestsState) {
-  FileHashService* hashes = frame->fileHashService();
+  FileHashService* hashes = frame->fileHashes().fileHashService().get();
   ASSERT_NE(hashes, nullptr);
   FileHashService::Request request;
   request.paths = {utf8ToUtf16(folder.write("hashed.log", "one line\n"))};
@@ -246,8 +248,8 @@ TEST(FrameInvestigationEvidenceTest, TheReportSaysWhichEvidencePackagesTheStoreS
   const auto coordinator = test::useMainWindowRole(start, folder, u"VarnekInvestigationEvidenceTest");
   std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->evidenceStore() && frame->evidenceStore()->isOpen(); }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->evidence().evidenceStore() && frame->evidence().evidenceStore()->isOpen(); }));
   InvestigationTraceService& service = *frame->investigationTrace();
   TraceOrigin origin;
   origin.relayPid = 4242;

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "app/evidence/CEvidenceView.h"
+#include "app/evidence/EvidenceComponent.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
@@ -88,11 +89,11 @@ class FrameEvidenceTest : public ::testing::Test {
     log = folder.write("app.log", kPlantedLog);
     test::openFileInFrame(*frame, log);
     ASSERT_NE(frame->activeDocument(), nullptr);
-    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidenceService() != nullptr; }))
+    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }))
         << toUtf8(frame->statusText());
   }
 
-  EvidenceStore& store() { return *frame->evidenceStore(); }
+  EvidenceStore& store() { return *frame->evidence().evidenceStore(); }
 
   // The one package the store lists once its capture has ended.
   EvidenceEntry savedPackage() {
@@ -248,7 +249,7 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   QAction* item = test::openedMenuItem(*frame->menuBar(), kShowEvidence);
   ASSERT_NE(item, nullptr);
   item->trigger();
-  CEvidenceView* view = frame->evidenceView();
+  CEvidenceView* view = frame->evidence().evidenceView();
   ASSERT_TRUE(view->active());
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
@@ -363,7 +364,7 @@ TEST_F(FrameEvidenceTest, SaveAllAsEvidenceIsRefusedWithTheRequestsSentence) {
   EXPECT_TRUE(
       status.ends_with(u" - fix or remove the redaction rules file; no package is saved without its rules."))
       << toUtf8(status);
-  EXPECT_TRUE(frame->evidenceService()->statuses().empty());
+  EXPECT_TRUE(frame->evidence().evidenceService()->statuses().empty());
 }
 
 // The dialog lists the stored Metric Sets; the checked one is kept for the hits' time.
@@ -390,7 +391,7 @@ TEST_F(FrameEvidenceTest, ACheckedMetricSetOfTheDialogGoesIntoThePackage) {
     EXPECT_EQ(chosen->checkState(), Qt::Checked);
     QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("note")), Qt::Key_Return);
   }});
-  frame->saveSearchResultsAsEvidence(session, {});
+  frame->evidence().saveSearchResultsAsEvidence(session, {});
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_TRUE(listed.contains(QStringLiteral("Evidence load")));
 
@@ -442,7 +443,7 @@ TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
     const Job* job = evidenceJob();
     return job != nullptr && job->status == JobStatus::Completed;
   }));
-  CEvidenceView* view = frame->evidenceView();
+  CEvidenceView* view = frame->evidence().evidenceView();
   frame->showToolView(u"evidence", true);
   view->filterBox()->setText(QStringLiteral("no such note"));
   frame->showToolView(u"jobs", true);
@@ -490,7 +491,7 @@ TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAn
     return true;
   });
   frame->showToolView(u"evidence", true);
-  CEvidenceView* view = frame->evidenceView();
+  CEvidenceView* view = frame->evidence().evidenceView();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->reload();
     return view->list()->topLevelItemCount() == 1;
@@ -611,7 +612,7 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceKeepsAChosenOpenLogForTheHitsSeconds) {
     QTest::mouseClick(others->viewport(), Qt::LeftButton, {}, others->visualItemRect(found[0]).center());
     QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("note")), Qt::Key_Return);
   }});
-  frame->saveSearchResultsAsEvidence(started.session, {});
+  frame->evidence().saveSearchResultsAsEvidence(started.session, {});
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_EQ(offered.size(), 2u);  // app.log and b.log; a.log holds the hit
 
@@ -652,7 +653,7 @@ TEST_F(FrameEvidenceTest, EventHitsOfAClosedSavedLogAreReadFromItsFile) {
   test::ModalAnswers answers({[](QWidget& dialog) {
     QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("note")), Qt::Key_Return);
   }});
-  frame->saveSearchResultsAsEvidence(session, {});
+  frame->evidence().saveSearchResultsAsEvidence(session, {});
   EXPECT_EQ(answers.unanswered(), 0u);
   const EvidenceEntry entry = savedPackage();
   EXPECT_EQ(store().verify(entry.id)->verdict, EvidenceVerdict::valid);
@@ -693,10 +694,10 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
       if (button->text() == QStringLiteral("&Save Evidence")) QTest::mouseClick(button, Qt::LeftButton);
   }});
-  frame->saveWholeFileAsEvidence(frame->activeDocument()->id());
+  frame->evidence().saveWholeFileAsEvidence(frame->activeDocument()->id());
   const EvidenceEntry entry = savedPackage();
 
-  CEvidenceView* view = frame->evidenceView();
+  CEvidenceView* view = frame->evidence().evidenceView();
   frame->showToolView(u"evidence", true);
   // Until the window has taken the ended capture, the package is listed as a running capture too.
   ASSERT_TRUE(test::waitForQtCondition([&] {
@@ -741,14 +742,14 @@ TEST_F(FrameEvidenceTest, KeepRejectsAnAiClientsDeletionRequest) {
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
       if (button->text() == QStringLiteral("&Save Evidence")) QTest::mouseClick(button, Qt::LeftButton);
   }});
-  frame->saveWholeFileAsEvidence(frame->activeDocument()->id());
+  frame->evidence().saveWholeFileAsEvidence(frame->activeDocument()->id());
   const EvidenceEntry entry = savedPackage();
   ASSERT_TRUE(store().requestDeletion(entry.id, u"aiClient", preciseNow()));
-  frame->evidenceDeletionRequested(entry.id);
+  frame->evidence().evidenceDeletionRequested(entry.id);
   EXPECT_EQ(frame->statusText(), u"An AI client asked to delete the evidence package " + entry.id +
                                      u" - confirm or reject it in the Evidence Library.");
 
-  CEvidenceView* view = frame->evidenceView();
+  CEvidenceView* view = frame->evidence().evidenceView();
   frame->showToolView(u"evidence", true);
   // Until the window has taken the ended capture, the package is listed as a running capture too.
   ASSERT_TRUE(test::waitForQtCondition([&] {

@@ -33,6 +33,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/commands/CommandIds.h"
 #include "app/evidence/CEvidenceView.h"
+#include "app/evidence/EvidenceComponent.h"
 #include "app/forensic/CForensicReportDlg.h"
 #include "app/forensic/ForensicSaveDlg.h"
 #include "app/forensic/ToolkitState.h"
@@ -272,7 +273,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   EXPECT_FALSE(fs::is_empty(folder.path("case/Reports")));
 
   // The tab menu's Save Whole File as Evidence: the package is kept in the root's Evidence folder.
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidenceService() != nullptr; }))
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }))
       << utf16ToUtf8(frame->statusText());
   {
     const std::vector<DocTabItem>& tabs = test::firstTabStrip(*frame).tabs();
@@ -287,7 +288,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
                           QStringLiteral("Save Whole File as E&vidence..."));
     EXPECT_EQ(answers.unanswered(), 0u);
   }
-  EvidenceStore& store = *frame->evidenceStore();
+  EvidenceStore& store = *frame->evidence().evidenceStore();
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return store.list(0, 10).total == 1; }, std::chrono::seconds(120)))
       << utf16ToUtf8(frame->statusText());
@@ -298,7 +299,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   // The Evidence view opens its text below the root and makes the shareable copy there, in a folder
   // named in the program's own window.
   frame->showToolView(u"evidence", true);
-  CEvidenceView* view = frame->evidenceView();
+  CEvidenceView* view = frame->evidence().evidenceView();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
     return view->selectRow(entry.id) && view->selectedRow()->isPackage();
@@ -445,7 +446,7 @@ TEST_F(ForensicTraceTest, MemoryOnlyRefusesEvidenceWithTheNotice) {
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_EQ(frame->statusText(),
             u"An evidence package is not saved: Forensic Mode (memory only) saves nothing on this computer.");
-  EXPECT_EQ(frame->evidenceStore(), nullptr);
+  EXPECT_EQ(frame->evidence().evidenceStore(), nullptr);
 }
 
 // The first modal window a road brings up must be the warning before the desktop's Open dialog; it is

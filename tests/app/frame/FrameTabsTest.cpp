@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/dragout/DragGhost.h"
+#include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/log/AppLog.h"
@@ -230,7 +231,7 @@ TEST_F(FrameTabsTest, TheTabMenuMovesATabToAnotherPaneAndGraysWhatCannotRun) {
   });
   CDocTabStrip& strip = stripOf(panes[0]);
   // Saving evidence waits for the Evidence Store, which opens in the background.
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidenceService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }));
   const std::uint64_t since = lastLogSequence();
   QTest::mouseClick(&strip, Qt::RightButton, Qt::NoModifier, strip.tabRects()[0].center());
   EXPECT_TRUE(enabled.contains(QStringLiteral("Close &Others")));

@@ -16,6 +16,7 @@
 #include "app/advancedsearch/PresetBinding.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/jobsview/CJobsView.h"
@@ -93,7 +94,7 @@ class FrameJobsViewTest : public ::testing::Test {
   // Waits for the hash service alone, without running the window's events, so that nothing but the
   // step under test brings the batch's end into the job list.
   bool hashesEnded() {
-    const FileHashService* service = frame->fileHashService();
+    const FileHashService* service = frame->fileHashes().fileHashService().get();
     for (int i = 0; service != nullptr && i < 3000; ++i) {
       const std::vector<FileHashService::Batch> batches = service->batches();
       if (!batches.empty() && std::all_of(batches.begin(), batches.end(), [](const auto& batch) {

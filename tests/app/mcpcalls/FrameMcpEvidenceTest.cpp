@@ -10,6 +10,7 @@
 
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TraceRecords.h"
+#include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
@@ -37,7 +38,7 @@ class FrameMcpEvidenceTest : public ::testing::Test {
     frame().settings().mcp.allowEvidenceSave = true;
     test::openFileInFrame(frame(),
                           window.folder.write("app.log", "one error\ntwo ok\nthree error\nfour ok\n"));
-    ASSERT_TRUE(test::waitForQtCondition([&] { return frame().evidenceService() != nullptr; }));
+    ASSERT_TRUE(test::waitForQtCondition([&] { return frame().evidence().evidenceService() != nullptr; }));
     // A client asks for lines by number: they are there once the log is indexed, which a slow run may
     // not have done yet.
     ASSERT_TRUE(test::waitForQtCondition([&] {
@@ -91,7 +92,7 @@ class FrameMcpEvidenceTest : public ::testing::Test {
 
   // The member of the saved package, once its capture has ended.
   std::string packageMember(const std::u16string& packageId, const std::string& member) {
-    EvidenceStore& store = *frame().evidenceStore();
+    EvidenceStore& store = *frame().evidence().evidenceStore();
     EXPECT_TRUE(test::waitForQtCondition([&] { return store.find(packageId).has_value(); }))
         << toUtf8(frame().statusText());
     return test::commandOutput("unzip -p '" + toUtf8(store.packagePath(packageId)) + "' " + member +
@@ -142,7 +143,7 @@ TEST_F(FrameMcpEvidenceTest, WithoutTheUsersLeaveThePackageNamesTheInvestigation
       test::callOverSocket(window.coordinator, u"search_pin", R"({"searchId":)" + searchForErrors() + "}");
   ASSERT_FALSE(plain.isError()) << toUtf8(plain.message);
   EXPECT_EQ(plain.answer.find("preservation"), std::string::npos);
-  EXPECT_EQ(frame().evidenceStore()->list(0, 10).total, 1u);
+  EXPECT_EQ(frame().evidence().evidenceStore()->list(0, 10).total, 1u);
 }
 
 // The pin's capture goes through the evidence service's checks: a redaction rules file that cannot be read
@@ -156,7 +157,7 @@ TEST_F(FrameMcpEvidenceTest, APreservationRefusedByTheRequestChecksSaysWhy) {
   EXPECT_EQ(memberAt(pinned.answer, {u"preservation", u"state"}), u"notStarted");
   const std::u16string reason = memberAt(pinned.answer, {u"preservation", u"reason"});
   EXPECT_EQ(reason.rfind(u"Capture failed due to a redaction error: ", 0), 0u) << toUtf8(reason);
-  EXPECT_TRUE(frame().evidenceService()->statuses().empty());
+  EXPECT_TRUE(frame().evidence().evidenceService()->statuses().empty());
 }
 
 }  // namespace
@@ -198,7 +199,8 @@ TEST_F(FrameMcpEvidenceTest, AClientSavesARangeOfTheLogReadsItBackAndItsRefusals
   };
   EXPECT_TRUE(evidenceJob());  // listed while the call ran, as the client's
 
-  EXPECT_TRUE(test::waitForQtCondition([&] { return frame().evidenceStore()->find(packageId).has_value(); }));
+  EXPECT_TRUE(test::waitForQtCondition(
+      [&] { return frame().evidence().evidenceStore()->find(packageId).has_value(); }));
   const std::string artifact = "sources/source-001/original.txt";
   const mcp::ToolOutcome read =
       test::callOverSocket(window.coordinator, u"evidence_get",

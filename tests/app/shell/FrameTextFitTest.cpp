@@ -17,6 +17,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/evidence/CEvidenceView.h"
+#include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "support/files/TempFolder.h"
@@ -67,7 +68,7 @@ TEST_P(FrameTextFitTest, ViewsAndDialogsShowTheirTextsWhole) {
   expectNothingCut(*incidents, "Incidents");
 
   frame->showToolView(u"evidence", true);
-  CEvidenceView* evidence = frame->evidenceView();
+  CEvidenceView* evidence = frame->evidence().evidenceView();
   ASSERT_NE(evidence, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return evidence->isVisible(); }));
   EXPECT_TRUE(evidence->list()->emptyText().startsWith(QStringLiteral("No evidence packages yet")));

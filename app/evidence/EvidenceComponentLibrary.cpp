@@ -4,9 +4,8 @@
 #include <QCursor>
 #include <QMenu>
 
-#include "app/evidence/CEvidenceView.h"
-#include "app/frame/CMainFrame.h"
-#include "app/incidents/CIncidentsView.h"
+#include "app/evidence/EvidenceComponent.h"
+#include "app/framehost/IStatusSink.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -15,7 +14,6 @@
 #include "evidence/store/EvidencePackageFile.h"
 #include "evidence/store/EvidenceStore.h"
 #include "incidents/model/OccurrenceJson.h"
-#include "incidents/store/IncidentStore.h"
 #include "ipc/message/IpcCommand.h"
 #include "sources/file/FileSource.h"
 #include "ui/base/QtText.h"
@@ -41,17 +39,12 @@ bool stillTheCapturedFile(const ManifestSource& source) {
 
 }  // namespace
 
-void CMainFrame::linkEvidenceToIncident(const std::u16string& packageId) {
+void EvidenceComponent::linkEvidenceToIncident(const std::u16string& packageId) {
   if (!evidenceStore_) return;
-  std::vector<OccurrenceSummary> incidents;
-  if (incidentStore_) {
-    IncidentQuery query;
-    query.limit = kLinkableIncidents;
-    incidents = incidentStore_->summaries(query).summaries;
-  }
+  const std::vector<OccurrenceSummary> incidents = host_.linkableIncidents(kLinkableIncidents);
   const std::optional<EvidenceEntry> entry = evidenceStore_->find(packageId);
   if (!entry) return;
-  QMenu menu(this);
+  QMenu menu(host_.dialogOwner());
   menu.setObjectName(QStringLiteral("linkIncidentMenu"));
   for (std::size_t i = 0; i < incidents.size(); ++i) {
     const OccurrenceSummary& incident = incidents[i];
@@ -73,45 +66,42 @@ void CMainFrame::linkEvidenceToIncident(const std::u16string& packageId) {
   const bool removing = choice == kRemoveLinkId;
   std::u16string incident = removing ? std::u16string() : incidents[static_cast<std::size_t>(choice - 1)].id;
   if (const Status linked = evidenceStore_->linkIncident(packageId, std::move(incident)); !linked) {
-    setStatus(u"The link could not be saved: " + errorText(linked.error()), true);
+    status_.setStatus(u"The link could not be saved: " + errorText(linked.error()), true);
     return;
   }
-  setStatus(removing
-                ? u"The incident link was removed (the package itself never changes)."
-                : u"Linked to the incident (kept in the Evidence Store's catalog - the package itself never "
-                  u"changes).",
-            false);
+  status_.setStatus(
+      removing ? u"The incident link was removed (the package itself never changes)."
+               : u"Linked to the incident (kept in the Evidence Store's catalog - the package itself never "
+                 u"changes).",
+      false);
   evidenceChanged();
-  if (incidentsView_ != nullptr) {
-    incidentsView_->markStale();
-    if (incidentsView_->active()) incidentsView_->refresh();
-  }
+  host_.incidentLinksChanged();
 }
 
-void CMainFrame::answerEvidenceDeletionRequest(const std::u16string& packageId) {
+void EvidenceComponent::answerEvidenceDeletionRequest(const std::u16string& packageId) {
   if (!evidenceStore_) return;
   // What a failed Keep should say is not settled: the package is gone or the catalog cannot be
   // written, and either shows in the list itself.
   if (!evidenceStore_->clearDeletionRequest(packageId)) return;
   appLog(LogCategory::Application,
          u"The AI client's request to delete " + packageId + u" was rejected by the user");
-  setStatus(u"Kept: the AI client's deletion request for " + packageId + u" was rejected.", false);
+  status_.setStatus(u"Kept: the AI client's deletion request for " + packageId + u" was rejected.", false);
   evidenceChanged();
 }
 
-void CMainFrame::evidenceDeletionRequested(const std::u16string& packageId) {
+void EvidenceComponent::evidenceDeletionRequested(const std::u16string& packageId) {
   const std::u16string text = u"An AI client asked to delete the evidence package " + packageId +
                               u" - confirm or reject it in the Evidence Library.";
   logToOutput(LogCategory::Application, text);
-  setStatus(text, true);
+  status_.setStatus(text, true);
   evidenceChanged();
 }
 
-void CMainFrame::openEvidenceSourceLog(const std::u16string& packageId) {
+void EvidenceComponent::openEvidenceSourceLog(const std::u16string& packageId) {
   if (!evidenceStore_) return;
   auto opened = openEvidencePackage(evidenceStore_->packagePath(packageId));
   if (!opened) {
-    setStatus(u"The package cannot be read - Verify says what is wrong.", true);
+    status_.setStatus(u"The package cannot be read - Verify says what is wrong.", true);
     return;
   }
   for (const ManifestSource& source : (*opened)->manifest.sources) {
@@ -121,15 +111,15 @@ void CMainFrame::openEvidenceSourceLog(const std::u16string& packageId) {
     open.kind = IpcKind::OpenFiles;
     open.paths.push_back(source.path);
     open.offset = source.ranges.front().sourceStart;
-    handleIpcCommand(open);
+    host_.openRequestedFiles(open);
     return;
   }
-  setStatus(
+  status_.setStatus(
       u"The original files are gone, rotated or replaced - the package keeps the evidence (Open Evidence).",
       true);
 }
 
-void CMainFrame::deleteEvidenceCommand(const std::u16string& packageId) {
+void EvidenceComponent::deleteEvidenceCommand(const std::u16string& packageId) {
   if (!evidenceStore_) return;
   const std::optional<EvidenceEntry> entry = evidenceStore_->find(packageId);
   if (!entry) return;
@@ -146,18 +136,18 @@ void CMainFrame::deleteEvidenceCommand(const std::u16string& packageId) {
   options.icon = 2;
   options.buttons = {{ui::kIdYes, u"&Delete"}};
   options.defaultButton = ui::kIdCancel;
-  if (ui::showMessageDlg(this, options).button != ui::kIdYes) return;
+  if (ui::showMessageDlg(host_.dialogOwner(), options).button != ui::kIdYes) return;
   if (const Status removed = evidenceStore_->remove(packageId); !removed) {
-    setStatus(u"The package could not be deleted: " + errorText(removed.error()), true);
+    status_.setStatus(u"The package could not be deleted: " + errorText(removed.error()), true);
   } else {
     appLog(LogCategory::Application, format(u"Evidence package {} deleted by the user{}", packageId,
                                             requested ? u" (confirming an AI client's request)" : u""));
-    setStatus(u"Evidence package " + packageId + u" deleted.", false);
+    status_.setStatus(u"Evidence package " + packageId + u" deleted.", false);
   }
   evidenceChanged();
 }
 
-std::u16string CMainFrame::linkedEvidenceText(const std::u16string& incidentId) const {
+std::u16string EvidenceComponent::linkedEvidenceText(const std::u16string& incidentId) const {
   if (!evidenceStore_ || evidenceStoreOpening_) return {};
   std::u16string text;
   for (const EvidenceEntry& entry : evidenceStore_->list(0, kLinkedPackagesRead).entries)

@@ -1,6 +1,5 @@
-// The main frame's side of evidence: the Evidence Store of the data folder and its opening in the
-// background, the capture service, Save as Evidence of search results and of whole files, the Evidence
-// view's rows and actions, and the job-list entries of captures.
+// Evidence in the window: the store's opening, the capture service, Save as Evidence, the Evidence view's
+// rows and actions, and the job-list entries of captures.
 
 #include <algorithm>
 #include <map>
@@ -13,9 +12,12 @@
 #include "app/entry/DataFolder.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/CSaveEvidenceDlg.h"
-#include "app/frame/CMainFrame.h"
-#include "app/frame/FrameMessages.h"
-#include "app/mcpcalls/McpCallState.h"
+#include "app/evidence/EvidenceComponent.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IProblemSink.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
@@ -52,12 +54,11 @@
 #include "search/describe/RequestDescription.h"
 #include "search/service/SearchService.h"
 #include "ui/dialogs/MessageDlg.h"
-#include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 
-struct CMainFrame::EvidenceStoreOpening {
+struct EvidenceComponent::EvidenceStoreOpening {
   std::mutex mutex;
   bool done = false;
   std::u16string error;
@@ -75,7 +76,7 @@ struct EvidenceOutcome {
 
 }  // namespace
 
-struct CMainFrame::EvidenceOutcomes {
+struct EvidenceComponent::EvidenceOutcomes {
   std::mutex mutex;
   std::vector<EvidenceOutcome> waiting;
   // The workspace's metric history for captures on worker threads; cleared when the window closes.
@@ -86,7 +87,7 @@ struct CMainFrame::EvidenceOutcomes {
 
 namespace {
 
-constexpr std::uint32_t kCmdEvidenceView = 40831;
+constexpr std::uint16_t kCmdEvidenceView = 40831;
 constexpr std::uint64_t kEvidenceBytesPerMB = 1'048'576;
 constexpr int kTemporaryEvidenceFolderIndex = 11;
 constexpr std::size_t kListedPackages = 500;
@@ -196,18 +197,17 @@ EvidenceJobEnding evidenceJobEnding(const EvidenceJobStatus& status) {
 // Runs `work` on the background executor and queues its outcome for the window, which takes it in when
 // the posted message arrives.
 template <class Outcomes>
-void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes,
-                      std::shared_ptr<std::atomic<bool>> alive, QObject* frame,
+void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes, std::function<void()> post,
                       std::function<EvidenceOutcome()> work) {
   if (executor == nullptr) return;
   executor->post(
-      [work = std::move(work), outcomes = std::move(outcomes), alive = std::move(alive), frame] {
+      [work = std::move(work), outcomes = std::move(outcomes), post = std::move(post)] {
         EvidenceOutcome outcome = work();
         {
           std::lock_guard lock(outcomes->mutex);
           outcomes->waiting.push_back(std::move(outcome));
         }
-        if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
+        post();
         return false;
       },
       "evidence");
@@ -215,25 +215,36 @@ void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes
 
 }  // namespace
 
-void CMainFrame::startEvidenceServices() {
+EvidenceComponent::EvidenceComponent(Hosts hosts, EvidenceSetup setup)
+    : host_(hosts.window),
+      status_(hosts.status),
+      problems_(hosts.problems),
+      settings_(hosts.settings),
+      executors_(hosts.executors),
+      setup_(std::move(setup)) {}
+
+EvidenceComponent::~EvidenceComponent() = default;
+
+std::shared_ptr<EvidenceStore> EvidenceComponent::openedEvidenceStore() const {
+  return evidenceStoreOpening_ ? nullptr : evidenceStore_;
+}
+
+void EvidenceComponent::startEvidenceServices() {
   // Safe mode and linked windows keep no evidence; Forensic Mode keeps it only below its output root,
   // and none at all in memory only.
   const ForensicSession& forensic = forensicSession();
-  if (evidenceStore_ || role_ == WindowRole::Linked || start_->global.safeMode ||
+  if (evidenceStore_ || setup_.role == WindowRole::Linked || setup_.safeMode ||
       (forensic.active && !forensic.hasOutputRoot))
     return;
-  const Settings::Evidence& limits = settings_.evidence;
+  const Settings::Evidence& limits = settings_.settings().evidence;
   EvidenceStoreConfig config;
-  config.root = (forensic.hasOutputRoot ? forensic.outputRoot : start_->paths.dataFolder) + u"/Evidence";
+  config.root = (forensic.hasOutputRoot ? forensic.outputRoot : setup_.paths.dataFolder) + u"/Evidence";
   config.maxStoreBytes = limits.maxStoreMB * kEvidenceBytesPerMB;
   config.maxPackageBytes = limits.maxPackageMB * kEvidenceBytesPerMB;
   config.maxFullFileBytes = limits.maxFullFileMB * kEvidenceBytesPerMB;
   config.minFreeBytes = limits.minFreeMB * kEvidenceBytesPerMB;
   config.warnPercent = limits.warnPercent;
-  std::shared_ptr<std::atomic<bool>> alive = alive_;
-  const auto post = [frame = this, alive] {
-    if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
-  };
+  const std::function<void()> post = setup_.postServices;
   evidenceStore_ = std::make_shared<EvidenceStore>(std::move(config), post);
   evidenceOutcomes_ = std::make_shared<EvidenceOutcomes>();
   evidenceStoreOpening_ = std::make_shared<EvidenceStoreOpening>();
@@ -247,13 +258,13 @@ void CMainFrame::startEvidenceServices() {
     post();
     return false;
   };
-  if (backgroundExecutor_)
-    backgroundExecutor_->post(std::move(open), "evidence store");
+  if (TaskExecutor* background = executors_.backgroundExecutor())
+    background->post(std::move(open), "evidence store");
   else
     open();
 }
 
-void CMainFrame::onEvidenceServices() {
+void EvidenceComponent::onEvidenceServices() {
   if (evidenceStoreOpening_ && evidenceStore_) {
     std::u16string error;
     bool done = false;
@@ -268,7 +279,7 @@ void CMainFrame::onEvidenceServices() {
       if (!error.empty()) {
         const std::u16string text = u"Evidence packages cannot be saved: " + error;
         appLogError(LogCategory::Application, text, folder);
-        setProblem(FrameProblem{u"evidence-store", text, folder});
+        problems_.setProblem(FrameProblem{u"evidence-store", text, folder}, false);
         evidenceStore_.reset();
       } else {
         if (const std::uint64_t recovered = evidenceStore_->recoveredCount(); recovered != 0)
@@ -276,15 +287,14 @@ void CMainFrame::onEvidenceServices() {
                  format(u"{} evidence package{} recovered into the Evidence Store's catalog", recovered,
                         evidencePlural(recovered)),
                  folder);
-        std::shared_ptr<std::atomic<bool>> alive = alive_;
         EvidenceService::Environment environment;
         environment.store = evidenceStore_;
-        environment.eventChannels = workspace_->eventChannelFactory();
+        environment.eventChannels = host_.workspace()->eventChannelFactory();
         // A file no tab holds is detected again as opening it would: custom formats and folder rules.
-        environment.probeOptions = mcp::detail::probeOptionsOfWorkspace(*workspace_);
+        environment.probeOptions = mcp::detail::probeOptionsOfWorkspace(*host_.workspace());
         {
           std::lock_guard lock(evidenceOutcomes_->mutex);
-          evidenceOutcomes_->metrics = &workspace_->metricService();
+          evidenceOutcomes_->metrics = &host_.workspace()->metricService();
         }
         environment.metricHistory = [outcomes = evidenceOutcomes_](const MetricDefinition& metric,
                                                                    std::int64_t from, std::int64_t to) {
@@ -304,11 +314,8 @@ void CMainFrame::onEvidenceServices() {
           return read;
         };
         evidenceService_ =
-            std::make_shared<EvidenceService>(std::move(environment), backgroundExecutor_.get(),
-                                              evidenceRequestContext(), [frame = this, alive] {
-                                                if (alive->load())
-                                                  postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
-                                              });
+            std::make_shared<EvidenceService>(std::move(environment), executors_.backgroundExecutor(),
+                                              evidenceRequestContext(), setup_.postServices);
       }
     }
   }
@@ -327,14 +334,14 @@ void CMainFrame::onEvidenceServices() {
         for (const std::u16string& warning : status.warnings)
           logToOutput(LogCategory::Application, format(u"Evidence {}: {}", status.packageId, warning), path);
         if (status.warnings.empty())
-          setStatus(text, false);
+          status_.setStatus(text, false);
         else
-          setStatus(text + u" (with limitations - see Output)", true);
+          status_.setStatus(text + u" (with limitations - see Output)", true);
       } else if (status.state == EvidenceJobState::cancelled) {
-        setStatus(u"Evidence capture cancelled - nothing was saved.", false);
+        status_.setStatus(u"Evidence capture cancelled - nothing was saved.", false);
       } else {
         logToOutput(LogCategory::Application, u"Evidence not saved: " + status.message);
-        setStatus(
+        status_.setStatus(
             u"Evidence not saved: " + status.message + u" (Evidence Library lists it under Failed captures)",
             true);
       }
@@ -357,29 +364,29 @@ void CMainFrame::onEvidenceServices() {
           logToOutput(LogCategory::Application, outcome.message, outcome.path);
         else
           appLog(LogCategory::Application, outcome.message, outcome.path);
-        setStatus(outcome.message, outcome.failed);
+        status_.setStatus(outcome.message, outcome.failed);
       }
       if (!outcome.files.empty()) {
         IpcCommand open;
         open.kind = IpcKind::OpenFiles;
         open.paths = outcome.files;
-        handleIpcCommand(open);
+        host_.openRequestedFiles(open);
       }
     }
   }
   evidenceChanged();
 }
 
-EvidenceRequestContext CMainFrame::evidenceRequestContext() {
+EvidenceRequestContext EvidenceComponent::evidenceRequestContext() {
   EvidenceRequestContext context;
   // Its functions run on the window thread, inside the window's own calls of requestCapture.
   mcp::InvestigationEnvironment names;
-  names.instanceId = windowId_;
+  names.instanceId = host_.windowIdentity();
   context.sourceId = [names](std::uint32_t documentId) { return mcp::detail::sourceIdOf(names, documentId); };
-  context.metricSet = [this](std::u16string_view id) {
+  context.metricSet = [&host = host_](std::u16string_view id) {
     EvidenceMetricsInput input;
     input.setId = std::u16string(id);
-    if (const std::optional<MetricSet> set = metricSets().find(id)) {
+    if (const std::optional<MetricSet> set = host.findMetricSet(id)) {
       input.name = set->name;
       input.metrics = set->metrics;
     } else {
@@ -387,47 +394,34 @@ EvidenceRequestContext CMainFrame::evidenceRequestContext() {
     }
     return input;
   };
-  context.redactionRules = [path = redactionRulesFilePath(start_->paths.dataFolder)](std::u16string& error) {
+  context.redactionRules = [path = redactionRulesFilePath(setup_.paths.dataFolder)](std::u16string& error) {
     return loadEvidenceRedactionRules(path, error);
   };
-  ensureNodeId();
-  context.nodeId = mcpCalls().node.nodeId;
-  context.instanceId = windowId_;
-  context.version = start_->build.version;
-  context.commit = start_->build.commit;
+  context.nodeId = host_.dataNodeId();
+  context.instanceId = host_.windowIdentity();
+  context.version = setup_.build.version;
+  context.commit = setup_.build.commit;
   return context;
 }
 
-void CMainFrame::beginEvidenceShutdown() {
+void EvidenceComponent::beginEvidenceShutdown() {
   if (evidenceService_) evidenceService_->beginShutdown();
   if (evidenceOutcomes_) {
     std::lock_guard lock(evidenceOutcomes_->mutex);
     evidenceOutcomes_->metrics = nullptr;
   }
-  shutdownFileHashes();
 }
 
-void CMainFrame::evidenceChanged() {
-  refreshJobProgress();
+void EvidenceComponent::evidenceChanged() {
+  host_.refreshJobProgress();
   if (evidenceView_ != nullptr) {
     evidenceView_->markStale();
     if (evidenceView_->active()) evidenceView_->refresh();
   }
-  if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
+  host_.refreshActiveToolView();
 }
 
-void CMainFrame::refreshJobProgress() {
-  bool changed = false;
-  if (evidenceService_) changed = syncEvidenceJobFeed() || changed;
-  if (incidentStore_) changed = syncIncidentJobFeed() || changed;
-  if (fileHashService_) changed = syncFileHashJobFeed() || changed;
-  if (changed)
-    refreshJobViews();
-  else
-    refreshJobsView();
-}
-
-bool CMainFrame::syncEvidenceJobFeed() {
+bool EvidenceComponent::syncEvidenceJobFeed() {
   if (!evidenceService_) return false;
   bool changed = false;
   std::vector<EvidenceJobStatus> statuses = evidenceService_->statuses();
@@ -443,39 +437,34 @@ bool CMainFrame::syncEvidenceJobFeed() {
       evidenceJobsSeen_ = status.jobId;
       evidenceJobs_.emplace_back(
           status.jobId,
-          jobList_.add(captureJobSpec(status), status.started != 0 ? status.started : preciseNow()));
+          host_.jobList().add(captureJobSpec(status), status.started != 0 ? status.started : preciseNow()));
       tracked = evidenceJobs_.end() - 1;
       changed = true;
     }
     const std::uint64_t job = tracked->second;
     if (status.state == EvidenceJobState::capturing) {
-      jobList_.setProgress(job, status.progress, status.phase);
+      host_.jobList().setProgress(job, status.progress, status.phase);
       changed = true;
       continue;
     }
     EvidenceJobEnding ending = evidenceJobEnding(status);
-    if (ending.scope) jobList_.setScope(job, std::move(*ending.scope));
-    for (const std::u16string& warning : status.warnings) jobList_.addWarning(job, warning);
-    jobList_.finish(job, ending.status, ending.outcome, status.ended != 0 ? status.ended : preciseNow());
+    if (ending.scope) host_.jobList().setScope(job, std::move(*ending.scope));
+    for (const std::u16string& warning : status.warnings) host_.jobList().addWarning(job, warning);
+    host_.jobList().finish(job, ending.status, ending.outcome,
+                           status.ended != 0 ? status.ended : preciseNow());
     evidenceJobs_.erase(tracked);
     changed = true;
   }
   return changed;
 }
 
-bool CMainFrame::isEvidenceCommand(std::uint32_t id) const {
-  return id == kCmdEvidenceView || isFileHashCommand(id);
+void EvidenceComponent::registerCommands(CommandTable& table) {
+  table.add(
+      kCmdEvidenceView, [this](std::uint16_t) { host_.showToolPanelView(u"evidence", true); },
+      [](std::uint16_t) { return CommandItemState{}; });
 }
 
-bool CMainFrame::dispatchEvidenceCommand(std::uint32_t id) {
-  if (id == kCmdEvidenceView) {
-    showToolView(u"evidence", true);
-    return true;
-  }
-  return dispatchFileHashCommand(id);
-}
-
-void CMainFrame::addEvidenceView() {
+std::unique_ptr<CEvidenceView> EvidenceComponent::makeEvidenceView() {
   auto view = std::make_unique<CEvidenceView>();
   evidenceView_ = view.get();
   view->listPackages = [this] {
@@ -501,7 +490,7 @@ void CMainFrame::addEvidenceView() {
   view->packageDetails = [this](const std::u16string& id) { return evidencePackageDetails(id); };
   view->openPackage = [this](const std::u16string& id) { openEvidence(id); };
   view->revealPackage = [this](const std::u16string& id) {
-    if (evidenceStore_) revealPath(evidenceStore_->packagePath(id));
+    if (evidenceStore_) host_.showInFileManager(evidenceStore_->packagePath(id));
   };
   view->verifyPackage = [this](const std::u16string& id) { verifyEvidence(id); };
   view->makeShareable = [this](const std::u16string& id) { shareableEvidence(id); };
@@ -512,18 +501,18 @@ void CMainFrame::addEvidenceView() {
   view->cancelCapture = [this](std::uint64_t jobId) {
     if (evidenceService_) evidenceService_->cancel(jobId);
   };
-  toolPanel_->addView(std::move(view));
+  return view;
 }
 
-void CMainFrame::shareableEvidence(const std::u16string& id) {
+void EvidenceComponent::shareableEvidence(const std::u16string& id) {
   const std::optional<EvidenceEntry> entry = evidenceStore_ ? evidenceStore_->find(id) : std::nullopt;
   if (!entry || entry->archiveMissing) return;
-  const std::optional<std::u16string> folder =
-      chooseOutputFolder(this, u"Create a shareable copy of the evidence package in this folder",
-                         u"Shareable", u"A shareable copy");
+  const std::optional<std::u16string> folder = chooseOutputFolder(
+      host_.dialogOwner(), u"Create a shareable copy of the evidence package in this folder", u"Shareable",
+      u"A shareable copy");
   if (!folder) return;
-  setStatus(u"Writing a shareable copy of " + id + u"...", false);
-  postEvidenceWork(backgroundExecutor_.get(), evidenceOutcomes_, alive_, this,
+  status_.setStatus(u"Writing a shareable copy of " + id + u"...", false);
+  postEvidenceWork(executors_.backgroundExecutor(), evidenceOutcomes_, setup_.postServices,
                    [path = evidenceStore_->packagePath(id), sha = entry->sha256, folder = *folder, id] {
                      EvidenceOutcome outcome;
                      outcome.id = id;
@@ -539,7 +528,7 @@ void CMainFrame::shareableEvidence(const std::u16string& id) {
                    });
 }
 
-std::u16string CMainFrame::evidencePackageDetails(const std::u16string& id) const {
+std::u16string EvidenceComponent::evidencePackageDetails(const std::u16string& id) const {
   if (!evidenceStore_ || evidenceStoreOpening_)
     return u"Evidence packages are kept by the main Varnek window.";
   const std::optional<EvidenceEntry> entry = evidenceStore_->find(id);
@@ -566,85 +555,88 @@ std::u16string CMainFrame::evidencePackageDetails(const std::u16string& id) cons
   return text + u"\n" + writeEvidenceReadme(manifest, kReadmeListLimit);
 }
 
-void CMainFrame::openEvidence(const std::u16string& id) {
+void EvidenceComponent::openEvidence(const std::u16string& id) {
   if (!evidenceStore_) return;
   const std::u16string path = evidenceStore_->packagePath(id);
   // Below the output root a forensic session's opened texts stay with its evidence.
   const ForensicSession& forensic = forensicSession();
   const std::u16string folder =
       (forensic.hasOutputRoot ? forensic.outputRoot + u"/Evidence/Opened"
-                              : dataFilePath(start_->paths, kTemporaryEvidenceFolderIndex)) +
+                              : dataFilePath(setup_.paths, kTemporaryEvidenceFolderIndex)) +
       u"/" + id;
-  setStatus(u"Opening evidence package " + id + u"...", false);
-  postEvidenceWork(backgroundExecutor_.get(), evidenceOutcomes_, alive_, this, [path, folder, id] {
-    EvidenceOutcome outcome;
-    outcome.id = id;
-    std::u16string detail;
-    auto files = extractEvidenceForTabs(path, folder, &detail);
-    if (!files) {
-      outcome.failed = true;
-      outcome.message =
-          u"The evidence cannot be opened: " + (detail.empty() ? errorText(files.error()) : detail);
-      outcome.path = path;
-    } else if (files->empty()) {
-      outcome.message = u"This package holds no file text (only events or metrics) - see its details.";
-    } else {
-      if (files->size() > kOpenedTabsAtMost) {
-        outcome.message =
-            format(u"Opened the text of the first {} of {} sources as tabs - all of them are in {}",
-                   kOpenedTabsAtMost, files->size(), folder);
-        files->resize(kOpenedTabsAtMost);
-      }
-      outcome.files = std::move(*files);
-      outcome.path = folder;
-    }
-    return outcome;
-  });
+  status_.setStatus(u"Opening evidence package " + id + u"...", false);
+  postEvidenceWork(
+      executors_.backgroundExecutor(), evidenceOutcomes_, setup_.postServices, [path, folder, id] {
+        EvidenceOutcome outcome;
+        outcome.id = id;
+        std::u16string detail;
+        auto files = extractEvidenceForTabs(path, folder, &detail);
+        if (!files) {
+          outcome.failed = true;
+          outcome.message =
+              u"The evidence cannot be opened: " + (detail.empty() ? errorText(files.error()) : detail);
+          outcome.path = path;
+        } else if (files->empty()) {
+          outcome.message = u"This package holds no file text (only events or metrics) - see its details.";
+        } else {
+          if (files->size() > kOpenedTabsAtMost) {
+            outcome.message =
+                format(u"Opened the text of the first {} of {} sources as tabs - all of them are in {}",
+                       kOpenedTabsAtMost, files->size(), folder);
+            files->resize(kOpenedTabsAtMost);
+          }
+          outcome.files = std::move(*files);
+          outcome.path = folder;
+        }
+        return outcome;
+      });
 }
 
-void CMainFrame::verifyEvidence(const std::u16string& id) {
+void EvidenceComponent::verifyEvidence(const std::u16string& id) {
   if (!evidenceStore_) return;
-  setStatus(u"Verifying " + id + u"...", false);
-  postEvidenceWork(backgroundExecutor_.get(), evidenceOutcomes_, alive_, this, [store = evidenceStore_, id] {
-    EvidenceOutcome outcome;
-    outcome.id = id;
-    outcome.path = store->packagePath(id);
-    const std::optional<EvidenceVerification> verification = store->verify(id);
-    const std::optional<EvidenceEntry> entry = store->find(id);
-    if (!verification || !entry) {
-      outcome.failed = true;
-      outcome.message = u"There is no evidence package " + id;
-      return outcome;
-    }
-    const std::u16string_view verdict =
-        verificationVerdictName(static_cast<std::uint8_t>(verification->verdict));
-    const bool hashAsRecorded = verification->archiveHashChecked && !verification->archiveSha256.empty() &&
-                                equalsIgnoreCase(verification->archiveSha256, entry->sha256);
-    outcome.detail =
-        format(u"Verified {}: {} - {} file{} checked{}", formatLocalTime(preciseNow(), true, true), verdict,
-               verification->artifactsChecked, evidencePlural(verification->artifactsChecked),
-               hashAsRecorded ? u", the archive's SHA-256 is the one recorded when it was saved" : u"");
-    for (const std::u16string& problem : verification->problems) outcome.detail += u"\n  " + problem;
-    outcome.message = format(u"Evidence {}: {}", id, verdict);
-    outcome.failed = verification->verdict != EvidenceVerdict::valid;
-    return outcome;
-  });
+  status_.setStatus(u"Verifying " + id + u"...", false);
+  postEvidenceWork(
+      executors_.backgroundExecutor(), evidenceOutcomes_, setup_.postServices, [store = evidenceStore_, id] {
+        EvidenceOutcome outcome;
+        outcome.id = id;
+        outcome.path = store->packagePath(id);
+        const std::optional<EvidenceVerification> verification = store->verify(id);
+        const std::optional<EvidenceEntry> entry = store->find(id);
+        if (!verification || !entry) {
+          outcome.failed = true;
+          outcome.message = u"There is no evidence package " + id;
+          return outcome;
+        }
+        const std::u16string_view verdict =
+            verificationVerdictName(static_cast<std::uint8_t>(verification->verdict));
+        const bool hashAsRecorded = verification->archiveHashChecked &&
+                                    !verification->archiveSha256.empty() &&
+                                    equalsIgnoreCase(verification->archiveSha256, entry->sha256);
+        outcome.detail =
+            format(u"Verified {}: {} - {} file{} checked{}", formatLocalTime(preciseNow(), true, true),
+                   verdict, verification->artifactsChecked, evidencePlural(verification->artifactsChecked),
+                   hashAsRecorded ? u", the archive's SHA-256 is the one recorded when it was saved" : u"");
+        for (const std::u16string& problem : verification->problems) outcome.detail += u"\n  " + problem;
+        outcome.message = format(u"Evidence {}: {}", id, verdict);
+        outcome.failed = verification->verdict != EvidenceVerdict::valid;
+        return outcome;
+      });
 }
 
-void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
-                                             const std::vector<std::uint64_t>& results) {
-  if (!refuseEvidenceInMemoryOnly(u"An evidence package")) return;
+void EvidenceComponent::saveSearchResultsAsEvidence(std::uint64_t searchId,
+                                                    const std::vector<std::uint64_t>& results) {
+  if (!host_.refuseWhenMemoryOnly(u"An evidence package")) return;
   if (!evidenceService_) {
-    setStatus(start_->global.safeMode ? u"Evidence is not saved in safe mode."
+    status_.setStatus(setup_.safeMode ? u"Evidence is not saved in safe mode."
                                       : u"Evidence packages are kept by the main Varnek window.",
-              true);
+                      true);
     return;
   }
-  SearchService& searches = workspace_->searchService();
+  SearchService& searches = host_.workspace()->searchService();
   const std::shared_ptr<SearchSession> session = searches.findSession(searchId);
   const std::optional<SessionSummary> summary = searches.summaryText(searchId);
   if (!session || !summary || !searchFinished(summary->state)) {
-    setStatus(u"Wait for the search to finish, then save its evidence.", true);
+    status_.setStatus(u"Wait for the search to finish, then save its evidence.", true);
     return;
   }
   // The open tabs that hold none of the search's results.
@@ -658,15 +650,15 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
     if (const std::optional<SourceRecord> record = session->storage->source(source))
       covered.insert(record->documentId);
   SaveEvidenceInput input;
-  for (const std::uint32_t documentId : workspace_->fileDocumentIds())
-    if (DocumentSession* document = workspace_->findEntryById(documentId);
+  for (const std::uint32_t documentId : host_.workspace()->fileDocumentIds())
+    if (DocumentSession* document = host_.workspace()->findEntryById(documentId);
         document != nullptr && covered.count(documentId) == 0)
       input.otherSources.emplace_back(documentId, document->fileName() + u"  -  " + document->path());
-  for (const std::uint32_t documentId : workspace_->eventDocumentIds())
-    if (EventLogSession* tab = workspace_->findEntry(documentId);
+  for (const std::uint32_t documentId : host_.workspace()->eventDocumentIds())
+    if (EventLogSession* tab = host_.workspace()->findEntry(documentId);
         tab != nullptr && covered.count(documentId) == 0)
       input.otherSources.emplace_back(documentId, u"Event log: " + eventLogSourceUri(tab->source()));
-  for (const MetricSet& set : evidenceMetricSets()) input.metricSets.emplace_back(set.id, set.name);
+  for (const MetricSet& set : host_.capturableMetricSets()) input.metricSets.emplace_back(set.id, set.name);
   const std::uint64_t count = results.empty() ? summary->stored : results.size();
   input.headline =
       format(u"{} {} of search #{}: {}", formatThousands(count), count == 1 ? u"result" : u"results",
@@ -678,7 +670,7 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
         u" - nothing was found: the package keeps the search and every source it searched (its scope)";
   std::u16string rulesError;
   const std::optional<std::vector<RedactionRule>> rules =
-      loadEvidenceRedactionRules(redactionRulesFilePath(start_->paths.dataFolder), rulesError);
+      loadEvidenceRedactionRules(redactionRulesFilePath(setup_.paths.dataFolder), rulesError);
   if (rules) {
     const auto own = static_cast<std::size_t>(
         std::count_if(rules->begin(), rules->end(), [](const RedactionRule& rule) { return rule.enabled; }));
@@ -697,7 +689,7 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
   choices.secondsBefore = evidenceSecondsBefore_;
   choices.secondsAfter = evidenceSecondsAfter_;
   choices.includeParsedRecords = evidenceParsedRecords_;
-  if (!askSaveEvidence(this, input, choices)) return;
+  if (!askSaveEvidence(host_.dialogOwner(), input, choices)) return;
   evidenceRecordsBefore_ = choices.recordsBefore;
   evidenceRecordsAfter_ = choices.recordsAfter;
   evidenceSecondsBefore_ = choices.secondsBefore;
@@ -715,31 +707,31 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
   request.metricSets = choices.metricSets;
   request.note = choices.note;
   if (!startEvidenceCapture(std::move(request))) return;
-  setStatus(format(u"Saving evidence of search #{} - the Evidence tab shows it when it is done.", searchId),
-            false);
+  status_.setStatus(
+      format(u"Saving evidence of search #{} - the Evidence tab shows it when it is done.", searchId), false);
   evidenceChanged();
 }
 
-bool CMainFrame::startEvidenceCapture(EvidencePackageRequest request) {
+bool EvidenceComponent::startEvidenceCapture(EvidencePackageRequest request) {
   std::u16string refusal;
   std::optional<EvidenceCaptureRequest> capture =
-      evidenceService_->requestCapture(std::move(request), *workspace_, refusal);
+      evidenceService_->requestCapture(std::move(request), *host_.workspace(), refusal);
   if (!capture || evidenceService_->admit(std::move(*capture), &refusal) == 0) {
-    setStatus(u"Evidence not saved: " + refusal, true);
+    status_.setStatus(u"Evidence not saved: " + refusal, true);
     return false;
   }
   return true;
 }
 
-void CMainFrame::saveWholeFileAsEvidence(std::uint32_t documentId) {
-  if (!refuseEvidenceInMemoryOnly(u"An evidence package")) return;
+void EvidenceComponent::saveWholeFileAsEvidence(std::uint32_t documentId) {
+  if (!host_.refuseWhenMemoryOnly(u"An evidence package")) return;
   if (!evidenceService_) {
-    setStatus(start_->global.safeMode ? u"Evidence is not saved in safe mode."
+    status_.setStatus(setup_.safeMode ? u"Evidence is not saved in safe mode."
                                       : u"Evidence packages are kept by the main Varnek window.",
-              true);
+                      true);
     return;
   }
-  DocumentSession* document = workspace_->findEntryById(documentId);
+  DocumentSession* document = host_.workspace()->findEntryById(documentId);
   if (document == nullptr) return;
   ui::MessageDlgOptions options;
   options.title = u"Save Whole File as Evidence";
@@ -758,15 +750,15 @@ void CMainFrame::saveWholeFileAsEvidence(std::uint32_t documentId) {
   options.icon = 1;
   options.buttons = {{ui::kIdYes, u"&Save Evidence"}};
   options.defaultButton = ui::kIdCancel;
-  if (ui::showMessageDlg(this, options).button != ui::kIdYes) return;
+  if (ui::showMessageDlg(host_.dialogOwner(), options).button != ui::kIdYes) return;
   EvidencePackageRequest request;
   request.wholeFile = true;
   request.wholeFileSource = documentId;
   if (!startEvidenceCapture(std::move(request))) return;
-  setStatus(u"Saving the whole of " + document->fileName() +
-                u" as evidence - the Evidence tab shows its progress (Cancel there stops it).",
-            false);
-  showToolView(u"evidence", false);
+  status_.setStatus(u"Saving the whole of " + document->fileName() +
+                        u" as evidence - the Evidence tab shows its progress (Cancel there stops it).",
+                    false);
+  host_.showToolPanelView(u"evidence", false);
   evidenceChanged();
 }
 

@@ -1,13 +1,14 @@
-// The main frame's side of file fingerprints: the hash service, the commands that ask for the SHA-256
-// of files (this file, the Explorer's selection), the "File SHA-256" window, its export and the
-// job-list entries of hash batches.
+// File fingerprints in the window: the hash service, its commands and window, and its job-list entries.
 
 #include <algorithm>
 #include <filesystem>
 
 #include "app/filehash/CFileHashDlg.h"
-#include "app/frame/CMainFrame.h"
-#include "app/frame/FrameMessages.h"
+#include "app/filehash/FileHashComponent.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
 #include "core/base/Format.h"
 #include "core/text/SizeText.h"
 #include "core/text/Utf.h"
@@ -21,8 +22,8 @@ namespace qv::app {
 
 namespace {
 
-constexpr std::uint32_t kCmdHashThisFile = 40872;
-constexpr std::uint32_t kCmdFileHashResults = 40873;
+constexpr std::uint16_t kCmdHashThisFile = 40872;
+constexpr std::uint16_t kCmdFileHashResults = 40873;
 
 // A run that was not cancelled is complete unless a file changed, could not be read or was not allowed.
 JobStatus jobStatusOf(const FileHashService::Batch& batch) {
@@ -35,39 +36,46 @@ JobStatus jobStatusOf(const FileHashService::Batch& batch) {
 
 }  // namespace
 
-void CMainFrame::startFileHashes() {
+FileHashComponent::FileHashComponent(Hosts hosts, BuildIdentity build, std::function<void()> postServices)
+    : host_(hosts.window),
+      status_(hosts.status),
+      activeView_(hosts.activeView),
+      executors_(hosts.executors),
+      build_(std::move(build)),
+      postServices_(std::move(postServices)) {}
+
+void FileHashComponent::startFileHashes() {
   if (fileHashService_) return;
-  std::shared_ptr<std::atomic<bool>> alive = alive_;
-  fileHashService_ = std::make_shared<FileHashService>(backgroundExecutor_.get(), [frame = this, alive] {
-    if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
-  });
+  fileHashService_ = std::make_shared<FileHashService>(executors_.backgroundExecutor(), postServices_);
 }
 
-void CMainFrame::shutdownFileHashes() {
+void FileHashComponent::shutdownFileHashes() {
   if (fileHashService_) fileHashService_->shutdown();
 }
 
-bool CMainFrame::isFileHashCommand(std::uint32_t id) const {
-  return id == kCmdHashThisFile || id == kCmdFileHashResults;
+void FileHashComponent::registerCommands(CommandTable& table) {
+  // The hash service starts after the first frame: until then its commands wait, grayed.
+  table.add(
+      kCmdHashThisFile, [this](std::uint16_t) { hashThisFile(); },
+      [this](std::uint16_t) {
+        return CommandItemState{fileHashService_ != nullptr && activeView_.activeDocument() != nullptr};
+      });
+  table.add(
+      kCmdFileHashResults, [this](std::uint16_t) { showFileHashResults(0); },
+      [this](std::uint16_t) { return CommandItemState{fileHashService_ != nullptr}; });
 }
 
-bool CMainFrame::dispatchFileHashCommand(std::uint32_t id) {
-  if (id == kCmdFileHashResults) {
-    showFileHashResults(0);
-    return true;
-  }
-  if (id != kCmdHashThisFile) return false;
-  const DocumentSession* document = activeDocument();
+void FileHashComponent::hashThisFile() {
+  const DocumentSession* document = activeView_.activeDocument();
   if (document == nullptr) {
-    setStatus(u"Open a file first - or select files in the File Explorer and choose Calculate SHA-256.",
-              true);
-    return true;
+    status_.setStatus(
+        u"Open a file first - or select files in the File Explorer and choose Calculate SHA-256.", true);
+    return;
   }
   requestFileHashes({document->path()});
-  return true;
 }
 
-void CMainFrame::requestFileHashes(const std::vector<std::u16string>& paths) {
+void FileHashComponent::requestFileHashes(const std::vector<std::u16string>& paths) {
   if (!fileHashService_ || paths.empty()) return;
   FileHashService::Request request;
   request.paths = paths;
@@ -79,28 +87,26 @@ void CMainFrame::requestFileHashes(const std::vector<std::u16string>& paths) {
   std::u16string refusal;
   const std::uint64_t id = fileHashService_->request(std::move(request), &refusal);
   if (id == 0) {
-    setStatus(u"SHA-256 not calculated: " + refusal, true);
+    status_.setStatus(u"SHA-256 not calculated: " + refusal, true);
     return;
   }
-  refreshJobProgress();
+  host_.refreshJobProgress();
   showFileHashResults(id);
 }
 
-void CMainFrame::showFileHashResults(std::uint64_t batchId) {
+void FileHashComponent::showFileHashResults(std::uint64_t batchId) {
   if (!fileHashService_) return;
   FileHashResultsContext context;
   context.service = fileHashService_.get();
   context.batchId = batchId;
   context.exportResults = [this](QWidget* owner, const std::vector<FileHashResult>& results) {
-    // Written in the background as a job of the job list, into a file that appears only once complete.
-    tableExport().exportFileHashes(
-        owner, HashExportRequest{results, {start_->build.version, preciseNow(), start_->build.commit}});
+    host_.exportFileHashes(owner, HashExportRequest{results, {build_.version, preciseNow(), build_.commit}});
   };
-  showFileHashDialog(this, context);
-  refreshJobProgress();
+  showFileHashDialog(host_.dialogOwner(), context);
+  host_.refreshJobProgress();
 }
 
-bool CMainFrame::syncFileHashJobFeed() {
+bool FileHashComponent::syncFileHashJobFeed() {
   if (!fileHashService_) return false;
   bool changed = false;
   std::vector<FileHashService::Batch> batches = fileHashService_->batches();
@@ -132,13 +138,13 @@ bool CMainFrame::syncFileHashJobFeed() {
         if (const auto alive = service.lock()) alive->cancelBatch(id);
       };
       const bool waiting = batch.state == FileHashService::BatchState::waiting;
-      const std::uint64_t jobId = waiting ? jobList_.addQueued(std::move(job), preciseNow())
-                                          : jobList_.add(std::move(job), preciseNow());
+      const std::uint64_t jobId = waiting ? host_.jobList().addQueued(std::move(job), preciseNow())
+                                          : host_.jobList().add(std::move(job), preciseNow());
       tracked = hashJobs_.insert(hashJobs_.end(), {batch.id, jobId});
       changed = true;
     }
     if (batch.state == FileHashService::BatchState::waiting) continue;
-    jobList_.markStarted(tracked->second, batch.started != 0 ? batch.started : preciseNow());
+    host_.jobList().markStarted(tracked->second, batch.started != 0 ? batch.started : preciseNow());
     if (!ended) {
       const double progress =
           batch.totalBytes == 0
@@ -146,14 +152,14 @@ bool CMainFrame::syncFileHashJobFeed() {
               : std::min(1.0, static_cast<double>(batch.doneBytes) / static_cast<double>(batch.totalBytes));
       const std::size_t done = batch.results.size() - batch.countWithStatus(FileHashStatus::pending) -
                                batch.countWithStatus(FileHashStatus::hashing);
-      jobList_.setProgress(
+      host_.jobList().setProgress(
           tracked->second, progress,
           format(u"{} of {} - {}", done, batch.results.size(), formatByteSize(batch.doneBytes)));
       changed = true;
       continue;
     }
-    jobList_.finish(tracked->second, jobStatusOf(batch), fingerprintCountsText(batch),
-                    batch.finished != 0 ? batch.finished : preciseNow());
+    host_.jobList().finish(tracked->second, jobStatusOf(batch), fingerprintCountsText(batch),
+                           batch.finished != 0 ? batch.finished : preciseNow());
     hashJobs_.erase(tracked);
     changed = true;
   }

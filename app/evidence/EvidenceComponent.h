@@ -1,0 +1,128 @@
+#pragma once
+// Evidence in the window: the Evidence Store of the data folder and its opening in the background, the
+// capture service, Save as Evidence of search results and of whole files, the Evidence view's rows and
+// actions, and the job-list entries of captures. The window makes it once its role is known and routes
+// the services message, the tick and its commands to it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/evidence/IEvidenceHost.h"
+#include "cli/run/DataPaths.h"
+#include "cli/text/HelpText.h"
+#include "ipc/dispatch/IIpcRequestHost.h"
+
+namespace qv {
+class EvidenceService;
+class EvidenceStore;
+struct EvidencePackageRequest;
+struct EvidenceRequestContext;
+}  // namespace qv
+
+namespace qv::app {
+
+class CEvidenceView;
+class CommandTable;
+class IProblemSink;
+class ISettingsSource;
+class IStatusSink;
+class ITaskExecutors;
+
+// The window's facts the component keeps from its making.
+struct EvidenceSetup {
+  WindowRole role = WindowRole::Standalone;
+  bool safeMode = false;
+  DataPaths paths;
+  BuildIdentity build;
+  // Posts the window's services message; safe from any thread, a no-op once the window is gone.
+  std::function<void()> postServices;
+};
+
+class EvidenceComponent {
+ public:
+  struct Hosts {
+    IEvidenceHost& window;
+    IStatusSink& status;
+    IProblemSink& problems;
+    ISettingsSource& settings;
+    ITaskExecutors& executors;
+  };
+
+  EvidenceComponent(Hosts hosts, EvidenceSetup setup);
+  ~EvidenceComponent();
+  EvidenceComponent(const EvidenceComponent&) = delete;
+  EvidenceComponent& operator=(const EvidenceComponent&) = delete;
+
+  // The Evidence view's command (Evidence Library).
+  void registerCommands(CommandTable& table);
+
+  // The Evidence Store of the data folder opens in the background; the capture service follows it.
+  void startEvidenceServices();
+  // Takes what the evidence services finished: the store's opening, ended captures, outcomes.
+  void onEvidenceServices();
+  void beginEvidenceShutdown();
+  // An empty list keeps every stored result of the search.
+  void saveSearchResultsAsEvidence(std::uint64_t searchId, const std::vector<std::uint64_t>& results);
+  void saveWholeFileAsEvidence(std::uint32_t documentId);
+  // Checks the request against what is open and starts its capture; false when refused, with the
+  // sentence in the status strip.
+  bool startEvidenceCapture(EvidencePackageRequest request);
+  // What the evidence service stamps into its requests: source names, Metric Sets, redaction rules and
+  // this window's identity.
+  EvidenceRequestContext evidenceRequestContext();
+  // The Evidence Library's Link to Incident menu, the Keep answer to an AI client's deletion request,
+  // and the notice of such a request (EvidenceComponentLibrary.cpp).
+  void linkEvidenceToIncident(const std::u16string& packageId);
+  void answerEvidenceDeletionRequest(const std::u16string& packageId);
+  void evidenceDeletionRequested(const std::u16string& packageId);
+  // The lines of the evidence packages linked to an incident, for the incident's details.
+  std::u16string linkedEvidenceText(const std::u16string& incidentId) const;
+  // The Evidence view's commands on one package.
+  void openEvidence(const std::u16string& id);
+  void verifyEvidence(const std::u16string& id);
+  void shareableEvidence(const std::u16string& id);
+  void openEvidenceSourceLog(const std::u16string& id);
+  void deleteEvidenceCommand(const std::u16string& id);
+  std::u16string evidencePackageDetails(const std::u16string& id) const;
+  // The view, the job list and the panel follow a change of the store or of a capture.
+  void evidenceChanged();
+  // True when a capture's job-list entry was added, updated or ended.
+  bool syncEvidenceJobFeed();
+  // The "evidence" tab of the bottom panel, wired to this component; the panel owns it.
+  std::unique_ptr<CEvidenceView> makeEvidenceView();
+
+  const std::shared_ptr<EvidenceStore>& evidenceStore() const { return evidenceStore_; }
+  // The store once it has opened; null before and without one.
+  std::shared_ptr<EvidenceStore> openedEvidenceStore() const;
+  const std::shared_ptr<EvidenceService>& evidenceService() const { return evidenceService_; }
+  CEvidenceView* evidenceView() const { return evidenceView_; }
+
+ private:
+  struct EvidenceStoreOpening;
+  struct EvidenceOutcomes;
+
+  IEvidenceHost& host_;
+  IStatusSink& status_;
+  IProblemSink& problems_;
+  ISettingsSource& settings_;
+  ITaskExecutors& executors_;
+  EvidenceSetup setup_;
+
+  std::shared_ptr<EvidenceStore> evidenceStore_;
+  std::shared_ptr<EvidenceStoreOpening> evidenceStoreOpening_;
+  std::shared_ptr<EvidenceService> evidenceService_;
+  std::shared_ptr<EvidenceOutcomes> evidenceOutcomes_;
+  CEvidenceView* evidenceView_ = nullptr;                              // owned by the panel
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> evidenceJobs_;  // capture job id, job-list id
+  std::uint64_t evidenceJobsSeen_ = 0;                                 // the highest capture job id
+  // The Save as Evidence dialog's last choices, for the next one.
+  std::uint32_t evidenceRecordsBefore_ = 20, evidenceRecordsAfter_ = 20;
+  std::uint32_t evidenceSecondsBefore_ = 0, evidenceSecondsAfter_ = 0;
+  bool evidenceParsedRecords_ = true;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,53 @@
+#pragma once
+// What the evidence component needs of the window beyond the shared sinks: its workspace and job list,
+// the dialogs' owner, the panel's tabs, opening files, and the facts of other features (Metric Sets,
+// incidents, the node's identity) that a capture records.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "incidents/model/AlertOccurrence.h"
+#include "metrics/sets/MetricSet.h"
+
+class QWidget;
+
+namespace qv {
+class JobList;
+class Workspace;
+struct IpcCommand;
+}  // namespace qv
+
+namespace qv::app {
+
+class IEvidenceHost {
+ public:
+  virtual ~IEvidenceHost() = default;
+  virtual Workspace* workspace() = 0;
+  virtual JobList& jobList() = 0;
+  // The window that owns the component's dialogs and menus.
+  virtual QWidget* dialogOwner() = 0;
+  // The job-list entries of every capture and batch follow their work; the job views refresh.
+  virtual void refreshJobProgress() = 0;
+  // The panel's active tab paints again.
+  virtual void refreshActiveToolView() = 0;
+  virtual void showToolPanelView(std::u16string_view key, bool focus) = 0;
+  // Opens files as a request of another process would (OpenFiles, with an offset).
+  virtual void openRequestedFiles(const IpcCommand& open) = 0;
+  virtual bool showInFileManager(const std::u16string& path) = 0;
+  // False, with the notice, in a memory-only Forensic Mode session.
+  virtual bool refuseWhenMemoryOnly(std::u16string_view what) = 0;
+  virtual std::optional<MetricSet> findMetricSet(std::u16string_view id) = 0;
+  // The Metric Sets a capture can keep: those that need no process chosen and hold metrics.
+  virtual std::vector<MetricSet> capturableMetricSets() = 0;
+  // The window's own id (32 hex digits) and the data folder's node id.
+  virtual std::u16string windowIdentity() const = 0;
+  virtual std::u16string dataNodeId() = 0;
+  // The latest incidents a package can be linked to, and the Incidents view told a link changed.
+  virtual std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t limit) = 0;
+  virtual void incidentLinksChanged() = 0;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,71 @@
+#pragma once
+// File fingerprints in the window: the hash service, the commands that ask for the SHA-256 of files
+// (this file, the Explorer's selection), the "File SHA-256" window, its export and the job-list entries
+// of hash batches.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/filehash/IFileHashHost.h"
+#include "cli/text/HelpText.h"
+
+namespace qv {
+class FileHashService;
+}
+
+namespace qv::app {
+
+class CommandTable;
+class IActiveViewSource;
+class IStatusSink;
+class ITaskExecutors;
+
+class FileHashComponent {
+ public:
+  struct Hosts {
+    IFileHashHost& window;
+    IStatusSink& status;
+    IActiveViewSource& activeView;
+    ITaskExecutors& executors;
+  };
+
+  // `postServices` posts the window's services message: safe from any thread, a no-op once the
+  // window is gone.
+  FileHashComponent(Hosts hosts, BuildIdentity build, std::function<void()> postServices);
+  FileHashComponent(const FileHashComponent&) = delete;
+  FileHashComponent& operator=(const FileHashComponent&) = delete;
+
+  // Calculate SHA-256 of This File and File SHA-256 Results; both wait, grayed, for the service.
+  void registerCommands(CommandTable& table);
+
+  // The service starts after the window's first frame.
+  void startFileHashes();
+  void requestFileHashes(const std::vector<std::u16string>& paths);
+  // The "File SHA-256" window, with the batch's rows selected (0: none).
+  void showFileHashResults(std::uint64_t batchId);
+  void shutdownFileHashes();
+  // True when a batch's job-list entry was added, updated or ended.
+  bool syncFileHashJobFeed();
+
+  const std::shared_ptr<FileHashService>& fileHashService() const { return fileHashService_; }
+
+ private:
+  void hashThisFile();
+
+  IFileHashHost& host_;
+  IStatusSink& status_;
+  IActiveViewSource& activeView_;
+  ITaskExecutors& executors_;
+  BuildIdentity build_;
+  std::function<void()> postServices_;
+
+  std::shared_ptr<FileHashService> fileHashService_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> hashJobs_;  // batch id, job-list id
+  std::uint64_t hashJobsSeen_ = 0;                                 // the highest batch id
+};
+
+}  // namespace qv::app

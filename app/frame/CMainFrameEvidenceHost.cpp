@@ -1,0 +1,70 @@
+// The window's side of evidence and file fingerprints: making the two components, and what they ask of
+// the window (the job feeds, the panel, Metric Sets, incidents, the table export).
+
+#include "app/evidence/EvidenceComponent.h"
+#include "app/filehash/FileHashComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/FrameMessages.h"
+#include "app/incidents/CIncidentsView.h"
+#include "incidents/store/IncidentStore.h"
+#include "metrics/sets/MetricSetStore.h"
+#include "ui/toolpanel/CToolPanel.h"
+
+namespace qv::app {
+
+void CMainFrame::createEvidenceComponents() {
+  // Their services post the window's services message, which they take in when it arrives.
+  std::function<void()> post = [frame = this, alive = alive_] {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
+  };
+  EvidenceSetup setup;
+  setup.role = role_;
+  setup.safeMode = start_->global.safeMode;
+  setup.paths = start_->paths;
+  setup.build = start_->build;
+  setup.postServices = post;
+  evidence_ = std::make_unique<EvidenceComponent>(EvidenceComponent::Hosts{*this, *this, *this, *this, *this},
+                                                  std::move(setup));
+  evidence_->registerCommands(commandTable_);
+  fileHashes_ = std::make_unique<FileHashComponent>(FileHashComponent::Hosts{*this, *this, *this, *this},
+                                                    start_->build, std::move(post));
+  fileHashes_->registerCommands(commandTable_);
+}
+
+void CMainFrame::refreshJobProgress() {
+  bool changed = false;
+  if (evidence_) changed = evidence_->syncEvidenceJobFeed() || changed;
+  if (incidentStore_) changed = syncIncidentJobFeed() || changed;
+  if (fileHashes_) changed = fileHashes_->syncFileHashJobFeed() || changed;
+  if (changed)
+    refreshJobViews();
+  else
+    refreshJobsView();
+}
+
+void CMainFrame::refreshActiveToolView() {
+  if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
+}
+
+std::optional<MetricSet> CMainFrame::findMetricSet(std::u16string_view id) {
+  return metricSets().find(id);
+}
+
+std::vector<OccurrenceSummary> CMainFrame::linkableIncidents(std::uint64_t limit) {
+  if (!incidentStore_) return {};
+  IncidentQuery query;
+  query.limit = limit;
+  return incidentStore_->summaries(query).summaries;
+}
+
+void CMainFrame::incidentLinksChanged() {
+  if (incidentsView_ == nullptr) return;
+  incidentsView_->markStale();
+  if (incidentsView_->active()) incidentsView_->refresh();
+}
+
+void CMainFrame::exportFileHashes(QWidget* owner, HashExportRequest request) {
+  tableExport().exportFileHashes(owner, std::move(request));
+}
+
+}  // namespace qv::app
