@@ -13,6 +13,7 @@
 #include "alerts/engine/AlertEngine.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/closing/CloseChoice.h"
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/entry/DataFolder.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
@@ -284,7 +285,7 @@ void CMainFrame::shutdownServices() {
   workspace_.reset();
   normalExecutor_.reset();
   backgroundExecutor_.reset();
-  stopMonitoring();
+  conditionalMonitoring().stopMonitoring();
 }
 
 }  // namespace qv::app
