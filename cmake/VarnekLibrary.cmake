@@ -184,6 +184,12 @@ function(varnek_check_layers)
       list(APPEND globs ${CMAKE_SOURCE_DIR}/${lib}/*.${ext} ${CMAKE_SOURCE_DIR}/tests/${lib}/*.${ext})
     endforeach()
   endforeach()
+  # The window's class may be included only from app/frame/ and the listed files, wherever they are.
+  foreach(folder tests bench fuzz)
+    foreach(ext h hpp cpp inl)
+      list(APPEND globs ${CMAKE_SOURCE_DIR}/${folder}/*.${ext})
+    endforeach()
+  endforeach()
   file(GLOB_RECURSE checked CONFIGURE_DEPENDS ${globs} ${CMAKE_SOURCE_DIR}/tests/support/*.h)
 
   set(checker ${CMAKE_SOURCE_DIR}/scripts/check-layers)
@@ -193,7 +199,7 @@ function(varnek_check_layers)
   add_custom_command(
     OUTPUT ${stamp}
     COMMAND ${check} --stamp ${stamp}
-    DEPENDS ${checker} ${layers_file} ${checked}
+    DEPENDS ${checker} ${layers_file} ${CMAKE_SOURCE_DIR}/scripts/frame-includers.txt ${checked}
     COMMENT "Checking the includes against the library layers"
     VERBATIM)
   add_custom_target(varnek_layers DEPENDS ${stamp})

@@ -17,6 +17,7 @@
 #include "app/alerteditor/AlertEditorContext.h"
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/commands/CommandIds.h"
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/dialogs/OpenDialog.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/frame/CMainFrame.h"
@@ -29,6 +30,7 @@
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
+#include "core/problems/ProblemList.h"
 #include "core/text/DisplayText.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
@@ -62,10 +64,10 @@ AlertEditorContext CMainFrame::alertEditorContext(std::u16string_view fileName, 
     for (const AlertDefinition& definition : alertStore_->definitions())
       if (definition.id != alertId)
         context.targets.push_back({ActivationTarget::alert, definition.id, definition.name});
-  if (monitorStore_)
-    for (const MonitorDefinition& monitor : monitorStore_->monitors())
+  if (conditionalMonitoring().monitorStore())
+    for (const MonitorDefinition& monitor : conditionalMonitoring().monitorStore()->monitors())
       context.targets.push_back({ActivationTarget::monitor, monitor.id, monitor.name});
-  context.timeZones = timeZoneRules_.get();
+  context.timeZones = conditionalMonitoring().timeZoneRules();
   if (workspace_ && workspace_->metricProvider())
     context.chooseCounter = [this](QWidget* owner) { return pickCounterForAlert(owner); };
   for (const MetricSet& set : evidenceMetricSets()) context.metricSets.push_back({set.id, set.name});
@@ -154,7 +156,7 @@ void CMainFrame::reevaluateAlerts() {
   if (role_ == WindowRole::Linked) return;
   // Matches the old scanners found but the engine has not taken yet would go with them.
   for (const auto& held : std::map(liveAlertScanners_)) takeLiveAlertMatches(held.first);
-  if (alertStore_) alertDefinitions_ = runningAlertDefinitions();
+  if (alertStore_) alertDefinitions_ = conditionalMonitoring().runningAlertDefinitions();
   if (alertEngine_) alertEngine_->setDefinitions(alertDefinitions_);
   if (workspace_) {
     for (const std::uint32_t documentId : workspace_->fileDocumentIds()) {
@@ -295,8 +297,10 @@ std::u16string CMainFrame::alertEvaluationText(const AlertDefinition& definition
   if (!problems.empty()) return u"No - " + problems.front();
   const bool metric = watchesMetric(definition);
   if (definition.activation.base != ActivationBase::always) {
-    if (!alertActiveNow(definition)) return u"No - " + activationText(ActivationTarget::alert, definition.id);
-    if (metric) return u"Yes - " + activationText(ActivationTarget::alert, definition.id);
+    if (!conditionalMonitoring().alertActiveNow(definition))
+      return u"No - " + conditionalMonitoring().activationText(ActivationTarget::alert, definition.id);
+    if (metric)
+      return u"Yes - " + conditionalMonitoring().activationText(ActivationTarget::alert, definition.id);
   }
   if (metric) return u"Yes";
   for (const AlertRuntimeStatus& status : alertRuntimeStatuses()) {
@@ -323,6 +327,51 @@ bool CMainFrame::dispatchAlertDefinitionCommand(std::uint16_t id) {
     default:
       return false;
   }
+}
+
+void CMainFrame::disableUnapprovedAiAlerts() {
+  if (!alertStore_ || start_->global.safeMode) return;
+  const auto approved = [this](const std::u16string& root) {
+    return std::any_of(
+        settings_.mcp.accessRules.begin(), settings_.mcp.accessRules.end(),
+        [&root](const StoredAiAccessRule& rule) { return rule.id == root && rule.enabled && !rule.deny; });
+  };
+  std::vector<AlertDefinition> disabled;
+  for (const AlertDefinition& alert : alertStore_->definitions()) {
+    if (!alert.enabled || alert.provenance.author != u"ai" || alert.provenance.roots.empty() ||
+        std::all_of(alert.provenance.roots.begin(), alert.provenance.roots.end(), approved))
+      continue;
+    std::u16string message;
+    if (alertStore_->setEnabled(alert.id, false, &message))
+      disabled.push_back(alert);
+    else
+      AppLog::instance().add(LogCategory::Alerts, LogLevel::Warn,
+                             format(u"The alert \"{}\" could not be disabled: {}", alert.name, message), {});
+  }
+  if (disabled.empty()) return;
+  reevaluateAlerts();
+  const std::int64_t now = preciseNow();
+  for (const AlertDefinition& alert : disabled) {
+    const std::u16string text = format(
+        u"Alert \"{}\" (made by an AI client) was disabled: an Investigation Root it "
+        u"reads is no longer approved. Edit it in Manage Alerts to keep it.",
+        alert.name);
+    AppLog::instance().add(LogCategory::Alerts, LogLevel::Warn, text, {});
+    Problem problem;
+    problem.key = format(u"alertscope|{}", alert.number);
+    problem.source = static_cast<std::uint8_t>(ProblemSource::Alerts);
+    problem.description = text;
+    problem.target.kind = ProblemTargetKind::ManageAlerts;  // where the alert is edited to keep it
+    problems_.add(std::move(problem), now);
+  }
+  problemsChanged();
+  setStatus(disabled.size() == 1
+                ? format(u"Alert \"{}\" was disabled: its Investigation Root is no longer approved.",
+                         disabled.front().name)
+                : format(u"{} alerts made by AI clients were disabled: their Investigation Roots are no "
+                         u"longer approved.",
+                         disabled.size()),
+            true);
 }
 
 }  // namespace qv::app

@@ -14,6 +14,7 @@
 #include "app/alertsnotify/FunctionNotifier.h"
 #include "app/alertsnotify/TrayTooltip.h"
 #include "app/commands/CommandIds.h"
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/views/copy/RangeText.h"
@@ -113,7 +114,7 @@ void CMainFrame::startAlertServices() {
   }
   alertEngine_->setDefinitions(alertDefinitions_);
   refreshAlertRuleProblems();
-  loadMonitoring();
+  conditionalMonitoring().loadMonitoring();
   disableUnapprovedAiAlerts();
   // Forensic Mode writes nothing of its own, and safe mode runs without the user's alerts.
   if (alertHistory_ || start_->global.safeMode || !settings_.alerts.history || forensicSession().active)

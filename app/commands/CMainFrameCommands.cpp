@@ -143,7 +143,6 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (id == cmd::kForensicReport || id == cmd::kForensicLaunchCommand) return true;
   if (isChromeCommand(id)) return true;
   if (id == cmd::kNextAlert || id == cmd::kPreviousAlert) return true;
-  if (id == 40871) return true;  // Conditional Monitoring: the window, or why it cannot run here
   if (id == cmd::kMarkAlertsRead) return unreadAlertCount() > 0;
   if (id == cmd::kShowAlerts) return true;
   if (id == cmd::kAddAlert) return activeDocument() != nullptr;
@@ -178,7 +177,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (dispatchFindCommand(id)) return;
   if (dispatchAlertCommand(id)) return;
   if (dispatchAlertDefinitionCommand(id)) return;
-  if (dispatchActivationCommand(id)) return;
   if (dispatchInvestigationCommand(id)) return;
   if (dispatchLinkedCommand(id)) return;
   if (dispatchHelpCommand(id)) return;

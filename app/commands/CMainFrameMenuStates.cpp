@@ -189,9 +189,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         // Only where the desktop has a notification area can the window hide behind an icon there.
         state.enabled = alertNotifier_ && keepsTrayIcon() && TrayNotifier::available();
         return state;
-      case 40871:  // Conditional Monitoring
-        state.enabled = mainWindow && !safeMode;
-        return state;
       case 40874:  // AI Investigation Activity
       case 40875:  // Export AI Investigation Report
         state.enabled = mainWindow && investigationTrace_ != nullptr;

@@ -3,10 +3,12 @@
 #include <QCloseEvent>
 
 #include "app/archivehost/FrameArchiveHost.h"
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/formatstudio/CFormatStudio.h"
+#include "app/frame/ConditionalMonitoringHost.h"
 #include "app/frame/FrameSettingsSaveHost.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/series/SeriesFrameState.h"
@@ -38,6 +40,11 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   // window still works, it only cannot be told apart by peers.
   if (auto id = newRandomId()) windowId_ = *id;
   groupId_ = windowId_;
+  // The role is the window's once it is created; until then the component keeps to a standalone one.
+  conditionalMonitoringHost_ = std::make_unique<ConditionalMonitoringHost>(*this);
+  conditionalMonitoring_ = std::make_unique<ConditionalMonitoringComponent>(
+      *start_, role_, *conditionalMonitoringHost_, *this, *this);
+  conditionalMonitoring_->registerCommands(commandTable_);
 }
 
 CMainFrame::~CMainFrame() {

@@ -34,10 +34,6 @@
 
 #include "ai/access/AiAccessRuleState.h"
 #include "ai/protection/AiProtectionRule.h"
-#include "alerts/activation/MonitorStore.h"
-#include "alerts/activationservice/ActivationService.h"
-#include "alerts/activationservice/TargetRelations.h"
-#include "alerts/aimonitoring/AiMetricMonitorings.h"
 #include "alerts/engine/AlertEngine.h"
 #include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
@@ -158,9 +154,8 @@ struct ViewState;
 
 namespace qv::app {
 
-using AiMonitoringOutcome = std::variant<AiMetricMonitoring, AiMonitoringRefusal>;
-
 struct DocumentExportPart;
+class ConditionalMonitoringComponent;
 struct RotationResult;
 struct SeriesBinding;
 struct SeriesFrameState;
@@ -804,53 +799,11 @@ class CMainFrame : public QMainWindow,
   void setRefreshMode(std::uint32_t documentId, const RefreshMode& mode);
   // The watch looks where the document's followed file is (it moves with a renamed original).
   void followWatchPath(std::uint32_t documentId);
-  // --- Conditional monitoring (app/conditionalmonitoring/CMainFrameActivations.cpp) ---
-  // The monitor store and the activation service, made once when the alert services start.
-  void loadMonitoring();
-  // Hands the current alerts and monitors to the activation service and sets the monitoring tick.
-  void syncActivationTargets();
-  // Timer 22: leases that end and schedule windows that open or close.
-  void monitorTick();
-  void rescheduleMonitorTick();
-  // The running alerts rebuilt (reevaluateAlerts): alerts dormant now go to the engine as disabled.
-  void reevaluateActivations();
-  // What a fired alert activates (its onFire list), with the incident it started or joined, if any.
-  std::vector<ActivationLease> applyAlertOnFire(const AlertDefinition& definition,
-                                                const std::u16string& incidentId);
-  // The store's alerts as they run now: one that runs only while activated is off between activations.
-  std::vector<AlertDefinition> runningAlertDefinitions();
-  // After the user changed monitors or leases.
-  void refreshMonitoring();
-  bool isActivationActive(ActivationTarget kind, std::u16string_view id, std::int64_t now);
-  bool alertActiveNow(const AlertDefinition& definition);
-  // Queues the pending activation writes on the background executor.
-  void flushActivationSoon();
-  // Tools > Conditional Monitoring...: the window over `selectId`, or a message where it cannot run.
-  void manageConditionalMonitoring(QWidget* parent, std::u16string_view selectId);
-  std::u16string activationText(ActivationTarget kind, std::u16string_view id);
-  std::u16string sessionActivationsText() const;
-  TargetRelations targetRelations(ActivationTarget kind, std::u16string_view id);
-  // The files of the file monitors that run now, for background monitoring.
-  std::vector<std::u16string> activeMonitorFiles();
-  ActivationService* activationService() { return activationService_.get(); }
-  MonitorStore* monitorStore() { return monitorStore_.get(); }
-  // (app/conditionalmonitoring/CMainFrameAiMonitorings.cpp) AI clients' metric monitorings: a temporary
-  // monitor held by the client's lease, with its job; the started or stopped monitoring, or the refusal.
-  AiMonitoringOutcome startAiMetricMonitoring(const AiMonitoringRequest& request);
-  AiMonitoringOutcome stopAiMetricMonitoring(const std::u16string& id, const std::u16string& reason);
-  // Ends the monitorings whose lease no longer runs, with their jobs.
-  void expireAiMonitorings();
-  bool isAiMonitoring(std::u16string_view id) const;
-  // Who started the monitoring, when, what, how often and until when; empty for any other monitor.
-  std::u16string aiMonitoringText(std::u16string_view id) const;
-  const AiMetricMonitorings& aiMonitorings() const { return aiMonitorings_; }
-  // The metric service collects the Metric Sets of exactly the monitors that run now.
-  void applyMonitorCollections();
-  void stopMonitorCollections();
-  // AI-made alerts whose Investigation Roots are no longer all approved are disabled and reported.
+  // --- Conditional monitoring (app/conditionalmonitoring/ConditionalMonitoringComponent.h) ---
+  ConditionalMonitoringComponent& conditionalMonitoring() { return *conditionalMonitoring_; }
+  // (app/alerteditor/CMainFrameAlertDefinitions.cpp) AI-made alerts whose Investigation Roots are no
+  // longer all approved are disabled and reported.
   void disableUnapprovedAiAlerts();
-  // The number of metrics of a Metric Set monitor's set, or of an AI monitoring; 0 for a file monitor.
-  std::size_t monitorMetricCount(const MonitorDefinition& monitor);
   // (CMainFrameRotation.cpp) 40317, 40318: the active document follows its pathname (0) or its original
   // file (1) through a rotation.
   void setRotationFollowMode(std::uint8_t mode);
@@ -1443,13 +1396,9 @@ class CMainFrame : public QMainWindow,
   bool dispatchAlertDefinitionCommand(std::uint16_t id);
   // The text a new alert starts from: a short one-line selection, else the find text of the view.
   FindSettings newAlertText();
-  // app/conditionalmonitoring/CMainFrameActivations.cpp: Conditional Monitoring...; the service's writes
-  // flushed when the window goes.
-  bool dispatchActivationCommand(std::uint16_t id);
   // app/linked/CMainFrameLinkedCommands.cpp: New Linked Window, Open a Copy and Move Tab to New Window.
   bool dispatchLinkedCommand(std::uint16_t id);
   std::optional<bool> linkedCommandAvailable(std::uint32_t id) const;
-  void stopMonitoring();
   void takeLiveAlertMatches(std::uint32_t documentId);
   // Whether the view is a text or event-log tab, the tabs a find works in.
   bool findWorksIn(const ViewState* view) const;
@@ -1872,12 +1821,10 @@ class CMainFrame : public QMainWindow,
   // Evidence and file fingerprints (app/evidence/, app/filehash/).
   std::unique_ptr<EvidenceComponent> evidence_;
   std::unique_ptr<FileHashComponent> fileHashes_;
-  // Conditional monitoring: shared with the background task that writes the service's files.
-  std::shared_ptr<ActivationService> activationService_;
-  std::unique_ptr<MonitorStore> monitorStore_;
-  AiMetricMonitorings aiMonitorings_;
-  std::map<std::u16string, std::uint64_t> monitorCollections_;  // monitor id, metric consumer
-  std::shared_ptr<const TimeZoneRules> timeZoneRules_;
+  // Conditional monitoring; its host reaches the alerts, jobs and metrics of this window.
+  class ConditionalMonitoringHost;
+  std::unique_ptr<ConditionalMonitoringHost> conditionalMonitoringHost_;
+  std::unique_ptr<ConditionalMonitoringComponent> conditionalMonitoring_;
   // Background monitoring (app/monitoring/CMainFrameMonitoring.cpp): the documents without a tab, the files
   // waiting to be opened, and the files the running alerts watch.
   std::shared_ptr<BackgroundDocuments> backgroundDocuments_;

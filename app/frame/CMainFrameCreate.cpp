@@ -14,6 +14,7 @@
 #include "app/about/ProgramIcon.h"
 #include "app/archivehost/FrameArchiveHost.h"
 #include "app/commands/Accelerators.h"
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/entry/ForcedDpi.h"
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -87,6 +88,7 @@ int CMainFrame::OnCreate() {
   } else {
     role_ = start_->coordinator != nullptr ? WindowRole::Main : WindowRole::Standalone;
   }
+  conditionalMonitoring_->setWindowRole(role_);
   createEvidenceComponents();
   // The main window's socket under the instance scope of this process, so that a scoped start never
   // talks to the unscoped family.

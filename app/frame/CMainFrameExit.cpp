@@ -13,6 +13,7 @@
 #include "alerts/engine/AlertEngine.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/closing/CloseChoice.h"
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/entry/DataFolder.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
@@ -289,7 +290,7 @@ void CMainFrame::shutdownServices() {
   searchExecutor_.reset();
   normalExecutor_.reset();
   backgroundExecutor_.reset();
-  stopMonitoring();
+  conditionalMonitoring().stopMonitoring();
 }
 
 }  // namespace qv::app

@@ -90,11 +90,8 @@ void CMainFrame::OnTimer(int number) {
     case 21:
       saveWorkspace();
       break;
-    case 22:
-      monitorTick();
-      break;
     default:
-      // The export service's progress (11) runs on a timer of its own.
+      // The export service's progress (11) and the monitoring tick (22) run on timers of their own.
       break;
   }
 }

@@ -8,6 +8,7 @@
 #include "alerts/history/AlertHistory.h"
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/alertsview/AlertRow.h"
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/dialogs/ForensicSave.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -166,7 +167,7 @@ void CMainFrame::recordIncidents(const std::vector<AlertEvent>& events,
     // Without incidents (no alert history) a fired alert still activates what it names.
     for (const AlertEvent& event : events)
       if (const AlertDefinition* definition = alertEngine_->findDefinition(event.rule))
-        (void)applyAlertOnFire(*definition, {});
+        (void)conditionalMonitoring().applyAlertOnFire(*definition, {});
     return;
   }
   for (std::size_t i = 0; i < events.size(); ++i) {
@@ -191,16 +192,19 @@ void CMainFrame::recordIncidents(const std::vector<AlertEvent>& events,
     bool started = false;
     // Why the alert ran, kept with its incident, and what its firing starts.
     std::optional<IncidentService::ActivationHook> hook;
-    if (activationService_ &&
+    if (conditionalMonitoring().activationService() &&
         (definition->activation.base != ActivationBase::always || !definition->onFire.empty())) {
       hook.emplace();
       for (const ActivationReason& reason :
-           activationService_->status(ActivationTarget::alert, definition->id, preciseNow()).reasons)
+           conditionalMonitoring()
+               .activationService()
+               ->status(ActivationTarget::alert, definition->id, preciseNow())
+               .reasons)
         hook->decisions.push_back({reason.kind != ActivationReasonKind::always, reason});
       hook->namesOnFire = !definition->onFire.empty();
       if (hook->namesOnFire)
         hook->fire = [this, definition](const std::u16string& occurrenceId) {
-          return applyAlertOnFire(*definition, occurrenceId);
+          return conditionalMonitoring().applyAlertOnFire(*definition, occurrenceId);
         };
     }
     const std::u16string id = incidentService_->onAlert(*definition, event, std::move(captureFile),
@@ -208,8 +212,8 @@ void CMainFrame::recordIncidents(const std::vector<AlertEvent>& events,
                                                         &started, hook ? &*hook : nullptr);
     // A new incident started the onFire targets itself; a joined one finds its leases again.
     if (!started)
-      (void)applyAlertOnFire(*definition,
-                             id.empty() ? format(u"event-{}-{}", preciseNow(), event.sequence) : id);
+      (void)conditionalMonitoring().applyAlertOnFire(
+          *definition, id.empty() ? format(u"event-{}-{}", preciseNow(), event.sequence) : id);
     if (id.empty()) continue;
     if (started) trackIncidentJob(id, definition->name, false);
     eventIncidents_.emplace_back(event.sequence, id);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/frame/FrameMessages.h"
 #include "app/linked/LinkedWindowState.h"
@@ -103,6 +104,7 @@ void CMainFrame::promoteToPrimary() {
   LinkedWindowState& state = linkedState();
   if (!state.keptCoordinator) return;
   role_ = WindowRole::Main;
+  conditionalMonitoring_->setWindowRole(role_);
   state.noMainWindow = false;
   state.mainWatch.reset();
   state.groupList.clear();

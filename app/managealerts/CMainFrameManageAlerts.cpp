@@ -9,6 +9,7 @@
 #include "alerts/activation/ActivationJson.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerteditor/CAlertEditorDlg.h"
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/managealerts/CManageAlertsDlg.h"
@@ -138,23 +139,24 @@ void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
   }
   if (incidentStore_) context.openIncident = [this](const std::u16string& id) { openIncidentInView(id); };
   context.showHelp = [this] { openHelpTopic(u"alerts-and-monitoring"); };
-  if (activationService_) {
+  if (conditionalMonitoring().activationService()) {
     context.stopActivation = [this](const std::u16string& id) {
-      const std::size_t ended = activationService_->stopByUser(ActivationTarget::alert, id, preciseNow());
-      refreshMonitoring();
-      rescheduleMonitorTick();
-      flushActivationSoon();
+      const std::size_t ended =
+          conditionalMonitoring().activationService()->stopByUser(ActivationTarget::alert, id, preciseNow());
+      conditionalMonitoring().refreshMonitoring();
+      conditionalMonitoring().rescheduleMonitorTick();
+      conditionalMonitoring().flushActivationSoon();
       updateStatusStrip();
       return ended;
     };
   }
   context.relations = [this](ActivationTarget kind, std::u16string_view id) {
-    return targetRelations(kind, id);
+    return conditionalMonitoring().targetRelations(kind, id);
   };
   context.formatTime = [](std::int64_t time) { return formatLocalTime(time, true, false); };
-  if (monitorStore_)
+  if (conditionalMonitoring().monitorStore())
     context.openMonitor = [this](QWidget* dialog, const std::u16string& monitorId) {
-      manageConditionalMonitoring(dialog, monitorId);
+      conditionalMonitoring().manageConditionalMonitoring(dialog, monitorId);
     };
   context.forensic = forensicSession().active;
   context.selectAlertId = alertId;

@@ -11,6 +11,7 @@
 #include "ai/protection/AiDataProtection.h"
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/formatstudio/FormatTemplates.h"
@@ -183,11 +184,12 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
     environment.startMetricMonitoring = [frame,
                                          gone](const AiMonitoringRequest& request) -> AiMonitoringOutcome {
       if (!frame) return gone();
-      return frame->startAiMetricMonitoring(request);
+      return frame->conditionalMonitoring().startAiMetricMonitoring(request);
     };
     environment.stopMetricMonitoring = [frame, gone](std::u16string_view id) -> AiMonitoringOutcome {
       if (!frame) return gone();
-      return frame->stopAiMetricMonitoring(std::u16string(id), u"stopped by the AI client");
+      return frame->conditionalMonitoring().stopAiMetricMonitoring(std::u16string(id),
+                                                                   u"stopped by the AI client");
     };
   }
   environment.extendedAvailable = !safe;
@@ -240,11 +242,12 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
     // The engine, the tray, the status strip and Manage Alerts follow the store from here.
     frame->reevaluateAlerts();
   };
-  if (activationService_) {
+  if (conditionalMonitoring().activationService()) {
     environment.activationView = [frame] {
-      if (!frame || !frame->activationService_) return mcp::ActivationView{};
-      return activationViewOf(*frame->activationService_, frame->monitorStore_.get(), frame->aiMonitorings_,
-                              preciseNow());
+      if (!frame || !frame->conditionalMonitoring().activationService()) return mcp::ActivationView{};
+      ConditionalMonitoringComponent& monitoring = frame->conditionalMonitoring();
+      return activationViewOf(*monitoring.activationService(), monitoring.monitorStore(),
+                              monitoring.aiMonitorings(), preciseNow());
     };
   }
   environment.alertRuntimeStatuses = [frame] {

@@ -8,6 +8,7 @@
 #include "alerts/engine/AlertRuntimeStatus.h"
 #include "alerts/live/LiveAlertsForFile.h"
 #include "alerts/metrics/AlertEvaluator.h"
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/series/SeriesFrameState.h"
@@ -108,13 +109,13 @@ std::vector<AlertRuntimeStatus> CMainFrame::alertRuntimeStatuses() {
       if (!page.summaries.empty()) status.lastTriggerAt = page.summaries.front().triggered;
     }
     const bool conditional = definition.activation.base != ActivationBase::always;
-    if (conditional && activationService_) {
+    if (conditional && conditionalMonitoring().activationService()) {
       const ActivationStatus activation =
-          activationService_->status(ActivationTarget::alert, definition.id, now);
+          conditionalMonitoring().activationService()->status(ActivationTarget::alert, definition.id, now);
       status.hasActivation = true;
       status.reasons = activation.reasons;
       status.nextStart = activation.nextWindowStart;
-      status.activationText = activationText(ActivationTarget::alert, definition.id);
+      status.activationText = conditionalMonitoring().activationText(ActivationTarget::alert, definition.id);
     }
     if (definition.enabled) fillRuntimeState(definition, metricStatuses, status);
     statuses.push_back(std::move(status));
@@ -125,9 +126,10 @@ std::vector<AlertRuntimeStatus> CMainFrame::alertRuntimeStatuses() {
 void CMainFrame::fillRuntimeState(const AlertDefinition& definition,
                                   const std::vector<MetricAlertStatus>& metricStatuses,
                                   AlertRuntimeStatus& status) {
-  if (definition.activation.base != ActivationBase::always && !alertActiveNow(definition)) {
+  if (definition.activation.base != ActivationBase::always &&
+      !conditionalMonitoring().alertActiveNow(definition)) {
     status.state = AlertRuntimeState::dormant;
-    status.reason = activationText(ActivationTarget::alert, definition.id);
+    status.reason = conditionalMonitoring().activationText(ActivationTarget::alert, definition.id);
     return;
   }
   const std::vector<std::u16string> problems =

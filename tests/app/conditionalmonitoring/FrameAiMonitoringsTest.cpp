@@ -19,6 +19,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/problems/CProblemsView.h"
@@ -77,7 +78,7 @@ TEST_F(FrameAiMonitoringsTest, ThreeRunAtOnceEachWithItsJobAndTheWindowStopsOne)
   makeFrame();
   std::vector<AiMetricMonitoring> started;
   for (int i = 0; i < 3; ++i) {
-    AiMonitoringOutcome outcome = frame->startAiMetricMonitoring(hostRequest());
+    AiMonitoringOutcome outcome = frame->conditionalMonitoring().startAiMetricMonitoring(hostRequest());
     ASSERT_TRUE(std::holds_alternative<AiMetricMonitoring>(outcome))
         << utf16ToUtf8(std::get<AiMonitoringRefusal>(outcome).message);
     started.push_back(std::get<AiMetricMonitoring>(outcome));
@@ -85,22 +86,24 @@ TEST_F(FrameAiMonitoringsTest, ThreeRunAtOnceEachWithItsJobAndTheWindowStopsOne)
   const AiMetricMonitoring& first = started.front();
   EXPECT_EQ(first.monitor.name, u"AI: Host Basics");
   EXPECT_EQ(first.metrics.size(), 4u);
-  EXPECT_TRUE(frame->isAiMonitoring(first.monitor.id));
-  EXPECT_FALSE(frame->isAiMonitoring(u"m0000000000000000"));
-  EXPECT_TRUE(frame->isActivationActive(ActivationTarget::monitor, first.monitor.id, preciseNow()));
-  EXPECT_TRUE(
-      frame->aiMonitoringText(first.monitor.id).starts_with(u"Started by an AI client (MCP HTTP) at "));
+  EXPECT_TRUE(frame->conditionalMonitoring().isAiMonitoring(first.monitor.id));
+  EXPECT_FALSE(frame->conditionalMonitoring().isAiMonitoring(u"m0000000000000000"));
+  EXPECT_TRUE(frame->conditionalMonitoring().isActivationActive(ActivationTarget::monitor, first.monitor.id,
+                                                                preciseNow()));
+  EXPECT_TRUE(frame->conditionalMonitoring()
+                  .aiMonitoringText(first.monitor.id)
+                  .starts_with(u"Started by an AI client (MCP HTTP) at "));
   ASSERT_NE(jobOf(first), nullptr);
   EXPECT_EQ(jobOf(first)->status, JobStatus::Running);
 
-  const AiMonitoringOutcome fourth = frame->startAiMetricMonitoring(hostRequest());
+  const AiMonitoringOutcome fourth = frame->conditionalMonitoring().startAiMetricMonitoring(hostRequest());
   ASSERT_TRUE(std::holds_alternative<AiMonitoringRefusal>(fourth));
   EXPECT_EQ(std::get<AiMonitoringRefusal>(fourth).category, u"resource_budget_denied");
   EXPECT_EQ(std::get<AiMonitoringRefusal>(fourth).details,
             u"{\"bound\":\"concurrentAiMonitorings\",\"limit\":3}");
   AiMonitoringRequest unknown = hostRequest();
   unknown.setId = u"set-none";
-  const AiMonitoringOutcome missing = frame->startAiMetricMonitoring(unknown);
+  const AiMonitoringOutcome missing = frame->conditionalMonitoring().startAiMetricMonitoring(unknown);
   ASSERT_TRUE(std::holds_alternative<AiMonitoringRefusal>(missing));
   EXPECT_EQ(std::get<AiMonitoringRefusal>(missing).category, u"not_found");
 
@@ -117,29 +120,33 @@ TEST_F(FrameAiMonitoringsTest, ThreeRunAtOnceEachWithItsJobAndTheWindowStopsOne)
   }});
   frame->dispatchCommand(kConditionalMonitoringCommand);
   EXPECT_EQ(answers.unanswered(), 0u);
-  const AiMetricMonitoring* stopped = frame->aiMonitorings().find(first.monitor.id);
+  const AiMetricMonitoring* stopped = frame->conditionalMonitoring().aiMonitorings().find(first.monitor.id);
   ASSERT_NE(stopped, nullptr);
   EXPECT_EQ(stopped->state, AiMonitoringState::stopped);
   EXPECT_EQ(stopped->endedBy, u"stopped by the user");
   EXPECT_EQ(jobOf(*stopped)->status, JobStatus::Cancelled);
 
   // One place is free again.
-  EXPECT_TRUE(std::holds_alternative<AiMetricMonitoring>(frame->startAiMetricMonitoring(hostRequest())));
-  const AiMonitoringOutcome byClient =
-      frame->stopAiMetricMonitoring(started[1].monitor.id, u"stopped by the AI client");
+  EXPECT_TRUE(std::holds_alternative<AiMetricMonitoring>(
+      frame->conditionalMonitoring().startAiMetricMonitoring(hostRequest())));
+  const AiMonitoringOutcome byClient = frame->conditionalMonitoring().stopAiMetricMonitoring(
+      started[1].monitor.id, u"stopped by the AI client");
   ASSERT_TRUE(std::holds_alternative<AiMetricMonitoring>(byClient));
   EXPECT_EQ(std::get<AiMetricMonitoring>(byClient).endedBy, u"stopped by the AI client");
 }
 
 TEST_F(FrameAiMonitoringsTest, AMonitoringWhoseTimeIsUpEndsByItselfWithItsJobCompleted) {
   makeFrame();
-  const AiMonitoringOutcome outcome = frame->startAiMetricMonitoring(hostRequest(300));
+  const AiMonitoringOutcome outcome =
+      frame->conditionalMonitoring().startAiMetricMonitoring(hostRequest(300));
   ASSERT_TRUE(std::holds_alternative<AiMetricMonitoring>(outcome));
   const std::u16string id = std::get<AiMetricMonitoring>(outcome).monitor.id;
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->aiMonitorings().find(id)->state == AiMonitoringState::expired; }));
-  EXPECT_FALSE(frame->isActivationActive(ActivationTarget::monitor, id, preciseNow()));
-  const Job* job = jobOf(*frame->aiMonitorings().find(id));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->conditionalMonitoring().aiMonitorings().find(id)->state == AiMonitoringState::expired;
+  }));
+  EXPECT_FALSE(
+      frame->conditionalMonitoring().isActivationActive(ActivationTarget::monitor, id, preciseNow()));
+  const Job* job = jobOf(*frame->conditionalMonitoring().aiMonitorings().find(id));
   ASSERT_NE(job, nullptr);
   EXPECT_EQ(job->status, JobStatus::Completed);
 }

@@ -29,6 +29,7 @@
 #include "app/activationdialog/CActivationDlg.h"
 #include "app/conditionalmonitoring/CMonitorDlg.h"
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "core/text/Utf.h"
@@ -156,7 +157,8 @@ TEST_F(FrameActivationsTest, TheWindowAddsStartsStopsAndRemovesAMonitor) {
         QStringLiteral("Triggered by: no alert activates it (an alert's Activation... can).")));
     monitors->startButton()->click();
     nowAfterStart = monitors->list()->topLevelItem(0)->text(2);
-    EXPECT_TRUE(frame->activeMonitorFiles() == std::vector<std::u16string>{utf8ToUtf16(watched)});
+    EXPECT_TRUE(frame->conditionalMonitoring().activeMonitorFiles() ==
+                std::vector<std::u16string>{utf8ToUtf16(watched)});
     monitors->stopButton()->click();
     nowAfterStop = monitors->list()->topLevelItem(0)->text(2);
     answerNested([&] { monitors->historyButton()->click(); }, readHistory);
@@ -175,7 +177,7 @@ TEST_F(FrameActivationsTest, TheWindowAddsStartsStopsAndRemovesAMonitor) {
   EXPECT_TRUE(
       history.contains(QStringLiteral("leaseRevoked  monitor \"Watched log\" (stopped by the user)")));
   EXPECT_EQ(rowsAfterRemove, 0);
-  EXPECT_TRUE(frame->activeMonitorFiles().empty());
+  EXPECT_TRUE(frame->conditionalMonitoring().activeMonitorFiles().empty());
 
   const auto stored = readMonitorsFile(utf8ToUtf16(frameDataText(folder.path("data/monitors.json"))));
   ASSERT_TRUE(stored);
@@ -263,8 +265,9 @@ TEST_F(FrameActivationsTest, AScheduledAlertRunsOnlyInItsWindow) {
   });
   test::openFileInFrame(*frame, logPath);
   ASSERT_NE(frame->workspace()->activeView(), nullptr);
-  EXPECT_FALSE(frame->alertActiveNow(store.definitions().front()));
-  EXPECT_TRUE(frame->activationText(ActivationTarget::alert, store.definitions().front().id)
+  EXPECT_FALSE(frame->conditionalMonitoring().alertActiveNow(store.definitions().front()));
+  EXPECT_TRUE(frame->conditionalMonitoring()
+                  .activationText(ActivationTarget::alert, store.definitions().front().id)
                   .starts_with(u"Dormant - next window "));
 
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "DISK FULL before its window\n";
@@ -272,14 +275,16 @@ TEST_F(FrameActivationsTest, AScheduledAlertRunsOnlyInItsWindow) {
   EXPECT_EQ(frame->unreadAlertCount(), 0u);
 
   // The monitoring tick opens the window on time, and the alert matches from then on.
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alertActiveNow(store.definitions().front()); }));
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->conditionalMonitoring().alertActiveNow(store.definitions().front()); }));
   QTest::qWait(400);
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "DISK FULL inside its window\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
   ASSERT_EQ(notifications.size(), 1u);
   EXPECT_NE(notifications[0].text.find(u"inside its window"), std::u16string::npos);
-  EXPECT_NE(frame->sessionActivationsText().find(u"windowEntered  alert \"Disk full\""),
-            std::u16string::npos);
+  EXPECT_NE(
+      frame->conditionalMonitoring().sessionActivationsText().find(u"windowEntered  alert \"Disk full\""),
+      std::u16string::npos);
 }
 
 TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
@@ -308,7 +313,8 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
   EXPECT_EQ(frame->unreadAlertCount(), 0u);
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alertActiveNow(overheat); }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->conditionalMonitoring().alertActiveNow(overheat); }));
   QTest::qWait(300);
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "fan overheat after\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 2; }));
@@ -340,7 +346,7 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
   }});
   frame->dispatchCommand(40131);
   EXPECT_TRUE(stopped);
-  EXPECT_FALSE(frame->alertActiveNow(overheat));
+  EXPECT_FALSE(frame->conditionalMonitoring().alertActiveNow(overheat));
 }
 
 // The dark theme reaches the lists of Conditional Monitoring and of the Activation dialog it opens.

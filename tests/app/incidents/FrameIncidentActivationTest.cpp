@@ -15,6 +15,7 @@
 
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alertsview/AlertRow.h"
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "core/text/Utf.h"
@@ -108,7 +109,8 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
   EXPECT_NE(diskTrace.find(u"  activated: alert \"Overheat\" until "), std::u16string::npos);
 
   // The activated alert ran because of the lease the first incident started.
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alertActiveNow(overheat); }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->conditionalMonitoring().alertActiveNow(overheat); }));
   QTest::qWait(300);
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "fan overheat\n";
   const std::optional<AlertOccurrence> fan = incidentOf(overheat.number);

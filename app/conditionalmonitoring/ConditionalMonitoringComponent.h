@@ -1,0 +1,116 @@
+#pragma once
+// Conditional monitoring in the window: the monitor store and the activation service, the monitoring
+// tick that follows lease expiries and schedule windows, the alerts handed to the engine only while they
+// are active, the metric collections of the monitors that run, AI clients' metric monitorings, and the
+// Conditional Monitoring window. One per window; only the main or a standalone window loads the stores
+// of the data folder.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "alerts/activation/MonitorStore.h"
+#include "alerts/activationservice/ActivationService.h"
+#include "alerts/activationservice/TargetRelations.h"
+#include "alerts/aimonitoring/AiMetricMonitorings.h"
+#include "app/conditionalmonitoring/IConditionalMonitoringHost.h"
+#include "app/frame/NumberedTimers.h"
+#include "app/frame/WindowStartRequest.h"
+#include "ipc/dispatch/IIpcRequestHost.h"
+
+namespace qv {
+class TimeZoneRules;
+}
+
+namespace qv::app {
+
+class CommandTable;
+class IStatusSink;
+class ITaskExecutors;
+
+using AiMonitoringOutcome = std::variant<AiMetricMonitoring, AiMonitoringRefusal>;
+
+class ConditionalMonitoringComponent {
+ public:
+  ConditionalMonitoringComponent(const WindowStartRequest& start, WindowRole role,
+                                 IConditionalMonitoringHost& host, IStatusSink& status,
+                                 ITaskExecutors& executors);
+  ConditionalMonitoringComponent(const ConditionalMonitoringComponent&) = delete;
+  ConditionalMonitoringComponent& operator=(const ConditionalMonitoringComponent&) = delete;
+  ~ConditionalMonitoringComponent();
+
+  // The window's role once it is decided, or changed (a linked window that became the main one).
+  void setWindowRole(WindowRole role) { role_ = role; }
+  // Tools > Conditional Monitoring (40871).
+  void registerCommands(CommandTable& table);
+
+  // The monitor store and the activation service, made once when the alert services start.
+  void loadMonitoring();
+  // Hands the current alerts and monitors to the activation service and sets the monitoring tick.
+  void syncActivationTargets();
+  // Timer 22: leases that end and schedule windows that open or close.
+  void monitorTick();
+  void rescheduleMonitorTick();
+  // The running alerts rebuilt (reevaluateAlerts): alerts dormant now go to the engine as disabled.
+  void reevaluateActivations();
+  // What a fired alert activates (its onFire list), with the incident it started or joined, if any.
+  std::vector<ActivationLease> applyAlertOnFire(const AlertDefinition& definition,
+                                                const std::u16string& incidentId);
+  // The store's alerts as they run now: one that runs only while activated is off between activations.
+  std::vector<AlertDefinition> runningAlertDefinitions();
+  // After the user changed monitors or leases.
+  void refreshMonitoring();
+  bool isActivationActive(ActivationTarget kind, std::u16string_view id, std::int64_t now);
+  bool alertActiveNow(const AlertDefinition& definition);
+  // Queues the pending activation writes on the background executor.
+  void flushActivationSoon();
+  // At exit, after the background executor is gone: the collections end, pending writes are made here.
+  void stopMonitoring();
+  // Tools > Conditional Monitoring...: the window over `selectId`, or a message where it cannot run.
+  void manageConditionalMonitoring(QWidget* parent, std::u16string_view selectId);
+  std::u16string activationText(ActivationTarget kind, std::u16string_view id);
+  std::u16string sessionActivationsText() const;
+  TargetRelations targetRelations(ActivationTarget kind, std::u16string_view id);
+  // The files of the file monitors that run now, for background monitoring.
+  std::vector<std::u16string> activeMonitorFiles();
+  ActivationService* activationService() { return activationService_.get(); }
+  MonitorStore* monitorStore() { return monitorStore_.get(); }
+  const TimeZoneRules* timeZoneRules() const { return timeZoneRules_.get(); }
+
+  // AI clients' metric monitorings: a temporary monitor held by the client's lease, with its job; the
+  // started or stopped monitoring, or the refusal.
+  AiMonitoringOutcome startAiMetricMonitoring(const AiMonitoringRequest& request);
+  AiMonitoringOutcome stopAiMetricMonitoring(const std::u16string& id, const std::u16string& reason);
+  // Ends the monitorings whose lease no longer runs, with their jobs.
+  void expireAiMonitorings();
+  bool isAiMonitoring(std::u16string_view id) const;
+  // Who started the monitoring, when, what, how often and until when; empty for any other monitor.
+  std::u16string aiMonitoringText(std::u16string_view id) const;
+  const AiMetricMonitorings& aiMonitorings() const { return aiMonitorings_; }
+  // The metric service collects the Metric Sets of exactly the monitors that run now.
+  void applyMonitorCollections();
+  void stopMonitorCollections();
+  // The number of metrics of a Metric Set monitor's set, or of an AI monitoring; 0 for a file monitor.
+  std::size_t monitorMetricCount(const MonitorDefinition& monitor);
+
+ private:
+  const WindowStartRequest& start_;
+  WindowRole role_;
+  IConditionalMonitoringHost& host_;
+  IStatusSink& status_;
+  ITaskExecutors& executors_;
+  // Shared with the background task that writes the service's files.
+  std::shared_ptr<ActivationService> activationService_;
+  std::unique_ptr<MonitorStore> monitorStore_;
+  AiMetricMonitorings aiMonitorings_;
+  std::map<std::u16string, std::uint64_t> monitorCollections_;  // monitor id, metric consumer
+  std::shared_ptr<const TimeZoneRules> timeZoneRules_;
+  NumberedTimers timers_;  // 22: the monitoring tick
+};
+
+}  // namespace qv::app

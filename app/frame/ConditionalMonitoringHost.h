@@ -1,0 +1,32 @@
+#pragma once
+// The window as conditional monitoring sees it: the alerts of its store and engine, its Metric Sets, its
+// job list and the window itself.
+
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/conditionalmonitoring/IConditionalMonitoringHost.h"
+#include "app/frame/CMainFrame.h"
+
+namespace qv::app {
+
+class CMainFrame::ConditionalMonitoringHost final : public IConditionalMonitoringHost {
+ public:
+  explicit ConditionalMonitoringHost(CMainFrame& frame) : frame_(frame) {}
+
+  std::vector<AlertDefinition> storedAlerts() override {
+    return frame_.alertStore_ ? frame_.alertStore_->definitions() : std::vector<AlertDefinition>{};
+  }
+  bool alertsRunning() const override { return frame_.alertEngine_ && frame_.alertStore_; }
+  void reevaluateAlerts() override { frame_.reevaluateAlerts(); }
+  Workspace* workspace() override { return frame_.workspace_.get(); }
+  MetricSetStore& metricSets() override { return frame_.metricSets(); }
+  std::vector<MetricSet> evidenceMetricSets() override { return frame_.evidenceMetricSets(); }
+  JobList& jobList() override { return frame_.jobList_; }
+  void refreshJobViews() override { frame_.refreshJobViews(); }
+  bool exiting() const override { return frame_.exiting_; }
+  QWidget& window() override { return frame_; }
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,128 @@
+// Conditional monitoring on its own, with a fake window: the stores of the data folder are made only in
+// a window that may own them, its command is offered only there, and an AI client's monitoring is
+// refused where no activation service runs.
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "core/settings/Settings.h"
+#include "core/tasks/TaskExecutor.h"
+#include "jobs/joblist/JobList.h"
+#include "metrics/sets/MetricSetStore.h"
+#include "support/files/TempFolder.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint16_t kConditionalMonitoring = 40871;
+
+class FakeMonitoringWindow final : public IConditionalMonitoringHost,
+                                   public IStatusSink,
+                                   public ITaskExecutors {
+ public:
+  std::vector<AlertDefinition> storedAlerts() override { return {}; }
+  bool alertsRunning() const override { return false; }
+  void reevaluateAlerts() override { ++reevaluated; }
+  Workspace* workspace() override { return hasWorkspace ? &workspaceOfWindow : nullptr; }
+  MetricSetStore& metricSets() override { return sets; }
+  std::vector<MetricSet> evidenceMetricSets() override { return {}; }
+  JobList& jobList() override { return jobs; }
+  void refreshJobViews() override {}
+  bool exiting() const override { return false; }
+  QWidget& window() override { return widget; }
+  void setStatus(const std::u16string& text, bool) override { status = text; }
+  TaskExecutor* backgroundExecutor() const override { return nullptr; }
+  TaskExecutor* normalExecutor() const override { return nullptr; }
+
+  bool hasWorkspace = true;
+  int reevaluated = 0;
+  std::u16string status;
+  MetricSetStore sets{u""};
+  JobList jobs;
+  QWidget widget;
+  Settings settings;
+  TaskExecutor first{1, false};
+  TaskExecutor second{1, true};
+  Workspace workspaceOfWindow{settings, first, second, Workspace::Callbacks{}};
+};
+
+struct RoleCase {
+  WindowRole role;
+  bool safeMode;
+  bool loads;
+  bool offered;
+};
+
+TEST(ConditionalMonitoringComponent, OnlyAMainOrStandaloneWindowOutsideSafeModeLoadsTheDataFolderStores) {
+  const RoleCase cases[] = {
+      {WindowRole::Main, false, true, true},
+      {WindowRole::Standalone, false, true, false},
+      {WindowRole::Linked, false, false, false},
+      {WindowRole::Main, true, false, false},
+  };
+  for (const RoleCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.role) * 10 + (c.safeMode ? 1 : 0));
+    test::TempFolder folder;
+    WindowStartRequest start;
+    start.paths.dataFolder = folder.wide("data");
+    start.global.safeMode = c.safeMode;
+    FakeMonitoringWindow window;
+    ConditionalMonitoringComponent monitoring(start, c.role, window, window, window);
+    CommandTable table;
+    monitoring.registerCommands(table);
+    ASSERT_TRUE(table.routes(kConditionalMonitoring));
+    EXPECT_EQ(table.state(kConditionalMonitoring)->enabled, c.offered);
+
+    monitoring.loadMonitoring();
+    EXPECT_EQ(monitoring.activationService() != nullptr, c.loads);
+    EXPECT_EQ(monitoring.monitorStore() != nullptr, c.loads);
+    EXPECT_EQ(window.reevaluated, c.loads ? 1 : 0);  // the loaded activations rebuild the running alerts
+    monitoring.stopMonitoring();
+  }
+}
+
+TEST(ConditionalMonitoringComponent, ALinkedWindowThatBecomesTheMainOneOffersAndLoadsMonitoring) {
+  test::TempFolder folder;
+  WindowStartRequest start;
+  start.paths.dataFolder = folder.wide("data");
+  FakeMonitoringWindow window;
+  ConditionalMonitoringComponent monitoring(start, WindowRole::Linked, window, window, window);
+  CommandTable table;
+  monitoring.registerCommands(table);
+  monitoring.loadMonitoring();
+  EXPECT_EQ(monitoring.activationService(), nullptr);
+  EXPECT_FALSE(table.state(kConditionalMonitoring)->enabled);
+
+  monitoring.setWindowRole(WindowRole::Main);
+  EXPECT_TRUE(table.state(kConditionalMonitoring)->enabled);
+  monitoring.loadMonitoring();
+  EXPECT_NE(monitoring.activationService(), nullptr);
+  monitoring.stopMonitoring();
+}
+
+TEST(ConditionalMonitoringComponent, AnAiMonitoringIsRefusedWhereNoActivationServiceRuns) {
+  WindowStartRequest start;
+  FakeMonitoringWindow window;
+  window.hasWorkspace = false;
+  ConditionalMonitoringComponent monitoring(start, WindowRole::Main, window, window, window);
+  monitoring.loadMonitoring();
+  AiMonitoringRequest request;
+  request.setId = u"builtin:host";
+  request.durationMs = 60'000;
+  const AiMonitoringOutcome outcome = monitoring.startAiMetricMonitoring(request);
+  ASSERT_TRUE(std::holds_alternative<AiMonitoringRefusal>(outcome));
+  EXPECT_EQ(std::get<AiMonitoringRefusal>(outcome).category, u"unavailable");
+  EXPECT_TRUE(monitoring.aiMonitorings().entries().empty());
+  EXPECT_TRUE(window.jobs.jobs().empty());
+}
+
+}  // namespace
+}  // namespace qv::app
