@@ -7,8 +7,10 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/formatstudio/CFormatStudio.h"
+#include "app/frame/FrameSeriesHost.h"
 #include "app/frame/FrameSettingsSaveHost.h"
 #include "app/mcphttp/McpHttpRuntime.h"
+#include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
 #include "app/views/render/RenderContext.h"
@@ -38,6 +40,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   // window still works, it only cannot be told apart by peers.
   if (auto id = newRandomId()) windowId_ = *id;
   groupId_ = windowId_;
+  seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
+  series_ = std::make_unique<SeriesComponent>(*seriesHost_, *this, *this, *this, *this);
+  series_->registerCommands(commandTable_);
 }
 
 CMainFrame::~CMainFrame() {
