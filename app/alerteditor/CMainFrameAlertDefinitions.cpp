@@ -24,6 +24,7 @@
 #include "app/incidents/CIncidentsView.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/managealerts/ManageAlertsContext.h"
+#include "app/series/SeriesComponent.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/state/TailViewState.h"
 #include "core/base/Error.h"
@@ -163,7 +164,7 @@ void CMainFrame::reevaluateAlerts() {
       DocumentSession* session = workspace_->findEntryById(documentId);
       if (session == nullptr) continue;
       // A document is matched by its own path, its sources' dated series and the series it follows.
-      const std::optional<NamePattern> pattern = seriesPatternOf(documentId);
+      const std::optional<NamePattern> pattern = series_->seriesPatternOf(documentId);
       if (std::shared_ptr<LiveAlertScanner> scanner =
               applyLiveAlerts(*session, alertDefinitions_, pattern ? &*pattern : nullptr))
         liveAlertScanners_[documentId] = std::move(scanner);

@@ -17,6 +17,7 @@
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/series/SeriesComponent.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/state/TailViewState.h"
 #include "core/base/Error.h"
@@ -230,7 +231,7 @@ void CMainFrame::applyDocumentLiveAlerts(std::uint32_t documentId) {
   DocumentSession* session = workspace_->findEntryById(documentId);
   if (session == nullptr) return;
   // A document is matched by its own path, its sources' dated series and the series it follows.
-  const std::optional<NamePattern> pattern = seriesPatternOf(documentId);
+  const std::optional<NamePattern> pattern = series_->seriesPatternOf(documentId);
   std::shared_ptr<LiveAlertScanner> scanner =
       applyLiveAlerts(*session, alertDefinitions_, pattern ? &*pattern : nullptr);
   if (scanner)

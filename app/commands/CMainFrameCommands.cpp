@@ -84,8 +84,6 @@ constexpr std::uint32_t kBuiltCommands[] = {
     40793,
     40795,
     cmd::kCopyVisibleLines,
-    cmd::kFollowPathname,
-    cmd::kFollowOriginalFile,
     cmd::kFind,
     cmd::kFindNext,
     cmd::kFindPrevious,
@@ -130,8 +128,6 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (kLineCopyBand.contains(id) || kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id))
     return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
-  if (kPreviousFilesBand.contains(id)) return rotationCommandAvailable(id);
-  if (kFollowModeBand.contains(id)) return activeDocument() != nullptr;
   if (isPanelCommand(id) || isEventCommand(id) || isSearchCommand(id)) return true;
   // Open Containing Folder and File Properties act on the active file; the folder needs an opener.
   if (id == 40311) return activeDocument() != nullptr && containingFolderUnavailable().empty();
@@ -166,8 +162,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       setRefreshMode(document->id(), refreshModeOfCommand(id));
     return;
   }
-  if (kPreviousFilesBand.contains(id)) return onRotationCommand(id);
-  if (kFollowModeBand.contains(id)) return onDatedRotationCommand(id);
   if (kMoveTabBesideBand.contains(id))
     return moveActiveTabBeside(static_cast<TabPlacement>(id - kMoveTabBesideBand.first + 1));
   if (onMetricsCommand(id)) return;
@@ -270,9 +264,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       return setTheme(static_cast<std::uint8_t>(id - kThemeFollowCommand));
     case cmd::kPauseAllMonitoring:
       return toggleAllMonitoring();
-    case cmd::kFollowPathname:
-    case cmd::kFollowOriginalFile:
-      return setRotationFollowMode(static_cast<std::uint8_t>(id - cmd::kFollowPathname));
     case cmd::kRegexWorkbench:
       return showRegexWorkbench();
     case cmd::kSettings:

@@ -161,12 +161,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case cmd::kReadFileTimes:
         state.enabled = document != nullptr;
         return state;
-      case cmd::kFollowPathname:
-      case cmd::kFollowOriginalFile:
-        state.enabled = document != nullptr;
-        state.checked =
-            document != nullptr && std::uint32_t(document->rotationFollowMode()) == id - cmd::kFollowPathname;
-        return state;
       case cmd::kPauseAllMonitoring:
         state.checked = tailMonitor_ && tailMonitor_->paused();
         return state;

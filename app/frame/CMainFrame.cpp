@@ -9,8 +9,10 @@
 #include "app/formatmenu/FormatCommands.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/ConditionalMonitoringHost.h"
+#include "app/frame/FrameSeriesHost.h"
 #include "app/frame/FrameSettingsSaveHost.h"
 #include "app/mcphttp/McpHttpRuntime.h"
+#include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
 #include "app/views/render/RenderContext.h"
@@ -45,6 +47,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   conditionalMonitoring_ = std::make_unique<ConditionalMonitoringComponent>(
       *start_, role_, *conditionalMonitoringHost_, *this, *this);
   conditionalMonitoring_->registerCommands(commandTable_);
+  seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
+  series_ = std::make_unique<SeriesComponent>(*seriesHost_, *this, *this, *this, *this);
+  series_->registerCommands(commandTable_);
 }
 
 CMainFrame::~CMainFrame() {

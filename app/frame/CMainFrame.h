@@ -158,7 +158,8 @@ struct DocumentExportPart;
 class ConditionalMonitoringComponent;
 struct RotationResult;
 struct SeriesBinding;
-struct SeriesFrameState;
+class SeriesComponent;
+class FrameSeriesHost;
 class CAdvancedSearchView;
 class CAlertsView;
 class CCenterPane;
@@ -804,83 +805,10 @@ class CMainFrame : public QMainWindow,
   // (app/alerteditor/CMainFrameAlertDefinitions.cpp) AI-made alerts whose Investigation Roots are no
   // longer all approved are disabled and reported.
   void disableUnapprovedAiAlerts();
-  // (CMainFrameRotation.cpp) 40317, 40318: the active document follows its pathname (0) or its original
-  // file (1) through a rotation.
-  void setRotationFollowMode(std::uint8_t mode);
-
-  // --- Dated series and rotation history (app/series/) ---
-  // (CMainFrameSeries.cpp) A tab's file whose name reads as dated is followed to the newest file of its
-  // series: registered when its source is attached, switched when the tracker's scan finds a newer file.
-  void createSeriesTracker();
-  FileSeriesTracker* seriesTracker() const;
-  // A document shown in a tab is followed as a dated series when its name reads as dated (or the user
-  // chose a pattern); `force` follows it even while a newer file of the series exists.
-  void followDocumentSeries(std::uint32_t documentId, bool force = false);
-  // WM_APP + 1 for a series folder's watch: the series is scanned again. False for any other watch.
-  bool onSeriesFolderWatch(std::uint64_t watchKey);
-  // WM_APP + 24: finished scans are applied, their switches made and their notes logged.
-  void OnSeriesResults();
-  void applySeriesSwitch(const SeriesSwitch& next);
-  // A series followed without a tab: its document's alerts take the series pattern once it is known.
-  void followedWithoutTab(SeriesBinding& binding, const FileSeriesTracker::Series& series, bool following);
-  void detachSeries(std::uint32_t documentId);
-  // Asks the file-series tracker to look at the series the document follows, when it follows one.
-  void requestSeriesScanOf(std::uint32_t documentId);
-  // When a document closes: its series, its rotation history and its previous-file mark go.
-  void forgetSeriesDocument(std::uint32_t documentId);
-  const FileSeriesTracker::Series* seriesOf(std::uint32_t documentId) const;
-  std::optional<NamePattern> seriesPatternOf(std::uint32_t documentId) const;
-  std::uint32_t seriesViewOf(SeriesBinding& binding);
-  // The view shows the document in place of the one it showed, LIVE at its end or paused at its start.
-  void retargetView(std::uint32_t viewId, std::uint32_t documentId, bool keepAtEnd);
-  // Closes a tab the workspace made while opening a file for another tab; the document stays open when
-  // `keepDocument`, or while another view shows it.
-  void closeHelperView(std::uint32_t viewId, bool keepDocument);
-  void closePreviousFileLater(std::uint32_t documentId);
-  // (CMainFrameOlderViews.cpp) A tab opened on an older file of a series a tab follows: its views are
-  // marked and wait for the series, which adopts them and closes each once its file is read.
-  bool markOlderFileViews(std::uint32_t documentId);
-  void adoptOlderViews(std::uint32_t seriesId, SeriesBinding& binding,
-                       const FileSeriesTracker::Series& series);
-  void queueOlderViews(std::uint32_t seriesId);
-  // The rotation tick's step: older-file views whose file is read are closed. True when one closed.
-  bool closeReadOlderViews(std::int64_t now);
-  // (CMainFrameRotationTick.cpp) Timer 1: retries, the 15-second history refresh, previous files closed.
-  void onRotationTick();
-  std::uint32_t historyDepthOf(const SeriesChoice& choice) const;
-  void requestRotationHistory(std::uint32_t documentId);
-  // WM_APP + 26: the rotation histories computed in the background.
-  void OnRotation();
-  // A document's file was replaced by a new one of the same name: said once its history arrives.
-  void announceSameNameRotation(std::uint32_t documentId);
-  const RotationResult* rotationHistoryOf(std::uint32_t documentId) const;
-  // (CMainFrameRotationMenu.cpp) 40832-40868.
-  void showRotationMenu(std::uint32_t viewId, QPoint screen);
-  void onRotationCommand(std::uint16_t id);
-  bool rotationCommandAvailable(std::uint32_t id) const;
-  // 0 none, 1 follows and shows the current file, 2 follows but shows another file, 3 pinned.
-  std::uint8_t rotationStateOf(std::uint32_t viewId) const;
-  std::u16string rotationTooltip(std::uint32_t viewId) const;
-  std::u16string currentGenerationPathOf(std::uint32_t viewId) const;
-  void goToCurrentGeneration(std::uint32_t viewId);
-  void showPreviousFile(std::uint32_t viewId, const std::u16string& path);
-  void openPreviousFileInNewTab(std::uint32_t viewId, const std::u16string& path);
-  void pinThisGeneration(std::uint32_t viewId);
-  void toggleFollowRotation(std::uint32_t viewId);
-  // 40836: the log of the tab, with its earlier generations, as the one source of Advanced Search.
-  void searchRotationHistory(std::uint32_t viewId);
-  void applySeriesChoice(std::uint32_t documentId, const SeriesChoice& choice);
-  // (CMainFrameFollowModeMenu.cpp) The Inspector's dated-rotation menu of the active document and its
-  // commands 40796-40830.
-  QMenu* buildFollowModeMenu(QWidget* parent);
-  void onDatedRotationCommand(std::uint16_t id);
-  std::optional<std::uint32_t> openGenerationDocument(std::uint32_t viewId, const std::u16string& path);
-  void placeTabAfter(std::uint32_t viewId, std::uint32_t afterViewId);
-  // (CMainFrameSeriesInfo.cpp) How the document follows rotation, for AI clients; none when it is
-  // neither part of a dated series nor a log with a numbered history, nor a pinned generation of one.
-  std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfoForMcp(std::uint32_t documentId) const;
-  void fillSeriesHistoryInfo(std::uint32_t documentId, mcp::InvestigationEnvironment::SeriesInfo& info,
-                             std::uint32_t viewId) const;
+  // --- Dated series and rotation history (app/series/SeriesComponent) ---
+  SeriesComponent& series() { return *series_; }
+  const SeriesComponent& series() const { return *series_; }
+  // Source problems and folder configuration problems (app/problems/CMainFrameSourceProblems.cpp).
   // Removes the "missing", "access" and "offline" entries of the path.
   void clearSourceProblems(const std::u16string& path);
   // The folder configuration files the open documents were read with that are ignored or say something
@@ -1597,7 +1525,9 @@ class CMainFrame : public QMainWindow,
   // File-name searches walk folders on executors of their own, made by the first such search.
   std::unique_ptr<TaskExecutor> searchExecutor_;
   std::unique_ptr<Workspace> workspace_;
-  std::unique_ptr<SeriesFrameState> series_;  // app/series/
+  friend class FrameSeriesHost;
+  std::unique_ptr<FrameSeriesHost> seriesHost_;
+  std::unique_ptr<SeriesComponent> series_;  // app/series/
   std::shared_ptr<CustomFormatStore> customFormats_;
   std::unique_ptr<SavedSearchStore> savedSearches_;
   std::unique_ptr<AlertDefinitionStore> alertStore_;

@@ -5,6 +5,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/metricspanel/CMetricsPanel.h"
+#include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -25,7 +26,7 @@ constexpr std::int64_t kPendingReadRetryMs = 300;
 
 void CMainFrame::OnBackgroundMonitorResults(std::uint64_t watchKey) {
   if (!tailMonitor_ || exiting_) return;
-  if (onSeriesFolderWatch(watchKey)) return;
+  if (series_->onSeriesFolderWatch(watchKey)) return;
   // Taking the observation lets the monitor report the next change of this watch.
   const std::optional<PathObservation> observation = tailMonitor_->takeObservation(watchKey);
   const auto found = watchDocuments_.find(watchKey);
@@ -82,9 +83,9 @@ void CMainFrame::applyDocumentChange(std::uint32_t documentId,
   // A new file under the same name (renamed away, or deleted and made again): the tab follows it.
   session->takeReplacedFiles();
   const std::uint64_t replacements = session->liveState()->replacements.load(std::memory_order_acquire);
-  if (series_) {
-    std::uint64_t& seen = series_->replacementsSeen[documentId];
-    if (replacements > seen) announceSameNameRotation(documentId);
+  if (series_->state()) {
+    std::uint64_t& seen = series_->state()->replacementsSeen[documentId];
+    if (replacements > seen) series_->announceSameNameRotation(documentId);
     seen = replacements;
   }
 
@@ -92,7 +93,7 @@ void CMainFrame::applyDocumentChange(std::uint32_t documentId,
     updateSourceProblems(*session);
     // The series' file went away: its tracker looks for the file that follows it now, not at its next
     // rescan.
-    if (session->liveStatus() == LiveStatus::Missing) requestSeriesScanOf(documentId);
+    if (session->liveStatus() == LiveStatus::Missing) series_->requestSeriesScanOf(documentId);
   }
 
   if (result.restarted) {
@@ -100,7 +101,7 @@ void CMainFrame::applyDocumentChange(std::uint32_t documentId,
     // within the new size, in the workspace's record and in the frame's own positions.
     workspace_->resetViewsOfDocument(documentId, true);
     // A copy-and-truncate rotation left the old lines in a new generation beside the file.
-    requestRotationHistory(documentId);
+    series_->requestRotationHistory(documentId);
     const std::uint64_t size = session->size();
     for (const std::uint32_t viewId : workspace_->viewsOfDocument(documentId)) {
       const auto tail = tailStates_.find(viewId);

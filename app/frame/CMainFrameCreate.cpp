@@ -23,6 +23,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FirstPaintCall.h"
 #include "app/menus/MainMenu.h"
+#include "app/series/SeriesComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -271,7 +272,7 @@ void CMainFrame::createServices() {
         if (alive->load()) postFrameMessage(frame, FrameMessage::MonitorResults, watch);
       },
       TailMonitorOptions{}, settings_.monitoring.pollInterval);
-  createSeriesTracker();
+  series_->createSeriesTracker();
   perfMark(u"engine services");
 }
 

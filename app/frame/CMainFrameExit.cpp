@@ -20,6 +20,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/series/SeriesComponent.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/views/render/RenderContext.h"
 #include "cli/trace/LiveTraceFile.h"
@@ -256,7 +257,7 @@ void CMainFrame::stopBackgroundWork() {
   for (const std::uint64_t id : activeJobs) jobList_.cancel(id);
   if (archiveJobs_) archiveJobs_->setClosing(true);
   if (workspace_) workspace_->stop();
-  if (FileSeriesTracker* tracker = seriesTracker()) tracker->stop();
+  if (FileSeriesTracker* tracker = series_->seriesTracker()) tracker->stop();
   stopBackgroundDocuments(false);
   if (tailMonitor_) tailMonitor_->stop();
   if (evidence_) evidence_->beginEvidenceShutdown();

@@ -22,6 +22,7 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
+#include "app/series/SeriesComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
 #include "app/topchrome/CTopChrome.h"
@@ -176,10 +177,10 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       if (evidence_) evidence_->onEvidenceServices();
       break;
     case FrameMessage::SeriesResults:
-      OnSeriesResults();
+      series_->OnSeriesResults();
       break;
     case FrameMessage::RotationSwitch:
-      OnRotation();
+      series_->OnRotation();
       break;
     case FrameMessage::McpHttpActivity:
       OnMcpHttpActivity();

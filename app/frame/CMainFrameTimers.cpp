@@ -2,6 +2,7 @@
 // themselves first, and work that the expiry starts may start the timer again.
 
 #include "app/frame/CMainFrame.h"
+#include "app/series/SeriesComponent.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
@@ -97,7 +98,7 @@ void CMainFrame::OnTimer(int number) {
 }
 
 void CMainFrame::onTick() {
-  onRotationTick();
+  series_->onRotationTick();
   if (workspace_) {
     const std::int64_t now = preciseNow();
     for (const std::uint32_t documentId : workspace_->fileDocumentIds())

@@ -14,6 +14,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
@@ -117,11 +118,10 @@ void CMainFrame::onIncidentServices() {
         environment.eventChannels = workspace_->eventChannelFactory();
         // Records around a trigger follow a dated series across the switches the window made (the
         // tracker, made later, keeps this state and its table of switches).
-        if (!series_) series_ = std::make_unique<SeriesFrameState>();
-        environment.currentFileOfSeries = [lineage = series_->lineage](std::u16string_view path) {
+        environment.currentFileOfSeries = [lineage = series_->lineage()](std::u16string_view path) {
           return lineage->currentFileOfSeries(path);
         };
-        environment.previousFileOfSeries = [lineage = series_->lineage](std::u16string_view path) {
+        environment.previousFileOfSeries = [lineage = series_->lineage()](std::u16string_view path) {
           return lineage->previousFileOfSeries(path);
         };
         environment.metricDefinitions = [this](const CaptureItem& item, std::u16string* problem) {

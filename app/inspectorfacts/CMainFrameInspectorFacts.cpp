@@ -7,6 +7,7 @@
 #include "alerts/engine/AlertEngine.h"
 #include "alerts/history/AlertHistory.h"
 #include "app/frame/CMainFrame.h"
+#include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/DisplayText.h"
@@ -95,19 +96,20 @@ void CMainFrame::addInspectorWatchFacts(const DocumentSession& session, std::uin
     }
   }
 
-  if (!series_ || !series_->tracker) return;
-  const FileSeriesTracker::Series* series = seriesOf(session.id());
+  if (!series_->state() || !series_->state()->tracker) return;
+  const FileSeriesTracker::Series* series = series_->seriesOf(session.id());
   const SeriesBinding* binding = nullptr;
-  if (const auto mapped = series_->seriesOfDocument.find(session.id());
-      mapped != series_->seriesOfDocument.end()) {
-    if (const auto found = series_->bindings.find(mapped->second); found != series_->bindings.end())
+  if (const auto mapped = series_->state()->seriesOfDocument.find(session.id());
+      mapped != series_->state()->seriesOfDocument.end()) {
+    if (const auto found = series_->state()->bindings.find(mapped->second);
+        found != series_->state()->bindings.end())
       binding = &found->second;
   }
   if (series == nullptr) {
     // The series tab showing an earlier file than the series' LIVE one.
-    for (const auto& [seriesId, candidate] : series_->bindings) {
+    for (const auto& [seriesId, candidate] : series_->state()->bindings) {
       if (candidate.seriesView != viewId || candidate.documentKey == session.id()) continue;
-      series = series_->tracker->findSeries(seriesId);
+      series = series_->state()->tracker->findSeries(seriesId);
       binding = &candidate;
       context.isPreviousFile = series != nullptr;
     }
@@ -115,7 +117,7 @@ void CMainFrame::addInspectorWatchFacts(const DocumentSession& session, std::uin
   if (series == nullptr) return;
   context.series = inspectorSeriesOf(*series);
   if (const RotationResult* history =
-          rotationHistoryOf(binding != nullptr ? binding->documentKey : session.id()))
+          series_->rotationHistoryOf(binding != nullptr ? binding->documentKey : session.id()))
     context.previousFilesListed = history->previousPaths.size();
   if (binding == nullptr || binding->folderWatchId == 0 || !tailMonitor_) return;
   const std::optional<TailWatchStatus> folder = tailMonitor_->status(binding->folderWatchId);

@@ -11,6 +11,7 @@
 #include "app/filecommands/FileProperties.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
+#include "app/series/SeriesComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/StatusFieldClicks.h"
 #include "app/tabfacts/FileTabFacts.h"
@@ -259,7 +260,7 @@ void CMainFrame::onInspectorAction(InspectorAction action, QPoint screen) {
       break;
     }
     case InspectorAction::DatedRotationSettings: {
-      const std::unique_ptr<QMenu> menu(buildFollowModeMenu(this));
+      const std::unique_ptr<QMenu> menu(series_->buildFollowModeMenu(this));
       trackCommandMenu(*menu, screen);
       break;
     }

@@ -14,6 +14,7 @@
 #include "app/linked/LinkedPipes.h"
 #include "app/linked/LinkedWindowState.h"
 #include "app/metricspanel/CMetricsPanel.h"
+#include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -106,17 +107,18 @@ std::size_t CMainFrame::applySettings(Settings read) {
   if (changed.empty()) return 0;
   const Settings before = std::move(settings_);
   settings_ = std::move(read);
-  if (before.rotation.followDatedNames != settings_.rotation.followDatedNames && seriesTracker() != nullptr)
-    seriesTracker()->setFollowAutomatically(settings_.rotation.followDatedNames);
-  if (before.rotation.seriesHistory != settings_.rotation.seriesHistory && series_) {
+  if (before.rotation.followDatedNames != settings_.rotation.followDatedNames &&
+      series_->seriesTracker() != nullptr)
+    series_->seriesTracker()->setFollowAutomatically(settings_.rotation.followDatedNames);
+  if (before.rotation.seriesHistory != settings_.rotation.seriesHistory && series_->state()) {
     // Tabs that follow the default depth list their previous generations again at the new one.
     std::vector<std::uint32_t> documents;
-    for (const auto& [seriesId, binding] : series_->bindings)
+    for (const auto& [seriesId, binding] : series_->state()->bindings)
       if (!binding.monitorOnly) documents.push_back(binding.documentKey);
-    for (const auto& [documentId, entry] : series_->histories) documents.push_back(documentId);
+    for (const auto& [documentId, entry] : series_->state()->histories) documents.push_back(documentId);
     std::sort(documents.begin(), documents.end());
     documents.erase(std::unique(documents.begin(), documents.end()), documents.end());
-    for (const std::uint32_t documentId : documents) requestRotationHistory(documentId);
+    for (const std::uint32_t documentId : documents) series_->requestRotationHistory(documentId);
   }
   if (before.privacy.searchHistory != settings_.privacy.searchHistory && jobHistory_)
     jobHistory_->setKeepSearchText(jobList_, settings_.privacy.searchHistory);

@@ -19,6 +19,7 @@
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpEvidenceCapture.h"
 #include "app/mcprelay/McpRelay.h"
+#include "app/series/SeriesComponent.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
@@ -328,7 +329,7 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   environment.seriesInfo =
       [frame](std::uint32_t documentId) -> std::optional<mcp::InvestigationEnvironment::SeriesInfo> {
     if (!frame) return std::nullopt;
-    return frame->seriesInfoForMcp(documentId);
+    return frame->series().seriesInfoForMcp(documentId);
   };
   environment.fileProbe = [frame](std::uint32_t documentId) -> std::optional<mcp::FileWatchProbe> {
     if (!frame || !frame->tailMonitor_) return std::nullopt;

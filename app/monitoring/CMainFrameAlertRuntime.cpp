@@ -11,6 +11,7 @@
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/base/Format.h"
 #include "core/time/TimeValue.h"
@@ -160,15 +161,15 @@ void CMainFrame::fillRuntimeState(const AlertDefinition& definition,
   };
   // A tab's earlier file of a rotated log, no longer shown, read to its end before it closes.
   const auto isHeldPreviousFile = [this](std::uint32_t documentId) {
-    if (!series_ || !workspace_->viewsOfDocument(documentId).empty()) return false;
+    if (!series_->state() || !workspace_->viewsOfDocument(documentId).empty()) return false;
     return std::any_of(
-        series_->previousFilesToClose.begin(), series_->previousFilesToClose.end(),
+        series_->state()->previousFilesToClose.begin(), series_->state()->previousFilesToClose.end(),
         [documentId](const PreviousFileToClose& queued) { return queued.documentId == documentId; });
   };
   if (workspace_)
     for (const std::uint32_t documentId : workspace_->fileDocumentIds()) {
       const DocumentSession* session = workspace_->findEntryById(documentId);
-      const std::optional<NamePattern> pattern = seriesPatternOf(documentId);
+      const std::optional<NamePattern> pattern = series_->seriesPatternOf(documentId);
       if (session == nullptr ||
           !watchesDocument(alertDefinitions_, *session, pattern ? &*pattern : nullptr, definition.number))
         continue;
@@ -181,7 +182,8 @@ void CMainFrame::fillRuntimeState(const AlertDefinition& definition,
       AlertWatchedFile watch = runtimeWatchOf(*session, u"tab");
       checksOf(watch, *session, watchKey);
       takeWatch(status, std::move(watch));
-      if (const FileSeriesTracker::Series* series = seriesOf(documentId)) takeSeries(status, *series);
+      if (const FileSeriesTracker::Series* series = series_->seriesOf(documentId))
+        takeSeries(status, *series);
     }
   if (backgroundDocuments_)
     for (const auto& [path, document] : backgroundDocuments_->documents()) {
@@ -207,9 +209,10 @@ void CMainFrame::fillRuntimeState(const AlertDefinition& definition,
   }
   status.state = AlertRuntimeState::waitingForFile;
   status.reason = std::u16string(kWaitingReason);
-  if (status.path.empty() || findMonitoredSource(status.path) == nullptr || seriesTracker() == nullptr)
+  if (status.path.empty() || findMonitoredSource(status.path) == nullptr ||
+      series_->seriesTracker() == nullptr)
     return;
-  for (const auto& [id, series] : seriesTracker()->series())
+  for (const auto& [id, series] : series_->seriesTracker()->series())
     if (series.livePath == status.path) {
       status.reason = u"its series has no file to open yet (" +
                       (series.why.empty() ? std::u16string(u"looking for the newest") : series.why) + u")";

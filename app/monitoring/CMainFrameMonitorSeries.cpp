@@ -11,6 +11,7 @@
 #include "alerts/live/DocumentLiveAlerts.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -50,45 +51,47 @@ bool followsDatedSeries(const std::u16string& path, const MonitoredSource& sourc
 
 std::uint32_t CMainFrame::registerMonitorSeries(const std::u16string& path, const MonitoredSource& source,
                                                 std::uint32_t documentKey) {
-  if (!series_ || !series_->tracker) return 0;
+  if (!series_->state() || !series_->state()->tracker) return 0;
   FileSeriesTracker::Choice choice;
   choice.mode = source.series;
   if (source.seriesPattern && !source.seriesPattern->empty())
     choice.chosenPattern = parseNamePattern(*source.seriesPattern);
   choice.historyDepth = source.seriesHistory;
   // Kept following even while a newer file exists: a watcher that starts late takes the newest file.
-  const std::uint32_t seriesId = series_->tracker->addSeries(path, choice, true);
-  SeriesBinding& binding = series_->bindings[seriesId];
+  const std::uint32_t seriesId = series_->state()->tracker->addSeries(path, choice, true);
+  SeriesBinding& binding = series_->state()->bindings[seriesId];
   binding.documentKey = documentKey;
   binding.monitorOnly = true;
   if (tailMonitor_) {
     const std::u16string mask = seriesScanWildcard(fileNameOfPath(path), choice.chosenPattern);
     if (!mask.empty()) {
       binding.folderWatchId = tailMonitor_->addFolder(folderOfLogPath(path), mask, RefreshMode{});
-      series_->seriesOfWatch[binding.folderWatchId] = seriesId;
+      series_->state()->seriesOfWatch[binding.folderWatchId] = seriesId;
     }
   }
-  if (documentKey != 0) series_->seriesOfDocument[documentKey] = seriesId;
+  if (documentKey != 0) series_->state()->seriesOfDocument[documentKey] = seriesId;
   return seriesId;
 }
 
 void CMainFrame::trackDocumentSeries(std::uint32_t sessionId, const std::u16string& path,
                                      const MonitoredSource& source,
                                      const std::optional<std::u16string>& seriesTag) {
-  if (!series_ || !series_->tracker || series_->seriesOfDocument.count(sessionId) != 0) return;
+  if (!series_->state() || !series_->state()->tracker ||
+      series_->state()->seriesOfDocument.count(sessionId) != 0)
+    return;
   // A next file opened for a series already followed: the switch binds it.
   if (const std::optional<std::uint32_t> seriesId = seriesIdOfTag(seriesTag);
-      seriesId && series_->bindings.count(*seriesId) != 0)
+      seriesId && series_->state()->bindings.count(*seriesId) != 0)
     return;
   // A series registered while its file was missing binds the file now that it opened.
-  if (const auto waiting = series_->seriesOfWaitingPath.find(path);
-      waiting != series_->seriesOfWaitingPath.end()) {
+  if (const auto waiting = series_->state()->seriesOfWaitingPath.find(path);
+      waiting != series_->state()->seriesOfWaitingPath.end()) {
     const std::uint32_t seriesId = waiting->second;
-    series_->seriesOfWaitingPath.erase(waiting);
-    if (const auto binding = series_->bindings.find(seriesId);
-        binding != series_->bindings.end() && binding->second.documentKey == 0) {
+    series_->state()->seriesOfWaitingPath.erase(waiting);
+    if (const auto binding = series_->state()->bindings.find(seriesId);
+        binding != series_->state()->bindings.end() && binding->second.documentKey == 0) {
       binding->second.documentKey = sessionId;
-      series_->seriesOfDocument[sessionId] = seriesId;
+      series_->state()->seriesOfDocument[sessionId] = seriesId;
       return;
     }
   }
@@ -97,41 +100,44 @@ void CMainFrame::trackDocumentSeries(std::uint32_t sessionId, const std::u16stri
 }
 
 void CMainFrame::registerSeriesWatch(const std::u16string& path, const MonitoredSource& source) {
-  if (!series_ || !series_->tracker || series_->seriesOfWaitingPath.count(path) != 0) return;
+  if (!series_->state() || !series_->state()->tracker ||
+      series_->state()->seriesOfWaitingPath.count(path) != 0)
+    return;
   if (!followsDatedSeries(path, source)) return;
   if (const std::uint32_t seriesId = registerMonitorSeries(path, source, 0); seriesId != 0)
-    series_->seriesOfWaitingPath[path] = seriesId;
+    series_->state()->seriesOfWaitingPath[path] = seriesId;
 }
 
 void CMainFrame::pruneSeriesWatches() {
-  if (!series_ || !backgroundDocuments_) return;
-  for (auto it = series_->seriesOfWaitingPath.begin(); it != series_->seriesOfWaitingPath.end();) {
-    const auto binding = series_->bindings.find(it->second);
+  if (!series_->state() || !backgroundDocuments_) return;
+  for (auto it = series_->state()->seriesOfWaitingPath.begin();
+       it != series_->state()->seriesOfWaitingPath.end();) {
+    const auto binding = series_->state()->bindings.find(it->second);
     const bool stillWaiting = backgroundDocuments_->waiting().count(it->first) != 0;
-    if (stillWaiting && binding != series_->bindings.end()) {
+    if (stillWaiting && binding != series_->state()->bindings.end()) {
       ++it;
       continue;
     }
-    if (binding != series_->bindings.end() && binding->second.documentKey == 0) {
+    if (binding != series_->state()->bindings.end() && binding->second.documentKey == 0) {
       if (binding->second.folderWatchId != 0) {
         if (tailMonitor_) tailMonitor_->remove(binding->second.folderWatchId);
-        series_->seriesOfWatch.erase(binding->second.folderWatchId);
+        series_->state()->seriesOfWatch.erase(binding->second.folderWatchId);
       }
-      if (series_->tracker) series_->tracker->remove(binding->first);
-      series_->bindings.erase(binding);
+      if (series_->state()->tracker) series_->state()->tracker->remove(binding->first);
+      series_->state()->bindings.erase(binding);
     }
-    it = series_->seriesOfWaitingPath.erase(it);
+    it = series_->state()->seriesOfWaitingPath.erase(it);
   }
 }
 
 void CMainFrame::followMovedMonitorPaths(std::vector<MonitoredSource>& entries) const {
-  if (!series_ || series_->movedMonitorPaths.empty()) return;
+  if (!series_->state() || series_->state()->movedMonitorPaths.empty()) return;
   std::vector<MonitoredSource> followed;
   for (MonitoredSource& entry : entries) {
     // Each step names a newer file; the bound guards a chain that someone made circular.
     for (int step = 0; step < 64; ++step) {
-      const auto moved = series_->movedMonitorPaths.find(entry.path);
-      if (moved == series_->movedMonitorPaths.end() || moved->second == entry.path) break;
+      const auto moved = series_->state()->movedMonitorPaths.find(entry.path);
+      if (moved == series_->state()->movedMonitorPaths.end() || moved->second == entry.path) break;
       entry.path = moved->second;
     }
     if (std::none_of(followed.begin(), followed.end(),
@@ -142,15 +148,16 @@ void CMainFrame::followMovedMonitorPaths(std::vector<MonitoredSource>& entries) 
 }
 
 bool CMainFrame::isPreviousSeriesFile(const std::u16string& path) const {
-  if (!series_) return false;
-  return std::any_of(series_->backgroundPreviousFiles.begin(), series_->backgroundPreviousFiles.end(),
+  if (!series_->state()) return false;
+  return std::any_of(series_->state()->backgroundPreviousFiles.begin(),
+                     series_->state()->backgroundPreviousFiles.end(),
                      [&](const BackgroundPreviousFile& file) { return file.path == path; });
 }
 
 void CMainFrame::followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& binding,
                                          const SeriesSwitch& next) {
-  if (!series_ || !series_->tracker || !backgroundDocuments_) return;
-  FileSeriesTracker& tracker = *series_->tracker;
+  if (!series_->state() || !series_->state()->tracker || !backgroundDocuments_) return;
+  FileSeriesTracker& tracker = *series_->state()->tracker;
   BackgroundDocuments& background = *backgroundDocuments_;
   const std::u16string previousPath = fullPathName(next.fromPath);
   const std::u16string nextPath = fullPathName(next.toPath);
@@ -169,7 +176,7 @@ void CMainFrame::followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& 
       if (entry.path == previousPath) alertEntry = &entry;
   if ((previous == nullptr && binding.documentKey != 0) ||
       (settingsSource == nullptr && alertEntry == nullptr)) {
-    detachSeries(binding.documentKey);
+    series_->detachSeries(binding.documentKey);
     return;
   }
 
@@ -187,7 +194,7 @@ void CMainFrame::followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& 
     return;
   }
   const std::u16string nextName(fileNameOfPath(nextPath));
-  series_->movedMonitorPaths[previousPath] = nextPath;
+  series_->state()->movedMonitorPaths[previousPath] = nextPath;
   if (alertEntry != nullptr) {
     appLog(LogCategory::Alerts, u"An alert follows its dated series to " + nextName, nextPath);
   } else {
@@ -198,24 +205,24 @@ void CMainFrame::followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& 
   if (const auto found = background.documents().find(nextPath); found != background.documents().end())
     opened = found->second.session.get();
   if (previous != nullptr) {
-    series_->lineage->record(previousPath, nextPath);
+    series_->state()->lineage->record(previousPath, nextPath);
     // The previous file keeps being read, and its last lines reach the alerts, until the tick closes it.
-    series_->backgroundPreviousFiles.push_back({previousPath, previous->id(), preciseNow()});
-    series_->seriesOfDocument.erase(binding.documentKey);
+    series_->state()->backgroundPreviousFiles.push_back({previousPath, previous->id(), preciseNow()});
+    series_->state()->seriesOfDocument.erase(binding.documentKey);
     appLog(LogCategory::Monitoring, u"Monitored file follows its dated series to " + nextName, nextPath);
   }
   tracker.moveLive(seriesId, nextPath);
   binding.documentKey = opened != nullptr ? opened->id() : 0;
-  if (opened != nullptr) series_->seriesOfDocument[opened->id()] = seriesId;
+  if (opened != nullptr) series_->state()->seriesOfDocument[opened->id()] = seriesId;
   binding.patternText.clear();
-  series_->seriesOfWaitingPath.erase(previousPath);
+  series_->state()->seriesOfWaitingPath.erase(previousPath);
   scheduleMonitoringUpdate();
 }
 
 void CMainFrame::closeReadBackgroundPreviousFiles(std::int64_t now) {
-  if (!series_ || !backgroundDocuments_) return;
+  if (!series_->state() || !backgroundDocuments_) return;
   std::vector<BackgroundPreviousFile> waiting;
-  for (BackgroundPreviousFile& file : std::exchange(series_->backgroundPreviousFiles, {})) {
+  for (BackgroundPreviousFile& file : std::exchange(series_->state()->backgroundPreviousFiles, {})) {
     const DocumentSession* session = backgroundDocuments_->session(file.sessionId);
     if (session != nullptr && !isReadToEnd(now, session, file.queuedAt)) {
       waiting.push_back(std::move(file));
@@ -226,7 +233,7 @@ void CMainFrame::closeReadBackgroundPreviousFiles(std::int64_t now) {
     takeLiveAlertMatches(file.sessionId);
     closeBackgroundDocument(file.path);
   }
-  series_->backgroundPreviousFiles = std::move(waiting);
+  series_->state()->backgroundPreviousFiles = std::move(waiting);
 }
 
 }  // namespace qv::app

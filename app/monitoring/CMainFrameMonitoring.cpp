@@ -9,9 +9,10 @@
 
 #include "alerts/live/DocumentLiveAlerts.h"
 #include "app/frame/CMainFrame.h"
-#include "app/problems/ProblemKey.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/WantedMonitoring.h"
+#include "app/problems/ProblemKey.h"
+#include "app/series/SeriesComponent.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/tasks/TaskExecutor.h"
@@ -240,7 +241,7 @@ void CMainFrame::closeBackgroundDocument(const std::u16string& path) {
   if (tailMonitor_ && document->watch != 0) tailMonitor_->remove(document->watch);
   if (document->session) {
     const std::uint32_t id = document->session->id();
-    forgetSeriesDocument(id);
+    series_->forgetSeriesDocument(id);
     liveAlertScanners_.erase(id);
     pendingReads_.erase(id);
     document->session->teardown();

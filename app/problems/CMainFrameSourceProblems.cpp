@@ -12,6 +12,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/problems/CProblemsView.h"
 #include "app/problems/ProblemKey.h"
+#include "app/series/SeriesComponent.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingValues.h"
 #include "core/text/PathText.h"
@@ -143,8 +144,8 @@ void CMainFrame::refreshSource(std::uint32_t documentId) {
   updateWatchVisibility();
   // A file a tab reads now is not read a second time in the background.
   scheduleMonitoringUpdate();
-  followDocumentSeries(documentId);
-  requestRotationHistory(documentId);
+  series_->followDocumentSeries(documentId);
+  series_->requestRotationHistory(documentId);
 }
 
 void CMainFrame::followWatchPath(std::uint32_t documentId) {
@@ -251,7 +252,7 @@ void CMainFrame::clearSourceProblems(const std::u16string& path) {
 }
 
 void CMainFrame::sourceClosed(std::uint32_t documentId) {
-  forgetSeriesDocument(documentId);
+  series_->forgetSeriesDocument(documentId);
   indexJobs_.documentClosed(jobList_, documentId, preciseNow());
   pendingReads_.erase(documentId);
   growthMeters_.erase(documentId);

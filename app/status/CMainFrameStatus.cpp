@@ -9,6 +9,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
+#include "app/series/SeriesComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComposition.h"
 #include "app/status/StatusFieldClicks.h"
@@ -157,7 +158,7 @@ StatusStripState CMainFrame::gatherStatusStripState() {
     if (file.paused) file.linesSincePause = session->newLinesSince(view.pausedAt);
     file.shareUnreachable = session->liveStatus() == LiveStatus::Offline;
     file.monitor = monitorStateOf(*session);
-    if (const std::optional<NamePattern> pattern = seriesPatternOf(session->id()))
+    if (const std::optional<NamePattern> pattern = series_->seriesPatternOf(session->id()))
       file.datedSeriesPattern = pattern->text();
     const std::int64_t now = preciseNow();
     if (now - session->rateMeter().last().time > kGrowthSampleStaleTicks) updateGrowthMeter(*session, now);

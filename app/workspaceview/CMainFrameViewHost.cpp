@@ -8,6 +8,7 @@
 #include "alerts/engine/AlertEngine.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
+#include "app/series/SeriesComponent.h"
 #include "app/series/TailNotice.h"
 #include "app/tabfacts/FileTabTooltip.h"
 #include "app/views/logview/CTailView.h"
@@ -239,7 +240,7 @@ std::array<std::uint8_t, 3> CMainFrame::tabMarkers(std::uint32_t viewId) const {
                      ? 1
                      : 0;
   }
-  markers[2] = rotationStateOf(viewId);
+  markers[2] = series_->rotationStateOf(viewId);
   return markers;
 }
 
@@ -256,7 +257,8 @@ std::u16string CMainFrame::tabTooltip(std::uint32_t viewId) const {
     facts.linesSincePause = session->newLinesSince(tail->second.pausedAt);
   facts.monitored = markers[0] != 0;
   facts.unreadAlerts = markers[1] != 0;
-  return fileTabTooltip(*session, workspace_->customFormats().get(), facts) + rotationTooltip(viewId);
+  return fileTabTooltip(*session, workspace_->customFormats().get(), facts) +
+         series_->rotationTooltip(viewId);
 }
 
 void CMainFrame::moveTab(std::uint32_t viewId, std::int64_t index) {
@@ -282,7 +284,7 @@ void CMainFrame::beginTabDrag(std::uint32_t viewId) {
 
 void CMainFrame::showPreviousFilesMenu(std::uint32_t viewId, QPoint screen) {
   onViewActivated(viewId);
-  showRotationMenu(viewId, screen);
+  series_->showRotationMenu(viewId, screen);
 }
 
 }  // namespace qv::app

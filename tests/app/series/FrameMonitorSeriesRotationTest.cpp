@@ -19,6 +19,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/series/SeriesComponent.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
@@ -69,7 +70,7 @@ class FrameMonitorSeriesRotationTest : public ::testing::Test {
     ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
     frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
     // The clock says it is the day after the watched file's date.
-    frame->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+    frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
 
@@ -126,7 +127,7 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertWithoutATabFiresOnceBeforeAndOnceA
     const bool dated = c.currentName != c.logName;
     if (dated) {
       ASSERT_TRUE(test::waitForQtCondition([&] {
-        for (const auto& [id, series] : frame->seriesTracker()->series())
+        for (const auto& [id, series] : frame->series().seriesTracker()->series())
           if (series.state == FileSeriesTracker::SeriesState::Following) return true;
         return false;
       }));
@@ -164,9 +165,9 @@ TEST_F(FrameMonitorSeriesRotationTest, AMonitoredDatedFileMovesToTheNextDaysFile
   start.settings.monitoredSources = {source};
   frame = std::make_unique<CMainFrame>(start);
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-  frame->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    for (const auto& [id, series] : frame->seriesTracker()->series())
+    for (const auto& [id, series] : frame->series().seriesTracker()->series())
       if (series.state == FileSeriesTracker::SeriesState::Following) return true;
     return false;
   }));
@@ -217,7 +218,7 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertAndAMonitoredSourceOnATabbedDatedF
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->activeDocument() != nullptr; }));
   const std::uint32_t documentId = frame->activeDocument()->id();
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const FileSeriesTracker::Series* series = frame->seriesOf(documentId);
+    const FileSeriesTracker::Series* series = frame->series().seriesOf(documentId);
     return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
   }));
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
+#include "app/series/SeriesComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "series/patterns/NameDigits.h"
 #include "support/window/OpenFrameFixture.h"
@@ -40,12 +41,12 @@ class FrameOlderViewsTest : public test::OpenFrameFixture {
 
 TEST_F(FrameOlderViewsTest, AnOlderFileOfAFollowedLogClosesOnceTheUserLeftItAndItWasRead) {
   frame->show();
-  frame->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
   folder.write("app-2026-12-15.log", "yesterday\n");
   openLogInFrame("app-2026-12-16.log", "today\n");
   const std::uint32_t today = frame->activeView()->viewId;
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const FileSeriesTracker::Series* series = frame->seriesOf(frame->activeView()->documentId);
+    const FileSeriesTracker::Series* series = frame->series().seriesOf(frame->activeView()->documentId);
     return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
   }));
   // Not of the series (another name): its tab is the user's to close.
@@ -59,7 +60,7 @@ TEST_F(FrameOlderViewsTest, AnOlderFileOfAFollowedLogClosesOnceTheUserLeftItAndI
   ASSERT_NE(older, today);
   // Read, not followed: it rests where it is and starts no series of its own.
   EXPECT_FALSE(frame->tabLive(older));
-  EXPECT_EQ(frame->seriesOf(frame->activeView()->documentId), nullptr);
+  EXPECT_EQ(frame->series().seriesOf(frame->activeView()->documentId), nullptr);
   // While the user reads it, it stays, also once its file is quiet.
   QTest::qWait(4500);
   ASSERT_EQ(captions(), (std::vector<std::u16string>{u"app-2026-12-16.log", u"other-2026-12-15.log",

@@ -16,6 +16,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
+#include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
@@ -42,7 +43,7 @@ class FrameRotationHistorySearchTest : public ::testing::Test {
 
   std::size_t historySize() {
     const ViewState* view = frame->activeView();
-    const RotationResult* history = view ? frame->rotationHistoryOf(view->documentId) : nullptr;
+    const RotationResult* history = view ? frame->series().rotationHistoryOf(view->documentId) : nullptr;
     return history != nullptr ? history->previousPaths.size() : 0;
   }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/series/SeriesComponent.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
 #include "series/patterns/NameDigits.h"
@@ -38,13 +39,13 @@ TEST(FrameSeriesMcp, YesterdaysFileOfAFollowedLogIsToldAsAnOlderFileOfItsSeries)
   ASSERT_TRUE(window.start());
   std::unique_ptr<CMainFrame>& frame = window.frame;
   frame->settings().mcp.allowWindow = true;
-  frame->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
   const std::string yesterday = window.folder.write("app-2026-12-15.log", "yesterday\n");
   const std::string today = window.folder.write("app-2026-12-16.log", "today\n");
   test::openFileInFrame(*frame, today);
   const std::uint32_t todayDocument = frame->activeView()->documentId;
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const FileSeriesTracker::Series* series = frame->seriesOf(todayDocument);
+    const FileSeriesTracker::Series* series = frame->series().seriesOf(todayDocument);
     return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
   }));
 
@@ -53,7 +54,7 @@ TEST(FrameSeriesMcp, YesterdaysFileOfAFollowedLogIsToldAsAnOlderFileOfItsSeries)
   ASSERT_NE(olderDocument, todayDocument);
   // The series takes the older file's tab in on its next pass.
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const auto info = frame->seriesInfoForMcp(olderDocument);
+    const auto info = frame->series().seriesInfoForMcp(olderDocument);
     return info && info->thisFileIsPrevious;
   }));
 

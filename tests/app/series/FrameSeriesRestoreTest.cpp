@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
+#include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
@@ -30,7 +31,7 @@ std::unique_ptr<CMainFrame> startRestoringWindow(WindowStartRequest& start) {
   auto frame = std::make_unique<CMainFrame>(start);
   EXPECT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
   // Injected before the restore runs: the day after the saved file's date.
-  frame->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
   EXPECT_TRUE(test::waitForQtCondition([&] { return frame->sessionRestoreAttempted(); }));
   return frame;
 }
@@ -79,10 +80,10 @@ TEST_F(FrameSeriesRestoreTest, ARotationWhileVarnekWasNotRunningIsFollowedWhenTh
     return shown != nullptr && shown->path() == folder.wide("logs/app-2026-12-16.log") && shown->size() == 6;
   }));
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    const RotationResult* history = frame->rotationHistoryOf(frame->activeView()->documentId);
+    const RotationResult* history = frame->series().rotationHistoryOf(frame->activeView()->documentId);
     return history != nullptr && history->previousPaths.size() == 2;
   }));
-  const RotationResult& history = *frame->rotationHistoryOf(frame->activeView()->documentId);
+  const RotationResult& history = *frame->series().rotationHistoryOf(frame->activeView()->documentId);
   EXPECT_EQ(history.previousPaths, (std::vector<std::u16string>{folder.wide("logs/app-2026-12-15.log"),
                                                                 folder.wide("logs/app-2026-12-14.log")}));
   EXPECT_EQ(history.placeLabels, (std::vector<std::u16string>{u"2026-12-15", u"2026-12-14"}));

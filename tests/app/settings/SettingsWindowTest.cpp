@@ -35,6 +35,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
+#include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/settings/CSettingsDlg.h"
 #include "app/status/StatusStripState.h"
@@ -617,7 +618,8 @@ TEST_F(SettingsWindowTest, AppliedSettingsTakeEffectInTheRunningWindow) {
   };
   const auto previousFiles = [&] {
     const DocumentSession* active = frame->activeDocument();
-    const RotationResult* history = active != nullptr ? frame->rotationHistoryOf(active->id()) : nullptr;
+    const RotationResult* history =
+        active != nullptr ? frame->series().rotationHistoryOf(active->id()) : nullptr;
     return history != nullptr ? history->previousPaths.size() : std::size_t{0};
   };
   ASSERT_TRUE(test::waitForQtCondition([&] {

@@ -7,7 +7,12 @@
 #include <algorithm>
 #include <array>
 
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/series/ISeriesHost.h"
+#include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/base/Format.h"
 #include "core/text/DisplayText.h"
@@ -41,13 +46,13 @@ std::u16string patternMenuText(const NamePattern& pattern) {
 
 }  // namespace
 
-QMenu* CMainFrame::buildFollowModeMenu(QWidget* parent) {
+QMenu* SeriesComponent::buildFollowModeMenu(QWidget* parent) {
   auto* menu = new QMenu(parent);
-  const DocumentSession* session = activeDocument();
+  const DocumentSession* session = active_.activeDocument();
   if (session == nullptr || !series_) return menu;
   const SeriesChoice& choice = session->rotationInfo();
   addChoice(*menu, kModeAuto,
-            settings_.rotation.followDatedNames
+            settings().rotation.followDatedNames
                 ? u"&Auto - follow when the name is clearly dated"
                 : u"&Auto - automatic following is off (Settings > Monitoring)",
             choice.mode == SeriesMode::Auto);
@@ -74,7 +79,7 @@ QMenu* CMainFrame::buildFollowModeMenu(QWidget* parent) {
               choice.chosenPattern && *choice.chosenPattern == pattern.text());
   }
   QMenu* depths = menu->addMenu(QString::fromUtf16(u"Previous files in the rotation &history"));
-  addChoice(*depths, kDepthDefault, format(u"&Default ({})", settings_.rotation.seriesHistory),
+  addChoice(*depths, kDepthDefault, format(u"&Default ({})", settings().rotation.seriesHistory),
             !choice.historyDepth);
   for (std::size_t i = 0; i < kOfferedDepths.size(); ++i)
     addChoice(*depths, kFirstDepth + static_cast<int>(i), format(u"{}", kOfferedDepths[i]),
@@ -82,8 +87,8 @@ QMenu* CMainFrame::buildFollowModeMenu(QWidget* parent) {
   return menu;
 }
 
-void CMainFrame::onDatedRotationCommand(std::uint16_t id) {
-  const DocumentSession* session = activeDocument();
+void SeriesComponent::onDatedRotationCommand(std::uint16_t id) {
+  const DocumentSession* session = active_.activeDocument();
   if (session == nullptr || !series_ || id < kModeAuto || id > kLastFollowModeCommand) return;
   SeriesChoice choice = session->rotationInfo();
   if (id <= kModeAuto + 2) {

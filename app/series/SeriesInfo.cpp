@@ -1,7 +1,12 @@
 // The rotation facts of an open log for AI clients, from the series tracker, the series bindings, the
 // rotation histories received and the views.
 
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/series/ISeriesHost.h"
+#include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/text/DisplayText.h"
 #include "documents/session/DocumentSession.h"
@@ -54,9 +59,9 @@ std::uint32_t ownViewOf(const Workspace& workspace, std::uint32_t documentId) {
 
 }  // namespace
 
-void CMainFrame::fillSeriesHistoryInfo(std::uint32_t documentId, SeriesInfo& info,
-                                       std::uint32_t viewId) const {
-  const DocumentSession* session = workspace_ ? workspace_->findEntryById(documentId) : nullptr;
+void SeriesComponent::fillSeriesHistoryInfo(std::uint32_t documentId, SeriesInfo& info,
+                                            std::uint32_t viewId) const {
+  const DocumentSession* session = workspace() ? workspace()->findEntryById(documentId) : nullptr;
   info.depth = historyDepthOf(session != nullptr ? session->rotationInfo() : SeriesChoice{});
   if (const RotationResult* history = rotationHistoryOf(documentId)) {
     info.generationsKnown = static_cast<std::uint32_t>(history->generationCount);
@@ -66,13 +71,13 @@ void CMainFrame::fillSeriesHistoryInfo(std::uint32_t documentId, SeriesInfo& inf
       info.previousGenerations.push_back(path);
     }
   }
-  const ViewState* view = viewId != 0 && workspace_ ? workspace_->findView(viewId) : nullptr;
+  const ViewState* view = viewId != 0 && workspace() ? workspace()->findView(viewId) : nullptr;
   info.pinnedGeneration = view != nullptr && view->pinnedGeneration;
 }
 
-std::optional<SeriesInfo> CMainFrame::seriesInfoForMcp(std::uint32_t documentId) const {
-  if (!workspace_ || !series_) return std::nullopt;
-  const DocumentSession* session = workspace_->findEntryById(documentId);
+std::optional<SeriesInfo> SeriesComponent::seriesInfoForMcp(std::uint32_t documentId) const {
+  if (!workspace() || !series_) return std::nullopt;
+  const DocumentSession* session = workspace()->findEntryById(documentId);
   SeriesInfo info;
   std::optional<std::uint32_t> seriesId;
   if (const auto mapped = series_->seriesOfDocument.find(documentId);
@@ -80,13 +85,13 @@ std::optional<SeriesInfo> CMainFrame::seriesInfoForMcp(std::uint32_t documentId)
     seriesId = mapped->second;
   const FileSeriesTracker::Series* series = seriesOf(documentId);
   if (series == nullptr && series_->tracker) {
-    seriesId = seriesAdoptingDocument(*series_, *workspace_, documentId);
-    if (!seriesId) seriesId = seriesReadingDocument(*series_, *workspace_, documentId);
+    seriesId = seriesAdoptingDocument(*series_, *workspace(), documentId);
+    if (!seriesId) seriesId = seriesReadingDocument(*series_, *workspace(), documentId);
     series = seriesId ? series_->tracker->findSeries(*seriesId) : nullptr;
     info.thisFileIsPrevious = series != nullptr;
   }
-  const std::uint32_t ownView = ownViewOf(*workspace_, documentId);
-  const ViewState* own = ownView != 0 ? workspace_->findView(ownView) : nullptr;
+  const std::uint32_t ownView = ownViewOf(*workspace(), documentId);
+  const ViewState* own = ownView != 0 ? workspace()->findView(ownView) : nullptr;
   const bool ownPinned = own != nullptr && own->pinnedGeneration;
 
   if (series == nullptr && ownPinned && session != nullptr) {

@@ -1,7 +1,13 @@
 // How a document follows its file through a rotation: by its pathname (a new file under the name is
 // followed) or as the original file (followed under the names it is renamed to).
 
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/series/ISeriesHost.h"
+#include "app/series/SeriesComponent.h"
+#include "app/series/SeriesFrameState.h"
 #include "documents/session/DocumentSession.h"
 #include "workspace/model/ViewState.h"
 
@@ -15,15 +21,15 @@ constexpr std::u16string_view kFollowOriginalText =
 
 }  // namespace
 
-void CMainFrame::setRotationFollowMode(std::uint8_t mode) {
-  const ViewState* active = activeView();
-  DocumentSession* session = activeDocument();
+void SeriesComponent::setRotationFollowMode(std::uint8_t mode) {
+  const ViewState* active = active_.activeView();
+  DocumentSession* session = active_.activeDocument();
   if (active == nullptr || session == nullptr) return;
   session->setRotationFollowMode(mode);
-  followWatchPath(active->documentId);
+  host_.followWatchPath(active->documentId);
   setStatus(std::u16string(mode == DocumentSession::kFollowOriginalFile ? kFollowOriginalText
                                                                         : kFollowPathnameText));
-  refreshActiveViewState();
+  host_.refreshActiveViewState();
 }
 
 }  // namespace qv::app

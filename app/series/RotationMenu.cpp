@@ -8,7 +8,12 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/commands/CommandIds.h"
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/series/ISeriesHost.h"
+#include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -60,18 +65,18 @@ std::u16string menuSafeText(std::u16string_view text) {
 
 }  // namespace
 
-std::u16string CMainFrame::currentGenerationPathOf(std::uint32_t viewId) const {
-  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
-  const DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+std::u16string SeriesComponent::currentGenerationPathOf(std::uint32_t viewId) const {
+  const ViewState* view = workspace() ? workspace()->findView(viewId) : nullptr;
+  const DocumentSession* session = view != nullptr ? workspace()->findEntryById(view->documentId) : nullptr;
   if (session == nullptr) return {};
   if (!view->generationPath.empty()) return view->generationPath;
   if (const FileSeriesTracker::Series* series = seriesOf(view->documentId)) return series->livePath;
   return session->path();
 }
 
-std::uint8_t CMainFrame::rotationStateOf(std::uint32_t viewId) const {
-  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
-  if (view == nullptr || !series_ || workspace_->findEntryById(view->documentId) == nullptr) return 0;
+std::uint8_t SeriesComponent::rotationStateOf(std::uint32_t viewId) const {
+  const ViewState* view = workspace() ? workspace()->findView(viewId) : nullptr;
+  if (view == nullptr || !series_ || workspace()->findEntryById(view->documentId) == nullptr) return 0;
   if (view->pinnedGeneration) return 3;
   if (!view->generationPath.empty()) return 2;
   const FileSeriesTracker::Series* series = seriesOf(view->documentId);
@@ -79,14 +84,14 @@ std::uint8_t CMainFrame::rotationStateOf(std::uint32_t viewId) const {
                                              series->state == FileSeriesTracker::SeriesState::Switching);
   const RotationResult* history = rotationHistoryOf(view->documentId);
   const bool numbered = history != nullptr && history->kind == LogHistory::Kind::Numbered &&
-                        workspace_->findEntryById(view->documentId)->rotationFollowMode() !=
+                        workspace()->findEntryById(view->documentId)->rotationFollowMode() !=
                             DocumentSession::kFollowOriginalFile;
   return follows || numbered ? 1 : 0;
 }
 
-bool CMainFrame::rotationCommandAvailable(std::uint32_t id) const {
-  const ViewState* active = workspace_ ? workspace_->activeView() : nullptr;
-  if (active == nullptr || workspace_->findEntryById(active->documentId) == nullptr) return false;
+bool SeriesComponent::rotationCommandAvailable(std::uint32_t id) const {
+  const ViewState* active = workspace() ? workspace()->activeView() : nullptr;
+  if (active == nullptr || workspace()->findEntryById(active->documentId) == nullptr) return false;
   const std::uint8_t state = rotationStateOf(active->viewId);
   switch (id) {
     case kGoToCurrentGeneration:
@@ -106,9 +111,9 @@ bool CMainFrame::rotationCommandAvailable(std::uint32_t id) const {
   return id >= kShowPreviousFirst && series_ && index < series_->menuPaths.size();
 }
 
-void CMainFrame::showRotationMenu(std::uint32_t viewId, QPoint screen) {
-  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
-  const DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+void SeriesComponent::showRotationMenu(std::uint32_t viewId, QPoint screen) {
+  const ViewState* view = workspace() ? workspace()->findView(viewId) : nullptr;
+  const DocumentSession* session = view != nullptr ? workspace()->findEntryById(view->documentId) : nullptr;
   if (session == nullptr || !series_) return;
   const std::uint8_t state = rotationStateOf(viewId);
   const std::u16string ownPath = session->path();
@@ -117,7 +122,7 @@ void CMainFrame::showRotationMenu(std::uint32_t viewId, QPoint screen) {
   series_->menuView = viewId;
   series_->menuPaths.clear();
 
-  QMenu menu(this);
+  QMenu menu(host_.menuParent());
   if (state == 3) {
     addRotationItem(menu, 1, u"Pinned generation - this tab stays on " + menuSafeText(ownName), false);
     menu.addSeparator();
@@ -130,7 +135,7 @@ void CMainFrame::showRotationMenu(std::uint32_t viewId, QPoint screen) {
 
   const RotationResult* history = rotationHistoryOf(view->documentId);
   if (history == nullptr) {
-    if (const std::optional<std::uint32_t> live = workspace_->findOpenDocument(current))
+    if (const std::optional<std::uint32_t> live = workspace()->findOpenDocument(current))
       history = rotationHistoryOf(*live);
   }
   std::vector<std::u16string> labels;
@@ -169,15 +174,16 @@ void CMainFrame::showRotationMenu(std::uint32_t viewId, QPoint screen) {
                   state == 1 || state == 2 ? u"Stop &Following Rotation (stay on this file)"
                                            : u"&Follow Rotation (move to the newest file)",
                   state != 3);
-  const int chosen = ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), this);
+  const int chosen =
+      ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), host_.menuParent());
   if (chosen >= static_cast<int>(kGoToCurrentGeneration) && ui::isEnabledMenuCommand(menu, chosen))
     onRotationCommand(static_cast<std::uint16_t>(chosen));
 }
 
-void CMainFrame::onRotationCommand(std::uint16_t id) {
-  if (!workspace_ || !series_) return;
-  const ViewState* active = workspace_->activeView();
-  std::uint32_t target = workspace_->findView(series_->menuView) != nullptr ? series_->menuView : 0;
+void SeriesComponent::onRotationCommand(std::uint16_t id) {
+  if (!workspace() || !series_) return;
+  const ViewState* active = workspace()->activeView();
+  std::uint32_t target = workspace()->findView(series_->menuView) != nullptr ? series_->menuView : 0;
   if (target == 0 || (active != nullptr && active->viewId != target && id != kGoToCurrentGeneration))
     target = active != nullptr ? active->viewId : 0;
   if (target == 0) return;
@@ -186,9 +192,7 @@ void CMainFrame::onRotationCommand(std::uint16_t id) {
   if (id == kFollowRotationToggle) return toggleFollowRotation(target);
   if (id == kSearchRotationHistory) return searchRotationHistory(target);
   if (id == kOpenRotationMenu) {
-    const QPoint corner =
-        workspaceView_ != nullptr ? workspaceView_->mapToGlobal(QPoint(40, 4)) : QPoint(40, 4);
-    return showRotationMenu(target, corner);
+    return showRotationMenu(target, host_.workspacePointOnScreen(QPoint(40, 4)));
   }
   const bool newTab = id >= kOpenPreviousFirst;
   const std::size_t index = newTab ? id - kOpenPreviousFirst : id - kShowPreviousFirst;
@@ -198,37 +202,37 @@ void CMainFrame::onRotationCommand(std::uint16_t id) {
   showPreviousFile(target, path);
 }
 
-std::optional<std::uint32_t> CMainFrame::openGenerationDocument(std::uint32_t viewId,
-                                                                const std::u16string& path) {
-  const ViewState* view = workspace_->findView(viewId);
-  const DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+std::optional<std::uint32_t> SeriesComponent::openGenerationDocument(std::uint32_t viewId,
+                                                                     const std::u16string& path) {
+  const ViewState* view = workspace()->findView(viewId);
+  const DocumentSession* session = view != nullptr ? workspace()->findEntryById(view->documentId) : nullptr;
   if (session == nullptr) return std::nullopt;
-  if (const std::optional<std::uint32_t> open = workspace_->findOpenDocument(path)) return open;
+  if (const std::optional<std::uint32_t> open = workspace()->findOpenDocument(path)) return open;
   if (isCompressedGeneration(path)) {
-    if (const DocumentSession* open = workspace_->sessionByPath(path)) return open->id();
-    if (!archiveJobs_) return std::nullopt;
+    if (const DocumentSession* open = workspace()->sessionByPath(path)) return open->id();
+    if (!host_.archiveJobs()) return std::nullopt;
     // Decompressing takes a while: the document opens in the background and the tab shows it then.
     MemberOpenRequest request;
     request.opened = [this, viewId, path](std::uint32_t documentId, std::uint32_t newView) {
       series_->previousFileDocuments.insert(documentId);
       closeHelperView(newView, false);
-      if (workspace_->findView(viewId) != nullptr) {
+      if (workspace()->findView(viewId) != nullptr) {
         showPreviousFile(viewId, path);
       } else {
-        refreshWorkspaceView();
+        host_.refreshWorkspaceView();
       }
     };
-    archiveJobs_->openArchivePath(path, request);
+    host_.archiveJobs()->openArchivePath(path, request);
     return std::nullopt;
   }
-  const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
+  const LeafLookup leaf = workspace()->layout().findLeafOf(viewId);
   OpenOptions options;
   options.pane = leaf.paneId;
   options.paneGiven = leaf.found;
   options.startPaused = true;
   if (session->options().encoding != 0) options.encoding = session->options().encoding;
   options.format = session->formatReference();
-  auto opened = workspace_->openDocument(path, options);
+  auto opened = workspace()->openDocument(path, options);
   if (!opened) {
     setStatus(u"Cannot open " + std::u16string(fileNameOfPath(path)) + u": " + errorText(opened.error()),
               true);
@@ -236,80 +240,80 @@ std::optional<std::uint32_t> CMainFrame::openGenerationDocument(std::uint32_t vi
   }
   series_->previousFileDocuments.insert(opened->documentId);
   closeHelperView(opened->viewId, false);
-  workspace_->activateDocument(viewId);
-  refreshSource(opened->documentId);
+  workspace()->activateDocument(viewId);
+  host_.refreshSource(opened->documentId);
   return opened->documentId;
 }
 
-void CMainFrame::showPreviousFile(std::uint32_t viewId, const std::u16string& path) {
+void SeriesComponent::showPreviousFile(std::uint32_t viewId, const std::u16string& path) {
   const std::u16string current = currentGenerationPathOf(viewId);
-  const ViewState* view = workspace_->findView(viewId);
+  const ViewState* view = workspace()->findView(viewId);
   if (view == nullptr) return;
   const std::uint32_t oldDocument = view->documentId;
   const std::optional<std::uint32_t> document = openGenerationDocument(viewId, path);
   if (!document) return;
   retargetView(viewId, *document, false);
-  if (ViewState* shown = workspace_->findView(viewId)) shown->generationPath = current;
-  if (workspace_->viewsOfDocument(oldDocument).empty() && series_->seriesOfDocument.count(oldDocument) == 0)
+  if (ViewState* shown = workspace()->findView(viewId)) shown->generationPath = current;
+  if (workspace()->viewsOfDocument(oldDocument).empty() && series_->seriesOfDocument.count(oldDocument) == 0)
     closePreviousFileLater(oldDocument);
   requestRotationHistory(*document);
   setStatus(u"Showing the previous file " + std::u16string(fileNameOfPath(path)) +
                 u" in this tab - Go to Current Generation returns to " +
                 std::u16string(fileNameOfPath(current)),
             false);
-  requestStatusStripRefresh();
-  refreshWorkspaceView();
+  host_.requestStatusStripRefresh();
+  host_.refreshWorkspaceView();
 }
 
-void CMainFrame::goToCurrentGeneration(std::uint32_t viewId) {
-  const ViewState* view = workspace_->findView(viewId);
+void SeriesComponent::goToCurrentGeneration(std::uint32_t viewId) {
+  const ViewState* view = workspace()->findView(viewId);
   if (view == nullptr) return;
   const std::u16string current = currentGenerationPathOf(viewId);
   const std::uint32_t oldDocument = view->documentId;
-  const DocumentSession* shown = workspace_->findEntryById(oldDocument);
+  const DocumentSession* shown = workspace()->findEntryById(oldDocument);
   if (shown == nullptr || shown->path() == current) {
-    if (!tabLive(viewId)) dispatchCommand(40061);
+    if (!host_.tabLive(viewId)) host_.dispatchCommand(40061);
     return;
   }
   const std::optional<std::uint32_t> document = openGenerationDocument(viewId, current);
   if (!document) return;
   series_->previousFileDocuments.erase(*document);
   retargetView(viewId, *document, true);
-  if (ViewState* moved = workspace_->findView(viewId)) moved->generationPath.clear();
-  if (workspace_->viewsOfDocument(oldDocument).empty()) closePreviousFileLater(oldDocument);
+  if (ViewState* moved = workspace()->findView(viewId)) moved->generationPath.clear();
+  if (workspace()->viewsOfDocument(oldDocument).empty()) closePreviousFileLater(oldDocument);
   setStatus(u"Current file of this log: " + std::u16string(fileNameOfPath(current)) + u" - LIVE", false);
-  requestStatusStripRefresh();
-  refreshWorkspaceView();
-  if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
+  host_.requestStatusStripRefresh();
+  host_.refreshWorkspaceView();
+  host_.focusActiveView();
 }
 
-void CMainFrame::openPreviousFileInNewTab(std::uint32_t viewId, const std::u16string& path) {
-  if (isCompressedGeneration(path) && archiveJobs_) {
+void SeriesComponent::openPreviousFileInNewTab(std::uint32_t viewId, const std::u16string& path) {
+  if (isCompressedGeneration(path) && host_.archiveJobs()) {
     const auto pinAfter = [this, viewId](std::uint32_t newView) {
-      if (ViewState* view = workspace_->findView(newView)) view->pinnedGeneration = true;
+      if (ViewState* view = workspace()->findView(newView)) view->pinnedGeneration = true;
       placeTabAfter(newView, viewId);
-      refreshWorkspaceView();
+      host_.refreshWorkspaceView();
     };
-    const DocumentSession* open = workspace_->sessionByPath(path);
+    const DocumentSession* open = workspace()->sessionByPath(path);
     const std::vector<std::uint32_t> views =
-        open != nullptr ? workspace_->viewsOfDocument(open->id()) : std::vector<std::uint32_t>{};
+        open != nullptr ? workspace()->viewsOfDocument(open->id()) : std::vector<std::uint32_t>{};
     if (!views.empty()) return pinAfter(views.front());
     MemberOpenRequest request;
     request.opened = [this, pinAfter](std::uint32_t documentId, std::uint32_t newView) {
       series_->previousFileDocuments.insert(documentId);
       pinAfter(newView);
     };
-    archiveJobs_->openArchivePath(path, request);
+    host_.archiveJobs()->openArchivePath(path, request);
     return;
   }
-  const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
-  const bool known = workspace_->findOpenDocument(path).has_value();
+  const LeafLookup leaf = workspace()->layout().findLeafOf(viewId);
+  const bool known = workspace()->findOpenDocument(path).has_value();
   OpenOptions options;
   options.pane = leaf.paneId;
   options.paneGiven = leaf.found;
   options.startPaused = true;
   options.alwaysNew = false;
-  auto opened = workspace_->openDocument(path, options);
+  auto opened = workspace()->openDocument(path, options);
   if (!opened) {
     setStatus(u"Cannot open " + std::u16string(fileNameOfPath(path)) + u": " + errorText(opened.error()),
               true);
@@ -317,23 +321,23 @@ void CMainFrame::openPreviousFileInNewTab(std::uint32_t viewId, const std::u16st
   }
   if (!known) {
     series_->previousFileDocuments.insert(opened->documentId);
-    refreshSource(opened->documentId);
+    host_.refreshSource(opened->documentId);
   }
-  if (ViewState* view = workspace_->findView(opened->viewId)) view->pinnedGeneration = true;
+  if (ViewState* view = workspace()->findView(opened->viewId)) view->pinnedGeneration = true;
   placeTabAfter(opened->viewId, viewId);
-  refreshWorkspaceView();
+  host_.refreshWorkspaceView();
 }
 
-void CMainFrame::pinThisGeneration(std::uint32_t viewId) {
-  const ViewState* view = workspace_->findView(viewId);
-  const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
+void SeriesComponent::pinThisGeneration(std::uint32_t viewId) {
+  const ViewState* view = workspace()->findView(viewId);
+  const LeafLookup leaf = workspace()->layout().findLeafOf(viewId);
   if (view == nullptr || !leaf.found) return;
-  storeTailState(viewId);
+  host_.storeTailState(viewId);
   const std::uint32_t documentId = view->documentId;
   const ViewState copyOf = *view;
-  const std::optional<std::uint32_t> added = workspace_->addView(documentId, leaf.paneId);
+  const std::optional<std::uint32_t> added = workspace()->addView(documentId, leaf.paneId);
   if (!added) return;
-  if (ViewState* pinned = workspace_->findView(*added)) {
+  if (ViewState* pinned = workspace()->findView(*added)) {
     pinned->pinnedGeneration = true;
     pinned->top = copyOf.top;
     pinned->caret = pinned->anchor = copyOf.caret;
@@ -341,46 +345,46 @@ void CMainFrame::pinThisGeneration(std::uint32_t viewId) {
     pinned->pausePoint = copyOf.pausePoint;
   }
   placeTabAfter(*added, viewId);
-  workspace_->activateDocument(viewId);
-  const DocumentSession* session = workspace_->findEntryById(documentId);
+  workspace()->activateDocument(viewId);
+  const DocumentSession* session = workspace()->findEntryById(documentId);
   setStatus(u"Pinned " + std::u16string(session ? fileNameOfPath(session->path()) : u"") +
                 u" in a tab of its own - it stays on this file when the log rotates",
             false);
-  refreshWorkspaceView();
+  host_.refreshWorkspaceView();
 }
 
-void CMainFrame::placeTabAfter(std::uint32_t viewId, std::uint32_t afterViewId) {
-  const LeafLookup leaf = workspace_->layout().findLeafOf(afterViewId);
-  if (!leaf.found || workspace_->layout().findLeafOf(viewId).paneId != leaf.paneId) return;
-  const std::vector<std::uint32_t>& tabs = workspace_->layout().findPane(leaf.paneId)->pane().tabs;
+void SeriesComponent::placeTabAfter(std::uint32_t viewId, std::uint32_t afterViewId) {
+  const LeafLookup leaf = workspace()->layout().findLeafOf(afterViewId);
+  if (!leaf.found || workspace()->layout().findLeafOf(viewId).paneId != leaf.paneId) return;
+  const std::vector<std::uint32_t>& tabs = workspace()->layout().findPane(leaf.paneId)->pane().tabs;
   const auto after = std::find(tabs.begin(), tabs.end(), afterViewId);
   const auto place = std::find(tabs.begin(), tabs.end(), viewId);
   if (after == tabs.end() || place == tabs.end()) return;
   const std::int64_t wanted = (after - tabs.begin()) + (place > after ? 1 : 0);
-  moveTab(viewId, wanted);
+  host_.moveTab(viewId, wanted);
 }
 
-void CMainFrame::toggleFollowRotation(std::uint32_t viewId) {
-  const ViewState* view = workspace_->findView(viewId);
-  DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+void SeriesComponent::toggleFollowRotation(std::uint32_t viewId) {
+  const ViewState* view = workspace()->findView(viewId);
+  DocumentSession* session = view != nullptr ? workspace()->findEntryById(view->documentId) : nullptr;
   if (session == nullptr || view->pinnedGeneration) return;
   const bool on = rotationStateOf(viewId) == 0;
   const std::u16string name(fileNameOfPath(session->path()));
   const bool dated = !readingsOfName(name).empty() || session->rotationInfo().chosenPattern ||
                      series_->seriesOfDocument.count(view->documentId) != 0;
-  workspace_->activateDocument(viewId);
+  workspace()->activateDocument(viewId);
   if (!dated) {
-    dispatchCommand(on ? 40317 : 40318);
+    host_.dispatchCommand(on ? 40317 : 40318);
     setStatus(on ? u"This tab follows the new file when " + name + u" rotates"
                  : std::u16string(u"This tab stays with this file when it is renamed"),
               false);
-    refreshWorkspaceView();
+    host_.refreshWorkspaceView();
     return;
   }
   if (!on && !view->generationPath.empty()) goToCurrentGeneration(viewId);
-  const ViewState* now = workspace_->findView(viewId);
+  const ViewState* now = workspace()->findView(viewId);
   if (now == nullptr) return;
-  DocumentSession* document = workspace_->findEntryById(now->documentId);
+  DocumentSession* document = workspace()->findEntryById(now->documentId);
   if (document == nullptr) return;
   SeriesChoice choice = document->rotationInfo();
   choice.mode = on ? SeriesMode::On : SeriesMode::Off;
@@ -390,23 +394,21 @@ void CMainFrame::toggleFollowRotation(std::uint32_t viewId) {
             false);
 }
 
-void CMainFrame::searchRotationHistory(std::uint32_t viewId) {
-  const ViewState* view = workspace_->findView(viewId);
-  const DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+void SeriesComponent::searchRotationHistory(std::uint32_t viewId) {
+  const ViewState* view = workspace()->findView(viewId);
+  const DocumentSession* session = view != nullptr ? workspace()->findEntryById(view->documentId) : nullptr;
   if (session == nullptr) return;
   const std::optional<NamePattern> pattern = seriesPatternOf(view->documentId);
   const std::u16string path = session->path();
-  showToolView(u"advanced", false);
-  if (advancedSearchView_ != nullptr)
-    advancedSearchView_->searchLogHistory(path, pattern ? pattern->text() : u"");
+  host_.searchLogHistory(path, pattern ? pattern->text() : u"");
 }
 
-void CMainFrame::applySeriesChoice(std::uint32_t documentId, const SeriesChoice& choice) {
-  DocumentSession* session = workspace_ ? workspace_->findEntryById(documentId) : nullptr;
+void SeriesComponent::applySeriesChoice(std::uint32_t documentId, const SeriesChoice& choice) {
+  DocumentSession* session = workspace() ? workspace()->findEntryById(documentId) : nullptr;
   if (session == nullptr || !series_) return;
   session->setRotationInfo(choice);
   if (choice.mode == SeriesMode::On)
-    for (const std::uint32_t viewId : workspace_->viewsOfDocument(documentId))
+    for (const std::uint32_t viewId : workspace()->viewsOfDocument(documentId))
       series_->olderFileViews.erase(viewId);
   const auto mapped = series_->seriesOfDocument.find(documentId);
   if (mapped == series_->seriesOfDocument.end()) {
@@ -416,7 +418,7 @@ void CMainFrame::applySeriesChoice(std::uint32_t documentId, const SeriesChoice&
   }
   // A file also monitored in the background keeps the same choice there.
   bool monitoredChanged = false;
-  for (MonitoredSource& source : settings_.monitoredSources) {
+  for (MonitoredSource& source : settings().monitoredSources) {
     if (fullPathName(source.path) != session->path()) continue;
     if (source.series == choice.mode && source.seriesPattern == choice.chosenPattern &&
         source.seriesHistory == choice.historyDepth)
@@ -426,24 +428,24 @@ void CMainFrame::applySeriesChoice(std::uint32_t documentId, const SeriesChoice&
     source.seriesHistory = choice.historyDepth;
     monitoredChanged = true;
   }
-  if (monitoredChanged) scheduleSettingsSave();
+  if (monitoredChanged) settingsSource_.scheduleSettingsSave();
   if (mapped != series_->seriesOfDocument.end()) queueOlderViews(mapped->second);
   requestRotationHistory(documentId);
   appLog(LogCategory::Monitoring,
          format(u"Dated rotation: {}{}", seriesModeName(choice.mode),
                 choice.chosenPattern ? u", pattern " + *choice.chosenPattern : std::u16string()),
          session->path());
-  requestStatusStripRefresh();
-  refreshActiveViewState();
-  refreshWorkspaceView();
+  host_.requestStatusStripRefresh();
+  host_.refreshActiveViewState();
+  host_.refreshWorkspaceView();
 }
 
-std::u16string CMainFrame::rotationTooltip(std::uint32_t viewId) const {
+std::u16string SeriesComponent::rotationTooltip(std::uint32_t viewId) const {
   const std::uint8_t state = rotationStateOf(viewId);
   if (state == 0) return {};
   if (state == 3) return u"\nPinned generation - this tab stays on this file; it never moves to a newer one";
-  const ViewState* view = workspace_->findView(viewId);
-  const DocumentSession* session = workspace_->findEntryById(view->documentId);
+  const ViewState* view = workspace()->findView(viewId);
+  const DocumentSession* session = workspace()->findEntryById(view->documentId);
   const std::u16string current = currentGenerationPathOf(viewId);
   std::u16string text =
       u"\nFollowing file rotation\nCurrent generation: " + std::u16string(fileNameOfPath(current));

@@ -8,10 +8,15 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "alerts/live/DocumentLiveAlerts.h"
-#include "app/frame/CMainFrame.h"
+#include "app/commands/CommandIds.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/series/ISeriesHost.h"
+#include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
-#include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/text/DisplayText.h"
@@ -38,37 +43,85 @@ std::uint32_t irregularFileError(const std::u16string& path) {
 
 }  // namespace
 
-void CMainFrame::createSeriesTracker() {
-  if (!series_) series_ = std::make_unique<SeriesFrameState>();
-  FileSeriesTracker::Options options;
-  options.followAutomatically = settings_.rotation.followDatedNames;
-  if (series_->tracker) series_->tracker->stop();
-  series_->tracker = std::make_unique<FileSeriesTracker>(
-      backgroundExecutor_.get(),
-      [frame = this, alive = alive_] {
-        if (alive->load()) postFrameMessage(frame, FrameMessage::SeriesResults);
+SeriesComponent::SeriesComponent(ISeriesHost& host, IStatusSink& status, IActiveViewSource& active,
+                                 ISettingsSource& settings, ITaskExecutors& executors)
+    : host_(host), status_(status), active_(active), settingsSource_(settings), executors_(executors) {}
+
+SeriesComponent::~SeriesComponent() = default;
+
+void SeriesComponent::registerCommands(CommandTable& table) {
+  table.add(
+      cmd::kFollowPathname, cmd::kFollowOriginalFile,
+      [this](std::uint16_t id) {
+        setRotationFollowMode(static_cast<std::uint8_t>(id - cmd::kFollowPathname));
       },
-      std::move(options));
+      [this](std::uint16_t id) {
+        const DocumentSession* document = active_.activeDocument();
+        const auto mode = static_cast<std::uint32_t>(id - cmd::kFollowPathname);
+        return CommandItemState{document != nullptr,
+                                document != nullptr && std::uint32_t(document->rotationFollowMode()) == mode};
+      });
+  // The items of these bands are made by their own menus, which set their check marks.
+  table.add(
+      kFollowModeBand.first, kFollowModeBand.last, [this](std::uint16_t id) { onDatedRotationCommand(id); },
+      [this](std::uint16_t) {
+        return CommandItemState{active_.activeDocument() != nullptr, false};
+      });
+  table.add(
+      kPreviousFilesBand.first, kPreviousFilesBand.last, [this](std::uint16_t id) { onRotationCommand(id); },
+      [this](std::uint16_t id) {
+        return CommandItemState{rotationCommandAvailable(id), false};
+      });
 }
 
-FileSeriesTracker* CMainFrame::seriesTracker() const {
+std::shared_ptr<SeriesLineage> SeriesComponent::lineage() {
+  if (!series_) series_ = std::make_unique<SeriesFrameState>();
+  return series_->lineage;
+}
+
+Workspace* SeriesComponent::workspace() const {
+  return host_.workspace();
+}
+
+const Settings& SeriesComponent::settings() const {
+  return settingsSource_.settings();
+}
+
+Settings& SeriesComponent::settings() {
+  return settingsSource_.settings();
+}
+
+void SeriesComponent::setStatus(const std::u16string& text, bool problem) {
+  status_.setStatus(text, problem);
+}
+
+void SeriesComponent::createSeriesTracker() {
+  if (!series_) series_ = std::make_unique<SeriesFrameState>();
+  FileSeriesTracker::Options options;
+  options.followAutomatically = settings().rotation.followDatedNames;
+  if (series_->tracker) series_->tracker->stop();
+  series_->tracker = std::make_unique<FileSeriesTracker>(executors_.backgroundExecutor(),
+                                                         host_.seriesResultsPoster(), std::move(options));
+}
+
+FileSeriesTracker* SeriesComponent::seriesTracker() const {
   return series_ ? series_->tracker.get() : nullptr;
 }
 
-void CMainFrame::followDocumentSeries(std::uint32_t documentId, bool force) {
-  if (!series_ || !series_->tracker || !workspace_ || series_->seriesOfDocument.count(documentId) != 0 ||
+void SeriesComponent::followDocumentSeries(std::uint32_t documentId, bool force) {
+  if (!series_ || !series_->tracker || !workspace() || series_->seriesOfDocument.count(documentId) != 0 ||
       series_->previousFileDocuments.count(documentId) != 0) {
     return;
   }
-  const DocumentSession* session = workspace_->findEntryById(documentId);
+  const DocumentSession* session = workspace()->findEntryById(documentId);
   if (session == nullptr || session->options().archiveMember) return;
   const SeriesChoice& choice = session->rotationInfo();
   if (choice.mode == SeriesMode::Off) return;
   // A name without a dated reading is no series unless the user chose a pattern for it.
   if (!choice.chosenPattern && readingsOfName(fileNameOfPath(session->path())).empty()) return;
   bool keepFollowing = force;
-  for (const std::uint32_t viewId : workspace_->viewsOfDocument(documentId))
-    if (const ViewState* view = workspace_->findView(viewId); view != nullptr && view->seriesManaged)
+  for (const std::uint32_t viewId : workspace()->viewsOfDocument(documentId))
+    if (const ViewState* view = workspace()->findView(viewId); view != nullptr && view->seriesManaged)
       keepFollowing = true;
   // An older file of a series a tab follows already is read, not followed.
   if (!keepFollowing && markOlderFileViews(documentId)) return;
@@ -76,33 +129,34 @@ void CMainFrame::followDocumentSeries(std::uint32_t documentId, bool force) {
   const std::uint32_t seriesId = series_->tracker->addSeries(session->path(), converted, keepFollowing);
   SeriesBinding& binding = series_->bindings[seriesId];
   binding.documentKey = documentId;
-  if (tailMonitor_) {
+  if (host_.tailMonitor()) {
     const std::u16string mask = seriesScanWildcard(fileNameOfPath(session->path()), converted.chosenPattern);
     if (!mask.empty()) {
-      binding.folderWatchId = tailMonitor_->addFolder(folderOfLogPath(session->path()), mask, RefreshMode{});
+      binding.folderWatchId =
+          host_.tailMonitor()->addFolder(folderOfLogPath(session->path()), mask, RefreshMode{});
       series_->seriesOfWatch[binding.folderWatchId] = seriesId;
     }
   }
   series_->seriesOfDocument[documentId] = seriesId;
 }
 
-bool CMainFrame::onSeriesFolderWatch(std::uint64_t watchKey) {
+bool SeriesComponent::onSeriesFolderWatch(std::uint64_t watchKey) {
   if (!series_) return false;
   const auto found = series_->seriesOfWatch.find(watchKey);
   if (found == series_->seriesOfWatch.end()) return false;
   // Taking the observation lets the monitor report the folder's next change.
-  if (tailMonitor_) (void)tailMonitor_->takeObservation(watchKey);
+  if (host_.tailMonitor()) (void)host_.tailMonitor()->takeObservation(watchKey);
   if (series_->tracker) series_->tracker->requestScan(found->second);
   return true;
 }
 
-void CMainFrame::requestSeriesScanOf(std::uint32_t documentId) {
+void SeriesComponent::requestSeriesScanOf(std::uint32_t documentId) {
   if (!series_ || !series_->tracker) return;
   if (const auto found = series_->seriesOfDocument.find(documentId); found != series_->seriesOfDocument.end())
     series_->tracker->requestScan(found->second);
 }
 
-void CMainFrame::detachSeries(std::uint32_t documentId) {
+void SeriesComponent::detachSeries(std::uint32_t documentId) {
   if (!series_) return;
   const auto mapped = series_->seriesOfDocument.find(documentId);
   if (mapped == series_->seriesOfDocument.end()) return;
@@ -110,18 +164,18 @@ void CMainFrame::detachSeries(std::uint32_t documentId) {
   series_->seriesOfDocument.erase(mapped);
   const auto binding = series_->bindings.find(seriesId);
   if (binding == series_->bindings.end() || binding->second.documentKey != documentId) return;
-  if (ViewState* tab = workspace_ ? workspace_->findView(binding->second.seriesView) : nullptr)
+  if (ViewState* tab = workspace() ? workspace()->findView(binding->second.seriesView) : nullptr)
     tab->generationPath.clear();
   for (const std::uint32_t viewId : binding->second.olderViews) series_->olderFileViews.erase(viewId);
   if (binding->second.folderWatchId != 0) {
-    if (tailMonitor_) tailMonitor_->remove(binding->second.folderWatchId);
+    if (host_.tailMonitor()) host_.tailMonitor()->remove(binding->second.folderWatchId);
     series_->seriesOfWatch.erase(binding->second.folderWatchId);
   }
   if (series_->tracker) series_->tracker->remove(seriesId);
   series_->bindings.erase(binding);
 }
 
-void CMainFrame::forgetSeriesDocument(std::uint32_t documentId) {
+void SeriesComponent::forgetSeriesDocument(std::uint32_t documentId) {
   if (!series_) return;
   detachSeries(documentId);
   series_->histories.erase(documentId);
@@ -130,13 +184,13 @@ void CMainFrame::forgetSeriesDocument(std::uint32_t documentId) {
   series_->previousFileDocuments.erase(documentId);
 }
 
-const FileSeriesTracker::Series* CMainFrame::seriesOf(std::uint32_t documentId) const {
+const FileSeriesTracker::Series* SeriesComponent::seriesOf(std::uint32_t documentId) const {
   if (!series_ || !series_->tracker) return nullptr;
   const auto mapped = series_->seriesOfDocument.find(documentId);
   return mapped == series_->seriesOfDocument.end() ? nullptr : series_->tracker->findSeries(mapped->second);
 }
 
-std::optional<NamePattern> CMainFrame::seriesPatternOf(std::uint32_t documentId) const {
+std::optional<NamePattern> SeriesComponent::seriesPatternOf(std::uint32_t documentId) const {
   const FileSeriesTracker::Series* series = seriesOf(documentId);
   if (series == nullptr || !series->pattern) return std::nullopt;
   if (series->state != FileSeriesTracker::SeriesState::Following &&
@@ -146,19 +200,19 @@ std::optional<NamePattern> CMainFrame::seriesPatternOf(std::uint32_t documentId)
   return series->pattern;
 }
 
-std::uint32_t CMainFrame::seriesViewOf(SeriesBinding& binding) {
-  if (!workspace_) return 0;
-  if (binding.seriesView != 0 && workspace_->findView(binding.seriesView) != nullptr)
+std::uint32_t SeriesComponent::seriesViewOf(SeriesBinding& binding) {
+  if (!workspace()) return 0;
+  if (binding.seriesView != 0 && workspace()->findView(binding.seriesView) != nullptr)
     return binding.seriesView;
   binding.seriesView = 0;
   const auto eligible = [&](const ViewState* view) {
     return view != nullptr && view->documentId == binding.documentKey && !view->pinnedGeneration;
   };
-  if (const ViewState* active = workspace_->activeView(); eligible(active)) {
+  if (const ViewState* active = workspace()->activeView(); eligible(active)) {
     binding.seriesView = active->viewId;
   } else {
-    for (const std::uint32_t viewId : workspace_->viewsOfDocument(binding.documentKey)) {
-      if (!eligible(workspace_->findView(viewId))) continue;
+    for (const std::uint32_t viewId : workspace()->viewsOfDocument(binding.documentKey)) {
+      if (!eligible(workspace()->findView(viewId))) continue;
       binding.seriesView = viewId;
       break;
     }
@@ -166,8 +220,8 @@ std::uint32_t CMainFrame::seriesViewOf(SeriesBinding& binding) {
   return binding.seriesView;
 }
 
-void CMainFrame::OnSeriesResults() {
-  if (!series_ || !series_->tracker || exiting_ || !workspace_) return;
+void SeriesComponent::OnSeriesResults() {
+  if (!series_ || !series_->tracker || host_.exiting() || !workspace()) return;
   FileSeriesTracker& tracker = *series_->tracker;
   for (const SeriesSwitch& next : tracker.collectSwitches()) applySeriesSwitch(next);
   for (const FileSeriesTracker::Note& note : tracker.takeNotes()) {
@@ -189,10 +243,10 @@ void CMainFrame::OnSeriesResults() {
       followedWithoutTab(binding, *series, following);
       continue;
     }
-    if (workspace_->findEntryById(binding.documentKey) == nullptr) continue;
+    if (workspace()->findEntryById(binding.documentKey) == nullptr) continue;
     if (series->pattern) adoptOlderViews(seriesId, binding, *series);
     const std::uint32_t tab = seriesViewOf(binding);
-    if (ViewState* view = workspace_->findView(tab); view != nullptr && view->seriesManaged != following) {
+    if (ViewState* view = workspace()->findView(tab); view != nullptr && view->seriesManaged != following) {
       // Saved with the tab, so that a restored tab goes on following from an older file.
       view->seriesManaged = following;
       if (following) requestRotationHistory(binding.documentKey);
@@ -202,8 +256,8 @@ void CMainFrame::OnSeriesResults() {
     if (patternText != binding.patternText) {
       binding.patternText = std::move(patternText);
       // Alerts that name another file of the series apply to this one once its pattern is known.
-      takeLiveAlertMatches(binding.documentKey);
-      applyDocumentLiveAlerts(binding.documentKey);
+      host_.takeLiveAlertMatches(binding.documentKey);
+      host_.applyDocumentLiveAlerts(binding.documentKey);
       refresh = true;
     }
     if (series->scans != binding.scansSeen) {
@@ -212,61 +266,54 @@ void CMainFrame::OnSeriesResults() {
     }
   }
   if (refresh) {
-    requestStatusStripRefresh();
-    refreshWorkspaceView();
+    host_.requestStatusStripRefresh();
+    host_.refreshWorkspaceView();
   }
-  scheduleInspectorRefresh();
+  host_.scheduleInspectorRefresh();
 }
 
-void CMainFrame::followedWithoutTab(SeriesBinding& binding, const FileSeriesTracker::Series& series,
-                                    bool following) {
-  DocumentSession* session = findAnySession(binding.documentKey);
+void SeriesComponent::followedWithoutTab(SeriesBinding& binding, const FileSeriesTracker::Series& series,
+                                         bool following) {
+  DocumentSession* session = host_.findAnySession(binding.documentKey);
   if (session == nullptr) return;
   std::u16string patternText = following && series.pattern ? series.pattern->text() : std::u16string();
   if (patternText == binding.patternText) return;
   binding.patternText = std::move(patternText);
   // Alerts that name another file of the series apply to this one once its pattern is known.
   const std::optional<NamePattern> pattern = seriesPatternOf(binding.documentKey);
-  takeLiveAlertMatches(session->id());
-  if (std::shared_ptr<LiveAlertScanner> scanner =
-          applyLiveAlerts(*session, alertDefinitions_, pattern ? &*pattern : nullptr))
-    liveAlertScanners_[session->id()] = std::move(scanner);
-  else
-    liveAlertScanners_.erase(session->id());
+  host_.takeLiveAlertMatches(session->id());
+  host_.applyBackgroundLiveAlerts(*session, pattern ? &*pattern : nullptr);
 }
 
-void CMainFrame::applySeriesSwitch(const SeriesSwitch& next) {
-  if (!series_ || !series_->tracker || !workspace_) return;
+void SeriesComponent::applySeriesSwitch(const SeriesSwitch& next) {
+  if (!series_ || !series_->tracker || !workspace()) return;
   FileSeriesTracker& tracker = *series_->tracker;
   const auto found = series_->bindings.find(next.seriesId);
   if (found == series_->bindings.end()) return;
   // A next file on a share that does not answer at once is taken when it answers, never holding the
   // window; one that is not there goes to the tracker's retries.
-  if (probeNetworkPath(fullPathName(next.toPath), [this, next](const PathObservation& seen) {
+  if (host_.probeNetworkPath(fullPathName(next.toPath), [this, next](const PathObservation& seen) {
         if (!series_ || !series_->tracker) return;
         if (!seen.exists) {
           series_->tracker->retryOpen(next.seriesId, seen.error != 0 ? seen.error : ENOENT);
           return;
         }
-        const bool answering = probeRetry_;
-        probeRetry_ = true;
-        applySeriesSwitch(next);
-        probeRetry_ = answering;
+        host_.withoutNetworkProbe([this, &next] { applySeriesSwitch(next); });
       }))
     return;
   SeriesBinding& binding = found->second;
   if (binding.monitorOnly) {
-    const DocumentSession* live = findAnySession(binding.documentKey);
+    const DocumentSession* live = host_.findAnySession(binding.documentKey);
     if (live != nullptr && live->path() == next.toPath) {
       tracker.moveLive(next.seriesId, next.toPath);
     } else if (const std::uint32_t refused = irregularFileError(next.toPath); refused != 0) {
       tracker.retryOpen(next.seriesId, refused);
     } else {
-      followSeriesForMonitors(next.seriesId, binding, next);
+      host_.followSeriesForMonitors(next.seriesId, binding, next);
     }
     return;
   }
-  const DocumentSession* previous = workspace_->findEntryById(binding.documentKey);
+  const DocumentSession* previous = workspace()->findEntryById(binding.documentKey);
   if (previous != nullptr && previous->path() == next.toPath) {
     tracker.moveLive(next.seriesId, next.toPath);
     return;
@@ -280,23 +327,23 @@ void CMainFrame::applySeriesSwitch(const SeriesSwitch& next) {
   const std::u16string previousPath = previous->path();
   const SeriesChoice choice = previous->rotationInfo();
   const std::uint32_t tab = seriesViewOf(binding);
-  const ViewState* tabView = workspace_->findView(tab);
-  const bool tabLiveNow = tabView != nullptr && tabView->documentId == previousKey && tabLive(tab);
-  const std::optional<std::uint32_t> alreadyOpen = workspace_->findOpenDocument(next.toPath);
+  const ViewState* tabView = workspace()->findView(tab);
+  const bool tabLiveNow = tabView != nullptr && tabView->documentId == previousKey && host_.tabLive(tab);
+  const std::optional<std::uint32_t> alreadyOpen = workspace()->findOpenDocument(next.toPath);
   if (alreadyOpen && series_->seriesOfDocument.count(*alreadyOpen) != 0) {
     appLog(LogCategory::Monitoring, u"Dated series: the next file is followed in another tab already",
            next.toPath);
     detachSeries(previousKey);
-    refreshWorkspaceView();
+    host_.refreshWorkspaceView();
     return;
   }
   const std::vector<std::uint32_t> viewsBefore =
-      alreadyOpen ? workspace_->viewsOfDocument(*alreadyOpen) : std::vector<std::uint32_t>{};
+      alreadyOpen ? workspace()->viewsOfDocument(*alreadyOpen) : std::vector<std::uint32_t>{};
 
   // Opened into the series tab's pane; the helper tab the workspace makes is closed once the series tab
   // shows the new file.
-  const LeafLookup leaf = workspace_->layout().findLeafOf(tab);
-  const std::uint32_t activeBefore = workspace_->activeView() ? workspace_->activeView()->viewId : 0;
+  const LeafLookup leaf = workspace()->layout().findLeafOf(tab);
+  const std::uint32_t activeBefore = workspace()->activeView() ? workspace()->activeView()->viewId : 0;
   OpenOptions options;
   options.pane = leaf.paneId;
   options.paneGiven = leaf.found;
@@ -310,7 +357,7 @@ void CMainFrame::applySeriesSwitch(const SeriesSwitch& next) {
   } else if (formatSource != FormatSource::Fallback) {
     options.seriesFormat = previous->formatReference();
   }
-  auto opened = workspace_->openDocument(next.toPath, options);
+  auto opened = workspace()->openDocument(next.toPath, options);
   if (!opened) {
     const Error& error = opened.error();
     std::uint32_t code = error.code;
@@ -328,31 +375,31 @@ void CMainFrame::applySeriesSwitch(const SeriesSwitch& next) {
   series_->seriesOfDocument[newKey] = next.seriesId;
   binding.documentKey = newKey;
   binding.patternText.clear();
-  if (DocumentSession* session = workspace_->findEntryById(newKey)) session->setRotationInfo(choice);
-  refreshSource(newKey);
+  if (DocumentSession* session = workspace()->findEntryById(newKey)) session->setRotationInfo(choice);
+  host_.refreshSource(newKey);
 
   const std::u16string newName(fileNameOfPath(next.toPath));
   const std::u16string previousName(fileNameOfPath(previousPath));
   const auto hasNoView = [this](std::uint32_t documentId) {
-    return workspace_->viewsOfDocument(documentId).empty();
+    return workspace()->viewsOfDocument(documentId).empty();
   };
   if (!viewsBefore.empty()) {
     binding.seriesView = 0;
     for (const std::uint32_t viewId : viewsBefore) {
       binding.views.insert(viewId);
-      const ViewState* view = workspace_->findView(viewId);
+      const ViewState* view = workspace()->findView(viewId);
       if (binding.seriesView == 0 && view != nullptr && !view->pinnedGeneration) binding.seriesView = viewId;
     }
-    if (ViewState* old = workspace_->findView(tab)) old->generationPath.clear();
+    if (ViewState* old = workspace()->findView(tab)) old->generationPath.clear();
     if (hasNoView(previousKey)) closePreviousFileLater(previousKey);
     setStatus(format(u"{} is open in another tab already - that tab follows the log now", newName), false);
   } else if (tabView != nullptr) {
     const std::uint32_t helperTab = opened->viewId;
-    const bool hadFocus = workspaceView_ != nullptr && activeBefore == tab;
+    const bool hadFocus = activeBefore == tab;
     if (tabLiveNow) {
       retargetView(tab, newKey, true);
-      if (ViewState* view = workspace_->findView(tab)) view->generationPath.clear();
-    } else if (ViewState* view = workspace_->findView(tab)) {
+      if (ViewState* view = workspace()->findView(tab)) view->generationPath.clear();
+    } else if (ViewState* view = workspace()->findView(tab)) {
       view->generationPath = next.toPath;
     }
     if (helperTab != tab) {
@@ -360,13 +407,13 @@ void CMainFrame::applySeriesSwitch(const SeriesSwitch& next) {
       closeHelperView(helperTab, tabLiveNow);
     }
     // The file the tab stays on: the previous one while paused, or an older generation it was moved to.
-    const DocumentSession* shown = workspace_->findView(tab)
-                                       ? workspace_->findEntryById(workspace_->findView(tab)->documentId)
+    const DocumentSession* shown = workspace()->findView(tab)
+                                       ? workspace()->findEntryById(workspace()->findView(tab)->documentId)
                                        : nullptr;
     const std::u16string shownName =
         shown != nullptr ? std::u16string(fileNameOfPath(shown->path())) : previousName;
-    if (activeBefore != 0 && workspace_->findView(activeBefore) != nullptr)
-      workspace_->activateDocument(activeBefore);
+    if (activeBefore != 0 && workspace()->findView(activeBefore) != nullptr)
+      workspace()->activateDocument(activeBefore);
     if (tabLiveNow) {
       const bool previousUnused = hasNoView(previousKey);
       if (previousUnused) closePreviousFileLater(previousKey);
@@ -383,7 +430,7 @@ void CMainFrame::applySeriesSwitch(const SeriesSwitch& next) {
                 false);
       if (hasNoView(previousKey)) closePreviousFileLater(previousKey);
     }
-    if (hadFocus && workspaceView_ != nullptr) workspaceView_->focusActiveView();
+    if (hadFocus) host_.focusActiveView();
   }
   appLog(
       LogCategory::Monitoring,
@@ -393,26 +440,26 @@ void CMainFrame::applySeriesSwitch(const SeriesSwitch& next) {
   // A file monitored in the background by its name moves on with the log, as the tab does.
   bool monitoredMoved = false;
   const std::u16string fromPath = fullPathName(next.fromPath);
-  for (MonitoredSource& source : settings_.monitoredSources) {
+  for (MonitoredSource& source : settings().monitoredSources) {
     if (fullPathName(source.path) != fromPath) continue;
     source.path = next.toPath;
     monitoredMoved = true;
   }
-  if (monitoredMoved) scheduleSettingsSave();
+  if (monitoredMoved) settingsSource_.scheduleSettingsSave();
   requestRotationHistory(newKey);
-  requestStatusStripRefresh();
-  refreshWorkspaceView();
-  openMonitoredSources();
-  scheduleInspectorRefresh();
+  host_.requestStatusStripRefresh();
+  host_.refreshWorkspaceView();
+  host_.openMonitoredSources();
+  host_.scheduleInspectorRefresh();
 }
 
-void CMainFrame::retargetView(std::uint32_t viewId, std::uint32_t documentId, bool keepAtEnd) {
-  ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
-  const DocumentSession* session = workspace_ ? workspace_->findEntryById(documentId) : nullptr;
+void SeriesComponent::retargetView(std::uint32_t viewId, std::uint32_t documentId, bool keepAtEnd) {
+  ViewState* view = workspace() ? workspace()->findView(viewId) : nullptr;
+  const DocumentSession* session = workspace() ? workspace()->findEntryById(documentId) : nullptr;
   if (view == nullptr || session == nullptr || view->documentId == documentId) return;
-  storeTailState(viewId);
-  workspace_->cancelSearch(viewId);
-  workspace_->cancelMatchCount(viewId);
+  host_.storeTailState(viewId);
+  workspace()->cancelSearch(viewId);
+  workspace()->cancelMatchCount(viewId);
   // Display settings and the find text stay; places belong to the old file.
   view->documentId = documentId;
   view->top = keepAtEnd ? session->size() : 0;
@@ -425,25 +472,25 @@ void CMainFrame::retargetView(std::uint32_t viewId, std::uint32_t documentId, bo
   view->findState = FindState::None;
   view->findMatch.reset();
   view->format = session->formatReference();
-  tailStates_.erase(viewId);
-  workspace_->refreshDisplayNames();
+  host_.forgetTailState(viewId);
+  workspace()->refreshDisplayNames();
 }
 
-void CMainFrame::closeHelperView(std::uint32_t viewId, bool keepDocument) {
-  if (!workspace_ || workspace_->findView(viewId) == nullptr) return;
-  const std::uint32_t documentId = workspace_->findView(viewId)->documentId;
+void SeriesComponent::closeHelperView(std::uint32_t viewId, bool keepDocument) {
+  if (!workspace() || workspace()->findView(viewId) == nullptr) return;
+  const std::uint32_t documentId = workspace()->findView(viewId)->documentId;
   if (!keepDocument) {
     // The document stays open without a tab: a view of it keeps it from being dropped.
-    workspace_->findView(viewId)->documentId = 0;
+    workspace()->findView(viewId)->documentId = 0;
   }
-  workspace_->closeView(viewId);
-  tailStates_.erase(viewId);
-  if (workspace_->findEntryById(documentId) == nullptr) sourceClosed(documentId);
+  workspace()->closeView(viewId);
+  host_.forgetTailState(viewId);
+  if (workspace()->findEntryById(documentId) == nullptr) host_.sourceClosed(documentId);
 }
 
-void CMainFrame::closePreviousFileLater(std::uint32_t documentId) {
-  if (!series_ || documentId == 0 || !workspace_) return;
-  if (workspace_->findEntryById(documentId) != nullptr && !workspace_->viewsOfDocument(documentId).empty())
+void SeriesComponent::closePreviousFileLater(std::uint32_t documentId) {
+  if (!series_ || documentId == 0 || !workspace()) return;
+  if (workspace()->findEntryById(documentId) != nullptr && !workspace()->viewsOfDocument(documentId).empty())
     return;
   for (const PreviousFileToClose& queued : series_->previousFilesToClose)
     if (queued.documentId == documentId) return;

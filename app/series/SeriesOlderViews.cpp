@@ -6,7 +6,12 @@
 
 #include <algorithm>
 
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/series/ISeriesHost.h"
+#include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/text/DisplayText.h"
 #include "core/time/TimeValue.h"
@@ -28,9 +33,9 @@ bool isOlderMember(const std::u16string& path, const FileSeriesTracker::Series& 
 
 }  // namespace
 
-bool CMainFrame::markOlderFileViews(std::uint32_t documentId) {
-  if (!series_ || !series_->tracker || !workspace_) return false;
-  const DocumentSession* session = workspace_->findEntryById(documentId);
+bool SeriesComponent::markOlderFileViews(std::uint32_t documentId) {
+  if (!series_ || !series_->tracker || !workspace()) return false;
+  const DocumentSession* session = workspace()->findEntryById(documentId);
   // A file the user asked to follow is not only read.
   if (session == nullptr || session->rotationInfo().mode == SeriesMode::On) return false;
   const bool older = std::any_of(series_->bindings.begin(), series_->bindings.end(), [&](const auto& entry) {
@@ -39,31 +44,28 @@ bool CMainFrame::markOlderFileViews(std::uint32_t documentId) {
   });
   if (!older) return false;
   bool marked = false;
-  for (const std::uint32_t viewId : workspace_->viewsOfDocument(documentId)) {
-    ViewState* view = workspace_->findView(viewId);
+  for (const std::uint32_t viewId : workspace()->viewsOfDocument(documentId)) {
+    ViewState* view = workspace()->findView(viewId);
     if (view == nullptr || view->pinnedGeneration || view->seriesManaged) continue;
     series_->olderFileViews.insert(viewId);
     // A finished file has nothing to follow: the view rests where it is, so that the tab the user is
     // reading is never closed under them.
     view->paused = FollowState::Paused;
     view->pausePoint = session->size();
-    if (const auto tail = tailStates_.find(viewId); tail != tailStates_.end()) {
-      tail->second.paused = true;
-      tail->second.pausedAt = session->size();
-    }
+    host_.pauseTailState(viewId, session->size());
     series_->pendingSeriesViews.insert(viewId);
     marked = true;
   }
   return marked;
 }
 
-void CMainFrame::adoptOlderViews(std::uint32_t seriesId, SeriesBinding& binding,
-                                 const FileSeriesTracker::Series& series) {
-  if (!workspace_) return;
+void SeriesComponent::adoptOlderViews(std::uint32_t seriesId, SeriesBinding& binding,
+                                      const FileSeriesTracker::Series& series) {
+  if (!workspace()) return;
   bool adopted = false;
   for (auto it = series_->pendingSeriesViews.begin(); it != series_->pendingSeriesViews.end();) {
-    const ViewState* view = workspace_->findView(*it);
-    const DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+    const ViewState* view = workspace()->findView(*it);
+    const DocumentSession* session = view != nullptr ? workspace()->findEntryById(view->documentId) : nullptr;
     if (session == nullptr || series_->olderFileViews.count(*it) == 0) {
       it = series_->pendingSeriesViews.erase(it);
       continue;
@@ -80,13 +82,13 @@ void CMainFrame::adoptOlderViews(std::uint32_t seriesId, SeriesBinding& binding,
   if (adopted) queueOlderViews(seriesId);
 }
 
-void CMainFrame::queueOlderViews(std::uint32_t seriesId) {
-  if (!series_ || !workspace_) return;
+void SeriesComponent::queueOlderViews(std::uint32_t seriesId) {
+  if (!series_ || !workspace()) return;
   const auto found = series_->bindings.find(seriesId);
   if (found == series_->bindings.end()) return;
   std::vector<std::uint32_t>& older = found->second.olderViews;
   std::erase_if(older, [this](std::uint32_t viewId) {
-    const ViewState* view = workspace_->findView(viewId);
+    const ViewState* view = workspace()->findView(viewId);
     return view == nullptr || series_->olderFileViews.count(viewId) == 0;
   });
   const std::int64_t now = preciseNow();
@@ -100,22 +102,23 @@ void CMainFrame::queueOlderViews(std::uint32_t seriesId) {
   // older files.
 }
 
-bool CMainFrame::closeReadOlderViews(std::int64_t now) {
-  if (!series_ || !workspace_) return false;
+bool SeriesComponent::closeReadOlderViews(std::int64_t now) {
+  if (!series_ || !workspace()) return false;
   bool closed = false;
   std::vector<OlderViewToClose> waiting;
   for (const OlderViewToClose& entry : std::exchange(series_->viewsToCloseWhenRead, {})) {
-    const ViewState* view = workspace_->findView(entry.viewId);
+    const ViewState* view = workspace()->findView(entry.viewId);
     if (view == nullptr || series_->olderFileViews.count(entry.viewId) == 0) continue;
-    const ViewState* active = workspace_->activeView();
-    const bool beingRead = active != nullptr && active->viewId == entry.viewId && !tabLive(entry.viewId);
-    if (beingRead || !isReadToEnd(now, workspace_->findEntryById(view->documentId), entry.queuedAt)) {
+    const ViewState* active = workspace()->activeView();
+    const bool beingRead =
+        active != nullptr && active->viewId == entry.viewId && !host_.tabLive(entry.viewId);
+    if (beingRead || !isReadToEnd(now, workspace()->findEntryById(view->documentId), entry.queuedAt)) {
       waiting.push_back(entry);
       continue;
     }
     series_->olderFileViews.erase(entry.viewId);
     for (auto& [seriesId, binding] : series_->bindings) std::erase(binding.olderViews, entry.viewId);
-    closeView(entry.viewId);
+    host_.closeView(entry.viewId);
     closed = true;
   }
   // What a close queued meanwhile stays queued.

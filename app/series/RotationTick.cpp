@@ -4,7 +4,12 @@
 
 #include <algorithm>
 
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/series/ISeriesHost.h"
+#include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -29,22 +34,22 @@ bool isReadToEnd(std::int64_t now, const DocumentSession* session, std::int64_t 
   return now - std::max(session->lastGrowthAt(), queuedAt) >= kQuietBeforeCloseTicks;
 }
 
-std::uint32_t CMainFrame::historyDepthOf(const SeriesChoice& choice) const {
-  return std::min(choice.historyDepth.value_or(settings_.rotation.seriesHistory), kMaxHistoryDepth);
+std::uint32_t SeriesComponent::historyDepthOf(const SeriesChoice& choice) const {
+  return std::min(choice.historyDepth.value_or(settings().rotation.seriesHistory), kMaxHistoryDepth);
 }
 
-void CMainFrame::requestRotationHistory(std::uint32_t documentId) {
-  if (!series_ || !workspace_ || !backgroundExecutor_ || exiting_) return;
-  const DocumentSession* session = workspace_->findEntryById(documentId);
+void SeriesComponent::requestRotationHistory(std::uint32_t documentId) {
+  if (!series_ || !workspace() || !executors_.backgroundExecutor() || host_.exiting()) return;
+  const DocumentSession* session = workspace()->findEntryById(documentId);
   if (session == nullptr || session->options().archiveMember) return;
   std::optional<NamePattern> pattern = seriesPatternOf(documentId);
   if (!pattern && session->rotationInfo().chosenPattern)
     pattern = parseNamePattern(*session->rotationInfo().chosenPattern);
   const std::uint32_t depth = std::min(historyDepthOf(session->rotationInfo()), RotationHistory::kMaxDepth);
   const std::uint64_t request = ++series_->historyRequests;
-  backgroundExecutor_->post(
+  executors_.backgroundExecutor()->post(
       [documentId, path = session->path(), pattern, depth, request, queue = series_->rotationResults,
-       frame = this, alive = alive_] {
+       post = host_.rotationResultsPoster()] {
         RotationHistory history = readRotationHistory(path, pattern, depth);
         {
           const std::lock_guard lock(queue->mutex);
@@ -52,14 +57,14 @@ void CMainFrame::requestRotationHistory(std::uint32_t documentId) {
                                     std::move(history.previousPaths), std::move(history.placeLabels),
                                     history.generationCount, request});
         }
-        if (alive->load()) postFrameMessage(frame, FrameMessage::RotationSwitch);
+        post();
         return false;
       },
       "rotation history");
 }
 
-void CMainFrame::OnRotation() {
-  if (!series_ || !workspace_) return;
+void SeriesComponent::OnRotation() {
+  if (!series_ || !workspace()) return;
   std::vector<RotationResult> results;
   {
     const std::lock_guard lock(series_->rotationResults->mutex);
@@ -67,7 +72,7 @@ void CMainFrame::OnRotation() {
   }
   bool taken = false;
   for (RotationResult& result : results) {
-    const DocumentSession* session = workspace_->findEntryById(result.documentId);
+    const DocumentSession* session = workspace()->findEntryById(result.documentId);
     if (session == nullptr || session->path() != result.path) continue;
     const auto announced = series_->sameNameRotations.find(result.documentId);
     if (announced != series_->sameNameRotations.end() && result.request >= announced->second) {
@@ -82,27 +87,27 @@ void CMainFrame::OnRotation() {
     series_->histories[result.documentId] = std::move(result);
     taken = true;
   }
-  if (taken) refreshWorkspaceView();
+  if (taken) host_.refreshWorkspaceView();
 }
 
-void CMainFrame::announceSameNameRotation(std::uint32_t documentId) {
+void SeriesComponent::announceSameNameRotation(std::uint32_t documentId) {
   if (!series_) return;
   series_->sameNameRotations[documentId] = series_->historyRequests + 1;
   requestRotationHistory(documentId);
-  const DocumentSession* session = workspace_ ? workspace_->findEntryById(documentId) : nullptr;
+  const DocumentSession* session = workspace() ? workspace()->findEntryById(documentId) : nullptr;
   appLog(LogCategory::Monitoring,
          u"Rotation: the file was replaced by a new one of the same name - the tab follows it",
          session != nullptr ? session->path() : std::u16string());
 }
 
-const RotationResult* CMainFrame::rotationHistoryOf(std::uint32_t documentId) const {
+const RotationResult* SeriesComponent::rotationHistoryOf(std::uint32_t documentId) const {
   if (!series_) return nullptr;
   const auto found = series_->histories.find(documentId);
   return found == series_->histories.end() ? nullptr : &found->second;
 }
 
-void CMainFrame::onRotationTick() {
-  if (!series_ || !series_->tracker || exiting_ || !workspace_) return;
+void SeriesComponent::onRotationTick() {
+  if (!series_ || !series_->tracker || host_.exiting() || !workspace()) return;
   series_->tracker->pollRetries();
   OnSeriesResults();
   const std::int64_t now = preciseNow();
@@ -119,11 +124,11 @@ void CMainFrame::onRotationTick() {
         documents.push_back(documentId);
     for (const std::uint32_t documentId : documents) requestRotationHistory(documentId);
   }
-  if (closeReadOlderViews(now)) requestStatusStripRefresh();
+  if (closeReadOlderViews(now)) host_.requestStatusStripRefresh();
   std::vector<PreviousFileToClose> waiting;
   for (const PreviousFileToClose& queued : std::exchange(series_->previousFilesToClose, {})) {
-    const DocumentSession* session = workspace_->findEntryById(queued.documentId);
-    if (session == nullptr || !workspace_->viewsOfDocument(queued.documentId).empty() ||
+    const DocumentSession* session = workspace()->findEntryById(queued.documentId);
+    if (session == nullptr || !workspace()->viewsOfDocument(queued.documentId).empty() ||
         series_->seriesOfDocument.count(queued.documentId) != 0) {
       continue;
     }
@@ -131,12 +136,12 @@ void CMainFrame::onRotationTick() {
       waiting.push_back(queued);
       continue;
     }
-    workspace_->dropDocumentIfUnused(queued.documentId);
-    sourceClosed(queued.documentId);
+    workspace()->dropDocumentIfUnused(queued.documentId);
+    host_.sourceClosed(queued.documentId);
     appLog(LogCategory::Monitoring, u"Rotation: the previous file's handle is closed");
   }
   series_->previousFilesToClose = std::move(waiting);
-  closeReadBackgroundPreviousFiles(now);
+  host_.closeReadBackgroundPreviousFiles(now);
 }
 
 }  // namespace qv::app

@@ -1,0 +1,89 @@
+#pragma once
+// What following logs through rotation needs of the window: its workspace and watchers, the tabs'
+// live state, the refreshes it asks for, the live alerts of a followed file and the background
+// monitoring that follows series without a tab.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QPoint;
+class QWidget;
+
+namespace qv {
+class ArchiveMemberJobs;
+class DocumentSession;
+class TailMonitor;
+class Workspace;
+struct NamePattern;
+struct PathObservation;
+struct SeriesSwitch;
+}  // namespace qv
+
+namespace qv::app {
+
+struct SeriesBinding;
+
+class ISeriesHost {
+ public:
+  virtual ~ISeriesHost() = default;
+
+  // Null until the window has made them.
+  virtual Workspace* workspace() const = 0;
+  virtual TailMonitor* tailMonitor() const = 0;
+  virtual ArchiveMemberJobs* archiveJobs() const = 0;
+  virtual bool exiting() const = 0;
+  // Callable from any thread, and after the window is gone (then they do nothing): the window takes
+  // the tracker's results, or the rotation histories, soon after.
+  virtual std::function<void()> seriesResultsPoster() const = 0;
+  virtual std::function<void()> rotationResultsPoster() const = 0;
+
+  // Tabs.
+  virtual bool tabLive(std::uint32_t viewId) const = 0;
+  virtual void storeTailState(std::uint32_t viewId) = 0;
+  virtual void forgetTailState(std::uint32_t viewId) = 0;
+  // The tab's live view rests at `at`, as its view state does.
+  virtual void pauseTailState(std::uint32_t viewId, std::uint64_t at) = 0;
+  virtual void closeView(std::uint32_t viewId) = 0;
+  virtual void moveTab(std::uint32_t viewId, std::int64_t index) = 0;
+  virtual void focusActiveView() = 0;
+  virtual QWidget* menuParent() = 0;
+  // A point of the tab area in screen coordinates.
+  virtual QPoint workspacePointOnScreen(QPoint point) const = 0;
+  virtual void dispatchCommand(std::uint16_t id) = 0;
+  // Advanced Search shows the log with its earlier generations as its one source.
+  virtual void searchLogHistory(const std::u16string& path, const std::u16string& patternText) = 0;
+
+  // Documents.
+  virtual DocumentSession* findAnySession(std::uint32_t documentId) const = 0;
+  virtual void refreshSource(std::uint32_t documentId) = 0;
+  virtual void sourceClosed(std::uint32_t documentId) = 0;
+  virtual void followWatchPath(std::uint32_t documentId) = 0;
+
+  // Refreshes.
+  virtual void refreshWorkspaceView() = 0;
+  virtual void requestStatusStripRefresh() = 0;
+  virtual void scheduleInspectorRefresh() = 0;
+  virtual void refreshActiveViewState() = 0;
+
+  // Live alerts: their pending matches taken, and the alerts applied again to a tab's document or to a
+  // document open without a tab (with the series' pattern when it has one).
+  virtual void takeLiveAlertMatches(std::uint32_t documentId) = 0;
+  virtual void applyDocumentLiveAlerts(std::uint32_t documentId) = 0;
+  virtual void applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) = 0;
+
+  // A path on a network share is first asked whether it answers: true, and `callback` runs later
+  // with what was seen, when the answer is not there at once. `retry` runs without asking again.
+  virtual bool probeNetworkPath(const std::u16string& absolutePath,
+                                std::function<void(const PathObservation&)> callback) = 0;
+  virtual void withoutNetworkProbe(const std::function<void()>& retry) = 0;
+
+  // Background monitoring: a series without a tab moves its watcher to the next file; the monitored
+  // sources open again; their previous files close once read.
+  virtual void followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& binding,
+                                       const SeriesSwitch& next) = 0;
+  virtual void openMonitoredSources() = 0;
+  virtual void closeReadBackgroundPreviousFiles(std::int64_t now) = 0;
+};
+
+}  // namespace qv::app
