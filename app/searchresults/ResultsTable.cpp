@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "app/searchresults/ResultsHeader.h"
+#include "app/searchresults/ResultsItemPainter.h"
 #include "ui/base/QtText.h"
 #include "ui/lists/ListEmptyText.h"
 
@@ -21,6 +22,19 @@ ResultsTable::ResultsTable(QWidget* parent) : QTableView(parent) {
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   setHorizontalHeader(new ResultsHeader(this));
+  cells_ = new ResultsItemPainter(this);
+  setItemDelegate(cells_);
+}
+
+void ResultsTable::setModel(QAbstractItemModel* model) {
+  QTableView::setModel(model);
+  cells_->watch(model);
+}
+
+void ResultsTable::changeEvent(QEvent* event) {
+  // A new style or font lays every cell out again.
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) cells_->forget();
+  QTableView::changeEvent(event);
 }
 
 void ResultsTable::setEmptyText(const QString& text) {

@@ -383,7 +383,7 @@ void BM_LogViewWheelScroll(benchmark::State& state) {
   for (auto _ : state) {
     for (int frame = 0; frame < kFrames; ++frame)
       times.time([&] {
-        view->scrollRows(kNotchRows);
+        view->scrollByLines(kNotchRows);
         window.paintFrame(*view);
       });
   }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/searchresults/ResultsItemPainter.h"
+#include "app/searchresults/ResultsModel.h"
 #include "support/window/PaintRegions.h"
 #include "support/window/ScreenImage.h"
 
@@ -45,6 +47,101 @@ TEST(ResultsTableTest, MovingTheCurrentRowLeavesTheHeaderAndTheScreenShowsTheWho
   }
   EXPECT_EQ(table.currentIndex().row(), 12);
   EXPECT_GT(table.verticalScrollBar()->value(), 0);
+}
+
+// The list paints its cells from what it kept of them; a change of their data, their width or the font
+// shows at once, as a paint with nothing kept shows it.
+TEST(ResultsTableTest, KeptCellsFollowTheirDataTheirWidthAndTheFont) {
+  struct Case {
+    const char* what;
+    void (*change)(ResultsTable& table, QStandardItemModel& model);
+  };
+  const Case cases[] = {
+      {"data",
+       [](ResultsTable&, QStandardItemModel& model) {
+         model.item(2, 1)->setText(
+             QStringLiteral("order 2 failed after a long wait for the payment service"));
+       }},
+      {"width", [](ResultsTable& table, QStandardItemModel&) { table.setColumnWidth(1, 60); }},
+      {"font",
+       [](ResultsTable& table, QStandardItemModel&) {
+         QFont larger = table.font();
+         larger.setPointSize(larger.pointSize() + 3);
+         table.setFont(larger);
+       }},
+      {"rows", [](ResultsTable&, QStandardItemModel& model) { model.removeRows(0, 2); }},
+  };
+  for (const Case& change : cases) {
+    QStandardItemModel model(12, 3);
+    for (int row = 0; row < model.rowCount(); ++row) {
+      model.setItem(row, 2, new QStandardItem(QStringLiteral("/var/log")));
+      model.setItem(row, 0, new QStandardItem(QString::number(row * 10 + 1)));
+      model.setItem(row, 1,
+                    new QStandardItem(QStringLiteral("order %1 served in %2 ms").arg(row).arg(row * 7)));
+    }
+    ResultsTable table;
+    table.setModel(&model);
+    table.setColumnWidth(1, 260);
+    table.resize(400, 200);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    for (int round = 0; round < 3; ++round) QApplication::processEvents();
+    auto* painter = dynamic_cast<ResultsItemPainter*>(table.itemDelegate());
+    ASSERT_NE(painter, nullptr);
+    EXPECT_GT(painter->keptCells(), 0u) << change.what;
+    const QImage before = test::shownOnScreen(table);
+
+    change.change(table, model);
+    for (int round = 0; round < 3; ++round) QApplication::processEvents();
+    const QImage shown = test::shownOnScreen(table);
+    EXPECT_NE(shown, before) << change.what;
+    painter->forget();
+    EXPECT_EQ(shown, test::paintedWhole(table)) << change.what;
+  }
+}
+
+// A result whose line its tab has not reached yet is asked again each time it is painted, and shows its
+// number once the tab has it.
+TEST(ResultsTableTest, ALineNotLookedUpYetIsAskedAgainAtTheNextPaint) {
+  ResultsModel model;
+  ResultSource source;
+  source.name = u"app.log";
+  source.pathText = u"/var/log";
+  source.fullPath = u"/var/log/app.log";
+  model.sourceOf = [&](std::int32_t) -> const ResultSource& { return source; };
+  bool tabReachedIt = false;
+  int asked = 0;
+  model.lookUpLine = [&](ResultRow& row) {
+    ++asked;
+    row.lineNumber = tabReachedIt ? 4242 : kLineNotLookedUp;
+  };
+  std::vector<ResultRow> rows(3);
+  for (ResultRow& row : rows) {
+    row.hasLine = true;
+    row.preview = u"order served";
+  }
+  model.append(rows);
+  ResultsTable table;
+  table.setModel(&model);
+  table.resize(500, 160);
+  table.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  const int firstAsks = asked;
+  EXPECT_GT(firstAsks, 0);
+  const QImage without = test::shownOnScreen(table);
+
+  tabReachedIt = true;
+  table.viewport()->update();
+  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  EXPECT_GT(asked, firstAsks);
+  const QImage with = test::shownOnScreen(table);
+  EXPECT_NE(with, without);
+  auto* painter = dynamic_cast<ResultsItemPainter*>(table.itemDelegate());
+  ASSERT_NE(painter, nullptr);
+  painter->forget();
+  EXPECT_EQ(with, test::paintedWhole(table));
+  EXPECT_EQ(model.rows()[0].lineNumber, 4242);
 }
 
 }  // namespace
