@@ -122,8 +122,8 @@ RefreshMode refreshModeOfCommand(std::uint32_t id) {
 
 bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (id <= 0xFFFFu)
-    if (const std::optional<CommandItemState> routed = commandTable_.state(static_cast<std::uint16_t>(id)))
-      return routed->enabled;
+    if (const std::optional<bool> routed = commandTable_.available(static_cast<std::uint16_t>(id)))
+      return *routed;
   if (kRecentFilesBand.contains(id) || kRecentFoldersBand.contains(id)) return true;
   if (kLineCopyBand.contains(id) || kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id))
     return true;

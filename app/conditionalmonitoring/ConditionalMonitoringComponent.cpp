@@ -75,7 +75,8 @@ void ConditionalMonitoringComponent::registerCommands(CommandTable& table) {
       kCmdConditionalMonitoring, [this](std::uint16_t) { manageConditionalMonitoring(nullptr, {}); },
       [this](std::uint16_t) {
         return CommandItemState{role_ == WindowRole::Main && !start_.global.safeMode, false};
-      });
+      },
+      [](std::uint16_t) { return true; });
 }
 
 void ConditionalMonitoringComponent::loadMonitoring() {

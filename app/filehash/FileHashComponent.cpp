@@ -59,7 +59,9 @@ void FileHashComponent::registerCommands(CommandTable& table) {
       kCmdHashThisFile, [this](std::uint16_t) { hashThisFile(); },
       [this](std::uint16_t) {
         return CommandItemState{fileHashService_ != nullptr && activeView_.activeDocument() != nullptr};
-      });
+      },
+      // Without a tab the command says what to open first.
+      [this](std::uint16_t) { return fileHashService_ != nullptr; });
   table.add(
       kCmdFileHashResults, [this](std::uint16_t) { showFileHashResults(0); },
       [this](std::uint16_t) { return CommandItemState{fileHashService_ != nullptr}; });

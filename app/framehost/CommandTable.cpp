@@ -4,12 +4,13 @@
 
 namespace qv::app {
 
-bool CommandTable::add(std::uint16_t first, std::uint16_t last, Handler run, StateOf state) {
+bool CommandTable::add(std::uint16_t first, std::uint16_t last, Handler run, StateOf state,
+                       Available available) {
   if (last < first || !run) return false;
   const auto at = std::lower_bound(routes_.begin(), routes_.end(), first,
                                    [](const Route& route, std::uint16_t id) { return route.last < id; });
   if (at != routes_.end() && at->first <= last) return false;
-  routes_.insert(at, Route{first, last, std::move(run), std::move(state)});
+  routes_.insert(at, Route{first, last, std::move(run), std::move(state), std::move(available)});
   return true;
 }
 
@@ -31,6 +32,13 @@ std::optional<CommandItemState> CommandTable::state(std::uint16_t id) const {
   const Route* route = find(id);
   if (route == nullptr) return std::nullopt;
   return route->state ? route->state(id) : CommandItemState{};
+}
+
+std::optional<bool> CommandTable::available(std::uint16_t id) const {
+  const Route* route = find(id);
+  if (route == nullptr) return std::nullopt;
+  if (route->available) return route->available(id);
+  return route->state ? route->state(id).enabled : true;
 }
 
 }  // namespace qv::app

@@ -59,5 +59,25 @@ TEST(CommandTableTest, AnIdAlreadyRoutedIsNotTakenByASecondComponent) {
   EXPECT_EQ(second, 4);
 }
 
+TEST(CommandTableTest, AGrayedCommandWhoseHandlerSaysWhyStaysAvailableFromElsewhere) {
+  CommandTable table;
+  bool ready = false;
+  const auto grayed = [](std::uint16_t) { return CommandItemState{false, false}; };
+  ASSERT_TRUE(table.add(
+      10, [](std::uint16_t) {}, grayed, [&](std::uint16_t) { return ready; }));
+  ASSERT_TRUE(table.add(
+      11, [](std::uint16_t) {}, grayed));
+  ASSERT_TRUE(table.add(
+      12, [](std::uint16_t) {}, nullptr));
+  EXPECT_FALSE(*table.available(10));
+  ready = true;
+  EXPECT_TRUE(*table.available(10));
+  EXPECT_FALSE(table.state(10)->enabled);
+  // Without its own rule a command is available exactly when its item is enabled.
+  EXPECT_FALSE(*table.available(11));
+  EXPECT_TRUE(*table.available(12));
+  EXPECT_FALSE(table.available(13).has_value());
+}
+
 }  // namespace
 }  // namespace qv::app
