@@ -623,15 +623,18 @@ void EvidenceComponent::verifyEvidence(const std::u16string& id) {
       });
 }
 
+bool EvidenceComponent::canSaveEvidence() {
+  if (!host_.refuseWhenMemoryOnly(u"An evidence package")) return false;
+  if (evidenceService_) return true;
+  status_.setStatus(setup_.safeMode ? u"Evidence is not saved in safe mode."
+                                    : u"Evidence packages are kept by the main Varnek window.",
+                    true);
+  return false;
+}
+
 void EvidenceComponent::saveSearchResultsAsEvidence(std::uint64_t searchId,
                                                     const std::vector<std::uint64_t>& results) {
-  if (!host_.refuseWhenMemoryOnly(u"An evidence package")) return;
-  if (!evidenceService_) {
-    status_.setStatus(setup_.safeMode ? u"Evidence is not saved in safe mode."
-                                      : u"Evidence packages are kept by the main Varnek window.",
-                      true);
-    return;
-  }
+  if (!canSaveEvidence()) return;
   SearchService& searches = host_.workspace()->searchService();
   const std::shared_ptr<SearchSession> session = searches.findSession(searchId);
   const std::optional<SessionSummary> summary = searches.summaryText(searchId);
@@ -724,13 +727,7 @@ bool EvidenceComponent::startEvidenceCapture(EvidencePackageRequest request) {
 }
 
 void EvidenceComponent::saveWholeFileAsEvidence(std::uint32_t documentId) {
-  if (!host_.refuseWhenMemoryOnly(u"An evidence package")) return;
-  if (!evidenceService_) {
-    status_.setStatus(setup_.safeMode ? u"Evidence is not saved in safe mode."
-                                      : u"Evidence packages are kept by the main Varnek window.",
-                      true);
-    return;
-  }
+  if (!canSaveEvidence()) return;
   DocumentSession* document = host_.workspace()->findEntryById(documentId);
   if (document == nullptr) return;
   ui::MessageDlgOptions options;

@@ -71,6 +71,9 @@ class EvidenceComponent {
   // Checks the request against what is open and starts its capture; false when refused, with the
   // sentence in the status strip.
   bool startEvidenceCapture(EvidencePackageRequest request);
+  // False, with the reason in the status strip, where no package can be saved (a memory-only session,
+  // safe mode, a window without the Evidence Store).
+  bool canSaveEvidence();
   // What the evidence service stamps into its requests: source names, Metric Sets, redaction rules and
   // this window's identity.
   EvidenceRequestContext evidenceRequestContext();
