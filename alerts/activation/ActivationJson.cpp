@@ -124,6 +124,11 @@ std::u16string activationJson(const Activation& activation) {
   return out;
 }
 
+void writeActivationMember(JsonWriter& writer, const Activation& activation) {
+  writer.key(u"activation");
+  writer.text += activationJson(activation);
+}
+
 Result<std::vector<OnFireActivation>> parseOnFireList(std::u16string_view text, std::u16string* message) {
   const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
   std::u16string error;

@@ -13,6 +13,8 @@
 
 namespace qv {
 
+struct JsonWriter;
+
 // The name at an enumeration's index in its table of names; the first for a value outside it.
 template <typename Enum, std::size_t N>
 std::u16string_view indexedNameOf(const std::u16string_view (&names)[N], Enum value) {
@@ -33,6 +35,8 @@ bool parseActivation(std::u16string& error, const JsonNode& node, Activation& ac
 Result<Activation> parseActivationText(std::u16string_view text, std::u16string* message = nullptr);
 // "base", then "schedule" only when it has a window, then "heavyApproved" only when set.
 std::u16string activationJson(const Activation& activation);
+// The member "activation" with that object, appended to an object being written.
+void writeActivationMember(JsonWriter& writer, const Activation& activation);
 
 // {invalid data, "actions"} with "onFire: " and the problem in `message` when given.
 Result<std::vector<OnFireActivation>> parseOnFireList(std::u16string_view text,

@@ -1,5 +1,7 @@
 #include "alerts/activation/ActivationsFile.h"
 
+#include <iterator>
+
 #include "alerts/activation/ActivationJson.h"
 #include "alerts/activation/MonitorsFile.h"
 #include "alerts/activation/PrefixedId.h"
@@ -22,21 +24,6 @@ constexpr std::u16string_view kLeaseMembers[] = {
     u"activated", u"expires",       u"chain",           u"resource",          u"state",
     u"reason",    u"ended"};
 constexpr std::u16string_view kStateNames[] = {u"active", u"expired", u"revoked", u"refused"};
-constexpr std::u16string_view kResourceNames[] = {u"light", u"moderate", u"heavy"};
-
-template <typename Enum, std::size_t N>
-std::optional<Enum> byName(const std::u16string_view (&names)[N], std::u16string_view name) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (names[i] == name) return static_cast<Enum>(i);
-  }
-  return std::nullopt;
-}
-
-std::optional<LeaseOrigin> originOf(std::u16string_view name) {
-  if (name == u"occurrence") return LeaseOrigin::occurrence;
-  if (name == u"user") return LeaseOrigin::user;
-  return std::nullopt;
-}
 
 bool readLease(const JsonNode& entry, ActivationLease& lease, std::u16string& error) {
   std::u16string target;
@@ -64,9 +51,9 @@ bool readLease(const JsonNode& entry, ActivationLease& lease, std::u16string& er
     return false;
   }
   const auto targetValue = parseActivationTarget(target);
-  const auto originValue = originOf(origin);
-  const auto resourceValue = byName<ResourceClass>(kResourceNames, resource);
-  const auto stateValue = byName<LeaseState>(kStateNames, state);
+  const auto originValue = parseLeaseOrigin(origin);
+  const auto resourceValue = parseResourceClass(resource);
+  const auto stateValue = parseLeaseState(state);
   if (!targetValue || !originValue || !resourceValue || !stateValue || !isPrefixedId(lease.id, u'l') ||
       lease.activated <= 0) {
     error =
@@ -82,6 +69,24 @@ bool readLease(const JsonNode& entry, ActivationLease& lease, std::u16string& er
 
 }  // namespace
 
+std::u16string_view leaseStateName(LeaseState state) {
+  return indexedNameOf(kStateNames, state);
+}
+
+std::optional<LeaseState> parseLeaseState(std::u16string_view name) {
+  for (std::size_t i = 0; i < std::size(kStateNames); ++i) {
+    if (kStateNames[i] == name) return static_cast<LeaseState>(i);
+  }
+  return std::nullopt;
+}
+
+// An AI client's lease is never written, so its origin has no name to read.
+std::optional<LeaseOrigin> parseLeaseOrigin(std::u16string_view name) {
+  if (name == u"occurrence") return LeaseOrigin::occurrence;
+  if (name == u"user") return LeaseOrigin::user;
+  return std::nullopt;
+}
+
 Result<std::vector<ActivationLease>> readActivationsFile(std::u16string_view text, std::u16string* message) {
   const auto fail = [&](std::u16string problem) -> Result<std::vector<ActivationLease>> {
     if (message != nullptr) *message = std::move(problem);
@@ -95,12 +100,13 @@ Result<std::vector<ActivationLease>> readActivationsFile(std::u16string_view tex
   std::u16string error;
   std::u16string kind;
   std::uint64_t version = 0;
+  // The kind is known before the version is read, so another kind of file is named as such.
   if (!json::checkMembers(root, kActivationsFileMembers, u"activations", error) ||
-      !requireJsonText(root, u"kind", kind, error, true) ||
-      !readJsonIntegerField(root, u"schemaVersion", version, error, true)) {
+      !requireJsonText(root, u"kind", kind, error, true)) {
     return fail(std::move(error));
   }
   if (kind != u"varnek.activations") return fail(u"not an activations file");
+  if (!readJsonIntegerField(root, u"schemaVersion", version, error, true)) return fail(std::move(error));
   if (version != 1) {
     return fail(format(u"activations schema version {} is not supported by this Varnek (it reads version 1)",
                        version));
@@ -140,8 +146,8 @@ std::u16string writeActivationsFile(const std::vector<ActivationLease>& leases) 
     w.timeMember(u"activated", lease.activated);
     w.timeMember(u"expires", lease.expires);
     if (!lease.chain.empty()) w.stringArrayMember(u"chain", lease.chain);
-    w.member(u"resource", indexedNameOf(kResourceNames, lease.resource));
-    w.member(u"state", indexedNameOf(kStateNames, lease.state));
+    w.member(u"resource", resourceClassName(lease.resource));
+    w.member(u"state", leaseStateName(lease.state));
     w.memberIfNotEmpty(u"reason", lease.reason);
     w.timeMember(u"ended", lease.ended);
     w.text += u'}';

@@ -1,6 +1,7 @@
 #pragma once
 // activations.json (the leases that survive a restart) and the lines of activation-history.jsonl.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,12 @@
 namespace qv {
 
 inline constexpr std::size_t kMaxPersistedLeases = 256;
+
+// "active", "expired", "revoked", "refused"; "active" for a value outside them.
+std::u16string_view leaseStateName(LeaseState state);
+// The value of a wire name, exactly as written; nothing for an unknown name.
+std::optional<LeaseState> parseLeaseState(std::u16string_view name);
+std::optional<LeaseOrigin> parseLeaseOrigin(std::u16string_view name);
 
 // {invalid data, "activations"} with the first problem in `message` when given; nothing partial.
 Result<std::vector<ActivationLease>> readActivationsFile(std::u16string_view text,

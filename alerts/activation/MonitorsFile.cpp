@@ -19,12 +19,6 @@ constexpr std::u16string_view kMonitorsFileMembers[] = {u"kind", u"schemaVersion
 constexpr std::u16string_view kMonitorMembers[] = {u"id",         u"name", u"kind",       u"metricSet",
                                                    u"intervalMs", u"path", u"activation", u"enabled"};
 
-std::optional<MonitorKind> monitorKindOf(std::u16string_view name) {
-  if (name == u"metricSet") return MonitorKind::metricSet;
-  if (name == u"source") return MonitorKind::source;
-  return std::nullopt;
-}
-
 bool readMonitor(const JsonNode& entry, std::u16string_view source, MonitorDefinition& monitor,
                  std::u16string& error) {
   std::u16string kind;
@@ -38,7 +32,7 @@ bool readMonitor(const JsonNode& entry, std::u16string_view source, MonitorDefin
       !readJsonBoolField(entry, u"enabled", monitor.enabled, error)) {
     return false;
   }
-  const auto value = monitorKindOf(kind);
+  const auto value = parseMonitorKind(kind);
   if (!value) {
     error = u"monitor: unknown \"kind\" \"" + kind + u"\"";
     return false;
@@ -100,6 +94,19 @@ std::u16string_view resourceClassName(ResourceClass value) {
   }
 }
 
+std::optional<ResourceClass> parseResourceClass(std::u16string_view name) {
+  if (name == u"light") return ResourceClass::light;
+  if (name == u"moderate") return ResourceClass::moderate;
+  if (name == u"heavy") return ResourceClass::heavy;
+  return std::nullopt;
+}
+
+std::optional<MonitorKind> parseMonitorKind(std::u16string_view name) {
+  if (name == u"metricSet") return MonitorKind::metricSet;
+  if (name == u"source") return MonitorKind::source;
+  return std::nullopt;
+}
+
 Result<std::vector<MonitorDefinition>> readMonitorsFile(std::u16string_view text, std::u16string* message) {
   const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
   std::u16string error;
@@ -113,12 +120,13 @@ Result<std::vector<MonitorDefinition>> readMonitorsFile(std::u16string_view text
   const JsonNode& root = *parsed.node;
   std::u16string kind;
   std::uint64_t version = 0;
+  // The kind is known before the version is read, so another kind of file is named as such.
   if (!json::checkMembers(root, kMonitorsFileMembers, u"monitors", error) ||
-      !requireJsonText(root, u"kind", kind, error, true) ||
-      !readJsonIntegerField(root, u"schemaVersion", version, error, true)) {
+      !requireJsonText(root, u"kind", kind, error, true)) {
     return fail(std::move(error));
   }
   if (kind != u"varnek.monitors") return fail(u"not a monitors file");
+  if (!readJsonIntegerField(root, u"schemaVersion", version, error, true)) return fail(std::move(error));
   if (version != 1) {
     return fail(
         format(u"monitors schema version {} is not supported by this Varnek (it reads version 1)", version));
@@ -154,8 +162,7 @@ std::u16string writeMonitorsFile(const std::vector<MonitorDefinition>& monitors)
       writer.member(u"metricSet", monitor.metricSet);
       writer.numberMember(u"intervalMs", monitor.intervalMs);
     }
-    writer.key(u"activation");
-    writer.text += activationJson(monitor.activation);
+    writeActivationMember(writer, monitor.activation);
     writer.boolMemberText(u"enabled", monitor.enabled);
     writer.text += u'}';
     out += writer.text;

@@ -2,6 +2,7 @@
 // monitors.json: the user's conditional monitors, and the checks a monitor must pass.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,9 @@ std::u16string validateMonitor(const MonitorDefinition& monitor);
 // above 8 metrics.
 ResourceClass monitorResourceClass(const MonitorDefinition& monitor, std::size_t metricCount);
 std::u16string_view resourceClassName(ResourceClass value);
+// The value of a wire name, exactly as written; nothing for an unknown name.
+std::optional<ResourceClass> parseResourceClass(std::u16string_view name);
+std::optional<MonitorKind> parseMonitorKind(std::u16string_view name);
 
 // {invalid data, "monitors"} with the first problem in `message` when given; nothing partial.
 Result<std::vector<MonitorDefinition>> readMonitorsFile(std::u16string_view text,

@@ -388,10 +388,7 @@ std::u16string writeAlertDefinitionJson(const AlertDefinition& definition) {
     out.numberMember(u"conditionSeq", definition.conditionSeq);
     out.numberMember(u"groupSeq", definition.groupSeq);
   }
-  if (!defaultActivation) {
-    out.key(u"activation");
-    out.text += activationJson(definition.activation);
-  }
+  if (!defaultActivation) writeActivationMember(out, definition.activation);
   if (!definition.onFire.empty()) {
     out.key(u"onFire");
     out.text += writeOnFireList(definition.onFire);

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "alerts/activation/ActivationsFile.h"
 #include "alerts/activation/ScheduleText.h"
 #include "core/text/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
@@ -39,19 +40,6 @@ std::string_view resourceName(ResourceClass resource) {
       return "heavy";
     default:
       return "light";
-  }
-}
-
-std::string_view leaseStateName(LeaseState state) {
-  switch (state) {
-    case LeaseState::expired:
-      return "expired";
-    case LeaseState::revoked:
-      return "revoked";
-    case LeaseState::refused:
-      return "refused";
-    default:
-      return "active";
   }
 }
 
@@ -110,7 +98,7 @@ void writeLease(JsonOut& out, const ActivationLease& lease) {
     out.textMember("expires", "untilRevoked");
   else
     out.member("expires", isoUtcOrEmpty(lease.expires));
-  out.textMember("state", leaseStateName(lease.state))
+  out.textMember("state", toUtf8(leaseStateName(lease.state)))
       .textMember("resourceClass", resourceName(lease.resource));
   if (!lease.reason.empty()) out.member("reason", lease.reason);
   if (lease.chain.size() >= 2) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "alerts/activation/MonitorsFile.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
 
@@ -59,6 +60,8 @@ TEST(ActivationsFileTest, RefusalsOfLeases) {
       {with(u"\"schemaVersion\":1", u"\"schemaVersion\":2"),
        u"activations schema version 2 is not supported by this Varnek (it reads version 1)"},
       {with(u"varnek.activations", u"varnek.activation"), u"not an activations file"},
+      {with(u"\"varnek.activations\",\"schemaVersion\":1", u"\"varnek.activation\""),
+       u"not an activations file"},
   };
   for (const auto& [text, expected] : cases) {
     std::u16string message;
@@ -67,6 +70,24 @@ TEST(ActivationsFileTest, RefusalsOfLeases) {
     EXPECT_EQ(read.error(), makeError(ErrorKind::InvalidData, "activations"));
     EXPECT_EQ(message, expected);
   }
+}
+
+// Wire names are read back exactly; a capitalised name, or the origin of an AI client, is unknown.
+TEST(ActivationsFileTest, WireNamesOfLeasesAndMonitors) {
+  for (const LeaseState state :
+       {LeaseState::active, LeaseState::expired, LeaseState::revoked, LeaseState::refused})
+    EXPECT_EQ(parseLeaseState(leaseStateName(state)), state);
+  EXPECT_EQ(leaseStateName(static_cast<LeaseState>(9)), u"active");
+  EXPECT_FALSE(parseLeaseState(u"Active"));
+  for (const ResourceClass value : {ResourceClass::light, ResourceClass::moderate, ResourceClass::heavy})
+    EXPECT_EQ(parseResourceClass(resourceClassName(value)), value);
+  EXPECT_FALSE(parseResourceClass(u"Heavy"));
+  EXPECT_EQ(parseLeaseOrigin(u"occurrence"), LeaseOrigin::occurrence);
+  EXPECT_EQ(parseLeaseOrigin(u"user"), LeaseOrigin::user);
+  EXPECT_FALSE(parseLeaseOrigin(u"aiClient"));
+  EXPECT_EQ(parseMonitorKind(u"metricSet"), MonitorKind::metricSet);
+  EXPECT_EQ(parseMonitorKind(u"source"), MonitorKind::source);
+  EXPECT_FALSE(parseMonitorKind(u"Source"));
 }
 
 TEST(ActivationsFileTest, HistoryLine) {

@@ -47,6 +47,8 @@ TEST(MonitorsFileTest, RefusesTheWholeFileAtTheFirstProblem) {
   const std::pair<std::u16string, std::u16string_view> cases[] = {
       {u"[]", u"not a monitors file (a JSON object expected)"},
       {fileWith(u"", u"\"kind\":\"varnek.monitor\",\"schemaVersion\":1"), u"not a monitors file"},
+      {fileWith(u"", u"\"kind\":\"varnek.monitor\""), u"not a monitors file"},
+      {fileWith(u"", u"\"kind\":\"varnek.monitors\""), u"\"schemaVersion\" is required"},
       {fileWith(u"", u"\"kind\":\"varnek.monitors\",\"schemaVersion\":2"),
        u"monitors schema version 2 is not supported by this Varnek (it reads version 1)"},
       {fileWith(sixtyFive), u"\"monitors\" is a list of at most 64"},
