@@ -87,7 +87,7 @@ struct AlertReading {
 
   bool members(std::span<const std::u16string_view> allowed, const JsonNode& object,
                std::u16string_view context) {
-    if (auto message = json::checkObjectMembers(object, allowed, context)) return fail(std::move(*message));
+    if (auto message = checkJsonMembers(object, allowed, context)) return fail(std::move(*message));
     return true;
   }
 

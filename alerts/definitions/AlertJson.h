@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "core/json/JsonNode.h"
@@ -15,6 +17,12 @@ bool isDigitsUpTo(std::u16string_view text, std::size_t maxDigits);
 
 // A JSON number token of 1 to `maxDigits` digits (no sign, fraction or exponent), and its value.
 std::optional<std::uint64_t> digitsNumberOf(const JsonNode* node, std::size_t maxDigits);
+
+// The message for the first member of `object` that is not in `allowed` or repeats an earlier name,
+// examined in file order; nothing when every member is allowed and named once.
+std::optional<std::u16string> checkJsonMembers(const JsonNode& object,
+                                               std::span<const std::u16string_view> allowed,
+                                               std::u16string_view context);
 
 // The member `name` of `object` when it is a string; null otherwise.
 const JsonNode* jsonTextMember(const JsonNode& object, std::u16string_view name);

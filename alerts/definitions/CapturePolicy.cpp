@@ -29,7 +29,7 @@ bool readCaptureItem(const JsonNode& entry, std::u16string_view label, CaptureIt
     return false;
   };
   if (entry.kind != JsonKind::Object) return fail(u": an object expected");
-  if (auto problem = json::checkObjectMembers(entry, kCaptureItemMembers, label)) {
+  if (auto problem = checkJsonMembers(entry, kCaptureItemMembers, label)) {
     error = std::move(*problem);
     return false;
   }
