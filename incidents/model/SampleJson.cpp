@@ -137,11 +137,9 @@ bool readMetricEntry(const JsonNode& object, MetricEntry& entry, std::u16string&
   auto read = parseMetricDefinition(*definition, &message);
   if (!read) return sampleFail(error, u"metric: " + message);
   entry.definition = std::move(*read);
-  std::u16string inner;
-  if (!requireJsonText(object, u"label", entry.label, inner) ||
-      !requireJsonText(object, u"problem", entry.problem, inner))
-    return sampleFail(error, u"metric: " + inner);
-  return true;
+  // The text readers keep a message already there, as the checks above do.
+  return requireJsonText(object, u"label", entry.label, error) &&
+         requireJsonText(object, u"problem", entry.problem, error);
 }
 
 std::u16string metricLabelOf(const MetricDefinition& definition) {

@@ -5,6 +5,7 @@
 #include "core/json/JsonParser.h"
 #include "core/json/JsonWriter.h"
 #include "core/text/Utf.h"
+#include "incidents/model/SampleJson.h"
 
 namespace qv {
 namespace {
@@ -190,6 +191,34 @@ TEST(OccurrenceJsonTest, ItemLinesReadBackAndOddLinesAreUnreadable) {
 
 namespace qv {
 namespace {
+
+// A captured metric names its faults by the first failed check; a message already there wins.
+TEST(SampleJsonTest, CapturedMetricEntryFaults) {
+  const std::u16string definition =
+      u"\"definition\":{\"provider\":\"pdh\",\"object\":\"Memory\",\"counter\":\"Available Bytes\","
+      u"\"unit\":\"bytes\"}";
+  const std::pair<std::u16string, std::u16string_view> cases[] = {
+      {u"{" + definition + u",\"label\":\"Free\"}", u""},
+      {u"{\"label\":\"Free\"}", u"metric: no \"definition\""},
+      {u"{" + definition + u",\"size\":1}", u"metric: unknown member \"size\""},
+      {u"{" + definition + u",\"label\":5}", u"\"label\" must be text"},
+      {u"{" + definition + u",\"problem\":true}", u"\"problem\" must be text"},
+  };
+  for (const auto& [json, expected] : cases) {
+    const JsonParseResult parsed = parseJson(json, kDefaultJsonLimits);
+    ASSERT_TRUE(parsed.node) << toUtf8(json);
+    MetricEntry entry;
+    std::u16string error;
+    EXPECT_EQ(readMetricEntry(*parsed.node, entry, error), expected.empty()) << toUtf8(json);
+    EXPECT_EQ(error, expected) << toUtf8(json);
+    if (expected.empty()) EXPECT_EQ(entry.label, u"Free");
+  }
+  const JsonParseResult bad = parseJson(u"{" + definition + u",\"label\":5}", kDefaultJsonLimits);
+  std::u16string error = u"earlier";
+  MetricEntry entry;
+  EXPECT_FALSE(readMetricEntry(*bad.node, entry, error));
+  EXPECT_EQ(error, u"earlier");
+}
 
 TEST(SourceJsonTest, TheSourceObjectReadsBackAndRefusesWhatItDoesNotWrite) {
   SourceReference source;
