@@ -211,7 +211,9 @@ TEST(SampleJsonTest, CapturedMetricEntryFaults) {
     std::u16string error;
     EXPECT_EQ(readMetricEntry(*parsed.node, entry, error), expected.empty()) << toUtf8(json);
     EXPECT_EQ(error, expected) << toUtf8(json);
-    if (expected.empty()) EXPECT_EQ(entry.label, u"Free");
+    if (expected.empty()) {
+      EXPECT_EQ(entry.label, u"Free");
+    }
   }
   const JsonParseResult bad = parseJson(u"{" + definition + u",\"label\":5}", kDefaultJsonLimits);
   std::u16string error = u"earlier";
