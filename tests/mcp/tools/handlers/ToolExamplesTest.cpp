@@ -106,10 +106,7 @@ TEST_F(ToolExamples, EveryDocumentedDefaultIsTheOneTheToolUses) {
   };
   std::size_t compared = 0;
   for (const auto& [name, base] : calls) {
-    const ToolSpec* tool = nullptr;
-    for (const ToolSpec& spec : toolTable()) {
-      if (spec.name == name) tool = &spec;
-    }
+    const ToolSpec* tool = findTool(name);
     ASSERT_NE(tool, nullptr) << name;
     const JsonNode schema = test::parsedJson(utf8ToUtf16(tool->inputSchema));
     const JsonNode* properties = JsonNode::find(&schema, u"properties");
