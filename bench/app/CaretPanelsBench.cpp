@@ -97,6 +97,11 @@ class PanelsBenchWindow {
     if (!frame_->createWindow(QRect(0, 0, 1920, 1080))) std::abort();
     frame_->resize(1920, 1080);
     frame_->show();
+    // Keys reach the window the user works in: it is the active one before the first key is timed.
+    frame_->activateWindow();
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (QApplication::activeWindow() != frame_.get() && Clock::now() < until)
+      QApplication::processEvents();
     QApplication::processEvents();
   }
   ~PanelsBenchWindow() {

@@ -514,23 +514,32 @@ void CTailView::restartCaretBlink() {
   if (focused_ && blink > 0 && !timer.isActive()) timer.start(blink);
 }
 
+// The base class repaints the whole area with its scroll bars on a focus change; here only the caret
+// shows the focus, so only its row is painted again.
 void CTailView::focusInEvent(QFocusEvent* event) {
-  QAbstractScrollArea::focusInEvent(event);
+  event->accept();
   focused_ = true;
   systemCaret_ = true;
   systemCaretX_ = -1;
   systemCaretY_ = -1;
   restartCaretBlink();
-  invalidateLogView();
+  invalidateCaretRow();
   if (currentDocument()) host_.onViewActivated(viewId_);
 }
 
 void CTailView::focusOutEvent(QFocusEvent* event) {
-  QAbstractScrollArea::focusOutEvent(event);
+  event->accept();
   focused_ = false;
   systemCaret_ = false;
   timers_[kBlinkTimer - 1]->stop();
-  invalidateLogView();
+  invalidateCaretRow();
+}
+
+void CTailView::invalidateCaretRow() {
+  if (shownFrameValid_ && shownRows_.caretFound && !partialPending_)
+    viewport()->update(rowsRect(shownRows_.caretRow, shownRows_.caretRow));
+  else
+    invalidateLogView();
 }
 
 void CTailView::contextMenuEvent(QContextMenuEvent* event) {

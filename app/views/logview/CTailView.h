@@ -144,6 +144,8 @@ class CTailView : public QAbstractScrollArea {
   // when more than rows changed (the gutter, the badges, the scroll, the size).
   QRegion changedRows(const LineFrame& frame, bool& whole) const;
   QRect rowsRect(std::uint64_t first, std::uint64_t last) const;
+  // The caret's row of the frame on screen, or the whole view when that frame is not known.
+  void invalidateCaretRow();
   void present(QPainter& painter);
   void placeSystemCaret();
   void updateScrollBars();

@@ -217,6 +217,29 @@ TEST_F(CTailViewScreenTest, ACaretMoveRepaintsOnlyTheRowsItChangesAndTheScreenSh
   EXPECT_EQ(onScreen(), fullPaint());
 }
 
+// Only the caret shows where the focus is: losing and taking it paints the caret's row again, not the
+// whole view with its scroll bars.
+TEST_F(CTailViewScreenTest, AFocusChangePaintsOnlyTheCaretRow) {
+  openOnScreen(60);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(view.get(), Qt::Key_Down);
+  settle();
+  test::PaintRegions bars;
+  view->verticalScrollBar()->installEventFilter(&bars);
+  view->horizontalScrollBar()->installEventFilter(&bars);
+  for (const QEvent::Type change : {QEvent::FocusOut, QEvent::FocusIn}) {
+    painted.regions.clear();
+    sendFocus(change);
+    settle();
+    ASSERT_EQ(painted.regions.size(), 1u) << change;
+    const QRect renewed = painted.regions.front().boundingRect();
+    EXPECT_LE(renewed.height(), static_cast<int>(rowHeight()) + 2) << change;
+    EXPECT_LT(renewed.top(), static_cast<int>(4 * rowHeight())) << change;
+    EXPECT_GT(renewed.bottom(), static_cast<int>(3 * rowHeight())) << change;
+    EXPECT_EQ(onScreen(), fullPaint()) << change;
+  }
+  EXPECT_TRUE(bars.regions.empty());
+}
+
 TEST_F(CTailViewScreenTest, ACaretMoveThatScrollsMovesTheRowsOnScreenAndPaintsOnlyTheRest) {
   openOnScreen(60);
   for (std::uint32_t row = 0; row + 1 < view->rowsPerPage(); ++row) QTest::keyClick(view.get(), Qt::Key_Down);
