@@ -333,7 +333,7 @@ Result<std::span<const std::uint8_t>> LineScanner::viewBytes(std::uint64_t start
   if (!view) return view.error();
   const std::uint64_t inBlock = start % blockSize;
   if (view->size() < inBlock + (end - start)) {
-    return makeError(ErrorKind::FileChanged, "LineScanner::readBytes: short read");
+    return makeError(ErrorKind::FileChanged, "LineScanner::viewBytes: short read");
   }
   return view->subspan(inBlock, end - start);
 }
