@@ -9,6 +9,7 @@
 
 #include "app/about/CAboutDlg.h"
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/EventTabsComponent.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
@@ -128,7 +129,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (kLineCopyBand.contains(id) || kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id))
     return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
-  if (isPanelCommand(id) || isEventCommand(id) || isSearchCommand(id)) return true;
+  if (isPanelCommand(id) || EventTabsComponent::isEventCommand(id) || isSearchCommand(id)) return true;
   // Open Containing Folder and File Properties act on the active file; the folder needs an opener.
   if (id == 40311) return activeDocument() != nullptr && containingFolderUnavailable().empty();
   if (id == 40312) return activeDocument() != nullptr;
@@ -165,7 +166,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (kMoveTabBesideBand.contains(id))
     return moveActiveTabBeside(static_cast<TabPlacement>(id - kMoveTabBesideBand.first + 1));
   if (onMetricsCommand(id)) return;
-  if (dispatchEventCommand(id)) return;
+  if (eventTabs_->dispatchEventCommand(id)) return;
   if (dispatchExplorerCommand(id)) return;
   if (dispatchAiAccessCommand(id)) return;
   if (dispatchFindCommand(id)) return;

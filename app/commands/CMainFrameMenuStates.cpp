@@ -93,7 +93,7 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
                                           : settings_.viewer.wordWrap;
   const bool hasSelection =
       document != nullptr && (tail != nullptr ? tail->caret != tail->anchor : view->caret != view->anchor);
-  // An event tab's copy, selection and follow commands are its own (CMainFrameEvents.cpp).
+  // An event tab's copy, selection and follow commands are its own (app/eventtab/).
   const bool eventTab = view != nullptr && workspace_->findEntry(view->documentId) != nullptr;
   // A metrics tab follows its own live state.
   const bool metricsTab = view != nullptr && workspace_->documentById(view->documentId) != nullptr;

@@ -7,6 +7,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/filehash/FileHashComponent.h"
@@ -65,15 +66,17 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
   call.openEventLog = [this](const EventLogSource& source, bool liveOnly) {
     EventOptions query;
     if (liveOnly) query.history.kind = static_cast<std::uint8_t>(EventHistoryKind::Live);
-    const auto opened = openEventSourceInTab(eventLogOpenTarget(source, std::move(query)), OpenOptions{});
+    const auto opened =
+        eventTabs_->openEventSourceInTab(eventLogOpenTarget(source, std::move(query)), OpenOptions{});
     if (!opened && explorerPanel_ != nullptr && opened.error().kind == ErrorKind::AccessDenied)
       explorerPanel_->markChannelDenied(source.channel);
   };
-  call.openEventLogWithFilter = [this](const EventLogSource& source) { editEventFilter(source); };
+  call.openEventLogWithFilter = [this](const EventLogSource& source) { eventTabs_->editEventFilter(source); };
   call.openEventLogInNewSplit = [this](const EventLogSource& source) {
     if (!workspace_) return;
     openInTarget(workspace_->activePaneId(), TabPlacement::RightOf, [&](std::uint32_t) {
-      const auto opened = openEventSourceInTab(eventLogOpenTarget(source, EventOptions{}), OpenOptions{});
+      const auto opened =
+          eventTabs_->openEventSourceInTab(eventLogOpenTarget(source, EventOptions{}), OpenOptions{});
       if (!opened && explorerPanel_ != nullptr && opened.error().kind == ErrorKind::AccessDenied)
         explorerPanel_->markChannelDenied(source.channel);
     });

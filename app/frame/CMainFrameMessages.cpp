@@ -17,6 +17,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/dragout/MainFrameAt.h"
 #include "app/entry/ForcedDpi.h"
+#include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/findbar/CSearchBar.h"
@@ -151,7 +152,7 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       OnLocalConfigChecked();
       break;
     case FrameMessage::EventLogChanged:
-      OnEventDocumentChanged(static_cast<std::uint32_t>(value));
+      eventTabs_->OnEventDocumentChanged(static_cast<std::uint32_t>(value));
       break;
     case FrameMessage::TabDrag:
       OnTabDrag(static_cast<std::uint32_t>(value));
@@ -163,7 +164,7 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       OnLinkedDoorbell(value);
       break;
     case FrameMessage::EventFindStep:
-      OnEventFindStep();
+      eventTabs_->OnEventFindStep();
       break;
     case FrameMessage::Metrics:
       OnMetricsUpdate();

@@ -1,6 +1,7 @@
 // The frame's numbered timers: a timer repeats until its handler kills it, so the one-shot timers kill
 // themselves first, and work that the expiry starts may start the timer again.
 
+#include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/series/SeriesComponent.h"
 #include "core/diagnostics/PerfClock.h"
@@ -105,11 +106,9 @@ void CMainFrame::onTick() {
       if (DocumentSession* session = workspace_->findEntryById(documentId)) session->checkReadStall(now);
   }
   if (workspace_ && ++tickCount_ % 2 == 0) startLocalConfigCheck();
-  if (pendingEventCopy_.active) copyEvents();
+  eventTabs_->onTick();
   reportJobHistoryHealth();
   refreshJobProgress();
-  // A find waiting for messages goes on without them once its wait is over.
-  if (workspace_ && workspace_->hasEventFinds()) postDeferredUpdate();
   // A hidden or minimised window has nothing to show; its documents still follow their files through
   // the monitor's messages.
   if (!isVisible() || isMinimized()) return;

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/problems/ProblemKey.h"
 #include "app/views/logview/CTailView.h"
@@ -120,7 +121,8 @@ void CMainFrame::openFiles(const IpcCommand& command) {
       EventOptions query;
       query.history.kind = static_cast<std::uint8_t>(EventHistoryKind::All);
       // The tab says when the log cannot be read on this system.
-      if (openEventSourceInTab(eventLogOpenTarget(std::move(saved), std::move(query)), OpenOptions{})) {
+      if (eventTabs_->openEventSourceInTab(eventLogOpenTarget(std::move(saved), std::move(query)),
+                                           OpenOptions{})) {
         ++opened;
         openedPath = path;
       } else {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/problems/ProblemKey.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -124,8 +125,7 @@ void CMainFrame::restoreSession() {
   for (const MovedView& moved : result.moved) pendingTimePositions_[moved.viewId] = moved.time;
   for (const RestoredEventSelection& selection : result.eventSelections) {
     if (const ViewState* view = workspace_->findView(selection.viewId))
-      pendingEventSelections_.push_back(
-          PendingEventSelection{view->documentId, selection.viewId, selection.recordId});
+      eventTabs_->selectRestoredEvent(view->documentId, selection.viewId, selection.recordId);
   }
   for (std::size_t i = 0; i < result.notAvailable.size() && i < kNotRestoredReported; ++i)
     reportNotRestored(result.notAvailable[i]);

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/help/HelpTopicForTitle.h"
@@ -115,7 +116,7 @@ std::u16string CMainFrame::contextHelpTopic() const {
   if (holdsFocus(toolPanel_, focus)) return std::u16string(toolViewTopic(toolPanel_->currentKey()));
   const ViewState* view = activeView();
   if (view == nullptr) return u"index";
-  if (findEventLogViewOf(view->viewId) != nullptr) return u"windows-event-log";
+  if (eventTabs_->findEventLogViewOf(view->viewId) != nullptr) return u"windows-event-log";
   if (activeMetricsView() != nullptr) return u"metrics";
   return u"viewing-logs";
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/frame/CMainFrame.h"
@@ -196,7 +197,7 @@ void CMainFrame::refreshActiveViewState() {
     return;
   const NonBlockingReadScope noWaiting;  // a slow share answers later, never holding the window
   const ViewState* active = activeView();
-  if (std::optional<InspectorModel> events = eventTabInspectorModel()) {
+  if (std::optional<InspectorModel> events = eventTabs_->eventTabInspectorModel()) {
     inspectorShown_ = {};
     inspectorPanel_->view()->setContent(std::move(*events));
     return;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/metricsframe/MetricsTitle.h"
 #include "app/metricsframe/MetricsViewRequest.h"
@@ -226,12 +227,13 @@ void CMainFrame::showMetricsAround() {
   const ViewState* active = activeView();
   if (!workspace_ || active == nullptr || workspace_->documentById(active->documentId) != nullptr) return;
   const bool eventTab = workspace_->findEntry(active->documentId) != nullptr;
-  const std::shared_ptr<const CurrentRecord> record = eventTab ? selectedEventRecord() : currentRecord();
+  const std::shared_ptr<const CurrentRecord> record =
+      eventTab ? eventTabs_->selectedEventRecord() : currentRecord();
   std::optional<std::int64_t> utc;
   RecordTime time = record != nullptr ? record->time : RecordTime{};
   if (eventTab && time.kind == TimeKind::none) {
     // The event's details may still be on their way; its row already carries its time.
-    const SelectedEvent selected = selectedEvent();
+    const EventTabsComponent::SelectedEvent selected = eventTabs_->selectedEvent();
     if (selected.valid && selected.row.isEvent() && selected.row.timeCreated != 0)
       time = RecordTime{TimeKind::instant, selected.row.timeCreated};
   }

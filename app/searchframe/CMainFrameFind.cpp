@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/EventTabsComponent.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/SearchTerms.h"
 #include "app/frame/CMainFrame.h"
@@ -157,7 +158,7 @@ void CMainFrame::runFindIn(std::uint32_t viewId, const FindSettings& query, Sear
   workspace_->setSettings(settings_);
 
   if (workspace_->findEntry(view->documentId) != nullptr) {
-    runEventFind(viewId, query, direction);
+    eventTabs_->runEventFind(viewId, query, direction);
     return findStatusText(viewId);
   }
   workspace_->setViewFinder(&sharedViewFinder());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/eventtab/EventTabsComponent.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindStatusText.h"
 #include "app/frame/CMainFrame.h"
@@ -79,7 +80,8 @@ CTailView* CMainFrame::activeTailView() const {
 
 std::uint32_t CMainFrame::rowsPerPageOf(std::uint32_t viewId) const {
   if (const CTailView* view = findTailViewOf(viewId)) return std::max(1U, view->rowsPerPage());
-  if (const CEventLogView* view = findEventLogViewOf(viewId)) return std::max(1U, view->rowsPerPage());
+  if (const CEventLogView* view = eventTabs_->findEventLogViewOf(viewId))
+    return std::max(1U, view->rowsPerPage());
   return kRowsWithoutView;
 }
 

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchresults/CSearchResultsView.h"
@@ -108,7 +109,7 @@ void CMainFrame::addSearchViews() {
     }
   };
   show.navigateEvent = [this](const std::u16string& uri, std::uint64_t recordId) {
-    openEventSource(uri, recordId);
+    eventTabs_->openEventSource(uri, recordId);
   };
   show.editSearch = [this](std::uint64_t session) {
     SearchService* searches = workspace_ != nullptr ? &workspace_->searchService() : nullptr;

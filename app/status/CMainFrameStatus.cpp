@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "app/series/SeriesComponent.h"
@@ -253,7 +254,7 @@ void CMainFrame::onStatusFieldClick(std::int32_t fieldId, bool rightButton, QRec
       const ViewState* active = activeView();
       if (const EventLogSession* events =
               active != nullptr ? workspace_->findEntry(active->documentId) : nullptr)
-        editEventFilter(events->source());
+        eventTabs_->editEventFilter(events->source());
       return;
     }
     case StatusClickKind::ForensicMenu:

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/commands/CommandIds.h"
+#include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -252,15 +253,15 @@ void CMainFrame::refreshRecordPane() {
   describeRecordSource();
   const ViewState* active = activeView();
   if (active != nullptr && workspace_->findEntry(active->documentId) != nullptr) {
-    const EventPaneText text = eventDetailsText();
+    const EventTabsComponent::EventPaneText text = eventTabs_->eventDetailsText();
     EventRecordDetails details;
     details.logId = active->documentId;
     details.channelId = active->viewId;
-    details.recordId = selectedEvent().row.recordId;
+    details.recordId = eventTabs_->selectedEvent().row.recordId;
     details.title = text.heading;
     details.status = text.subheading;
     details.message = text.body;
-    details.record = selectedEventRecord();
+    details.record = eventTabs_->selectedEventRecord();
     if (details.record) details.summary = details.record->summary;
     lineView_->showEventRecord(details);
     return;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "alerts/engine/AlertEngine.h"
+#include "app/eventtab/EventTabsComponent.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
 #include "app/series/SeriesComponent.h"
@@ -160,7 +161,7 @@ void CMainFrame::showViewMenu(std::uint32_t viewId, QPoint screen) {
   onViewActivated(viewId);
   if (!workspace_ || workspace_->findView(viewId) == nullptr) return;
   if (workspace_->findEntry(workspace_->findView(viewId)->documentId) != nullptr)
-    return eventLogMenu(viewId, screen);
+    return eventTabs_->eventLogMenu(viewId, screen);
   if (workspace_->documentById(workspace_->findView(viewId)->documentId) != nullptr)
     return metricsViewMenu(viewId, screen);
   const TailViewState& tail = tailStateOf(viewId);
@@ -249,7 +250,7 @@ std::u16string CMainFrame::tabTooltip(std::uint32_t viewId) const {
   DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
   if (session == nullptr && view != nullptr && workspace_->documentById(view->documentId) != nullptr)
     return metricsTabTooltip(viewId);
-  if (session == nullptr) return eventTabTooltip(viewId);
+  if (session == nullptr) return eventTabs_->eventTabTooltip(viewId);
   const std::array<std::uint8_t, 3> markers = tabMarkers(viewId);
   FileTabTooltipFacts facts;
   facts.paused = !tabLive(viewId);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "eventlog/session/EventLogSession.h"
@@ -44,7 +45,7 @@ TEST_F(ExplorerEventLogCommandsTest, OpenWithFilterOpensTheLogWithTheChosenFilte
   CExplorerPanel* panel = frame->explorerPanel();
   ASSERT_NE(panel, nullptr);
   std::optional<EventFilter> answer;
-  frame->setEventFilterDialogRunner(
+  frame->eventTabs().setEventFilterDialogRunner(
       [&](const EventLogSource&, const EventFilter&, const std::vector<std::u16string>&) { return answer; });
   panel->callbacks.openEventLogWithFilter(channel());
   EXPECT_EQ(activeSession(), nullptr);

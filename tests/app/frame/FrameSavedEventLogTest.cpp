@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/eventtab/EventTabsComponent.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/frame/CMainFrame.h"
 #include "app/topchrome/CTopChrome.h"
@@ -110,8 +111,8 @@ TEST_F(FrameSavedEventLogTest, ASavedLogShowsItsEventsFieldsAndXml) {
   EXPECT_EQ(session->rows()->count(), 358u);
   EXPECT_EQ(session->stateText(), u"");
   ASSERT_TRUE(shown()->goToRow(5));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->selectedEventRecord() != nullptr; }));
-  const std::shared_ptr<const CurrentRecord> record = frame->selectedEventRecord();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->eventTabs().selectedEventRecord() != nullptr; }));
+  const std::shared_ptr<const CurrentRecord> record = frame->eventTabs().selectedEventRecord();
   EXPECT_EQ(record->record.text.rfind(u"<Event ", 0), 0u);
   EXPECT_NE(record->record.text.find(u"\n  <System>\n"), std::u16string::npos) << "the XML is indented";
   const RecordField* provider = record->parsed.fieldByName(u"Provider");
@@ -147,8 +148,9 @@ TEST_F(FrameSavedEventLogTest, ShowOnlyEventIdKeepsJustThoseEvents) {
   EventLogSession* session = openSaved("sysmon.evtx");
   ASSERT_NE(session, nullptr);
   ASSERT_TRUE(shown()->goToRow(0));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->selectedEvent().details.has_value(); }));
-  const std::uint16_t eventId = frame->selectedEvent().row.eventId;
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->eventTabs().selectedEvent().details.has_value(); }));
+  const std::uint16_t eventId = frame->eventTabs().selectedEvent().row.eventId;
   std::uint64_t expected = 0;
   const EventRowsShared& all = *session->rows();
   for (std::uint64_t i = 0; i < all.count(); ++i) expected += all.row(i).eventId == eventId ? 1 : 0;
@@ -335,7 +337,7 @@ TEST_F(FrameSavedEventLogTest, TheFieldValuesFollowTheRecordPanesWidth) {
   EventLogSession* session = openSaved("sysmon.evtx");
   ASSERT_NE(session, nullptr);
   ASSERT_TRUE(shown()->goToRow(5));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->selectedEventRecord() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->eventTabs().selectedEventRecord() != nullptr; }));
   frame->dispatchCommand(40332);
   CLineView* pane = frame->lineView();
   ASSERT_NE(pane, nullptr);

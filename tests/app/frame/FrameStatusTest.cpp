@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
@@ -254,11 +255,12 @@ TEST_F(FrameStatusTest, AnEventLogTabAndAMetricsTabFeedTheirOwnFields) {
   EXPECT_EQ(textOf(*strip(), kFieldFormat), u"All events");
   EXPECT_EQ(fieldOf(*strip(), kFieldEncoding), nullptr) << "an event log has no encoding";
   int filterAsked = 0;
-  frame->setEventFilterDialogRunner([&](const EventLogSource&, const EventFilter&,
-                                        const std::vector<std::u16string>&) -> std::optional<EventFilter> {
-    ++filterAsked;
-    return std::nullopt;
-  });
+  frame->eventTabs().setEventFilterDialogRunner(
+      [&](const EventLogSource&, const EventFilter&,
+          const std::vector<std::u16string>&) -> std::optional<EventFilter> {
+        ++filterAsked;
+        return std::nullopt;
+      });
   clickField(kFieldFormat);
   EXPECT_EQ(filterAsked, 1) << "the filter field opens the event filter dialog";
 

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/frame/CMainFrame.h"
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/eventtab/IEventTabsHost.h"
 #include "eventlog/session/EventLogSession.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "workspace/model/Workspace.h"
@@ -22,9 +23,9 @@ std::optional<std::uint64_t> heldEventSequence(const EventRowsShared& rows, std:
 
 }  // namespace
 
-void CMainFrame::startEventCopy() {
+void EventTabsComponent::startEventCopy() {
   const ViewState* view = activeView();
-  EventLogSession* session = view != nullptr ? workspace_->findEntry(view->documentId) : nullptr;
+  EventLogSession* session = view != nullptr ? workspace()->findEntry(view->documentId) : nullptr;
   if (session == nullptr) return;
   // The window thread is the rows' only writer: it reads them without the lock.
   const EventRowsShared& rows = *session->rows();
@@ -39,11 +40,11 @@ void CMainFrame::startEventCopy() {
   setStatus(start.status, start.statusIsError);
 }
 
-void CMainFrame::copyEvents() {
-  if (!pendingEventCopy_.active || !workspace_) return;
+void EventTabsComponent::copyEvents() {
+  if (!pendingEventCopy_.active || !workspace()) return;
   const auto viewId = static_cast<std::uint32_t>(pendingEventCopy_.viewId);
-  const ViewState* view = workspace_->findView(viewId);
-  EventLogSession* session = view != nullptr ? workspace_->findEntry(view->documentId) : nullptr;
+  const ViewState* view = workspace()->findView(viewId);
+  EventLogSession* session = view != nullptr ? workspace()->findEntry(view->documentId) : nullptr;
   const EventCopyStep step =
       continueEventCopy(pendingEventCopy_, session != nullptr ? session->rows().get() : nullptr,
                         session != nullptr ? session->generation() : 0, std::chrono::steady_clock::now());

@@ -1,7 +1,8 @@
 // The Inspector of an event tab: the session's state, statistics and selected event, handed to the
 // Inspector's builder.
 
-#include "app/frame/CMainFrame.h"
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/eventtab/IEventTabsHost.h"
 #include "core/time/TimeValue.h"
 #include "documents/inspector/EventTabFacts.h"
 #include "eventlog/filter/EventFilterText.h"
@@ -10,10 +11,10 @@
 
 namespace qv::app {
 
-std::optional<InspectorModel> CMainFrame::eventTabInspectorModel() {
+std::optional<InspectorModel> EventTabsComponent::eventTabInspectorModel() {
   const ViewState* view = activeView();
   EventLogSession* session =
-      view != nullptr && workspace_ ? workspace_->findEntry(view->documentId) : nullptr;
+      view != nullptr && workspace() ? workspace()->findEntry(view->documentId) : nullptr;
   if (session == nullptr) return std::nullopt;
   const std::int64_t now = preciseNow();
   EventTabFacts facts;

@@ -1,17 +1,18 @@
 // The event filter dialog as the frame runs it: for the tab that shows the source, or for a new tab.
 
 #include "app/dialogs/eventfilter/CEventFilterDlg.h"
-#include "app/frame/CMainFrame.h"
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/eventtab/IEventTabsHost.h"
 #include "eventlog/filter/EventFilterText.h"
 #include "eventlog/session/EventLogSession.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 
-void CMainFrame::editEventFilter(const EventLogSource& source) {
-  if (!workspace_) return;
-  const std::optional<std::uint32_t> documentId = workspace_->findEventSource(source);
-  EventLogSession* session = documentId ? workspace_->findEntry(*documentId) : nullptr;
+void EventTabsComponent::editEventFilter(const EventLogSource& source) {
+  if (!workspace()) return;
+  const std::optional<std::uint32_t> documentId = workspace()->findEventSource(source);
+  EventLogSession* session = documentId ? workspace()->findEntry(*documentId) : nullptr;
   std::vector<std::u16string> providers;
   EventFilter initial;
   if (session != nullptr) {
@@ -22,12 +23,12 @@ void CMainFrame::editEventFilter(const EventLogSource& source) {
     }
     initial = session->options().filter;
   }
-  const std::optional<EventFilter> chosen = eventFilterDialogRunner_
-                                                ? eventFilterDialogRunner_(source, initial, providers)
-                                                : runEventFilterDialog(this, source, initial, providers);
+  const std::optional<EventFilter> chosen =
+      eventFilterDialogRunner_ ? eventFilterDialogRunner_(source, initial, providers)
+                               : runEventFilterDialog(host_.dialogParent(), source, initial, providers);
   if (!chosen) return;
   // The dialog is modal: the tab may have closed meanwhile.
-  session = documentId ? workspace_->findEntry(*documentId) : nullptr;
+  session = documentId ? workspace()->findEntry(*documentId) : nullptr;
   if (session != nullptr && sameEventLogSource(session->source(), source)) {
     if (*chosen == session->options().filter) return;
     session->setFilter(*chosen);

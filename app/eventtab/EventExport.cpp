@@ -8,7 +8,9 @@
 #include <optional>
 #include <utility>
 
-#include "app/frame/CMainFrame.h"
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/eventtab/IEventTabsHost.h"
+#include "app/framehost/IActiveViewSource.h"
 #include "app/tableexport/ExportService.h"
 #include "eventlog/export/EventRowTable.h"
 #include "eventlog/session/EventLogSession.h"
@@ -36,9 +38,9 @@ std::u16string exportedLogName(const EventLogSource& source) {
 
 }  // namespace
 
-void CMainFrame::startEventExport() {
+void EventTabsComponent::startEventExport() {
   const ViewState* view = activeView();
-  EventLogSession* session = view != nullptr ? workspace_->findEntry(view->documentId) : nullptr;
+  EventLogSession* session = view != nullptr ? workspace()->findEntry(view->documentId) : nullptr;
   if (session == nullptr) return;
   EventCopyStart start = startEventExportWait(*session->rows(), view->viewId, session->generation(),
                                               std::chrono::steady_clock::now());
@@ -53,9 +55,9 @@ void CMainFrame::startEventExport() {
   setStatus(start.status, start.statusIsError);
 }
 
-void CMainFrame::runEventExport(std::uint32_t viewId) {
-  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
-  EventLogSession* session = view != nullptr ? workspace_->findEntry(view->documentId) : nullptr;
+void EventTabsComponent::runEventExport(std::uint32_t viewId) {
+  const ViewState* view = workspace() ? workspace()->findView(viewId) : nullptr;
+  EventLogSession* session = view != nullptr ? workspace()->findEntry(view->documentId) : nullptr;
   if (session == nullptr || session->rows()->count() == 0) return;
   const EventRowsShared& rows = *session->rows();
   TableExportRequest request;
@@ -66,8 +68,8 @@ void CMainFrame::runEventExport(std::uint32_t viewId) {
     request.selectedCount = range->second - range->first + 1;
   // The tab is looked up again when the export asks, after the file was chosen: it may have changed.
   request.makeTable = [this, viewId](bool selectedOnly) {
-    const ViewState* tab = workspace_ ? workspace_->findView(viewId) : nullptr;
-    EventLogSession* events = tab != nullptr ? workspace_->findEntry(tab->documentId) : nullptr;
+    const ViewState* tab = workspace() ? workspace()->findView(viewId) : nullptr;
+    EventLogSession* events = tab != nullptr ? workspace()->findEntry(tab->documentId) : nullptr;
     if (events == nullptr || events->rows()->count() == 0) {
       const EventRowsShared none;
       return eventRowTable(none, none.providers, {}, 0, 0);
@@ -78,7 +80,7 @@ void CMainFrame::runEventExport(std::uint32_t viewId) {
       if (const auto selected = selectedEventRange(held, *tab)) range = *selected;
     return eventRowTable(held, held.providers, exportedLogName(events->source()), range.first, range.second);
   };
-  tableExport().exportTable(std::move(request));
+  host_.tableExport().exportTable(std::move(request));
 }
 
 }  // namespace qv::app

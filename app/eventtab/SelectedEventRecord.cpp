@@ -1,17 +1,18 @@
 // The selected event as a record: its fields and indented XML for the Record pane, and Copy Fields.
 
 #include "app/eventtab/EventPresentation.h"
-#include "app/frame/CMainFrame.h"
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/eventtab/IEventTabsHost.h"
 #include "eventlog/session/EventLogSession.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 
-std::shared_ptr<const CurrentRecord> CMainFrame::selectedEventRecord() {
+std::shared_ptr<const CurrentRecord> EventTabsComponent::selectedEventRecord() {
   const SelectedEvent selected = selectedEvent();
   const ViewState* view = activeView();
   if (!selected.valid || !selected.details || view == nullptr) return nullptr;
-  EventLogSession* session = workspace_->findEntry(view->documentId);
+  EventLogSession* session = workspace()->findEntry(view->documentId);
   const std::uint64_t generation = session != nullptr ? session->generation() : 0;
   const EventRecordKey key{view->documentId, view->viewId, generation, selected.details->recordId};
   if (eventRecord_ && eventRecordKey_ == key) return eventRecord_;
@@ -20,7 +21,7 @@ std::shared_ptr<const CurrentRecord> CMainFrame::selectedEventRecord() {
   return eventRecord_;
 }
 
-std::u16string CMainFrame::selectedEventFieldsText() {
+std::u16string EventTabsComponent::selectedEventFieldsText() {
   const std::shared_ptr<const CurrentRecord> record = selectedEventRecord();
   std::u16string text;
   if (!record) return text;

@@ -3,7 +3,8 @@
 
 #include <QMessageBox>
 
-#include "app/frame/CMainFrame.h"
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/eventtab/IEventTabsHost.h"
 #include "eventlog/history/EventSourceNames.h"
 #include "eventlog/journal/EventChannels.h"
 #include "eventlog/session/EventLogSession.h"
@@ -12,14 +13,15 @@
 
 namespace qv::app {
 
-void CMainFrame::eventLogProperties() {
+void EventTabsComponent::eventLogProperties() {
   const ViewState* view = activeView();
-  const EventLogSession* session = view != nullptr ? workspace_->findEntry(view->documentId) : nullptr;
+  const EventLogSession* session = view != nullptr ? workspace()->findEntry(view->documentId) : nullptr;
   if (session == nullptr) return;
   const EventLogSource& source = session->source();
   const std::u16string text = eventPropertiesText(readChannelProperties(source), source);
-  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Properties"),
-                              ui::toQString(eventLogSourceTitle(source)), QMessageBox::Ok, this);
+  auto* box =
+      new QMessageBox(QMessageBox::Information, QStringLiteral("Properties"),
+                      ui::toQString(eventLogSourceTitle(source)), QMessageBox::Ok, host_.dialogParent());
   box->setInformativeText(ui::toQString(text));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();

@@ -1,5 +1,5 @@
-// The frame's side of event-log tabs: the news of their sessions (WM_APP + 14), opening them, their
-// context menu and commands, the parts of the selected event that can be copied, the record pane's
+// Event-log tabs: the news of their sessions (WM_APP + 14), opening them, their context menu and
+// commands, the parts of the selected event that can be copied, the record pane's
 // text and the tab's tooltip, and selecting an event that a search result or a restored tab names.
 
 #include <QCoreApplication>
@@ -7,30 +7,30 @@
 #include <QMenu>
 
 #include <algorithm>
-#include <mutex>
-#include <shared_mutex>
-
-#include <QCoreApplication>
-#include <QKeyEvent>
 
 #include "app/commands/CommandIds.h"
-#include "app/frame/CMainFrame.h"
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/eventtab/IEventTabsHost.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IStatusSink.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/RateText.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/eventlog/EventLogMenu.h"
 #include "app/views/recordpane/CLineView.h"
-#include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/text/DisplayText.h"
 #include "core/text/NumberText.h"
 #include "core/time/LocalTime.h"
+#include "core/time/TimeValue.h"
 #include "eventlog/export/EventCopyText.h"
 #include "eventlog/filter/EventFilterText.h"
 #include "eventlog/history/EventHistoryText.h"
 #include "eventlog/history/EventSourceNames.h"
 #include "eventlog/session/EventLogSession.h"
 #include "eventlog/texts/EventRowTexts.h"
+#include "ipc/message/IpcCommand.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "workspace/model/Workspace.h"
 
@@ -55,6 +55,9 @@ constexpr std::uint16_t kHistoryLiveOnly = 40164;
 constexpr std::uint16_t kHistoryAll = 40168;
 constexpr std::uint16_t kExportEvents = 40169;
 constexpr std::uint32_t kHistoryCounts[] = {100, 1'000, 10'000};
+// The ids only an event tab has; the menu of a tab is their only road.
+constexpr std::uint16_t kEventOnlyFirst = kCopyEventMessage;
+constexpr std::uint16_t kEventOnlyLast = kExportEvents;
 
 // The commands an event tab carries out in this window; the others of its menu stay grayed.
 constexpr std::uint16_t kBuiltEventCommands[] = {
@@ -106,32 +109,85 @@ std::optional<std::uint64_t> heldIndexOfPosition(const EventRowsShared& rows, st
 
 }  // namespace
 
-bool CMainFrame::isEventCommand(std::uint32_t id) {
+EventTabsComponent::EventTabsComponent(IEventTabsHost& host, IStatusSink& status, IActiveViewSource& active)
+    : host_(host), status_(status), active_(active) {}
+
+EventTabsComponent::~EventTabsComponent() = default;
+
+void EventTabsComponent::setStatus(const std::u16string& text, bool problem) {
+  status_.setStatus(text, problem);
+}
+
+Workspace* EventTabsComponent::workspace() const {
+  return host_.workspace();
+}
+
+ViewState* EventTabsComponent::activeView() const {
+  return active_.activeView();
+}
+
+void EventTabsComponent::registerCommands(CommandTable& table) {
+  // The window carries them out whenever they arrive; without an event tab they do nothing. The tab's
+  // menu sets their items from the selected event; elsewhere the history items show the tab's choice.
+  table.add(
+      kEventOnlyFirst, kEventOnlyLast, [this](std::uint16_t id) { dispatchEventCommand(id); },
+      [this](std::uint16_t id) {
+        CommandItemState state;
+        state.enabled = isEventCommand(id);
+        const ViewState* view = activeView();
+        const EventLogSession* session =
+            view != nullptr && workspace() != nullptr ? workspace()->findEntry(view->documentId) : nullptr;
+        if (session == nullptr || id < kHistoryLiveOnly || id > kHistoryAll) return state;
+        const EventHistory& history = session->options().history;
+        const auto kind = static_cast<EventHistoryKind>(history.kind);
+        if (id == kHistoryLiveOnly)
+          state.checked = kind == EventHistoryKind::Live;
+        else if (id == kHistoryAll)
+          state.checked = kind == EventHistoryKind::All;
+        else
+          state.checked =
+              kind == EventHistoryKind::Last && history.count == kHistoryCounts[id - kHistoryLiveOnly - 1];
+        return state;
+      },
+      [](std::uint16_t id) { return isEventCommand(id); });
+}
+
+void EventTabsComponent::onTick() {
+  if (pendingEventCopy_.active) copyEvents();
+  if (workspace() != nullptr && workspace()->hasEventFinds()) postDeferredUpdate();
+}
+
+void EventTabsComponent::selectRestoredEvent(std::uint32_t documentId, std::uint32_t viewId,
+                                             std::uint64_t recordId) {
+  pendingEventSelections_.push_back(PendingEventSelection{documentId, viewId, recordId});
+}
+
+bool EventTabsComponent::isEventCommand(std::uint32_t id) {
   return std::find(std::begin(kBuiltEventCommands), std::end(kBuiltEventCommands), id) !=
          std::end(kBuiltEventCommands);
 }
 
-CEventLogView* CMainFrame::findEventLogViewOf(std::uint32_t viewId) const {
-  return workspaceView_ != nullptr ? workspaceView_->findEventView(viewId) : nullptr;
+CEventLogView* EventTabsComponent::findEventLogViewOf(std::uint32_t viewId) const {
+  return host_.findEventView(viewId);
 }
 
-Result<std::uint32_t> CMainFrame::openEventSourceInTab(const SourceDescriptor& source,
-                                                       const OpenOptions& options) {
-  if (!workspace_) return makeError(ErrorKind::Unsupported, "workspace");
-  auto opened = workspace_->attachSource(source, options);
+Result<std::uint32_t> EventTabsComponent::openEventSourceInTab(const SourceDescriptor& source,
+                                                               const OpenOptions& options) {
+  if (!workspace()) return makeError(ErrorKind::Unsupported, "workspace");
+  auto opened = workspace()->attachSource(source, options);
   if (!opened) {
     setStatus(u"Cannot open " + eventLogSourceTitle(source.eventSource) + u": " + errorText(opened.error()),
               true);
     return opened.error();
   }
-  refreshWorkspaceView();
-  if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
-  scheduleInspectorRefresh();
+  host_.refreshWorkspaceView();
+  host_.focusActiveView();
+  host_.scheduleInspectorRefresh();
   return opened->viewId;
 }
 
-void CMainFrame::openEventLog(const IpcCommand& command) {
-  if (!workspace_) return;
+void EventTabsComponent::openEventLog(const IpcCommand& command) {
+  if (!workspace()) return;
   const auto source = parseEventLogSourceText(command.eventSource);
   if (!source) {
     setStatus(u"Cannot open " + command.eventSource + u": not an event log", true);
@@ -151,32 +207,30 @@ void CMainFrame::openEventLog(const IpcCommand& command) {
   options.startPaused = (command.flags & IpcFlag::Paused) != 0;
   const auto viewId = openEventSourceInTab(eventLogOpenTarget(*source, std::move(query)), options);
   if (!viewId || (command.flags & IpcFlag::NoMonitor) == 0) return;
-  if (EventLogSession* session = workspace_->findEntry(workspace_->findView(*viewId)->documentId))
+  if (EventLogSession* session = workspace()->findEntry(workspace()->findView(*viewId)->documentId))
     session->setMonitoring(false);
 }
 
-void CMainFrame::OnEventDocumentChanged(std::uint32_t documentId) {
-  if (!workspace_ || exiting_) return;
-  EventLogSession* session = workspace_->findEntry(documentId);
+void EventTabsComponent::OnEventDocumentChanged(std::uint32_t documentId) {
+  if (!workspace() || host_.exiting()) return;
+  EventLogSession* session = workspace()->findEntry(documentId);
   if (session == nullptr) return;
   const EventLogSession::PollResult news = session->poll();
   if (!news.reset && news.rowsAdded == 0 && news.rowsDropped == 0 && !news.messagesMerged &&
       !news.detailsReady && !news.stateChanged)
     return;
-  if (workspaceView_ != nullptr) {
-    workspaceView_->refreshViewsOfDocument(documentId);
-    if (news.reset || news.stateChanged) workspaceView_->refreshTabStrips();
-  }
+  host_.refreshViewsOfDocument(documentId);
+  if (news.reset || news.stateChanged) host_.refreshTabStrips();
   const ViewState* active = activeView();
   if (active != nullptr && active->documentId == documentId) {
-    requestStatusStripRefresh();
+    host_.requestStatusStripRefresh();
     if (news.detailsReady || news.reset || news.stateChanged) {
-      refreshRecordPane();
-      scheduleInspectorRefresh();
+      host_.refreshRecordPane();
+      host_.scheduleInspectorRefresh();
     }
   }
   if (pendingEventCopy_.active) copyEvents();
-  if (workspace_->hasEventFinds()) postDeferredUpdate();
+  if (workspace()->hasEventFinds()) postDeferredUpdate();
   if (!pendingEventSelections_.empty()) applyPendingEventSelections(documentId);
   if (!pendingEventGoTo_.active || pendingEventGoTo_.documentId != documentId) return;
   const EventRowsShared& rows = *session->rows();
@@ -196,11 +250,11 @@ void CMainFrame::OnEventDocumentChanged(std::uint32_t documentId) {
   }
 }
 
-void CMainFrame::applyPendingEventSelections(std::uint32_t documentId) {
-  const EventLogSession* session = workspace_->findEntry(documentId);
+void EventTabsComponent::applyPendingEventSelections(std::uint32_t documentId) {
+  const EventLogSession* session = workspace()->findEntry(documentId);
   std::erase_if(pendingEventSelections_, [&](const PendingEventSelection& pending) {
     if (pending.documentId != documentId) return false;
-    ViewState* view = workspace_->findView(pending.viewId);
+    ViewState* view = workspace()->findView(pending.viewId);
     if (view == nullptr || session == nullptr) return true;
     const EventRowsShared& rows = *session->rows();
     const auto index = findEventRow(rows, pending.recordId);
@@ -222,10 +276,10 @@ void CMainFrame::applyPendingEventSelections(std::uint32_t documentId) {
   });
 }
 
-CMainFrame::SelectedEvent CMainFrame::selectedEvent() {
+EventTabsComponent::SelectedEvent EventTabsComponent::selectedEvent() {
   SelectedEvent selected;
   const ViewState* view = activeView();
-  EventLogSession* session = view != nullptr ? workspace_->findEntry(view->documentId) : nullptr;
+  EventLogSession* session = view != nullptr ? workspace()->findEntry(view->documentId) : nullptr;
   if (session == nullptr) return selected;
   const EventRowsShared& rows = *session->rows();
   if (rows.count() == 0) return selected;
@@ -258,11 +312,11 @@ CMainFrame::SelectedEvent CMainFrame::selectedEvent() {
   return selected;
 }
 
-CMainFrame::EventPaneText CMainFrame::eventDetailsText() {
+EventTabsComponent::EventPaneText EventTabsComponent::eventDetailsText() {
   EventPaneText pane;
   const SelectedEvent selected = selectedEvent();
   const ViewState* view = activeView();
-  const EventLogSession* session = view != nullptr ? workspace_->findEntry(view->documentId) : nullptr;
+  const EventLogSession* session = view != nullptr ? workspace()->findEntry(view->documentId) : nullptr;
   if (!selected.valid || session == nullptr) {
     pane.heading = u"Event";
     pane.body = u"No event selected - the selected event appears here.";
@@ -286,9 +340,9 @@ CMainFrame::EventPaneText CMainFrame::eventDetailsText() {
   return pane;
 }
 
-std::u16string CMainFrame::eventTabTooltip(std::uint32_t viewId) const {
-  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
-  const EventLogSession* session = view != nullptr ? workspace_->findEntry(view->documentId) : nullptr;
+std::u16string EventTabsComponent::eventTabTooltip(std::uint32_t viewId) const {
+  const ViewState* view = workspace() ? workspace()->findView(viewId) : nullptr;
+  const EventLogSession* session = view != nullptr ? workspace()->findEntry(view->documentId) : nullptr;
   if (session == nullptr) return {};
   std::u16string text = eventLogSourceTitle(session->source()) + u"\n" + eventComputerName(session->source());
   text += format(u"\n{}  \u00b7  {} events", liveStateText(static_cast<int>(session->state())),
@@ -298,9 +352,9 @@ std::u16string CMainFrame::eventTabTooltip(std::uint32_t viewId) const {
   return text;
 }
 
-void CMainFrame::eventLogMenu(std::uint32_t viewId, QPoint screen) {
-  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
-  EventLogSession* session = view != nullptr ? workspace_->findEntry(view->documentId) : nullptr;
+void EventTabsComponent::eventLogMenu(std::uint32_t viewId, QPoint screen) {
+  const ViewState* view = workspace() ? workspace()->findView(viewId) : nullptr;
+  EventLogSession* session = view != nullptr ? workspace()->findEntry(view->documentId) : nullptr;
   if (session == nullptr) return;
   const SelectedEvent selected = selectedEvent();
   EventMenuFacts facts;
@@ -317,13 +371,13 @@ void CMainFrame::eventLogMenu(std::uint32_t viewId, QPoint screen) {
   facts.monitoring = session->options().monitoring;
   facts.history = session->options().history;
   facts.available = [](std::uint32_t id) { return isEventCommand(id); };
-  QMenu menu(this);
+  QMenu menu(host_.dialogParent());
   buildEventLogMenu(menu, facts);
   if (const QAction* chosen = menu.exec(screen))
-    if (const std::uint32_t id = commandIdOf(chosen)) dispatchCommand(static_cast<std::uint16_t>(id));
+    if (const std::uint32_t id = commandIdOf(chosen)) host_.dispatchCommand(static_cast<std::uint16_t>(id));
 }
 
-void CMainFrame::copyEventPart(std::uint16_t id) {
+void EventTabsComponent::copyEventPart(std::uint16_t id) {
   const SelectedEvent selected = selectedEvent();
   if (!selected.valid) return;
   const auto copyValue = [](const std::u16string& text, std::u16string_view what, bool quote) {
@@ -359,20 +413,20 @@ void CMainFrame::copyEventPart(std::uint16_t id) {
             false);
 }
 
-void CMainFrame::openEventSource(std::u16string_view sourceUri, std::uint64_t recordId) {
-  if (!workspace_ || sourceUri.empty()) return;
+void EventTabsComponent::openEventSource(std::u16string_view sourceUri, std::uint64_t recordId) {
+  if (!workspace() || sourceUri.empty()) return;
   const auto source = parseEventLogSourceText(sourceUri);
   if (!source) {
     setStatus(u"Cannot open the event's source: " + std::u16string(sourceUri), true);
     return;
   }
-  const bool existed = workspace_->findEventSource(*source).has_value();
+  const bool existed = workspace()->findEventSource(*source).has_value();
   SourceDescriptor descriptor;
   descriptor.kind = qv::DocumentKind::EventLog;
   descriptor.eventSource = *source;
   if (!openEventSourceInTab(descriptor, OpenOptions{})) return;
   const ViewState* active = activeView();
-  EventLogSession* session = active != nullptr ? workspace_->findEntry(active->documentId) : nullptr;
+  EventLogSession* session = active != nullptr ? workspace()->findEntry(active->documentId) : nullptr;
   if (session == nullptr || !sameEventLogSource(session->source(), *source)) return;
   const EventRowsShared& rows = *session->rows();
   if (const auto index = findEventRow(rows, recordId)) {
@@ -392,9 +446,9 @@ void CMainFrame::openEventSource(std::u16string_view sourceUri, std::uint64_t re
   setStatus(u"Reading " + name + u" - the event is selected when it is read", false);
 }
 
-bool CMainFrame::dispatchEventCommand(std::uint16_t id) {
+bool EventTabsComponent::dispatchEventCommand(std::uint16_t id) {
   const ViewState* active = activeView();
-  EventLogSession* session = active != nullptr ? workspace_->findEntry(active->documentId) : nullptr;
+  EventLogSession* session = active != nullptr ? workspace()->findEntry(active->documentId) : nullptr;
   if (session == nullptr || !isEventCommand(id)) return false;
   CEventLogView* view = findEventLogViewOf(active->viewId);
   const bool paused = active->paused == FollowState::Paused;
@@ -403,7 +457,7 @@ bool CMainFrame::dispatchEventCommand(std::uint16_t id) {
     case cmd::kCopy:
     case cmd::kSelectAll:
       // A focused tool view takes them first, as in a file tab.
-      if (copyOrSelectAllInPanel(id == cmd::kSelectAll)) return true;
+      if (host_.copyOrSelectAllInPanel(id == cmd::kSelectAll)) return true;
       if (id == cmd::kCopy) {
         startEventCopy();
       } else if (view != nullptr) {
@@ -415,11 +469,11 @@ bool CMainFrame::dispatchEventCommand(std::uint16_t id) {
     case cmd::kPause:
     case cmd::kToggleLive:
       if (view != nullptr) view->goToEnd(id == cmd::kPause ? false : id == cmd::kToggleLive ? paused : true);
-      if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
-      updateStatusStrip();
+      host_.refreshTabStrips();
+      host_.updateStatusStrip();
       return true;
     case cmd::kInspectRecord:
-      return dispatchPanelCommand(id);
+      return host_.dispatchPanelCommand(id);
     case cmd::kPreviousRecord:
     case cmd::kNextRecord:
       // An event is a record: the view steps its selection as its own arrow keys do.

@@ -1,0 +1,165 @@
+#pragma once
+// Event-log tabs in one window: the news of their sessions, opening them, their context menu and
+// commands, the selected event as text, record and Inspector content, Copy and Export of their rows,
+// their find steps and the filter dialog. The window makes it with what it needs of the window and
+// routes its messages, its tick and its commands to it.
+
+#include <QPoint>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/base/Result.h"
+#include "eventlog/channel/EventMessage.h"
+#include "eventlog/channel/EventRow.h"
+#include "eventlog/export/PendingEventCopy.h"
+#include "eventlog/filter/EventFilter.h"
+#include "search/matchers/SearchQuery.h"
+#include "sources/descriptor/EventLogSource.h"
+#include "workspace/open/OpenOptions.h"
+#include "workspace/viewstate/ViewTransferDescriptor.h"
+
+namespace qv {
+struct CurrentRecord;
+struct ViewState;
+class Workspace;
+struct InspectorModel;
+struct IpcCommand;
+}  // namespace qv
+
+namespace qv::app {
+
+class CEventLogView;
+class CommandTable;
+class IActiveViewSource;
+class IEventTabsHost;
+class IStatusSink;
+
+class EventTabsComponent {
+ public:
+  EventTabsComponent(IEventTabsHost& host, IStatusSink& status, IActiveViewSource& active);
+  ~EventTabsComponent();
+  EventTabsComponent(const EventTabsComponent&) = delete;
+  EventTabsComponent& operator=(const EventTabsComponent&) = delete;
+
+  // The commands only an event tab has (40150-40169). Copy, Select All, the follow commands, the record
+  // steps and Export are the window's too: it hands them to dispatchEventCommand first.
+  void registerCommands(CommandTable& table);
+  // Timer 1: a copy or export waiting for messages goes on, and a find waiting for them goes on
+  // without them once its wait is over.
+  void onTick();
+
+  // WM_APP + 14: the session of that event-log document published news; it is polled here.
+  void OnEventDocumentChanged(std::uint32_t documentId);
+  // Opens an event-log source in a tab of the active pane (or the options' pane), or shows its open
+  // tab; with `reapplyEventQuery` an open document of the source takes the descriptor's filter and
+  // history. Gives the view id; a failure is also shown in the status text.
+  Result<std::uint32_t> openEventSourceInTab(const SourceDescriptor& source, const OpenOptions& options);
+  // An event log another process asked this window to open, with its history, filter and follow state.
+  void openEventLog(const IpcCommand& command);
+  // The event view that shows the view state, or null.
+  CEventLogView* findEventLogViewOf(std::uint32_t viewId) const;
+  // The selected event of the active event tab: the caret row, or the newest row while LIVE.
+  struct SelectedEvent {
+    bool valid = false;
+    std::uint32_t documentId = 0;
+    EventRow row;
+    std::u16string provider;
+    std::uint64_t selectedCount = 0;
+    bool reading = false;      // its details are being read
+    std::u16string text;       // the message, or the error that stopped the reading
+    bool messageInfo = false;  // the message is the event's data: the publisher gave none
+    std::optional<EventDetails> details;
+  };
+  SelectedEvent selectedEvent();
+  void eventLogMenu(std::uint32_t viewId, QPoint screen);
+  void copyEventPart(std::uint16_t id);
+  struct EventPaneText {
+    std::u16string heading;
+    std::u16string subheading;
+    std::u16string body;
+  };
+  EventPaneText eventDetailsText();
+  // (SelectedEventRecord.cpp) The selected event's details as a record (indented XML and fields); null
+  // while they are read.
+  std::shared_ptr<const CurrentRecord> selectedEventRecord();
+  // Copy Fields: one line per field, indented by its depth, name and value separated by a tab.
+  std::u16string selectedEventFieldsText();
+  // (EventTabInspector.cpp) The Inspector's content for the active event tab; nothing when the active
+  // tab is no event tab.
+  std::optional<InspectorModel> eventTabInspectorModel();
+  // (EventLogProperties.cpp) Properties of the active event tab's channel or saved log, in a message box.
+  void eventLogProperties();
+  std::u16string eventTabTooltip(std::uint32_t viewId) const;
+  // Opens the tab of a search result's event source and selects the record there, now or once read.
+  void openEventSource(std::u16string_view sourceUri, std::uint64_t recordId);
+  // The commands of the active event tab; false when the active tab is no event tab or the id is not one.
+  bool dispatchEventCommand(std::uint16_t id);
+  static bool isEventCommand(std::uint32_t id);
+  // Restored event tabs select their saved record once their document has read it.
+  void selectRestoredEvent(std::uint32_t documentId, std::uint32_t viewId, std::uint64_t recordId);
+  void applyPendingEventSelections(std::uint32_t documentId);
+  // (EventCopy.cpp) Copy (40020) of the active event tab's selected rows: their messages are asked for
+  // first and waited on for at most 15 s; copyEvents continues it on WM_APP + 14 and the tick.
+  void startEventCopy();
+  void copyEvents();
+  // (EventExport.cpp) Export Events (40005, 40169) of the active event tab: every row held, once their
+  // messages are in (at most 120 s); runEventExport hands the tab's table to the export.
+  void startEventExport();
+  void runEventExport(std::uint32_t viewId);
+  // (EventFind.cpp) The find of an event tab: starts it for the view and posts the first step
+  // (WM_APP + 15), on which every pending event find takes one bounded step; a find that found its event
+  // moves the tab's event view to it.
+  void runEventFind(std::uint32_t viewId, const FindSettings& query, SearchDirection direction);
+  void OnEventFindStep();
+  // Posts one WM_APP + 15 unless one is posted already.
+  void postDeferredUpdate();
+  // (EventFilterEdit.cpp) The filter dialog for the source; its tab takes a changed filter, or a new tab
+  // opens with it when none shows the source. Tests answer the dialog in place of the window.
+  using EventFilterDialogRunner =
+      std::function<std::optional<EventFilter>(const EventLogSource& source, const EventFilter& initial,
+                                               const std::vector<std::u16string>& providers)>;
+  void setEventFilterDialogRunner(EventFilterDialogRunner run) { eventFilterDialogRunner_ = std::move(run); }
+  void editEventFilter(const EventLogSource& source);
+
+ private:
+  void setStatus(const std::u16string& text, bool problem);
+  Workspace* workspace() const;
+  ViewState* activeView() const;
+
+  IEventTabsHost& host_;
+  IStatusSink& status_;
+  IActiveViewSource& active_;
+
+  // The one go-to-record waiting for its tab to read the record, the restored tabs' saved selections,
+  // and the details last asked for (document, record) so that a failure is not asked again.
+  struct PendingEventGoTo {
+    bool active = false;
+    std::uint32_t documentId = 0;
+    std::uint64_t recordId = 0;
+  };
+  PendingEventGoTo pendingEventGoTo_;
+  bool eventFindStepPosted_ = false;
+  struct PendingEventSelection {
+    std::uint32_t documentId = 0;
+    std::uint32_t viewId = 0;
+    std::uint64_t recordId = 0;
+  };
+  std::vector<PendingEventSelection> pendingEventSelections_;
+  std::pair<std::uint32_t, std::uint64_t> eventDetailsAsked_{0, 0};
+  using EventRecordKey = std::tuple<std::uint32_t, std::uint32_t, std::uint64_t, std::uint64_t>;
+  EventRecordKey eventRecordKey_{0, 0, 0, 0};
+  std::shared_ptr<const CurrentRecord> eventRecord_;
+  // The one copy of event rows waiting for their messages.
+  PendingEventCopy pendingEventCopy_;
+  EventFilterDialogRunner eventFilterDialogRunner_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,87 @@
+#include "app/frame/FrameEventTabsHost.h"
+
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/FrameMessages.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+Workspace* FrameEventTabsHost::workspace() const {
+  return frame_.workspace_.get();
+}
+
+bool FrameEventTabsHost::exiting() const {
+  return frame_.exiting_;
+}
+
+CEventLogView* FrameEventTabsHost::findEventView(std::uint32_t viewId) const {
+  return frame_.workspaceView_ != nullptr ? frame_.workspaceView_->findEventView(viewId) : nullptr;
+}
+
+void FrameEventTabsHost::refreshWorkspaceView() {
+  frame_.refreshWorkspaceView();
+}
+
+void FrameEventTabsHost::focusActiveView() {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+}
+
+void FrameEventTabsHost::refreshViewsOfDocument(std::uint32_t documentId) {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->refreshViewsOfDocument(documentId);
+}
+
+void FrameEventTabsHost::refreshTabStrips() {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->refreshTabStrips();
+}
+
+void FrameEventTabsHost::requestStatusStripRefresh() {
+  frame_.requestStatusStripRefresh();
+}
+
+void FrameEventTabsHost::updateStatusStrip() {
+  frame_.updateStatusStrip();
+}
+
+void FrameEventTabsHost::refreshRecordPane() {
+  frame_.refreshRecordPane();
+}
+
+void FrameEventTabsHost::scheduleInspectorRefresh() {
+  frame_.scheduleInspectorRefresh();
+}
+
+bool FrameEventTabsHost::copyOrSelectAllInPanel(bool selectAll) {
+  return frame_.copyOrSelectAllInPanel(selectAll);
+}
+
+bool FrameEventTabsHost::dispatchPanelCommand(std::uint16_t id) {
+  return frame_.dispatchPanelCommand(id);
+}
+
+void FrameEventTabsHost::dispatchCommand(std::uint16_t id) {
+  frame_.dispatchCommand(id);
+}
+
+QWidget* FrameEventTabsHost::dialogParent() {
+  return &frame_;
+}
+
+ExportService& FrameEventTabsHost::tableExport() {
+  return frame_.tableExport();
+}
+
+void FrameEventTabsHost::postEventFindStep() {
+  postFrameMessage(&frame_, FrameMessage::EventFindStep);
+}
+
+std::uint32_t FrameEventTabsHost::rowsPerPageOf(std::uint32_t viewId) const {
+  return frame_.rowsPerPageOf(viewId);
+}
+
+void FrameEventTabsHost::findStatusText(std::uint32_t viewId) {
+  frame_.findStatusText(viewId);
+}
+
+}  // namespace qv::app
