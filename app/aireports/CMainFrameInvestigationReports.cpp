@@ -10,6 +10,7 @@
 #include "ai/reports/InvestigationReportText.h"
 #include "ai/reports/ReferenceStatus.h"
 #include "ai/trace/InvestigationTraceService.h"
+#include "app/aiaccess/AiAccessComponent.h"
 #include "app/aireports/CInvestigationActivityDlg.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
@@ -127,7 +128,7 @@ InvestigationReportContext CMainFrame::investigationReportContext() {
   context.version = start_->build.version;
   if (start_->build.commit != u"unknown") context.commit = start_->build.commit;
   context.formatTime = localTimeText;
-  context.accessPolicyNow = aiAccessPolicyId(aiAccessStateNow());
+  context.accessPolicyNow = aiAccessPolicyId(aiAccess_->aiAccessStateNow());
   if (forensicSession().active) {
     context.runtimeMode = u"forensic";
     context.persistenceMode = std::u16string(persistenceModeName(forensicSession().mode));

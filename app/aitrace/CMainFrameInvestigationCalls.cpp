@@ -4,13 +4,13 @@
 
 #include <QPointer>
 
-#include "ai/access/DenyRuleOfRefusal.h"
 #include "ai/reports/InvestigationActivityEmbed.h"
 #include "ai/reports/InvestigationReportContext.h"
 #include "ai/trace/InvestigationJournal.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TraceRecords.h"
 #include "ai/trace/TracedCallRecorder.h"
+#include "app/aiaccess/AiAccessComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "core/base/Format.h"
@@ -95,13 +95,10 @@ void CMainFrame::recordInvestigationCall(const McpTraceCall& trace, const mcp::T
   call.protection = trace.dataProtection;
   call.protectionUnavailable = trace.dataProtectionUnavailable;
   if (outcome.isError() && outcome.category == "outside_investigation_access") {
-    if (const std::optional<AiAccessRule> rule = decidingDenyRule(trace.paths)) call.denyRuleId = rule->id;
+    if (const std::optional<AiAccessRule> rule = aiAccess_->decidingDenyRule(trace.paths))
+      call.denyRuleId = rule->id;
   }
   tracedCalls_->record(*investigationTrace_, call, std::move(event), preciseNow());
-}
-
-std::optional<AiAccessRule> CMainFrame::decidingDenyRule(const std::vector<std::u16string>& paths) {
-  return qv::decidingDenyRule(aiAccessRuleStates(), paths);
 }
 
 }  // namespace qv::app

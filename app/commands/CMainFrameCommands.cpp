@@ -134,7 +134,6 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (id == 40311) return activeDocument() != nullptr && containingFolderUnavailable().empty();
   if (id == 40312) return activeDocument() != nullptr;
   if (isExplorerCommand(id)) return true;
-  if (isAiAccessCommand(id)) return true;
   if (isMetricsCommand(id)) return true;
   if (isHelpCommand(id)) return helpCommandAvailable(id);
   if (id == cmd::kForensicReport || id == cmd::kForensicLaunchCommand) return true;
@@ -168,7 +167,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (onMetricsCommand(id)) return;
   if (eventTabs_->dispatchEventCommand(id)) return;
   if (dispatchExplorerCommand(id)) return;
-  if (dispatchAiAccessCommand(id)) return;
   if (dispatchFindCommand(id)) return;
   if (dispatchAlertCommand(id)) return;
   if (dispatchAlertDefinitionCommand(id)) return;

@@ -123,13 +123,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       state.enabled = paneTabs >= 2;
       return state;
     }
-    if (const auto ai = aiAccessMenuState(id)) {
-      // The AI commands are the main window's; those that write files are off in safe mode.
-      state.checked = ai->second;
-      state.enabled = ai->first && mainWindow;
-      if (id == 40750 || id == 40755 || id == 40869) state.enabled = state.enabled && !safeMode;
-      return state;
-    }
     switch (id) {
       case cmd::kCopy:
         state.enabled = hasSelection || eventTab;

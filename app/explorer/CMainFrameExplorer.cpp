@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/aiaccess/AiAccessComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
@@ -98,11 +99,11 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
   // The access rules belong to the main window: a linked window's Explorer offers no AI Access menu.
   if (role_ != WindowRole::Linked) {
     call.aiAccessView = [this](const std::u16string& path, bool isFolder) {
-      return aiAccessView(path, isFolder);
+      return aiAccess_->aiAccessView(path, isFolder);
     };
     call.aiAccessAction = [this](AiAccessAction action, const std::vector<std::u16string>& paths,
                                  bool folders) {
-      onAiAccessAction(action, paths, folders, u"File Explorer");
+      aiAccess_->onAiAccessAction(action, paths, folders, u"File Explorer");
     };
   }
   explorerPanel_->setCollapsed(settings_.explorer.collapsed);

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 
+#include "app/aiaccess/AiAccessComponent.h"
 #include "app/archivehost/FrameArchiveHost.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
@@ -11,9 +12,11 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/ConditionalMonitoringHost.h"
 #include "app/frame/FrameEventTabsHost.h"
+#include "app/frame/FrameAiAccessHost.h"
+#include "app/frame/FrameMcpHttpHost.h"
 #include "app/frame/FrameSeriesHost.h"
 #include "app/frame/FrameSettingsSaveHost.h"
-#include "app/mcphttp/McpHttpRuntime.h"
+#include "app/mcphttp/McpHttpComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
@@ -53,6 +56,12 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   series_ = std::make_unique<SeriesComponent>(*seriesHost_, *this, *this, *this, *this);
   series_->registerCommands(commandTable_);
   createEventTabs();
+  aiAccessHost_ = std::make_unique<FrameAiAccessHost>(*this);
+  aiAccess_ = std::make_unique<AiAccessComponent>(*start_, role_,
+                                                  AiAccessComponent::Hosts{*aiAccessHost_, *this, *this});
+  aiAccess_->registerCommands(commandTable_);
+  mcpHttpHost_ = std::make_unique<FrameMcpHttpHost>(*this);
+  mcpHttp_ = std::make_unique<McpHttpComponent>(*start_, role_, *mcpHttpHost_, *this);
 }
 
 CMainFrame::~CMainFrame() {

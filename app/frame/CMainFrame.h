@@ -32,12 +32,9 @@
 #include <variant>
 #include <vector>
 
-#include "ai/access/AiAccessRuleState.h"
-#include "ai/protection/AiProtectionRule.h"
 #include "alerts/engine/AlertEngine.h"
 #include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
-#include "app/aiaccess/AiAccessView.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/alertsview/AlertRow.h"
 #include "app/cleanup/CleanNow.h"
@@ -103,7 +100,6 @@ namespace qv {
 struct LinkedPeer;
 struct SeriesChoice;
 struct AiDataProtection;
-struct AiAccessState;
 }  // namespace qv
 namespace qv::mcp {
 struct SourceRecord;
@@ -195,8 +191,10 @@ class CWorkspaceView;
 struct LocalConfigCheckState;
 struct AlertEditorContext;
 class BackgroundDocuments;
-struct McpHttpRuntime;
-struct McpHttpStatus;
+class AiAccessComponent;
+class FrameAiAccessHost;
+class McpHttpComponent;
+class FrameMcpHttpHost;
 
 // The answer of opening one saved tab: a view, or why there is none.
 struct RestoreOpened {
@@ -1311,35 +1309,8 @@ class CMainFrame : public QMainWindow,
   CStatusStrip* statusStrip() const { return statusStrip_; }
   const WindowStartRequest& startRequest() const { return *start_; }
 
-  // --- AI access and AI data protection (app/aiaccess/CMainFrameAiAccess.cpp,
-  // app/aiprotection/CMainFrameAiProtection.cpp); only the user changes them, here. ---
-  static bool isAiAccessCommand(std::uint32_t id);
-  bool dispatchAiAccessCommand(std::uint16_t id);
-  // Enabled and checked of the Tools menu's AI items; nothing for other ids.
-  std::optional<std::pair<bool, bool>> aiAccessMenuState(std::uint32_t id) const;
-  void toggleAiAccess();
-  void toggleAiFormatSave();
-  void editAiAccessRules(QWidget* owner = nullptr);
-  void applyAiAccessRules(const std::vector<AiAccessRule>& rules);
-  void onAiAccessAction(AiAccessAction action, const std::vector<std::u16string>& paths, bool folders,
-                        std::u16string_view place);
-  AiAccessView aiAccessView(const std::u16string& path, bool isFolder);
-  const std::vector<AiAccessRuleState>& aiAccessRuleStates();
-  // (app/aitrace/CMainFrameInvestigationCalls.cpp) The Deny rule that excluded one of a refused call's
-  // paths, by the rules in force; none when no exclusion covers them.
-  std::optional<AiAccessRule> decidingDenyRule(const std::vector<std::u16string>& paths);
-  std::u16string aiAccessNotice() const;
-  std::vector<AiProtectionRule> loadAiProtectionRules(std::u16string* problem);
-  void editAiDataProtection();
-  // (app/aiaccess/CMainFrameAiAccessReport.cpp) Tools > Generate AI Access Report...: what an AI client
-  // may access now, from the same state tool calls are judged under.
-  AiAccessState aiAccessStateNow();
-  // What decides what AI clients may do and read: the settings, safe mode, the rules, the consents, the
-  // data protection and the forensic session, as the given environment of the moment has them.
-  void readMcpPermissions(const mcp::InvestigationEnvironment& environment, AiAccessState& state);
-  void saveAiAccessReport();
-  // Picks the report's file in place of the save dialog; tests set it. Nothing: cancelled.
-  std::function<std::optional<std::u16string>(const std::u16string& proposed)> chooseAiReportFile;
+  // --- AI access and AI data protection (app/aiaccess/AiAccessComponent) ---
+  AiAccessComponent& aiAccess() { return *aiAccess_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -1679,12 +1650,10 @@ class CMainFrame : public QMainWindow,
   void refreshBackgroundDocument(DocumentSession& session, const std::optional<PathObservation>& observation);
   void reportBackgroundOpenFailure(const std::u16string& path, const Error& error);
   bool refuseIrregularFile(const std::u16string& path, const PathObservation& seen);
-  // AI access: the rule states of the explorer texts, built again when stale or older than 30 seconds;
-  // the AI data protection rules a Forensic Mode session saved, kept for the session.
-  std::vector<AiAccessRuleState> aiAccessStates_;
-  std::int64_t aiAccessStatesBuilt_ = 0;
-  bool aiAccessStatesStale_ = true;
-  std::optional<std::vector<AiProtectionRule>> sessionProtectionRules_;
+  // AI access and AI data protection (app/aiaccess/AiAccessComponent).
+  friend class FrameAiAccessHost;
+  std::unique_ptr<FrameAiAccessHost> aiAccessHost_;
+  std::unique_ptr<AiAccessComponent> aiAccess_;
 
  public:
   // Tool calls of AI clients (app/mcpcalls): the one place where every call's answer is delivered,
@@ -1767,24 +1736,13 @@ class CMainFrame : public QMainWindow,
   std::shared_ptr<CleanupOutcome> cleanupOutcome_;
 
  public:
-  // --- MCP over HTTP (app/mcphttp/CMainFrameMcpHttp.cpp) ---
-  // Brings the listener in line with the mcp.http settings: at the start-up continuation and whenever
-  // settings under mcp. are applied.
-  void applyMcpHttp();
-  // Answers every waiting call, then stops the listener; nothing when it does not run.
-  void stopMcpHttp();
-  // WM_APP + 23: the calls queued by connection threads, answered on the window thread.
-  void OnMcpHttpActivity();
-  // Empty on success, else the failure text.
-  std::u16string regenerateMcpHttpToken();
-  std::u16string mcpHttpAddress();
-  // Read or made once, then kept; nothing when it could not be (the output log says why).
-  std::optional<std::string> mcpHttpToken();
-  const McpHttpStatus& mcpHttpStatus();
+  // --- MCP over HTTP (app/mcphttp/McpHttpComponent) ---
+  McpHttpComponent& mcpHttp() { return *mcpHttp_; }
 
  private:
-  McpHttpRuntime& mcpHttpRuntime();
-  std::unique_ptr<McpHttpRuntime> mcpHttp_;
+  friend class FrameMcpHttpHost;
+  std::unique_ptr<FrameMcpHttpHost> mcpHttpHost_;
+  std::unique_ptr<McpHttpComponent> mcpHttp_;
 };
 
 }  // namespace qv::app

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "app/about/ProgramIcon.h"
+#include "app/aiaccess/AiAccessComponent.h"
 #include "app/archivehost/FrameArchiveHost.h"
 #include "app/commands/Accelerators.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
@@ -22,6 +23,7 @@
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FirstPaintCall.h"
+#include "app/mcphttp/McpHttpComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/CStatusStrip.h"
@@ -90,6 +92,8 @@ int CMainFrame::OnCreate() {
     role_ = start_->coordinator != nullptr ? WindowRole::Main : WindowRole::Standalone;
   }
   conditionalMonitoring_->setWindowRole(role_);
+  aiAccess_->setWindowRole(role_);
+  mcpHttp_->setWindowRole(role_);
   createEvidenceComponents();
   // The main window's socket under the instance scope of this process, so that a scoped start never
   // talks to the unscoped family.
@@ -147,7 +151,7 @@ int CMainFrame::OnCreate() {
     fileHashes_->startFileHashes();
     if (!deferred) return;
     showIcon();
-    applyMcpHttp();
+    mcpHttp_->applyMcpHttp();
     perfMark(u"services after the first frame");
     postFrameMessage(this, FrameMessage::JobsChanged);
     updateStatusStrip();

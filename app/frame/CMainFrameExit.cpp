@@ -19,6 +19,7 @@
 #include "app/filehash/FileHashComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
+#include "app/mcphttp/McpHttpComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/series/SeriesComponent.h"
 #include "app/terminal/CTerminalView.h"
@@ -152,7 +153,7 @@ void CMainFrame::exitApplication(bool interactive) {
   if (exiting_ || !decideExitWithLinkedWindows(interactive)) return;
   exiting_ = true;
   // Every AI client still waiting gets its answer before the services go: HTTP stops first.
-  stopMcpHttp();
+  mcpHttp_->stopMcpHttp();
   answerPendingOnClose();
   if (start_->coordinator != nullptr) start_->coordinator->stop();
   saveSettings(true);
@@ -231,7 +232,7 @@ void CMainFrame::OnDestroy() {
   timers_.killAll();
   removeMessageFilter();
   appLog(LogCategory::Application, u"Varnek is closing");
-  stopMcpHttp();
+  mcpHttp_->stopMcpHttp();
   AppLog::instance().setNotify({});
   if (start_->coordinator != nullptr) start_->coordinator->stop();
   endInvestigationTraces();

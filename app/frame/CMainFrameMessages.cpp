@@ -23,6 +23,7 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
+#include "app/mcphttp/McpHttpComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
@@ -184,7 +185,7 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       series_->OnRotation();
       break;
     case FrameMessage::McpHttpActivity:
-      OnMcpHttpActivity();
+      mcpHttp_->OnMcpHttpActivity();
       break;
     case FrameMessage::CleanNowDone:
       OnCleanupOutcome();

@@ -7,6 +7,7 @@
 #include "app/entry/DataFolder.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FirstPaintCall.h"
+#include "app/mcphttp/McpHttpComponent.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/forensic/ForensicSession.h"
@@ -114,7 +115,7 @@ void CMainFrame::OnStartupContinue() {
   if (settings_.bottomPanel.visible) timers_.start(8, 1);
   if (role_ != WindowRole::Linked) timers_.start(9, kAppLogFileDelayMs);
   // A window that starts its services after its first frame listens for AI clients from then on.
-  if (!FirstPaintCall::askedFor(*this)) applyMcpHttp();
+  if (!FirstPaintCall::askedFor(*this)) mcpHttp_->applyMcpHttp();
 
   const std::int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::steady_clock::now().time_since_epoch())

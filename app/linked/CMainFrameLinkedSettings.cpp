@@ -13,6 +13,7 @@
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/linked/LinkedPipes.h"
 #include "app/linked/LinkedWindowState.h"
+#include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
@@ -152,7 +153,7 @@ std::size_t CMainFrame::applySettings(Settings read) {
   // window only records why it does not listen.
   if (std::any_of(changed.begin(), changed.end(),
                   [](const std::string& key) { return key.starts_with("mcp."); }))
-    applyMcpHttp();
+    mcpHttp_->applyMcpHttp();
   if (workspaceView_ != nullptr) {
     workspaceView_->arrange();
     for (const std::uint32_t documentId :

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 
+#include "app/aiaccess/AiAccessComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/frame/FrameMessages.h"
 #include "app/linked/LinkedWindowState.h"
+#include "app/mcphttp/McpHttpComponent.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
 #include "core/log/AppLog.h"
@@ -105,6 +107,8 @@ void CMainFrame::promoteToPrimary() {
   if (!state.keptCoordinator) return;
   role_ = WindowRole::Main;
   conditionalMonitoring_->setWindowRole(role_);
+  aiAccess_->setWindowRole(role_);
+  mcpHttp_->setWindowRole(role_);
   state.noMainWindow = false;
   state.mainWatch.reset();
   state.groupList.clear();
@@ -146,7 +150,7 @@ void CMainFrame::startPrimaryServices() {
   reevaluateAlerts();
   refreshMetricsPanelCollection();
   startAppLogFile(false);
-  applyMcpHttp();
+  mcpHttp_->applyMcpHttp();
   timers_.start(7, kTrayRefreshMs);
   updateStatusStrip();
 }

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "ai/access/AiAccessState.h"
+#include "app/aiaccess/AiAccessComponent.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
@@ -135,7 +136,7 @@ CMainFrame::McpTraceCall CMainFrame::makeTraceCall(const IpcCommand& command, co
   trace.started = preciseNow();
   trace.investigationId = investigationOfCall(trace.origin);
   trace.paths = mcp::argumentScopePaths(command.queryArguments);
-  const AiAccessState access = aiAccessStateNow();
+  const AiAccessState access = aiAccess_->aiAccessStateNow();
   trace.accessPolicyIdentity = aiAccessPolicyId(access);
   trace.accessSummary = summarizeAiAccess(access);
   trace.dataProtection = protection;

@@ -11,6 +11,7 @@
 #include "ai/protection/AiDataProtection.h"
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/aiaccess/AiAccessComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
@@ -96,7 +97,7 @@ std::shared_ptr<AiDataProtection> CMainFrame::aiDataProtection() {
   if (state.protectionTried) return state.protection;
   state.protectionTried = true;
   std::u16string problem;
-  const std::vector<AiProtectionRule> rules = loadAiProtectionRules(&problem);
+  const std::vector<AiProtectionRule> rules = aiAccess_->loadAiProtectionRules(&problem);
   if (problem.empty()) {
     if (auto compiled = compileAiDataProtection(rules, &problem)) {
       state.protection = std::move(*compiled);

@@ -5,6 +5,7 @@
 
 #include "app/findbar/CSearchBar.h"
 #include "app/frame/CMainFrame.h"
+#include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/settings/CSettingsDlg.h"
 #include "app/settings/SettingsHostAdapter.h"
@@ -72,7 +73,7 @@ void CMainFrame::clearSearchHistory() {
 }
 
 std::u16string CMainFrame::mcpHttpStatusText() {
-  const McpHttpStatus& status = mcpHttpStatus();
+  const McpHttpStatus& status = mcpHttp_->mcpHttpStatus();
   switch (status.state) {
     case McpHttpStatus::NotAllowed:
       return status.text;

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 
+#include "app/aiaccess/AiAccessComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/datafolder/DataFolderChoice.h"
 #include "app/datafolder/DataFolderMove.h"
 #include "app/entry/DataFolder.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
+#include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/settings/SettingsPages.h"
 #include "cli/run/PathChecks.h"
@@ -212,7 +214,7 @@ bool SettingsHostAdapter::canChange(const SettingsItem& item, std::u16string& re
 }
 
 std::u16string SettingsHostAdapter::copyHttpPart(int item) {
-  const std::optional<std::string> token = frame_.mcpHttpToken();
+  const std::optional<std::string> token = frame_.mcpHttp().mcpHttpToken();
   if (!token)
     return u"The token could not be read or made (the data folder) - Output > Application says why.";
   if (item == 28) {
@@ -347,7 +349,7 @@ std::u16string SettingsHostAdapter::runAction(int item, QWidget* parent) {
       frame_.showManageAlerts(parent, {}, {});
       return {};
     case 20:
-      frame_.editAiAccessRules(parent);
+      frame_.aiAccess().editAiAccessRules(parent);
       return {};
     case 22:
       if (!copied(mcpCommand(executablePath()), u"the MCP command")) return {};
@@ -372,8 +374,8 @@ std::u16string SettingsHostAdapter::runAction(int item, QWidget* parent) {
       options.buttons = {{1001, u"&Regenerate"}};
       options.defaultButton = ui::kIdCancel;
       if (ui::showMessageDlg(parent, options).button != 1001) return {};
-      if (std::u16string failed = frame_.regenerateMcpHttpToken(); !failed.empty()) return failed;
-      const std::optional<std::string> token = frame_.mcpHttpToken();
+      if (std::u16string failed = frame_.mcpHttp().regenerateMcpHttpToken(); !failed.empty()) return failed;
+      const std::optional<std::string> token = frame_.mcpHttp().mcpHttpToken();
       return u"A new token is in use (" + maskedToken(token.value_or(std::string())) +
              u"); the old one is refused.";
     }

@@ -3,6 +3,7 @@
 
 #include <QMenu>
 
+#include "app/aiaccess/AiAccessComponent.h"
 #include "app/aiaccess/AiAccessContextMenu.h"
 #include "app/commands/ShortcutTable.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -88,7 +89,7 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   const bool onDisk = document != nullptr && !document->options().archiveMember;
   const std::u16string filePath = onDisk ? document->path() : std::u16string();
   if (!filePath.empty() && role_ != WindowRole::Linked) {
-    const AiAccessView access = aiAccessView(filePath, false);
+    const AiAccessView access = aiAccess_->aiAccessView(filePath, false);
     QMenu* ai = menu.addMenu(QStringLiteral("AI A&ccess"));
     ai->addAction(ui::toQString(ui::escapeMenuText(access.stateLine)))->setEnabled(false);
     ai->addSeparator();
@@ -104,7 +105,7 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   if (chosen == 0 || !ui::isEnabledMenuCommand(menu, chosen)) return;
   if (chosen == kSaveWholeFileAsEvidence) return evidence_->saveWholeFileAsEvidence(documentId);
   if (const auto action = aiAccessActionOfCommand(chosen))
-    return onAiAccessAction(*action, {filePath}, false, u"tab");
+    return aiAccess_->onAiAccessAction(*action, {filePath}, false, u"tab");
   for (const auto& [entry, paneId] : paneEntries) {
     if (entry != chosen) continue;
     moveTabToPane(viewId, paneId);

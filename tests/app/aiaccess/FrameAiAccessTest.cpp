@@ -32,6 +32,7 @@
 #include "ai/access/AiAccessRuleList.h"
 #include "ai/access/AiAccessRuleState.h"
 #include "ai/protection/AiProtectionRulesFile.h"
+#include "app/aiaccess/AiAccessComponent.h"
 #include "app/aiaccess/AiAccessContextMenu.h"
 #include "app/aiprotection/CAiProtectionDlg.h"
 #include "app/aiprotection/CAiProtectionRuleDlg.h"
@@ -298,7 +299,7 @@ TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
   QString after;
   chooseInTreeMenu(std::nullopt, after);
   EXPECT_EQ(after, QStringLiteral("AI access: whole folder (with subfolders)"));
-  EXPECT_EQ(frame->aiAccessView(logs.wide("app/one.log"), false).stateLine,
+  EXPECT_EQ(frame->aiAccess().aiAccessView(logs.wide("app/one.log"), false).stateLine,
             u"AI access through " + logs.wide("app"));
 }
 
@@ -343,7 +344,7 @@ TEST_F(FrameAiAccessTest, TheAccessReportSaysWhatAClientMayReadNow) {
   frame->settings().mcp.allowWindow = true;
   std::optional<std::u16string> proposed;
   const std::string target = data.path("report.txt");
-  frame->chooseAiReportFile = [&](const std::u16string& name) -> std::optional<std::u16string> {
+  frame->aiAccess().chooseAiReportFile = [&](const std::u16string& name) -> std::optional<std::u16string> {
     proposed = name;
     return utf8ToUtf16(target);
   };
@@ -360,7 +361,9 @@ TEST_F(FrameAiAccessTest, TheAccessReportSaysWhatAClientMayReadNow) {
   EXPECT_TRUE(applicationLogHas(u"AI Access Report generated: " + utf8ToUtf16(target)));
 
   // Cancelled: nothing is written.
-  frame->chooseAiReportFile = [](const std::u16string&) { return std::optional<std::u16string>(); };
+  frame->aiAccess().chooseAiReportFile = [](const std::u16string&) {
+    return std::optional<std::u16string>();
+  };
   std::filesystem::remove(target);
   runToolsCommand(40870);
   EXPECT_FALSE(std::filesystem::exists(target));
@@ -375,7 +378,7 @@ TEST_F(FrameAiAccessTest, TheAccessReportSaysWhyTheDataProtectionRulesCannotBeUs
   ASSERT_FALSE(reason.empty());
   frame->reloadAiDataProtection();
   const std::string target = data.path("report.txt");
-  frame->chooseAiReportFile = [&](const std::u16string&) {
+  frame->aiAccess().chooseAiReportFile = [&](const std::u16string&) {
     return std::optional<std::u16string>(utf8ToUtf16(target));
   };
   runToolsCommand(40870);

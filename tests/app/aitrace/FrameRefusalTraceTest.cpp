@@ -7,6 +7,7 @@
 
 #include "ai/access/DenyRuleOfRefusal.h"
 #include "ai/trace/InvestigationTraceService.h"
+#include "app/aiaccess/AiAccessComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
 #include "support/window/McpWindow.h"
@@ -32,9 +33,9 @@ TEST(FrameRefusalTrace, ARefusedPathIsRecordedWithTheDenyRuleThatExcludedIt) {
   const std::string secret = window.folder.write("logs/secret/db.log", "password=hunter2\n");
   const std::string elsewhere = window.folder.write("other.log", "one\n");
   frame.settings().mcp.allowWindow = true;
-  frame.applyAiAccessRules({accessRule(u"root-1", window.folder.wide("logs"), false),
-                            accessRule(u"root-2", window.folder.wide("logs/secret"), true),
-                            accessRule(u"root-3", u"Security", true, true)});
+  frame.aiAccess().applyAiAccessRules({accessRule(u"root-1", window.folder.wide("logs"), false),
+                                       accessRule(u"root-2", window.folder.wide("logs/secret"), true),
+                                       accessRule(u"root-3", u"Security", true, true)});
 
   const mcp::ToolOutcome excluded =
       test::callOverSocket(window.coordinator, u"open_source", R"({"path":")" + secret + "\"}");
@@ -61,10 +62,10 @@ TEST(FrameRefusalTrace, ARefusedPathIsRecordedWithTheDenyRuleThatExcludedIt) {
   EXPECT_EQ(events[1].decisionDetail, u"");
 
   // A bare name is an event-log channel, judged by the channel rules only.
-  const std::optional<AiAccessRule> channelRule = frame.decidingDenyRule({u"Security"});
+  const std::optional<AiAccessRule> channelRule = frame.aiAccess().decidingDenyRule({u"Security"});
   ASSERT_TRUE(channelRule);
   EXPECT_EQ(channelRule->id, u"root-3");
-  EXPECT_FALSE(frame.decidingDenyRule({u"Application", utf8ToUtf16(elsewhere)}));
+  EXPECT_FALSE(frame.aiAccess().decidingDenyRule({u"Application", utf8ToUtf16(elsewhere)}));
 }
 
 }  // namespace

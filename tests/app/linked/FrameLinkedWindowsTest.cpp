@@ -21,6 +21,7 @@
 
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
+#include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -150,8 +151,8 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowTakesTheSettingsTheMainWindowSavedOn
     adopted = adopted || entry.text == u"Settings adopted from the main window: 3 changed";
   EXPECT_TRUE(adopted);
   // Only the main window listens: the linked window says why it does not.
-  EXPECT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::NotAllowed);
-  EXPECT_EQ(frame->mcpHttpStatus().text, u"The main Varnek window listens for AI clients.");
+  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::NotAllowed);
+  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().text, u"The main Varnek window listens for AI clients.");
   main.stop();
 }
 

@@ -17,6 +17,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
+#include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "core/diagnostics/TraceProvider.h"
 #include "core/text/Utf.h"
@@ -104,12 +105,13 @@ class McpHttpWindowTest : public ::testing::Test {
 
 TEST_F(McpHttpWindowTest, TheMainWindowListensWithItsTokenAndAnswersToolCallsOnItsThread) {
   makeMainWindow();
-  ASSERT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Listening) << toUtf8(frame->mcpHttpStatus().text);
-  EXPECT_EQ(toUtf8(frame->mcpHttpAddress()), "http://127.0.0.1:" + std::to_string(port()) + "/mcp");
+  ASSERT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Listening)
+      << toUtf8(frame->mcpHttp().mcpHttpStatus().text);
+  EXPECT_EQ(toUtf8(frame->mcpHttp().mcpHttpAddress()), "http://127.0.0.1:" + std::to_string(port()) + "/mcp");
   struct stat facts {};
   ASSERT_EQ(::stat(folder.path("data/mcp-http.token").c_str(), &facts), 0);
   EXPECT_EQ(facts.st_mode & 0777, 0600u);
-  const std::string token = *frame->mcpHttpToken();
+  const std::string token = *frame->mcpHttp().mcpHttpToken();
 
   EXPECT_EQ(exchange(mcpPost(port(), "vnk_wrong", kInitialize)).status, 401);
   const test::RawResponse opened = exchange(mcpPost(port(), token, kInitialize));
@@ -122,8 +124,8 @@ TEST_F(McpHttpWindowTest, TheMainWindowListensWithItsTokenAndAnswersToolCallsOnI
   EXPECT_NE(status.body.find(R"("source":{"nodeId")"), std::string::npos) << status.body;
 
   // A new token refuses the old one at once.
-  EXPECT_EQ(frame->regenerateMcpHttpToken(), u"");
-  EXPECT_NE(*frame->mcpHttpToken(), token);
+  EXPECT_EQ(frame->mcpHttp().regenerateMcpHttpToken(), u"");
+  EXPECT_NE(*frame->mcpHttp().mcpHttpToken(), token);
   EXPECT_EQ(exchange(mcpPost(port(), token, kStatusCall, session)).status, 401);
 }
 
@@ -133,9 +135,10 @@ TEST_F(McpHttpWindowTest, AskedForATraceTheConnectionsGoToTheTraceFileWithTheirT
   std::filesystem::create_directories(folder.path("data/logs"));
   frame->startTraceSession();  // as the window does once its log file is open
   ::unsetenv("VARNEK_TRACE");
-  ASSERT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Listening) << toUtf8(frame->mcpHttpStatus().text);
+  ASSERT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Listening)
+      << toUtf8(frame->mcpHttp().mcpHttpStatus().text);
   ASSERT_TRUE(traceEventsEnabled());
-  const std::string token = *frame->mcpHttpToken();
+  const std::string token = *frame->mcpHttp().mcpHttpToken();
   std::string request = mcpPost(port(), token, kInitialize);
   request.insert(request.find("\r\n") + 2, "X-Qv-Trace: case-4711\r\n");
   EXPECT_EQ(exchange(request).status, 200);
@@ -162,8 +165,8 @@ TEST_F(McpHttpWindowTest, AskedForATraceTheConnectionsGoToTheTraceFileWithTheirT
 
 TEST_F(McpHttpWindowTest, StoppingAnswersTheCallsStillWaitingForTheWindow) {
   makeMainWindow();
-  ASSERT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Listening);
-  const std::string token = *frame->mcpHttpToken();
+  ASSERT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Listening);
+  const std::string token = *frame->mcpHttp().mcpHttpToken();
   const test::RawResponse opened = exchange(mcpPost(port(), token, kInitialize));
   const std::string session = sessionOf(opened);
 
@@ -175,7 +178,7 @@ TEST_F(McpHttpWindowTest, StoppingAnswersTheCallsStillWaitingForTheWindow) {
       waiting = connection.readResponse(20'000);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  frame->stopMcpHttp();
+  frame->mcpHttp().stopMcpHttp();
   client.join();
   EXPECT_EQ(waiting.status, 200);
   EXPECT_NE(waiting.body.find("MCP over HTTP stopped."), std::string::npos) << waiting.body;
@@ -186,9 +189,9 @@ TEST_F(McpHttpWindowTest, StoppingAnswersTheCallsStillWaitingForTheWindow) {
 
 TEST_F(McpHttpWindowTest, ANewPortRestartsTheListenerAndAHeldPortFailsWithItsText) {
   makeMainWindow();
-  ASSERT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Listening);
+  ASSERT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Listening);
   const std::uint16_t first = port();
-  const std::string token = *frame->mcpHttpToken();
+  const std::string token = *frame->mcpHttp().mcpHttpToken();
 
   // Another program holds the next port.
   const std::uint16_t held = freePort();
@@ -197,29 +200,29 @@ TEST_F(McpHttpWindowTest, ANewPortRestartsTheListenerAndAHeldPortFailsWithItsTex
   options.port = held;
   ASSERT_TRUE(other.start(options, [](const HttpRequest&) { return HttpResponse{}; }));
   frame->settings().mcp.httpPort = held;
-  frame->applyMcpHttp();
-  EXPECT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Failed);
-  EXPECT_EQ(toUtf8(frame->mcpHttpStatus().text),
+  frame->mcpHttp().applyMcpHttp();
+  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Failed);
+  EXPECT_EQ(toUtf8(frame->mcpHttp().mcpHttpStatus().text),
             "port " + std::to_string(held) + " is already in use by another program");
   test::HttpTestClient gone(first);
   EXPECT_FALSE(gone.connected());
 
   const std::uint16_t moved = freePort();
   frame->settings().mcp.httpPort = moved;
-  frame->applyMcpHttp();
-  ASSERT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Listening);
+  frame->mcpHttp().applyMcpHttp();
+  ASSERT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Listening);
   EXPECT_EQ(exchange(mcpPost(moved, token, kInitialize), moved).status, 200);
 
   frame->settings().mcp.httpEnabled = false;
-  frame->applyMcpHttp();
-  EXPECT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Off);
+  frame->mcpHttp().applyMcpHttp();
+  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Off);
 }
 
 // Settings applied to the running window (as the settings window and a linked window's adoption do)
 // take effect on the listener at once; a change of no "mcp." key leaves it as it is.
 TEST_F(McpHttpWindowTest, AppliedSettingsStopStartAndMoveTheListener) {
   makeMainWindow();
-  ASSERT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Listening);
+  ASSERT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Listening);
   const std::uint16_t first = port();
 
   Settings changed = frame->settings();
@@ -230,7 +233,7 @@ TEST_F(McpHttpWindowTest, AppliedSettingsStopStartAndMoveTheListener) {
   changed = frame->settings();
   changed.mcp.httpEnabled = false;
   ASSERT_GT(frame->applySettings(changed), 0u);
-  EXPECT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Off);
+  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Off);
   EXPECT_FALSE(test::HttpTestClient(first).connected());
 
   const std::uint16_t moved = freePort();
@@ -238,17 +241,18 @@ TEST_F(McpHttpWindowTest, AppliedSettingsStopStartAndMoveTheListener) {
   changed.mcp.httpEnabled = true;
   changed.mcp.httpPort = moved;
   ASSERT_GT(frame->applySettings(changed), 0u);
-  ASSERT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Listening) << toUtf8(frame->mcpHttpStatus().text);
-  EXPECT_EQ(frame->mcpHttpStatus().port, moved);
-  EXPECT_EQ(exchange(mcpPost(moved, *frame->mcpHttpToken(), kInitialize), moved).status, 200);
+  ASSERT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Listening)
+      << toUtf8(frame->mcpHttp().mcpHttpStatus().text);
+  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().port, moved);
+  EXPECT_EQ(exchange(mcpPost(moved, *frame->mcpHttp().mcpHttpToken(), kInitialize), moved).status, 200);
 }
 
 TEST_F(McpHttpWindowTest, AWindowThatIsNotTheMainOneDoesNotListen) {
   frame = std::make_unique<CMainFrame>(start);  // no coordinator: a standalone window
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
   QCoreApplication::sendPostedEvents(frame.get(), frameEventType(FrameMessage::StartupContinue));
-  EXPECT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::NotAllowed);
-  EXPECT_EQ(frame->mcpHttpStatus().text, u"The main Varnek window listens for AI clients.");
+  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::NotAllowed);
+  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().text, u"The main Varnek window listens for AI clients.");
   test::HttpTestClient refused(port());
   EXPECT_FALSE(refused.connected());
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/mcp-http.token")));

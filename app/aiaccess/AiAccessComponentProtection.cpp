@@ -1,12 +1,14 @@
-// The main frame's side of the AI data protection: the user's rules read from the data folder (or, in a
-// Forensic Mode session, as last saved), and Tools > AI Data Protection... with its save and log lines.
+// The AI data protection in the window: the user's rules read from the data folder (or, in a Forensic
+// Mode session, as last saved), and Tools > AI Data Protection... with its save and log lines.
+
+#include "app/aiaccess/AiAccessComponent.h"
 
 #include <algorithm>
 
 #include "ai/protection/AiDataProtection.h"
 #include "ai/protection/AiProtectionRulesFile.h"
 #include "app/aiprotection/CAiProtectionDlg.h"
-#include "app/frame/CMainFrame.h"
+#include "app/frame/WindowStartRequest.h"
 #include "core/base/Format.h"
 #include "core/files/AtomicFile.h"
 #include "core/forensic/ForensicSession.h"
@@ -36,20 +38,20 @@ void logProtectionChange(std::u16string_view text) {
 
 }  // namespace
 
-std::vector<AiProtectionRule> CMainFrame::loadAiProtectionRules(std::u16string* problem) {
+std::vector<AiProtectionRule> AiAccessComponent::loadAiProtectionRules(std::u16string* problem) {
   if (forensicSession().active && sessionProtectionRules_) return *sessionProtectionRules_;
   std::u16string text;
-  auto rules = loadAiProtectionRulesFrom(aiProtectionRulesFilePath(start_->paths.dataFolder), text);
+  auto rules = loadAiProtectionRulesFrom(aiProtectionRulesFilePath(start_.paths.dataFolder), text);
   if (problem != nullptr) *problem = std::move(text);
   return rules;
 }
 
-void CMainFrame::editAiDataProtection() {
+void AiAccessComponent::editAiDataProtection() {
   std::u16string problem;
   const std::vector<AiProtectionRule> old = loadAiProtectionRules(&problem);
-  const auto edited = runAiProtectionDlg(this, old, problem);
+  const auto edited = runAiProtectionDlg(host_.dialogOwner(), old, problem);
   if (!edited) return;
-  const std::u16string path = aiProtectionRulesFilePath(start_->paths.dataFolder);
+  const std::u16string path = aiProtectionRulesFilePath(start_.paths.dataFolder);
   const Status written = writeFileAtomic(path, utf16ToUtf8(writeAiProtectionRulesText(*edited)));
   if (!written) {
     AppLog::instance().add(LogCategory::Application, LogLevel::Warn,
@@ -61,7 +63,7 @@ void CMainFrame::editAiDataProtection() {
   }
   if (forensicSession().active) sessionProtectionRules_ = *edited;
   // AI clients' answers pass the saved rules from the next call on.
-  reloadAiDataProtection();
+  host_.reloadAiDataProtection();
   for (const AiProtectionRule& rule : *edited) {
     const std::u16string text = u"\"" + rule.name + u"\" (" +
                                 std::u16string(aiProtectionKindWord(rule.kind)) +

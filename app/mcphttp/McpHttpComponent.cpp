@@ -1,9 +1,10 @@
 // MCP over HTTP in the main window: started from the settings, followed when they change, stopped at
 // close, and the window's side of every call that arrives over it.
 
-#include "app/frame/CMainFrame.h"
-#include "app/mcpcalls/McpCallState.h"
-#include "app/mcphttp/McpHttpRuntime.h"
+#include "app/mcphttp/McpHttpComponent.h"
+
+#include "app/frame/WindowStartRequest.h"
+#include "app/framehost/ISettingsSource.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/TraceProvider.h"
 #include "core/forensic/ForensicSession.h"
@@ -30,25 +31,29 @@ void traceListenerEvent(const os::HttpListener::Event& event) {
 
 }  // namespace
 
-McpHttpRuntime& CMainFrame::mcpHttpRuntime() {
+McpHttpComponent::McpHttpComponent(const WindowStartRequest& start, WindowRole role, IMcpHttpHost& host,
+                                   ISettingsSource& settings)
+    : start_(start), role_(role), host_(host), settings_(settings) {}
+
+McpHttpRuntime& McpHttpComponent::mcpHttpRuntime() {
   if (!mcpHttp_) mcpHttp_ = std::make_unique<McpHttpRuntime>();
   return *mcpHttp_;
 }
 
-const McpHttpStatus& CMainFrame::mcpHttpStatus() {
+const McpHttpStatus& McpHttpComponent::mcpHttpStatus() {
   return mcpHttpRuntime().status;
 }
 
-void CMainFrame::applyMcpHttp() {
+void McpHttpComponent::applyMcpHttp() {
   McpHttpRuntime& http = mcpHttpRuntime();
-  const Settings::Mcp& wanted = settings_.mcp;
+  const Settings::Mcp& wanted = static_cast<const ISettingsSource&>(settings_).settings().mcp;
   std::u16string reason;
   if (wanted.httpEnabled) {
     if (role_ != WindowRole::Main) {
       reason = u"The main Varnek window listens for AI clients.";
-    } else if (start_->global.safeMode) {
+    } else if (start_.global.safeMode) {
       reason = u"Not in safe mode.";
-    } else if (exiting_ || !workspace_) {
+    } else if (host_.closing()) {
       reason = u"Varnek is closing.";
     }
   }
@@ -56,7 +61,7 @@ void CMainFrame::applyMcpHttp() {
   const bool network = wanted.httpBind == 1;
   const auto port = static_cast<std::uint16_t>(wanted.httpPort);
   if (shouldRun && http.listening() && http.status.port == port && http.status.network == network) {
-    http.bridge->setSourceDescription(mcp::sourceJson(windowSource()));
+    http.bridge->setSourceDescription(mcp::sourceJson(host_.windowSource()));
     return;
   }
   stopMcpHttp();
@@ -70,11 +75,11 @@ void CMainFrame::applyMcpHttp() {
     http.status = {McpHttpStatus::Failed, u"the token could not be read or made (the data folder)", 0, false};
     return;
   }
-  http.bridge = std::make_shared<McpHttpBridge>(this);
-  http.bridge->setSourceDescription(mcp::sourceJson(windowSource()));
+  http.bridge = std::make_shared<McpHttpBridge>(host_.messageTarget());
+  http.bridge->setSourceDescription(mcp::sourceJson(host_.windowSource()));
   http.backend = std::make_unique<McpHttpBackend>(http.bridge);
   http.endpoint = std::make_unique<mcp::McpHttpEndpoint>(
-      mcp::mcpServerFactory(*http.backend, {"varnek", "Varnek", toUtf8(start_->build.version)}), port,
+      mcp::mcpServerFactory(*http.backend, {"varnek", "Varnek", toUtf8(start_.build.version)}), port,
       !network, *token);
   http.endpoint->setActivityCallback(logHttpActivity);
   os::HttpListener::Options options;
@@ -105,29 +110,12 @@ void CMainFrame::applyMcpHttp() {
                 network ? u"every network interface - plain HTTP" : u"this computer only"));
 }
 
-void CMainFrame::stopMcpHttp() {
+void McpHttpComponent::stopMcpHttp() {
   if (!mcpHttp_ || !mcpHttp_->listening()) return;
   McpHttpRuntime& http = *mcpHttp_;
   // Every waiting call is answered first, so the listener's stop does not wait out their time limit.
   http.bridge->stop(u"MCP over HTTP stopped.");
-  if (mcpCalls_) {
-    std::vector<McpCallState::PendingCall>& pending = mcpCalls_->pending;
-    std::vector<McpCallState::PendingCall> overHttp;
-    for (auto it = pending.begin(); it != pending.end();) {
-      if (it->viaHttp) {
-        overHttp.push_back(std::move(*it));
-        it = pending.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    for (McpCallState::PendingCall& call : overHttp) {
-      call.tool->cancel();
-      logMcpRequest(call.answer, mcp::makeToolError("unavailable", u"MCP over HTTP stopped."), call.toolName,
-                    call.started, call.startedJobs,
-                    call.trace.investigationId.empty() ? nullptr : &call.trace);
-    }
-  }
+  host_.answerHttpCalls(u"MCP over HTTP stopped.");
   http.listener->stop();
   http.listener.reset();
   http.endpoint.reset();
@@ -136,15 +124,15 @@ void CMainFrame::stopMcpHttp() {
   appLog(LogCategory::Application, u"MCP over HTTP stopped");
 }
 
-void CMainFrame::OnMcpHttpActivity() {
+void McpHttpComponent::OnMcpHttpActivity() {
   if (!mcpHttp_ || !mcpHttp_->bridge) return;
-  for (const IpcCommand& call : mcpHttp_->bridge->takeQueued()) answerIpcQuery(call);
+  for (const IpcCommand& call : mcpHttp_->bridge->takeQueued()) host_.answerIpcQuery(call);
 }
 
-std::optional<std::string> CMainFrame::mcpHttpToken() {
+std::optional<std::string> McpHttpComponent::mcpHttpToken() {
   McpHttpRuntime& http = mcpHttpRuntime();
   if (!http.token.empty()) return http.token;
-  const std::u16string path = mcp::httpTokenPath(start_->paths.dataFolder);
+  const std::u16string path = mcp::httpTokenPath(start_.paths.dataFolder);
   Result<std::string> token =
       forensicSession().active ? mcp::makeAndWriteHttpToken(path) : mcp::readOrMakeHttpToken(path);
   if (!token) {
@@ -156,9 +144,9 @@ std::optional<std::string> CMainFrame::mcpHttpToken() {
   return http.token;
 }
 
-std::u16string CMainFrame::regenerateMcpHttpToken() {
+std::u16string McpHttpComponent::regenerateMcpHttpToken() {
   McpHttpRuntime& http = mcpHttpRuntime();
-  Result<std::string> token = mcp::makeAndWriteHttpToken(mcp::httpTokenPath(start_->paths.dataFolder));
+  Result<std::string> token = mcp::makeAndWriteHttpToken(mcp::httpTokenPath(start_.paths.dataFolder));
   if (!token) return u"The token could not be made: " + errorText(token.error());
   http.token = std::move(*token);
   if (http.endpoint) http.endpoint->setToken(http.token);
@@ -167,7 +155,7 @@ std::u16string CMainFrame::regenerateMcpHttpToken() {
   return {};
 }
 
-std::u16string CMainFrame::mcpHttpAddress() {
+std::u16string McpHttpComponent::mcpHttpAddress() {
   const McpHttpStatus& status = mcpHttpRuntime().status;
   std::u16string host = u"127.0.0.1";
   if (status.network) {

@@ -1,17 +1,22 @@
-// The main frame's side of AI access: the Tools menu's switches and the AI Access Rules dialog, the
-// File Explorer's AI Access menu and its actions, the cached rule states behind the explorer's texts,
-// and the log line of every change.
+// AI access in the window: the Tools menu's switches and the AI Access Rules dialog, the File Explorer's
+// AI Access menu and its actions, the cached rule states behind the explorer's texts, and the log line of
+// every change.
+
+#include "app/aiaccess/AiAccessComponent.h"
 
 #include <algorithm>
 
 #include "ai/access/AiAccessDecision.h"
 #include "ai/access/AiAccessRuleChange.h"
 #include "ai/access/AiAccessRuleList.h"
+#include "ai/access/DenyRuleOfRefusal.h"
 #include "app/aiaccess/AiAccessLog.h"
 #include "app/aiaccess/AiAccessRuleDlg.h"
 #include "app/aiaccess/AiAccessRulesDlg.h"
-#include "app/explorer/CExplorerPanel.h"
-#include "app/frame/CMainFrame.h"
+#include "app/frame/WindowStartRequest.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/time/SteadyClock.h"
@@ -45,12 +50,49 @@ void showAiAccessMessage(QWidget* owner, std::u16string heading, std::u16string 
 
 }  // namespace
 
-bool CMainFrame::isAiAccessCommand(std::uint32_t id) {
+AiAccessComponent::AiAccessComponent(const WindowStartRequest& start, WindowRole role, Hosts hosts)
+    : start_(start), role_(role), host_(hosts.window), settings_(hosts.settings), status_(hosts.status) {}
+
+void AiAccessComponent::registerCommands(CommandTable& table) {
+  const auto run = [this](std::uint16_t id) { dispatchAiAccessCommand(id); };
+  const auto state = [this](std::uint16_t id) {
+    const auto ai = aiAccessMenuState(id);
+    if (!ai) return CommandItemState{false, false};
+    // The AI commands are the main window's; those that write files are off in safe mode.
+    CommandItemState item{ai->first && role_ == WindowRole::Main, ai->second};
+    if (id == kCmdAllowAiFormatSave || id == kCmdAiAccessRules || id == kCmdAiDataProtection)
+      item.enabled = item.enabled && !start_.global.safeMode;
+    return item;
+  };
+  // Each says itself why it does not apply, so a key or another window reaches it whatever its item shows.
+  const auto available = [](std::uint16_t) { return true; };
+  for (const std::uint32_t id : {kCmdAllowAiAccess, kCmdAllowAiFormatSave, kCmdAiAccessRules,
+                                 kCmdAiDataProtection, kCmdAiAccessReport})
+    table.add(static_cast<std::uint16_t>(id), run, state, available);
+}
+
+Settings& AiAccessComponent::settings() {
+  return settings_.settings();
+}
+
+const Settings& AiAccessComponent::settings() const {
+  return static_cast<const ISettingsSource&>(settings_).settings();
+}
+
+void AiAccessComponent::setStatus(const std::u16string& text, bool problem) {
+  status_.setStatus(text, problem);
+}
+
+std::optional<AiAccessRule> AiAccessComponent::decidingDenyRule(const std::vector<std::u16string>& paths) {
+  return qv::decidingDenyRule(aiAccessRuleStates(), paths);
+}
+
+bool AiAccessComponent::isAiAccessCommand(std::uint32_t id) {
   return id == kCmdAllowAiAccess || id == kCmdAllowAiFormatSave || id == kCmdAiAccessRules ||
          id == kCmdAiDataProtection || id == kCmdAiAccessReport;
 }
 
-bool CMainFrame::dispatchAiAccessCommand(std::uint16_t id) {
+bool AiAccessComponent::dispatchAiAccessCommand(std::uint16_t id) {
   switch (id) {
     case kCmdAllowAiAccess:
       toggleAiAccess();
@@ -72,43 +114,44 @@ bool CMainFrame::dispatchAiAccessCommand(std::uint16_t id) {
   }
 }
 
-std::optional<std::pair<bool, bool>> CMainFrame::aiAccessMenuState(std::uint32_t id) const {
-  if (id == kCmdAllowAiAccess) return std::make_pair(true, settings_.mcp.allowWindow);
-  if (id == kCmdAllowAiFormatSave) return std::make_pair(true, settings_.mcp.allowFormatSave);
+std::optional<std::pair<bool, bool>> AiAccessComponent::aiAccessMenuState(std::uint32_t id) const {
+  if (id == kCmdAllowAiAccess) return std::make_pair(true, settings().mcp.allowWindow);
+  if (id == kCmdAllowAiFormatSave) return std::make_pair(true, settings().mcp.allowFormatSave);
   if (id == kCmdAiAccessRules || id == kCmdAiDataProtection || id == kCmdAiAccessReport)
     return std::make_pair(true, false);
   return std::nullopt;
 }
 
-void CMainFrame::toggleAiAccess() {
-  settings_.mcp.allowWindow = !settings_.mcp.allowWindow;
-  scheduleSettingsSave();
-  logAiAccessChange(u"Tools menu", settings_.mcp.allowWindow ? u"AI access on" : u"AI access off");
+void AiAccessComponent::toggleAiAccess() {
+  settings().mcp.allowWindow = !settings().mcp.allowWindow;
+  settings_.scheduleSettingsSave();
+  logAiAccessChange(u"Tools menu", settings().mcp.allowWindow ? u"AI access on" : u"AI access off");
   setStatus(
-      settings_.mcp.allowWindow
+      settings().mcp.allowWindow
           ? u"AI access on: MCP clients (varnek mcp --stdio) may read this window's open sources and current "
             u"context - read-only."
           : u"AI access off: MCP clients get no data from this window.");
 }
 
-void CMainFrame::toggleAiFormatSave() {
-  settings_.mcp.allowFormatSave = !settings_.mcp.allowFormatSave;
-  scheduleSettingsSave();
-  logAiAccessChange(u"Tools menu", settings_.mcp.allowFormatSave
+void AiAccessComponent::toggleAiFormatSave() {
+  settings().mcp.allowFormatSave = !settings().mcp.allowFormatSave;
+  settings_.scheduleSettingsSave();
+  logAiAccessChange(u"Tools menu", settings().mcp.allowFormatSave
                                        ? u"AI clients may save custom formats"
                                        : u"AI clients may no longer save custom formats");
-  setStatus(settings_.mcp.allowFormatSave ? u"AI clients may save custom format profiles (with AI access on) "
-                                            u"- each save is logged in Output > "
-                                            u"Application."
-                                          : u"AI clients can no longer save custom format profiles; they can "
-                                            u"still check and preview drafts.");
+  setStatus(settings().mcp.allowFormatSave
+                ? u"AI clients may save custom format profiles (with AI access on) "
+                  u"- each save is logged in Output > "
+                  u"Application."
+                : u"AI clients can no longer save custom format profiles; they can "
+                  u"still check and preview drafts.");
 }
 
-std::u16string CMainFrame::aiAccessNotice() const {
-  if (!settings_.mcp.allowWindow) {
+std::u16string AiAccessComponent::aiAccessNotice() const {
+  if (!settings().mcp.allowWindow) {
     return u"AI access (Tools > Allow AI Access) is off: nothing is read for AI clients until it is on.";
   }
-  if (const std::size_t unreadable = settings_.mcp.unreadAccessRules.size(); unreadable > 0) {
+  if (const std::size_t unreadable = settings().mcp.unreadAccessRules.size(); unreadable > 0) {
     const std::u16string_view plural = unreadable == 1 ? u"" : u"s";
     return format(
         u"{} AI access rule{} in the settings could not be read (damaged, or written by a newer Varnek) - "
@@ -116,13 +159,14 @@ std::u16string CMainFrame::aiAccessNotice() const {
         u"removes the unreadable one{}.",
         unreadable, plural, plural);
   }
-  if (start_->global.safeMode) return u"Safe mode: AI clients read nothing from disk - the rules are kept.";
+  if (start_.global.safeMode) return u"Safe mode: AI clients read nothing from disk - the rules are kept.";
   return u"AI access is on.";
 }
 
-void CMainFrame::editAiAccessRules(QWidget* owner) {
-  const std::vector<AiAccessRule> old = aiAccessRulesFromSettings(settings_);
-  const auto edited = runAiAccessRulesDlg(owner != nullptr ? owner : this, old, aiAccessNotice());
+void AiAccessComponent::editAiAccessRules(QWidget* owner) {
+  const std::vector<AiAccessRule> old = aiAccessRulesFromSettings(settings());
+  const auto edited =
+      runAiAccessRulesDlg(owner != nullptr ? owner : host_.dialogOwner(), old, aiAccessNotice());
   if (!edited) return;
   constexpr std::u16string_view kPlace = u"AI Access Rules";
   for (const AiAccessRule& rule : *edited) {
@@ -140,15 +184,15 @@ void CMainFrame::editAiAccessRules(QWidget* owner) {
       logAiAccessChange(kPlace, u"removed - " + describeAiAccessRule(rule));
   }
   const std::size_t unreadable =
-      settings_.mcp.unreadAccessRules.size() + settings_.mcp.unreadEventLogAccessRules.size();
+      settings().mcp.unreadAccessRules.size() + settings().mcp.unreadEventLogAccessRules.size();
   if (unreadable > 0) {
     AppLog::instance().add(LogCategory::Application, LogLevel::Warn,
                            format(u"AI access changed by the user (AI Access Rules): {} unreadable rule "
                                   u"value(s) removed after review",
                                   unreadable),
                            {});
-    settings_.mcp.unreadAccessRules.clear();
-    settings_.mcp.unreadEventLogAccessRules.clear();
+    settings().mcp.unreadAccessRules.clear();
+    settings().mcp.unreadEventLogAccessRules.clear();
   }
   applyAiAccessRules(*edited);
   const auto enabled =
@@ -156,27 +200,27 @@ void CMainFrame::editAiAccessRules(QWidget* owner) {
   setStatus(format(u"AI access rules: {} enabled (AI access must be on too).", enabled));
 }
 
-void CMainFrame::applyAiAccessRules(const std::vector<AiAccessRule>& rules) {
-  storeAiAccessRules(settings_, rules);
+void AiAccessComponent::applyAiAccessRules(const std::vector<AiAccessRule>& rules) {
+  storeAiAccessRules(settings(), rules);
   aiAccessStatesStale_ = true;
-  scheduleSettingsSave();
+  settings_.scheduleSettingsSave();
   // An alert an AI client made reads through the rules it was approved under: one whose rule is gone
   // stops now, not at the next start.
-  disableUnapprovedAiAlerts();
-  if (explorerPanel_ != nullptr) explorerPanel_->repaintAiBadges();
+  host_.disableUnapprovedAiAlerts();
+  host_.repaintAiBadges();
 }
 
-const std::vector<AiAccessRuleState>& CMainFrame::aiAccessRuleStates() {
+const std::vector<AiAccessRuleState>& AiAccessComponent::aiAccessRuleStates() {
   const std::int64_t now = steadyNowNs();
   if (aiAccessStatesStale_ || now - aiAccessStatesBuilt_ > kRuleStatesMaxAgeNs) {
-    aiAccessStates_ = aiAccessRuleState(aiAccessRulesFromSettings(settings_));
+    aiAccessStates_ = aiAccessRuleState(aiAccessRulesFromSettings(settings()));
     aiAccessStatesBuilt_ = now;
     aiAccessStatesStale_ = false;
   }
   return aiAccessStates_;
 }
 
-AiAccessView CMainFrame::aiAccessView(const std::u16string& path, bool isFolder) {
+AiAccessView AiAccessComponent::aiAccessView(const std::u16string& path, bool isFolder) {
   AiAccessView view;
   const std::vector<AiAccessRuleState>& states = aiAccessRuleStates();
   if (states.empty()) {
@@ -191,8 +235,8 @@ AiAccessView CMainFrame::aiAccessView(const std::u16string& path, bool isFolder)
   return view;
 }
 
-void CMainFrame::onAiAccessAction(AiAccessAction action, const std::vector<std::u16string>& paths,
-                                  bool folders, std::u16string_view place) {
+void AiAccessComponent::onAiAccessAction(AiAccessAction action, const std::vector<std::u16string>& paths,
+                                         bool folders, std::u16string_view place) {
   if (action == AiAccessAction::EditRules) return editAiAccessRules();
   if (paths.empty()) return;
   const std::u16string& first = paths.front();
@@ -210,7 +254,7 @@ void CMainFrame::onAiAccessAction(AiAccessAction action, const std::vector<std::
       text += u"\n\nNo AI access rule allows it: AI clients do not read it from disk, list it or count it.";
     }
     text += u"\n\n" + aiAccessNotice();
-    return showAiAccessMessage(this, first, std::move(text), 1);
+    return showAiAccessMessage(host_.dialogOwner(), first, std::move(text), 1);
   }
   const bool folderRule =
       action == AiAccessAction::AllowFolder || action == AiAccessAction::AllowFolderFiltered ||
@@ -229,11 +273,11 @@ void CMainFrame::onAiAccessAction(AiAccessAction action, const std::vector<std::
                          u" - no other rule is needed.");
       }
     }
-    const auto edited =
-        runAiAccessRuleDlg(this, rule, broadAccessWarning(rule.path).value_or(u""), aiAccessNotice());
+    const auto edited = runAiAccessRuleDlg(host_.dialogOwner(), rule,
+                                           broadAccessWarning(rule.path).value_or(u""), aiAccessNotice());
     if (!edited) return;
     const std::u16string described = describedWithPersistence(*edited);
-    std::vector<AiAccessRule> rules = aiAccessRulesFromSettings(settings_);
+    std::vector<AiAccessRule> rules = aiAccessRulesFromSettings(settings());
     const AiAccessRuleChange change = addAiAccessRule(rules, *edited, nowForRule());
     if (!change.added) {
       return setStatus(
@@ -252,7 +296,7 @@ void CMainFrame::onAiAccessAction(AiAccessAction action, const std::vector<std::
   }
   if (action == AiAccessAction::AllowFiles || action == AiAccessAction::Exclude) {
     const bool deny = action == AiAccessAction::Exclude;
-    std::vector<AiAccessRule> rules = aiAccessRulesFromSettings(settings_);
+    std::vector<AiAccessRule> rules = aiAccessRulesFromSettings(settings());
     std::size_t added = 0;
     std::vector<std::u16string> notes;
     for (const std::u16string& path : paths) {
@@ -278,7 +322,7 @@ void CMainFrame::onAiAccessAction(AiAccessAction action, const std::vector<std::
     return setStatus(status, !notes.empty() && added == 0);
   }
   // RemoveRule
-  std::vector<AiAccessRule> rules = aiAccessRulesFromSettings(settings_);
+  std::vector<AiAccessRule> rules = aiAccessRulesFromSettings(settings());
   std::vector<std::u16string> removed;
   std::vector<std::u16string> notes;
   for (const std::u16string& path : paths) {
@@ -299,7 +343,7 @@ void CMainFrame::onAiAccessAction(AiAccessAction action, const std::vector<std::
   for (const std::u16string& note : notes) text += note + u"\n";
   text +=
       u"\nTo stop that, change or remove the rule above it - or exclude this path (AI Access > Exclude...).";
-  showAiAccessMessage(this,
+  showAiAccessMessage(host_.dialogOwner(),
                       removed.empty() ? u"No rule names exactly this - it is allowed through a rule above it"
                                       : u"The rule was removed, but AI clients may still read it",
                       std::move(text), 2);

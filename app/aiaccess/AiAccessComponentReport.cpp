@@ -1,6 +1,8 @@
 // Tools > Generate AI Access Report...: the AI access state tool calls are judged under, written as the
 // plain-text report and saved where the user (or the Forensic Mode session) says.
 
+#include "app/aiaccess/AiAccessComponent.h"
+
 #include <QFileDialog>
 #include <QStandardPaths>
 
@@ -10,8 +12,8 @@
 #include "ai/protection/AiDataProtection.h"
 #include "ai/reports/AiAccessReport.h"
 #include "app/dialogs/TextViewDlg.h"
-#include "app/frame/CMainFrame.h"
-#include "app/mcpcalls/McpCallState.h"
+#include "app/frame/WindowStartRequest.h"
+#include "app/framehost/ISettingsSource.h"
 #include "core/files/AtomicFile.h"
 #include "core/files/OutputRootFiles.h"
 #include "core/forensic/ForensicSession.h"
@@ -105,8 +107,8 @@ AiAccessReportInput reportInputOf(const AiAccessState& state) {
 
 }  // namespace
 
-AiAccessState CMainFrame::aiAccessStateNow() {
-  const mcp::InvestigationEnvironment environment = mcpEnvironment();
+AiAccessState AiAccessComponent::aiAccessStateNow() {
+  const mcp::InvestigationEnvironment environment = host_.mcpEnvironment();
   AiAccessState state;
   const std::int64_t now = preciseNow();
   state.generatedLocal = formatLocalTime(now, true, false);
@@ -120,19 +122,20 @@ AiAccessState CMainFrame::aiAccessStateNow() {
   const std::u16string& display = environment.source.displayName;
   state.windowLabel = display.empty() ? name : name.empty() ? display : display + u" (" + name + u")";
   readMcpPermissions(environment, state);
-  if (workspace_) {
-    state.openFiles = workspace_->fileDocumentIds().size();
-    state.openEventLogs = workspace_->eventDocumentIds().size();
-    state.openMetricsViews = workspace_->listDocuments().size();
+  if (const Workspace* workspace = host_.workspace()) {
+    state.openFiles = workspace->fileDocumentIds().size();
+    state.openEventLogs = workspace->eventDocumentIds().size();
+    state.openMetricsViews = workspace->listDocuments().size();
   }
   return state;
 }
 
-void CMainFrame::readMcpPermissions(const mcp::InvestigationEnvironment& environment, AiAccessState& state) {
-  state.aiAccess = settings_.mcp.allowWindow;
-  state.safeMode = start_->global.safeMode;
-  state.httpEnabled = settings_.mcp.httpEnabled;
-  state.httpOnNetwork = settings_.mcp.httpBind == 1;
+void AiAccessComponent::readMcpPermissions(const mcp::InvestigationEnvironment& environment,
+                                           AiAccessState& state) {
+  state.aiAccess = settings().mcp.allowWindow;
+  state.safeMode = start_.global.safeMode;
+  state.httpEnabled = settings().mcp.httpEnabled;
+  state.httpOnNetwork = settings().mcp.httpBind == 1;
   state.extended = environment.extendedAvailable;
   state.rules = environment.accessRules;
   state.rulesBlocked = environment.accessRulesProblem;
@@ -140,20 +143,20 @@ void CMainFrame::readMcpPermissions(const mcp::InvestigationEnvironment& environ
                     {u"mcp.allowSearchSave", environment.allowSearchSave},
                     {u"mcp.allowAlertManage", environment.allowAlertManage},
                     {u"mcp.allowEvidenceSave", environment.allowEvidenceSave}};
-  state.dataProtection = aiDataProtection();
+  state.dataProtection = host_.aiDataProtection();
   // The reason the loader gave, so that the report says which rule or which read to fix.
-  if (!state.dataProtection) state.dataProtectionError = mcpCalls().protectionProblem;
+  if (!state.dataProtection) state.dataProtectionError = host_.aiDataProtectionProblem();
   state.outputMode = environment.runtimeMode;
   state.persistenceMode = environment.persistenceMode;
   const ForensicSession& forensic = forensicSession();
   if (forensic.mode == PersistenceMode::RestrictedOutput) state.outputRoot = forensic.outputRoot;
 }
 
-void CMainFrame::saveAiAccessReport() {
+void AiAccessComponent::saveAiAccessReport() {
   const std::u16string text = writeAiAccessReport(reportInputOf(aiAccessStateNow()));
   const ForensicSession& forensic = forensicSession();
   if (forensic.active && forensic.mode == PersistenceMode::MemoryOnly) {
-    showTextViewDlg(this, u"AI Access Report - not saved (Forensic Mode, memory only)", text);
+    showTextViewDlg(host_.dialogOwner(), u"AI Access Report - not saved (Forensic Mode, memory only)", text);
     setStatus(
         u"AI Access Report shown, not saved: Forensic Mode (memory only) saves nothing on this computer.",
         true);
@@ -179,9 +182,9 @@ void CMainFrame::saveAiAccessReport() {
       chosen = chooseAiReportFile(name);
     } else {
       const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-      const QString picked = QFileDialog::getSaveFileName(this, QStringLiteral("Save the AI Access Report"),
-                                                          documents + QLatin1Char('/') + ui::toQString(name),
-                                                          QStringLiteral("Text (*.txt)"));
+      const QString picked = QFileDialog::getSaveFileName(
+          host_.dialogOwner(), QStringLiteral("Save the AI Access Report"),
+          documents + QLatin1Char('/') + ui::toQString(name), QStringLiteral("Text (*.txt)"));
       if (!picked.isEmpty()) chosen = ui::fromQString(picked);
     }
     if (!chosen || chosen->empty()) return;

@@ -1,0 +1,41 @@
+#include "app/frame/FrameAiAccessHost.h"
+
+#include "app/explorer/CExplorerPanel.h"
+#include "app/frame/CMainFrame.h"
+#include "app/mcpcalls/McpCallState.h"
+
+namespace qv::app {
+
+QWidget* FrameAiAccessHost::dialogOwner() {
+  return &frame_;
+}
+
+void FrameAiAccessHost::disableUnapprovedAiAlerts() {
+  frame_.disableUnapprovedAiAlerts();
+}
+
+void FrameAiAccessHost::repaintAiBadges() {
+  if (CExplorerPanel* explorer = frame_.explorerPanel()) explorer->repaintAiBadges();
+}
+
+mcp::InvestigationEnvironment FrameAiAccessHost::mcpEnvironment() {
+  return frame_.mcpEnvironment();
+}
+
+std::shared_ptr<AiDataProtection> FrameAiAccessHost::aiDataProtection() {
+  return frame_.aiDataProtection();
+}
+
+std::u16string FrameAiAccessHost::aiDataProtectionProblem() {
+  return frame_.mcpCalls().protectionProblem;
+}
+
+void FrameAiAccessHost::reloadAiDataProtection() {
+  frame_.reloadAiDataProtection();
+}
+
+Workspace* FrameAiAccessHost::workspace() {
+  return frame_.workspace();
+}
+
+}  // namespace qv::app

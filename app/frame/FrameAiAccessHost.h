@@ -1,0 +1,27 @@
+#pragma once
+// The window as the AI access component sees it: each request goes to the window's own member.
+
+#include "app/aiaccess/IAiAccessHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameAiAccessHost final : public IAiAccessHost {
+ public:
+  explicit FrameAiAccessHost(CMainFrame& frame) : frame_(frame) {}
+
+  QWidget* dialogOwner() override;
+  void disableUnapprovedAiAlerts() override;
+  void repaintAiBadges() override;
+  mcp::InvestigationEnvironment mcpEnvironment() override;
+  std::shared_ptr<AiDataProtection> aiDataProtection() override;
+  std::u16string aiDataProtectionProblem() override;
+  void reloadAiDataProtection() override;
+  Workspace* workspace() override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,52 @@
+#pragma once
+// MCP over HTTP in the window: the listener started from the settings, followed when they change and
+// stopped at close, its bearer token, and the calls that arrive over it handed to the window thread.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/mcphttp/IMcpHttpHost.h"
+#include "app/mcphttp/McpHttpRuntime.h"
+#include "ipc/dispatch/IIpcRequestHost.h"
+
+namespace qv::app {
+
+class ISettingsSource;
+struct WindowStartRequest;
+
+class McpHttpComponent {
+ public:
+  McpHttpComponent(const WindowStartRequest& start, WindowRole role, IMcpHttpHost& host,
+                   ISettingsSource& settings);
+  McpHttpComponent(const McpHttpComponent&) = delete;
+  McpHttpComponent& operator=(const McpHttpComponent&) = delete;
+
+  // The window's role once it is decided, or changed (a linked window that became the main one).
+  void setWindowRole(WindowRole role) { role_ = role; }
+
+  // Brings the listener in line with the mcp.http settings: at the start-up continuation and whenever
+  // settings under mcp. are applied.
+  void applyMcpHttp();
+  // Answers every waiting call, then stops the listener; nothing when it does not run.
+  void stopMcpHttp();
+  // WM_APP + 23: the calls queued by connection threads, answered on the window thread.
+  void OnMcpHttpActivity();
+  // Empty on success, else the failure text.
+  std::u16string regenerateMcpHttpToken();
+  std::u16string mcpHttpAddress();
+  // Read or made once, then kept; nothing when it could not be (the output log says why).
+  std::optional<std::string> mcpHttpToken();
+  const McpHttpStatus& mcpHttpStatus();
+
+ private:
+  McpHttpRuntime& mcpHttpRuntime();
+
+  const WindowStartRequest& start_;
+  WindowRole role_;
+  IMcpHttpHost& host_;
+  ISettingsSource& settings_;
+  std::unique_ptr<McpHttpRuntime> mcpHttp_;
+};
+
+}  // namespace qv::app
