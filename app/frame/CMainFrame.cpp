@@ -9,8 +9,11 @@
 #include "app/formatmenu/FormatCommands.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/ConditionalMonitoringHost.h"
+#include "app/frame/FrameIncidentsHost.h"
+#include "app/frame/FrameMessages.h"
 #include "app/frame/FrameSeriesHost.h"
 #include "app/frame/FrameSettingsSaveHost.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
@@ -50,6 +53,17 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
   series_ = std::make_unique<SeriesComponent>(*seriesHost_, *this, *this, *this, *this);
   series_->registerCommands(commandTable_);
+  // Its services post the window's services message, taken in when it arrives.
+  IncidentsSetup incidents;
+  incidents.safeMode = start_->global.safeMode;
+  incidents.paths = start_->paths;
+  incidents.build = start_->build;
+  incidents.postServices = [frame = this, alive = alive_] {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
+  };
+  incidentsHost_ = std::make_unique<IncidentsHost>(*this);
+  incidents_ = std::make_unique<IncidentsComponent>(
+      IncidentsComponent::Hosts{*incidentsHost_, *this, *this, *this, *this}, std::move(incidents));
 }
 
 CMainFrame::~CMainFrame() {
