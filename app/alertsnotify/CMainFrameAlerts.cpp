@@ -16,6 +16,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/series/SeriesComponent.h"
 #include "app/views/copy/RangeText.h"
@@ -74,7 +75,7 @@ void CMainFrame::startAlertServices() {
     alertNotifier_ = std::make_unique<TrayNotifier>(this, [this](std::uint64_t sequence) {
       // A click on a message shows the incident of the event notified; without one it opens the newest
       // alert event the history keeps, else the one notified.
-      if (showNotifiedIncident(sequence)) return;
+      if (incidents_->showNotifiedIncident(sequence)) return;
       if (const std::vector<AlertRow> rows = alertHistory_ ? alertRows() : std::vector<AlertRow>{};
           !rows.empty()) {
         bringToFront();
@@ -141,7 +142,7 @@ void CMainFrame::startAlertServices() {
     // Said once: the history's own report of the same fault does not replace it.
     alertHistoryHealthShown_ = alertHistory_->healthText();
   }
-  startIncidentStore();
+  incidents_->startIncidentStore();
 }
 
 void CMainFrame::refreshAlertRuleProblems() {
@@ -303,7 +304,7 @@ void CMainFrame::onAlertsFired(std::vector<AlertEvent> events) {
   if (events.empty()) return;
   std::vector<std::uint64_t> historyRecords;
   for (const AlertEvent& event : events) historyRecords.push_back(recordAlertEvent(event));
-  recordIncidents(events, historyRecords);
+  incidents_->recordIncidents(events, historyRecords);
   refreshAlertViews();
   const AlertEvent& last = events.back();
   setStatus(format(u"Alert: {} \u2014 {}{}", last.ruleName, last.file,
@@ -366,9 +367,9 @@ void CMainFrame::markAlertsRead() {
   if (alertHistory_) alertHistory_->markAllRead();
   if (alertEngine_) alertEngine_->markAllRead();
   // Every incident up to now has been seen with its alerts.
-  if (incidentStore_) {
-    (void)incidentStore_->acknowledgeAll(preciseNow());
-    refreshIncidentCounts();
+  if (const std::shared_ptr<IncidentStore>& store = incidents_->incidentStore()) {
+    (void)store->acknowledgeAll(preciseNow());
+    incidents_->refreshIncidentCounts();
   }
   attention_ = false;
   refreshAlertViews();

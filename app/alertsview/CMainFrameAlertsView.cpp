@@ -9,6 +9,7 @@
 #include "app/alertsview/CAlertsView.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -189,13 +190,14 @@ AlertEventLinks CMainFrame::alertEventLinks(const AlertRow& row) const {
   // started or joined: this session's by its sequence, a stored one by the history record the incident
   // keeps.
   AlertEventLinks links;
-  if (row.sequence != 0) links.incidentId = incidentOfEvent(row.sequence);
-  if (links.incidentId.empty() && row.id != 0 && incidentStore_) {
-    for (const OccurrenceSummary& summary : incidentStore_->summaries(IncidentQuery{}).summaries)
+  if (row.sequence != 0) links.incidentId = incidents_->incidentOfEvent(row.sequence);
+  const std::shared_ptr<IncidentStore>& incidentStore = incidents_->incidentStore();
+  if (links.incidentId.empty() && row.id != 0 && incidentStore) {
+    for (const OccurrenceSummary& summary : incidentStore->summaries(IncidentQuery{}).summaries)
       if (summary.historyRecord == row.id) links.incidentId = summary.id;
   }
-  if (!links.incidentId.empty() && incidentStore_)
-    if (const auto summary = incidentStore_->find(links.incidentId))
+  if (!links.incidentId.empty() && incidentStore)
+    if (const auto summary = incidentStore->find(links.incidentId))
       links.evidenceAsLog = isFinishedState(summary->state) && summary->items > 0;
   if (!alertStore_) return links;
   std::optional<AlertDefinition> alert;
@@ -218,10 +220,10 @@ bool CMainFrame::alertEventActionAvailable(AlertEventAction action) const {
       // Without a definition or an incident the action itself says why nothing happens.
       return true;
     case AlertEventAction::viewIncident:
-      return incidentsView_ != nullptr;
+      return incidents_->incidentsView() != nullptr;
     case AlertEventAction::openEvidenceAsLog:
       // A store still opening has no service to export with yet.
-      return incidentService_ != nullptr || !incidentStore_;
+      return incidents_->incidentService() != nullptr || !incidents_->incidentStore();
     default:
       return false;
   }
@@ -240,13 +242,13 @@ void CMainFrame::runAlertEventAction(const AlertRow& row, const AlertEventLinks&
       return;
     }
     if (action == AlertEventAction::viewIncident) {
-      showToolView(incidentsView_->toolKey(), true);
-      incidentsView_->showIncident(links.incidentId);
+      showToolView(incidents_->incidentsView()->toolKey(), true);
+      incidents_->incidentsView()->showIncident(links.incidentId);
     } else if (action == AlertEventAction::evaluationTrace) {
-      showEvaluationTrace(links.incidentId);
-    } else if (incidentStore_) {
-      for (const OccurrenceSummary& summary : incidentStore_->summaries(IncidentQuery{}).summaries)
-        if (summary.id == links.incidentId) return openIncident(summary);
+      incidents_->showEvaluationTrace(links.incidentId);
+    } else if (const std::shared_ptr<IncidentStore>& store = incidents_->incidentStore()) {
+      for (const OccurrenceSummary& summary : store->summaries(IncidentQuery{}).summaries)
+        if (summary.id == links.incidentId) return incidents_->openIncident(summary);
     }
     return;
   }

@@ -11,11 +11,14 @@
 #include "app/formatmenu/FormatCommands.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/ConditionalMonitoringHost.h"
-#include "app/frame/FrameEventTabsHost.h"
 #include "app/frame/FrameAiAccessHost.h"
+#include "app/frame/FrameEventTabsHost.h"
+#include "app/frame/FrameIncidentsHost.h"
 #include "app/frame/FrameMcpHttpHost.h"
+#include "app/frame/FrameMessages.h"
 #include "app/frame/FrameSeriesHost.h"
 #include "app/frame/FrameSettingsSaveHost.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
@@ -62,6 +65,17 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   aiAccess_->registerCommands(commandTable_);
   mcpHttpHost_ = std::make_unique<FrameMcpHttpHost>(*this);
   mcpHttp_ = std::make_unique<McpHttpComponent>(*start_, role_, *mcpHttpHost_, *this);
+  // Its services post the window's services message, taken in when it arrives.
+  IncidentsSetup incidents;
+  incidents.safeMode = start_->global.safeMode;
+  incidents.paths = start_->paths;
+  incidents.build = start_->build;
+  incidents.postServices = [frame = this, alive = alive_] {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
+  };
+  incidentsHost_ = std::make_unique<IncidentsHost>(*this);
+  incidents_ = std::make_unique<IncidentsComponent>(
+      IncidentsComponent::Hosts{*incidentsHost_, *this, *this, *this, *this}, std::move(incidents));
 }
 
 CMainFrame::~CMainFrame() {

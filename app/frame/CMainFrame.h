@@ -129,8 +129,6 @@ class SettingsSaver;
 class TailMonitor;
 class TaskExecutor;
 class Workspace;
-class IncidentService;
-class IncidentStore;
 class InvestigationTraceService;
 class TracedCallRecorder;
 class PersistenceBroker;
@@ -147,6 +145,7 @@ namespace qv::app {
 
 struct DocumentExportPart;
 class ConditionalMonitoringComponent;
+class IncidentsComponent;
 struct RotationResult;
 struct SeriesBinding;
 class SeriesComponent;
@@ -170,7 +169,6 @@ class CMetricsPanel;
 struct MetricPick;
 struct MetricPickerContext;
 class CMetricsView;
-class CIncidentsView;
 class EvidenceComponent;
 class FileHashComponent;
 class CJobsView;
@@ -632,41 +630,8 @@ class CMainFrame : public QMainWindow,
   // Unread events of the history, or of the engine's recent events without a history.
   std::uint64_t unreadAlertCount() const;
 
-  // --- Incidents (app/incidents/CMainFrameIncidents.cpp) ---
-  // The incident store of the data folder, opened in the background when the alert history is kept.
-  void startIncidentStore();
-  // The services message: finishes the store's opening, recounts, reports finished operations.
-  void onIncidentServices();
-  // Each fired event starts or joins the incident of its alert; `historyRecords` by position.
-  void recordIncidents(const std::vector<AlertEvent>& events,
-                       const std::vector<std::uint64_t>& historyRecords);
-  void refreshIncidentCounts();
-  // A job-list entry per capture, ended when the store shows the incident finished.
-  void trackIncidentJob(const std::u16string& id, const std::u16string& alertName, bool resumed);
-  // True when a tracked capture's job ended.
-  bool syncIncidentJobFeed();
-  void openIncidentRecord(const OccurrenceSummary& summary);
-  void acknowledgeIncidents(const std::vector<std::u16string>& ids);
-  void pinIncident(const std::u16string& id, bool pin);
-  void exportIncidents(const std::vector<std::u16string>& ids);
-  void deleteIncidents(const std::vector<std::u16string>& ids);
-  void clearIncidentHistory();
-  const std::shared_ptr<IncidentStore>& incidentStore() const { return incidentStore_; }
-  IncidentService* incidentService() const { return incidentService_.get(); }
-  CIncidentsView* incidentsView() const { return incidentsView_; }
-  // The incident each recent alert event (by sequence) started or joined; at most 200.
-  std::u16string incidentOfEvent(std::uint64_t sequence) const;
-  // Open Evidence as Log: a finished incident exported into the temporary evidence folder, its readable
-  // copies opened as tabs when the export is done (app/incidents/CMainFrameIncidentsOpen.cpp).
-  void openIncident(const OccurrenceSummary& summary);
-  // Takes the finished operations of the incident service: opens the copies of Open Evidence as Log and
-  // shows every other result as a status.
-  void onOperationsFinished();
-  // The Evaluation Trace window of one incident: why its alert fired (app/incidentstrace/).
-  void showEvaluationTrace(const std::u16string& id);
-  // A click on an alert notification: the incident of the notified event in the Incidents view; false
-  // when the event has none.
-  bool showNotifiedIncident(std::uint64_t sequence);
+  // --- Incidents (app/incidents/) ---
+  IncidentsComponent& incidents() const { return *incidents_; }
 
   // --- Evidence and file fingerprints (app/evidence/, app/filehash/) ---
   // Made once the window's role is known.
@@ -738,8 +703,6 @@ class CMainFrame : public QMainWindow,
   AlertEventLinks alertEventLinks(const AlertRow& row) const;
   bool alertEventActionAvailable(AlertEventAction action) const;
   void runAlertEventAction(const AlertRow& row, const AlertEventLinks& links, AlertEventAction action);
-  // An alert action on an incident: its alert event made of the incident's summary.
-  void runIncidentAlertAction(const OccurrenceSummary& summary, AlertEventAction action);
   // The view's unread count and rows (at once while it is shown) and the panel's badges.
   void refreshAlertViews();
   // Command 40134: the view in the bottom panel, with the keyboard focus.
@@ -778,8 +741,6 @@ class CMainFrame : public QMainWindow,
   std::optional<std::u16string> addMetricAlert(QWidget* owner);
   // The Metric Sets an alert's evidence can keep: those that need no process chosen and hold metrics.
   std::vector<MetricSet> evidenceMetricSets();
-  // The window in front with the Incidents view showing that incident selected.
-  void openIncidentInView(const std::u16string& incidentId);
   // Manage Alerts' "Evaluated" column.
   std::u16string alertEvaluationText(const AlertDefinition& definition);
   // (app/monitoring/CMainFrameAlertRuntime.cpp) What every stored alert does now, in the store's order;
@@ -1359,7 +1320,6 @@ class CMainFrame : public QMainWindow,
   void addOutputView();
   void addProblemsView();
   void addMetricsPanel();
-  void addIncidentsView();
   void addAlertsView();
   // CMainFrameSearch.cpp: the search tool views of the panel, and the searches of the last run.
   void addSearchViews();
@@ -1622,17 +1582,11 @@ class CMainFrame : public QMainWindow,
   std::map<std::uint32_t, std::shared_ptr<LiveAlertScanner>> liveAlertScanners_;
   std::vector<std::u16string> alertDefinitionProblems_;  // the keys listed by refreshAlertDefinitionProblems
 
-  // Incidents: the store opens in the background; the service exists only while the store is usable.
-  std::shared_ptr<IncidentStore> incidentStore_;
-  struct IncidentStoreOpening;
-  std::shared_ptr<IncidentStoreOpening> incidentStoreOpening_;
-  std::shared_ptr<IncidentService> incidentService_;
-  CIncidentsView* incidentsView_ = nullptr;
-  std::array<std::uint64_t, 4> incidentCounts_{};
-  std::vector<std::pair<std::uint64_t, std::u16string>> eventIncidents_;
-  std::vector<std::pair<std::u16string, std::uint64_t>> incidentJobs_;  // occurrence id, job id
-  std::vector<std::uint64_t> pendingEvidenceLogs_;  // operation numbers of Open Evidence as Log
-  std::u16string alertHistoryHealthShown_;          // the history's failure last reported
+  // Incidents (app/incidents/).
+  class IncidentsHost;
+  std::unique_ptr<IncidentsHost> incidentsHost_;
+  std::unique_ptr<IncidentsComponent> incidents_;
+  std::u16string alertHistoryHealthShown_;  // the history's failure last reported
   // Evidence and file fingerprints (app/evidence/, app/filehash/).
   std::unique_ptr<EvidenceComponent> evidence_;
   std::unique_ptr<FileHashComponent> fileHashes_;

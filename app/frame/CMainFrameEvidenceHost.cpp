@@ -6,6 +6,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "incidents/store/IncidentStore.h"
 #include "metrics/sets/MetricSetStore.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -34,7 +35,7 @@ void CMainFrame::createEvidenceComponents() {
 void CMainFrame::refreshJobProgress() {
   bool changed = false;
   if (evidence_) changed = evidence_->syncEvidenceJobFeed() || changed;
-  if (incidentStore_) changed = syncIncidentJobFeed() || changed;
+  if (incidents_->incidentStore()) changed = incidents_->syncIncidentJobFeed() || changed;
   if (fileHashes_) changed = fileHashes_->syncFileHashJobFeed() || changed;
   if (changed)
     refreshJobViews();
@@ -51,16 +52,11 @@ std::optional<MetricSet> CMainFrame::findMetricSet(std::u16string_view id) {
 }
 
 std::vector<OccurrenceSummary> CMainFrame::linkableIncidents(std::uint64_t limit) {
-  if (!incidentStore_) return {};
-  IncidentQuery query;
-  query.limit = limit;
-  return incidentStore_->summaries(query).summaries;
+  return incidents_->linkableIncidents(limit);
 }
 
 void CMainFrame::incidentLinksChanged() {
-  if (incidentsView_ == nullptr) return;
-  incidentsView_->markStale();
-  if (incidentsView_->active()) incidentsView_->refresh();
+  incidents_->incidentLinksChanged();
 }
 
 void CMainFrame::exportFileHashes(QWidget* owner, HashExportRequest request) {

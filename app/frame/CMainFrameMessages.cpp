@@ -23,6 +23,7 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/shell/CShellLayout.h"
@@ -175,7 +176,7 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       break;
     case FrameMessage::AlertHistoryLoaded:
       OnAlertHistoryLoaded();
-      onIncidentServices();
+      incidents_->onIncidentServices();
       if (evidence_) evidence_->onEvidenceServices();
       break;
     case FrameMessage::SeriesResults:

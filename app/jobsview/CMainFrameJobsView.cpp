@@ -10,6 +10,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/tableexport/ExportService.h"
 #include "core/text/Utf.h"
@@ -128,7 +129,7 @@ bool CMainFrame::objectExists(const Job& job, const JobRef& ref) {
         if (definition.id == ref.id) return true;
       return false;
     case JobRefKind::Incident:
-      return incidentStore_ && incidentStore_->find(ref.id).has_value();
+      return incidents_->incidentStore() && incidents_->incidentStore()->find(ref.id).has_value();
     case JobRefKind::Evidence:
       // A package, a capture still running under that id, or the record of a capture that failed.
       if (const std::shared_ptr<EvidenceStore>& store = evidence_->evidenceStore();
@@ -172,7 +173,7 @@ void CMainFrame::followLink(const Job& job, const JobRef& ref) {
       return;
     case JobRefKind::Incident:
       showToolView(u"incidents", true);
-      if (incidentsView_ != nullptr) incidentsView_->showIncident(ref.id);
+      if (CIncidentsView* view = incidents_->incidentsView()) view->showIncident(ref.id);
       return;
     case JobRefKind::Evidence:
       showToolView(u"evidence", true);

@@ -12,6 +12,7 @@
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/managealerts/ManageAlertsContext.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
@@ -90,13 +91,6 @@ std::optional<std::u16string> CMainFrame::addMetricAlert(QWidget* owner) {
   return saved->id;
 }
 
-void CMainFrame::openIncidentInView(const std::u16string& incidentId) {
-  bringToFront();
-  // Showing the tool view makes the panel and its views when the window has none yet.
-  showToolView(u"incidents", true);
-  if (incidentsView_ != nullptr) incidentsView_->showIncident(incidentId);
-}
-
 void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
                                   const std::u16string& incidentId) {
   if (role_ == WindowRole::Linked) {
@@ -131,13 +125,14 @@ void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
     const std::optional<MetricSet> set = metricSets().find(setId);
     return set ? set->name : std::u16string(setId);
   };
-  if (incidentStore_ && incidentsView_ != nullptr) {
+  if (incidents_->incidentStore() && incidents_->incidentsView() != nullptr) {
     context.showIncidents = [this](const AlertDefinition& definition) {
-      showToolView(incidentsView_->toolKey(), true);
-      incidentsView_->filterBox()->setText(ui::toQString(definition.name));
+      showToolView(incidents_->incidentsView()->toolKey(), true);
+      incidents_->incidentsView()->filterBox()->setText(ui::toQString(definition.name));
     };
   }
-  if (incidentStore_) context.openIncident = [this](const std::u16string& id) { openIncidentInView(id); };
+  if (incidents_->incidentStore())
+    context.openIncident = [this](const std::u16string& id) { incidents_->openIncidentInView(id); };
   context.showHelp = [this] { openHelpTopic(u"alerts-and-monitoring"); };
   if (conditionalMonitoring().activationService()) {
     context.stopActivation = [this](const std::u16string& id) {
@@ -160,8 +155,9 @@ void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
     };
   context.forensic = forensicSession().active;
   context.selectAlertId = alertId;
-  if (!incidentId.empty() && incidentStore_) {
-    if (const Result<AlertOccurrence> occurrence = incidentStore_->readOccurrenceManifest(incidentId)) {
+  if (const std::shared_ptr<IncidentStore>& store = incidents_->incidentStore();
+      !incidentId.empty() && store) {
+    if (const Result<AlertOccurrence> occurrence = store->readOccurrenceManifest(incidentId)) {
       context.eventIncidentId = incidentId;
       context.eventHeader = format(u"This alert event: incident {} at {} - its activation path", incidentId,
                                    formatLocalTime(occurrence->triggered, true, false));

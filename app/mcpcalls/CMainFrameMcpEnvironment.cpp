@@ -16,6 +16,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/formatstudio/FormatTemplates.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "app/mcpcalls/McpActivationView.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpEvidenceCapture.h"
@@ -232,7 +233,8 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   environment.evidenceStore = evidence_->openedEvidenceStore();
   environment.evidenceService = evidence_->evidenceService();
   environment.alertDefinitions = alertStore_.get();
-  if (incidentStore_ && incidentStore_->isOpen()) environment.incidentStore = incidentStore_;
+  if (const std::shared_ptr<IncidentStore>& store = incidents_->incidentStore(); store && store->isOpen())
+    environment.incidentStore = store;
   if (alertEvaluator_) environment.alertLiveStatuses = alertEvaluator_->statuses();
 
   QPointer<CMainFrame> frame(this);

@@ -10,6 +10,7 @@
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
@@ -102,11 +103,11 @@ std::vector<AlertRuntimeStatus> CMainFrame::alertRuntimeStatuses() {
         status.seriesPattern = source.series;
         break;
       }
-    if (incidentStore_ && incidentService_) {
+    if (incidents_->incidentStore() && incidents_->incidentService()) {
       IncidentQuery latest;
       latest.alertNumber = definition.number;
       latest.limit = 1;
-      const IncidentPage page = incidentStore_->summaries(latest);
+      const IncidentPage page = incidents_->incidentStore()->summaries(latest);
       if (!page.summaries.empty()) status.lastTriggerAt = page.summaries.front().triggered;
     }
     const bool conditional = definition.activation.base != ActivationBase::always;

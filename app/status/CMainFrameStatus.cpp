@@ -9,6 +9,7 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/CStatusStrip.h"
@@ -141,7 +142,7 @@ StatusStripState CMainFrame::gatherStatusStripState() {
       static_cast<std::uint64_t>(std::count_if(alertDefinitions_.begin(), alertDefinitions_.end(),
                                                [](const AlertDefinition& rule) { return rule.enabled; }));
   state.unreadAlerts = unreadAlertCount();
-  state.incidents = incidentCounts_;
+  state.incidents = incidents_->incidentCounts();
 
   const ViewState* active = workspace_ ? workspace_->activeView() : nullptr;
   DocumentSession* session = active != nullptr ? workspace_->findEntryById(active->documentId) : nullptr;

@@ -11,6 +11,7 @@
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/toolpanel/CCenterPane.h"
@@ -98,7 +99,7 @@ void CMainFrame::ensureToolPanel() {
   addMetricsPanel();
   addJobsView();
   addAlertsView();
-  addIncidentsView();
+  toolPanel_->addView(incidents_->makeIncidentsView());
   toolPanel_->addView(evidence_->makeEvidenceView());
   addTerminalView();
 

@@ -30,6 +30,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
 #include "core/text/Utf.h"
@@ -270,8 +271,8 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
       [&] { return !frame->alertEventLinks(view->visibleRows()[0]).incidentId.empty(); }));
   EXPECT_TRUE(contextItems(*view).at(u"View &Incident"));
   contextItems(*view, CAlertsView::kMenuViewIncident);
-  ASSERT_NE(frame->incidentsView(), nullptr);
-  EXPECT_EQ(frame->incidentsView()->selectedIncidentId(),
+  ASSERT_NE(frame->incidents().incidentsView(), nullptr);
+  EXPECT_EQ(frame->incidents().incidentsView()->selectedIncidentId(),
             frame->alertEventLinks(view->visibleRows()[0]).incidentId);
 
   // Once the alert is deleted, editing it from its event says which alert is gone.

@@ -14,6 +14,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "incidents/service/IncidentService.h"
@@ -60,10 +61,10 @@ TEST(FrameEventIncidentTest, AnIncidentKeepsTheJournalEventsBeforeItsTriggerAndO
   ASSERT_NE(frame, nullptr);
   frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
   test::openFileInFrame(*frame, logPath);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidents().incidentService() != nullptr; }));
 
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full on /var\n";
-  const std::shared_ptr<IncidentStore>& store = frame->incidentStore();
+  const std::shared_ptr<IncidentStore>& store = frame->incidents().incidentStore();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const auto listed = store->summaries(IncidentQuery{}).summaries;
     return listed.size() == 1 && isFinishedState(listed[0].state);
@@ -77,7 +78,7 @@ TEST(FrameEventIncidentTest, AnIncidentKeepsTheJournalEventsBeforeItsTriggerAndO
   EXPECT_EQ(summary.state, IncidentState::complete);
 
   frame->showToolView(u"incidents", true);
-  CIncidentsView* view = frame->incidentsView();
+  CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   const QRect row = view->list()->visualItemRect(view->list()->topLevelItem(0));
   QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, row.center());

@@ -20,6 +20,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "core/text/Utf.h"
 #include "incidents/report/EvaluationTraceText.h"
 #include "incidents/service/IncidentService.h"
@@ -50,8 +51,8 @@ TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) 
   std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
   ASSERT_NE(frame, nullptr);
   frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentService() != nullptr; }));
-  const std::shared_ptr<IncidentStore>& store = frame->incidentStore();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidents().incidentService() != nullptr; }));
+  const std::shared_ptr<IncidentStore>& store = frame->incidents().incidentStore();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const auto listed = store->summaries(IncidentQuery{}).summaries;
     return !listed.empty() && isFinishedState(listed.back().state);
@@ -60,7 +61,7 @@ TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) 
   EXPECT_EQ(summary.state, IncidentState::complete);
 
   frame->showToolView(u"incidents", true);
-  CIncidentsView* view = frame->incidentsView();
+  CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() >= 1; }));
   view->showIncident(summary.id);
   const std::u16string details = ui::fromQString(view->detailsBox()->toPlainText());
@@ -137,14 +138,14 @@ TEST(FrameMetricIncidentTest, AnAlertThatFiresWhileTheStoreOpensGetsItsIncident)
   ASSERT_NE(frame, nullptr);
   frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
   ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->alertHistory()->query({}).empty(); }));
-  EXPECT_EQ(frame->incidentService(), nullptr) << "the store opened before the alert fired";
+  EXPECT_EQ(frame->incidents().incidentService(), nullptr) << "the store opened before the alert fired";
 
   // A plain index takes the pipe's place, then the waiting opening is let through.
   ASSERT_EQ(std::rename(folder.path("empty-index").c_str(), index.c_str()), 0);
   opener.open();
   ASSERT_GE(opener.reader, 0);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentService() != nullptr; }));
-  const std::shared_ptr<IncidentStore>& store = frame->incidentStore();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidents().incidentService() != nullptr; }));
+  const std::shared_ptr<IncidentStore>& store = frame->incidents().incidentStore();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const auto listed = store->summaries(IncidentQuery{}).summaries;
     return !listed.empty() && isFinishedState(listed.back().state);

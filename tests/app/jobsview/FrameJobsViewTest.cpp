@@ -19,6 +19,7 @@
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsModel.h"
 #include "app/searchresults/ResultsTable.h"
@@ -364,17 +365,17 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
   EXPECT_EQ(frame->toolPanel()->currentKey(), u"advanced");
   EXPECT_EQ(advanced->binding()->boundId(), saved->id);
 
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidents().incidentService() != nullptr; }));
   AlertOccurrence incident;
   incident.id = u"00000000000000b2";
   incident.alertName = u"Disk full";
   incident.triggered = preciseNow();
   incident.state = IncidentState::complete;
-  ASSERT_TRUE(frame->incidentStore()->writeManifest(incident));
+  ASSERT_TRUE(frame->incidents().incidentStore()->writeManifest(incident));
   ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::Incident, incident.id, {}}));
-  ASSERT_NE(frame->incidentsView(), nullptr);
+  ASSERT_NE(frame->incidents().incidentsView(), nullptr);
   EXPECT_EQ(frame->toolPanel()->currentKey(), u"incidents");
-  EXPECT_EQ(frame->incidentsView()->selectedIncidentId(), incident.id);
+  EXPECT_EQ(frame->incidents().incidentsView()->selectedIncidentId(), incident.id);
 
   const Result<AlertDefinition> savedAlert =
       frame->alertStore()->save(test::diskFullAlert(1, folder.wide("app.log")));

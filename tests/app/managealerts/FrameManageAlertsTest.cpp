@@ -26,6 +26,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "core/text/Utf.h"
@@ -91,9 +92,9 @@ TEST_F(FrameManageAlertsTest, AnAlertEventsRelationshipsLeadToItsIncident) {
   }
   makeFrame();
   test::openFileInFrame(*frame, logPath);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidents().incidentService() != nullptr; }));
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full on /var\n";
-  const std::shared_ptr<IncidentStore>& store = frame->incidentStore();
+  const std::shared_ptr<IncidentStore>& store = frame->incidents().incidentStore();
   ASSERT_TRUE(test::waitForQtCondition([&] { return store->count() == 1; }));
   const std::u16string incident = store->summaries(IncidentQuery{}).summaries.front().id;
   ASSERT_TRUE(
@@ -137,9 +138,9 @@ TEST_F(FrameManageAlertsTest, AnAlertEventsRelationshipsLeadToItsIncident) {
                              AlertEventAction::showRelationships);
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_EQ(activationNow, "Always Active");
-  ASSERT_NE(frame->incidentsView(), nullptr);
-  EXPECT_TRUE(frame->incidentsView()->isVisible());
-  EXPECT_EQ(frame->incidentsView()->selectedIncidentId(), incident);
+  ASSERT_NE(frame->incidents().incidentsView(), nullptr);
+  EXPECT_TRUE(frame->incidents().incidentsView()->isVisible());
+  EXPECT_EQ(frame->incidents().incidentsView()->selectedIncidentId(), incident);
 }
 
 TEST_F(FrameManageAlertsTest, AMetricAlertAddedFromThePickerFiresOnItsCounter) {

@@ -12,6 +12,7 @@
 #include "ai/trace/TraceRecords.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
@@ -230,13 +231,13 @@ TEST_F(FrameMcpEvidenceTest, AClientSavesARangeOfTheLogReadsItBackAndItsRefusals
 
 // A client's capture linked to an incident: its job entry is the client's and names the incident.
 TEST_F(FrameMcpEvidenceTest, AClientsCaptureLinkedToAnIncidentNamesItInItsJob) {
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame().incidentService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame().incidents().incidentService() != nullptr; }));
   AlertOccurrence incident;
   incident.id = u"00000000000000b2";
   incident.alertName = u"Errors";
   incident.triggered = preciseNow();
   incident.state = IncidentState::complete;
-  ASSERT_TRUE(frame().incidentStore()->writeManifest(incident));
+  ASSERT_TRUE(frame().incidents().incidentStore()->writeManifest(incident));
   const std::string ref = evidenceRefOfLine(3);
   ASSERT_FALSE(ref.empty());
 

@@ -8,6 +8,7 @@
 
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/frame/CMainFrame.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
@@ -162,7 +163,7 @@ TEST(FrameMcpWindowTools, AClientListsTheIncidentsOfTheWindowsHistory) {
   CMainFrame& frame = *window.frame;
   frame.settings().mcp.allowWindow = true;
   // The incident store the window settles on once its incident service runs.
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame.incidentService() != nullptr; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame.incidents().incidentService() != nullptr; }));
   AlertOccurrence incident;
   incident.id = u"00000000000000b2";
   incident.alertNumber = 3;
@@ -171,7 +172,7 @@ TEST(FrameMcpWindowTools, AClientListsTheIncidentsOfTheWindowsHistory) {
   incident.triggered = preciseNow();
   incident.state = IncidentState::complete;
   incident.trigger.record.text = u"disk full on /var";
-  ASSERT_TRUE(frame.incidentStore()->writeManifest(incident));
+  ASSERT_TRUE(frame.incidents().incidentStore()->writeManifest(incident));
 
   const mcp::ToolOutcome listed =
       callOverSocket(window.coordinator, u"incidents", R"({"alertNumber":3,"minSeverity":"error"})");

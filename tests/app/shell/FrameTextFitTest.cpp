@@ -20,6 +20,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ForcedDpiFrame.h"
 #include "support/window/ModalAnswers.h"
@@ -61,7 +62,7 @@ class FrameTextFitTest : public test::ForcedDpiFrameTest {
 
 TEST_P(FrameTextFitTest, ViewsAndDialogsShowTheirTextsWhole) {
   frame->showToolView(u"incidents", true);
-  CIncidentsView* incidents = frame->incidentsView();
+  CIncidentsView* incidents = frame->incidents().incidentsView();
   ASSERT_NE(incidents, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return incidents->isVisible(); }));
   EXPECT_TRUE(incidents->list()->emptyText().startsWith(QStringLiteral("No incidents yet")));

@@ -1,21 +1,21 @@
-// The main frame's side of incidents: the store of the data folder and its opening in the background,
-// the service that turns fired alerts into incidents, the Incidents view's hooks and its commands.
+// Incidents in the window: the store of the data folder and its opening in the background, the service
+// that turns fired alerts into incidents, the Incidents view's hooks and its commands.
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "alerts/activationservice/ActivationService.h"
-#include "alerts/history/AlertHistory.h"
-#include "alerts/metrics/AlertEvaluator.h"
+#include "alerts/definitions/AlertDefinition.h"
+#include "alerts/engine/AlertEvent.h"
 #include "app/alertsview/AlertRow.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/dialogs/ForensicSave.h"
-#include "app/evidence/EvidenceComponent.h"
-#include "app/frame/CMainFrame.h"
-#include "app/frame/FrameMessages.h"
+#include "app/framehost/IProblemSink.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
 #include "app/incidents/CIncidentsView.h"
-#include "app/series/SeriesComponent.h"
-#include "app/series/SeriesFrameState.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
@@ -30,14 +30,14 @@
 #include "incidents/store/IncidentStore.h"
 #include "jobs/joblist/JobList.h"
 #include "jobs/jobtexts/JobTexts.h"
+#include "series/tracker/SeriesLineage.h"
 #include "sources/text/TextEncoding.h"
 #include "ui/dialogs/MessageDlg.h"
-#include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 
-struct CMainFrame::IncidentStoreOpening {
+struct IncidentsComponent::IncidentStoreOpening {
   std::mutex mutex;
   bool done = false;
   std::u16string error;
@@ -55,37 +55,43 @@ constexpr int kIdDeleteIncidents = 1001;
 
 }  // namespace
 
-void CMainFrame::startIncidentStore() {
+IncidentsComponent::IncidentsComponent(Hosts hosts, IncidentsSetup setup)
+    : host_(hosts.window),
+      status_(hosts.status),
+      problems_(hosts.problems),
+      settings_(hosts.settings),
+      executors_(hosts.executors),
+      setup_(std::move(setup)) {}
+
+IncidentsComponent::~IncidentsComponent() = default;
+
+void IncidentsComponent::startIncidentStore() {
   // Forensic Mode keeps nothing of its own on this computer, and safe mode runs without the alerts.
-  if (incidentStore_ || !settings_.alerts.history || start_->global.safeMode || forensicSession().active)
-    return;
-  const Settings::Alerts& alerts = settings_.alerts;
-  std::shared_ptr<std::atomic<bool>> alive = alive_;
+  const Settings::Alerts& alerts = settings_.settings().alerts;
+  if (incidentStore_ || !alerts.history || setup_.safeMode || forensicSession().active) return;
   incidentStore_ = std::make_shared<IncidentStore>(
-      start_->paths.dataFolder + u"/Incidents", alerts.incidentMaxCount, alerts.incidentMaxAgeDays,
-      alerts.incidentMaxMB * kIncidentBytesPerMB, [frame = this, alive] {
-        if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
-      });
+      setup_.paths.dataFolder + u"/Incidents", alerts.incidentMaxCount, alerts.incidentMaxAgeDays,
+      alerts.incidentMaxMB * kIncidentBytesPerMB, setup_.postServices);
   incidentStoreOpening_ = std::make_shared<IncidentStoreOpening>();
   std::shared_ptr<IncidentStore> store = incidentStore_;
   std::shared_ptr<IncidentStoreOpening> opening = incidentStoreOpening_;
-  Task open = [store, opening, frame = this, alive] {
+  Task open = [store, opening, post = setup_.postServices] {
     const Status opened = store->open();
     {
       std::lock_guard lock(opening->mutex);
       if (!opened) opening->error = errorText(opened.error());
       opening->done = true;
     }
-    if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
+    post();
     return false;
   };
-  if (backgroundExecutor_)
-    backgroundExecutor_->post(std::move(open), "incident history");
+  if (TaskExecutor* background = executors_.backgroundExecutor())
+    background->post(std::move(open), "incident history");
   else
     open();
 }
 
-void CMainFrame::onIncidentServices() {
+void IncidentsComponent::onIncidentServices() {
   if (incidentStoreOpening_ && incidentStore_) {
     std::u16string error;
     bool done = false;
@@ -101,47 +107,42 @@ void CMainFrame::onIncidentServices() {
       if (!error.empty()) {
         const std::u16string text = u"Alert incidents cannot be kept: " + error;
         appLogError(LogCategory::Alerts, text, incidentStore_->folder());
-        setProblem(FrameProblem{u"alert-incidents", text, incidentStore_->folder(), kProblemWarning,
-                                static_cast<std::uint8_t>(ProblemSource::Alerts)});
+        problems_.setProblem(FrameProblem{u"alert-incidents", text, incidentStore_->folder(), kProblemWarning,
+                                          static_cast<std::uint8_t>(ProblemSource::Alerts)},
+                             false);
         incidentStore_.reset();
       } else {
         CaptureEnvironment environment;
         environment.store = incidentStore_;
-        environment.previewMode = settings_.alerts.historyPreview;
+        environment.previewMode = settings_.settings().alerts.historyPreview;
         // An incident names the node and the window that captured it, so that a reader elsewhere knows
         // where it came from.
-        environment.nodeId = nodeId();
-        environment.instanceId = windowId_;
+        environment.nodeId = host_.dataNodeId();
+        environment.instanceId = host_.windowIdentity();
         // Metrics items read the window's metric history; their metrics are resolved as the alerts run.
-        environment.metricHistory = MetricHistoryAccess::of(workspace_->metricService());
+        environment.metricHistory = MetricHistoryAccess::of(host_.workspace()->metricService());
         // Event-log items read channels and saved logs as the window's event tabs open them.
-        environment.eventChannels = workspace_->eventChannelFactory();
+        environment.eventChannels = host_.workspace()->eventChannelFactory();
         // Records around a trigger follow a dated series across the switches the window made (the
         // tracker, made later, keeps this state and its table of switches).
-        environment.currentFileOfSeries = [lineage = series_->lineage()](std::u16string_view path) {
+        const std::shared_ptr<SeriesLineage> lineage = host_.seriesLineage();
+        environment.currentFileOfSeries = [lineage](std::u16string_view path) {
           return lineage->currentFileOfSeries(path);
         };
-        environment.previousFileOfSeries = [lineage = series_->lineage()](std::u16string_view path) {
+        environment.previousFileOfSeries = [lineage](std::u16string_view path) {
           return lineage->previousFileOfSeries(path);
         };
-        environment.metricDefinitions = [this](const CaptureItem& item, std::u16string* problem) {
-          if (!alertEvaluator_) {
-            if (problem != nullptr) *problem = u"metrics are not available";
-            return std::vector<MetricDefinition>{};
-          }
-          return alertEvaluator_->metricsForCaptureItem(item, problem);
+        environment.metricDefinitions = [&host = host_](const CaptureItem& item, std::u16string* problem) {
+          return host.metricsForCaptureItem(item, problem);
         };
-        std::shared_ptr<std::atomic<bool>> alive = alive_;
         incidentService_ = std::make_shared<IncidentService>(
-            std::move(environment), backgroundExecutor_.get(), [] { return preciseNow(); },
-            [frame = this, alive] {
-              if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
-            });
+            std::move(environment), executors_.backgroundExecutor(), [] { return preciseNow(); },
+            setup_.postServices);
         std::vector<OccurrenceSummary> resumed;
         incidentService_->resumeUnfinished(&resumed);
         for (const OccurrenceSummary& summary : resumed)
           trackIncidentJob(summary.id, summary.alertName, true);
-        if (!resumed.empty()) refreshJobViews();
+        if (!resumed.empty()) host_.refreshJobViews();
       }
       // Without a store (it could not open) the held alerts still activate what they name.
       if (!held.empty()) recordIncidents(held, heldRecords);
@@ -151,9 +152,9 @@ void CMainFrame::onIncidentServices() {
   onOperationsFinished();
 }
 
-void CMainFrame::recordIncidents(const std::vector<AlertEvent>& events,
-                                 const std::vector<std::uint64_t>& historyRecords) {
-  if (!alertEngine_) return;
+void IncidentsComponent::recordIncidents(const std::vector<AlertEvent>& events,
+                                         const std::vector<std::uint64_t>& historyRecords) {
+  if (!host_.alertsRunning()) return;
   if (!incidentService_ && incidentStoreOpening_) {
     // The store is still opening: the occurrences wait for it rather than being lost.
     IncidentStoreOpening& opening = *incidentStoreOpening_;
@@ -166,17 +167,17 @@ void CMainFrame::recordIncidents(const std::vector<AlertEvent>& events,
   if (!incidentService_) {
     // Without incidents (no alert history) a fired alert still activates what it names.
     for (const AlertEvent& event : events)
-      if (const AlertDefinition* definition = alertEngine_->findDefinition(event.rule))
-        (void)conditionalMonitoring().applyAlertOnFire(*definition, {});
+      if (const AlertDefinition* definition = host_.findAlertDefinition(event.rule))
+        (void)host_.applyAlertOnFire(*definition, {});
     return;
   }
   for (std::size_t i = 0; i < events.size(); ++i) {
     const AlertEvent& event = events[i];
-    const AlertDefinition* definition = alertEngine_->findDefinition(event.rule);
+    const AlertDefinition* definition = host_.findAlertDefinition(event.rule);
     if (definition == nullptr) continue;
     std::optional<CaptureFile> captureFile;
     // The file's document, whether a tab shows it or it is watched in the background.
-    if (DocumentSession* session = findAnySession(event.location.docId);
+    if (DocumentSession* session = host_.findAnySession(event.location.docId);
         session != nullptr && session->format()) {
       CaptureFile file;
       file.path = session->path();
@@ -192,19 +193,17 @@ void CMainFrame::recordIncidents(const std::vector<AlertEvent>& events,
     bool started = false;
     // Why the alert ran, kept with its incident, and what its firing starts.
     std::optional<IncidentService::ActivationHook> hook;
-    if (conditionalMonitoring().activationService() &&
+    if (ActivationService* activations = host_.activationService();
+        activations != nullptr &&
         (definition->activation.base != ActivationBase::always || !definition->onFire.empty())) {
       hook.emplace();
       for (const ActivationReason& reason :
-           conditionalMonitoring()
-               .activationService()
-               ->status(ActivationTarget::alert, definition->id, preciseNow())
-               .reasons)
+           activations->status(ActivationTarget::alert, definition->id, preciseNow()).reasons)
         hook->decisions.push_back({reason.kind != ActivationReasonKind::always, reason});
       hook->namesOnFire = !definition->onFire.empty();
       if (hook->namesOnFire)
         hook->fire = [this, definition](const std::u16string& occurrenceId) {
-          return conditionalMonitoring().applyAlertOnFire(*definition, occurrenceId);
+          return host_.applyAlertOnFire(*definition, occurrenceId);
         };
     }
     const std::u16string id = incidentService_->onAlert(*definition, event, std::move(captureFile),
@@ -212,8 +211,8 @@ void CMainFrame::recordIncidents(const std::vector<AlertEvent>& events,
                                                         &started, hook ? &*hook : nullptr);
     // A new incident started the onFire targets itself; a joined one finds its leases again.
     if (!started)
-      (void)conditionalMonitoring().applyAlertOnFire(
-          *definition, id.empty() ? format(u"event-{}-{}", preciseNow(), event.sequence) : id);
+      (void)host_.applyAlertOnFire(*definition,
+                                   id.empty() ? format(u"event-{}-{}", preciseNow(), event.sequence) : id);
     if (id.empty()) continue;
     if (started) trackIncidentJob(id, definition->name, false);
     eventIncidents_.emplace_back(event.sequence, id);
@@ -225,7 +224,8 @@ void CMainFrame::recordIncidents(const std::vector<AlertEvent>& events,
   refreshIncidentCounts();
 }
 
-void CMainFrame::trackIncidentJob(const std::u16string& id, const std::u16string& alertName, bool resumed) {
+void IncidentsComponent::trackIncidentJob(const std::u16string& id, const std::u16string& alertName,
+                                          bool resumed) {
   if (std::any_of(incidentJobs_.begin(), incidentJobs_.end(),
                   [&](const auto& job) { return job.first == id; }))
     return;
@@ -236,10 +236,10 @@ void CMainFrame::trackIncidentJob(const std::u16string& id, const std::u16string
       resumed ? format(u"Continue capturing incident {} of \"{}\" (Varnek restarted)", id, alertName)
               : format(u"Capture the evidence of \"{}\" for its incident", alertName);
   job.origin.kind = JobRequester::Alert;
-  incidentJobs_.emplace_back(id, jobList_.add(std::move(job), preciseNow()));
+  incidentJobs_.emplace_back(id, host_.jobList().add(std::move(job), preciseNow()));
 }
 
-bool CMainFrame::syncIncidentJobFeed() {
+bool IncidentsComponent::syncIncidentJobFeed() {
   if (!incidentStore_) return false;
   bool changed = false;
   for (auto it = incidentJobs_.begin(); it != incidentJobs_.end();) {
@@ -251,10 +251,10 @@ bool CMainFrame::syncIncidentJobFeed() {
     }
     const std::int64_t at = summary->completed > 0 ? summary->completed : preciseNow();
     if (summary->state == IncidentState::failed)
-      jobList_.finish(it->second, JobStatus::Failed, u"the capture failed - the incident's details say why",
-                      at);
+      host_.jobList().finish(it->second, JobStatus::Failed,
+                             u"the capture failed - the incident's details say why", at);
     else
-      jobList_.finish(
+      host_.jobList().finish(
           it->second,
           summary->state == IncidentState::complete ? JobStatus::Completed : JobStatus::Incomplete,
           format(u"{} of {} complete", summary->itemsComplete,
@@ -266,27 +266,27 @@ bool CMainFrame::syncIncidentJobFeed() {
   return changed;
 }
 
-std::u16string CMainFrame::incidentOfEvent(std::uint64_t sequence) const {
+std::u16string IncidentsComponent::incidentOfEvent(std::uint64_t sequence) const {
   for (const auto& [eventSequence, id] : eventIncidents_)
     if (eventSequence == sequence) return id;
   return {};
 }
 
-void CMainFrame::refreshIncidentCounts() {
+void IncidentsComponent::refreshIncidentCounts() {
   const std::array<std::uint64_t, 4> counts =
       incidentStore_ ? incidentStore_->countUnacknowledged() : std::array<std::uint64_t, 4>{};
   if (counts != incidentCounts_) {
     incidentCounts_ = counts;
-    updateStatusStrip();
+    host_.updateStatusStrip();
   }
   if (incidentsView_ == nullptr) return;
   incidentsView_->setNewCount(counts[0] + counts[1] + counts[2] + counts[3]);
   incidentsView_->markStale();
   if (incidentsView_->active()) incidentsView_->refresh();
-  if (toolPanel_ != nullptr) toolPanel_->update();
+  host_.repaintToolPanel();
 }
 
-void CMainFrame::addIncidentsView() {
+std::unique_ptr<IToolView> IncidentsComponent::makeIncidentsView() {
   auto view = std::make_unique<CIncidentsView>();
   incidentsView_ = view.get();
   view->incidents = [this] {
@@ -294,7 +294,7 @@ void CMainFrame::addIncidentsView() {
                           : std::vector<OccurrenceSummary>{};
   };
   view->details = [this](const std::u16string& id) {
-    return incidentStore_ ? incidentDetailText(*incidentStore_, id) + evidence_->linkedEvidenceText(id)
+    return incidentStore_ ? incidentDetailText(*incidentStore_, id) + host_.linkedEvidenceText(id)
                           : std::u16string(u"Incidents are kept by the main Varnek window.");
   };
   view->openTriggerRecord = [this](const OccurrenceSummary& summary) { openIncidentRecord(summary); };
@@ -314,22 +314,22 @@ void CMainFrame::addIncidentsView() {
   };
   const std::array<std::uint64_t, 4>& counts = incidentCounts_;
   view->setNewCount(counts[0] + counts[1] + counts[2] + counts[3]);
-  toolPanel_->addView(std::move(view));
+  return view;
 }
 
-void CMainFrame::openIncidentRecord(const OccurrenceSummary& summary) {
+void IncidentsComponent::openIncidentRecord(const OccurrenceSummary& summary) {
   if (!incidentStore_) return;
   std::u16string message;
   auto occurrence = incidentStore_->readOccurrenceManifest(summary.id, &message);
   if (!occurrence) {
-    setStatus(u"The incident cannot be read: " + (message.empty() ? errorText(occurrence.error()) : message),
-              true);
+    status_.setStatus(
+        u"The incident cannot be read: " + (message.empty() ? errorText(occurrence.error()) : message), true);
     return;
   }
   acknowledgeIncidents({summary.id});
   const OccurrenceTrigger& trigger = occurrence->trigger;
   if (trigger.metric) {
-    setStatus(
+    status_.setStatus(
         u"A metric incident has no record to open: its samples are in the details (Open Evidence as Log "
         u"writes them out).",
         false);
@@ -353,51 +353,51 @@ void CMainFrame::openIncidentRecord(const OccurrenceSummary& summary) {
   row.matchLength = trigger.matchEnd > trigger.matchBegin
                         ? static_cast<std::uint32_t>(trigger.matchEnd - trigger.matchBegin)
                         : 0;
-  goToAlertRecord(row);
+  host_.goToAlertRecord(row);
 }
 
-void CMainFrame::acknowledgeIncidents(const std::vector<std::u16string>& ids) {
+void IncidentsComponent::acknowledgeIncidents(const std::vector<std::u16string>& ids) {
   if (!incidentStore_) return;
   if (ids.empty()) {
     // All of them: the alerts are all read as well, which acknowledges every incident.
-    markAlertsRead();
+    host_.markAlertsRead();
     return;
   }
   const std::int64_t now = preciseNow();
   for (const std::u16string& id : ids) {
     const auto summary = incidentStore_->find(id);
     if (const Status done = incidentStore_->acknowledge(id, now); !done)
-      setStatus(u"The incident could not be acknowledged: " + errorText(done.error()), true);
-    else if (summary && summary->historyRecord != 0 && alertHistory_)
-      alertHistory_->markRead(summary->historyRecord);
+      status_.setStatus(u"The incident could not be acknowledged: " + errorText(done.error()), true);
+    else if (summary && summary->historyRecord != 0)
+      host_.markAlertRecordRead(summary->historyRecord);
   }
-  updateTrayIcon();
-  updateStatusStrip();
+  host_.updateTrayIcon();
+  host_.updateStatusStrip();
   refreshIncidentCounts();
 }
 
-void CMainFrame::pinIncident(const std::u16string& id, bool pin) {
+void IncidentsComponent::pinIncident(const std::u16string& id, bool pin) {
   if (!incidentStore_) return;
   if (const Status done = incidentStore_->setPinned(id, pin); !done)
-    setStatus(u"The incident could not be pinned: " + errorText(done.error()), true);
+    status_.setStatus(u"The incident could not be pinned: " + errorText(done.error()), true);
   else
-    setStatus(pin ? u"Incident pinned: retention keeps it" : u"Incident unpinned", false);
+    status_.setStatus(pin ? u"Incident pinned: retention keeps it" : u"Incident unpinned", false);
   refreshIncidentCounts();
 }
 
-void CMainFrame::exportIncidents(const std::vector<std::u16string>& ids) {
+void IncidentsComponent::exportIncidents(const std::vector<std::u16string>& ids) {
   if (!incidentService_ || ids.empty()) return;
-  const std::optional<std::u16string> folder =
-      chooseOutputFolder(this, u"Export the incident into a folder", u"Incidents", u"An incident export");
+  const std::optional<std::u16string> folder = chooseOutputFolder(
+      host_.dialogOwner(), u"Export the incident into a folder", u"Incidents", u"An incident export");
   if (!folder) return;
   for (const std::u16string& id : ids)
-    incidentService_->exportOccurrence(id, *folder, u"Varnek " + start_->build.version, {});
-  setStatus(ids.size() == 1 ? std::u16string(u"Exporting the incident...")
-                            : format(u"Exporting {} incidents...", ids.size()),
-            false);
+    incidentService_->exportOccurrence(id, *folder, u"Varnek " + setup_.build.version, {});
+  status_.setStatus(ids.size() == 1 ? std::u16string(u"Exporting the incident...")
+                                    : format(u"Exporting {} incidents...", ids.size()),
+                    false);
 }
 
-void CMainFrame::deleteIncidents(const std::vector<std::u16string>& ids) {
+void IncidentsComponent::deleteIncidents(const std::vector<std::u16string>& ids) {
   if (!incidentService_ || ids.empty()) return;
   ui::MessageDlgOptions options;
   options.title = u"Delete Incidents";
@@ -409,11 +409,11 @@ void CMainFrame::deleteIncidents(const std::vector<std::u16string>& ids) {
   options.icon = 2;
   options.buttons = {{kIdDeleteIncidents, u"&Delete"}};
   options.defaultButton = ui::kIdCancel;
-  if (ui::showMessageDlg(this, options).button != kIdDeleteIncidents) return;
+  if (ui::showMessageDlg(host_.dialogOwner(), options).button != kIdDeleteIncidents) return;
   incidentService_->remove(ids);
 }
 
-void CMainFrame::clearIncidentHistory() {
+void IncidentsComponent::clearIncidentHistory() {
   if (!incidentService_) return;
   ui::MessageDlgOptions options;
   options.title = u"Clear Incident History";
@@ -425,21 +425,34 @@ void CMainFrame::clearIncidentHistory() {
   options.buttons = {{kIdDeleteIncidents, u"&Delete All"}};
   options.defaultButton = ui::kIdCancel;
   options.checkboxText = u"Delete &pinned incidents too";
-  const ui::MessageDlgResult answer = ui::showMessageDlg(this, options);
+  const ui::MessageDlgResult answer = ui::showMessageDlg(host_.dialogOwner(), options);
   if (answer.button != kIdDeleteIncidents) return;
   incidentService_->clear(!answer.ticked);
 }
 
-void CMainFrame::runIncidentAlertAction(const OccurrenceSummary& summary, AlertEventAction action) {
+void IncidentsComponent::runIncidentAlertAction(const OccurrenceSummary& summary, AlertEventAction action) {
   AlertRow row;
   row.alertName = summary.alertName;
   row.alertNumber = summary.alertNumber;
   row.alertId = summary.alertId;
   row.id = summary.historyRecord;
-  AlertEventLinks links = alertEventLinks(row);
+  AlertEventLinks links = host_.alertEventLinks(row);
   links.incidentId = summary.id;
   links.evidenceAsLog = isFinishedState(summary.state) && summary.items > 0;
-  runAlertEventAction(row, links, action);
+  host_.runAlertEventAction(row, links, action);
+}
+
+std::vector<OccurrenceSummary> IncidentsComponent::linkableIncidents(std::uint64_t limit) {
+  if (!incidentStore_) return {};
+  IncidentQuery query;
+  query.limit = limit;
+  return incidentStore_->summaries(query).summaries;
+}
+
+void IncidentsComponent::incidentLinksChanged() {
+  if (incidentsView_ == nullptr) return;
+  incidentsView_->markStale();
+  if (incidentsView_->active()) incidentsView_->refresh();
 }
 
 }  // namespace qv::app

@@ -5,8 +5,9 @@
 #include <filesystem>
 
 #include "app/entry/DataFolder.h"
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/IStatusSink.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "core/base/Error.h"
 #include "core/files/FileHelpers.h"
 #include "core/log/AppLog.h"
@@ -33,56 +34,63 @@ std::vector<std::u16string> readableCopiesIn(const std::u16string& folder) {
 
 }  // namespace
 
-void CMainFrame::openIncident(const OccurrenceSummary& summary) {
+void IncidentsComponent::openIncident(const OccurrenceSummary& summary) {
   if (!incidentService_) return;
   if (!isFinishedState(summary.state)) {
-    setStatus(u"The incident is still capturing its evidence - open it when it has finished.", true);
+    status_.setStatus(u"The incident is still capturing its evidence - open it when it has finished.", true);
     return;
   }
-  const std::u16string folder = dataFilePath(start_->paths, 11);
+  const std::u16string folder = dataFilePath(setup_.paths, 11);
   if (folder.empty()) return;
   if (const Status made = ensureDirectory(folder); !made) {
-    setStatus(u"The incident could not be opened: " + errorText(made.error()), true);
+    status_.setStatus(u"The incident could not be opened: " + errorText(made.error()), true);
     return;
   }
   const std::uint64_t number =
-      incidentService_->exportOccurrence(summary.id, folder, u"Varnek " + start_->build.version, summary.id);
+      incidentService_->exportOccurrence(summary.id, folder, u"Varnek " + setup_.build.version, summary.id);
   if (number != 0) pendingEvidenceLogs_.push_back(number);
 }
 
-void CMainFrame::onOperationsFinished() {
+void IncidentsComponent::onOperationsFinished() {
   if (!incidentService_) return;
   for (const IncidentService::Operation& operation : incidentService_->takeFinished()) {
     const auto pending =
         std::find(pendingEvidenceLogs_.begin(), pendingEvidenceLogs_.end(), operation.number);
     if (pending == pendingEvidenceLogs_.end()) {
-      setStatus(operation.message, !operation.ok);
+      status_.setStatus(operation.message, !operation.ok);
       if (!operation.ok) logToOutput(LogCategory::Alerts, operation.message, operation.path);
       continue;
     }
     pendingEvidenceLogs_.erase(pending);
     if (!operation.ok) {
-      setStatus(operation.message, true);
+      status_.setStatus(operation.message, true);
       continue;
     }
     IpcCommand open;
     open.kind = IpcKind::OpenFiles;
     open.paths = readableCopiesIn(operation.path);
     if (open.paths.empty()) {
-      setStatus(u"This incident kept no evidence besides its trigger (its details show it).", true);
+      status_.setStatus(u"This incident kept no evidence besides its trigger (its details show it).", true);
       continue;
     }
-    openFiles(open);
+    host_.openRequestedFiles(open);
   }
 }
 
-bool CMainFrame::showNotifiedIncident(std::uint64_t sequence) {
+bool IncidentsComponent::showNotifiedIncident(std::uint64_t sequence) {
   const std::u16string id = incidentOfEvent(sequence);
   if (id.empty() || incidentsView_ == nullptr) return false;
-  bringToFront();
-  showToolView(incidentsView_->toolKey(), true);
+  host_.bringToFront();
+  host_.showToolPanelView(incidentsView_->toolKey(), true);
   incidentsView_->showIncident(id);
   return true;
+}
+
+void IncidentsComponent::openIncidentInView(const std::u16string& incidentId) {
+  host_.bringToFront();
+  // Showing the tool view makes the panel and its views when the window has none yet.
+  host_.showToolPanelView(u"incidents", true);
+  if (incidentsView_ != nullptr) incidentsView_->showIncident(incidentId);
 }
 
 }  // namespace qv::app

@@ -2,18 +2,19 @@
 // text.
 
 #include "app/dialogs/TextViewDlg.h"
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "incidents/report/EvaluationTraceText.h"
 #include "incidents/store/IncidentStore.h"
 
 namespace qv::app {
 
-void CMainFrame::showEvaluationTrace(const std::u16string& id) {
+void IncidentsComponent::showEvaluationTrace(const std::u16string& id) {
   if (!incidentStore_ || id.empty()) {
-    setStatus(u"This alert event has no incident: its evaluation trace was not recorded.", true);
+    status_.setStatus(u"This alert event has no incident: its evaluation trace was not recorded.", true);
     return;
   }
-  showTextViewDlg(this, u"Evaluation Trace - why the alert fired",
+  showTextViewDlg(host_.dialogOwner(), u"Evaluation Trace - why the alert fired",
                   evaluationTraceReport(*incidentStore_, id));
 }
 

@@ -1,0 +1,79 @@
+#pragma once
+// The window as the incidents component sees it: the running alerts and their history, conditional
+// monitoring, the documents, the evidence links, the job list and the tool panel.
+
+#include "alerts/engine/AlertEngine.h"
+#include "alerts/history/AlertHistory.h"
+#include "alerts/metrics/AlertEvaluator.h"
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
+#include "app/evidence/EvidenceComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/incidents/IIncidentsHost.h"
+#include "app/series/SeriesComponent.h"
+#include "ui/toolpanel/CToolPanel.h"
+
+namespace qv::app {
+
+class CMainFrame::IncidentsHost final : public IIncidentsHost {
+ public:
+  explicit IncidentsHost(CMainFrame& frame) : frame_(frame) {}
+
+  std::u16string windowIdentity() const override { return frame_.windowId_; }
+  std::u16string dataNodeId() override { return frame_.nodeId(); }
+  Workspace* workspace() override { return frame_.workspace_.get(); }
+  std::shared_ptr<SeriesLineage> seriesLineage() override { return frame_.series_->lineage(); }
+  // Called by captures in the background as the window's alerts define them.
+  std::vector<MetricDefinition> metricsForCaptureItem(const CaptureItem& item,
+                                                      std::u16string* problem) override {
+    if (!frame_.alertEvaluator_) {
+      if (problem != nullptr) *problem = u"metrics are not available";
+      return {};
+    }
+    return frame_.alertEvaluator_->metricsForCaptureItem(item, problem);
+  }
+  std::u16string linkedEvidenceText(const std::u16string& incidentId) override {
+    return frame_.evidence_ ? frame_.evidence_->linkedEvidenceText(incidentId) : std::u16string();
+  }
+  DocumentSession* findAnySession(std::uint32_t documentId) override {
+    return frame_.findAnySession(documentId);
+  }
+
+  bool alertsRunning() const override { return frame_.alertEngine_ != nullptr; }
+  const AlertDefinition* findAlertDefinition(std::uint32_t rule) override {
+    return frame_.alertEngine_ ? frame_.alertEngine_->findDefinition(rule) : nullptr;
+  }
+  ActivationService* activationService() override {
+    return frame_.conditionalMonitoring().activationService();
+  }
+  std::vector<ActivationLease> applyAlertOnFire(const AlertDefinition& definition,
+                                                const std::u16string& incidentId) override {
+    return frame_.conditionalMonitoring().applyAlertOnFire(definition, incidentId);
+  }
+  void markAlertsRead() override { frame_.markAlertsRead(); }
+  void markAlertRecordRead(std::uint64_t record) override {
+    if (frame_.alertHistory_) frame_.alertHistory_->markRead(record);
+  }
+  void goToAlertRecord(const AlertRow& row) override { frame_.goToAlertRecord(row); }
+  AlertEventLinks alertEventLinks(const AlertRow& row) override { return frame_.alertEventLinks(row); }
+  void runAlertEventAction(const AlertRow& row, const AlertEventLinks& links,
+                           AlertEventAction action) override {
+    frame_.runAlertEventAction(row, links, action);
+  }
+
+  JobList& jobList() override { return frame_.jobList_; }
+  void refreshJobViews() override { frame_.refreshJobViews(); }
+  void updateStatusStrip() override { frame_.updateStatusStrip(); }
+  void updateTrayIcon() override { frame_.updateTrayIcon(); }
+  QWidget* dialogOwner() override { return &frame_; }
+  void bringToFront() override { frame_.bringToFront(); }
+  void showToolPanelView(std::u16string_view key, bool focus) override { frame_.showToolView(key, focus); }
+  void repaintToolPanel() override {
+    if (frame_.toolPanel_ != nullptr) frame_.toolPanel_->update();
+  }
+  void openRequestedFiles(const IpcCommand& open) override { frame_.openFiles(open); }
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

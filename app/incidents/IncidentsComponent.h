@@ -1,0 +1,124 @@
+#pragma once
+// Incidents in the window: the incident store of the data folder and its opening in the background, the
+// service that turns fired alerts into incidents with their job-list entries, the Incidents view and its
+// commands, Open Evidence as Log and the Evaluation Trace. The window makes it once, routes the services
+// message to it, and forwards the alerts' calls to recordIncidents and incidentOfEvent.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/incidents/IIncidentsHost.h"
+#include "cli/run/DataPaths.h"
+#include "cli/text/HelpText.h"
+#include "incidents/model/AlertOccurrence.h"
+
+namespace qv {
+class IncidentService;
+class IncidentStore;
+struct AlertEvent;
+}  // namespace qv
+
+namespace qv::app {
+
+class CIncidentsView;
+class IToolView;
+class IProblemSink;
+class ISettingsSource;
+class IStatusSink;
+class ITaskExecutors;
+
+// The window's facts the component keeps from its making.
+struct IncidentsSetup {
+  bool safeMode = false;
+  DataPaths paths;
+  BuildIdentity build;
+  // Posts the window's services message; safe from any thread, a no-op once the window is gone.
+  std::function<void()> postServices;
+};
+
+class IncidentsComponent {
+ public:
+  struct Hosts {
+    IIncidentsHost& window;
+    IStatusSink& status;
+    IProblemSink& problems;
+    ISettingsSource& settings;
+    ITaskExecutors& executors;
+  };
+
+  IncidentsComponent(Hosts hosts, IncidentsSetup setup);
+  ~IncidentsComponent();
+  IncidentsComponent(const IncidentsComponent&) = delete;
+  IncidentsComponent& operator=(const IncidentsComponent&) = delete;
+
+  // The incident store of the data folder, opened in the background when the alert history is kept.
+  void startIncidentStore();
+  // The services message: finishes the store's opening, recounts, reports finished operations.
+  void onIncidentServices();
+  // Each fired event starts or joins the incident of its alert; `historyRecords` by position.
+  void recordIncidents(const std::vector<AlertEvent>& events,
+                       const std::vector<std::uint64_t>& historyRecords);
+  void refreshIncidentCounts();
+  // A job-list entry per capture, ended when the store shows the incident finished.
+  void trackIncidentJob(const std::u16string& id, const std::u16string& alertName, bool resumed);
+  // True when a tracked capture's job ended.
+  bool syncIncidentJobFeed();
+  void openIncidentRecord(const OccurrenceSummary& summary);
+  void acknowledgeIncidents(const std::vector<std::u16string>& ids);
+  void pinIncident(const std::u16string& id, bool pin);
+  void exportIncidents(const std::vector<std::u16string>& ids);
+  void deleteIncidents(const std::vector<std::u16string>& ids);
+  void clearIncidentHistory();
+  const std::shared_ptr<IncidentStore>& incidentStore() const { return incidentStore_; }
+  IncidentService* incidentService() const { return incidentService_.get(); }
+  CIncidentsView* incidentsView() const { return incidentsView_; }
+  // Unacknowledged incidents by severity, as the status strip shows them.
+  const std::array<std::uint64_t, 4>& incidentCounts() const { return incidentCounts_; }
+  // The incident each recent alert event (by sequence) started or joined; at most 200.
+  std::u16string incidentOfEvent(std::uint64_t sequence) const;
+  // Open Evidence as Log: a finished incident exported into the temporary evidence folder, its readable
+  // copies opened as tabs when the export is done.
+  void openIncident(const OccurrenceSummary& summary);
+  // Takes the finished operations of the incident service: opens the copies of Open Evidence as Log and
+  // shows every other result as a status.
+  void onOperationsFinished();
+  // The Evaluation Trace window of one incident: why its alert fired.
+  void showEvaluationTrace(const std::u16string& id);
+  // A click on an alert notification: the incident of the notified event in the Incidents view; false
+  // when the event has none.
+  bool showNotifiedIncident(std::uint64_t sequence);
+  // The incident selected in the Incidents view, with the window in front.
+  void openIncidentInView(const std::u16string& incidentId);
+  // An alert action on an incident: its alert event made of the incident's summary.
+  void runIncidentAlertAction(const OccurrenceSummary& summary, AlertEventAction action);
+  // The latest incidents an evidence package can be linked to, and the view told a link changed.
+  std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t limit);
+  void incidentLinksChanged();
+  // The Incidents view, made once with the tool panel; the component keeps a pointer to it.
+  std::unique_ptr<IToolView> makeIncidentsView();
+
+ private:
+  struct IncidentStoreOpening;
+
+  IIncidentsHost& host_;
+  IStatusSink& status_;
+  IProblemSink& problems_;
+  ISettingsSource& settings_;
+  ITaskExecutors& executors_;
+  const IncidentsSetup setup_;
+  std::shared_ptr<IncidentStore> incidentStore_;
+  std::shared_ptr<IncidentStoreOpening> incidentStoreOpening_;
+  std::shared_ptr<IncidentService> incidentService_;
+  CIncidentsView* incidentsView_ = nullptr;
+  std::array<std::uint64_t, 4> incidentCounts_{};
+  std::vector<std::pair<std::uint64_t, std::u16string>> eventIncidents_;
+  std::vector<std::pair<std::u16string, std::uint64_t>> incidentJobs_;  // occurrence id, job id
+  std::vector<std::uint64_t> pendingEvidenceLogs_;  // operation numbers of Open Evidence as Log
+};
+
+}  // namespace qv::app

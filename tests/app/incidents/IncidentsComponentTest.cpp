@@ -1,0 +1,238 @@
+// The incidents component with a fake window: which windows keep incidents, what a fired alert does
+// without them, what a store that cannot open reports, and the capture jobs and counts the store drives.
+
+#include "app/incidents/IncidentsComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alerts/definitions/AlertDefinition.h"
+#include "alerts/engine/AlertEvent.h"
+#include "app/framehost/IProblemSink.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/incidents/CIncidentsView.h"
+#include "core/settings/Settings.h"
+#include "core/tasks/TaskExecutor.h"
+#include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
+#include "incidents/service/IncidentService.h"
+#include "incidents/store/IncidentStore.h"
+#include "ipc/message/IpcCommand.h"
+#include "jobs/joblist/JobList.h"
+#include "series/tracker/SeriesLineage.h"
+#include "support/files/TempFolder.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+class FakeIncidentsWindow : public IIncidentsHost,
+                            public IStatusSink,
+                            public IProblemSink,
+                            public ISettingsSource,
+                            public ITaskExecutors {
+ public:
+  FakeIncidentsWindow()
+      : first_(1, false),
+        second_(1, false),
+        workspace_(std::make_unique<Workspace>(settings_, first_, second_, Workspace::Callbacks{})) {
+    alert.id = u"disk-full";
+    alert.number = 7;
+    alert.name = u"Disk full";
+  }
+  ~FakeIncidentsWindow() override { workspace_->shutdown(); }
+
+  std::u16string windowIdentity() const override { return u"0123456789abcdef0123456789abcdef"; }
+  std::u16string dataNodeId() override { return u"node"; }
+  Workspace* workspace() override { return workspace_.get(); }
+  std::shared_ptr<SeriesLineage> seriesLineage() override { return lineage_; }
+  std::vector<MetricDefinition> metricsForCaptureItem(const CaptureItem&, std::u16string*) override {
+    return {};
+  }
+  std::u16string linkedEvidenceText(const std::u16string&) override { return {}; }
+  DocumentSession* findAnySession(std::uint32_t) override { return nullptr; }
+  bool alertsRunning() const override { return true; }
+  const AlertDefinition* findAlertDefinition(std::uint32_t rule) override {
+    return rule == alert.number ? &alert : nullptr;
+  }
+  ActivationService* activationService() override { return nullptr; }
+  std::vector<ActivationLease> applyAlertOnFire(const AlertDefinition& definition,
+                                                const std::u16string& incidentId) override {
+    activated.push_back(definition.id + u" " + incidentId);
+    return {};
+  }
+  void markAlertsRead() override {}
+  void markAlertRecordRead(std::uint64_t record) override { readRecords.push_back(record); }
+  void goToAlertRecord(const AlertRow&) override {}
+  AlertEventLinks alertEventLinks(const AlertRow&) override { return {}; }
+  void runAlertEventAction(const AlertRow&, const AlertEventLinks&, AlertEventAction) override {}
+  JobList& jobList() override { return jobs; }
+  void refreshJobViews() override {}
+  void updateStatusStrip() override { ++statusStripUpdates; }
+  void updateTrayIcon() override {}
+  QWidget* dialogOwner() override { return nullptr; }
+  void bringToFront() override {}
+  void showToolPanelView(std::u16string_view, bool) override {}
+  void repaintToolPanel() override {}
+  void openRequestedFiles(const IpcCommand&) override {}
+
+  void setStatus(const std::u16string& text, bool problem) override {
+    status = text;
+    statusIsProblem = problem;
+  }
+  void setProblem(FrameProblem problem, bool) override { problems.push_back(std::move(problem)); }
+  void clearProblem(const std::u16string&) override {}
+  const Settings& settings() const override { return settings_; }
+  Settings& settings() override { return settings_; }
+  void scheduleSettingsSave() override {}
+  TaskExecutor* backgroundExecutor() const override { return nullptr; }  // the store opens in place
+  TaskExecutor* normalExecutor() const override { return nullptr; }
+
+  IncidentsComponent make(bool history, bool safeMode, std::u16string dataFolder) {
+    settings_.alerts.history = history;
+    IncidentsSetup setup;
+    setup.safeMode = safeMode;
+    setup.paths.dataFolder = std::move(dataFolder);
+    setup.postServices = [this] { ++posts; };
+    return IncidentsComponent({*this, *this, *this, *this, *this}, std::move(setup));
+  }
+
+  AlertDefinition alert;
+  JobList jobs;
+  std::u16string status;
+  bool statusIsProblem = false;
+  std::vector<FrameProblem> problems;
+  std::vector<std::u16string> activated;
+  std::vector<std::uint64_t> readRecords;
+  int statusStripUpdates = 0;
+  int posts = 0;
+
+ private:
+  Settings settings_;
+  TaskExecutor first_;
+  TaskExecutor second_;
+  std::unique_ptr<Workspace> workspace_;
+  std::shared_ptr<SeriesLineage> lineage_ = std::make_shared<SeriesLineage>();
+};
+
+AlertEvent firedEvent(std::uint32_t rule, std::uint64_t sequence) {
+  AlertEvent event;
+  event.rule = rule;
+  event.sequence = sequence;
+  return event;
+}
+
+TEST(IncidentsComponentTest, WithoutAStoreAFiredAlertStillActivatesWhatItNames) {
+  struct Case {
+    bool history;
+    bool safeMode;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}}) {
+    SCOPED_TRACE(c.history);
+    test::TempFolder folder;
+    FakeIncidentsWindow window;
+    IncidentsComponent incidents = window.make(c.history, c.safeMode, folder.wide());
+    incidents.startIncidentStore();
+    incidents.onIncidentServices();
+    EXPECT_EQ(incidents.incidentStore(), nullptr);
+    incidents.recordIncidents({firedEvent(7, 1), firedEvent(99, 2)}, {});
+    EXPECT_EQ(window.activated, std::vector<std::u16string>{u"disk-full "});
+    EXPECT_EQ(incidents.incidentOfEvent(1), u"");
+    incidents.showEvaluationTrace(u"00000000000000a1");
+    EXPECT_EQ(window.status, u"This alert event has no incident: its evaluation trace was not recorded.");
+    EXPECT_TRUE(window.statusIsProblem);
+  }
+}
+
+TEST(IncidentsComponentTest, AStoreThatCannotOpenIsAProblemAndTheHeldAlertsStillActivate) {
+  test::TempFolder folder;
+  // The data folder is a file: nothing can be made below it.
+  const std::u16string notAFolder = utf8ToUtf16(folder.write("data", "x"));
+  FakeIncidentsWindow window;
+  IncidentsComponent incidents = window.make(true, false, notAFolder);
+  incidents.startIncidentStore();
+  ASSERT_NE(incidents.incidentStore(), nullptr);
+  // The alert fires before the window took the store's opening in: it waits for it.
+  incidents.recordIncidents({firedEvent(7, 1)}, {12});
+  EXPECT_TRUE(window.activated.empty());
+  incidents.onIncidentServices();
+  EXPECT_EQ(incidents.incidentStore(), nullptr);
+  EXPECT_EQ(incidents.incidentService(), nullptr);
+  ASSERT_EQ(window.problems.size(), 1u);
+  EXPECT_EQ(window.problems[0].key, u"alert-incidents");
+  EXPECT_TRUE(window.problems[0].title.starts_with(u"Alert incidents cannot be kept: "));
+  EXPECT_EQ(window.activated, std::vector<std::u16string>{u"disk-full "});
+}
+
+TEST(IncidentsComponentTest, ACaptureJobEndsAsTheStoreShowsItsIncidentFinished) {
+  struct Case {
+    IncidentState state;
+    std::vector<ItemState> items;
+    JobStatus job;
+    std::u16string_view outcome;
+  };
+  const Case cases[] = {
+      {IncidentState::capturing, {ItemState::capturing}, JobStatus::Running, u""},
+      {IncidentState::complete,
+       {ItemState::complete, ItemState::complete},
+       JobStatus::Completed,
+       u"2 of 2 evidence items complete"},
+      {IncidentState::partial,
+       {ItemState::complete, ItemState::failed},
+       JobStatus::Incomplete,
+       u"1 of 2 evidence items complete"},
+      {IncidentState::failed,
+       {ItemState::failed},
+       JobStatus::Failed,
+       u"the capture failed - the incident's details say why"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.state));
+    test::TempFolder folder;
+    FakeIncidentsWindow window;
+    IncidentsComponent incidents = window.make(true, false, folder.wide());
+    incidents.startIncidentStore();
+    incidents.onIncidentServices();
+    ASSERT_NE(incidents.incidentService(), nullptr);
+    EXPECT_GE(window.posts, 1);  // the opening told the window
+
+    AlertOccurrence incident;
+    incident.id = u"00000000000000b2";
+    incident.alertName = u"Disk full";
+    incident.triggered = preciseNow();
+    incident.severity = AlertSeverity::error;
+    incident.historyRecord = 41;
+    incident.state = c.state;
+    for (const ItemState state : c.items) {
+      OccurrenceItem item;
+      item.index = static_cast<std::uint32_t>(incident.items.size() + 1);
+      item.state = state;
+      incident.items.push_back(item);
+    }
+    incidents.trackIncidentJob(incident.id, incident.alertName, false);
+    incidents.trackIncidentJob(incident.id, incident.alertName, false);  // once per incident
+    ASSERT_EQ(window.jobs.jobs().size(), 1u);
+    ASSERT_TRUE(incidents.incidentStore()->writeManifest(incident));
+
+    EXPECT_EQ(incidents.syncIncidentJobFeed(), c.job != JobStatus::Running);
+    EXPECT_EQ(window.jobs.jobs()[0].status, c.job);
+    EXPECT_EQ(window.jobs.jobs()[0].outcome, c.outcome);
+
+    // The new incident counts by its severity until it is acknowledged, with its alert event read.
+    const int updates = window.statusStripUpdates;
+    incidents.refreshIncidentCounts();
+    EXPECT_EQ(incidents.incidentCounts(), (std::array<std::uint64_t, 4>{0, 0, 1, 0}));
+    EXPECT_EQ(window.statusStripUpdates, updates + 1);
+    incidents.acknowledgeIncidents({incident.id});
+    EXPECT_EQ(incidents.incidentCounts(), (std::array<std::uint64_t, 4>{}));
+    EXPECT_EQ(window.readRecords, std::vector<std::uint64_t>{41});
+  }
+}
+
+}  // namespace
+}  // namespace qv::app
