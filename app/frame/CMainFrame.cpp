@@ -9,9 +9,11 @@
 #include "app/formatmenu/FormatCommands.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/ConditionalMonitoringHost.h"
+#include "app/frame/FrameMetricsHost.h"
 #include "app/frame/FrameSeriesHost.h"
 #include "app/frame/FrameSettingsSaveHost.h"
 #include "app/mcphttp/McpHttpRuntime.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
@@ -33,7 +35,6 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
     : start_(&start),
       settings_(start.settings),
       alive_(std::make_shared<std::atomic<bool>>(true)),
-      metricsPosted_(std::make_shared<std::atomic<bool>>(false)),
       netProbeResults_(std::make_shared<NetProbeResults>()),
       timers_(*this, [this](int number) { OnTimer(number); }) {
   setObjectName(QString::fromLatin1(kWindowClass));
@@ -50,6 +51,10 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
   series_ = std::make_unique<SeriesComponent>(*seriesHost_, *this, *this, *this, *this);
   series_->registerCommands(commandTable_);
+  metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
+  metrics_ = std::make_unique<MetricsComponent>(
+      MetricsComponent::Hosts{*metricsHost_, *this, *this, *this, *this}, role_);
+  metrics_->registerCommands(commandTable_);
 }
 
 CMainFrame::~CMainFrame() {

@@ -23,6 +23,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FirstPaintCall.h"
 #include "app/menus/MainMenu.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/views/render/RenderContext.h"
@@ -90,6 +91,7 @@ int CMainFrame::OnCreate() {
     role_ = start_->coordinator != nullptr ? WindowRole::Main : WindowRole::Standalone;
   }
   conditionalMonitoring_->setWindowRole(role_);
+  metrics_->setWindowRole(role_);
   createEvidenceComponents();
   // The main window's socket under the instance scope of this process, so that a scoped start never
   // talks to the unscoped family.
@@ -218,7 +220,7 @@ void CMainFrame::createServices() {
   callbacks.searchesChanged = [frame = this, alive = alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::JobsChanged);
   };
-  callbacks.metricsChanged = [frame = this, alive = alive_, posted = metricsPosted_] {
+  callbacks.metricsChanged = [frame = this, alive = alive_, posted = metrics_->metricsPosted()] {
     // One metrics message outstanding at a time; the handler clears the flag.
     if (alive->load() && !posted->exchange(true)) postFrameMessage(frame, FrameMessage::Metrics);
   };
@@ -227,7 +229,7 @@ void CMainFrame::createServices() {
   // Channels named "Varnek-Synthetic..." are generated streams only when the start asked for them.
   if (start_->global.internalSyntheticEvents) workspace_->setEventChannelFactory(openEventLogChannel);
   workspace_->metricService().setRetentionMinutes(settings_.metrics.retention);
-  refreshMetricsPanelCollection();
+  metrics_->refreshMetricsPanelCollection();
   workspace_->searchService().setJobList(&jobList_);
   workspace_->searchService().pinnedRedactor = makeBuiltinRuleSetRedactor;
   // File-name searches walk folders on an executor of their own, so that a long walk never holds up the

@@ -8,6 +8,7 @@
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/frame/FrameMessages.h"
 #include "app/linked/LinkedWindowState.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
 #include "core/log/AppLog.h"
@@ -105,6 +106,7 @@ void CMainFrame::promoteToPrimary() {
   if (!state.keptCoordinator) return;
   role_ = WindowRole::Main;
   conditionalMonitoring_->setWindowRole(role_);
+  metrics_->setWindowRole(role_);
   state.noMainWindow = false;
   state.mainWatch.reset();
   state.groupList.clear();
@@ -144,7 +146,7 @@ void CMainFrame::startPrimaryServices() {
   startAlertServices();
   // The rules, their live alerts on the open files, the monitored sources and the counter conditions.
   reevaluateAlerts();
-  refreshMetricsPanelCollection();
+  metrics_->refreshMetricsPanelCollection();
   startAppLogFile(false);
   applyMcpHttp();
   timers_.start(7, kTrayRefreshMs);

@@ -10,6 +10,7 @@
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/toolpanel/CCenterPane.h"
@@ -94,7 +95,7 @@ void CMainFrame::ensureToolPanel() {
   addSearchViews();
   addOutputView();
   addProblemsView();
-  addMetricsPanel();
+  metrics_->addMetricsPanel();
   addJobsView();
   addAlertsView();
   addIncidentsView();
