@@ -13,6 +13,7 @@
 #include "app/filecommands/FileProperties.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/log/AppLog.h"
@@ -134,7 +135,6 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (id == 40311) return activeDocument() != nullptr && containingFolderUnavailable().empty();
   if (id == 40312) return activeDocument() != nullptr;
   if (isExplorerCommand(id)) return true;
-  if (isMetricsCommand(id)) return true;
   if (isHelpCommand(id)) return helpCommandAvailable(id);
   if (id == cmd::kForensicReport || id == cmd::kForensicLaunchCommand) return true;
   if (isChromeCommand(id)) return true;
@@ -164,7 +164,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   }
   if (kMoveTabBesideBand.contains(id))
     return moveActiveTabBeside(static_cast<TabPlacement>(id - kMoveTabBesideBand.first + 1));
-  if (onMetricsCommand(id)) return;
+  if (metrics_->onMetricsCommand(id)) return;
   if (eventTabs_->dispatchEventCommand(id)) return;
   if (dispatchExplorerCommand(id)) return;
   if (dispatchFindCommand(id)) return;

@@ -162,11 +162,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case 40055:
         state.checked = std::uint32_t(settings_.appearance.theme) == id - 40053;
         return state;
-      case 40687:  // Counter Names: the system language, English, or both
-      case 40688:
-      case 40689:
-        state.checked = std::uint32_t(settings_.metrics.counterNames) == id - 40687;
-        return state;
       case cmd::kClose:
       case cmd::kNextTab:
       case cmd::kPreviousTab:
@@ -207,7 +202,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         return state;
       case cmd::kPreviousRecord:
       case cmd::kNextRecord:
-      case 40652:  // Show Metrics Around This Time
       case cmd::kFind:
       case cmd::kFindNext:
       case cmd::kFindPrevious:

@@ -16,10 +16,12 @@
 #include "app/frame/FrameIncidentsHost.h"
 #include "app/frame/FrameMcpHttpHost.h"
 #include "app/frame/FrameMessages.h"
+#include "app/frame/FrameMetricsHost.h"
 #include "app/frame/FrameSeriesHost.h"
 #include "app/frame/FrameSettingsSaveHost.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
@@ -41,7 +43,6 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
     : start_(&start),
       settings_(start.settings),
       alive_(std::make_shared<std::atomic<bool>>(true)),
-      metricsPosted_(std::make_shared<std::atomic<bool>>(false)),
       netProbeResults_(std::make_shared<NetProbeResults>()),
       timers_(*this, [this](int number) { OnTimer(number); }) {
   setObjectName(QString::fromLatin1(kWindowClass));
@@ -76,6 +77,10 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   incidentsHost_ = std::make_unique<IncidentsHost>(*this);
   incidents_ = std::make_unique<IncidentsComponent>(
       IncidentsComponent::Hosts{*incidentsHost_, *this, *this, *this, *this}, std::move(incidents));
+  metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
+  metrics_ = std::make_unique<MetricsComponent>(
+      MetricsComponent::Hosts{*metricsHost_, *this, *this, *this, *this}, role_);
+  metrics_->registerCommands(commandTable_);
 }
 
 CMainFrame::~CMainFrame() {

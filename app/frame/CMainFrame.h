@@ -150,6 +150,8 @@ struct RotationResult;
 struct SeriesBinding;
 class SeriesComponent;
 class FrameSeriesHost;
+class MetricsComponent;
+class FrameMetricsHost;
 class CAdvancedSearchView;
 class CAlertsView;
 class CCenterPane;
@@ -199,12 +201,6 @@ struct RestoreOpened {
   std::uint32_t viewId = 0;
   std::u16string reason;
   bool deferred = false;
-};
-
-// Dragged metric keys as they resolve now, and how many no longer name a metric.
-struct ResolvedMetrics {
-  std::vector<MetricDefinition> metrics;
-  std::size_t unresolved = 0;
 };
 
 // A saved tab that could not be opened again.
@@ -1102,58 +1098,8 @@ class CMainFrame : public QMainWindow,
   COutputView* outputView() const { return outputView_; }
   CProblemsView* problemsView() const { return problemsView_; }
 
-  // --- Metrics (app/metricsframe) ---
-  // The metric commands of the menus and, while a Metrics View is the active tab, its own commands;
-  // false for any other id (and for view commands without an active Metrics View).
-  bool onMetricsCommand(std::uint16_t id);
-  static bool isMetricsCommand(std::uint32_t id);
-  void metricsViewMenu(std::uint32_t viewId, QPoint screen);
-  // The tooltip of a Metrics View's tab: its title, interval, up to 12 series and live or paused.
-  std::u16string metricsTabTooltip(std::uint32_t viewId) const;
-  // A new Metrics View tab (or the open one of the same metrics and set); with `moment` it shows the
-  // minute either side of it, paused with the cursor on it. Failures go to the status text.
-  void openMetricsView(const MetricsDocumentInit& request, std::optional<std::int64_t> moment, bool split);
-  void openMetricsViewFor(const std::u16string& title, const std::vector<MetricDefinition>& metrics,
-                          std::uint32_t intervalMs);
-  // Every Metrics View's view id and display name, document by document (CMainFrameMetricsAdd.cpp).
-  std::vector<std::pair<std::uint32_t, std::u16string>> listMetricsViews() const;
-  // What dragged metric keys name now: a collected series, else a definition the settings keep.
-  ResolvedMetrics resolveMetrics(const std::vector<std::u16string>& keys) const;
-  void addMetricsToView(std::uint32_t viewId, const std::vector<MetricDefinition>& metrics,
-                        std::size_t unresolved);
-  // Into the given view, else the active or the last used Metrics View, else a new one.
-  void showMetrics(const std::vector<MetricDefinition>& metrics, std::optional<std::uint32_t> viewId = {});
-  // The chart of the active tab, or null when the active tab shows no Metrics View.
-  CMetricsView* activeMetricsView() const;
-  CMetricsPanel* metricsPanel() const { return metricsPanel_; }
-  // (Re)starts the collection of the METRICS panel's own list.
-  void refreshMetricsPanelCollection();
-  void setPanelMetrics(const std::vector<MetricDefinition>& metrics, std::int64_t intervalMs);
-  std::vector<MetricDefinition> panelMetrics() const;
-  void setCounterNameDisplay(std::uint8_t mode);
-  void searchMetricsRange();
-  // Replaces a Metrics View's metrics; an automatic title follows them.
-  Status setDocumentMetrics(MetricsDocument& document, std::vector<MetricDefinition> metrics);
-  void refreshMetricsDisplays();
-  // Asks for a process and opens (or, `toPanel`, collects in the METRICS panel) its diagnostics.
-  void collectProcessMetrics(bool toPanel);
-  void pickCounters();
-  // The METRICS panel's Add Counters: the picked metrics join the panel's own list.
-  void addCountersToPanel();
-  // Opens a Metrics View around the time of the record at the active view's caret.
-  void showMetricsAround();
-  // The user's Metric Sets (metric-sets.json of the data folder; nothing is saved in safe mode).
-  MetricSetStore& metricSets();
-  // What the metric picker reads from: the provider, the executor of its catalogue tasks, the sets.
-  MetricPickerContext metricPickerContext(bool addMode);
-  // The Open Metric Set menu: the built-in and the user's sets; the chosen one opens in a view.
-  void showMetricSetMenu();
-  // A new Metrics View of a picker's or chooser's result, belonging to its Metric Set.
-  void openMetricPick(const MetricPick& pick);
-  // Save as Metric Set, Save to the view's set and Revert to Saved Set of the active Metrics View.
-  void saveViewAsMetricSet(MetricsDocument& document);
-  void saveViewToMetricSet(MetricsDocument& document);
-  void revertViewToMetricSet(MetricsDocument& document);
+  // --- Metrics (app/metricsframe/MetricsComponent.h) ---
+  MetricsComponent& metrics() const { return *metrics_; }
   // (app/output/CMainFrameOutput.cpp) WM_APP + 11: the application log took new entries; the Output
   // view reads them while it is shown.
   void OnAppLogLines();
@@ -1319,7 +1265,6 @@ class CMainFrame : public QMainWindow,
   // app/output/CMainFrameOutput.cpp, app/problems/CMainFrameProblems.cpp: two views of the panel.
   void addOutputView();
   void addProblemsView();
-  void addMetricsPanel();
   void addAlertsView();
   // CMainFrameSearch.cpp: the search tool views of the panel, and the searches of the last run.
   void addSearchViews();
@@ -1369,7 +1314,6 @@ class CMainFrame : public QMainWindow,
   bool exiting_ = false;
   bool destroyed_ = false;
   std::shared_ptr<std::atomic<bool>> alive_;
-  std::shared_ptr<std::atomic<bool>> metricsPosted_;
   bool attention_ = false;
   bool windowActive_ = false;
 
@@ -1448,7 +1392,6 @@ class CMainFrame : public QMainWindow,
   // Bookkeeping per view and document.
   std::map<std::uint32_t, TailViewState> tailStates_;
   std::uint32_t lastActivatedView_ = 0;
-  std::uint32_t lastMetricsView_ = 0;  // the Metrics View used last, for Add to Metrics View
   std::uint32_t lastOpenedView_ = 0;
 
   // Status and problems.
@@ -1529,11 +1472,9 @@ class CMainFrame : public QMainWindow,
   CLineView* lineView_ = nullptr;
   COutputView* outputView_ = nullptr;
   CProblemsView* problemsView_ = nullptr;
-  CMetricsPanel* metricsPanel_ = nullptr;
-  std::uint64_t panelConsumer_ = 0;  // collects the METRICS panel's own list while registered
-  bool panelConsumerRegistered_ = false;
-  std::u16string panelMessage_;
-  std::shared_ptr<MetricSetStore> metricSets_;  // made on first use
+  friend class FrameMetricsHost;
+  std::unique_ptr<FrameMetricsHost> metricsHost_;
+  std::unique_ptr<MetricsComponent> metrics_;  // app/metricsframe/
   CAlertsView* alertsView_ = nullptr;
   CJobsView* jobsView_ = nullptr;
   CTerminalView* terminalView_ = nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/frame/CMainFrame.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
@@ -40,12 +41,12 @@ void CMainFrame::OnBackgroundMonitorResults(std::uint64_t watchKey) {
 
 void CMainFrame::OnMetricsUpdate() {
   // Cleared first, so that samples arriving from here on post again.
-  metricsPosted_->store(false);
+  metrics_->metricsPosted()->store(false);
   if (exiting_ || !workspace_) return;
   evaluateMetricAlerts();
   if (workspaceView_ != nullptr) workspaceView_->refreshMetricsViews();
-  if (metricsPanel_ != nullptr) metricsPanel_->onNewSamples();
-  if (activeMetricsView() != nullptr) requestStatusStripRefresh();
+  if (CMetricsPanel* panel = metrics_->metricsPanel()) panel->onNewSamples();
+  if (metrics_->activeMetricsView() != nullptr) requestStatusStripRefresh();
 }
 
 void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {

@@ -25,6 +25,7 @@
 #include "app/frame/FirstPaintCall.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/menus/MainMenu.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/views/render/RenderContext.h"
@@ -94,6 +95,7 @@ int CMainFrame::OnCreate() {
   conditionalMonitoring_->setWindowRole(role_);
   aiAccess_->setWindowRole(role_);
   mcpHttp_->setWindowRole(role_);
+  metrics_->setWindowRole(role_);
   createEvidenceComponents();
   // The main window's socket under the instance scope of this process, so that a scoped start never
   // talks to the unscoped family.
@@ -222,7 +224,7 @@ void CMainFrame::createServices() {
   callbacks.searchesChanged = [frame = this, alive = alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::JobsChanged);
   };
-  callbacks.metricsChanged = [frame = this, alive = alive_, posted = metricsPosted_] {
+  callbacks.metricsChanged = [frame = this, alive = alive_, posted = metrics_->metricsPosted()] {
     // One metrics message outstanding at a time; the handler clears the flag.
     if (alive->load() && !posted->exchange(true)) postFrameMessage(frame, FrameMessage::Metrics);
   };
@@ -231,7 +233,7 @@ void CMainFrame::createServices() {
   // Channels named "Varnek-Synthetic..." are generated streams only when the start asked for them.
   if (start_->global.internalSyntheticEvents) workspace_->setEventChannelFactory(openEventLogChannel);
   workspace_->metricService().setRetentionMinutes(settings_.metrics.retention);
-  refreshMetricsPanelCollection();
+  metrics_->refreshMetricsPanelCollection();
   workspace_->searchService().setJobList(&jobList_);
   workspace_->searchService().pinnedRedactor = makeBuiltinRuleSetRedactor;
   // File-name searches walk folders on an executor of their own, so that a long walk never holds up the

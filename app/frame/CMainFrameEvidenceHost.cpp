@@ -7,6 +7,7 @@
 #include "app/frame/FrameMessages.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "incidents/store/IncidentStore.h"
 #include "metrics/sets/MetricSetStore.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -48,7 +49,7 @@ void CMainFrame::refreshActiveToolView() {
 }
 
 std::optional<MetricSet> CMainFrame::findMetricSet(std::u16string_view id) {
-  return metricSets().find(id);
+  return metrics_->metricSets().find(id);
 }
 
 std::vector<OccurrenceSummary> CMainFrame::linkableIncidents(std::uint64_t limit) {

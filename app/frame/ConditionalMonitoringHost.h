@@ -5,6 +5,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/conditionalmonitoring/IConditionalMonitoringHost.h"
 #include "app/frame/CMainFrame.h"
+#include "app/metricsframe/MetricsComponent.h"
 
 namespace qv::app {
 
@@ -18,7 +19,7 @@ class CMainFrame::ConditionalMonitoringHost final : public IConditionalMonitorin
   bool alertsRunning() const override { return frame_.alertEngine_ && frame_.alertStore_; }
   void reevaluateAlerts() override { frame_.reevaluateAlerts(); }
   Workspace* workspace() override { return frame_.workspace_.get(); }
-  MetricSetStore& metricSets() override { return frame_.metricSets(); }
+  MetricSetStore& metricSets() override { return frame_.metrics().metricSets(); }
   std::vector<MetricSet> evidenceMetricSets() override { return frame_.evidenceMetricSets(); }
   JobList& jobList() override { return frame_.jobList_; }
   void refreshJobViews() override { frame_.refreshJobViews(); }

@@ -9,6 +9,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/help/HelpTopicForTitle.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/settings/CSettingsDlg.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "core/base/Format.h"
@@ -117,7 +118,7 @@ std::u16string CMainFrame::contextHelpTopic() const {
   const ViewState* view = activeView();
   if (view == nullptr) return u"index";
   if (eventTabs_->findEventLogViewOf(view->viewId) != nullptr) return u"windows-event-log";
-  if (activeMetricsView() != nullptr) return u"metrics";
+  if (metrics_->activeMetricsView() != nullptr) return u"metrics";
   return u"viewing-logs";
 }
 

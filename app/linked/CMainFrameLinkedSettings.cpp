@@ -14,6 +14,7 @@
 #include "app/linked/LinkedPipes.h"
 #include "app/linked/LinkedWindowState.h"
 #include "app/mcphttp/McpHttpComponent.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
@@ -139,11 +140,11 @@ std::size_t CMainFrame::applySettings(Settings read) {
   if (tailMonitor_ && (before.monitoring.pollInterval != monitoring.pollInterval ||
                        before.monitoring.pollIntervalHidden != monitoring.pollIntervalHidden))
     tailMonitor_->setPollInterval(isVisible() ? monitoring.pollInterval : monitoring.pollIntervalHidden);
-  if (before.metrics.interval != settings_.metrics.interval) refreshMetricsPanelCollection();
+  if (before.metrics.interval != settings_.metrics.interval) metrics_->refreshMetricsPanelCollection();
   if (before.metrics.counterNames != settings_.metrics.counterNames) {
     if (workspaceView_ != nullptr) workspaceView_->refreshMetricsViews();
     // Paused or not, the rows show the names in the chosen language.
-    if (metricsPanel_ != nullptr) metricsPanel_->refresh(true);
+    if (CMetricsPanel* panel = metrics_->metricsPanel()) panel->refresh(true);
   }
   // The menu entry's tasks follow "shell." settings with the next save of the recent lists.
   if (before.shell != settings_.shell) timers_.start(5, kShellSettingsDelayMs);

@@ -10,6 +10,7 @@
 #include "app/frame/FrameMessages.h"
 #include "app/linked/LinkedWindowState.h"
 #include "app/mcphttp/McpHttpComponent.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
 #include "core/log/AppLog.h"
@@ -109,6 +110,7 @@ void CMainFrame::promoteToPrimary() {
   conditionalMonitoring_->setWindowRole(role_);
   aiAccess_->setWindowRole(role_);
   mcpHttp_->setWindowRole(role_);
+  metrics_->setWindowRole(role_);
   state.noMainWindow = false;
   state.mainWatch.reset();
   state.groupList.clear();
@@ -148,7 +150,7 @@ void CMainFrame::startPrimaryServices() {
   startAlertServices();
   // The rules, their live alerts on the open files, the monitored sources and the counter conditions.
   reevaluateAlerts();
-  refreshMetricsPanelCollection();
+  metrics_->refreshMetricsPanelCollection();
   startAppLogFile(false);
   mcpHttp_->applyMcpHttp();
   timers_.start(7, kTrayRefreshMs);

@@ -15,6 +15,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/managealerts/ManageAlertsContext.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
@@ -58,13 +59,13 @@ std::vector<std::u16string> activationPathLines(const AlertOccurrence& occurrenc
 std::optional<MetricDefinition> CMainFrame::pickCounterForAlert(QWidget* owner) {
   if (!workspace_) return std::nullopt;
   const std::optional<MetricPick> pick =
-      showMetricPicker(owner != nullptr ? owner : this, metricPickerContext(false));
+      showMetricPicker(owner != nullptr ? owner : this, metrics_->metricPickerContext(false));
   if (!pick || pick->metrics.empty()) return std::nullopt;
   return pick->metrics.front();
 }
 
 std::vector<MetricSet> CMainFrame::evidenceMetricSets() {
-  MetricSetStore& store = metricSets();
+  MetricSetStore& store = metrics_->metricSets();
   store.load();
   std::vector<MetricSet> sets = store.allSets();
   std::erase_if(sets, [](const MetricSet& set) { return set.binding != 0 || set.metrics.empty(); });
@@ -120,9 +121,9 @@ void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
   };
   context.deleteAlert = [this](QWidget* dialog, const std::u16string& id) { return deleteAlert(dialog, id); };
   // The user's sets are named as the file has them now.
-  metricSets().load();
+  metrics_->metricSets().load();
   context.metricSetName = [this](std::u16string_view setId) {
-    const std::optional<MetricSet> set = metricSets().find(setId);
+    const std::optional<MetricSet> set = metrics_->metricSets().find(setId);
     return set ? set->name : std::u16string(setId);
   };
   if (incidents_->incidentStore() && incidents_->incidentsView() != nullptr) {

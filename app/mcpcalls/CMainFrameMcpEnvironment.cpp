@@ -21,6 +21,7 @@
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpEvidenceCapture.h"
 #include "app/mcprelay/McpRelay.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
@@ -223,7 +224,7 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
         u"Rules...).";
   }
   environment.executor = normalExecutor_.get();
-  environment.metricSets = &metricSets();
+  environment.metricSets = &metrics_->metricSets();
   environment.jobs = &jobList_;
   if (jobHistory_ && jobHistory_->isActive()) {
     environment.jobHistoryProblem = jobHistory_->lastErrorText();

@@ -3,6 +3,7 @@
 
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/frame/CMainFrame.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "core/time/TimeValue.h"
 #include "metrics/service/MetricService.h"
 #include "metrics/sets/MetricSetStore.h"
@@ -18,7 +19,7 @@ void CMainFrame::startMetricAlerts() {
         workspace_->metricService(),
         // The frame owns the evaluator, so it outlives every lookup.
         [this](std::u16string_view id) -> std::optional<std::vector<MetricDefinition>> {
-          MetricSetStore& sets = metricSets();
+          MetricSetStore& sets = metrics_->metricSets();
           sets.load();
           std::optional<MetricSet> set = sets.find(id);
           if (!set) return std::nullopt;

@@ -11,6 +11,7 @@
 #include "app/dragfeedback/DropHighlight.h"
 #include "app/drop/DroppedPaths.h"
 #include "app/frame/CMainFrame.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -69,7 +70,7 @@ DragAnswer CMainFrame::answerSourceDrag(const DragRequest& request) {
       answer.highlight = drop.highlight;
       answer.label = format(u"Add {} to {}", payload, workspace_->displayNameOf(chart->viewId()));
       const auto lane = chart->laneRectAt(request.point);
-      const ResolvedMetrics first = resolveMetrics({request.items.front().text});
+      const ResolvedMetrics first = metrics_->resolveMetrics({request.items.front().text});
       const ViewState* shown = workspace_->findView(chart->viewId());
       const MetricsDocument* document =
           shown != nullptr ? workspace_->documentById(shown->documentId) : nullptr;
@@ -123,8 +124,8 @@ void CMainFrame::dropSources(const DragRequest& request) {
   // Only metrics over a Metrics View join that view.
   if (metricKeys.size() == request.items.size() && placement == TabPlacement::Into) {
     if (const CMetricsView* chart = shownMetricsView(*workspaceView_, drop.target.paneId)) {
-      const ResolvedMetrics resolved = resolveMetrics(metricKeys);
-      addMetricsToView(chart->viewId(), resolved.metrics, resolved.unresolved);
+      const ResolvedMetrics resolved = metrics_->resolveMetrics(metricKeys);
+      metrics_->addMetricsToView(chart->viewId(), resolved.metrics, resolved.unresolved);
       return;
     }
   }
@@ -168,11 +169,11 @@ std::u16string CMainFrame::openDroppedSources(const std::vector<std::u16string>&
     openEventLog(events);
   }
   if (!metricKeys.empty()) {
-    const ResolvedMetrics resolved = resolveMetrics(metricKeys);
+    const ResolvedMetrics resolved = metrics_->resolveMetrics(metricKeys);
     if (resolved.unresolved > 0)
       messages = format(u"{} of the metrics are no longer collected.", resolved.unresolved);
     if (!resolved.metrics.empty())
-      openMetricsViewFor(
+      metrics_->openMetricsViewFor(
           resolved.metrics.size() == 1 ? resolved.metrics.front().name : std::u16string(u"Selection"),
           resolved.metrics, settings_.metrics.interval * 1000);
   }

@@ -12,6 +12,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/toolpanel/CCenterPane.h"
@@ -96,7 +97,7 @@ void CMainFrame::ensureToolPanel() {
   addSearchViews();
   addOutputView();
   addProblemsView();
-  addMetricsPanel();
+  metrics_->addMetricsPanel();
   addJobsView();
   addAlertsView();
   toolPanel_->addView(incidents_->makeIncidentsView());

@@ -9,6 +9,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/TailNotice.h"
 #include "app/tabfacts/FileTabTooltip.h"
@@ -115,7 +116,7 @@ void CMainFrame::onViewActivated(std::uint32_t viewId) {
   lastActivatedView_ = viewId;
   if (const ViewState* view = workspace_->findView(viewId);
       view != nullptr && workspace_->documentById(view->documentId) != nullptr)
-    lastMetricsView_ = viewId;
+    metrics_->setLastMetricsView(viewId);
   if (workspaceView_ != nullptr) workspaceView_->setActivePane(paneId);
   if (!pendingTimePositions_.empty()) onRestoredViewActivated(viewId);
   scheduleWorkspaceSave();
@@ -163,7 +164,7 @@ void CMainFrame::showViewMenu(std::uint32_t viewId, QPoint screen) {
   if (workspace_->findEntry(workspace_->findView(viewId)->documentId) != nullptr)
     return eventTabs_->eventLogMenu(viewId, screen);
   if (workspace_->documentById(workspace_->findView(viewId)->documentId) != nullptr)
-    return metricsViewMenu(viewId, screen);
+    return metrics_->metricsViewMenu(viewId, screen);
   const TailViewState& tail = tailStateOf(viewId);
   LogViewMenuFacts facts;
   facts.hasSelection = tail.caret != tail.anchor;
@@ -249,7 +250,7 @@ std::u16string CMainFrame::tabTooltip(std::uint32_t viewId) const {
   const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
   DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
   if (session == nullptr && view != nullptr && workspace_->documentById(view->documentId) != nullptr)
-    return metricsTabTooltip(viewId);
+    return metrics_->metricsTabTooltip(viewId);
   if (session == nullptr) return eventTabs_->eventTabTooltip(viewId);
   const std::array<std::uint8_t, 3> markers = tabMarkers(viewId);
   FileTabTooltipFacts facts;

@@ -13,6 +13,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -123,7 +124,7 @@ TEST_F(FrameEventExportTest, ShowMetricsAroundAnEventOpensAMetricsViewAtItsTime)
   ASSERT_TRUE(item->isEnabled());
   item->trigger();
   // The saved log's events are far older than the metrics kept in memory: the view opens there and says so.
-  ASSERT_NE(frame->activeMetricsView(), nullptr) << utf16ToUtf8(frame->statusText());
+  ASSERT_NE(frame->metrics().activeMetricsView(), nullptr) << utf16ToUtf8(frame->statusText());
   EXPECT_NE(frame->statusText().find(u"is older than the"), std::u16string::npos)
       << utf16ToUtf8(frame->statusText());
   EXPECT_FALSE(frame->workspace()->findView(frame->workspace()->activeView()->viewId)->metrics.live);

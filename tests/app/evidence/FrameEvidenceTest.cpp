@@ -31,6 +31,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsModel.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
 #include "core/base/Format.h"
@@ -372,7 +373,7 @@ TEST_F(FrameEvidenceTest, SaveAllAsEvidenceIsRefusedWithTheRequestsSentence) {
 TEST_F(FrameEvidenceTest, ACheckedMetricSetOfTheDialogGoesIntoThePackage) {
   std::u16string problem;
   const auto added =
-      frame->metricSets().add(u"Evidence load", u"", {test::fakeMetric(u"Load")}, {}, &problem);
+      frame->metrics().metricSets().add(u"Evidence load", u"", {test::fakeMetric(u"Load")}, {}, &problem);
   ASSERT_TRUE(added.hasValue()) << toUtf8(problem);
   const std::uint64_t session = searchOpenLogs(u"NEEDLE");
 

@@ -15,6 +15,7 @@
 
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/frame/CMainFrame.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -117,8 +118,8 @@ TEST_F(FrameLinkedAlertsTest, EveryLineBeforeARotationFiresOnceInTheMainWindowWi
     EXPECT_EQ(problem.description.find(u"Alert incidents"), std::u16string::npos)
         << utf16ToUtf8(problem.description);
   linked->showToolView(u"metrics", false);
-  ASSERT_NE(linked->metricsPanel(), nullptr);
-  EXPECT_EQ(linked->metricsPanel()->statusLine(),
+  ASSERT_NE(linked->metrics().metricsPanel(), nullptr);
+  EXPECT_EQ(linked->metrics().metricsPanel()->statusLine(),
             u"The main window collects this list - Open in Metrics View shows it here.");
 
   for (int i = 0; i < kLinkedAlertRotations; ++i) {

@@ -11,6 +11,7 @@
 #include "ai/access/AiAccessRuleList.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/WindowStartRequest.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "core/json/JsonParser.h"
@@ -246,10 +247,10 @@ TEST(FrameRecordTools, TheSelectedSeriesIsTheOneTheUserClickedInTheChart) {
   std::unique_ptr<CMainFrame>& frame = window.frame;
   frame->settings().mcp.allowWindow = true;
   const MetricSet host = hostBasicsSet();
-  frame->openMetricsViewFor(host.name, host.metrics, 1000);
+  frame->metrics().openMetricsViewFor(host.name, host.metrics, 1000);
   CMetricsView* chart = nullptr;
   ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return (chart = frame->activeMetricsView()) != nullptr && chart->isVisible(); }));
+      [&] { return (chart = frame->metrics().activeMetricsView()) != nullptr && chart->isVisible(); }));
   ASSERT_TRUE(test::waitForQtCondition([&] {
     (void)chart->grab();
     return chart->lanes().size() >= 2;

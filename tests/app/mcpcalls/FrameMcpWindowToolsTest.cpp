@@ -9,6 +9,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
@@ -141,7 +142,7 @@ TEST(FrameMcpWindowTools, AClientSavesAMetricSetTheWindowKeepsAndReadsItBack) {
   const mcp::ToolOutcome saved = callOverSocket(window.coordinator, u"metric_set_save", save);
   ASSERT_FALSE(saved.isError()) << toUtf8(saved.message);
   const std::u16string id = memberAt(saved.answer, {u"metricSetId"});
-  ASSERT_TRUE(frame.metricSets().find(id)) << "the window's store keeps it";
+  ASSERT_TRUE(frame.metrics().metricSets().find(id)) << "the window's store keeps it";
 
   const mcp::ToolOutcome read =
       callOverSocket(window.coordinator, u"metric_set", "{\"id\":\"" + toUtf8(id) + "\"}");

@@ -35,6 +35,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/menus/MainMenu.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/settings/SettingsPages.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/views/logview/CTailView.h"
@@ -306,7 +307,8 @@ class FrameMenuWalkTest : public ::testing::Test {
   }
   void openMetrics() {
     frame->dispatchCommand(40650);  // Open Metrics: Host Basics
-    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->activeMetricsView() != nullptr; }, 10s));
+    ASSERT_TRUE(
+        test::waitForQtCondition([&] { return frame->metrics().activeMetricsView() != nullptr; }, 10s));
   }
   // Shift+End in the focused log view, as typed.
   void selectToLineEnd() {

@@ -35,6 +35,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/metricspanel/MetricsPanelModel.h"
 #include "app/metricspicker/CMetricChooseDlg.h"
@@ -129,7 +130,7 @@ class FrameMetricsTest : public ::testing::Test {
     chooseFromMenu(40650);
     CMetricsView* chart = nullptr;
     test::waitForQtCondition(
-        [&] { return (chart = frame->activeMetricsView()) != nullptr && chart->isVisible(); }, 5s);
+        [&] { return (chart = frame->metrics().activeMetricsView()) != nullptr && chart->isVisible(); }, 5s);
     return chart;
   }
 
@@ -198,7 +199,7 @@ TEST_F(FrameMetricsTest, ThePanelListsEveryCollectedCounterLive) {
   CMetricsView* chart = openHostBasics();
   ASSERT_NE(chart, nullptr);
   chooseFromMenu(40648);
-  CMetricsPanel* panel = frame->metricsPanel();
+  CMetricsPanel* panel = frame->metrics().metricsPanel();
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(panel->active());
   // Host Basics on the panel's own list as well: one series each, collected for both.
@@ -252,7 +253,7 @@ TEST_F(FrameMetricsTest, ThePanelListsEveryCollectedCounterLive) {
 // none, enabled once the collection brings some, and grayed again when every row is removed.
 TEST_F(FrameMetricsTest, ThePanelsHeaderButtonsFollowItsRows) {
   chooseFromMenu(40648);
-  CMetricsPanel* panel = frame->metricsPanel();
+  CMetricsPanel* panel = frame->metrics().metricsPanel();
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(panel->model()->rows().empty());
   CToolPanel& header = *frame->toolPanel();
@@ -291,9 +292,9 @@ TEST_F(FrameMetricsTest, ThePanelsMenuAddsSelectedMetricsToAnOpenViewAndCopiesTh
   // A second view collects what Host Basics does not: paging among it.
   const MetricSet* pressure = findMetricSet(u"builtin:system-pressure");
   ASSERT_NE(pressure, nullptr);
-  frame->openMetricsViewFor(pressure->name, pressure->metrics, 1000);
+  frame->metrics().openMetricsViewFor(pressure->name, pressure->metrics, 1000);
   chooseFromMenu(40648);
-  CMetricsPanel* panel = frame->metricsPanel();
+  CMetricsPanel* panel = frame->metrics().metricsPanel();
   ASSERT_NE(panel, nullptr);
   const auto rowOf = [&](std::u16string_view counter) {
     const auto& rows = panel->model()->rows();
@@ -356,9 +357,9 @@ TEST_F(FrameMetricsTest, RowsDraggedOutOfThePanelJoinTheViewTheyAreDroppedOnOrOp
   ASSERT_NE(openHostBasics(), nullptr);
   const MetricSet* pressure = findMetricSet(u"builtin:system-pressure");
   ASSERT_NE(pressure, nullptr);
-  frame->openMetricsViewFor(pressure->name, pressure->metrics, 1000);
+  frame->metrics().openMetricsViewFor(pressure->name, pressure->metrics, 1000);
   chooseFromMenu(40648);
-  CMetricsPanel* panel = frame->metricsPanel();
+  CMetricsPanel* panel = frame->metrics().metricsPanel();
   ASSERT_NE(panel, nullptr);
   const auto rowOf = [&](std::u16string_view counter) {
     const auto& rows = panel->model()->rows();
@@ -412,7 +413,7 @@ TEST_F(FrameMetricsTest, RowsDraggedOutOfThePanelJoinTheViewTheyAreDroppedOnOrOp
   };
 
   // One row onto the middle of the chart in front: it joins that chart, and the label said so.
-  CMetricsView* front = frame->activeMetricsView();
+  CMetricsView* front = frame->metrics().activeMetricsView();
   ASSERT_NE(front, nullptr);
   MetricsDocument* shown = activeDocument();
   ASSERT_NE(shown, nullptr);
@@ -771,8 +772,8 @@ TEST_F(FrameMetricsTest, DiskAndNetworkSetsAskForTheirInstanceAndChartIt) {
   ASSERT_NE(disk, nullptr);
   EXPECT_EQ(disk->title(), u"Disk & I/O");
   // The new chart takes the keyboard, so its keys work at once.
-  ASSERT_NE(frame->activeMetricsView(), nullptr);
-  EXPECT_EQ(frame->focusWidget(), frame->activeMetricsView());
+  ASSERT_NE(frame->metrics().activeMetricsView(), nullptr);
+  EXPECT_EQ(frame->focusWidget(), frame->metrics().activeMetricsView());
   ASSERT_EQ(disk->metrics().size(), 7u);
   EXPECT_EQ(disk->metrics()[4].name, u"Read latency");
   EXPECT_EQ(disk->metrics()[4].instance, u"_Total");
@@ -963,7 +964,7 @@ TEST_F(FrameMetricsTest, ThePickersSetListLoadsASetAndItsSelectionIsSavedAsANewS
   EXPECT_EQ(document->metrics().size(), hostBasicsSet().metrics.size() - 1);
   ASSERT_TRUE(document->origin().hasSet());
   EXPECT_FALSE(document->origin().builtIn);
-  MetricSetStore& store = frame->metricSets();
+  MetricSetStore& store = frame->metrics().metricSets();
   store.load();
   const std::optional<MetricSet> saved = store.find(document->origin().setId);
   ASSERT_TRUE(saved.has_value());

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/metricsframe/IMetricsHost.h"
 #include "app/metricsframe/MetricsAddedText.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "core/base/Format.h"
 #include "metrics/document/MetricsDocument.h"
@@ -14,25 +17,25 @@
 
 namespace qv::app {
 
-std::vector<std::pair<std::uint32_t, std::u16string>> CMainFrame::listMetricsViews() const {
+std::vector<std::pair<std::uint32_t, std::u16string>> MetricsComponent::listMetricsViews() const {
   std::vector<std::pair<std::uint32_t, std::u16string>> views;
-  if (!workspace_) return views;
-  for (const std::uint32_t documentId : workspace_->listDocuments())
-    for (const std::uint32_t viewId : workspace_->viewsOfDocument(documentId))
-      views.emplace_back(viewId, workspace_->displayNameOf(viewId));
+  if (!host_.workspace()) return views;
+  for (const std::uint32_t documentId : host_.workspace()->listDocuments())
+    for (const std::uint32_t viewId : host_.workspace()->viewsOfDocument(documentId))
+      views.emplace_back(viewId, host_.workspace()->displayNameOf(viewId));
   return views;
 }
 
-ResolvedMetrics CMainFrame::resolveMetrics(const std::vector<std::u16string>& keys) const {
+ResolvedMetrics MetricsComponent::resolveMetrics(const std::vector<std::u16string>& keys) const {
   ResolvedMetrics resolved;
-  if (!workspace_) {
+  if (!host_.workspace()) {
     resolved.unresolved = keys.size();
     return resolved;
   }
   // The saved definitions are parsed only when a key is no longer collected: a drag asks on every move.
   std::optional<std::vector<MetricDefinition>> savedList;
   for (const std::u16string& key : keys) {
-    if (const auto series = workspace_->metricService().series(key)) {
+    if (const auto series = host_.workspace()->metricService().series(key)) {
       resolved.metrics.push_back(series->definition);
       continue;
     }
@@ -48,11 +51,11 @@ ResolvedMetrics CMainFrame::resolveMetrics(const std::vector<std::u16string>& ke
   return resolved;
 }
 
-void CMainFrame::addMetricsToView(std::uint32_t viewId, const std::vector<MetricDefinition>& metrics,
-                                  std::size_t unresolved) {
-  if (!workspace_) return;
-  ViewState* view = workspace_->findView(viewId);
-  MetricsDocument* document = view != nullptr ? workspace_->documentById(view->documentId) : nullptr;
+void MetricsComponent::addMetricsToView(std::uint32_t viewId, const std::vector<MetricDefinition>& metrics,
+                                        std::size_t unresolved) {
+  if (!host_.workspace()) return;
+  ViewState* view = host_.workspace()->findView(viewId);
+  MetricsDocument* document = view != nullptr ? host_.workspace()->documentById(view->documentId) : nullptr;
   if (document == nullptr) return;
   const MergedMetrics merged = mergeDroppedMetrics(document->metrics(), metrics);
   if (!merged.added.empty() && !setDocumentMetrics(*document, merged.metrics)) {
@@ -70,15 +73,15 @@ void CMainFrame::addMetricsToView(std::uint32_t viewId, const std::vector<Metric
   }
   refreshMetricsDisplays();
   if (metricsPanel_ != nullptr) metricsPanel_->refresh(true);
-  std::u16string text = metricsAddedText(merged, workspace_->displayNameOf(viewId));
+  std::u16string text = metricsAddedText(merged, host_.workspace()->displayNameOf(viewId));
   if (unresolved > 0)
     text += format(u" {} {} no longer collected.", unresolved, unresolved == 1 ? u"is" : u"are");
   setStatus(text);
 }
 
-void CMainFrame::showMetrics(const std::vector<MetricDefinition>& metrics,
-                             std::optional<std::uint32_t> viewId) {
-  if (metrics.empty() || !workspace_) return;
+void MetricsComponent::showMetrics(const std::vector<MetricDefinition>& metrics,
+                                   std::optional<std::uint32_t> viewId) {
+  if (metrics.empty() || !host_.workspace()) return;
   const auto views = listMetricsViews();
   const auto isOpen = [&](std::uint32_t id) {
     return std::any_of(views.begin(), views.end(), [id](const auto& view) { return view.first == id; });
@@ -86,14 +89,15 @@ void CMainFrame::showMetrics(const std::vector<MetricDefinition>& metrics,
   std::optional<std::uint32_t> target;
   if (viewId) {
     if (isOpen(*viewId)) target = *viewId;
-  } else if (const ViewState* active = activeView(); active != nullptr && isOpen(active->viewId)) {
+  } else if (const ViewState* active = activeView_.activeView();
+             active != nullptr && isOpen(active->viewId)) {
     target = active->viewId;
   } else if (lastMetricsView_ != 0 && isOpen(lastMetricsView_)) {
     target = lastMetricsView_;
   }
   if (target) return addMetricsToView(*target, metrics, 0);
   openMetricsViewFor(metrics.size() == 1 ? metrics.front().name : std::u16string(u"Selection"), metrics,
-                     settings_.metrics.interval * 1000);
+                     settings().metrics.interval * 1000);
 }
 
 }  // namespace qv::app

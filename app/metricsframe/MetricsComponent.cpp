@@ -1,5 +1,5 @@
-// The main frame's side of Metrics Views: opening a tab, the view's context menu and the commands that
-// act on the active Metrics View.
+// Metrics Views in the window: opening a tab, the view's context menu, the commands that act on the
+// active Metrics View, and the routes of the metric commands of the menus.
 
 #include <QMenu>
 
@@ -7,11 +7,18 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/dialogs/TextPromptDlg.h"
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/metricsframe/IMetricsHost.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/metricsframe/MetricsRangeText.h"
 #include "app/metricsframe/MetricsTitle.h"
 #include "app/metricsframe/MetricsViewMenu.h"
 #include "app/metricsframe/MetricsViewRequest.h"
+#include "app/metricspanel/CMetricsPanel.h"
 #include "app/metricspicker/CustomColor.h"
 #include "app/views/menu/LogViewMenu.h"
 #include "app/views/metrics/CMetricsView.h"
@@ -48,40 +55,91 @@ std::optional<std::size_t> selectedSeries(const ActiveMetrics& active) {
   return static_cast<std::size_t>(*selected);
 }
 
+// The menus' metric commands; the rest of the band are a Metrics View's own, which the window passes
+// on while one is the active tab.
+constexpr std::uint16_t kShowMetricsPanel = 40648;
+constexpr std::uint16_t kShowMetricsAround = 40652;
+constexpr std::uint16_t kCounterNamesFirst = 40687;
+constexpr std::uint16_t kCounterNamesLast = 40689;
+
 }  // namespace
 
-bool CMainFrame::isMetricsCommand(std::uint32_t id) {
+MetricsComponent::MetricsComponent(Hosts hosts, WindowRole role)
+    : host_(hosts.window),
+      status_(hosts.status),
+      activeView_(hosts.activeView),
+      settingsSource_(hosts.settings),
+      executors_(hosts.executors),
+      role_(role),
+      metricsPosted_(std::make_shared<std::atomic<bool>>(false)) {}
+
+MetricsComponent::~MetricsComponent() = default;
+
+void MetricsComponent::registerCommands(CommandTable& table) {
+  const auto run = [this](std::uint16_t id) { (void)onMetricsCommand(id); };
+  const auto available = [](std::uint16_t) { return true; };
+  const auto state = [this](std::uint16_t id) {
+    CommandItemState item;
+    if (id >= kCounterNamesFirst && id <= kCounterNamesLast)
+      item.checked = settings().metrics.counterNames == id - kCounterNamesFirst;
+    if (id == kShowMetricsAround) {
+      // A record's time or an event's: a log or an event tab is active.
+      const ViewState* view = activeView_.activeView();
+      const Workspace* workspace = host_.workspace();
+      item.enabled =
+          activeView_.activeDocument() != nullptr ||
+          (view != nullptr && workspace != nullptr && workspace->findEntry(view->documentId) != nullptr);
+    }
+    return item;
+  };
+  for (std::uint16_t id = kShowMetricsPanel; id <= kCounterNamesLast; ++id)
+    if (isMetricsCommand(id)) table.add(id, run, state, available);
+}
+
+void MetricsComponent::setWindowRole(WindowRole role) {
+  role_ = role;
+}
+
+void MetricsComponent::setStatus(const std::u16string& text, bool problem) {
+  status_.setStatus(text, problem);
+}
+
+Settings& MetricsComponent::settings() const {
+  return settingsSource_.settings();
+}
+
+bool MetricsComponent::isMetricsCommand(std::uint32_t id) {
   return (id >= 40648 && id <= 40652) || id == 40676 || id == 40681 || (id >= 40687 && id <= 40689);
 }
 
-CMetricsView* CMainFrame::activeMetricsView() const {
-  const ViewState* active = activeView();
-  if (active == nullptr || workspaceView_ == nullptr ||
-      workspace_->documentById(active->documentId) == nullptr)
+CMetricsView* MetricsComponent::activeMetricsView() const {
+  const ViewState* active = activeView_.activeView();
+  if (active == nullptr || host_.workspaceView() == nullptr ||
+      host_.workspace()->documentById(active->documentId) == nullptr)
     return nullptr;
-  CMetricsView* view = workspaceView_->metricsViewOf(workspace_->activePaneId());
+  CMetricsView* view = host_.workspaceView()->metricsViewOf(host_.workspace()->activePaneId());
   return view != nullptr && view->viewId() == active->viewId ? view : nullptr;
 }
 
-void CMainFrame::openMetricsView(const MetricsDocumentInit& request, std::optional<std::int64_t> moment,
-                                 bool split) {
-  if (!workspace_ || request.metrics.empty()) return;
-  if (split) splitActiveView(false);
+void MetricsComponent::openMetricsView(const MetricsDocumentInit& request, std::optional<std::int64_t> moment,
+                                       bool split) {
+  if (!host_.workspace() || request.metrics.empty()) return;
+  if (split) host_.splitActiveView(false);
   SourceDescriptor source;
   source.kind = qv::DocumentKind::Metrics;
   source.metricSet = request;
-  auto opened = workspace_->attachSource(source, OpenOptions{});
+  auto opened = host_.workspace()->attachSource(source, OpenOptions{});
   if (!opened) {
     setStatus(opened.error().kind == ErrorKind::LimitExceeded
                   ? u"Too many metrics are collected - close a Metrics View or remove some first."
                   : u"The Metrics View could not be opened.",
               true);
-    refreshWorkspaceView();
+    host_.refreshWorkspaceView();
     return;
   }
   const std::uint32_t viewId = opened->viewId;
   if (moment) {
-    if (ViewState* view = workspace_->findView(viewId)) {
+    if (ViewState* view = host_.workspace()->findView(viewId)) {
       view->metrics.span = kAroundSpan;
       view->metrics.live = false;
       view->metrics.end = *moment + kAroundHalf;
@@ -89,14 +147,15 @@ void CMainFrame::openMetricsView(const MetricsDocumentInit& request, std::option
       view->metrics.range.reset();
     }
   }
-  refreshWorkspaceView();
-  workspace_->activateDocument(viewId);
-  onViewActivated(viewId);
-  if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
+  host_.refreshWorkspaceView();
+  host_.workspace()->activateDocument(viewId);
+  host_.onViewActivated(viewId);
+  if (host_.workspaceView() != nullptr) host_.workspaceView()->focusActiveView();
 }
 
-void CMainFrame::openMetricsViewFor(const std::u16string& title, const std::vector<MetricDefinition>& metrics,
-                                    std::uint32_t intervalMs) {
+void MetricsComponent::openMetricsViewFor(const std::u16string& title,
+                                          const std::vector<MetricDefinition>& metrics,
+                                          std::uint32_t intervalMs) {
   MetricsDocumentInit request;
   request.title = title;
   request.metrics = metrics;
@@ -104,22 +163,23 @@ void CMainFrame::openMetricsViewFor(const std::u16string& title, const std::vect
   openMetricsView(request, std::nullopt, false);
 }
 
-std::u16string CMainFrame::metricsTabTooltip(std::uint32_t viewId) const {
-  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
-  const MetricsDocument* document = view != nullptr ? workspace_->documentById(view->documentId) : nullptr;
+std::u16string MetricsComponent::metricsTabTooltip(std::uint32_t viewId) const {
+  const ViewState* view = host_.workspace() ? host_.workspace()->findView(viewId) : nullptr;
+  const MetricsDocument* document =
+      view != nullptr ? host_.workspace()->documentById(view->documentId) : nullptr;
   if (document == nullptr) return {};
   constexpr std::size_t kListed = 12;
   const auto& metrics = document->metrics();
   std::u16string text = u"Metrics: " + document->title();
   text += format(u"\n{} metric{}, every {} s\n", metrics.size(), metrics.size() == 1 ? u"" : u"s",
                  document->intervalMs() / 1000);
-  const MetricService& service = workspace_->metricService();
+  const MetricService& service = host_.workspace()->metricService();
   for (std::size_t i = 0; i < metrics.size() && i < kListed; ++i) {
     MetricLocalNames local;
     if (const auto info = service.series(metrics[i].key))
       local = {info->localNames.object, info->localNames.counter};
     text += u"\n" + metricLabel(metrics[i], document->styles().get(metrics[i].key).alias, local,
-                                static_cast<MetricNameDisplay>(settings_.metrics.counterNames));
+                                static_cast<MetricNameDisplay>(settings().metrics.counterNames));
   }
   if (metrics.size() > kListed) text += format(u"\n... and {} more", metrics.size() - kListed);
   text +=
@@ -127,9 +187,9 @@ std::u16string CMainFrame::metricsTabTooltip(std::uint32_t viewId) const {
   return text;
 }
 
-void CMainFrame::metricsViewMenu(std::uint32_t viewId, QPoint screen) {
-  ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
-  MetricsDocument* document = view != nullptr ? workspace_->documentById(view->documentId) : nullptr;
+void MetricsComponent::metricsViewMenu(std::uint32_t viewId, QPoint screen) {
+  ViewState* view = host_.workspace() ? host_.workspace()->findView(viewId) : nullptr;
+  MetricsDocument* document = view != nullptr ? host_.workspace()->documentById(view->documentId) : nullptr;
   if (document == nullptr) return;
   const MetricsViewState& state = view->metrics;
   MetricsViewMenuFacts facts;
@@ -147,7 +207,7 @@ void CMainFrame::metricsViewMenu(std::uint32_t viewId, QPoint screen) {
     if (style.hasColor) facts.selectedColor = style.color;
   }
   facts.anyStyle = !document->styles().entries().empty();
-  facts.nameDisplay = settings_.metrics.counterNames;
+  facts.nameDisplay = settings().metrics.counterNames;
   facts.anyHidden = !state.hidden.empty();
   facts.metricCount = document->metrics().size();
   facts.intervalMs = document->intervalMs();
@@ -160,20 +220,20 @@ void CMainFrame::metricsViewMenu(std::uint32_t viewId, QPoint screen) {
     facts.setStored = stored.has_value();
     facts.setName = stored ? stored->name : document->title();
   }
-  QMenu menu(this);
+  QMenu menu(&host_.window());
   buildMetricsViewMenu(menu, facts);
   // Taken from the menu's signal, which submenus pass up too, so that an item of a submenu counts.
   int chosen = 0;
   QObject::connect(&menu, &QMenu::triggered, &menu,
                    [&chosen](QAction* action) { chosen = commandOf(action); });
   menu.exec(screen);
-  if (chosen > 0) dispatchCommand(static_cast<std::uint16_t>(chosen));
+  if (chosen > 0) host_.dispatchCommand(static_cast<std::uint16_t>(chosen));
 }
 
-bool CMainFrame::onMetricsCommand(std::uint16_t id) {
+bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
   switch (id) {
     case 40648:
-      showToolView(u"metrics", true);
+      host_.showToolView(u"metrics", true);
       return true;
     case 40649:
       pickCounters();
@@ -193,9 +253,9 @@ bool CMainFrame::onMetricsCommand(std::uint16_t id) {
     case 40676: {
       const std::vector<MetricDefinition> own = panelMetrics();
       if (own.empty()) {
-        showToolView(u"metrics", true);
+        host_.showToolView(u"metrics", true);
       } else {
-        openMetricsViewFor(u"METRICS panel", own, settings_.metrics.interval * 1000);
+        openMetricsViewFor(u"METRICS panel", own, settings().metrics.interval * 1000);
       }
       return true;
     }
@@ -207,24 +267,26 @@ bool CMainFrame::onMetricsCommand(std::uint16_t id) {
     default:
       break;
   }
-  const ViewState* activeState = activeView();
+  const ViewState* activeState = activeView_.activeView();
   ActiveMetrics active;
-  active.view = workspace_ && activeState != nullptr ? workspace_->findView(activeState->viewId) : nullptr;
-  active.document = active.view != nullptr ? workspace_->documentById(active.view->documentId) : nullptr;
+  active.view = host_.workspace() && activeState != nullptr ? host_.workspace()->findView(activeState->viewId)
+                                                            : nullptr;
+  active.document =
+      active.view != nullptr ? host_.workspace()->documentById(active.view->documentId) : nullptr;
   if (active.document == nullptr) return false;
   MetricsViewState& state = active.view->metrics;
   CMetricsView* chart = activeMetricsView();
   const auto refreshView = [&] {
     if (chart != nullptr) chart->viewport()->update();
-    updateStatusStrip();
-    if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
-    scheduleWorkspaceSave();
+    host_.updateStatusStrip();
+    if (host_.workspaceView() != nullptr) host_.workspaceView()->refreshTabStrips();
+    host_.scheduleWorkspaceSave();
   };
   const auto setLive = [&](bool live) {
     if (chart != nullptr) {
       chart->setLive(live);
     } else {
-      setMetricsLive(state, live, workspace_->metricService().now());
+      setMetricsLive(state, live, host_.workspace()->metricService().now());
     }
     refreshView();
   };
@@ -252,8 +314,9 @@ bool CMainFrame::onMetricsCommand(std::uint16_t id) {
     case cmd::kCopy:
     case 40668: {
       if (chart == nullptr) return true;
-      const std::u16string text = metricsRangeText(workspace_->metricService(), *active.document, state,
-                                                   [chart](std::size_t i) { return chart->seriesLabel(i); });
+      const std::u16string text =
+          metricsRangeText(host_.workspace()->metricService(), *active.document, state,
+                           [chart](std::size_t i) { return chart->seriesLabel(i); });
       if (!text.empty())
         ui::copyTextToClipboard(text, state.range ? u"the range's statistics" : u"the values", false, false);
       return true;
@@ -320,8 +383,8 @@ bool CMainFrame::onMetricsCommand(std::uint16_t id) {
         }
         std::vector<MetricDefinition> metrics = active.document->metrics();
         metrics.erase(metrics.begin() + static_cast<std::ptrdiff_t>(*selected));
-        for (const std::uint32_t other : workspace_->viewsOfDocument(active.document->id()))
-          if (ViewState* shown = workspace_->findView(other)) shown->metrics.selected.reset();
+        for (const std::uint32_t other : host_.workspace()->viewsOfDocument(active.document->id()))
+          if (ViewState* shown = host_.workspace()->findView(other)) shown->metrics.selected.reset();
         (void)setDocumentMetrics(*active.document, std::move(metrics));
         refreshMetricsDisplays();
       }
@@ -340,9 +403,9 @@ bool CMainFrame::onMetricsCommand(std::uint16_t id) {
         const std::uint32_t documentId = active.view->documentId;
         const std::uint32_t own = active.document->styles().get(key).color;
         const std::optional<std::uint32_t> chosen =
-            chooseCustomColor(this, own != 0 ? std::optional<std::uint32_t>(own) : std::nullopt);
+            chooseCustomColor(&host_.window(), own != 0 ? std::optional<std::uint32_t>(own) : std::nullopt);
         // The dialog ran its own loop: the view may have been closed meanwhile.
-        MetricsDocument* document = workspace_ ? workspace_->documentById(documentId) : nullptr;
+        MetricsDocument* document = host_.workspace() ? host_.workspace()->documentById(documentId) : nullptr;
         if (!chosen || document == nullptr) return true;
         SeriesStyles styles = document->styles();
         styles.setColor(key, *chosen);
@@ -372,7 +435,7 @@ bool CMainFrame::onMetricsCommand(std::uint16_t id) {
         const MetricDefinition& metric = active.document->metrics()[*selected];
         const std::u16string label = chart != nullptr ? chart->seriesLabel(*selected) : metric.name;
         const std::optional<std::u16string> name = promptText(
-            this, u"Series Name",
+            &host_.window(), u"Series Name",
             u"A name for \"" + label + u"\" in this view and its Metric Set (empty: its own name):",
             active.document->styles().get(metric.key).alias, kSeriesAliasMaxLength);
         if (name) {
@@ -386,27 +449,28 @@ bool CMainFrame::onMetricsCommand(std::uint16_t id) {
   }
 }
 
-Status CMainFrame::setDocumentMetrics(MetricsDocument& document, std::vector<MetricDefinition> metrics) {
+Status MetricsComponent::setDocumentMetrics(MetricsDocument& document,
+                                            std::vector<MetricDefinition> metrics) {
   const std::u16string oldAutomatic = metricsTitle(document.metrics());
   const bool automatic = document.title() == oldAutomatic;
   const std::u16string newAutomatic = metricsTitle(metrics);
   if (Status replaced = document.setMetrics(std::move(metrics)); !replaced) return replaced;
   if (automatic && newAutomatic != document.title()) {
     document.rename(newAutomatic);
-    if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
-    updateWindowTitle();
+    if (host_.workspaceView() != nullptr) host_.workspaceView()->refreshTabStrips();
+    host_.updateWindowTitle();
   }
   return ok();
 }
 
-void CMainFrame::refreshMetricsDisplays() {
-  if (workspaceView_ != nullptr) {
-    workspaceView_->refreshTabStrips();
-    workspaceView_->refreshMetricsViews();
+void MetricsComponent::refreshMetricsDisplays() {
+  if (host_.workspaceView() != nullptr) {
+    host_.workspaceView()->refreshTabStrips();
+    host_.workspaceView()->refreshMetricsViews();
   }
-  scheduleWorkspaceSave();
-  updateWindowTitle();
-  updateStatusStrip();
+  host_.scheduleWorkspaceSave();
+  host_.updateWindowTitle();
+  host_.updateStatusStrip();
 }
 
 }  // namespace qv::app

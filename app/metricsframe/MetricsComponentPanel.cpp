@@ -1,12 +1,14 @@
-// The main frame's side of the METRICS panel and the general metric commands: the panel's callbacks,
+// The METRICS panel and the general metric commands: the panel's callbacks,
 // the collection of its own list, Add Counters, Process Diagnostics, counter names, Metrics Around and
 // the search of logs over a chart's range.
 
 #include <algorithm>
 
-#include "app/advancedsearch/CAdvancedSearchView.h"
-#include "app/eventtab/EventTabsComponent.h"
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/metricsframe/IMetricsHost.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/metricsframe/MetricsTitle.h"
 #include "app/metricsframe/MetricsViewRequest.h"
 #include "app/metricspanel/CMetricsPanel.h"
@@ -39,13 +41,13 @@ std::u16string timeOfDayText(std::int64_t utcTicks) {
 
 }  // namespace
 
-void CMainFrame::addMetricsPanel() {
+void MetricsComponent::addMetricsPanel() {
   MetricsPanelCallbacks callbacks;
   callbacks.metricService = [this]() -> MetricService* {
-    return workspace_ && !exiting_ ? &workspace_->metricService() : nullptr;
+    return host_.workspace() && !host_.exiting() ? &host_.workspace()->metricService() : nullptr;
   };
   callbacks.panelMetrics = [this] { return panelMetrics(); };
-  callbacks.panelInterval = [this] { return static_cast<std::int64_t>(settings_.metrics.interval) * 1000; };
+  callbacks.panelInterval = [this] { return static_cast<std::int64_t>(settings().metrics.interval) * 1000; };
   callbacks.setPanelMetrics = [this](const std::vector<MetricDefinition>& metrics, std::int64_t intervalMs) {
     setPanelMetrics(metrics, intervalMs);
   };
@@ -62,10 +64,10 @@ void CMainFrame::addMetricsPanel() {
     showMetrics(metrics, viewId);
   };
   callbacks.setRetention = [this](std::uint32_t minutes) {
-    settings_.metrics.retention = minutes;
-    scheduleSettingsSave();
+    settings().metrics.retention = minutes;
+    settingsSource_.scheduleSettingsSave();
   };
-  callbacks.nameDisplay = [this] { return settings_.metrics.counterNames; };
+  callbacks.nameDisplay = [this] { return settings().metrics.counterNames; };
   callbacks.setNameDisplay = [this](std::uint8_t mode) { setCounterNameDisplay(mode); };
   callbacks.showStatus = [this](const std::u16string& text) { setStatus(text); };
   callbacks.copyText = [](const std::u16string& text, const std::u16string& what) {
@@ -73,12 +75,12 @@ void CMainFrame::addMetricsPanel() {
   };
   auto panel = std::make_unique<CMetricsPanel>(std::move(callbacks));
   metricsPanel_ = panel.get();
-  toolPanel_->addView(std::move(panel));
+  host_.toolPanel()->addView(std::move(panel));
 }
 
-std::vector<MetricDefinition> CMainFrame::panelMetrics() const {
+std::vector<MetricDefinition> MetricsComponent::panelMetrics() const {
   std::vector<MetricDefinition> metrics;
-  for (const MetricWatch& watch : settings_.metrics.watches) {
+  for (const MetricWatch& watch : settings().metrics.watches) {
     const JsonParseResult parsed = parseJson(utf8ToUtf16(watch.definitionJson), kDefaultJsonLimits);
     if (!parsed.node) continue;
     auto metric = parseMetricDefinition(*parsed.node);
@@ -90,20 +92,21 @@ std::vector<MetricDefinition> CMainFrame::panelMetrics() const {
   return metrics;
 }
 
-void CMainFrame::setPanelMetrics(const std::vector<MetricDefinition>& metrics, std::int64_t intervalMs) {
-  settings_.metrics.watches.clear();
+void MetricsComponent::setPanelMetrics(const std::vector<MetricDefinition>& metrics,
+                                       std::int64_t intervalMs) {
+  settings().metrics.watches.clear();
   for (std::size_t i = 0; i < metrics.size() && i < kMaxMetricsPerList; ++i)
-    settings_.metrics.watches.push_back(MetricWatch{utf16ToUtf8(metricDefinitionJson(metrics[i]))});
-  settings_.metrics.interval = static_cast<std::uint32_t>(std::max<std::int64_t>(1, intervalMs / 1000));
+    settings().metrics.watches.push_back(MetricWatch{utf16ToUtf8(metricDefinitionJson(metrics[i]))});
+  settings().metrics.interval = static_cast<std::uint32_t>(std::max<std::int64_t>(1, intervalMs / 1000));
   refreshMetricsPanelCollection();
-  scheduleSettingsSave();
-  if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
+  settingsSource_.scheduleSettingsSave();
+  if (host_.toolPanel() != nullptr) host_.toolPanel()->refreshActiveView();
 }
 
-void CMainFrame::refreshMetricsPanelCollection() {
-  if (!workspace_) return;
+void MetricsComponent::refreshMetricsPanelCollection() {
+  if (!host_.workspace()) return;
   panelMessage_.clear();
-  MetricService& service = workspace_->metricService();
+  MetricService& service = host_.workspace()->metricService();
   const std::vector<MetricDefinition> metrics = panelMetrics();
   if (metrics.empty() || role_ == WindowRole::Linked) {
     if (panelConsumerRegistered_) service.unregisterConsumer(panelConsumer_);
@@ -112,7 +115,7 @@ void CMainFrame::refreshMetricsPanelCollection() {
       panelMessage_ = u"The main window collects this list - Open in Metrics View shows it here.";
     return;
   }
-  const std::uint64_t intervalMs = static_cast<std::uint64_t>(settings_.metrics.interval) * 1000;
+  const std::uint64_t intervalMs = static_cast<std::uint64_t>(settings().metrics.interval) * 1000;
   Error failure;
   if (panelConsumerRegistered_) {
     Status updated = service.registerConsumer(panelConsumer_, metrics, intervalMs);
@@ -132,35 +135,36 @@ void CMainFrame::refreshMetricsPanelCollection() {
                       : u"The METRICS panel's counters could not be collected.";
 }
 
-void CMainFrame::setCounterNameDisplay(std::uint8_t mode) {
-  if (mode > 2 || mode == settings_.metrics.counterNames) return;
-  settings_.metrics.counterNames = mode;
-  scheduleSettingsSave();
-  if (workspaceView_ != nullptr) workspaceView_->refreshMetricsViews();
+void MetricsComponent::setCounterNameDisplay(std::uint8_t mode) {
+  if (mode > 2 || mode == settings().metrics.counterNames) return;
+  settings().metrics.counterNames = mode;
+  settingsSource_.scheduleSettingsSave();
+  if (host_.workspaceView() != nullptr) host_.workspaceView()->refreshMetricsViews();
   if (metricsPanel_ != nullptr) metricsPanel_->onNewSamples();
-  updateStatusStrip();
+  host_.updateStatusStrip();
   const char16_t* const texts[] = {u"Counter names in this system's language.", u"Counter names in English.",
                                    u"Counter names in this system's language and in English."};
   setStatus(texts[mode]);
 }
 
-void CMainFrame::addCountersToPanel() {
-  const std::optional<MetricPick> pick = showMetricPicker(this, metricPickerContext(true));
+void MetricsComponent::addCountersToPanel() {
+  const std::optional<MetricPick> pick = showMetricPicker(&host_.window(), metricPickerContext(true));
   if (pick && metricsPanel_ != nullptr) metricsPanel_->addToPanelList(pick->metrics);
   // The picker may have changed its placement or the name display.
-  scheduleSettingsSave();
+  settingsSource_.scheduleSettingsSave();
 }
 
-void CMainFrame::pickCounters() {
-  if (!workspace_) return;
+void MetricsComponent::pickCounters() {
+  if (!host_.workspace()) return;
   CMetricsView* chart = activeMetricsView();
-  const std::optional<MetricPick> pick = showMetricPicker(this, metricPickerContext(chart != nullptr));
-  scheduleSettingsSave();
+  const std::optional<MetricPick> pick =
+      showMetricPicker(&host_.window(), metricPickerContext(chart != nullptr));
+  settingsSource_.scheduleSettingsSave();
   if (!pick) return;
   chart = activeMetricsView();
-  const ViewState* active = activeView();
+  const ViewState* active = activeView_.activeView();
   MetricsDocument* document =
-      chart != nullptr && active != nullptr ? workspace_->documentById(active->documentId) : nullptr;
+      chart != nullptr && active != nullptr ? host_.workspace()->documentById(active->documentId) : nullptr;
   if (document == nullptr) return openMetricPick(*pick);
   std::vector<MetricDefinition> metrics = document->metrics();
   for (const MetricDefinition& metric : pick->metrics) {
@@ -177,10 +181,11 @@ void CMainFrame::pickCounters() {
   refreshMetricsDisplays();
 }
 
-void CMainFrame::collectProcessMetrics(bool toPanel) {
-  if (!workspace_) return;
+void MetricsComponent::collectProcessMetrics(bool toPanel) {
+  if (!host_.workspace()) return;
   const std::optional<MetricPick> pick =
-      bindMetricSet(this, processDiagnosticsSet(), workspace_->metricProvider(), normalExecutor_.get());
+      bindMetricSet(&host_.window(), processDiagnosticsSet(), host_.workspace()->metricProvider(),
+                    executors_.normalExecutor());
   if (!pick) return;
   if (toPanel && metricsPanel_ != nullptr) {
     metricsPanel_->addToPanelList(pick->metrics);
@@ -190,15 +195,16 @@ void CMainFrame::collectProcessMetrics(bool toPanel) {
   openMetricPick(*pick);
 }
 
-void CMainFrame::openMetricPick(const MetricPick& pick) {
+void MetricsComponent::openMetricPick(const MetricPick& pick) {
   openMetricsView(metricsViewRequestFromPick(pick), std::nullopt, false);
 }
 
-void CMainFrame::searchMetricsRange() {
-  const ViewState* active = activeView();
-  const ViewState* view = workspace_ && active != nullptr ? workspace_->findView(active->viewId) : nullptr;
+void MetricsComponent::searchMetricsRange() {
+  const ViewState* active = activeView_.activeView();
+  const ViewState* view =
+      host_.workspace() && active != nullptr ? host_.workspace()->findView(active->viewId) : nullptr;
   std::optional<std::pair<std::int64_t, std::int64_t>> window;
-  if (view != nullptr && workspace_->documentById(view->documentId) != nullptr) {
+  if (view != nullptr && host_.workspace()->documentById(view->documentId) != nullptr) {
     if (view->metrics.range) {
       window = view->metrics.range;
     } else if (view->metrics.cursor) {
@@ -216,27 +222,18 @@ void CMainFrame::searchMetricsRange() {
   SearchRequest request;
   request.from = *from;
   request.to = *to;
-  showToolView(u"advanced", true);
-  if (advancedSearchView_ != nullptr)
-    advancedSearchView_->showRequest(
-        request, format(u"From the Metrics View: {} - {}. Choose what to look for, then Search.",
-                        timeOfDayText(window->first), timeOfDayText(window->second)));
+  host_.showSearchRequest(request,
+                          format(u"From the Metrics View: {} - {}. Choose what to look for, then Search.",
+                                 timeOfDayText(window->first), timeOfDayText(window->second)));
 }
 
-void CMainFrame::showMetricsAround() {
-  const ViewState* active = activeView();
-  if (!workspace_ || active == nullptr || workspace_->documentById(active->documentId) != nullptr) return;
-  const bool eventTab = workspace_->findEntry(active->documentId) != nullptr;
-  const std::shared_ptr<const CurrentRecord> record =
-      eventTab ? eventTabs_->selectedEventRecord() : currentRecord();
+void MetricsComponent::showMetricsAround() {
+  const ViewState* active = activeView_.activeView();
+  if (!host_.workspace() || active == nullptr ||
+      host_.workspace()->documentById(active->documentId) != nullptr)
+    return;
+  const RecordTime time = host_.caretRecordTime();
   std::optional<std::int64_t> utc;
-  RecordTime time = record != nullptr ? record->time : RecordTime{};
-  if (eventTab && time.kind == TimeKind::none) {
-    // The event's details may still be on their way; its row already carries its time.
-    const EventTabsComponent::SelectedEvent selected = eventTabs_->selectedEvent();
-    if (selected.valid && selected.row.isEvent() && selected.row.timeCreated != 0)
-      time = RecordTime{TimeKind::instant, selected.row.timeCreated};
-  }
   if (time.kind == TimeKind::instant) utc = time.ticks;
   if (time.kind == TimeKind::local) utc = localTimeToUtcTicks(time.ticks);
   if (!utc) {
@@ -252,10 +249,10 @@ void CMainFrame::showMetricsAround() {
   if (!own.empty()) {
     request.title = kPanelConsumer;
     request.metrics = own;
-    request.intervalMs = settings_.metrics.interval * 1000;
+    request.intervalMs = settings().metrics.interval * 1000;
   }
   openMetricsView(request, *utc, false);
-  MetricService& service = workspace_->metricService();
+  MetricService& service = host_.workspace()->metricService();
   const std::int64_t kept = static_cast<std::int64_t>(service.retentionMinutes()) * 600'000'000;
   if (*utc < service.now() - kept) {
     setStatus(

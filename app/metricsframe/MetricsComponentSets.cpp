@@ -1,11 +1,13 @@
-// The main frame's side of Metric Sets: the store, and saving, saving to and reverting the Metric Set
+// Metric Sets in the window: the store, and saving, saving to and reverting the Metric Set
 // of the active Metrics View.
 
 #include <QCursor>
 #include <QMenu>
 
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/ITaskExecutors.h"
 #include "app/metricsets/NameDescriptionPrompt.h"
+#include "app/metricsframe/IMetricsHost.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspicker/MetricSetBinding.h"
 #include "core/base/Format.h"
 #include "metrics/document/MetricsDocument.h"
@@ -29,19 +31,19 @@ SavedSetState savedStateOf(const MetricSet& set, const MetricsDocument& document
 
 }  // namespace
 
-MetricSetStore& CMainFrame::metricSets() {
+MetricSetStore& MetricsComponent::metricSets() {
   if (!metricSets_)
     metricSets_ = std::make_shared<MetricSetStore>(
-        start_->global.safeMode ? std::u16string() : start_->paths.dataFolder + u"/metric-sets.json");
+        host_.safeMode() ? std::u16string() : host_.dataFolder() + u"/metric-sets.json");
   return *metricSets_;
 }
 
-void CMainFrame::showMetricSetMenu() {
-  if (!workspace_) return;
+void MetricsComponent::showMetricSetMenu() {
+  if (!host_.workspace()) return;
   MetricSetStore& store = metricSets();
   store.load();
   const std::vector<MetricSet> sets = store.allSets();
-  QMenu menu(this);
+  QMenu menu(&host_.window());
   bool userSets = false;
   for (std::size_t i = 0; i < sets.size(); ++i) {
     const MetricSet& set = sets[i];
@@ -65,22 +67,22 @@ void CMainFrame::showMetricSetMenu() {
     hint->setEnabled(false);
   }
   QPoint at = QCursor::pos();
-  if (!frameGeometry().contains(at))
-    at = mapToGlobal(QPoint(ui::currentTheme().scale(40), ui::currentTheme().scale(80)));
+  if (!host_.window().frameGeometry().contains(at))
+    at = host_.window().mapToGlobal(QPoint(ui::currentTheme().scale(40), ui::currentTheme().scale(80)));
   const QAction* chosen = menu.exec(at);
   const int index = chosen != nullptr ? chosen->data().toInt() : 0;
   if (index < 1 || static_cast<std::size_t>(index) > sets.size()) return;
   const MetricSet& set = sets[static_cast<std::size_t>(index - 1)];
-  if (const std::optional<MetricPick> pick =
-          bindMetricSet(this, set, workspace_->metricProvider(), normalExecutor_.get()))
+  if (const std::optional<MetricPick> pick = bindMetricSet(
+          &host_.window(), set, host_.workspace()->metricProvider(), executors_.normalExecutor()))
     openMetricPick(*pick);
 }
 
-void CMainFrame::saveViewAsMetricSet(MetricsDocument& document) {
+void MetricsComponent::saveViewAsMetricSet(MetricsDocument& document) {
   NameAndDescription entered{document.title() == u"METRICS panel" ? std::u16string() : document.title(), {}};
   for (;;) {
     const std::optional<NameAndDescription> answer =
-        promptNameAndDescription(this, u"Save as Metric Set", entered);
+        promptNameAndDescription(&host_.window(), u"Save as Metric Set", entered);
     if (!answer) return;
     entered = *answer;
     std::u16string message;
@@ -99,7 +101,7 @@ void CMainFrame::saveViewAsMetricSet(MetricsDocument& document) {
   }
 }
 
-void CMainFrame::saveViewToMetricSet(MetricsDocument& document) {
+void MetricsComponent::saveViewToMetricSet(MetricsDocument& document) {
   if (!document.origin().hasSet() || document.origin().builtIn) {
     setStatus(u"A built-in set is never changed - use Save as Metric Set to keep this view as your own set.",
               true);
@@ -124,7 +126,7 @@ void CMainFrame::saveViewToMetricSet(MetricsDocument& document) {
   setStatus(u"Saved \"" + stored->name + u"\": its counters, colors and lanes.");
 }
 
-void CMainFrame::revertViewToMetricSet(MetricsDocument& document) {
+void MetricsComponent::revertViewToMetricSet(MetricsDocument& document) {
   if (!document.origin().hasSet()) return;
   SavedSetState saved = document.origin();
   if (!saved.builtIn) {
@@ -135,8 +137,8 @@ void CMainFrame::revertViewToMetricSet(MetricsDocument& document) {
       saved.styles = stored->styles;
     }
   }
-  for (const std::uint32_t viewId : workspace_->viewsOfDocument(document.id()))
-    if (ViewState* view = workspace_->findView(viewId)) view->metrics.selected.reset();
+  for (const std::uint32_t viewId : host_.workspace()->viewsOfDocument(document.id()))
+    if (ViewState* view = host_.workspace()->findView(viewId)) view->metrics.selected.reset();
   if (!setDocumentMetrics(document, saved.metrics)) {
     setStatus(u"Too many metrics are collected - close a Metrics View first.", true);
     return;

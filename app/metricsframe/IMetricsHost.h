@@ -1,0 +1,53 @@
+#pragma once
+// The window as its metrics see it: the workspace and its panes, the tool panel, the record at the caret
+// and the window's own refreshes after a Metrics View changed.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/time/TimeValue.h"
+
+class QWidget;
+
+namespace qv {
+class Workspace;
+struct SearchRequest;
+}  // namespace qv
+
+namespace qv::app {
+
+class CToolPanel;
+class CWorkspaceView;
+
+class IMetricsHost {
+ public:
+  virtual ~IMetricsHost() = default;
+
+  // Null until the window has made them.
+  virtual Workspace* workspace() const = 0;
+  virtual CWorkspaceView* workspaceView() const = 0;
+  virtual CToolPanel* toolPanel() const = 0;
+  // The owner of the menus and dialogs the metrics open.
+  virtual QWidget& window() = 0;
+  virtual bool exiting() const = 0;
+  // Where the user's Metric Sets are kept; nothing is saved in safe mode.
+  virtual bool safeMode() const = 0;
+  virtual std::u16string dataFolder() const = 0;
+
+  virtual void splitActiveView(bool down) = 0;
+  virtual void refreshWorkspaceView() = 0;
+  virtual void onViewActivated(std::uint32_t viewId) = 0;
+  virtual void showToolView(std::u16string_view key, bool focus) = 0;
+  virtual void dispatchCommand(std::uint16_t id) = 0;
+  virtual void updateStatusStrip() = 0;
+  virtual void updateWindowTitle() = 0;
+  virtual void scheduleWorkspaceSave() = 0;
+
+  // The time of the record at the active view's caret, or of the selected event of an event tab.
+  virtual RecordTime caretRecordTime() = 0;
+  // Advanced Search, shown with the request filled in and a note of where it came from.
+  virtual void showSearchRequest(const SearchRequest& request, const std::u16string& note) = 0;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,146 @@
+#pragma once
+// Metrics in the window: the Metrics View tabs and their commands, the METRICS panel and the collection
+// of its own list, the metric picker's context, Metric Sets, and the metric commands of the menus.
+
+#include <QPoint>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/base/Result.h"
+#include "ipc/dispatch/IIpcRequestHost.h"
+#include "metrics/definition/MetricDefinition.h"
+
+namespace qv {
+class MetricSetStore;
+class MetricsDocument;
+struct MetricsDocumentInit;
+struct Settings;
+}  // namespace qv
+
+namespace qv::app {
+
+class CMetricsPanel;
+class CMetricsView;
+class CommandTable;
+class IActiveViewSource;
+class IMetricsHost;
+class ISettingsSource;
+class IStatusSink;
+class ITaskExecutors;
+struct MetricPick;
+struct MetricPickerContext;
+
+// Dragged metric keys as they resolve now, and how many no longer name a metric.
+struct ResolvedMetrics {
+  std::vector<MetricDefinition> metrics;
+  std::size_t unresolved = 0;
+};
+
+class MetricsComponent {
+ public:
+  struct Hosts {
+    IMetricsHost& window;
+    IStatusSink& status;
+    IActiveViewSource& activeView;
+    ISettingsSource& settings;
+    ITaskExecutors& executors;
+  };
+
+  // A linked window shows the METRICS panel's list but leaves its collection to the main window.
+  MetricsComponent(Hosts hosts, WindowRole role);
+  MetricsComponent(const MetricsComponent&) = delete;
+  MetricsComponent& operator=(const MetricsComponent&) = delete;
+  ~MetricsComponent();
+
+  // The metric commands of the menus: the panel, the picker, the built-in views, Open Metric Set,
+  // Counter Names and Show Metrics Around This Time.
+  void registerCommands(CommandTable& table);
+  void setWindowRole(WindowRole role);
+
+  // The metric commands of the menus and, while a Metrics View is the active tab, its own commands;
+  // false for any other id (and for view commands without an active Metrics View).
+  bool onMetricsCommand(std::uint16_t id);
+  static bool isMetricsCommand(std::uint32_t id);
+  void metricsViewMenu(std::uint32_t viewId, QPoint screen);
+  // The tooltip of a Metrics View's tab: its title, interval, up to 12 series and live or paused.
+  std::u16string metricsTabTooltip(std::uint32_t viewId) const;
+  // A new Metrics View tab (or the open one of the same metrics and set); with `moment` it shows the
+  // minute either side of it, paused with the cursor on it. Failures go to the status text.
+  void openMetricsView(const MetricsDocumentInit& request, std::optional<std::int64_t> moment, bool split);
+  void openMetricsViewFor(const std::u16string& title, const std::vector<MetricDefinition>& metrics,
+                          std::uint32_t intervalMs);
+  // Every Metrics View's view id and display name, document by document.
+  std::vector<std::pair<std::uint32_t, std::u16string>> listMetricsViews() const;
+  // What dragged metric keys name now: a collected series, else a definition the settings keep.
+  ResolvedMetrics resolveMetrics(const std::vector<std::u16string>& keys) const;
+  void addMetricsToView(std::uint32_t viewId, const std::vector<MetricDefinition>& metrics,
+                        std::size_t unresolved);
+  // Into the given view, else the active or the last used Metrics View, else a new one.
+  void showMetrics(const std::vector<MetricDefinition>& metrics, std::optional<std::uint32_t> viewId = {});
+  // The Metrics View activated last, for Add to Metrics View.
+  void setLastMetricsView(std::uint32_t viewId) { lastMetricsView_ = viewId; }
+  // The chart of the active tab, or null when the active tab shows no Metrics View.
+  CMetricsView* activeMetricsView() const;
+  CMetricsPanel* metricsPanel() const { return metricsPanel_; }
+  // Set while a metrics message is on its way to the window, so that one is outstanding at a time.
+  const std::shared_ptr<std::atomic<bool>>& metricsPosted() const { return metricsPosted_; }
+  // (Re)starts the collection of the METRICS panel's own list.
+  void refreshMetricsPanelCollection();
+  void setPanelMetrics(const std::vector<MetricDefinition>& metrics, std::int64_t intervalMs);
+  std::vector<MetricDefinition> panelMetrics() const;
+  // Opens Advanced Search over the time range (or the minute around the cursor) of the active chart.
+  void searchMetricsRange();
+  // Replaces a Metrics View's metrics; an automatic title follows them.
+  Status setDocumentMetrics(MetricsDocument& document, std::vector<MetricDefinition> metrics);
+  void refreshMetricsDisplays();
+  void setCounterNameDisplay(std::uint8_t mode);
+  // Asks for a process and opens (or, `toPanel`, collects in the METRICS panel) its diagnostics.
+  void collectProcessMetrics(bool toPanel);
+  void pickCounters();
+  // The METRICS panel's Add Counters: the picked metrics join the panel's own list.
+  void addCountersToPanel();
+  // Opens a Metrics View around the time of the record at the active view's caret.
+  void showMetricsAround();
+  // The user's Metric Sets (metric-sets.json of the data folder; nothing is saved in safe mode).
+  MetricSetStore& metricSets();
+  // What the metric picker reads from: the provider, the executor of its catalogue tasks, the sets.
+  MetricPickerContext metricPickerContext(bool addMode);
+  // The Open Metric Set menu: the built-in and the user's sets; the chosen one opens in a view.
+  void showMetricSetMenu();
+  // A new Metrics View of a picker's or chooser's result, belonging to its Metric Set.
+  void openMetricPick(const MetricPick& pick);
+  // Save as Metric Set, Save to the view's set and Revert to Saved Set of the active Metrics View.
+  void saveViewAsMetricSet(MetricsDocument& document);
+  void saveViewToMetricSet(MetricsDocument& document);
+  void revertViewToMetricSet(MetricsDocument& document);
+  // The METRICS panel joins the window's tool panel.
+  void addMetricsPanel();
+
+ private:
+  void setStatus(const std::u16string& text, bool problem = false);
+  Settings& settings() const;
+
+  IMetricsHost& host_;
+  IStatusSink& status_;
+  IActiveViewSource& activeView_;
+  ISettingsSource& settingsSource_;
+  ITaskExecutors& executors_;
+  WindowRole role_;
+
+  CMetricsPanel* metricsPanel_ = nullptr;  // owned by the tool panel
+  std::uint64_t panelConsumer_ = 0;        // collects the METRICS panel's own list while registered
+  bool panelConsumerRegistered_ = false;
+  std::u16string panelMessage_;
+  std::shared_ptr<MetricSetStore> metricSets_;  // made on first use
+  std::uint32_t lastMetricsView_ = 0;           // the Metrics View used last, for Add to Metrics View
+  std::shared_ptr<std::atomic<bool>> metricsPosted_;
+};
+
+}  // namespace qv::app
