@@ -84,9 +84,6 @@ constexpr std::uint32_t kBuiltCommands[] = {
     40793,
     40795,
     cmd::kCopyVisibleLines,
-    cmd::kFind,
-    cmd::kFindNext,
-    cmd::kFindPrevious,
     cmd::kRegexWorkbench,
 };
 
@@ -168,7 +165,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (dispatchEventCommand(id)) return;
   if (dispatchExplorerCommand(id)) return;
   if (dispatchAiAccessCommand(id)) return;
-  if (dispatchFindCommand(id)) return;
   if (dispatchAlertCommand(id)) return;
   if (dispatchAlertDefinitionCommand(id)) return;
   if (dispatchInvestigationCommand(id)) return;

@@ -215,9 +215,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case cmd::kPreviousRecord:
       case cmd::kNextRecord:
       case 40652:  // Show Metrics Around This Time
-      case cmd::kFind:
-      case cmd::kFindNext:
-      case cmd::kFindPrevious:
       case cmd::kGoToEnd:
       case cmd::kSplitRight:
       case cmd::kSplitDown:

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
 #include "app/views/eventlog/CEventLogView.h"
@@ -31,7 +32,7 @@ void CMainFrame::OnEventFindStep() {
   const Workspace::EventFindStepResult result = workspace_->stepEventFinds(std::chrono::steady_clock::now());
   const ViewState* active = workspace_->activeView();
   for (const std::uint32_t viewId : result.changed) {
-    if (active != nullptr && active->viewId == viewId) findStatusText(viewId);
+    if (active != nullptr && active->viewId == viewId) findBar_->findStatusText(viewId);
     const ViewState* view = workspace_->findView(viewId);
     if (view == nullptr || view->findState != FindState::Found || !view->eventMatchHighlight ||
         !view->eventMatch)

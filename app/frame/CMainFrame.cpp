@@ -5,10 +5,11 @@
 #include "app/archivehost/FrameArchiveHost.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/findbar/CSearchBar.h"
+#include "app/findbar/FindBarComponent.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/ConditionalMonitoringHost.h"
+#include "app/frame/FrameFindBarHost.h"
 #include "app/frame/FrameSeriesHost.h"
 #include "app/frame/FrameSettingsSaveHost.h"
 #include "app/mcphttp/McpHttpRuntime.h"
@@ -50,6 +51,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
   series_ = std::make_unique<SeriesComponent>(*seriesHost_, *this, *this, *this, *this);
   series_->registerCommands(commandTable_);
+  findBarHost_ = std::make_unique<FrameFindBarHost>(*this);
+  findBar_ = std::make_unique<FindBarComponent>(*findBarHost_, *this, *this);
+  findBar_->registerCommands(commandTable_);
 }
 
 CMainFrame::~CMainFrame() {

@@ -183,7 +183,8 @@ class EvidenceComponent;
 class FileHashComponent;
 class CJobsView;
 class CTerminalView;
-class CSearchBar;
+class FindBarComponent;
+class FrameFindBarHost;
 class CTailView;
 class CShellLayout;
 class CTopChrome;
@@ -468,8 +469,6 @@ class CMainFrame : public QMainWindow,
   bool dispatchHelpCommand(std::uint16_t id);
   static bool isHelpCommand(std::uint32_t id);
   bool helpCommandAvailable(std::uint32_t id) const;
-  // Opens the find bar with this text (wrap on, a plain text) and finds forward in the active document.
-  void findText(const std::u16string& text);
   // The active tab's view and its document; null without one.
   ViewState* activeView() const override;
   DocumentSession* activeDocument() const override;
@@ -1314,9 +1313,9 @@ class CMainFrame : public QMainWindow,
   void setEventFilterDialogRunner(EventFilterDialogRunner run) { eventFilterDialogRunner_ = std::move(run); }
   void editEventFilter(const EventLogSource& source);
 
-  // --- Find bar and find commands (CMainFrameFind*.cpp) ---
-  // Find, Find Next and Find Previous; false for any other id.
-  bool dispatchFindCommand(std::uint16_t id);
+  // --- Find bar and find commands (app/findbar/FindBarComponent) ---
+  FindBarComponent& findBar() { return *findBar_; }
+  const FindBarComponent& findBar() const { return *findBar_; }
   // CMainFrameAlerts.cpp: Next/Previous Alert and Mark All Alerts as Read; the matches of a document's live
   // alerts handed to the engine.
   bool dispatchAlertCommand(std::uint16_t id);
@@ -1328,25 +1327,7 @@ class CMainFrame : public QMainWindow,
   bool dispatchLinkedCommand(std::uint16_t id);
   std::optional<bool> linkedCommandAvailable(std::uint32_t id) const;
   void takeLiveAlertMatches(std::uint32_t documentId);
-  // Whether the view is a text or event-log tab, the tabs a find works in.
-  bool findWorksIn(const ViewState* view) const;
-  // Creates the bar once and gives it to the active pane.
-  void ensureFindBar();
-  // Find (Ctrl+F): opens the bar with the active tab's last query, or a short selection of it.
-  void showFindBar();
-  // F3 and Shift+F3: the bar's query while it is open, else the tab's last one.
-  void findAgain(SearchDirection direction);
-  void runFind(const FindSettings& query, SearchDirection direction);
-  // The bar's status line from the tab's find state and match count.
-  void findStatusText(std::uint32_t viewId);
-  // WM_APP + 3: a find or count job of the view made progress or ended.
-  void OnDocumentStateChanged(std::uint32_t viewId);
-  // The active tab changed or the panes were laid out again: the bar moves to the active pane and
-  // shows the new tab's query and state.
-  void syncFindBar();
-  // The search text of an open request, once the view is placed (without a position: from the top).
-  void applyOpenSearch(std::uint32_t viewId, const IpcCommand& command, bool positioned);
-  // The rows per page of the tab's tail or event-log view; 40 without either.
+  // (CMainFrameTailViews.cpp) The rows per page of the tab's tail or event-log view; 40 without either.
   std::uint32_t rowsPerPageOf(std::uint32_t viewId) const;
   // The tail view that shows the tab, or null.
   CTailView* findTailViewOf(std::uint32_t viewId) const;
@@ -1355,8 +1336,6 @@ class CMainFrame : public QMainWindow,
   // The record under the active view's caret, read again only when the caret leaves it or it may have
   // grown; null without an active document.
   std::shared_ptr<const CurrentRecord> currentRecord();
-  // Null until the first Find.
-  CSearchBar* findBar() const { return searchBar_.get(); }
 
   // --- AI investigation activity (app/aitrace, app/aireports) ---
   // Creates the trace service once, with its journals in AiInvestigations of the data folder unless
@@ -1472,15 +1451,6 @@ class CMainFrame : public QMainWindow,
   void createTopChromeSearchBox();
   void onSidePanelCommand(int command);
   void stepInspector();
-  // CMainFrameFind.cpp, CMainFrameFindPlace.cpp
-  void placeFindBar();
-  // The active view's selection as one line of text of at most `maxBytes`; empty for none, a longer one
-  // or one that spans lines.
-  std::u16string selectionPrefill(std::uint32_t viewId, std::uint64_t maxBytes);
-  void runFindIn(std::uint32_t viewId, const FindSettings& query, SearchDirection direction);
-  std::uint64_t findStartOf(std::uint32_t viewId);
-  void revealFoundMatch(std::uint32_t viewId);
-  void showDataStart(std::uint32_t viewId);
 
   // Start context.
   WindowStartRequest* start_;
@@ -1723,9 +1693,10 @@ class CMainFrame : public QMainWindow,
 
   NumberedTimers timers_;
 
-  // The find bar, owned here whichever pane hosts it; the tab whose query it shows.
-  std::unique_ptr<CSearchBar> searchBar_;
-  std::uint32_t findBarView_ = 0;
+  // The find bar (app/findbar/), made with the window; its host reaches the window's members.
+  friend class FrameFindBarHost;
+  std::unique_ptr<FrameFindBarHost> findBarHost_;
+  std::unique_ptr<FindBarComponent> findBar_;
 
   // Alerts: the actions use the notifier and the engine the actions, so they are declared in that order.
   std::unique_ptr<TrayNotifier> alertNotifier_;

@@ -19,7 +19,7 @@
 #include "app/entry/ForcedDpi.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/findbar/CSearchBar.h"
+#include "app/findbar/FindBarComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/series/SeriesComponent.h"
@@ -129,7 +129,7 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       OnDocumentChanged(static_cast<std::uint32_t>(value));
       break;
     case FrameMessage::TabState:
-      OnDocumentStateChanged(static_cast<std::uint32_t>(value));
+      findBar_->OnDocumentStateChanged(static_cast<std::uint32_t>(value));
       break;
     case FrameMessage::JobsChanged:
       OnJobsChanged();
@@ -285,7 +285,7 @@ void CMainFrame::applyTheme() {
 void CMainFrame::recreateFrameFonts() {
   const QFont font = ui::createMessageFont(dpi_, 1.0);
   const QFont mono = ui::createMonoFont(dpi_);
-  if (searchBar_) searchBar_->setFont(font);
+  findBar_->setFont(font);
   if (explorerPanel_ != nullptr) explorerPanel_->setFont(font);
   frameFont_ = font;
   frameMonoFont_ = mono;

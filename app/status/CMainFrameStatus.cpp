@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "app/series/SeriesComponent.h"
@@ -270,7 +271,7 @@ void CMainFrame::refreshWorkspaceView() {
   if (workspaceView_ == nullptr || !workspace_) return;
   workspaceView_->setActivePane(workspace_->activePaneId());
   workspaceView_->layoutViews();
-  syncFindBar();
+  findBar_->syncFindBar();
   updateWindowTitle();
   updateStatusStrip();
   scheduleWorkspaceSave();
