@@ -125,7 +125,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (kLineCopyBand.contains(id) || kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id))
     return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
-  if (isPanelCommand(id) || isEventCommand(id) || isSearchCommand(id)) return true;
+  if (isPanelCommand(id) || isEventCommand(id)) return true;
   // Open Containing Folder and File Properties act on the active file; the folder needs an opener.
   if (id == 40311) return activeDocument() != nullptr && containingFolderUnavailable().empty();
   if (id == 40312) return activeDocument() != nullptr;
@@ -282,7 +282,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (dispatchEditCommand(id)) return;
   if (dispatchNavigationCommand(id)) return;
   if (dispatchPanelCommand(id)) return;
-  if (dispatchSearchCommand(id)) return;
   if (dispatchChromeCommand(id)) return;
   setStatus(u"This command is not available yet.", true);
 }

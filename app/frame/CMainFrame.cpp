@@ -10,9 +10,11 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/ConditionalMonitoringHost.h"
 #include "app/frame/FrameFindBarHost.h"
+#include "app/frame/FrameSearchesHost.h"
 #include "app/frame/FrameSeriesHost.h"
 #include "app/frame/FrameSettingsSaveHost.h"
 #include "app/mcphttp/McpHttpRuntime.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
@@ -54,6 +56,10 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   findBarHost_ = std::make_unique<FrameFindBarHost>(*this);
   findBar_ = std::make_unique<FindBarComponent>(*findBarHost_, *this, *this);
   findBar_->registerCommands(commandTable_);
+  searchesHost_ = std::make_unique<FrameSearchesHost>(*this);
+  searches_ = std::make_unique<SearchesComponent>(
+      SearchesComponent::Hosts{*searchesHost_, *this, *this, *this, *this});
+  searches_->registerCommands(commandTable_);
 }
 
 CMainFrame::~CMainFrame() {

@@ -59,7 +59,6 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/recent/RecentListSave.h"
-#include "app/searchframe/SearchDialogs.h"
 #include "app/tabdrag/ViewDrag.h"
 #include "app/tableexport/ExportService.h"
 #include "app/views/copy/CopyRequest.h"
@@ -184,6 +183,8 @@ class FileHashComponent;
 class CJobsView;
 class CTerminalView;
 class FindBarComponent;
+class FrameSearchesHost;
+class SearchesComponent;
 class FrameFindBarHost;
 class CTailView;
 class CShellLayout;
@@ -982,39 +983,20 @@ class CMainFrame : public QMainWindow,
   // What a jobs export writes about this window, its history and the view's choices.
   JobExportContext jobExportContext(JobExportScope scope, const JobFilter& filter, const JobSort& sort);
 
-  // --- Searches (CMainFrameSearch.cpp) ---
-  // WM_APP + 4: the search service takes its jobs' progress; the status line, the search views and the
-  // panel header follow, and the kept searches go to the settings.
-  void OnJobsChanged();
+  // --- Searches (app/searchframe/SearchesComponent) ---
+  SearchesComponent& searches() { return *searches_; }
   // A tab dragged out of its strip (app/tabdrag/CMainFrameTabDrag.cpp): it may land in another pane, a
   // new split or between the tabs of a strip.
   void OnTabDrag(std::uint32_t viewId);
-  // The panel header when the number of active jobs changed.
+  // (CMainFrameTableExport.cpp) The panel header when the number of active jobs changed.
   void refreshJobViews();
-  // Advanced Search (40646, 40647) and Search Results (40326); false for any other id.
-  bool dispatchSearchCommand(std::uint16_t id);
-  static bool isSearchCommand(std::uint32_t id);
-  // Shows the Search Results view with that session.
-  void showSearchSession(std::uint64_t session);
-  // The saved searches of the data folder, read on the first call; null in safe mode.
-  SavedSearchStore* savedSearches();
-  // The name of a saved search, empty when there is none with that id.
-  std::u16string savedSearchName(std::u16string_view id);
-  CAdvancedSearchView* advancedSearchView() const { return advancedSearchView_; }
   CExplorerPanel* explorerPanel() const { return explorerPanel_; }
-  // (app/searchframe/CMainFrameSearchFiles.cpp) Saved results and saved searches of Search Results.
-  void openSavedResults();
-  void saveResults(std::uint64_t session);
-  void saveSearch(std::uint64_t session, bool effective);
-  // The dialogs of the search commands; tests answer them here.
-  SearchDialogs& searchDialogs() { return searchDialogs_; }
   // Copy Match and Copy Line of a search result: the bytes read from the source as it is now.
   void copyResultFromFile(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
                           const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
                           bool wholeLine);
   // The exports of the window's lists, attached on first use.
   ExportService& tableExport();
-  CSearchResultsView* searchResultsView() const { return searchResultsView_; }
 
   // --- Copying and selecting (CMainFrameEditCommands.cpp) ---
   // Copies a byte range of the active document, size-checked, with or without line numbers.
@@ -1437,9 +1419,6 @@ class CMainFrame : public QMainWindow,
   void addMetricsPanel();
   void addIncidentsView();
   void addAlertsView();
-  // CMainFrameSearch.cpp: the search tool views of the panel, and the searches of the last run.
-  void addSearchViews();
-  void restoreSearches();
   // CMainFrameEditCommands.cpp: the line copy family of the log view, and the record at the caret.
   void runLineCommand(std::uint16_t id);
   void copyCurrentRecord();
@@ -1621,14 +1600,11 @@ class CMainFrame : public QMainWindow,
   std::u16string viewDropPipe(const std::u16string& instance) const;
   ViewDragRunner viewDragRunner_;
 
-  // Searches: the tool views (owned by the panel), the search list's
-  // change counter of the last copy to the settings and the active jobs last counted.
-  CAdvancedSearchView* advancedSearchView_ = nullptr;
-  CSearchResultsView* searchResultsView_ = nullptr;
-  std::uint64_t searchChangeSeen_ = 0;
+  // Searches (app/searchframe/): the views, the kept and saved searches; the active jobs last counted.
+  friend class FrameSearchesHost;
+  std::unique_ptr<FrameSearchesHost> searchesHost_;
+  std::unique_ptr<SearchesComponent> searches_;
   std::uint64_t activeJobsSeen_ = 0;
-  bool savedSearchesLoaded_ = false;
-  SearchDialogs searchDialogs_;
   std::unique_ptr<ExportService> tableExport_;
 
   // The bottom tool panel: made on first need; its Record view is owned by the panel.

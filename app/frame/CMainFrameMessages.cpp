@@ -22,6 +22,7 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
@@ -132,7 +133,7 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       findBar_->OnDocumentStateChanged(static_cast<std::uint32_t>(value));
       break;
     case FrameMessage::JobsChanged:
-      OnJobsChanged();
+      searches_->OnJobsChanged();
       if (pendingToolCount() > 0) pollPendingTools();
       break;
     case FrameMessage::PollToolCalls:

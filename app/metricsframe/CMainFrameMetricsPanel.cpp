@@ -11,6 +11,7 @@
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "app/metricspicker/MetricSetBinding.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -216,10 +217,10 @@ void CMainFrame::searchMetricsRange() {
   request.from = *from;
   request.to = *to;
   showToolView(u"advanced", true);
-  if (advancedSearchView_ != nullptr)
-    advancedSearchView_->showRequest(
-        request, format(u"From the Metrics View: {} - {}. Choose what to look for, then Search.",
-                        timeOfDayText(window->first), timeOfDayText(window->second)));
+  if (CAdvancedSearchView* view = searches_->advancedSearchView())
+    view->showRequest(request,
+                      format(u"From the Metrics View: {} - {}. Choose what to look for, then Search.",
+                             timeOfDayText(window->first), timeOfDayText(window->second)));
 }
 
 void CMainFrame::showMetricsAround() {

@@ -10,6 +10,7 @@
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/toolpanel/CCenterPane.h"
@@ -91,7 +92,7 @@ void CMainFrame::ensureToolPanel() {
   toolPanel_->addView(std::move(line));
   // The tabs in the panel's order: Record, Search Results, Advanced Search, Output, Problems, Jobs, Alert
   // Events, Incidents, System.
-  addSearchViews();
+  searches_->addSearchViews();
   addOutputView();
   addProblemsView();
   addMetricsPanel();

@@ -8,6 +8,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -167,7 +168,7 @@ void CMainFrame::startSearchRequest(SearchRequest request) {
     return;
   }
   setStatus(format(u"Search #{} started - results in Search Results.", started.session), false);
-  showSearchSession(started.session);
+  searches_->showSearchSession(started.session);
   refreshJobViews();
 }
 
