@@ -19,7 +19,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/dialogs/OpenDialog.h"
-#include "app/findbar/CSearchBar.h"
+#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/managealerts/CManageAlertsDlg.h"
@@ -197,7 +197,7 @@ FindSettings CMainFrame::newAlertText() {
       return selection;
     }
   }
-  if (searchBar_ && searchBar_->isOpen() && findBarView_ == view->viewId) return searchBar_->currentQuery();
+  if (std::optional<FindSettings> typed = findBar_->openQueryOf(view->viewId)) return *typed;
   return view->findQuery;
 }
 

@@ -86,9 +86,6 @@ constexpr std::uint32_t kBuiltCommands[] = {
     40793,
     40795,
     cmd::kCopyVisibleLines,
-    cmd::kFind,
-    cmd::kFindNext,
-    cmd::kFindPrevious,
     cmd::kRegexWorkbench,
 };
 
@@ -130,7 +127,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (kLineCopyBand.contains(id) || kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id))
     return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
-  if (isPanelCommand(id) || EventTabsComponent::isEventCommand(id) || isSearchCommand(id)) return true;
+  if (isPanelCommand(id) || EventTabsComponent::isEventCommand(id)) return true;
   // Open Containing Folder and File Properties act on the active file; the folder needs an opener.
   if (id == 40311) return activeDocument() != nullptr && containingFolderUnavailable().empty();
   if (id == 40312) return activeDocument() != nullptr;
@@ -167,7 +164,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (metrics_->onMetricsCommand(id)) return;
   if (eventTabs_->dispatchEventCommand(id)) return;
   if (dispatchExplorerCommand(id)) return;
-  if (dispatchFindCommand(id)) return;
   if (dispatchAlertCommand(id)) return;
   if (dispatchAlertDefinitionCommand(id)) return;
   if (dispatchInvestigationCommand(id)) return;
@@ -285,7 +281,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (dispatchEditCommand(id)) return;
   if (dispatchNavigationCommand(id)) return;
   if (dispatchPanelCommand(id)) return;
-  if (dispatchSearchCommand(id)) return;
   if (dispatchChromeCommand(id)) return;
   setStatus(u"This command is not available yet.", true);
 }

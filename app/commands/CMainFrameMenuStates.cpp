@@ -202,9 +202,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         return state;
       case cmd::kPreviousRecord:
       case cmd::kNextRecord:
-      case cmd::kFind:
-      case cmd::kFindNext:
-      case cmd::kFindPrevious:
       case cmd::kGoToEnd:
       case cmd::kSplitRight:
       case cmd::kSplitDown:

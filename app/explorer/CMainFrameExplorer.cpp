@@ -13,6 +13,7 @@
 #include "app/filecommands/FileProperties.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
@@ -53,13 +54,14 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
   };
   call.searchFolder = [this](const std::u16string& folder, bool contents) {
     showToolView(kAdvancedSearchTool, true);
-    if (advancedSearchView_ != nullptr)
-      advancedSearchView_->searchFolder(folder, contents, {}, settings_.explorer.searchSubfolders);
+    if (CAdvancedSearchView* view = searches_->advancedSearchView())
+      view->searchFolder(folder, contents, {}, settings_.explorer.searchSubfolders);
   };
   call.searchArchive = [this](const std::u16string& archive, const std::u16string& masks,
                               const std::u16string& entry) {
     showToolView(kAdvancedSearchTool, true);
-    if (advancedSearchView_ != nullptr) advancedSearchView_->searchArchive(archive, masks, entry);
+    if (CAdvancedSearchView* view = searches_->advancedSearchView())
+      view->searchArchive(archive, masks, entry);
   };
   call.isOpen = [this](const std::u16string& path) {
     return workspace_ && workspace_->sessionByPath(path) != nullptr;

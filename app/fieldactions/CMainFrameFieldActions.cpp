@@ -3,7 +3,7 @@
 // folder needs the folder search, which this window does not have: that item is grayed.
 
 #include "app/fieldactions/FieldCondition.h"
-#include "app/findbar/CSearchBar.h"
+#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/recordpane/CLineView.h"
@@ -54,11 +54,7 @@ void CMainFrame::findInDocument(const std::u16string& text, bool fieldQuery) {
   query.matchCase = settings_.search.matchCase;
   query.wrap = settings_.search.wrap;
   query.structured = fieldQuery;
-  ensureFindBar();
-  searchBar_->open(text, query, settings_.search.history);
-  findBarView_ = view->viewId;
-  placeFindBar();
-  runFind(query, SearchDirection::next);
+  findBar_->openAndFind(view->viewId, text, query);
 }
 
 void CMainFrame::wireRecordPaneActions(CLineView& view) {

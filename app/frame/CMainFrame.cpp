@@ -7,21 +7,24 @@
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/findbar/CSearchBar.h"
+#include "app/findbar/FindBarComponent.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/ConditionalMonitoringHost.h"
 #include "app/frame/FrameAiAccessHost.h"
 #include "app/frame/FrameEventTabsHost.h"
+#include "app/frame/FrameFindBarHost.h"
 #include "app/frame/FrameIncidentsHost.h"
 #include "app/frame/FrameMcpHttpHost.h"
 #include "app/frame/FrameMessages.h"
 #include "app/frame/FrameMetricsHost.h"
+#include "app/frame/FrameSearchesHost.h"
 #include "app/frame/FrameSeriesHost.h"
 #include "app/frame/FrameSettingsSaveHost.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
@@ -81,6 +84,13 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   metrics_ = std::make_unique<MetricsComponent>(
       MetricsComponent::Hosts{*metricsHost_, *this, *this, *this, *this}, role_);
   metrics_->registerCommands(commandTable_);
+  findBarHost_ = std::make_unique<FrameFindBarHost>(*this);
+  findBar_ = std::make_unique<FindBarComponent>(*findBarHost_, *this, *this);
+  findBar_->registerCommands(commandTable_);
+  searchesHost_ = std::make_unique<FrameSearchesHost>(*this);
+  searches_ = std::make_unique<SearchesComponent>(
+      SearchesComponent::Hosts{*searchesHost_, *this, *this, *this, *this});
+  searches_->registerCommands(commandTable_);
 }
 
 CMainFrame::~CMainFrame() {

@@ -56,7 +56,6 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/recent/RecentListSave.h"
-#include "app/searchframe/SearchDialogs.h"
 #include "app/tabdrag/ViewDrag.h"
 #include "app/tableexport/ExportService.h"
 #include "app/views/copy/CopyRequest.h"
@@ -175,7 +174,10 @@ class EvidenceComponent;
 class FileHashComponent;
 class CJobsView;
 class CTerminalView;
-class CSearchBar;
+class FindBarComponent;
+class FrameSearchesHost;
+class SearchesComponent;
+class FrameFindBarHost;
 class CTailView;
 class CShellLayout;
 class CTopChrome;
@@ -456,8 +458,6 @@ class CMainFrame : public QMainWindow,
   bool dispatchHelpCommand(std::uint16_t id);
   static bool isHelpCommand(std::uint32_t id);
   bool helpCommandAvailable(std::uint32_t id) const;
-  // Opens the find bar with this text (wrap on, a plain text) and finds forward in the active document.
-  void findText(const std::u16string& text);
   // The active tab's view and its document; null without one.
   ViewState* activeView() const override;
   DocumentSession* activeDocument() const override;
@@ -934,39 +934,20 @@ class CMainFrame : public QMainWindow,
   // What a jobs export writes about this window, its history and the view's choices.
   JobExportContext jobExportContext(JobExportScope scope, const JobFilter& filter, const JobSort& sort);
 
-  // --- Searches (CMainFrameSearch.cpp) ---
-  // WM_APP + 4: the search service takes its jobs' progress; the status line, the search views and the
-  // panel header follow, and the kept searches go to the settings.
-  void OnJobsChanged();
+  // --- Searches (app/searchframe/SearchesComponent) ---
+  SearchesComponent& searches() { return *searches_; }
   // A tab dragged out of its strip (app/tabdrag/CMainFrameTabDrag.cpp): it may land in another pane, a
   // new split or between the tabs of a strip.
   void OnTabDrag(std::uint32_t viewId);
-  // The panel header when the number of active jobs changed.
+  // (CMainFrameTableExport.cpp) The panel header when the number of active jobs changed.
   void refreshJobViews();
-  // Advanced Search (40646, 40647) and Search Results (40326); false for any other id.
-  bool dispatchSearchCommand(std::uint16_t id);
-  static bool isSearchCommand(std::uint32_t id);
-  // Shows the Search Results view with that session.
-  void showSearchSession(std::uint64_t session);
-  // The saved searches of the data folder, read on the first call; null in safe mode.
-  SavedSearchStore* savedSearches();
-  // The name of a saved search, empty when there is none with that id.
-  std::u16string savedSearchName(std::u16string_view id);
-  CAdvancedSearchView* advancedSearchView() const { return advancedSearchView_; }
   CExplorerPanel* explorerPanel() const { return explorerPanel_; }
-  // (app/searchframe/CMainFrameSearchFiles.cpp) Saved results and saved searches of Search Results.
-  void openSavedResults();
-  void saveResults(std::uint64_t session);
-  void saveSearch(std::uint64_t session, bool effective);
-  // The dialogs of the search commands; tests answer them here.
-  SearchDialogs& searchDialogs() { return searchDialogs_; }
   // Copy Match and Copy Line of a search result: the bytes read from the source as it is now.
   void copyResultFromFile(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
                           const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
                           bool wholeLine);
   // The exports of the window's lists, attached on first use.
   ExportService& tableExport();
-  CSearchResultsView* searchResultsView() const { return searchResultsView_; }
 
   // --- Copying and selecting (CMainFrameEditCommands.cpp) ---
   // Copies a byte range of the active document, size-checked, with or without line numbers.
@@ -1151,9 +1132,9 @@ class CMainFrame : public QMainWindow,
   EventTabsComponent& eventTabs() { return *eventTabs_; }
   const EventTabsComponent& eventTabs() const { return *eventTabs_; }
 
-  // --- Find bar and find commands (CMainFrameFind*.cpp) ---
-  // Find, Find Next and Find Previous; false for any other id.
-  bool dispatchFindCommand(std::uint16_t id);
+  // --- Find bar and find commands (app/findbar/FindBarComponent) ---
+  FindBarComponent& findBar() { return *findBar_; }
+  const FindBarComponent& findBar() const { return *findBar_; }
   // CMainFrameAlerts.cpp: Next/Previous Alert and Mark All Alerts as Read; the matches of a document's live
   // alerts handed to the engine.
   bool dispatchAlertCommand(std::uint16_t id);
@@ -1165,25 +1146,7 @@ class CMainFrame : public QMainWindow,
   bool dispatchLinkedCommand(std::uint16_t id);
   std::optional<bool> linkedCommandAvailable(std::uint32_t id) const;
   void takeLiveAlertMatches(std::uint32_t documentId);
-  // Whether the view is a text or event-log tab, the tabs a find works in.
-  bool findWorksIn(const ViewState* view) const;
-  // Creates the bar once and gives it to the active pane.
-  void ensureFindBar();
-  // Find (Ctrl+F): opens the bar with the active tab's last query, or a short selection of it.
-  void showFindBar();
-  // F3 and Shift+F3: the bar's query while it is open, else the tab's last one.
-  void findAgain(SearchDirection direction);
-  void runFind(const FindSettings& query, SearchDirection direction);
-  // The bar's status line from the tab's find state and match count.
-  void findStatusText(std::uint32_t viewId);
-  // WM_APP + 3: a find or count job of the view made progress or ended.
-  void OnDocumentStateChanged(std::uint32_t viewId);
-  // The active tab changed or the panes were laid out again: the bar moves to the active pane and
-  // shows the new tab's query and state.
-  void syncFindBar();
-  // The search text of an open request, once the view is placed (without a position: from the top).
-  void applyOpenSearch(std::uint32_t viewId, const IpcCommand& command, bool positioned);
-  // The rows per page of the tab's tail or event-log view; 40 without either.
+  // (CMainFrameTailViews.cpp) The rows per page of the tab's tail or event-log view; 40 without either.
   std::uint32_t rowsPerPageOf(std::uint32_t viewId) const;
   // The tail view that shows the tab, or null.
   CTailView* findTailViewOf(std::uint32_t viewId) const;
@@ -1192,8 +1155,6 @@ class CMainFrame : public QMainWindow,
   // The record under the active view's caret, read again only when the caret leaves it or it may have
   // grown; null without an active document.
   std::shared_ptr<const CurrentRecord> currentRecord();
-  // Null until the first Find.
-  CSearchBar* findBar() const { return searchBar_.get(); }
 
   // --- AI investigation activity (app/aitrace, app/aireports) ---
   // Creates the trace service once, with its journals in AiInvestigations of the data folder unless
@@ -1266,9 +1227,6 @@ class CMainFrame : public QMainWindow,
   void addOutputView();
   void addProblemsView();
   void addAlertsView();
-  // CMainFrameSearch.cpp: the search tool views of the panel, and the searches of the last run.
-  void addSearchViews();
-  void restoreSearches();
   // CMainFrameEditCommands.cpp: the line copy family of the log view, and the record at the caret.
   void runLineCommand(std::uint16_t id);
   void copyCurrentRecord();
@@ -1280,15 +1238,6 @@ class CMainFrame : public QMainWindow,
   void createTopChromeSearchBox();
   void onSidePanelCommand(int command);
   void stepInspector();
-  // CMainFrameFind.cpp, CMainFrameFindPlace.cpp
-  void placeFindBar();
-  // The active view's selection as one line of text of at most `maxBytes`; empty for none, a longer one
-  // or one that spans lines.
-  std::u16string selectionPrefill(std::uint32_t viewId, std::uint64_t maxBytes);
-  void runFindIn(std::uint32_t viewId, const FindSettings& query, SearchDirection direction);
-  std::uint64_t findStartOf(std::uint32_t viewId);
-  void revealFoundMatch(std::uint32_t viewId);
-  void showDataStart(std::uint32_t viewId);
 
   // Start context.
   WindowStartRequest* start_;
@@ -1457,14 +1406,11 @@ class CMainFrame : public QMainWindow,
   std::u16string viewDropPipe(const std::u16string& instance) const;
   ViewDragRunner viewDragRunner_;
 
-  // Searches: the tool views (owned by the panel), the search list's
-  // change counter of the last copy to the settings and the active jobs last counted.
-  CAdvancedSearchView* advancedSearchView_ = nullptr;
-  CSearchResultsView* searchResultsView_ = nullptr;
-  std::uint64_t searchChangeSeen_ = 0;
+  // Searches (app/searchframe/): the views, the kept and saved searches; the active jobs last counted.
+  friend class FrameSearchesHost;
+  std::unique_ptr<FrameSearchesHost> searchesHost_;
+  std::unique_ptr<SearchesComponent> searches_;
   std::uint64_t activeJobsSeen_ = 0;
-  bool savedSearchesLoaded_ = false;
-  SearchDialogs searchDialogs_;
   std::unique_ptr<ExportService> tableExport_;
 
   // The bottom tool panel: made on first need; its Record view is owned by the panel.
@@ -1509,9 +1455,10 @@ class CMainFrame : public QMainWindow,
 
   NumberedTimers timers_;
 
-  // The find bar, owned here whichever pane hosts it; the tab whose query it shows.
-  std::unique_ptr<CSearchBar> searchBar_;
-  std::uint32_t findBarView_ = 0;
+  // The find bar (app/findbar/), made with the window; its host reaches the window's members.
+  friend class FrameFindBarHost;
+  std::unique_ptr<FrameFindBarHost> findBarHost_;
+  std::unique_ptr<FindBarComponent> findBar_;
 
   // Alerts: the actions use the notifier and the engine the actions, so they are declared in that order.
   std::unique_ptr<TrayNotifier> alertNotifier_;

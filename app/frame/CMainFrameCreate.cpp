@@ -26,6 +26,7 @@
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/views/render/RenderContext.h"
@@ -251,7 +252,7 @@ void CMainFrame::createServices() {
     customFormats_ = std::make_shared<CustomFormatStore>(data + u"/Formats");
     // A folder that cannot be read leaves the store empty; the start-up continuation reports its files.
     (void)customFormats_->reload();
-    // Read on first use (savedSearches()), not here and then again there.
+    // Read on first use (SearchesComponent::savedSearches()), not here and then again there.
     savedSearches_ = std::make_unique<SavedSearchStore>(data + u"/Searches");
     alertStore_ = std::make_unique<AlertDefinitionStore>(data + u"/Alerts");
     alertStore_->load();
@@ -265,7 +266,7 @@ void CMainFrame::createServices() {
     workspace_->setFolderConfigurations(localConfig_);
   }
 
-  restoreSearches();
+  searches_->restoreSearches();
   // The alert history, the incident store and the alert engine exist once per data folder.
   if (role_ != WindowRole::Linked) {
     startAlertServices();

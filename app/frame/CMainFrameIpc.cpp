@@ -10,6 +10,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FirstPaintCall.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/PathText.h"
 #include "formats/custom/CustomFormatStore.h"
@@ -82,10 +83,10 @@ void CMainFrame::showRequestedFolder(const IpcCommand& command) {
   if (command.filePattern || command.contentText) {
     const bool contents = !command.filePattern.has_value();
     showToolView(u"advanced", true);
-    if (advancedSearchView_ != nullptr)
-      advancedSearchView_->searchFolder(absolutePath(folder), contents,
-                                        contents ? *command.contentText : *command.filePattern,
-                                        (command.flags & IpcFlag::Recursive) != 0);
+    if (CAdvancedSearchView* view = searches_->advancedSearchView())
+      view->searchFolder(absolutePath(folder), contents,
+                         contents ? *command.contentText : *command.filePattern,
+                         (command.flags & IpcFlag::Recursive) != 0);
   }
   setStatus(u"Folder: " + absolutePath(folder), false);
 }

@@ -20,11 +20,12 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/explorer/CExplorerPanel.h"
-#include "app/findbar/CSearchBar.h"
+#include "app/findbar/FindBarComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
@@ -132,10 +133,10 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       OnDocumentChanged(static_cast<std::uint32_t>(value));
       break;
     case FrameMessage::TabState:
-      OnDocumentStateChanged(static_cast<std::uint32_t>(value));
+      findBar_->OnDocumentStateChanged(static_cast<std::uint32_t>(value));
       break;
     case FrameMessage::JobsChanged:
-      OnJobsChanged();
+      searches_->OnJobsChanged();
       if (pendingToolCount() > 0) pollPendingTools();
       break;
     case FrameMessage::PollToolCalls:
@@ -288,7 +289,7 @@ void CMainFrame::applyTheme() {
 void CMainFrame::recreateFrameFonts() {
   const QFont font = ui::createMessageFont(dpi_, 1.0);
   const QFont mono = ui::createMonoFont(dpi_);
-  if (searchBar_) searchBar_->setFont(font);
+  findBar_->setFont(font);
   if (explorerPanel_ != nullptr) explorerPanel_->setFont(font);
   frameFont_ = font;
   frameMonoFont_ = mono;

@@ -3,6 +3,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "documents/current/CurrentRecord.h"
 #include "workspace/model/Workspace.h"
 
@@ -86,7 +87,7 @@ RecordTime FrameMetricsHost::caretRecordTime() {
 
 void FrameMetricsHost::showSearchRequest(const SearchRequest& request, const std::u16string& note) {
   frame_.showToolView(u"advanced", true);
-  if (frame_.advancedSearchView_ != nullptr) frame_.advancedSearchView_->showRequest(request, note);
+  if (CAdvancedSearchView* view = frame_.searches().advancedSearchView()) view->showRequest(request, note);
 }
 
 }  // namespace qv::app

@@ -5,6 +5,7 @@
 #include "alerts/live/DocumentLiveAlerts.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "documents/session/DocumentSession.h"
 #include "sources/archive/ArchiveMemberJobs.h"
@@ -86,7 +87,8 @@ void FrameSeriesHost::dispatchCommand(std::uint16_t id) {
 
 void FrameSeriesHost::searchLogHistory(const std::u16string& path, const std::u16string& patternText) {
   frame_.showToolView(u"advanced", false);
-  if (frame_.advancedSearchView_ != nullptr) frame_.advancedSearchView_->searchLogHistory(path, patternText);
+  if (CAdvancedSearchView* view = frame_.searches_->advancedSearchView())
+    view->searchLogHistory(path, patternText);
 }
 
 DocumentSession* FrameSeriesHost::findAnySession(std::uint32_t documentId) const {

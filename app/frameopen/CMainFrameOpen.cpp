@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "app/eventtab/EventTabsComponent.h"
+#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/problems/ProblemKey.h"
 #include "app/views/logview/CTailView.h"
@@ -257,7 +258,7 @@ void CMainFrame::openAfterProbe(const IpcCommand& command, const std::u16string&
 }
 
 void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {
-  if (!command.offset && !command.line) return applyOpenSearch(viewId, command, false);
+  if (!command.offset && !command.line) return findBar_->applyOpenSearch(viewId, command, false);
   ViewState* view = workspace_->findView(viewId);
   DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
   if (session == nullptr) return;
@@ -269,7 +270,7 @@ void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {
       request, session->size(), [session](std::uint64_t line) { return session->offsetOfLine(line); });
   if (!plan.position.move) {
     if (!plan.position.status.empty()) setStatus(plan.position.status, plan.position.warning);
-    return applyOpenSearch(viewId, command, true);
+    return findBar_->applyOpenSearch(viewId, command, true);
   }
   // The view stops following so that the line stays where the request put it. It scrolls only so far
   // that the start is visible: a start already on the shown page leaves the page where it is, any other
@@ -303,7 +304,7 @@ void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {
   // The place the request named stays marked after the caret moves on, until Esc hides it.
   markRange(tail, plan.position.start, plan.position.end, kPositionHighlight, session->size());
   storeTailState(viewId);
-  applyOpenSearch(viewId, command, true);
+  findBar_->applyOpenSearch(viewId, command, true);
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(view->documentId, viewId);
   // The caret moved: the status strip, the Record pane and the Inspector follow it now, not at the next tick.
   onViewStateChanged(viewId);

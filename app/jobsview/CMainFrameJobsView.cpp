@@ -12,6 +12,7 @@
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/CJobsView.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "core/text/Utf.h"
 #include "core/time/LocalTime.h"
@@ -121,7 +122,7 @@ bool CMainFrame::objectExists(const Job& job, const JobRef& ref) {
       return number && workspace_->searchService().findSession(*number) != nullptr;
     }
     case JobRefKind::SavedSearch: {
-      SavedSearchStore* store = savedSearches();
+      SavedSearchStore* store = searches_->savedSearches();
       return store != nullptr && store->findById(ref.id) != nullptr;
     }
     case JobRefKind::Alert:
@@ -161,11 +162,12 @@ void CMainFrame::followLink(const Job& job, const JobRef& ref) {
   switch (ref.kind) {
     case JobRefKind::Search:
       showToolView(u"search", true);
-      if (const std::optional<std::uint64_t> number = searchNumberOf(ref.id)) showSearchSession(*number);
+      if (const std::optional<std::uint64_t> number = searchNumberOf(ref.id))
+        searches_->showSearchSession(*number);
       return;
     case JobRefKind::SavedSearch:
       showToolView(u"advanced", true);
-      if (advancedSearchView_ != nullptr) advancedSearchView_->openSavedSearch(ref.id);
+      if (CAdvancedSearchView* view = searches_->advancedSearchView()) view->openSavedSearch(ref.id);
       return;
     case JobRefKind::Alert:
       setStatus(u"Manage Alerts lists " + jobRefLabel(ref) + u".", false);

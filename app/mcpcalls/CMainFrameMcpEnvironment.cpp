@@ -22,6 +22,7 @@
 #include "app/mcpcalls/McpEvidenceCapture.h"
 #include "app/mcprelay/McpRelay.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
@@ -262,12 +263,12 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
     if (frame) postFrameMessage(frame, FrameMessage::PollToolCalls);
   };
 
-  environment.savedSearches = savedSearches();
+  environment.savedSearches = searches_->savedSearches();
   environment.savedSearchesChanged = [frame](std::u16string_view message) {
     if (!frame) return;
     appLog(LogCategory::Application, std::u16string(message));
     frame->setStatus(std::u16string(message), false);
-    if (frame->advancedSearchView_ != nullptr) frame->advancedSearchView_->savedSearchesChanged();
+    if (CAdvancedSearchView* view = frame->searches().advancedSearchView()) view->savedSearchesChanged();
   };
   // The file opens by the road of any file the window is asked to open; the tool needs its document.
   environment.openFile = [frame](std::u16string_view path) -> std::optional<std::uint32_t> {

@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "app/findbar/CSearchBar.h"
+#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
@@ -66,7 +66,7 @@ void CMainFrame::commitSettings(const Settings& settings) {
 void CMainFrame::clearSearchHistory() {
   settings_.search.history.clear();
   settings_.search.globalHistory.clear();
-  if (searchBar_) searchBar_->setHistory(settings_.search.history);
+  findBar_->setHistory(settings_.search.history);
   if (topChrome_ != nullptr) topChrome_->setSearchHistory(settings_.search.globalHistory);
   timers_.start(4, kSettingsSaveDelayMs);
   appLog(LogCategory::Search, u"Search history cleared by the user");

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/eventtab/EventTabsComponent.h"
+#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/menus/MainMenu.h"
@@ -272,7 +273,7 @@ void CMainFrame::refreshWorkspaceView() {
   if (workspaceView_ == nullptr || !workspace_) return;
   workspaceView_->setActivePane(workspace_->activePaneId());
   workspaceView_->layoutViews();
-  syncFindBar();
+  findBar_->syncFindBar();
   updateWindowTitle();
   updateStatusStrip();
   scheduleWorkspaceSave();

@@ -6,8 +6,9 @@
 #include <algorithm>
 
 #include "app/explorer/CExplorerPanel.h"
-#include "app/findbar/CSearchBar.h"
+#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -84,10 +85,9 @@ bool CMainFrame::dispatchChromeCommand(std::uint16_t id) {
   // The query: a one-line selection of the active tab, else the find bar's text while it is open.
   std::u16string text;
   if (const ViewState* view = activeView(); view != nullptr && activeDocument() != nullptr)
-    text = selectionPrefill(view->viewId, kMaxFindAllSelectionBytes);
-  const bool findBarOpen = searchBar_ != nullptr && searchBar_->isOpen();
-  const FindSettings bar = findBarOpen ? searchBar_->currentQuery() : FindSettings{};
-  if (text.empty()) text = bar.text;
+    text = findBar_->selectionPrefill(view->viewId, kMaxFindAllSelectionBytes);
+  const std::optional<FindSettings> bar = findBar_->openQuery();
+  if (text.empty() && bar) text = bar->text;
   // The toolbar's box takes it when it is shown.
   if (topChrome_ != nullptr && topChrome_->focusSearch(text)) return true;
   if (text.empty()) {
@@ -95,11 +95,11 @@ bool CMainFrame::dispatchChromeCommand(std::uint16_t id) {
     return true;
   }
   SearchRequest request;
-  if (findBarOpen) {
-    request.query.regex = bar.regex;
-    request.query.matchCase = bar.matchCase;
-    request.query.wrap = bar.wrap;
-    request.query.fieldCondition = bar.structured;
+  if (bar) {
+    request.query.regex = bar->regex;
+    request.query.matchCase = bar->matchCase;
+    request.query.wrap = bar->wrap;
+    request.query.fieldCondition = bar->structured;
   } else {
     request.query.regex = settings_.search.regex;
     request.query.matchCase = settings_.search.matchCase;
@@ -168,7 +168,7 @@ void CMainFrame::startSearchRequest(SearchRequest request) {
     return;
   }
   setStatus(format(u"Search #{} started - results in Search Results.", started.session), false);
-  showSearchSession(started.session);
+  searches_->showSearchSession(started.session);
   refreshJobViews();
 }
 

@@ -7,6 +7,7 @@
 
 #include "alerts/engine/AlertEngine.h"
 #include "app/eventtab/EventTabsComponent.h"
+#include "app/findbar/FindBarComponent.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -122,7 +123,7 @@ void CMainFrame::onViewActivated(std::uint32_t viewId) {
   scheduleWorkspaceSave();
   updateWindowTitle();
   updateStatusStrip();
-  syncFindBar();
+  findBar_->syncFindBar();
   scheduleInspectorRefresh();
   followActiveInExplorer();
 }
@@ -153,7 +154,7 @@ void CMainFrame::onPaneActivated(std::uint32_t paneId) {
   const ViewState* after = workspace_->activeView();
   dropStatusOfTab(previous, after != nullptr ? after->viewId : 0);
   if (workspaceView_ != nullptr) workspaceView_->setActivePane(paneId);
-  syncFindBar();
+  findBar_->syncFindBar();
   updateWindowTitle();
   updateStatusStrip();
 }

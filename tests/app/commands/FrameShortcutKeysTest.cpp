@@ -19,6 +19,7 @@
 #include "app/commands/Accelerators.h"
 #include "app/commands/CommandIds.h"
 #include "app/findbar/CSearchBar.h"
+#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/views/logview/CTailView.h"
@@ -147,8 +148,8 @@ TEST_F(FrameShortcutKeysTest, CtrlHomeAndCtrlEndMoveTheCaretAndShowItsPage) {
 
 TEST_F(FrameShortcutKeysTest, CtrlFAndF3FindFromTheTab) {
   press(Qt::Key_F, Qt::ControlModifier);
-  ASSERT_NE(frame->findBar(), nullptr);
-  ASSERT_TRUE(frame->findBar()->isVisible());
+  ASSERT_NE(frame->findBar().findBar(), nullptr);
+  ASSERT_TRUE(frame->findBar().findBar()->isVisible());
   QTest::keyClicks(static_cast<QWidget*>(nullptr), QStringLiteral("needle"));
   press(Qt::Key_Return);
   const std::size_t first = log.find("needle");

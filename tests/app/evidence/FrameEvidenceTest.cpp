@@ -32,6 +32,7 @@
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsModel.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
 #include "core/base/Format.h"
@@ -171,8 +172,8 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   request.query.text = u"NEEDLE";
   const SearchService::Started started = searches.startRequest(request);
   ASSERT_NE(started.session, 0u);
-  frame->showSearchSession(started.session);
-  CSearchResultsView* results = frame->searchResultsView();
+  frame->searches().showSearchSession(started.session);
+  CSearchResultsView* results = frame->searches().searchResultsView();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const auto summary = searches.summaryText(started.session);
     return summary && summary->state != SessionState::running && results->loadedCount() == 1 &&
@@ -286,8 +287,8 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
 TEST_F(FrameEvidenceTest, AnEmptySearchsCaptureJobSaysNothingWasFoundAndCountsItsScope) {
   test::openFileInFrame(*frame, folder.write("other.log", "nothing to see\n"));
   const std::uint64_t session = searchOpenLogs(u"NOT-IN-ANY-LOG");
-  frame->showSearchSession(session);
-  CSearchResultsView* results = frame->searchResultsView();
+  frame->searches().showSearchSession(session);
+  CSearchResultsView* results = frame->searches().searchResultsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return !results->loading(); }));
   saveShownSearchFromTheHeader();
   (void)savedPackage();
@@ -319,8 +320,8 @@ TEST_F(FrameEvidenceTest, AFolderSearchsFileIsKeptWithTheEncodingOfNewFiles) {
   request.query.text = u"not sent";
   const SearchService::Started started = searches.startRequest(request);
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
-  frame->showSearchSession(started.session);
-  CSearchResultsView* results = frame->searchResultsView();
+  frame->searches().showSearchSession(started.session);
+  CSearchResultsView* results = frame->searches().searchResultsView();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const auto summary = searches.summaryText(started.session);
     return summary && summary->state != SessionState::running && results->loadedCount() == 1 &&
@@ -338,8 +339,8 @@ TEST_F(FrameEvidenceTest, SaveAllAsEvidenceIsRefusedWithTheRequestsSentence) {
   std::filesystem::create_directories(std::filesystem::path(rules).parent_path());
   std::ofstream(rules) << "{ not json";
   const std::uint64_t session = searchOpenLogs(u"NEEDLE");
-  frame->showSearchSession(session);
-  CSearchResultsView* results = frame->searchResultsView();
+  frame->searches().showSearchSession(session);
+  CSearchResultsView* results = frame->searches().searchResultsView();
   ASSERT_NE(results, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return results->loadedCount() == 1 && !results->loading(); }));
 

@@ -32,6 +32,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/settings/Settings.h"
 #include "core/text/Utf.h"
@@ -388,7 +389,7 @@ TEST_F(ExplorerPanelTest, AnArchiveEntrysMenuSearchesItWhereItLies) {
   QApplication::sendEvent(list->viewport(), &event);
   ASSERT_TRUE(chosen);
 
-  CAdvancedSearchView* search = frame->advancedSearchView();
+  CAdvancedSearchView* search = frame->searches().advancedSearchView();
   ASSERT_NE(search, nullptr);
   ASSERT_TRUE(search->inBuilder());
   const SearchDraft& draft = search->builderPane()->draft();

@@ -20,6 +20,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/fieldactions/FieldCondition.h"
 #include "app/findbar/CSearchBar.h"
+#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
@@ -125,8 +126,8 @@ TEST_F(FrameFieldActionsTest, FindFieldEqualsValueFindsTheNextRecordWithIt) {
     EXPECT_EQ(findPaneMenuItem(menu, kCmdFieldActionBase + action)->enabled, action != 3) << action;
   EXPECT_TRUE(findPaneMenuItem(menu, kCmdExportFields)->enabled);
 
-  ASSERT_NE(frame->findBar(), nullptr);
-  const FindSettings query = frame->findBar()->currentQuery();
+  ASSERT_NE(frame->findBar().findBar(), nullptr);
+  const FindSettings query = frame->findBar().findBar()->currentQuery();
   EXPECT_EQ(query.text, u"level = info");
   EXPECT_TRUE(query.structured);
   // The find starts in the caret's record; Find Next goes on to the third, the next one at that level.
@@ -158,8 +159,8 @@ TEST_F(FrameFieldActionsTest, FindValueAndFindFieldFindTheirRecords) {
     moveCaretTo(kSecondLine);
     ASSERT_TRUE(test::waitForQtCondition([&] { return cell(rowOf(u"user"), 1) == u"ann"; }));
     chooseFromRowMenu(rowOf(u"user"), kCmdFieldActionBase + c.action);
-    EXPECT_EQ(frame->findBar()->currentQuery().text, c.query);
-    EXPECT_EQ(frame->findBar()->currentQuery().structured, c.fieldQuery);
+    EXPECT_EQ(frame->findBar().findBar()->currentQuery().text, c.query);
+    EXPECT_EQ(frame->findBar().findBar()->currentQuery().structured, c.fieldQuery);
     EXPECT_TRUE(test::waitForQtCondition([&] {
       const ViewState* view = frame->workspace()->findView(viewId);
       return view != nullptr && view->findState != FindState::Searching;
@@ -241,9 +242,9 @@ TEST_F(FrameFieldActionsTest, TheInspectorsFieldMenuFindsTheFieldsValue) {
                             {QStringLiteral("Create Alert for This V&alue..."), true},
                             {QStringLiteral("Create Alert for Field = Val&ue..."), true},
                         }));
-  ASSERT_NE(frame->findBar(), nullptr);
-  EXPECT_EQ(frame->findBar()->currentQuery().text, u"user = ann");
-  EXPECT_TRUE(frame->findBar()->currentQuery().structured);
+  ASSERT_NE(frame->findBar().findBar(), nullptr);
+  EXPECT_EQ(frame->findBar().findBar()->currentQuery().text, u"user = ann");
+  EXPECT_TRUE(frame->findBar().findBar()->currentQuery().structured);
   EXPECT_TRUE(test::waitForQtCondition([&] {
     const TailViewState* tail = frame->currentDocument(viewId).view;
     return std::min(tail->caret, tail->anchor) == kSecondLine + 16 &&

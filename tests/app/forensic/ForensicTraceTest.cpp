@@ -40,6 +40,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
 #include "app/tableexport/ExportService.h"
@@ -559,7 +560,7 @@ TEST_F(ForensicTraceTest, EveryFileChooserWarnsBeforeTheOpenDialog) {
 
   // Search > Advanced Search, its builder: a folder source and an archive source are chosen.
   chooseMenuItem(cmd::kAdvancedSearch);
-  CAdvancedSearchView* search = frame->advancedSearchView();
+  CAdvancedSearchView* search = frame->searches().advancedSearchView();
   ASSERT_NE(search, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return search->isVisible(); }));
   QTest::mouseClick(search->builderButton(), Qt::LeftButton);

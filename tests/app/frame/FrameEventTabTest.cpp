@@ -20,6 +20,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -276,7 +277,7 @@ TEST_F(FrameEventTabTest, AdvancedSearchOfTheCurrentSourceSearchesTheEventLogTab
   QWidget* focused = QApplication::focusWidget();
   QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F,
                   Qt::ControlModifier | Qt::AltModifier);
-  CAdvancedSearchView* search = frame->advancedSearchView();
+  CAdvancedSearchView* search = frame->searches().advancedSearchView();
   ASSERT_NE(search, nullptr);
   QComboBox* scope = search->scopeList();
   scope->setFocus();

@@ -16,6 +16,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarButton.h"
+#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/status/CStatusStrip.h"
 #include "app/topchrome/CTopChrome.h"
@@ -66,7 +67,7 @@ class FrameFindTest : public test::OpenFrameFixture {
     return pane == nullptr ? nullptr : pane->tailView();
   }
   const ViewState& active() { return *frame->workspace()->activeView(); }
-  QLineEdit* box() { return frame->findBar()->queryBox()->lineEdit(); }
+  QLineEdit* box() { return frame->findBar().findBar()->queryBox()->lineEdit(); }
 
   // The focused view with "needle" of line 2 selected, as the keyboard selects it.
   static void selectTheFirstNeedle(CTailView* tail) {
@@ -84,19 +85,20 @@ class FrameFindTest : public test::OpenFrameFixture {
     ASSERT_NE(view, nullptr);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
-    ASSERT_NE(frame->findBar(), nullptr);
-    ASSERT_TRUE(frame->findBar()->isOpen());
-    ASSERT_TRUE(frame->findBar()->isVisible());
+    ASSERT_NE(frame->findBar().findBar(), nullptr);
+    ASSERT_TRUE(frame->findBar().findBar()->isOpen());
+    ASSERT_TRUE(frame->findBar().findBar()->isVisible());
     ASSERT_TRUE(box()->hasFocus());
     QTest::keyClicks(box(), text);
   }
 
   // Waits for the bar to read `text`; false (with what it read) when it never does.
   ::testing::AssertionResult statusBecomes(const std::u16string& text) {
-    if (test::waitForQtCondition([&] { return frame->findBar()->statusText() == text; }))
+    if (test::waitForQtCondition([&] { return frame->findBar().findBar()->statusText() == text; }))
       return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the bar reads '" << utf16ToUtf8(frame->findBar()->statusText())
-                                         << "', not '" << utf16ToUtf8(text) << "'";
+    return ::testing::AssertionFailure()
+           << "the bar reads '" << utf16ToUtf8(frame->findBar().findBar()->statusText()) << "', not '"
+           << utf16ToUtf8(text) << "'";
   }
 
   std::u16string caretField() {
@@ -115,7 +117,7 @@ TEST_F(FrameFindTest, CtrlFEnterAndF3StepThroughTheMatchesAndWrap) {
   EXPECT_EQ(box()->selectedText(), QStringLiteral("needle"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"1 / 3"));
-  EXPECT_FALSE(frame->findBar()->statusIsError());
+  EXPECT_FALSE(frame->findBar().findBar()->statusIsError());
   EXPECT_EQ(active().anchor, 13u);
   EXPECT_EQ(active().caret, 19u);
   EXPECT_TRUE(test::waitForQtCondition([&] { return caretField().rfind(u"Ln 2,", 0) == 0; }))
@@ -139,7 +141,7 @@ TEST_F(FrameFindTest, CtrlFEnterAndF3StepThroughTheMatchesAndWrap) {
 
   // Closed, F3 on the tab goes on with the tab's query.
   QTest::keyClick(box(), Qt::Key_Escape);
-  EXPECT_FALSE(frame->findBar()->isVisible());
+  EXPECT_FALSE(frame->findBar().findBar()->isVisible());
   CTailView* view = activeTailView();
   EXPECT_TRUE(view->hasFocus());
   QTest::keyClick(view, Qt::Key_F3);
@@ -161,7 +163,7 @@ TEST_F(FrameFindTest, TheBarShowsTheFindOfTheTabInFront) {
 
   frame->onViewActivated(other);
   openBarAndType(QString());
-  EXPECT_EQ(frame->findBar()->statusText(), u"");
+  EXPECT_EQ(frame->findBar().findBar()->statusText(), u"");
   frame->onViewActivated(searched);
   EXPECT_TRUE(statusBecomes(u"1 / 3"));
 }
@@ -202,35 +204,35 @@ TEST_F(FrameFindTest, AFindStartsOnTheShownPageAndScrollsOnlyToAMatchOffIt) {
 TEST_F(FrameFindTest, WithoutWrapTheEndIsNoMatch) {
   openLogInFrame("nowrap.log", kLog);
   openBarAndType(QStringLiteral("last"));
-  QTest::mouseClick(frame->findBar()->button(CSearchBar::kWrap), Qt::LeftButton);
+  QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kWrap), Qt::LeftButton);
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"1 / 1"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"No matches"));
-  EXPECT_TRUE(frame->findBar()->statusIsError());
+  EXPECT_TRUE(frame->findBar().findBar()->statusIsError());
 }
 
 TEST_F(FrameFindTest, EmptyInvalidAndMissingQueriesSaySoInTheBar) {
   openLogInFrame("errors.log", kLog);
   openBarAndType(QString());
   QTest::keyClick(box(), Qt::Key_Return);
-  EXPECT_EQ(frame->findBar()->statusText(), u"Type something to find");
-  EXPECT_TRUE(frame->findBar()->statusIsError());
+  EXPECT_EQ(frame->findBar().findBar()->statusText(), u"Type something to find");
+  EXPECT_TRUE(frame->findBar().findBar()->statusIsError());
 
-  QTest::mouseClick(frame->findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
+  QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
   QTest::keyClicks(box(), QStringLiteral("(unclosed"));
   QTest::keyClick(box(), Qt::Key_Return);
   EXPECT_EQ(active().findState, FindState::Failed);
-  EXPECT_TRUE(frame->findBar()->statusIsError());
-  EXPECT_FALSE(frame->findBar()->statusText().empty());
-  EXPECT_NE(frame->findBar()->statusText(), u"Searching...");
+  EXPECT_TRUE(frame->findBar().findBar()->statusIsError());
+  EXPECT_FALSE(frame->findBar().findBar()->statusText().empty());
+  EXPECT_NE(frame->findBar().findBar()->statusText(), u"Searching...");
 
-  QTest::mouseClick(frame->findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
+  QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
   box()->clear();
   QTest::keyClicks(box(), QStringLiteral("absent"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"No matches"));
-  EXPECT_TRUE(frame->findBar()->statusIsError());
+  EXPECT_TRUE(frame->findBar().findBar()->statusIsError());
   EXPECT_EQ(active().caret, active().anchor) << "nothing is selected";
 }
 
@@ -239,8 +241,8 @@ TEST_F(FrameFindTest, EmptyInvalidAndMissingQueriesSaySoInTheBar) {
 TEST_F(FrameFindTest, ARegexWithALiteralInsideFindsItsMatches) {
   openLogInFrame("regex.log", kLog);
   openBarAndType(QString());
-  QTest::mouseClick(frame->findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
-  QTest::mouseClick(frame->findBar()->button(CSearchBar::kMatchCase), Qt::LeftButton);
+  QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
+  QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kMatchCase), Qt::LeftButton);
   QTest::keyClicks(box(), QStringLiteral("[a-z] needle"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"1 / 2"));
@@ -260,8 +262,8 @@ TEST_F(FrameFindTest, ARegexMatchesALongLineAsOneLine) {
   line.replace(40'000, 1, "b");
   openLogInFrame("long.log", "head\n" + line + "\ntail\n");
   openBarAndType(QString());
-  QTest::mouseClick(frame->findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
-  QTest::mouseClick(frame->findBar()->button(CSearchBar::kMatchCase), Qt::LeftButton);
+  QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
+  QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kMatchCase), Qt::LeftButton);
   QTest::keyClicks(box(), QStringLiteral("a$"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"No matches"));
@@ -290,7 +292,7 @@ TEST_F(FrameFindTest, AHugeLineAndABinaryFileEndTheirFind) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return active().findState != FindState::Searching; },
                                        std::chrono::seconds(120)));
   EXPECT_NE(active().findState, FindState::Failed) << utf16ToUtf8(active().findStatus);
-  EXPECT_NE(frame->findBar()->statusText(), u"Searching...");
+  EXPECT_NE(frame->findBar().findBar()->statusText(), u"Searching...");
 
   std::string binary;
   for (int i = 0; i < 200'000; ++i) binary.push_back(static_cast<char>((i * 37) & 0xFF));
@@ -301,7 +303,7 @@ TEST_F(FrameFindTest, AHugeLineAndABinaryFileEndTheirFind) {
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(test::waitForQtCondition([&] { return active().findState != FindState::Searching; },
                                        std::chrono::seconds(60)));
-  EXPECT_NE(frame->findBar()->statusText(), u"Searching...");
+  EXPECT_NE(frame->findBar().findBar()->statusText(), u"Searching...");
 }
 
 TEST_F(FrameFindTest, TheFindCommandsAreEnabledOnlyWithATab) {
@@ -310,15 +312,15 @@ TEST_F(FrameFindTest, TheFindCommandsAreEnabledOnlyWithATab) {
     EXPECT_FALSE(test::openedMenuItemEnabled(bar, id)) << id;
   // Without a tab the commands do nothing at all.
   frame->dispatchCommand(cmd::kFindNext);
-  EXPECT_EQ(frame->findBar(), nullptr);
+  EXPECT_EQ(frame->findBar().findBar(), nullptr);
   EXPECT_NE(frame->statusText(), u"This command is not available yet.");
   openLogInFrame("menu.log", kLog);
   for (const std::uint32_t id : {40025u, 40026u, 40027u})
     EXPECT_TRUE(test::openedMenuItemEnabled(bar, id)) << id;
   // F3 with nothing to find yet opens the bar.
   frame->dispatchCommand(cmd::kFindNext);
-  ASSERT_NE(frame->findBar(), nullptr);
-  EXPECT_TRUE(frame->findBar()->isOpen());
+  ASSERT_NE(frame->findBar().findBar(), nullptr);
+  EXPECT_TRUE(frame->findBar().findBar()->isOpen());
 }
 
 TEST_F(FrameFindTest, AShortSelectionOnOneLineFillsTheBar) {
@@ -326,14 +328,14 @@ TEST_F(FrameFindTest, AShortSelectionOnOneLineFillsTheBar) {
   CTailView* tail = activeTailView();
   selectTheFirstNeedle(tail);
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier);
-  EXPECT_EQ(ui::fromQString(frame->findBar()->queryBox()->currentText()), u"needle");
+  EXPECT_EQ(ui::fromQString(frame->findBar().findBar()->queryBox()->currentText()), u"needle");
   EXPECT_EQ(box()->selectedText(), QStringLiteral("needle"));
 
   // A selection over a line break is no find text.
   QTest::keyClick(box(), Qt::Key_Escape);
   tail->moveCaret(CaretMovement::LineDown, true);
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier);
-  EXPECT_EQ(ui::fromQString(frame->findBar()->queryBox()->currentText()), u"");
+  EXPECT_EQ(ui::fromQString(frame->findBar().findBar()->queryBox()->currentText()), u"");
 }
 
 // Ctrl+Shift+F takes a one-line selection to the toolbar's box, or, with the toolbar hidden, searches
@@ -377,7 +379,7 @@ TEST_F(FrameFindTest, ASearchTextGivenWithAnOpenFindsItsFirstMatch) {
   const Result<IpcCommand> received = decodeIpcCommand(encodeIpcCommand(open));
   ASSERT_TRUE(received);
   frame->handleIpcCommand(*received);
-  ASSERT_NE(frame->findBar(), nullptr);
+  ASSERT_NE(frame->findBar().findBar(), nullptr);
   ASSERT_TRUE(statusBecomes(u"No matches")) << "case-sensitive";
 
   open.flags = IpcFlag::Regex;
@@ -385,7 +387,7 @@ TEST_F(FrameFindTest, ASearchTextGivenWithAnOpenFindsItsFirstMatch) {
   frame->handleIpcCommand(*decodeIpcCommand(encodeIpcCommand(open)));
   ASSERT_TRUE(statusBecomes(u"1 / 1"));
   EXPECT_EQ(active().anchor, 33u);
-  EXPECT_EQ(ui::fromQString(frame->findBar()->queryBox()->currentText()), u"n[e]+dle a");
+  EXPECT_EQ(ui::fromQString(frame->findBar().findBar()->queryBox()->currentText()), u"n[e]+dle a");
 }
 
 TEST_F(FrameFindTest, AnEventTabFindsThroughTheSameBar) {
@@ -404,20 +406,20 @@ TEST_F(FrameFindTest, AnEventTabFindsThroughTheSameBar) {
   ASSERT_NE(view, nullptr);
   view->setFocus();
   QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
-  ASSERT_NE(frame->findBar(), nullptr);
-  ASSERT_TRUE(frame->findBar()->isVisible());
+  ASSERT_NE(frame->findBar().findBar(), nullptr);
+  ASSERT_TRUE(frame->findBar().findBar()->isVisible());
   QTest::keyClicks(box(), QStringLiteral("Synthetic event"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"Found in the message"));
   EXPECT_EQ(active().findState, FindState::Found);
 
   // A field condition is for record files: it fails at once and says where events are filtered.
-  QTest::mouseClick(frame->findBar()->button(CSearchBar::kFieldCondition), Qt::LeftButton);
+  QTest::mouseClick(frame->findBar().findBar()->button(CSearchBar::kFieldCondition), Qt::LeftButton);
   QTest::keyClick(box(), Qt::Key_Return);
   EXPECT_EQ(active().findState, FindState::Failed);
-  EXPECT_TRUE(frame->findBar()->statusIsError());
+  EXPECT_TRUE(frame->findBar().findBar()->statusIsError());
   EXPECT_EQ(
-      frame->findBar()->statusText(),
+      frame->findBar().findBar()->statusText(),
       u"Field conditions search log records - for events use Filter Events (levels, providers, IDs, XPath)");
 }
 
@@ -457,13 +459,14 @@ TEST_F(FrameFindTest, AFindInACompressedTabWaitsForAReaderAndThenLandsOnItsLine)
   openBarAndType(QStringLiteral("needle"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"Waiting for its turn: " + archiveErrorText(ArchiveFailure::ReadersBusy)));
-  EXPECT_FALSE(frame->findBar()->statusIsError());
+  EXPECT_FALSE(frame->findBar().findBar()->statusIsError());
   EXPECT_EQ(active().findState, FindState::Searching);
 
   busyReaders.pop_back();
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->findBar()->statusText().ends_with(u"1 / 1"); }))
-      << utf16ToUtf8(frame->findBar()->statusText());
-  EXPECT_FALSE(frame->findBar()->statusIsError());
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->findBar().findBar()->statusText().ends_with(u"1 / 1");
+  })) << utf16ToUtf8(frame->findBar().findBar()->statusText());
+  EXPECT_FALSE(frame->findBar().findBar()->statusIsError());
   EXPECT_EQ(active().findState, FindState::Found);
   EXPECT_EQ(active().anchor, needleLine + 4);
   EXPECT_EQ(active().caret, needleLine + 10);

@@ -14,6 +14,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "core/text/Utf.h"
 #include "search/service/SearchService.h"
 #include "sources/archive/ArchiveFixtures.h"
@@ -40,7 +41,7 @@ TEST(FrameFolderFormatsTest, AFolderSearchReadsFilesAndEntriesWithTheFoldersRule
 
   // Ctrl+Alt+F, the query, "Folder contents" and the folder, as the user gives them.
   QTest::keyClick(frame.get(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
-  CAdvancedSearchView* view = frame->advancedSearchView();
+  CAdvancedSearchView* view = frame->searches().advancedSearchView();
   ASSERT_NE(view, nullptr);
   view->queryBox()->setFocus();
   QTest::keyClicks(view->queryBox(), QStringLiteral("needle"));

@@ -8,6 +8,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/WindowStartRequest.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "core/text/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
@@ -73,8 +74,8 @@ TEST(FrameFolderRequest, TheFolderShowsInTheExplorerAndAContentSearchRunsOnIt) {
   frame.handleIpcCommand(request);
   EXPECT_EQ(frame.statusText().rfind(u"Folder: ", 0), 0u) << utf16ToUtf8(frame.statusText());
   EXPECT_TRUE(frame.settings().explorer.visible);
-  ASSERT_NE(frame.advancedSearchView(), nullptr);
-  const SearchForm form = frame.advancedSearchView()->form();
+  ASSERT_NE(frame.searches().advancedSearchView(), nullptr);
+  const SearchForm form = frame.searches().advancedSearchView()->form();
   EXPECT_EQ(form.query, u"ERROR");
   EXPECT_EQ(form.folder, folder.wide("logs"));
 }

@@ -21,6 +21,7 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/findbar/CSearchBar.h"
+#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ToolbarButtons.h"
@@ -175,9 +176,9 @@ TEST_F(FrameSavedEventLogTest, TheFindBarAndF3StepThroughTheEvents) {
   ASSERT_NE(view, nullptr);
   view->setFocus();
   QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
-  ASSERT_NE(frame->findBar(), nullptr);
-  ASSERT_TRUE(frame->findBar()->isOpen());
-  QLineEdit* box = frame->findBar()->queryBox()->lineEdit();
+  ASSERT_NE(frame->findBar().findBar(), nullptr);
+  ASSERT_TRUE(frame->findBar().findBar()->isOpen());
+  QLineEdit* box = frame->findBar().findBar()->queryBox()->lineEdit();
   QTest::keyClicks(box,
                    QString::fromStdU16String(std::u16string(session->providerName(session->rows()->row(0)))));
   QTest::keyClick(box, Qt::Key_Return);

@@ -26,6 +26,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
@@ -60,11 +61,11 @@ class FrameSearchBuilderTest : public ::testing::Test {
     QWidget* focused = QApplication::focusWidget();
     QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F,
                     Qt::ControlModifier | Qt::AltModifier);
-    return frame->advancedSearchView();
+    return frame->searches().advancedSearchView();
   }
 
   QWidget* control(RowKind kind, int slot, const DraftPath* path = nullptr) {
-    const Row* row = frame->advancedSearchView()->builderPane()->findRow(kind, -1, path);
+    const Row* row = frame->searches().advancedSearchView()->builderPane()->findRow(kind, -1, path);
     return row == nullptr ? nullptr : row->slots[static_cast<std::size_t>(slot)];
   }
 
@@ -83,7 +84,7 @@ class FrameSearchBuilderTest : public ::testing::Test {
 
   // Waits until the session ended and Search Results shows all it stored.
   void waitForResults(std::uint64_t session) {
-    CSearchResultsView* results = frame->searchResultsView();
+    CSearchResultsView* results = frame->searches().searchResultsView();
     ASSERT_TRUE(test::waitForQtCondition([&] {
       const std::shared_ptr<SearchSession> found = searches().findSession(session);
       const auto summary = searches().summaryText(session);
@@ -92,7 +93,7 @@ class FrameSearchBuilderTest : public ::testing::Test {
     })) << "session "
         << session << " shown " << results->shownSession() << " loaded " << results->loadedCount()
         << " loading " << results->loading() << " state "
-        << toUtf8(frame->advancedSearchView()->stateLabel()->text().toStdU16String());
+        << toUtf8(frame->searches().advancedSearchView()->stateLabel()->text().toStdU16String());
   }
 
   test::TempFolder folder;
@@ -152,7 +153,7 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
   ASSERT_NE(records, 0u) << view->stateLabel()->text().toStdString();
   EXPECT_EQ(frame->toolPanel()->currentKey(), u"search");
   waitForResults(records);
-  EXPECT_EQ(frame->searchResultsView()->model().rowCount(), 2);
+  EXPECT_EQ(frame->searches().searchResultsView()->model().rowCount(), 2);
 
   // Back in the view, the same search becomes a sequence: a login, then a query within a minute.
   ASSERT_EQ(openAdvancedSearch(), view);
@@ -190,7 +191,7 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
     const std::shared_ptr<SearchSession> found = searches().findSession(sequences);
     return found && !found->isRunning();
   }));
-  EXPECT_EQ(frame->searchResultsView()->shownSession(), sequences);
+  EXPECT_EQ(frame->searches().searchResultsView()->shownSession(), sequences);
   {
     const std::shared_ptr<SearchSession> session = searches().findSession(sequences);
     std::lock_guard lock(session->mutex);
@@ -268,7 +269,7 @@ TEST_F(FrameSearchBuilderTest, TheFolderExcludeCuesMaskLeavesOutASubfolder) {
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString();
   waitForResults(session);
-  const auto& model = frame->searchResultsView()->model();
+  const auto& model = frame->searches().searchResultsView()->model();
   ASSERT_EQ(model.rowCount(), 1);
   QString row;
   for (int column = 0; column < model.columnCount(); ++column)

@@ -23,6 +23,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsModel.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
 #include "ipc/message/IpcCommand.h"
@@ -46,7 +47,7 @@ class FrameSearchPresetsTest : public ::testing::Test {
     ASSERT_NE(frame, nullptr);
     QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame.get(),
                     Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
-    view = frame->advancedSearchView();
+    view = frame->searches().advancedSearchView();
     ASSERT_NE(view, nullptr);
     view->askName = [this](const std::u16string& title, const std::u16string& name, const std::u16string&) {
       askedTitles.push_back(title);
@@ -211,7 +212,8 @@ TEST_F(FrameSearchPresetsTest, TheMenuRenamesDuplicatesExportsImportsAndOpensThe
   // Export writes the file; Import of it under another name in the folder brings a third search.
   const std::string exported = folder.path("disk.vnksearch.json");
   std::vector<std::u16string> suggested;
-  frame->searchDialogs().pickFile = [&](bool save, const SearchFileKind& kind, const std::u16string& name) {
+  frame->searches().searchDialogs().pickFile = [&](bool save, const SearchFileKind& kind,
+                                                   const std::u16string& name) {
     EXPECT_EQ(kind.pattern, u"*.vnksearch.json");
     if (save) suggested.push_back(name);
     return utf8ToUtf16(exported);

@@ -27,6 +27,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/forensic/ForensicSaveDlg.h"
 #include "app/frame/CMainFrame.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
 #include "app/views/logview/CTailView.h"
@@ -75,14 +76,14 @@ class FrameSearchResultsCommandsTest : public ::testing::Test {
   }
 
   SearchService& searches() { return frame->workspace()->searchService(); }
-  CSearchResultsView* results() { return frame->searchResultsView(); }
+  CSearchResultsView* results() { return frame->searches().searchResultsView(); }
 
   // Ctrl+Alt+F, the query, "Folder contents", the folder and Enter, as the user runs a folder search;
   // then waits until its rows are in the list.
   std::uint64_t searchFolder(const char* query) {
     QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame.get(),
                     Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
-    CAdvancedSearchView* view = frame->advancedSearchView();
+    CAdvancedSearchView* view = frame->searches().advancedSearchView();
     view->queryBox()->setFocus();
     view->queryBox()->selectAll();
     QTest::keyClicks(view->queryBox(), QString::fromUtf8(query));
@@ -199,7 +200,7 @@ TEST_F(FrameSearchResultsCommandsTest, CopyMatchAndCopyLineOfAnOpenTabReadTheTab
   request.query.text = u"NEEDLE";
   const SearchService::Started started = searches().startRequest(request);
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
-  frame->showSearchSession(started.session);
+  frame->searches().showSearchSession(started.session);
   waitForRows(started.session);
   ASSERT_EQ(results()->model().rowCount(), 2);
   // The text as the file holds it, not as it was typed.
@@ -325,7 +326,8 @@ TEST_F(FrameSearchResultsCommandsTest, SavedResultsOpenAgainAsANewSearchShownWit
   const std::uint64_t session = searchFolder("needle");
   const std::string saved = folder.path("found.vnkresults");
   std::vector<std::u16string> suggested;
-  frame->searchDialogs().pickFile = [&](bool save, const SearchFileKind& kind, const std::u16string& name) {
+  frame->searches().searchDialogs().pickFile = [&](bool save, const SearchFileKind& kind,
+                                                   const std::u16string& name) {
     EXPECT_EQ(kind.pattern, u"*.vnkresults");
     if (save) suggested.push_back(name);
     return utf8ToUtf16(saved);
@@ -351,7 +353,7 @@ TEST_F(FrameSearchResultsCommandsTest, SavedResultsOpenAgainAsANewSearchShownWit
 
   // A file that is not saved results is refused with the reason.
   writeFile(folder.path("bad.vnkresults"), "not results\n");
-  frame->searchDialogs().pickFile = [&](bool, const SearchFileKind&, const std::u16string&) {
+  frame->searches().searchDialogs().pickFile = [&](bool, const SearchFileKind&, const std::u16string&) {
     return utf8ToUtf16(folder.path("bad.vnkresults"));
   };
   moreAction(QStringLiteral("Open Saved Results..."));
@@ -363,8 +365,8 @@ TEST_F(FrameSearchResultsCommandsTest, SavedResultsOpenAgainAsANewSearchShownWit
 TEST_F(FrameSearchResultsCommandsTest, SaveSearchKeepsTheCriteriaAsAPresetOfAdvancedSearch) {
   searchFolder("needle");
   std::vector<std::u16string> titles;
-  frame->searchDialogs().askName = [&](const std::u16string& title, const std::u16string&,
-                                       const std::u16string&) -> std::optional<SavedSearchName> {
+  frame->searches().searchDialogs().askName = [&](const std::u16string& title, const std::u16string&,
+                                                  const std::u16string&) -> std::optional<SavedSearchName> {
     titles.push_back(title);
     return SavedSearchName{u"Needles", u""};
   };
@@ -374,11 +376,11 @@ TEST_F(FrameSearchResultsCommandsTest, SaveSearchKeepsTheCriteriaAsAPresetOfAdva
   SavedSearchStore store(start.paths.dataFolder + u"/Searches");
   store.reload();
   ASSERT_NE(store.findByName(u"Needles"), nullptr);
-  EXPECT_NE(frame->advancedSearchView()->presetList()->findText(QStringLiteral("Needles")), -1);
+  EXPECT_NE(frame->searches().advancedSearchView()->presetList()->findText(QStringLiteral("Needles")), -1);
 
   // The same name again: the store refuses it and the user may give another.
   std::vector<std::u16string> refusals;
-  frame->searchDialogs().ask = [&](const PresetQuestion& question) {
+  frame->searches().searchDialogs().ask = [&](const PresetQuestion& question) {
     refusals.push_back(question.body);
     return 0;
   };
@@ -395,13 +397,13 @@ TEST_F(FrameSearchResultsCommandsTest, ARefinementSavesTheCombinedCriteriaOfItAn
   within.query.text = u"two";
   const SearchService::Started started = searches().startRequest(within);
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
-  frame->showSearchSession(started.session);
+  frame->searches().showSearchSession(started.session);
   waitForRows(started.session);
   ASSERT_EQ(results()->model().rowCount(), 1);
 
   std::vector<std::u16string> titles;
-  frame->searchDialogs().askName = [&](const std::u16string& title, const std::u16string&,
-                                       const std::u16string&) -> std::optional<SavedSearchName> {
+  frame->searches().searchDialogs().askName = [&](const std::u16string& title, const std::u16string&,
+                                                  const std::u16string&) -> std::optional<SavedSearchName> {
     titles.push_back(title);
     return SavedSearchName{u"Second needles", u""};
   };
@@ -457,7 +459,7 @@ std::uint64_t addSequenceSession(SearchService& searches, const std::u16string& 
 
 TEST_F(FrameSearchResultsCommandsTest, ASequenceSearchListsItsSequencesAsGroupsThatOpenAndClose) {
   const std::uint64_t session = addSequenceSession(searches(), utf8ToUtf16(logs + "/app.log"));
-  frame->showSearchSession(session);
+  frame->searches().showSearchSession(session);
   CSearchResultsView* view = results();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->sequences().size() == 2; }));
   ASSERT_TRUE(view->sequenceMode());

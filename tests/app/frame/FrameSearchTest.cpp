@@ -23,6 +23,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsModel.h"
 #include "app/searchresults/ResultsTable.h"
@@ -73,7 +74,7 @@ class FrameSearchTest : public ::testing::Test {
   CAdvancedSearchView* openAdvancedSearch() {
     QTest::keyClick(focused() != nullptr ? focused() : frame.get(), Qt::Key_F,
                     Qt::ControlModifier | Qt::AltModifier);
-    return frame->advancedSearchView();
+    return frame->searches().advancedSearchView();
   }
 
   // Types the query, picks "Folder contents" with the keyboard, types the folder and presses Enter.
@@ -101,7 +102,7 @@ class FrameSearchTest : public ::testing::Test {
   // Waits for the session to end, for the window to have told its outcome and for the view to have
   // loaded its rows.
   void waitForResults(std::uint64_t session) {
-    CSearchResultsView* results = frame->searchResultsView();
+    CSearchResultsView* results = frame->searches().searchResultsView();
     const std::u16string told = qv::format(u"Search #{} ", session);
     ASSERT_TRUE(test::waitForQtCondition([&] {
       const auto summary = searches().summaryText(session);
@@ -112,7 +113,7 @@ class FrameSearchTest : public ::testing::Test {
   }
 
   int rowOf(const std::u16string& sourceName) {
-    CSearchResultsView* results = frame->searchResultsView();
+    CSearchResultsView* results = frame->searches().searchResultsView();
     const ResultsModel& model = results->model();
     for (int row = 0; row < model.rowCount(); ++row)
       if (model.data(model.index(row, 0), Qt::DisplayRole)
@@ -150,7 +151,7 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
   ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString();
   // The results show at once, while the search runs.
   EXPECT_EQ(frame->toolPanel()->currentKey(), u"search");
-  CSearchResultsView* results = frame->searchResultsView();
+  CSearchResultsView* results = frame->searches().searchResultsView();
   EXPECT_EQ(results->shownSession(), session);
   waitForResults(session);
 
@@ -248,7 +249,7 @@ TEST_F(FrameSearchTest, AFolderSearchNumbersTheLinesOfTheFilesOpenInTabs) {
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u);
   waitForResults(session);
-  const ResultsModel& model = frame->searchResultsView()->model();
+  const ResultsModel& model = frame->searches().searchResultsView()->model();
   const auto lineOf = [&](const std::u16string& name) {
     const int row = rowOf(name);
     return row < 0 ? QStringLiteral("(no row)") : model.data(model.index(row, 1), Qt::DisplayRole).toString();
@@ -274,7 +275,7 @@ TEST_F(FrameSearchTest, AFileNameSearchOfAFolderListsTheFilesWhoseNamesMatch) {
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString() << " / " << toUtf8(frame->statusText());
   waitForResults(session);
-  CSearchResultsView* results = frame->searchResultsView();
+  CSearchResultsView* results = frame->searches().searchResultsView();
   ASSERT_EQ(results->model().rowCount(), 1);
   EXPECT_GE(rowOf(u"old.log.gz"), 0);
 }
@@ -299,7 +300,7 @@ TEST_F(FrameSearchTest, SearchWithinTheResultsKeepsOnlyThoseThatAlsoMatchTheNewQ
   ASSERT_NE(refined, first) << view->stateLabel()->text().toStdString();
   waitForResults(refined);
 
-  CSearchResultsView* results = frame->searchResultsView();
+  CSearchResultsView* results = frame->searches().searchResultsView();
   ASSERT_EQ(results->model().rowCount(), 1);
   EXPECT_EQ(rowOf(u"inner.log"), 0);
   EXPECT_TRUE(results->statusLabel()->text().endsWith(QStringLiteral("(within #%1)").arg(first)))
@@ -321,7 +322,7 @@ TEST_F(FrameSearchTest, LongSearchTextsAreCutWithAnEllipsisInSearchResults) {
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString();
   waitForResults(session);
-  CSearchResultsView* results = frame->searchResultsView();
+  CSearchResultsView* results = frame->searches().searchResultsView();
 
   // The selector takes two fifths of the row, at most 440 pixels; the description the rest.
   frame->resize(1600, 900);
@@ -346,7 +347,7 @@ TEST_F(FrameSearchTest, TheContextMenuOfAHitOpensItAndCopiesItsPath) {
   searchFolder(*view, "needle", logs);
   ASSERT_NE(view->lastSession(), 0u);
   waitForResults(view->lastSession());
-  CSearchResultsView* results = frame->searchResultsView();
+  CSearchResultsView* results = frame->searches().searchResultsView();
   ResultsTable* table = results->table();
   const int plain = rowOf(u"plain.log");
   ASSERT_GE(plain, 0);
@@ -430,7 +431,7 @@ TEST_F(FrameSearchTest, AFolderThatIsGoneEndsTheSearchAsIncompleteInTheErrorColo
   EXPECT_NE(view->stateLabel()->text().indexOf(QStringLiteral("folder not found")), -1)
       << view->stateLabel()->text().toStdString();
   EXPECT_TRUE(view->stateIsError());
-  EXPECT_TRUE(frame->searchResultsView()->statusIsError());
+  EXPECT_TRUE(frame->searches().searchResultsView()->statusIsError());
   EXPECT_TRUE(frame->statusIsProblem());
   EXPECT_TRUE(frame->statusText().starts_with(u"Search #")) << toUtf8(frame->statusText());
 }
@@ -444,7 +445,7 @@ TEST_F(FrameSearchTest, EscInTheResultsCancelsTheRunningSearchAndKeepsWhatItFoun
   searchFolder(*view, "needle", logs);
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u);
-  CSearchResultsView* results = frame->searchResultsView();
+  CSearchResultsView* results = frame->searches().searchResultsView();
   results->focus();
   QTest::keyClick(results->table(), Qt::Key_Escape);
   waitForResults(session);

@@ -22,6 +22,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsModel.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/ResultsTable.h"
 #include "app/tableexport/ExportService.h"
 #include "core/text/Utf.h"
@@ -353,14 +354,14 @@ TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {
 TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert) {
   CJobsView* view = showJobs();
   ASSERT_NE(view, nullptr);
-  SavedSearchStore* searches = frame->savedSearches();
+  SavedSearchStore* searches = frame->searches().savedSearches();
   ASSERT_NE(searches, nullptr);
   SearchRequest stored;
   stored.query.text = u"segfault";
   const Result<SavedSearch> saved = searches->add(u"Crashes", u"", definitionOfRequest(stored));
   ASSERT_TRUE(saved);
   ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::SavedSearch, saved->id, u"Crashes"}));
-  app::CAdvancedSearchView* advanced = frame->advancedSearchView();
+  app::CAdvancedSearchView* advanced = frame->searches().advancedSearchView();
   ASSERT_NE(advanced, nullptr);
   EXPECT_EQ(frame->toolPanel()->currentKey(), u"advanced");
   EXPECT_EQ(advanced->binding()->boundId(), saved->id);

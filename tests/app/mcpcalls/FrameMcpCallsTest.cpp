@@ -12,6 +12,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/WindowStartRequest.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "core/json/JsonParser.h"
@@ -152,8 +153,8 @@ TEST(FrameMcpCalls, AnAllowedFileOpensAsATabAndASavedSearchIsToldToTheUser) {
       coordinator, u"saved_save",
       R"({"name":"Timeouts","definition":{"sources":[{"kind":"open"}],"predicate":{"text":"timed out"}}})");
   ASSERT_FALSE(saved.isError()) << toUtf8(saved.message);
-  ASSERT_NE(frame->savedSearches(), nullptr);
-  EXPECT_NE(frame->savedSearches()->findById(memberAt(saved.answer, {u"savedSearchId"})), nullptr);
+  ASSERT_NE(frame->searches().savedSearches(), nullptr);
+  EXPECT_NE(frame->searches().savedSearches()->findById(memberAt(saved.answer, {u"savedSearchId"})), nullptr);
   EXPECT_EQ(frame->statusText(), u"An AI client saved the Saved Search \"Timeouts\" (version 1).");
 }
 

@@ -16,6 +16,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -72,10 +73,12 @@ TEST_F(FrameRotationHistorySearchTest, TheRotationMenuSearchesTheLogsHistoryAndF
     menu.close();
   });
   QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.historyButtonRect(0).center());
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->advancedSearchView() != nullptr && frame->advancedSearchView()->inBuilder(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->searches().advancedSearchView() != nullptr &&
+           frame->searches().advancedSearchView()->inBuilder();
+  }));
   EXPECT_TRUE(offered);
-  CAdvancedSearchView* view = frame->advancedSearchView();
+  CAdvancedSearchView* view = frame->searches().advancedSearchView();
   CSearchBuilderPane* pane = view->builderPane();
   ASSERT_EQ(pane->draft().sources.size(), 1u);
   EXPECT_EQ(pane->draft().sources[0].kind, SourceKind::history);

@@ -18,6 +18,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/findbar/CSearchBar.h"
+#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ForcedDpiFrame.h"
@@ -61,7 +62,7 @@ TEST_P(FrameFontScaleTest, TheExplorersControlsAndTheFindBarTakeTheFramesFont) {
   ASSERT_NE(frame->activeDocument(), nullptr);
   QWidget* focused = QApplication::focusWidget();
   QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F, Qt::ControlModifier);
-  CSearchBar* find = frame->findBar();
+  CSearchBar* find = frame->findBar().findBar();
   ASSERT_NE(find, nullptr);
   ASSERT_TRUE(find->isOpen());
   EXPECT_EQ(find->font().pixelSize(), pixels);

@@ -24,6 +24,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/topchrome/CTopChrome.h"
 #include "core/text/Utf.h"
@@ -112,8 +113,8 @@ TEST_F(FrameTopChromeTest, SearchBoxSearchesTheOpenFiles) {
   ASSERT_EQ(sessions.size(), 1u);
   EXPECT_EQ(sessions[0].request.query.text, u"needle");
   EXPECT_EQ(sessions[0].request.scope, SearchRequest::Scope::openSources);
-  ASSERT_NE(frame->searchResultsView(), nullptr);
-  EXPECT_EQ(frame->searchResultsView()->shownSession(), sessions[0].id);
+  ASSERT_NE(frame->searches().searchResultsView(), nullptr);
+  EXPECT_EQ(frame->searches().searchResultsView()->shownSession(), sessions[0].id);
   ASSERT_FALSE(frame->settings().search.globalHistory.empty());
   EXPECT_EQ(frame->settings().search.globalHistory.front(), u"needle");
   EXPECT_EQ(chrome->textCombo()->itemText(0), QStringLiteral("needle"));
@@ -193,9 +194,9 @@ TEST_F(FrameTopChromeTest, ButtonMenusAndTheOverflowMenuRunTheirCommands) {
   QTest::mouseClick(chrome, Qt::RightButton, {}, centreOf(4));
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items.front(), QStringLiteral("&Record"));
-  ASSERT_NE(frame->searchResultsView(), nullptr);
-  ASSERT_NE(frame->searchResultsView()->window(), nullptr);
-  EXPECT_TRUE(frame->searchResultsView()->window()->isVisible());
+  ASSERT_NE(frame->searches().searchResultsView(), nullptr);
+  ASSERT_NE(frame->searches().searchResultsView()->window(), nullptr);
+  EXPECT_TRUE(frame->searches().searchResultsView()->window()->isVisible());
 
   // Open File has no menu.
   items.clear();
@@ -221,9 +222,9 @@ TEST_F(FrameTopChromeTest, FindInAllOpenFilesUsesTheBoxWhileTheToolbarIsShown) {
   EXPECT_FALSE(chrome->isVisible());
   EXPECT_FALSE(chrome->focusSearch(u"x"));
   frame->dispatchCommand(40028);
-  ASSERT_NE(frame->advancedSearchView(), nullptr);
-  ASSERT_NE(frame->advancedSearchView()->window(), nullptr);
-  EXPECT_TRUE(frame->advancedSearchView()->window()->isVisible());
+  ASSERT_NE(frame->searches().advancedSearchView(), nullptr);
+  ASSERT_NE(frame->searches().advancedSearchView()->window(), nullptr);
+  EXPECT_TRUE(frame->searches().advancedSearchView()->window()->isVisible());
   frame->dispatchCommand(40330);
   EXPECT_TRUE(chrome->isVisible());
 }

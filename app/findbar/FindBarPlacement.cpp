@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "app/frame/CMainFrame.h"
+#include "app/findbar/FindBarComponent.h"
+#include "app/findbar/IFindBarHost.h"
 #include "app/views/navigation/PageMeasure.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "workspace/jobs/FindPlacement.h"
@@ -12,12 +13,12 @@
 
 namespace qv::app {
 
-std::uint64_t CMainFrame::findStartOf(std::uint32_t viewId) {
-  const TailViewTarget target = currentDocument(viewId);
+std::uint64_t FindBarComponent::findStartOf(std::uint32_t viewId) {
+  const TailViewTarget target = host_.currentDocument(viewId);
   if (target.view == nullptr || target.document.scanner == nullptr) return 0;
   TailViewState& view = *target.view;
   LineScanner& scanner = *target.document.scanner;
-  const std::uint32_t rows = rowsPerPageOf(viewId);
+  const std::uint32_t rows = host_.rowsPerPageOf(viewId);
   PageMeasure measure(scanner, view);
   std::optional<VisiblePage> page;
   if (scanner.dataEnd() > scanner.dataStart()) {
@@ -31,9 +32,10 @@ std::uint64_t CMainFrame::findStartOf(std::uint32_t viewId) {
   return findStartOnPage(view.caret, page, view.top, scanner.dataEnd());
 }
 
-void CMainFrame::revealFoundMatch(std::uint32_t viewId) {
-  const ViewState* state = workspace_->findView(viewId);
-  const TailViewTarget target = currentDocument(viewId);
+void FindBarComponent::revealFoundMatch(std::uint32_t viewId) {
+  const Workspace* workspace = host_.workspace();
+  const ViewState* state = workspace != nullptr ? workspace->findView(viewId) : nullptr;
+  const TailViewTarget target = host_.currentDocument(viewId);
   if (state == nullptr || !state->findMatch || target.view == nullptr || target.document.scanner == nullptr)
     return;
   const FindMatch match = *state->findMatch;
@@ -51,7 +53,7 @@ void CMainFrame::revealFoundMatch(std::uint32_t viewId) {
   view.revealEnd = match.end();
   view.revealRequested = true;
 
-  const std::uint32_t rows = rowsPerPageOf(viewId);
+  const std::uint32_t rows = host_.rowsPerPageOf(viewId);
   PageMeasure measure(scanner, view);
   TextNavigator& navigator = measure.navigator;
   const Result<RowPosition> at = measure.rowOf(match.start);
@@ -72,17 +74,18 @@ void CMainFrame::revealFoundMatch(std::uint32_t viewId) {
       }
     }
   }
-  storeTailState(viewId);
-  if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(state->documentId, viewId);
+  host_.storeTailState(viewId);
+  if (CWorkspaceView* workspaceView = host_.workspaceView())
+    workspaceView->refreshViewsOfDocument(state->documentId, viewId);
 }
 
-void CMainFrame::showDataStart(std::uint32_t viewId) {
-  const TailViewTarget target = currentDocument(viewId);
+void FindBarComponent::showDataStart(std::uint32_t viewId) {
+  const TailViewTarget target = host_.currentDocument(viewId);
   if (target.view == nullptr || target.document.scanner == nullptr) return;
   TailViewState& view = *target.view;
   LineScanner& scanner = *target.document.scanner;
   PageMeasure measure(scanner, view);
-  const Result<RowPosition> lastPage = measure.navigator.lastPageTop(rowsPerPageOf(viewId));
+  const Result<RowPosition> lastPage = measure.navigator.lastPageTop(host_.rowsPerPageOf(viewId));
   // A file that fits on one page keeps following its end.
   const bool fits = lastPage && lastPage->lineStart <= scanner.dataStart() && lastPage->row == 0;
   if (!fits && !view.paused) {
@@ -94,7 +97,7 @@ void CMainFrame::showDataStart(std::uint32_t viewId) {
   view.topValid = true;
   view.caret = view.anchor = scanner.dataStart();
   view.caretAtEnd = false;
-  storeTailState(viewId);
+  host_.storeTailState(viewId);
 }
 
 }  // namespace qv::app

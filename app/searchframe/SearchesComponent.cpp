@@ -7,7 +7,13 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/searchframe/ISearchesHost.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/KeptSearches.h"
 #include "core/base/Format.h"
@@ -35,42 +41,55 @@ constexpr std::u16string_view kSearchResultsKey = u"search";
 
 }  // namespace
 
-bool CMainFrame::isSearchCommand(std::uint32_t id) {
-  return id == kSearchResultsCommand || id == kAdvancedSearchCommand || id == kAdvancedSearchViewCommand;
+SearchesComponent::SearchesComponent(Hosts hosts)
+    : host_(hosts.window),
+      status_(hosts.status),
+      active_(hosts.active),
+      settings_(hosts.settings),
+      executors_(hosts.executors) {}
+
+void SearchesComponent::registerCommands(CommandTable& table) {
+  const auto run = [this](std::uint16_t id) { dispatchSearchCommand(id); };
+  const auto shown = [](std::uint16_t) { return CommandItemState{}; };
+  table.add(kSearchResultsCommand, run, shown);
+  table.add(kAdvancedSearchCommand, kAdvancedSearchViewCommand, run, shown);
 }
 
-bool CMainFrame::dispatchSearchCommand(std::uint16_t id) {
+bool SearchesComponent::dispatchSearchCommand(std::uint16_t id) {
   switch (id) {
     case kAdvancedSearchCommand:
     case kAdvancedSearchViewCommand:
-      showToolView(kAdvancedSearchKey, true);
+      host_.showToolView(kAdvancedSearchKey, true);
       return true;
     case kSearchResultsCommand:
-      showToolView(kSearchResultsKey, true);
+      host_.showToolView(kSearchResultsKey, true);
       return true;
     default:
       return false;
   }
 }
 
-void CMainFrame::addSearchViews() {
+void SearchesComponent::addSearchViews() {
+  CToolPanel* toolPanel = host_.toolPanel();
+  if (toolPanel == nullptr) return;
   auto advanced = std::make_unique<CAdvancedSearchView>();
   advancedSearchView_ = advanced.get();
   AdvancedSearchHooks& ask = advanced->hooks;
-  ask.workspace = [this] { return workspace_.get(); };
+  ask.workspace = [this] { return host_.workspace(); };
   ask.currentSourcePath = [this] {
-    if (const DocumentSession* document = activeDocument()) return document->path();
+    if (const DocumentSession* document = active_.activeDocument()) return document->path();
     // An event-log tab is named by its source's address, as the search finds its tab.
-    const ViewState* view = activeView();
+    const ViewState* view = active_.activeView();
+    const Workspace* workspace = host_.workspace();
     const EventLogSession* events =
-        view != nullptr && workspace_ ? workspace_->findEntry(view->documentId) : nullptr;
+        view != nullptr && workspace != nullptr ? workspace->findEntry(view->documentId) : nullptr;
     return events != nullptr ? eventLogSourceUri(events->source()) : std::u16string();
   };
   ask.shownSession = [this] {
     return searchResultsView_ != nullptr ? searchResultsView_->shownSession() : 0;
   };
   ask.currentFolder = [this] {
-    const DocumentSession* document = activeDocument();
+    const DocumentSession* document = active_.activeDocument();
     return document != nullptr ? parentPath(document->path()) : std::u16string();
   };
   ask.showSession = [this](std::uint64_t session) { showSearchSession(session); };
@@ -79,8 +98,9 @@ void CMainFrame::addSearchViews() {
     return ui::chooseFolder(owner, u"Choose Folder", initial);
   };
   ask.runInBackground = [this](std::function<void()> work) {
-    if (!normalExecutor_) return;
-    normalExecutor_->post(
+    TaskExecutor* executor = executors_.normalExecutor();
+    if (executor == nullptr) return;
+    executor->post(
         [work = std::move(work)] {
           work();
           return false;
@@ -90,41 +110,42 @@ void CMainFrame::addSearchViews() {
   ask.pickSavedSearchFile = [this](bool save, const std::u16string& suggested) {
     const SearchFileKind kind{u"Varnek saved search", u"*.vnksearch.json"};
     return searchDialogs_.pickFile ? searchDialogs_.pickFile(save, kind, suggested)
-                                   : pickSearchFile(this, save, kind, suggested);
+                                   : pickSearchFile(host_.dialogOwner(), save, kind, suggested);
   };
-  ask.openFolder = [this](const std::u16string& folder) { revealPath(folder); };
-  toolPanel_->addView(std::move(advanced));
+  ask.openFolder = [this](const std::u16string& folder) { host_.revealPath(folder); };
+  toolPanel->addView(std::move(advanced));
 
   auto results = std::make_unique<CSearchResultsView>();
   searchResultsView_ = results.get();
   SearchResultsHooks& show = results->hooks;
-  show.workspace = [this] { return workspace_.get(); };
-  show.openCommand = [this](const IpcCommand& command) { handleIpcCommand(command); };
-  show.revealInExplorer = [this](const std::u16string& path) { revealPathInExplorer(path); };
-  show.openContainingFolder = [this](const std::u16string& path) { revealPath(path); };
+  show.workspace = [this] { return host_.workspace(); };
+  show.openCommand = [this](const IpcCommand& command) { host_.openRequest(command); };
+  show.revealInExplorer = [this](const std::u16string& path) { host_.revealPathInExplorer(path); };
+  show.openContainingFolder = [this](const std::u16string& path) { host_.revealPath(path); };
   show.sessionsChanged = [this] {
-    if (toolPanel_ != nullptr) {
-      toolPanel_->refreshActiveView();
-      toolPanel_->update();
+    if (CToolPanel* panel = host_.toolPanel()) {
+      panel->refreshActiveView();
+      panel->update();
     }
   };
   show.navigateEvent = [this](const std::u16string& uri, std::uint64_t recordId) {
-    eventTabs_->openEventSource(uri, recordId);
+    host_.openEventSource(uri, recordId);
   };
   show.editSearch = [this](std::uint64_t session) {
-    SearchService* searches = workspace_ != nullptr ? &workspace_->searchService() : nullptr;
+    Workspace* workspace = host_.workspace();
+    SearchService* searches = workspace != nullptr ? &workspace->searchService() : nullptr;
     const std::optional<SessionSummary> summary =
         searches != nullptr ? searches->summaryText(session) : std::nullopt;
     if (!summary) return;
-    showToolView(kAdvancedSearchKey, true);
+    host_.showToolView(kAdvancedSearchKey, true);
     if (advancedSearchView_ != nullptr) advancedSearchView_->editSearch(summary->request);
   };
   show.searchWithin = [this](std::uint64_t session) {
-    showToolView(kAdvancedSearchKey, true);
+    host_.showToolView(kAdvancedSearchKey, true);
     if (advancedSearchView_ != nullptr) advancedSearchView_->searchWithin(session);
   };
-  show.showAdvancedSearch = [this] { showToolView(kAdvancedSearchKey, true); };
-  show.setStatus = [this](const std::u16string& text, bool error) { setStatus(text, error); };
+  show.showAdvancedSearch = [this] { host_.showToolView(kAdvancedSearchKey, true); };
+  show.setStatus = [this](const std::u16string& text, bool error) { status_.setStatus(text, error); };
   show.openMember = [this](const CompressedMemberRef& member, std::uint64_t offset, std::uint32_t length,
                            const std::u16string&) {
     IpcCommand open;
@@ -132,57 +153,44 @@ void CMainFrame::addSearchViews() {
     open.paths.push_back(member.displayPath());
     open.offset = offset;
     open.length = length;
-    handleIpcCommand(open);
+    host_.openRequest(open);
   };
   show.copyFromFile = [this](std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
                              const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
                              bool wholeLine) {
-    copyResultFromFile(documentId, generation, path, identity, offset, length, wholeLine);
+    host_.copyResultFromFile(documentId, generation, path, identity, offset, length, wholeLine);
   };
-  show.exportTable = [this](TableExportRequest request) { tableExport().exportTable(std::move(request)); };
+  show.exportTable = [this](TableExportRequest request) { host_.exportTable(std::move(request)); };
   show.saveSearch = [this](std::uint64_t session) { saveSearch(session, false); };
   show.saveEffectiveSearch = [this](std::uint64_t session) { saveSearch(session, true); };
   show.saveResults = [this](std::uint64_t session) { saveResults(session); };
   show.openSavedResults = [this] { openSavedResults(); };
   show.saveAsEvidence = [this](std::uint64_t session, const std::vector<std::uint64_t>& results) {
-    evidence_->saveSearchResultsAsEvidence(session, results);
+    host_.saveSearchResultsAsEvidence(session, results);
   };
-  toolPanel_->addView(std::move(results));
+  toolPanel->addView(std::move(results));
 }
 
-ExportService& CMainFrame::tableExport() {
-  if (!tableExport_) {
-    tableExport_ = std::make_unique<ExportService>();
-    tableExport_->attach(
-        this, [this] { return static_cast<ExportEncoding>(settings_.exports.encoding); }, &jobList_,
-        [this] { refreshJobViews(); },
-        [this](const std::u16string& text, bool error) { setStatus(text, error); },
-        backgroundExecutor_.get());
-    tableExport_->lineEndings = [this] {
-      return static_cast<ExportLineEndings>(settings_.exports.lineEndings);
-    };
-  }
-  return *tableExport_;
-}
-
-void CMainFrame::showSearchSession(std::uint64_t session) {
-  showToolView(kSearchResultsKey, false);
+void SearchesComponent::showSearchSession(std::uint64_t session) {
+  host_.showToolView(kSearchResultsKey, false);
   if (searchResultsView_ != nullptr) searchResultsView_->showSession(session);
 }
 
-void CMainFrame::restoreSearches() {
-  SearchService& searches = workspace_->searchService();
+void SearchesComponent::restoreSearches() {
+  Workspace* workspace = host_.workspace();
+  if (workspace == nullptr) return;
+  SearchService& searches = workspace->searchService();
   searches.savedSearchLookup = [this](std::u16string_view id) { return savedSearchName(id); };
   // A forensic session leaves the user's pinned searches where they are: it neither reads nor writes them.
-  const bool keepsPinned = !start_->global.safeMode && !forensicSession().active;
+  const bool keepsPinned = host_.keepsPinnedSearches();
   if (keepsPinned)
-    searches.pinnedFolder =
-        start_->paths.dataFolder + u"/" + std::u16string(SearchService::kPinnedFolderName);
+    searches.pinnedFolder = host_.dataFolder() + u"/" + std::u16string(SearchService::kPinnedFolderName);
   // The kept searches come back only while the user keeps a search history, and only in the window
   // that owns them: a linked window would show the main window's list a second time.
-  if (settings_.privacy.searchHistory && role_ != WindowRole::Linked) {
+  const Settings& settings = settings_.settings();
+  if (settings.privacy.searchHistory && host_.role() != WindowRole::Linked) {
     std::vector<SearchRequest> requests;
-    for (const KeptSearchRequest& kept : settings_.search.sessionList)
+    for (const KeptSearchRequest& kept : settings.search.sessionList)
       if (std::optional<SearchRequest> request = requestOfKept(kept)) requests.push_back(std::move(*request));
     searches.restoreSessions(requests);
   }
@@ -195,52 +203,47 @@ void CMainFrame::restoreSearches() {
   searchChangeSeen_ = searches.changeCounter;
 }
 
-SavedSearchStore* CMainFrame::savedSearches() {
-  if (savedSearches_ && !savedSearchesLoaded_) {
+SavedSearchStore* SearchesComponent::savedSearches() {
+  SavedSearchStore* store = host_.savedSearchStore();
+  if (store != nullptr && !savedSearchesLoaded_) {
     savedSearchesLoaded_ = true;
-    savedSearches_->reload();
+    store->reload();
   }
-  return savedSearches_.get();
+  return store;
 }
 
-std::u16string CMainFrame::savedSearchName(std::u16string_view id) {
+std::u16string SearchesComponent::savedSearchName(std::u16string_view id) {
   SavedSearchStore* store = savedSearches();
   const SavedSearch* found = store != nullptr ? store->findById(id) : nullptr;
   return found != nullptr ? found->name : std::u16string();
 }
 
-void CMainFrame::refreshJobViews() {
-  refreshJobsView();
-  const std::uint64_t active = jobList_.activeCount();
-  if (active == activeJobsSeen_) return;
-  activeJobsSeen_ = active;
-  if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
-}
-
-void CMainFrame::OnJobsChanged() {
-  if (!workspace_ || exiting_) return;
-  SearchService& searches = workspace_->searchService();
-  if (searches.pump()) refreshJobViews();
+void SearchesComponent::OnJobsChanged() {
+  Workspace* workspace = host_.workspace();
+  if (workspace == nullptr || host_.exiting()) return;
+  SearchService& searches = workspace->searchService();
+  if (searches.pump()) host_.refreshJobViews();
   for (const SearchService::FinishedNotice& notice : searches.takeEvents()) {
-    setStatus(notice.text, !notice.succeeded && !notice.cancelled);
+    status_.setStatus(notice.text, !notice.succeeded && !notice.cancelled);
     if (notice.showResults && notice.succeeded && notice.session != 0) {
-      showToolView(kSearchResultsKey, false);
+      host_.showToolView(kSearchResultsKey, false);
       if (searchResultsView_ != nullptr) searchResultsView_->showSession(notice.session);
     }
   }
   if (searchResultsView_ != nullptr) searchResultsView_->refresh();
   if (advancedSearchView_ != nullptr) advancedSearchView_->progressText();
-  if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
-  refreshJobsView();
+  if (CToolPanel* panel = host_.toolPanel()) panel->refreshActiveView();
+  host_.refreshJobsView();
   if (searches.changeCounter != searchChangeSeen_) {
     searchChangeSeen_ = searches.changeCounter;
     std::vector<KeptSearchRequest> kept;
     for (const SearchRequest& request :
          keptSessionRequests(searches.listSessions(), !searches.pinnedFolder.empty()))
       kept.push_back(keptFormOf(request));
-    if (kept != settings_.search.sessionList) {
-      settings_.search.sessionList = std::move(kept);
-      timers_.start(4, kSettingsSaveDelayMs);
+    Settings& settings = settings_.settings();
+    if (kept != settings.search.sessionList) {
+      settings.search.sessionList = std::move(kept);
+      settings_.scheduleSettingsSave();
     }
   }
 }

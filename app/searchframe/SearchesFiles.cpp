@@ -5,8 +5,10 @@
 #include <variant>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/searchframe/ISearchesHost.h"
 #include "app/searchframe/SearchDialogs.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "core/base/Format.h"
 #include "core/text/DisplayText.h"
 #include "search/describe/DefinitionDescription.h"
@@ -30,19 +32,23 @@ SearchFileKind savedResultsKind() {
 
 }  // namespace
 
-void CMainFrame::openSavedResults() {
-  if (!workspace_) return;
-  const std::u16string path = searchDialogs_.pickFile ? searchDialogs_.pickFile(false, savedResultsKind(), {})
-                                                      : pickSearchFile(this, false, savedResultsKind(), {});
+void SearchesComponent::openSavedResults() {
+  Workspace* workspace = host_.workspace();
+  if (workspace == nullptr) return;
+  const std::u16string path = searchDialogs_.pickFile
+                                  ? searchDialogs_.pickFile(false, savedResultsKind(), {})
+                                  : pickSearchFile(host_.dialogOwner(), false, savedResultsKind(), {});
   if (path.empty()) return;
   std::u16string error;
-  if (workspace_->searchService().openResults(path, &error) == 0) setStatus(u"Not opened: " + error, true);
-  refreshJobViews();
+  if (workspace->searchService().openResults(path, &error) == 0)
+    status_.setStatus(u"Not opened: " + error, true);
+  host_.refreshJobViews();
 }
 
-void CMainFrame::saveResults(std::uint64_t session) {
-  if (!workspace_) return;
-  SearchService& searches = workspace_->searchService();
+void SearchesComponent::saveResults(std::uint64_t session) {
+  Workspace* workspace = host_.workspace();
+  if (workspace == nullptr) return;
+  SearchService& searches = workspace->searchService();
   const std::optional<SessionSummary> summary = searches.summaryText(session);
   if (!summary) return;
   std::u16string name = summary->request.savedSearchId.empty()
@@ -55,27 +61,29 @@ void CMainFrame::saveResults(std::uint64_t session) {
   const std::u16string suggested = safeFileName(name) + std::u16string(SearchService::kResultsExtension);
   const std::u16string path = searchDialogs_.pickFile
                                   ? searchDialogs_.pickFile(true, savedResultsKind(), suggested)
-                                  : pickSearchFile(this, true, savedResultsKind(), suggested);
+                                  : pickSearchFile(host_.dialogOwner(), true, savedResultsKind(), suggested);
   if (path.empty()) return;
   std::u16string resultsName(fileNameOfPath(path));
   if (resultsName.ends_with(SearchService::kResultsExtension))
     resultsName.resize(resultsName.size() - SearchService::kResultsExtension.size());
   std::u16string error;
   if (searches.saveResults(session, path, resultsName, &error, false) != 0) {
-    setStatus(qv::format(u"Saving the results of #{}... (Jobs)", session), false);
+    status_.setStatus(qv::format(u"Saving the results of #{}... (Jobs)", session), false);
   } else {
-    setStatus(u"Results not saved: " + error, true);
+    status_.setStatus(u"Results not saved: " + error, true);
   }
-  refreshJobViews();
+  host_.refreshJobViews();
 }
 
-void CMainFrame::saveSearch(std::uint64_t session, bool effective) {
-  if (!workspace_) return;
-  SearchService& searches = workspace_->searchService();
+void SearchesComponent::saveSearch(std::uint64_t session, bool effective) {
+  Workspace* workspace = host_.workspace();
+  if (workspace == nullptr) return;
+  SearchService& searches = workspace->searchService();
   const std::optional<SessionSummary> summary = searches.summaryText(session);
   if (!summary) return;
   const auto ask = [this](const PresetQuestion& question) {
-    return searchDialogs_.ask ? searchDialogs_.ask(question) : askPresetQuestion(this, question);
+    return searchDialogs_.ask ? searchDialogs_.ask(question)
+                              : askPresetQuestion(host_.dialogOwner(), question);
   };
   SearchDefinition definition;
   if (effective) {
@@ -96,19 +104,20 @@ void CMainFrame::saveSearch(std::uint64_t session, bool effective) {
     definition = definitionOfRequest(summary->request);
   }
   if (const std::u16string refused = refuseResultSources(definition); !refused.empty()) {
-    setStatus(refused, true);
+    status_.setStatus(refused, true);
     return;
   }
   SavedSearchStore* store = savedSearches();
   if (store == nullptr) {
-    setStatus(u"Not saved: saved searches are kept in the data folder, which safe mode does not use", true);
+    status_.setStatus(u"Not saved: saved searches are kept in the data folder, which safe mode does not use",
+                      true);
     return;
   }
   store->refreshIfChanged();
   if (!summary->request.savedSearchId.empty()) {
     const SavedSearch* saved = store->findById(summary->request.savedSearchId);
     if (saved != nullptr && saved->definition == definition) {
-      setStatus(u"Already saved as “" + saved->name + u"”", false);
+      status_.setStatus(u"Already saved as “" + saved->name + u"”", false);
       return;
     }
   }
@@ -117,15 +126,15 @@ void CMainFrame::saveSearch(std::uint64_t session, bool effective) {
   std::u16string description;
   const std::u16string title = effective ? u"Save Effective Search" : u"Save Search";
   for (;;) {
-    const std::optional<SavedSearchName> chosen = searchDialogs_.askName
-                                                      ? searchDialogs_.askName(title, name, description)
-                                                      : askSavedSearchName(this, title, name, description);
+    const std::optional<SavedSearchName> chosen =
+        searchDialogs_.askName ? searchDialogs_.askName(title, name, description)
+                               : askSavedSearchName(host_.dialogOwner(), title, name, description);
     if (!chosen) return;
     std::u16string message;
     const Result<SavedSearch> added = store->add(chosen->name, chosen->description, definition, &message);
     if (added) {
       if (advancedSearchView_ != nullptr) advancedSearchView_->fillSavedSearchCombo();
-      setStatus(u"Saved “" + added->name + u"” - it is a preset in Advanced Search now", false);
+      status_.setStatus(u"Saved “" + added->name + u"” - it is a preset in Advanced Search now", false);
       return;
     }
     PresetQuestion question;

@@ -1,0 +1,39 @@
+#pragma once
+// The window as the searches see it: each request goes to the window's own member.
+
+#include "app/searchframe/ISearchesHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameSearchesHost final : public ISearchesHost {
+ public:
+  explicit FrameSearchesHost(CMainFrame& frame) : frame_(frame) {}
+
+  Workspace* workspace() const override;
+  bool exiting() const override;
+  WindowRole role() const override;
+  QWidget* dialogOwner() override;
+  CToolPanel* toolPanel() const override;
+  void showToolView(std::u16string_view key, bool focus) override;
+  SavedSearchStore* savedSearchStore() const override;
+  bool keepsPinnedSearches() const override;
+  std::u16string dataFolder() const override;
+  void refreshJobsView() override;
+  void refreshJobViews() override;
+  void openRequest(const IpcCommand& command) override;
+  void openEventSource(std::u16string_view sourceUri, std::uint64_t recordId) override;
+  bool revealPath(const std::u16string& path) override;
+  void revealPathInExplorer(const std::u16string& path) override;
+  void copyResultFromFile(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
+                          const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
+                          bool wholeLine) override;
+  void exportTable(TableExportRequest request) override;
+  void saveSearchResultsAsEvidence(std::uint64_t session, const std::vector<std::uint64_t>& results) override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

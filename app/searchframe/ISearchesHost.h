@@ -1,0 +1,61 @@
+#pragma once
+// The window as the searches see it: the workspace, the tool panel that hosts the search views, the
+// saved-search store of the data folder, and the window's roads a search result leads to (opening a
+// file or an event, the file manager, copies, exports, evidence and the jobs list).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/views/recordpane/LineViewHost.h"
+#include "ipc/dispatch/IIpcRequestHost.h"
+
+class QWidget;
+
+namespace qv {
+class SavedSearchStore;
+class Workspace;
+struct FileIdentity;
+struct IpcCommand;
+}  // namespace qv
+
+namespace qv::app {
+
+class CToolPanel;
+
+class ISearchesHost {
+ public:
+  virtual ~ISearchesHost() = default;
+
+  // Null before the window is created and after it is destroyed.
+  virtual Workspace* workspace() const = 0;
+  virtual bool exiting() const = 0;
+  virtual WindowRole role() const = 0;
+  // The window the search dialogs are shown over.
+  virtual QWidget* dialogOwner() = 0;
+  // Null until the panel is made.
+  virtual CToolPanel* toolPanel() const = 0;
+  virtual void showToolView(std::u16string_view key, bool focus) = 0;
+  // The saved searches of the data folder, not read yet; null in safe mode.
+  virtual SavedSearchStore* savedSearchStore() const = 0;
+  // Pinned searches are kept in the data folder, unless safe mode or a forensic session leaves them.
+  virtual bool keepsPinnedSearches() const = 0;
+  virtual std::u16string dataFolder() const = 0;
+  // The Jobs view, and the panel header when the number of active jobs changed.
+  virtual void refreshJobsView() = 0;
+  virtual void refreshJobViews() = 0;
+
+  virtual void openRequest(const IpcCommand& command) = 0;
+  virtual void openEventSource(std::u16string_view sourceUri, std::uint64_t recordId) = 0;
+  virtual bool revealPath(const std::u16string& path) = 0;
+  virtual void revealPathInExplorer(const std::u16string& path) = 0;
+  virtual void copyResultFromFile(std::uint32_t documentId, std::uint64_t generation,
+                                  const std::u16string& path, const FileIdentity& identity,
+                                  std::uint64_t offset, std::uint64_t length, bool wholeLine) = 0;
+  virtual void exportTable(TableExportRequest request) = 0;
+  virtual void saveSearchResultsAsEvidence(std::uint64_t session,
+                                           const std::vector<std::uint64_t>& results) = 0;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,106 @@
+// The find bar component with a stand-in window that has no workspace: its commands through the command
+// table, and what Find, Find Next and a find from the bar do where there is no tab to search.
+
+#include <QFont>
+
+#include <gtest/gtest.h>
+
+#include "app/commands/CommandIds.h"
+#include "app/findbar/CSearchBar.h"
+#include "app/findbar/FindBarComponent.h"
+#include "app/findbar/IFindBarHost.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+
+namespace qv::app {
+namespace {
+
+class FakeFindBarHost : public IFindBarHost {
+ public:
+  Workspace* workspace() const override { return nullptr; }
+  CWorkspaceView* workspaceView() const override { return nullptr; }
+  bool exiting() const override { return false; }
+  const QFont& frameFont() const override { return font; }
+  const TailViewState* knownTailState(std::uint32_t) const override { return nullptr; }
+  TailViewTarget currentDocument(std::uint32_t) override { return {}; }
+  void storeTailState(std::uint32_t) override {}
+  std::uint32_t rowsPerPageOf(std::uint32_t) const override { return 40; }
+  void runEventFind(std::uint32_t, const FindSettings&, SearchDirection) override { ++eventFinds; }
+  void updateStatusStrip() override {}
+
+  QFont font;
+  int eventFinds = 0;
+};
+
+class FakeWindow : public IActiveViewSource, public ISettingsSource {
+ public:
+  ViewState* activeView() const override { return nullptr; }
+  DocumentSession* activeDocument() const override { return nullptr; }
+  const Settings& settings() const override { return settings_; }
+  Settings& settings() override { return settings_; }
+  void scheduleSettingsSave() override { ++saves; }
+
+  Settings settings_;
+  int saves = 0;
+};
+
+class FindBarComponentTest : public ::testing::Test {
+ protected:
+  void SetUp() override { findBar_.registerCommands(table_); }
+
+  FakeFindBarHost host_;
+  FakeWindow window_;
+  FindBarComponent findBar_{host_, window_, window_};
+  CommandTable table_;
+};
+
+TEST_F(FindBarComponentTest, TheFindCommandsAreGrayedWithoutATabYetAlwaysReachTheBar) {
+  for (const std::uint16_t id : {cmd::kFind, cmd::kFindNext, cmd::kFindPrevious}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(table_.routes(id));
+    EXPECT_FALSE(table_.state(id)->enabled);
+    // A key press still reaches the handler, which says why there is nothing to find.
+    EXPECT_TRUE(*table_.available(id));
+  }
+  EXPECT_FALSE(table_.routes(cmd::kFind - 1));
+  EXPECT_FALSE(table_.routes(cmd::kFindPrevious + 1));
+}
+
+TEST_F(FindBarComponentTest,
+       FindWithoutATabOpensTheBarWithTheSavedTogglesAndAFindSaysThereIsNothingToSearch) {
+  // F3 without a tab neither opens the bar nor searches.
+  ASSERT_TRUE(table_.run(cmd::kFindNext));
+  EXPECT_EQ(findBar_.findBar(), nullptr);
+
+  window_.settings_.search.matchCase = true;
+  window_.settings_.search.regex = true;
+  window_.settings_.search.wrap = false;
+  ASSERT_TRUE(table_.run(cmd::kFind));
+  CSearchBar* bar = findBar_.findBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->isOpen());
+  const FindSettings shown = bar->currentQuery();
+  EXPECT_TRUE(shown.matchCase);
+  EXPECT_TRUE(shown.regex);
+  EXPECT_FALSE(shown.wrap);
+  EXPECT_TRUE(bar->statusText().empty());
+  // The typed query is the bar's while it is open, for the tab it shows (none here) only.
+  ASSERT_TRUE(findBar_.openQuery().has_value());
+  EXPECT_TRUE(findBar_.openQueryOf(0).has_value());
+  EXPECT_FALSE(findBar_.openQueryOf(7).has_value());
+
+  FindSettings query = shown;
+  query.text = u"needle";
+  findBar_.runFind(query, SearchDirection::next);
+  EXPECT_EQ(bar->statusText(), u"Open a file to search");
+  EXPECT_TRUE(bar->statusIsError());
+  EXPECT_EQ(host_.eventFinds, 0);
+  EXPECT_EQ(window_.saves, 0);  // nothing searched, nothing remembered
+
+  bar->close();
+  EXPECT_FALSE(findBar_.openQuery().has_value());
+}
+
+}  // namespace
+}  // namespace qv::app
