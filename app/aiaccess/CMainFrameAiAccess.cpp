@@ -10,6 +10,7 @@
 #include "app/aiaccess/AiAccessLog.h"
 #include "app/aiaccess/AiAccessRuleDlg.h"
 #include "app/aiaccess/AiAccessRulesDlg.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "core/base/Format.h"
@@ -162,7 +163,7 @@ void CMainFrame::applyAiAccessRules(const std::vector<AiAccessRule>& rules) {
   scheduleSettingsSave();
   // An alert an AI client made reads through the rules it was approved under: one whose rule is gone
   // stops now, not at the next start.
-  disableUnapprovedAiAlerts();
+  alerts().disableUnapprovedAiAlerts();
   if (explorerPanel_ != nullptr) explorerPanel_->repaintAiBadges();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 
+#include "app/alerts/AlertsComponent.h"
 #include "app/archivehost/FrameArchiveHost.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/explorer/CExplorerPanel.h"
@@ -9,6 +10,7 @@
 #include "app/formatmenu/FormatCommands.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/ConditionalMonitoringHost.h"
+#include "app/frame/FrameAlertsHost.h"
 #include "app/frame/FrameSeriesHost.h"
 #include "app/frame/FrameSettingsSaveHost.h"
 #include "app/mcphttp/McpHttpRuntime.h"
@@ -47,6 +49,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   conditionalMonitoring_ = std::make_unique<ConditionalMonitoringComponent>(
       *start_, role_, *conditionalMonitoringHost_, *this, *this);
   conditionalMonitoring_->registerCommands(commandTable_);
+  alertsHost_ = std::make_unique<FrameAlertsHost>(*this);
+  alerts_ = std::make_unique<AlertsComponent>(*start_, role_, *alertsHost_, *this, *this, *this, *this);
+  alerts_->registerCommands(commandTable_);
   seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
   series_ = std::make_unique<SeriesComponent>(*seriesHost_, *this, *this, *this, *this);
   series_->registerCommands(commandTable_);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "app/about/ProgramIcon.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/archivehost/FrameArchiveHost.h"
 #include "app/commands/Accelerators.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
@@ -90,6 +91,7 @@ int CMainFrame::OnCreate() {
     role_ = start_->coordinator != nullptr ? WindowRole::Main : WindowRole::Standalone;
   }
   conditionalMonitoring_->setWindowRole(role_);
+  alerts_->setWindowRole(role_);
   createEvidenceComponents();
   // The main window's socket under the instance scope of this process, so that a scoped start never
   // talks to the unscoped family.
@@ -247,13 +249,7 @@ void CMainFrame::createServices() {
     (void)customFormats_->reload();
     // Read on first use (savedSearches()), not here and then again there.
     savedSearches_ = std::make_unique<SavedSearchStore>(data + u"/Searches");
-    alertStore_ = std::make_unique<AlertDefinitionStore>(data + u"/Alerts");
-    alertStore_->load();
-    // Alert rules run once per data folder, in the main window: a linked window evaluates none.
-    if (role_ != WindowRole::Linked) {
-      migrateSettingsAlertRules();
-      alertDefinitions_ = alertStore_->definitions();
-    }
+    alerts_->loadAlertStore(data + u"/Alerts");
     workspace_->setCustomFormats(customFormats_);
     localConfig_ = std::make_shared<LocalConfigStore>();
     workspace_->setFolderConfigurations(localConfig_);
@@ -262,7 +258,7 @@ void CMainFrame::createServices() {
   restoreSearches();
   // The alert history, the incident store and the alert engine exist once per data folder.
   if (role_ != WindowRole::Linked) {
-    startAlertServices();
+    alerts().startAlertServices();
     startMetricAlerts();
   }
 

@@ -7,6 +7,7 @@
 #include "alerts/activationservice/ActivationService.h"
 #include "alerts/history/AlertHistory.h"
 #include "alerts/metrics/AlertEvaluator.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/alertsview/AlertRow.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/dialogs/ForensicSave.h"
@@ -153,7 +154,7 @@ void CMainFrame::onIncidentServices() {
 
 void CMainFrame::recordIncidents(const std::vector<AlertEvent>& events,
                                  const std::vector<std::uint64_t>& historyRecords) {
-  if (!alertEngine_) return;
+  if (!alerts().alertEngine()) return;
   if (!incidentService_ && incidentStoreOpening_) {
     // The store is still opening: the occurrences wait for it rather than being lost.
     IncidentStoreOpening& opening = *incidentStoreOpening_;
@@ -166,13 +167,13 @@ void CMainFrame::recordIncidents(const std::vector<AlertEvent>& events,
   if (!incidentService_) {
     // Without incidents (no alert history) a fired alert still activates what it names.
     for (const AlertEvent& event : events)
-      if (const AlertDefinition* definition = alertEngine_->findDefinition(event.rule))
+      if (const AlertDefinition* definition = alerts().alertEngine()->findDefinition(event.rule))
         (void)conditionalMonitoring().applyAlertOnFire(*definition, {});
     return;
   }
   for (std::size_t i = 0; i < events.size(); ++i) {
     const AlertEvent& event = events[i];
-    const AlertDefinition* definition = alertEngine_->findDefinition(event.rule);
+    const AlertDefinition* definition = alerts().alertEngine()->findDefinition(event.rule);
     if (definition == nullptr) continue;
     std::optional<CaptureFile> captureFile;
     // The file's document, whether a tab shows it or it is watched in the background.
@@ -360,7 +361,7 @@ void CMainFrame::acknowledgeIncidents(const std::vector<std::u16string>& ids) {
   if (!incidentStore_) return;
   if (ids.empty()) {
     // All of them: the alerts are all read as well, which acknowledges every incident.
-    markAlertsRead();
+    alerts().markAlertsRead();
     return;
   }
   const std::int64_t now = preciseNow();
@@ -368,8 +369,8 @@ void CMainFrame::acknowledgeIncidents(const std::vector<std::u16string>& ids) {
     const auto summary = incidentStore_->find(id);
     if (const Status done = incidentStore_->acknowledge(id, now); !done)
       setStatus(u"The incident could not be acknowledged: " + errorText(done.error()), true);
-    else if (summary && summary->historyRecord != 0 && alertHistory_)
-      alertHistory_->markRead(summary->historyRecord);
+    else if (summary && summary->historyRecord != 0 && alerts().alertHistory())
+      alerts().alertHistory()->markRead(summary->historyRecord);
   }
   updateTrayIcon();
   updateStatusStrip();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/frame/FrameMessages.h"
@@ -105,6 +106,7 @@ void CMainFrame::promoteToPrimary() {
   if (!state.keptCoordinator) return;
   role_ = WindowRole::Main;
   conditionalMonitoring_->setWindowRole(role_);
+  alerts_->setWindowRole(role_);
   state.noMainWindow = false;
   state.mainWatch.reset();
   state.groupList.clear();
@@ -141,9 +143,9 @@ void CMainFrame::promoteToPrimary() {
 
 void CMainFrame::startPrimaryServices() {
   updateTrayIcon();
-  startAlertServices();
+  alerts().startAlertServices();
   // The rules, their live alerts on the open files, the monitored sources and the counter conditions.
-  reevaluateAlerts();
+  alerts().reevaluateAlerts();
   refreshMetricsPanelCollection();
   startAppLogFile(false);
   applyMcpHttp();

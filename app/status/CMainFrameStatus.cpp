@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "app/series/SeriesComponent.h"
@@ -136,10 +137,10 @@ StatusStripState CMainFrame::gatherStatusStripState() {
         ForensicStatus{forensicBanner(forensic), forensicIndicatorTip(forensic, forensicWriteSnapshot()),
                        forensic.mode == PersistenceMode::RestrictedOutput};
   }
-  state.activeRules =
-      static_cast<std::uint64_t>(std::count_if(alertDefinitions_.begin(), alertDefinitions_.end(),
-                                               [](const AlertDefinition& rule) { return rule.enabled; }));
-  state.unreadAlerts = unreadAlertCount();
+  state.activeRules = static_cast<std::uint64_t>(
+      std::count_if(alerts().alertDefinitions().begin(), alerts().alertDefinitions().end(),
+                    [](const AlertDefinition& rule) { return rule.enabled; }));
+  state.unreadAlerts = alerts().unreadAlertCount();
   state.incidents = incidentCounts_;
 
   const ViewState* active = workspace_ ? workspace_->activeView() : nullptr;
