@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/alerts/AlertsComponent.h"
 #include "app/alertsview/AlertEventText.h"
 #include "app/alertsview/AlertFileLocation.h"
 #include "app/alertsview/CAlertsView.h"
@@ -50,21 +51,21 @@ void CMainFrame::addAlertsView() {
     ui::copyTextToClipboard(text, what, true, false);
   };
   view->exportTable = [this](TableExportRequest request) { tableExport().exportTable(std::move(request)); };
-  view->setUnreadCount(unreadAlertCount());
+  view->setUnreadCount(alerts().unreadAlertCount());
   toolPanel_->addView(std::move(view));
 }
 
 std::vector<AlertRow> CMainFrame::alertRows() const {
   std::vector<AlertRow> rows;
-  if (alertHistory_) {
+  if (alerts().alertHistory()) {
     AlertHistoryFilter filter;
     filter.limit = kMaxAlertRows;
-    for (const AlertHistoryEntry& entry : alertHistory_->query(filter)) {
+    for (const AlertHistoryEntry& entry : alerts().alertHistory()->query(filter)) {
       AlertRow row;
       row.id = entry.id;
       row.time = entry.utc;
-      row.alertName = alertHistory_->textAt(entry.ruleName);
-      row.path = alertHistory_->textAt(entry.path);
+      row.alertName = alerts().alertHistory()->textAt(entry.ruleName);
+      row.path = alerts().alertHistory()->textAt(entry.path);
       row.fileIdentity = entry.fileIdentity;
       row.offset = entry.offset;
       row.matchLength = entry.length;
@@ -75,8 +76,8 @@ std::vector<AlertRow> CMainFrame::alertRows() const {
     }
     return rows;
   }
-  if (!alertEngine_) return rows;
-  const auto& recent = alertEngine_->recentEvents();
+  if (!alerts().alertEngine()) return rows;
+  const auto& recent = alerts().alertEngine()->recentEvents();
   for (auto event = recent.rbegin(); event != recent.rend() && rows.size() < kMaxAlertRows; ++event) {
     AlertRow row;
     row.sequence = event->sequence;
@@ -85,7 +86,7 @@ std::vector<AlertRow> CMainFrame::alertRows() const {
     if (const DocumentSession* session =
             workspace_ ? workspace_->findEntryById(event->location.docId) : nullptr)
       row.path = session->path();
-    else if (const AlertRule* rule = alertEngine_->findRule(event->rule))
+    else if (const AlertRule* rule = alerts().alertEngine()->findRule(event->rule))
       row.path = rule->path;
     row.fileIdentity = event->location.fileIdentity;
     row.offset = event->location.offset;
@@ -99,21 +100,21 @@ std::vector<AlertRow> CMainFrame::alertRows() const {
 }
 
 std::u16string CMainFrame::alertEventPreview(const AlertRow& row) const {
-  if (!alertHistory_ || row.id == 0) return {};
-  const std::optional<AlertHistoryRecord> record = alertHistory_->readRecordAt(row.id);
+  if (!alerts().alertHistory() || row.id == 0) return {};
+  const std::optional<AlertHistoryRecord> record = alerts().alertHistory()->readRecordAt(row.id);
   return record ? record->preview : std::u16string();
 }
 
 void CMainFrame::goToAlertRecord(const AlertRow& row) {
-  if (row.id == 0 || !alertHistory_) {
-    if (alertEngine_)
-      for (const AlertEvent& event : alertEngine_->recentEvents())
-        if (event.sequence == row.sequence) return showAlertEventRecord(event);
+  if (row.id == 0 || !alerts().alertHistory()) {
+    if (alerts().alertEngine())
+      for (const AlertEvent& event : alerts().alertEngine()->recentEvents())
+        if (event.sequence == row.sequence) return alerts().showAlertEventRecord(event);
     setStatus(u"This alert is no longer in the session list.", true);
     return;
   }
   const AlertFileLocation where =
-      locateAlertFile(row.fileIdentity, row.path, workspace_.get(), alertHistory_.get());
+      locateAlertFile(row.fileIdentity, row.path, workspace_.get(), alerts().alertHistory());
   std::optional<std::uint32_t> documentId;
   if (where.kind == AlertFileKind::open) {
     documentId = where.documentId;
@@ -143,7 +144,7 @@ void CMainFrame::goToAlertRecord(const AlertRow& row) {
     setStatus(u"The alert's position is past the end of the file now (the file was truncated).", true);
   if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
   if (row.unread) {
-    alertHistory_->markRead(row.id);
+    alerts().alertHistory()->markRead(row.id);
     refreshAlertViews();
     updateTrayIcon();
   }
@@ -152,13 +153,13 @@ void CMainFrame::goToAlertRecord(const AlertRow& row) {
 
 void CMainFrame::markAlertEventsRead(const AlertRow* row) {
   if (row == nullptr) {
-    markAlertsRead();
+    alerts().markAlertsRead();
     return;
   }
-  if (row->id != 0 && alertHistory_) {
-    alertHistory_->markRead(row->id);
-  } else if (alertEngine_) {
-    alertEngine_->markAllRead();
+  if (row->id != 0 && alerts().alertHistory()) {
+    alerts().alertHistory()->markRead(row->id);
+  } else if (alerts().alertEngine()) {
+    alerts().alertEngine()->markAllRead();
   }
   refreshAlertViews();
   updateTrayIcon();
@@ -167,7 +168,7 @@ void CMainFrame::markAlertEventsRead(const AlertRow* row) {
 
 void CMainFrame::copyAlertEventText(const AlertRow& row, bool wholeLine) {
   const AlertFileLocation where =
-      locateAlertFile(row.fileIdentity, row.path, workspace_.get(), alertHistory_.get());
+      locateAlertFile(row.fileIdentity, row.path, workspace_.get(), alerts().alertHistory());
   if (where.kind == AlertFileKind::gone) {
     setStatus(goneFileText(row.path), true);
     return;
@@ -199,10 +200,10 @@ AlertEventLinks CMainFrame::alertEventLinks(const AlertRow& row) const {
   if (!links.incidentId.empty() && incidentStore)
     if (const auto summary = incidentStore->find(links.incidentId))
       links.evidenceAsLog = isFinishedState(summary->state) && summary->items > 0;
-  if (!alertStore_) return links;
+  if (!alerts().alertStore()) return links;
   std::optional<AlertDefinition> alert;
-  if (!row.alertId.empty()) alert = alertStore_->find(row.alertId);
-  if (!alert && row.alertNumber != 0) alert = alertStore_->findByNumber(row.alertNumber);
+  if (!row.alertId.empty()) alert = alerts().alertStore()->find(row.alertId);
+  if (!alert && row.alertNumber != 0) alert = alerts().alertStore()->findByNumber(row.alertNumber);
   if (alert) {
     links.alertId = alert->id;
     links.alertEnabled = alert->enabled;
@@ -252,12 +253,12 @@ void CMainFrame::runAlertEventAction(const AlertRow& row, const AlertEventLinks&
     }
     return;
   }
-  if (!alertStore_) {
+  if (!alerts().alertStore()) {
     setStatus(u"Alert definitions are not available here (safe mode or a linked window).", true);
     return;
   }
   const std::optional<AlertDefinition> alert =
-      links.alertId.empty() ? std::nullopt : alertStore_->find(links.alertId);
+      links.alertId.empty() ? std::nullopt : alerts().alertStore()->find(links.alertId);
   if (!alert) {
     setStatus(
         format(u"The alert definition of this event (\"{}\"{}) no longer exists - it was deleted.",
@@ -269,13 +270,13 @@ void CMainFrame::runAlertEventAction(const AlertRow& row, const AlertEventLinks&
     case AlertEventAction::editDefinition: {
       AlertDefinition edited = *alert;
       std::u16string message;
-      const std::optional<bool> saved = runAlertEdit(this, edited, &message);
+      const std::optional<bool> saved = alerts().runAlertEdit(this, edited, &message);
       if (!saved) return;
       if (!*saved) {
         setStatus(u"The alert could not be saved: " + message, true);
         return;
       }
-      reevaluateAlerts();
+      alerts().reevaluateAlerts();
       updateStatusStrip();
       setStatus(format(u"Alert \"{}\" saved", edited.name), false);
       return;
@@ -287,7 +288,7 @@ void CMainFrame::runAlertEventAction(const AlertRow& row, const AlertEventLinks&
       showManageAlerts(nullptr, alert->id, links.incidentId);
       return;
     case AlertEventAction::toggleEnabled:
-      if (setAlertEnabled(alert->id, !alert->enabled))
+      if (alerts().setAlertEnabled(alert->id, !alert->enabled))
         setStatus(format(u"Alert \"{}\" {}", alert->name, alert->enabled ? u"disabled" : u"enabled"), false);
       return;
     default:
@@ -297,7 +298,7 @@ void CMainFrame::runAlertEventAction(const AlertRow& row, const AlertEventLinks&
 
 void CMainFrame::refreshAlertViews() {
   if (alertsView_ != nullptr) {
-    alertsView_->setUnreadCount(unreadAlertCount());
+    alertsView_->setUnreadCount(alerts().unreadAlertCount());
     alertsView_->markStale();
     if (alertsView_->active()) alertsView_->refresh();
   }
@@ -305,22 +306,22 @@ void CMainFrame::refreshAlertViews() {
 }
 
 void CMainFrame::OnAlertHistoryLoaded() {
-  if (alertHistory_) {
-    const std::u16string health = alertHistory_->healthText();
+  if (alerts().alertHistory()) {
+    const std::u16string health = alerts().alertHistory()->healthText();
     const std::u16string path = start_->paths.dataFolder + u"/alerts.jsonl";
     if (!health.empty()) {
       const std::u16string text = u"Alert history: " + health;
-      if (health != alertHistoryHealthShown_) {
-        alertHistoryHealthShown_ = health;
+      if (health != alerts().alertHistoryHealthShown()) {
+        alerts().alertHistoryHealthShown() = health;
         appLogError(LogCategory::Alerts, text, path);
         setProblem(FrameProblem{u"alert-history", text, path, kProblemError,
                                 static_cast<std::uint8_t>(ProblemSource::Alerts),
                                 ProblemTarget{ProblemTargetKind::File, path, std::nullopt}});
         setStatus(text, true);
       }
-    } else if (!alertHistoryHealthShown_.empty()) {
+    } else if (!alerts().alertHistoryHealthShown().empty()) {
       // The history writes again: what it reported is over.
-      alertHistoryHealthShown_.clear();
+      alerts().alertHistoryHealthShown().clear();
       clearProblem(u"alert-history");
     }
   }

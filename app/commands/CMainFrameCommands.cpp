@@ -135,12 +135,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (isHelpCommand(id)) return helpCommandAvailable(id);
   if (id == cmd::kForensicReport || id == cmd::kForensicLaunchCommand) return true;
   if (isChromeCommand(id)) return true;
-  if (id == cmd::kNextAlert || id == cmd::kPreviousAlert) return true;
-  if (id == cmd::kMarkAlertsRead) return unreadAlertCount() > 0;
-  if (id == cmd::kShowAlerts) return true;
-  if (id == cmd::kAddAlert) return activeDocument() != nullptr;
   if (id == 40309) return activeDocument() != nullptr && role_ != WindowRole::Linked;
-  if (id == cmd::kManageAlerts) return true;
   if (id == cmd::kSettings) return true;
   if (isInvestigationCommand(id)) return investigationTrace_ != nullptr;
   if (FormatCommands::isBuilt(id)) return true;
@@ -164,8 +159,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (metrics_->onMetricsCommand(id)) return;
   if (eventTabs_->dispatchEventCommand(id)) return;
   if (dispatchExplorerCommand(id)) return;
-  if (dispatchAlertCommand(id)) return;
-  if (dispatchAlertDefinitionCommand(id)) return;
   if (dispatchInvestigationCommand(id)) return;
   if (dispatchLinkedCommand(id)) return;
   if (dispatchHelpCommand(id)) return;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/formatmenu/FormatCommands.h"
@@ -148,8 +149,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case cmd::kGoToLine:
       case cmd::kGoToTime:
       case cmd::kBuildFullLineIndex:
-      case cmd::kNextAlert:
-      case cmd::kPreviousAlert:
       case 40307:  // Reveal Current File in Explorer
       case cmd::kReadFileTimes:
         state.enabled = document != nullptr;
@@ -169,20 +168,11 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         return state;
       case cmd::kHideToTray:
         // Only where the desktop has a notification area can the window hide behind an icon there.
-        state.enabled = alertNotifier_ && keepsTrayIcon() && TrayNotifier::available();
+        state.enabled = alerts().trayNotifier() && alerts().keepsTrayIcon() && TrayNotifier::available();
         return state;
       case 40874:  // AI Investigation Activity
       case 40875:  // Export AI Investigation Report
         state.enabled = mainWindow && investigationTrace_ != nullptr;
-        return state;
-      case cmd::kAddAlert:
-        state.enabled = document != nullptr;
-        return state;
-      case cmd::kManageAlerts:
-        state.enabled = alertStore_ != nullptr || role_ == WindowRole::Linked;
-        return state;
-      case cmd::kMarkAlertsRead:
-        state.enabled = unreadAlertCount() > 0;
         return state;
       case cmd::kCloseAll:
         state.enabled =

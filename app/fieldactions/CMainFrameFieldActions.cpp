@@ -2,6 +2,7 @@
 // active document, creating an alert from a field, and exporting the Record pane's fields. Finding in a
 // folder needs the folder search, which this window does not have: that item is grayed.
 
+#include "app/alerts/AlertsComponent.h"
 #include "app/fieldactions/FieldCondition.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -31,13 +32,13 @@ void CMainFrame::runFieldAction(FieldAction action, const std::u16string& name, 
       FindSettings text;
       text.text = value;
       text.matchCase = true;
-      return showAddAlert(&text);
+      return alerts().showAddAlert(&text);
     }
     case FieldAction::AlertFromFieldValue: {
       FindSettings text;
       text.text = fieldConditionText(name, value);
       text.structured = true;
-      return showAddAlert(&text);
+      return alerts().showAddAlert(&text);
     }
     case FieldAction::FindValueInFolder:
       setStatus(u"Not available in this version of Varnek", true);

@@ -8,6 +8,7 @@
 #include <cwctype>
 
 #include "alerts/engine/AlertEngine.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatTemplates.h"
 #include "app/formatstudio/SampleHeaderLine.h"
@@ -170,8 +171,8 @@ void CMainFrame::openFormatStudio(StudioOpen how, const std::u16string& profileI
     };
     callbacks.alertsUsingFields = [this](const std::vector<std::u16string>& fields) {
       std::vector<std::u16string> rules;
-      if (alertEngine_)
-        for (const AlertDefinition& alert : alertEngine_->definitions())
+      if (alerts().alertEngine())
+        for (const AlertDefinition& alert : alerts().alertEngine()->definitions())
           if (const std::optional<FieldCondition> condition = singleFieldCondition(alert))
             for (const std::u16string& field : fields)
               if (equalsIgnoreCase(condition->field, field)) rules.push_back(alert.name);

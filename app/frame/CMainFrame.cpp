@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 
 #include "app/aiaccess/AiAccessComponent.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/archivehost/FrameArchiveHost.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
@@ -12,6 +13,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/ConditionalMonitoringHost.h"
 #include "app/frame/FrameAiAccessHost.h"
+#include "app/frame/FrameAlertsHost.h"
 #include "app/frame/FrameEventTabsHost.h"
 #include "app/frame/FrameFindBarHost.h"
 #include "app/frame/FrameIncidentsHost.h"
@@ -59,6 +61,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   conditionalMonitoring_ = std::make_unique<ConditionalMonitoringComponent>(
       *start_, role_, *conditionalMonitoringHost_, *this, *this);
   conditionalMonitoring_->registerCommands(commandTable_);
+  alertsHost_ = std::make_unique<FrameAlertsHost>(*this);
+  alerts_ = std::make_unique<AlertsComponent>(*start_, role_, *alertsHost_, *this, *this, *this, *this);
+  alerts_->registerCommands(commandTable_);
   seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
   series_ = std::make_unique<SeriesComponent>(*seriesHost_, *this, *this, *this, *this);
   series_->registerCommands(commandTable_);

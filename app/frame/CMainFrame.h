@@ -151,6 +151,8 @@ class SeriesComponent;
 class FrameSeriesHost;
 class MetricsComponent;
 class FrameMetricsHost;
+class AlertsComponent;
+class FrameAlertsHost;
 class CAdvancedSearchView;
 class CAlertsView;
 class CCenterPane;
@@ -567,8 +569,6 @@ class CMainFrame : public QMainWindow,
   // Takes the document's watch and problems down once its last tab is closed.
   void sourceClosed(std::uint32_t documentId);
   void updateSourceProblems(const DocumentSession& session);
-  // (CMainFrameAlerts.cpp) Gives an opened document the live alerts that apply to its file.
-  void applyDocumentLiveAlerts(std::uint32_t documentId);
   // --- Background monitoring (app/monitoring/CMainFrameMonitoring.cpp) ---
   // Opens one monitored file without a tab; `watch` is the waiting file's watch (0 on the first try).
   // Without `source` the settings' entry or the alert watch list's is looked up. False when it did not
@@ -615,16 +615,8 @@ class CMainFrame : public QMainWindow,
   void stopMetricAlerts();
   AlertEvaluator* alertEvaluator() const { return alertEvaluator_.get(); }
 
-  // --- Alert events (CMainFrameAlerts.cpp) ---
-  // The notifier, the actions, the engine and, outside safe and Forensic Mode, the history (at start).
-  void startAlertServices();
-  void migrateSettingsAlertRules();
-  // Fired events are recorded in the history, shown in the status strip, and the summary timer re-armed.
-  void onAlertsFired(std::vector<AlertEvent> events);
-  // The history id of the event's record, or 0 when no history is kept.
-  std::uint64_t recordAlertEvent(const AlertEvent& event);
-  // Unread events of the history, or of the engine's recent events without a history.
-  std::uint64_t unreadAlertCount() const;
+  // --- Alert events (app/alerts/AlertsComponent) ---
+  AlertsComponent& alerts() const { return *alerts_; }
 
   // --- Incidents (app/incidents/) ---
   IncidentsComponent& incidents() const { return *incidents_; }
@@ -652,38 +644,9 @@ class CMainFrame : public QMainWindow,
   std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t limit) override;
   void incidentLinksChanged() override;
   void exportFileHashes(QWidget* owner, HashExportRequest request) override;
-  // Every event read (Mark All Alerts as Read).
-  void markAlertsRead();
-  // Next (true) or previous alert of the active tab's file, from its caret.
-  void stepAlertInFile(bool next);
-  // Timer 2: the summaries that are due, and the timer armed for the next one.
-  void onSummaryTimer();
-  void rescheduleSummaries();
-  // The alert's tab comes to the front with its match selected, and the window with it.
-  void showAlertEventRecord(const AlertEvent& event);
   // (app/monitoring/CMainFrameBackgroundRecord.cpp) The background document of the event's match opened in a
   // tab; null when there is none or the tab's file is no longer the one that matched.
   DocumentSession* openBackgroundEventFile(const AlertEvent& event);
-  // Whether the user sees the window, so that new events count as read in the engine's list.
-  bool isUserLooking() const;
-  TrayNotifier& alertNotifier() { return *alertNotifier_; }
-  // A Problem for each alert file that cannot be read and each enabled alert that cannot run.
-  // The Problems entries of the running rules (a pattern that does not compile, a condition on an
-  // application log's old 'message' field), then those of the definitions.
-  void refreshAlertRuleProblems();
-  void refreshAlertDefinitionProblems();
-  // The notification-area icon's tooltip, picture and whether it is shown.
-  void refreshTrayIcon();
-  // (app/alertsnotify/CMainFrameTray.cpp) The icon's context menu and its commands; a click on the icon
-  // shows the window. A linked window and Forensic Mode keep no icon.
-  void wireTrayMenu();
-  bool keepsTrayIcon() const;
-  void fillTrayMenu(QMenu& menu);
-  void runTrayCommand(int command);
-  // An alert's notification as a message of the icon; false when this window keeps no icon or the
-  // desktop did not take it.
-  bool notifyThroughTray(const NotificationRequest& request);
-  AlertHistory* alertHistory() { return alertHistory_.get(); }
 
   // --- Alert Events view (app/alertsview/CMainFrameAlertsView.cpp) ---
   // Newest first, at most 5,000: the history's records, or this session's events without a history.
@@ -707,27 +670,7 @@ class CMainFrame : public QMainWindow,
   void OnAlertHistoryLoaded();
   CAlertsView* alertsView() const { return alertsView_; }
   // --- Alert definitions (app/alerteditor/CMainFrameAlertDefinitions.cpp) ---
-  AlertDefinitionStore* alertStore() { return alertStore_.get(); }
-  // What the alert editor offers besides the definition; `alertId` is left out of the targets.
-  AlertEditorContext alertEditorContext(std::u16string_view fileName, std::u16string_view alertId);
-  // Runs the editor over a copy and stores the result; true when saved.
-  bool editAlert(QWidget* owner, AlertDefinition definition);
-  // The alert editor on `definition`, then the store's update: nothing when the user cancelled, else
-  // whether it was saved (the store's reason in `message` when not).
-  std::optional<bool> runAlertEdit(QWidget* owner, AlertDefinition& definition, std::u16string* message);
-  bool setAlertEnabled(const std::u16string& id, bool enabled);
-  // Asks, then deletes; true when deleted.
-  bool deleteAlert(QWidget* owner, const std::u16string& id);
-  // After a store write: the running alerts rebuilt, or the store's refusal shown over `owner`.
-  bool finishAlertSave(QWidget* owner, bool saved, const std::u16string& message);
-  // The engine's rules and every open document's live alerts rebuilt from the store.
-  void reevaluateAlerts();
-  // Add Alert for the document in front, from `text` or else the view's selection or find text.
-  void showAddAlert(const FindSettings* text);
-  // A new text alert on the file through the editor; its id once stored (or running in safe mode).
-  std::optional<std::u16string> addAlertForFile(QWidget* owner, const std::u16string& path,
-                                                const std::u16string& fileName, const FindSettings& text);
-  std::optional<std::u16string> addAlertFromManage(QWidget* owner, bool thisLog);
+  AlertDefinitionStore* alertStore();
   // (app/managealerts/CMainFrameManageAlerts.cpp) With an incident id, at that alert event's activation
   // path.
   void showManageAlerts(QWidget* owner, const std::u16string& alertId, const std::u16string& incidentId);
@@ -737,8 +680,6 @@ class CMainFrame : public QMainWindow,
   std::optional<std::u16string> addMetricAlert(QWidget* owner);
   // The Metric Sets an alert's evidence can keep: those that need no process chosen and hold metrics.
   std::vector<MetricSet> evidenceMetricSets();
-  // Manage Alerts' "Evaluated" column.
-  std::u16string alertEvaluationText(const AlertDefinition& definition);
   // (app/monitoring/CMainFrameAlertRuntime.cpp) What every stored alert does now, in the store's order;
   // empty without the alert engine or store.
   std::vector<AlertRuntimeStatus> alertRuntimeStatuses();
@@ -753,9 +694,6 @@ class CMainFrame : public QMainWindow,
   void followWatchPath(std::uint32_t documentId);
   // --- Conditional monitoring (app/conditionalmonitoring/ConditionalMonitoringComponent.h) ---
   ConditionalMonitoringComponent& conditionalMonitoring() { return *conditionalMonitoring_; }
-  // (app/alerteditor/CMainFrameAlertDefinitions.cpp) AI-made alerts whose Investigation Roots are no
-  // longer all approved are disabled and reported.
-  void disableUnapprovedAiAlerts();
   // --- Dated series and rotation history (app/series/SeriesComponent) ---
   SeriesComponent& series() { return *series_; }
   const SeriesComponent& series() const { return *series_; }
@@ -1135,17 +1073,9 @@ class CMainFrame : public QMainWindow,
   // --- Find bar and find commands (app/findbar/FindBarComponent) ---
   FindBarComponent& findBar() { return *findBar_; }
   const FindBarComponent& findBar() const { return *findBar_; }
-  // CMainFrameAlerts.cpp: Next/Previous Alert and Mark All Alerts as Read; the matches of a document's live
-  // alerts handed to the engine.
-  bool dispatchAlertCommand(std::uint16_t id);
-  // app/alerteditor/CMainFrameAlertDefinitions.cpp: Add Alert and Manage Alerts.
-  bool dispatchAlertDefinitionCommand(std::uint16_t id);
-  // The text a new alert starts from: a short one-line selection, else the find text of the view.
-  FindSettings newAlertText();
   // app/linked/CMainFrameLinkedCommands.cpp: New Linked Window, Open a Copy and Move Tab to New Window.
   bool dispatchLinkedCommand(std::uint16_t id);
   std::optional<bool> linkedCommandAvailable(std::uint32_t id) const;
-  void takeLiveAlertMatches(std::uint32_t documentId);
   // (CMainFrameTailViews.cpp) The rows per page of the tab's tail or event-log view; 40 without either.
   std::uint32_t rowsPerPageOf(std::uint32_t viewId) const;
   // The tail view that shows the tab, or null.
@@ -1286,8 +1216,6 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<SeriesComponent> series_;  // app/series/
   std::shared_ptr<CustomFormatStore> customFormats_;
   std::unique_ptr<SavedSearchStore> savedSearches_;
-  std::unique_ptr<AlertDefinitionStore> alertStore_;
-  std::vector<AlertDefinition> alertDefinitions_;  // the alert engine's list; empty in safe mode
   std::shared_ptr<LocalConfigStore> localConfig_;
   std::unique_ptr<TailMonitor> tailMonitor_;
   // The member jobs call the host until they are released, so the host is declared first.
@@ -1460,21 +1388,15 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<FrameFindBarHost> findBarHost_;
   std::unique_ptr<FindBarComponent> findBar_;
 
-  // Alerts: the actions use the notifier and the engine the actions, so they are declared in that order.
-  std::unique_ptr<TrayNotifier> alertNotifier_;
-  std::unique_ptr<INotificationService> trayNotifications_;  // the alerts' way to notifyThroughTray
-  std::vector<std::unique_ptr<IAlertAction>> alertActions_;
-  std::unique_ptr<AlertEngine> alertEngine_;
-  std::unique_ptr<AlertHistory> alertHistory_;
-  // The live alert scanner of each open document that has live alerts.
-  std::map<std::uint32_t, std::shared_ptr<LiveAlertScanner>> liveAlertScanners_;
-  std::vector<std::u16string> alertDefinitionProblems_;  // the keys listed by refreshAlertDefinitionProblems
+  // Alerts (app/alerts/): the definitions, the engine, the history and the notifications.
+  friend class FrameAlertsHost;
+  std::unique_ptr<FrameAlertsHost> alertsHost_;
+  std::unique_ptr<AlertsComponent> alerts_;
 
   // Incidents (app/incidents/).
   class IncidentsHost;
   std::unique_ptr<IncidentsHost> incidentsHost_;
   std::unique_ptr<IncidentsComponent> incidents_;
-  std::u16string alertHistoryHealthShown_;  // the history's failure last reported
   // Evidence and file fingerprints (app/evidence/, app/filehash/).
   std::unique_ptr<EvidenceComponent> evidence_;
   std::unique_ptr<FileHashComponent> fileHashes_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
@@ -59,7 +60,7 @@ void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
   // An archive entry is not watched: its change is applied without an observation.
   if (session->options().archiveMember) applyDocumentChange(documentId, std::nullopt);
   onTimeJobProgress(*session);
-  takeLiveAlertMatches(documentId);
+  alerts().takeLiveAlertMatches(documentId);
   if (!changed) return;
   onIndexJobProgress(*session);
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);

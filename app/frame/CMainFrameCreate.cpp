@@ -13,6 +13,7 @@
 
 #include "app/about/ProgramIcon.h"
 #include "app/aiaccess/AiAccessComponent.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/archivehost/FrameArchiveHost.h"
 #include "app/commands/Accelerators.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
@@ -97,6 +98,7 @@ int CMainFrame::OnCreate() {
   aiAccess_->setWindowRole(role_);
   mcpHttp_->setWindowRole(role_);
   metrics_->setWindowRole(role_);
+  alerts_->setWindowRole(role_);
   createEvidenceComponents();
   // The main window's socket under the instance scope of this process, so that a scoped start never
   // talks to the unscoped family.
@@ -254,13 +256,7 @@ void CMainFrame::createServices() {
     (void)customFormats_->reload();
     // Read on first use (SearchesComponent::savedSearches()), not here and then again there.
     savedSearches_ = std::make_unique<SavedSearchStore>(data + u"/Searches");
-    alertStore_ = std::make_unique<AlertDefinitionStore>(data + u"/Alerts");
-    alertStore_->load();
-    // Alert rules run once per data folder, in the main window: a linked window evaluates none.
-    if (role_ != WindowRole::Linked) {
-      migrateSettingsAlertRules();
-      alertDefinitions_ = alertStore_->definitions();
-    }
+    alerts_->loadAlertStore(data + u"/Alerts");
     workspace_->setCustomFormats(customFormats_);
     localConfig_ = std::make_shared<LocalConfigStore>();
     workspace_->setFolderConfigurations(localConfig_);
@@ -269,7 +265,7 @@ void CMainFrame::createServices() {
   searches_->restoreSearches();
   // The alert history, the incident store and the alert engine exist once per data folder.
   if (role_ != WindowRole::Linked) {
-    startAlertServices();
+    alerts().startAlertServices();
     startMetricAlerts();
   }
 

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "alerts/engine/AlertEngine.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/closing/CloseChoice.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
@@ -105,14 +106,15 @@ RunningWork CMainFrame::runningWork() const {
   }
   work.monitoredFiles = paths.size();
   // A linked window's alerts are the main window's.
-  if (alertEngine_ && role_ != WindowRole::Linked) work.alertRules = alertEngine_->liveRuleCount();
+  if (alerts().alertEngine() && role_ != WindowRole::Linked)
+    work.alertRules = alerts().alertEngine()->liveRuleCount();
   // Only this session's jobs stop with the window; the history's are long gone.
   for (const Job& job : jobList_.jobs()) {
     if (!job.active() || job.instance != jobList_.instance()) continue;
     ++work.runningJobs;
     if (job.type == JobType::Export) ++work.runningExports;
   }
-  work.notificationIcon = alertNotifier_ && keepsTrayIcon() && TrayNotifier::available();
+  work.notificationIcon = alerts().trayNotifier() && alerts().keepsTrayIcon() && TrayNotifier::available();
   if (terminalView_ != nullptr) work.terminalSessions = terminalView_->runningCount();
   // A studio draft counts while its window is open.
   work.unsavedDraft = formatStudio_ && formatStudio_->windowOpen() && formatStudio_->dirty() ? 1 : 0;

@@ -5,6 +5,7 @@
 // app/linked and app/transfer.
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/dialogs/OpenDialog.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
@@ -116,7 +117,7 @@ void CMainFrame::hideWindow() {
 
 void CMainFrame::updateTrayIcon() {
   // The icon and its tooltip live with the alerts (CMainFrameAlerts.cpp).
-  refreshTrayIcon();
+  alerts().refreshTrayIcon();
 }
 
 bool CMainFrame::sendToTray() {
@@ -124,7 +125,7 @@ bool CMainFrame::sendToTray() {
 }
 
 bool CMainFrame::hideToNotificationArea() {
-  if (!alertNotifier_ || !keepsTrayIcon() || !TrayNotifier::available()) {
+  if (!alerts().trayNotifier() || !alerts().keepsTrayIcon() || !TrayNotifier::available()) {
     showMinimized();
     // Only a request from outside gets here (the menu item is grayed, closing exits instead): it is told
     // why the window did not go where it was sent.

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "alerts/engine/AlertEngine.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/dragout/MainFrameAt.h"
@@ -209,8 +210,8 @@ void CMainFrame::OnSize(int sizeType) {
     const Settings::BottomPanel& panel = settings_.bottomPanel;
     toolPanel_->setShown(sizeType != 1 && isVisible() && panel.visible && !panel.collapsed);
   }
-  if (sizeType == 1 && isVisible() && settings_.general.minimizeToTray && !exiting_ && alertNotifier_ &&
-      keepsTrayIcon() && TrayNotifier::available()) {
+  if (sizeType == 1 && isVisible() && settings_.general.minimizeToTray && !exiting_ &&
+      alerts().trayNotifier() && alerts().keepsTrayIcon() && TrayNotifier::available()) {
     hideToNotificationArea();
     return;
   }
@@ -225,15 +226,15 @@ void CMainFrame::OnActivate(bool active) {
   if (workspace_) reloadCustomFormats(true);
   // The user looks at the window again: the alert events that fired meanwhile are no longer new, so
   // their tabs, the icon and the status strip stop saying so.
-  if (alertEngine_) {
-    const auto& recent = alertEngine_->recentEvents();
+  if (alerts().alertEngine()) {
+    const auto& recent = alerts().alertEngine()->recentEvents();
     if (std::any_of(recent.begin(), recent.end(), [](const AlertEvent& event) { return event.unread; })) {
-      alertEngine_->markAllRead();
+      alerts().alertEngine()->markAllRead();
       attention_ = false;
       updateTrayIcon();
       updateStatusStrip();
       redrawTabStrips();
-      if (!alertHistory_) refreshAlertViews();
+      if (!alerts().alertHistory()) refreshAlertViews();
     }
   }
 }

@@ -1,6 +1,7 @@
 // The frame's numbered timers: a timer repeats until its handler kills it, so the one-shot timers kill
 // themselves first, and work that the expiry starts may start the timer again.
 
+#include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/series/SeriesComponent.h"
@@ -17,7 +18,7 @@ void CMainFrame::OnTimer(int number) {
       onTick();
       break;
     case 2:
-      onSummaryTimer();
+      alerts().onSummaryTimer();
       break;
     case 3:
       timers_.kill(3);

@@ -3,6 +3,7 @@
 // job list and the window itself.
 
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/IConditionalMonitoringHost.h"
 #include "app/frame/CMainFrame.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -14,10 +15,13 @@ class CMainFrame::ConditionalMonitoringHost final : public IConditionalMonitorin
   explicit ConditionalMonitoringHost(CMainFrame& frame) : frame_(frame) {}
 
   std::vector<AlertDefinition> storedAlerts() override {
-    return frame_.alertStore_ ? frame_.alertStore_->definitions() : std::vector<AlertDefinition>{};
+    return frame_.alerts().alertStore() ? frame_.alerts().alertStore()->definitions()
+                                        : std::vector<AlertDefinition>{};
   }
-  bool alertsRunning() const override { return frame_.alertEngine_ && frame_.alertStore_; }
-  void reevaluateAlerts() override { frame_.reevaluateAlerts(); }
+  bool alertsRunning() const override {
+    return frame_.alerts().alertEngine() && frame_.alerts().alertStore();
+  }
+  void reevaluateAlerts() override { frame_.alerts().reevaluateAlerts(); }
   Workspace* workspace() override { return frame_.workspace_.get(); }
   MetricSetStore& metricSets() override { return frame_.metrics().metricSets(); }
   std::vector<MetricSet> evidenceMetricSets() override { return frame_.evidenceMetricSets(); }

@@ -1,5 +1,6 @@
 #include "app/frame/FrameAiAccessHost.h"
 
+#include "app/alerts/AlertsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/mcpcalls/McpCallState.h"
@@ -11,7 +12,7 @@ QWidget* FrameAiAccessHost::dialogOwner() {
 }
 
 void FrameAiAccessHost::disableUnapprovedAiAlerts() {
-  frame_.disableUnapprovedAiAlerts();
+  frame_.alerts().disableUnapprovedAiAlerts();
 }
 
 void FrameAiAccessHost::repaintAiBadges() {

@@ -5,6 +5,7 @@
 #include "alerts/engine/AlertEngine.h"
 #include "alerts/history/AlertHistory.h"
 #include "alerts/metrics/AlertEvaluator.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -38,9 +39,9 @@ class CMainFrame::IncidentsHost final : public IIncidentsHost {
     return frame_.findAnySession(documentId);
   }
 
-  bool alertsRunning() const override { return frame_.alertEngine_ != nullptr; }
+  bool alertsRunning() const override { return frame_.alerts().alertEngine() != nullptr; }
   const AlertDefinition* findAlertDefinition(std::uint32_t rule) override {
-    return frame_.alertEngine_ ? frame_.alertEngine_->findDefinition(rule) : nullptr;
+    return frame_.alerts().alertEngine() ? frame_.alerts().alertEngine()->findDefinition(rule) : nullptr;
   }
   ActivationService* activationService() override {
     return frame_.conditionalMonitoring().activationService();
@@ -49,9 +50,9 @@ class CMainFrame::IncidentsHost final : public IIncidentsHost {
                                                 const std::u16string& incidentId) override {
     return frame_.conditionalMonitoring().applyAlertOnFire(definition, incidentId);
   }
-  void markAlertsRead() override { frame_.markAlertsRead(); }
+  void markAlertsRead() override { frame_.alerts().markAlertsRead(); }
   void markAlertRecordRead(std::uint64_t record) override {
-    if (frame_.alertHistory_) frame_.alertHistory_->markRead(record);
+    if (AlertHistory* history = frame_.alerts().alertHistory()) history->markRead(record);
   }
   void goToAlertRecord(const AlertRow& row) override { frame_.goToAlertRecord(row); }
   AlertEventLinks alertEventLinks(const AlertRow& row) override { return frame_.alertEventLinks(row); }

@@ -1,4 +1,5 @@
 #include "app/frame/FrameSeriesHost.h"
+#include "app/alerts/AlertsComponent.h"
 
 #include <QPoint>
 
@@ -124,18 +125,19 @@ void FrameSeriesHost::refreshActiveViewState() {
 }
 
 void FrameSeriesHost::takeLiveAlertMatches(std::uint32_t documentId) {
-  frame_.takeLiveAlertMatches(documentId);
+  frame_.alerts().takeLiveAlertMatches(documentId);
 }
 
 void FrameSeriesHost::applyDocumentLiveAlerts(std::uint32_t documentId) {
-  frame_.applyDocumentLiveAlerts(documentId);
+  frame_.alerts().applyDocumentLiveAlerts(documentId);
 }
 
 void FrameSeriesHost::applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) {
-  if (std::shared_ptr<LiveAlertScanner> scanner = applyLiveAlerts(session, frame_.alertDefinitions_, pattern))
-    frame_.liveAlertScanners_[session.id()] = std::move(scanner);
+  if (std::shared_ptr<LiveAlertScanner> scanner =
+          applyLiveAlerts(session, frame_.alerts().alertDefinitions(), pattern))
+    frame_.alerts().liveAlertScanners()[session.id()] = std::move(scanner);
   else
-    frame_.liveAlertScanners_.erase(session.id());
+    frame_.alerts().liveAlertScanners().erase(session.id());
 }
 
 bool FrameSeriesHost::probeNetworkPath(const std::u16string& absolutePath,

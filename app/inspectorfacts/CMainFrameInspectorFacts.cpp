@@ -6,6 +6,7 @@
 
 #include "alerts/engine/AlertEngine.h"
 #include "alerts/history/AlertHistory.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
@@ -81,17 +82,17 @@ void CMainFrame::addInspectorWatchFacts(const DocumentSession& session, std::uin
   context.background = isMonitoredInBackground(path);
   context.followDatedNames = settings_.rotation.followDatedNames;
 
-  if (alertEngine_) {
-    for (const AlertDefinition& definition : alertEngine_->alertsWatchingPath(path))
+  if (alerts().alertEngine()) {
+    for (const AlertDefinition& definition : alerts().alertEngine()->alertsWatchingPath(path))
       context.alertRules.push_back(InspectorAlertRule{definition.name, definition.enabled});
   }
-  if (alertHistory_) {
+  if (alerts().alertHistory()) {
     AlertHistoryFilter filter;
     filter.text = path;  // a part of the path: the exact path (Linux names differ by case) is checked below
-    for (const AlertHistoryEntry& entry : alertHistory_->query(filter)) {
-      if (alertHistory_->textAt(entry.path) != path) continue;
+    for (const AlertHistoryEntry& entry : alerts().alertHistory()->query(filter)) {
+      if (alerts().alertHistory()->textAt(entry.path) != path) continue;
       if (!context.lastAlert)
-        context.lastAlert = InspectorLastAlert{entry.utc, alertHistory_->textAt(entry.ruleName)};
+        context.lastAlert = InspectorLastAlert{entry.utc, alerts().alertHistory()->textAt(entry.ruleName)};
       if (!entry.acked) ++context.unreadAlerts;
     }
   }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -126,7 +127,7 @@ bool CMainFrame::objectExists(const Job& job, const JobRef& ref) {
       return store != nullptr && store->findById(ref.id) != nullptr;
     }
     case JobRefKind::Alert:
-      for (const AlertDefinition& definition : alertDefinitions_)
+      for (const AlertDefinition& definition : alerts().alertDefinitions())
         if (definition.id == ref.id) return true;
       return false;
     case JobRefKind::Incident:

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/aiaccess/AiAccessComponent.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/frame/FrameMessages.h"
@@ -111,6 +112,7 @@ void CMainFrame::promoteToPrimary() {
   aiAccess_->setWindowRole(role_);
   mcpHttp_->setWindowRole(role_);
   metrics_->setWindowRole(role_);
+  alerts_->setWindowRole(role_);
   state.noMainWindow = false;
   state.mainWatch.reset();
   state.groupList.clear();
@@ -147,9 +149,9 @@ void CMainFrame::promoteToPrimary() {
 
 void CMainFrame::startPrimaryServices() {
   updateTrayIcon();
-  startAlertServices();
+  alerts().startAlertServices();
   // The rules, their live alerts on the open files, the monitored sources and the counter conditions.
-  reevaluateAlerts();
+  alerts().reevaluateAlerts();
   metrics_->refreshMetricsPanelCollection();
   startAppLogFile(false);
   mcpHttp_->applyMcpHttp();

@@ -9,6 +9,7 @@
 #include "alerts/activation/ActivationJson.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerteditor/CAlertEditorDlg.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
@@ -73,7 +74,7 @@ std::vector<MetricSet> CMainFrame::evidenceMetricSets() {
 }
 
 std::optional<std::u16string> CMainFrame::addMetricAlert(QWidget* owner) {
-  if (!alertStore_) return std::nullopt;
+  if (!alerts().alertStore()) return std::nullopt;
   AlertDefinition definition;
   definition.severity = AlertSeverity::warning;
   definition.triggerKind = TriggerKind::firstMatch;
@@ -84,10 +85,10 @@ std::optional<std::u16string> CMainFrame::addMetricAlert(QWidget* owner) {
   host.afterMs = kMetricEvidenceMs;
   definition.capture.push_back(std::move(host));
   QWidget* over = owner != nullptr ? owner : this;
-  if (!runAlertEditor(over, definition, alertEditorContext({}, {}))) return std::nullopt;
+  if (!runAlertEditor(over, definition, alerts().alertEditorContext({}, {}))) return std::nullopt;
   std::u16string message;
-  const Result<AlertDefinition> saved = alertStore_->save(definition, &message);
-  if (!finishAlertSave(over, static_cast<bool>(saved), message)) return std::nullopt;
+  const Result<AlertDefinition> saved = alerts().alertStore()->save(definition, &message);
+  if (!alerts().finishAlertSave(over, static_cast<bool>(saved), message)) return std::nullopt;
   setStatus(format(u"Alert \"{}\" is watching {}", saved->name, describeDefinition(saved->condition)), false);
   return saved->id;
 }
@@ -98,28 +99,32 @@ void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
     setStatus(u"Alerts run in the main Varnek window: manage them there.", true);
     return;
   }
-  if (!alertStore_) {
+  if (!alerts().alertStore()) {
     setStatus(u"Alerts are off in safe mode.", true);
     return;
   }
   ManageAlertsContext context;
   context.listAlerts = [this] {
-    return alertStore_ ? alertStore_->entries() : std::vector<AlertDefinitionEntry>{};
+    return alerts().alertStore() ? alerts().alertStore()->entries() : std::vector<AlertDefinitionEntry>{};
   };
   context.evaluationText = [this](const AlertDefinition& definition) {
-    return alertEvaluationText(definition);
+    return alerts().alertEvaluationText(definition);
   };
   context.editAlert = [this](QWidget* dialog, AlertDefinition definition) {
-    return editAlert(dialog, std::move(definition));
+    return alerts().editAlert(dialog, std::move(definition));
   };
   if (const DocumentSession* session = activeDocument()) context.activeFileName = session->fileName();
-  context.addAlert = [this](QWidget* dialog, bool thisLog) { return addAlertFromManage(dialog, thisLog); };
+  context.addAlert = [this](QWidget* dialog, bool thisLog) {
+    return alerts().addAlertFromManage(dialog, thisLog);
+  };
   if (workspace_ && workspace_->metricProvider())
     context.addMetricAlert = [this](QWidget* dialog) { return addMetricAlert(dialog); };
   context.setEnabled = [this](const std::u16string& id, bool enabled) {
-    return setAlertEnabled(id, enabled);
+    return alerts().setAlertEnabled(id, enabled);
   };
-  context.deleteAlert = [this](QWidget* dialog, const std::u16string& id) { return deleteAlert(dialog, id); };
+  context.deleteAlert = [this](QWidget* dialog, const std::u16string& id) {
+    return alerts().deleteAlert(dialog, id);
+  };
   // The user's sets are named as the file has them now.
   metrics_->metricSets().load();
   context.metricSetName = [this](std::u16string_view setId) {

@@ -12,6 +12,7 @@
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/aiaccess/AiAccessComponent.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
@@ -234,19 +235,19 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   environment.fileHashes = fileHashes_->fileHashService();
   environment.evidenceStore = evidence_->openedEvidenceStore();
   environment.evidenceService = evidence_->evidenceService();
-  environment.alertDefinitions = alertStore_.get();
+  environment.alertDefinitions = alerts().alertStore();
   if (const std::shared_ptr<IncidentStore>& store = incidents_->incidentStore(); store && store->isOpen())
     environment.incidentStore = store;
   if (alertEvaluator_) environment.alertLiveStatuses = alertEvaluator_->statuses();
 
   QPointer<CMainFrame> frame(this);
-  if (!safe) environment.alertDefinitionsToChange = alertStore_.get();
+  if (!safe) environment.alertDefinitionsToChange = alerts().alertStore();
   environment.alertsChanged = [frame](std::u16string_view message) {
     if (!frame) return;
     appLog(LogCategory::Alerts, std::u16string(message));
     frame->setStatus(std::u16string(message) + u" Tools > Manage Alerts shows it.", false);
     // The engine, the tray, the status strip and Manage Alerts follow the store from here.
-    frame->reevaluateAlerts();
+    frame->alerts().reevaluateAlerts();
   };
   if (conditionalMonitoring().activationService()) {
     environment.activationView = [frame] {

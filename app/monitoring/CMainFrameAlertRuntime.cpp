@@ -8,6 +8,7 @@
 #include "alerts/engine/AlertRuntimeStatus.h"
 #include "alerts/live/LiveAlertsForFile.h"
 #include "alerts/metrics/AlertEvaluator.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
@@ -90,11 +91,11 @@ void takeSeries(AlertRuntimeStatus& status, const FileSeriesTracker::Series& ser
 
 std::vector<AlertRuntimeStatus> CMainFrame::alertRuntimeStatuses() {
   std::vector<AlertRuntimeStatus> statuses;
-  if (!alertEngine_ || !alertStore_) return statuses;
+  if (!alerts().alertEngine() || !alerts().alertStore()) return statuses;
   const std::vector<MetricAlertStatus> metricStatuses =
       alertEvaluator_ ? alertEvaluator_->statuses() : std::vector<MetricAlertStatus>{};
   const std::int64_t now = preciseNow();
-  for (const AlertDefinition& definition : alertStore_->definitions()) {
+  for (const AlertDefinition& definition : alerts().alertStore()->definitions()) {
     AlertRuntimeStatus status;
     status.number = definition.number;
     for (const SearchSource& source : definition.condition.sources)
@@ -152,7 +153,8 @@ void CMainFrame::fillRuntimeState(const AlertDefinition& definition,
   // The scanner's count of lines and the background monitor's checks of the file.
   const auto checksOf = [this](AlertWatchedFile& watch, const DocumentSession& session,
                                std::uint64_t watchKey) {
-    if (const auto scanner = liveAlertScanners_.find(session.id()); scanner != liveAlertScanners_.end())
+    if (const auto scanner = alerts().liveAlertScanners().find(session.id());
+        scanner != alerts().liveAlertScanners().end())
       watch.linesEvaluated = scanner->second->linesEvaluated();
     if (!tailMonitor_ || watchKey == 0) return;
     if (const std::optional<TailWatchStatus> checked = tailMonitor_->status(watchKey)) {
@@ -171,8 +173,8 @@ void CMainFrame::fillRuntimeState(const AlertDefinition& definition,
     for (const std::uint32_t documentId : workspace_->fileDocumentIds()) {
       const DocumentSession* session = workspace_->findEntryById(documentId);
       const std::optional<NamePattern> pattern = series_->seriesPatternOf(documentId);
-      if (session == nullptr ||
-          !watchesDocument(alertDefinitions_, *session, pattern ? &*pattern : nullptr, definition.number))
+      if (session == nullptr || !watchesDocument(alerts().alertDefinitions(), *session,
+                                                 pattern ? &*pattern : nullptr, definition.number))
         continue;
       const auto watched = documentWatches_.find(documentId);
       const std::uint64_t watchKey = watched != documentWatches_.end() ? watched->second : 0;
@@ -189,7 +191,7 @@ void CMainFrame::fillRuntimeState(const AlertDefinition& definition,
   if (backgroundDocuments_)
     for (const auto& [path, document] : backgroundDocuments_->documents()) {
       if (!document.session ||
-          !watchesDocument(alertDefinitions_, *document.session, nullptr, definition.number))
+          !watchesDocument(alerts().alertDefinitions(), *document.session, nullptr, definition.number))
         continue;
       if (isPreviousSeriesFile(path)) {
         previousFiles.emplace_back(document.session.get(), document.watch);

@@ -2,6 +2,7 @@
 // every metric update decides their conditions; the hits become alert events like matches in a log.
 
 #include "alerts/metrics/AlertEvaluator.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "core/time/TimeValue.h"
@@ -25,18 +26,19 @@ void CMainFrame::startMetricAlerts() {
           if (!set) return std::nullopt;
           return std::move(set->metrics);
         });
-  alertEvaluator_->setDefinitions(alertDefinitions_);
+  alertEvaluator_->setDefinitions(alerts().alertDefinitions());
 }
 
 void CMainFrame::evaluateMetricAlerts() {
-  if (!alertEvaluator_ || !alertEngine_ || !workspace_ || exiting_) return;
+  if (!alertEvaluator_ || !alerts().alertEngine() || !workspace_ || exiting_) return;
   std::vector<AlertEvent> events;
-  const bool looking = isUserLooking();
+  const bool looking = alerts().isUserLooking();
   for (auto& [number, hit] : alertEvaluator_->evaluate(workspace_->metricService().now())) {
-    std::vector<AlertEvent> fired = alertEngine_->onMetricHit(number, std::move(hit), preciseNow(), looking);
+    std::vector<AlertEvent> fired =
+        alerts().alertEngine()->onMetricHit(number, std::move(hit), preciseNow(), looking);
     events.insert(events.end(), fired.begin(), fired.end());
   }
-  onAlertsFired(std::move(events));
+  alerts().onAlertsFired(std::move(events));
 }
 
 void CMainFrame::stopMetricAlerts() {

@@ -9,6 +9,7 @@
 #include <charconv>
 
 #include "alerts/live/DocumentLiveAlerts.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/series/SeriesComponent.h"
@@ -230,7 +231,7 @@ void CMainFrame::closeReadBackgroundPreviousFiles(std::int64_t now) {
     }
     if (session == nullptr) continue;
     // Matches of its last lines that the alerts have not taken yet go to them first.
-    takeLiveAlertMatches(file.sessionId);
+    alerts().takeLiveAlertMatches(file.sessionId);
     closeBackgroundDocument(file.path);
   }
   series_->state()->backgroundPreviousFiles = std::move(waiting);

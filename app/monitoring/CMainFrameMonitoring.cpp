@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "alerts/live/DocumentLiveAlerts.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/WantedMonitoring.h"
@@ -70,7 +71,7 @@ void CMainFrame::openMonitoredSources() {
   if (!workspace_ || !tailMonitor_ || exiting_ || role_ == WindowRole::Linked) return;
   BackgroundDocuments& background = backgroundDocuments();
   const bool safeMode = start_->global.safeMode;
-  alertWatchList_ = safeMode ? std::vector<MonitoredSource>() : alertWatchList(alertDefinitions_);
+  alertWatchList_ = safeMode ? std::vector<MonitoredSource>() : alertWatchList(alerts().alertDefinitions());
   followMovedMonitorPaths(alertWatchList_);
 
   WantedMonitoringInput input;
@@ -208,8 +209,8 @@ bool CMainFrame::openBackgroundSource(const std::u16string& path, std::uint64_t 
   if (source->seriesPattern && !source->seriesPattern->empty())
     pattern = parseNamePattern(*source->seriesPattern);
   if (std::shared_ptr<LiveAlertScanner> scanner =
-          applyLiveAlerts(*session, alertDefinitions_, pattern ? &*pattern : nullptr))
-    liveAlertScanners_[sessionId] = std::move(scanner);
+          applyLiveAlerts(*session, alerts().alertDefinitions(), pattern ? &*pattern : nullptr))
+    alerts().liveAlertScanners()[sessionId] = std::move(scanner);
 
   if (const auto waited = background.stopWaiting(path); waited && *waited != 0 && *waited != watch)
     tailMonitor_->remove(*waited);
@@ -242,7 +243,7 @@ void CMainFrame::closeBackgroundDocument(const std::u16string& path) {
   if (document->session) {
     const std::uint32_t id = document->session->id();
     series_->forgetSeriesDocument(id);
-    liveAlertScanners_.erase(id);
+    alerts().liveAlertScanners().erase(id);
     pendingReads_.erase(id);
     document->session->teardown();
   }
@@ -294,7 +295,7 @@ void CMainFrame::refreshBackgroundDocument(DocumentSession& session,
     // The watch looks again soon; a share that was slow to answer is asked once more then.
     if (result.retry) tailMonitor_->markChanged(document->watch);
   }
-  takeLiveAlertMatches(session.id());
+  alerts().takeLiveAlertMatches(session.id());
 }
 
 bool CMainFrame::onBackgroundDocumentChanged(std::uint32_t documentId) {
@@ -302,7 +303,7 @@ bool CMainFrame::onBackgroundDocumentChanged(std::uint32_t documentId) {
   DocumentSession* session = findAnySession(documentId);
   if (session == nullptr || exiting_) return true;
   (void)session->takeChanges();
-  takeLiveAlertMatches(documentId);
+  alerts().takeLiveAlertMatches(documentId);
   return true;
 }
 

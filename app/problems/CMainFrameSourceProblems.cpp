@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/problems/CProblemsView.h"
@@ -132,8 +133,8 @@ void CMainFrame::refreshSource(std::uint32_t documentId) {
     updateSourceProblems(*session);
     return;
   }
-  applyDocumentLiveAlerts(documentId);
-  refreshAlertRuleProblems();  // its format may be one a rule's condition no longer suits
+  alerts().applyDocumentLiveAlerts(documentId);
+  alerts().refreshAlertRuleProblems();  // its format may be one a rule's condition no longer suits
   const std::uint64_t key =
       tailMonitor_->addFile(session->path(), monitoredRefreshOf(settings_, session->path()));
   documentWatches_[documentId] = key;
@@ -256,7 +257,7 @@ void CMainFrame::sourceClosed(std::uint32_t documentId) {
   indexJobs_.documentClosed(jobList_, documentId, preciseNow());
   pendingReads_.erase(documentId);
   growthMeters_.erase(documentId);
-  liveAlertScanners_.erase(documentId);
+  alerts().liveAlertScanners().erase(documentId);
   // A monitored file whose tab closed goes on in the background.
   scheduleMonitoringUpdate();
   const auto found = documentWatches_.find(documentId);

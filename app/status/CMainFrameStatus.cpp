@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -139,10 +140,10 @@ StatusStripState CMainFrame::gatherStatusStripState() {
         ForensicStatus{forensicBanner(forensic), forensicIndicatorTip(forensic, forensicWriteSnapshot()),
                        forensic.mode == PersistenceMode::RestrictedOutput};
   }
-  state.activeRules =
-      static_cast<std::uint64_t>(std::count_if(alertDefinitions_.begin(), alertDefinitions_.end(),
-                                               [](const AlertDefinition& rule) { return rule.enabled; }));
-  state.unreadAlerts = unreadAlertCount();
+  state.activeRules = static_cast<std::uint64_t>(
+      std::count_if(alerts().alertDefinitions().begin(), alerts().alertDefinitions().end(),
+                    [](const AlertDefinition& rule) { return rule.enabled; }));
+  state.unreadAlerts = alerts().unreadAlertCount();
   state.incidents = incidents_->incidentCounts();
 
   const ViewState* active = workspace_ ? workspace_->activeView() : nullptr;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "alerts/engine/AlertEngine.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/formatmenu/FormatMenu.h"
@@ -234,8 +235,8 @@ std::array<std::uint8_t, 3> CMainFrame::tabMarkers(std::uint32_t viewId) const {
   // Monitored: the tab's file is an enabled background source of the settings. Alert: a new alert
   // event of the engine belongs to the tab's document.
   markers[0] = isMonitoredInBackground(session->path()) ? 1 : 0;
-  if (alertEngine_) {
-    const auto& recent = alertEngine_->recentEvents();
+  if (alerts().alertEngine()) {
+    const auto& recent = alerts().alertEngine()->recentEvents();
     markers[1] = std::any_of(recent.begin(), recent.end(),
                              [&](const AlertEvent& event) {
                                return event.unread && event.location.docId == session->id();

@@ -23,6 +23,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/activationdialog/CActivationDlg.h"
 #include "app/alerteditor/CAlertEditorDlg.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
@@ -58,7 +59,7 @@ class FrameAlertEditorTest : public ::testing::Test {
   void makeFrame() {
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
     ASSERT_NE(frame, nullptr);
-    frame->alertNotifier().setSink([this](const NotificationRequest& request) {
+    frame->alerts().alertNotifier().setSink([this](const NotificationRequest& request) {
       notifications.push_back(request);
       return true;
     });
@@ -293,9 +294,9 @@ TEST_F(FrameAlertEditorTest, EnablingAnAiAlertMakesItTheUsersAndAMissingAlertIsN
   }
   makeFrame();
   const AlertDefinition before = frame->alertStore()->definitions().front();
-  ASSERT_TRUE(frame->setAlertEnabled(before.id, false));
+  ASSERT_TRUE(frame->alerts().setAlertEnabled(before.id, false));
   EXPECT_EQ(frame->alertStore()->find(before.id)->provenance.author, u"ai") << "disabling keeps the author";
-  ASSERT_TRUE(frame->setAlertEnabled(before.id, true));
+  ASSERT_TRUE(frame->alerts().setAlertEnabled(before.id, true));
   const AlertDefinition after = *frame->alertStore()->find(before.id);
   EXPECT_TRUE(after.enabled);
   EXPECT_TRUE(after.provenance.author.empty());
@@ -310,7 +311,7 @@ TEST_F(FrameAlertEditorTest, EnablingAnAiAlertMakesItTheUsersAndAMissingAlertIsN
       if (label->text().startsWith("Delete the alert")) asked = ui::fromQString(label->text());
     QTest::mouseClick(ask->button(1001), Qt::LeftButton);
   }});
-  EXPECT_FALSE(frame->deleteAlert(frame.get(), u"a00000000000dead"));
+  EXPECT_FALSE(frame->alerts().deleteAlert(frame.get(), u"a00000000000dead"));
   EXPECT_EQ(asked, u"Delete the alert \"a00000000000dead\"?");
   EXPECT_EQ(frame->statusText(), u"The alert could not be deleted: The alert no longer exists");
 }

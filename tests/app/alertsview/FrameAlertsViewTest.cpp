@@ -25,6 +25,7 @@
 
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerteditor/CAlertEditorDlg.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/alertsview/CAlertsView.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
@@ -65,7 +66,7 @@ class FrameAlertsViewTest : public ::testing::Test {
     ASSERT_TRUE(store.save(alert));
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
     ASSERT_NE(frame, nullptr);
-    frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
     test::openFileInFrame(*frame, logPath);
     ASSERT_NE(frame->workspace()->activeView(), nullptr);
   }
@@ -136,7 +137,7 @@ TEST_F(FrameAlertsViewTest, FiredEventsArriveLiveAndOpeningOneReadsIt) {
   const ViewState* active = frame->workspace()->activeView();
   EXPECT_EQ(std::min(active->caret, active->anchor), firstMatch);
   EXPECT_EQ(std::max(active->caret, active->anchor), firstMatch + 9);
-  EXPECT_EQ(frame->unreadAlertCount(), 1u);
+  EXPECT_EQ(frame->alerts().unreadAlertCount(), 1u);
   EXPECT_EQ(cell(1, 5), u"Read");
   EXPECT_EQ(view->badge(), u"1");
   EXPECT_NE(alertsField().find(u"1 new alert"), std::u16string::npos) << utf16ToUtf8(alertsField());
@@ -146,7 +147,7 @@ TEST_F(FrameAlertsViewTest, FiredEventsArriveLiveAndOpeningOneReadsIt) {
   QWidget* markAll = test::headerButtonOf(*frame->toolPanel(), CAlertsView::kActionMarkAllRead);
   ASSERT_NE(markAll, nullptr);
   QTest::mouseClick(markAll, Qt::LeftButton);
-  EXPECT_EQ(frame->unreadAlertCount(), 0u);
+  EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
   EXPECT_EQ(cell(0, 5), u"Read");
   EXPECT_EQ(view->badge(), u"");
   EXPECT_EQ(alertsField(), u"Alerts: 1 rule");
@@ -308,7 +309,7 @@ TEST(FrameAlertsViewNoHistoryTest, AnEventWithoutAnIncidentSaysSo) {
   }
   std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
   ASSERT_NE(frame, nullptr);
-  frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
   test::openFileInFrame(*frame, logPath);
   frame->showAlertsView();
   CAlertsView* view = frame->alertsView();
@@ -334,7 +335,7 @@ TEST(FrameAlertsViewSafeModeTest, AnEventsAlertIsNotAvailableInSafeMode) {
   const std::string logPath = folder.write("app.log", kViewLogStart);
   std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
   ASSERT_NE(frame, nullptr);
-  frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
   test::openFileInFrame(*frame, logPath);
   {
     test::ModalAnswers add({[&](QWidget& dialog) {
@@ -365,7 +366,7 @@ TEST(FrameAlertsViewSafeModeTest, AnEventsAlertIsNotAvailableInSafeMode) {
 TEST_F(FrameAlertsViewTest, AHistoryThatCannotBeWrittenIsAProblem) {
   CAlertsView* view = showAlerts();
   ASSERT_NE(view, nullptr);
-  frame->alertHistory()->waitIdle();
+  frame->alerts().alertHistory()->waitIdle();
   std::filesystem::remove(folder.path("data/alerts.jsonl"));
   std::filesystem::create_directory(folder.path("data/alerts.jsonl"));
   append("disk full\n");

@@ -1,3 +1,4 @@
+#include "app/alerts/AlertsComponent.h"
 #include "app/entry/WindowRole.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ TEST(WindowRoleTest, TheStartOptionsDecideHowTheWindowFirstAppears) {
     const bool toTray = c.tray && !c.linked;
     if (toTray && TrayNotifier::available()) {
       EXPECT_FALSE(frame.isVisible());
-      EXPECT_TRUE(frame.alertNotifier().shown());
+      EXPECT_TRUE(frame.alerts().alertNotifier().shown());
       continue;
     }
     EXPECT_TRUE(frame.windowState().testFlag(c.state)) << c.tray << c.minimized << c.linked;

@@ -27,6 +27,7 @@
 #include "alerts/activation/MonitorsFile.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/activationdialog/CActivationDlg.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/CMonitorDlg.h"
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
@@ -259,7 +260,7 @@ TEST_F(FrameActivationsTest, AScheduledAlertRunsOnlyInItsWindow) {
   ASSERT_TRUE(store.save(alert));
   makeFrame();
   std::vector<NotificationRequest> notifications;
-  frame->alertNotifier().setSink([&](const NotificationRequest& request) {
+  frame->alerts().alertNotifier().setSink([&](const NotificationRequest& request) {
     notifications.push_back(request);
     return true;
   });
@@ -272,14 +273,14 @@ TEST_F(FrameActivationsTest, AScheduledAlertRunsOnlyInItsWindow) {
 
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "DISK FULL before its window\n";
   QTest::qWait(500);
-  EXPECT_EQ(frame->unreadAlertCount(), 0u);
+  EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
 
   // The monitoring tick opens the window on time, and the alert matches from then on.
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return frame->conditionalMonitoring().alertActiveNow(store.definitions().front()); }));
   QTest::qWait(400);
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "DISK FULL inside its window\n";
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
   ASSERT_EQ(notifications.size(), 1u);
   EXPECT_NE(notifications[0].text.find(u"inside its window"), std::u16string::npos);
   EXPECT_NE(
@@ -310,14 +311,14 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
 
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "fan overheat before\n";
   QTest::qWait(400);
-  EXPECT_EQ(frame->unreadAlertCount(), 0u);
+  EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return frame->conditionalMonitoring().alertActiveNow(overheat); }));
   QTest::qWait(300);
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "fan overheat after\n";
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 2; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 2; }));
 
   // Manage Alerts' Stop Activation ends what the other alert started, and the alert is dormant again.
   bool stopped = false;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/status/CStatusStrip.h"
@@ -55,7 +56,7 @@ class FrameAlertsTest : public ::testing::Test {
   void makeFrame() {
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
     ASSERT_NE(frame, nullptr);
-    frame->alertNotifier().setSink([this](const NotificationRequest& request) {
+    frame->alerts().alertNotifier().setSink([this](const NotificationRequest& request) {
       notifications.push_back(request);
       return true;
     });
@@ -73,7 +74,7 @@ class FrameAlertsTest : public ::testing::Test {
   }
 
   std::string historyText() {
-    frame->alertHistory()->waitIdle();
+    frame->alerts().alertHistory()->waitIdle();
     std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
@@ -86,14 +87,14 @@ class FrameAlertsTest : public ::testing::Test {
 };
 
 TEST_F(FrameAlertsTest, AnAppendedMatchIsRecordedNotifiedCountedAndSteppedTo) {
-  ASSERT_NE(frame->alertHistory(), nullptr);
+  ASSERT_NE(frame->alerts().alertHistory(), nullptr);
   EXPECT_EQ(alertsField(), u"Alerts: 1 rule");
 
   append("ok\nDISK FULL on /var\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
   EXPECT_NE(alertsField().find(u"1 new alert"), std::u16string::npos) << utf16ToUtf8(alertsField());
   EXPECT_EQ(frame->statusText(), u"Alert: Disk full \u2014 app.log");
-  EXPECT_NE(frame->alertNotifier().toolTip().find(u"\n1 unread alert"), std::u16string::npos);
+  EXPECT_NE(frame->alerts().alertNotifier().toolTip().find(u"\n1 unread alert"), std::u16string::npos);
   ASSERT_EQ(notifications.size(), 1u);
   EXPECT_NE(notifications[0].title.find(u"Disk full"), std::u16string::npos);
   EXPECT_NE(notifications[0].text.find(u"DISK FULL on /var"), std::u16string::npos);
@@ -109,7 +110,7 @@ TEST_F(FrameAlertsTest, AnAppendedMatchIsRecordedNotifiedCountedAndSteppedTo) {
   const ViewState* view = frame->workspace()->activeView();
   EXPECT_EQ(std::min(view->caret, view->anchor), match);
   EXPECT_EQ(std::max(view->caret, view->anchor), match + 9);
-  EXPECT_EQ(frame->unreadAlertCount(), 0u);
+  EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
   QTest::keyClick(frame.get(), Qt::Key_F8);
   EXPECT_EQ(frame->statusText(), u"No next alert in this file (the last one is before the caret).");
   QTest::keyClick(frame.get(), Qt::Key_F8, Qt::ShiftModifier);
@@ -122,7 +123,7 @@ TEST_F(FrameAlertsTest, TheHistoryPreviewKeepsTheMatchedTextOrNothingAsSet) {
   start.settings.alerts.historyPreview = 1;
   makeFrame();
   append("ok\nDISK FULL on /var\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
   std::string history = historyText();
   EXPECT_NE(history.find("\"preview\":\"DISK FULL\""), std::string::npos) << history;
   EXPECT_EQ(history.find("on /var"), std::string::npos) << history;
@@ -131,7 +132,7 @@ TEST_F(FrameAlertsTest, TheHistoryPreviewKeepsTheMatchedTextOrNothingAsSet) {
   start.settings.alerts.historyPreview = 2;
   makeFrame();
   append("disk full on /srv\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 2; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 2; }));
   history = historyText();
   EXPECT_EQ(history.find("on /srv"), std::string::npos) << history;
   EXPECT_NE(history.find("\"line\":5"), std::string::npos) << history;
@@ -181,24 +182,24 @@ TEST_F(FrameAlertsTest, MarkingAllReadClearsTheCountAndARestartKeepsIt) {
   EXPECT_FALSE(test::openedMenuItemEnabled(*frame->menuBar(), cmd::kMarkAlertsRead));
   EXPECT_TRUE(test::openedMenuItemEnabled(*frame->menuBar(), cmd::kAddAlert)) << "a log is in front";
   append("disk full on /srv\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
   append("disk full on /srv again\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 2; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 2; }));
   QAction* markRead = test::openedMenuItem(*frame->menuBar(), cmd::kMarkAlertsRead);
   ASSERT_NE(markRead, nullptr);
   ASSERT_TRUE(markRead->isEnabled());
 
   markRead->trigger();
-  EXPECT_EQ(frame->unreadAlertCount(), 0u);
+  EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
   EXPECT_EQ(alertsField(), u"Alerts: 1 rule");
   EXPECT_FALSE(test::openedMenuItemEnabled(*frame->menuBar(), cmd::kMarkAlertsRead));
-  EXPECT_EQ(frame->alertNotifier().toolTip(), u"Varnek\nMonitoring 1 file\n1 alert rule active");
+  EXPECT_EQ(frame->alerts().alertNotifier().toolTip(), u"Varnek\nMonitoring 1 file\n1 alert rule active");
 
   frame.reset();
   notifications.clear();
   makeFrame();
-  ASSERT_NE(frame->alertHistory(), nullptr);
-  EXPECT_EQ(frame->unreadAlertCount(), 0u);
+  ASSERT_NE(frame->alerts().alertHistory(), nullptr);
+  EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
   // The old events are still there for stepping, and no line was matched twice.
   QTest::keyClick(frame.get(), Qt::Key_F8);
   QTest::keyClick(frame.get(), Qt::Key_F8);
@@ -222,8 +223,8 @@ TEST_F(FrameAlertSummaryTest, MatchesWithinTheIntervalArriveAsOneSummary) {
   // Written at once, so that the two later matches fall in the first one's interval however slowly the
   // machine reads them: the first fires at once, the other two wait for the summary.
   append("disk full one\ndisk full two\ndisk full three\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() >= 1; }));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 2; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() >= 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 2; }));
   EXPECT_NE(frame->statusText().find(u"(2 matches)"), std::u16string::npos)
       << utf16ToUtf8(frame->statusText());
   EXPECT_NE(historyText().find("\"agg\":true"), std::string::npos);
@@ -258,7 +259,7 @@ TEST_F(FrameAlertForegroundTest, TheAlertsTabComesForwardWithTheMatchSelected) {
 
   append("disk full now\n");
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->activeView()->viewId == alertView; }))
-      << frame->unreadAlertCount() << utf16ToUtf8(frame->statusText());
+      << frame->alerts().unreadAlertCount() << utf16ToUtf8(frame->statusText());
   const ViewState* view = frame->workspace()->activeView();
   EXPECT_EQ(std::min(view->caret, view->anchor), kLogStart.size());
   EXPECT_EQ(std::max(view->caret, view->anchor), kLogStart.size() + 9);

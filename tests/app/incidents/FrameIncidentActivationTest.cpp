@@ -14,6 +14,7 @@
 #include <string>
 
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/alertsview/AlertRow.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -85,7 +86,7 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
   }
   frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
   ASSERT_NE(frame, nullptr);
-  frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
   test::openFileInFrame(*frame, logPath);
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidents().incidentService() != nullptr; }));
 

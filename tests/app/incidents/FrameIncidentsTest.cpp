@@ -28,6 +28,7 @@
 #include <string>
 
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
@@ -85,7 +86,7 @@ class FrameIncidentsTest : public ::testing::Test {
 
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
     ASSERT_NE(frame, nullptr);
-    frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
     test::openFileInFrame(*frame, logPath);
     ASSERT_NE(frame->workspace()->activeView(), nullptr);
     ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidents().incidentService() != nullptr; }));
@@ -429,14 +430,14 @@ TEST_F(FrameIncidentsTest, OpenEvidenceAsLogOpensTheKeptRecordsAsATab) {
 
 TEST_F(FrameIncidentsTest, ANotificationClickShowsItsIncident) {
   std::uint64_t notified = 0;
-  frame->alertNotifier().setSink([&](const NotificationRequest& request) {
+  frame->alerts().alertNotifier().setSink([&](const NotificationRequest& request) {
     notified = request.target;
     return true;
   });
   const OccurrenceSummary summary = finishedIncident();
   ASSERT_NE(notified, 0u);
   frame->showToolView(u"alerts", true);
-  frame->alertNotifier().messageClicked(notified);
+  frame->alerts().alertNotifier().messageClicked(notified);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->active());
@@ -450,7 +451,7 @@ TEST_F(FrameIncidentsTest, ANotificationClickShowsItsIncident) {
   severity->setCurrentIndex(3);
   ASSERT_EQ(view->list()->topLevelItemCount(), 0);
 
-  frame->alertNotifier().messageClicked(notified);
+  frame->alerts().alertNotifier().messageClicked(notified);
   EXPECT_EQ(view->selectedIncidentId(), summary.id);
   EXPECT_EQ(severity->currentIndex(), 0);
   EXPECT_EQ(view->filterBox()->text(), QStringLiteral("DISK"));
@@ -458,7 +459,7 @@ TEST_F(FrameIncidentsTest, ANotificationClickShowsItsIncident) {
   // A filter text that hides it goes too: the incident asked for is always shown.
   view->filterBox()->setText(QStringLiteral("no such alert"));
   ASSERT_EQ(view->list()->topLevelItemCount(), 0);
-  frame->alertNotifier().messageClicked(notified);
+  frame->alerts().alertNotifier().messageClicked(notified);
   EXPECT_EQ(view->selectedIncidentId(), summary.id);
   EXPECT_TRUE(view->filterBox()->text().isEmpty());
 }

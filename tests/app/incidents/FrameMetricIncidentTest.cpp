@@ -18,6 +18,7 @@
 
 #include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
@@ -50,7 +51,7 @@ TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) 
   }
   std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
   ASSERT_NE(frame, nullptr);
-  frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidents().incidentService() != nullptr; }));
   const std::shared_ptr<IncidentStore>& store = frame->incidents().incidentStore();
   ASSERT_TRUE(test::waitForQtCondition([&] {
@@ -136,8 +137,8 @@ TEST(FrameMetricIncidentTest, AnAlertThatFiresWhileTheStoreOpensGetsItsIncident)
   LetThrough letThrough{opener};
   frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
   ASSERT_NE(frame, nullptr);
-  frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
-  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->alertHistory()->query({}).empty(); }));
+  frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->alerts().alertHistory()->query({}).empty(); }));
   EXPECT_EQ(frame->incidents().incidentService(), nullptr) << "the store opened before the alert fired";
 
   // A plain index takes the pipe's place, then the waiting opening is let through.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
@@ -57,7 +58,7 @@ class FrameInspectorFactsTest : public ::testing::Test {
     ASSERT_TRUE(store.save(test::diskFullAlert(3, folder.wide("other.log"))));
     frame = test::makeShownFrame(start, folder);
     ASSERT_NE(frame, nullptr);
-    frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
     test::openFileInFrame(*frame, logPath);
     ASSERT_NE(frame->workspace()->activeView(), nullptr);
   }
@@ -86,14 +87,14 @@ TEST_F(FrameInspectorFactsTest, TheInspectorListsTheFileRulesAndItsLastAlert) {
   EXPECT_EQ(frame->tabMarkers(view)[1], 0);
 
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "DISK FULL on /var\n";
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return rowValue(inspector(), InspectorSectionId::Alerts, u"Unread") == u"1"; }));
   EXPECT_EQ(rowValue(inspector(), InspectorSectionId::Alerts, u"Last rule"), u"Disk full");
   // The window was in front when it fired: the engine's event is seen at once and the tab is not marked.
   EXPECT_EQ(frame->tabMarkers(view)[1], 0);
 
-  frame->markAlertsRead();
+  frame->alerts().markAlertsRead();
   EXPECT_EQ(rowValue(inspector(), InspectorSectionId::Alerts, u"Unread"), u"0");
   EXPECT_EQ(rowValue(inspector(), InspectorSectionId::Alerts, u"Last rule"), u"Disk full");
 }

@@ -14,6 +14,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/advancedsearch/PresetBinding.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/filehash/FileHashComponent.h"
@@ -382,7 +383,7 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
       frame->alertStore()->save(test::diskFullAlert(1, folder.wide("app.log")));
   ASSERT_TRUE(savedAlert);
   const AlertDefinition& alert = *savedAlert;
-  frame->reevaluateAlerts();
+  frame->alerts().reevaluateAlerts();
   bool managed = false;
   test::ModalAnswers answers({[&](QWidget& dialog) {
     managed = dialog.windowTitle() == QStringLiteral("Manage Alerts");
@@ -396,7 +397,7 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
   // The alert is deleted while the menu is open: nothing opens, the status bar says why.
   EXPECT_TRUE(goToResult(*view, JobRef{JobRefKind::Alert, alert.id, u"Disk full"}, [&] {
     ASSERT_TRUE(frame->alertStore()->remove(alert.id));
-    frame->reevaluateAlerts();
+    frame->alerts().reevaluateAlerts();
   }));
   EXPECT_EQ(frame->statusText(),
             u"Alert \"Disk full\" no longer exists - the job keeps the reference as history.");

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
@@ -66,7 +67,7 @@ class FrameLinkedAlertsTest : public ::testing::Test {
   void append(const std::string& text) { std::ofstream(logPath, std::ios::binary | std::ios::app) << text; }
 
   std::uint64_t firedInHistory() {
-    main->alertHistory()->waitIdle();
+    main->alerts().alertHistory()->waitIdle();
     std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::uint64_t count = 0;
@@ -112,8 +113,8 @@ TEST_F(FrameLinkedAlertsTest, EveryLineBeforeARotationFiresOnceInTheMainWindowWi
   ASSERT_NE(linked->workspace()->activeView(), nullptr);
   QTest::qWait(200);  // both windows through their start-up
 
-  EXPECT_NE(main->alertHistory(), nullptr);
-  EXPECT_EQ(linked->alertHistory(), nullptr);
+  EXPECT_NE(main->alerts().alertHistory(), nullptr);
+  EXPECT_EQ(linked->alerts().alertHistory(), nullptr);
   for (const Problem& problem : linked->problems().entries())
     EXPECT_EQ(problem.description.find(u"Alert incidents"), std::u16string::npos)
         << utf16ToUtf8(problem.description);

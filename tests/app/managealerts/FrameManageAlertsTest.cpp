@@ -22,6 +22,7 @@
 #include "alerts/engine/AlertRuntimeStatus.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerteditor/CAlertEditorDlg.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/alertsview/AlertRow.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
@@ -55,7 +56,7 @@ class FrameManageAlertsTest : public ::testing::Test {
   void makeFrame() {
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
     ASSERT_NE(frame, nullptr);
-    frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
   }
 
   // Closes the dialog when a step ends early on a failed assertion, so that the command returns.
@@ -204,7 +205,7 @@ TEST_F(FrameManageAlertsTest, AMetricAlertAddedFromThePickerFiresOnItsCounter) {
   ASSERT_EQ(alert.capture.size(), 1u);
   EXPECT_EQ(alert.capture[0].set, u"builtin:host");
   EXPECT_EQ(alert.capture[0].beforeMs, 300'000);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
   EXPECT_EQ(frame->statusText().rfind(u"Alert: Memory left", 0), 0u) << utf16ToUtf8(frame->statusText());
   const std::vector<AlertRuntimeStatus> runtime = frame->alertRuntimeStatuses();
   ASSERT_EQ(runtime.size(), 1u);

@@ -18,6 +18,7 @@
 
 #include "alerts/engine/AlertRuntimeStatus.h"
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
@@ -60,7 +61,7 @@ class FrameBackgroundMonitoringTest : public ::testing::Test {
   CMainFrame& makeFrame() {
     frame = std::make_unique<CMainFrame>(start);
     EXPECT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-    frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     return *frame;
   }
@@ -87,7 +88,7 @@ TEST_F(FrameBackgroundMonitoringTest, AnAlertedFileThatAppearsLaterOpensInTheBac
   const std::u16string path = folder.wide("later.log");
   saveAlertOn(path);
   makeFrame();
-  ASSERT_NE(frame->alertHistory(), nullptr);
+  ASSERT_NE(frame->alerts().alertHistory(), nullptr);
 
   // Waiting: one problem that says so, and the file counts as watched.
   const Problem* waiting = problemOf(path);
@@ -112,10 +113,10 @@ TEST_F(FrameBackgroundMonitoringTest, AnAlertedFileThatAppearsLaterOpensInTheBac
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return session().size() == lineThree && session().lineNumberAt(lineThree) == 3u; }));
   std::ofstream(folder.path("later.log"), std::ios::binary | std::ios::app) << "DISK FULL on /var\n";
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
   EXPECT_TRUE(frame->workspace()->fileDocumentIds().empty());
   EXPECT_EQ(frame->statusText(), u"Alert: Disk full \u2014 later.log");
-  frame->alertHistory()->waitIdle();
+  frame->alerts().alertHistory()->waitIdle();
   std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
   const std::string history{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_NE(history.find("DISK FULL on /var"), std::string::npos) << history;
@@ -154,7 +155,7 @@ TEST_F(FrameBackgroundMonitoringTest, ABackgroundFileFiresTheLineBeforeEachRotat
   // Evaluated after every line before it: a line counted twice shows by then.
   std::ofstream(log, std::ios::binary | std::ios::app) << "DISK FULL at the end\n";
   const auto fired = [&] {
-    frame->alertHistory()->waitIdle();
+    frame->alerts().alertHistory()->waitIdle();
     std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::uint64_t count = 0;
@@ -179,7 +180,7 @@ TEST_F(FrameBackgroundMonitoringTest, ABackgroundAlertsRecordOpensInATabAtItsLin
   EXPECT_EQ(runtime[0].path, path);
   EXPECT_TRUE(runtime[0].reason.starts_with(u"its file is not there")) << utf16ToUtf8(runtime[0].reason);
   const AlertDefinition alert = frame->alertStore()->definitions().front();
-  EXPECT_TRUE(frame->alertEvaluationText(alert).starts_with(u"Waiting - its file is not there"));
+  EXPECT_TRUE(frame->alerts().alertEvaluationText(alert).starts_with(u"Waiting - its file is not there"));
 
   const std::string start = "service started\nok\n";
   folder.write("bg.log", start);
@@ -190,7 +191,7 @@ TEST_F(FrameBackgroundMonitoringTest, ABackgroundAlertsRecordOpensInATabAtItsLin
   EXPECT_EQ(runtime[0].watches[0].via, u"background");
   EXPECT_EQ(runtime[0].watches[0].fileState, u"ok");
   EXPECT_FALSE(runtime[0].watches[0].fileIdentity.empty());
-  EXPECT_EQ(frame->alertEvaluationText(alert), u"Yes - bg.log (no tab)");
+  EXPECT_EQ(frame->alerts().alertEvaluationText(alert), u"Yes - bg.log (no tab)");
   ASSERT_TRUE(frame->workspace()->fileDocumentIds().empty());
   // The background watch says when the monitor last checked the file.
   EXPECT_TRUE(test::waitForQtCondition([&] {
@@ -206,7 +207,7 @@ TEST_F(FrameBackgroundMonitoringTest, ABackgroundAlertsRecordOpensInATabAtItsLin
   EXPECT_EQ(std::max(view->caret, view->anchor), start.size() + 9);
   // The history keeps a fingerprint of the bytes around the match: all 19 before it, the 9 of the match
   // and the 9 after it, up to the end of the file.
-  frame->alertHistory()->waitIdle();
+  frame->alerts().alertHistory()->waitIdle();
   std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
   const std::string history{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_NE(history.find("\"fpb\":19,\"fpm\":9,\"fpa\":9"), std::string::npos) << history;

@@ -12,6 +12,7 @@
 
 #include "alerts/metrics/AlertEvaluator.h"
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
@@ -39,11 +40,11 @@ TEST(FrameMetricAlertsTest, ACounterAlertThatHoldsFiresOnceIntoTheHistory) {
   }
   CMainFrame frame(start);
   ASSERT_TRUE(frame.createWindow(QRect(0, 0, 900, 600)));
-  frame.alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  frame.alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
   ASSERT_NE(frame.alertEvaluator(), nullptr);
   EXPECT_TRUE(frame.alertEvaluator()->collects(number));
 
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame.unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame.alerts().unreadAlertCount() == 1; }));
   EXPECT_EQ(frame.statusText(), u"Alert: Memory left \u2014 Available memory");
   ASSERT_EQ(frame.alertEvaluator()->statuses().size(), 1u);
   EXPECT_EQ(frame.alertEvaluator()->statuses()[0].result, kConditionTrue);
@@ -51,9 +52,9 @@ TEST(FrameMetricAlertsTest, ACounterAlertThatHoldsFiresOnceIntoTheHistory) {
   // Later samples that still hold fire nothing more.
   const std::int64_t decided = frame.alertEvaluator()->statuses()[0].time;
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame.alertEvaluator()->statuses()[0].time > decided; }));
-  EXPECT_EQ(frame.unreadAlertCount(), 1u);
+  EXPECT_EQ(frame.alerts().unreadAlertCount(), 1u);
 
-  frame.alertHistory()->waitIdle();
+  frame.alerts().alertHistory()->waitIdle();
   std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
   const std::string history{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_NE(history.find("Memory left"), std::string::npos) << history;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/series/SeriesComponent.h"
@@ -68,7 +69,7 @@ class FrameMonitorSeriesRotationTest : public ::testing::Test {
     ASSERT_TRUE(store.save(alert));
     frame = std::make_unique<CMainFrame>(start);
     ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-    frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
     // The clock says it is the day after the watched file's date.
     frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -133,7 +134,7 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertWithoutATabFiresOnceBeforeAndOnceA
       }));
     }
     appendLine(folder.path(c.logName), "DISK FULL before the rotation\n");
-    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
 
     c.rotate(folder);
     const std::uint64_t expected = dated ? 3 : 2;
@@ -141,10 +142,10 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertWithoutATabFiresOnceBeforeAndOnceA
       ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(c.currentName); }));
     }
     appendLine(folder.path(c.currentName), "DISK FULL just after the rotation\n");
-    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == expected; }))
-        << frame->unreadAlertCount();
+    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == expected; }))
+        << frame->alerts().unreadAlertCount();
     settle(1500);
-    EXPECT_EQ(frame->unreadAlertCount(), expected);
+    EXPECT_EQ(frame->alerts().unreadAlertCount(), expected);
     EXPECT_TRUE(frame->workspace()->fileDocumentIds().empty());
     if (dated) {
       // The previous file is closed once read; the alert watches the new day's file from now on.
@@ -152,7 +153,8 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertWithoutATabFiresOnceBeforeAndOnceA
           test::waitForQtCondition([&] { return !inBackground(c.logName); }, std::chrono::seconds(10)));
       EXPECT_TRUE(inBackground(c.currentName));
       appendLine(folder.path(c.currentName), "DISK FULL later on\n");
-      ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == expected + 1; }));
+      ASSERT_TRUE(
+          test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == expected + 1; }));
     }
   }
 }
@@ -196,11 +198,11 @@ TEST_F(FrameMonitorSeriesRotationTest, ADatedFileThatRotatedWhileVarnekWasNotRun
   ASSERT_TRUE(test::waitForQtCondition([&] { return !inBackground("app-2026-12-15.log"); },
                                        std::chrono::seconds(10)));
   EXPECT_FALSE(inBackground("app-2026-12-14.log"));
-  EXPECT_EQ(frame->unreadAlertCount(), 0u);
+  EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
   appendLine(folder.path("app-2026-12-16.log"), "DISK FULL on the new day\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
   settle(1000);
-  EXPECT_EQ(frame->unreadAlertCount(), 1u);
+  EXPECT_EQ(frame->alerts().unreadAlertCount(), 1u);
 }
 
 // A dated file read in a tab, that an alert and a monitored source name: when the tab moves to the next
@@ -230,10 +232,10 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertAndAMonitoredSourceOnATabbedDatedF
   ASSERT_EQ(frame->settings().monitoredSources.size(), 1u);
   EXPECT_EQ(frame->settings().monitoredSources[0].path, folder.wide("app-2026-12-16.log"));
   appendLine(folder.path("app-2026-12-16.log"), "DISK FULL on the new day\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }))
-      << frame->unreadAlertCount();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }))
+      << frame->alerts().unreadAlertCount();
   settle(1000);
-  EXPECT_EQ(frame->unreadAlertCount(), 1u);
+  EXPECT_EQ(frame->alerts().unreadAlertCount(), 1u);
 }
 
 // Dated rotation turned on for a tab's file reaches the monitored entry of that file, however the entry

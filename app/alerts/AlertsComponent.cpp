@@ -1,30 +1,38 @@
-// Alerts in the window: the live alerts of the open documents, the engine that turns their matches into
-// events, the history that keeps the events and their read state, the notifications, and the commands
-// that step through a file's alerts and mark them read.
+// The alerts of the window: the engine, the history and the notifications, the live alerts of the open
+// documents, and the commands that step through a file's alerts and mark them read.
+
+#include "app/alerts/AlertsComponent.h"
 
 #include <QApplication>
+#include <QWidget>
 
 #include <algorithm>
 
 #include "alerts/definitions/CapturePolicy.h"
+#include "alerts/engine/AlertEngine.h"
 #include "alerts/engine/AlertRuleFromDefinition.h"
+#include "alerts/engine/NotificationAction.h"
+#include "alerts/history/AlertHistory.h"
 #include "alerts/history/FileFingerprint.h"
 #include "alerts/live/DocumentLiveAlerts.h"
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerts/IAlertsHost.h"
 #include "app/alertsnotify/FunctionAction.h"
 #include "app/alertsnotify/FunctionNotifier.h"
-#include "app/alertsnotify/TrayTooltip.h"
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
-#include "app/frame/CMainFrame.h"
-#include "app/incidents/IncidentsComponent.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IProblemSink.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
 #include "app/monitoring/BackgroundDocuments.h"
-#include "app/series/SeriesComponent.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/state/TailViewState.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
-#include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
+#include "core/problems/Problem.h"
 #include "core/text/CaseText.h"
 #include "core/text/NumberText.h"
 #include "core/text/PathText.h"
@@ -32,12 +40,10 @@
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/extraction/FieldCondition.h"
-#include "incidents/store/IncidentStore.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/livealerts/LiveAlertScanner.h"
 #include "search/matchers/TextMatcher.h"
 #include "sources/text/TextEncoding.h"
-#include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -48,6 +54,7 @@ constexpr std::int64_t kMaxSummaryDelayMs = 86'400'000;
 constexpr std::uint8_t kPreviewFull = 0;
 constexpr std::uint8_t kPreviewMatch = 1;
 constexpr std::size_t kMatchPreviewChars = 256;
+constexpr int kSummaryTimer = 2;
 
 // One alert of a file as Next/Previous Alert steps through them.
 struct FileAlertOccurrence {
@@ -58,28 +65,82 @@ struct FileAlertOccurrence {
 
 }  // namespace
 
+AlertsComponent::AlertsComponent(const WindowStartRequest& start, WindowRole role, IAlertsHost& host,
+                                 IStatusSink& status, IProblemSink& problems, ISettingsSource& settings,
+                                 IActiveViewSource& active)
+    : start_(start),
+      role_(role),
+      host_(host),
+      status_(status),
+      problems_(problems),
+      settings_(settings),
+      active_(active) {}
+
+AlertsComponent::~AlertsComponent() = default;
+
+void AlertsComponent::registerCommands(CommandTable& table) {
+  const auto run = [this](std::uint16_t id) { dispatchAlertCommand(id); };
+  // Next and Previous Alert act on the file in front.
+  table.add(
+      cmd::kNextAlert, cmd::kPreviousAlert, run,
+      [this](std::uint16_t) {
+        return CommandItemState{active_.activeDocument() != nullptr, false};
+      },
+      [](std::uint16_t) { return true; });
+  table.add(cmd::kShowAlerts, run, [](std::uint16_t) { return CommandItemState{}; });
+  table.add(cmd::kMarkAlertsRead, run, [this](std::uint16_t) {
+    return CommandItemState{unreadAlertCount() > 0, false};
+  });
+  registerDefinitionCommands(table);
+}
+
+void AlertsComponent::dispatchAlertCommand(std::uint16_t id) {
+  switch (id) {
+    case cmd::kNextAlert:
+    case cmd::kPreviousAlert:
+      return stepAlertInFile(id == cmd::kNextAlert);
+    case cmd::kMarkAlertsRead:
+      return markAlertsRead();
+    case cmd::kShowAlerts:
+      return host_.showAlertsView();
+    default:
+      return;
+  }
+}
+
+void AlertsComponent::loadAlertStore(const std::u16string& folder) {
+  alertStore_ = std::make_unique<AlertDefinitionStore>(folder);
+  alertStore_->load();
+  // Alert rules run once per data folder, in the main window: a linked window evaluates none.
+  if (role_ != WindowRole::Linked) {
+    migrateSettingsAlertRules();
+    alertDefinitions_ = alertStore_->definitions();
+  }
+}
+
 // The alert rules an earlier version kept in the settings become alert definitions, once per data folder.
-void CMainFrame::migrateSettingsAlertRules() {
-  if (alertStore_ == nullptr || settings_.alerts.definitionsMigrated) return;
-  const std::size_t moved = alertStore_->migrateRules(settings_.alertRules);
-  settings_.alerts.definitionsMigrated = true;
-  scheduleSettingsSave();
+void AlertsComponent::migrateSettingsAlertRules() {
+  Settings& settings = settings_.settings();
+  if (alertStore_ == nullptr || settings.alerts.definitionsMigrated) return;
+  const std::size_t moved = alertStore_->migrateRules(settings.alertRules);
+  settings.alerts.definitionsMigrated = true;
+  settings_.scheduleSettingsSave();
   if (moved == 0) return;
   appLog(LogCategory::Alerts,
          format(u"{} alert rule{} moved to alert definitions", moved, moved == 1 ? u"" : u"s"),
          alertStore_->folder());
 }
 
-void CMainFrame::startAlertServices() {
+void AlertsComponent::startAlertServices() {
   if (!alertNotifier_)
-    alertNotifier_ = std::make_unique<TrayNotifier>(this, [this](std::uint64_t sequence) {
+    alertNotifier_ = std::make_unique<TrayNotifier>(&host_.window(), [this](std::uint64_t sequence) {
       // A click on a message shows the incident of the event notified; without one it opens the newest
       // alert event the history keeps, else the one notified.
-      if (incidents_->showNotifiedIncident(sequence)) return;
-      if (const std::vector<AlertRow> rows = alertHistory_ ? alertRows() : std::vector<AlertRow>{};
+      if (host_.showNotifiedIncident(sequence)) return;
+      if (const std::vector<AlertRow> rows = alertHistory_ ? host_.alertRows() : std::vector<AlertRow>{};
           !rows.empty()) {
-        bringToFront();
-        return goToAlertRecord(rows.front());
+        host_.bringToFront();
+        return host_.goToAlertRecord(rows.front());
       }
       const AlertEvent* event = nullptr;
       if (alertEngine_)
@@ -88,7 +149,7 @@ void CMainFrame::startAlertServices() {
       if (event != nullptr)
         showAlertEventRecord(*event);
       else
-        bringToFront();
+        host_.bringToFront();
     });
   wireTrayMenu();
   alertNotifier_->setAllowed(keepsTrayIcon());
@@ -102,9 +163,9 @@ void CMainFrame::startAlertServices() {
           const AlertDefinition* definition = alertEngine_ ? alertEngine_->findDefinition(number) : nullptr;
           return definition != nullptr ? definition->severity : AlertSeverity::warning;
         },
-        [this] { return settings_.alerts.notificationText; }, [] { return preciseNow(); }));
+        [this] { return settings_.settings().alerts.notificationText; }, [] { return preciseNow(); }));
     alertActions_.push_back(std::make_unique<FunctionAction>(
-        kAlertActionTray, [this](const AlertEvent&, const AlertRule&) { attention_ = true; }));
+        kAlertActionTray, [this](const AlertEvent&, const AlertRule&) { host_.setAttention(true); }));
     alertActions_.push_back(std::make_unique<FunctionAction>(
         kAlertActionSound, [](const AlertEvent&, const AlertRule&) { QApplication::beep(); }));
     alertActions_.push_back(std::make_unique<FunctionAction>(
@@ -112,40 +173,38 @@ void CMainFrame::startAlertServices() {
         [this](const AlertEvent& event, const AlertRule&) { showAlertEventRecord(event); }));
     alertEngine_ = std::make_unique<AlertEngine>(
         alertActions_,
-        static_cast<std::size_t>(std::max<std::uint64_t>(settings_.alerts.historyInMemory, 1)));
+        static_cast<std::size_t>(std::max<std::uint64_t>(settings_.settings().alerts.historyInMemory, 1)));
   }
   alertEngine_->setDefinitions(alertDefinitions_);
   refreshAlertRuleProblems();
-  conditionalMonitoring().loadMonitoring();
+  host_.loadConditionalMonitoring();
   disableUnapprovedAiAlerts();
+  const Settings& settings = settings_.settings();
   // Forensic Mode writes nothing of its own, and safe mode runs without the user's alerts.
-  if (alertHistory_ || start_->global.safeMode || !settings_.alerts.history || forensicSession().active)
-    return;
+  if (alertHistory_ || start_.global.safeMode || !settings.alerts.history || host_.forensicMode()) return;
   AlertHistoryOptions options;
-  options.path = start_->paths.dataFolder + u"/alerts.jsonl";
-  options.maxRecords = settings_.alerts.historyMaxRecords;
-  options.maxAgeDays = settings_.alerts.historyMaxAgeDays;
+  options.path = start_.paths.dataFolder + u"/alerts.jsonl";
+  options.maxRecords = settings.alerts.historyMaxRecords;
+  options.maxAgeDays = settings.alerts.historyMaxAgeDays;
   // Runs on the history's writer: it only posts.
-  options.onChange = [frame = this, alive = alive_] {
-    if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
-  };
+  options.onChange = host_.historyChangedPoster();
   alertHistory_ = std::make_unique<AlertHistory>(std::move(options));
   if (const Status loaded = alertHistory_->load(); !loaded) {
-    const std::u16string path = start_->paths.dataFolder + u"/alerts.jsonl";
+    const std::u16string path = start_.paths.dataFolder + u"/alerts.jsonl";
     const std::u16string text = u"Alert history could not be loaded: " + errorText(loaded.error());
     appLogError(LogCategory::Alerts, text, path);
-    if (problems().find(u"alert-history") == nullptr)
-      setProblem(FrameProblem{u"alert-history", text, path, kProblemError,
-                              static_cast<std::uint8_t>(ProblemSource::Alerts),
-                              ProblemTarget{ProblemTargetKind::File, path, std::nullopt}});
-    setStatus(text, true);
+    problems_.setProblem(FrameProblem{u"alert-history", text, path, kProblemError,
+                                      static_cast<std::uint8_t>(ProblemSource::Alerts),
+                                      ProblemTarget{ProblemTargetKind::File, path, std::nullopt}},
+                         true);
+    status_.setStatus(text, true);
     // Said once: the history's own report of the same fault does not replace it.
     alertHistoryHealthShown_ = alertHistory_->healthText();
   }
-  incidents_->startIncidentStore();
+  host_.startIncidentStore();
 }
 
-void CMainFrame::refreshAlertRuleProblems() {
+void AlertsComponent::refreshAlertRuleProblems() {
   const auto alertsCategory = static_cast<std::uint8_t>(ProblemSource::Alerts);
   // The files the window reads as application logs, in tabs and in the background.
   std::vector<std::u16string> appLogPaths;
@@ -153,10 +212,9 @@ void CMainFrame::refreshAlertRuleProblems() {
     if (session != nullptr && session->formatReference().kind == kFormatAppLog)
       appLogPaths.push_back(session->path());
   };
-  if (workspace_)
-    for (const std::uint32_t id : workspace_->fileDocumentIds()) noteAppLog(workspace_->findEntryById(id));
-  if (backgroundDocuments_)
-    for (const auto& [key, document] : backgroundDocuments_->documents()) noteAppLog(document.session.get());
+  if (Workspace* workspace = host_.workspace())
+    for (const std::uint32_t id : workspace->fileDocumentIds()) noteAppLog(workspace->findEntryById(id));
+  for (const DocumentSession* session : host_.backgroundSessions()) noteAppLog(session);
   std::vector<FrameProblem> wanted;
   for (const AlertDefinition& definition : alertDefinitions_) {
     if (!definition.enabled) continue;
@@ -189,19 +247,17 @@ void CMainFrame::refreshAlertRuleProblems() {
                definition.name),
         rule.path, kProblemWarning, alertsCategory);
   }
-  std::vector<std::u16string> gone;
-  for (const Problem& problem : problems_.entries())
-    if (problem.key.starts_with(u"rule|") &&
+  for (const std::u16string& key : host_.problemKeys())
+    if (key.starts_with(u"rule|") &&
         std::none_of(wanted.begin(), wanted.end(),
-                     [&problem](const FrameProblem& kept) { return kept.key == problem.key; }))
-      gone.push_back(problem.key);
-  for (const std::u16string& key : gone) clearProblem(key);
-  for (FrameProblem& problem : wanted) setProblem(std::move(problem));
+                     [&key](const FrameProblem& kept) { return kept.key == key; }))
+      problems_.clearProblem(key);
+  for (FrameProblem& problem : wanted) problems_.setProblem(std::move(problem), false);
   refreshAlertDefinitionProblems();
 }
 
-void CMainFrame::refreshAlertDefinitionProblems() {
-  for (const std::u16string& key : alertDefinitionProblems_) clearProblem(key);
+void AlertsComponent::refreshAlertDefinitionProblems() {
+  for (const std::u16string& key : alertDefinitionProblems_) problems_.clearProblem(key);
   alertDefinitionProblems_.clear();
   if (!alertStore_) return;
   const auto alertsCategory = static_cast<std::uint8_t>(ProblemSource::Alerts);
@@ -223,16 +279,17 @@ void CMainFrame::refreshAlertDefinitionProblems() {
       continue;
     }
     alertDefinitionProblems_.push_back(problem.key);
-    setProblem(std::move(problem));
+    problems_.setProblem(std::move(problem), false);
   }
 }
 
-void CMainFrame::applyDocumentLiveAlerts(std::uint32_t documentId) {
-  if (!workspace_ || alertDefinitions_.empty()) return;
-  DocumentSession* session = workspace_->findEntryById(documentId);
+void AlertsComponent::applyDocumentLiveAlerts(std::uint32_t documentId) {
+  Workspace* workspace = host_.workspace();
+  if (workspace == nullptr || alertDefinitions_.empty()) return;
+  DocumentSession* session = workspace->findEntryById(documentId);
   if (session == nullptr) return;
   // A document is matched by its own path, its sources' dated series and the series it follows.
-  const std::optional<NamePattern> pattern = series_->seriesPatternOf(documentId);
+  const std::optional<NamePattern> pattern = host_.seriesPatternOf(documentId);
   std::shared_ptr<LiveAlertScanner> scanner =
       applyLiveAlerts(*session, alertDefinitions_, pattern ? &*pattern : nullptr);
   if (scanner)
@@ -241,10 +298,10 @@ void CMainFrame::applyDocumentLiveAlerts(std::uint32_t documentId) {
     liveAlertScanners_.erase(documentId);
 }
 
-void CMainFrame::takeLiveAlertMatches(std::uint32_t documentId) {
+void AlertsComponent::takeLiveAlertMatches(std::uint32_t documentId) {
   const auto found = liveAlertScanners_.find(documentId);
   if (found == liveAlertScanners_.end()) return;
-  DocumentSession* session = findAnySession(documentId);
+  DocumentSession* session = host_.findAnySession(documentId);
   if (session == nullptr) {
     liveAlertScanners_.erase(found);
     return;
@@ -253,9 +310,10 @@ void CMainFrame::takeLiveAlertMatches(std::uint32_t documentId) {
   if (matches.empty() || !alertEngine_) return;
   // Until the hand-over closes it, a background document may still read a file a tab opened since: the
   // tab reports those lines, so the same line never fires twice.
-  if (BackgroundDocuments::isBackgroundId(documentId) && workspace_) {
-    for (const std::uint32_t tab : workspace_->fileDocumentIds()) {
-      const DocumentSession* shown = workspace_->findEntryById(tab);
+  if (Workspace* workspace = host_.workspace();
+      BackgroundDocuments::isBackgroundId(documentId) && workspace) {
+    for (const std::uint32_t tab : workspace->fileDocumentIds()) {
+      const DocumentSession* shown = workspace->findEntryById(tab);
       if (shown != nullptr && shown->path() == session->path()) return;
     }
   }
@@ -263,59 +321,41 @@ void CMainFrame::takeLiveAlertMatches(std::uint32_t documentId) {
       alertEngine_->onLiveMatches(session->fileName(), std::move(matches), preciseNow(), isUserLooking()));
 }
 
-void CMainFrame::showAlertEventRecord(const AlertEvent& event) {
-  DocumentSession* session = workspace_ ? workspace_->findEntryById(event.location.docId) : nullptr;
+void AlertsComponent::showAlertEventRecord(const AlertEvent& event) {
+  Workspace* workspace = host_.workspace();
+  DocumentSession* session = workspace ? workspace->findEntryById(event.location.docId) : nullptr;
   // A match of a file watched without a tab opens that file in one.
-  if (session == nullptr) session = openBackgroundEventFile(event);
-  if (session == nullptr) return;
-  const std::vector<std::uint32_t> views = workspace_->viewsOfDocument(session->id());
-  if (views.empty() || !workspace_->activateDocument(views.front())) return;
-  lastActivatedView_ = views.front();
-  refreshWorkspaceView();
+  if (session == nullptr) session = host_.openBackgroundEventFile(event);
+  if (session == nullptr || !host_.activateDocumentTab(session->id())) return;
   // A file replaced since the match has other bytes at its offset: the tab is shown without a selection.
   if (session->identity() == event.location.fileIdentity)
-    selectInActiveView(event.location.offset,
-                       event.location.offset + std::max<std::uint32_t>(event.location.length, 1));
-  bringToFront();
+    host_.selectInActiveView(event.location.offset,
+                             event.location.offset + std::max<std::uint32_t>(event.location.length, 1));
+  host_.bringToFront();
 }
 
-void CMainFrame::refreshTrayIcon() {
-  if (!alertNotifier_ || exiting_) return;
-  TrayTooltipInfo info;
-  info.monitoredFiles = workspace_ ? static_cast<std::uint32_t>(workspace_->fileDocumentIds().size()) : 0;
-  info.monitoredFiles += static_cast<std::uint32_t>(backgroundMonitoredCount());
-  info.activeRules =
-      static_cast<std::uint32_t>(std::count_if(alertDefinitions_.begin(), alertDefinitions_.end(),
-                                               [](const AlertDefinition& rule) { return rule.enabled; }));
-  info.unreadAlerts = unreadAlertCount();
-  info.paused = tailMonitor_ && tailMonitor_->paused();
-  alertNotifier_->setToolTip(trayTooltipText(info));
-  alertNotifier_->setImage(info.paused             ? TrayImage::paused
-                           : info.unreadAlerts > 0 ? TrayImage::unread
-                                                   : TrayImage::normal);
-  alertNotifier_->setShown(settings_.general.trayIcon || info.unreadAlerts > 0 || !isVisible());
+bool AlertsComponent::isUserLooking() const {
+  const QWidget& window = host_.window();
+  return host_.windowActive() && window.isVisible() && !window.isMinimized();
 }
 
-bool CMainFrame::isUserLooking() const {
-  return windowActive_ && isVisible() && !isMinimized();
-}
-
-void CMainFrame::onAlertsFired(std::vector<AlertEvent> events) {
+void AlertsComponent::onAlertsFired(std::vector<AlertEvent> events) {
   if (events.empty()) return;
   std::vector<std::uint64_t> historyRecords;
   for (const AlertEvent& event : events) historyRecords.push_back(recordAlertEvent(event));
-  incidents_->recordIncidents(events, historyRecords);
-  refreshAlertViews();
+  host_.recordIncidents(events, historyRecords);
+  host_.refreshAlertViews();
   const AlertEvent& last = events.back();
-  setStatus(format(u"Alert: {} \u2014 {}{}", last.ruleName, last.file,
-                   last.count > 1 ? format(u" ({} matches)", formatThousands(last.count)) : std::u16string()),
-            false);
-  updateTrayIcon();
-  updateStatusStrip();
+  status_.setStatus(
+      format(u"Alert: {} \u2014 {}{}", last.ruleName, last.file,
+             last.count > 1 ? format(u" ({} matches)", formatThousands(last.count)) : std::u16string()),
+      false);
+  host_.updateTrayIcon();
+  host_.updateStatusStrip();
   rescheduleSummaries();
 }
 
-std::uint64_t CMainFrame::recordAlertEvent(const AlertEvent& event) {
+std::uint64_t AlertsComponent::recordAlertEvent(const AlertEvent& event) {
   if (!alertHistory_) return 0;
   AlertHistoryRecord record;
   record.rule = event.rule;
@@ -328,7 +368,7 @@ std::uint64_t CMainFrame::recordAlertEvent(const AlertEvent& event) {
   record.aggregated = event.aggregated;
   if (const AlertRule* rule = alertEngine_ ? alertEngine_->findRule(event.rule) : nullptr)
     record.path = rule->path;
-  DocumentSession* session = findAnySession(event.location.docId);
+  DocumentSession* session = host_.findAnySession(event.location.docId);
   // A document reloaded with another file since the match no longer knows the match's line or bytes.
   const bool sameFile = session != nullptr && session->generation() == event.location.fileGeneration;
   if (session != nullptr) {
@@ -343,9 +383,10 @@ std::uint64_t CMainFrame::recordAlertEvent(const AlertEvent& event) {
       record.fpAfter = around.fpAfter;
     }
   }
-  if (settings_.alerts.historyPreview == kPreviewFull) {
+  const std::uint8_t preview = settings_.settings().alerts.historyPreview;
+  if (preview == kPreviewFull) {
     record.preview = event.location.text;
-  } else if (settings_.alerts.historyPreview == kPreviewMatch && sameFile) {
+  } else if (preview == kPreviewMatch && sameFile) {
     const std::uint64_t offset = event.location.offset;
     ByteSpan match{offset, offset + std::min<std::uint64_t>(event.location.length, UINT64_MAX - offset)};
     if (const Result<std::u16string> text =
@@ -355,7 +396,7 @@ std::uint64_t CMainFrame::recordAlertEvent(const AlertEvent& event) {
   return alertHistory_->recordAlert(std::move(record));
 }
 
-std::uint64_t CMainFrame::unreadAlertCount() const {
+std::uint64_t AlertsComponent::unreadAlertCount() const {
   if (alertHistory_) return alertHistory_->unreadCount();
   if (!alertEngine_) return 0;
   const auto& recent = alertEngine_->recentEvents();
@@ -363,23 +404,20 @@ std::uint64_t CMainFrame::unreadAlertCount() const {
       std::count_if(recent.begin(), recent.end(), [](const AlertEvent& event) { return event.unread; }));
 }
 
-void CMainFrame::markAlertsRead() {
+void AlertsComponent::markAlertsRead() {
   if (alertHistory_) alertHistory_->markAllRead();
   if (alertEngine_) alertEngine_->markAllRead();
   // Every incident up to now has been seen with its alerts.
-  if (const std::shared_ptr<IncidentStore>& store = incidents_->incidentStore()) {
-    (void)store->acknowledgeAll(preciseNow());
-    incidents_->refreshIncidentCounts();
-  }
-  attention_ = false;
-  refreshAlertViews();
-  updateTrayIcon();
-  updateStatusStrip();
+  host_.acknowledgeAllIncidents();
+  host_.setAttention(false);
+  host_.refreshAlertViews();
+  host_.updateTrayIcon();
+  host_.updateStatusStrip();
 }
 
-void CMainFrame::stepAlertInFile(bool next) {
-  const ViewState* view = activeView();
-  DocumentSession* session = activeDocument();
+void AlertsComponent::stepAlertInFile(bool next) {
+  const ViewState* view = active_.activeView();
+  DocumentSession* session = active_.activeDocument();
   if (view == nullptr || session == nullptr) return;
   std::vector<FileAlertOccurrence> occurrences;
   if (alertHistory_ && session->identity() != FileIdentity{}) {
@@ -398,7 +436,7 @@ void CMainFrame::stepAlertInFile(bool next) {
   std::erase_if(occurrences,
                 [end](const FileAlertOccurrence& occurrence) { return occurrence.start >= end; });
 
-  const TailViewState& tail = tailStateOf(view->viewId);
+  const TailViewState& tail = host_.tailStateOf(view->viewId);
   const std::uint64_t caret = std::min(tail.caret, tail.anchor);
   std::optional<std::size_t> chosen;
   for (std::size_t i = 0; i < occurrences.size(); ++i) {
@@ -409,54 +447,37 @@ void CMainFrame::stepAlertInFile(bool next) {
     if (!next && occurrences[i].start < caret) chosen = i;
   }
   if (!chosen) {
-    setStatus(occurrences.empty() ? u"No alerts in this file."
-              : next              ? u"No next alert in this file (the last one is before the caret)."
-                                  : u"No previous alert in this file.",
-              false);
+    status_.setStatus(occurrences.empty() ? u"No alerts in this file."
+                      : next              ? u"No next alert in this file (the last one is before the caret)."
+                                          : u"No previous alert in this file.",
+                      false);
     return;
   }
   const FileAlertOccurrence& found = occurrences[*chosen];
-  selectInActiveView(found.start, found.start + std::max<std::uint32_t>(found.length, 1));
+  host_.selectInActiveView(found.start, found.start + std::max<std::uint32_t>(found.length, 1));
   if (found.historyId != 0 && alertHistory_) {
     alertHistory_->markRead(found.historyId);
-    refreshAlertViews();
-    updateTrayIcon();
+    host_.refreshAlertViews();
+    host_.updateTrayIcon();
   }
-  setStatus(format(u"Alert {} of {} in this file", *chosen + 1, occurrences.size()), false);
-  updateStatusStrip();
+  status_.setStatus(format(u"Alert {} of {} in this file", *chosen + 1, occurrences.size()), false);
+  host_.updateStatusStrip();
 }
 
-void CMainFrame::onSummaryTimer() {
-  timers_.kill(2);
+void AlertsComponent::onSummaryTimer() {
+  host_.killTimer(kSummaryTimer);
   if (alertEngine_) onAlertsFired(alertEngine_->takeDueWindows(preciseNow(), isUserLooking()));
   rescheduleSummaries();
 }
 
-void CMainFrame::rescheduleSummaries() {
-  timers_.kill(2);
+void AlertsComponent::rescheduleSummaries() {
+  host_.killTimer(kSummaryTimer);
   if (!alertEngine_) return;
   const std::optional<std::int64_t> due = alertEngine_->nextSummaryDue();
   if (!due) return;
   const std::int64_t now = preciseNow();
   const std::int64_t delay = *due <= now ? 1 : std::min((*due - now) / 10'000 + 1, kMaxSummaryDelayMs);
-  timers_.start(2, delay);
-}
-
-bool CMainFrame::dispatchAlertCommand(std::uint16_t id) {
-  switch (id) {
-    case cmd::kNextAlert:
-    case cmd::kPreviousAlert:
-      stepAlertInFile(id == cmd::kNextAlert);
-      return true;
-    case cmd::kMarkAlertsRead:
-      markAlertsRead();
-      return true;
-    case cmd::kShowAlerts:
-      showAlertsView();
-      return true;
-    default:
-      return false;
-  }
+  host_.startTimer(kSummaryTimer, delay);
 }
 
 }  // namespace qv::app

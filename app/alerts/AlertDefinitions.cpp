@@ -1,47 +1,43 @@
-// The user's alert definitions in the window: adding an alert for the log in front, editing, enabling
-// and deleting them, Manage Alerts, and rebuilding the running alerts after every change that reached
-// the store.
+// The user's alert definitions: adding an alert for the log in front, editing, enabling and deleting
+// them, what Manage Alerts shows of each, the AI-made alerts whose roots are no longer approved, and
+// rebuilding the running alerts after every change that reached the store.
 
-#include <QLineEdit>
+#include <QWidget>
 
 #include <algorithm>
 #include <map>
 
-#include "alerts/activation/MonitorStore.h"
-#include "alerts/activationservice/ActivationService.h"
 #include "alerts/checks/LegacyAlertRule.h"
 #include "alerts/definitions/CapturePolicy.h"
+#include "alerts/engine/AlertEngine.h"
 #include "alerts/engine/AlertRuleFromDefinition.h"
 #include "alerts/engine/AlertRuntimeStatus.h"
 #include "alerts/live/DocumentLiveAlerts.h"
+#include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerteditor/AlertEditorContext.h"
 #include "app/alerteditor/CAlertEditorDlg.h"
+#include "app/alerts/AlertsComponent.h"
+#include "app/alerts/IAlertsHost.h"
 #include "app/commands/CommandIds.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
-#include "app/dialogs/OpenDialog.h"
-#include "app/findbar/FindBarComponent.h"
-#include "app/frame/CMainFrame.h"
-#include "app/incidents/CIncidentsView.h"
-#include "app/managealerts/CManageAlertsDlg.h"
-#include "app/managealerts/ManageAlertsContext.h"
-#include "app/series/SeriesComponent.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IProblemSink.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/state/TailViewState.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
-#include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
-#include "core/problems/ProblemList.h"
 #include "core/text/DisplayText.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
 #include "ipc/pipe/PipeClient.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/describe/DefinitionDescription.h"
-#include "ui/base/QtText.h"
+#include "search/livealerts/LiveAlertScanner.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "workspace/model/Workspace.h"
-#include "workspace/viewstate/ViewTransferDescriptor.h"
 
 namespace qv::app {
 namespace {
@@ -58,35 +54,59 @@ bool watchesMetric(const AlertDefinition& definition) {
 
 }  // namespace
 
-AlertEditorContext CMainFrame::alertEditorContext(std::u16string_view fileName, std::u16string_view alertId) {
+void AlertsComponent::registerDefinitionCommands(CommandTable& table) {
+  const auto run = [this](std::uint16_t id) { dispatchAlertDefinitionCommand(id); };
+  // Add Alert needs a file in front; Manage Alerts needs the store, which a linked window's main one keeps.
+  table.add(cmd::kAddAlert, run, [this](std::uint16_t) {
+    return CommandItemState{active_.activeDocument() != nullptr, false};
+  });
+  table.add(
+      cmd::kManageAlerts, run,
+      [this](std::uint16_t) {
+        return CommandItemState{alertStore_ != nullptr || role_ == WindowRole::Linked, false};
+      },
+      [](std::uint16_t) { return true; });
+}
+
+void AlertsComponent::dispatchAlertDefinitionCommand(std::uint16_t id) {
+  switch (id) {
+    case cmd::kAddAlert:
+      return showAddAlert(nullptr);
+    case cmd::kManageAlerts:
+      return host_.showManageAlerts();
+    default:
+      return;
+  }
+}
+
+QWidget* AlertsComponent::ownerOr(QWidget* owner) {
+  return owner != nullptr ? owner : &host_.window();
+}
+
+AlertEditorContext AlertsComponent::alertEditorContext(std::u16string_view fileName,
+                                                       std::u16string_view alertId) {
   AlertEditorContext context;
   context.fileName = std::u16string(fileName);
   if (alertStore_)
     for (const AlertDefinition& definition : alertStore_->definitions())
       if (definition.id != alertId)
         context.targets.push_back({ActivationTarget::alert, definition.id, definition.name});
-  if (conditionalMonitoring().monitorStore())
-    for (const MonitorDefinition& monitor : conditionalMonitoring().monitorStore()->monitors())
-      context.targets.push_back({ActivationTarget::monitor, monitor.id, monitor.name});
-  context.timeZones = conditionalMonitoring().timeZoneRules();
-  if (workspace_ && workspace_->metricProvider())
-    context.chooseCounter = [this](QWidget* owner) { return pickCounterForAlert(owner); };
-  for (const MetricSet& set : evidenceMetricSets()) context.metricSets.push_back({set.id, set.name});
+  host_.completeEditorContext(context);
   return context;
 }
 
-bool CMainFrame::finishAlertSave(QWidget* owner, bool saved, const std::u16string& message) {
+bool AlertsComponent::finishAlertSave(QWidget* owner, bool saved, const std::u16string& message) {
   if (saved) {
     reevaluateAlerts();
-    updateStatusStrip();
+    host_.updateStatusStrip();
     return true;
   }
-  ui::showOkMessage(owner != nullptr ? owner : this, u"Alert", u"The alert could not be saved", message, 3);
+  ui::showOkMessage(ownerOr(owner), u"Alert", u"The alert could not be saved", message, 3);
   return false;
 }
 
-std::optional<bool> CMainFrame::runAlertEdit(QWidget* owner, AlertDefinition& definition,
-                                             std::u16string* message) {
+std::optional<bool> AlertsComponent::runAlertEdit(QWidget* owner, AlertDefinition& definition,
+                                                  std::u16string* message) {
   if (!alertStore_) return std::nullopt;
   std::u16string fileName;
   if (!watchesMetric(definition)) {
@@ -94,20 +114,20 @@ std::optional<bool> CMainFrame::runAlertEdit(QWidget* owner, AlertDefinition& de
     if (!rule.path.empty()) fileName = std::u16string(fileNameOfPath(rule.path));
   }
   const AlertEditorContext context = alertEditorContext(fileName, definition.id);
-  if (!runAlertEditor(owner != nullptr ? owner : this, definition, context)) return std::nullopt;
+  if (!runAlertEditor(ownerOr(owner), definition, context)) return std::nullopt;
   // An alert the user edited is the user's, no longer an AI client's.
   definition.provenance.author.clear();
   definition.provenance.roots.clear();
   return static_cast<bool>(alertStore_->update(definition, message));
 }
 
-bool CMainFrame::editAlert(QWidget* owner, AlertDefinition definition) {
+bool AlertsComponent::editAlert(QWidget* owner, AlertDefinition definition) {
   std::u16string message;
   const std::optional<bool> saved = runAlertEdit(owner, definition, &message);
   return saved && finishAlertSave(owner, *saved, message);
 }
 
-bool CMainFrame::setAlertEnabled(const std::u16string& id, bool enabled) {
+bool AlertsComponent::setAlertEnabled(const std::u16string& id, bool enabled) {
   if (!alertStore_) return false;
   std::u16string message;
   bool done = false;
@@ -123,14 +143,14 @@ bool CMainFrame::setAlertEnabled(const std::u16string& id, bool enabled) {
     done = static_cast<bool>(alertStore_->setEnabled(id, enabled, &message));
   }
   if (!done) {
-    setStatus(u"The alert could not be changed: " + message, true);
+    status_.setStatus(u"The alert could not be changed: " + message, true);
     return false;
   }
   reevaluateAlerts();
   return true;
 }
 
-bool CMainFrame::deleteAlert(QWidget* owner, const std::u16string& id) {
+bool AlertsComponent::deleteAlert(QWidget* owner, const std::u16string& id) {
   if (!alertStore_) return false;
   const std::optional<AlertDefinition> found = alertStore_->find(id);
   ui::MessageDlgOptions options;
@@ -140,31 +160,31 @@ bool CMainFrame::deleteAlert(QWidget* owner, const std::u16string& id) {
   options.icon = 2;
   options.buttons = {{kIdDelete, u"&Delete"}};
   options.defaultButton = ui::kIdCancel;
-  if (ui::showMessageDlg(owner != nullptr ? owner : this, options).button != kIdDelete) return false;
+  if (ui::showMessageDlg(ownerOr(owner), options).button != kIdDelete) return false;
   // The store counts a file already gone as deleted; an alert that is no longer listed is reported.
   std::u16string message = u"The alert no longer exists";
   if (!found || !alertStore_->remove(id, &message)) {
-    setStatus(u"The alert could not be deleted: " + message, true);
+    status_.setStatus(u"The alert could not be deleted: " + message, true);
     return false;
   }
   reevaluateAlerts();
-  updateStatusStrip();
+  host_.updateStatusStrip();
   return true;
 }
 
-void CMainFrame::reevaluateAlerts() {
+void AlertsComponent::reevaluateAlerts() {
   // The main window evaluates the rules; it learns of their changes itself.
   if (role_ == WindowRole::Linked) return;
   // Matches the old scanners found but the engine has not taken yet would go with them.
   for (const auto& held : std::map(liveAlertScanners_)) takeLiveAlertMatches(held.first);
-  if (alertStore_) alertDefinitions_ = conditionalMonitoring().runningAlertDefinitions();
+  if (alertStore_) alertDefinitions_ = host_.runningAlertDefinitions();
   if (alertEngine_) alertEngine_->setDefinitions(alertDefinitions_);
-  if (workspace_) {
-    for (const std::uint32_t documentId : workspace_->fileDocumentIds()) {
-      DocumentSession* session = workspace_->findEntryById(documentId);
+  if (Workspace* workspace = host_.workspace()) {
+    for (const std::uint32_t documentId : workspace->fileDocumentIds()) {
+      DocumentSession* session = workspace->findEntryById(documentId);
       if (session == nullptr) continue;
       // A document is matched by its own path, its sources' dated series and the series it follows.
-      const std::optional<NamePattern> pattern = series_->seriesPatternOf(documentId);
+      const std::optional<NamePattern> pattern = host_.seriesPatternOf(documentId);
       if (std::shared_ptr<LiveAlertScanner> scanner =
               applyLiveAlerts(*session, alertDefinitions_, pattern ? &*pattern : nullptr))
         liveAlertScanners_[documentId] = std::move(scanner);
@@ -174,18 +194,18 @@ void CMainFrame::reevaluateAlerts() {
   }
   refreshAlertRuleProblems();
   // Files an alert names are watched without a tab, and counter conditions follow the new list.
-  openMonitoredSources();
-  startMetricAlerts();
-  updateTrayIcon();
-  updateStatusStrip();
-  refreshAlertViews();
+  host_.openMonitoredSources();
+  host_.startMetricAlerts();
+  host_.updateTrayIcon();
+  host_.updateStatusStrip();
+  host_.refreshAlertViews();
 }
 
-FindSettings CMainFrame::newAlertText() {
-  const ViewState* view = activeView();
-  DocumentSession* session = activeDocument();
+FindSettings AlertsComponent::newAlertText() {
+  const ViewState* view = active_.activeView();
+  DocumentSession* session = active_.activeDocument();
   if (view == nullptr || session == nullptr) return {};
-  const TailViewState& tail = tailStateOf(view->viewId);
+  const TailViewState& tail = host_.tailStateOf(view->viewId);
   const auto [low, high] = std::minmax(tail.caret, tail.anchor);
   if (high > low && high - low <= kMaxAlertSelectionBytes) {
     ByteSpan span{low, high};
@@ -197,12 +217,12 @@ FindSettings CMainFrame::newAlertText() {
       return selection;
     }
   }
-  if (std::optional<FindSettings> typed = findBar_->openQueryOf(view->viewId)) return *typed;
+  if (std::optional<FindSettings> open = host_.findBarQuery(view->viewId)) return *std::move(open);
   return view->findQuery;
 }
 
-void CMainFrame::showAddAlert(const FindSettings* text) {
-  DocumentSession* session = activeDocument();
+void AlertsComponent::showAddAlert(const FindSettings* text) {
+  DocumentSession* session = active_.activeDocument();
   if (session == nullptr) return;
   if (role_ == WindowRole::Linked) {
     ui::MessageDlgOptions options;
@@ -213,26 +233,27 @@ void CMainFrame::showAddAlert(const FindSettings* text) {
         session->fileName() + u" there to add the alert.";
     options.buttons = {{kIdOpenInMain, u"&Open in the Main Window"}};
     options.defaultButton = kIdOpenInMain;
-    if (ui::showMessageDlg(this, options).button != kIdOpenInMain) return;
+    if (ui::showMessageDlg(&host_.window(), options).button != kIdOpenInMain) return;
     IpcCommand open;
     open.kind = IpcKind::OpenFiles;
     open.paths = {session->path()};
-    if (const ViewState* view = activeView()) {
-      const TailViewState& tail = tailStateOf(view->viewId);
+    if (const ViewState* view = active_.activeView()) {
+      const TailViewState& tail = host_.tailStateOf(view->viewId);
       if (tail.caret != tail.anchor) open.offset = std::min(tail.caret, tail.anchor);
     }
-    if (const Result<std::uint32_t> sent = sendIpcCommand(mainPipeName_, open, kMainWindowOpenTimeoutMs);
+    if (const Result<std::uint32_t> sent =
+            sendIpcCommand(host_.mainPipeName(), open, kMainWindowOpenTimeoutMs);
         !sent)
-      setStatus(u"The main Varnek window did not answer: " + errorText(sent.error()), true);
+      status_.setStatus(u"The main Varnek window did not answer: " + errorText(sent.error()), true);
     return;
   }
   const FindSettings searchText = text != nullptr ? *text : newAlertText();
-  (void)addAlertForFile(this, session->path(), session->fileName(), searchText);
+  (void)addAlertForFile(&host_.window(), session->path(), session->fileName(), searchText);
 }
 
-std::optional<std::u16string> CMainFrame::addAlertForFile(QWidget* owner, const std::u16string& path,
-                                                          const std::u16string& fileName,
-                                                          const FindSettings& text) {
+std::optional<std::u16string> AlertsComponent::addAlertForFile(QWidget* owner, const std::u16string& path,
+                                                               const std::u16string& fileName,
+                                                               const FindSettings& text) {
   AlertRule rule;
   rule.path = path;
   rule.pattern = text.text;
@@ -243,13 +264,12 @@ std::optional<std::u16string> CMainFrame::addAlertForFile(QWidget* owner, const 
   AlertDefinition definition = alertDefinitionFromRule(rule);
   definition.id.clear();
   definition.number = 0;
-  if (!runAlertEditor(owner != nullptr ? owner : this, definition, alertEditorContext(fileName, {})))
-    return std::nullopt;
+  if (!runAlertEditor(ownerOr(owner), definition, alertEditorContext(fileName, {}))) return std::nullopt;
   if (alertStore_) {
     std::u16string message;
     Result<AlertDefinition> saved = alertStore_->save(definition, &message);
     if (!saved) {
-      setStatus(u"The alert could not be saved: " + message, true);
+      status_.setStatus(u"The alert could not be saved: " + message, true);
       return std::nullopt;
     }
     definition = std::move(*saved);
@@ -263,48 +283,42 @@ std::optional<std::u16string> CMainFrame::addAlertForFile(QWidget* owner, const 
     alertDefinitions_.push_back(definition);
     reevaluateAlerts();
   }
-  updateStatusStrip();
-  updateTrayIcon();
+  host_.updateStatusStrip();
+  host_.updateTrayIcon();
   appLog(LogCategory::Alerts, format(u"Alert \"{}\" added", definition.name), path);
   if (watchesMetric(definition))
-    setStatus(
+    status_.setStatus(
         format(u"Alert \"{}\" is watching {}", definition.name, describeDefinition(definition.condition)),
         false);
   else
-    setStatus(format(u"Alert \"{}\" is watching {} (new lines from now on)", definition.name, fileName),
-              false);
+    status_.setStatus(
+        format(u"Alert \"{}\" is watching {} (new lines from now on)", definition.name, fileName), false);
   return definition.id;
 }
 
-std::optional<std::u16string> CMainFrame::addAlertFromManage(QWidget* owner, bool thisLog) {
+std::optional<std::u16string> AlertsComponent::addAlertFromManage(QWidget* owner, bool thisLog) {
   if (thisLog) {
-    DocumentSession* session = activeDocument();
+    DocumentSession* session = active_.activeDocument();
     if (session == nullptr) return std::nullopt;
     return addAlertForFile(owner, session->path(), session->fileName(), newAlertText());
   }
-  // The dialog starts where the user last opened something.
-  const std::vector<RecentItem>& folders = recent_.current.folders.items();
-  const std::vector<std::u16string> chosen = showOpenDialog(
-      owner != nullptr ? owner : this, false, folders.empty() ? std::u16string() : folders.front().path);
-  if (chosen.empty()) return std::nullopt;
-  return addAlertForFile(owner, chosen.front(), std::u16string(fileNameOfPath(chosen.front())),
-                         FindSettings{});
+  const std::optional<std::u16string> chosen = host_.chooseFileToOpen(ownerOr(owner));
+  if (!chosen) return std::nullopt;
+  return addAlertForFile(owner, *chosen, std::u16string(fileNameOfPath(*chosen)), FindSettings{});
 }
 
-std::u16string CMainFrame::alertEvaluationText(const AlertDefinition& definition) {
+std::u16string AlertsComponent::alertEvaluationText(const AlertDefinition& definition) {
   if (!definition.enabled) return u"No - disabled";
   const std::vector<std::u16string> problems =
       liveAlertProblems(definition.condition, checkCapturePolicy(definition.capture));
   if (!problems.empty()) return u"No - " + problems.front();
   const bool metric = watchesMetric(definition);
   if (definition.activation.base != ActivationBase::always) {
-    if (!conditionalMonitoring().alertActiveNow(definition))
-      return u"No - " + conditionalMonitoring().activationText(ActivationTarget::alert, definition.id);
-    if (metric)
-      return u"Yes - " + conditionalMonitoring().activationText(ActivationTarget::alert, definition.id);
+    if (!host_.alertActiveNow(definition)) return u"No - " + host_.alertActivationText(definition.id);
+    if (metric) return u"Yes - " + host_.alertActivationText(definition.id);
   }
   if (metric) return u"Yes";
-  for (const AlertRuntimeStatus& status : alertRuntimeStatuses()) {
+  for (const AlertRuntimeStatus& status : host_.alertRuntimeStatuses()) {
     if (status.number != definition.number) continue;
     if (status.state == AlertRuntimeState::waitingForFile) return u"Waiting - " + status.reason;
     if (!status.watches.empty()) {
@@ -317,24 +331,12 @@ std::u16string CMainFrame::alertEvaluationText(const AlertDefinition& definition
   return u"Yes";
 }
 
-bool CMainFrame::dispatchAlertDefinitionCommand(std::uint16_t id) {
-  switch (id) {
-    case cmd::kAddAlert:
-      showAddAlert(nullptr);
-      return true;
-    case cmd::kManageAlerts:
-      showManageAlerts(nullptr, {}, {});
-      return true;
-    default:
-      return false;
-  }
-}
-
-void CMainFrame::disableUnapprovedAiAlerts() {
-  if (!alertStore_ || start_->global.safeMode) return;
-  const auto approved = [this](const std::u16string& root) {
+void AlertsComponent::disableUnapprovedAiAlerts() {
+  if (!alertStore_ || start_.global.safeMode) return;
+  const Settings& settings = settings_.settings();
+  const auto approved = [&settings](const std::u16string& root) {
     return std::any_of(
-        settings_.mcp.accessRules.begin(), settings_.mcp.accessRules.end(),
+        settings.mcp.accessRules.begin(), settings.mcp.accessRules.end(),
         [&root](const StoredAiAccessRule& rule) { return rule.id == root && rule.enabled && !rule.deny; });
   };
   std::vector<AlertDefinition> disabled;
@@ -351,28 +353,25 @@ void CMainFrame::disableUnapprovedAiAlerts() {
   }
   if (disabled.empty()) return;
   reevaluateAlerts();
-  const std::int64_t now = preciseNow();
   for (const AlertDefinition& alert : disabled) {
     const std::u16string text = format(
         u"Alert \"{}\" (made by an AI client) was disabled: an Investigation Root it "
         u"reads is no longer approved. Edit it in Manage Alerts to keep it.",
         alert.name);
     AppLog::instance().add(LogCategory::Alerts, LogLevel::Warn, text, {});
-    Problem problem;
-    problem.key = format(u"alertscope|{}", alert.number);
-    problem.source = static_cast<std::uint8_t>(ProblemSource::Alerts);
-    problem.description = text;
-    problem.target.kind = ProblemTargetKind::ManageAlerts;  // where the alert is edited to keep it
-    problems_.add(std::move(problem), now);
+    // Opening it shows Manage Alerts, where the alert is edited to keep it.
+    problems_.setProblem(FrameProblem{format(u"alertscope|{}", alert.number), text, std::u16string(),
+                                      kProblemWarning, static_cast<std::uint8_t>(ProblemSource::Alerts),
+                                      ProblemTarget{ProblemTargetKind::ManageAlerts, {}, std::nullopt}},
+                         false);
   }
-  problemsChanged();
-  setStatus(disabled.size() == 1
-                ? format(u"Alert \"{}\" was disabled: its Investigation Root is no longer approved.",
-                         disabled.front().name)
-                : format(u"{} alerts made by AI clients were disabled: their Investigation Roots are no "
-                         u"longer approved.",
-                         disabled.size()),
-            true);
+  status_.setStatus(disabled.size() == 1
+                        ? format(u"Alert \"{}\" was disabled: its Investigation Root is no longer approved.",
+                                 disabled.front().name)
+                        : format(u"{} alerts made by AI clients were disabled: their Investigation Roots are "
+                                 u"no longer approved.",
+                                 disabled.size()),
+                    true);
 }
 
 }  // namespace qv::app

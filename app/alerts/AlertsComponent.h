@@ -1,0 +1,176 @@
+#pragma once
+// Alerts in one window: the alert definitions and the list the engine runs, the live alerts of the open
+// documents, the engine that turns their matches into events, the history that keeps the events and their
+// read state, the notifications and the notification-area icon, and the commands that step through a
+// file's alerts and mark them read. Only the main or a standalone window runs the alerts of the data
+// folder; a linked window keeps the store for its editor and no icon.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "alerts/definitions/AlertDefinition.h"
+#include "alerts/engine/AlertEvent.h"
+#include "app/frame/WindowStartRequest.h"
+#include "ipc/dispatch/IIpcRequestHost.h"
+#include "workspace/viewstate/ViewTransferDescriptor.h"
+
+class QMenu;
+class QWidget;
+
+namespace qv {
+class AlertDefinitionStore;
+class AlertEngine;
+class AlertHistory;
+class INotificationService;
+class LiveAlertScanner;
+struct NotificationRequest;
+}  // namespace qv
+
+namespace qv::app {
+
+struct AlertEditorContext;
+class CommandTable;
+class IActiveViewSource;
+class IAlertsHost;
+class IProblemSink;
+class ISettingsSource;
+class IStatusSink;
+class TrayNotifier;
+
+class AlertsComponent {
+ public:
+  AlertsComponent(const WindowStartRequest& start, WindowRole role, IAlertsHost& host, IStatusSink& status,
+                  IProblemSink& problems, ISettingsSource& settings, IActiveViewSource& active);
+  AlertsComponent(const AlertsComponent&) = delete;
+  AlertsComponent& operator=(const AlertsComponent&) = delete;
+  ~AlertsComponent();
+
+  // The window's role once it is decided, or changed (a linked window that became the main one).
+  void setWindowRole(WindowRole role) { role_ = role; }
+  // Next/Previous Alert, Mark All Alerts as Read, Show Alerts, Add Alert and Manage Alerts.
+  void registerCommands(CommandTable& table);
+
+  // The store of the data folder's alert definitions; the running list taken from it outside a linked
+  // window, once the rules an earlier version kept in the settings moved into it.
+  void loadAlertStore(const std::u16string& folder);
+  AlertDefinitionStore* alertStore() const { return alertStore_.get(); }
+  // The alert engine's list; empty in safe mode.
+  std::vector<AlertDefinition>& alertDefinitions() { return alertDefinitions_; }
+  const std::vector<AlertDefinition>& alertDefinitions() const { return alertDefinitions_; }
+  AlertEngine* alertEngine() const { return alertEngine_.get(); }
+  AlertHistory* alertHistory() const { return alertHistory_.get(); }
+  // Null until the alert services start.
+  TrayNotifier* trayNotifier() const { return alertNotifier_.get(); }
+  TrayNotifier& alertNotifier() { return *alertNotifier_; }
+  // The live alert scanner of each open document that has live alerts.
+  std::map<std::uint32_t, std::shared_ptr<LiveAlertScanner>>& liveAlertScanners() {
+    return liveAlertScanners_;
+  }
+  // The history's failure last reported.
+  std::u16string& alertHistoryHealthShown() { return alertHistoryHealthShown_; }
+
+  // The notifier, the actions, the engine and, outside safe and Forensic Mode, the history (at start).
+  void startAlertServices();
+  void migrateSettingsAlertRules();
+  // Fired events are recorded in the history, shown in the status strip, and the summary timer re-armed.
+  void onAlertsFired(std::vector<AlertEvent> events);
+  // The history id of the event's record, or 0 when no history is kept.
+  std::uint64_t recordAlertEvent(const AlertEvent& event);
+  // Unread events of the history, or of the engine's recent events without a history.
+  std::uint64_t unreadAlertCount() const;
+  // Every event read (Mark All Alerts as Read).
+  void markAlertsRead();
+  // Next (true) or previous alert of the active tab's file, from its caret.
+  void stepAlertInFile(bool next);
+  // Timer 2: the summaries that are due, and the timer armed for the next one.
+  void onSummaryTimer();
+  void rescheduleSummaries();
+  // The alert's tab comes to the front with its match selected, and the window with it.
+  void showAlertEventRecord(const AlertEvent& event);
+  // Whether the user sees the window, so that new events count as read in the engine's list.
+  bool isUserLooking() const;
+  // The Problems entries of the running rules (a pattern that does not compile, a condition on an
+  // application log's old 'message' field), then those of the definitions: each alert file that cannot be
+  // read and each enabled alert that cannot run.
+  void refreshAlertRuleProblems();
+  void refreshAlertDefinitionProblems();
+  // Gives an opened document the live alerts that apply to its file.
+  void applyDocumentLiveAlerts(std::uint32_t documentId);
+  // The matches of a document's live alerts handed to the engine.
+  void takeLiveAlertMatches(std::uint32_t documentId);
+
+  // (AlertsTray.cpp) The notification-area icon's tooltip, picture and whether it is shown.
+  void refreshTrayIcon();
+  // The icon's context menu and its commands; a click on the icon shows the window. A linked window and
+  // Forensic Mode keep no icon.
+  void wireTrayMenu();
+  bool keepsTrayIcon() const;
+  void fillTrayMenu(QMenu& menu);
+  void runTrayCommand(int command);
+  // An alert's notification as a message of the icon; false when this window keeps no icon or the
+  // desktop did not take it.
+  bool notifyThroughTray(const NotificationRequest& request);
+
+  // (AlertDefinitions.cpp) What the alert editor offers besides the definition; `alertId` is left out of
+  // the targets.
+  AlertEditorContext alertEditorContext(std::u16string_view fileName, std::u16string_view alertId);
+  // Runs the editor over a copy and stores the result; true when saved.
+  bool editAlert(QWidget* owner, AlertDefinition definition);
+  // The alert editor on `definition`, then the store's update: nothing when the user cancelled, else
+  // whether it was saved (the store's reason in `message` when not).
+  std::optional<bool> runAlertEdit(QWidget* owner, AlertDefinition& definition, std::u16string* message);
+  bool setAlertEnabled(const std::u16string& id, bool enabled);
+  // Asks, then deletes; true when deleted.
+  bool deleteAlert(QWidget* owner, const std::u16string& id);
+  // After a store write: the running alerts rebuilt, or the store's refusal shown over `owner`.
+  bool finishAlertSave(QWidget* owner, bool saved, const std::u16string& message);
+  // The engine's rules and every open document's live alerts rebuilt from the store.
+  void reevaluateAlerts();
+  // The text a new alert starts from: a short one-line selection, else the find text of the view.
+  FindSettings newAlertText();
+  // Add Alert for the document in front, from `text` or else the view's selection or find text.
+  void showAddAlert(const FindSettings* text);
+  // A new text alert on the file through the editor; its id once stored (or running in safe mode).
+  std::optional<std::u16string> addAlertForFile(QWidget* owner, const std::u16string& path,
+                                                const std::u16string& fileName, const FindSettings& text);
+  std::optional<std::u16string> addAlertFromManage(QWidget* owner, bool thisLog);
+  // Manage Alerts' "Evaluated" column.
+  std::u16string alertEvaluationText(const AlertDefinition& definition);
+  // AI-made alerts whose Investigation Roots are no longer all approved are disabled and reported.
+  void disableUnapprovedAiAlerts();
+
+ private:
+  void dispatchAlertCommand(std::uint16_t id);
+  void registerDefinitionCommands(CommandTable& table);
+  void dispatchAlertDefinitionCommand(std::uint16_t id);
+  // The dialogs' owner: the one given, else the window.
+  QWidget* ownerOr(QWidget* owner);
+
+  const WindowStartRequest& start_;
+  WindowRole role_;
+  IAlertsHost& host_;
+  IStatusSink& status_;
+  IProblemSink& problems_;
+  ISettingsSource& settings_;
+  IActiveViewSource& active_;
+
+  std::unique_ptr<AlertDefinitionStore> alertStore_;
+  std::vector<AlertDefinition> alertDefinitions_;
+  // The actions use the notifier and the engine the actions, so they are declared in that order.
+  std::unique_ptr<TrayNotifier> alertNotifier_;
+  std::unique_ptr<INotificationService> trayNotifications_;  // the alerts' way to notifyThroughTray
+  std::vector<std::unique_ptr<IAlertAction>> alertActions_;
+  std::unique_ptr<AlertEngine> alertEngine_;
+  std::unique_ptr<AlertHistory> alertHistory_;
+  std::map<std::uint32_t, std::shared_ptr<LiveAlertScanner>> liveAlertScanners_;
+  std::vector<std::u16string> alertDefinitionProblems_;  // the keys listed by refreshAlertDefinitionProblems
+  std::u16string alertHistoryHealthShown_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,108 @@
+#pragma once
+// The window as the alerts see it: the open documents, the tabs and the selection, the Problems keys, the
+// window's timers and state, and the other features an alert event reaches (incidents, monitoring, the
+// Alert Events view), each through the window.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "alerts/definitions/AlertDefinition.h"
+#include "alerts/engine/AlertEvent.h"
+#include "alerts/engine/AlertRuntimeStatus.h"
+#include "app/alertsview/AlertRow.h"
+#include "series/patterns/NamePattern.h"
+#include "workspace/viewstate/ViewTransferDescriptor.h"
+
+class QWidget;
+
+namespace qv {
+class DocumentSession;
+struct TailViewState;
+class Workspace;
+}  // namespace qv
+
+namespace qv::app {
+
+struct AlertEditorContext;
+
+class IAlertsHost {
+ public:
+  virtual ~IAlertsHost() = default;
+
+  // The window: the notifier's parent and the owner of its dialogs.
+  virtual QWidget& window() = 0;
+  virtual bool windowActive() const = 0;
+  virtual bool exiting() const = 0;
+  virtual void bringToFront() = 0;
+  virtual void setAttention(bool attention) = 0;
+  // Forensic Mode writes nothing of its own and keeps no icon.
+  virtual bool forensicMode() const = 0;
+
+  // Documents in tabs and in the background.
+  virtual Workspace* workspace() const = 0;
+  virtual DocumentSession* findAnySession(std::uint32_t documentId) const = 0;
+  virtual std::vector<const DocumentSession*> backgroundSessions() const = 0;
+  virtual std::size_t backgroundMonitoredCount() const = 0;
+  virtual std::optional<NamePattern> seriesPatternOf(std::uint32_t documentId) const = 0;
+  // The match's document in a tab: a background one opened in a tab when needed; null when none.
+  virtual DocumentSession* openBackgroundEventFile(const AlertEvent& event) = 0;
+  // The document's first tab in front; false when it has none.
+  virtual bool activateDocumentTab(std::uint32_t documentId) = 0;
+  virtual const TailViewState& tailStateOf(std::uint32_t viewId) = 0;
+  virtual void selectInActiveView(std::uint64_t anchor, std::uint64_t caret) = 0;
+
+  // The keys listed in Problems now.
+  virtual std::vector<std::u16string> problemKeys() const = 0;
+
+  // The window's numbered timers.
+  virtual void startTimer(int number, std::int64_t delayMs) = 0;
+  virtual void killTimer(int number) = 0;
+  // Posts the history's news to the window from the history's writer.
+  virtual std::function<void()> historyChangedPoster() = 0;
+
+  virtual void updateTrayIcon() = 0;
+  virtual void updateStatusStrip() = 0;
+  virtual bool monitoringPaused() const = 0;
+  virtual std::uint64_t monitoredFileCount() const = 0;
+  virtual bool commandAvailable(std::uint32_t id) const = 0;
+  virtual void dispatchCommand(std::uint16_t id) = 0;
+  virtual void confirmClose(bool explicitExit) = 0;
+
+  // Incidents.
+  virtual void startIncidentStore() = 0;
+  virtual void recordIncidents(const std::vector<AlertEvent>& events,
+                               const std::vector<std::uint64_t>& historyRecords) = 0;
+  virtual bool showNotifiedIncident(std::uint64_t sequence) = 0;
+  virtual void acknowledgeAllIncidents() = 0;
+  // Conditional monitoring's stores, made once when the alert services start.
+  virtual void loadConditionalMonitoring() = 0;
+  // The stored alerts as they run now: one that runs only while activated is off between activations.
+  virtual std::vector<AlertDefinition> runningAlertDefinitions() = 0;
+  virtual bool alertActiveNow(const AlertDefinition& definition) = 0;
+  virtual std::u16string alertActivationText(const std::u16string& alertId) = 0;
+  // What every stored alert does now (background monitoring's view of it).
+  virtual std::vector<AlertRuntimeStatus> alertRuntimeStatuses() = 0;
+  // Files an alert names are watched without a tab, and counter conditions follow the running list.
+  virtual void openMonitoredSources() = 0;
+  virtual void startMetricAlerts() = 0;
+
+  // The alert editor's monitors, time zones, counter picker and Metric Sets, after the alerts.
+  virtual void completeEditorContext(AlertEditorContext& context) = 0;
+  virtual void showManageAlerts() = 0;
+  // The find bar's query while the bar is open on the view; none otherwise.
+  virtual std::optional<FindSettings> findBarQuery(std::uint32_t viewId) const = 0;
+  virtual std::u16string mainPipeName() const = 0;
+  // The Open dialog over `owner`, where the user last opened something; none when cancelled.
+  virtual std::optional<std::u16string> chooseFileToOpen(QWidget* owner) = 0;
+
+  // The Alert Events view.
+  virtual std::vector<AlertRow> alertRows() const = 0;
+  virtual void goToAlertRecord(const AlertRow& row) = 0;
+  virtual void refreshAlertViews() = 0;
+  virtual void showAlertsView() = 0;
+};
+
+}  // namespace qv::app

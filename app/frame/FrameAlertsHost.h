@@ -1,0 +1,73 @@
+#pragma once
+// The window as the alerts see it: each request goes to the window's own member.
+
+#include "app/alerts/IAlertsHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameAlertsHost final : public IAlertsHost {
+ public:
+  explicit FrameAlertsHost(CMainFrame& frame) : frame_(frame) {}
+
+  QWidget& window() override;
+  bool windowActive() const override;
+  bool exiting() const override;
+  void bringToFront() override;
+  void setAttention(bool attention) override;
+  bool forensicMode() const override;
+
+  Workspace* workspace() const override;
+  DocumentSession* findAnySession(std::uint32_t documentId) const override;
+  std::vector<const DocumentSession*> backgroundSessions() const override;
+  std::size_t backgroundMonitoredCount() const override;
+  std::optional<NamePattern> seriesPatternOf(std::uint32_t documentId) const override;
+  DocumentSession* openBackgroundEventFile(const AlertEvent& event) override;
+  bool activateDocumentTab(std::uint32_t documentId) override;
+  const TailViewState& tailStateOf(std::uint32_t viewId) override;
+  void selectInActiveView(std::uint64_t anchor, std::uint64_t caret) override;
+
+  std::vector<std::u16string> problemKeys() const override;
+
+  void startTimer(int number, std::int64_t delayMs) override;
+  void killTimer(int number) override;
+  std::function<void()> historyChangedPoster() override;
+
+  void updateTrayIcon() override;
+  void updateStatusStrip() override;
+  bool monitoringPaused() const override;
+  std::uint64_t monitoredFileCount() const override;
+  bool commandAvailable(std::uint32_t id) const override;
+  void dispatchCommand(std::uint16_t id) override;
+  void confirmClose(bool explicitExit) override;
+
+  void startIncidentStore() override;
+  void recordIncidents(const std::vector<AlertEvent>& events,
+                       const std::vector<std::uint64_t>& historyRecords) override;
+  bool showNotifiedIncident(std::uint64_t sequence) override;
+  void acknowledgeAllIncidents() override;
+  void loadConditionalMonitoring() override;
+  std::vector<AlertDefinition> runningAlertDefinitions() override;
+  bool alertActiveNow(const AlertDefinition& definition) override;
+  std::u16string alertActivationText(const std::u16string& alertId) override;
+  std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override;
+  void openMonitoredSources() override;
+  void startMetricAlerts() override;
+
+  void completeEditorContext(AlertEditorContext& context) override;
+  void showManageAlerts() override;
+  std::optional<FindSettings> findBarQuery(std::uint32_t viewId) const override;
+  std::u16string mainPipeName() const override;
+  std::optional<std::u16string> chooseFileToOpen(QWidget* owner) override;
+
+  std::vector<AlertRow> alertRows() const override;
+  void goToAlertRecord(const AlertRow& row) override;
+  void refreshAlertViews() override;
+  void showAlertsView() override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,237 @@
+// The alerts component with a fake window: which windows run the data folder's alerts and keep the icon,
+// the Problems entries it keeps and withdraws, and the commands it routes.
+
+#include "app/alerts/AlertsComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerts/IAlertsHost.h"
+#include "app/commands/CommandIds.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IProblemSink.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/views/state/TailViewState.h"
+#include "core/settings/Settings.h"
+#include "core/text/Utf.h"
+#include "support/alerts/AlertDefinitions.h"
+#include "support/files/TempFolder.h"
+
+namespace qv::app {
+namespace {
+
+class FakeAlertsWindow : public IAlertsHost,
+                         public IStatusSink,
+                         public IProblemSink,
+                         public ISettingsSource,
+                         public IActiveViewSource {
+ public:
+  QWidget& window() override { return window_; }
+  bool windowActive() const override { return false; }
+  bool exiting() const override { return false; }
+  void bringToFront() override {}
+  void setAttention(bool attention) override { attentions.push_back(attention); }
+  bool forensicMode() const override { return false; }
+
+  Workspace* workspace() const override { return nullptr; }
+  DocumentSession* findAnySession(std::uint32_t) const override { return nullptr; }
+  std::vector<const DocumentSession*> backgroundSessions() const override { return {}; }
+  std::size_t backgroundMonitoredCount() const override { return 0; }
+  std::optional<NamePattern> seriesPatternOf(std::uint32_t) const override { return std::nullopt; }
+  DocumentSession* openBackgroundEventFile(const AlertEvent&) override { return nullptr; }
+  bool activateDocumentTab(std::uint32_t) override { return false; }
+  const TailViewState& tailStateOf(std::uint32_t) override { return tail_; }
+  void selectInActiveView(std::uint64_t, std::uint64_t) override {}
+
+  std::vector<std::u16string> problemKeys() const override {
+    std::vector<std::u16string> keys;
+    for (const FrameProblem& problem : problems) keys.push_back(problem.key);
+    return keys;
+  }
+
+  void startTimer(int, std::int64_t) override {}
+  void killTimer(int) override {}
+  std::function<void()> historyChangedPoster() override {
+    return [] {};
+  }
+
+  void updateTrayIcon() override {}
+  void updateStatusStrip() override {}
+  bool monitoringPaused() const override { return false; }
+  std::uint64_t monitoredFileCount() const override { return 0; }
+  bool commandAvailable(std::uint32_t) const override { return true; }
+  void dispatchCommand(std::uint16_t) override {}
+  void confirmClose(bool) override {}
+
+  void startIncidentStore() override {}
+  void recordIncidents(const std::vector<AlertEvent>&, const std::vector<std::uint64_t>&) override {}
+  bool showNotifiedIncident(std::uint64_t) override { return false; }
+  void acknowledgeAllIncidents() override { ++incidentAcknowledgements; }
+  void loadConditionalMonitoring() override {}
+  std::vector<AlertDefinition> runningAlertDefinitions() override { return {}; }
+  bool alertActiveNow(const AlertDefinition&) override { return true; }
+  std::u16string alertActivationText(const std::u16string&) override { return {}; }
+  std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override { return {}; }
+  void openMonitoredSources() override {}
+  void startMetricAlerts() override {}
+  void completeEditorContext(AlertEditorContext&) override {}
+  void showManageAlerts() override { ++manageAlertsShown; }
+  std::optional<FindSettings> findBarQuery(std::uint32_t) const override { return std::nullopt; }
+  std::u16string mainPipeName() const override { return {}; }
+  std::optional<std::u16string> chooseFileToOpen(QWidget*) override { return std::nullopt; }
+
+  std::vector<AlertRow> alertRows() const override { return {}; }
+  void goToAlertRecord(const AlertRow&) override {}
+  void refreshAlertViews() override { ++viewRefreshes; }
+  void showAlertsView() override { ++alertsViewsShown; }
+
+  void setStatus(const std::u16string& text, bool) override { status = text; }
+  void setProblem(FrameProblem problem, bool onlyIfAbsent) override {
+    const auto listed = std::find_if(problems.begin(), problems.end(),
+                                     [&](const FrameProblem& entry) { return entry.key == problem.key; });
+    if (listed == problems.end())
+      problems.push_back(std::move(problem));
+    else if (!onlyIfAbsent)
+      *listed = std::move(problem);
+  }
+  void clearProblem(const std::u16string& key) override {
+    cleared.push_back(key);
+    std::erase_if(problems, [&](const FrameProblem& entry) { return entry.key == key; });
+  }
+  const Settings& settings() const override { return settings_; }
+  Settings& settings() override { return settings_; }
+  void scheduleSettingsSave() override { ++settingsSaves; }
+  ViewState* activeView() const override { return nullptr; }
+  DocumentSession* activeDocument() const override { return nullptr; }
+
+  AlertsComponent make(WindowRole role) {
+    return AlertsComponent(start_, role, *this, *this, *this, *this, *this);
+  }
+
+  std::u16string status;
+  std::vector<FrameProblem> problems;
+  std::vector<std::u16string> cleared;
+  std::vector<bool> attentions;
+  int incidentAcknowledgements = 0;
+  int viewRefreshes = 0;
+  int alertsViewsShown = 0;
+  int manageAlertsShown = 0;
+  int settingsSaves = 0;
+
+ private:
+  QWidget window_;
+  TailViewState tail_;
+  Settings settings_;
+  WindowStartRequest start_;
+};
+
+const FrameProblem* findProblem(const std::vector<FrameProblem>& problems, std::u16string_view key) {
+  const auto found = std::find_if(problems.begin(), problems.end(),
+                                  [&](const FrameProblem& problem) { return problem.key == key; });
+  return found == problems.end() ? nullptr : &*found;
+}
+
+TEST(AlertsComponentTest, OnlyAMainOrStandaloneWindowRunsTheStoredAlertsAndKeepsTheIcon) {
+  struct Case {
+    WindowRole role;
+    std::size_t running;
+    bool icon;
+  };
+  const Case cases[] = {
+      {WindowRole::Main, 1, true},
+      {WindowRole::Standalone, 1, true},
+      {WindowRole::Linked, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.role));
+    test::TempFolder folder;
+    {
+      AlertDefinitionStore store(folder.wide("Alerts"));
+      store.load();
+      ASSERT_TRUE(store.save(test::diskFullAlert(1, folder.wide("app.log"))));
+    }
+    FakeAlertsWindow window;
+    AlertsComponent alerts = window.make(c.role);
+    alerts.loadAlertStore(folder.wide("Alerts"));
+    ASSERT_NE(alerts.alertStore(), nullptr);
+    EXPECT_EQ(alerts.alertStore()->definitions().size(), 1u);
+    EXPECT_EQ(alerts.alertDefinitions().size(), c.running);
+    EXPECT_EQ(alerts.keepsTrayIcon(), c.icon);
+    // A linked window that becomes the main one keeps the icon from then on.
+    alerts.setWindowRole(WindowRole::Main);
+    EXPECT_TRUE(alerts.keepsTrayIcon());
+  }
+}
+
+TEST(AlertsComponentTest, AnUnreadableAlertFileIsAProblemUntilItGoesAndStaleRuleProblemsAreWithdrawn) {
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder.path("Alerts"));
+  const std::string broken = folder.write("Alerts/broken.vnkalert.json", "{ not json");
+  FakeAlertsWindow window;
+  // Left from rules that ran before; only the alerts' own keys are theirs to withdraw.
+  window.problems.push_back(FrameProblem{u"rule|7", u"old", std::u16string()});
+  window.problems.push_back(FrameProblem{u"source|1", u"unrelated", std::u16string()});
+  AlertsComponent alerts = window.make(WindowRole::Main);
+  alerts.loadAlertStore(folder.wide("Alerts"));
+  alerts.refreshAlertRuleProblems();
+
+  EXPECT_EQ(findProblem(window.problems, u"rule|7"), nullptr);
+  EXPECT_NE(findProblem(window.problems, u"source|1"), nullptr);
+  // Keyed by the file as the store lists it.
+  const auto unreadableEntry =
+      std::find_if(window.problems.begin(), window.problems.end(), [](const FrameProblem& problem) {
+        return problem.key.starts_with(u"alertdef|file|") && problem.key.ends_with(u"broken.vnkalert.json");
+      });
+  const FrameProblem* unreadable = unreadableEntry == window.problems.end() ? nullptr : &*unreadableEntry;
+  ASSERT_NE(unreadable, nullptr);
+  const std::u16string key = unreadable->key;
+  EXPECT_TRUE(unreadable->title.starts_with(u"An alert cannot be read and is not evaluated: "))
+      << utf16ToUtf8(unreadable->title);
+
+  // Once the file is mended the entry goes with the next refresh.
+  std::filesystem::remove(broken);
+  alerts.alertStore()->load();
+  alerts.refreshAlertDefinitionProblems();
+  EXPECT_EQ(findProblem(window.problems, key), nullptr);
+}
+
+TEST(AlertsComponentTest, RoutesItsCommandsThroughTheTable) {
+  FakeAlertsWindow window;
+  AlertsComponent alerts = window.make(WindowRole::Main);
+  CommandTable table;
+  alerts.registerCommands(table);
+
+  // Without a tab Next and Previous Alert are grayed, yet a key still reaches them (they say why).
+  for (const std::uint16_t id : {cmd::kNextAlert, cmd::kPreviousAlert}) {
+    EXPECT_FALSE(table.state(id)->enabled);
+    EXPECT_TRUE(*table.available(id));
+  }
+  // Nothing unread: Mark All Alerts as Read is grayed and not carried out from elsewhere.
+  EXPECT_FALSE(table.state(cmd::kMarkAlertsRead)->enabled);
+  EXPECT_FALSE(*table.available(cmd::kMarkAlertsRead));
+
+  EXPECT_TRUE(table.run(cmd::kShowAlerts));
+  EXPECT_EQ(window.alertsViewsShown, 1);
+  // Add Alert wants a log in front; Manage Alerts runs once the store is there.
+  EXPECT_FALSE(table.state(cmd::kAddAlert)->enabled);
+  EXPECT_FALSE(table.state(cmd::kManageAlerts)->enabled);
+  EXPECT_TRUE(table.run(cmd::kManageAlerts));
+  EXPECT_EQ(window.manageAlertsShown, 1);
+  EXPECT_TRUE(table.run(cmd::kMarkAlertsRead));
+  EXPECT_EQ(window.incidentAcknowledgements, 1);
+  EXPECT_EQ(window.attentions, std::vector<bool>{false});
+  EXPECT_EQ(window.viewRefreshes, 1);
+}
+
+}  // namespace
+}  // namespace qv::app
