@@ -24,6 +24,7 @@
 #include "app/incidents/CIncidentsView.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/managealerts/ManageAlertsContext.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/state/TailViewState.h"
@@ -174,8 +175,8 @@ void CMainFrame::reevaluateAlerts() {
   }
   refreshAlertRuleProblems();
   // Files an alert names are watched without a tab, and counter conditions follow the new list.
-  openMonitoredSources();
-  startMetricAlerts();
+  monitoring().openMonitoredSources();
+  monitoring().startMetricAlerts();
   updateTrayIcon();
   updateStatusStrip();
   refreshAlertViews();
@@ -304,7 +305,7 @@ std::u16string CMainFrame::alertEvaluationText(const AlertDefinition& definition
       return u"Yes - " + conditionalMonitoring().activationText(ActivationTarget::alert, definition.id);
   }
   if (metric) return u"Yes";
-  for (const AlertRuntimeStatus& status : alertRuntimeStatuses()) {
+  for (const AlertRuntimeStatus& status : monitoring().alertRuntimeStatuses()) {
     if (status.number != definition.number) continue;
     if (status.state == AlertRuntimeState::waitingForFile) return u"Waiting - " + status.reason;
     if (!status.watches.empty()) {

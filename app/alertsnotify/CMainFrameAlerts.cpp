@@ -17,6 +17,7 @@
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/state/TailViewState.h"
@@ -154,8 +155,8 @@ void CMainFrame::refreshAlertRuleProblems() {
   };
   if (workspace_)
     for (const std::uint32_t id : workspace_->fileDocumentIds()) noteAppLog(workspace_->findEntryById(id));
-  if (backgroundDocuments_)
-    for (const auto& [key, document] : backgroundDocuments_->documents()) noteAppLog(document.session.get());
+  for (const auto& [key, document] : monitoring().backgroundDocuments().documents())
+    noteAppLog(document.session.get());
   std::vector<FrameProblem> wanted;
   for (const AlertDefinition& definition : alertDefinitions_) {
     if (!definition.enabled) continue;
@@ -243,7 +244,7 @@ void CMainFrame::applyDocumentLiveAlerts(std::uint32_t documentId) {
 void CMainFrame::takeLiveAlertMatches(std::uint32_t documentId) {
   const auto found = liveAlertScanners_.find(documentId);
   if (found == liveAlertScanners_.end()) return;
-  DocumentSession* session = findAnySession(documentId);
+  DocumentSession* session = monitoring().findAnySession(documentId);
   if (session == nullptr) {
     liveAlertScanners_.erase(found);
     return;
@@ -282,7 +283,7 @@ void CMainFrame::refreshTrayIcon() {
   if (!alertNotifier_ || exiting_) return;
   TrayTooltipInfo info;
   info.monitoredFiles = workspace_ ? static_cast<std::uint32_t>(workspace_->fileDocumentIds().size()) : 0;
-  info.monitoredFiles += static_cast<std::uint32_t>(backgroundMonitoredCount());
+  info.monitoredFiles += static_cast<std::uint32_t>(monitoring().backgroundMonitoredCount());
   info.activeRules =
       static_cast<std::uint32_t>(std::count_if(alertDefinitions_.begin(), alertDefinitions_.end(),
                                                [](const AlertDefinition& rule) { return rule.enabled; }));
@@ -327,7 +328,7 @@ std::uint64_t CMainFrame::recordAlertEvent(const AlertEvent& event) {
   record.aggregated = event.aggregated;
   if (const AlertRule* rule = alertEngine_ ? alertEngine_->findRule(event.rule) : nullptr)
     record.path = rule->path;
-  DocumentSession* session = findAnySession(event.location.docId);
+  DocumentSession* session = monitoring().findAnySession(event.location.docId);
   // A document reloaded with another file since the match no longer knows the match's line or bytes.
   const bool sameFile = session != nullptr && session->generation() == event.location.fileGeneration;
   if (session != nullptr) {

@@ -5,6 +5,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/metricspanel/CMetricsPanel.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -24,6 +25,10 @@ constexpr std::int64_t kPendingReadRetryMs = 300;
 
 }  // namespace
 
+void CMainFrame::openMonitoredSources() {
+  monitoring_->openMonitoredSources();
+}
+
 void CMainFrame::OnBackgroundMonitorResults(std::uint64_t watchKey) {
   if (!tailMonitor_ || exiting_) return;
   if (series_->onSeriesFolderWatch(watchKey)) return;
@@ -32,7 +37,7 @@ void CMainFrame::OnBackgroundMonitorResults(std::uint64_t watchKey) {
   const auto found = watchDocuments_.find(watchKey);
   // A watch of a document closed meanwhile: nothing to apply.
   if (found == watchDocuments_.end()) {
-    (void)onBackgroundWatch(watchKey, observation);
+    (void)monitoring_->onBackgroundWatch(watchKey, observation);
     return;
   }
   applyDocumentChange(found->second, observation);
@@ -42,7 +47,7 @@ void CMainFrame::OnMetricsUpdate() {
   // Cleared first, so that samples arriving from here on post again.
   metricsPosted_->store(false);
   if (exiting_ || !workspace_) return;
-  evaluateMetricAlerts();
+  monitoring_->evaluateMetricAlerts();
   if (workspaceView_ != nullptr) workspaceView_->refreshMetricsViews();
   if (metricsPanel_ != nullptr) metricsPanel_->onNewSamples();
   if (activeMetricsView() != nullptr) requestStatusStripRefresh();
@@ -50,7 +55,7 @@ void CMainFrame::OnMetricsUpdate() {
 
 void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
   if (exiting_ || !workspace_) return;
-  if (onBackgroundDocumentChanged(documentId)) return;
+  if (monitoring_->onBackgroundDocumentChanged(documentId)) return;
   DocumentSession* session = workspace_->findEntryById(documentId);
   if (session == nullptr) return;
   // The job's flags are cleared so that the next change posts again.

@@ -23,6 +23,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FirstPaintCall.h"
 #include "app/menus/MainMenu.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/views/render/RenderContext.h"
@@ -90,6 +91,7 @@ int CMainFrame::OnCreate() {
     role_ = start_->coordinator != nullptr ? WindowRole::Main : WindowRole::Standalone;
   }
   conditionalMonitoring_->setWindowRole(role_);
+  monitoring_->setWindowRole(role_);
   createEvidenceComponents();
   // The main window's socket under the instance scope of this process, so that a scoped start never
   // talks to the unscoped family.
@@ -263,7 +265,7 @@ void CMainFrame::createServices() {
   // The alert history, the incident store and the alert engine exist once per data folder.
   if (role_ != WindowRole::Linked) {
     startAlertServices();
-    startMetricAlerts();
+    monitoring_->startMetricAlerts();
   }
 
   tailMonitor_ = std::make_unique<TailMonitor>();

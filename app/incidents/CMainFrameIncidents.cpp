@@ -14,6 +14,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/base/Error.h"
@@ -125,11 +126,11 @@ void CMainFrame::onIncidentServices() {
           return lineage->previousFileOfSeries(path);
         };
         environment.metricDefinitions = [this](const CaptureItem& item, std::u16string* problem) {
-          if (!alertEvaluator_) {
+          if (monitoring().alertEvaluator() == nullptr) {
             if (problem != nullptr) *problem = u"metrics are not available";
             return std::vector<MetricDefinition>{};
           }
-          return alertEvaluator_->metricsForCaptureItem(item, problem);
+          return monitoring().alertEvaluator()->metricsForCaptureItem(item, problem);
         };
         std::shared_ptr<std::atomic<bool>> alive = alive_;
         incidentService_ = std::make_shared<IncidentService>(
@@ -176,7 +177,7 @@ void CMainFrame::recordIncidents(const std::vector<AlertEvent>& events,
     if (definition == nullptr) continue;
     std::optional<CaptureFile> captureFile;
     // The file's document, whether a tab shows it or it is watched in the background.
-    if (DocumentSession* session = findAnySession(event.location.docId);
+    if (DocumentSession* session = monitoring().findAnySession(event.location.docId);
         session != nullptr && session->format()) {
       CaptureFile file;
       file.path = session->path();

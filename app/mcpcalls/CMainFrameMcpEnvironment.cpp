@@ -19,6 +19,7 @@
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpEvidenceCapture.h"
 #include "app/mcprelay/McpRelay.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
@@ -232,7 +233,8 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   environment.evidenceService = evidence_->evidenceService();
   environment.alertDefinitions = alertStore_.get();
   if (incidentStore_ && incidentStore_->isOpen()) environment.incidentStore = incidentStore_;
-  if (alertEvaluator_) environment.alertLiveStatuses = alertEvaluator_->statuses();
+  if (const AlertEvaluator* evaluator = monitoring().alertEvaluator())
+    environment.alertLiveStatuses = evaluator->statuses();
 
   QPointer<CMainFrame> frame(this);
   if (!safe) environment.alertDefinitionsToChange = alertStore_.get();
@@ -252,7 +254,7 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
     };
   }
   environment.alertRuntimeStatuses = [frame] {
-    return frame ? frame->alertRuntimeStatuses() : std::vector<AlertRuntimeStatus>{};
+    return frame ? frame->monitoring().alertRuntimeStatuses() : std::vector<AlertRuntimeStatus>{};
   };
   environment.wakePendingTools = [frame] {
     if (frame) postFrameMessage(frame, FrameMessage::PollToolCalls);

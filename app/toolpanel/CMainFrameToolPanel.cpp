@@ -10,6 +10,7 @@
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/toolpanel/CCenterPane.h"
@@ -117,7 +118,7 @@ void CMainFrame::ensureToolPanel() {
       }
     }
     // Open in the background or waiting to appear.
-    internals.monitoredFiles = backgroundMonitoredCount();
+    internals.monitoredFiles = monitoring().backgroundMonitoredCount();
     internals.runningJobs = jobList_.activeCount();
     if (terminalView_ != nullptr) internals.runningTerminals = terminalView_->runningCount();
     return internals;
