@@ -14,6 +14,7 @@
 #include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/log/AppLog.h"
@@ -151,7 +152,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
     return setEncoding(static_cast<std::uint8_t>(id - kEncodingBand.first));
   if (kRefreshModeBand.contains(id)) {
     if (const DocumentSession* document = activeDocument())
-      setRefreshMode(document->id(), refreshModeOfCommand(id));
+      monitoring_->setRefreshMode(document->id(), refreshModeOfCommand(id));
     return;
   }
   if (kMoveTabBesideBand.contains(id))
@@ -168,7 +169,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
     case cmd::kOpen:
       return showOpenFilesDialog();
     case 40309:
-      return toggleBackgroundMonitoring();
+      return monitoring_->toggleBackgroundMonitoring();
     case cmd::kOpenFolder:
       return showOpenFolderDialog();
     case cmd::kClose:
@@ -250,8 +251,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
     case 40054:
     case 40055:
       return setTheme(static_cast<std::uint8_t>(id - kThemeFollowCommand));
-    case cmd::kPauseAllMonitoring:
-      return toggleAllMonitoring();
     case cmd::kRegexWorkbench:
       return showRegexWorkbench();
     case cmd::kSettings:

@@ -153,9 +153,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case cmd::kReadFileTimes:
         state.enabled = document != nullptr;
         return state;
-      case cmd::kPauseAllMonitoring:
-        state.checked = tailMonitor_ && tailMonitor_->paused();
-        return state;
       case 40053:
       case 40054:
       case 40055:

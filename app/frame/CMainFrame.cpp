@@ -20,12 +20,14 @@
 #include "app/frame/FrameMcpHttpHost.h"
 #include "app/frame/FrameMessages.h"
 #include "app/frame/FrameMetricsHost.h"
+#include "app/frame/FrameMonitoringHost.h"
 #include "app/frame/FrameSearchesHost.h"
 #include "app/frame/FrameSeriesHost.h"
 #include "app/frame/FrameSettingsSaveHost.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
@@ -96,6 +98,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   searches_ = std::make_unique<SearchesComponent>(
       SearchesComponent::Hosts{*searchesHost_, *this, *this, *this, *this});
   searches_->registerCommands(commandTable_);
+  monitoringHost_ = std::make_unique<FrameMonitoringHost>(*this);
+  monitoring_ = std::make_unique<MonitoringComponent>(*monitoringHost_, *this, *this, *this, *this, *this);
+  monitoring_->registerCommands(commandTable_);
 }
 
 CMainFrame::~CMainFrame() {

@@ -114,9 +114,6 @@ class ArchiveMemberJobs;
 class MetricsDocument;
 class MetricSetStore;
 struct MetricsDocumentInit;
-class AlertEvaluator;
-struct AlertRuntimeStatus;
-struct MetricAlertStatus;
 class CustomFormatStore;
 class DocumentSession;
 class IArchiveJobHost;
@@ -194,11 +191,12 @@ class FrameSettingsSaveHost;
 class CWorkspaceView;
 struct LocalConfigCheckState;
 struct AlertEditorContext;
-class BackgroundDocuments;
 class AiAccessComponent;
 class FrameAiAccessHost;
 class McpHttpComponent;
 class FrameMcpHttpHost;
+class MonitoringComponent;
+class FrameMonitoringHost;
 
 // The answer of opening one saved tab: a view, or why there is none.
 struct RestoreOpened {
@@ -569,51 +567,9 @@ class CMainFrame : public QMainWindow,
   // Takes the document's watch and problems down once its last tab is closed.
   void sourceClosed(std::uint32_t documentId);
   void updateSourceProblems(const DocumentSession& session);
-  // --- Background monitoring (app/monitoring/CMainFrameMonitoring.cpp) ---
-  // Opens one monitored file without a tab; `watch` is the waiting file's watch (0 on the first try).
-  // Without `source` the settings' entry or the alert watch list's is looked up. False when it did not
-  // open: a first failure is reported once, a retry is silent.
-  bool openBackgroundSource(const std::u16string& path, std::uint64_t watch, const MonitoredSource* source,
-                            std::optional<std::u16string> seriesTag = std::nullopt,
-                            std::optional<FormatReference> format = std::nullopt);
-  // The settings' monitored source of the absolute path, else the alert watch list's entry, else null.
-  const MonitoredSource* findMonitoredSource(const std::u16string& path) const;
-  // The same update as openMonitoredSources once the current event is handled.
-  void scheduleMonitoringUpdate();
-  BackgroundDocuments& backgroundDocuments();
-  // Background documents open and files waiting to be opened.
-  std::uint64_t backgroundMonitoredCount() const;
-  // A tab's document or a background document.
-  DocumentSession* findAnySession(std::uint32_t documentId) const;
-  // WM_APP + 1 and + 2 of background documents and waiting files; false when the watch or the
-  // document is none of theirs.
-  bool onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>& observation);
-  bool onBackgroundDocumentChanged(std::uint32_t documentId);
-  // At exit: the jobs stop first (`release` false), the documents go before the executors (true).
-  void stopBackgroundDocuments(bool release);
-  // (app/monitoring/CMainFrameMonitorSeries.cpp) A background document whose name reads as dated (or
-  // whose source names a pattern) is followed as a series without a tab; `seriesTag` names the series a
-  // next file was opened for. A monitored dated file that does not exist yet is registered too.
-  void trackDocumentSeries(std::uint32_t sessionId, const std::u16string& path, const MonitoredSource& source,
-                           const std::optional<std::u16string>& seriesTag);
-  void registerSeriesWatch(const std::u16string& path, const MonitoredSource& source);
-  std::uint32_t registerMonitorSeries(const std::u16string& path, const MonitoredSource& source,
-                                      std::uint32_t documentKey);
-  // Registrations of files that no longer wait go.
-  void pruneSeriesWatches();
-  // A series that no tab shows moved to its next file: the alert or monitored source goes with it.
-  void followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& binding, const SeriesSwitch& next);
-  // Alert watch entries whose dated series moved on name the file their series reads now.
-  void followMovedMonitorPaths(std::vector<MonitoredSource>& entries) const;
-  // A previous file of such a series, still read until the rotation tick closes it.
-  bool isPreviousSeriesFile(const std::u16string& path) const;
-  void closeReadBackgroundPreviousFiles(std::int64_t now);
-  // (app/monitoring/CMainFrameMetricAlerts.cpp) The metric conditions of the alerts: collected from the
-  // start, decided after every metric update, released before the metric service.
-  void startMetricAlerts();
-  void evaluateMetricAlerts();
-  void stopMetricAlerts();
-  AlertEvaluator* alertEvaluator() const { return alertEvaluator_.get(); }
+  // --- Background monitoring (app/monitoring/MonitoringComponent.h) ---
+  MonitoringComponent& monitoring() { return *monitoring_; }
+  const MonitoringComponent& monitoring() const { return *monitoring_; }
 
   // --- Alert events (app/alerts/AlertsComponent) ---
   AlertsComponent& alerts() const { return *alerts_; }
@@ -680,16 +636,6 @@ class CMainFrame : public QMainWindow,
   std::optional<std::u16string> addMetricAlert(QWidget* owner);
   // The Metric Sets an alert's evidence can keep: those that need no process chosen and hold metrics.
   std::vector<MetricSet> evidenceMetricSets();
-  // (app/monitoring/CMainFrameAlertRuntime.cpp) What every stored alert does now, in the store's order;
-  // empty without the alert engine or store.
-  std::vector<AlertRuntimeStatus> alertRuntimeStatuses();
-  // The state, reason and watched files of an enabled alert.
-  void fillRuntimeState(const AlertDefinition& definition,
-                        const std::vector<MetricAlertStatus>& metricStatuses, AlertRuntimeStatus& status);
-  // Pause All Monitoring: the tail monitor stops looking at every watched file, or starts again.
-  void toggleAllMonitoring();
-  // How the document notices new data, for its watch and, when it is a monitored file, in the settings.
-  void setRefreshMode(std::uint32_t documentId, const RefreshMode& mode);
   // The watch looks where the document's followed file is (it moves with a renamed original).
   void followWatchPath(std::uint32_t documentId);
   // --- Conditional monitoring (app/conditionalmonitoring/ConditionalMonitoringComponent.h) ---
@@ -1058,10 +1004,6 @@ class CMainFrame : public QMainWindow,
   // monitoring, the file's alert rules, unread and last alert, and its dated series.
   void addInspectorWatchFacts(const DocumentSession& session, std::uint32_t viewId,
                               InspectorContext& context) const;
-  // The file is an enabled background-monitored source of the settings.
-  bool isMonitoredInBackground(const std::u16string& path) const;
-  // 40309: background monitoring of the active document on or off.
-  void toggleBackgroundMonitoring();
   CShellLayout* shellLayout() const { return shellLayout_; }
   CInspectorPanel* inspectorPanel() const { return inspectorPanel_; }
 
@@ -1404,16 +1346,10 @@ class CMainFrame : public QMainWindow,
   class ConditionalMonitoringHost;
   std::unique_ptr<ConditionalMonitoringHost> conditionalMonitoringHost_;
   std::unique_ptr<ConditionalMonitoringComponent> conditionalMonitoring_;
-  // Background monitoring (app/monitoring/CMainFrameMonitoring.cpp): the documents without a tab, the files
-  // waiting to be opened, and the files the running alerts watch.
-  std::shared_ptr<BackgroundDocuments> backgroundDocuments_;
-  std::shared_ptr<AlertEvaluator> alertEvaluator_;
-  std::vector<MonitoredSource> alertWatchList_;
-  bool monitoringUpdatePending_ = false;
-  void closeBackgroundDocument(const std::u16string& path);
-  void refreshBackgroundDocument(DocumentSession& session, const std::optional<PathObservation>& observation);
-  void reportBackgroundOpenFailure(const std::u16string& path, const Error& error);
-  bool refuseIrregularFile(const std::u16string& path, const PathObservation& seen);
+  // Background monitoring (app/monitoring/): the documents without a tab and the alerts' own watching.
+  friend class FrameMonitoringHost;
+  std::unique_ptr<FrameMonitoringHost> monitoringHost_;
+  std::unique_ptr<MonitoringComponent> monitoring_;
   // AI access and AI data protection (app/aiaccess/AiAccessComponent).
   friend class FrameAiAccessHost;
   std::unique_ptr<FrameAiAccessHost> aiAccessHost_;

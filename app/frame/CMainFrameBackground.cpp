@@ -7,6 +7,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -26,6 +27,10 @@ constexpr std::int64_t kPendingReadRetryMs = 300;
 
 }  // namespace
 
+void CMainFrame::openMonitoredSources() {
+  monitoring_->openMonitoredSources();
+}
+
 void CMainFrame::OnBackgroundMonitorResults(std::uint64_t watchKey) {
   if (!tailMonitor_ || exiting_) return;
   if (series_->onSeriesFolderWatch(watchKey)) return;
@@ -34,7 +39,7 @@ void CMainFrame::OnBackgroundMonitorResults(std::uint64_t watchKey) {
   const auto found = watchDocuments_.find(watchKey);
   // A watch of a document closed meanwhile: nothing to apply.
   if (found == watchDocuments_.end()) {
-    (void)onBackgroundWatch(watchKey, observation);
+    (void)monitoring_->onBackgroundWatch(watchKey, observation);
     return;
   }
   applyDocumentChange(found->second, observation);
@@ -44,7 +49,7 @@ void CMainFrame::OnMetricsUpdate() {
   // Cleared first, so that samples arriving from here on post again.
   metrics_->metricsPosted()->store(false);
   if (exiting_ || !workspace_) return;
-  evaluateMetricAlerts();
+  monitoring_->evaluateMetricAlerts();
   if (workspaceView_ != nullptr) workspaceView_->refreshMetricsViews();
   if (CMetricsPanel* panel = metrics_->metricsPanel()) panel->onNewSamples();
   if (metrics_->activeMetricsView() != nullptr) requestStatusStripRefresh();
@@ -52,7 +57,7 @@ void CMainFrame::OnMetricsUpdate() {
 
 void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
   if (exiting_ || !workspace_) return;
-  if (onBackgroundDocumentChanged(documentId)) return;
+  if (monitoring_->onBackgroundDocumentChanged(documentId)) return;
   DocumentSession* session = workspace_->findEntryById(documentId);
   if (session == nullptr) return;
   // The job's flags are cleared so that the next change posts again.

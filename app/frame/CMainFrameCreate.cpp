@@ -27,6 +27,7 @@
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/CStatusStrip.h"
@@ -99,6 +100,7 @@ int CMainFrame::OnCreate() {
   mcpHttp_->setWindowRole(role_);
   metrics_->setWindowRole(role_);
   alerts_->setWindowRole(role_);
+  monitoring_->setWindowRole(role_);
   createEvidenceComponents();
   // The main window's socket under the instance scope of this process, so that a scoped start never
   // talks to the unscoped family.
@@ -266,7 +268,7 @@ void CMainFrame::createServices() {
   // The alert history, the incident store and the alert engine exist once per data folder.
   if (role_ != WindowRole::Linked) {
     alerts().startAlertServices();
-    startMetricAlerts();
+    monitoring_->startMetricAlerts();
   }
 
   tailMonitor_ = std::make_unique<TailMonitor>();

@@ -22,6 +22,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/views/render/RenderContext.h"
@@ -100,9 +101,10 @@ RunningWork CMainFrame::runningWork() const {
   for (const MonitoredSource& source : settings_.monitoredSources)
     if (source.enabled) paths.insert(source.path);
   // Files the alerts watch without a tab count too.
-  if (backgroundDocuments_) {
-    for (const std::u16string& path : backgroundDocuments_->documentPaths()) paths.insert(path);
-    for (const auto& [path, watch] : backgroundDocuments_->waiting()) paths.insert(path);
+  if (monitoring_) {
+    const BackgroundDocuments& background = monitoring_->backgroundDocuments();
+    for (const std::u16string& path : background.documentPaths()) paths.insert(path);
+    for (const auto& [path, watch] : background.waiting()) paths.insert(path);
   }
   work.monitoredFiles = paths.size();
   // A linked window's alerts are the main window's.
@@ -261,7 +263,7 @@ void CMainFrame::stopBackgroundWork() {
   if (archiveJobs_) archiveJobs_->setClosing(true);
   if (workspace_) workspace_->stop();
   if (FileSeriesTracker* tracker = series_->seriesTracker()) tracker->stop();
-  stopBackgroundDocuments(false);
+  monitoring_->stopBackgroundDocuments(false);
   if (tailMonitor_) tailMonitor_->stop();
   if (evidence_) evidence_->beginEvidenceShutdown();
   if (fileHashes_) fileHashes_->shutdownFileHashes();
@@ -288,8 +290,8 @@ void CMainFrame::shutdownServices() {
   stopBackgroundWork();
   tailMonitor_.reset();
   // The sessions post to the executors; they go before them.
-  stopBackgroundDocuments(true);
-  stopMetricAlerts();
+  monitoring_->stopBackgroundDocuments(true);
+  monitoring_->stopMetricAlerts();
   workspace_.reset();
   searchExecutor_.reset();
   normalExecutor_.reset();

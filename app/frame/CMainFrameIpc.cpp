@@ -11,6 +11,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FirstPaintCall.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/PathText.h"
@@ -59,7 +60,7 @@ void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
     }
   }
   // Files monitored without a tab take the new set too: their alerts read records of the format.
-  for (const auto& [path, document] : backgroundDocuments().documents())
+  for (const auto& [path, document] : monitoring_->backgroundDocuments().documents())
     if (document.session) document.session->onCustomFormatsChanged(customFormats_);
   checkCustomFormats();
   updateStatusStrip();

@@ -12,6 +12,7 @@
 #include "app/frame/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/time/TimeValue.h"
@@ -45,19 +46,18 @@ Workspace* FrameAlertsHost::workspace() const {
 }
 
 DocumentSession* FrameAlertsHost::findAnySession(std::uint32_t documentId) const {
-  return frame_.findAnySession(documentId);
+  return frame_.monitoring().findAnySession(documentId);
 }
 
 std::vector<const DocumentSession*> FrameAlertsHost::backgroundSessions() const {
   std::vector<const DocumentSession*> sessions;
-  if (frame_.backgroundDocuments_)
-    for (const auto& [key, document] : frame_.backgroundDocuments_->documents())
-      sessions.push_back(document.session.get());
+  for (const auto& [key, document] : frame_.monitoring().backgroundDocuments().documents())
+    sessions.push_back(document.session.get());
   return sessions;
 }
 
 std::size_t FrameAlertsHost::backgroundMonitoredCount() const {
-  return frame_.backgroundMonitoredCount();
+  return frame_.monitoring().backgroundMonitoredCount();
 }
 
 std::optional<NamePattern> FrameAlertsHost::seriesPatternOf(std::uint32_t documentId) const {
@@ -164,13 +164,13 @@ std::u16string FrameAlertsHost::alertActivationText(const std::u16string& alertI
 }
 
 std::vector<AlertRuntimeStatus> FrameAlertsHost::alertRuntimeStatuses() {
-  return frame_.alertRuntimeStatuses();
+  return frame_.monitoring().alertRuntimeStatuses();
 }
 void FrameAlertsHost::openMonitoredSources() {
   frame_.openMonitoredSources();
 }
 void FrameAlertsHost::startMetricAlerts() {
-  frame_.startMetricAlerts();
+  frame_.monitoring().startMetricAlerts();
 }
 
 void FrameAlertsHost::completeEditorContext(AlertEditorContext& context) {

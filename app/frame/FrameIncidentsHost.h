@@ -10,6 +10,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IIncidentsHost.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "ui/toolpanel/CToolPanel.h"
 
@@ -26,17 +27,18 @@ class CMainFrame::IncidentsHost final : public IIncidentsHost {
   // Called by captures in the background as the window's alerts define them.
   std::vector<MetricDefinition> metricsForCaptureItem(const CaptureItem& item,
                                                       std::u16string* problem) override {
-    if (!frame_.alertEvaluator_) {
+    AlertEvaluator* evaluator = frame_.monitoring().alertEvaluator();
+    if (evaluator == nullptr) {
       if (problem != nullptr) *problem = u"metrics are not available";
       return {};
     }
-    return frame_.alertEvaluator_->metricsForCaptureItem(item, problem);
+    return evaluator->metricsForCaptureItem(item, problem);
   }
   std::u16string linkedEvidenceText(const std::u16string& incidentId) override {
     return frame_.evidence_ ? frame_.evidence_->linkedEvidenceText(incidentId) : std::u16string();
   }
   DocumentSession* findAnySession(std::uint32_t documentId) override {
-    return frame_.findAnySession(documentId);
+    return frame_.monitoring().findAnySession(documentId);
   }
 
   bool alertsRunning() const override { return frame_.alerts().alertEngine() != nullptr; }

@@ -6,6 +6,7 @@
 #include "alerts/live/DocumentLiveAlerts.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "documents/session/DocumentSession.h"
@@ -93,7 +94,7 @@ void FrameSeriesHost::searchLogHistory(const std::u16string& path, const std::u1
 }
 
 DocumentSession* FrameSeriesHost::findAnySession(std::uint32_t documentId) const {
-  return frame_.findAnySession(documentId);
+  return frame_.monitoring().findAnySession(documentId);
 }
 
 void FrameSeriesHost::refreshSource(std::uint32_t documentId) {
@@ -154,15 +155,15 @@ void FrameSeriesHost::withoutNetworkProbe(const std::function<void()>& retry) {
 
 void FrameSeriesHost::followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& binding,
                                               const SeriesSwitch& next) {
-  frame_.followSeriesForMonitors(seriesId, binding, next);
+  frame_.monitoring().followSeriesForMonitors(seriesId, binding, next);
 }
 
 void FrameSeriesHost::openMonitoredSources() {
-  frame_.openMonitoredSources();
+  frame_.monitoring().openMonitoredSources();
 }
 
 void FrameSeriesHost::closeReadBackgroundPreviousFiles(std::int64_t now) {
-  frame_.closeReadBackgroundPreviousFiles(now);
+  frame_.monitoring().closeReadBackgroundPreviousFiles(now);
 }
 
 }  // namespace qv::app

@@ -8,6 +8,7 @@
 #include "alerts/history/AlertHistory.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -60,26 +61,10 @@ InspectorSeries inspectorSeriesOf(const FileSeriesTracker::Series& series) {
 
 }  // namespace
 
-bool CMainFrame::isMonitoredInBackground(const std::u16string& path) const {
-  return std::any_of(settings_.monitoredSources.begin(), settings_.monitoredSources.end(),
-                     [&](const MonitoredSource& source) { return source.enabled && source.path == path; });
-}
-
-void CMainFrame::toggleBackgroundMonitoring() {
-  const DocumentSession* document = activeDocument();
-  if (document == nullptr) return;
-  IpcCommand command;
-  command.kind = isMonitoredInBackground(document->path()) ? IpcKind::UnmonitorFiles : IpcKind::MonitorFiles;
-  command.paths.push_back(document->path());
-  handleIpcCommand(command);
-  if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
-  scheduleInspectorRefresh();
-}
-
 void CMainFrame::addInspectorWatchFacts(const DocumentSession& session, std::uint32_t viewId,
                                         InspectorContext& context) const {
   const std::u16string& path = session.path();
-  context.background = isMonitoredInBackground(path);
+  context.background = monitoring_->isMonitoredInBackground(path);
   context.followDatedNames = settings_.rotation.followDatedNames;
 
   if (alerts().alertEngine()) {

@@ -23,6 +23,7 @@
 #include "app/mcpcalls/McpEvidenceCapture.h"
 #include "app/mcprelay/McpRelay.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "core/base/Format.h"
@@ -238,7 +239,8 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   environment.alertDefinitions = alerts().alertStore();
   if (const std::shared_ptr<IncidentStore>& store = incidents_->incidentStore(); store && store->isOpen())
     environment.incidentStore = store;
-  if (alertEvaluator_) environment.alertLiveStatuses = alertEvaluator_->statuses();
+  if (const AlertEvaluator* evaluator = monitoring().alertEvaluator())
+    environment.alertLiveStatuses = evaluator->statuses();
 
   QPointer<CMainFrame> frame(this);
   if (!safe) environment.alertDefinitionsToChange = alerts().alertStore();
@@ -258,7 +260,7 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
     };
   }
   environment.alertRuntimeStatuses = [frame] {
-    return frame ? frame->alertRuntimeStatuses() : std::vector<AlertRuntimeStatus>{};
+    return frame ? frame->monitoring().alertRuntimeStatuses() : std::vector<AlertRuntimeStatus>{};
   };
   environment.wakePendingTools = [frame] {
     if (frame) postFrameMessage(frame, FrameMessage::PollToolCalls);

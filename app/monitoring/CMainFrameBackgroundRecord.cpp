@@ -4,6 +4,7 @@
 #include "alerts/engine/AlertEvent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
 #include "workspace/model/Workspace.h"
@@ -11,8 +12,8 @@
 namespace qv::app {
 
 DocumentSession* CMainFrame::openBackgroundEventFile(const AlertEvent& event) {
-  if (!workspace_ || !backgroundDocuments_) return nullptr;
-  const DocumentSession* background = backgroundDocuments_->session(event.location.docId);
+  if (!workspace_) return nullptr;
+  const DocumentSession* background = monitoring_->backgroundDocuments().session(event.location.docId);
   if (background == nullptr) return nullptr;
   IpcCommand open;
   open.kind = IpcKind::OpenFiles;

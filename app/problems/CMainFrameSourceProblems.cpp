@@ -11,6 +11,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/CProblemsView.h"
 #include "app/problems/ProblemKey.h"
 #include "app/series/SeriesComponent.h"
@@ -144,7 +145,7 @@ void CMainFrame::refreshSource(std::uint32_t documentId) {
   updateLocalConfigProblems();
   updateWatchVisibility();
   // A file a tab reads now is not read a second time in the background.
-  scheduleMonitoringUpdate();
+  monitoring_->scheduleMonitoringUpdate();
   series_->followDocumentSeries(documentId);
   series_->requestRotationHistory(documentId);
 }
@@ -259,7 +260,7 @@ void CMainFrame::sourceClosed(std::uint32_t documentId) {
   growthMeters_.erase(documentId);
   alerts().liveAlertScanners().erase(documentId);
   // A monitored file whose tab closed goes on in the background.
-  scheduleMonitoringUpdate();
+  monitoring_->scheduleMonitoringUpdate();
   const auto found = documentWatches_.find(documentId);
   if (found == documentWatches_.end()) return;
   const std::uint64_t key = found->second;
@@ -273,38 +274,6 @@ void CMainFrame::sourceClosed(std::uint32_t documentId) {
     clearSourceProblems(path->second);
     watchedPaths_.erase(path);
   }
-}
-
-void CMainFrame::toggleAllMonitoring() {
-  if (!tailMonitor_) return;
-  const bool pause = !tailMonitor_->paused();
-  tailMonitor_->setPaused(pause);
-  const std::u16string text = pause ? u"All monitoring paused" : u"Monitoring resumed";
-  setStatus(text);
-  appLog(LogCategory::Monitoring, text);
-  // Whatever changed while paused is looked at now.
-  if (!pause) tailMonitor_->probeAll();
-  updateTrayIcon();
-  updateStatusStrip();
-}
-
-void CMainFrame::setRefreshMode(std::uint32_t documentId, const RefreshMode& mode) {
-  const DocumentSession* session = workspace_ ? workspace_->findEntryById(documentId) : nullptr;
-  if (session == nullptr || !tailMonitor_) return;
-  workspace_->setRefreshMode(documentId, mode);
-  if (const std::optional<std::uint64_t> watch = watchOf(documentId))
-    tailMonitor_->setRefreshMode(*watch, mode);
-  // A monitored file keeps the mode for its next start too.
-  const std::u16string path = absolutePath(session->path());
-  bool changed = false;
-  for (MonitoredSource& source : settings_.monitoredSources) {
-    if (absolutePath(source.path) != path || source.refresh == mode) continue;
-    source.refresh = mode;
-    changed = true;
-  }
-  if (changed) timers_.start(4, kSettingsSaveDelayMs);
-  appLog(LogCategory::Monitoring, u"Refresh mode: " + pollModeText(mode), session->path());
-  updateStatusStrip();
 }
 
 }  // namespace qv::app

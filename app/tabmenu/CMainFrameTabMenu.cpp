@@ -9,6 +9,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/frame/CMainFrame.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/transfer/TransferRefusal.h"
 #include "app/transfer/TransferTargets.h"
 #include "app/transfer/WindowMenuIds.h"
@@ -82,7 +83,8 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   // Memory-only Forensic Mode keeps no evidence; the command says why instead of staying grey.
   const bool memoryOnly = forensicSession().active && !forensicSession().hasOutputRoot;
   addItem(menu, u"Save Whole File as E&vidence...", kSaveWholeFileAsEvidence,
-          (evidence_->evidenceService() != nullptr || memoryOnly) && findAnySession(documentId) != nullptr);
+          (evidence_->evidenceService() != nullptr || memoryOnly) &&
+              monitoring().findAnySession(documentId) != nullptr);
   // AI access rules name files on disk, and the main window keeps them: an archive member has no path a
   // rule could name, and a linked window leaves the rules to the main window.
   const DocumentSession* document = activeDocument();

@@ -13,6 +13,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/terminal/CTerminalView.h"
@@ -121,7 +122,7 @@ void CMainFrame::ensureToolPanel() {
       }
     }
     // Open in the background or waiting to appear.
-    internals.monitoredFiles = backgroundMonitoredCount();
+    internals.monitoredFiles = monitoring().backgroundMonitoredCount();
     internals.runningJobs = jobList_.activeCount();
     if (terminalView_ != nullptr) internals.runningTerminals = terminalView_->runningCount();
     return internals;

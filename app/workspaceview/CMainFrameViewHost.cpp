@@ -12,6 +12,7 @@
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/TailNotice.h"
 #include "app/tabfacts/FileTabTooltip.h"
@@ -234,7 +235,7 @@ std::array<std::uint8_t, 3> CMainFrame::tabMarkers(std::uint32_t viewId) const {
   if (session == nullptr) return markers;
   // Monitored: the tab's file is an enabled background source of the settings. Alert: a new alert
   // event of the engine belongs to the tab's document.
-  markers[0] = isMonitoredInBackground(session->path()) ? 1 : 0;
+  markers[0] = monitoring_->isMonitoredInBackground(session->path()) ? 1 : 0;
   if (alerts().alertEngine()) {
     const auto& recent = alerts().alertEngine()->recentEvents();
     markers[1] = std::any_of(recent.begin(), recent.end(),

@@ -14,6 +14,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -140,7 +141,7 @@ TEST_F(FrameInspectorFactsTest, TheTabMenuSwitchesBackgroundMonitoringAndTheInsp
   };
 
   chooseMonitor(false);
-  ASSERT_TRUE(frame->isMonitoredInBackground(utf8ToUtf16(logPath)));
+  ASSERT_TRUE(frame->monitoring().isMonitoredInBackground(utf8ToUtf16(logPath)));
   EXPECT_EQ(frame->tabMarkers(view)[0], 1);
   EXPECT_EQ(rowValue(inspector(), InspectorSectionId::Monitoring, u"Background"),
             u"Yes - also without a tab");
@@ -148,11 +149,11 @@ TEST_F(FrameInspectorFactsTest, TheTabMenuSwitchesBackgroundMonitoringAndTheInsp
 
   // The Inspector's own link switches it back off.
   frame->onInspectorAction(InspectorAction::BackgroundMonitoring, QPoint());
-  EXPECT_FALSE(frame->isMonitoredInBackground(utf8ToUtf16(logPath)));
+  EXPECT_FALSE(frame->monitoring().isMonitoredInBackground(utf8ToUtf16(logPath)));
   EXPECT_EQ(frame->tabMarkers(view)[0], 0);
   chooseMonitor(false);
   chooseMonitor(true);
-  EXPECT_FALSE(frame->isMonitoredInBackground(utf8ToUtf16(logPath)));
+  EXPECT_FALSE(frame->monitoring().isMonitoredInBackground(utf8ToUtf16(logPath)));
 }
 
 }  // namespace

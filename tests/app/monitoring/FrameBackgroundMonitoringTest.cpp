@@ -22,6 +22,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
@@ -73,7 +74,9 @@ class FrameBackgroundMonitoringTest : public ::testing::Test {
     frame->handleIpcCommand(command);
   }
 
-  bool inBackground(const std::u16string& path) { return frame->backgroundDocuments().hasDocument(path); }
+  bool inBackground(const std::u16string& path) {
+    return frame->monitoring().backgroundDocuments().hasDocument(path);
+  }
 
   const Problem* problemOf(const std::u16string& path) const {
     return frame->problems().find(u"monitor-open|" + path);
@@ -96,18 +99,18 @@ TEST_F(FrameBackgroundMonitoringTest, AnAlertedFileThatAppearsLaterOpensInTheBac
   EXPECT_EQ(waiting->description.rfind(kNotYetText, 0), 0u) << utf16ToUtf8(waiting->description);
   EXPECT_EQ(waiting->source, static_cast<std::uint8_t>(ProblemSource::Monitoring));
   EXPECT_FALSE(inBackground(path));
-  EXPECT_EQ(frame->backgroundMonitoredCount(), 1u);
+  EXPECT_EQ(frame->monitoring().backgroundMonitoredCount(), 1u);
 
   folder.write("later.log", "service started\n");
   ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
   EXPECT_EQ(problemOf(path), nullptr);
-  EXPECT_EQ(frame->backgroundMonitoredCount(), 1u);
+  EXPECT_EQ(frame->monitoring().backgroundMonitoredCount(), 1u);
 
   // The history gives the match's line only as far as the line index has come: the match is written
   // once the index knows where line 3 starts.
   std::ofstream(folder.path("later.log"), std::ios::binary | std::ios::app) << "ok\n";
   const auto session = [&]() -> DocumentSession& {
-    return *frame->backgroundDocuments().documents().at(path).session;
+    return *frame->monitoring().backgroundDocuments().documents().at(path).session;
   };
   const std::uint64_t lineThree = std::string("service started\nok\n").size();
   ASSERT_TRUE(test::waitForQtCondition(
@@ -133,7 +136,7 @@ TEST_F(FrameBackgroundMonitoringTest, ABackgroundFileFiresTheLineBeforeEachRotat
   makeFrame();
   ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
   const auto session = [&]() -> DocumentSession& {
-    return *frame->backgroundDocuments().documents().at(path).session;
+    return *frame->monitoring().backgroundDocuments().documents().at(path).session;
   };
   constexpr int kBackgroundRotations = 30;
   for (int i = 0; i < kBackgroundRotations; ++i) {
@@ -174,7 +177,7 @@ TEST_F(FrameBackgroundMonitoringTest, ABackgroundAlertsRecordOpensInATabAtItsLin
   const std::u16string path = folder.wide("bg.log");
   saveAlertOn(path, {AlertActionKind::notify, AlertActionKind::foreground});
   makeFrame();
-  std::vector<AlertRuntimeStatus> runtime = frame->alertRuntimeStatuses();
+  std::vector<AlertRuntimeStatus> runtime = frame->monitoring().alertRuntimeStatuses();
   ASSERT_EQ(runtime.size(), 1u);
   EXPECT_EQ(runtime[0].state, AlertRuntimeState::waitingForFile);
   EXPECT_EQ(runtime[0].path, path);
@@ -185,7 +188,7 @@ TEST_F(FrameBackgroundMonitoringTest, ABackgroundAlertsRecordOpensInATabAtItsLin
   const std::string start = "service started\nok\n";
   folder.write("bg.log", start);
   ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
-  runtime = frame->alertRuntimeStatuses();
+  runtime = frame->monitoring().alertRuntimeStatuses();
   EXPECT_EQ(runtime[0].state, AlertRuntimeState::watching);
   ASSERT_EQ(runtime[0].watches.size(), 1u);
   EXPECT_EQ(runtime[0].watches[0].via, u"background");
@@ -195,7 +198,7 @@ TEST_F(FrameBackgroundMonitoringTest, ABackgroundAlertsRecordOpensInATabAtItsLin
   ASSERT_TRUE(frame->workspace()->fileDocumentIds().empty());
   // The background watch says when the monitor last checked the file.
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    const std::vector<AlertRuntimeStatus> now = frame->alertRuntimeStatuses();
+    const std::vector<AlertRuntimeStatus> now = frame->monitoring().alertRuntimeStatuses();
     return now[0].watches.size() == 1 && now[0].watches[0].lastCheckAt > 0;
   }));
 
@@ -212,14 +215,14 @@ TEST_F(FrameBackgroundMonitoringTest, ABackgroundAlertsRecordOpensInATabAtItsLin
   const std::string history{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_NE(history.find("\"fpb\":19,\"fpm\":9,\"fpa\":9"), std::string::npos) << history;
   // Open in a tab now: the alert reads it there first.
-  runtime = frame->alertRuntimeStatuses();
+  runtime = frame->monitoring().alertRuntimeStatuses();
   ASSERT_FALSE(runtime[0].watches.empty());
   EXPECT_EQ(runtime[0].watches[0].via, u"tab");
   EXPECT_EQ(runtime[0].state, AlertRuntimeState::watching);
   // A tab's file is checked by the monitor too, and its new lines are counted.
   std::ofstream(folder.path("bg.log"), std::ios::binary | std::ios::app) << "ok\nok\n";
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    const AlertWatchedFile tab = frame->alertRuntimeStatuses()[0].watches[0];
+    const AlertWatchedFile tab = frame->monitoring().alertRuntimeStatuses()[0].watches[0];
     return tab.lastCheckAt > 0 && tab.linesEvaluated >= 2;
   }));
 }
@@ -241,16 +244,16 @@ TEST_F(FrameBackgroundMonitoringTest, AMonitoredFileMovesBetweenATabAndTheBackgr
 
   request(IpcKind::UnmonitorFiles, path);
   EXPECT_FALSE(inBackground(path));
-  EXPECT_EQ(frame->backgroundMonitoredCount(), 0u);
+  EXPECT_EQ(frame->monitoring().backgroundMonitoredCount(), 0u);
 
   // A missing file waits, and stops waiting (its problem with it) when it is no longer monitored.
   const std::u16string missing = folder.wide("missing.log");
   request(IpcKind::MonitorFiles, missing);
   ASSERT_NE(problemOf(missing), nullptr);
-  EXPECT_EQ(frame->backgroundDocuments().waiting().count(missing), 1u);
+  EXPECT_EQ(frame->monitoring().backgroundDocuments().waiting().count(missing), 1u);
   request(IpcKind::UnmonitorFiles, missing);
   EXPECT_EQ(problemOf(missing), nullptr);
-  EXPECT_TRUE(frame->backgroundDocuments().waiting().empty());
+  EXPECT_TRUE(frame->monitoring().backgroundDocuments().waiting().empty());
 }
 
 TEST_F(FrameBackgroundMonitoringTest, AFifoOrADeviceIsRefusedWithAProblemAndNotWatched) {
@@ -270,7 +273,7 @@ TEST_F(FrameBackgroundMonitoringTest, AFifoOrADeviceIsRefusedWithAProblemAndNotW
     EXPECT_EQ(refused->severity, kProblemError);
     EXPECT_NE(refused->description.find(u"no regular file"), std::u16string::npos);
     EXPECT_FALSE(inBackground(path));
-    EXPECT_EQ(frame->backgroundDocuments().waiting().count(path), 0u);
+    EXPECT_EQ(frame->monitoring().backgroundDocuments().waiting().count(path), 0u);
     // Asking again reports nothing new.
     frame->openMonitoredSources();
     EXPECT_EQ(problemOf(path)->count, 1u);
@@ -294,10 +297,10 @@ TEST_F(FrameBackgroundMonitoringTest, AFileOnAShareThatAnswersLateWaitsWithoutHo
   setSlowIoSimulation(folder.wide("share"), 1000);
   request(IpcKind::MonitorFiles, path);
   EXPECT_FALSE(inBackground(path));
-  EXPECT_EQ(frame->backgroundDocuments().waiting().count(path), 1u);
-  EXPECT_EQ(frame->backgroundMonitoredCount(), 1u);
+  EXPECT_EQ(frame->monitoring().backgroundDocuments().waiting().count(path), 1u);
+  EXPECT_EQ(frame->monitoring().backgroundMonitoredCount(), 1u);
   ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
-  EXPECT_TRUE(frame->backgroundDocuments().waiting().empty());
+  EXPECT_TRUE(frame->monitoring().backgroundDocuments().waiting().empty());
   EXPECT_EQ(problemOf(path), nullptr);
 }
 
@@ -311,7 +314,7 @@ TEST_F(FrameBackgroundMonitoringTest, AReloadedCustomFormatReachesAFileMonitored
   makeFrame();
   ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
   const auto format = [&] {
-    return frame->backgroundDocuments().documents().at(path).session->formatReference();
+    return frame->monitoring().backgroundDocuments().documents().at(path).session->formatReference();
   };
   ASSERT_NE(format().kind, kFormatCustom);
 
@@ -335,7 +338,7 @@ TEST_F(FrameBackgroundMonitoringTest, SafeModeMonitorsNothingInTheBackground) {
   start.global.safeMode = true;
   makeFrame();
   EXPECT_FALSE(inBackground(path));
-  EXPECT_EQ(frame->backgroundMonitoredCount(), 0u);
+  EXPECT_EQ(frame->monitoring().backgroundMonitoredCount(), 0u);
   EXPECT_EQ(problemOf(path), nullptr);
 }
 

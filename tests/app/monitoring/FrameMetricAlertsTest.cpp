@@ -14,6 +14,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "core/text/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
@@ -41,17 +42,18 @@ TEST(FrameMetricAlertsTest, ACounterAlertThatHoldsFiresOnceIntoTheHistory) {
   CMainFrame frame(start);
   ASSERT_TRUE(frame.createWindow(QRect(0, 0, 900, 600)));
   frame.alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
-  ASSERT_NE(frame.alertEvaluator(), nullptr);
-  EXPECT_TRUE(frame.alertEvaluator()->collects(number));
+  ASSERT_NE(frame.monitoring().alertEvaluator(), nullptr);
+  EXPECT_TRUE(frame.monitoring().alertEvaluator()->collects(number));
 
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame.alerts().unreadAlertCount() == 1; }));
   EXPECT_EQ(frame.statusText(), u"Alert: Memory left \u2014 Available memory");
-  ASSERT_EQ(frame.alertEvaluator()->statuses().size(), 1u);
-  EXPECT_EQ(frame.alertEvaluator()->statuses()[0].result, kConditionTrue);
+  ASSERT_EQ(frame.monitoring().alertEvaluator()->statuses().size(), 1u);
+  EXPECT_EQ(frame.monitoring().alertEvaluator()->statuses()[0].result, kConditionTrue);
 
   // Later samples that still hold fire nothing more.
-  const std::int64_t decided = frame.alertEvaluator()->statuses()[0].time;
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame.alertEvaluator()->statuses()[0].time > decided; }));
+  const std::int64_t decided = frame.monitoring().alertEvaluator()->statuses()[0].time;
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame.monitoring().alertEvaluator()->statuses()[0].time > decided; }));
   EXPECT_EQ(frame.alerts().unreadAlertCount(), 1u);
 
   frame.alerts().alertHistory()->waitIdle();

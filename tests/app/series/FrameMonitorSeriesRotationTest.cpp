@@ -20,6 +20,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -76,7 +77,7 @@ class FrameMonitorSeriesRotationTest : public ::testing::Test {
   }
 
   bool inBackground(const std::string& name) {
-    return frame->backgroundDocuments().hasDocument(folder.wide(name));
+    return frame->monitoring().backgroundDocuments().hasDocument(folder.wide(name));
   }
 
   test::TempFolder folder;
@@ -179,7 +180,7 @@ TEST_F(FrameMonitorSeriesRotationTest, AMonitoredDatedFileMovesToTheNextDaysFile
   EXPECT_EQ(frame->settings().monitoredSources[0].path, folder.wide("app-2026-12-16.log"));
   ASSERT_TRUE(test::waitForQtCondition([&] { return !inBackground("app-2026-12-15.log"); },
                                        std::chrono::seconds(10)));
-  EXPECT_EQ(frame->backgroundMonitoredCount(), 1u);
+  EXPECT_EQ(frame->monitoring().backgroundMonitoredCount(), 1u);
 }
 
 // The log moved on to the next day's file while Varnek was not running: at the start the monitored

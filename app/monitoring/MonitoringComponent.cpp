@@ -3,21 +3,31 @@
 // lines reach the alerts as those of a tab do. A file that cannot be opened yet waits with a watch and
 // opens when it appears; one that is no regular file (a FIFO, a device) is refused.
 
-#include <QTimer>
-
 #include <algorithm>
 
-#include "alerts/live/DocumentLiveAlerts.h"
-#include "app/alerts/AlertsComponent.h"
-#include "app/frame/CMainFrame.h"
+#include "app/monitoring/MonitoringComponent.h"
+
+#include "alerts/engine/AlertRuntimeStatus.h"
+#include "alerts/metrics/AlertEvaluator.h"
+#include "app/commands/CommandIds.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IProblemSink.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/monitoring/IMonitoringHost.h"
 #include "app/monitoring/WantedMonitoring.h"
 #include "app/problems/ProblemKey.h"
 #include "app/series/SeriesComponent.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
+#include "core/settings/SettingValues.h"
 #include "core/tasks/TaskExecutor.h"
+#include "core/text/PathText.h"
 #include "documents/series/SeriesChoice.h"
+#include "ipc/message/IpcCommand.h"
 #include "series/patterns/NamePattern.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/gate/AsyncReadGate.h"
@@ -33,53 +43,74 @@ constexpr auto kMonitoringCategory = static_cast<std::uint8_t>(ProblemSource::Mo
 
 }  // namespace
 
-BackgroundDocuments& CMainFrame::backgroundDocuments() {
+MonitoringComponent::MonitoringComponent(IMonitoringHost& host, IProblemSink& problems, IStatusSink& status,
+                                         IActiveViewSource& active, ISettingsSource& settings,
+                                         ITaskExecutors& executors)
+    : host_(host),
+      problems_(problems),
+      status_(status),
+      active_(active),
+      settings_(settings),
+      executors_(executors) {}
+
+MonitoringComponent::~MonitoringComponent() = default;
+
+void MonitoringComponent::registerCommands(CommandTable& table) {
+  table.add(
+      cmd::kPauseAllMonitoring, [this](std::uint16_t) { toggleAllMonitoring(); },
+      [this](std::uint16_t) {
+        return CommandItemState{true, host_.tailMonitor() != nullptr && host_.tailMonitor()->paused()};
+      },
+      [](std::uint16_t) { return true; });
+}
+
+BackgroundDocuments& MonitoringComponent::backgroundDocuments() {
   if (!backgroundDocuments_) backgroundDocuments_ = std::make_shared<BackgroundDocuments>();
   return *backgroundDocuments_;
 }
 
-std::uint64_t CMainFrame::backgroundMonitoredCount() const {
+std::uint64_t MonitoringComponent::backgroundMonitoredCount() const {
   if (!backgroundDocuments_) return 0;
   return backgroundDocuments_->documents().size() + backgroundDocuments_->waiting().size();
 }
 
-DocumentSession* CMainFrame::findAnySession(std::uint32_t documentId) const {
+DocumentSession* MonitoringComponent::findAnySession(std::uint32_t documentId) const {
   if (BackgroundDocuments::isBackgroundId(documentId))
     return backgroundDocuments_ ? backgroundDocuments_->session(documentId) : nullptr;
-  return workspace_ ? workspace_->findEntryById(documentId) : nullptr;
+  return host_.workspace() ? host_.workspace()->findEntryById(documentId) : nullptr;
 }
 
-const MonitoredSource* CMainFrame::findMonitoredSource(const std::u16string& path) const {
-  for (const MonitoredSource& source : settings_.monitoredSources)
+const MonitoredSource* MonitoringComponent::findMonitoredSource(const std::u16string& path) const {
+  for (const MonitoredSource& source : settings_.settings().monitoredSources)
     if (fullPathName(source.path) == path) return &source;
   for (const MonitoredSource& entry : alertWatchList_)
     if (entry.path == path) return &entry;
   return nullptr;
 }
 
-void CMainFrame::scheduleMonitoringUpdate() {
+void MonitoringComponent::scheduleMonitoringUpdate() {
   if (monitoringUpdatePending_) return;
   monitoringUpdatePending_ = true;
   // After the change that asked for it has settled (a tab's document is gone only once it closed).
-  QTimer::singleShot(0, this, [this] {
+  host_.post([this] {
     monitoringUpdatePending_ = false;
     openMonitoredSources();
   });
 }
 
-void CMainFrame::openMonitoredSources() {
-  if (!workspace_ || !tailMonitor_ || exiting_ || role_ == WindowRole::Linked) return;
+void MonitoringComponent::openMonitoredSources() {
+  if (!host_.workspace() || !host_.tailMonitor() || host_.exiting() || role_ == WindowRole::Linked) return;
   BackgroundDocuments& background = backgroundDocuments();
-  const bool safeMode = start_->global.safeMode;
-  alertWatchList_ = safeMode ? std::vector<MonitoredSource>() : alertWatchList(alerts().alertDefinitions());
+  const bool safeMode = host_.safeMode();
+  alertWatchList_ = safeMode ? std::vector<MonitoredSource>() : alertWatchList(host_.runningAlerts());
   followMovedMonitorPaths(alertWatchList_);
 
   WantedMonitoringInput input;
   input.safeMode = safeMode;
-  input.settingsSources = settings_.monitoredSources;
+  input.settingsSources = settings_.settings().monitoredSources;
   input.alertWatchList = alertWatchList_;
-  for (const std::uint32_t id : workspace_->fileDocumentIds())
-    if (const DocumentSession* session = workspace_->findEntryById(id);
+  for (const std::uint32_t id : host_.workspace()->fileDocumentIds())
+    if (const DocumentSession* session = host_.workspace()->findEntryById(id);
         session != nullptr && !session->options().archiveMember)
       input.tabPaths.push_back(session->path());
   for (std::u16string& path : background.documentPaths())
@@ -95,9 +126,9 @@ void CMainFrame::openMonitoredSources() {
   const std::map<std::u16string, std::uint64_t> waiting = background.waiting();
   for (const auto& [path, watch] : waiting) {
     if (isWanted(path)) continue;
-    clearProblem(problemKey(kMonitorOpenProblem, path));
+    problems_.clearProblem(problemKey(kMonitorOpenProblem, path));
     background.stopWaiting(path);
-    if (watch != 0) tailMonitor_->remove(watch);
+    if (watch != 0) host_.tailMonitor()->remove(watch);
   }
   std::set<std::u16string>& refused = background.refused();
   for (auto it = refused.begin(); it != refused.end();) {
@@ -105,7 +136,7 @@ void CMainFrame::openMonitoredSources() {
       ++it;
       continue;
     }
-    clearProblem(problemKey(kMonitorOpenProblem, *it));
+    problems_.clearProblem(problemKey(kMonitorOpenProblem, *it));
     it = refused.erase(it);
   }
 
@@ -116,41 +147,45 @@ void CMainFrame::openMonitoredSources() {
     if (openBackgroundSource(entry.path, 0, &entry.source)) continue;
     // Still asking its share, or refused for what it is: nothing to wait for here.
     if (background.waiting().count(entry.path) != 0 || refused.count(entry.path) != 0) continue;
-    background.wait(entry.path, tailMonitor_->addFile(entry.path, entry.source.refresh));
+    background.wait(entry.path, host_.tailMonitor()->addFile(entry.path, entry.source.refresh));
     registerSeriesWatch(entry.path, entry.source);
   }
   pruneSeriesWatches();
-  updateTrayIcon();
+  host_.updateTrayIcon();
 }
 
-bool CMainFrame::refuseIrregularFile(const std::u16string& path, const PathObservation& seen) {
+bool MonitoringComponent::refuseIrregularFile(const std::u16string& path, const PathObservation& seen) {
   if (!seen.exists || seen.regular) return false;
   BackgroundDocuments& background = backgroundDocuments();
-  if (const auto watch = background.stopWaiting(path); watch && *watch != 0) tailMonitor_->remove(*watch);
+  if (const auto watch = background.stopWaiting(path); watch && *watch != 0)
+    host_.tailMonitor()->remove(*watch);
   if (background.refused().insert(path).second) {
     // Reading a FIFO or a device in the background would take what another reader is owed, or never end.
     appLog(LogCategory::Monitoring, u"Monitored path is no regular file - it is not monitored", path);
-    setProblem(FrameProblem{problemKey(kMonitorOpenProblem, path),
-                            u"Monitored path is no regular file (a folder, FIFO, socket or device) - Varnek "
-                            u"does not monitor it",
-                            path, kProblemError, kMonitoringCategory,
-                            ProblemTarget{ProblemTargetKind::Reveal, parentPath(path), {}}});
+    problems_.setProblem(
+        FrameProblem{problemKey(kMonitorOpenProblem, path),
+                     u"Monitored path is no regular file (a folder, FIFO, socket or device) - "
+                     u"Varnek does not monitor it",
+                     path, kProblemError, kMonitoringCategory,
+                     ProblemTarget{ProblemTargetKind::Reveal, parentPath(path), {}}},
+        false);
   }
   return true;
 }
 
-bool CMainFrame::openBackgroundSource(const std::u16string& path, std::uint64_t watch,
-                                      const MonitoredSource* source, std::optional<std::u16string> seriesTag,
-                                      std::optional<FormatReference> format) {
-  if (!workspace_ || !tailMonitor_ || exiting_) return false;
+bool MonitoringComponent::openBackgroundSource(const std::u16string& path, std::uint64_t watch,
+                                               const MonitoredSource* source,
+                                               std::optional<std::u16string> seriesTag,
+                                               std::optional<FormatReference> format) {
+  if (!host_.workspace() || !host_.tailMonitor() || host_.exiting()) return false;
   if (source == nullptr) source = findMonitoredSource(path);
   if (source == nullptr) return false;
   BackgroundDocuments& background = backgroundDocuments();
 
   // A share that does not answer must not hold the window: its first look runs on a worker, and the
   // open goes on once it answered.
-  if (watch == 0 && classifyPathLocation(path) == PathLocation::Network && !probeRetry_) {
-    const bool deferred = probeNetworkPath(path, [this, path](const PathObservation& seen) {
+  if (watch == 0 && classifyPathLocation(path) == PathLocation::Network && !host_.networkProbeRetrying()) {
+    const bool deferred = host_.probeNetworkPath(path, [this, path](const PathObservation& seen) {
       BackgroundDocuments& pending = backgroundDocuments();
       const auto waiting = pending.waiting().find(path);
       if (waiting == pending.waiting().end() || waiting->second != 0) return;
@@ -160,14 +195,12 @@ bool CMainFrame::openBackgroundSource(const std::u16string& path, std::uint64_t 
       if (current == nullptr) return;
       bool opened = false;
       if (seen.exists) {
-        probeRetry_ = true;
-        opened = openBackgroundSource(path, 0, current);
-        probeRetry_ = false;
+        host_.withoutNetworkProbe([&] { opened = openBackgroundSource(path, 0, current); });
       } else {
         reportBackgroundOpenFailure(path, errorFromCode(static_cast<int>(seen.error), "monitor"));
       }
       if (!opened && pending.waiting().count(path) == 0 && pending.refused().count(path) == 0)
-        pending.wait(path, tailMonitor_->addFile(path, current->refresh));
+        pending.wait(path, host_.tailMonitor()->addFile(path, current->refresh));
     });
     if (deferred) {
       background.wait(path, 0);
@@ -183,17 +216,14 @@ bool CMainFrame::openBackgroundSource(const std::u16string& path, std::uint64_t 
   if (!source->format.empty()) options.format = parseFormatReference(source->format);
   if (format) options.format = std::move(format);
   if (source->refresh.kind != RefreshKind::Auto) options.refresh = source->refresh;
-  DocumentOptions documentOptions = toDocumentOptions(workspace_->openParameters(options));
+  DocumentOptions documentOptions = toDocumentOptions(host_.workspace()->openParameters(options));
   documentOptions.followOriginal = source->followOriginal;
 
   const std::uint32_t sessionId = background.takeSessionId();
   Result<std::unique_ptr<DocumentSession>> created = [&] {
     const NonBlockingReadScope noWaiting;
-    return createDocumentSession(sessionId, path, std::move(documentOptions), backgroundExecutor_.get(),
-                                 [frame = this, alive = alive_](std::uint32_t id) {
-                                   if (alive->load())
-                                     postFrameMessage(frame, FrameMessage::DocumentChanged, id);
-                                 });
+    return createDocumentSession(sessionId, path, std::move(documentOptions), executors_.backgroundExecutor(),
+                                 host_.documentChangedPoster());
   }();
   if (!created) {
     // Only the first failure is told; the retries of a waiting file are silent.
@@ -201,32 +231,30 @@ bool CMainFrame::openBackgroundSource(const std::u16string& path, std::uint64_t 
     return false;
   }
   std::unique_ptr<DocumentSession> session = std::move(*created);
-  session->setInteractiveExecutor(normalExecutor_.get());
-  clearProblem(problemKey(kMonitorOpenProblem, path));
-  updateSourceProblems(*session);
+  session->setInteractiveExecutor(executors_.normalExecutor());
+  problems_.clearProblem(problemKey(kMonitorOpenProblem, path));
+  host_.updateSourceProblems(*session);
   session->setRotationInfo(SeriesChoice{source->series, source->seriesPattern, source->seriesHistory});
   std::optional<NamePattern> pattern;
   if (source->seriesPattern && !source->seriesPattern->empty())
     pattern = parseNamePattern(*source->seriesPattern);
-  if (std::shared_ptr<LiveAlertScanner> scanner =
-          applyLiveAlerts(*session, alerts().alertDefinitions(), pattern ? &*pattern : nullptr))
-    alerts().liveAlertScanners()[sessionId] = std::move(scanner);
+  host_.applyBackgroundLiveAlerts(*session, pattern ? &*pattern : nullptr);
 
   if (const auto waited = background.stopWaiting(path); waited && *waited != 0 && *waited != watch)
-    tailMonitor_->remove(*waited);
-  const std::uint64_t key = watch != 0 ? watch : tailMonitor_->addFile(path, source->refresh);
+    host_.tailMonitor()->remove(*waited);
+  const std::uint64_t key = watch != 0 ? watch : host_.tailMonitor()->addFile(path, source->refresh);
   BackgroundDocument document{std::move(session), key, path, seriesTag};
-  if (const auto replaced = background.add(path, std::move(document))) tailMonitor_->remove(*replaced);
+  if (const auto replaced = background.add(path, std::move(document))) host_.tailMonitor()->remove(*replaced);
   trackDocumentSeries(sessionId, path, *source, seriesTag);
   appLog(LogCategory::Monitoring, u"Monitoring in the background", path);
   return true;
 }
 
-void CMainFrame::reportBackgroundOpenFailure(const std::u16string& path, const Error& error) {
+void MonitoringComponent::reportBackgroundOpenFailure(const std::u16string& path, const Error& error) {
   const std::u16string reason = errorText(error);
   logToOutput(LogCategory::Monitoring, u"Monitored file cannot be opened yet - watching for it: " + reason,
               path);
-  setProblem(
+  problems_.setProblem(
       FrameProblem{problemKey(kMonitorOpenProblem, path),
                    u"Monitored file cannot be opened yet - Varnek opens it when it is there: " + reason, path,
                    kProblemWarning, kMonitoringCategory,
@@ -234,24 +262,23 @@ void CMainFrame::reportBackgroundOpenFailure(const std::u16string& path, const E
       true);
 }
 
-void CMainFrame::closeBackgroundDocument(const std::u16string& path) {
+void MonitoringComponent::closeBackgroundDocument(const std::u16string& path) {
   if (!backgroundDocuments_) return;
   std::optional<BackgroundDocument> document = backgroundDocuments_->take(path);
   if (!document) return;
-  clearSourceProblems(path);
-  if (tailMonitor_ && document->watch != 0) tailMonitor_->remove(document->watch);
+  host_.clearSourceProblems(path);
+  if (host_.tailMonitor() && document->watch != 0) host_.tailMonitor()->remove(document->watch);
   if (document->session) {
     const std::uint32_t id = document->session->id();
-    series_->forgetSeriesDocument(id);
-    alerts().liveAlertScanners().erase(id);
-    pendingReads_.erase(id);
+    host_.series().forgetSeriesDocument(id);
+    host_.forgetDocumentReads(id);
     document->session->teardown();
   }
   appLog(LogCategory::Monitoring, u"Background monitoring ended", path);
 }
 
-bool CMainFrame::onBackgroundWatch(std::uint64_t watchKey,
-                                   const std::optional<PathObservation>& observation) {
+bool MonitoringComponent::onBackgroundWatch(std::uint64_t watchKey,
+                                            const std::optional<PathObservation>& observation) {
   if (!backgroundDocuments_) return false;
   BackgroundDocuments& background = *backgroundDocuments_;
   if (const std::optional<std::u16string> path = background.waitingPathOfWatch(watchKey)) {
@@ -265,8 +292,8 @@ bool CMainFrame::onBackgroundWatch(std::uint64_t watchKey,
   return true;
 }
 
-void CMainFrame::refreshBackgroundDocument(DocumentSession& session,
-                                           const std::optional<PathObservation>& observation) {
+void MonitoringComponent::refreshBackgroundDocument(DocumentSession& session,
+                                                    const std::optional<PathObservation>& observation) {
   const LiveStatus before = session.liveStatus();
   ObserveResult result;
   {
@@ -282,37 +309,89 @@ void CMainFrame::refreshBackgroundDocument(DocumentSession& session,
                      previous.renamedTo,
            session.path());
   }
-  if (session.liveStatus() != before) updateSourceProblems(session);
+  if (session.liveStatus() != before) host_.updateSourceProblems(session);
   BackgroundDocument* document = backgroundDocuments_->documentOf(session);
-  if (document != nullptr && tailMonitor_) {
+  if (document != nullptr && host_.tailMonitor()) {
     // Following the original file through a rename: the watch moves to where it went.
     if (session.watchPath() != document->watchedPath) {
       const MonitoredSource* source = findMonitoredSource(session.path());
-      tailMonitor_->remove(document->watch);
-      document->watch = tailMonitor_->addFile(session.watchPath(), source ? source->refresh : RefreshMode{});
+      host_.tailMonitor()->remove(document->watch);
+      document->watch =
+          host_.tailMonitor()->addFile(session.watchPath(), source ? source->refresh : RefreshMode{});
       document->watchedPath = session.watchPath();
     }
     // The watch looks again soon; a share that was slow to answer is asked once more then.
-    if (result.retry) tailMonitor_->markChanged(document->watch);
+    if (result.retry) host_.tailMonitor()->markChanged(document->watch);
   }
-  alerts().takeLiveAlertMatches(session.id());
+  host_.takeLiveAlertMatches(session.id());
 }
 
-bool CMainFrame::onBackgroundDocumentChanged(std::uint32_t documentId) {
+bool MonitoringComponent::onBackgroundDocumentChanged(std::uint32_t documentId) {
   if (!BackgroundDocuments::isBackgroundId(documentId)) return false;
   DocumentSession* session = findAnySession(documentId);
-  if (session == nullptr || exiting_) return true;
+  if (session == nullptr || host_.exiting()) return true;
   (void)session->takeChanges();
-  alerts().takeLiveAlertMatches(documentId);
+  host_.takeLiveAlertMatches(documentId);
   return true;
 }
 
-void CMainFrame::stopBackgroundDocuments(bool release) {
+void MonitoringComponent::stopBackgroundDocuments(bool release) {
   if (!backgroundDocuments_) return;
   if (release)
     backgroundDocuments_->clear();
   else
     backgroundDocuments_->stopJobs();
+}
+
+bool MonitoringComponent::isMonitoredInBackground(const std::u16string& path) const {
+  const std::vector<MonitoredSource>& sources = settings_.settings().monitoredSources;
+  return std::any_of(sources.begin(), sources.end(),
+                     [&](const MonitoredSource& source) { return source.enabled && source.path == path; });
+}
+
+void MonitoringComponent::toggleBackgroundMonitoring() {
+  const DocumentSession* document = active_.activeDocument();
+  if (document == nullptr) return;
+  IpcCommand command;
+  command.kind = isMonitoredInBackground(document->path()) ? IpcKind::UnmonitorFiles : IpcKind::MonitorFiles;
+  command.paths.push_back(document->path());
+  host_.handleIpcCommand(command);
+  host_.refreshTabStrips();
+  host_.scheduleInspectorRefresh();
+}
+
+void MonitoringComponent::toggleAllMonitoring() {
+  TailMonitor* tailMonitor = host_.tailMonitor();
+  if (tailMonitor == nullptr) return;
+  const bool pause = !tailMonitor->paused();
+  tailMonitor->setPaused(pause);
+  const std::u16string text = pause ? u"All monitoring paused" : u"Monitoring resumed";
+  status_.setStatus(text, false);
+  appLog(LogCategory::Monitoring, text);
+  // Whatever changed while paused is looked at now.
+  if (!pause) tailMonitor->probeAll();
+  host_.updateTrayIcon();
+  host_.updateStatusStrip();
+}
+
+void MonitoringComponent::setRefreshMode(std::uint32_t documentId, const RefreshMode& mode) {
+  Workspace* workspace = host_.workspace();
+  const DocumentSession* session = workspace ? workspace->findEntryById(documentId) : nullptr;
+  if (session == nullptr || !host_.tailMonitor()) return;
+  workspace->setRefreshMode(documentId, mode);
+  if (const std::optional<std::uint64_t> watch = host_.watchOf(documentId))
+    host_.tailMonitor()->setRefreshMode(*watch, mode);
+  // A monitored file keeps the mode for its next start too.
+  const std::u16string path = absolutePath(session->path());
+  bool changed = false;
+  for (MonitoredSource& source : settings_.settings().monitoredSources) {
+    if (absolutePath(source.path) != path || source.refresh == mode) continue;
+    source.refresh = mode;
+    changed = true;
+  }
+  if (changed) settings_.scheduleSettingsSave();
+  appLog(LogCategory::Monitoring, u"Refresh mode: " + pollModeText(mode), session->path());
+  host_.updateStatusStrip();
 }
 
 }  // namespace qv::app

@@ -4,15 +4,14 @@
 #include <algorithm>
 #include <mutex>
 
+#include "alerts/activation/ActivationStatus.h"
 #include "alerts/definitions/CapturePolicy.h"
 #include "alerts/engine/AlertRuntimeStatus.h"
 #include "alerts/live/LiveAlertsForFile.h"
 #include "alerts/metrics/AlertEvaluator.h"
-#include "app/alerts/AlertsComponent.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
-#include "app/frame/CMainFrame.h"
-#include "app/incidents/IncidentsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/monitoring/IMonitoringHost.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/base/Format.h"
@@ -20,8 +19,6 @@
 #include "documents/index/DocumentJob.h"
 #include "documents/session/DocumentSession.h"
 #include "incidents/model/OccurrenceJson.h"
-#include "incidents/service/IncidentService.h"
-#include "incidents/store/IncidentStore.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/launch/RequestDefinition.h"
 #include "search/livealerts/LiveAlertScanner.h"
@@ -89,13 +86,14 @@ void takeSeries(AlertRuntimeStatus& status, const FileSeriesTracker::Series& ser
 
 }  // namespace
 
-std::vector<AlertRuntimeStatus> CMainFrame::alertRuntimeStatuses() {
+std::vector<AlertRuntimeStatus> MonitoringComponent::alertRuntimeStatuses() {
   std::vector<AlertRuntimeStatus> statuses;
-  if (!alerts().alertEngine() || !alerts().alertStore()) return statuses;
+  const std::optional<std::vector<AlertDefinition>> stored = host_.storedAlerts();
+  if (!stored) return statuses;
   const std::vector<MetricAlertStatus> metricStatuses =
       alertEvaluator_ ? alertEvaluator_->statuses() : std::vector<MetricAlertStatus>{};
   const std::int64_t now = preciseNow();
-  for (const AlertDefinition& definition : alerts().alertStore()->definitions()) {
+  for (const AlertDefinition& definition : *stored) {
     AlertRuntimeStatus status;
     status.number = definition.number;
     for (const SearchSource& source : definition.condition.sources)
@@ -104,21 +102,15 @@ std::vector<AlertRuntimeStatus> CMainFrame::alertRuntimeStatuses() {
         status.seriesPattern = source.series;
         break;
       }
-    if (incidents_->incidentStore() && incidents_->incidentService()) {
-      IncidentQuery latest;
-      latest.alertNumber = definition.number;
-      latest.limit = 1;
-      const IncidentPage page = incidents_->incidentStore()->summaries(latest);
-      if (!page.summaries.empty()) status.lastTriggerAt = page.summaries.front().triggered;
-    }
+    if (const std::optional<std::int64_t> triggered = host_.lastIncidentTriggerOf(definition.number))
+      status.lastTriggerAt = *triggered;
     const bool conditional = definition.activation.base != ActivationBase::always;
-    if (conditional && conditionalMonitoring().activationService()) {
-      const ActivationStatus activation =
-          conditionalMonitoring().activationService()->status(ActivationTarget::alert, definition.id, now);
+    if (const std::optional<ActivationStatus> activation =
+            conditional ? host_.alertActivation(definition.id, now) : std::nullopt) {
       status.hasActivation = true;
-      status.reasons = activation.reasons;
-      status.nextStart = activation.nextWindowStart;
-      status.activationText = conditionalMonitoring().activationText(ActivationTarget::alert, definition.id);
+      status.reasons = activation->reasons;
+      status.nextStart = activation->nextWindowStart;
+      status.activationText = host_.alertActivationText(definition.id);
     }
     if (definition.enabled) fillRuntimeState(definition, metricStatuses, status);
     statuses.push_back(std::move(status));
@@ -126,13 +118,12 @@ std::vector<AlertRuntimeStatus> CMainFrame::alertRuntimeStatuses() {
   return statuses;
 }
 
-void CMainFrame::fillRuntimeState(const AlertDefinition& definition,
-                                  const std::vector<MetricAlertStatus>& metricStatuses,
-                                  AlertRuntimeStatus& status) {
-  if (definition.activation.base != ActivationBase::always &&
-      !conditionalMonitoring().alertActiveNow(definition)) {
+void MonitoringComponent::fillRuntimeState(const AlertDefinition& definition,
+                                           const std::vector<MetricAlertStatus>& metricStatuses,
+                                           AlertRuntimeStatus& status) {
+  if (definition.activation.base != ActivationBase::always && !host_.alertActiveNow(definition)) {
     status.state = AlertRuntimeState::dormant;
-    status.reason = conditionalMonitoring().activationText(ActivationTarget::alert, definition.id);
+    status.reason = host_.alertActivationText(definition.id);
     return;
   }
   const std::vector<std::u16string> problems =
@@ -153,31 +144,30 @@ void CMainFrame::fillRuntimeState(const AlertDefinition& definition,
   // The scanner's count of lines and the background monitor's checks of the file.
   const auto checksOf = [this](AlertWatchedFile& watch, const DocumentSession& session,
                                std::uint64_t watchKey) {
-    if (const auto scanner = alerts().liveAlertScanners().find(session.id());
-        scanner != alerts().liveAlertScanners().end())
-      watch.linesEvaluated = scanner->second->linesEvaluated();
-    if (!tailMonitor_ || watchKey == 0) return;
-    if (const std::optional<TailWatchStatus> checked = tailMonitor_->status(watchKey)) {
+    if (const std::optional<std::uint64_t> lines = host_.linesEvaluated(session.id()))
+      watch.linesEvaluated = *lines;
+    if (host_.tailMonitor() == nullptr || watchKey == 0) return;
+    if (const std::optional<TailWatchStatus> checked = host_.tailMonitor()->status(watchKey)) {
       watch.lastCheckAt = checked->lastLook;
       watch.failedChecks = checked->errorLevel;
     }
   };
   // A tab's earlier file of a rotated log, no longer shown, read to its end before it closes.
   const auto isHeldPreviousFile = [this](std::uint32_t documentId) {
-    if (!series_->state() || !workspace_->viewsOfDocument(documentId).empty()) return false;
+    if (!host_.series().state() || !host_.workspace()->viewsOfDocument(documentId).empty()) return false;
     return std::any_of(
-        series_->state()->previousFilesToClose.begin(), series_->state()->previousFilesToClose.end(),
+        host_.series().state()->previousFilesToClose.begin(),
+        host_.series().state()->previousFilesToClose.end(),
         [documentId](const PreviousFileToClose& queued) { return queued.documentId == documentId; });
   };
-  if (workspace_)
-    for (const std::uint32_t documentId : workspace_->fileDocumentIds()) {
-      const DocumentSession* session = workspace_->findEntryById(documentId);
-      const std::optional<NamePattern> pattern = series_->seriesPatternOf(documentId);
-      if (session == nullptr || !watchesDocument(alerts().alertDefinitions(), *session,
-                                                 pattern ? &*pattern : nullptr, definition.number))
+  if (Workspace* workspace = host_.workspace())
+    for (const std::uint32_t documentId : workspace->fileDocumentIds()) {
+      const DocumentSession* session = workspace->findEntryById(documentId);
+      const std::optional<NamePattern> pattern = host_.series().seriesPatternOf(documentId);
+      if (session == nullptr ||
+          !watchesDocument(host_.runningAlerts(), *session, pattern ? &*pattern : nullptr, definition.number))
         continue;
-      const auto watched = documentWatches_.find(documentId);
-      const std::uint64_t watchKey = watched != documentWatches_.end() ? watched->second : 0;
+      const std::uint64_t watchKey = host_.watchOf(documentId).value_or(0);
       if (isHeldPreviousFile(documentId)) {
         previousFiles.emplace_back(session, watchKey);
         continue;
@@ -185,13 +175,13 @@ void CMainFrame::fillRuntimeState(const AlertDefinition& definition,
       AlertWatchedFile watch = runtimeWatchOf(*session, u"tab");
       checksOf(watch, *session, watchKey);
       takeWatch(status, std::move(watch));
-      if (const FileSeriesTracker::Series* series = series_->seriesOf(documentId))
+      if (const FileSeriesTracker::Series* series = host_.series().seriesOf(documentId))
         takeSeries(status, *series);
     }
   if (backgroundDocuments_)
     for (const auto& [path, document] : backgroundDocuments_->documents()) {
       if (!document.session ||
-          !watchesDocument(alerts().alertDefinitions(), *document.session, nullptr, definition.number))
+          !watchesDocument(host_.runningAlerts(), *document.session, nullptr, definition.number))
         continue;
       if (isPreviousSeriesFile(path)) {
         previousFiles.emplace_back(document.session.get(), document.watch);
@@ -213,9 +203,9 @@ void CMainFrame::fillRuntimeState(const AlertDefinition& definition,
   status.state = AlertRuntimeState::waitingForFile;
   status.reason = std::u16string(kWaitingReason);
   if (status.path.empty() || findMonitoredSource(status.path) == nullptr ||
-      series_->seriesTracker() == nullptr)
+      host_.series().seriesTracker() == nullptr)
     return;
-  for (const auto& [id, series] : series_->seriesTracker()->series())
+  for (const auto& [id, series] : host_.series().seriesTracker()->series())
     if (series.livePath == status.path) {
       status.reason = u"its series has no file to open yet (" +
                       (series.why.empty() ? std::u16string(u"looking for the newest") : series.why) + u")";

@@ -1,0 +1,140 @@
+#pragma once
+// Files followed without a tab and the alerts' own watching: the monitored sources of the settings and
+// the files the running alerts watch are kept open as background documents, followed through their dated
+// series; the alerts on metrics are decided after every metric update; and what every alert is doing now
+// is read from all of these. The window makes it with what it needs of the window and routes its
+// commands, messages and watches to it.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "alerts/engine/AlertRuntimeStatus.h"
+#include "alerts/metrics/MetricConditionResult.h"
+#include "core/settings/records/MonitoredSource.h"
+#include "formats/catalogue/FormatReference.h"
+#include "ipc/dispatch/IIpcRequestHost.h"
+
+namespace qv {
+class AlertEvaluator;
+class DocumentSession;
+struct AlertDefinition;
+struct Error;
+struct PathObservation;
+struct RefreshMode;
+struct SeriesSwitch;
+}  // namespace qv
+
+namespace qv::app {
+
+class BackgroundDocuments;
+class CommandTable;
+class IActiveViewSource;
+class IMonitoringHost;
+class IProblemSink;
+class ISettingsSource;
+class IStatusSink;
+class ITaskExecutors;
+struct SeriesBinding;
+
+class MonitoringComponent {
+ public:
+  MonitoringComponent(IMonitoringHost& host, IProblemSink& problems, IStatusSink& status,
+                      IActiveViewSource& active, ISettingsSource& settings, ITaskExecutors& executors);
+  ~MonitoringComponent();
+  MonitoringComponent(const MonitoringComponent&) = delete;
+  MonitoringComponent& operator=(const MonitoringComponent&) = delete;
+
+  // The role is the window's once it is created; until then the component keeps to a standalone one.
+  void setWindowRole(WindowRole role) { role_ = role; }
+  // Pause All Monitoring.
+  void registerCommands(CommandTable& table);
+
+  // (MonitoringComponent.cpp) The enabled monitored sources of the settings and the alert watch list
+  // are kept open in the background, less the files a tab reads; nothing in a linked window.
+  void openMonitoredSources();
+  // Opens one monitored file without a tab; `watch` is the waiting file's watch (0 on the first try).
+  // Without `source` the settings' entry or the alert watch list's is looked up. False when it did not
+  // open: a first failure is reported once, a retry is silent.
+  bool openBackgroundSource(const std::u16string& path, std::uint64_t watch, const MonitoredSource* source,
+                            std::optional<std::u16string> seriesTag = std::nullopt,
+                            std::optional<FormatReference> format = std::nullopt);
+  // The settings' monitored source of the absolute path, else the alert watch list's entry, else null.
+  const MonitoredSource* findMonitoredSource(const std::u16string& path) const;
+  // The same update as openMonitoredSources once the current event is handled.
+  void scheduleMonitoringUpdate();
+  BackgroundDocuments& backgroundDocuments();
+  // Background documents open and files waiting to be opened.
+  std::uint64_t backgroundMonitoredCount() const;
+  // A tab's document or a background document.
+  DocumentSession* findAnySession(std::uint32_t documentId) const;
+  // WM_APP + 1 and + 2 of background documents and waiting files; false when the watch or the
+  // document is none of theirs.
+  bool onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>& observation);
+  bool onBackgroundDocumentChanged(std::uint32_t documentId);
+  // At exit: the jobs stop first (`release` false), the documents go before the executors (true).
+  void stopBackgroundDocuments(bool release);
+  // The file is an enabled background-monitored source of the settings.
+  bool isMonitoredInBackground(const std::u16string& path) const;
+  // 40309: background monitoring of the active document on or off.
+  void toggleBackgroundMonitoring();
+  // Pause All Monitoring: the tail monitor stops looking at every watched file, or starts again.
+  void toggleAllMonitoring();
+  // How the document notices new data, for its watch and, when it is a monitored file, in the settings.
+  void setRefreshMode(std::uint32_t documentId, const RefreshMode& mode);
+
+  // (MonitorSeries.cpp) A background document whose name reads as dated (or whose source names a
+  // pattern) is followed as a series without a tab; `seriesTag` names the series a next file was opened
+  // for. A monitored dated file that does not exist yet is registered too.
+  void trackDocumentSeries(std::uint32_t sessionId, const std::u16string& path, const MonitoredSource& source,
+                           const std::optional<std::u16string>& seriesTag);
+  void registerSeriesWatch(const std::u16string& path, const MonitoredSource& source);
+  std::uint32_t registerMonitorSeries(const std::u16string& path, const MonitoredSource& source,
+                                      std::uint32_t documentKey);
+  // Registrations of files that no longer wait go.
+  void pruneSeriesWatches();
+  // A series that no tab shows moved to its next file: the alert or monitored source goes with it.
+  void followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& binding, const SeriesSwitch& next);
+  // Alert watch entries whose dated series moved on name the file their series reads now.
+  void followMovedMonitorPaths(std::vector<MonitoredSource>& entries) const;
+  // A previous file of such a series, still read until the rotation tick closes it.
+  bool isPreviousSeriesFile(const std::u16string& path) const;
+  void closeReadBackgroundPreviousFiles(std::int64_t now);
+
+  // (MetricAlerts.cpp) The metric conditions of the alerts: collected from the start, decided after
+  // every metric update, released before the metric service.
+  void startMetricAlerts();
+  void evaluateMetricAlerts();
+  void stopMetricAlerts();
+  AlertEvaluator* alertEvaluator() const { return alertEvaluator_.get(); }
+
+  // (AlertRuntime.cpp) What every stored alert does now, in the store's order; empty without the alert
+  // engine or store.
+  std::vector<AlertRuntimeStatus> alertRuntimeStatuses();
+  // The state, reason and watched files of an enabled alert.
+  void fillRuntimeState(const AlertDefinition& definition,
+                        const std::vector<MetricAlertStatus>& metricStatuses, AlertRuntimeStatus& status);
+
+ private:
+  void closeBackgroundDocument(const std::u16string& path);
+  void refreshBackgroundDocument(DocumentSession& session, const std::optional<PathObservation>& observation);
+  void reportBackgroundOpenFailure(const std::u16string& path, const Error& error);
+  bool refuseIrregularFile(const std::u16string& path, const PathObservation& seen);
+
+  IMonitoringHost& host_;
+  IProblemSink& problems_;
+  IStatusSink& status_;
+  IActiveViewSource& active_;
+  ISettingsSource& settings_;
+  ITaskExecutors& executors_;
+  WindowRole role_ = WindowRole::Standalone;
+  // The documents without a tab, the files waiting to be opened, and the files the running alerts watch.
+  std::shared_ptr<BackgroundDocuments> backgroundDocuments_;
+  std::shared_ptr<AlertEvaluator> alertEvaluator_;
+  std::vector<MonitoredSource> alertWatchList_;
+  bool monitoringUpdatePending_ = false;
+};
+
+}  // namespace qv::app
