@@ -1,6 +1,7 @@
 #include "app/frame/FrameEventTabsHost.h"
 
 #include "app/eventtab/EventTabsComponent.h"
+#include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -81,7 +82,7 @@ std::uint32_t FrameEventTabsHost::rowsPerPageOf(std::uint32_t viewId) const {
 }
 
 void FrameEventTabsHost::findStatusText(std::uint32_t viewId) {
-  frame_.findStatusText(viewId);
+  frame_.findBar().findStatusText(viewId);
 }
 
 }  // namespace qv::app

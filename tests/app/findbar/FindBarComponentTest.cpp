@@ -33,7 +33,7 @@ class FakeFindBarHost : public IFindBarHost {
   int eventFinds = 0;
 };
 
-class FakeWindow : public IActiveViewSource, public ISettingsSource {
+class FindBarFakeWindow : public IActiveViewSource, public ISettingsSource {
  public:
   ViewState* activeView() const override { return nullptr; }
   DocumentSession* activeDocument() const override { return nullptr; }
@@ -50,7 +50,7 @@ class FindBarComponentTest : public ::testing::Test {
   void SetUp() override { findBar_.registerCommands(table_); }
 
   FakeFindBarHost host_;
-  FakeWindow window_;
+  FindBarFakeWindow window_;
   FindBarComponent findBar_{host_, window_, window_};
   CommandTable table_;
 };

@@ -48,10 +48,10 @@ class FakeMetricsHost : public IMetricsHost {
   int statusStripUpdates = 0;
 };
 
-class FakeWindow : public IStatusSink,
-                   public IActiveViewSource,
-                   public ISettingsSource,
-                   public ITaskExecutors {
+class MetricsFakeWindow : public IStatusSink,
+                          public IActiveViewSource,
+                          public ISettingsSource,
+                          public ITaskExecutors {
  public:
   void setStatus(const std::u16string& text, bool) override { statuses.push_back(text); }
   ViewState* activeView() const override { return nullptr; }
@@ -74,7 +74,7 @@ class MetricsComponentTest : public ::testing::Test {
   void SetUp() override { metrics_.registerCommands(table_); }
 
   FakeMetricsHost host_;
-  FakeWindow window_;
+  MetricsFakeWindow window_;
   MetricsComponent metrics_{{host_, window_, window_, window_, window_}, WindowRole::Main};
   CommandTable table_;
 };

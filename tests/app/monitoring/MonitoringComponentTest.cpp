@@ -89,11 +89,11 @@ class FakeMonitoringHost : public IMonitoringHost {
   int tabStripRefreshes = 0;
 };
 
-class FakeWindow : public IProblemSink,
-                   public IStatusSink,
-                   public IActiveViewSource,
-                   public ISettingsSource,
-                   public ITaskExecutors {
+class MonitoringFakeWindow : public IProblemSink,
+                             public IStatusSink,
+                             public IActiveViewSource,
+                             public ISettingsSource,
+                             public ITaskExecutors {
  public:
   void setProblem(FrameProblem, bool) override {}
   void clearProblem(const std::u16string&) override {}
@@ -121,7 +121,7 @@ class MonitoringComponentTest : public ::testing::Test {
   test::TempFolder folder_;
   test::SessionHarness harness_;
   FakeMonitoringHost host_;
-  FakeWindow window_;
+  MonitoringFakeWindow window_;
   MonitoringComponent monitoring_{host_, window_, window_, window_, window_, window_};
   CommandTable table_;
 };
