@@ -18,6 +18,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/StoreOpening.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
@@ -57,12 +58,6 @@
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
-
-struct EvidenceComponent::EvidenceStoreOpening {
-  std::mutex mutex;
-  bool done = false;
-  std::u16string error;
-};
 
 namespace {
 
@@ -247,33 +242,14 @@ void EvidenceComponent::startEvidenceServices() {
   const std::function<void()> post = setup_.postServices;
   evidenceStore_ = std::make_shared<EvidenceStore>(std::move(config), post);
   evidenceOutcomes_ = std::make_shared<EvidenceOutcomes>();
-  evidenceStoreOpening_ = std::make_shared<EvidenceStoreOpening>();
-  Task open = [store = evidenceStore_, opening = evidenceStoreOpening_, post] {
-    const Status opened = store->open();
-    {
-      std::lock_guard lock(opening->mutex);
-      if (!opened) opening->error = errorText(opened.error());
-      opening->done = true;
-    }
-    post();
-    return false;
-  };
-  if (TaskExecutor* background = executors_.backgroundExecutor())
-    background->post(std::move(open), "evidence store");
-  else
-    open();
+  evidenceStoreOpening_ = StoreOpening::start([store = evidenceStore_] { return store->open(); }, post,
+                                              executors_, "evidence store");
 }
 
 void EvidenceComponent::onEvidenceServices() {
   if (evidenceStoreOpening_ && evidenceStore_) {
-    std::u16string error;
-    bool done = false;
-    {
-      std::lock_guard lock(evidenceStoreOpening_->mutex);
-      done = evidenceStoreOpening_->done;
-      error = evidenceStoreOpening_->error;
-    }
-    if (done) {
+    if (const std::optional<std::u16string> outcome = evidenceStoreOpening_->outcome()) {
+      const std::u16string error = *outcome;
       evidenceStoreOpening_.reset();
       const std::u16string folder = evidenceStore_->config().root;
       if (!error.empty()) {

@@ -31,6 +31,7 @@ class IProblemSink;
 class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
+class StoreOpening;
 
 // The window's facts the component keeps from its making.
 struct EvidenceSetup {
@@ -105,7 +106,6 @@ class EvidenceComponent {
   CEvidenceView* evidenceView() const { return evidenceView_; }
 
  private:
-  struct EvidenceStoreOpening;
   struct EvidenceOutcomes;
 
   IEvidenceHost& host_;
@@ -116,7 +116,7 @@ class EvidenceComponent {
   EvidenceSetup setup_;
 
   std::shared_ptr<EvidenceStore> evidenceStore_;
-  std::shared_ptr<EvidenceStoreOpening> evidenceStoreOpening_;
+  std::shared_ptr<StoreOpening> evidenceStoreOpening_;
   std::shared_ptr<EvidenceService> evidenceService_;
   std::shared_ptr<EvidenceOutcomes> evidenceOutcomes_;
   CEvidenceView* evidenceView_ = nullptr;                              // owned by the panel

@@ -14,6 +14,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/StoreOpening.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "core/base/Error.h"
@@ -38,9 +39,7 @@
 namespace qv::app {
 
 struct IncidentsComponent::IncidentStoreOpening {
-  std::mutex mutex;
-  bool done = false;
-  std::u16string error;
+  std::shared_ptr<StoreOpening> store;
   // Alerts that fired while the store was opening (a condition that holds at start-up), with their
   // history records: their incidents start once the store is open. Window thread only.
   std::vector<AlertEvent> heldEvents;
@@ -73,34 +72,14 @@ void IncidentsComponent::startIncidentStore() {
       setup_.paths.dataFolder + u"/Incidents", alerts.incidentMaxCount, alerts.incidentMaxAgeDays,
       alerts.incidentMaxMB * kIncidentBytesPerMB, setup_.postServices);
   incidentStoreOpening_ = std::make_shared<IncidentStoreOpening>();
-  std::shared_ptr<IncidentStore> store = incidentStore_;
-  std::shared_ptr<IncidentStoreOpening> opening = incidentStoreOpening_;
-  Task open = [store, opening, post = setup_.postServices] {
-    const Status opened = store->open();
-    {
-      std::lock_guard lock(opening->mutex);
-      if (!opened) opening->error = errorText(opened.error());
-      opening->done = true;
-    }
-    post();
-    return false;
-  };
-  if (TaskExecutor* background = executors_.backgroundExecutor())
-    background->post(std::move(open), "incident history");
-  else
-    open();
+  incidentStoreOpening_->store = StoreOpening::start([store = incidentStore_] { return store->open(); },
+                                                     setup_.postServices, executors_, "incident history");
 }
 
 void IncidentsComponent::onIncidentServices() {
   if (incidentStoreOpening_ && incidentStore_) {
-    std::u16string error;
-    bool done = false;
-    {
-      std::lock_guard lock(incidentStoreOpening_->mutex);
-      done = incidentStoreOpening_->done;
-      error = incidentStoreOpening_->error;
-    }
-    if (done) {
+    if (const std::optional<std::u16string> outcome = incidentStoreOpening_->store->outcome()) {
+      const std::u16string error = *outcome;
       std::vector<AlertEvent> held = std::move(incidentStoreOpening_->heldEvents);
       std::vector<std::uint64_t> heldRecords = std::move(incidentStoreOpening_->heldRecords);
       incidentStoreOpening_.reset();

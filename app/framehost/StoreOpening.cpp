@@ -1,0 +1,35 @@
+#include "app/framehost/StoreOpening.h"
+
+#include "app/framehost/ITaskExecutors.h"
+#include "core/base/Error.h"
+#include "core/tasks/TaskExecutor.h"
+
+namespace qv::app {
+
+std::shared_ptr<StoreOpening> StoreOpening::start(std::function<Status()> open, std::function<void()> post,
+                                                  ITaskExecutors& executors, const char* name) {
+  auto opening = std::make_shared<StoreOpening>();
+  Task task = [opening, open = std::move(open), post = std::move(post)] {
+    const Status opened = open();
+    {
+      std::lock_guard lock(opening->mutex_);
+      if (!opened) opening->error_ = errorText(opened.error());
+      opening->done_ = true;
+    }
+    post();
+    return false;
+  };
+  if (TaskExecutor* background = executors.backgroundExecutor())
+    background->post(std::move(task), name);
+  else
+    task();
+  return opening;
+}
+
+std::optional<std::u16string> StoreOpening::outcome() {
+  std::lock_guard lock(mutex_);
+  if (!done_) return std::nullopt;
+  return error_;
+}
+
+}  // namespace qv::app
