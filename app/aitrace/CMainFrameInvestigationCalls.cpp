@@ -11,6 +11,7 @@
 #include "ai/trace/TraceRecords.h"
 #include "ai/trace/TracedCallRecorder.h"
 #include "app/aiaccess/AiAccessComponent.h"
+#include "app/aitrace/InvestigationComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "core/base/Format.h"
@@ -24,10 +25,10 @@
 namespace qv::app {
 
 void CMainFrame::installInvestigationHooks() {
-  if (!investigationTrace_) return;
-  tracedCalls_ = std::make_shared<TracedCallRecorder>();
+  const std::shared_ptr<InvestigationTraceService>& trace = investigation_->investigationTrace();
+  if (!trace) return;
   McpCallState& state = mcpCalls();
-  state.traceRecording = [service = investigationTrace_] { return service->isEnabled(); };
+  state.traceRecording = [service = trace] { return service->isEnabled(); };
   state.traceRecorder = [this](const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
                                const std::vector<std::uint64_t>& startedJobs) {
     recordInvestigationCall(trace, outcome, startedJobs);
@@ -35,11 +36,15 @@ void CMainFrame::installInvestigationHooks() {
 }
 
 std::u16string CMainFrame::investigationOfCall(const TraceOrigin& origin) {
+  const std::shared_ptr<InvestigationTraceService>& investigationTrace_ =
+      investigation_->investigationTrace();
   return investigationTrace_ ? investigationTrace_->findOrStartInvestigation(origin, false, {})
                              : std::u16string();
 }
 
 void CMainFrame::prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call) {
+  const std::shared_ptr<InvestigationTraceService>& investigationTrace_ =
+      investigation_->investigationTrace();
   if (!investigationTrace_) return;
   environment.traceService = investigationTrace_.get();
   environment.investigationId = call.investigationId;
@@ -58,7 +63,7 @@ void CMainFrame::prepareTraceEnvironment(mcp::InvestigationEnvironment& environm
     ask.client = client;
     ask.accessPolicy = policy;
     if (!frame || !frame->settings().mcp.traceEmbedInEvidence) return;
-    ask.activity = [service, id, context = frame->investigationReportContext()](
+    ask.activity = [service, id, context = frame->investigation().investigationReportContext()](
                        std::string& json, std::string& text, std::u16string& warning) {
       std::optional<InvestigationActivityTexts> texts = embeddedInvestigationActivity(*service, id, context);
       if (!texts) return false;
@@ -72,6 +77,9 @@ void CMainFrame::prepareTraceEnvironment(mcp::InvestigationEnvironment& environm
 
 void CMainFrame::recordInvestigationCall(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
                                          const std::vector<std::uint64_t>& startedJobs) {
+  const std::shared_ptr<InvestigationTraceService>& investigationTrace_ =
+      investigation_->investigationTrace();
+  const std::shared_ptr<TracedCallRecorder>& tracedCalls_ = investigation_->tracedCalls();
   if (!investigationTrace_ || !tracedCalls_ || trace.investigationId.empty()) return;
   TraceEvent event = mcp::buildTraceEvent(trace.tool, trace.arguments, outcome);
   // The paths the window checked come first; those the call's facts name follow, each once.

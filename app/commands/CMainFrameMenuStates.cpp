@@ -167,10 +167,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         // Only where the desktop has a notification area can the window hide behind an icon there.
         state.enabled = alerts().trayNotifier() && alerts().keepsTrayIcon() && TrayNotifier::available();
         return state;
-      case 40874:  // AI Investigation Activity
-      case 40875:  // Export AI Investigation Report
-        state.enabled = mainWindow && investigationTrace_ != nullptr;
-        return state;
       case cmd::kCloseAll:
         state.enabled =
             workspace_ && (!workspace_->fileDocumentIds().empty() || !workspace_->eventDocumentIds().empty());

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "ai/trace/InvestigationTraceService.h"
+#include "app/aitrace/InvestigationComponent.h"
 #include "app/dialogs/ForensicSave.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/forensic/CForensicLaunchDlg.h"
@@ -89,10 +90,11 @@ void CMainFrame::showForensicReport() {
         addUse(facts.eventLogs, eventChannelDisplayName(events->source()), u"open as a tab");
     }
   }
-  if (investigationTrace_) {
-    for (const InvestigationInfo& info : investigationTrace_->investigations()) {
+  if (investigation_->investigationTrace()) {
+    for (const InvestigationInfo& info : investigation_->investigationTrace()->investigations()) {
       facts.investigations.push_back({info.id, info.title, info.started, info.events, info.denied});
-      for (const TraceEvent& event : investigationTrace_->recentEvents(info.id, kTraceEventsLooked)) {
+      for (const TraceEvent& event :
+           investigation_->investigationTrace()->recentEvents(info.id, kTraceEventsLooked)) {
         if (event.operation != ActivityKind::eventLog) continue;
         addUse(facts.eventLogs, event.scope.empty() ? std::u16string(u"(unnamed)") : event.scope,
                event.decision == AiAccessOutcome::Allowed ? u"AI query allowed" : u"AI query refused");

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 
 #include "app/aiaccess/AiAccessComponent.h"
+#include "app/aitrace/InvestigationComponent.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/archivehost/FrameArchiveHost.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
@@ -17,6 +18,7 @@
 #include "app/frame/FrameEventTabsHost.h"
 #include "app/frame/FrameFindBarHost.h"
 #include "app/frame/FrameIncidentsHost.h"
+#include "app/frame/FrameInvestigationHost.h"
 #include "app/frame/FrameMcpHttpHost.h"
 #include "app/frame/FrameMessages.h"
 #include "app/frame/FrameMetricsHost.h"
@@ -101,6 +103,10 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   monitoringHost_ = std::make_unique<FrameMonitoringHost>(*this);
   monitoring_ = std::make_unique<MonitoringComponent>(*monitoringHost_, *this, *this, *this, *this, *this);
   monitoring_->registerCommands(commandTable_);
+  investigationHost_ = std::make_unique<FrameInvestigationHost>(*this);
+  investigation_ = std::make_unique<InvestigationComponent>(
+      *start_, role_, InvestigationComponent::Hosts{*investigationHost_, *this, *this, *this});
+  investigation_->registerCommands(commandTable_);
 }
 
 CMainFrame::~CMainFrame() {

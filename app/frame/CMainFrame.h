@@ -125,12 +125,6 @@ class SettingsSaver;
 class TailMonitor;
 class TaskExecutor;
 class Workspace;
-class InvestigationTraceService;
-class TracedCallRecorder;
-class PersistenceBroker;
-struct InvestigationInfo;
-struct InvestigationReportContext;
-struct InvestigationReportOptions;
 struct OccurrenceSummary;
 struct RenderContext;
 struct SearchRequest;
@@ -197,6 +191,8 @@ class McpHttpComponent;
 class FrameMcpHttpHost;
 class MonitoringComponent;
 class FrameMonitoringHost;
+class InvestigationComponent;
+class FrameInvestigationHost;
 
 // The answer of opening one saved tab: a view, or why there is none.
 struct RestoreOpened {
@@ -1028,21 +1024,8 @@ class CMainFrame : public QMainWindow,
   // grown; null without an active document.
   std::shared_ptr<const CurrentRecord> currentRecord();
 
-  // --- AI investigation activity (app/aitrace, app/aireports) ---
-  // Creates the trace service once, with its journals in AiInvestigations of the data folder unless
-  // memory only is set or the window runs in safe mode; recording follows mcp.trace.record.
-  void startInvestigationTrace();
-  void followTraceRecordSetting();
-  // At close: every open investigation ends and the journals are closed.
-  void endInvestigationTraces();
-  const std::shared_ptr<InvestigationTraceService>& investigationTrace() const { return investigationTrace_; }
-  bool isInvestigationCommand(std::uint32_t id) const;
-  bool dispatchInvestigationCommand(std::uint32_t id);
-  void showInvestigationActivity();
-  void exportInvestigationReport(QWidget* owner, const InvestigationInfo& info,
-                                 const InvestigationReportOptions& options);
-  void exportInvestigationReportCommand();
-  InvestigationReportContext investigationReportContext();
+  // --- AI investigation activity (app/aitrace/InvestigationComponent) ---
+  InvestigationComponent& investigation() { return *investigation_; }
 
   // Reached by tests and the panes.
   CWorkspaceView* workspaceView() const { return workspaceView_; }
@@ -1408,9 +1391,9 @@ class CMainFrame : public QMainWindow,
                                const std::vector<std::uint64_t>& startedJobs);
 
  private:
-  std::shared_ptr<PersistenceBroker> investigationBroker_;
-  std::shared_ptr<InvestigationTraceService> investigationTrace_;
-  std::shared_ptr<TracedCallRecorder> tracedCalls_;
+  friend class FrameInvestigationHost;
+  std::unique_ptr<FrameInvestigationHost> investigationHost_;
+  std::unique_ptr<InvestigationComponent> investigation_;
 
  public:
   // --- The settings window (app/settings/CMainFrameSettings.cpp) ---

@@ -13,6 +13,7 @@
 
 #include "app/about/ProgramIcon.h"
 #include "app/aiaccess/AiAccessComponent.h"
+#include "app/aitrace/InvestigationComponent.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/archivehost/FrameArchiveHost.h"
 #include "app/commands/Accelerators.h"
@@ -101,6 +102,7 @@ int CMainFrame::OnCreate() {
   metrics_->setWindowRole(role_);
   alerts_->setWindowRole(role_);
   monitoring_->setWindowRole(role_);
+  investigation_->setWindowRole(role_);
   createEvidenceComponents();
   // The main window's socket under the instance scope of this process, so that a scoped start never
   // talks to the unscoped family.
@@ -153,7 +155,7 @@ int CMainFrame::OnCreate() {
   // processes wait (OnIpcRequests), so that nothing reaches a service before it runs.
   auto afterFirstFrame = [this, showIcon, deferred = FirstPaintCall::askedFor(*this)] {
     openJobHistory();
-    startInvestigationTrace();
+    investigation_->startInvestigationTrace();
     evidence_->startEvidenceServices();
     fileHashes_->startFileHashes();
     if (!deferred) return;

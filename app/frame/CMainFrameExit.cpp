@@ -11,6 +11,7 @@
 #include <set>
 
 #include "alerts/engine/AlertEngine.h"
+#include "app/aitrace/InvestigationComponent.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/closing/CloseChoice.h"
@@ -239,7 +240,7 @@ void CMainFrame::OnDestroy() {
   mcpHttp_->stopMcpHttp();
   AppLog::instance().setNotify({});
   if (start_->coordinator != nullptr) start_->coordinator->stop();
-  endInvestigationTraces();
+  investigation_->endInvestigationTraces();
   sendLinkedClosing();
   stopBackgroundWork();
   tailMonitor_.reset();
@@ -286,7 +287,7 @@ void CMainFrame::stopBackgroundWork() {
 
 void CMainFrame::shutdownServices() {
   // A window destroyed without its close (a failed start, a test) still ends its investigations.
-  endInvestigationTraces();
+  investigation_->endInvestigationTraces();
   stopBackgroundWork();
   tailMonitor_.reset();
   // The sessions post to the executors; they go before them.

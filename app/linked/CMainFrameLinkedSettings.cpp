@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ai/trace/InvestigationTraceService.h"
+#include "app/aitrace/InvestigationComponent.h"
 #include "app/linked/LinkedPipes.h"
 #include "app/linked/LinkedWindowState.h"
 #include "app/mcphttp/McpHttpComponent.h"
@@ -148,8 +149,8 @@ std::size_t CMainFrame::applySettings(Settings read) {
   }
   // The menu entry's tasks follow "shell." settings with the next save of the recent lists.
   if (before.shell != settings_.shell) timers_.start(5, kShellSettingsDelayMs);
-  if (investigationTrace_ && before.mcp.traceRecord != settings_.mcp.traceRecord)
-    investigationTrace_->setEnabled(settings_.mcp.traceRecord);
+  if (investigation_->investigationTrace() && before.mcp.traceRecord != settings_.mcp.traceRecord)
+    investigation_->investigationTrace()->setEnabled(settings_.mcp.traceRecord);
   // The listener follows its settings at once (it starts, stops or moves to the new port); a linked
   // window only records why it does not listen.
   if (std::any_of(changed.begin(), changed.end(),

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/aiaccess/AiAccessComponent.h"
+#include "app/aitrace/InvestigationComponent.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventIpcChecks.h"
@@ -113,6 +114,7 @@ void CMainFrame::promoteToPrimary() {
   mcpHttp_->setWindowRole(role_);
   metrics_->setWindowRole(role_);
   alerts_->setWindowRole(role_);
+  investigation_->setWindowRole(role_);
   state.noMainWindow = false;
   state.mainWatch.reset();
   state.groupList.clear();

@@ -22,6 +22,7 @@
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/aireports/CInvestigationActivityDlg.h"
+#include "app/aitrace/InvestigationComponent.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/CommandIds.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -57,12 +58,12 @@ class FrameInvestigationActivityTest : public ::testing::Test {
     coordinator = test::useMainWindowRole(start, folder, u"VarnekInvestigationActivityTest");
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
     ASSERT_NE(frame, nullptr);
-    ASSERT_NE(frame->investigationTrace(), nullptr);
+    ASSERT_NE(frame->investigation().investigationTrace(), nullptr);
   }
 
   // Two calls of one stdio client, the second refused.
   std::u16string recordInvestigation() {
-    InvestigationTraceService& service = *frame->investigationTrace();
+    InvestigationTraceService& service = *frame->investigation().investigationTrace();
     TraceOrigin origin;
     origin.relayPid = 4242;
     const std::u16string id = service.findOrStartInvestigation(origin, false, u"disk full");
@@ -203,7 +204,7 @@ TEST_F(FrameInvestigationActivityTest, TheReportNamesTheAccessPolicyNowAndTheHas
     return batch && batch->state == FileHashService::BatchState::finished;
   }));
 
-  InvestigationTraceService& service = *frame->investigationTrace();
+  InvestigationTraceService& service = *frame->investigation().investigationTrace();
   TraceOrigin origin;
   origin.relayPid = 4242;
   origin.instanceId = frame->instanceId();
@@ -251,7 +252,7 @@ TEST(FrameInvestigationEvidenceTest, TheReportSaysWhichEvidencePackagesTheStoreS
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return frame->evidence().evidenceStore() && frame->evidence().evidenceStore()->isOpen(); }));
-  InvestigationTraceService& service = *frame->investigationTrace();
+  InvestigationTraceService& service = *frame->investigation().investigationTrace();
   TraceOrigin origin;
   origin.relayPid = 4242;
   TraceEvent event;
@@ -309,7 +310,7 @@ TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvest
   test::useTestDataFolder(start, folder);
   CMainFrame frame(start);
   ASSERT_TRUE(frame.createWindow(QRect(0, 0, 800, 500)));
-  ASSERT_NE(frame.investigationTrace(), nullptr);
+  ASSERT_NE(frame.investigation().investigationTrace(), nullptr);
 
   const mcp::ToolSpec* status = mcp::findTool("varnek_status");
   ASSERT_NE(status, nullptr);
@@ -323,11 +324,11 @@ TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvest
   std::string answer;
   ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(5000), answer));
 
-  const auto investigations = frame.investigationTrace()->investigations();
+  const auto investigations = frame.investigation().investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);
   EXPECT_EQ(investigations[0].origin.relayPid, 77u);
   EXPECT_EQ(investigations[0].events, 1u);
-  const auto events = frame.investigationTrace()->recentEvents(investigations[0].id, 10);
+  const auto events = frame.investigation().investigationTrace()->recentEvents(investigations[0].id, 10);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].tool, u"varnek_status");
   EXPECT_EQ(events[0].operation, ActivityKind::status);
@@ -342,7 +343,7 @@ TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvest
   call.answer = std::make_shared<IpcAnswer>();
   frame.answerIpcQuery(call);
   ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(5000), answer));
-  const auto searched = frame.investigationTrace()->recentEvents(investigations[0].id, 10);
+  const auto searched = frame.investigation().investigationTrace()->recentEvents(investigations[0].id, 10);
   ASSERT_EQ(searched.size(), 2u);
   const TraceEvent& search = searched[0].tool == u"varnek_search" ? searched[0] : searched[1];
   EXPECT_EQ(search.scope, u"open sources; folder /srv/logs (recursive)");

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ai/trace/InvestigationTraceService.h"
+#include "app/aitrace/InvestigationComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "ipc/pipe/PipeClient.h"
@@ -24,7 +25,7 @@ TEST(FrameClosingTrace, ACallStillRunningAtExitIsRecordedAsCancelled) {
   test::McpWindow window(u"VarnekClosingTraceTest");
   ASSERT_TRUE(window.start());
   CMainFrame& frame = *window.frame;
-  ASSERT_NE(frame.investigationTrace(), nullptr);
+  ASSERT_NE(frame.investigation().investigationTrace(), nullptr);
   frame.settings().mcp.allowWindow = true;
 
   // An eight-second sampling of this process keeps the call waiting in the window.
@@ -35,10 +36,11 @@ TEST(FrameClosingTrace, ACallStillRunningAtExitIsRecordedAsCancelled) {
   auto reply = std::async(std::launch::async,
                           [&] { return sendIpcQuery(window.coordinator.pipeName(), query, 15'000); });
   // The call is taken, its investigation begun and the sampling started in one turn of the window.
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return !frame.investigationTrace()->investigations().empty(); }));
-  EXPECT_TRUE(frame.investigationTrace()
-                  ->recentEvents(frame.investigationTrace()->investigations()[0].id, 10)
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return !frame.investigation().investigationTrace()->investigations().empty(); }));
+  EXPECT_TRUE(frame.investigation()
+                  .investigationTrace()
+                  ->recentEvents(frame.investigation().investigationTrace()->investigations()[0].id, 10)
                   .empty());
 
   QAction* exit = test::openedMenuItem(*frame.menuBar(), cmd::kExit);
@@ -50,7 +52,7 @@ TEST(FrameClosingTrace, ACallStillRunningAtExitIsRecordedAsCancelled) {
   EXPECT_EQ(mcp::parseWindowAnswer(*answered).message, u"Varnek is closing.") << *answered;
 
   // The call is the investigation's one event, and it is counted neither as failed nor as denied.
-  const auto investigations = frame.investigationTrace()->investigations();
+  const auto investigations = frame.investigation().investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);
   EXPECT_EQ(investigations[0].events, 1u);
   EXPECT_EQ(investigations[0].failed, 0u);

@@ -8,6 +8,7 @@
 #include "ai/access/DenyRuleOfRefusal.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/aiaccess/AiAccessComponent.h"
+#include "app/aitrace/InvestigationComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
 #include "support/window/McpWindow.h"
@@ -28,7 +29,7 @@ TEST(FrameRefusalTrace, ARefusedPathIsRecordedWithTheDenyRuleThatExcludedIt) {
   test::McpWindow window(u"VarnekRefusalTraceTest");
   ASSERT_TRUE(window.start());
   CMainFrame& frame = *window.frame;
-  ASSERT_NE(frame.investigationTrace(), nullptr);
+  ASSERT_NE(frame.investigation().investigationTrace(), nullptr);
   std::filesystem::create_directories(window.folder.path("logs/secret"));
   const std::string secret = window.folder.write("logs/secret/db.log", "password=hunter2\n");
   const std::string elsewhere = window.folder.write("other.log", "one\n");
@@ -49,9 +50,9 @@ TEST(FrameRefusalTrace, ARefusedPathIsRecordedWithTheDenyRuleThatExcludedIt) {
   EXPECT_EQ(unlisted.category, "outside_investigation_access");
   EXPECT_NE(frame.statusText(), u"");
 
-  const auto investigations = frame.investigationTrace()->investigations();
+  const auto investigations = frame.investigation().investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);
-  const auto events = frame.investigationTrace()->recentEvents(investigations[0].id, 10);
+  const auto events = frame.investigation().investigationTrace()->recentEvents(investigations[0].id, 10);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].decision, AiAccessOutcome::ExplicitDeny);
   EXPECT_EQ(events[0].decisionDetail, u"root-2");

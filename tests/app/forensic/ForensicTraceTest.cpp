@@ -31,6 +31,7 @@
 
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/aitrace/InvestigationComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -166,11 +167,13 @@ class ForensicTraceTest : public ::testing::Test {
   TraceEvent openWindowWithInvestigation(const std::u16string& name) {
     TraceEvent event;
     frame = std::make_unique<CMainFrame>(start);
-    if (!frame->createWindow(QRect(0, 0, 900, 600)) || frame->investigationTrace() == nullptr) return event;
+    if (!frame->createWindow(QRect(0, 0, 900, 600)) || frame->investigation().investigationTrace() == nullptr)
+      return event;
     frame->show();
     TraceOrigin origin;
     origin.relayPid = 4242;
-    event.investigationId = frame->investigationTrace()->findOrStartInvestigation(origin, false, name);
+    event.investigationId =
+        frame->investigation().investigationTrace()->findOrStartInvestigation(origin, false, name);
     return event;
   }
 
@@ -358,7 +361,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
 TEST_F(ForensicTraceTest, TheReportNamesTheEventLogsAiClientsQueried) {
   TraceEvent event = openWindowWithInvestigation(u"logons");
   ASSERT_FALSE(event.investigationId.empty());
-  InvestigationTraceService& trace = *frame->investigationTrace();
+  InvestigationTraceService& trace = *frame->investigation().investigationTrace();
   event.tool = u"varnek_query_event_log";
   event.operation = ActivityKind::eventLog;
   for (const auto& [scope, decision] :
@@ -402,7 +405,7 @@ TEST_F(ForensicTraceTest, TheAiInvestigationReportIsSavedBelowTheRootWithoutADia
   coordinator = test::useMainWindowRole(start, folder, u"VarnekForensicAiReport");  // the AI commands' window
   TraceEvent event = openWindowWithInvestigation(u"disk full");
   ASSERT_FALSE(event.investigationId.empty());
-  InvestigationTraceService& trace = *frame->investigationTrace();
+  InvestigationTraceService& trace = *frame->investigation().investigationTrace();
   event.tool = u"varnek_status";
   event.operation = ActivityKind::status;
   event.started = event.finished = preciseNow();

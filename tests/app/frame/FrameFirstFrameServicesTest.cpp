@@ -11,6 +11,7 @@
 
 #include <filesystem>
 
+#include "app/aitrace/InvestigationComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FirstPaintCall.h"
 #include "app/frame/FrameMessages.h"
@@ -56,7 +57,7 @@ TEST(FrameFirstFrameServices, CommandsAndHandedOverFilesWaitForTheFirstFrame) {
 
   // Not painted yet: the investigation trace is not there, and its commands are grayed.
   EXPECT_FALSE(test::openedMenuItemEnabled(*frame.menuBar(), kInvestigationActivity));
-  EXPECT_EQ(frame.investigationTrace(), nullptr);
+  EXPECT_EQ(frame.investigation().investigationTrace(), nullptr);
   // A second start hands its file over at once; the window keeps it until its services run.
   ASSERT_TRUE(sendIpcCommand(coordinator.pipeName(), openRequest(log), 5000));
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -64,7 +65,8 @@ TEST(FrameFirstFrameServices, CommandsAndHandedOverFilesWaitForTheFirstFrame) {
 
   frame.show();
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame.investigationTrace() != nullptr && frame.workspace()->fileDocumentIds().size() == 1;
+    return frame.investigation().investigationTrace() != nullptr &&
+           frame.workspace()->fileDocumentIds().size() == 1;
   }));
   EXPECT_TRUE(test::openedMenuItemEnabled(*frame.menuBar(), kInvestigationActivity));
   EXPECT_TRUE(test::openedMenuItemEnabled(*frame.menuBar(), kCalculateSha256)) << "a log is in front";
@@ -82,7 +84,7 @@ TEST(FrameFirstFrameServices, AWindowNotAskedStartsItsServicesWhenCreated) {
   test::useTestDataFolder(start, folder);
   CMainFrame frame(start);
   ASSERT_TRUE(frame.createWindow(QRect(0, 0, 900, 600)));
-  EXPECT_NE(frame.investigationTrace(), nullptr);
+  EXPECT_NE(frame.investigation().investigationTrace(), nullptr);
   QCoreApplication::sendPostedEvents(&frame, frameEventType(FrameMessage::StartupContinue));
   ASSERT_EQ(frame.workspace()->fileDocumentIds().size(), 1u);
   EXPECT_FALSE(FirstPaintCall::pending(frame));

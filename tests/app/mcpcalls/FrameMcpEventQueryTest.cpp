@@ -9,6 +9,7 @@
 
 #include "ai/access/AiAccessRuleList.h"
 #include "ai/trace/InvestigationTraceService.h"
+#include "app/aitrace/InvestigationComponent.h"
 #include "support/files/JournalFiles.h"
 #include "support/window/McpWindow.h"
 #include "workspace/model/Workspace.h"
@@ -61,9 +62,9 @@ TEST(FrameMcpEventQuery, AJournalFileTheRulesAllowIsQueriedAndTheInvestigationRe
                      R"({"channel":")" + window.folder.path("other/app.journal") + "\"," + window_ + "}");
   EXPECT_EQ(outside.category, "outside_investigation_access");
 
-  const auto investigations = frame->investigationTrace()->investigations();
+  const auto investigations = frame->investigation().investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);
-  const auto events = frame->investigationTrace()->recentEvents(investigations[0].id, 10);
+  const auto events = frame->investigation().investigationTrace()->recentEvents(investigations[0].id, 10);
   const auto read = std::find_if(events.begin(), events.end(), [](const TraceEvent& event) {
     return event.tool == u"varnek_query_event_log" && event.status == TraceStatus::completed;
   });

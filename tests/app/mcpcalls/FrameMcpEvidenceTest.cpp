@@ -10,6 +10,7 @@
 
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TraceRecords.h"
+#include "app/aitrace/InvestigationComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
@@ -118,7 +119,7 @@ TEST_F(FrameMcpEvidenceTest, APinnedSearchsEvidenceNamesTheClientsInvestigationA
   EXPECT_EQ(memberAt(manifest, {u"reason"}), u"preserved when the search was pinned");
   EXPECT_EQ(memberAt(manifest, {u"context", u"recordsBefore"}), u"1");
   EXPECT_EQ(memberAt(manifest, {u"origin", u"instanceId"}), frame().instanceId());
-  const auto investigations = frame().investigationTrace()->investigations();
+  const auto investigations = frame().investigation().investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);
   EXPECT_EQ(memberAt(manifest, {u"investigation", u"id"}), investigations[0].id);
   EXPECT_EQ(memberAt(manifest, {u"investigation", u"activityEmbedded"}), u"true");
@@ -210,10 +211,11 @@ TEST_F(FrameMcpEvidenceTest, AClientSavesARangeOfTheLogReadsItBackAndItsRefusals
   EXPECT_EQ(memberAt(read.answer, {u"state"}), u"saved");
   EXPECT_EQ(memberAt(read.answer, {u"fragment", u"text"}), u"two ok\nthree error\nfour ok\n") << read.answer;
 
-  const auto investigations = frame().investigationTrace()->investigations();
+  const auto investigations = frame().investigation().investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);
   std::vector<TraceEvent> saves;
-  for (const TraceEvent& event : frame().investigationTrace()->recentEvents(investigations[0].id, 20))
+  for (const TraceEvent& event :
+       frame().investigation().investigationTrace()->recentEvents(investigations[0].id, 20))
     if (event.tool == u"varnek_save_evidence") saves.push_back(event);
   ASSERT_EQ(saves.size(), 3u);
   EXPECT_EQ(saves[0].status, TraceStatus::denied);

@@ -1,20 +1,22 @@
 // Tools > AI Investigation Activity... and Tools > Export AI Investigation Report...: the window's side of
 // what the user gets out of the investigation trace.
 
+#include "app/aitrace/InvestigationComponent.h"
+
 #include <QWidget>
 
 #include <atomic>
 
-#include "ai/access/AiAccessState.h"
+#include "ai/reports/InvestigationReportContext.h"
 #include "ai/reports/InvestigationReportJson.h"
 #include "ai/reports/InvestigationReportText.h"
 #include "ai/reports/ReferenceStatus.h"
 #include "ai/trace/InvestigationTraceService.h"
-#include "app/aiaccess/AiAccessComponent.h"
 #include "app/aireports/CInvestigationActivityDlg.h"
-#include "app/evidence/EvidenceComponent.h"
-#include "app/filehash/FileHashComponent.h"
-#include "app/frame/CMainFrame.h"
+#include "app/frame/WindowStartRequest.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
 #include "core/base/Format.h"
 #include "core/files/PersistenceBroker.h"
 #include "core/forensic/ForensicSession.h"
@@ -23,6 +25,7 @@
 #include "core/time/TimeValue.h"
 #include "evidence/filehash/FileHashService.h"
 #include "evidence/store/EvidenceStore.h"
+#include "jobs/joblist/JobList.h"
 #include "search/service/SearchService.h"
 #include "workspace/model/Workspace.h"
 
@@ -50,11 +53,21 @@ std::u16string localTimeText(std::int64_t ticks) {
 
 }  // namespace
 
-bool CMainFrame::isInvestigationCommand(std::uint32_t id) const {
+void InvestigationComponent::registerCommands(CommandTable& table) {
+  table.add(
+      static_cast<std::uint16_t>(kActivityCommand), static_cast<std::uint16_t>(kExportReportCommand),
+      [this](std::uint16_t id) { dispatchInvestigationCommand(id); },
+      [this](std::uint16_t) {
+        return CommandItemState{role_ == WindowRole::Main && investigationTrace_ != nullptr};
+      },
+      [this](std::uint16_t) { return investigationTrace_ != nullptr; });
+}
+
+bool InvestigationComponent::isInvestigationCommand(std::uint32_t id) const {
   return id == kActivityCommand || id == kExportReportCommand;
 }
 
-bool CMainFrame::dispatchInvestigationCommand(std::uint32_t id) {
+bool InvestigationComponent::dispatchInvestigationCommand(std::uint32_t id) {
   if (id == kActivityCommand) {
     showInvestigationActivity();
     return true;
@@ -66,28 +79,28 @@ bool CMainFrame::dispatchInvestigationCommand(std::uint32_t id) {
   return false;
 }
 
-void CMainFrame::showInvestigationActivity() {
+void InvestigationComponent::showInvestigationActivity() {
   if (!investigationTrace_) return;
   ActivityStorage storage;
   storage.recording = investigationTrace_->isEnabled();
   storage.persistent = investigationTrace_->keepsOnDisk();
   storage.forensic = forensicSession().active;
-  storage.safeMode = start_->global.safeMode;
+  storage.safeMode = start_.global.safeMode;
   InvestigationActivityModel model;
   model.service = investigationTrace_;
-  model.executor = backgroundExecutor_.get();
+  model.executor = executors_.backgroundExecutor();
   model.storageNote = activityStorageNote(storage);
   model.timeText = localTimeText;
   model.exportReport = [this](QWidget* owner, const InvestigationInfo& info,
                               const InvestigationReportOptions& options) {
     exportInvestigationReport(owner, info, options);
   };
-  CInvestigationActivityDlg dialog(this, model);
+  CInvestigationActivityDlg dialog(host_.dialogOwner(), model);
   dialog.exec();
 }
 
-void CMainFrame::exportInvestigationReport(QWidget* /*owner*/, const InvestigationInfo& info,
-                                           const InvestigationReportOptions& options) {
+void InvestigationComponent::exportInvestigationReport(QWidget* /*owner*/, const InvestigationInfo& info,
+                                                       const InvestigationReportOptions& options) {
   if (!investigationTrace_) return;
   std::u16string name = investigationReportFileName(info);
   name.erase(name.rfind(u'.'));
@@ -106,46 +119,47 @@ void CMainFrame::exportInvestigationReport(QWidget* /*owner*/, const Investigati
     return json ? writeInvestigationReportJson(sink, current, events, options, context)
                 : writeInvestigationReportText(sink, current, events, options, context);
   };
-  tableExport().exportReport(std::move(request));
+  host_.exportReport(std::move(request));
 }
 
-void CMainFrame::exportInvestigationReportCommand() {
+void InvestigationComponent::exportInvestigationReportCommand() {
   if (!investigationTrace_) return;
   const std::vector<InvestigationInfo> investigations = investigationTrace_->investigations();
   if (investigations.empty()) {
-    setStatus(
+    status_.setStatus(
         u"No AI investigation to export yet - Tools > AI Investigation Activity shows them when an AI client "
-        u"has called Varnek.");
+        u"has called Varnek.",
+        false);
     return;
   }
-  exportInvestigationReport(this, investigations.front(),
+  exportInvestigationReport(host_.dialogOwner(), investigations.front(),
                             reportOptionsForLevel(InvestigationReportLevel::Standard));
 }
 
-InvestigationReportContext CMainFrame::investigationReportContext() {
+InvestigationReportContext InvestigationComponent::investigationReportContext() {
   InvestigationReportContext context;
   context.generated = preciseNow();
-  context.version = start_->build.version;
-  if (start_->build.commit != u"unknown") context.commit = start_->build.commit;
+  context.version = start_.build.version;
+  if (start_.build.commit != u"unknown") context.commit = start_.build.commit;
   context.formatTime = localTimeText;
-  context.accessPolicyNow = aiAccessPolicyId(aiAccess_->aiAccessStateNow());
+  context.accessPolicyNow = host_.accessPolicyNow();
   if (forensicSession().active) {
     context.runtimeMode = u"forensic";
     context.persistenceMode = std::u16string(persistenceModeName(forensicSession().mode));
   }
   auto snapshot = std::make_shared<ReferenceSnapshot>();
-  for (const Job& job : jobList_.jobs()) {
+  for (const Job& job : host_.jobList().jobs()) {
     const auto state = static_cast<std::size_t>(job.status);
     if (state < std::size(kJobStateNames))
       snapshot->states[format(u"job:{}", job.id)] = std::u16string(kJobStateNames[state]) + u" (per Jobs)";
   }
-  if (workspace_) {
-    for (const SessionSummary& session : workspace_->searchService().listSessions())
+  if (Workspace* workspace = host_.workspace()) {
+    for (const SessionSummary& session : workspace->searchService().listSessions())
       snapshot->states[format(u"search:{}", session.id)] =
           u"still open: " + std::u16string(searchStateWord(static_cast<int>(session.state))) +
           (session.pinned ? u", pinned" : u"");
   }
-  if (const std::shared_ptr<FileHashService>& hashes = fileHashes_->fileHashService()) {
+  if (const std::shared_ptr<FileHashService> hashes = host_.fileHashService()) {
     for (const FileHashService::Batch& batch : hashes->batches()) {
       const bool finished = batch.state == FileHashService::BatchState::finished ||
                             batch.state == FileHashService::BatchState::cancelled;
@@ -153,10 +167,9 @@ InvestigationReportContext CMainFrame::investigationReportContext() {
           finished ? u"finished (File SHA-256 Results)" : u"still hashing";
     }
   }
-  snapshot->instanceId = windowId_;
+  snapshot->instanceId = host_.instanceId();
   // Packages are looked up as the report is written: one deleted since still reads as gone.
-  if (const std::shared_ptr<EvidenceStore>& evidence = evidence_->evidenceStore();
-      evidence && evidence->isOpen())
+  if (const std::shared_ptr<EvidenceStore> evidence = host_.evidenceStore(); evidence && evidence->isOpen())
     snapshot->evidenceExists = [store = evidence](std::u16string_view id) {
       return store->find(id).has_value();
     };

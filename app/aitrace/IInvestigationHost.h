@@ -1,0 +1,40 @@
+#pragma once
+// What the AI investigation activity needs of the window: the dialogs' owner, the jobs, searches, hash
+// batches and evidence packages a report's references name, the report export, the access policy in force,
+// and the tool calls' hooks into the trace.
+
+#include <memory>
+#include <string>
+
+#include "app/tableexport/ExportService.h"
+
+class QWidget;
+
+namespace qv {
+class EvidenceStore;
+class FileHashService;
+class JobList;
+class Workspace;
+}  // namespace qv
+
+namespace qv::app {
+
+class IInvestigationHost {
+ public:
+  virtual ~IInvestigationHost() = default;
+  virtual QWidget* dialogOwner() = 0;
+  virtual const JobList& jobList() = 0;
+  // Written in the background as a job of the job list.
+  virtual void exportReport(ReportExportRequest request) = 0;
+  // Null before the window made it.
+  virtual Workspace* workspace() = 0;
+  virtual std::shared_ptr<FileHashService> fileHashService() = 0;
+  virtual std::shared_ptr<EvidenceStore> evidenceStore() = 0;
+  virtual std::u16string instanceId() = 0;
+  // The identity of the AI access policy tool calls are judged under now.
+  virtual std::u16string accessPolicyNow() = 0;
+  // The tool calls ask the trace whether it records, and hand it each answered call.
+  virtual void installInvestigationHooks() = 0;
+};
+
+}  // namespace qv::app
