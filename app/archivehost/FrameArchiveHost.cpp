@@ -2,7 +2,7 @@
 
 #include "app/dialogs/TextViewDlg.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameMessages.h"
+#include "app/frame/messages/FrameMessages.h"
 #include "app/problems/ProblemKey.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/log/AppLog.h"

@@ -24,7 +24,7 @@
 #include "app/filehash/FileHashComponent.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FirstPaintCall.h"
+#include "app/frame/messages/FirstPaintCall.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/metricsframe/MetricsComponent.h"

@@ -9,7 +9,7 @@
 #include "app/dialogs/OpenDialog.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FirstPaintCall.h"
+#include "app/frame/messages/FirstPaintCall.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"

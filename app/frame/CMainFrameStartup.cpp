@@ -6,7 +6,7 @@
 
 #include "app/entry/DataFolder.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FirstPaintCall.h"
+#include "app/frame/messages/FirstPaintCall.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/DiagnosticsFile.h"

@@ -3,7 +3,7 @@
 // change stays in memory and the save is tried again, never written without the lock.
 
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameSettingsSaveHost.h"
+#include "app/frame/hosts/FrameSettingsSaveHost.h"
 #include "app/recent/JumpListPublish.h"
 #include "app/shell/CShellLayout.h"
 #include "core/base/Format.h"

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "app/eventtab/EventIpcChecks.h"
-#include "app/frame/FrameMessages.h"
+#include "app/frame/messages/FrameMessages.h"
 #include "app/linked/LinkedWindowState.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"

@@ -2,7 +2,7 @@
 
 #include <QMenu>
 
-#include "app/frame/FrameMessages.h"
+#include "app/frame/messages/FrameMessages.h"
 #include "app/linked/LinkedWindowState.h"
 #include "app/transfer/TransferTargets.h"
 #include "core/base/Format.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameMessages.h"
+#include "app/frame/messages/FrameMessages.h"
 #include "app/localconfig/LocalConfigCheck.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/tasks/TaskExecutor.h"

@@ -6,7 +6,7 @@
 #include <cwctype>
 #include <thread>
 
-#include "app/frame/FrameMessages.h"
+#include "app/frame/messages/FrameMessages.h"
 #include "app/linked/LinkedWindowState.h"
 #include "app/transfer/TransferRefusal.h"
 #include "app/transfer/TransferTargets.h"

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameMessages.h"
+#include "app/frame/messages/FrameMessages.h"
 #include "app/problems/ProblemKey.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/metrics/CMetricsView.h"

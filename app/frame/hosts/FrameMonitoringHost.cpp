@@ -1,4 +1,4 @@
-#include "app/frame/FrameMonitoringHost.h"
+#include "app/frame/hosts/FrameMonitoringHost.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "app/frame/FrameFindBarHost.h"
+#include "app/frame/hosts/FrameFindBarHost.h"
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"

@@ -1,4 +1,4 @@
-#include "app/frame/FrameMetricsHost.h"
+#include "app/frame/hosts/FrameMetricsHost.h"
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/eventtab/EventTabsComponent.h"

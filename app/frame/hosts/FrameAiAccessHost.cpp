@@ -1,4 +1,4 @@
-#include "app/frame/FrameAiAccessHost.h"
+#include "app/frame/hosts/FrameAiAccessHost.h"
 
 #include "app/alerts/AlertsComponent.h"
 #include "app/explorer/CExplorerPanel.h"

@@ -1,4 +1,4 @@
-#include "app/frame/FrameInvestigationHost.h"
+#include "app/frame/hosts/FrameInvestigationHost.h"
 
 #include "ai/access/AiAccessState.h"
 #include "app/aiaccess/AiAccessComponent.h"

@@ -1,4 +1,4 @@
-#include "app/frame/FrameSeriesHost.h"
+#include "app/frame/hosts/FrameSeriesHost.h"
 #include "app/alerts/AlertsComponent.h"
 
 #include <QPoint>

@@ -1,4 +1,4 @@
-#include "app/frame/FirstPaintCall.h"
+#include "app/frame/messages/FirstPaintCall.h"
 
 #include <QEvent>
 #include <QVariant>

@@ -1,9 +1,9 @@
-#include "app/frame/FrameEventTabsHost.h"
+#include "app/frame/hosts/FrameEventTabsHost.h"
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameMessages.h"
+#include "app/frame/messages/FrameMessages.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "workspace/model/Workspace.h"
 

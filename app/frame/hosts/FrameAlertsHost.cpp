@@ -1,6 +1,6 @@
 // The window's answers to the alerts.
 
-#include "app/frame/FrameAlertsHost.h"
+#include "app/frame/hosts/FrameAlertsHost.h"
 
 #include "alerts/activation/MonitorStore.h"
 #include "app/alerteditor/AlertEditorContext.h"
@@ -9,7 +9,7 @@
 #include "app/dialogs/OpenDialog.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/FrameMessages.h"
+#include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"

@@ -1,4 +1,4 @@
-#include "app/frame/FrameSearchesHost.h"
+#include "app/frame/hosts/FrameSearchesHost.h"
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"

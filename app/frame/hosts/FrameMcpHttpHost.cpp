@@ -1,4 +1,4 @@
-#include "app/frame/FrameMcpHttpHost.h"
+#include "app/frame/hosts/FrameMcpHttpHost.h"
 
 #include "app/frame/CMainFrame.h"
 #include "app/mcpcalls/McpCallState.h"

@@ -1,4 +1,4 @@
-#include "app/frame/NumberedTimers.h"
+#include "app/frame/messages/NumberedTimers.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "app/frame/FrameMessages.h"
+#include "app/frame/messages/FrameMessages.h"
 
 #include <QCoreApplication>
 
