@@ -66,6 +66,8 @@ class MonitoringComponent {
   // The same update as openMonitoredSources once the current event is handled.
   void scheduleMonitoringUpdate();
   BackgroundDocuments& backgroundDocuments();
+  // Null until the first background document was made.
+  const BackgroundDocuments* backgroundDocumentsIfAny() const { return backgroundDocuments_.get(); }
   // Background documents open and files waiting to be opened.
   std::uint64_t backgroundMonitoredCount() const;
   // A tab's document or a background document.

@@ -51,8 +51,8 @@ DocumentSession* FrameAlertsHost::findAnySession(std::uint32_t documentId) const
 
 std::vector<const DocumentSession*> FrameAlertsHost::backgroundSessions() const {
   std::vector<const DocumentSession*> sessions;
-  for (const auto& [key, document] : frame_.monitoring().backgroundDocuments().documents())
-    sessions.push_back(document.session.get());
+  if (const BackgroundDocuments* documents = frame_.monitoring().backgroundDocumentsIfAny())
+    for (const auto& [key, document] : documents->documents()) sessions.push_back(document.session.get());
   return sessions;
 }
 
