@@ -3,7 +3,7 @@
 #include "app/entry/DataFolder.h"
 #include "app/entry/EngineSettingChecks.h"
 #include "app/entry/StartupMessageBox.h"
-#include "app/entry/WindowRole.h"
+#include "app/frame/WindowRole.h"
 #include "app/forensic/ToolkitState.h"
 #include "app/knowledge/KnowledgeCommand.h"
 #include "app/mcprelay/McpRelay.h"

@@ -8,7 +8,7 @@
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/settings/CSettingsDlg.h"
-#include "app/settings/SettingsHostAdapter.h"
+#include "app/frame/hosts/SettingsHostAdapter.h"
 #include "app/topchrome/CTopChrome.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"

@@ -11,7 +11,7 @@
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
-#include "support/window/OpenFrameFixture.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

@@ -33,7 +33,7 @@
 #include "formats/catalogue/BuiltinFormats.h"
 #include "support/files/TimedLog.h"
 #include "support/window/ModalAnswers.h"
-#include "support/window/OpenFrameFixture.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/base/QtText.h"

@@ -42,7 +42,7 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "support/window/ShownFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "support/window/TextFit.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"

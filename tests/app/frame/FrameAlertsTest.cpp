@@ -27,7 +27,7 @@
 #include "support/window/FrameTestPaths.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "support/window/ShownFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

@@ -14,7 +14,7 @@
 #include "documents/session/DocumentSession.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
-#include "support/window/OpenFrameFixture.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/OpenedMenuItem.h"
 #include "workspace/model/ViewState.h"
 #include "workspace/model/Workspace.h"

@@ -21,7 +21,7 @@
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
-#include "support/window/ShownFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "ui/tabgroup/CTabGroupView.h"
 #include "workspace/drag/DragItem.h"

@@ -30,7 +30,7 @@
 #include "eventlog/session/EventLogSession.h"
 #include "eventlog/synthetic/SyntheticChannel.h"
 #include "search/service/SearchService.h"
-#include "support/window/OpenFrameFixture.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"

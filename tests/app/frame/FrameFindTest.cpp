@@ -35,7 +35,7 @@
 #include "sources/archive/ArchiveStreamSource.h"
 #include "sources/archive/IdleArchiveStreams.h"
 #include "sources/descriptor/EventLogSource.h"
-#include "support/window/OpenFrameFixture.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/base/QtText.h"

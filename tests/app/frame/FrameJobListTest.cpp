@@ -3,7 +3,7 @@
 #include "app/frame/CMainFrame.h"
 #include "jobs/joblist/JobList.h"
 #include "search/service/SearchService.h"
-#include "support/window/OpenFrameFixture.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv {

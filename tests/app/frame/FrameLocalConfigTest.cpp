@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "documents/session/DocumentSession.h"
-#include "support/window/OpenFrameFixture.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 

@@ -13,7 +13,7 @@
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
-#include "support/window/ShownFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "ui/toolpanel/CToolPanel.h"
 
 namespace qv::app {

@@ -23,7 +23,7 @@
 #include "core/text/Utf.h"
 #include "documents/inspector/InspectorModel.h"
 #include "documents/session/DocumentSession.h"
-#include "support/window/OpenFrameFixture.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/MenuDriver.h"
 #include "workspace/model/Workspace.h"

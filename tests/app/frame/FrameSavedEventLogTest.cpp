@@ -36,7 +36,7 @@
 #include "eventlog/session/EventLogSession.h"
 #include "support/files/JournalFiles.h"
 #include "support/files/SharedFixtures.h"
-#include "support/window/OpenFrameFixture.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 

@@ -36,7 +36,7 @@
 #include "search/service/SearchService.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
-#include "support/window/ShownFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "ui/MenuDriver.h"
 #include "ui/theme/Theme.h"
 #include "ui/toolpanel/CToolPanel.h"

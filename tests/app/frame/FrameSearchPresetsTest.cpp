@@ -33,7 +33,7 @@
 #include "support/files/TempFolder.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "support/window/ShownFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/toolpanel/CToolPanel.h"
 

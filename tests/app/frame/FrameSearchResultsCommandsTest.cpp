@@ -42,7 +42,7 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/MoreActionChoice.h"
 #include "support/window/QtWaitFor.h"
-#include "support/window/ShownFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/toolpanel/CToolPanel.h"

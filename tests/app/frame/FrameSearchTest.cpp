@@ -37,7 +37,7 @@
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
-#include "support/window/ShownFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "ui/base/ElidedLabel.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "ui/toolpanel/ToolPanelButton.h"

@@ -18,7 +18,7 @@
 #include "sources/gate/AsyncReadGate.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
-#include "support/window/ShownFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frame/CMainFrame.h"
-#include "support/window/OpenFrameFixture.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/theme/Theme.h"
 

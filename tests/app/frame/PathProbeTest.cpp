@@ -8,7 +8,7 @@
 
 #include "core/log/AppLog.h"
 #include "sources/file/SlowIo.h"
-#include "support/window/OpenFrameFixture.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/QtWaitFor.h"
 
 namespace qv::app {

@@ -1,0 +1,63 @@
+// A tool call still running when the user exits the window is recorded as cut off, not as a failure.
+
+#include <unistd.h>
+
+#include <QAction>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+
+#include "ai/trace/InvestigationTraceService.h"
+#include "app/aitrace/InvestigationComponent.h"
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "ipc/pipe/PipeClient.h"
+#include "app/frame/support/McpWindow.h"
+#include "support/window/OpenedMenuItem.h"
+
+namespace qv::app {
+namespace {
+
+TEST(FrameClosingTrace, ACallStillRunningAtExitIsRecordedAsCancelled) {
+  test::McpWindow window(u"VarnekClosingTraceTest");
+  ASSERT_TRUE(window.start());
+  CMainFrame& frame = *window.frame;
+  ASSERT_NE(frame.investigation().investigationTrace(), nullptr);
+  frame.settings().mcp.allowWindow = true;
+
+  // An eight-second sampling of this process keeps the call waiting in the window.
+  IpcCommand query;
+  query.kind = IpcKind::ToolCall;
+  query.queryName = u"sample_process";
+  query.queryArguments = R"({"pid":)" + std::to_string(::getpid()) + R"(,"durationMs":8000})";
+  auto reply = std::async(std::launch::async,
+                          [&] { return sendIpcQuery(window.coordinator.pipeName(), query, 15'000); });
+  // The call is taken, its investigation begun and the sampling started in one turn of the window.
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return !frame.investigation().investigationTrace()->investigations().empty(); }));
+  EXPECT_TRUE(frame.investigation()
+                  .investigationTrace()
+                  ->recentEvents(frame.investigation().investigationTrace()->investigations()[0].id, 10)
+                  .empty());
+
+  QAction* exit = test::openedMenuItem(*frame.menuBar(), cmd::kExit);
+  ASSERT_NE(exit, nullptr);
+  exit->trigger();
+  ASSERT_TRUE(frame.exiting());
+  const auto answered = reply.get();
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(mcp::parseWindowAnswer(*answered).message, u"Varnek is closing.") << *answered;
+
+  // The call is the investigation's one event, and it is counted neither as failed nor as denied.
+  const auto investigations = frame.investigation().investigationTrace()->investigations();
+  ASSERT_EQ(investigations.size(), 1u);
+  EXPECT_EQ(investigations[0].events, 1u);
+  EXPECT_EQ(investigations[0].failed, 0u);
+  EXPECT_EQ(investigations[0].denied, 0u);
+}
+
+}  // namespace
+}  // namespace qv::app

@@ -1,0 +1,73 @@
+// A tool call the AI access rules refuse, through the window's request socket: the user is told where to
+// allow it, and the investigation trace records which Deny rule excluded the path.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ai/access/DenyRuleOfRefusal.h"
+#include "ai/trace/InvestigationTraceService.h"
+#include "app/aiaccess/AiAccessComponent.h"
+#include "app/aitrace/InvestigationComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "core/text/Utf.h"
+#include "app/frame/support/McpWindow.h"
+
+namespace qv::app {
+namespace {
+
+AiAccessRule accessRule(std::u16string id, std::u16string path, bool deny, bool eventLog = false) {
+  AiAccessRule rule;
+  rule.id = std::move(id);
+  rule.path = std::move(path);
+  rule.deny = deny;
+  rule.eventLog = eventLog;
+  return rule;
+}
+
+TEST(FrameRefusalTrace, ARefusedPathIsRecordedWithTheDenyRuleThatExcludedIt) {
+  test::McpWindow window(u"VarnekRefusalTraceTest");
+  ASSERT_TRUE(window.start());
+  CMainFrame& frame = *window.frame;
+  ASSERT_NE(frame.investigation().investigationTrace(), nullptr);
+  std::filesystem::create_directories(window.folder.path("logs/secret"));
+  const std::string secret = window.folder.write("logs/secret/db.log", "password=hunter2\n");
+  const std::string elsewhere = window.folder.write("other.log", "one\n");
+  frame.settings().mcp.allowWindow = true;
+  frame.aiAccess().applyAiAccessRules({accessRule(u"root-1", window.folder.wide("logs"), false),
+                                       accessRule(u"root-2", window.folder.wide("logs/secret"), true),
+                                       accessRule(u"root-3", u"Security", true, true)});
+
+  const mcp::ToolOutcome excluded =
+      test::callOverSocket(window.coordinator, u"open_source", R"({"path":")" + secret + "\"}");
+  EXPECT_EQ(excluded.category, "outside_investigation_access");
+  EXPECT_EQ(frame.statusText(),
+            u"An AI client asked for a file outside its AI access - to allow it: the File Explorer's AI "
+            u"Access menu, or Tools > AI Access Rules...");
+  frame.setStatus(u"", false);
+  const mcp::ToolOutcome unlisted =
+      test::callOverSocket(window.coordinator, u"open_source", R"({"path":")" + elsewhere + "\"}");
+  EXPECT_EQ(unlisted.category, "outside_investigation_access");
+  EXPECT_NE(frame.statusText(), u"");
+
+  const auto investigations = frame.investigation().investigationTrace()->investigations();
+  ASSERT_EQ(investigations.size(), 1u);
+  const auto events = frame.investigation().investigationTrace()->recentEvents(investigations[0].id, 10);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].decision, AiAccessOutcome::ExplicitDeny);
+  EXPECT_EQ(events[0].decisionDetail, u"root-2");
+  EXPECT_EQ(events[0].paths, std::vector<std::u16string>{utf8ToUtf16(secret)});
+  EXPECT_EQ(events[0].accessPolicy.rfind(u"ap-", 0), 0u) << toUtf8(events[0].accessPolicy);
+  // No rule excluded it: nothing allowed it.
+  EXPECT_EQ(events[1].decision, AiAccessOutcome::OutsideInvestigationAccess);
+  EXPECT_EQ(events[1].decisionDetail, u"");
+
+  // A bare name is an event-log channel, judged by the channel rules only.
+  const std::optional<AiAccessRule> channelRule = frame.aiAccess().decidingDenyRule({u"Security"});
+  ASSERT_TRUE(channelRule);
+  EXPECT_EQ(channelRule->id, u"root-3");
+  EXPECT_FALSE(frame.aiAccess().decidingDenyRule({u"Application", utf8ToUtf16(elsewhere)}));
+}
+
+}  // namespace
+}  // namespace qv::app

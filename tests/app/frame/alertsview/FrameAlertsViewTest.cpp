@@ -1,0 +1,402 @@
+// The Alert Events view in the real window: a saved alert over an open log fires, the view lists the
+// event and the next one as they come, Enter goes to the match and reads it, Mark All as Read clears
+// the strip's count, the strip's alerts menu shows the view, and the context menu reaches the alert.
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerteditor/CAlertEditorDlg.h"
+#include "app/alerts/AlertsComponent.h"
+#include "app/alertsview/CAlertsView.h"
+#include "app/commands/CommandIds.h"
+#include "app/explorer/CExplorerPanel.h"
+#include "app/frame/CMainFrame.h"
+#include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IncidentsComponent.h"
+#include "app/status/CStatusStrip.h"
+#include "app/status/StatusField.h"
+#include "core/text/Utf.h"
+#include "support/alerts/AlertDefinitions.h"
+#include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
+#include "support/window/HeaderButton.h"
+#include "support/window/ModalAnswers.h"
+#include "support/window/OpenedMenuItem.h"
+#include "support/window/QtWaitFor.h"
+#include "app/frame/support/ShownFrame.h"
+#include "ui/base/QtText.h"
+#include "ui/theme/Theme.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+const std::string kViewLogStart = "service started\nready\n";
+
+class FrameAlertsViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::useTestDataFolder(start, folder);
+    start.settings.monitoring.pollInterval = 50;
+    logPath = folder.write("app.log", kViewLogStart);
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    AlertDefinition alert = test::diskFullAlert(1, utf8ToUtf16(logPath));
+    alert.triggerKind = TriggerKind::everyMatch;
+    ASSERT_TRUE(store.save(alert));
+    frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
+    ASSERT_NE(frame, nullptr);
+    frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    test::openFileInFrame(*frame, logPath);
+    ASSERT_NE(frame->workspace()->activeView(), nullptr);
+  }
+
+  void append(std::string_view text) { std::ofstream(logPath, std::ios::binary | std::ios::app) << text; }
+
+  CAlertsView* showAlerts() {
+    QAction* item = test::openedMenuItem(*frame->menuBar(), cmd::kShowAlerts);
+    EXPECT_NE(item, nullptr);
+    if (item != nullptr) item->trigger();
+    return frame->alertsView();
+  }
+
+  std::u16string cell(int row, int column) const {
+    const QAbstractItemModel* model = frame->alertsView()->list()->model();
+    return ui::fromQString(model->data(model->index(row, column)).toString());
+  }
+
+  std::u16string alertsField() const {
+    frame->updateStatusStrip();
+    for (const StatusField& field : frame->statusStrip()->fields())
+      if (field.id == kFieldAlerts) return field.text;
+    return u"(none)";
+  }
+
+  std::map<std::u16string, bool> contextItems(CAlertsView& view, int choose = 0) {
+    std::map<std::u16string, bool> items;
+    view.menuRunner = [&](QMenu& menu, QPoint) {
+      for (QAction* action : menu.actions())
+        if (!action->isSeparator()) items[ui::fromQString(action->text())] = action->isEnabled();
+      return choose;
+    };
+    view.showContextMenu(QPoint());
+    return items;
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::string logPath;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameAlertsViewTest, FiredEventsArriveLiveAndOpeningOneReadsIt) {
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(frame->toolPanel()->currentKey(), u"alerts");
+  EXPECT_TRUE(view->list()->hasFocus());
+  EXPECT_EQ(view->emptyText().rfind(u"No alert has fired yet.", 0), 0u);
+
+  append("ok\nDISK FULL on /var\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  EXPECT_EQ(cell(0, 1), u"Disk full");
+  EXPECT_EQ(cell(0, 2), u"app.log");
+  EXPECT_EQ(cell(0, 5), u"Unread");
+  EXPECT_EQ(view->badge(), u"1");
+
+  append("disk full on /srv\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 2; }));
+  EXPECT_EQ(view->badge(), u"2");
+  const std::uint64_t firstMatch = kViewLogStart.size() + 3;
+  EXPECT_EQ(view->visibleRows()[1].offset, firstMatch);  // newest first
+
+  // Enter on the older event selects its match in the log and reads it; the newer one stays unread.
+  view->selectRow(1);
+  EXPECT_NE(view->detailText().find(u"Preview: DISK FULL on /var"), std::u16string::npos)
+      << utf16ToUtf8(view->detailText());
+  QTest::keyClick(view->list(), Qt::Key_Return);
+  const ViewState* active = frame->workspace()->activeView();
+  EXPECT_EQ(std::min(active->caret, active->anchor), firstMatch);
+  EXPECT_EQ(std::max(active->caret, active->anchor), firstMatch + 9);
+  EXPECT_EQ(frame->alerts().unreadAlertCount(), 1u);
+  EXPECT_EQ(cell(1, 5), u"Read");
+  EXPECT_EQ(view->badge(), u"1");
+  EXPECT_NE(alertsField().find(u"1 new alert"), std::u16string::npos) << utf16ToUtf8(alertsField());
+
+  // The panel header's Mark All Read clears the view, the badge and the strip.
+  EXPECT_TRUE(contextItems(*view).at(u"Mark &All as Read"));
+  QWidget* markAll = test::headerButtonOf(*frame->toolPanel(), CAlertsView::kActionMarkAllRead);
+  ASSERT_NE(markAll, nullptr);
+  QTest::mouseClick(markAll, Qt::LeftButton);
+  EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
+  EXPECT_EQ(cell(0, 5), u"Read");
+  EXPECT_EQ(view->badge(), u"");
+  EXPECT_EQ(alertsField(), u"Alerts: 1 rule");
+  EXPECT_FALSE(contextItems(*view).at(u"Mark &All as Read"));
+}
+
+TEST_F(FrameAlertsViewTest, TheStripsAlertsMenuShowsTheView) {
+  CStatusStrip* strip = frame->statusStrip();
+  frame->updateStatusStrip();
+  const std::optional<QRect> field = strip->fieldRect(kFieldAlerts);
+  ASSERT_TRUE(field.has_value());
+  std::vector<std::u16string> offered;
+  QTimer::singleShot(50, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions()) offered.push_back(ui::fromQString(action->text()));
+    menu->setActiveAction(menu->actions().front());
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, field->center());
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(offered.front(), u"Show &Alerts");
+  ASSERT_NE(frame->toolPanel(), nullptr);
+  EXPECT_EQ(frame->toolPanel()->currentKey(), u"alerts");
+}
+
+// With the window filling the screen the Alerts field lies near its right edge; the dark theme's wider
+// items must not carry the menu past it.
+TEST_F(FrameAlertsViewTest, TheStripsAlertsMenuStaysOnTheScreenInTheDarkTheme) {
+  struct LightAtEnd {
+    ~LightAtEnd() { ui::currentTheme().apply(false, 96); }
+  } light;
+  ui::currentTheme().apply(true, 96);
+  const QRect work = frame->screen()->availableGeometry();
+  frame->setGeometry(work);
+  CStatusStrip* strip = frame->statusStrip();
+  frame->updateStatusStrip();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const std::optional<QRect> field = strip->fieldRect(kFieldAlerts);
+    return field.has_value() && strip->mapToGlobal(field->center()).x() > work.center().x();
+  }));
+  const QRect field = *strip->fieldRect(kFieldAlerts);
+  QRect shown;
+  QTimer::singleShot(50, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    shown = menu->geometry();
+    menu->close();
+  });
+  QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, field.center());
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_TRUE(work.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                    << shown.height() << " on " << work.width() << "x" << work.height();
+}
+
+TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  append("disk full\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  view->selectRow(0);
+
+  // The keyboard's menu request opens the menu for the selected event. Editing and Manage Alerts wait for
+  // their dialogs: greyed until the window has them.
+  std::map<std::u16string, bool> items;
+  view->menuRunner = [&](QMenu& menu, QPoint) {
+    for (QAction* action : menu.actions())
+      if (!action->isSeparator()) items[ui::fromQString(action->text())] = action->isEnabled();
+    return 0;
+  };
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), view->list()->mapToGlobal(QPoint()));
+  QApplication::sendEvent(view->list(), &menuKey);
+  ASSERT_FALSE(items.empty());
+  // Editing and managing reach the real alert editor and Manage Alerts over the event's alert.
+  EXPECT_TRUE(items.at(u"Edit Alert Defi&nition..."));
+  EXPECT_TRUE(items.at(u"&Manage Alert..."));
+  EXPECT_TRUE(items.at(u"Disa&ble Alert"));
+  std::vector<std::u16string> edited;
+  std::vector<std::string> managed;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+                                auto* editor = dynamic_cast<CAlertEditorDlg*>(&dialog);
+                                ASSERT_NE(editor, nullptr);
+                                edited.push_back(ui::fromQString(editor->nameBox()->text()));
+                                editor->reject();
+                              },
+                              [&](QWidget& dialog) {
+                                managed.push_back(dialog.metaObject()->className());
+                                dialog.close();
+                              }});
+  contextItems(*view, CAlertsView::kMenuEditDefinition);
+  EXPECT_EQ(edited, std::vector<std::u16string>{u"Disk full"});
+  view->runHeaderAction(CAlertsView::kActionRelationships);
+  EXPECT_EQ(managed, std::vector<std::string>{"qv::app::CManageAlertsDlg"});
+  EXPECT_EQ(answers.unanswered(), 0u);
+
+  // Disabling from the event is written to the alert's file and offered back as Enable.
+  contextItems(*view, CAlertsView::kMenuToggleEnabled);
+  EXPECT_EQ(frame->statusText(), u"Alert \"Disk full\" disabled");
+  AlertDefinitionStore store(folder.wide("data/Alerts"));
+  store.load();
+  ASSERT_TRUE(store.findByNumber(1).has_value());
+  EXPECT_FALSE(store.findByNumber(1)->enabled);
+  EXPECT_TRUE(contextItems(*view).at(u"Ena&ble Alert"));
+
+  // Edited from the event and saved with OK: the store has the new name and the status says so.
+  {
+    test::ModalAnswers rename({[&](QWidget& dialog) {
+      auto* editor = dynamic_cast<CAlertEditorDlg*>(&dialog);
+      ASSERT_NE(editor, nullptr);
+      editor->nameBox()->setText(QStringLiteral("Disk full here"));
+      QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    }});
+    view->runHeaderAction(CAlertsView::kActionEditDefinition);
+    EXPECT_EQ(rename.unanswered(), 0u);
+  }
+  EXPECT_EQ(frame->statusText(), u"Alert \"Disk full here\" saved");
+  ASSERT_TRUE(frame->alertStore()->findByNumber(1).has_value());
+  EXPECT_EQ(frame->alertStore()->findByNumber(1)->name, u"Disk full here");
+
+  // The event started an incident: View Incident selects it in the Incidents view.
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return !frame->alertEventLinks(view->visibleRows()[0]).incidentId.empty(); }));
+  EXPECT_TRUE(contextItems(*view).at(u"View &Incident"));
+  contextItems(*view, CAlertsView::kMenuViewIncident);
+  ASSERT_NE(frame->incidents().incidentsView(), nullptr);
+  EXPECT_EQ(frame->incidents().incidentsView()->selectedIncidentId(),
+            frame->alertEventLinks(view->visibleRows()[0]).incidentId);
+
+  // Once the alert is deleted, editing it from its event says which alert is gone.
+  ASSERT_TRUE(frame->alertStore()->remove(frame->alertStore()->findByNumber(1)->id));
+  view->runHeaderAction(CAlertsView::kActionEditDefinition);
+  EXPECT_EQ(frame->statusText(),
+            u"The alert definition of this event (\"Disk full\", #1) no longer exists - it was deleted.");
+  EXPECT_TRUE(frame->statusIsProblem());
+
+  // Reveal shows the event's file selected in the Explorer panel.
+  contextItems(*view, CAlertsView::kMenuReveal);
+  CExplorerPanel* explorer = frame->explorerPanel();
+  ASSERT_NE(explorer, nullptr);
+  EXPECT_TRUE(frame->settings().explorer.visible);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->selectedPaths().size() == 1; }));
+  EXPECT_EQ(utf16ToUtf8(explorer->selectedPaths().front()), logPath);
+}
+
+// Without the alert history no incident is kept: the incident actions of an event say so.
+TEST(FrameAlertsViewNoHistoryTest, AnEventWithoutAnIncidentSaysSo) {
+  test::TempFolder folder;
+  WindowStartRequest start;
+  test::useTestDataFolder(start, folder);
+  start.settings.monitoring.pollInterval = 50;
+  start.settings.alerts.history = false;
+  const std::string logPath = folder.write("app.log", kViewLogStart);
+  {
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    AlertDefinition alert = test::diskFullAlert(1, utf8ToUtf16(logPath));
+    alert.triggerKind = TriggerKind::everyMatch;
+    ASSERT_TRUE(store.save(alert));
+  }
+  std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
+  ASSERT_NE(frame, nullptr);
+  frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  test::openFileInFrame(*frame, logPath);
+  frame->showAlertsView();
+  CAlertsView* view = frame->alertsView();
+  ASSERT_NE(view, nullptr);
+  std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  view->selectRow(0);
+  view->runHeaderAction(CAlertsView::kActionViewIncident);
+  EXPECT_EQ(frame->statusText(),
+            u"This alert event has no incident (none was kept, or the alert history is off): its evaluation "
+            u"trace and evidence were not recorded.");
+  EXPECT_TRUE(frame->statusIsProblem());
+}
+
+// Safe mode keeps no alert files: an alert added there runs for the session, and its events cannot reach
+// a stored definition.
+TEST(FrameAlertsViewSafeModeTest, AnEventsAlertIsNotAvailableInSafeMode) {
+  test::TempFolder folder;
+  WindowStartRequest start;
+  test::useTestDataFolder(start, folder);
+  start.settings.monitoring.pollInterval = 50;
+  start.global.safeMode = true;
+  const std::string logPath = folder.write("app.log", kViewLogStart);
+  std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
+  ASSERT_NE(frame, nullptr);
+  frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  test::openFileInFrame(*frame, logPath);
+  {
+    test::ModalAnswers add({[&](QWidget& dialog) {
+      auto* editor = dynamic_cast<CAlertEditorDlg*>(&dialog);
+      ASSERT_NE(editor, nullptr);
+      editor->nameBox()->setText(QStringLiteral("Disk full"));
+      editor->watchForBox()->setText(QStringLiteral("disk full"));
+      QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    }});
+    QAction* item = test::openedMenuItem(*frame->menuBar(), cmd::kAddAlert);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(add.unanswered(), 0u);
+  }
+  frame->showAlertsView();
+  CAlertsView* view = frame->alertsView();
+  ASSERT_NE(view, nullptr);
+  std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  view->selectRow(0);
+  view->runHeaderAction(CAlertsView::kActionEditDefinition);
+  EXPECT_EQ(frame->statusText(), u"Alert definitions are not available here (safe mode or a linked window).");
+  EXPECT_TRUE(frame->statusIsProblem());
+}
+
+// A history that cannot be written is named in the Problems list and the status text when its writer
+// reports it, and the event is still listed from memory.
+TEST_F(FrameAlertsViewTest, AHistoryThatCannotBeWrittenIsAProblem) {
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  frame->alerts().alertHistory()->waitIdle();
+  std::filesystem::remove(folder.path("data/alerts.jsonl"));
+  std::filesystem::create_directory(folder.path("data/alerts.jsonl"));
+  append("disk full\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().find(u"alert-history") != nullptr; }));
+  const Problem* problem = frame->problems().find(u"alert-history");
+  EXPECT_EQ(problem->description.rfind(u"Alert history: Alert history cannot be written: ", 0), 0u)
+      << utf16ToUtf8(problem->description);
+  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_EQ(view->list()->model()->rowCount(), 1);
+}
+
+// A history that cannot be loaded at start is an error in the Problems list, the application log and the
+// status text.
+TEST(FrameAlertHistoryLoadTest, AHistoryThatCannotBeLoadedIsAnErrorAndTheStatusText) {
+  test::TempFolder folder;
+  WindowStartRequest start;
+  test::useTestDataFolder(start, folder);
+  start.restoreSession = false;
+  std::filesystem::create_directories(folder.path("data/alerts.jsonl"));
+  std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
+  ASSERT_NE(frame, nullptr);
+  const Problem* problem = frame->problems().find(u"alert-history");
+  ASSERT_NE(problem, nullptr);
+  EXPECT_EQ(problem->description.rfind(u"Alert history could not be loaded: ", 0), 0u)
+      << utf16ToUtf8(problem->description);
+  EXPECT_EQ(problem->severity, kProblemError);
+  EXPECT_EQ(problem->source, static_cast<std::uint8_t>(ProblemSource::Alerts));
+  EXPECT_EQ(frame->statusText(), problem->description);
+  EXPECT_TRUE(frame->statusIsProblem());
+}
+
+}  // namespace
+}  // namespace qv::app

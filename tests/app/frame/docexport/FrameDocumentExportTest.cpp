@@ -1,0 +1,210 @@
+// Export... of a log view through the real main window: Ctrl+Shift+S offers the parts of the document
+// and the file types, and writes the chosen part in the background; the Record pane's Export button
+// proposes the current line; a copy too large to ask for offers the export in its place.
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "app/tableexport/ExportService.h"
+#include "app/views/logview/CTailView.h"
+#include "app/views/recordpane/CLineView.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "app/workspaceview/LogPaneView.h"
+#include "core/text/Utf.h"
+#include "support/window/HeaderButton.h"
+#include "support/window/QtWaitFor.h"
+#include "app/frame/support/ShownFrame.h"
+#include "ui/base/QtText.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint16_t kRecordPaneCommand = 40332;
+constexpr char kLog[] =
+    "{\"level\":\"info\",\"msg\":\"start\"}\n{\"level\":\"error\",\"msg\":\"disk full\"}\n"
+    "{\"level\":\"info\",\"msg\":\"stop\"}\n";
+
+class FrameDocumentExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = test::makeShownFrame(start, folder);
+    ASSERT_NE(frame, nullptr);
+    test::openFileInFrame(*frame, folder.write("app.log", kLog));
+    const ViewState* view = frame->workspace()->activeView();
+    ASSERT_NE(view, nullptr);
+    viewId = view->viewId;
+    frame->tableExport().askFile = [this](const ExportFileQuestion& question) -> std::optional<ExportChoice> {
+      asked.push_back(question);
+      if (!answer) return std::nullopt;
+      return *answer;
+    };
+  }
+
+  void moveCaretTo(std::uint64_t offset) {
+    TailViewState* view = frame->currentDocument(viewId).view;
+    ASSERT_NE(view, nullptr);
+    view->caret = view->anchor = offset;
+    frame->onCaretMoved(viewId);
+  }
+
+  // Opens the active log view's context menu as the Menu key does, lists its items and chooses the one
+  // whose text is `choose` (none: closes it).
+  std::vector<std::u16string> contextMenu(const std::u16string& choose = {}) {
+    std::vector<std::u16string> texts;
+    const LogPaneView* pane = frame->workspaceView()->logViewOf(frame->workspace()->activePaneId());
+    if (pane == nullptr || pane->tailView() == nullptr) return texts;
+    QTimer::singleShot(50, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      QAction* chosen = nullptr;
+      for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        texts.push_back(ui::fromQString(action->text()));
+        if (!choose.empty() && texts.back() == choose) chosen = action;
+      }
+      if (chosen == nullptr) {
+        menu->close();
+        return;
+      }
+      menu->setActiveAction(chosen);
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(8, 8),
+                              pane->tailView()->mapToGlobal(QPoint(8, 8)));
+    QApplication::sendEvent(pane->tailView(), &request);
+    return texts;
+  }
+
+  std::string exported() {
+    EXPECT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
+    QFile file(QString::fromStdString(target));
+    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+    return file.readAll().toStdString();
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+  std::uint32_t viewId = 0;
+  std::string target = folder.path("out.txt");
+  std::vector<ExportFileQuestion> asked;
+  std::optional<ExportChoice> answer;
+};
+
+TEST_F(FrameDocumentExportTest, TheKeyOffersThePartsAndWritesTheChosenOneAsChosen) {
+  moveCaretTo(35);                                   // in the second line
+  answer = ExportChoice{utf8ToUtf16(target), 2, 3};  // CSV of the whole file
+  QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(asked.size(), 1u);
+  const ExportFileQuestion& question = asked[0];
+  EXPECT_EQ(question.defaultName, u"app-export");
+  ASSERT_EQ(question.types.size(), 5u) << "a JSON Lines log has records";
+  EXPECT_EQ(question.types[0].label, u"Original bytes (*.log)");
+  EXPECT_EQ(question.types[4].pattern, u"*.jsonl");
+  ASSERT_EQ(question.choices.size(), 3u);
+  EXPECT_EQ(question.choices[0].substr(0, 14), u"Current line (");
+  EXPECT_EQ(question.choices[1].substr(0, 16), u"Current record (");
+  EXPECT_EQ(question.choices[2].substr(0, 12), u"Whole file (");
+  EXPECT_EQ(question.choiceIndex, 2u) << "without a selection the whole file is proposed";
+  EXPECT_EQ(exported(), "level,msg\r\ninfo,start\r\nerror,disk full\r\ninfo,stop\r\n");
+  EXPECT_EQ(utf16ToUtf8(frame->statusText()), "Exported to " + target);
+
+  // A cancelled dialog writes nothing and says nothing.
+  answer.reset();
+  QFile::remove(QString::fromStdString(target));
+  frame->dispatchCommand(cmd::kExport);
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(target)));
+}
+
+TEST_F(FrameDocumentExportTest, TheRecordPaneExportsTheCurrentLineAndAFindOffersTheMatchingLines) {
+  frame->dispatchCommand(kRecordPaneCommand);
+  ASSERT_NE(frame->lineView(), nullptr);
+  moveCaretTo(35);
+  answer = ExportChoice{utf8ToUtf16(target), 0, 0};
+  QWidget* button = test::headerButtonOf(*frame->toolPanel(), 4);
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isEnabled());
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].choices[asked[0].choiceIndex].substr(0, 14), u"Current line (");
+  EXPECT_EQ(exported(), "{\"level\":\"error\",\"msg\":\"disk full\"}\n");
+
+  // With a find set, the last part is the lines it matches, written as text.
+  frame->workspace()->findView(viewId)->findQuery.text = u"info";
+  answer.reset();
+  frame->dispatchCommand(cmd::kExport);
+  ASSERT_EQ(asked.size(), 2u);
+  const std::vector<std::u16string>& choices = asked[1].choices;
+  ASSERT_FALSE(choices.empty());
+  EXPECT_EQ(choices.back(), u"Lines matching \"info\"");
+  answer = ExportChoice{utf8ToUtf16(target), 1, choices.size() - 1};
+  frame->dispatchCommand(cmd::kExport);
+  EXPECT_EQ(exported(), "{\"level\":\"info\",\"msg\":\"start\"}\n{\"level\":\"info\",\"msg\":\"stop\"}\n");
+}
+
+// The log view's context menu shows each item's shortcut, offers the record commands only where the
+// format has records, and Export Current Record... proposes the record at the caret.
+TEST_F(FrameDocumentExportTest, TheContextMenuExportsTheCurrentRecordWhereTheFormatHasRecords) {
+  moveCaretTo(35);
+  const std::vector<std::u16string> offered = contextMenu(u"Export Current Record...");
+  const auto has = [&offered](std::u16string_view text) {
+    return std::find(offered.begin(), offered.end(), text) != offered.end();
+  };
+  EXPECT_TRUE(has(u"Copy Current &Record"));
+  EXPECT_TRUE(has(u"Select &All\tCtrl+A"));
+  EXPECT_TRUE(has(u"&Find...\tCtrl+F"));
+  EXPECT_TRUE(has(u"Word &Wrap\tAlt+Z"));
+  EXPECT_TRUE(has(u"En&coding")) << "a submenu's title carries no shortcut";
+  ASSERT_EQ(asked.size(), 1u) << "Export Current Record... asks where to write";
+  EXPECT_EQ(asked[0].choices[asked[0].choiceIndex].substr(0, 16), u"Current record (");
+
+  // Plain text has no records: neither record command is offered.
+  test::openFileInFrame(*frame, folder.write("plain.txt", "one\ntwo\n"));
+  const std::vector<std::u16string> plain = contextMenu();
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(std::find(plain.begin(), plain.end(), u"Copy Current &Record"), plain.end());
+  EXPECT_EQ(std::find(plain.begin(), plain.end(), u"Export Current Record..."), plain.end());
+}
+
+// An application log whose records carry a stack trace: the JSON Lines export of the lines matching a
+// find writes each matching record whole, its later lines included, as one object.
+TEST_F(FrameDocumentExportTest, JsonLinesOfMatchingLinesWritesWholeMultiLineRecords) {
+  test::openFileInFrame(*frame, folder.write("service.log",
+                                             "2024-01-02 10:00:00.000 INFO start\n"
+                                             "2024-01-02 10:00:01.000 ERROR request failed\n"
+                                             "java.lang.IllegalStateException: boom\n"
+                                             "    at com.example.Worker.run(Worker.java:10)\n"
+                                             "2024-01-02 10:00:02.000 INFO stop\n"));
+  const ViewState* view = frame->workspace()->activeView();
+  ASSERT_NE(view, nullptr);
+  frame->workspace()->findView(view->viewId)->findQuery.text = u"ERROR";
+  frame->dispatchCommand(cmd::kExport);
+  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_EQ(asked[0].types.size(), 5u) << "the log has records";
+  const std::vector<std::u16string>& choices = asked[0].choices;
+  ASSERT_EQ(choices.back(), u"Lines matching \"ERROR\"");
+  answer = ExportChoice{utf8ToUtf16(target), 4, choices.size() - 1};
+  frame->dispatchCommand(cmd::kExport);
+  EXPECT_EQ(
+      exported(),
+      "{\"timestamp\":\"2024-01-02 10:00:01.000\",\"level\":\"ERROR\",\"message\":\"request failed\\n"
+      "java.lang.IllegalStateException: boom\\n    at com.example.Worker.run(Worker.java:10)\",\"exception\":"
+      "\"java.lang.IllegalStateException\",\"exceptionMessage\":\"boom\",\"frames\":1,\"lines\":3}\r\n");
+}
+
+}  // namespace
+}  // namespace qv::app

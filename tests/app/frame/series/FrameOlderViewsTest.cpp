@@ -1,0 +1,77 @@
+// Yesterday's file of a log that a tab follows, opened in a tab of its own: it is read, not followed. The
+// tab stays while the user reads it, and closes once the user has gone back to another tab and its
+// file has been read; a file the tab series does not cover keeps its tab.
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/frame/CMainFrame.h"
+#include "app/series/SeriesComponent.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "series/patterns/NameDigits.h"
+#include "app/frame/support/OpenFrameFixture.h"
+#include "support/window/QtWaitFor.h"
+#include "ui/tabgroup/CTabGroupView.h"
+#include "ui/tabstrip/CDocTabStrip.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+class FrameOlderViewsTest : public test::OpenFrameFixture {
+ protected:
+  std::vector<std::u16string> captions() const {
+    std::vector<std::u16string> names;
+    for (const std::uint32_t pane : frame->workspace()->layout().paneIds())
+      for (const std::uint32_t view : frame->workspace()->layout().findPane(pane)->pane().tabs)
+        names.push_back(frame->workspace()->displayNameOf(view));
+    return names;
+  }
+
+  void clickTab(std::size_t index) {
+    CDocTabStrip& strip = frame->workspaceView()->groupOf(frame->workspace()->activePaneId())->tabStrip();
+    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.tabRects()[index].center());
+  }
+};
+
+TEST_F(FrameOlderViewsTest, AnOlderFileOfAFollowedLogClosesOnceTheUserLeftItAndItWasRead) {
+  frame->show();
+  frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  folder.write("app-2026-12-15.log", "yesterday\n");
+  openLogInFrame("app-2026-12-16.log", "today\n");
+  const std::uint32_t today = frame->activeView()->viewId;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const FileSeriesTracker::Series* series = frame->series().seriesOf(frame->activeView()->documentId);
+    return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
+  }));
+  // Not of the series (another name): its tab is the user's to close.
+  openLogInFrame("other-2026-12-15.log", "elsewhere\n");
+
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(folder.wide("app-2026-12-15.log"));
+  frame->openFiles(open);
+  const std::uint32_t older = frame->activeView()->viewId;
+  ASSERT_NE(older, today);
+  // Read, not followed: it rests where it is and starts no series of its own.
+  EXPECT_FALSE(frame->tabLive(older));
+  EXPECT_EQ(frame->series().seriesOf(frame->activeView()->documentId), nullptr);
+  // While the user reads it, it stays, also once its file is quiet.
+  QTest::qWait(4500);
+  ASSERT_EQ(captions(), (std::vector<std::u16string>{u"app-2026-12-16.log", u"other-2026-12-15.log",
+                                                     u"app-2026-12-15.log"}));
+
+  clickTab(0);
+  ASSERT_EQ(frame->activeView()->viewId, today);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return captions().size() == 2; }, std::chrono::seconds(10)));
+  EXPECT_EQ(captions(), (std::vector<std::u16string>{u"app-2026-12-16.log", u"other-2026-12-15.log"}));
+  EXPECT_EQ(frame->activeView()->viewId, today);
+}
+
+}  // namespace
+}  // namespace qv::app

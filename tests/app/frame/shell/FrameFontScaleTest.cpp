@@ -1,0 +1,74 @@
+// The frame's font in the controls of a real window that take a font of their own (the find bar, the
+// Explorer's text controls), at every scale.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFont>
+#include <QLabel>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/commands/CommandIds.h"
+#include "app/explorer/CExplorerPanel.h"
+#include "app/findbar/CSearchBar.h"
+#include "app/findbar/FindBarComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "support/files/TempFolder.h"
+#include "app/frame/support/ForcedDpiFrame.h"
+#include "support/window/QtWaitFor.h"
+#include "app/frame/support/ShownFrame.h"
+#include "ui/theme/Theme.h"
+
+namespace qv::app {
+namespace {
+
+// At one and a half and twice the size (a forced DPI, as VARNEK_DPI gives it) the Explorer's path
+// box, filter box, tree, list and status line, and the find bar, are written in the message font of
+// that size, as the chrome around them is.
+class FrameFontScaleTest : public test::ForcedDpiFrameTest {
+ protected:
+  void prepare(WindowStartRequest& request) override {
+    request.settings.explorer.visible = true;
+    request.settings.explorer.collapsed = false;
+  }
+};
+
+TEST_P(FrameFontScaleTest, TheExplorersControlsAndTheFindBarTakeTheFramesFont) {
+  const ui::Theme& theme = ui::currentTheme();
+  ASSERT_TRUE(theme.uiFont);
+  const int pixels = theme.uiFont->pixelSize();
+  EXPECT_EQ(frame->frameFont().pixelSize(), pixels);
+  CExplorerPanel* explorer = frame->explorerPanel();
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return explorer->addressBox() != nullptr && explorer->list(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->addressBox()->isVisible(); }));
+  EXPECT_EQ(explorer->addressBox()->font().pixelSize(), pixels);
+  EXPECT_EQ(explorer->filterBox()->font().pixelSize(), pixels);
+  EXPECT_EQ(explorer->tree()->font().pixelSize(), pixels);
+  EXPECT_EQ(explorer->list()->font().pixelSize(), pixels);
+  const auto* status = explorer->findChild<QLabel*>(QStringLiteral("ExplorerStatus"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->font().pixelSize(), pixels);
+
+  test::openFileInFrame(*frame, folder.write("app.log", "first line\n"));
+  ASSERT_NE(frame->activeDocument(), nullptr);
+  QWidget* focused = QApplication::focusWidget();
+  QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F, Qt::ControlModifier);
+  CSearchBar* find = frame->findBar().findBar();
+  ASSERT_NE(find, nullptr);
+  ASSERT_TRUE(find->isOpen());
+  EXPECT_EQ(find->font().pixelSize(), pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, FrameFontScaleTest, ::testing::Values(144, 192));
+
+}  // namespace
+}  // namespace qv::app
