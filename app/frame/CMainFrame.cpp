@@ -10,6 +10,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/findbar/FindBarComponent.h"
+#include "app/forensic/ForensicComponent.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/hosts/ConditionalMonitoringHost.h"
@@ -17,6 +18,8 @@
 #include "app/frame/hosts/FrameAlertsHost.h"
 #include "app/frame/hosts/FrameEventTabsHost.h"
 #include "app/frame/hosts/FrameFindBarHost.h"
+#include "app/frame/hosts/FrameForensicHost.h"
+#include "app/frame/hosts/FrameHelpHost.h"
 #include "app/frame/hosts/FrameIncidentsHost.h"
 #include "app/frame/hosts/FrameInvestigationHost.h"
 #include "app/frame/hosts/FrameMcpHttpHost.h"
@@ -26,6 +29,7 @@
 #include "app/frame/hosts/FrameSeriesHost.h"
 #include "app/frame/hosts/FrameSettingsSaveHost.h"
 #include "app/frame/messages/FrameMessages.h"
+#include "app/help/HelpComponent.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -107,6 +111,12 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   investigation_ = std::make_unique<InvestigationComponent>(
       *start_, role_, InvestigationComponent::Hosts{*investigationHost_, *this, *this, *this});
   investigation_->registerCommands(commandTable_);
+  helpHost_ = std::make_unique<FrameHelpHost>(*this);
+  help_ = std::make_unique<HelpComponent>(*helpHost_, *this, *this);
+  help_->registerCommands(commandTable_);
+  forensicHost_ = std::make_unique<FrameForensicHost>(*this);
+  forensic_ = std::make_unique<ForensicComponent>(*start_, *forensicHost_, *this, *this);
+  forensic_->registerCommands(commandTable_);
 }
 
 CMainFrame::~CMainFrame() {

@@ -151,6 +151,10 @@ class CSearchResultsView;
 class EventTabsComponent;
 class FrameEventTabsHost;
 class FormatCommands;
+class HelpComponent;
+class ForensicComponent;
+class FrameForensicHost;
+class FrameHelpHost;
 class CFormatStudio;
 class IFormatCommandHost;
 class CInspectorPanel;
@@ -440,20 +444,18 @@ class CMainFrame : public QMainWindow,
   // A popup of the main menu is about to open: refills the recent lists and sets every known item's
   // grayed and checked state from the active tab, the settings and the window's role.
   void OnInitMenuPopup(QMenu* popup);
-  // --- Help (app/help) ---
-  // Opens the topic's page ("index" for an unknown topic): the local copy beside the executable, else
-  // the online page; the outcome is the status text.
-  void openHelpTopic(std::u16string_view topic);
-  // The online help's home (true) or the product's website (false) in the browser.
-  void openWebsite(bool onlineHelp);
-  // The topic of the part of the window that has the keyboard focus.
-  std::u16string contextHelpTopic() const;
-  // F1: a dialog of this window asks for the topic its title names, the window itself for the focused
-  // part's.
-  void OnHelp(const QWidget* requester);
-  bool dispatchHelpCommand(std::uint16_t id);
-  static bool isHelpCommand(std::uint32_t id);
-  bool helpCommandAvailable(std::uint32_t id) const;
+  // --- Help (app/help/HelpComponent) ---
+  HelpComponent& help() const { return *help_; }
+
+ private:
+  friend class FrameHelpHost;
+  std::unique_ptr<FrameHelpHost> helpHost_;
+  std::unique_ptr<HelpComponent> help_;
+  friend class FrameForensicHost;
+  std::unique_ptr<FrameForensicHost> forensicHost_;
+  std::unique_ptr<ForensicComponent> forensic_;
+
+ public:
   // The active tab's view and its document; null without one.
   ViewState* activeView() const override;
   DocumentSession* activeDocument() const override;
@@ -588,7 +590,7 @@ class CMainFrame : public QMainWindow,
   void showToolPanelView(std::u16string_view key, bool focus) override { showToolView(key, focus); }
   void openRequestedFiles(const IpcCommand& open) override { handleIpcCommand(open); }
   bool showInFileManager(const std::u16string& path) override { return revealPath(path); }
-  bool refuseWhenMemoryOnly(std::u16string_view what) override { return refuseEvidenceInMemoryOnly(what); }
+  bool refuseWhenMemoryOnly(std::u16string_view what) override;
   std::optional<MetricSet> findMetricSet(std::u16string_view id) override;
   std::vector<MetricSet> capturableMetricSets() override { return evidenceMetricSets(); }
   std::u16string windowIdentity() const override { return windowId_; }
@@ -725,17 +727,8 @@ class CMainFrame : public QMainWindow,
   void updateStatusStrip();
   // A click on a clickable field of the status strip; `screen` is the field's rectangle.
   void onStatusFieldClick(std::int32_t fieldId, bool rightButton, QRect screen);
-  // The Forensic field's menu, opening upward from the field: the report, the output root, the launch
-  // command and the help page.
-  void forensicMenu(QRect field);
-  // Tools > Forensic Session Report...: the report of the running session (outside Forensic Mode, why
-  // there is none).
-  void showForensicReport();
-  // Tools > Generate Forensic Launch Command...
-  void showForensicLaunchBuilder();
-  // False, after the highlighted status and the notice, in a memory-only Forensic Mode session, where
-  // `what` (a sentence start: "An evidence package") would be a file on this computer.
-  bool refuseEvidenceInMemoryOnly(std::u16string_view what);
+  // Forensic Mode's window parts (app/forensic/ForensicComponent).
+  ForensicComponent& forensic() const { return *forensic_; }
   // At most one refresh per 100 ms; the rest waits on timer 12.
   void requestStatusStripRefresh();
   // Feeds the document's growth meter with its size and complete lines; the status strip shows the

@@ -3,6 +3,7 @@
 
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
+#include "app/forensic/ForensicComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/CIncidentsView.h"
@@ -62,6 +63,10 @@ void CMainFrame::incidentLinksChanged() {
 
 void CMainFrame::exportFileHashes(QWidget* owner, HashExportRequest request) {
   tableExport().exportFileHashes(owner, std::move(request));
+}
+
+bool CMainFrame::refuseWhenMemoryOnly(std::u16string_view what) {
+  return forensic_->refuseEvidenceInMemoryOnly(what);
 }
 
 }  // namespace qv::app

@@ -11,6 +11,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
+#include "app/help/HelpComponent.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/topchrome/CTopChrome.h"
 
@@ -53,7 +54,7 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
   if (type == QEvent::KeyPress && widget->window() != this && ownsDialogOf(widget)) {
     const auto& key = static_cast<const QKeyEvent&>(*event);
     if (key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier) {
-      OnHelp(widget);
+      help().OnHelp(widget);
       return true;
     }
   }

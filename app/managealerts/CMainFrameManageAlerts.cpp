@@ -12,6 +12,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/help/HelpComponent.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
@@ -139,7 +140,7 @@ void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
   }
   if (incidents_->incidentStore())
     context.openIncident = [this](const std::u16string& id) { incidents_->openIncidentInView(id); };
-  context.showHelp = [this] { openHelpTopic(u"alerts-and-monitoring"); };
+  context.showHelp = [this] { help().openHelpTopic(u"alerts-and-monitoring"); };
   if (conditionalMonitoring().activationService()) {
     context.stopActivation = [this](const std::u16string& id) {
       const std::size_t ended =

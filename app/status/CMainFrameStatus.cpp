@@ -10,6 +10,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/findbar/FindBarComponent.h"
+#include "app/forensic/ForensicComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/menus/MainMenu.h"
@@ -262,9 +263,9 @@ void CMainFrame::onStatusFieldClick(std::int32_t fieldId, bool rightButton, QRec
     }
     case StatusClickKind::ForensicMenu:
       // This menu opens at the click point itself, not above the field.
-      return forensicMenu(QRect(statusStrip_->lastClickPoint(), QSize(1, 1)));
+      return forensic_->forensicMenu(QRect(statusStrip_->lastClickPoint(), QSize(1, 1)));
     case StatusClickKind::ForensicReport:
-      return showForensicReport();
+      return forensic_->showForensicReport();
     default:
       return;
   }

@@ -133,8 +133,6 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (id == 40311) return activeDocument() != nullptr && containingFolderUnavailable().empty();
   if (id == 40312) return activeDocument() != nullptr;
   if (isExplorerCommand(id)) return true;
-  if (isHelpCommand(id)) return helpCommandAvailable(id);
-  if (id == cmd::kForensicReport || id == cmd::kForensicLaunchCommand) return true;
   if (isChromeCommand(id)) return true;
   if (id == 40309) return activeDocument() != nullptr && role_ != WindowRole::Linked;
   if (id == cmd::kSettings) return true;
@@ -160,9 +158,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (eventTabs_->dispatchEventCommand(id)) return;
   if (dispatchExplorerCommand(id)) return;
   if (dispatchLinkedCommand(id)) return;
-  if (dispatchHelpCommand(id)) return;
-  if (id == cmd::kForensicReport) return showForensicReport();
-  if (id == cmd::kForensicLaunchCommand) return showForensicLaunchBuilder();
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();

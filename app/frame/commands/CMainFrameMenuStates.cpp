@@ -248,11 +248,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         state.enabled = role_ != WindowRole::Linked;
         state.checked = std::uint32_t(settings_.general.linkedWindowsOnExit) == id - 40696;
         return state;
-      case 40143:
-      case 40144:
-        // Online Help and Website follow the web addresses the build names.
-        state.enabled = commandAvailable(id);
-        return state;
       case cmd::kNewLinkedWindow:
         // A window started on its own has no linked windows.
         state.enabled = role_ != WindowRole::Standalone;

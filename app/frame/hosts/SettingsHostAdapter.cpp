@@ -12,6 +12,7 @@
 #include "app/entry/DataFolder.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
+#include "app/help/HelpComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/settings/SettingsPages.h"
@@ -89,7 +90,7 @@ const std::u16string& SettingsHostAdapter::executablePath() const {
 }
 
 void SettingsHostAdapter::openHelp(std::u16string_view topic) {
-  frame_.openHelpTopic(topic);
+  frame_.help().openHelpTopic(topic);
 }
 
 bool SettingsHostAdapter::mainWindow() const {
@@ -358,7 +359,7 @@ std::u16string SettingsHostAdapter::runAction(int item, QWidget* parent) {
       if (!copied(stdioClientConfiguration(executablePath()), u"the MCP client configuration")) return {};
       return u"Copied a client configuration (JSON) - see AI Access Help for where your client reads it.";
     case 24:
-      frame_.openHelpTopic(u"mcp");
+      frame_.help().openHelpTopic(u"mcp");
       return {};
     case 27:
     case 28:

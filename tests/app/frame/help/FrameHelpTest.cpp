@@ -21,6 +21,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
+#include "app/help/HelpComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "app/views/eventlog/CEventLogView.h"
@@ -111,7 +112,7 @@ TEST_F(FrameHelpTest, MenuItemsOpenTheirPagesBesideTheExecutable) {
 
 TEST_F(FrameHelpTest, AHelpFolderBesideTheExecutablesFolderIsFoundAndUnknownTopicsOpenTheIndex) {
   const std::u16string index = writePage("varnek", "index");
-  frame->openHelpTopic(u"no-such-topic");
+  frame->help().openHelpTopic(u"no-such-topic");
   EXPECT_EQ(lastOpened(), index);
   EXPECT_EQ(frame->statusText(), u"Varnek Help opened in your browser.");
 }
@@ -120,7 +121,7 @@ TEST_F(FrameHelpTest, APageThatDoesNotOpenIsReportedWithoutFallingBackToTheOnlin
   setProductWebAddresses(u"https://help.example/varnek", u"");
   const std::u16string page = writePage("varnek/bin", "search");
   failure = u"no program could be started to open it (xdg-open)";
-  frame->openHelpTopic(u"search");
+  frame->help().openHelpTopic(u"search");
   EXPECT_EQ(opened, std::vector<std::u16string>{page});
   EXPECT_EQ(
       frame->statusText(),
@@ -130,7 +131,7 @@ TEST_F(FrameHelpTest, APageThatDoesNotOpenIsReportedWithoutFallingBackToTheOnlin
 
 TEST_F(FrameHelpTest, WithoutLocalPagesTheOnlinePageOpensOrTheFailureIsSaid) {
   setProductWebAddresses(u"https://help.example/varnek/", u"");
-  frame->openHelpTopic(u"metrics");
+  frame->help().openHelpTopic(u"metrics");
   EXPECT_EQ(lastOpened(), u"https://help.example/varnek/metrics.html");
   EXPECT_EQ(frame->statusText(),
             u"Varnek Help is not beside varnek - the online Help opened in your browser.");
@@ -138,7 +139,7 @@ TEST_F(FrameHelpTest, WithoutLocalPagesTheOnlinePageOpensOrTheFailureIsSaid) {
   // A build without an online address has nothing to fall back to.
   setProductWebAddresses(u"", u"");
   opened.clear();
-  frame->openHelpTopic(u"metrics");
+  frame->help().openHelpTopic(u"metrics");
   EXPECT_TRUE(opened.empty());
   EXPECT_TRUE(frame->statusIsProblem());
   EXPECT_EQ(frame->statusText().rfind(u"Varnek Help could not be opened: ", 0), 0u)

@@ -1,20 +1,33 @@
-// The main window's Forensic Mode commands: the Session Report and the launch-command builder.
+#include "app/forensic/ForensicComponent.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QRect>
+
+#include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include "ai/trace/InvestigationTraceService.h"
-#include "app/aitrace/InvestigationComponent.h"
+#include "app/commands/CommandIds.h"
 #include "app/dialogs/ForensicSave.h"
-#include "app/evidence/EvidenceComponent.h"
 #include "app/forensic/CForensicLaunchDlg.h"
 #include "app/forensic/CForensicReportDlg.h"
 #include "app/forensic/ForensicReport.h"
-#include "app/frame/CMainFrame.h"
+#include "app/forensic/IForensicHost.h"
+#include "app/frame/WindowStartRequest.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/menus/MainMenu.h"
+#include "app/status/StatusFieldClicks.h"
+#include "core/forensic/ForensicSession.h"
 #include "core/time/TimeValue.h"
 #include "eventlog/session/EventLogSession.h"
 #include "evidence/filehash/FileHasher.h"
 #include "evidence/store/EvidenceStore.h"
 #include "sources/descriptor/EventLogSource.h"
+#include "ui/clipboard/ClipboardCopy.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "workspace/model/Workspace.h"
 
@@ -49,7 +62,34 @@ void addUse(std::vector<ForensicReportEventLog>& logs, const std::u16string& nam
 
 }  // namespace
 
-void CMainFrame::showForensicReport() {
+ForensicComponent::ForensicComponent(const WindowStartRequest& start, IForensicHost& host,
+                                     IStatusSink& status, ISettingsSource& settings)
+    : start_(start), host_(host), status_(status), settings_(settings) {}
+
+void ForensicComponent::registerCommands(CommandTable& table) {
+  const auto always = [](std::uint16_t) { return CommandItemState{}; };
+  table.add(
+      cmd::kForensicLaunchCommand, [this](std::uint16_t) { showForensicLaunchBuilder(); }, always);
+  table.add(
+      cmd::kForensicReport, [this](std::uint16_t) { showForensicReport(); }, always);
+}
+
+void ForensicComponent::forensicMenu(QRect field) {
+  const std::u16string root = forensicSession().outputRoot;
+  const std::unique_ptr<QMenu> menu(buildForensicMenu(!root.empty(), &host_.window()));
+  host_.watchMenuStates(*menu);
+  // Aligned by its bottom right corner to the given place: the click point.
+  const QSize size = menu->sizeHint();
+  const QAction* chosen = menu->exec(QPoint(field.right() - size.width(), field.top() - size.height()));
+  if (chosen == nullptr) return;
+  if (chosen->objectName() == QLatin1String(kCopyOutputRootItem)) {
+    ui::copyTextToClipboard(root, u"the output root path", true, false);
+    return;
+  }
+  if (const std::uint32_t id = commandIdOf(chosen)) host_.dispatchCommand(static_cast<std::uint16_t>(id));
+}
+
+void ForensicComponent::showForensicReport() {
   const ForensicSession& session = forensicSession();
   if (!session.active) {
     ui::MessageDlgOptions options;
@@ -62,53 +102,53 @@ void CMainFrame::showForensicReport() {
         u"Forensic "
         u"Launch Command... prepares the command for the computer you investigate.";
     options.buttons = {{kRefusalHelpButton, u"Forensic Mode &Help"}};
-    if (ui::showMessageDlg(this, options).button == kRefusalHelpButton) openHelpTopic(u"forensic-mode");
+    if (ui::showMessageDlg(&host_.window(), options).button == kRefusalHelpButton)
+      host_.openHelpTopic(u"forensic-mode");
     return;
   }
   ForensicReportFacts facts;
   facts.now = preciseNow();
-  const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch().count() - start_->processStart;
+  const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch().count() - start_.processStart;
   facts.started = facts.now - sinceStart / 100;
-  const BuildIdentity& build = start_->build;
+  const BuildIdentity& build = start_.build;
   facts.version = build.version;
   facts.flavour = build.build;
   facts.architecture = build.architecture;
   facts.commit = build.commit;
   facts.toolchain = build.toolchain;
-  facts.executable = start_->paths.executablePath;
+  facts.executable = start_.paths.executablePath;
   facts.executableSha256 = executableSha256(facts.executable);
-  if (workspace_) {
-    for (const std::uint32_t id : workspace_->fileDocumentIds()) {
-      const DocumentSession* document = workspace_->findEntryById(id);
+  if (const Workspace* workspace = host_.workspace()) {
+    for (const std::uint32_t id : workspace->fileDocumentIds()) {
+      const DocumentSession* document = workspace->findEntryById(id);
       if (document == nullptr) continue;
       const auto& member = document->options().archiveMember;
       facts.sources.push_back(member && !member->entry.empty() ? member->archivePath + u" > " + member->entry
                                                                : document->path());
     }
-    for (const std::uint32_t id : workspace_->eventDocumentIds()) {
-      if (const EventLogSession* events = workspace_->findEntry(id))
+    for (const std::uint32_t id : workspace->eventDocumentIds()) {
+      if (const EventLogSession* events = workspace->findEntry(id))
         addUse(facts.eventLogs, eventChannelDisplayName(events->source()), u"open as a tab");
     }
   }
-  if (investigation_->investigationTrace()) {
-    for (const InvestigationInfo& info : investigation_->investigationTrace()->investigations()) {
+  if (const std::shared_ptr<InvestigationTraceService> trace = host_.investigationTrace()) {
+    for (const InvestigationInfo& info : trace->investigations()) {
       facts.investigations.push_back({info.id, info.title, info.started, info.events, info.denied});
-      for (const TraceEvent& event :
-           investigation_->investigationTrace()->recentEvents(info.id, kTraceEventsLooked)) {
+      for (const TraceEvent& event : trace->recentEvents(info.id, kTraceEventsLooked)) {
         if (event.operation != ActivityKind::eventLog) continue;
         addUse(facts.eventLogs, event.scope.empty() ? std::u16string(u"(unnamed)") : event.scope,
                event.decision == AiAccessOutcome::Allowed ? u"AI query allowed" : u"AI query refused");
       }
     }
   }
-  if (const std::shared_ptr<EvidenceStore>& store = evidence_->evidenceStore(); store && store->isOpen()) {
+  if (const std::shared_ptr<EvidenceStore> store = host_.evidenceStore(); store && store->isOpen()) {
     facts.evidenceStore = true;
     for (const EvidenceEntry& entry : store->list(0, kEvidenceLooked).entries) {
       if (entry.created >= facts.started)
         facts.evidence.push_back({entry.id, entry.created, entry.bytes, entry.sha256});
     }
   }
-  facts.aiAccessAllowed = settings_.mcp.allowWindow;
+  facts.aiAccessAllowed = settings_.settings().mcp.allowWindow;
 
   const std::u16string report = writeForensicSessionReport(facts, session, forensicWriteSnapshot());
   const std::u16string intro =
@@ -121,22 +161,23 @@ void CMainFrame::showForensicReport() {
             u"Varnek saves nothing on this computer; Copy puts the report on the clipboard.";
   std::function<std::u16string(QWidget*)> save;
   if (session.hasOutputRoot) save = [report](QWidget*) { return saveForensicSessionReport(report); };
-  CForensicReportDlg dialog(this, report, intro, save, [this] { openHelpTopic(u"forensic-mode"); });
+  CForensicReportDlg dialog(&host_.window(), report, intro, save,
+                            [this] { host_.openHelpTopic(u"forensic-mode"); });
   dialog.exec();
 }
 
-bool CMainFrame::refuseEvidenceInMemoryOnly(std::u16string_view what) {
+bool ForensicComponent::refuseEvidenceInMemoryOnly(std::u16string_view what) {
   const ForensicSession& session = forensicSession();
   if (!session.active || session.hasOutputRoot) return true;
-  setStatus(
+  status_.setStatus(
       std::u16string(what) + u" is not saved: Forensic Mode (memory only) saves nothing on this computer.",
       true);
-  refuseInMemoryOnly(this, what);
+  refuseInMemoryOnly(&host_.window(), what);
   return false;
 }
 
-void CMainFrame::showForensicLaunchBuilder() {
-  CForensicLaunchDlg dialog(this, [this] { openHelpTopic(u"forensic-mode"); });
+void ForensicComponent::showForensicLaunchBuilder() {
+  CForensicLaunchDlg dialog(&host_.window(), [this] { host_.openHelpTopic(u"forensic-mode"); });
   dialog.exec();
 }
 

@@ -1,17 +1,15 @@
-// Opening the user Help from the main window: the Help menu, F1 (the focused part's page, or a dialog's
-// page by its title), the help buttons of dialogs, and the online help and website in the browser.
+#include "app/help/HelpComponent.h"
 
 #include <QApplication>
-#include <QDialog>
+#include <QWidget>
 
 #include "app/commands/CommandIds.h"
-#include "app/eventtab/EventTabsComponent.h"
-#include "app/explorer/CExplorerPanel.h"
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IStatusSink.h"
 #include "app/help/HelpTopicForTitle.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/help/IHelpHost.h"
 #include "app/settings/CSettingsDlg.h"
-#include "app/views/inspector/CInspectorPanel.h"
 #include "core/base/Format.h"
 #include "core/help/HelpTopics.h"
 #include "core/help/ProductWebAddress.h"
@@ -31,6 +29,8 @@ constexpr CommandId kHelpCommand = cmd::kHelp;
 constexpr CommandId kOnlineHelpCommand = cmd::kOnlineHelp;
 constexpr CommandId kWebsiteCommand = cmd::kWebsite;
 constexpr CommandId kSearchHelp = cmd::kHelpSearchTopic;
+constexpr CommandId kHelpCommandIds[] = {kHelpCommand,    kKeyboardShortcutsHelp, kOnlineHelpCommand,
+                                         kWebsiteCommand, kForensicModeHelp,      kSearchHelp};
 
 bool holdsFocus(const QWidget* part, const QWidget* focus) {
   return part != nullptr && focus != nullptr && (part == focus || part->isAncestorOf(focus));
@@ -46,19 +46,32 @@ std::u16string_view toolViewTopic(std::u16string_view key) {
 
 }  // namespace
 
-bool CMainFrame::isHelpCommand(std::uint32_t id) {
+HelpComponent::HelpComponent(IHelpHost& host, IStatusSink& status, IActiveViewSource& active)
+    : host_(host), status_(status), active_(active) {}
+
+void HelpComponent::registerCommands(CommandTable& table) {
+  for (const CommandId id : kHelpCommandIds)
+    table.add(
+        static_cast<std::uint16_t>(id), [this](std::uint16_t command) { dispatchHelpCommand(command); },
+        [this](std::uint16_t command) {
+          return CommandItemState{helpCommandAvailable(command), false};
+        },
+        [this](std::uint16_t command) { return helpCommandAvailable(command); });
+}
+
+bool HelpComponent::isHelpCommand(std::uint32_t id) {
   return id == kHelpCommand || id == kKeyboardShortcutsHelp || id == kOnlineHelpCommand ||
          id == kWebsiteCommand || id == kForensicModeHelp || id == kSearchHelp;
 }
 
-bool CMainFrame::helpCommandAvailable(std::uint32_t id) const {
+bool HelpComponent::helpCommandAvailable(std::uint32_t id) const {
   // Without an address in the build there is nothing to open in the browser.
   if (id == kOnlineHelpCommand) return !productWebAddress(kOnlineHelpAddress).empty();
   if (id == kWebsiteCommand) return !productWebAddress(kHomeAddress).empty();
   return isHelpCommand(id);
 }
 
-bool CMainFrame::dispatchHelpCommand(std::uint16_t id) {
+bool HelpComponent::dispatchHelpCommand(std::uint16_t id) {
   switch (id) {
     case kHelpCommand:
       openHelpTopic(contextHelpTopic());
@@ -81,53 +94,56 @@ bool CMainFrame::dispatchHelpCommand(std::uint16_t id) {
   }
 }
 
-void CMainFrame::openHelpTopic(std::u16string_view topic) {
+void HelpComponent::openHelpTopic(std::u16string_view topic) {
   const std::u16string_view page = isKnownHelpTopic(topic) ? topic : u"index";
-  for (const std::u16string& path : helpFileCandidates(start_->paths.executableFolder, page)) {
+  for (const std::u16string& path : helpFileCandidates(host_.executableFolder(), page)) {
     if (!sys::factsOfPath(path, true, "help page")) continue;
     // A page that is there but does not open is reported as it is; the online copy is no remedy.
     if (const std::u16string failure = shellOpen(path); !failure.empty())
-      return setStatus(format(u"Varnek Help could not be opened: {} ({})", failure, path), true);
-    return setStatus(u"Varnek Help opened in your browser.");
+      return status_.setStatus(format(u"Varnek Help could not be opened: {} ({})", failure, path), true);
+    return status_.setStatus(u"Varnek Help opened in your browser.", false);
   }
   const std::u16string address = onlineHelpAddress(productWebAddress(kOnlineHelpAddress), page);
   const std::u16string failure =
       address.empty() ? std::u16string(u"this build names no online Help address") : shellOpen(address);
   if (failure.empty())
-    return setStatus(u"Varnek Help is not beside varnek - the online Help opened in your browser.");
-  setStatus(format(u"Varnek Help could not be opened: {} ({})", failure, address), true);
+    return status_.setStatus(u"Varnek Help is not beside varnek - the online Help opened in your browser.",
+                             false);
+  status_.setStatus(format(u"Varnek Help could not be opened: {} ({})", failure, address), true);
   logToOutput(LogCategory::Application,
               u"Varnek Help: no help folder beside varnek and the online Help did not open", address);
 }
 
-void CMainFrame::openWebsite(bool onlineHelp) {
+void HelpComponent::openWebsite(bool onlineHelp) {
   const std::u16string_view name = onlineHelp ? u"The online Varnek Help" : u"The Varnek website";
   const int which = onlineHelp ? kOnlineHelpAddress : kHomeAddress;
   const std::u16string address = productWebAddress(which);
   const std::u16string failure = openWebAddress(which);
-  if (failure.empty()) return setStatus(format(u"{} opened in your browser ({}).", name, address));
-  setStatus(format(u"{} could not be opened: {} ({})", name, failure, address), true);
+  if (failure.empty())
+    return status_.setStatus(format(u"{} opened in your browser ({}).", name, address), false);
+  status_.setStatus(format(u"{} could not be opened: {} ({})", name, failure, address), true);
   logToOutput(LogCategory::Application, format(u"{} could not be opened", name), address);
 }
 
-std::u16string CMainFrame::contextHelpTopic() const {
+std::u16string HelpComponent::contextHelpTopic() const {
   const QWidget* focus = QApplication::focusWidget();
-  if (holdsFocus(explorerPanel_, focus)) return u"explorer";
-  if (holdsFocus(inspectorPanel_, focus)) return u"inspector";
-  if (holdsFocus(toolPanel_, focus)) return std::u16string(toolViewTopic(toolPanel_->currentKey()));
-  const ViewState* view = activeView();
+  if (holdsFocus(host_.explorerPanel(), focus)) return u"explorer";
+  if (holdsFocus(host_.inspectorPanel(), focus)) return u"inspector";
+  if (const CToolPanel* panel = host_.toolPanel(); holdsFocus(panel, focus))
+    return std::u16string(toolViewTopic(panel->currentKey()));
+  const ViewState* view = active_.activeView();
   if (view == nullptr) return u"index";
-  if (eventTabs_->findEventLogViewOf(view->viewId) != nullptr) return u"windows-event-log";
-  if (metrics_->activeMetricsView() != nullptr) return u"metrics";
+  if (host_.isEventLogTab(view->viewId)) return u"windows-event-log";
+  if (host_.metricsTabActive()) return u"metrics";
   return u"viewing-logs";
 }
 
-void CMainFrame::OnHelp(const QWidget* requester) {
+void HelpComponent::OnHelp(const QWidget* requester) {
   const QWidget* top = requester != nullptr ? requester->window() : nullptr;
   // The settings window's help follows the page it shows.
   if (const auto* settings = qobject_cast<const CSettingsDlg*>(top))
     return openHelpTopic(settings->helpTopic());
-  if (top != nullptr && top != this)
+  if (top != nullptr && top != &host_.window())
     return openHelpTopic(helpTopicForWindowTitle(ui::fromQString(top->windowTitle())));
   openHelpTopic(contextHelpTopic());
 }

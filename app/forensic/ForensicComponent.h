@@ -1,0 +1,44 @@
+#pragma once
+// Forensic Mode's parts of a window: the Session Report, the launch-command builder, the Forensic
+// field's menu, and the refusal of evidence files in a memory-only session.
+
+#include <string_view>
+
+class QRect;
+
+namespace qv::app {
+
+class CommandTable;
+class IForensicHost;
+class ISettingsSource;
+class IStatusSink;
+struct WindowStartRequest;
+
+class ForensicComponent {
+ public:
+  ForensicComponent(const WindowStartRequest& start, IForensicHost& host, IStatusSink& status,
+                    ISettingsSource& settings);
+  ForensicComponent(const ForensicComponent&) = delete;
+  ForensicComponent& operator=(const ForensicComponent&) = delete;
+
+  // Tools > Forensic Session Report... and Tools > Generate Forensic Launch Command...
+  void registerCommands(CommandTable& table);
+
+  // The Forensic field's menu, opening upward from the field: the report, the output root, the launch
+  // command and the help page.
+  void forensicMenu(QRect field);
+  // The report of the running session (outside Forensic Mode, why there is none).
+  void showForensicReport();
+  void showForensicLaunchBuilder();
+  // False, after the highlighted status and the notice, in a memory-only Forensic Mode session, where
+  // `what` (a sentence start: "An evidence package") would be a file on this computer.
+  bool refuseEvidenceInMemoryOnly(std::u16string_view what);
+
+ private:
+  const WindowStartRequest& start_;
+  IForensicHost& host_;
+  IStatusSink& status_;
+  ISettingsSource& settings_;
+};
+
+}  // namespace qv::app

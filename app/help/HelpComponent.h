@@ -1,0 +1,48 @@
+#pragma once
+// Opening the user Help from a window: the Help menu, F1 (the focused part's page, or a dialog's page by
+// its title), the help buttons of dialogs, and the online help and website in the browser. The outcome
+// of each opening is the status text.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace qv::app {
+
+class CommandTable;
+class IActiveViewSource;
+class IHelpHost;
+class IStatusSink;
+
+class HelpComponent {
+ public:
+  HelpComponent(IHelpHost& host, IStatusSink& status, IActiveViewSource& active);
+  HelpComponent(const HelpComponent&) = delete;
+  HelpComponent& operator=(const HelpComponent&) = delete;
+
+  // Help, Keyboard Shortcuts, Online Help, Website, Forensic Mode Help and Search Help.
+  void registerCommands(CommandTable& table);
+  bool dispatchHelpCommand(std::uint16_t id);
+  static bool isHelpCommand(std::uint32_t id);
+  bool helpCommandAvailable(std::uint32_t id) const;
+
+  // Opens the topic's page ("index" for an unknown topic): the local copy beside the executable, else
+  // the online page.
+  void openHelpTopic(std::u16string_view topic);
+  // The online help's home (true) or the product's website (false) in the browser.
+  void openWebsite(bool onlineHelp);
+  // The topic of the part of the window that has the keyboard focus.
+  std::u16string contextHelpTopic() const;
+  // F1: a dialog of this window asks for the topic its title names, the window itself for the focused
+  // part's.
+  void OnHelp(const QWidget* requester);
+
+ private:
+  IHelpHost& host_;
+  IStatusSink& status_;
+  IActiveViewSource& active_;
+};
+
+}  // namespace qv::app

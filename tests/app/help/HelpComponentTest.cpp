@@ -1,0 +1,169 @@
+// Help with a fake window: the page each command and each focused part opens, the fallback to the online
+// Help and what the status says, and the Online Help and Website items without an address.
+
+#include "app/help/HelpComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/commands/CommandIds.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/help/IHelpHost.h"
+#include "core/help/ProductWebAddress.h"
+#include "core/text/Utf.h"
+#include "os/integration/ShellOpen.h"
+#include "support/files/TempFolder.h"
+#include "workspace/model/ViewState.h"
+
+namespace qv::app {
+namespace {
+
+class FakeHelpWindow : public IHelpHost, public IStatusSink, public IActiveViewSource {
+ public:
+  const QWidget& window() const override { return window_; }
+  const QWidget* explorerPanel() const override { return &explorer; }
+  const QWidget* inspectorPanel() const override { return &inspector; }
+  const CToolPanel* toolPanel() const override { return nullptr; }
+  bool isEventLogTab(std::uint32_t viewId) const override { return viewId == eventTab; }
+  bool metricsTabActive() const override { return metricsActive; }
+  const std::u16string& executableFolder() const override { return folder; }
+
+  void setStatus(const std::u16string& text, bool problem) override {
+    status = text;
+    statusIsProblem = problem;
+  }
+  ViewState* activeView() const override { return active; }
+  DocumentSession* activeDocument() const override { return nullptr; }
+
+  QWidget window_;
+  QWidget explorer{&window_};
+  QWidget inspector{&window_};
+  std::u16string folder;
+  std::uint32_t eventTab = 0;
+  bool metricsActive = false;
+  ViewState* active = nullptr;
+  std::u16string status;
+  bool statusIsProblem = false;
+};
+
+class HelpComponentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousOpener = setShellOpener([this](std::u16string_view target) {
+      opened.emplace_back(target);
+      return failure;
+    });
+    setProductWebAddresses(u"", u"");
+    std::filesystem::create_directories(temp.path("bin/help"));
+    window.folder = temp.wide("bin");
+    help.registerCommands(table);
+  }
+  void TearDown() override {
+    setShellOpener(std::move(previousOpener));
+    setProductWebAddresses(u"", u"");
+  }
+
+  std::u16string writePage(const std::string& topic) {
+    return utf8ToUtf16(temp.write("bin/help/" + topic + ".html", "<html></html>"));
+  }
+  std::u16string lastOpened() const { return opened.empty() ? std::u16string() : opened.back(); }
+
+  test::TempFolder temp;
+  FakeHelpWindow window;
+  HelpComponent help{window, window, window};
+  CommandTable table;
+  ShellOpener previousOpener;
+  std::vector<std::u16string> opened;
+  std::u16string failure;
+};
+
+TEST_F(HelpComponentTest, EachHelpCommandOpensItsPageThroughTheTable) {
+  struct Case {
+    std::uint16_t id;
+    std::string topic;
+  };
+  const Case cases[] = {{cmd::kKeyboardShortcutsHelp, "keyboard-shortcuts"},
+                        {cmd::kForensicModeHelp, "forensic-mode"},
+                        {cmd::kHelpSearchTopic, "search"},
+                        {cmd::kHelp, "index"}};  // no tab, no focused part: the index
+  for (const Case& c : cases) {
+    const std::u16string page = writePage(c.topic);
+    window.status.clear();
+    ASSERT_TRUE(table.run(c.id)) << c.id;
+    EXPECT_EQ(lastOpened(), page) << c.id;
+    EXPECT_EQ(window.status, u"Varnek Help opened in your browser.") << c.id;
+    EXPECT_FALSE(window.statusIsProblem) << c.id;
+  }
+}
+
+TEST_F(HelpComponentTest, WithoutALocalPageTheOnlinePageOpensElseTheFailureIsAProblem) {
+  setProductWebAddresses(u"https://help.example/varnek/", u"");
+  help.openHelpTopic(u"metrics");
+  EXPECT_EQ(lastOpened(), u"https://help.example/varnek/metrics.html");
+  EXPECT_EQ(window.status, u"Varnek Help is not beside varnek - the online Help opened in your browser.");
+
+  failure = u"no browser";
+  help.openHelpTopic(u"metrics");
+  EXPECT_EQ(window.status,
+            u"Varnek Help could not be opened: no browser (https://help.example/varnek/metrics.html)");
+  EXPECT_TRUE(window.statusIsProblem);
+}
+
+TEST_F(HelpComponentTest, OnlineHelpAndWebsiteAreGreyedAndRefusedWithoutAnAddress) {
+  for (const std::uint16_t id : {cmd::kOnlineHelp, cmd::kWebsite}) {
+    EXPECT_FALSE(table.state(id)->enabled) << id;
+    EXPECT_FALSE(*table.available(id)) << id;
+  }
+  EXPECT_TRUE(table.state(cmd::kHelp)->enabled);
+
+  setProductWebAddresses(u"https://help.example/varnek/", u"https://varnek.example/");
+  EXPECT_TRUE(table.state(cmd::kWebsite)->enabled);
+  ASSERT_TRUE(table.run(cmd::kWebsite));
+  EXPECT_EQ(window.status, u"The Varnek website opened in your browser (https://varnek.example/).");
+}
+
+TEST_F(HelpComponentTest, TheTopicFollowsTheFocusedPartAndTheActiveTab) {
+  QLineEdit inInspector(&window.inspector);
+  window.window_.show();
+  window.window_.activateWindow();
+  QApplication::processEvents();
+  inInspector.setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), &inInspector);
+  EXPECT_EQ(help.contextHelpTopic(), u"inspector");
+
+  inInspector.clearFocus();
+  ViewState view;
+  view.viewId = 7;
+  window.active = &view;
+  EXPECT_EQ(help.contextHelpTopic(), u"viewing-logs");
+  window.metricsActive = true;
+  EXPECT_EQ(help.contextHelpTopic(), u"metrics");
+  window.eventTab = 7;
+  EXPECT_EQ(help.contextHelpTopic(), u"windows-event-log");
+}
+
+TEST_F(HelpComponentTest, F1InADialogOpensThePageItsTitleNames) {
+  const std::u16string studio = writePage("custom-formats");
+  QDialog dialog(&window.window_);
+  dialog.setWindowTitle(QStringLiteral("Custom Format Studio - jobs"));
+  help.OnHelp(&dialog);
+  EXPECT_EQ(lastOpened(), studio);
+
+  // The window itself asks for the focused part's page: here the index.
+  const std::u16string index = writePage("index");
+  help.OnHelp(&window.window_);
+  EXPECT_EQ(lastOpened(), index);
+}
+
+}  // namespace
+}  // namespace qv::app
