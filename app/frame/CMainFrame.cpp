@@ -11,14 +11,17 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/forensic/ForensicComponent.h"
-#include "app/formatmenu/FormatCommands.h"
-#include "app/formatstudio/CFormatStudio.h"
+#include "app/formatmenu/FormatsComponent.h"
+#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/hosts/ConditionalMonitoringHost.h"
 #include "app/frame/hosts/FrameAiAccessHost.h"
 #include "app/frame/hosts/FrameAlertsHost.h"
 #include "app/frame/hosts/FrameEventTabsHost.h"
 #include "app/frame/hosts/FrameFindBarHost.h"
+#include "app/frame/hosts/FrameFolderConfigHost.h"
 #include "app/frame/hosts/FrameForensicHost.h"
+#include "app/frame/hosts/FrameFormatStudioHost.h"
+#include "app/frame/hosts/FrameFormatsHost.h"
 #include "app/frame/hosts/FrameHelpHost.h"
 #include "app/frame/hosts/FrameIncidentsHost.h"
 #include "app/frame/hosts/FrameInvestigationHost.h"
@@ -28,15 +31,18 @@
 #include "app/frame/hosts/FrameSearchesHost.h"
 #include "app/frame/hosts/FrameSeriesHost.h"
 #include "app/frame/hosts/FrameSettingsSaveHost.h"
+#include "app/frame/hosts/FrameSettingsWindowHost.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/help/HelpComponent.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/localconfig/FolderConfigComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
+#include "app/settings/SettingsWindowComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -117,6 +123,19 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   forensicHost_ = std::make_unique<FrameForensicHost>(*this);
   forensic_ = std::make_unique<ForensicComponent>(*start_, *forensicHost_, *this, *this);
   forensic_->registerCommands(commandTable_);
+  settingsWindowHost_ = std::make_unique<FrameSettingsWindowHost>(*this);
+  settingsWindow_ =
+      std::make_unique<SettingsWindowComponent>(*start_, *settingsWindowHost_, *this, *this, *this);
+  settingsWindow_->registerCommands(commandTable_);
+  formatsHost_ = std::make_unique<FrameFormatsHost>(*this);
+  formats_ = std::make_unique<FormatsComponent>(*formatsHost_, *this, *this, *this);
+  formats_->registerCommands(commandTable_);
+  folderConfigHost_ = std::make_unique<FrameFolderConfigHost>(*this);
+  folderConfig_ = std::make_unique<FolderConfigComponent>(
+      FolderConfigComponent::Hosts{*folderConfigHost_, *this, *this, *this, *this});
+  formatStudioHost_ = std::make_unique<FrameFormatStudioHost>(*this);
+  formatStudio_ = std::make_unique<FormatStudioComponent>(
+      FormatStudioComponent::Hosts{*formatStudioHost_, *this, *this, *this, *this});
 }
 
 CMainFrame::~CMainFrame() {

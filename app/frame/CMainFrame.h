@@ -37,14 +37,10 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/alertsview/AlertRow.h"
-#include "app/cleanup/CleanNow.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/Accelerators.h"
 #include "app/evidence/IEvidenceHost.h"
 #include "app/filehash/IFileHashHost.h"
-#include "app/formatpick/FormatPickChoice.h"
-#include "app/formatstudio/FormatStudioCallbacks.h"
-#include "app/formatstudio/StudioOpen.h"
 #include "app/frame/WindowStartRequest.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/frame/messages/NumberedTimers.h"
@@ -72,7 +68,6 @@
 #include "documents/goto/GoToDialogModel.h"
 #include "documents/indexjobs/IndexJobs.h"
 #include "documents/live/RateMeter.h"
-#include "formats/samples/FormatSample.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobList.h"
@@ -150,13 +145,18 @@ class CCenterPane;
 class CSearchResultsView;
 class EventTabsComponent;
 class FrameEventTabsHost;
-class FormatCommands;
+class FormatsComponent;
+class FrameFormatsHost;
+class FolderConfigComponent;
+class FrameFolderConfigHost;
 class HelpComponent;
 class ForensicComponent;
+class SettingsWindowComponent;
+class FrameSettingsWindowHost;
 class FrameForensicHost;
 class FrameHelpHost;
-class CFormatStudio;
-class IFormatCommandHost;
+class FormatStudioComponent;
+class FrameFormatStudioHost;
 class CInspectorPanel;
 class CExplorerPanel;
 class CInspectorView;
@@ -187,7 +187,6 @@ struct StatusStripState;
 class CToolPanel;
 class FrameSettingsSaveHost;
 class CWorkspaceView;
-struct LocalConfigCheckState;
 struct AlertEditorContext;
 class AiAccessComponent;
 class FrameAiAccessHost;
@@ -484,48 +483,16 @@ class CMainFrame : public QMainWindow,
   void writeHeapReport(bool compact);
   void clearRecentList(bool folders);
 
-  // --- Format menu (CMainFrameFormats.cpp) ---
-  // The format commands and the state of their menu items; made with the menu bar.
-  FormatCommands* formatCommands() const { return formatCommands_.get(); }
-  // --- Custom Format Studio (CMainFrameFormatStudio.cpp) ---
-  using StudioOpen = app::StudioOpen;
-  // Opens the studio on the profile `profileId` names, the active file's profile or a new draft, with a
-  // sample from the active view. Nothing in safe mode.
-  void openFormatStudio(StudioOpen how, const std::u16string& profileId = {});
-  // The line, record or selection at the active view's caret as a sample; none without one.
-  std::optional<FormatSample> currentSample(SampleSource source);
-  // Null until the studio is first opened.
-  CFormatStudio* formatStudio() const { return formatStudio_.get(); }
-  // --- Folder configuration commands (CMainFrameFolderConfig.cpp) ---
-  // Every built-in format that can be read and every usable custom profile, for the format pickers.
-  std::vector<FormatPickChoice> formatChoices() const;
-  // Commands 40640 and 40641: the active file's name or its folder given a format in the folder's .varnek.
-  void setFormatForFile();
-  void setFormatForFolder();
-  // Command 40642: a rule (a pattern and a format) added to the active file's folder's .varnek.
-  void addFolderRule();
-  // Command 40643: the whole .varnek of `folder` edited; an empty folder means the one that decided the
-  // active file's format, else the file's own folder.
-  void editLocalConfiguration(std::u16string folder);
-  // The studio's Use For menu: the saved profile `id` written for the active file, as its folder's
-  // default or by a folder rule the user confirms (with `parent` over the dialog); none when nothing
-  // was done (no document, safe mode, the rule dialog cancelled), else the written .varnek or why not.
-  std::optional<Result<std::u16string>> applyStudioAssociation(FormatStudioCallbacks::Association association,
-                                                               const std::u16string& id, QWidget* parent);
-  // Reports a write of a .varnek ("Saved " and its path, or why not) and has the documents that depend
-  // on it choose their format again.
-  void saveLocalConfiguration(const Result<std::u16string>& written, std::u16string_view what);
-  // Every view of the document and, when it is the active one, the status strip and its refresh.
-  void documentFormatChanged(std::uint32_t documentId);
-  // The format menu at a screen point (the Record pane's Format button, the status strip's format
-  // field, the Inspector's Format row); the choice is dispatched.
-  void showFormatMenu(QPoint screen);
+  // --- Format menu (app/formatmenu/FormatsComponent) ---
+  FormatsComponent& formats() const { return *formats_; }
+  // --- Custom Format Studio (app/formatstudio/FormatStudioComponent) ---
+  FormatStudioComponent& formatStudio() const { return *formatStudio_; }
+  // --- Folder configuration (app/localconfig/FolderConfigComponent) ---
+  FolderConfigComponent& folderConfig() const { return *folderConfig_; }
   // Runs a popup of command items at a screen point and dispatches the one chosen.
   void trackCommandMenu(QMenu& menu, QPoint screen);
   // A menu shown outside the menu bar gets the same item states when it or a submenu opens.
   void watchMenuStates(QMenu& menu);
-  // The Record pane's Format button: the active document's format resolution, or empty and disabled.
-  void describeRecordSource();
 
   // --- Key filter (CMainFrameFilter.cpp) ---
   // Runs for every key of the application before it reaches its widget or a shortcut; true when the
@@ -555,11 +522,6 @@ class CMainFrame : public QMainWindow,
   void updateWatchVisibility();
   // Timer 3: documents whose read could not finish look at their file again.
   void retryPendingReads();
-  // (CMainFrameLocalConfig.cpp) Every second tick: the folder configuration files the documents were
-  // read with are stamped on a worker, at most one check at a time.
-  void startLocalConfigCheck();
-  // WM_APP + 13: the documents whose configuration files changed choose their format again.
-  void OnLocalConfigChecked();
   // (CMainFrameSourceProblems.cpp) Attaches the tail monitor's watch of an open document, once.
   void refreshSource(std::uint32_t documentId);
   // Takes the document's watch and problems down once its last tab is closed.
@@ -1039,8 +1001,6 @@ class CMainFrame : public QMainWindow,
   void createPanes();
   void readRecentList();
   void installMenuAndAccelerators();
-  // CMainFrameFormats.cpp
-  void createFormatCommands();
   // CMainFrameFilter.cpp: the key filter on the application, from creation to destruction.
   void installMessageFilter();
   void removeMessageFilter();
@@ -1140,10 +1100,16 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<IArchiveJobHost> archiveHost_;
   std::unique_ptr<ArchiveMemberJobs> archiveJobs_;
 
-  // The format commands use the host until they are released, so the host is declared first.
-  std::unique_ptr<IFormatCommandHost> formatHost_;
-  std::unique_ptr<FormatCommands> formatCommands_;
-  std::unique_ptr<CFormatStudio> formatStudio_;
+  // The format menu and folder configuration (app/formatmenu/, app/localconfig/).
+  friend class FrameFormatsHost;
+  std::unique_ptr<FrameFormatsHost> formatsHost_;
+  std::unique_ptr<FormatsComponent> formats_;
+  friend class FrameFolderConfigHost;
+  std::unique_ptr<FrameFolderConfigHost> folderConfigHost_;
+  std::unique_ptr<FolderConfigComponent> folderConfig_;
+  friend class FrameFormatStudioHost;
+  std::unique_ptr<FrameFormatStudioHost> formatStudioHost_;
+  std::unique_ptr<FormatStudioComponent> formatStudio_;
 
   std::unique_ptr<FrameSettingsSaveHost> settingsSaveHost_;
   std::unique_ptr<SettingsSaver> settingsSaver_;
@@ -1182,7 +1148,6 @@ class CMainFrame : public QMainWindow,
   std::set<std::uint32_t> pendingReads_;
   std::set<std::uint64_t> visibleWatches_;
   std::uint32_t tickCount_ = 0;
-  std::shared_ptr<LocalConfigCheckState> localConfigCheck_;  // the running check, until it reports
 
   // Bookkeeping per view and document.
   std::map<std::uint32_t, TailViewState> tailStates_;
@@ -1389,27 +1354,13 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<InvestigationComponent> investigation_;
 
  public:
-  // --- The settings window (app/settings/CMainFrameSettings.cpp) ---
-  // Opens the settings window at the page of `pageId` (empty: the page shown last); a linked window
-  // asks the main window, and an open settings window comes to the front instead.
-  void showSettings(std::u16string_view pageId);
-  // The record the settings window applied: its changes take effect, are logged, saved and announced
-  // to the linked windows.
-  void commitSettings(const Settings& settings);
-  // Empties both remembered search-term lists and the boxes that offer them.
-  void clearSearchHistory();
-  // What the AI Access page says of MCP over HTTP.
-  std::u16string mcpHttpStatusText();
-  // (app/cleanup/CMainFrameCleanup.cpp) Clean Now: the temporary items nothing uses are removed in the
-  // background; the status bar shows what was removed.
-  void cleanTemporaryFilesNow();
-  // FrameMessage::CleanNowDone.
-  void OnCleanupOutcome();
-  // Shared between the Clean Now task and the window: the outcome's text under its lock.
-  using CleanupOutcome = app::CleanupOutcome;
+  // --- The settings window and Clean Now (app/settings/SettingsWindowComponent) ---
+  SettingsWindowComponent& settingsWindow() const { return *settingsWindow_; }
 
  private:
-  std::shared_ptr<CleanupOutcome> cleanupOutcome_;
+  friend class FrameSettingsWindowHost;
+  std::unique_ptr<FrameSettingsWindowHost> settingsWindowHost_;
+  std::unique_ptr<SettingsWindowComponent> settingsWindow_;
 
  public:
   // --- MCP over HTTP (app/mcphttp/McpHttpComponent) ---

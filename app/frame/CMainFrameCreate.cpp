@@ -23,6 +23,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/formatmenu/FormatMenu.h"
+#include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/mcphttp/McpHttpComponent.h"
@@ -298,7 +299,7 @@ void CMainFrame::installMenuAndAccelerators() {
   MainMenuOptions options;
   options.forensicActive = forensicSession().active;
   options.commandAvailable = [this](std::uint32_t id) { return commandAvailable(id); };
-  createFormatCommands();
+  formats_->createFormatCommands();
   options.formatPopup = buildFormatMenu(nullptr);
   menuBar_ = buildMainMenu(options).release();
   setMenuBar(menuBar_);

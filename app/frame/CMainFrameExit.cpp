@@ -20,6 +20,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
+#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
@@ -120,7 +121,8 @@ RunningWork CMainFrame::runningWork() const {
   work.notificationIcon = alerts().trayNotifier() && alerts().keepsTrayIcon() && TrayNotifier::available();
   if (terminalView_ != nullptr) work.terminalSessions = terminalView_->runningCount();
   // A studio draft counts while its window is open.
-  work.unsavedDraft = formatStudio_ && formatStudio_->windowOpen() && formatStudio_->dirty() ? 1 : 0;
+  const CFormatStudio* studio = formatStudio_->formatStudio();
+  work.unsavedDraft = studio != nullptr && studio->windowOpen() && studio->dirty() ? 1 : 0;
   return work;
 }
 

@@ -8,11 +8,13 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/dialogs/OpenDialog.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/settings/SettingsWindowComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/PathText.h"
 #include "formats/custom/CustomFormatStore.h"
@@ -56,7 +58,7 @@ void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
   for (const std::uint32_t documentId : workspace_->fileDocumentIds()) {
     if (DocumentSession* session = workspace_->findEntryById(documentId)) {
       session->onCustomFormatsChanged(customFormats_);
-      documentFormatChanged(documentId);
+      formats_->documentFormatChanged(documentId);
     }
   }
   // Files monitored without a tab take the new set too: their alerts read records of the format.
@@ -94,7 +96,7 @@ void CMainFrame::showRequestedFolder(const IpcCommand& command) {
 }
 
 void CMainFrame::openSettingsWindow() {
-  showSettings({});
+  settingsWindow_->showSettings({});
 }
 
 void CMainFrame::showOpenFilesDialog() {

@@ -23,11 +23,14 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
+#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/localconfig/FolderConfigComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
+#include "app/settings/SettingsWindowComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
 #include "app/topchrome/CTopChrome.h"
@@ -153,7 +156,7 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       OnStartupContinue();
       break;
     case FrameMessage::LocalConfigChecked:
-      OnLocalConfigChecked();
+      folderConfig_->OnLocalConfigChecked();
       break;
     case FrameMessage::EventLogChanged:
       eventTabs_->OnEventDocumentChanged(static_cast<std::uint32_t>(value));
@@ -191,7 +194,7 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       mcpHttp_->OnMcpHttpActivity();
       break;
     case FrameMessage::CleanNowDone:
-      OnCleanupOutcome();
+      settingsWindow_->OnCleanupOutcome();
       break;
     case FrameMessage::ArchiveMemberRead:
       if (archiveJobs_) archiveJobs_->OnArchiveMemberRead();
@@ -273,7 +276,7 @@ void CMainFrame::applyTheme() {
   }
   if (toolPanel_ != nullptr) toolPanel_->applyTheme();
   if (explorerPanel_ != nullptr) explorerPanel_->applyTheme();
-  if (formatStudio_) formatStudio_->applyTheme();
+  if (CFormatStudio* studio = formatStudio_->formatStudio()) studio->applyTheme();
   // The chrome: the menu bar takes the (possibly new) font, the toolbar its colours and search box.
   if (menuBar_ != nullptr) ui::themeMenuBarFont(*menuBar_);
   if (topChrome_ != nullptr) topChrome_->applyTheme();

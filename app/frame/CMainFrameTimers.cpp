@@ -4,6 +4,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/localconfig/FolderConfigComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/time/TimeValue.h"
@@ -106,7 +107,7 @@ void CMainFrame::onTick() {
     for (const std::uint32_t documentId : workspace_->fileDocumentIds())
       if (DocumentSession* session = workspace_->findEntryById(documentId)) session->checkReadStall(now);
   }
-  if (workspace_ && ++tickCount_ % 2 == 0) startLocalConfigCheck();
+  if (workspace_ && ++tickCount_ % 2 == 0) folderConfig_->startLocalConfigCheck();
   eventTabs_->onTick();
   reportJobHistoryHealth();
   refreshJobProgress();

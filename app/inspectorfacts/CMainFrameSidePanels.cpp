@@ -10,6 +10,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/filecommands/FileProperties.h"
+#include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "app/series/SeriesComponent.h"
@@ -253,7 +254,7 @@ void CMainFrame::onInspectorAction(InspectorAction action, QPoint screen) {
       break;
     }
     case InspectorAction::ChooseFormat:
-      showFormatMenu(screen);
+      formats_->showFormatMenu(screen);
       break;
     case InspectorAction::RotationPolicy: {
       const std::unique_ptr<QMenu> menu(buildRotationFollowMenu(this));

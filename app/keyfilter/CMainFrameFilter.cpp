@@ -10,6 +10,7 @@
 #include "app/commands/MessageFilterKeys.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/formatstudio/CFormatStudio.h"
+#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/help/HelpComponent.h"
 #include "app/terminal/CTerminalView.h"
@@ -34,7 +35,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 bool CMainFrame::ownsDialogOf(const QWidget* widget) const {
   const QWidget* top = widget->window();
   // The studio is a window of its own without a parent; it and its dialogs are still this window's.
-  const QWidget* studio = formatStudio_.get();
+  const QWidget* studio = formatStudio_->formatStudio();
   if (studio != nullptr && top == studio) return true;
   if (qobject_cast<const QDialog*>(top) == nullptr) return false;
   for (const QWidget* owner = top->parentWidget(); owner != nullptr; owner = owner->parentWidget()) {

@@ -16,6 +16,7 @@
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
+#include "app/formatmenu/FormatsComponent.h"
 #include "app/formatstudio/FormatTemplates.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/mcpcalls/McpActivationView.h"
@@ -175,7 +176,7 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
       if (!frame || !frame->workspace_) return;
       if (DocumentSession* session = frame->workspace_->findEntryById(documentId)) {
         session->useCustomFormat(std::u16string(id));
-        frame->documentFormatChanged(documentId);
+        frame->formats().documentFormatChanged(documentId);
       }
     };
   }

@@ -11,6 +11,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/forensic/ForensicComponent.h"
+#include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/menus/MainMenu.h"
@@ -237,7 +238,7 @@ void CMainFrame::onStatusFieldClick(std::int32_t fieldId, bool rightButton, QRec
     case StatusClickKind::Command:
       return dispatchCommand(static_cast<std::uint16_t>(click.command));
     case StatusClickKind::FormatMenu:
-      return showFormatMenu(screen.topLeft());
+      return formats_->showFormatMenu(screen.topLeft());
     case StatusClickKind::EncodingMenu: {
       const std::unique_ptr<QMenu> menu(buildEncodingMenu(this));
       return trackCommandMenu(*menu, aboveField(*menu, screen));

@@ -10,6 +10,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
+#include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -254,7 +255,7 @@ bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
 void CMainFrame::refreshRecordPane() {
   if (lineView_ == nullptr) return;
   const NonBlockingReadScope noWaiting;  // a slow share answers later, never holding the window
-  describeRecordSource();
+  formats_->describeRecordSource();
   const ViewState* active = activeView();
   if (active != nullptr && workspace_->findEntry(active->documentId) != nullptr) {
     const EventTabsComponent::EventPaneText text = eventTabs_->eventDetailsText();
@@ -409,7 +410,7 @@ void CMainFrame::wireLineView(CLineView& view) {
   c.copyInViewer = [this] { copyViewSelection(false); };
   c.currentPosition = [this] { return currentPosition(); };
   c.currentRecord = [this] { return currentRecord(); };
-  c.showFormatMenu = [this](QPoint screen) { showFormatMenu(screen); };
+  c.showFormatMenu = [this](QPoint screen) { formats_->showFormatMenu(screen); };
   c.exportScope = [this](bool record) { showExport(record ? 2 : 1); };
   view.setCallbacks(std::move(c));
   wireRecordPaneActions(view);

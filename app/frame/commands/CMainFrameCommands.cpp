@@ -11,7 +11,6 @@
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/filecommands/FileProperties.h"
-#include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -135,8 +134,6 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (isExplorerCommand(id)) return true;
   if (isChromeCommand(id)) return true;
   if (id == 40309) return activeDocument() != nullptr && role_ != WindowRole::Linked;
-  if (id == cmd::kSettings) return true;
-  if (FormatCommands::isBuilt(id)) return true;
   if (const std::optional<bool> linked = linkedCommandAvailable(id)) return *linked;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }
@@ -246,8 +243,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       return setTheme(static_cast<std::uint8_t>(id - kThemeFollowCommand));
     case cmd::kRegexWorkbench:
       return showRegexWorkbench();
-    case cmd::kSettings:
-      return showSettings({});
     case cmd::kAbout: {
       CAboutDlg about(start_->build, start_->paths, this);
       about.exec();
@@ -261,7 +256,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
     default:
       break;
   }
-  if (formatCommands_ && formatCommands_->dispatch(id)) return;
   if (dispatchViewCommand(id)) return;
   if (dispatchEditCommand(id)) return;
   if (dispatchNavigationCommand(id)) return;

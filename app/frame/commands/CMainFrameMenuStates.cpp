@@ -11,7 +11,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
-#include "app/formatmenu/FormatCommands.h"
+#include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "core/base/Format.h"
@@ -49,7 +49,7 @@ struct MenuItemState {
 
 void CMainFrame::OnInitMenuPopup(QMenu* popup) {
   if (popup == nullptr) return;
-  if (formatCommands_) formatCommands_->prepareMenu(*popup);
+  formats_->prepareMenu(*popup);
   const QList<QAction*> actions = popup->actions();
   {
     // The popup's own item carries the band's first id too: the bar builds it with a placeholder.
@@ -265,8 +265,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       default:
         break;
     }
-    if (const auto format = formatCommands_ ? formatCommands_->menuItemState(id) : std::nullopt)
-      return MenuItemState{format->enabled, format->checked};
     if (isDispatchedCommand(id)) {
       // Without a rule of its own an item is enabled exactly when this window can carry it out now;
       // its check mark stays as its builder set it.

@@ -11,11 +11,13 @@
 #include "app/datafolder/DataFolderMove.h"
 #include "app/entry/DataFolder.h"
 #include "app/formatmenu/FormatCommands.h"
+#include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/help/HelpComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/settings/SettingsPages.h"
+#include "app/settings/SettingsWindowComponent.h"
 #include "cli/run/PathChecks.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
@@ -82,7 +84,7 @@ const Settings& SettingsHostAdapter::settings() const {
 }
 
 void SettingsHostAdapter::apply(const Settings& settings) {
-  frame_.commitSettings(settings);
+  frame_.settingsWindow().commitSettings(settings);
 }
 
 const std::u16string& SettingsHostAdapter::executablePath() const {
@@ -137,7 +139,7 @@ std::u16string SettingsHostAdapter::statusText(int item) {
     case 21:
       return mcpCommand(executablePath());
     case 25:
-      return frame_.mcpHttpStatusText();
+      return frame_.settingsWindow().mcpHttpStatusText();
     case 26: {
       std::u16string host = u"127.0.0.1";
       if (settings.mcp.httpBind == 1) host = computerName();
@@ -199,7 +201,7 @@ bool SettingsHostAdapter::canChange(const SettingsItem& item, std::u16string& re
     reason = u"Not in safe mode.";
   else if (forensicSession().active && isAnyOf(host, {2, 3, 4, 6, 7, 8, 9, 11, 12, 34, 35, 56}))
     reason = u"Not in Forensic Mode: Varnek changes nothing on this computer.";
-  else if ((host == 13 || host == 14) && (safe || frame_.formatCommands() == nullptr))
+  else if ((host == 13 || host == 14) && (safe || frame_.formats().formatCommands() == nullptr))
     reason = u"Not in safe mode.";
   else if (host == 16 && (frame_.windowRole() == WindowRole::Linked || safe))
     reason = u"Alerts run in the main Varnek window, not in safe mode.";
@@ -258,7 +260,7 @@ std::u16string SettingsHostAdapter::confirmClear(int item, QWidget* parent) {
   }
   if (ui::showMessageDlg(parent, options).button != 1001) return {};
   if (item == 55) {
-    frame_.clearSearchHistory();
+    frame_.settingsWindow().clearSearchHistory();
     return u"Search history cleared.";
   }
   frame_.clearRecentList(item == 54);
@@ -344,7 +346,7 @@ std::u16string SettingsHostAdapter::runAction(int item, QWidget* parent) {
           Qt::QueuedConnection);
       return {};
     case 14:
-      frame_.formatCommands()->manageFavoriteFormats();
+      frame_.formats().formatCommands()->manageFavoriteFormats();
       return {};
     case 16:
       frame_.showManageAlerts(parent, {}, {});
@@ -392,7 +394,7 @@ std::u16string SettingsHostAdapter::runAction(int item, QWidget* parent) {
     case 55:
       return confirmClear(item, parent);
     case 56:
-      frame_.cleanTemporaryFilesNow();
+      frame_.settingsWindow().cleanTemporaryFilesNow();
       return u"Clean Now runs in the background; the status bar says what it removed.";
     case 57:
       frame_.showToolView(u"output", true);

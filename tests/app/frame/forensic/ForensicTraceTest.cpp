@@ -39,6 +39,7 @@
 #include "app/forensic/ForensicSaveDlg.h"
 #include "app/forensic/ToolkitState.h"
 #include "app/formatstudio/CFormatStudio.h"
+#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searchframe/SearchesComponent.h"
@@ -592,8 +593,8 @@ TEST_F(ForensicTraceTest, EveryFileChooserWarnsBeforeTheOpenDialog) {
     }});
     chooseMenuItem(cmd::kCreateFormatForLog);
   }
-  ASSERT_NE(frame->formatStudio(), nullptr);
-  CFormatStudio& studio = *frame->formatStudio();
+  ASSERT_NE(frame->formatStudio().formatStudio(), nullptr);
+  CFormatStudio& studio = *frame->formatStudio().formatStudio();
   ASSERT_TRUE(test::waitForQtCondition([&] { return studio.isVisible(); }));
   EXPECT_TRUE(studio.windowTitle().endsWith(QStringLiteral(" - Custom Format Studio (Session Only)")))
       << studio.windowTitle().toStdString();

@@ -18,6 +18,8 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/formatmenu/FormatCommands.h"
+#include "app/formatmenu/FormatsComponent.h"
+#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/CStatusStrip.h"
@@ -64,8 +66,8 @@ class FormatCommandsFrameTest : public test::OpenFrameFixture {
       shown.revealed.push_back(path);
       return std::u16string();
     };
-    ASSERT_NE(frame->formatCommands(), nullptr);
-    frame->formatCommands()->setDialogs(std::move(dialogs));
+    ASSERT_NE(frame->formats().formatCommands(), nullptr);
+    frame->formats().formatCommands()->setDialogs(std::move(dialogs));
   }
 
   DocumentSession& document() { return *frame->activeDocument(); }
@@ -327,7 +329,7 @@ TEST_F(SafeModeFormatCommandsTest, TheReportSaysFolderConfigurationIsNotReadAndT
   dialogs.showText = [&](QWidget*, const std::u16string&, const std::u16string& text) {
     texts.push_back(text);
   };
-  frame->formatCommands()->setDialogs(std::move(dialogs));
+  frame->formats().formatCommands()->setDialogs(std::move(dialogs));
   IpcCommand open;
   open.kind = IpcKind::OpenFiles;
   open.paths.push_back(utf8ToUtf16(folder.write("app.log", kFrameLogfmtSample)));
@@ -338,13 +340,13 @@ TEST_F(SafeModeFormatCommandsTest, TheReportSaysFolderConfigurationIsNotReadAndT
   EXPECT_TRUE(texts[0].ends_with(u"\nSafe mode: .varnek files are not read.\n")) << toUtf8(texts[0]);
   for (const std::uint32_t id : {cmd::kReloadCustomFormats, cmd::kCustomFormatStudio, cmd::kNewCustomFormat,
                                  cmd::kCreateFormatForLog, cmd::kSetFormatForFolder}) {
-    const auto state = frame->formatCommands()->menuItemState(id);
+    const auto state = frame->formats().formatCommands()->menuItemState(id);
     ASSERT_TRUE(state);
     EXPECT_FALSE(state->enabled) << id;
   }
   // The studio is never opened in safe mode, whatever road the command takes.
   frame->dispatchCommand(cmd::kCreateFormatForLog);
-  EXPECT_EQ(frame->formatStudio(), nullptr);
+  EXPECT_EQ(frame->formatStudio().formatStudio(), nullptr);
   frame->dispatchCommand(cmd::kOpenCustomFormatsFolder);
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/Formats")));
 }

@@ -21,8 +21,10 @@
 #include "app/formatmenu/CFavoriteFormatsDlg.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/formatmenu/FormatMenu.h"
+#include "app/formatmenu/FormatsComponent.h"
 #include "app/formatpick/CFormatPickDlg.h"
 #include "app/formatstudio/CFormatStudio.h"
+#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/formatstudio/StudioFrameFixture.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
@@ -65,7 +67,7 @@ TEST_F(FormatStudioFrameTest, ALogReadAsTextIsTaughtAFormatSavedListedAndReadWit
   ASSERT_EQ(document.formatReference().kind, kFormatText);
 
   chooseMenuItem(cmd::kCreateFormatForLog);
-  ASSERT_NE(frame->formatStudio(), nullptr);
+  ASSERT_NE(frame->formatStudio().formatStudio(), nullptr);
   EXPECT_TRUE(studio().isVisible());
   EXPECT_EQ(studio().draft().id, u"jobs");
   EXPECT_EQ(studio().draft().name, u"jobs format");
@@ -246,7 +248,7 @@ TEST_F(FormatStudioFrameTest, ToolsOpensTheStudioOnTheActiveFilesCustomProfile) 
   studio().close();
   EXPECT_FALSE(studio().windowOpen());
 
-  frame->formatCommands()->viewAsFormatReference(FormatReference{kFormatCustom, u"jobs"});
+  frame->formats().formatCommands()->viewAsFormatReference(FormatReference{kFormatCustom, u"jobs"});
   ASSERT_EQ(frame->activeDocument()->formatReference().customId, u"jobs");
   chooseMenuItem(cmd::kCustomFormatStudio);
   EXPECT_TRUE(studio().windowOpen());
@@ -410,7 +412,7 @@ TEST_F(FormatStudioFrameTest, TheFavouritesDialogAddsFromItsListAndEditsAProfile
     manage->trigger();
   }
   EXPECT_EQ(frame->settings().favoriteFormats, (std::vector<std::u16string>{u"custom:web-log"}));
-  ASSERT_NE(frame->formatStudio(), nullptr);
+  ASSERT_NE(frame->formatStudio().formatStudio(), nullptr);
   EXPECT_TRUE(studio().isVisible());
   EXPECT_EQ(studio().draft().id, u"web-log");
 

@@ -25,7 +25,9 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/formatpick/CLocalRuleDlg.h"
+#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/formatstudio/StudioFrameFixture.h"
+#include "app/localconfig/FolderConfigComponent.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
@@ -360,7 +362,7 @@ TEST_F(FormatStudioSamplesFrameTest, UseForWritesTheAssociationsAndMarksTheProfi
   useFor([&](QMenu& menu) -> QAction* { return item(menu, 213); });
   EXPECT_EQ(studio().statusText(), u"A favorite format: View As lists it first.");
   EXPECT_EQ(frame->settings().favoriteFormats, (std::vector<std::u16string>{u"custom:jobs"}));
-  const std::vector<FormatPickChoice> choices = frame->formatChoices();
+  const std::vector<FormatPickChoice> choices = frame->folderConfig().formatChoices();
   ASSERT_FALSE(choices.empty());
   EXPECT_TRUE(choices.front().favourite);
   EXPECT_EQ(choices.front().format.customId, u"jobs");
@@ -490,7 +492,7 @@ TEST_F(FormatStudioSamplesFrameTest, CreateFormatForACsvLogFitsItsColumnsAndTake
   }));
   open.line = 2;
   frame->openFiles(open);
-  const std::optional<FormatSample> current = frame->currentSample(SampleSource::Line);
+  const std::optional<FormatSample> current = frame->formatStudio().currentSample(SampleSource::Line);
   ASSERT_TRUE(current.has_value());
   ASSERT_TRUE(current->text.ends_with(u"\n2026-01-02 10:00:00,INFO,start")) << toUtf8(current->text);
   int proposed = 0;
@@ -505,7 +507,7 @@ TEST_F(FormatStudioSamplesFrameTest, CreateFormatForACsvLogFitsItsColumnsAndTake
   }});
   action->trigger();
   EXPECT_EQ(proposed, 1004);
-  ASSERT_NE(frame->formatStudio(), nullptr);
+  ASSERT_NE(frame->formatStudio().formatStudio(), nullptr);
   EXPECT_TRUE(studio().samples()[0].text.starts_with(u"time,level,message\n2026-01-02 10:00:00,INFO,start\n"))
       << toUtf8(studio().samples()[0].text);
   // A data line taken from the log view gets the header line in front.

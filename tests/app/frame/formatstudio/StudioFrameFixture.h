@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/formatstudio/CFormatStudio.h"
+#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "cli/run/CommandRunner.h"
 #include "cli/support/CliTestSupport.h"
@@ -78,7 +79,7 @@ class StudioFrameFixture : public ::testing::Test {
     action->trigger();
   }
 
-  CFormatStudio& studio() { return *frame->formatStudio(); }
+  CFormatStudio& studio() { return *frame->formatStudio().formatStudio(); }
 
   QPushButton* studioButton(const char* text) {
     for (QPushButton* button : studio().findChildren<QPushButton*>())

@@ -20,6 +20,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/formatstudio/CFormatStudio.h"
+#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/help/HelpComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
@@ -230,7 +231,7 @@ TEST_F(FrameHelpTest, F1InTheFormatStudioOpensTheCustomFormatsPage) {
     }});
     ASSERT_TRUE(chooseMenuItem(cmd::kNewCustomFormat));
   }
-  CFormatStudio* studio = frame->formatStudio();
+  CFormatStudio* studio = frame->formatStudio().formatStudio();
   ASSERT_NE(studio, nullptr);
   ASSERT_TRUE(studio->windowOpen());
   QWidget* inside = studio->focusWidget() != nullptr ? studio->focusWidget() : studio;

@@ -33,6 +33,7 @@
 #include "app/datafolder/DataFolderMove.h"
 #include "app/frame/WindowRole.h"
 #include "app/formatstudio/CFormatStudio.h"
+#include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/series/SeriesComponent.h"
@@ -575,12 +576,12 @@ TEST_F(SettingsWindowTest, TheFormatsPageOpensTheFormatStudioAndTheFavoriteForma
     studio->click();
     // The studio opens beside the settings window, which stays open.
     EXPECT_TRUE(test::waitForQtCondition(
-        [&] { return frame->formatStudio() != nullptr && frame->formatStudio()->windowOpen(); }));
+        [&] { return frame->formatStudio().formatStudio() != nullptr && frame->formatStudio().formatStudio()->windowOpen(); }));
     EXPECT_TRUE(dialog.isVisible());
   }));
   EXPECT_EQ(readSettings(settingsFile(), nullptr).favoriteFormats,
             std::vector<std::u16string>{u"builtin:json"});
-  frame->formatStudio()->close();
+  frame->formatStudio().formatStudio()->close();
 }
 
 TEST_F(SettingsWindowTest, ApplyAfterClearingTheSearchHistoryKeepsItCleared) {

@@ -1,27 +1,42 @@
-// The folder configuration commands of the format menu: the format of this file or of this folder
-// written to the folder's .varnek, and the report of such a write.
+#include "app/localconfig/FolderConfigComponent.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "app/formatpick/CFormatPickDlg.h"
 #include "app/formatpick/CLocalConfigDlg.h"
 #include "app/formatpick/CLocalRuleDlg.h"
-#include "app/frame/CMainFrame.h"
-#include "app/workspaceview/CWorkspaceView.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/localconfig/IFolderConfigHost.h"
+#include "app/localconfig/LocalConfigCheck.h"
 #include "core/base/Format.h"
+#include "core/tasks/TaskExecutor.h"
 #include "core/text/DisplayText.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "formats/folderconfig/FolderConfigFile.h"
 #include "formats/folderconfig/LocalConfigStore.h"
+#include "ipc/message/IpcCommand.h"
 #include "sources/file/PathHelpers.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 
-std::vector<FormatPickChoice> CMainFrame::formatChoices() const {
+FolderConfigComponent::FolderConfigComponent(Hosts hosts)
+    : host_(hosts.host),
+      status_(hosts.status),
+      active_(hosts.active),
+      settings_(hosts.settings),
+      executors_(hosts.executors) {}
+
+FolderConfigComponent::~FolderConfigComponent() = default;
+
+std::vector<FormatPickChoice> FolderConfigComponent::formatChoices() const {
   std::vector<FormatPickChoice> choices;
   for (const BuiltinFormat& info : builtinFormats()) {
     if (info.kind == kFormatCustom || info.status == FormatStatus::Planned) continue;
@@ -30,8 +45,8 @@ std::vector<FormatPickChoice> CMainFrame::formatChoices() const {
   if (choices.size() > 1)
     std::stable_sort(choices.begin() + 1, choices.end(),
                      [](const FormatPickChoice& a, const FormatPickChoice& b) { return a.name < b.name; });
-  if (customFormats_) {
-    for (const CustomFormatEntry& entry : customFormats_->entries()) {
+  if (const CustomFormatStore* store = host_.customFormatStore()) {
+    for (const CustomFormatEntry& entry : store->entries()) {
       if (!entry.isChoosable()) continue;
       choices.push_back({FormatReference{kFormatCustom, entry.id},
                          (entry.name.empty() ? entry.id : entry.name) + u" (custom: " + entry.id + u")",
@@ -41,7 +56,7 @@ std::vector<FormatPickChoice> CMainFrame::formatChoices() const {
   // The favourites come first, with their star, and stay at their usual place too; one that is not
   // installed adds nothing.
   std::vector<FormatPickChoice> favourites;
-  for (const std::u16string& text : settings_.favoriteFormats) {
+  for (const std::u16string& text : settings_.settings().favoriteFormats) {
     const std::optional<FormatReference> favourite = formatIdFromText(text);
     if (!favourite) continue;
     for (const FormatPickChoice& choice : choices) {
@@ -54,9 +69,10 @@ std::vector<FormatPickChoice> CMainFrame::formatChoices() const {
   return choices;
 }
 
-void CMainFrame::setFormatForFile() {
-  DocumentSession* document = activeDocument();
-  if (document == nullptr || !localConfig_) return;
+void FolderConfigComponent::setFormatForFile() {
+  DocumentSession* document = active_.activeDocument();
+  LocalConfigStore* localConfig = host_.localConfigStore();
+  if (document == nullptr || localConfig == nullptr) return;
   const std::u16string path = fullPathName(document->path());
   const std::u16string folder = parentFolder(path);
   const std::u16string name(fileNameOfPath(path));
@@ -68,20 +84,22 @@ void CMainFrame::setFormatForFile() {
   request.rulePattern = name;
   request.choices = formatChoices();
   request.current = document->formatReference();
-  const std::optional<std::optional<FormatReference>> chosen = CFormatPickDlg::run(this, std::move(request));
+  const std::optional<std::optional<FormatReference>> chosen =
+      CFormatPickDlg::run(&host_.window(), std::move(request));
   if (!chosen || !*chosen) return;
-  const Result<std::u16string> written = localConfig_->setFileFormat(path, **chosen);
+  const Result<std::u16string> written = localConfig->setFileFormat(path, **chosen);
   if (written && document->viewAsChoice()) document->setAutomaticFormat();
   saveLocalConfiguration(written, u"file format");
-  documentFormatChanged(document->id());
+  host_.documentFormatChanged(document->id());
 }
 
-void CMainFrame::setFormatForFolder() {
-  DocumentSession* document = activeDocument();
-  if (document == nullptr || !localConfig_) return;
+void FolderConfigComponent::setFormatForFolder() {
+  DocumentSession* document = active_.activeDocument();
+  LocalConfigStore* localConfig = host_.localConfigStore();
+  if (document == nullptr || localConfig == nullptr) return;
   const std::u16string folder = parentFolder(fullPathName(document->path()));
   std::optional<FormatReference> preselected = document->formatReference();
-  if (const Result<std::optional<LocalConfig>> own = localConfig_->configForFolder(folder);
+  if (const Result<std::optional<LocalConfig>> own = localConfig->configForFolder(folder);
       own && *own && !(*own)->defaultFormat.empty())
     preselected = formatIdFromText((*own)->defaultFormat);
   FormatPickRequest request;
@@ -94,29 +112,33 @@ void CMainFrame::setFormatForFolder() {
   request.allowNone = true;
   request.choices = formatChoices();
   request.current = preselected;
-  const std::optional<std::optional<FormatReference>> chosen = CFormatPickDlg::run(this, std::move(request));
+  const std::optional<std::optional<FormatReference>> chosen =
+      CFormatPickDlg::run(&host_.window(), std::move(request));
   if (!chosen) return;
-  const Result<std::u16string> written = localConfig_->setFolderDefault(folder, *chosen);
+  const Result<std::u16string> written = localConfig->setFolderDefault(folder, *chosen);
   if (written && document->viewAsChoice()) document->setAutomaticFormat();
   saveLocalConfiguration(written, u"folder format");
-  documentFormatChanged(document->id());
+  host_.documentFormatChanged(document->id());
 }
 
-void CMainFrame::addFolderRule() {
-  DocumentSession* document = activeDocument();
-  if (document == nullptr || !localConfig_) return;
+void FolderConfigComponent::addFolderRule() {
+  DocumentSession* document = active_.activeDocument();
+  LocalConfigStore* localConfig = host_.localConfigStore();
+  if (document == nullptr || localConfig == nullptr) return;
   const std::u16string path = fullPathName(document->path());
   const std::u16string folder = parentFolder(path);
-  const std::optional<LocalRuleChoice> rule = runLocalRuleDlg(
-      this, folder, proposedRulePattern(fileNameOfPath(path)), document->formatReference(), formatChoices());
+  const std::optional<LocalRuleChoice> rule =
+      runLocalRuleDlg(&host_.window(), folder, proposedRulePattern(fileNameOfPath(path)),
+                      document->formatReference(), formatChoices());
   if (!rule) return;
-  saveLocalConfiguration(localConfig_->setFolderRule(folder, rule->pattern, rule->format), u"rule");
+  saveLocalConfiguration(localConfig->setFolderRule(folder, rule->pattern, rule->format), u"rule");
 }
 
-void CMainFrame::editLocalConfiguration(std::u16string folder) {
-  if (!localConfig_) return;
+void FolderConfigComponent::editLocalConfiguration(std::u16string folder) {
+  LocalConfigStore* localConfig = host_.localConfigStore();
+  if (localConfig == nullptr) return;
   if (folder.empty()) {
-    const DocumentSession* document = activeDocument();
+    const DocumentSession* document = active_.activeDocument();
     if (document == nullptr) return;
     const DetectedFormat& detected = document->detected();
     const bool configured =
@@ -125,7 +147,7 @@ void CMainFrame::editLocalConfiguration(std::u16string folder) {
     folder = parentFolder(configured && !detected.configPath.empty() ? detected.configPath
                                                                      : fullPathName(document->path()));
   }
-  const Result<std::optional<LocalConfig>> own = localConfig_->configForFolder(folder);
+  const Result<std::optional<LocalConfig>> own = localConfig->configForFolder(folder);
   if (!own) {
     ui::MessageDlgOptions options;
     options.title = u"Local Configuration";
@@ -138,43 +160,44 @@ void CMainFrame::editLocalConfiguration(std::u16string folder) {
             : localConfigErrorText(own.error());
     options.buttons = {{1, u"&Open the File"}};
     options.defaultButton = 1;
-    if (ui::showMessageDlg(this, options).button == 1) {
+    if (ui::showMessageDlg(&host_.window(), options).button == 1) {
       IpcCommand open;
       open.kind = IpcKind::OpenFiles;
       open.paths.push_back(folderConfigPath(folder));
       open.formatKey = u"text";
-      openFiles(open);
+      host_.openFiles(open);
     }
     return;
   }
   const bool exists = own->has_value();
   const std::optional<LocalConfig> edited =
-      runLocalConfigDlg(this, folder, exists ? **own : LocalConfig{}, exists, formatChoices());
+      runLocalConfigDlg(&host_.window(), folder, exists ? **own : LocalConfig{}, exists, formatChoices());
   if (!edited) return;
-  saveLocalConfiguration(localConfig_->saveConfig(folder, *edited), u"configuration");
+  saveLocalConfiguration(localConfig->saveConfig(folder, *edited), u"configuration");
 }
 
-std::optional<Result<std::u16string>> CMainFrame::applyStudioAssociation(
+std::optional<Result<std::u16string>> FolderConfigComponent::applyStudioAssociation(
     FormatStudioCallbacks::Association association, const std::u16string& id, QWidget* parent) {
   using Association = FormatStudioCallbacks::Association;
-  DocumentSession* document = activeDocument();
-  if (document == nullptr || !localConfig_) return std::nullopt;
+  DocumentSession* document = active_.activeDocument();
+  LocalConfigStore* localConfig = host_.localConfigStore();
+  if (document == nullptr || localConfig == nullptr) return std::nullopt;
   const std::u16string path = fullPathName(document->path());
   const std::u16string folder = parentFolder(path);
   const FormatReference profile{kFormatCustom, id};
   std::optional<Result<std::u16string>> written;
   switch (association) {
     case Association::CurrentFile:
-      written = localConfig_->setFileFormat(path, profile);
+      written = localConfig->setFileFormat(path, profile);
       break;
     case Association::FolderDefault:
-      written = localConfig_->setFolderDefault(folder, profile);
+      written = localConfig->setFolderDefault(folder, profile);
       break;
     case Association::FolderRule: {
       const std::optional<LocalRuleChoice> rule = runLocalRuleDlg(
           parent, folder, proposedRulePattern(fileNameOfPath(path)), profile, formatChoices());
       if (!rule) return std::nullopt;
-      written = localConfig_->setFolderRule(folder, rule->pattern, rule->format);
+      written = localConfig->setFolderRule(folder, rule->pattern, rule->format);
       break;
     }
   }
@@ -182,11 +205,12 @@ std::optional<Result<std::u16string>> CMainFrame::applyStudioAssociation(
   if (*written && association != Association::FolderRule && document->viewAsChoice())
     document->setAutomaticFormat();
   saveLocalConfiguration(*written, u"association");
-  documentFormatChanged(document->id());
+  host_.documentFormatChanged(document->id());
   return written;
 }
 
-void CMainFrame::saveLocalConfiguration(const Result<std::u16string>& written, std::u16string_view what) {
+void FolderConfigComponent::saveLocalConfiguration(const Result<std::u16string>& written,
+                                                   std::u16string_view what) {
   if (!written) {
     const bool invalid = isExistingConfigNotValid(written.error());
     ui::MessageDlgOptions options;
@@ -200,16 +224,48 @@ void CMainFrame::saveLocalConfiguration(const Result<std::u16string>& written, s
     options.buttons = {{ui::kIdOk, u"OK"}};
     options.defaultButton = ui::kIdOk;
     options.addCancel = false;
-    (void)ui::showMessageDlg(this, options);
+    (void)ui::showMessageDlg(&host_.window(), options);
     return;
   }
-  if (workspace_) {
-    const std::vector<std::uint32_t> changed = workspace_->reapplyFolderConfigs({fileStampOf(*written)});
-    if (workspaceView_ != nullptr)
-      for (const std::uint32_t documentId : changed) workspaceView_->refreshViewsOfDocument(documentId);
-    updateLocalConfigProblems();
+  if (Workspace* workspace = host_.workspace()) {
+    const std::vector<std::uint32_t> changed = workspace->reapplyFolderConfigs({fileStampOf(*written)});
+    for (const std::uint32_t documentId : changed) host_.refreshViewsOfDocument(documentId);
+    host_.updateLocalConfigProblems();
   }
-  setStatus(u"Saved " + *written);
+  status_.setStatus(u"Saved " + *written, false);
+}
+
+void FolderConfigComponent::startLocalConfigCheck() {
+  // Safe mode reads no configuration files, so there is nothing to watch.
+  Workspace* workspace = host_.workspace();
+  TaskExecutor* executor = executors_.backgroundExecutor();
+  if (workspace == nullptr || host_.localConfigStore() == nullptr || executor == nullptr ||
+      localConfigCheck_ || host_.exiting())
+    return;
+  std::vector<std::u16string> paths = workspace->folderConfigPaths();
+  if (paths.empty()) return;
+  localConfigCheck_ = std::make_shared<LocalConfigCheckState>();
+  executor->post(makeLocalConfigCheckTask(std::move(paths), localConfigCheck_, host_.windowAlive(),
+                                          host_.localConfigCheckedPoster()),
+                 "local config check");
+}
+
+void FolderConfigComponent::OnLocalConfigChecked() {
+  // Taken first, so that the next tick may start a check whatever happens here.
+  const std::shared_ptr<LocalConfigCheckState> check = std::move(localConfigCheck_);
+  localConfigCheck_.reset();
+  Workspace* workspace = host_.workspace();
+  if (!check || host_.exiting() || workspace == nullptr) return;
+  std::vector<FileStamp> stamps;
+  {
+    std::lock_guard lock(check->mutex);
+    stamps = check->stamps;
+  }
+  const std::vector<std::uint32_t> changed = workspace->reapplyFolderConfigs(stamps);
+  if (changed.empty()) return;
+  for (std::uint32_t documentId : changed) host_.refreshViewsOfDocument(documentId);
+  host_.updateLocalConfigProblems();
+  host_.updateStatusStrip();
 }
 
 }  // namespace qv::app

@@ -1,5 +1,4 @@
-// The frame's side of the Custom Format Studio: which profile and sample it opens with, and the
-// callbacks through which it reaches the custom formats store, the clipboard and the active view.
+#include "app/formatstudio/FormatStudioComponent.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,17 +7,22 @@
 #include <cwctype>
 
 #include "alerts/engine/AlertEngine.h"
-#include "app/alerts/AlertsComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatTemplates.h"
+#include "app/formatstudio/IFormatStudioHost.h"
 #include "app/formatstudio/SampleHeaderLine.h"
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
 #include "app/views/copy/RangeText.h"
+#include "app/views/state/TailViewState.h"
 #include "core/base/Format.h"
 #include "core/text/CaseText.h"
 #include "core/text/DisplayText.h"
 #include "core/text/NumberText.h"
 #include "core/text/PathText.h"
+#include "documents/current/CurrentRecord.h"
 #include "documents/favourites/FavoriteFormats.h"
 #include "documents/records/RecordRuns.h"
 #include "documents/session/DocumentSession.h"
@@ -30,6 +34,7 @@
 #include "sources/file/PathHelpers.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "workspace/model/ViewState.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -84,17 +89,26 @@ std::optional<FieldCondition> singleFieldCondition(const AlertDefinition& alert)
 
 }  // namespace
 
-std::optional<FormatSample> CMainFrame::currentSample(SampleSource source) {
-  const ViewState* active = activeView();
-  DocumentSession* session = activeDocument();
+FormatStudioComponent::FormatStudioComponent(Hosts hosts)
+    : host_(hosts.host),
+      status_(hosts.status),
+      active_(hosts.active),
+      settings_(hosts.settings),
+      executors_(hosts.executors) {}
+
+FormatStudioComponent::~FormatStudioComponent() = default;
+
+std::optional<FormatSample> FormatStudioComponent::currentSample(SampleSource source) {
+  const ViewState* active = active_.activeView();
+  DocumentSession* session = active_.activeDocument();
   if (active == nullptr || session == nullptr || !session->isOpen()) return std::nullopt;
   FormatSample sample;
   sample.fileName = std::u16string(fileNameOfPath(session->path()));
-  const std::shared_ptr<const CurrentRecord> record = currentRecord();
+  const std::shared_ptr<const CurrentRecord> record = host_.currentRecord();
   const std::u16string place = record && record->lineNumberKnown
                                    ? u"line " + formatThousands(record->lineNumber)
                                    : std::u16string(u"the caret");
-  const TailViewState& tail = tailStateOf(active->viewId);
+  const TailViewState& tail = host_.tailStateOf(active->viewId);
   if (source == SampleSource::Record) {
     if (!record || !record->ok || record->record.text.empty()) return std::nullopt;
     sample.text = record->record.text;
@@ -124,89 +138,93 @@ std::optional<FormatSample> CMainFrame::currentSample(SampleSource source) {
   return sample;
 }
 
-void CMainFrame::openFormatStudio(StudioOpen how, const std::u16string& profileId) {
-  if (startRequest().global.safeMode || !customFormats_) return;
-  if (!formatStudio_) {
-    FormatStudioCallbacks callbacks;
-    callbacks.saveDefinition = [this](const FormatDefinition& definition) -> Result<std::u16string> {
-      Result<std::u16string> saved = customFormats_->save(definition);
-      if (saved) reloadCustomFormats(false);
-      return saved;
-    };
-    callbacks.countOpenFilesUsing = [this](const std::u16string& id) {
-      std::uint64_t count = 0;
-      if (workspace_)
-        for (const std::uint32_t documentId : workspace_->fileDocumentIds())
-          if (const DocumentSession* session = workspace_->findEntryById(documentId);
-              session != nullptr && session->formatReference().kind == kFormatCustom &&
-              session->formatReference().customId == id)
-            ++count;
-      return count;
-    };
-    callbacks.profileExists = [this](const std::u16string& id) {
-      return customFormats_->entryById(id) != nullptr;
-    };
-    callbacks.sampleFromLine = [this] { return currentSample(SampleSource::Line); };
-    callbacks.sampleFromRecord = [this] { return currentSample(SampleSource::Record); };
-    callbacks.sampleFromSelection = [this] { return currentSample(SampleSource::Selection); };
-    callbacks.copyText = [this](const std::u16string& text, const std::u16string& description) {
-      if (ui::copyTextToClipboard(text, description, true, false) && text.size() <= 60 &&
-          text.find(u'\n') == std::u16string::npos)
-        setStatus(u"Copied " + text);
-    };
-    callbacks.clipboardText = []() -> std::optional<std::u16string> {
-      const QClipboard* clipboard = QGuiApplication::clipboard();
-      if (clipboard == nullptr) return std::nullopt;
-      const QString text = clipboard->text();
-      if (static_cast<std::size_t>(text.size()) > kMaxClipboardSample) return std::u16string();
-      return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                            static_cast<std::size_t>(text.size()));
-    };
-    callbacks.loadSamples = [this](const std::u16string& id) {
-      Result<std::vector<FormatSample>> samples = customFormats_->loadSamples(id);
-      return samples ? std::move(*samples) : std::vector<FormatSample>{};
-    };
-    callbacks.saveSamples = [this](const std::u16string& id, const std::vector<FormatSample>& samples) {
-      return customFormats_->saveSamples(id, samples);
-    };
-    callbacks.alertsUsingFields = [this](const std::vector<std::u16string>& fields) {
-      std::vector<std::u16string> rules;
-      if (alerts().alertEngine())
-        for (const AlertDefinition& alert : alerts().alertEngine()->definitions())
-          if (const std::optional<FieldCondition> condition = singleFieldCondition(alert))
-            for (const std::u16string& field : fields)
-              if (equalsIgnoreCase(condition->field, field)) rules.push_back(alert.name);
-      return rules;
-    };
-    callbacks.currentFilePath = [this]() -> std::u16string {
-      const DocumentSession* document = activeDocument();
-      return document != nullptr && localConfig_ ? fullPathName(document->path()) : std::u16string();
-    };
-    callbacks.applyAssociation = [this](FormatStudioCallbacks::Association association,
-                                        const std::u16string& id, QWidget* parent) {
-      return applyStudioAssociation(association, id, parent);
-    };
-    callbacks.isFavorite = [this](const std::u16string& id) {
-      const std::vector<std::u16string>& favourites = settings_.favoriteFormats;
-      return std::find(favourites.begin(), favourites.end(), u"custom:" + id) != favourites.end();
-    };
-    callbacks.toggleFavorite = [this](const std::u16string& id) {
-      std::vector<std::u16string>& favourites = settings_.favoriteFormats;
-      const std::u16string text = u"custom:" + id;
-      const auto found = std::find(favourites.begin(), favourites.end(), text);
-      // A full list changes nothing and says nothing.
-      if (found != favourites.end()) {
-        favourites.erase(found);
-      } else if (!toggleFavoriteFormatId(favourites, text)) {
-        return;
-      }
-      scheduleSettingsSave();
-    };
-    formatStudio_ =
-        std::make_unique<CFormatStudio>(*renderContext_, backgroundExecutor_.get(), std::move(callbacks));
-  }
+void FormatStudioComponent::createFormatStudio() {
+  FormatStudioCallbacks callbacks;
+  callbacks.saveDefinition = [this](const FormatDefinition& definition) -> Result<std::u16string> {
+    Result<std::u16string> saved = host_.customFormatStore()->save(definition);
+    if (saved) host_.reloadCustomFormats(false);
+    return saved;
+  };
+  callbacks.countOpenFilesUsing = [this](const std::u16string& id) {
+    std::uint64_t count = 0;
+    if (const Workspace* workspace = host_.workspace())
+      for (const std::uint32_t documentId : workspace->fileDocumentIds())
+        if (const DocumentSession* session = workspace->findEntryById(documentId);
+            session != nullptr && session->formatReference().kind == kFormatCustom &&
+            session->formatReference().customId == id)
+          ++count;
+    return count;
+  };
+  callbacks.profileExists = [this](const std::u16string& id) {
+    return host_.customFormatStore()->entryById(id) != nullptr;
+  };
+  callbacks.sampleFromLine = [this] { return currentSample(SampleSource::Line); };
+  callbacks.sampleFromRecord = [this] { return currentSample(SampleSource::Record); };
+  callbacks.sampleFromSelection = [this] { return currentSample(SampleSource::Selection); };
+  callbacks.copyText = [this](const std::u16string& text, const std::u16string& description) {
+    if (ui::copyTextToClipboard(text, description, true, false) && text.size() <= 60 &&
+        text.find(u'\n') == std::u16string::npos)
+      status_.setStatus(u"Copied " + text, false);
+  };
+  callbacks.clipboardText = []() -> std::optional<std::u16string> {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) return std::nullopt;
+    const QString text = clipboard->text();
+    if (static_cast<std::size_t>(text.size()) > kMaxClipboardSample) return std::u16string();
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                          static_cast<std::size_t>(text.size()));
+  };
+  callbacks.loadSamples = [this](const std::u16string& id) {
+    Result<std::vector<FormatSample>> samples = host_.customFormatStore()->loadSamples(id);
+    return samples ? std::move(*samples) : std::vector<FormatSample>{};
+  };
+  callbacks.saveSamples = [this](const std::u16string& id, const std::vector<FormatSample>& samples) {
+    return host_.customFormatStore()->saveSamples(id, samples);
+  };
+  callbacks.alertsUsingFields = [this](const std::vector<std::u16string>& fields) {
+    std::vector<std::u16string> rules;
+    if (const AlertEngine* engine = host_.alertEngine())
+      for (const AlertDefinition& alert : engine->definitions())
+        if (const std::optional<FieldCondition> condition = singleFieldCondition(alert))
+          for (const std::u16string& field : fields)
+            if (equalsIgnoreCase(condition->field, field)) rules.push_back(alert.name);
+    return rules;
+  };
+  callbacks.currentFilePath = [this]() -> std::u16string {
+    const DocumentSession* document = active_.activeDocument();
+    return document != nullptr && host_.folderConfigInUse() ? fullPathName(document->path())
+                                                            : std::u16string();
+  };
+  callbacks.applyAssociation = [this](FormatStudioCallbacks::Association association,
+                                      const std::u16string& id, QWidget* parent) {
+    return host_.applyStudioAssociation(association, id, parent);
+  };
+  callbacks.isFavorite = [this](const std::u16string& id) {
+    const std::vector<std::u16string>& favourites = settings_.settings().favoriteFormats;
+    return std::find(favourites.begin(), favourites.end(), u"custom:" + id) != favourites.end();
+  };
+  callbacks.toggleFavorite = [this](const std::u16string& id) {
+    std::vector<std::u16string>& favourites = settings_.settings().favoriteFormats;
+    const std::u16string text = u"custom:" + id;
+    const auto found = std::find(favourites.begin(), favourites.end(), text);
+    // A full list changes nothing and says nothing.
+    if (found != favourites.end()) {
+      favourites.erase(found);
+    } else if (!toggleFavoriteFormatId(favourites, text)) {
+      return;
+    }
+    settings_.scheduleSettingsSave();
+  };
+  formatStudio_ = std::make_unique<CFormatStudio>(host_.renderContext(), executors_.backgroundExecutor(),
+                                                  std::move(callbacks));
+}
 
-  DocumentSession* document = activeDocument();
+void FormatStudioComponent::openFormatStudio(StudioOpen how, const std::u16string& profileId) {
+  CustomFormatStore* customFormats = host_.customFormatStore();
+  if (host_.safeMode() || customFormats == nullptr) return;
+  if (!formatStudio_) createFormatStudio();
+
+  DocumentSession* document = active_.activeDocument();
   const bool activeIsCustom = document != nullptr && document->formatReference().kind == kFormatCustom;
   if (!profileId.empty()) how = StudioOpen::EditProfile;
   if (how == StudioOpen::Auto) how = activeIsCustom ? StudioOpen::EditProfile : StudioOpen::NewProfile;
@@ -223,7 +241,7 @@ void CMainFrame::openFormatStudio(StudioOpen how, const std::u16string& profileI
   FormatDefinition definition;
   bool installed = false;
   const CustomFormatEntry* entry =
-      how == StudioOpen::EditProfile && !id.empty() ? customFormats_->entryById(id) : nullptr;
+      how == StudioOpen::EditProfile && !id.empty() ? customFormats->entryById(id) : nullptr;
   if (entry != nullptr && entry->definition) {
     definition = *entry->definition;
     installed = true;
@@ -231,11 +249,12 @@ void CMainFrame::openFormatStudio(StudioOpen how, const std::u16string& profileI
     std::u16string base =
         document != nullptr ? std::u16string(fileNameOfPath(document->path())) : u"my-format";
     if (const std::size_t dot = base.find(u'.'); dot != std::u16string::npos && dot != 0) base.resize(dot);
-    const std::u16string newId = uniqueFormatId(proposedFormatId(base), [this](std::u16string_view taken) {
-      const auto& entries = customFormats_->entries();
-      return std::any_of(entries.begin(), entries.end(),
-                         [&](const CustomFormatEntry& e) { return e.id == taken; });
-    });
+    const std::u16string newId =
+        uniqueFormatId(proposedFormatId(base), [customFormats](std::u16string_view taken) {
+          const auto& entries = customFormats->entries();
+          return std::any_of(entries.begin(), entries.end(),
+                             [&](const CustomFormatEntry& e) { return e.id == taken; });
+        });
     FormatTemplate proposed = FormatTemplate::LineBased;
     if (how == StudioOpen::CloneApplicationLog ||
         (document != nullptr && document->formatReference().kind == kFormatAppLog))
@@ -247,7 +266,7 @@ void CMainFrame::openFormatStudio(StudioOpen how, const std::u16string& profileI
     }
     FormatTemplate chosen = proposed;
     if (how == StudioOpen::NewProfile || how == StudioOpen::FromCurrentLog) {
-      const std::optional<FormatTemplate> answer = askFormatTemplate(this, proposed);
+      const std::optional<FormatTemplate> answer = askFormatTemplate(&host_.window(), proposed);
       if (!answer) return;
       chosen = *answer;
     }
@@ -260,10 +279,10 @@ void CMainFrame::openFormatStudio(StudioOpen how, const std::u16string& profileI
   std::optional<FormatSample> sample = currentSample(SampleSource::Record);
   if (!sample) sample = currentSample(SampleSource::Line);
   if (how == StudioOpen::FromCurrentLog && document != nullptr && document->format()) {
-    if (const ViewState* active = activeView()) {
+    if (const ViewState* active = active_.activeView()) {
       std::vector<std::uint8_t> scratch;
-      const std::shared_ptr<const CurrentRecord> record = currentRecord();
-      const std::uint64_t from = record ? record->record.start : tailStateOf(active->viewId).caret;
+      const std::shared_ptr<const CurrentRecord> record = host_.currentRecord();
+      const std::uint64_t from = record ? record->record.start : host_.tailStateOf(active->viewId).caret;
       const ToolRecordRun run = readLinesForTool(
           DocumentRecords{document->scanner(), *document->format(), scratch,
                           [document](std::uint64_t line) { return document->offsetOfLine(line); },
@@ -299,7 +318,8 @@ void CMainFrame::openFormatStudio(StudioOpen how, const std::u16string& profileI
                         context.namesAssumed ? std::vector<std::u16string>{} : context.columnNames,
                         first.empty() ? 0 : columns.columns.size());
   }
-  (void)formatStudio_->open(this, std::move(definition), installed, sample.value_or(FormatSample{}));
+  (void)formatStudio_->open(&host_.window(), std::move(definition), installed,
+                            sample.value_or(FormatSample{}));
 }
 
 }  // namespace qv::app

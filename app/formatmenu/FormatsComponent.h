@@ -1,0 +1,60 @@
+#pragma once
+// The format menu of a window: its commands (View As, the custom formats, the favourites, the reports,
+// and the entries that open the studio or write folder configuration), the menu shown outside the menu
+// bar, the Record pane's Format button, and what follows when a document's format changed.
+
+#include <cstdint>
+#include <memory>
+
+class QMenu;
+class QPoint;
+
+namespace qv::app {
+
+class CommandTable;
+class FormatCommands;
+class IActiveViewSource;
+class IFormatCommandHost;
+class IFormatsHost;
+class ISettingsSource;
+class IStatusSink;
+
+class FormatsComponent {
+ public:
+  FormatsComponent(IFormatsHost& host, IStatusSink& status, IActiveViewSource& active,
+                   ISettingsSource& settings);
+  ~FormatsComponent();
+  FormatsComponent(const FormatsComponent&) = delete;
+  FormatsComponent& operator=(const FormatsComponent&) = delete;
+
+  // Every id FormatCommands carries out; each stays available while its item is grayed, since the
+  // command itself says why it does nothing.
+  void registerCommands(CommandTable& table);
+  // Made with the menu bar; the commands do nothing before.
+  void createFormatCommands();
+  // The format commands and the state of their menu items; null until made.
+  FormatCommands* formatCommands() const { return formatCommands_.get(); }
+  // A menu that is about to open: the format submenus are filled again from the current entries.
+  void prepareMenu(QMenu& popup);
+
+  // Every view of the document and, when it is the active one, the status strip and its refresh.
+  void documentFormatChanged(std::uint32_t documentId);
+  // The format menu at a screen point (the Record pane's Format button, the status strip's format
+  // field, the Inspector's Format row); the choice is dispatched.
+  void showFormatMenu(QPoint screen);
+  // The Record pane's Format button: the active document's format resolution, or empty and disabled.
+  void describeRecordSource();
+
+ private:
+  class CommandHost;
+
+  IFormatsHost& host_;
+  IStatusSink& status_;
+  IActiveViewSource& active_;
+  ISettingsSource& settings_;
+  // The format commands use the host until they are released, so the host is declared first.
+  std::unique_ptr<IFormatCommandHost> formatHost_;
+  std::unique_ptr<FormatCommands> formatCommands_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,55 @@
+#pragma once
+// The Custom Format Studio of a window: which profile and sample it opens with, and the callbacks through
+// which it reaches the custom formats store, the clipboard, the active view, the favourites and the
+// folder configuration. The studio window is made on first use and lives as long as the window.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/formatstudio/StudioOpen.h"
+#include "formats/samples/FormatSample.h"
+
+namespace qv::app {
+
+class CFormatStudio;
+class IActiveViewSource;
+class IFormatStudioHost;
+class ISettingsSource;
+class IStatusSink;
+class ITaskExecutors;
+
+class FormatStudioComponent {
+ public:
+  struct Hosts {
+    IFormatStudioHost& host;
+    IStatusSink& status;
+    IActiveViewSource& active;
+    ISettingsSource& settings;
+    ITaskExecutors& executors;
+  };
+  explicit FormatStudioComponent(Hosts hosts);
+  ~FormatStudioComponent();
+  FormatStudioComponent(const FormatStudioComponent&) = delete;
+  FormatStudioComponent& operator=(const FormatStudioComponent&) = delete;
+
+  // Opens the studio on the profile `profileId` names, the active file's profile or a new draft, with a
+  // sample from the active view. Nothing in safe mode.
+  void openFormatStudio(StudioOpen how, const std::u16string& profileId = {});
+  // The line, record or selection at the active view's caret as a sample; none without one.
+  std::optional<FormatSample> currentSample(SampleSource source);
+  // Null until the studio is first opened.
+  CFormatStudio* formatStudio() const { return formatStudio_.get(); }
+
+ private:
+  void createFormatStudio();
+
+  IFormatStudioHost& host_;
+  IStatusSink& status_;
+  IActiveViewSource& active_;
+  ISettingsSource& settings_;
+  ITaskExecutors& executors_;
+  std::unique_ptr<CFormatStudio> formatStudio_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,30 @@
+#pragma once
+// The window as the settings window's side of it sees it: each request goes to the window's own member.
+
+#include "app/settings/ISettingsWindowHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameSettingsWindowHost final : public ISettingsWindowHost {
+ public:
+  explicit FrameSettingsWindowHost(CMainFrame& frame) : frame_(frame) {}
+
+  WindowRole windowRole() const override;
+  const std::u16string& groupId() const override;
+  bool forwardToPrimary(const IpcCommand& command) override;
+  std::u16string runSettingsDialog(const std::u16string& pageId) override;
+  void applySettings(Settings settings) override;
+  void saveSettings(bool force) override;
+  void searchHistoryChanged() override;
+  const McpHttpStatus& mcpHttpStatus() override;
+  Workspace* workspace() const override;
+  void startTimer(int number, std::int64_t delayMs) override;
+  std::function<void()> cleanNowDonePoster() override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

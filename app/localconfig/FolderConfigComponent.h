@@ -1,0 +1,77 @@
+#pragma once
+// Folder configuration (".varnek") in a window: the format menu's commands that give this file or this
+// folder a format, add a rule or edit the whole file, the Format Studio's Use For menu, the report of
+// each write, and the background check that has documents choose their format again when a
+// configuration file they were read with changed.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/formatpick/FormatPickChoice.h"
+#include "app/formatstudio/FormatStudioCallbacks.h"
+#include "core/base/Result.h"
+
+class QWidget;
+
+namespace qv::app {
+
+class IActiveViewSource;
+class IFolderConfigHost;
+class ISettingsSource;
+class IStatusSink;
+class ITaskExecutors;
+struct LocalConfigCheckState;
+
+class FolderConfigComponent {
+ public:
+  struct Hosts {
+    IFolderConfigHost& host;
+    IStatusSink& status;
+    IActiveViewSource& active;
+    ISettingsSource& settings;
+    ITaskExecutors& executors;
+  };
+  explicit FolderConfigComponent(Hosts hosts);
+  ~FolderConfigComponent();
+  FolderConfigComponent(const FolderConfigComponent&) = delete;
+  FolderConfigComponent& operator=(const FolderConfigComponent&) = delete;
+
+  // Every built-in format that can be read and every usable custom profile, for the format pickers.
+  std::vector<FormatPickChoice> formatChoices() const;
+  // Commands 40640 and 40641: the active file's name or its folder given a format in the folder's .varnek.
+  void setFormatForFile();
+  void setFormatForFolder();
+  // Command 40642: a rule (a pattern and a format) added to the active file's folder's .varnek.
+  void addFolderRule();
+  // Command 40643: the whole .varnek of `folder` edited; an empty folder means the one that decided the
+  // active file's format, else the file's own folder.
+  void editLocalConfiguration(std::u16string folder);
+  // The studio's Use For menu: the saved profile `id` written for the active file, as its folder's
+  // default or by a folder rule the user confirms (with `parent` over the dialog); none when nothing
+  // was done (no document, safe mode, the rule dialog cancelled), else the written .varnek or why not.
+  std::optional<Result<std::u16string>> applyStudioAssociation(FormatStudioCallbacks::Association association,
+                                                               const std::u16string& id, QWidget* parent);
+  // Reports a write of a .varnek ("Saved " and its path, or why not) and has the documents that depend
+  // on it choose their format again.
+  void saveLocalConfiguration(const Result<std::u16string>& written, std::u16string_view what);
+
+  // Every second tick: the folder configuration files the documents were read with are stamped on a
+  // worker, at most one check at a time.
+  void startLocalConfigCheck();
+  // WM_APP + 13: the documents whose configuration files changed choose their format again.
+  void OnLocalConfigChecked();
+
+ private:
+  IFolderConfigHost& host_;
+  IStatusSink& status_;
+  IActiveViewSource& active_;
+  ISettingsSource& settings_;
+  ITaskExecutors& executors_;
+  std::shared_ptr<LocalConfigCheckState> localConfigCheck_;  // the running check, until it reports
+};
+
+}  // namespace qv::app

@@ -1,0 +1,143 @@
+#include "app/settings/SettingsWindowComponent.h"
+
+#include "app/commands/CommandIds.h"
+#include "app/entry/DataFolder.h"
+#include "app/frame/WindowStartRequest.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/settings/CSettingsDlg.h"
+#include "app/settings/ISettingsWindowHost.h"
+#include "core/base/Format.h"
+#include "core/log/AppLog.h"
+#include "core/settings/SettingsRegistry.h"
+#include "core/tasks/TaskExecutor.h"
+#include "documents/session/DocumentSession.h"
+#include "ipc/message/IpcCommand.h"
+#include "ipc/runtime/RuntimeFolder.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::int64_t kEntryTasksDelayMs = 2000;
+constexpr int kRecentSaveTimer = 5;
+
+}  // namespace
+
+SettingsWindowComponent::SettingsWindowComponent(const WindowStartRequest& start, ISettingsWindowHost& host,
+                                                 IStatusSink& status, ISettingsSource& settings,
+                                                 ITaskExecutors& executors)
+    : start_(start), host_(host), status_(status), settings_(settings), executors_(executors) {}
+
+void SettingsWindowComponent::registerCommands(CommandTable& table) {
+  table.add(
+      cmd::kSettings, [this](std::uint16_t) { showSettings({}); },
+      [](std::uint16_t) { return CommandItemState{}; });
+}
+
+void SettingsWindowComponent::showSettings(std::u16string_view pageId) {
+  if (host_.windowRole() == WindowRole::Linked) {
+    IpcCommand open;
+    open.kind = IpcKind::OpenSettings;
+    open.groupId = host_.groupId();
+    if (host_.forwardToPrimary(open)) status_.setStatus(u"Settings are open in the main window.", false);
+    return;
+  }
+  if (CSettingsDlg* open = CSettingsDlg::openDialog()) {
+    open->raise();
+    open->activateWindow();
+    return;
+  }
+  const std::u16string page =
+      pageId.empty() ? settings_.settings().window.settingsPage : std::u16string(pageId);
+  const std::u16string last = host_.runSettingsDialog(page);
+  // An entry the window wrote gets the tasks the settings ask for with the next save of the recent lists.
+  host_.startTimer(kRecentSaveTimer, kEntryTasksDelayMs);
+  if (last != settings_.settings().window.settingsPage) {
+    settings_.settings().window.settingsPage = last;
+    settings_.scheduleSettingsSave();
+  }
+}
+
+void SettingsWindowComponent::commitSettings(const Settings& settings) {
+  const std::vector<std::u16string> changed = changedSettings(settings_.settings(), settings);
+  // Only the entries of the settings table come from the window: the lists the window's actions change
+  // meanwhile (a cleared search history, the favourite formats) and the page shown last stay the frame's.
+  Settings taken = copySettings(settings_.settings());
+  for (const std::u16string& key : changed)
+    if (const SettingEntry* entry = SettingsRegistry::find(key))
+      static_cast<void>(entry->set(taken, entry->get(settings)));
+  host_.applySettings(std::move(taken));
+  if (changed.empty()) return;
+  std::u16string keys;
+  for (const std::u16string& key : changed) keys += (keys.empty() ? u"" : u", ") + key;
+  appLog(LogCategory::Application, format(u"Settings changed in the settings window: {}", keys));
+  // Saved at once (a linked window hears of it after the save); safe mode keeps them for the session.
+  host_.saveSettings(true);
+}
+
+void SettingsWindowComponent::clearSearchHistory() {
+  settings_.settings().search.history.clear();
+  settings_.settings().search.globalHistory.clear();
+  host_.searchHistoryChanged();
+  settings_.scheduleSettingsSave();
+  appLog(LogCategory::Search, u"Search history cleared by the user");
+}
+
+std::u16string SettingsWindowComponent::mcpHttpStatusText() {
+  const McpHttpStatus& status = host_.mcpHttpStatus();
+  switch (status.state) {
+    case McpHttpStatus::NotAllowed:
+      return status.text;
+    case McpHttpStatus::Listening:
+      if (status.network)
+        return format(
+            u"Listening on every network interface, port {} - plain HTTP (no encryption): a trusted "
+            u"network, a VPN or a tunnel only. Every request needs the token.",
+            status.port);
+      return format(
+          u"Listening on this computer only (127.0.0.1 and ::1), port {}. Every request needs the token.",
+          status.port);
+    case McpHttpStatus::Failed:
+      return u"Not listening: " + status.text;
+    case McpHttpStatus::Off:
+      break;
+  }
+  return u"Off: no MCP client can connect over HTTP (stdio works as always).";
+}
+
+void SettingsWindowComponent::cleanTemporaryFilesNow() {
+  TaskExecutor* executor = executors_.backgroundExecutor();
+  if (host_.windowRole() == WindowRole::Linked || start_.global.safeMode || executor == nullptr) return;
+  CleanupPlaces places;
+  places.dataFolder = start_.paths.dataFolder;
+  places.evidenceFolder = dataFilePath(start_.paths, kEvidenceCopyFolderIndex);
+  if (Result<std::u16string> runtime = ipcRuntimeFolder()) places.runtimeFolder = *runtime;
+  places.evidenceMinAgeTicks = 0;
+  if (const Workspace* workspace = host_.workspace())
+    for (const std::uint32_t id : workspace->fileDocumentIds())
+      if (const DocumentSession* session = workspace->findEntryById(id))
+        places.pathsInUse.push_back(session->path());
+  // A new outcome: an earlier Clean Now still running reports into its own.
+  cleanupOutcome_ = std::make_shared<CleanupOutcome>();
+  executor->post(
+      [places = std::move(places), outcome = cleanupOutcome_, post = host_.cleanNowDonePoster()] {
+        runCleanNow(places, *outcome, post);
+        return false;
+      },
+      "clean now");
+}
+
+void SettingsWindowComponent::OnCleanupOutcome() {
+  if (!cleanupOutcome_) return;
+  std::u16string text;
+  {
+    std::lock_guard lock(cleanupOutcome_->lock);
+    text = cleanupOutcome_->text;
+  }
+  if (!text.empty()) status_.setStatus(text, false);
+}
+
+}  // namespace qv::app

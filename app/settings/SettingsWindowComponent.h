@@ -1,0 +1,59 @@
+#pragma once
+// The settings window's side of a window: opening it (or asking the main window to), taking the record
+// it applied, the actions of its pages that act on the window (clearing the search history, MCP over
+// HTTP's state), and Clean Now, whose removal runs in the background and reports in the status bar.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/cleanup/CleanNow.h"
+#include "core/settings/Settings.h"
+
+namespace qv::app {
+
+class CommandTable;
+class ISettingsSource;
+class ISettingsWindowHost;
+class IStatusSink;
+class ITaskExecutors;
+struct WindowStartRequest;
+
+class SettingsWindowComponent {
+ public:
+  SettingsWindowComponent(const WindowStartRequest& start, ISettingsWindowHost& host, IStatusSink& status,
+                          ISettingsSource& settings, ITaskExecutors& executors);
+  SettingsWindowComponent(const SettingsWindowComponent&) = delete;
+  SettingsWindowComponent& operator=(const SettingsWindowComponent&) = delete;
+
+  // Tools > Settings...
+  void registerCommands(CommandTable& table);
+
+  // Opens the settings window at the page of `pageId` (empty: the page shown last); a linked window
+  // asks the main window, and an open settings window comes to the front instead.
+  void showSettings(std::u16string_view pageId);
+  // The record the settings window applied: its changes take effect, are logged, saved and announced
+  // to the linked windows.
+  void commitSettings(const Settings& settings);
+  // Empties both remembered search-term lists and the boxes that offer them.
+  void clearSearchHistory();
+  // What the AI Access page says of MCP over HTTP.
+  std::u16string mcpHttpStatusText();
+  // Clean Now: the temporary items nothing uses are removed in the background; the status bar shows
+  // what was removed. Never in a linked window or in safe mode.
+  void cleanTemporaryFilesNow();
+  // FrameMessage::CleanNowDone.
+  void OnCleanupOutcome();
+
+ private:
+  const WindowStartRequest& start_;
+  ISettingsWindowHost& host_;
+  IStatusSink& status_;
+  ISettingsSource& settings_;
+  ITaskExecutors& executors_;
+  // Shared between the Clean Now task and the window: the outcome's text under its lock.
+  std::shared_ptr<CleanupOutcome> cleanupOutcome_;
+};
+
+}  // namespace qv::app
