@@ -44,7 +44,7 @@
 namespace qv::app {
 namespace {
 
-const std::string kLog = "service started\nsensor overheat warning\n";
+const std::string kEditorLog = "service started\nsensor overheat warning\n";
 constexpr std::uint64_t kOverheat = 23;  // "overheat" on the second line
 
 class FrameAlertEditorTest : public ::testing::Test {
@@ -53,7 +53,7 @@ class FrameAlertEditorTest : public ::testing::Test {
     test::useTestDataFolder(start, folder);
     start.restoreSession = false;
     start.settings.monitoring.pollInterval = 50;
-    logPath = folder.write("app.log", kLog);
+    logPath = folder.write("app.log", kEditorLog);
   }
 
   void makeFrame() {

@@ -1,0 +1,141 @@
+// The format menu with a fake window: the ids it routes, which commands reach the studio and the folder
+// configuration, what follows a document's format change, and the menu shown outside the menu bar.
+
+#include "app/formatmenu/FormatsComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/commands/CommandIds.h"
+#include "app/formatmenu/FormatCommands.h"
+#include "app/formatmenu/IFormatsHost.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/menus/MainMenu.h"
+#include "workspace/model/ViewState.h"
+
+namespace qv::app {
+namespace {
+
+class FakeFormatsWindow : public IFormatsHost,
+                          public IStatusSink,
+                          public IActiveViewSource,
+                          public ISettingsSource {
+ public:
+  QWidget& window() override { return window_; }
+  Workspace* workspace() const override { return nullptr; }
+  bool safeMode() const override { return safe; }
+  void reloadCustomFormats(bool onlyWhenChanged) override { reloads.push_back(onlyWhenChanged); }
+  void openFormatStudio(StudioOpen how, const std::u16string& profileId) override {
+    studioOpens.emplace_back(how, profileId);
+  }
+  void setFormatForFile() override { ++folderCommands; }
+  void setFormatForFolder() override { ++folderCommands; }
+  void addFolderRule() override { ++folderCommands; }
+  void editLocalConfiguration() override { ++folderCommands; }
+  CLineView* lineView() const override { return nullptr; }
+  void refreshViewsOfDocument(std::uint32_t documentId) override { refreshed.push_back(documentId); }
+  void updateStatusStrip() override { ++stripUpdates; }
+  void requestStatusStripRefresh() override { ++stripRequests; }
+  void scheduleInspectorRefresh() override { ++inspectorRefreshes; }
+  void trackCommandMenu(QMenu& menu, QPoint) override {
+    menuParent = menu.parentWidget();
+    for (const QAction* action : menu.actions()) menuIds.push_back(commandIdOf(action));
+  }
+
+  void setStatus(const std::u16string& text, bool) override { status = text; }
+  ViewState* activeView() const override { return active; }
+  DocumentSession* activeDocument() const override { return nullptr; }
+  const Settings& settings() const override { return settings_; }
+  Settings& settings() override { return settings_; }
+  void scheduleSettingsSave() override {}
+
+  QWidget window_;
+  bool safe = false;
+  Settings settings_;
+  ViewState* active = nullptr;
+  std::vector<bool> reloads;
+  std::vector<std::pair<StudioOpen, std::u16string>> studioOpens;
+  int folderCommands = 0;
+  std::vector<std::uint32_t> refreshed;
+  int stripUpdates = 0;
+  int stripRequests = 0;
+  int inspectorRefreshes = 0;
+  QWidget* menuParent = nullptr;
+  std::vector<std::uint32_t> menuIds;
+  std::u16string status;
+};
+
+class FormatsComponentTest : public ::testing::Test {
+ protected:
+  void SetUp() override { formats.registerCommands(table); }
+
+  FakeFormatsWindow window;
+  FormatsComponent formats{window, window, window, window};
+  CommandTable table;
+};
+
+TEST_F(FormatsComponentTest, TheTableRoutesExactlyTheFormatCommandsAndKeepsGrayedOnesAvailable) {
+  for (std::uint32_t id = 40001; id <= 40880; ++id)
+    EXPECT_EQ(table.routes(static_cast<std::uint16_t>(id)), FormatCommands::isBuilt(id)) << id;
+  formats.createFormatCommands();
+  // No tab: Edit Custom Format is grayed, but its key still reaches the command, which declines.
+  EXPECT_FALSE(table.state(cmd::kEditCustomFormat)->enabled);
+  EXPECT_TRUE(*table.available(cmd::kEditCustomFormat));
+  ASSERT_TRUE(table.run(cmd::kEditCustomFormat));
+  EXPECT_TRUE(window.studioOpens.empty());
+}
+
+TEST_F(FormatsComponentTest, CommandsRunOnlyOnceMadeAndReachTheStudioAsTheirItemsAllow) {
+  ASSERT_TRUE(table.run(cmd::kReloadCustomFormats));
+  EXPECT_TRUE(window.reloads.empty()) << "before the menu bar there are no format commands";
+
+  formats.createFormatCommands();
+  ASSERT_TRUE(table.run(cmd::kReloadCustomFormats));
+  EXPECT_EQ(window.reloads, std::vector<bool>{false});
+  ASSERT_TRUE(table.run(cmd::kNewCustomFormat));
+  ASSERT_EQ(window.studioOpens.size(), 1u);
+  EXPECT_EQ(window.studioOpens[0].first, StudioOpen::NewProfile);
+
+  // Without a tab the folder commands are grayed and do nothing; in safe mode neither does the studio.
+  ASSERT_TRUE(table.run(cmd::kSetFormatForFile));
+  EXPECT_EQ(window.folderCommands, 0);
+  window.safe = true;
+  EXPECT_FALSE(table.state(cmd::kCustomFormatStudio)->enabled);
+  ASSERT_TRUE(table.run(cmd::kCustomFormatStudio));
+  EXPECT_EQ(window.studioOpens.size(), 1u);
+}
+
+TEST_F(FormatsComponentTest, AFormatChangeRefreshesItsViewsAndTheStripOnlyForTheActiveTab) {
+  ViewState view;
+  view.documentId = 4;
+  window.active = &view;
+  formats.documentFormatChanged(9);
+  EXPECT_EQ(window.refreshed, std::vector<std::uint32_t>{9});
+  EXPECT_EQ(window.stripUpdates + window.stripRequests + window.inspectorRefreshes, 0);
+
+  formats.documentFormatChanged(4);
+  EXPECT_EQ(window.refreshed, (std::vector<std::uint32_t>{9, 4}));
+  EXPECT_EQ(window.stripUpdates, 1);
+  EXPECT_EQ(window.stripRequests, 1);
+  EXPECT_EQ(window.inspectorRefreshes, 1);
+}
+
+TEST_F(FormatsComponentTest, TheMenuOutsideTheMenuBarIsTheFormatMenuOverTheWindow) {
+  formats.showFormatMenu(QPoint(10, 10));
+  EXPECT_EQ(window.menuParent, &window.window_);
+  EXPECT_NE(std::find(window.menuIds.begin(), window.menuIds.end(), kViewAsAuto), window.menuIds.end());
+}
+
+}  // namespace
+}  // namespace qv::app
