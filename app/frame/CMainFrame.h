@@ -147,16 +147,16 @@ class EventTabsComponent;
 class FrameEventTabsHost;
 class FormatsComponent;
 class FrameFormatsHost;
+class FormatStudioComponent;
+class FrameFormatStudioHost;
 class FolderConfigComponent;
 class FrameFolderConfigHost;
 class HelpComponent;
-class ForensicComponent;
+class FrameHelpHost;
 class SettingsWindowComponent;
 class FrameSettingsWindowHost;
+class ForensicComponent;
 class FrameForensicHost;
-class FrameHelpHost;
-class FormatStudioComponent;
-class FrameFormatStudioHost;
 class CInspectorPanel;
 class CExplorerPanel;
 class CInspectorView;
@@ -450,9 +450,6 @@ class CMainFrame : public QMainWindow,
   friend class FrameHelpHost;
   std::unique_ptr<FrameHelpHost> helpHost_;
   std::unique_ptr<HelpComponent> help_;
-  friend class FrameForensicHost;
-  std::unique_ptr<FrameForensicHost> forensicHost_;
-  std::unique_ptr<ForensicComponent> forensic_;
 
  public:
   // The active tab's view and its document; null without one.
@@ -691,6 +688,13 @@ class CMainFrame : public QMainWindow,
   void onStatusFieldClick(std::int32_t fieldId, bool rightButton, QRect screen);
   // Forensic Mode's window parts (app/forensic/ForensicComponent).
   ForensicComponent& forensic() const { return *forensic_; }
+
+ private:
+  friend class FrameForensicHost;
+  std::unique_ptr<FrameForensicHost> forensicHost_;
+  std::unique_ptr<ForensicComponent> forensic_;
+
+ public:
   // At most one refresh per 100 ms; the rest waits on timer 12.
   void requestStatusStripRefresh();
   // Feeds the document's growth meter with its size and complete lines; the status strip shows the
