@@ -1,5 +1,6 @@
 // The format menu with a fake window: the ids it routes, which commands reach the studio and the folder
-// configuration, what follows a document's format change, and the menu shown outside the menu bar.
+// configuration, what follows a document's format change, the menu shown outside the menu bar and the
+// Record pane's Format button.
 
 #include "app/formatmenu/FormatsComponent.h"
 
@@ -22,7 +23,15 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/menus/MainMenu.h"
+#include "app/views/recordpane/CLineView.h"
+#include "app/views/render/RenderContext.h"
+#include "core/tasks/TaskExecutor.h"
+#include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
+#include "support/files/TempFolder.h"
 #include "workspace/model/ViewState.h"
+#include "workspace/model/Workspace.h"
+#include "workspace/open/OpenOptions.h"
 
 namespace qv::app {
 namespace {
@@ -33,7 +42,7 @@ class FakeFormatsWindow : public IFormatsHost,
                           public ISettingsSource {
  public:
   QWidget& window() override { return window_; }
-  Workspace* workspace() const override { return nullptr; }
+  Workspace* workspace() const override { return workspaceOfWindow; }
   bool safeMode() const override { return safe; }
   void reloadCustomFormats(bool onlyWhenChanged) override { reloads.push_back(onlyWhenChanged); }
   void openFormatStudio(StudioOpen how, const std::u16string& profileId) override {
@@ -43,7 +52,7 @@ class FakeFormatsWindow : public IFormatsHost,
   void setFormatForFolder() override { ++folderCommands; }
   void addFolderRule() override { ++folderCommands; }
   void editLocalConfiguration() override { ++folderCommands; }
-  CLineView* lineView() const override { return nullptr; }
+  CLineView* lineView() const override { return recordPane; }
   void refreshViewsOfDocument(std::uint32_t documentId) override { refreshed.push_back(documentId); }
   void updateStatusStrip() override { ++stripUpdates; }
   void requestStatusStripRefresh() override { ++stripRequests; }
@@ -55,7 +64,7 @@ class FakeFormatsWindow : public IFormatsHost,
 
   void setStatus(const std::u16string& text, bool) override { status = text; }
   ViewState* activeView() const override { return active; }
-  DocumentSession* activeDocument() const override { return nullptr; }
+  DocumentSession* activeDocument() const override { return document; }
   const Settings& settings() const override { return settings_; }
   Settings& settings() override { return settings_; }
   void scheduleSettingsSave() override {}
@@ -64,6 +73,9 @@ class FakeFormatsWindow : public IFormatsHost,
   bool safe = false;
   Settings settings_;
   ViewState* active = nullptr;
+  Workspace* workspaceOfWindow = nullptr;
+  DocumentSession* document = nullptr;
+  CLineView* recordPane = nullptr;
   std::vector<bool> reloads;
   std::vector<std::pair<StudioOpen, std::u16string>> studioOpens;
   int folderCommands = 0;
@@ -135,6 +147,35 @@ TEST_F(FormatsComponentTest, TheMenuOutsideTheMenuBarIsTheFormatMenuOverTheWindo
   formats.showFormatMenu(QPoint(10, 10));
   EXPECT_EQ(window.menuParent, &window.window_);
   EXPECT_NE(std::find(window.menuIds.begin(), window.menuIds.end(), kViewAsAuto), window.menuIds.end());
+}
+
+TEST_F(FormatsComponentTest, TheRecordPanesFormatButtonNamesTheActiveFilesFormat) {
+  test::TempFolder temp;
+  const std::string log = temp.write("app.log", "2024-03-11T08:00:00Z INFO start\n");
+  TaskExecutor first(1, false);
+  TaskExecutor second(1, true);
+  Workspace workspace(window.settings_, first, second, Workspace::Callbacks{});
+  const auto opened = workspace.openDocument(utf8ToUtf16(log), OpenOptions{});
+  ASSERT_TRUE(opened);
+  Result<std::unique_ptr<RenderContext>> render = RenderContext::create();
+  ASSERT_TRUE(render);
+  CLineView pane(**render, window.settings_);
+  formats.describeRecordSource();  // no Record pane yet: nothing to describe
+
+  window.recordPane = &pane;
+  window.workspaceOfWindow = &workspace;
+  formats.describeRecordSource();
+  EXPECT_TRUE(pane.formatButtonText().empty()) << "no tab, no format";
+
+  ViewState view;
+  view.documentId = opened->documentId;
+  window.active = &view;
+  window.document = workspace.findEntryById(opened->documentId);
+  ASSERT_NE(window.document, nullptr);
+  formats.describeRecordSource();
+  const std::u16string text = pane.formatButtonText();
+  EXPECT_TRUE(text.starts_with(u"Format: ") && text.ends_with(u" \u25BE")) << toUtf8(text);
+  workspace.shutdown();
 }
 
 }  // namespace
