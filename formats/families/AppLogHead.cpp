@@ -1,6 +1,7 @@
 #include "formats/families/AppLogHead.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <optional>
 
@@ -47,21 +48,14 @@ std::size_t skipHeadSeparators(std::u16string_view line, std::size_t pos) {
   return pos;
 }
 
-bool isLoggerExtra(char16_t c) {
-  switch (c) {
-    case u'.':
-    case u'$':
-    case u'+':
-    case u'-':
-    case u'<':
-    case u'>':
-    case u'_':
-    case u'`':
-      return true;
-    default:
-      return false;
-  }
-}
+// The ASCII units a logger name may hold: digits, letters and . $ + - < > _ `, one lookup a unit.
+constexpr std::array<bool, 128> kLoggerAscii = [] {
+  std::array<bool, 128> table{};
+  for (char16_t c = u'0'; c <= u'9'; ++c) table[c] = true;
+  for (char16_t c = u'a'; c <= u'z'; ++c) table[c] = table[c - u'a' + u'A'] = true;
+  for (char16_t c : std::u16string_view(u".$+-<>_`")) table[c] = true;
+  return table;
+}();
 
 bool isLoggerName(std::u16string_view text) {
   if (text.size() < kMinLoggerUnits || text.size() > kMaxLoggerUnits) return false;
@@ -74,8 +68,8 @@ bool isLoggerName(std::u16string_view text) {
       if (!isAlnumChar(c)) return false;
       continue;
     }
+    if (!kLoggerAscii[c]) return false;
     dotted = dotted || c == u'.';
-    if (!isAsciiDigit(c) && !((c | 0x20) >= u'a' && (c | 0x20) <= u'z') && !isLoggerExtra(c)) return false;
   }
   return dotted;
 }

@@ -60,6 +60,9 @@ TEST(AppLogHeadTest, TokenizesHeads) {
       {u"INFO com.acme.SomeError x", u"1", u"com.acme.SomeError x"},
       {u"INFO com.acme.Exception x", u"1", u"com.acme.Exception x"},
       {u"INFO acme x", u"1", u"acme x"},
+      {u"INFO a.B$c+d-e<f>g_h`9z x", u"12", u"x"},
+      {u"INFO com.acme@Svc x", u"1", u"com.acme@Svc x"},
+      {u"INFO com.acme{Svc x", u"1", u"com.acme{Svc x"},
   };
   for (const Case& c : cases) {
     HeadTokens tokens = tokenizeHead(c.line);
