@@ -21,6 +21,8 @@
 
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "core/base/Format.h"
@@ -36,7 +38,6 @@
 #include "support/window/FrameTestPaths.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 
 namespace qv::app {
 namespace {
@@ -170,7 +171,7 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowLeftByItsMainWindowBecomesTheMainWin
   frame = std::make_unique<CMainFrame>(start);
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
   ASSERT_EQ(frame->role(), WindowRole::Linked);
-  const std::uint32_t number = frame->windowNumber();
+  const std::uint32_t number = frame->linkedWindows().windowNumber();
 
   // A new tab is reported to the main window.
   test::openFileInFrame(*frame, folder.write("a.log", "one\n"));
