@@ -8,6 +8,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/settings/SettingsSave.h"
 #include "core/settings/SettingsText.h"
@@ -141,6 +142,7 @@ void FrameLinkedWindowsHost::takeMainRole() {
   frame_.mcpHttp_->setWindowRole(frame_.role_);
   frame_.metrics_->setWindowRole(frame_.role_);
   frame_.alerts_->setWindowRole(frame_.role_);
+  frame_.monitoring_->setWindowRole(frame_.role_);
   frame_.investigation_->setWindowRole(frame_.role_);
 }
 
