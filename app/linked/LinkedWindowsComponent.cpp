@@ -1,9 +1,9 @@
 // Linked windows: starting one with the tabs it is to show, taking the linked role in the new process,
 // and opening what the main window handed over.
 
-#include <unistd.h>
-
 #include "app/linked/LinkedWindowsComponent.h"
+
+#include <unistd.h>
 
 #include <QPoint>
 
@@ -15,7 +15,6 @@
 #include "app/linked/ILinkedWindowsHost.h"
 #include "app/linked/LinkedWindowState.h"
 #include "core/base/Format.h"
-#include "core/forensic/ForensicSession.h"
 #include "core/ids/Identifier.h"
 #include "core/log/AppLog.h"
 #include "core/text/DisplayText.h"

@@ -1,6 +1,8 @@
 // The commands of linked windows: File > New Linked Window, and the active tab opened as a copy in, or
 // moved to, a new linked window.
 
+#include "app/linked/LinkedWindowsComponent.h"
+
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
@@ -8,7 +10,6 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/linked/CLinkedWindowDlg.h"
 #include "app/linked/ILinkedWindowsHost.h"
-#include "app/linked/LinkedWindowsComponent.h"
 #include "core/base/Format.h"
 #include "workspace/model/Workspace.h"
 

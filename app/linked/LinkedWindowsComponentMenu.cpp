@@ -1,8 +1,8 @@
 // File > Linked Windows: the windows of the group, and bringing one of them to the front.
 
-#include <QMenu>
-
 #include "app/linked/LinkedWindowsComponent.h"
+
+#include <QMenu>
 
 #include "app/framehost/ITaskExecutors.h"
 #include "app/linked/ILinkedWindowsHost.h"

@@ -2,9 +2,9 @@
 // window keeps the list of its linked windows and pushes the group's list back, and the watches on each
 // other's processes ring the doorbell when one ends.
 
-#include <unistd.h>
-
 #include "app/linked/LinkedWindowsComponent.h"
+
+#include <unistd.h>
 
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"

@@ -2,6 +2,8 @@
 // and a linked window reads the file and applies what changed (its own unsaved changes are saved and
 // merged first). The exit dialogs describe the linked windows with whether each still answers.
 
+#include "app/linked/LinkedWindowsComponent.h"
+
 #include <future>
 #include <string>
 #include <vector>
@@ -10,7 +12,6 @@
 #include "app/linked/ILinkedWindowsHost.h"
 #include "app/linked/LinkedPipes.h"
 #include "app/linked/LinkedWindowState.h"
-#include "app/linked/LinkedWindowsComponent.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
 #include "core/log/AppLog.h"

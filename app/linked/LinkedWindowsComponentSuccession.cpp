@@ -2,9 +2,9 @@
 // become the main window itself; the instance lock decides, and a window that loses reports to the winner.
 // The one that wins serves the main socket and starts what runs only once (tray, alerts, monitoring).
 
-#include <algorithm>
-
 #include "app/linked/LinkedWindowsComponent.h"
+
+#include <algorithm>
 
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -18,7 +18,6 @@
 #include "core/settings/SettingsSave.h"
 #include "core/tasks/TaskExecutor.h"
 #include "ipc/handover/LinkedPeerList.h"
-#include "ipc/handover/LinkedRequestText.h"
 
 namespace qv::app {
 namespace {

@@ -1,17 +1,16 @@
 // Moving a tab to another window of the group: choosing the target, describing the tab, handing it
 // over on a worker, and closing the tab here only when the other window confirmed it took it.
 
+#include "app/transfer/TabTransferComponent.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cwctype>
 #include <thread>
 
-#include "app/transfer/TabTransferComponent.h"
-
 #include <QPoint>
 
-#include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusSink.h"

@@ -3,6 +3,8 @@
 // a drop ticket for the place, sent with the id the dragging window gave the drag. The dragging window
 // takes the answer only for its own drag under way, once, and then moves the tab as Move to Window does.
 
+#include "app/transfer/TabTransferComponent.h"
+
 #include <QPoint>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include "app/dragout/MainFrameAt.h"
 #include "app/tabdrag/ViewDrag.h"
 #include "app/transfer/ITabTransferHost.h"
-#include "app/transfer/TabTransferComponent.h"
 #include "app/transfer/TabTransferState.h"
 #include "core/ids/Identifier.h"
 #include "core/log/AppLog.h"

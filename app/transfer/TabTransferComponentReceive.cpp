@@ -1,11 +1,12 @@
 // A tab moved here from another window of the group: the checks, opening it where it was dropped or
 // in the active pane, and the answer, which a repeated transfer or a later question gets again.
 
+#include "app/transfer/TabTransferComponent.h"
+
 #include <set>
 
 #include "app/framehost/IStatusSink.h"
 #include "app/transfer/ITabTransferHost.h"
-#include "app/transfer/TabTransferComponent.h"
 #include "app/transfer/TabTransferState.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
