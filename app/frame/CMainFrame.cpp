@@ -25,6 +25,7 @@
 #include "app/frame/hosts/FrameHelpHost.h"
 #include "app/frame/hosts/FrameIncidentsHost.h"
 #include "app/frame/hosts/FrameInvestigationHost.h"
+#include "app/frame/hosts/FrameLinkedWindowsHost.h"
 #include "app/frame/hosts/FrameMcpHttpHost.h"
 #include "app/frame/hosts/FrameMetricsHost.h"
 #include "app/frame/hosts/FrameMonitoringHost.h"
@@ -32,9 +33,11 @@
 #include "app/frame/hosts/FrameSeriesHost.h"
 #include "app/frame/hosts/FrameSettingsSaveHost.h"
 #include "app/frame/hosts/FrameSettingsWindowHost.h"
+#include "app/frame/hosts/FrameTabTransferHost.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/help/HelpComponent.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/localconfig/FolderConfigComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -44,6 +47,7 @@
 #include "app/series/SeriesFrameState.h"
 #include "app/settings/SettingsWindowComponent.h"
 #include "app/status/CStatusStrip.h"
+#include "app/transfer/TabTransferComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/ids/Identifier.h"
@@ -117,6 +121,14 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   investigation_ = std::make_unique<InvestigationComponent>(
       *start_, role_, InvestigationComponent::Hosts{*investigationHost_, *this, *this, *this});
   investigation_->registerCommands(commandTable_);
+  linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
+  linkedWindows_ = std::make_unique<LinkedWindowsComponent>(
+      *start_, LinkedWindowsComponent::Hosts{*linkedWindowsHost_, *this, *this, *this, *this});
+  linkedWindows_->registerCommands(commandTable_);
+  tabTransferHost_ = std::make_unique<FrameTabTransferHost>(*this);
+  tabTransfer_ = std::make_unique<TabTransferComponent>(
+      *start_, TabTransferComponent::Hosts{*tabTransferHost_, *this, *this, *this});
+  tabTransfer_->registerCommands(commandTable_);
   helpHost_ = std::make_unique<FrameHelpHost>(*this);
   help_ = std::make_unique<HelpComponent>(*helpHost_, *this, *this);
   help_->registerCommands(commandTable_);

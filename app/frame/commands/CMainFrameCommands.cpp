@@ -134,7 +134,6 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (isExplorerCommand(id)) return true;
   if (isChromeCommand(id)) return true;
   if (id == 40309) return activeDocument() != nullptr && role_ != WindowRole::Linked;
-  if (const std::optional<bool> linked = linkedCommandAvailable(id)) return *linked;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }
 
@@ -154,7 +153,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (metrics_->onMetricsCommand(id)) return;
   if (eventTabs_->dispatchEventCommand(id)) return;
   if (dispatchExplorerCommand(id)) return;
-  if (dispatchLinkedCommand(id)) return;
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();
