@@ -13,6 +13,7 @@
 #include "app/filecommands/FileProperties.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
@@ -92,7 +93,7 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   };
-  call.revealInFileManager = [this](const std::u16string& path) { revealPath(path); };
+  call.revealInFileManager = [this](const std::u16string& path) { problems_->revealPath(path); };
   call.showProperties = [this](const std::u16string& path) {
     if (!showFilePropertiesDlg(this, path))
       setStatus(u"The properties of " + path + u" cannot be read: it is gone.", true);
@@ -156,7 +157,7 @@ bool CMainFrame::dispatchExplorerCommand(std::uint16_t id) {
         setStatus(reason, true);
         return true;
       }
-      revealPath(file);
+      problems_->revealPath(file);
       return true;
     }
     case kFocusExplorer:

@@ -22,6 +22,8 @@
 #include "app/frame/hosts/FrameMcpHttpHost.h"
 #include "app/frame/hosts/FrameMetricsHost.h"
 #include "app/frame/hosts/FrameMonitoringHost.h"
+#include "app/frame/hosts/FrameOutputHost.h"
+#include "app/frame/hosts/FrameProblemsHost.h"
 #include "app/frame/hosts/FrameSearchesHost.h"
 #include "app/frame/hosts/FrameSeriesHost.h"
 #include "app/frame/hosts/FrameSettingsSaveHost.h"
@@ -30,6 +32,8 @@
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/output/OutputComponent.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
@@ -60,6 +64,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   // window still works, it only cannot be told apart by peers.
   if (auto id = newRandomId()) windowId_ = *id;
   groupId_ = windowId_;
+  // The Problems list first: every other component may report to it from its start.
+  problemsHost_ = std::make_unique<FrameProblemsHost>(*this);
+  problems_ = std::make_unique<ProblemsComponent>(start_->paths, *problemsHost_, *this);
   // The role is the window's once it is created; until then the component keeps to a standalone one.
   conditionalMonitoringHost_ = std::make_unique<ConditionalMonitoringHost>(*this);
   conditionalMonitoring_ = std::make_unique<ConditionalMonitoringComponent>(
@@ -96,6 +103,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   findBarHost_ = std::make_unique<FrameFindBarHost>(*this);
   findBar_ = std::make_unique<FindBarComponent>(*findBarHost_, *this, *this);
   findBar_->registerCommands(commandTable_);
+  outputHost_ = std::make_unique<FrameOutputHost>(*this);
+  output_ = std::make_unique<OutputComponent>(start_->paths, *outputHost_, *this, *this);
   searchesHost_ = std::make_unique<FrameSearchesHost>(*this);
   searches_ = std::make_unique<SearchesComponent>(
       SearchesComponent::Hosts{*searchesHost_, *this, *this, *this, *this});

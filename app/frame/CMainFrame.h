@@ -66,7 +66,6 @@
 #include "core/base/Error.h"
 #include "core/base/Result.h"
 #include "core/ids/TraceOrigin.h"
-#include "core/problems/ProblemList.h"
 #include "core/settings/Settings.h"
 #include "documents/current/CurrentRecord.h"
 #include "documents/goto/GoToDialogModel.h"
@@ -157,8 +156,10 @@ class CInspectorPanel;
 class CExplorerPanel;
 class CInspectorView;
 class CLineView;
-class COutputView;
-class CProblemsView;
+class OutputComponent;
+class FrameOutputHost;
+class ProblemsComponent;
+class FrameProblemsHost;
 class CMetricsPanel;
 struct MetricPick;
 struct MetricPickerContext;
@@ -562,7 +563,6 @@ class CMainFrame : public QMainWindow,
   void refreshSource(std::uint32_t documentId);
   // Takes the document's watch and problems down once its last tab is closed.
   void sourceClosed(std::uint32_t documentId);
-  void updateSourceProblems(const DocumentSession& session);
   // --- Background monitoring (app/monitoring/MonitoringComponent.h) ---
   MonitoringComponent& monitoring() { return *monitoring_; }
   const MonitoringComponent& monitoring() const { return *monitoring_; }
@@ -587,7 +587,7 @@ class CMainFrame : public QMainWindow,
   void refreshActiveToolView() override;
   void showToolPanelView(std::u16string_view key, bool focus) override { showToolView(key, focus); }
   void openRequestedFiles(const IpcCommand& open) override { handleIpcCommand(open); }
-  bool showInFileManager(const std::u16string& path) override { return revealPath(path); }
+  bool showInFileManager(const std::u16string& path) override;
   bool refuseWhenMemoryOnly(std::u16string_view what) override { return refuseEvidenceInMemoryOnly(what); }
   std::optional<MetricSet> findMetricSet(std::u16string_view id) override;
   std::vector<MetricSet> capturableMetricSets() override { return evidenceMetricSets(); }
@@ -639,12 +639,9 @@ class CMainFrame : public QMainWindow,
   // --- Dated series and rotation history (app/series/SeriesComponent) ---
   SeriesComponent& series() { return *series_; }
   const SeriesComponent& series() const { return *series_; }
-  // Source problems and folder configuration problems (app/problems/CMainFrameSourceProblems.cpp).
-  // Removes the "missing", "access" and "offline" entries of the path.
-  void clearSourceProblems(const std::u16string& path);
-  // The folder configuration files the open documents were read with that are ignored or say something
-  // are listed, each once; those no longer concerned go.
-  void updateLocalConfigProblems();
+  // --- The Problems list and its view (app/problems/ProblemsComponent) ---
+  ProblemsComponent& problems() { return *problems_; }
+  const ProblemsComponent& problems() const { return *problems_; }
   std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const;
 
   // --- Session restore (CMainFrameSession.cpp) ---
@@ -706,22 +703,9 @@ class CMainFrame : public QMainWindow,
   void dropStatusOfTab(std::uint32_t previous, std::uint32_t next);
   const std::u16string& statusText() const { return statusMessage_; }
   bool statusIsProblem() const { return statusIsProblem_; }
-  // (CMainFrameSourceProblems.cpp) Lists the problem, or refreshes the entry of its key; with
-  // `onlyIfAbsent` a key already listed is left as it is.
+  // The Problems list's (app/problems/ProblemsComponent): a feature's report lands there.
   void setProblem(FrameProblem problem, bool onlyIfAbsent = false) override;
-  // Withdraws the entry of the key once its cause is gone.
   void clearProblem(const std::u16string& key) override;
-  const ProblemList& problems() const { return problems_; }
-  // The panel header (the badge), the Problems view and the status strip follow the list.
-  void problemsChanged();
-  // The user dismissed a problem (0: every problem).
-  void dismissProblem(std::uint64_t id);
-  // Opens what a problem is about: a file (at its line), the file manager, settings or alerts.
-  void openProblemTarget(const ProblemTarget& target);
-  // Shows a path in the file manager; tests answer in place of the desktop.
-  using RevealRunner = std::function<bool(const std::u16string& path)>;
-  void setRevealRunner(RevealRunner run) { revealRunner_ = std::move(run); }
-  bool revealPath(const std::u16string& path);
   void updateStatusStrip();
   // A click on a clickable field of the status strip; `screen` is the field's rectangle.
   void onStatusFieldClick(std::int32_t fieldId, bool rightButton, QRect screen);
@@ -926,11 +910,6 @@ class CMainFrame : public QMainWindow,
                                     const std::vector<std::u16string>& channels,
                                     const std::vector<std::u16string>& metricKeys);
 
-  // --- Small helpers for other subsystems (CMainFrameHelpers.cpp) ---
-  // The application log file of the data folder, attached once; never in Forensic Mode, where
-  // nothing may be written outside the output root.
-  bool startAppLogFile(bool quiet);
-
   // --- Bottom tool panel (CMainFrameToolPanel.cpp) ---
   // Creates the panel and its views once; nothing when the panel exists.
   void ensureToolPanel();
@@ -956,19 +935,11 @@ class CMainFrame : public QMainWindow,
   // The Record pane reads the record at the active view's caret again.
   void refreshRecordPane();
   CToolPanel* toolPanel() const { return toolPanel_; }
-  COutputView* outputView() const { return outputView_; }
-  CProblemsView* problemsView() const { return problemsView_; }
 
   // --- Metrics (app/metricsframe/MetricsComponent.h) ---
   MetricsComponent& metrics() const { return *metrics_; }
-  // (app/output/CMainFrameOutput.cpp) WM_APP + 11: the application log took new entries; the Output
-  // view reads them while it is shown.
-  void OnAppLogLines();
-  const std::u16string& appLogFilePath() const { return appLogFilePath_; }
-  // The data folder's "logs" folder.
-  std::u16string logsFolder() const;
-  // With VARNEK_TRACE set, the trace events go to the trace file in the logs folder from now on.
-  void startTraceSession();
+  // --- The application log and the Output view (app/output/OutputComponent) ---
+  OutputComponent& output() { return *output_; }
   CCenterPane* centerPane() const { return centerPane_; }
   CLineView* lineView() const { return lineView_; }
 
@@ -1078,9 +1049,6 @@ class CMainFrame : public QMainWindow,
   CurrentPosition currentPosition();
   void selectInActiveView(std::uint64_t anchor, std::uint64_t caret);
   void stepRecordPane();
-  // app/output/CMainFrameOutput.cpp, app/problems/CMainFrameProblems.cpp: two views of the panel.
-  void addOutputView();
-  void addProblemsView();
   void addAlertsView();
   // CMainFrameEditCommands.cpp: the line copy family of the log view, and the record at the caret.
   void runLineCommand(std::uint16_t id);
@@ -1201,8 +1169,6 @@ class CMainFrame : public QMainWindow,
   bool statusIsProblem_ = false;
   // The tab that was active when the message was set: another tab's message goes with a tab switch.
   std::uint32_t statusView_ = 0;
-  ProblemList problems_;
-  RevealRunner revealRunner_;
   std::int64_t lastStatusRefresh_ = 0;
   // The time-range field last shown; a change refreshes the Inspector.
   std::u16string lastTimeRangeText_;
@@ -1216,9 +1182,11 @@ class CMainFrame : public QMainWindow,
   std::map<std::uint32_t, GrowthMeterStart> growthMeters_;
   CloseQuestion closeQuestion_;
   std::vector<std::u16string> customFormatProblems_;
-  std::vector<std::u16string> localConfigProblems_;  // the keys listed by updateLocalConfigProblems
-  bool appLogFileAttached_ = false;
-  std::u16string appLogFilePath_;  // the current application log file; empty while none is open
+  friend class FrameProblemsHost;
+  std::unique_ptr<FrameProblemsHost> problemsHost_;
+  std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
+  std::unique_ptr<FrameOutputHost> outputHost_;
+  std::unique_ptr<OutputComponent> output_;  // app/output/
   std::uint32_t heapReports_ = 0;
 
   // Panes and chrome; owned by their Qt parents.
@@ -1269,8 +1237,6 @@ class CMainFrame : public QMainWindow,
   // The bottom tool panel: made on first need; its Record view is owned by the panel.
   CToolPanel* toolPanel_ = nullptr;
   CLineView* lineView_ = nullptr;
-  COutputView* outputView_ = nullptr;
-  CProblemsView* problemsView_ = nullptr;
   friend class FrameMetricsHost;
   std::unique_ptr<FrameMetricsHost> metricsHost_;
   std::unique_ptr<MetricsComponent> metrics_;  // app/metricsframe/

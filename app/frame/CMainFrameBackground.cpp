@@ -8,6 +8,7 @@
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -97,7 +98,7 @@ void CMainFrame::applyDocumentChange(std::uint32_t documentId,
   }
 
   if (session->liveStatus() != before) {
-    updateSourceProblems(*session);
+    problems_->updateSourceProblems(*session);
     // The series' file went away: its tracker looks for the file that follows it now, not at its next
     // rescan.
     if (session->liveStatus() == LiveStatus::Missing) series_->requestSeriesScanOf(documentId);

@@ -26,6 +26,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
+#include "app/output/OutputComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/shell/CShellLayout.h"
@@ -174,7 +175,7 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       OnMetricsUpdate();
       break;
     case FrameMessage::AppLogLines:
-      OnAppLogLines();
+      output_->OnAppLogLines();
       break;
     case FrameMessage::AlertHistoryLoaded:
       OnAlertHistoryLoaded();

@@ -4,6 +4,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/output/OutputComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/time/TimeValue.h"
@@ -47,7 +48,7 @@ void CMainFrame::OnTimer(int number) {
       break;
     case 9:
       timers_.kill(9);
-      startAppLogFile(false);
+      output_->startAppLogFile(false);
       break;
     case 10:
       createTopChromeSearchBox();

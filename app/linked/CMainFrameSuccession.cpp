@@ -13,6 +13,7 @@
 #include "app/linked/LinkedWindowState.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/output/OutputComponent.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
 #include "core/log/AppLog.h"
@@ -155,7 +156,7 @@ void CMainFrame::startPrimaryServices() {
   // The rules, their live alerts on the open files, the monitored sources and the counter conditions.
   alerts().reevaluateAlerts();
   metrics_->refreshMetricsPanelCollection();
-  startAppLogFile(false);
+  output().startAppLogFile(false);
   mcpHttp_->applyMcpHttp();
   timers_.start(7, kTrayRefreshMs);
   updateStatusStrip();

@@ -7,6 +7,7 @@
 #include "app/formatpick/CLocalConfigDlg.h"
 #include "app/formatpick/CLocalRuleDlg.h"
 #include "app/frame/CMainFrame.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/text/DisplayText.h"
@@ -207,7 +208,7 @@ void CMainFrame::saveLocalConfiguration(const Result<std::u16string>& written, s
     const std::vector<std::uint32_t> changed = workspace_->reapplyFolderConfigs({fileStampOf(*written)});
     if (workspaceView_ != nullptr)
       for (const std::uint32_t documentId : changed) workspaceView_->refreshViewsOfDocument(documentId);
-    updateLocalConfigProblems();
+    problems_->updateLocalConfigProblems();
   }
   setStatus(u"Saved " + *written);
 }

@@ -6,6 +6,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/localconfig/LocalConfigCheck.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/tasks/TaskExecutor.h"
 #include "workspace/model/Workspace.h"
@@ -38,7 +39,7 @@ void CMainFrame::OnLocalConfigChecked() {
   if (changed.empty()) return;
   if (workspaceView_ != nullptr)
     for (std::uint32_t documentId : changed) workspaceView_->refreshViewsOfDocument(documentId);
-  updateLocalConfigProblems();
+  problems_->updateLocalConfigProblems();
   updateStatusStrip();
 }
 

@@ -13,6 +13,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/menus/MainMenu.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComposition.h"
@@ -132,8 +133,8 @@ StatusStripState CMainFrame::gatherStatusStripState() {
   StatusStripState state;
   state.message = statusMessage_;
   state.messageIsProblem = statusIsProblem_;
-  state.problemErrors = problems_.errorCount();
-  state.problemWarnings = problems_.warningCount();
+  state.problemErrors = problems_->problems().errorCount();
+  state.problemWarnings = problems_->problems().warningCount();
   state.monitoringPaused = tailMonitor_ && tailMonitor_->paused();
   if (const ForensicSession& forensic = forensicSession(); forensic.active) {
     state.forensic =

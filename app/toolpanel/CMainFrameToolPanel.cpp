@@ -14,6 +14,8 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/output/OutputComponent.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/terminal/CTerminalView.h"
@@ -97,8 +99,8 @@ void CMainFrame::ensureToolPanel() {
   // The tabs in the panel's order: Record, Search Results, Advanced Search, Output, Problems, Jobs, Alert
   // Events, Incidents, System.
   searches_->addSearchViews();
-  addOutputView();
-  addProblemsView();
+  output_->addOutputView();
+  problems_->addProblemsView();
   metrics_->addMetricsPanel();
   addJobsView();
   addAlertsView();

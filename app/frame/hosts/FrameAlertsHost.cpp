@@ -13,6 +13,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/time/TimeValue.h"
@@ -88,7 +89,7 @@ void FrameAlertsHost::selectInActiveView(std::uint64_t anchor, std::uint64_t car
 
 std::vector<std::u16string> FrameAlertsHost::problemKeys() const {
   std::vector<std::u16string> keys;
-  for (const Problem& problem : frame_.problems_.entries()) keys.push_back(problem.key);
+  for (const Problem& problem : frame_.problems_->problems().entries()) keys.push_back(problem.key);
   return keys;
 }
 

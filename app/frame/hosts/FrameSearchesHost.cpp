@@ -3,6 +3,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/problems/ProblemsComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "search/saved/SavedSearchStore.h"
 #include "workspace/model/Workspace.h"
@@ -63,7 +64,7 @@ void FrameSearchesHost::openEventSource(std::u16string_view sourceUri, std::uint
 }
 
 bool FrameSearchesHost::revealPath(const std::u16string& path) {
-  return frame_.revealPath(path);
+  return frame_.problems().revealPath(path);
 }
 
 void FrameSearchesHost::revealPathInExplorer(const std::u16string& path) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/render/RenderContext.h"
@@ -133,12 +134,12 @@ TEST_F(CMainFrameTest, OpeningReportsEachOutcome) {
   main.openFiles(openRequestOf({missing}));
   EXPECT_TRUE(main.statusIsProblem());
   EXPECT_EQ(main.statusText().rfind(u"Cannot open " + missing + u": ", 0), 0u) << toUtf8(main.statusText());
-  ASSERT_TRUE(main.problems().contains(u"open|" + missing));
+  ASSERT_TRUE(main.problems().problems().contains(u"open|" + missing));
 
   // A later success of the same path clears its problem.
   log("missing.log", "now here\n");
   main.openFiles(openRequestOf({missing}));
-  EXPECT_FALSE(main.problems().contains(u"open|" + missing));
+  EXPECT_FALSE(main.problems().problems().contains(u"open|" + missing));
   EXPECT_EQ(main.statusText(), u"Opened missing.log");
 }
 

@@ -17,6 +17,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
 #include "core/base/Format.h"
@@ -166,11 +167,11 @@ TEST_F(FrameAlertsTest, TheProblemsListNamesAConditionOnAnApplicationLogsOldMess
   }
   makeFrame();
   const auto described = [&](std::u16string_view key) {
-    const Problem* problem = frame->problems().find(key);
+    const Problem* problem = frame->problems().problems().find(key);
     return problem != nullptr ? problem->description : std::u16string(u"(none)");
   };
   test::openFileInFrame(*frame, servicePath);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().contains(key); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().contains(key); }));
   EXPECT_EQ(
       described(key),
       u"Alert rule \"Main thread\" tests the field 'message' of an application log: the logger name after "
@@ -236,7 +237,7 @@ TEST_F(FrameAlertsTest, AnUnreadableAlertFileIsAProblemAtStart) {
   const std::string broken = folder.write("data/Alerts/broken.vnkalert.json", "{ not json");
   frame.reset();
   makeFrame();
-  const Problem* problem = frame->problems().find(u"alertdef|file|" + utf8ToUtf16(broken));
+  const Problem* problem = frame->problems().problems().find(u"alertdef|file|" + utf8ToUtf16(broken));
   ASSERT_NE(problem, nullptr);
   EXPECT_EQ(problem->description.find(u"An alert cannot be read and is not evaluated: "), 0u);
   EXPECT_EQ(alertsField(), u"Alerts: 1 rule");

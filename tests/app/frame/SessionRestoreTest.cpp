@@ -21,6 +21,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/problems/ProblemKey.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -174,8 +175,8 @@ TEST_F(SessionRestoreTest, ATabWhoseFileIsGoneIsReportedAndTheRestOpens) {
             u"Workspace restored: 1 tab; not available: lost.log (the file is not there any more)");
   EXPECT_TRUE(restored->statusIsProblem());
   const std::u16string key = problemKey(u"open", utf8ToUtf16(std::filesystem::absolute(lost).string()));
-  ASSERT_TRUE(restored->problems().contains(key));
-  EXPECT_EQ(restored->problems().find(key)->description,
+  ASSERT_TRUE(restored->problems().problems().contains(key));
+  EXPECT_EQ(restored->problems().problems().find(key)->description,
             u"Not restored from the last session: the file is not there any more");
 }
 
@@ -196,8 +197,8 @@ TEST_F(SessionRestoreTest, ATabWhosePathIsNowAFifoIsReportedAndNeverOpened) {
             u"Workspace restored: 1 tab; not available: pipe.log (not a regular file)");
   EXPECT_EQ(restored->workspace()->fileDocumentIds().size(), 1u);
   const std::u16string key = problemKey(u"open", utf8ToUtf16(std::filesystem::absolute(pipe).string()));
-  ASSERT_TRUE(restored->problems().contains(key));
-  EXPECT_EQ(restored->problems().find(key)->description,
+  ASSERT_TRUE(restored->problems().problems().contains(key));
+  EXPECT_EQ(restored->problems().problems().find(key)->description,
             u"Not restored from the last session: not a regular file");
 }
 
@@ -243,8 +244,8 @@ TEST_F(SessionRestoreTest, TabsOnASlowShareOpenInTheirPaneWhenTheShareAnswers) {
   EXPECT_NE(paneOfFile(slow), paneOfFile(left));
   EXPECT_EQ(paneOfFile(gone), 0u);
   const std::u16string goneKey = problemKey(u"open", utf8ToUtf16(std::filesystem::absolute(gone).string()));
-  ASSERT_TRUE(restored->problems().contains(goneKey));
-  EXPECT_EQ(restored->problems().find(goneKey)->description,
+  ASSERT_TRUE(restored->problems().problems().contains(goneKey));
+  EXPECT_EQ(restored->problems().problems().find(goneKey)->description,
             u"Not restored from the last session: the file is not there any more");
   // The workspace with the late tab is saved soon.
   EXPECT_TRUE(restored->timers().isActive(19));
@@ -283,10 +284,10 @@ TEST_F(SessionRestoreTest, CompressedLogsAndArchiveEntriesOpenAgainOrAreReported
   EXPECT_TRUE(opened(*restored, entryPath)) << toUtf8(restored->statusText());
   EXPECT_EQ(restored->workspace()->fileDocumentIds().size(), 3u);
   const std::u16string key = problemKey(u"open", lostPath);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return restored->problems().contains(key); }));
-  EXPECT_TRUE(
-      restored->problems().find(key)->description.starts_with(u"Not restored from the last session: "))
-      << toUtf8(restored->problems().find(key)->description);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return restored->problems().problems().contains(key); }));
+  EXPECT_TRUE(restored->problems().problems().find(key)->description.starts_with(
+      u"Not restored from the last session: "))
+      << toUtf8(restored->problems().problems().find(key)->description);
   EXPECT_EQ(restored->workspace()->sessionByPath(lostPath), nullptr);
 }
 
@@ -296,7 +297,7 @@ TEST_F(SessionRestoreTest, ABrokenWorkspaceFileIsKeptAsideReportedAndReplacedLat
   auto frame = startMainWindow();
   EXPECT_EQ(fileTextOf(folder.path("data/workspace.json.bad")), broken);
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/workspace.json")));
-  ASSERT_TRUE(frame->problems().contains(u"workspace|bad"));
+  ASSERT_TRUE(frame->problems().problems().contains(u"workspace|bad"));
   EXPECT_EQ(frame->statusText(),
             u"The previous workspace could not be read - Varnek started with an empty one (see Problems)");
   EXPECT_TRUE(frame->statusIsProblem());
@@ -312,7 +313,7 @@ TEST_F(SessionRestoreTest, AWorkspaceFromANewerVersionIsNeverOverwritten) {
   const std::string newer = "{\"schemaVersion\": 99}";
   folder.write("data/workspace.json", newer);
   auto frame = startMainWindow();
-  ASSERT_TRUE(frame->problems().contains(u"workspace|newer"));
+  ASSERT_TRUE(frame->problems().problems().contains(u"workspace|newer"));
   EXPECT_EQ(frame->statusText(), u"The previous workspace was saved by a newer Varnek - it is left as it is");
   EXPECT_FALSE(frame->workspaceFileWritable());
   openInFrame(*frame, folder.write("any.log", "any\n"));

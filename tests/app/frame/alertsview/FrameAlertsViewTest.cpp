@@ -32,6 +32,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
 #include "core/text/Utf.h"
@@ -370,8 +371,9 @@ TEST_F(FrameAlertsViewTest, AHistoryThatCannotBeWrittenIsAProblem) {
   std::filesystem::remove(folder.path("data/alerts.jsonl"));
   std::filesystem::create_directory(folder.path("data/alerts.jsonl"));
   append("disk full\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().find(u"alert-history") != nullptr; }));
-  const Problem* problem = frame->problems().find(u"alert-history");
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->problems().problems().find(u"alert-history") != nullptr; }));
+  const Problem* problem = frame->problems().problems().find(u"alert-history");
   EXPECT_EQ(problem->description.rfind(u"Alert history: Alert history cannot be written: ", 0), 0u)
       << utf16ToUtf8(problem->description);
   EXPECT_TRUE(frame->statusIsProblem());
@@ -388,7 +390,7 @@ TEST(FrameAlertHistoryLoadTest, AHistoryThatCannotBeLoadedIsAnErrorAndTheStatusT
   std::filesystem::create_directories(folder.path("data/alerts.jsonl"));
   std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
   ASSERT_NE(frame, nullptr);
-  const Problem* problem = frame->problems().find(u"alert-history");
+  const Problem* problem = frame->problems().problems().find(u"alert-history");
   ASSERT_NE(problem, nullptr);
   EXPECT_EQ(problem->description.rfind(u"Alert history could not be loaded: ", 0), 0u)
       << utf16ToUtf8(problem->description);

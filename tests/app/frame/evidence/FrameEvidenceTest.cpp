@@ -32,6 +32,7 @@
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsModel.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
@@ -489,7 +490,7 @@ TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAn
   chooseSaveWholeFileInTheTabMenu();
   const EvidenceEntry entry = savedPackage();
   std::u16string revealed;
-  frame->setRevealRunner([&](const std::u16string& path) {
+  frame->problems().setRevealRunner([&](const std::u16string& path) {
     revealed = path;
     return true;
   });

@@ -23,6 +23,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsModel.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/ResultsTable.h"
 #include "app/tableexport/ExportService.h"
@@ -301,7 +302,7 @@ TEST_F(FrameJobsViewTest, HashBatchesEndInTheListByTheViewsTimerAndAtTheClose) {
 
 TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {
   std::vector<std::u16string> fileManager;
-  frame->setRevealRunner([&fileManager](const std::u16string& path) {
+  frame->problems().setRevealRunner([&fileManager](const std::u16string& path) {
     fileManager.push_back(path);
     return true;
   });

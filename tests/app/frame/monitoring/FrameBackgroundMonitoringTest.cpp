@@ -23,6 +23,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/problems/ProblemsComponent.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
@@ -79,7 +80,7 @@ class FrameBackgroundMonitoringTest : public ::testing::Test {
   }
 
   const Problem* problemOf(const std::u16string& path) const {
-    return frame->problems().find(u"monitor-open|" + path);
+    return frame->problems().problems().find(u"monitor-open|" + path);
   }
 
   test::TempFolder folder;

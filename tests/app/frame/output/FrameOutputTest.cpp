@@ -20,7 +20,9 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/output/COutputView.h"
+#include "app/output/OutputComponent.h"
 #include "app/output/OutputModel.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "core/diagnostics/TraceProvider.h"
 #include "core/log/AppLog.h"
@@ -58,7 +60,7 @@ class FrameOutputTest : public ::testing::Test {
     if (item == nullptr) return nullptr;
     EXPECT_TRUE(item->isEnabled());
     item->trigger();
-    return frame->outputView();
+    return frame->output().outputView();
   }
 
   test::TempFolder folder;
@@ -71,8 +73,8 @@ TEST_F(FrameOutputTest, ALogFileThatCannotBeOpenedIsAProblemAndAWarningInTheOutp
   std::filesystem::create_directories(folder.path("data"));
   folder.write("data/logs", "not a folder");
   makeFrame();
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().contains(u"app-log"); }));
-  const Problem* problem = frame->problems().find(u"app-log");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().contains(u"app-log"); }));
+  const Problem* problem = frame->problems().problems().find(u"app-log");
   EXPECT_EQ(problem->description.rfind(u"The application log file could not be opened: ", 0), 0u);
   EXPECT_EQ(problem->file, folder.wide("data/logs"));
 
@@ -98,7 +100,7 @@ TEST_F(FrameOutputTest, ALogFileThatCannotBeOpenedIsAProblemAndAWarningInTheOutp
 TEST_F(FrameOutputTest, TheViewFollowsItsChannelLiveWithDebugAndClear) {
   makeFrame();
   // The log file is started shortly after the window opens.
-  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->appLogFilePath().empty(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->output().appLogFilePath().empty(); }));
   COutputView* view = showOutput();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->statusLabel()->text(),
@@ -140,13 +142,13 @@ TEST_F(FrameOutputTest, TheViewFollowsItsChannelLiveWithDebugAndClear) {
   ASSERT_NE(active, nullptr);
   const DocumentSession* session = frame->workspace()->findEntryById(active->documentId);
   ASSERT_NE(session, nullptr);
-  EXPECT_EQ(session->path(), frame->appLogFilePath());
+  EXPECT_EQ(session->path(), frame->output().appLogFilePath());
 }
 
 TEST_F(FrameOutputTest, AnAskedForTraceSessionWritesItsEventsBesideTheLog) {
   ::setenv("VARNEK_TRACE", "5", 1);
   makeFrame();
-  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->appLogFilePath().empty(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->output().appLogFilePath().empty(); }));
   ::unsetenv("VARNEK_TRACE");
   EXPECT_TRUE(traceEventsEnabled());
   traceEvidenceSlice(12, false);

@@ -24,6 +24,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/problems/CProblemsView.h"
 #include "app/problems/ProblemKey.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
 #include "app/tableexport/ExportService.h"
@@ -51,7 +52,7 @@ class FrameProblemsTest : public ::testing::Test {
     start.settings.monitoring.pollInterval = 50;
     frame = test::makeShownFrame(start, folder);
     ASSERT_NE(frame, nullptr);
-    frame->setRevealRunner([this](const std::u16string& path) {
+    frame->problems().setRevealRunner([this](const std::u16string& path) {
       revealed.push_back(path);
       return true;
     });
@@ -69,12 +70,12 @@ class FrameProblemsTest : public ::testing::Test {
   }
 
   std::u16string cell(int row, int column) const {
-    const QAbstractItemModel* model = frame->problemsView()->list()->model();
+    const QAbstractItemModel* model = frame->problems().problemsView()->list()->model();
     return ui::fromQString(model->data(model->index(row, column)).toString());
   }
 
   void pressOnList(int key) {
-    QTest::keyClick(frame->problemsView()->list(), static_cast<Qt::Key>(key));
+    QTest::keyClick(frame->problems().problemsView()->list(), static_cast<Qt::Key>(key));
     QCoreApplication::processEvents();
   }
 
@@ -88,7 +89,7 @@ TEST_F(FrameProblemsTest, TheStatusCountOpensAVanishedFileAndEnterShowsItsFolder
   const std::u16string path = openLog("gone.log", "one\ntwo\n");
   ASSERT_FALSE(path.empty());
   std::filesystem::remove(utf16ToUtf8(path));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->problems().empty(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->problems().problems().empty(); }));
 
   // The count in the status strip is the way to the list.
   CStatusStrip* strip = frame->statusStrip();
@@ -98,7 +99,7 @@ TEST_F(FrameProblemsTest, TheStatusCountOpensAVanishedFileAndEnterShowsItsFolder
   CToolPanel* panel = frame->toolPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->currentKey(), u"problems");
-  CProblemsView* view = frame->problemsView();
+  CProblemsView* view = frame->problems().problemsView();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->list()->hasFocus());
   EXPECT_EQ(view->badge(), u"1");
@@ -116,7 +117,7 @@ TEST_F(FrameProblemsTest, TheStatusCountOpensAVanishedFileAndEnterShowsItsFolder
 
   // The file comes back: the row and the badge go by themselves.
   folder.write("gone.log", "back\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().empty(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().empty(); }));
   EXPECT_EQ(view->list()->model()->rowCount(), 0);
   EXPECT_EQ(view->badge(), u"");
 }
@@ -136,7 +137,7 @@ TEST_F(FrameProblemsTest, DeleteDismissesTheSelectedRowsUntilTheirCauseWasResolv
   QAction* item = test::openedMenuItem(*frame->menuBar(), kShowProblems);
   ASSERT_NE(item, nullptr);
   item->trigger();
-  CProblemsView* view = frame->problemsView();
+  CProblemsView* view = frame->problems().problemsView();
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->list()->model()->rowCount(), 4);
   // The error comes first, then the latest warning.
@@ -162,16 +163,16 @@ TEST_F(FrameProblemsTest, DeleteDismissesTheSelectedRowsUntilTheirCauseWasResolv
   view->list()->selectionModel()->select(view->list()->model()->index(0, 0),
                                          QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
   pressOnList(Qt::Key_Delete);
-  EXPECT_EQ(frame->problems().size(), 1u);
+  EXPECT_EQ(frame->problems().problems().size(), 1u);
   EXPECT_EQ(view->badge(), u"1");
   EXPECT_EQ(view->list()->model()->rowCount(), 1);
 
   // A dismissed cause reported again stays away; once withdrawn, its next report is listed again.
   frame->setProblem(FrameProblem{problemKey(u"open", u"b"), u"again", u"b", kProblemWarning, 0, {}});
-  EXPECT_FALSE(frame->problems().contains(problemKey(u"open", u"b")));
+  EXPECT_FALSE(frame->problems().problems().contains(problemKey(u"open", u"b")));
   frame->clearProblem(problemKey(u"open", u"b"));
   frame->setProblem(FrameProblem{problemKey(u"open", u"b"), u"again", u"b", kProblemWarning, 0, {}});
-  EXPECT_TRUE(frame->problems().contains(problemKey(u"open", u"b")));
+  EXPECT_TRUE(frame->problems().problems().contains(problemKey(u"open", u"b")));
 
   // Dismiss All from the context menu empties the list; the menu offers nothing to open for no target.
   std::vector<std::pair<std::u16string, bool>> offered;
@@ -184,7 +185,7 @@ TEST_F(FrameProblemsTest, DeleteDismissesTheSelectedRowsUntilTheirCauseWasResolv
   view->showContextMenu(QPoint(0, 0));
   ASSERT_FALSE(offered.empty());
   EXPECT_EQ(offered.front(), std::make_pair(std::u16string(u"&Show in File Manager\tEnter"), false));
-  EXPECT_TRUE(frame->problems().empty());
+  EXPECT_TRUE(frame->problems().problems().empty());
   EXPECT_EQ(view->list()->model()->rowCount(), 0);
   EXPECT_EQ(view->badge(), u"");
 }
@@ -196,7 +197,7 @@ TEST_F(FrameProblemsTest, OpeningAFileProblemOpensTheFileAtItsLine) {
                    static_cast<std::uint8_t>(ProblemSource::Settings),
                    ProblemTarget{ProblemTargetKind::File, utf8ToUtf16(path), std::uint64_t{2}}});
   frame->dispatchCommand(kShowProblems);
-  CProblemsView* view = frame->problemsView();
+  CProblemsView* view = frame->problems().problemsView();
   ASSERT_NE(view, nullptr);
   view->selectRow(0);
   view->runHeaderAction(CProblemsView::kActionOpen);
@@ -217,7 +218,7 @@ TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInA
   openLog("one.log", "a\n");
   openLog("two.log", "b\n");
   std::vector<const Problem*> listed;
-  for (const Problem& problem : frame->problems().entries())
+  for (const Problem& problem : frame->problems().problems().entries())
     if (problem.key.rfind(u"local-config|", 0) == 0) listed.push_back(&problem);
   ASSERT_EQ(listed.size(), 1u);
   const Problem& problem = *listed.front();
@@ -229,7 +230,7 @@ TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInA
   EXPECT_EQ(utf16ToUtf8(config), folder.path(".varnek"));
 
   frame->dispatchCommand(kShowProblems);
-  frame->problemsView()->selectRow(0);
+  frame->problems().problemsView()->selectRow(0);
   pressOnList(Qt::Key_Return);
   const ViewState* active = frame->workspace()->activeView();
   ASSERT_NE(active, nullptr);
@@ -240,14 +241,14 @@ TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInA
   ASSERT_FALSE(frame->settings().explorer.visible);
   revealed.clear();
   QString revealText;
-  frame->problemsView()->selectRow(0);
-  frame->problemsView()->menuRunner = [&](QMenu& menu, QPoint) {
+  frame->problems().problemsView()->selectRow(0);
+  frame->problems().problemsView()->menuRunner = [&](QMenu& menu, QPoint) {
     for (QAction* action : menu.actions())
       if (action->data().toInt() == CProblemsView::kMenuReveal && action->isEnabled())
         revealText = action->text();
     return int{CProblemsView::kMenuReveal};
   };
-  frame->problemsView()->showContextMenu(QPoint(0, 0));
+  frame->problems().problemsView()->showContextMenu(QPoint(0, 0));
   EXPECT_EQ(revealText, QStringLiteral("Reveal in &Explorer"));
   EXPECT_TRUE(revealed.empty()) << "the file manager is not the road of this item";
   EXPECT_TRUE(frame->settings().explorer.visible);
@@ -260,7 +261,7 @@ TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInA
   // Mended, the file's entry goes with the next look at the configuration files.
   folder.write(".varnek", R"({"root": true})");
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    const auto& entries = frame->problems().entries();
+    const auto& entries = frame->problems().problems().entries();
     return std::none_of(entries.begin(), entries.end(),
                         [](const Problem& entry) { return entry.key.rfind(u"local-config|", 0) == 0; });
   }));
@@ -270,7 +271,7 @@ TEST_F(FrameProblemsTest, TheHeaderAndTheMenuExportTheProblemsWhenThereAreAny) {
   QAction* item = test::openedMenuItem(*frame->menuBar(), kShowProblems);
   ASSERT_NE(item, nullptr);
   item->trigger();
-  CProblemsView* view = frame->problemsView();
+  CProblemsView* view = frame->problems().problemsView();
   ASSERT_NE(view, nullptr);
   CToolPanel* panel = frame->toolPanel();
   QWidget* button = test::headerButtonOf(*panel, CProblemsView::kActionExport);
@@ -332,7 +333,7 @@ TEST_F(FrameProblemsTest, TheHeaderAndTheMenuExportTheProblemsWhenThereAreAny) {
   EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Warning,")));
 
   // Once the list is empty, neither the header nor the menu offers an export.
-  frame->dismissProblem(0);
+  frame->problems().dismissProblem(0);
   button = test::headerButtonOf(*panel, CProblemsView::kActionExport);
   ASSERT_NE(button, nullptr);
   EXPECT_FALSE(button->isEnabled());
@@ -358,7 +359,7 @@ TEST(FrameProblemsAtStart, AnAlertHistoryThatCannotBeLoadedIsAnAlertsProblem) {
   ASSERT_NE(frame, nullptr);
   // The history's own health report follows the load; it names the same cause and replaces nothing.
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->statusText().starts_with(u"Alert history"); }));
-  const Problem* problem = frame->problems().find(u"alert-history");
+  const Problem* problem = frame->problems().problems().find(u"alert-history");
   EXPECT_EQ(problem->description.rfind(u"Alert history could not be loaded: ", 0), 0u)
       << utf16ToUtf8(problem->description);
   EXPECT_EQ(problem->source, static_cast<std::uint8_t>(ProblemSource::Alerts));
@@ -366,7 +367,7 @@ TEST(FrameProblemsAtStart, AnAlertHistoryThatCannotBeLoadedIsAnAlertsProblem) {
   QAction* item = test::openedMenuItem(*frame->menuBar(), kShowProblems);
   ASSERT_NE(item, nullptr);
   item->trigger();
-  const QAbstractItemModel* model = frame->problemsView()->list()->model();
+  const QAbstractItemModel* model = frame->problems().problemsView()->list()->model();
   ASSERT_EQ(model->rowCount(), 1);
   EXPECT_EQ(model->data(model->index(0, 2)).toString(), QStringLiteral("Alerts"));
 }
