@@ -11,6 +11,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -148,7 +149,7 @@ void CMainFrame::goToAlertRecord(const AlertRow& row) {
     refreshAlertViews();
     updateTrayIcon();
   }
-  updateStatusStrip();
+  status_->updateStatusStrip();
 }
 
 void CMainFrame::markAlertEventsRead(const AlertRow* row) {
@@ -163,7 +164,7 @@ void CMainFrame::markAlertEventsRead(const AlertRow* row) {
   }
   refreshAlertViews();
   updateTrayIcon();
-  updateStatusStrip();
+  status_->updateStatusStrip();
 }
 
 void CMainFrame::copyAlertEventText(const AlertRow& row, bool wholeLine) {
@@ -277,7 +278,7 @@ void CMainFrame::runAlertEventAction(const AlertRow& row, const AlertEventLinks&
         return;
       }
       alerts().reevaluateAlerts();
-      updateStatusStrip();
+      status_->updateStatusStrip();
       setStatus(format(u"Alert \"{}\" saved", edited.name), false);
       return;
     }

@@ -7,6 +7,7 @@
 #include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
+#include "app/status/StatusComponent.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "documents/session/DocumentSession.h"
@@ -62,8 +63,8 @@ void CMainFrame::documentFormatChanged(std::uint32_t documentId) {
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);
   const ViewState* active = activeView();
   if (active == nullptr || active->documentId != documentId) return;
-  updateStatusStrip();
-  requestStatusStripRefresh();
+  status_->updateStatusStrip();
+  status_->requestStatusStripRefresh();
   // The Inspector names the format and how it was chosen.
   scheduleInspectorRefresh();
 }

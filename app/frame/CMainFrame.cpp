@@ -27,6 +27,7 @@
 #include "app/frame/hosts/FrameSearchesHost.h"
 #include "app/frame/hosts/FrameSeriesHost.h"
 #include "app/frame/hosts/FrameSettingsSaveHost.h"
+#include "app/frame/hosts/FrameStatusHost.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
@@ -38,6 +39,7 @@
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/ids/Identifier.h"
@@ -64,7 +66,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   // window still works, it only cannot be told apart by peers.
   if (auto id = newRandomId()) windowId_ = *id;
   groupId_ = windowId_;
-  // The Problems list first: every other component may report to it from its start.
+  // The status strip and the Problems list first: every other component may report to them from its start.
+  statusHost_ = std::make_unique<FrameStatusHost>(*this);
+  status_ = std::make_unique<StatusComponent>(*statusHost_, *this);
   problemsHost_ = std::make_unique<FrameProblemsHost>(*this);
   problems_ = std::make_unique<ProblemsComponent>(start_->paths, *problemsHost_, *this);
   // The role is the window's once it is created; until then the component keeps to a standalone one.

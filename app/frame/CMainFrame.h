@@ -70,7 +70,6 @@
 #include "documents/current/CurrentRecord.h"
 #include "documents/goto/GoToDialogModel.h"
 #include "documents/indexjobs/IndexJobs.h"
-#include "documents/live/RateMeter.h"
 #include "formats/samples/FormatSample.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/history/JobHistoryStore.h"
@@ -179,8 +178,8 @@ class DragGhost;
 class DropHighlight;
 enum class TitleSearchScope : int;
 class CStatusStrip;
-struct MonitorWatchState;
-struct StatusStripState;
+class StatusComponent;
+class FrameStatusHost;
 class CToolPanel;
 class FrameSettingsSaveHost;
 class CWorkspaceView;
@@ -696,19 +695,15 @@ class CMainFrame : public QMainWindow,
   void rememberRecentFile(const std::u16string& path);
   std::uint32_t lastOpenedView() const { return lastOpenedView_; }
 
-  // --- Status strip and problems (CMainFrameStatus.cpp) ---
+  // --- Status strip and title (app/status/StatusComponent) ---
+  StatusComponent& status() { return *status_; }
+  const StatusComponent& status() const { return *status_; }
+  // The status strip's (CMainFrameSinks.cpp): a feature's message lands there.
   void setStatus(const std::u16string& text) override { setStatus(text, false); }
   void setStatus(const std::u16string& text, bool problem) override;
-  // A tab switch from `previous` to `next` drops the message the previous tab left.
-  void dropStatusOfTab(std::uint32_t previous, std::uint32_t next);
-  const std::u16string& statusText() const { return statusMessage_; }
-  bool statusIsProblem() const { return statusIsProblem_; }
   // The Problems list's (app/problems/ProblemsComponent): a feature's report lands there.
   void setProblem(FrameProblem problem, bool onlyIfAbsent = false) override;
   void clearProblem(const std::u16string& key) override;
-  void updateStatusStrip();
-  // A click on a clickable field of the status strip; `screen` is the field's rectangle.
-  void onStatusFieldClick(std::int32_t fieldId, bool rightButton, QRect screen);
   // The Forensic field's menu, opening upward from the field: the report, the output root, the launch
   // command and the help page.
   void forensicMenu(QRect field);
@@ -720,22 +715,9 @@ class CMainFrame : public QMainWindow,
   // False, after the highlighted status and the notice, in a memory-only Forensic Mode session, where
   // `what` (a sentence start: "An evidence package") would be a file on this computer.
   bool refuseEvidenceInMemoryOnly(std::u16string_view what);
-  // At most one refresh per 100 ms; the rest waits on timer 12.
-  void requestStatusStripRefresh();
-  // Feeds the document's growth meter with its size and complete lines; the status strip shows the
-  // rates. The meter starts once the line index has caught up with the end of the file, so that the
-  // lines of the first read do not count as growth; an offline share or a new read generation starts
-  // it afresh.
-  RateReading updateGrowthMeter(DocumentSession& session, std::int64_t now);
-  // The workspace view, title, status and timers after the layout or the active tab changed.
+  // (CMainFrameViewHost.cpp) The workspace view, title, status and timers after the layout or the active
+  // tab changed.
   void refreshWorkspaceView();
-  void updateWindowTitle();
-  // Everything the status strip shows, gathered from the active tab and the window's services.
-  StatusStripState gatherStatusStripState();
-  // The tail monitor's watch of the document, for the live field.
-  MonitorWatchState monitorStateOf(const DocumentSession& session) const;
-  // The fields of an event-log or Metrics tab (CMainFrameStatusTabs.cpp).
-  void gatherOtherTabStatus(const ViewState& active, StatusStripState& state);
 
   // --- Exit and shutdown (CMainFrameExit.cpp) ---
   // Asks the close question; gives the button chosen (CloseChoice.h) and whether the box was checked.
@@ -1165,21 +1147,9 @@ class CMainFrame : public QMainWindow,
   std::uint32_t lastOpenedView_ = 0;
 
   // Status and problems.
-  std::u16string statusMessage_;
-  bool statusIsProblem_ = false;
-  // The tab that was active when the message was set: another tab's message goes with a tab switch.
-  std::uint32_t statusView_ = 0;
-  std::int64_t lastStatusRefresh_ = 0;
-  // The time-range field last shown; a change refreshes the Inspector.
-  std::u16string lastTimeRangeText_;
-  // Per document: whether its growth meter runs, for which read generation, and the data end it
-  // counts complete lines from.
-  struct GrowthMeterStart {
-    bool started = false;
-    std::uint64_t generation = 0;
-    std::uint64_t base = 0;
-  };
-  std::map<std::uint32_t, GrowthMeterStart> growthMeters_;
+  friend class FrameStatusHost;
+  std::unique_ptr<FrameStatusHost> statusHost_;
+  std::unique_ptr<StatusComponent> status_;  // app/status/
   CloseQuestion closeQuestion_;
   std::vector<std::u16string> customFormatProblems_;
   friend class FrameProblemsHost;

@@ -11,6 +11,7 @@
 #include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
+#include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -53,7 +54,7 @@ void CMainFrame::OnMetricsUpdate() {
   monitoring_->evaluateMetricAlerts();
   if (workspaceView_ != nullptr) workspaceView_->refreshMetricsViews();
   if (CMetricsPanel* panel = metrics_->metricsPanel()) panel->onNewSamples();
-  if (metrics_->activeMetricsView() != nullptr) requestStatusStripRefresh();
+  if (metrics_->activeMetricsView() != nullptr) status_->requestStatusStripRefresh();
 }
 
 void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
@@ -71,7 +72,7 @@ void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
   onIndexJobProgress(*session);
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);
   const ViewState* active = workspace_->activeView();
-  if (active != nullptr && active->documentId == documentId) requestStatusStripRefresh();
+  if (active != nullptr && active->documentId == documentId) status_->requestStatusStripRefresh();
 }
 
 void CMainFrame::applyDocumentChange(std::uint32_t documentId,
@@ -134,9 +135,9 @@ void CMainFrame::applyDocumentChange(std::uint32_t documentId,
     const ViewState* active = workspace_->activeView();
     if (active != nullptr && active->documentId == documentId) {
       if (result.restarted) {
-        updateStatusStrip();
+        status_->updateStatusStrip();
       } else {
-        requestStatusStripRefresh();
+        status_->requestStatusStripRefresh();
       }
     }
   }

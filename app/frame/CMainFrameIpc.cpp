@@ -13,6 +13,7 @@
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/PathText.h"
 #include "formats/custom/CustomFormatStore.h"
@@ -63,7 +64,7 @@ void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
   for (const auto& [path, document] : monitoring_->backgroundDocuments().documents())
     if (document.session) document.session->onCustomFormatsChanged(customFormats_);
   checkCustomFormats();
-  updateStatusStrip();
+  status_->updateStatusStrip();
   scheduleInspectorRefresh();
 }
 

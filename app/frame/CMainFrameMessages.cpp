@@ -31,6 +31,7 @@
 #include "app/series/SeriesComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -233,7 +234,7 @@ void CMainFrame::OnActivate(bool active) {
       alerts().alertEngine()->markAllRead();
       attention_ = false;
       updateTrayIcon();
-      updateStatusStrip();
+      status_->updateStatusStrip();
       redrawTabStrips();
       if (!alerts().alertHistory()) refreshAlertViews();
     }
@@ -282,7 +283,7 @@ void CMainFrame::applyTheme() {
   if (statusStrip_ != nullptr) {
     // Fonts, the dpi and the status colours may all have changed.
     statusStrip_->refitFields();
-    updateStatusStrip();
+    status_->updateStatusStrip();
   }
   if (shellLayout_ != nullptr) shellLayout_->update();
   update();
@@ -309,7 +310,7 @@ void CMainFrame::OnDpiChanged(std::uint32_t dpi) {
   if (statusStrip_ != nullptr) statusStrip_->refitFields();
   if (menuBar_ != nullptr) ui::themeMenuBarFont(*menuBar_);
   if (topChrome_ != nullptr) topChrome_->applyTheme();
-  updateStatusStrip();
+  status_->updateStatusStrip();
   if (QLayout* frameLayout = layout()) frameLayout->invalidate();
 }
 

@@ -1,10 +1,15 @@
-// The window's problem sink and file-manager road, as the features reach them: each goes to the
-// Problems list.
+// The window's status and problem sinks and its file-manager road, as the features reach them: each
+// goes to the status strip's or the Problems list's component.
 
 #include "app/frame/CMainFrame.h"
 #include "app/problems/ProblemsComponent.h"
+#include "app/status/StatusComponent.h"
 
 namespace qv::app {
+
+void CMainFrame::setStatus(const std::u16string& text, bool problem) {
+  status_->setStatus(text, problem);
+}
 
 void CMainFrame::setProblem(FrameProblem problem, bool onlyIfAbsent) {
   problems_->setProblem(std::move(problem), onlyIfAbsent);

@@ -6,6 +6,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/output/OutputComponent.h"
 #include "app/series/SeriesComponent.h"
+#include "app/status/StatusComponent.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
@@ -55,7 +56,7 @@ void CMainFrame::OnTimer(int number) {
       break;
     case 12:
       timers_.kill(12);
-      updateStatusStrip();
+      status_->updateStatusStrip();
       break;
     case 13:
       timers_.kill(13);
@@ -114,8 +115,8 @@ void CMainFrame::onTick() {
   // A hidden or minimised window has nothing to show; its documents still follow their files through
   // the monitor's messages.
   if (!isVisible() || isMinimized()) return;
-  if (DocumentSession* active = activeDocument()) updateGrowthMeter(*active, preciseNow());
-  updateStatusStrip();
+  if (DocumentSession* active = activeDocument()) status_->updateGrowthMeter(*active, preciseNow());
+  status_->updateStatusStrip();
   updateWatchVisibility();
   refreshActiveViewState();
 }

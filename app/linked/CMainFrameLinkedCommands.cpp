@@ -4,6 +4,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/linked/CLinkedWindowDlg.h"
 #include "app/linked/LinkedWindowState.h"
+#include "app/status/StatusComponent.h"
 #include "app/transfer/TransferRefusal.h"
 #include "core/base/Format.h"
 #include "workspace/model/Workspace.h"
@@ -103,7 +104,7 @@ void CMainFrame::newLinkedWindow() {
   std::u16string list;
   for (const std::u16string& name : staying) list += (list.empty() ? u"" : u", ") + name;
   setStatus(
-      statusText() + u" - " + format(u"{} stay{} here: ", list, staying.size() == 1 ? u"s" : u"") +
+      status_->statusText() + u" - " + format(u"{} stay{} here: ", list, staying.size() == 1 ? u"s" : u"") +
           u"only this window reads them (archive entries, compressed logs and metrics) - open them there "
           u"by name",
       false);

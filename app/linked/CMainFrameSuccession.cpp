@@ -14,6 +14,7 @@
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/output/OutputComponent.h"
+#include "app/status/StatusComponent.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
 #include "core/log/AppLog.h"
@@ -142,7 +143,7 @@ void CMainFrame::promoteToPrimary() {
     }
   }
   startPrimaryServices();
-  updateWindowTitle();
+  status_->updateWindowTitle();
   appLog(LogCategory::Application, format(u"Window {} is the main Varnek window now", state.number.number));
   setStatus(format(u"Window {} is the main Varnek window now: alerts, background monitoring and the tray "
                    u"icon run here",
@@ -159,7 +160,7 @@ void CMainFrame::startPrimaryServices() {
   output().startAppLogFile(false);
   mcpHttp_->applyMcpHttp();
   timers_.start(7, kTrayRefreshMs);
-  updateStatusStrip();
+  status_->updateStatusStrip();
 }
 
 }  // namespace qv::app

@@ -7,6 +7,7 @@
 #include "app/frame/messages/FrameMessages.h"
 #include "app/localconfig/LocalConfigCheck.h"
 #include "app/problems/ProblemsComponent.h"
+#include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/tasks/TaskExecutor.h"
 #include "workspace/model/Workspace.h"
@@ -40,7 +41,7 @@ void CMainFrame::OnLocalConfigChecked() {
   if (workspaceView_ != nullptr)
     for (std::uint32_t documentId : changed) workspaceView_->refreshViewsOfDocument(documentId);
   problems_->updateLocalConfigProblems();
-  updateStatusStrip();
+  status_->updateStatusStrip();
 }
 
 }  // namespace qv::app

@@ -18,6 +18,7 @@
 #include "app/managealerts/ManageAlertsContext.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
+#include "app/status/StatusComponent.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/time/LocalTime.h"
@@ -147,7 +148,7 @@ void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
       conditionalMonitoring().refreshMonitoring();
       conditionalMonitoring().rescheduleMonitorTick();
       conditionalMonitoring().flushActivationSoon();
-      updateStatusStrip();
+      status_->updateStatusStrip();
       return ended;
     };
   }

@@ -6,6 +6,7 @@
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
+#include "app/status/StatusComponent.h"
 #include "core/settings/SettingValues.h"
 #include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
@@ -87,7 +88,7 @@ void CMainFrame::sourceClosed(std::uint32_t documentId) {
   series_->forgetSeriesDocument(documentId);
   indexJobs_.documentClosed(jobList_, documentId, preciseNow());
   pendingReads_.erase(documentId);
-  growthMeters_.erase(documentId);
+  status_->forgetGrowthMeter(documentId);
   alerts().liveAlertScanners().erase(documentId);
   // A monitored file whose tab closed goes on in the background.
   monitoring_->scheduleMonitoringUpdate();

@@ -17,6 +17,7 @@
 #include "app/output/OutputComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/status/StatusComponent.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/toolpanel/CCenterPane.h"
@@ -368,7 +369,7 @@ void CMainFrame::selectInActiveView(std::uint64_t anchor, std::uint64_t caret) {
   storeTailState(active->viewId);
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(active->documentId);
   // After the pane's own handler has returned: the refresh reaches the pane again.
-  QTimer::singleShot(0, this, [this] { updateStatusStrip(); });
+  QTimer::singleShot(0, this, [this] { status_->updateStatusStrip(); });
 }
 
 void CMainFrame::wireLineView(CLineView& view) {

@@ -10,6 +10,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -127,7 +128,7 @@ void CMainFrame::stepTab(int step) {
   const ViewState* before = workspace_->activeView();
   const std::uint32_t previous = before != nullptr ? before->viewId : 0;
   if (!workspace_->activateDocument(chosen)) return;
-  dropStatusOfTab(previous, chosen);
+  status_->dropStatusOfTab(previous, chosen);
   lastActivatedView_ = chosen;
   refreshWorkspaceView();
   if (CTailView* view = tailViewShowing(workspaceView_, *workspace_, chosen)) view->setFocus();
@@ -185,7 +186,7 @@ void CMainFrame::setActiveLiveState(int mode) {
   }
   storeTailState(viewId);
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(active->documentId);
-  updateStatusStrip();
+  status_->updateStatusStrip();
   if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
   scheduleWorkspaceSave();
 }
@@ -328,7 +329,7 @@ void CMainFrame::setEncoding(std::uint8_t choice) {
     storeTailState(viewId);
   }
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);
-  updateStatusStrip();
+  status_->updateStatusStrip();
 }
 
 void CMainFrame::openRecentEntry(bool folders, std::size_t index) {

@@ -15,6 +15,7 @@
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
+#include "app/status/StatusComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/time/TimeValue.h"
 #include "incidents/store/IncidentStore.h"
@@ -110,7 +111,7 @@ void FrameAlertsHost::updateTrayIcon() {
   frame_.updateTrayIcon();
 }
 void FrameAlertsHost::updateStatusStrip() {
-  frame_.updateStatusStrip();
+  frame_.status().updateStatusStrip();
 }
 bool FrameAlertsHost::monitoringPaused() const {
   return frame_.tailMonitor_ && frame_.tailMonitor_->paused();

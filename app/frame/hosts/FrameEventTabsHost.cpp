@@ -4,6 +4,7 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
+#include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "workspace/model/Workspace.h"
 
@@ -38,11 +39,11 @@ void FrameEventTabsHost::refreshTabStrips() {
 }
 
 void FrameEventTabsHost::requestStatusStripRefresh() {
-  frame_.requestStatusStripRefresh();
+  frame_.status().requestStatusStripRefresh();
 }
 
 void FrameEventTabsHost::updateStatusStrip() {
-  frame_.updateStatusStrip();
+  frame_.status().updateStatusStrip();
 }
 
 void FrameEventTabsHost::refreshRecordPane() {

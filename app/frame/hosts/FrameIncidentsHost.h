@@ -12,6 +12,7 @@
 #include "app/incidents/IIncidentsHost.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
+#include "app/status/StatusComponent.h"
 #include "ui/toolpanel/CToolPanel.h"
 
 namespace qv::app {
@@ -65,7 +66,7 @@ class CMainFrame::IncidentsHost final : public IIncidentsHost {
 
   JobList& jobList() override { return frame_.jobList_; }
   void refreshJobViews() override { frame_.refreshJobViews(); }
-  void updateStatusStrip() override { frame_.updateStatusStrip(); }
+  void updateStatusStrip() override { frame_.status().updateStatusStrip(); }
   void updateTrayIcon() override { frame_.updateTrayIcon(); }
   QWidget* dialogOwner() override { return &frame_; }
   void bringToFront() override { frame_.bringToFront(); }

@@ -4,6 +4,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/status/StatusComponent.h"
 #include "documents/current/CurrentRecord.h"
 #include "workspace/model/Workspace.h"
 
@@ -58,11 +59,11 @@ void FrameMetricsHost::dispatchCommand(std::uint16_t id) {
 }
 
 void FrameMetricsHost::updateStatusStrip() {
-  frame_.updateStatusStrip();
+  frame_.status().updateStatusStrip();
 }
 
 void FrameMetricsHost::updateWindowTitle() {
-  frame_.updateWindowTitle();
+  frame_.status().updateWindowTitle();
 }
 
 void FrameMetricsHost::scheduleWorkspaceSave() {

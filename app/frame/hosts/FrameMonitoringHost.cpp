@@ -11,6 +11,7 @@
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
+#include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "incidents/service/IncidentService.h"
 #include "incidents/store/IncidentStore.h"
@@ -162,7 +163,7 @@ void FrameMonitoringHost::updateTrayIcon() {
 }
 
 void FrameMonitoringHost::updateStatusStrip() {
-  frame_.updateStatusStrip();
+  frame_.status().updateStatusStrip();
 }
 
 void FrameMonitoringHost::refreshTabStrips() {

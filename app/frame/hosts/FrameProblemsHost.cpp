@@ -1,6 +1,7 @@
 #include "app/frame/hosts/FrameProblemsHost.h"
 
 #include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
 
 namespace qv::app {
 
@@ -9,7 +10,7 @@ CToolPanel* FrameProblemsHost::toolPanel() const {
 }
 
 void FrameProblemsHost::updateStatusStrip() {
-  frame_.updateStatusStrip();
+  frame_.status().updateStatusStrip();
 }
 
 void FrameProblemsHost::openFile(const std::u16string& path, std::optional<std::uint64_t> line) {

@@ -8,6 +8,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "documents/session/DocumentSession.h"
 #include "sources/archive/ArchiveMemberJobs.h"
@@ -114,7 +115,7 @@ void FrameSeriesHost::refreshWorkspaceView() {
 }
 
 void FrameSeriesHost::requestStatusStripRefresh() {
-  frame_.requestStatusStripRefresh();
+  frame_.status().requestStatusStripRefresh();
 }
 
 void FrameSeriesHost::scheduleInspectorRefresh() {

@@ -23,6 +23,7 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ToolbarButtons.h"
 #include "app/views/eventlog/CEventLogView.h"
@@ -80,8 +81,8 @@ TEST_F(FrameSavedEventLogTest, AFolderOpenedAsAFileIsSaidToBeOne) {
     open.kind = IpcKind::OpenFiles;
     open.paths.push_back(utf8ToUtf16(path));
     frame->handleIpcCommand(open);
-    EXPECT_EQ(frame->statusText(), u"Cannot open " + utf8ToUtf16(path) + u": a folder, not a file");
-    EXPECT_TRUE(frame->statusIsProblem());
+    EXPECT_EQ(frame->status().statusText(), u"Cannot open " + utf8ToUtf16(path) + u": a folder, not a file");
+    EXPECT_TRUE(frame->status().statusIsProblem());
     EXPECT_EQ(frame->workspace()->activeView(), nullptr);
   }
 }
@@ -92,7 +93,7 @@ TEST_F(FrameSavedEventLogTest, TheToolbarDoesNotCallASavedLogLive) {
   VARNEK_REQUIRE_SHARED_FIXTURES();
   frame->show();
   ASSERT_NE(openSaved("sysmon.evtx"), nullptr);
-  frame->updateStatusStrip();
+  frame->status().updateStatusStrip();
   QCoreApplication::processEvents();
   CTopChrome* chrome = frame->topChrome();
   ASSERT_NE(chrome, nullptr);

@@ -28,6 +28,7 @@
 #include "app/searchresults/ResultsModel.h"
 #include "app/searchresults/ResultsTable.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
@@ -106,10 +107,10 @@ class FrameSearchTest : public ::testing::Test {
     const std::u16string told = qv::format(u"Search #{} ", session);
     ASSERT_TRUE(test::waitForQtCondition([&] {
       const auto summary = searches().summaryText(session);
-      return ended(session) && summary && frame->statusText().starts_with(told) &&
+      return ended(session) && summary && frame->status().statusText().starts_with(told) &&
              results->shownSession() == session && results->loadedCount() == summary->stored &&
              !results->loading();
-    })) << toUtf8(frame->statusText());
+    })) << toUtf8(frame->status().statusText());
   }
 
   int rowOf(const std::u16string& sourceName) {
@@ -197,7 +198,7 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
   frame->openFiles(again);
   ASSERT_EQ(frame->activeView()->caret, 20u);
   const std::u16string shown = positionField();
-  frame->updateStatusStrip();
+  frame->status().updateStatusStrip();
   EXPECT_EQ(shown, positionField());
 
   // Enter on the zipped log's hit opens the entry where it lies, at its match.
@@ -209,7 +210,7 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
   const std::u16string entry = utf8ToUtf16(logs + "/bundle.zip::inner.log");
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return frame->activeDocument() != nullptr && frame->activeDocument()->path() == entry;
-  })) << toUtf8(frame->statusText());
+  })) << toUtf8(frame->status().statusText());
   EXPECT_EQ(frame->activeView()->caret, 12u);
 
   // And the gzip-compressed log at its match.
@@ -224,7 +225,7 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const DocumentSession* opened = frame->workspace()->sessionByPath(gzip);
     return opened != nullptr && frame->activeDocument() == opened;
-  })) << toUtf8(frame->statusText());
+  })) << toUtf8(frame->status().statusText());
   EXPECT_EQ(frame->activeView()->caret, 2u);
 }
 
@@ -273,7 +274,8 @@ TEST_F(FrameSearchTest, AFileNameSearchOfAFolderListsTheFilesWhoseNamesMatch) {
   QTest::keyClicks(view->folderBox(), QString::fromStdString(logs));
   QTest::keyClick(view->folderBox(), Qt::Key_Return);
   const std::uint64_t session = view->lastSession();
-  ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString() << " / " << toUtf8(frame->statusText());
+  ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString() << " / "
+                         << toUtf8(frame->status().statusText());
   waitForResults(session);
   CSearchResultsView* results = frame->searches().searchResultsView();
   ASSERT_EQ(results->model().rowCount(), 1);
@@ -432,8 +434,8 @@ TEST_F(FrameSearchTest, AFolderThatIsGoneEndsTheSearchAsIncompleteInTheErrorColo
       << view->stateLabel()->text().toStdString();
   EXPECT_TRUE(view->stateIsError());
   EXPECT_TRUE(frame->searches().searchResultsView()->statusIsError());
-  EXPECT_TRUE(frame->statusIsProblem());
-  EXPECT_TRUE(frame->statusText().starts_with(u"Search #")) << toUtf8(frame->statusText());
+  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_TRUE(frame->status().statusText().starts_with(u"Search #")) << toUtf8(frame->status().statusText());
 }
 
 TEST_F(FrameSearchTest, EscInTheResultsCancelsTheRunningSearchAndKeepsWhatItFound) {
@@ -453,7 +455,7 @@ TEST_F(FrameSearchTest, EscInTheResultsCancelsTheRunningSearchAndKeepsWhatItFoun
   ASSERT_TRUE(summary);
   if (summary->state != SessionState::cancelled) GTEST_SKIP() << "the search ended before Esc reached it";
   EXPECT_EQ(results->model().rowCount(), static_cast<int>(summary->stored));
-  EXPECT_FALSE(frame->statusIsProblem());
+  EXPECT_FALSE(frame->status().statusIsProblem());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/shell/CShellLayout.h"
+#include "app/status/StatusComponent.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
@@ -340,7 +341,7 @@ TEST_F(FrameToolPanelTest, TheRecordPaneCopiesTheLogViewSelection) {
   frame->onCaretMoved(viewId);
   pane->copySelection();
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("line\nbeta"));
-  EXPECT_EQ(frame->statusText(), u"Copied the selection (9 characters)");
+  EXPECT_EQ(frame->status().statusText(), u"Copied the selection (9 characters)");
 }
 
 TEST_F(FrameToolPanelTest, TheInspectorSidePanelIsPaintedAtItsWidthAndFollowsTheCaret) {

@@ -17,6 +17,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
+#include "app/status/StatusComponent.h"
 #include "core/text/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
@@ -91,14 +92,14 @@ TEST_F(FrameTrayMenuTest, TheMenuSaysWhatIsWatchedAndItsItemsDoTheirWork) {
 
   // Pausing from the icon: the paused picture wins over unread alerts, and the menu says so.
   trigger(cmd::kPauseAllMonitoring);
-  EXPECT_EQ(frame->statusText(), u"All monitoring paused");
+  EXPECT_EQ(frame->status().statusText(), u"All monitoring paused");
   EXPECT_EQ(frame->alerts().alertNotifier().image(), TrayImage::paused);
   EXPECT_EQ(frame->alerts().alertNotifier().toolTip(), u"Varnek\nMonitoring paused\n1 unread alert");
   shown = items();
   EXPECT_EQ(shown[1].text, u"Monitoring paused");
   EXPECT_EQ(shown[3], (Item{u"&Pause All Monitoring", true, true}));
   trigger(cmd::kPauseAllMonitoring);
-  EXPECT_EQ(frame->statusText(), u"Monitoring resumed");
+  EXPECT_EQ(frame->status().statusText(), u"Monitoring resumed");
   EXPECT_EQ(frame->alerts().alertNotifier().image(), TrayImage::unread);
 
   // The unread line brings the window back with the alert events in front.

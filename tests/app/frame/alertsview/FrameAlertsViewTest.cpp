@@ -34,6 +34,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
 #include "core/text/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
@@ -87,7 +88,7 @@ class FrameAlertsViewTest : public ::testing::Test {
   }
 
   std::u16string alertsField() const {
-    frame->updateStatusStrip();
+    frame->status().updateStatusStrip();
     for (const StatusField& field : frame->statusStrip()->fields())
       if (field.id == kFieldAlerts) return field.text;
     return u"(none)";
@@ -157,7 +158,7 @@ TEST_F(FrameAlertsViewTest, FiredEventsArriveLiveAndOpeningOneReadsIt) {
 
 TEST_F(FrameAlertsViewTest, TheStripsAlertsMenuShowsTheView) {
   CStatusStrip* strip = frame->statusStrip();
-  frame->updateStatusStrip();
+  frame->status().updateStatusStrip();
   const std::optional<QRect> field = strip->fieldRect(kFieldAlerts);
   ASSERT_TRUE(field.has_value());
   std::vector<std::u16string> offered;
@@ -185,7 +186,7 @@ TEST_F(FrameAlertsViewTest, TheStripsAlertsMenuStaysOnTheScreenInTheDarkTheme) {
   const QRect work = frame->screen()->availableGeometry();
   frame->setGeometry(work);
   CStatusStrip* strip = frame->statusStrip();
-  frame->updateStatusStrip();
+  frame->status().updateStatusStrip();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const std::optional<QRect> field = strip->fieldRect(kFieldAlerts);
     return field.has_value() && strip->mapToGlobal(field->center()).x() > work.center().x();
@@ -246,7 +247,7 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
 
   // Disabling from the event is written to the alert's file and offered back as Enable.
   contextItems(*view, CAlertsView::kMenuToggleEnabled);
-  EXPECT_EQ(frame->statusText(), u"Alert \"Disk full\" disabled");
+  EXPECT_EQ(frame->status().statusText(), u"Alert \"Disk full\" disabled");
   AlertDefinitionStore store(folder.wide("data/Alerts"));
   store.load();
   ASSERT_TRUE(store.findByNumber(1).has_value());
@@ -264,7 +265,7 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
     view->runHeaderAction(CAlertsView::kActionEditDefinition);
     EXPECT_EQ(rename.unanswered(), 0u);
   }
-  EXPECT_EQ(frame->statusText(), u"Alert \"Disk full here\" saved");
+  EXPECT_EQ(frame->status().statusText(), u"Alert \"Disk full here\" saved");
   ASSERT_TRUE(frame->alertStore()->findByNumber(1).has_value());
   EXPECT_EQ(frame->alertStore()->findByNumber(1)->name, u"Disk full here");
 
@@ -280,9 +281,9 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
   // Once the alert is deleted, editing it from its event says which alert is gone.
   ASSERT_TRUE(frame->alertStore()->remove(frame->alertStore()->findByNumber(1)->id));
   view->runHeaderAction(CAlertsView::kActionEditDefinition);
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"The alert definition of this event (\"Disk full\", #1) no longer exists - it was deleted.");
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_TRUE(frame->status().statusIsProblem());
 
   // Reveal shows the event's file selected in the Explorer panel.
   contextItems(*view, CAlertsView::kMenuReveal);
@@ -319,10 +320,10 @@ TEST(FrameAlertsViewNoHistoryTest, AnEventWithoutAnIncidentSaysSo) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
   view->selectRow(0);
   view->runHeaderAction(CAlertsView::kActionViewIncident);
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"This alert event has no incident (none was kept, or the alert history is off): its evaluation "
             u"trace and evidence were not recorded.");
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_TRUE(frame->status().statusIsProblem());
 }
 
 // Safe mode keeps no alert files: an alert added there runs for the session, and its events cannot reach
@@ -358,8 +359,9 @@ TEST(FrameAlertsViewSafeModeTest, AnEventsAlertIsNotAvailableInSafeMode) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
   view->selectRow(0);
   view->runHeaderAction(CAlertsView::kActionEditDefinition);
-  EXPECT_EQ(frame->statusText(), u"Alert definitions are not available here (safe mode or a linked window).");
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_EQ(frame->status().statusText(),
+            u"Alert definitions are not available here (safe mode or a linked window).");
+  EXPECT_TRUE(frame->status().statusIsProblem());
 }
 
 // A history that cannot be written is named in the Problems list and the status text when its writer
@@ -376,7 +378,7 @@ TEST_F(FrameAlertsViewTest, AHistoryThatCannotBeWrittenIsAProblem) {
   const Problem* problem = frame->problems().problems().find(u"alert-history");
   EXPECT_EQ(problem->description.rfind(u"Alert history: Alert history cannot be written: ", 0), 0u)
       << utf16ToUtf8(problem->description);
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_TRUE(frame->status().statusIsProblem());
   EXPECT_EQ(view->list()->model()->rowCount(), 1);
 }
 
@@ -396,8 +398,8 @@ TEST(FrameAlertHistoryLoadTest, AHistoryThatCannotBeLoadedIsAnErrorAndTheStatusT
       << utf16ToUtf8(problem->description);
   EXPECT_EQ(problem->severity, kProblemError);
   EXPECT_EQ(problem->source, static_cast<std::uint8_t>(ProblemSource::Alerts));
-  EXPECT_EQ(frame->statusText(), problem->description);
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_EQ(frame->status().statusText(), problem->description);
+  EXPECT_TRUE(frame->status().statusIsProblem());
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/problems/CProblemsView.h"
 #include "app/problems/ProblemsComponent.h"
+#include "app/status/StatusComponent.h"
 #include "core/settings/records/StoredAiAccessRule.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
@@ -220,7 +221,7 @@ TEST_F(FrameAiMonitoringsTest, AnAiAlertOverARootNoLongerApprovedIsDisabledAtSta
   const Problem* problem = frame->problems().problems().find(u"alertscope|2");
   ASSERT_NE(problem, nullptr);
   EXPECT_TRUE(problem->description.starts_with(u"Alert \"Orphan\" (made by an AI client) was disabled"));
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"Alert \"Orphan\" was disabled: its Investigation Root is no longer approved.");
 
   // Opening the problem brings up Manage Alerts, where the alert can be kept.

@@ -17,6 +17,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/recordpane/CLineView.h"
@@ -120,7 +121,7 @@ TEST_F(FrameDocumentExportTest, TheKeyOffersThePartsAndWritesTheChosenOneAsChose
   EXPECT_EQ(question.choices[2].substr(0, 12), u"Whole file (");
   EXPECT_EQ(question.choiceIndex, 2u) << "without a selection the whole file is proposed";
   EXPECT_EQ(exported(), "level,msg\r\ninfo,start\r\nerror,disk full\r\ninfo,stop\r\n");
-  EXPECT_EQ(utf16ToUtf8(frame->statusText()), "Exported to " + target);
+  EXPECT_EQ(utf16ToUtf8(frame->status().statusText()), "Exported to " + target);
 
   // A cancelled dialog writes nothing and says nothing.
   answer.reset();

@@ -36,6 +36,7 @@
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
+#include "app/status/StatusComponent.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -94,7 +95,7 @@ class FrameEvidenceTest : public ::testing::Test {
     test::openFileInFrame(*frame, log);
     ASSERT_NE(frame->activeDocument(), nullptr);
     ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }))
-        << toUtf8(frame->statusText());
+        << toUtf8(frame->status().statusText());
   }
 
   EvidenceStore& store() { return *frame->evidence().evidenceStore(); }
@@ -104,7 +105,7 @@ class FrameEvidenceTest : public ::testing::Test {
     // A capture of a saved log's hundreds of events takes a while in a sanitizer build on a busy machine.
     EXPECT_TRUE(
         test::waitForQtCondition([&] { return store().list(0, 10).total == 1; }, std::chrono::seconds(120)))
-        << toUtf8(frame->statusText());
+        << toUtf8(frame->status().statusText());
     const auto listing = store().list(0, 10);
     return listing.entries.empty() ? EvidenceEntry{} : listing.entries.front();
   }
@@ -268,7 +269,7 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   // The log's kept text, and the search's scope inventory beside it.
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return frame->workspace()->fileDocumentIds().size() == before + 2;
-  })) << toUtf8(frame->statusText());
+  })) << toUtf8(frame->status().statusText());
   std::vector<std::string> names;
   for (const std::uint32_t id : frame->workspace()->fileDocumentIds())
     names.push_back(toUtf8(frame->workspace()->findEntryById(id)->fileName()));
@@ -278,9 +279,9 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   EXPECT_EQ(std::count(names.begin(), names.end(), "scope-inventory.jsonl"), 1);
 
   view->runHeaderAction(kEvidenceVerify);
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->statusText().find(u"VALID") != std::u16string::npos; }));
-  EXPECT_EQ(frame->statusText(), u"Evidence " + entry.id + u": VALID");
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->status().statusText().find(u"VALID") != std::u16string::npos; }));
+  EXPECT_EQ(frame->status().statusText(), u"Evidence " + entry.id + u": VALID");
 }
 
 // A search that found nothing is saved from Search Results' header: its job entry says so, counts the
@@ -362,7 +363,7 @@ TEST_F(FrameEvidenceTest, SaveAllAsEvidenceIsRefusedWithTheRequestsSentence) {
   EXPECT_TRUE(
       redaction.startsWith(QStringLiteral("Redaction rules cannot be read - nothing will be saved: ")))
       << redaction.toStdString();
-  const std::u16string status = frame->statusText();
+  const std::u16string status = frame->status().statusText();
   EXPECT_EQ(status.rfind(u"Evidence not saved: Capture failed due to a redaction error: ", 0), 0u)
       << toUtf8(status);
   EXPECT_TRUE(
@@ -406,12 +407,13 @@ TEST_F(FrameEvidenceTest, ACheckedMetricSetOfTheDialogGoesIntoThePackage) {
   EXPECT_NE(manifest.find("\"name\": \"Evidence load\""), std::string::npos);
   // The made-up counter has no samples: the package is partial, and the status line says so.
   EXPECT_EQ(entry.complete, u"partial");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->statusText().starts_with(u"Evidence saved"); }));
-  EXPECT_TRUE(frame->statusText().starts_with(u"Evidence saved: " + entry.id + u" - "))
-      << toUtf8(frame->statusText());
-  EXPECT_TRUE(frame->statusText().ends_with(u" (with limitations - see Output)"))
-      << toUtf8(frame->statusText());
-  EXPECT_TRUE(frame->statusIsProblem());
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->status().statusText().starts_with(u"Evidence saved"); }));
+  EXPECT_TRUE(frame->status().statusText().starts_with(u"Evidence saved: " + entry.id + u" - "))
+      << toUtf8(frame->status().statusText());
+  EXPECT_TRUE(frame->status().statusText().ends_with(u" (with limitations - see Output)"))
+      << toUtf8(frame->status().statusText());
+  EXPECT_TRUE(frame->status().statusIsProblem());
 }
 
 TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
@@ -552,8 +554,8 @@ TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAn
   // Verify from the header: its result line leads the details.
   QTest::mouseClick(test::headerButtonOf(panel, kEvidenceVerify), Qt::LeftButton);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->statusText() == u"Evidence " + entry.id + u": VALID";
-  })) << toUtf8(frame->statusText());
+    return frame->status().statusText() == u"Evidence " + entry.id + u": VALID";
+  })) << toUtf8(frame->status().statusText());
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return view->detailsBox()->toPlainText().startsWith(QStringLiteral("Verified "));
   })) << view->detailsBox()->toPlainText().toStdString();
@@ -568,7 +570,7 @@ TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAn
   ASSERT_NE(frame->activeDocument()->path(), utf8ToUtf16(log));
   choose(kEvidenceSourceLog);
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->activeDocument()->path() == utf8ToUtf16(log); }))
-      << toUtf8(frame->statusText());
+      << toUtf8(frame->status().statusText());
 }
 
 // 2026-03-01T08:00:00Z plus `seconds`, one line every `step` seconds.
@@ -727,7 +729,7 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
   EXPECT_TRUE(offered) << shown.join(QStringLiteral(" | ")).toStdString();
   EXPECT_EQ(store().find(entry.id)->incident, u"00000000000000a1");
   EXPECT_EQ(
-      frame->statusText(),
+      frame->status().statusText(),
       u"Linked to the incident (kept in the Evidence Store's catalog - the package itself never changes).");
 
   frame->showToolView(u"incidents", true);
@@ -751,8 +753,8 @@ TEST_F(FrameEvidenceTest, KeepRejectsAnAiClientsDeletionRequest) {
   const EvidenceEntry entry = savedPackage();
   ASSERT_TRUE(store().requestDeletion(entry.id, u"aiClient", preciseNow()));
   frame->evidence().evidenceDeletionRequested(entry.id);
-  EXPECT_EQ(frame->statusText(), u"An AI client asked to delete the evidence package " + entry.id +
-                                     u" - confirm or reject it in the Evidence Library.");
+  EXPECT_EQ(frame->status().statusText(), u"An AI client asked to delete the evidence package " + entry.id +
+                                              u" - confirm or reject it in the Evidence Library.");
 
   CEvidenceView* view = frame->evidence().evidenceView();
   frame->showToolView(u"evidence", true);
@@ -772,7 +774,7 @@ TEST_F(FrameEvidenceTest, KeepRejectsAnAiClientsDeletionRequest) {
       std::u16string::npos);
   view->runHeaderAction(kEvidenceKeep);
   EXPECT_TRUE(store().find(entry.id)->delReq.empty());
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"Kept: the AI client's deletion request for " + entry.id + u" was rejected.");
   view->refresh();
   ASSERT_TRUE(view->selectRow(entry.id));

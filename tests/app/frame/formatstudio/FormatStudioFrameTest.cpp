@@ -26,6 +26,7 @@
 #include "app/frame/formatstudio/StudioFrameFixture.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
+#include "app/status/StatusComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/linesurface/CLineSurface.h"
@@ -291,7 +292,7 @@ TEST_F(FormatStudioFrameTest, SetFormatForThisFolderWritesTheVarnekAndTheFolderI
   const std::string config = folder.path("logs/.varnek");
   EXPECT_EQ(note, "Writes " + config + ": the folder default -> custom:jobs");
   ASSERT_TRUE(std::filesystem::exists(config));
-  EXPECT_EQ(frame->statusText(), u"Saved " + utf8ToUtf16(config));
+  EXPECT_EQ(frame->status().statusText(), u"Saved " + utf8ToUtf16(config));
   std::ifstream in(config);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("\"custom:jobs\""), std::string::npos) << text;
@@ -434,7 +435,7 @@ TEST_F(FormatStudioFrameTest, TheFavouritesDialogAddsFromItsListAndEditsAProfile
   }
   frame->dispatchCommand(static_cast<std::uint16_t>(cmd::kAddFavouriteFormat));
   EXPECT_EQ(frame->settings().favoriteFormats, full);
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"At most 16 favorite formats - remove one in View As > Manage Favorite Formats.");
 }
 

@@ -35,6 +35,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
@@ -95,7 +96,7 @@ class FrameIncidentsTest : public ::testing::Test {
   void append(std::string_view text) { std::ofstream(logPath, std::ios::binary | std::ios::app) << text; }
 
   std::u16string alertsTooltip() const {
-    frame->updateStatusStrip();
+    frame->status().updateStatusStrip();
     for (const StatusField& field : frame->statusStrip()->fields())
       if (field.id == kFieldAlerts) return field.tooltip;
     return u"(none)";
@@ -262,7 +263,7 @@ TEST_F(FrameIncidentsTest, PinningAndDeletingGoThroughTheViewsActions) {
   view->list()->topLevelItem(0)->setSelected(true);
   view->runHeaderAction(CIncidentsView::kActionPin);
   ASSERT_TRUE(store->summaries(IncidentQuery{}).summaries.front().pinned);
-  EXPECT_EQ(frame->statusText(), u"Incident pinned: retention keeps it");
+  EXPECT_EQ(frame->status().statusText(), u"Incident pinned: retention keeps it");
   EXPECT_EQ(view->list()->topLevelItem(0)->text(5), QStringLiteral("New, pinned"));
 
   // Clearing the history with its check box clear keeps the pinned incident.
@@ -281,13 +282,14 @@ TEST_F(FrameIncidentsTest, PinningAndDeletingGoThroughTheViewsActions) {
   EXPECT_EQ(cleared.texts, clearTexts);
   EXPECT_EQ(cleared.deleteButton, QStringLiteral("&Delete All"));
   EXPECT_EQ(cleared.checkBox, QStringLiteral("Delete &pinned incidents too"));
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->statusText() == u"0 incidents deleted - 1 kept (pinned or still capturing)"; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->status().statusText() == u"0 incidents deleted - 1 kept (pinned or still capturing)";
+  }));
   EXPECT_EQ(store->count(), 1u);
 
   // Unpinned, then deleted after its question (Cancel first changes nothing).
   view->runHeaderAction(CIncidentsView::kActionPin);
-  EXPECT_EQ(frame->statusText(), u"Incident unpinned");
+  EXPECT_EQ(frame->status().statusText(), u"Incident unpinned");
   EXPECT_FALSE(store->summaries(IncidentQuery{}).summaries.front().pinned);
   {
     test::ModalAnswers answers({[](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); }});
@@ -305,7 +307,8 @@ TEST_F(FrameIncidentsTest, PinningAndDeletingGoThroughTheViewsActions) {
                      "stay. An incident still capturing is kept.")};
   EXPECT_EQ(deleted.texts, deleteTexts);
   EXPECT_EQ(deleted.deleteButton, QStringLiteral("&Delete"));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->statusText() == u"1 incident deleted"; }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->status().statusText() == u"1 incident deleted"; }));
   EXPECT_EQ(store->count(), 0u);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 0; }));
 }
@@ -340,12 +343,12 @@ TEST_F(FrameIncidentsTest, ExportingAndClearingWithPinnedIncidentsToo) {
     EXPECT_EQ(answers.unanswered(), 0u);
   }
   EXPECT_EQ(pickerTitle, QStringLiteral("Export the incident into a folder"));
-  EXPECT_EQ(frame->statusText(), u"Exporting 2 incidents...");
+  EXPECT_EQ(frame->status().statusText(), u"Exporting 2 incidents...");
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->statusText().starts_with(u"Incident exported to ") &&
+    return frame->status().statusText().starts_with(u"Incident exported to ") &&
            std::distance(std::filesystem::directory_iterator(exported),
                          std::filesystem::directory_iterator()) == 2;
-  })) << utf16ToUtf8(frame->statusText());
+  })) << utf16ToUtf8(frame->status().statusText());
 
   AskedQuestion cleared;
   {
@@ -420,7 +423,7 @@ TEST_F(FrameIncidentsTest, OpenEvidenceAsLogOpensTheKeptRecordsAsATab) {
     const DocumentSession* document = frame->activeDocument();
     return document != nullptr && document->path().ends_with(summary.id + u"/item-1 app.log.log");
   };
-  ASSERT_TRUE(test::waitForQtCondition(opened)) << utf16ToUtf8(frame->statusText());
+  ASSERT_TRUE(test::waitForQtCondition(opened)) << utf16ToUtf8(frame->status().statusText());
   // A second time reuses the bundle and opens the same copy.
   view->runHeaderAction(CIncidentsView::kActionOpenEvidence);
   ASSERT_TRUE(test::waitForQtCondition(opened));
@@ -478,7 +481,8 @@ TEST_F(FrameIncidentsTest, CopyGivesTheRowsWithMillisecondsUnderTheIncidentsName
                                   std::u16string(CIncidentsView::rowTexts(summary)[3]) + u"\t" +
                                   format(u"{}", summary.matchCount) + u"\tNew\t" + summary.trigger;
   EXPECT_EQ(utf16ToUtf8(copied), utf16ToUtf8(expected));
-  EXPECT_TRUE(frame->statusText().starts_with(u"Copied the incident")) << utf16ToUtf8(frame->statusText());
+  EXPECT_TRUE(frame->status().statusText().starts_with(u"Copied the incident"))
+      << utf16ToUtf8(frame->status().statusText());
 }
 
 // The panel header's buttons take their states from the row the user selects, as soon as it is selected:

@@ -26,6 +26,7 @@
 #include "app/problems/ProblemsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/ResultsTable.h"
+#include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
@@ -393,14 +394,14 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
   ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::Alert, alert.id, u"Disk full"}));
   EXPECT_TRUE(managed);
   EXPECT_EQ(answers.unanswered(), 0u);
-  EXPECT_EQ(frame->statusText(), u"Manage Alerts lists Alert \"Disk full\".");
+  EXPECT_EQ(frame->status().statusText(), u"Manage Alerts lists Alert \"Disk full\".");
 
   // The alert is deleted while the menu is open: nothing opens, the status bar says why.
   EXPECT_TRUE(goToResult(*view, JobRef{JobRefKind::Alert, alert.id, u"Disk full"}, [&] {
     ASSERT_TRUE(frame->alertStore()->remove(alert.id));
     frame->alerts().reevaluateAlerts();
   }));
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"Alert \"Disk full\" no longer exists - the job keeps the reference as history.");
 }
 

@@ -37,6 +37,7 @@
 #include "app/menus/MainMenu.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/settings/SettingsPages.h"
+#include "app/status/StatusComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -434,10 +435,10 @@ class FrameMenuWalkTest : public ::testing::Test {
       frame->setStatus(u"");
       const bool chosen = choose(item);
       EXPECT_TRUE(chosen) << pathText(item);
-      EXPECT_EQ(
-          ui::toQString(frame->statusText()).contains(QStringLiteral("not available"), Qt::CaseInsensitive),
-          false)
-          << pathText(item) << ": " << utf16ToUtf8(frame->statusText());
+      EXPECT_EQ(ui::toQString(frame->status().statusText())
+                    .contains(QStringLiteral("not available"), Qt::CaseInsensitive),
+                false)
+          << pathText(item) << ": " << utf16ToUtf8(frame->status().statusText());
       for (const QString& said : closer.texts())
         EXPECT_FALSE(said.contains(QStringLiteral("not available"), Qt::CaseInsensitive))
             << pathText(item) << ": " << said.toStdString();
@@ -473,9 +474,9 @@ class FrameMenuWalkTest : public ::testing::Test {
   void afterHeaderAction(const std::u16string& key, const std::u16string& what,
                          std::pair<std::uint32_t, std::size_t>& wanted,
                          const std::set<const QWidget*>& windows, const std::function<void()>& restore) {
-    EXPECT_FALSE(
-        ui::toQString(frame->statusText()).contains(QStringLiteral("not available"), Qt::CaseInsensitive))
-        << utf16ToUtf8(key) << ": " << utf16ToUtf8(what) << ": " << utf16ToUtf8(frame->statusText());
+    EXPECT_FALSE(ui::toQString(frame->status().statusText())
+                     .contains(QStringLiteral("not available"), Qt::CaseInsensitive))
+        << utf16ToUtf8(key) << ": " << utf16ToUtf8(what) << ": " << utf16ToUtf8(frame->status().statusText());
     for (const QString& said : closer.texts())
       EXPECT_FALSE(said.contains(QStringLiteral("not available"), Qt::CaseInsensitive))
           << utf16ToUtf8(key) << ": " << utf16ToUtf8(what) << ": " << said.toStdString();
@@ -752,7 +753,8 @@ TEST_F(FrameMenuWalkTest, HideToNotificationAreaFollowsTheDesktop) {
     EXPECT_FALSE(frame->isVisible());
   } else {
     EXPECT_TRUE(frame->isMinimized());
-    EXPECT_EQ(frame->statusText(), u"This desktop has no notification area - Varnek was minimized instead");
+    EXPECT_EQ(frame->status().statusText(),
+              u"This desktop has no notification area - Varnek was minimized instead");
   }
   EXPECT_FALSE(frame->jobsView()->active());
   frame->bringToFront();

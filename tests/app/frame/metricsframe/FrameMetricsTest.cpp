@@ -40,6 +40,7 @@
 #include "app/metricspanel/MetricsPanelModel.h"
 #include "app/metricspicker/CMetricChooseDlg.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
+#include "app/status/StatusComponent.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "core/text/Utf.h"
 #include "metrics/definition/MetricUnits.h"
@@ -338,7 +339,7 @@ TEST_F(FrameMetricsTest, ThePanelsMenuAddsSelectedMetricsToAnOpenViewAndCopiesTh
   runPanelMenu(ui::toQString(hostName));
   ASSERT_EQ(host->metrics().size(), 5u);
   EXPECT_EQ(host->metrics()[4].counter, u"Pages/sec");
-  EXPECT_EQ(frame->statusText(), u"Added 1 metric to " + hostName + u" - 1 was there already.");
+  EXPECT_EQ(frame->status().statusText(), u"Added 1 metric to " + hostName + u" - 1 was there already.");
 
   // Copy copies the rows; it never removes anything.
   const std::size_t rows = panel->model()->rows().size();
@@ -386,7 +387,7 @@ TEST_F(FrameMetricsTest, RowsDraggedOutOfThePanelJoinTheViewTheyAreDroppedOnOrOp
     if (!dropAt) return false;
     QDragEnterEvent over(*dropAt, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame.get(), &over);
-    hoverLabel = frame->statusText();
+    hoverLabel = frame->status().statusText();
     QDropEvent drop(QPointF(*dropAt), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame.get(), &drop);
     return drop.isAccepted();

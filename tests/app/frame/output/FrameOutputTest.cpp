@@ -23,6 +23,7 @@
 #include "app/output/OutputComponent.h"
 #include "app/output/OutputModel.h"
 #include "app/problems/ProblemsComponent.h"
+#include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "core/diagnostics/TraceProvider.h"
 #include "core/log/AppLog.h"
@@ -202,7 +203,7 @@ TEST_F(FrameOutputTest, TheEntriesOfTheChannelAreExportedFromTheHeaderAndTheMenu
   EXPECT_TRUE(lines[2].endsWith(QStringLiteral("\tError\trule failed\t/logs/a.log")));
   // Local date and time with milliseconds.
   EXPECT_EQ(lines[1].indexOf(QLatin1Char('\t')), 23);
-  EXPECT_EQ(toUtf8(frame->statusText()), "Exported 2 entries to " + target);
+  EXPECT_EQ(toUtf8(frame->status().statusText()), "Exported 2 entries to " + target);
 
   // The context menu's "E&xport..." with one entry selected offers and writes the selected one.
   view->list()->selectRow(1);

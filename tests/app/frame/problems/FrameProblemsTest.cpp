@@ -26,6 +26,7 @@
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
 #include "app/tableexport/ExportService.h"
 #include "core/text/Utf.h"
@@ -209,8 +210,8 @@ TEST_F(FrameProblemsTest, OpeningAFileProblemOpensTheFileAtItsLine) {
   // The line goes with the request: the caret is on it, or, while the file's lines are still being
   // counted, the status says that line is not there yet.
   const std::uint64_t caret = frame->currentDocument(active->viewId).view->caret;
-  EXPECT_TRUE(caret == 6 || frame->statusText().rfind(u"Line 2 is not available yet", 0) == 0)
-      << caret << " " << utf16ToUtf8(frame->statusText());
+  EXPECT_TRUE(caret == 6 || frame->status().statusText().rfind(u"Line 2 is not available yet", 0) == 0)
+      << caret << " " << utf16ToUtf8(frame->status().statusText());
 }
 
 TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInATab) {
@@ -319,7 +320,7 @@ TEST_F(FrameProblemsTest, TheHeaderAndTheMenuExportTheProblemsWhenThereAreAny) {
       << lines[1].toStdString();
   EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Warning,File cannot be opened: a,File,/logs/a.log,")));
   EXPECT_TRUE(lines[2].endsWith(QStringLiteral(",2")));
-  EXPECT_EQ(toUtf8(frame->statusText()), "Exported 2 problems to " + target);
+  EXPECT_EQ(toUtf8(frame->status().statusText()), "Exported 2 problems to " + target);
 
   // "E&xport..." of the context menu with one row selected: the selected row only.
   view->selectRow(1);
@@ -358,7 +359,8 @@ TEST(FrameProblemsAtStart, AnAlertHistoryThatCannotBeLoadedIsAnAlertsProblem) {
   const std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder);
   ASSERT_NE(frame, nullptr);
   // The history's own health report follows the load; it names the same cause and replaces nothing.
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->statusText().starts_with(u"Alert history"); }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->status().statusText().starts_with(u"Alert history"); }));
   const Problem* problem = frame->problems().problems().find(u"alert-history");
   EXPECT_EQ(problem->description.rfind(u"Alert history could not be loaded: ", 0), 0u)
       << utf16ToUtf8(problem->description);
