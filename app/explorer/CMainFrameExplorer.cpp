@@ -15,6 +15,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
@@ -54,13 +55,13 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
     fileHashes_->requestFileHashes(paths);
   };
   call.searchFolder = [this](const std::u16string& folder, bool contents) {
-    showToolView(kAdvancedSearchTool, true);
+    bottomPanel_->showToolView(kAdvancedSearchTool, true);
     if (CAdvancedSearchView* view = searches_->advancedSearchView())
       view->searchFolder(folder, contents, {}, settings_.explorer.searchSubfolders);
   };
   call.searchArchive = [this](const std::u16string& archive, const std::u16string& masks,
                               const std::u16string& entry) {
-    showToolView(kAdvancedSearchTool, true);
+    bottomPanel_->showToolView(kAdvancedSearchTool, true);
     if (CAdvancedSearchView* view = searches_->advancedSearchView())
       view->searchArchive(archive, masks, entry);
   };

@@ -8,6 +8,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "documents/session/DocumentSession.h"
@@ -89,12 +90,12 @@ void CMainFrame::trackCommandMenu(QMenu& menu, QPoint screen) {
 }
 
 void CMainFrame::describeRecordSource() {
-  if (lineView_ == nullptr) return;
+  if (bottomPanel_->lineView() == nullptr) return;
   // A source that defines its own structure (an event log) has no format to choose.
   if (const ViewState* view = activeView();
       view != nullptr && workspace_ && workspace_->documentKind(view->documentId) != qv::DocumentKind::File) {
     const std::u16string kind(documentKindName(workspace_->documentKind(view->documentId)));
-    lineView_->setFormatButton(
+    bottomPanel_->lineView()->setFormatButton(
         kind,
         kind +
             u"\nThe source defines its structure: Varnek reads the fields of each record "
@@ -104,12 +105,12 @@ void CMainFrame::describeRecordSource() {
   }
   const DocumentSession* session = activeDocument();
   if (session == nullptr || !session->isOpen()) {
-    lineView_->setFormatButton({}, {}, false);
+    bottomPanel_->lineView()->setFormatButton({}, {}, false);
     return;
   }
   const FormatButtonText button =
       describeFormatResolution(session->detected(), workspace_ ? workspace_->customFormats().get() : nullptr);
-  lineView_->setFormatButton(button.label, button.tooltip, true);
+  bottomPanel_->lineView()->setFormatButton(button.label, button.tooltip, true);
 }
 
 }  // namespace qv::app

@@ -28,6 +28,7 @@
 #include "app/frame/hosts/FrameSeriesHost.h"
 #include "app/frame/hosts/FrameSettingsSaveHost.h"
 #include "app/frame/hosts/FrameStatusHost.h"
+#include "app/frame/hosts/FrameToolPanelHost.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
@@ -40,6 +41,7 @@
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/ids/Identifier.h"
@@ -109,6 +111,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   findBar_->registerCommands(commandTable_);
   outputHost_ = std::make_unique<FrameOutputHost>(*this);
   output_ = std::make_unique<OutputComponent>(start_->paths, *outputHost_, *this, *this);
+  bottomPanelHost_ = std::make_unique<FrameToolPanelHost>(*this);
+  bottomPanel_ = std::make_unique<ToolPanelComponent>(*bottomPanelHost_, *this, *this);
+  bottomPanel_->registerCommands(commandTable_);
   searchesHost_ = std::make_unique<FrameSearchesHost>(*this);
   searches_ = std::make_unique<SearchesComponent>(
       SearchesComponent::Hosts{*searchesHost_, *this, *this, *this, *this});

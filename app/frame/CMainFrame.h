@@ -180,7 +180,8 @@ enum class TitleSearchScope : int;
 class CStatusStrip;
 class StatusComponent;
 class FrameStatusHost;
-class CToolPanel;
+class ToolPanelComponent;
+class FrameToolPanelHost;
 class FrameSettingsSaveHost;
 class CWorkspaceView;
 struct LocalConfigCheckState;
@@ -584,7 +585,7 @@ class CMainFrame : public QMainWindow,
   // (app/frame/CMainFrameEvidenceHost.cpp) What the evidence and hash components ask of the window.
   QWidget* dialogOwner() override { return this; }
   void refreshActiveToolView() override;
-  void showToolPanelView(std::u16string_view key, bool focus) override { showToolView(key, focus); }
+  void showToolPanelView(std::u16string_view key, bool focus) override;
   void openRequestedFiles(const IpcCommand& open) override { handleIpcCommand(open); }
   bool showInFileManager(const std::u16string& path) override;
   bool refuseWhenMemoryOnly(std::u16string_view what) override { return refuseEvidenceInMemoryOnly(what); }
@@ -892,18 +893,11 @@ class CMainFrame : public QMainWindow,
                                     const std::vector<std::u16string>& channels,
                                     const std::vector<std::u16string>& metricKeys);
 
-  // --- Bottom tool panel (CMainFrameToolPanel.cpp) ---
-  // Creates the panel and its views once; nothing when the panel exists.
-  void ensureToolPanel();
-  // The bottomPanel settings and the maximized flag, applied to the panel and the centre pane.
-  void applyToolPanelState();
-  // Shows the panel with the view of `key`; with `focus` the view takes the keyboard focus.
-  void showToolView(std::u16string_view key, bool focus);
+  // --- Bottom tool panel (app/toolpanel/ToolPanelComponent) ---
+  ToolPanelComponent& bottomPanel() { return *bottomPanel_; }
+  const ToolPanelComponent& bottomPanel() const { return *bottomPanel_; }
   // Shows the Inspector expanded and gives it the keyboard focus.
   void focusInspector();
-  // The panel and tool-view commands; false for any other id.
-  bool dispatchPanelCommand(std::uint16_t id);
-  static bool isPanelCommand(std::uint32_t id);
   // The Explorer panel (app/explorer/CMainFrameExplorer.cpp).
   CExplorerPanel* createExplorerPanel(QWidget* parent);
   bool dispatchExplorerCommand(std::uint16_t id);
@@ -914,16 +908,12 @@ class CMainFrame : public QMainWindow,
   void followActiveInExplorer();
   // A file shown selected in its folder in the Explorer panel.
   void revealPathInExplorer(const std::u16string& path);
-  // The Record pane reads the record at the active view's caret again.
-  void refreshRecordPane();
-  CToolPanel* toolPanel() const { return toolPanel_; }
 
   // --- Metrics (app/metricsframe/MetricsComponent.h) ---
   MetricsComponent& metrics() const { return *metrics_; }
   // --- The application log and the Output view (app/output/OutputComponent) ---
   OutputComponent& output() { return *output_; }
   CCenterPane* centerPane() const { return centerPane_; }
-  CLineView* lineView() const { return lineView_; }
 
   // --- Field actions and table export (app/fieldactions, app/tableexport) ---
   // The find a field menu asks for; actions this window cannot carry out are grayed in the menus.
@@ -936,7 +926,6 @@ class CMainFrame : public QMainWindow,
   void findInDocument(const std::u16string& query, bool fieldQuery = true);
   // Reads the active document in another encoding choice (0 automatic); its views start over.
   void setEncoding(std::uint8_t choice);
-  bool toolPanelMaximized() const { return toolPanelMaximized_; }
 
   // --- Shell layout and side panels (CMainFrameSidePanels.cpp) ---
   // The side panels' settings, applied to the Inspector panel and the shell layout.
@@ -1023,14 +1012,10 @@ class CMainFrame : public QMainWindow,
   void shutdownServices();
   // CMainFrameSave.cpp
   SettingsSaver& settingsSaver();
-  // CMainFrameToolPanel.cpp: the Record pane's host side, and its step of the status strip refresh.
-  void wireLineView(CLineView& view);
   // app/fieldactions: the Record pane's field actions and its export.
   void wireRecordPaneActions(CLineView& view);
-  RecordPaneTarget recordPaneTarget();
+  // (CMainFrameTailViews.cpp) The position of the active view's caret: line and column once known.
   CurrentPosition currentPosition();
-  void selectInActiveView(std::uint64_t anchor, std::uint64_t caret);
-  void stepRecordPane();
   void addAlertsView();
   // CMainFrameEditCommands.cpp: the line copy family of the log view, and the record at the caret.
   void runLineCommand(std::uint16_t id);
@@ -1204,20 +1189,18 @@ class CMainFrame : public QMainWindow,
   std::uint64_t activeJobsSeen_ = 0;
   std::unique_ptr<ExportService> tableExport_;
 
-  // The bottom tool panel: made on first need; its Record view is owned by the panel.
-  CToolPanel* toolPanel_ = nullptr;
-  CLineView* lineView_ = nullptr;
+  // The bottom tool panel (app/toolpanel/): made on first need with its views.
+  friend class FrameToolPanelHost;
+  std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
+  std::unique_ptr<ToolPanelComponent> bottomPanel_;
   friend class FrameMetricsHost;
   std::unique_ptr<FrameMetricsHost> metricsHost_;
   std::unique_ptr<MetricsComponent> metrics_;  // app/metricsframe/
   CAlertsView* alertsView_ = nullptr;
   CJobsView* jobsView_ = nullptr;
   CTerminalView* terminalView_ = nullptr;
-  bool toolPanelMaximized_ = false;  // never saved: the panel comes back at its normal size
-  // The Record pane refreshes at most every 250 ms (timer 13), the Inspector 150 ms after a change
-  // (timer 6); the pending flags keep a waiting refresh from being pushed back.
-  std::int64_t recordPaneLastRefresh_ = 0;
-  bool recordPanePending_ = false;
+  // The Inspector refreshes 150 ms after a change (timer 6); the pending flag keeps a waiting refresh
+  // from being pushed back.
   bool inspectorRefreshPending_ = false;
   // What the Inspector shows the position of: view, caret, anchor and document generation.
   std::array<std::uint64_t, 4> inspectorShown_{};

@@ -32,6 +32,7 @@
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -208,9 +209,9 @@ void CMainFrame::OnSize(int sizeType) {
   // Another window maximised or restored: nothing changes here.
   if (sizeType < 0 || sizeType > 2) return;
   // A minimised or hidden window shows no tool view: the one in front stops its work until it returns.
-  if (toolPanel_ != nullptr) {
+  if (bottomPanel_->toolPanel() != nullptr) {
     const Settings::BottomPanel& panel = settings_.bottomPanel;
-    toolPanel_->setShown(sizeType != 1 && isVisible() && panel.visible && !panel.collapsed);
+    bottomPanel_->toolPanel()->setShown(sizeType != 1 && isVisible() && panel.visible && !panel.collapsed);
   }
   if (sizeType == 1 && isVisible() && settings_.general.minimizeToTray && !exiting_ &&
       alerts().trayNotifier() && alerts().keepsTrayIcon() && TrayNotifier::available()) {
@@ -273,7 +274,7 @@ void CMainFrame::applyTheme() {
     // New fonts measure the tabs anew; the panes' own parts take the new colours.
     for (CTabGroupView* group : workspaceView_->findChildren<CTabGroupView*>()) group->refreshAppearance();
   }
-  if (toolPanel_ != nullptr) toolPanel_->applyTheme();
+  if (bottomPanel_->toolPanel() != nullptr) bottomPanel_->toolPanel()->applyTheme();
   if (explorerPanel_ != nullptr) explorerPanel_->applyTheme();
   if (formatStudio_) formatStudio_->applyTheme();
   // The chrome: the menu bar takes the (possibly new) font, the toolbar its colours and search box.

@@ -1,9 +1,10 @@
-// The window's status and problem sinks and its file-manager road, as the features reach them: each
-// goes to the status strip's or the Problems list's component.
+// The window's status and problem sinks, its file-manager road and its bottom panel, as the features
+// reach them: each goes to the component that keeps it.
 
 #include "app/frame/CMainFrame.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 
 namespace qv::app {
 
@@ -21,6 +22,10 @@ void CMainFrame::clearProblem(const std::u16string& key) {
 
 bool CMainFrame::showInFileManager(const std::u16string& path) {
   return problems_->revealPath(path);
+}
+
+void CMainFrame::showToolPanelView(std::u16string_view key, bool focus) {
+  bottomPanel_->showToolView(key, focus);
 }
 
 }  // namespace qv::app

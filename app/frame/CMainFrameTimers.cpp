@@ -7,6 +7,7 @@
 #include "app/output/OutputComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
@@ -45,7 +46,7 @@ void CMainFrame::OnTimer(int number) {
       break;
     case 8:
       timers_.kill(8);
-      applyToolPanelState();
+      bottomPanel_->applyToolPanelState();
       break;
     case 9:
       timers_.kill(9);
@@ -59,10 +60,7 @@ void CMainFrame::OnTimer(int number) {
       status_->updateStatusStrip();
       break;
     case 13:
-      timers_.kill(13);
-      recordPanePending_ = false;
-      recordPaneLastRefresh_ = perfCounterNow();
-      refreshRecordPane();
+      bottomPanel_->onRecordPaneTimer();
       break;
     case 17:
       pollPendingTools();

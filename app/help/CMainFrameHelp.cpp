@@ -11,6 +11,7 @@
 #include "app/help/HelpTopicForTitle.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/settings/CSettingsDlg.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "core/base/Format.h"
 #include "core/help/HelpTopics.h"
@@ -114,7 +115,8 @@ std::u16string CMainFrame::contextHelpTopic() const {
   const QWidget* focus = QApplication::focusWidget();
   if (holdsFocus(explorerPanel_, focus)) return u"explorer";
   if (holdsFocus(inspectorPanel_, focus)) return u"inspector";
-  if (holdsFocus(toolPanel_, focus)) return std::u16string(toolViewTopic(toolPanel_->currentKey()));
+  if (holdsFocus(bottomPanel_->toolPanel(), focus))
+    return std::u16string(toolViewTopic(bottomPanel_->toolPanel()->currentKey()));
   const ViewState* view = activeView();
   if (view == nullptr) return u"index";
   if (eventTabs_->findEventLogViewOf(view->viewId) != nullptr) return u"windows-event-log";

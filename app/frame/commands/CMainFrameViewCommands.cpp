@@ -11,6 +11,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -144,13 +145,14 @@ void CMainFrame::stepPane(int step) {
   std::vector<RingEntry> ring;
   if (workspaceView_ != nullptr)
     ring.push_back({workspaceView_, [this] { workspaceView_->focusActiveView(); }});
-  if (settings_.bottomPanel.visible && toolPanel_ != nullptr && toolPanel_->isVisible()) {
-    ring.push_back({toolPanel_, [this] {
-                      IToolView* view = toolPanel_->currentView();
+  if (settings_.bottomPanel.visible && bottomPanel_->toolPanel() != nullptr &&
+      bottomPanel_->toolPanel()->isVisible()) {
+    ring.push_back({bottomPanel_->toolPanel(), [this] {
+                      IToolView* view = bottomPanel_->toolPanel()->currentView();
                       if (view != nullptr && view->window() != nullptr)
                         view->window()->setFocus(Qt::OtherFocusReason);
                       else
-                        toolPanel_->setFocus(Qt::OtherFocusReason);
+                        bottomPanel_->toolPanel()->setFocus(Qt::OtherFocusReason);
                     }});
   }
   if (settings_.window.inspector && !settings_.window.inspectorCollapsed && inspectorPanel_ != nullptr &&

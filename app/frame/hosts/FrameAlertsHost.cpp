@@ -16,6 +16,7 @@
 #include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/time/TimeValue.h"
 #include "incidents/store/IncidentStore.h"
@@ -85,7 +86,7 @@ const TailViewState& FrameAlertsHost::tailStateOf(std::uint32_t viewId) {
 }
 
 void FrameAlertsHost::selectInActiveView(std::uint64_t anchor, std::uint64_t caret) {
-  frame_.selectInActiveView(anchor, caret);
+  frame_.bottomPanel().selectInActiveView(anchor, caret);
 }
 
 std::vector<std::u16string> FrameAlertsHost::problemKeys() const {

@@ -5,6 +5,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "workspace/model/Workspace.h"
 
@@ -47,7 +48,7 @@ void FrameEventTabsHost::updateStatusStrip() {
 }
 
 void FrameEventTabsHost::refreshRecordPane() {
-  frame_.refreshRecordPane();
+  frame_.bottomPanel().refreshRecordPane();
 }
 
 void FrameEventTabsHost::scheduleInspectorRefresh() {
@@ -59,7 +60,7 @@ bool FrameEventTabsHost::copyOrSelectAllInPanel(bool selectAll) {
 }
 
 bool FrameEventTabsHost::dispatchPanelCommand(std::uint16_t id) {
-  return frame_.dispatchPanelCommand(id);
+  return frame_.bottomPanel().dispatchPanelCommand(id);
 }
 
 void FrameEventTabsHost::dispatchCommand(std::uint16_t id) {

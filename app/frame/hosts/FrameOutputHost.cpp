@@ -2,11 +2,12 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/problems/ProblemsComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 
 namespace qv::app {
 
 CToolPanel* FrameOutputHost::toolPanel() const {
-  return frame_.toolPanel();
+  return frame_.bottomPanel().toolPanel();
 }
 
 void FrameOutputHost::openFile(const std::u16string& path) {

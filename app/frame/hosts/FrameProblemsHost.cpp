@@ -2,11 +2,12 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 
 namespace qv::app {
 
 CToolPanel* FrameProblemsHost::toolPanel() const {
-  return frame_.toolPanel();
+  return frame_.bottomPanel().toolPanel();
 }
 
 void FrameProblemsHost::updateStatusStrip() {

@@ -4,6 +4,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/problems/ProblemsComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "search/saved/SavedSearchStore.h"
 #include "workspace/model/Workspace.h"
@@ -27,11 +28,11 @@ QWidget* FrameSearchesHost::dialogOwner() {
 }
 
 CToolPanel* FrameSearchesHost::toolPanel() const {
-  return frame_.toolPanel_;
+  return frame_.bottomPanel().toolPanel();
 }
 
 void FrameSearchesHost::showToolView(std::u16string_view key, bool focus) {
-  frame_.showToolView(key, focus);
+  frame_.bottomPanel().showToolView(key, focus);
 }
 
 SavedSearchStore* FrameSearchesHost::savedSearchStore() const {

@@ -8,6 +8,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {
@@ -81,7 +82,7 @@ void FrameStatusHost::updateChromeState() {
 }
 
 void FrameStatusHost::stepRecordPane() {
-  frame_.stepRecordPane();
+  frame_.bottomPanel().stepRecordPane();
 }
 
 void FrameStatusHost::stepInspector() {

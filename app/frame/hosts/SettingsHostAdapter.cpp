@@ -15,6 +15,7 @@
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/settings/SettingsPages.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "cli/run/PathChecks.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
@@ -394,7 +395,7 @@ std::u16string SettingsHostAdapter::runAction(int item, QWidget* parent) {
       frame_.cleanTemporaryFilesNow();
       return u"Clean Now runs in the background; the status bar says what it removed.";
     case 57:
-      frame_.showToolView(u"output", true);
+      frame_.bottomPanel().showToolView(u"output", true);
       return {};
     default:
       return {};

@@ -24,6 +24,7 @@
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -545,11 +546,11 @@ TEST_F(DocumentCommandsTest, MoveTabBesideMakesANewPaneOrSaysWhyNot) {
 TEST_F(DocumentCommandsTest, ToolAndFocusCommandsShowTheirViews) {
   ASSERT_NE(openIndexed("tools.log", kFourLines), nullptr);
   frame->dispatchCommand(40347);
-  ASSERT_NE(frame->toolPanel(), nullptr);
+  ASSERT_NE(frame->bottomPanel().toolPanel(), nullptr);
   EXPECT_TRUE(frame->settings().bottomPanel.visible);
-  EXPECT_EQ(frame->toolPanel()->currentView()->toolKey(), u"system");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentView()->toolKey(), u"system");
   frame->dispatchCommand(cmd::kInspectRecord);
-  EXPECT_EQ(frame->toolPanel()->currentView()->toolKey(), u"line");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentView()->toolKey(), u"line");
 
   frame->dispatchCommand(40302);
   EXPECT_TRUE(frame->settings().window.inspector);

@@ -22,6 +22,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -100,7 +101,7 @@ TEST_F(FrameEventTabTest, TheSyntheticChannelOpensAsALiveTabThatPaintsItsEvents)
 TEST_F(FrameEventTabTest, TheRecordPaneSaysAnEventLogHasNoFormatToChoose) {
   openLogInFrame("app.log", "one line\n");
   frame->dispatchCommand(40332);  // Inspect Record: the Record pane
-  CLineView* pane = frame->lineView();
+  CLineView* pane = frame->bottomPanel().lineView();
   ASSERT_NE(pane, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return pane->formatButtonText().ends_with(u" \u25BE"); }))
       << toUtf8(pane->formatButtonText());

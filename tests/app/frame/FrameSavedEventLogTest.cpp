@@ -24,6 +24,7 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ToolbarButtons.h"
 #include "app/views/eventlog/CEventLogView.h"
@@ -126,8 +127,9 @@ TEST_F(FrameSavedEventLogTest, ASavedLogShowsItsEventsFieldsAndXml) {
   ASSERT_TRUE(record->summary && record->summary->ok);
   EXPECT_NE(record->summary->title.find(u"Microsoft-Windows-Sysmon"), std::u16string::npos);
   frame->dispatchCommand(40332);
-  ASSERT_NE(frame->lineView(), nullptr);
-  EXPECT_TRUE(test::waitForQtCondition([&] { return !frame->lineView()->summaryView().items().empty(); }));
+  ASSERT_NE(frame->bottomPanel().lineView(), nullptr);
+  EXPECT_TRUE(test::waitForQtCondition(
+      [&] { return !frame->bottomPanel().lineView()->summaryView().items().empty(); }));
 
   frame->dispatchCommand(40152);
   const std::u16string copied = QGuiApplication::clipboard()->text().toStdU16String();
@@ -341,7 +343,7 @@ TEST_F(FrameSavedEventLogTest, TheFieldValuesFollowTheRecordPanesWidth) {
   ASSERT_TRUE(shown()->goToRow(5));
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->eventTabs().selectedEventRecord() != nullptr; }));
   frame->dispatchCommand(40332);
-  CLineView* pane = frame->lineView();
+  CLineView* pane = frame->bottomPanel().lineView();
   ASSERT_NE(pane, nullptr);
   pane->setView(RecordViewKind::Fields);
   FieldListView& list = pane->fieldList();

@@ -31,6 +31,7 @@
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
@@ -125,7 +126,7 @@ class FrameSearchResultsCommandsTest : public ::testing::Test {
 
   // Chooses the item of the panel's More actions menu whose text is `text`.
   void moreAction(const QString& text) {
-    EXPECT_TRUE(test::chooseMoreAction(*frame->toolPanel(), text))
+    EXPECT_TRUE(test::chooseMoreAction(*frame->bottomPanel().toolPanel(), text))
         << "no enabled " << text.toStdString() << " in More actions";
   }
 
@@ -222,7 +223,7 @@ TEST_F(FrameSearchResultsCommandsTest, ExportWritesAllOrTheSelectedRowsInTheBack
   };
   // One of the two rows selected: both choices, the selected one proposed.
   results()->table()->selectRow(1);
-  CToolPanel* panel = frame->toolPanel();
+  CToolPanel* panel = frame->bottomPanel().toolPanel();
   panel->refreshActiveView();
   bool clicked = false;
   for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
@@ -348,7 +349,7 @@ TEST_F(FrameSearchResultsCommandsTest, SavedResultsOpenAgainAsANewSearchShownWit
     return results()->shownSession() != session && results()->shownSession() != 0 &&
            results()->model().rowCount() == 2;
   })) << toUtf8(frame->status().statusText());
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"search");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"search");
   EXPECT_TRUE(frame->status().statusText().starts_with(u"Opened saved results “found”"))
       << toUtf8(frame->status().statusText());
   EXPECT_FALSE(frame->status().statusIsProblem());
@@ -412,12 +413,12 @@ TEST_F(FrameSearchResultsCommandsTest, ARefinementSavesTheCombinedCriteriaOfItAn
   };
   // A refinement is saved only as the whole question.
   bool saveSearchOffered = true;
-  frame->toolPanel()->menuRunner = [&](QMenu& menu, QPoint, std::uint32_t) {
+  frame->bottomPanel().toolPanel()->menuRunner = [&](QMenu& menu, QPoint, std::uint32_t) {
     for (const QAction* item : menu.actions())
       if (item->text() == QStringLiteral("Save Search...")) saveSearchOffered = item->isEnabled();
     return 0;
   };
-  QTest::mouseClick(frame->toolPanel()->button(CToolPanel::kCmdMoreActions), Qt::LeftButton);
+  QTest::mouseClick(frame->bottomPanel().toolPanel()->button(CToolPanel::kCmdMoreActions), Qt::LeftButton);
   EXPECT_FALSE(saveSearchOffered);
   moreAction(QStringLiteral("Save Effective Search..."));
   EXPECT_EQ(titles, std::vector<std::u16string>{u"Save Effective Search"});

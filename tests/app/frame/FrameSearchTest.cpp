@@ -30,6 +30,7 @@
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -125,7 +126,7 @@ class FrameSearchTest : public ::testing::Test {
   }
 
   void clickHeaderAction(std::int32_t id) {
-    CToolPanel* panel = frame->toolPanel();
+    CToolPanel* panel = frame->bottomPanel().toolPanel();
     panel->refreshActiveView();
     for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
       if (panel->actions()[static_cast<std::size_t>(panel->visibleActions()[slot])].id != id) continue;
@@ -144,14 +145,14 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
   const std::string logs = makeLogs();
   CAdvancedSearchView* view = openAdvancedSearch();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
   EXPECT_EQ(focused(), view->queryBox());
 
   searchFolder(*view, "needle", logs);
   const std::uint64_t session = view->lastSession();
   ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString();
   // The results show at once, while the search runs.
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"search");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"search");
   CSearchResultsView* results = frame->searches().searchResultsView();
   EXPECT_EQ(results->shownSession(), session);
   waitForResults(session);
@@ -292,7 +293,7 @@ TEST_F(FrameSearchTest, SearchWithinTheResultsKeepsOnlyThoseThatAlsoMatchTheNewQ
 
   // The header's Search Within hands the results to the Advanced Search view as its scope.
   clickHeaderAction(CSearchResultsView::kActionSearchWithin);
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
   EXPECT_EQ(view->pinnedSession(), first);
   EXPECT_EQ(view->scopeList()->currentText(), QStringLiteral("Within search #%1").arg(first));
   EXPECT_EQ(focused(), view->queryBox());

@@ -18,6 +18,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
@@ -106,8 +107,8 @@ TEST_F(FrameTrayMenuTest, TheMenuSaysWhatIsWatchedAndItsItemsDoTheirWork) {
   frame->hide();
   trigger(cmd::kShowAlerts);
   EXPECT_TRUE(frame->isVisible());
-  ASSERT_NE(frame->toolPanel(), nullptr);
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"alerts");
+  ASSERT_NE(frame->bottomPanel().toolPanel(), nullptr);
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"alerts");
 
   frame->hide();
   trigger(cmd::kTrayOpen);

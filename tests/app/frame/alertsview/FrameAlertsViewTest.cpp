@@ -36,6 +36,7 @@
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
@@ -114,7 +115,7 @@ class FrameAlertsViewTest : public ::testing::Test {
 TEST_F(FrameAlertsViewTest, FiredEventsArriveLiveAndOpeningOneReadsIt) {
   CAlertsView* view = showAlerts();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"alerts");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"alerts");
   EXPECT_TRUE(view->list()->hasFocus());
   EXPECT_EQ(view->emptyText().rfind(u"No alert has fired yet.", 0), 0u);
 
@@ -146,7 +147,7 @@ TEST_F(FrameAlertsViewTest, FiredEventsArriveLiveAndOpeningOneReadsIt) {
 
   // The panel header's Mark All Read clears the view, the badge and the strip.
   EXPECT_TRUE(contextItems(*view).at(u"Mark &All as Read"));
-  QWidget* markAll = test::headerButtonOf(*frame->toolPanel(), CAlertsView::kActionMarkAllRead);
+  QWidget* markAll = test::headerButtonOf(*frame->bottomPanel().toolPanel(), CAlertsView::kActionMarkAllRead);
   ASSERT_NE(markAll, nullptr);
   QTest::mouseClick(markAll, Qt::LeftButton);
   EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
@@ -172,8 +173,8 @@ TEST_F(FrameAlertsViewTest, TheStripsAlertsMenuShowsTheView) {
   QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, field->center());
   ASSERT_FALSE(offered.empty());
   EXPECT_EQ(offered.front(), u"Show &Alerts");
-  ASSERT_NE(frame->toolPanel(), nullptr);
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"alerts");
+  ASSERT_NE(frame->bottomPanel().toolPanel(), nullptr);
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"alerts");
 }
 
 // With the window filling the screen the Alerts field lies near its right edge; the dark theme's wider

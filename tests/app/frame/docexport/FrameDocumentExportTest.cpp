@@ -19,6 +19,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -133,10 +134,10 @@ TEST_F(FrameDocumentExportTest, TheKeyOffersThePartsAndWritesTheChosenOneAsChose
 
 TEST_F(FrameDocumentExportTest, TheRecordPaneExportsTheCurrentLineAndAFindOffersTheMatchingLines) {
   frame->dispatchCommand(kRecordPaneCommand);
-  ASSERT_NE(frame->lineView(), nullptr);
+  ASSERT_NE(frame->bottomPanel().lineView(), nullptr);
   moveCaretTo(35);
   answer = ExportChoice{utf8ToUtf16(target), 0, 0};
-  QWidget* button = test::headerButtonOf(*frame->toolPanel(), 4);
+  QWidget* button = test::headerButtonOf(*frame->bottomPanel().toolPanel(), 4);
   ASSERT_NE(button, nullptr);
   ASSERT_TRUE(button->isEnabled());
   QTest::mouseClick(button, Qt::LeftButton);

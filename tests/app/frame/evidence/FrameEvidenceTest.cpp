@@ -37,6 +37,7 @@
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -136,8 +137,9 @@ class FrameEvidenceTest : public ::testing::Test {
 
   // Search Results' header button Save as Evidence on the search it shows, the dialog confirmed as it is.
   void saveShownSearchFromTheHeader() {
-    frame->toolPanel()->refreshActiveView();
-    QWidget* save = test::headerButtonOf(*frame->toolPanel(), CSearchResultsView::kActionSaveAsEvidence);
+    frame->bottomPanel().toolPanel()->refreshActiveView();
+    QWidget* save =
+        test::headerButtonOf(*frame->bottomPanel().toolPanel(), CSearchResultsView::kActionSaveAsEvidence);
     ASSERT_NE(save, nullptr);
     test::ModalAnswers answers({[](QWidget& dialog) {
       auto* note = dialog.findChild<QLineEdit*>(QStringLiteral("note"));
@@ -450,9 +452,9 @@ TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
     return job != nullptr && job->status == JobStatus::Completed;
   }));
   CEvidenceView* view = frame->evidence().evidenceView();
-  frame->showToolView(u"evidence", true);
+  frame->bottomPanel().showToolView(u"evidence", true);
   view->filterBox()->setText(QStringLiteral("no such note"));
-  frame->showToolView(u"jobs", true);
+  frame->bottomPanel().showToolView(u"jobs", true);
   CJobsView* jobs = frame->jobsView();
   ASSERT_EQ(jobs->model()->rowCount(), 1);
   jobs->selectRow(0);
@@ -463,7 +465,7 @@ TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
     return 0;
   };
   jobs->showContextMenu(QPoint(0, 0));
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"evidence");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"evidence");
   EXPECT_TRUE(view->filterBox()->text().isEmpty());
   ASSERT_NE(view->selectedRow(), nullptr);
   EXPECT_EQ(view->selectedRow()->key(), entry.id);
@@ -496,7 +498,7 @@ TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAn
     revealed = path;
     return true;
   });
-  frame->showToolView(u"evidence", true);
+  frame->bottomPanel().showToolView(u"evidence", true);
   CEvidenceView* view = frame->evidence().evidenceView();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->reload();
@@ -505,7 +507,7 @@ TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAn
   // The Created cell and the Redacted header are whole while other columns have room to spare.
   EXPECT_EQ(test::cutColumnsBesideSpare(*view->list(), *view->list()->header()), std::vector<std::string>{});
   view->list()->clearSelection();
-  CToolPanel& panel = *frame->toolPanel();
+  CToolPanel& panel = *frame->bottomPanel().toolPanel();
   const auto enabled = [&](std::int32_t id) {
     QWidget* button = test::headerButtonOf(panel, id);
     return button != nullptr && button->isEnabled();
@@ -704,7 +706,7 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
   const EvidenceEntry entry = savedPackage();
 
   CEvidenceView* view = frame->evidence().evidenceView();
-  frame->showToolView(u"evidence", true);
+  frame->bottomPanel().showToolView(u"evidence", true);
   // Until the window has taken the ended capture, the package is listed as a running capture too.
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
@@ -732,7 +734,7 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
       frame->status().statusText(),
       u"Linked to the incident (kept in the Evidence Store's catalog - the package itself never changes).");
 
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* incidents = frame->incidents().incidentsView();
   ASSERT_NE(incidents, nullptr);
   incidents->refresh();
@@ -757,7 +759,7 @@ TEST_F(FrameEvidenceTest, KeepRejectsAnAiClientsDeletionRequest) {
                                               u" - confirm or reject it in the Evidence Library.");
 
   CEvidenceView* view = frame->evidence().evidenceView();
-  frame->showToolView(u"evidence", true);
+  frame->bottomPanel().showToolView(u"evidence", true);
   // Until the window has taken the ended capture, the package is listed as a running capture too.
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();

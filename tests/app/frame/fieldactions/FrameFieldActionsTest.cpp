@@ -23,6 +23,7 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/recordpane/CLineView.h"
@@ -73,7 +74,7 @@ class FrameFieldActionsTest : public ::testing::Test {
     ASSERT_NE(view, nullptr);
     viewId = view->viewId;
     frame->dispatchCommand(kRecordCommand);
-    pane = frame->lineView();
+    pane = frame->bottomPanel().lineView();
     ASSERT_NE(pane, nullptr);
     moveCaretTo(kSecondLine);
     ASSERT_TRUE(

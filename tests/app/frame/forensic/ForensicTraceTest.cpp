@@ -46,6 +46,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
 #include "app/tableexport/ExportService.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/forensic/ForensicOutputRoot.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
@@ -304,7 +305,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
 
   // The Evidence view opens its text below the root and makes the shareable copy there, in a folder
   // named in the program's own window.
-  frame->showToolView(u"evidence", true);
+  frame->bottomPanel().showToolView(u"evidence", true);
   CEvidenceView* view = frame->evidence().evidenceView();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
@@ -561,7 +562,8 @@ TEST_F(ForensicTraceTest, EveryFileChooserWarnsBeforeTheOpenDialog) {
   // View > Tool Windows > Search Results, its More actions > Open Saved Results.
   chooseMenuItem(40326);
   expectOpenDialogWarning("Search Results > Open Saved Results", [&] {
-    EXPECT_TRUE(test::chooseMoreAction(*frame->toolPanel(), QStringLiteral("Open Saved Results...")));
+    EXPECT_TRUE(
+        test::chooseMoreAction(*frame->bottomPanel().toolPanel(), QStringLiteral("Open Saved Results...")));
   });
 
   // Search > Advanced Search, its builder: a folder source and an archive source are chosen.

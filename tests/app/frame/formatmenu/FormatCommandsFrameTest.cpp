@@ -22,6 +22,7 @@
 #include "app/menus/MainMenu.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/recordpane/CLineView.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -103,7 +104,7 @@ TEST_F(FormatCommandsFrameTest, ViewAsABuiltInFormatAndBackToAuto) {
   openLogInFrame("app.log", kFrameLogfmtSample);
   ASSERT_EQ(document().formatReference().kind, kFormatLogfmt);
   frame->dispatchCommand(kShowRecordPane);
-  CLineView* pane = frame->lineView();
+  CLineView* pane = frame->bottomPanel().lineView();
   ASSERT_NE(pane, nullptr);
   frame->show();
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();

@@ -27,6 +27,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/linesurface/CLineSurface.h"
@@ -114,11 +115,11 @@ TEST_F(FormatStudioFrameTest, ALogReadAsTextIsTaughtAFormatSavedListedAndReadWit
   EXPECT_EQ(document.formatReference().customId, u"jobs");
 
   frame->dispatchCommand(kStudioRecordPane);
-  ASSERT_NE(frame->lineView(), nullptr);
+  ASSERT_NE(frame->bottomPanel().lineView(), nullptr);
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    const std::u16string json = frame->lineView()->fieldsAsJson();
+    const std::u16string json = frame->bottomPanel().lineView()->fieldsAsJson();
     return json.find(u"\"job\"") != std::u16string::npos && json.find(u"alpha") != std::u16string::npos;
-  })) << toUtf8(frame->lineView()->fieldsAsJson());
+  })) << toUtf8(frame->bottomPanel().lineView()->fieldsAsJson());
   CInspectorPanel* inspector = frame->inspectorPanel();
   ASSERT_NE(inspector, nullptr);
   EXPECT_TRUE(test::waitForQtCondition([&] {

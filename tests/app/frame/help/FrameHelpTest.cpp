@@ -24,6 +24,7 @@
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/forensic/ForensicSession.h"
@@ -173,10 +174,10 @@ TEST_F(FrameHelpTest, F1OpensThePageOfTheFocusedPart) {
   pressF1();
   EXPECT_EQ(lastOpened(), index);
 
-  frame->showToolView(u"metrics", true);
+  frame->bottomPanel().showToolView(u"metrics", true);
   ASSERT_TRUE(test::waitForQtCondition([&] {
     QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr && frame->toolPanel()->isAncestorOf(focus);
+    return focus != nullptr && frame->bottomPanel().toolPanel()->isAncestorOf(focus);
   }));
   pressF1();
   EXPECT_EQ(lastOpened(), metrics);

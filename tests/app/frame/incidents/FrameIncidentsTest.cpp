@@ -37,6 +37,7 @@
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "core/time/LocalTime.h"
@@ -186,7 +187,7 @@ TEST_F(FrameIncidentsTest, AFiredAlertKeepsItsRecordsAndTheIncidentsTabListsIt) 
       << utf16ToUtf8(alertsTooltip());
 
   // The user opens the Incidents tab: the incident is listed with its details beside it.
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_NE(view, nullptr);
   ASSERT_NE(view->list(), nullptr);
@@ -257,7 +258,7 @@ TEST_F(FrameIncidentsTest, PinningAndDeletingGoThroughTheViewsActions) {
     const auto listed = store->summaries(IncidentQuery{}).summaries;
     return listed.size() == 1 && isFinishedState(listed[0].state);
   }));
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   view->list()->topLevelItem(0)->setSelected(true);
@@ -324,7 +325,7 @@ TEST_F(FrameIncidentsTest, ExportingAndClearingWithPinnedIncidentsToo) {
     const auto listed = store->summaries(IncidentQuery{}).summaries;
     return listed.size() == 2 && isFinishedState(listed[0].state) && isFinishedState(listed[1].state);
   }));
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 2; }));
   view->list()->topLevelItem(0)->setSelected(true);
@@ -364,7 +365,7 @@ TEST_F(FrameIncidentsTest, ExportingAndClearingWithPinnedIncidentsToo) {
 TEST_F(FrameIncidentsTest, TheIncidentExplainsWhyItsAlertFiredInItsDetailsAndTraceWindow) {
   const OccurrenceSummary summary = finishedIncident();
   ASSERT_EQ(summary.state, IncidentState::complete);
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
 
@@ -415,7 +416,7 @@ TEST_F(FrameIncidentsTest, TheIncidentExplainsWhyItsAlertFiredInItsDetailsAndTra
 
 TEST_F(FrameIncidentsTest, OpenEvidenceAsLogOpensTheKeptRecordsAsATab) {
   const OccurrenceSummary summary = finishedIncident();
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   chooseFromMenu(CIncidentsView::kMenuOpenEvidence);
@@ -439,7 +440,7 @@ TEST_F(FrameIncidentsTest, ANotificationClickShowsItsIncident) {
   });
   const OccurrenceSummary summary = finishedIncident();
   ASSERT_NE(notified, 0u);
-  frame->showToolView(u"alerts", true);
+  frame->bottomPanel().showToolView(u"alerts", true);
   frame->alerts().alertNotifier().messageClicked(notified);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_NE(view, nullptr);
@@ -471,7 +472,7 @@ TEST_F(FrameIncidentsTest, ANotificationClickShowsItsIncident) {
 // final line break, and names what it copied.
 TEST_F(FrameIncidentsTest, CopyGivesTheRowsWithMillisecondsUnderTheIncidentsName) {
   const OccurrenceSummary summary = finishedIncident();
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   QApplication::clipboard()->clear();
@@ -489,11 +490,11 @@ TEST_F(FrameIncidentsTest, CopyGivesTheRowsWithMillisecondsUnderTheIncidentsName
 // greyed with nothing selected, enabled on a finished incident, Pin drawn pressed once it is pinned.
 TEST_F(FrameIncidentsTest, HeaderButtonsFollowTheRowTheUserSelects) {
   const OccurrenceSummary summary = finishedIncident();
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   view->list()->clearSelection();
-  CToolPanel& panel = *frame->toolPanel();
+  CToolPanel& panel = *frame->bottomPanel().toolPanel();
   const auto button = [&](std::int32_t id) {
     auto* found = static_cast<ToolPanelButton*>(test::headerButtonOf(panel, id));
     EXPECT_NE(found, nullptr) << id;

@@ -23,6 +23,7 @@
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/Utf.h"
 #include "incidents/report/EvaluationTraceText.h"
 #include "incidents/service/IncidentService.h"
@@ -62,7 +63,7 @@ TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) 
   const OccurrenceSummary summary = store->summaries(IncidentQuery{}).summaries.back();
   EXPECT_EQ(summary.state, IncidentState::complete);
 
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() >= 1; }));
   view->showIncident(summary.id);

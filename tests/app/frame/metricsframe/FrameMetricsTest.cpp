@@ -41,6 +41,7 @@
 #include "app/metricspicker/CMetricChooseDlg.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "core/text/Utf.h"
 #include "metrics/definition/MetricUnits.h"
@@ -257,7 +258,7 @@ TEST_F(FrameMetricsTest, ThePanelsHeaderButtonsFollowItsRows) {
   CMetricsPanel* panel = frame->metrics().metricsPanel();
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(panel->model()->rows().empty());
-  CToolPanel& header = *frame->toolPanel();
+  CToolPanel& header = *frame->bottomPanel().toolPanel();
   const auto enabled = [&](std::int32_t action) {
     QWidget* button = test::headerButtonOf(header, action);
     return button != nullptr && button->isEnabled();
@@ -619,7 +620,7 @@ TEST_F(FrameMetricsTest, ARangeIsCopiedAsTextWithTheStatisticsOfEverySeries) {
 // tooltip names what this computer has.
 TEST_F(FrameMetricsTest, TheSystemViewsMetricsButtonOpensTheCounterPicker) {
   chooseFromMenu(40347);
-  CToolPanel* panel = frame->toolPanel();
+  CToolPanel* panel = frame->bottomPanel().toolPanel();
   ASSERT_NE(panel, nullptr);
   QWidget* button = test::headerButtonOf(*panel, 2);
   ASSERT_NE(button, nullptr);

@@ -25,6 +25,7 @@
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/diagnostics/TraceProvider.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
@@ -81,7 +82,7 @@ TEST_F(FrameOutputTest, ALogFileThatCannotBeOpenedIsAProblemAndAWarningInTheOutp
 
   COutputView* view = showOutput();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"output");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"output");
   EXPECT_EQ(view->channelBox()->currentText(), QStringLiteral("Application"));
   EXPECT_TRUE(showsText(*view, problem->description));
   const auto& rows = view->model().rows();
@@ -167,7 +168,7 @@ TEST_F(FrameOutputTest, TheEntriesOfTheChannelAreExportedFromTheHeaderAndTheMenu
   ASSERT_NE(view, nullptr);
   view->selectChannel(static_cast<int>(LogCategory::Alerts));
   view->runHeaderAction(COutputView::kActionClear);
-  CToolPanel* panel = frame->toolPanel();
+  CToolPanel* panel = frame->bottomPanel().toolPanel();
   QWidget* button = test::headerButtonOf(*panel, COutputView::kActionExport);
   ASSERT_NE(button, nullptr);
   EXPECT_FALSE(button->isEnabled()) << "an empty channel has nothing to export";

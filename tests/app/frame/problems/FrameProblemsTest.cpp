@@ -29,6 +29,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
 #include "app/tableexport/ExportService.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/Utf.h"
 #include "sources/file/PathHelpers.h"
 #include "support/files/TempFolder.h"
@@ -97,7 +98,7 @@ TEST_F(FrameProblemsTest, TheStatusCountOpensAVanishedFileAndEnterShowsItsFolder
   const std::optional<QRect> field = strip->fieldRect(kFieldProblems);
   ASSERT_TRUE(field.has_value());
   QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, field->center());
-  CToolPanel* panel = frame->toolPanel();
+  CToolPanel* panel = frame->bottomPanel().toolPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->currentKey(), u"problems");
   CProblemsView* view = frame->problems().problemsView();
@@ -274,7 +275,7 @@ TEST_F(FrameProblemsTest, TheHeaderAndTheMenuExportTheProblemsWhenThereAreAny) {
   item->trigger();
   CProblemsView* view = frame->problems().problemsView();
   ASSERT_NE(view, nullptr);
-  CToolPanel* panel = frame->toolPanel();
+  CToolPanel* panel = frame->bottomPanel().toolPanel();
   QWidget* button = test::headerButtonOf(*panel, CProblemsView::kActionExport);
   ASSERT_NE(button, nullptr);
   EXPECT_FALSE(button->isEnabled()) << "nothing to export";
