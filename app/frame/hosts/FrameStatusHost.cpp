@@ -6,6 +6,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -134,7 +135,7 @@ bool FrameStatusHost::showsWindowNumber() const {
 }
 
 std::uint32_t FrameStatusHost::windowNumber() const {
-  return frame_.windowNumber();
+  return frame_.linkedWindows().windowNumber();
 }
 
 void FrameStatusHost::setWindowTitle(const std::u16string& title) {
@@ -142,7 +143,7 @@ void FrameStatusHost::setWindowTitle(const std::u16string& title) {
 }
 
 void FrameStatusHost::scheduleLinkedRefresh() {
-  frame_.scheduleLinkedRefresh();
+  frame_.linkedWindows().scheduleLinkedRefresh();
 }
 
 }  // namespace qv::app
