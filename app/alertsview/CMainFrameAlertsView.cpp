@@ -11,7 +11,9 @@
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -52,7 +54,7 @@ void CMainFrame::addAlertsView() {
   };
   view->exportTable = [this](TableExportRequest request) { tableExport().exportTable(std::move(request)); };
   view->setUnreadCount(alerts().unreadAlertCount());
-  toolPanel_->addView(std::move(view));
+  bottomPanel_->toolPanel()->addView(std::move(view));
 }
 
 std::vector<AlertRow> CMainFrame::alertRows() const {
@@ -139,7 +141,7 @@ void CMainFrame::goToAlertRecord(const AlertRow& row) {
   lastActivatedView_ = views.front();
   refreshWorkspaceView();
   if (row.offset < session->size())
-    selectInActiveView(row.offset, row.offset + std::max<std::uint32_t>(row.matchLength, 1));
+    bottomPanel_->selectInActiveView(row.offset, row.offset + std::max<std::uint32_t>(row.matchLength, 1));
   else
     setStatus(u"The alert's position is past the end of the file now (the file was truncated).", true);
   if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
@@ -148,7 +150,7 @@ void CMainFrame::goToAlertRecord(const AlertRow& row) {
     refreshAlertViews();
     updateTrayIcon();
   }
-  updateStatusStrip();
+  status_->updateStatusStrip();
 }
 
 void CMainFrame::markAlertEventsRead(const AlertRow* row) {
@@ -163,7 +165,7 @@ void CMainFrame::markAlertEventsRead(const AlertRow* row) {
   }
   refreshAlertViews();
   updateTrayIcon();
-  updateStatusStrip();
+  status_->updateStatusStrip();
 }
 
 void CMainFrame::copyAlertEventText(const AlertRow& row, bool wholeLine) {
@@ -243,7 +245,7 @@ void CMainFrame::runAlertEventAction(const AlertRow& row, const AlertEventLinks&
       return;
     }
     if (action == AlertEventAction::viewIncident) {
-      showToolView(incidents_->incidentsView()->toolKey(), true);
+      bottomPanel_->showToolView(incidents_->incidentsView()->toolKey(), true);
       incidents_->incidentsView()->showIncident(links.incidentId);
     } else if (action == AlertEventAction::evaluationTrace) {
       incidents_->showEvaluationTrace(links.incidentId);
@@ -277,7 +279,7 @@ void CMainFrame::runAlertEventAction(const AlertRow& row, const AlertEventLinks&
         return;
       }
       alerts().reevaluateAlerts();
-      updateStatusStrip();
+      status_->updateStatusStrip();
       setStatus(format(u"Alert \"{}\" saved", edited.name), false);
       return;
     }
@@ -302,7 +304,7 @@ void CMainFrame::refreshAlertViews() {
     alertsView_->markStale();
     if (alertsView_->active()) alertsView_->refresh();
   }
-  if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
+  if (bottomPanel_->toolPanel() != nullptr) bottomPanel_->toolPanel()->refreshActiveView();
 }
 
 void CMainFrame::OnAlertHistoryLoaded() {
@@ -329,7 +331,7 @@ void CMainFrame::OnAlertHistoryLoaded() {
 }
 
 void CMainFrame::showAlertsView() {
-  showToolView(kAlertsViewKey, true);
+  bottomPanel_->showToolView(kAlertsViewKey, true);
 }
 
 }  // namespace qv::app

@@ -11,6 +11,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/tableexport/ExportService.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/copy/LineCopyCommands.h"
 #include "app/views/copy/NumberedRangeText.h"
 #include "app/views/copy/RangeText.h"
@@ -63,8 +64,8 @@ std::optional<ByteSpan> recordAtCaret(CMainFrame& frame, DocumentSession& sessio
 }  // namespace
 
 bool CMainFrame::copyOrSelectAllInPanel(bool selectAll) {
-  if (toolPanel_ == nullptr) return false;
-  IToolView* view = toolPanel_->currentView();
+  if (bottomPanel_->toolPanel() == nullptr) return false;
+  IToolView* view = bottomPanel_->toolPanel()->currentView();
   if (view == nullptr || !widgetHoldsFocus(view->window())) return false;
   return selectAll ? view->selectAll() : view->copy();
 }
@@ -130,7 +131,7 @@ void CMainFrame::runLineCommand(std::uint16_t id) {
   if (!result->status.empty()) setStatus(result->status, result->statusIsError);
   if (result->copy)
     copySelectedText({result->copy->start, result->copy->end, result->withLineNumbers, result->description});
-  if (result->selectionChanged) selectInActiveView(tail.anchor, tail.caret);
+  if (result->selectionChanged) bottomPanel_->selectInActiveView(tail.anchor, tail.caret);
 }
 
 void CMainFrame::copyCurrentRecord() {
@@ -158,7 +159,8 @@ bool CMainFrame::dispatchEditCommand(std::uint16_t id) {
     }
     case cmd::kSelectAll:
       if (copyOrSelectAllInPanel(true)) return true;
-      if (session != nullptr) selectInActiveView(session->scanner().dataStart(), session->size());
+      if (session != nullptr)
+        bottomPanel_->selectInActiveView(session->scanner().dataStart(), session->size());
       return true;
     case kCmdCopyFilePath:
       copySourcePath();

@@ -13,7 +13,9 @@
 #include "app/filecommands/FileProperties.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
@@ -53,13 +55,13 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
     fileHashes_->requestFileHashes(paths);
   };
   call.searchFolder = [this](const std::u16string& folder, bool contents) {
-    showToolView(kAdvancedSearchTool, true);
+    bottomPanel_->showToolView(kAdvancedSearchTool, true);
     if (CAdvancedSearchView* view = searches_->advancedSearchView())
       view->searchFolder(folder, contents, {}, settings_.explorer.searchSubfolders);
   };
   call.searchArchive = [this](const std::u16string& archive, const std::u16string& masks,
                               const std::u16string& entry) {
-    showToolView(kAdvancedSearchTool, true);
+    bottomPanel_->showToolView(kAdvancedSearchTool, true);
     if (CAdvancedSearchView* view = searches_->advancedSearchView())
       view->searchArchive(archive, masks, entry);
   };
@@ -92,7 +94,7 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   };
-  call.revealInFileManager = [this](const std::u16string& path) { revealPath(path); };
+  call.revealInFileManager = [this](const std::u16string& path) { problems_->revealPath(path); };
   call.showProperties = [this](const std::u16string& path) {
     if (!showFilePropertiesDlg(this, path))
       setStatus(u"The properties of " + path + u" cannot be read: it is gone.", true);
@@ -156,7 +158,7 @@ bool CMainFrame::dispatchExplorerCommand(std::uint16_t id) {
         setStatus(reason, true);
         return true;
       }
-      revealPath(file);
+      problems_->revealPath(file);
       return true;
     }
     case kFocusExplorer:

@@ -5,7 +5,6 @@
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/aitrace/InvestigationComponent.h"
 #include "app/alerts/AlertsComponent.h"
-#include "app/frame/hosts/FrameArchiveHost.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
@@ -16,6 +15,7 @@
 #include "app/frame/hosts/ConditionalMonitoringHost.h"
 #include "app/frame/hosts/FrameAiAccessHost.h"
 #include "app/frame/hosts/FrameAlertsHost.h"
+#include "app/frame/hosts/FrameArchiveHost.h"
 #include "app/frame/hosts/FrameEventTabsHost.h"
 #include "app/frame/hosts/FrameFindBarHost.h"
 #include "app/frame/hosts/FrameFolderConfigHost.h"
@@ -29,11 +29,15 @@
 #include "app/frame/hosts/FrameMcpHttpHost.h"
 #include "app/frame/hosts/FrameMetricsHost.h"
 #include "app/frame/hosts/FrameMonitoringHost.h"
+#include "app/frame/hosts/FrameOutputHost.h"
+#include "app/frame/hosts/FrameProblemsHost.h"
 #include "app/frame/hosts/FrameSearchesHost.h"
 #include "app/frame/hosts/FrameSeriesHost.h"
 #include "app/frame/hosts/FrameSettingsSaveHost.h"
 #include "app/frame/hosts/FrameSettingsWindowHost.h"
+#include "app/frame/hosts/FrameStatusHost.h"
 #include "app/frame/hosts/FrameTabTransferHost.h"
+#include "app/frame/hosts/FrameToolPanelHost.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/help/HelpComponent.h"
 #include "app/incidents/IncidentsComponent.h"
@@ -42,11 +46,15 @@
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/output/OutputComponent.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/settings/SettingsWindowComponent.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/transfer/TabTransferComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -74,6 +82,11 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   // window still works, it only cannot be told apart by peers.
   if (auto id = newRandomId()) windowId_ = *id;
   groupId_ = windowId_;
+  // The status strip and the Problems list first: every other component may report to them from its start.
+  statusHost_ = std::make_unique<FrameStatusHost>(*this);
+  status_ = std::make_unique<StatusComponent>(*statusHost_, *this);
+  problemsHost_ = std::make_unique<FrameProblemsHost>(*this);
+  problems_ = std::make_unique<ProblemsComponent>(start_->paths, *problemsHost_, *this);
   // The role is the window's once it is created; until then the component keeps to a standalone one.
   conditionalMonitoringHost_ = std::make_unique<ConditionalMonitoringHost>(*this);
   conditionalMonitoring_ = std::make_unique<ConditionalMonitoringComponent>(
@@ -110,6 +123,11 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   findBarHost_ = std::make_unique<FrameFindBarHost>(*this);
   findBar_ = std::make_unique<FindBarComponent>(*findBarHost_, *this, *this);
   findBar_->registerCommands(commandTable_);
+  outputHost_ = std::make_unique<FrameOutputHost>(*this);
+  output_ = std::make_unique<OutputComponent>(start_->paths, *outputHost_, *this, *this);
+  bottomPanelHost_ = std::make_unique<FrameToolPanelHost>(*this);
+  bottomPanel_ = std::make_unique<ToolPanelComponent>(*bottomPanelHost_, *this, *this);
+  bottomPanel_->registerCommands(commandTable_);
   searchesHost_ = std::make_unique<FrameSearchesHost>(*this);
   searches_ = std::make_unique<SearchesComponent>(
       SearchesComponent::Hosts{*searchesHost_, *this, *this, *this, *this});

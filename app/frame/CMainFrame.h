@@ -62,12 +62,10 @@
 #include "core/base/Error.h"
 #include "core/base/Result.h"
 #include "core/ids/TraceOrigin.h"
-#include "core/problems/ProblemList.h"
 #include "core/settings/Settings.h"
 #include "documents/current/CurrentRecord.h"
 #include "documents/goto/GoToDialogModel.h"
 #include "documents/indexjobs/IndexJobs.h"
-#include "documents/live/RateMeter.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobList.h"
@@ -159,8 +157,10 @@ class CInspectorPanel;
 class CExplorerPanel;
 class CInspectorView;
 class CLineView;
-class COutputView;
-class CProblemsView;
+class OutputComponent;
+class FrameOutputHost;
+class ProblemsComponent;
+class FrameProblemsHost;
 class CMetricsPanel;
 struct MetricPick;
 struct MetricPickerContext;
@@ -180,9 +180,10 @@ class DragGhost;
 class DropHighlight;
 enum class TitleSearchScope : int;
 class CStatusStrip;
-struct MonitorWatchState;
-struct StatusStripState;
-class CToolPanel;
+class StatusComponent;
+class FrameStatusHost;
+class ToolPanelComponent;
+class FrameToolPanelHost;
 class FrameSettingsSaveHost;
 class CWorkspaceView;
 struct AlertEditorContext;
@@ -466,7 +467,6 @@ class CMainFrame : public QMainWindow,
   void refreshSource(std::uint32_t documentId);
   // Takes the document's watch and problems down once its last tab is closed.
   void sourceClosed(std::uint32_t documentId);
-  void updateSourceProblems(const DocumentSession& session);
   // --- Background monitoring (app/monitoring/MonitoringComponent.h) ---
   MonitoringComponent& monitoring() { return *monitoring_; }
   const MonitoringComponent& monitoring() const { return *monitoring_; }
@@ -489,9 +489,9 @@ class CMainFrame : public QMainWindow,
   // (app/frame/CMainFrameEvidenceHost.cpp) What the evidence and hash components ask of the window.
   QWidget* dialogOwner() override { return this; }
   void refreshActiveToolView() override;
-  void showToolPanelView(std::u16string_view key, bool focus) override { showToolView(key, focus); }
+  void showToolPanelView(std::u16string_view key, bool focus) override;
   void openRequestedFiles(const IpcCommand& open) override { handleIpcCommand(open); }
-  bool showInFileManager(const std::u16string& path) override { return revealPath(path); }
+  bool showInFileManager(const std::u16string& path) override;
   bool refuseWhenMemoryOnly(std::u16string_view what) override;
   std::optional<MetricSet> findMetricSet(std::u16string_view id) override;
   std::vector<MetricSet> capturableMetricSets() override { return evidenceMetricSets(); }
@@ -543,12 +543,9 @@ class CMainFrame : public QMainWindow,
   // --- Dated series and rotation history (app/series/SeriesComponent) ---
   SeriesComponent& series() { return *series_; }
   const SeriesComponent& series() const { return *series_; }
-  // Source problems and folder configuration problems (app/problems/CMainFrameSourceProblems.cpp).
-  // Removes the "missing", "access" and "offline" entries of the path.
-  void clearSourceProblems(const std::u16string& path);
-  // The folder configuration files the open documents were read with that are ignored or say something
-  // are listed, each once; those no longer concerned go.
-  void updateLocalConfigProblems();
+  // --- The Problems list and its view (app/problems/ProblemsComponent) ---
+  ProblemsComponent& problems() { return *problems_; }
+  const ProblemsComponent& problems() const { return *problems_; }
   std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const;
 
   // --- Session restore (CMainFrameSession.cpp) ---
@@ -603,32 +600,15 @@ class CMainFrame : public QMainWindow,
   void rememberRecentFile(const std::u16string& path);
   std::uint32_t lastOpenedView() const { return lastOpenedView_; }
 
-  // --- Status strip and problems (CMainFrameStatus.cpp) ---
+  // --- Status strip and title (app/status/StatusComponent) ---
+  StatusComponent& status() { return *status_; }
+  const StatusComponent& status() const { return *status_; }
+  // The status strip's (CMainFrameSinks.cpp): a feature's message lands there.
   void setStatus(const std::u16string& text) override { setStatus(text, false); }
   void setStatus(const std::u16string& text, bool problem) override;
-  // A tab switch from `previous` to `next` drops the message the previous tab left.
-  void dropStatusOfTab(std::uint32_t previous, std::uint32_t next);
-  const std::u16string& statusText() const { return statusMessage_; }
-  bool statusIsProblem() const { return statusIsProblem_; }
-  // (CMainFrameSourceProblems.cpp) Lists the problem, or refreshes the entry of its key; with
-  // `onlyIfAbsent` a key already listed is left as it is.
+  // The Problems list's (app/problems/ProblemsComponent): a feature's report lands there.
   void setProblem(FrameProblem problem, bool onlyIfAbsent = false) override;
-  // Withdraws the entry of the key once its cause is gone.
   void clearProblem(const std::u16string& key) override;
-  const ProblemList& problems() const { return problems_; }
-  // The panel header (the badge), the Problems view and the status strip follow the list.
-  void problemsChanged();
-  // The user dismissed a problem (0: every problem).
-  void dismissProblem(std::uint64_t id);
-  // Opens what a problem is about: a file (at its line), the file manager, settings or alerts.
-  void openProblemTarget(const ProblemTarget& target);
-  // Shows a path in the file manager; tests answer in place of the desktop.
-  using RevealRunner = std::function<bool(const std::u16string& path)>;
-  void setRevealRunner(RevealRunner run) { revealRunner_ = std::move(run); }
-  bool revealPath(const std::u16string& path);
-  void updateStatusStrip();
-  // A click on a clickable field of the status strip; `screen` is the field's rectangle.
-  void onStatusFieldClick(std::int32_t fieldId, bool rightButton, QRect screen);
   // Forensic Mode's window parts (app/forensic/ForensicComponent).
   ForensicComponent& forensic() const { return *forensic_; }
 
@@ -638,22 +618,9 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<ForensicComponent> forensic_;
 
  public:
-  // At most one refresh per 100 ms; the rest waits on timer 12.
-  void requestStatusStripRefresh();
-  // Feeds the document's growth meter with its size and complete lines; the status strip shows the
-  // rates. The meter starts once the line index has caught up with the end of the file, so that the
-  // lines of the first read do not count as growth; an offline share or a new read generation starts
-  // it afresh.
-  RateReading updateGrowthMeter(DocumentSession& session, std::int64_t now);
-  // The workspace view, title, status and timers after the layout or the active tab changed.
+  // (CMainFrameViewHost.cpp) The workspace view, title, status and timers after the layout or the active
+  // tab changed.
   void refreshWorkspaceView();
-  void updateWindowTitle();
-  // Everything the status strip shows, gathered from the active tab and the window's services.
-  StatusStripState gatherStatusStripState();
-  // The tail monitor's watch of the document, for the live field.
-  MonitorWatchState monitorStateOf(const DocumentSession& session) const;
-  // The fields of an event-log or Metrics tab (CMainFrameStatusTabs.cpp).
-  void gatherOtherTabStatus(const ViewState& active, StatusStripState& state);
 
   // --- Exit and shutdown (CMainFrameExit.cpp) ---
   // Asks the close question; gives the button chosen (CloseChoice.h) and whether the box was checked.
@@ -817,23 +784,11 @@ class CMainFrame : public QMainWindow,
                                     const std::vector<std::u16string>& channels,
                                     const std::vector<std::u16string>& metricKeys);
 
-  // --- Small helpers for other subsystems (CMainFrameHelpers.cpp) ---
-  // The application log file of the data folder, attached once; never in Forensic Mode, where
-  // nothing may be written outside the output root.
-  bool startAppLogFile(bool quiet);
-
-  // --- Bottom tool panel (CMainFrameToolPanel.cpp) ---
-  // Creates the panel and its views once; nothing when the panel exists.
-  void ensureToolPanel();
-  // The bottomPanel settings and the maximized flag, applied to the panel and the centre pane.
-  void applyToolPanelState();
-  // Shows the panel with the view of `key`; with `focus` the view takes the keyboard focus.
-  void showToolView(std::u16string_view key, bool focus);
+  // --- Bottom tool panel (app/toolpanel/ToolPanelComponent) ---
+  ToolPanelComponent& bottomPanel() { return *bottomPanel_; }
+  const ToolPanelComponent& bottomPanel() const { return *bottomPanel_; }
   // Shows the Inspector expanded and gives it the keyboard focus.
   void focusInspector();
-  // The panel and tool-view commands; false for any other id.
-  bool dispatchPanelCommand(std::uint16_t id);
-  static bool isPanelCommand(std::uint32_t id);
   // The Explorer panel (app/explorer/CMainFrameExplorer.cpp).
   CExplorerPanel* createExplorerPanel(QWidget* parent);
   bool dispatchExplorerCommand(std::uint16_t id);
@@ -844,24 +799,12 @@ class CMainFrame : public QMainWindow,
   void followActiveInExplorer();
   // A file shown selected in its folder in the Explorer panel.
   void revealPathInExplorer(const std::u16string& path);
-  // The Record pane reads the record at the active view's caret again.
-  void refreshRecordPane();
-  CToolPanel* toolPanel() const { return toolPanel_; }
-  COutputView* outputView() const { return outputView_; }
-  CProblemsView* problemsView() const { return problemsView_; }
 
   // --- Metrics (app/metricsframe/MetricsComponent.h) ---
   MetricsComponent& metrics() const { return *metrics_; }
-  // (app/output/CMainFrameOutput.cpp) WM_APP + 11: the application log took new entries; the Output
-  // view reads them while it is shown.
-  void OnAppLogLines();
-  const std::u16string& appLogFilePath() const { return appLogFilePath_; }
-  // The data folder's "logs" folder.
-  std::u16string logsFolder() const;
-  // With VARNEK_TRACE set, the trace events go to the trace file in the logs folder from now on.
-  void startTraceSession();
+  // --- The application log and the Output view (app/output/OutputComponent) ---
+  OutputComponent& output() { return *output_; }
   CCenterPane* centerPane() const { return centerPane_; }
-  CLineView* lineView() const { return lineView_; }
 
   // --- Field actions and table export (app/fieldactions, app/tableexport) ---
   // The find a field menu asks for; actions this window cannot carry out are grayed in the menus.
@@ -874,7 +817,6 @@ class CMainFrame : public QMainWindow,
   void findInDocument(const std::u16string& query, bool fieldQuery = true);
   // Reads the active document in another encoding choice (0 automatic); its views start over.
   void setEncoding(std::uint8_t choice);
-  bool toolPanelMaximized() const { return toolPanelMaximized_; }
 
   // --- Shell layout and side panels (CMainFrameSidePanels.cpp) ---
   // The side panels' settings, applied to the Inspector panel and the shell layout.
@@ -956,17 +898,10 @@ class CMainFrame : public QMainWindow,
   void shutdownServices();
   // CMainFrameSave.cpp
   SettingsSaver& settingsSaver();
-  // CMainFrameToolPanel.cpp: the Record pane's host side, and its step of the status strip refresh.
-  void wireLineView(CLineView& view);
   // app/fieldactions: the Record pane's field actions and its export.
   void wireRecordPaneActions(CLineView& view);
-  RecordPaneTarget recordPaneTarget();
+  // (CMainFrameTailViews.cpp) The position of the active view's caret: line and column once known.
   CurrentPosition currentPosition();
-  void selectInActiveView(std::uint64_t anchor, std::uint64_t caret);
-  void stepRecordPane();
-  // app/output/CMainFrameOutput.cpp, app/problems/CMainFrameProblems.cpp: two views of the panel.
-  void addOutputView();
-  void addProblemsView();
   void addAlertsView();
   // CMainFrameEditCommands.cpp: the line copy family of the log view, and the record at the caret.
   void runLineCommand(std::uint16_t id);
@@ -1090,28 +1025,16 @@ class CMainFrame : public QMainWindow,
   std::uint32_t lastOpenedView_ = 0;
 
   // Status and problems.
-  std::u16string statusMessage_;
-  bool statusIsProblem_ = false;
-  // The tab that was active when the message was set: another tab's message goes with a tab switch.
-  std::uint32_t statusView_ = 0;
-  ProblemList problems_;
-  RevealRunner revealRunner_;
-  std::int64_t lastStatusRefresh_ = 0;
-  // The time-range field last shown; a change refreshes the Inspector.
-  std::u16string lastTimeRangeText_;
-  // Per document: whether its growth meter runs, for which read generation, and the data end it
-  // counts complete lines from.
-  struct GrowthMeterStart {
-    bool started = false;
-    std::uint64_t generation = 0;
-    std::uint64_t base = 0;
-  };
-  std::map<std::uint32_t, GrowthMeterStart> growthMeters_;
+  friend class FrameStatusHost;
+  std::unique_ptr<FrameStatusHost> statusHost_;
+  std::unique_ptr<StatusComponent> status_;  // app/status/
   CloseQuestion closeQuestion_;
   std::vector<std::u16string> customFormatProblems_;
-  std::vector<std::u16string> localConfigProblems_;  // the keys listed by updateLocalConfigProblems
-  bool appLogFileAttached_ = false;
-  std::u16string appLogFilePath_;  // the current application log file; empty while none is open
+  friend class FrameProblemsHost;
+  std::unique_ptr<FrameProblemsHost> problemsHost_;
+  std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
+  std::unique_ptr<FrameOutputHost> outputHost_;
+  std::unique_ptr<OutputComponent> output_;  // app/output/
   std::uint32_t heapReports_ = 0;
 
   // Panes and chrome; owned by their Qt parents.
@@ -1155,22 +1078,18 @@ class CMainFrame : public QMainWindow,
   std::uint64_t activeJobsSeen_ = 0;
   std::unique_ptr<ExportService> tableExport_;
 
-  // The bottom tool panel: made on first need; its Record view is owned by the panel.
-  CToolPanel* toolPanel_ = nullptr;
-  CLineView* lineView_ = nullptr;
-  COutputView* outputView_ = nullptr;
-  CProblemsView* problemsView_ = nullptr;
+  // The bottom tool panel (app/toolpanel/): made on first need with its views.
+  friend class FrameToolPanelHost;
+  std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
+  std::unique_ptr<ToolPanelComponent> bottomPanel_;
   friend class FrameMetricsHost;
   std::unique_ptr<FrameMetricsHost> metricsHost_;
   std::unique_ptr<MetricsComponent> metrics_;  // app/metricsframe/
   CAlertsView* alertsView_ = nullptr;
   CJobsView* jobsView_ = nullptr;
   CTerminalView* terminalView_ = nullptr;
-  bool toolPanelMaximized_ = false;  // never saved: the panel comes back at its normal size
-  // The Record pane refreshes at most every 250 ms (timer 13), the Inspector 150 ms after a change
-  // (timer 6); the pending flags keep a waiting refresh from being pushed back.
-  std::int64_t recordPaneLastRefresh_ = 0;
-  bool recordPanePending_ = false;
+  // The Inspector refreshes 150 ms after a change (timer 6); the pending flag keeps a waiting refresh
+  // from being pushed back.
   bool inspectorRefreshPending_ = false;
   // What the Inspector shows the position of: view, caret, anchor and document generation.
   std::array<std::uint64_t, 4> inspectorShown_{};

@@ -8,8 +8,10 @@
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
+#include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -52,7 +54,7 @@ void CMainFrame::OnMetricsUpdate() {
   monitoring_->evaluateMetricAlerts();
   if (workspaceView_ != nullptr) workspaceView_->refreshMetricsViews();
   if (CMetricsPanel* panel = metrics_->metricsPanel()) panel->onNewSamples();
-  if (metrics_->activeMetricsView() != nullptr) requestStatusStripRefresh();
+  if (metrics_->activeMetricsView() != nullptr) status_->requestStatusStripRefresh();
 }
 
 void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
@@ -70,7 +72,7 @@ void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
   onIndexJobProgress(*session);
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);
   const ViewState* active = workspace_->activeView();
-  if (active != nullptr && active->documentId == documentId) requestStatusStripRefresh();
+  if (active != nullptr && active->documentId == documentId) status_->requestStatusStripRefresh();
 }
 
 void CMainFrame::applyDocumentChange(std::uint32_t documentId,
@@ -97,7 +99,7 @@ void CMainFrame::applyDocumentChange(std::uint32_t documentId,
   }
 
   if (session->liveStatus() != before) {
-    updateSourceProblems(*session);
+    problems_->updateSourceProblems(*session);
     // The series' file went away: its tracker looks for the file that follows it now, not at its next
     // rescan.
     if (session->liveStatus() == LiveStatus::Missing) series_->requestSeriesScanOf(documentId);
@@ -133,9 +135,9 @@ void CMainFrame::applyDocumentChange(std::uint32_t documentId,
     const ViewState* active = workspace_->activeView();
     if (active != nullptr && active->documentId == documentId) {
       if (result.restarted) {
-        updateStatusStrip();
+        status_->updateStatusStrip();
       } else {
-        requestStatusStripRefresh();
+        status_->requestStatusStripRefresh();
       }
     }
   }

@@ -34,6 +34,7 @@
 #include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "cli/commands/PlacesCommands.h"
@@ -165,7 +166,7 @@ int CMainFrame::OnCreate() {
     mcpHttp_->applyMcpHttp();
     perfMark(u"services after the first frame");
     postFrameMessage(this, FrameMessage::JobsChanged);
-    updateStatusStrip();
+    status_->updateStatusStrip();
     if (!sessionRestorePending_) runHeldRequests();
   };
   if (!FirstPaintCall::askedFor(*this)) afterFirstFrame();
@@ -173,7 +174,7 @@ int CMainFrame::OnCreate() {
   installMenuAndAccelerators();
   statusStrip_ = new CStatusStrip;
   statusStrip_->onFieldClicked = [this](std::int32_t fieldId, bool rightButton, QRect screen) {
-    onStatusFieldClick(fieldId, rightButton, screen);
+    status_->onStatusFieldClick(fieldId, rightButton, screen);
   };
   perfMark(u"  menu, accelerators, status bar");
 
@@ -210,7 +211,7 @@ int CMainFrame::OnCreate() {
 
   if (FirstPaintCall::askedFor(*this)) new FirstPaintCall(*this, std::move(afterFirstFrame));
   postFrameMessage(this, FrameMessage::StartupContinue);
-  updateWindowTitle();
+  status_->updateWindowTitle();
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "incidents/store/IncidentStore.h"
 #include "metrics/sets/MetricSetStore.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -46,7 +47,7 @@ void CMainFrame::refreshJobProgress() {
 }
 
 void CMainFrame::refreshActiveToolView() {
-  if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
+  if (bottomPanel_->toolPanel() != nullptr) bottomPanel_->toolPanel()->refreshActiveView();
 }
 
 std::optional<MetricSet> CMainFrame::findMetricSet(std::u16string_view id) {

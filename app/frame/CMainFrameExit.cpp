@@ -26,6 +26,7 @@
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/output/OutputComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/views/render/RenderContext.h"
@@ -247,7 +248,7 @@ void CMainFrame::OnDestroy() {
   linkedWindows_->sendLinkedClosing();
   stopBackgroundWork();
   tailMonitor_.reset();
-  if (role_ != WindowRole::Linked) startAppLogFile(true);
+  if (role_ != WindowRole::Linked) output_->startAppLogFile(true);
   // Ends the event loop of the window role. With no loop running there is nothing to end, and an exit
   // then would make every later loop of the process (menus, dialogs) return at once.
   if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);

@@ -15,6 +15,8 @@
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/settings/SettingsWindowComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/PathText.h"
 #include "formats/custom/CustomFormatStore.h"
@@ -65,7 +67,7 @@ void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
   for (const auto& [path, document] : monitoring_->backgroundDocuments().documents())
     if (document.session) document.session->onCustomFormatsChanged(customFormats_);
   checkCustomFormats();
-  updateStatusStrip();
+  status_->updateStatusStrip();
   scheduleInspectorRefresh();
 }
 
@@ -86,7 +88,7 @@ void CMainFrame::showRequestedFolder(const IpcCommand& command) {
   // folder (an empty text only focuses its box); --recursive turns its subfolders on.
   if (command.filePattern || command.contentText) {
     const bool contents = !command.filePattern.has_value();
-    showToolView(u"advanced", true);
+    bottomPanel_->showToolView(u"advanced", true);
     if (CAdvancedSearchView* view = searches_->advancedSearchView())
       view->searchFolder(absolutePath(folder), contents,
                          contents ? *command.contentText : *command.filePattern,
@@ -139,7 +141,7 @@ bool CMainFrame::hideToNotificationArea() {
     return false;
   }
   // The tool view in front stops its work before the window goes.
-  if (toolPanel_ != nullptr) toolPanel_->setShown(false);
+  if (bottomPanel_->toolPanel() != nullptr) bottomPanel_->toolPanel()->setShown(false);
   hide();
   if (tailMonitor_) tailMonitor_->setPollInterval(settings_.monitoring.pollIntervalHidden);
   updateTrayIcon();

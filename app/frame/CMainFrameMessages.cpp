@@ -29,11 +29,14 @@
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/localconfig/FolderConfigComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
+#include "app/output/OutputComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/settings/SettingsWindowComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/transfer/TabTransferComponent.h"
 #include "app/views/render/RenderContext.h"
@@ -179,7 +182,7 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       OnMetricsUpdate();
       break;
     case FrameMessage::AppLogLines:
-      OnAppLogLines();
+      output_->OnAppLogLines();
       break;
     case FrameMessage::AlertHistoryLoaded:
       OnAlertHistoryLoaded();
@@ -211,9 +214,9 @@ void CMainFrame::OnSize(int sizeType) {
   // Another window maximised or restored: nothing changes here.
   if (sizeType < 0 || sizeType > 2) return;
   // A minimised or hidden window shows no tool view: the one in front stops its work until it returns.
-  if (toolPanel_ != nullptr) {
+  if (bottomPanel_->toolPanel() != nullptr) {
     const Settings::BottomPanel& panel = settings_.bottomPanel;
-    toolPanel_->setShown(sizeType != 1 && isVisible() && panel.visible && !panel.collapsed);
+    bottomPanel_->toolPanel()->setShown(sizeType != 1 && isVisible() && panel.visible && !panel.collapsed);
   }
   if (sizeType == 1 && isVisible() && settings_.general.minimizeToTray && !exiting_ &&
       alerts().trayNotifier() && alerts().keepsTrayIcon() && TrayNotifier::available()) {
@@ -237,7 +240,7 @@ void CMainFrame::OnActivate(bool active) {
       alerts().alertEngine()->markAllRead();
       attention_ = false;
       updateTrayIcon();
-      updateStatusStrip();
+      status_->updateStatusStrip();
       redrawTabStrips();
       if (!alerts().alertHistory()) refreshAlertViews();
     }
@@ -276,7 +279,7 @@ void CMainFrame::applyTheme() {
     // New fonts measure the tabs anew; the panes' own parts take the new colours.
     for (CTabGroupView* group : workspaceView_->findChildren<CTabGroupView*>()) group->refreshAppearance();
   }
-  if (toolPanel_ != nullptr) toolPanel_->applyTheme();
+  if (bottomPanel_->toolPanel() != nullptr) bottomPanel_->toolPanel()->applyTheme();
   if (explorerPanel_ != nullptr) explorerPanel_->applyTheme();
   if (CFormatStudio* studio = formatStudio_->formatStudio()) studio->applyTheme();
   // The chrome: the menu bar takes the (possibly new) font, the toolbar its colours and search box.
@@ -286,7 +289,7 @@ void CMainFrame::applyTheme() {
   if (statusStrip_ != nullptr) {
     // Fonts, the dpi and the status colours may all have changed.
     statusStrip_->refitFields();
-    updateStatusStrip();
+    status_->updateStatusStrip();
   }
   if (shellLayout_ != nullptr) shellLayout_->update();
   update();
@@ -313,7 +316,7 @@ void CMainFrame::OnDpiChanged(std::uint32_t dpi) {
   if (statusStrip_ != nullptr) statusStrip_->refitFields();
   if (menuBar_ != nullptr) ui::themeMenuBarFont(*menuBar_);
   if (topChrome_ != nullptr) topChrome_->applyTheme();
-  updateStatusStrip();
+  status_->updateStatusStrip();
   if (QLayout* frameLayout = layout()) frameLayout->invalidate();
 }
 

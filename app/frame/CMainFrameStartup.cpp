@@ -9,6 +9,7 @@
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
+#include "app/status/StatusComponent.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/forensic/ForensicSession.h"
@@ -110,7 +111,7 @@ void CMainFrame::OnStartupContinue() {
   }
   perfMark(u"startup: command-line files opened");
 
-  updateStatusStrip();
+  status_->updateStatusStrip();
   timers_.start(5, kRecentSaveAtStartMs);
   // The bottom panel shown when the window closed comes back once the window is up.
   if (settings_.bottomPanel.visible) timers_.start(8, 1);

@@ -1,6 +1,7 @@
 // The exports of the window's lists, and the panel header that follows the number of active jobs.
 
 #include "app/frame/CMainFrame.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/tasks/TaskExecutor.h"
 #include "ui/toolpanel/CToolPanel.h"
 
@@ -26,7 +27,7 @@ void CMainFrame::refreshJobViews() {
   const std::uint64_t active = jobList_.activeCount();
   if (active == activeJobsSeen_) return;
   activeJobsSeen_ = active;
-  if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
+  if (bottomPanel_->toolPanel() != nullptr) bottomPanel_->toolPanel()->refreshActiveView();
 }
 
 }  // namespace qv::app

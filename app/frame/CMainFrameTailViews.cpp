@@ -8,6 +8,8 @@
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
+#include "documents/presentation/BuiltinRecordPresenters.h"
+#include "documents/session/DocumentSession.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -37,6 +39,40 @@ std::uint32_t CMainFrame::rowsPerPageOf(std::uint32_t viewId) const {
   if (const CEventLogView* view = eventTabs_->findEventLogViewOf(viewId))
     return std::max(1U, view->rowsPerPage());
   return kRowsWithoutView;
+}
+
+CurrentPosition CMainFrame::currentPosition() {
+  CurrentPosition position;
+  const ViewState* active = activeView();
+  DocumentSession* session = activeDocument();
+  if (active == nullptr || session == nullptr || !session->isOpen()) return position;
+  activeCaret_.refresh(session, &tailStateOf(active->viewId));
+  position.viewId = active->viewId;
+  position.known = true;
+  position.line = activeCaret_.lineNumber;
+  position.lineKnown = activeCaret_.lineNumberKnown;
+  position.column = activeCaret_.column;
+  position.columnKnown = activeCaret_.column != 0;
+  return position;
+}
+
+std::shared_ptr<const CurrentRecord> CMainFrame::currentRecord() {
+  const ViewState* active = activeView();
+  DocumentSession* session = activeDocument();
+  if (active == nullptr || session == nullptr || !session->isOpen()) {
+    activeCaret_.refresh(nullptr, nullptr);
+    return nullptr;
+  }
+  activeCaret_.refresh(session, &tailStateOf(active->viewId));
+  if (activeCaret_.record) return activeCaret_.record;
+  const CurrentRecordKey key{session->id(),           active->viewId,         session->generation(),
+                             session->format().get(), ++currentRecordSerial_, activeCaret_.caret};
+  const CurrentRecordSource source{
+      session->scanner(), session->format(), recordScratch_,
+      [session](std::uint64_t position) { return session->lineNumberAt(position); },
+      builtinRecordPresenters()};
+  activeCaret_.record = readCurrentRecord(source, key);
+  return activeCaret_.record;
 }
 
 }  // namespace qv::app

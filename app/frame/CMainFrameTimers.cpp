@@ -6,7 +6,10 @@
 #include "app/frame/CMainFrame.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/localconfig/FolderConfigComponent.h"
+#include "app/output/OutputComponent.h"
 #include "app/series/SeriesComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
@@ -45,24 +48,21 @@ void CMainFrame::OnTimer(int number) {
       break;
     case 8:
       timers_.kill(8);
-      applyToolPanelState();
+      bottomPanel_->applyToolPanelState();
       break;
     case 9:
       timers_.kill(9);
-      startAppLogFile(false);
+      output_->startAppLogFile(false);
       break;
     case 10:
       createTopChromeSearchBox();
       break;
     case 12:
       timers_.kill(12);
-      updateStatusStrip();
+      status_->updateStatusStrip();
       break;
     case 13:
-      timers_.kill(13);
-      recordPanePending_ = false;
-      recordPaneLastRefresh_ = perfCounterNow();
-      refreshRecordPane();
+      bottomPanel_->onRecordPaneTimer();
       break;
     case 17:
       pollPendingTools();
@@ -115,8 +115,8 @@ void CMainFrame::onTick() {
   // A hidden or minimised window has nothing to show; its documents still follow their files through
   // the monitor's messages.
   if (!isVisible() || isMinimized()) return;
-  if (DocumentSession* active = activeDocument()) updateGrowthMeter(*active, preciseNow());
-  updateStatusStrip();
+  if (DocumentSession* active = activeDocument()) status_->updateGrowthMeter(*active, preciseNow());
+  status_->updateStatusStrip();
   updateWatchVisibility();
   refreshActiveViewState();
 }

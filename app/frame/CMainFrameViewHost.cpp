@@ -15,6 +15,7 @@
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/TailNotice.h"
+#include "app/status/StatusComponent.h"
 #include "app/tabfacts/FileTabTooltip.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/menu/LogViewMenu.h"
@@ -113,7 +114,7 @@ void CMainFrame::onViewActivated(std::uint32_t viewId) {
   const std::uint32_t previous = before != nullptr ? before->viewId : 0;
   const std::optional<std::uint32_t> activated = workspace_->activateDocument(viewId);
   if (!activated) return;
-  dropStatusOfTab(previous, viewId);
+  status_->dropStatusOfTab(previous, viewId);
   // A plain copy: GCC's optimised build reads a reference into the optional as dangling.
   const std::uint32_t paneId = *activated;
   lastActivatedView_ = viewId;
@@ -123,8 +124,8 @@ void CMainFrame::onViewActivated(std::uint32_t viewId) {
   if (workspaceView_ != nullptr) workspaceView_->setActivePane(paneId);
   if (!pendingTimePositions_.empty()) onRestoredViewActivated(viewId);
   scheduleWorkspaceSave();
-  updateWindowTitle();
-  updateStatusStrip();
+  status_->updateWindowTitle();
+  status_->updateStatusStrip();
   findBar_->syncFindBar();
   scheduleInspectorRefresh();
   followActiveInExplorer();
@@ -136,7 +137,7 @@ void CMainFrame::onViewStateChanged(std::uint32_t viewId) {
   scheduleWorkspaceSave();
   const ViewState* active = workspace_->activeView();
   if (active != nullptr && active->viewId == viewId) {
-    updateStatusStrip();
+    status_->updateStatusStrip();
     if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
   }
 }
@@ -145,7 +146,7 @@ void CMainFrame::onCaretMoved(std::uint32_t viewId) {
   if (notificationsOff()) return;
   storeTailState(viewId);
   const ViewState* active = workspace_->activeView();
-  if (active != nullptr && active->viewId == viewId) requestStatusStripRefresh();
+  if (active != nullptr && active->viewId == viewId) status_->requestStatusStripRefresh();
 }
 
 void CMainFrame::onPaneActivated(std::uint32_t paneId) {
@@ -154,11 +155,11 @@ void CMainFrame::onPaneActivated(std::uint32_t paneId) {
   const std::uint32_t previous = before != nullptr ? before->viewId : 0;
   if (!workspace_->activatePane(paneId)) return;
   const ViewState* after = workspace_->activeView();
-  dropStatusOfTab(previous, after != nullptr ? after->viewId : 0);
+  status_->dropStatusOfTab(previous, after != nullptr ? after->viewId : 0);
   if (workspaceView_ != nullptr) workspaceView_->setActivePane(paneId);
   findBar_->syncFindBar();
-  updateWindowTitle();
-  updateStatusStrip();
+  status_->updateWindowTitle();
+  status_->updateStatusStrip();
 }
 
 void CMainFrame::showViewMenu(std::uint32_t viewId, QPoint screen) {
@@ -204,9 +205,9 @@ void CMainFrame::closeView(std::uint32_t viewId) {
   if (lastActivatedView_ == viewId) lastActivatedView_ = 0;
   // A message of the closed tab goes with it, as it would at a tab switch.
   const ViewState* after = workspace_->activeView();
-  dropStatusOfTab(viewId, after != nullptr ? after->viewId : 0);
+  status_->dropStatusOfTab(viewId, after != nullptr ? after->viewId : 0);
   refreshWorkspaceView();
-  updateStatusStrip();
+  status_->updateStatusStrip();
   timers_.start(7, kTrayRefreshDelayMs);
   if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
 }
@@ -290,6 +291,16 @@ void CMainFrame::beginTabDrag(std::uint32_t viewId) {
 void CMainFrame::showPreviousFilesMenu(std::uint32_t viewId, QPoint screen) {
   onViewActivated(viewId);
   series_->showRotationMenu(viewId, screen);
+}
+
+void CMainFrame::refreshWorkspaceView() {
+  if (workspaceView_ == nullptr || !workspace_) return;
+  workspaceView_->setActivePane(workspace_->activePaneId());
+  workspaceView_->layoutViews();
+  findBar_->syncFindBar();
+  status_->updateWindowTitle();
+  status_->updateStatusStrip();
+  scheduleWorkspaceSave();
 }
 
 }  // namespace qv::app

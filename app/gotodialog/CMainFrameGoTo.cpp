@@ -5,6 +5,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/gotodialog/CGoToDlg.h"
+#include "app/status/StatusComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "documents/goto/GoToTimeTexts.h"
@@ -83,7 +84,7 @@ void CMainFrame::showGoToDialog(bool startWithTime) {
     request.line = chosen->value;
   }
   goToLine(viewId, request);
-  updateStatusStrip();
+  status_->updateStatusStrip();
 }
 
 void CMainFrame::goToTime(const RecordTime& typed) {
@@ -107,7 +108,7 @@ void CMainFrame::onTimeJobProgress(DocumentSession& session) {
     IpcCommand request;
     request.offset = position;
     goToLine(pendingGoToTime_.viewId, request);
-    updateStatusStrip();
+    status_->updateStatusStrip();
   };
   if (!answer) {
     // The first answer lands at once; the answer over the whole file follows and moves on only when
@@ -135,7 +136,7 @@ void CMainFrame::stepRecord(bool forward) {
     return;
   }
   if (CTailView* view = activeTailView()) view->moveCaretToOffset(outcome.start);
-  updateStatusStrip();
+  status_->updateStatusStrip();
 }
 
 bool CMainFrame::dispatchNavigationCommand(std::uint16_t id) {
@@ -158,7 +159,7 @@ bool CMainFrame::dispatchNavigationCommand(std::uint16_t id) {
     case cmd::kReadFileTimes:
       if (DocumentSession* session = activeDocument()) {
         session->ensureTimeIndex();
-        updateStatusStrip();
+        status_->updateStatusStrip();
         refreshActiveViewState();
       }
       return true;

@@ -10,6 +10,8 @@
 #include "app/help/HelpTopicForTitle.h"
 #include "app/help/IHelpHost.h"
 #include "app/settings/CSettingsDlg.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+#include "app/views/inspector/CInspectorPanel.h"
 #include "core/base/Format.h"
 #include "core/help/HelpTopics.h"
 #include "core/help/ProductWebAddress.h"

@@ -18,6 +18,7 @@
 #include "app/status/StatusFieldClicks.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/toolpanel/CCenterPane.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/state/FieldMark.h"
@@ -121,7 +122,7 @@ QWidget* CMainFrame::createShellLayout(QWidget* parent) {
   inspectorPanel_->view()->onFieldSelected = [this](ByteRange range) {
     if (const ViewState* active = activeView(); active != nullptr && activeDocument() != nullptr)
       markFieldRange(tailStateOf(active->viewId), range.begin, range.end, activeDocument()->size());
-    selectInActiveView(range.begin, range.end);
+    bottomPanel_->selectInActiveView(range.begin, range.end);
   };
   inspectorPanel_->view()->setToggledSections(settings_.window.inspectorSections);
   inspectorPanel_->view()->onSectionsToggled = [this](std::uint32_t mask) {

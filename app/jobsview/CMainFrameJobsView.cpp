@@ -15,6 +15,7 @@
 #include "app/jobsview/CJobsView.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/tableexport/ExportService.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/Utf.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
@@ -74,7 +75,7 @@ void CMainFrame::addJobsView() {
     return jobExportContext(scope, filter, sort);
   };
   view->exportJobs = [this](JobExportRequest request) { tableExport().exportJobs(std::move(request)); };
-  toolPanel_->addView(std::move(view));
+  bottomPanel_->toolPanel()->addView(std::move(view));
 }
 
 JobExportContext CMainFrame::jobExportContext(JobExportScope scope, const JobFilter& filter,
@@ -162,12 +163,12 @@ void CMainFrame::followLink(const Job& job, const JobRef& ref) {
   }
   switch (ref.kind) {
     case JobRefKind::Search:
-      showToolView(u"search", true);
+      bottomPanel_->showToolView(u"search", true);
       if (const std::optional<std::uint64_t> number = searchNumberOf(ref.id))
         searches_->showSearchSession(*number);
       return;
     case JobRefKind::SavedSearch:
-      showToolView(u"advanced", true);
+      bottomPanel_->showToolView(u"advanced", true);
       if (CAdvancedSearchView* view = searches_->advancedSearchView()) view->openSavedSearch(ref.id);
       return;
     case JobRefKind::Alert:
@@ -175,11 +176,11 @@ void CMainFrame::followLink(const Job& job, const JobRef& ref) {
       showManageAlerts(nullptr, {}, {});
       return;
     case JobRefKind::Incident:
-      showToolView(u"incidents", true);
+      bottomPanel_->showToolView(u"incidents", true);
       if (CIncidentsView* view = incidents_->incidentsView()) view->showIncident(ref.id);
       return;
     case JobRefKind::Evidence:
-      showToolView(u"evidence", true);
+      bottomPanel_->showToolView(u"evidence", true);
       if (CEvidenceView* view = evidence_->evidenceView()) view->showRow(ref.id);
       return;
     case JobRefKind::Document: {

@@ -12,6 +12,8 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/localconfig/IFolderConfigHost.h"
 #include "app/localconfig/LocalConfigCheck.h"
+#include "app/problems/ProblemsComponent.h"
+#include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/DisplayText.h"

@@ -19,6 +19,8 @@
 #include "app/managealerts/ManageAlertsContext.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/time/LocalTime.h"
@@ -134,7 +136,7 @@ void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
   };
   if (incidents_->incidentStore() && incidents_->incidentsView() != nullptr) {
     context.showIncidents = [this](const AlertDefinition& definition) {
-      showToolView(incidents_->incidentsView()->toolKey(), true);
+      bottomPanel_->showToolView(incidents_->incidentsView()->toolKey(), true);
       incidents_->incidentsView()->filterBox()->setText(ui::toQString(definition.name));
     };
   }
@@ -148,7 +150,7 @@ void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
       conditionalMonitoring().refreshMonitoring();
       conditionalMonitoring().rescheduleMonitorTick();
       conditionalMonitoring().flushActivationSoon();
-      updateStatusStrip();
+      status_->updateStatusStrip();
       return ended;
     };
   }

@@ -5,6 +5,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/terminal/CTerminalView.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "documents/session/DocumentSession.h"
 #include "terminal/session/LaunchText.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -31,9 +32,9 @@ void CMainFrame::addTerminalView() {
   view->status = [this](const std::u16string& text, bool error) { setStatus(text, error); };
   view->revealFolder = [this](const std::u16string& folder) { showFolderInExplorer(folder); };
   view->tabChanged = [this] {
-    if (toolPanel_ != nullptr) toolPanel_->update();
+    if (bottomPanel_->toolPanel() != nullptr) bottomPanel_->toolPanel()->update();
   };
-  toolPanel_->addView(std::move(view));
+  bottomPanel_->toolPanel()->addView(std::move(view));
 }
 
 std::u16string CMainFrame::terminalFolder() const {
@@ -51,22 +52,22 @@ void CMainFrame::openTerminalHere(const std::u16string& folder) {
     setStatus(u"This folder cannot be opened in a terminal: " + folder, true);
     return;
   }
-  ensureToolPanel();
+  bottomPanel_->ensureToolPanel();
   if (terminalView_ == nullptr) return;
   terminalView_->openTerminalHere(folder);
-  showToolView(kTerminalViewKey, true);
+  bottomPanel_->showToolView(kTerminalViewKey, true);
   terminalView_->focus();
 }
 
 bool CMainFrame::dispatchTerminalCommand(std::uint16_t id) {
   switch (id) {
     case 40343:
-      showToolView(kTerminalViewKey, true);
+      bottomPanel_->showToolView(kTerminalViewKey, true);
       return true;
     case cmd::kNewTerminal: {
       const bool hadTerminals = terminalView_ != nullptr && !terminalView_->entries().empty();
       const std::size_t before = terminalView_ != nullptr ? terminalView_->entries().size() : 0;
-      showToolView(kTerminalViewKey, true);
+      bottomPanel_->showToolView(kTerminalViewKey, true);
       // Showing the view the first time opens a terminal by itself.
       if (terminalView_ == nullptr) return true;
       if (hadTerminals || terminalView_->entries().size() == before) terminalView_->openTerminal({}, {}, {});

@@ -9,6 +9,7 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -91,7 +92,7 @@ bool CMainFrame::dispatchChromeCommand(std::uint16_t id) {
   // The toolbar's box takes it when it is shown.
   if (topChrome_ != nullptr && topChrome_->focusSearch(text)) return true;
   if (text.empty()) {
-    showToolView(kAdvancedSearchKey, true);
+    bottomPanel_->showToolView(kAdvancedSearchKey, true);
     return true;
   }
   SearchRequest request;
@@ -114,7 +115,7 @@ void CMainFrame::updateChromeState() {
   CTopChrome::State state;
   state.explorerShown = settings_.explorer.visible;
   state.inspectorShown = settings_.window.inspector;
-  state.bottomPanelShown = toolPanel_ != nullptr && toolPanel_->isVisible();
+  state.bottomPanelShown = bottomPanel_->toolPanel() != nullptr && bottomPanel_->toolPanel()->isVisible();
   if (const ViewState* active = activeView()) {
     state.documentActive = documentKind(active->viewId) != DocumentKind::Metrics;
     state.documentLive = state.documentActive && tabLive(active->viewId);

@@ -14,6 +14,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/log/AppLog.h"
@@ -127,7 +128,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (kLineCopyBand.contains(id) || kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id))
     return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
-  if (isPanelCommand(id) || EventTabsComponent::isEventCommand(id)) return true;
+  if (ToolPanelComponent::isPanelCommand(id) || EventTabsComponent::isEventCommand(id)) return true;
   // Open Containing Folder and File Properties act on the active file; the folder needs an opener.
   if (id == 40311) return activeDocument() != nullptr && containingFolderUnavailable().empty();
   if (id == 40312) return activeDocument() != nullptr;
@@ -257,7 +258,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (dispatchViewCommand(id)) return;
   if (dispatchEditCommand(id)) return;
   if (dispatchNavigationCommand(id)) return;
-  if (dispatchPanelCommand(id)) return;
+  if (bottomPanel_->dispatchPanelCommand(id)) return;
   if (dispatchChromeCommand(id)) return;
   setStatus(u"This command is not available yet.", true);
 }

@@ -223,15 +223,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case 40301:
         state.checked = settings_.window.inspector && settings_.window.inspectorCollapsed;
         return state;
-      case cmd::kBottomPanel:
-        state.checked = settings_.bottomPanel.visible;
-        return state;
-      case 40325:
-        state.checked = settings_.bottomPanel.visible && toolPanelMaximized_;
-        return state;
-      case 40353:
-        state.checked = settings_.bottomPanel.visible && settings_.bottomPanel.collapsed;
-        return state;
       case 40330:
         state.checked = settings_.window.toolbar;
         return state;

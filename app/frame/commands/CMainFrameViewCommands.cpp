@@ -11,6 +11,8 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/linked/LinkedWindowsComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -128,7 +130,7 @@ void CMainFrame::stepTab(int step) {
   const ViewState* before = workspace_->activeView();
   const std::uint32_t previous = before != nullptr ? before->viewId : 0;
   if (!workspace_->activateDocument(chosen)) return;
-  dropStatusOfTab(previous, chosen);
+  status_->dropStatusOfTab(previous, chosen);
   lastActivatedView_ = chosen;
   refreshWorkspaceView();
   if (CTailView* view = tailViewShowing(workspaceView_, *workspace_, chosen)) view->setFocus();
@@ -144,13 +146,14 @@ void CMainFrame::stepPane(int step) {
   std::vector<RingEntry> ring;
   if (workspaceView_ != nullptr)
     ring.push_back({workspaceView_, [this] { workspaceView_->focusActiveView(); }});
-  if (settings_.bottomPanel.visible && toolPanel_ != nullptr && toolPanel_->isVisible()) {
-    ring.push_back({toolPanel_, [this] {
-                      IToolView* view = toolPanel_->currentView();
+  if (settings_.bottomPanel.visible && bottomPanel_->toolPanel() != nullptr &&
+      bottomPanel_->toolPanel()->isVisible()) {
+    ring.push_back({bottomPanel_->toolPanel(), [this] {
+                      IToolView* view = bottomPanel_->toolPanel()->currentView();
                       if (view != nullptr && view->window() != nullptr)
                         view->window()->setFocus(Qt::OtherFocusReason);
                       else
-                        toolPanel_->setFocus(Qt::OtherFocusReason);
+                        bottomPanel_->toolPanel()->setFocus(Qt::OtherFocusReason);
                     }});
   }
   if (settings_.window.inspector && !settings_.window.inspectorCollapsed && inspectorPanel_ != nullptr &&
@@ -186,7 +189,7 @@ void CMainFrame::setActiveLiveState(int mode) {
   }
   storeTailState(viewId);
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(active->documentId);
-  updateStatusStrip();
+  status_->updateStatusStrip();
   if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
   scheduleWorkspaceSave();
 }
@@ -329,7 +332,7 @@ void CMainFrame::setEncoding(std::uint8_t choice) {
     storeTailState(viewId);
   }
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);
-  updateStatusStrip();
+  status_->updateStatusStrip();
 }
 
 void CMainFrame::openRecentEntry(bool folders, std::size_t index) {

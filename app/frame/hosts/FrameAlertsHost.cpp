@@ -13,7 +13,10 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/time/TimeValue.h"
 #include "incidents/store/IncidentStore.h"
@@ -83,12 +86,12 @@ const TailViewState& FrameAlertsHost::tailStateOf(std::uint32_t viewId) {
 }
 
 void FrameAlertsHost::selectInActiveView(std::uint64_t anchor, std::uint64_t caret) {
-  frame_.selectInActiveView(anchor, caret);
+  frame_.bottomPanel().selectInActiveView(anchor, caret);
 }
 
 std::vector<std::u16string> FrameAlertsHost::problemKeys() const {
   std::vector<std::u16string> keys;
-  for (const Problem& problem : frame_.problems_.entries()) keys.push_back(problem.key);
+  for (const Problem& problem : frame_.problems_->problems().entries()) keys.push_back(problem.key);
   return keys;
 }
 
@@ -109,7 +112,7 @@ void FrameAlertsHost::updateTrayIcon() {
   frame_.updateTrayIcon();
 }
 void FrameAlertsHost::updateStatusStrip() {
-  frame_.updateStatusStrip();
+  frame_.status().updateStatusStrip();
 }
 bool FrameAlertsHost::monitoringPaused() const {
   return frame_.tailMonitor_ && frame_.tailMonitor_->paused();

@@ -4,6 +4,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/problems/ProblemKey.h"
+#include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/log/AppLog.h"
 #include "core/time/TimeValue.h"
@@ -39,7 +40,7 @@ void FrameArchiveHost::finishJob(std::uint64_t jobId, ArchiveJobState state, con
 
 void FrameArchiveHost::refreshJobs() {
   // The job list raised its revision; the System view's count of running jobs reads it on its tick.
-  frame_.requestStatusStripRefresh();
+  frame_.status().requestStatusStripRefresh();
 }
 
 void FrameArchiveHost::setStatus(const std::u16string& text, bool isError) {

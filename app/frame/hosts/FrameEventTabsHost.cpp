@@ -4,6 +4,8 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "workspace/model/Workspace.h"
 
@@ -38,15 +40,15 @@ void FrameEventTabsHost::refreshTabStrips() {
 }
 
 void FrameEventTabsHost::requestStatusStripRefresh() {
-  frame_.requestStatusStripRefresh();
+  frame_.status().requestStatusStripRefresh();
 }
 
 void FrameEventTabsHost::updateStatusStrip() {
-  frame_.updateStatusStrip();
+  frame_.status().updateStatusStrip();
 }
 
 void FrameEventTabsHost::refreshRecordPane() {
-  frame_.refreshRecordPane();
+  frame_.bottomPanel().refreshRecordPane();
 }
 
 void FrameEventTabsHost::scheduleInspectorRefresh() {
@@ -58,7 +60,7 @@ bool FrameEventTabsHost::copyOrSelectAllInPanel(bool selectAll) {
 }
 
 bool FrameEventTabsHost::dispatchPanelCommand(std::uint16_t id) {
-  return frame_.dispatchPanelCommand(id);
+  return frame_.bottomPanel().dispatchPanelCommand(id);
 }
 
 void FrameEventTabsHost::dispatchCommand(std::uint16_t id) {

@@ -2,6 +2,7 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -45,7 +46,7 @@ void FrameFindBarHost::runEventFind(std::uint32_t viewId, const FindSettings& qu
 }
 
 void FrameFindBarHost::updateStatusStrip() {
-  frame_.updateStatusStrip();
+  frame_.status().updateStatusStrip();
 }
 
 }  // namespace qv::app

@@ -3,6 +3,8 @@
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
+#include "app/problems/ProblemsComponent.h"
+#include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 
 namespace qv::app {
@@ -36,11 +38,11 @@ void FrameFolderConfigHost::documentFormatChanged(std::uint32_t documentId) {
 }
 
 void FrameFolderConfigHost::updateLocalConfigProblems() {
-  frame_.updateLocalConfigProblems();
+  frame_.problems().updateLocalConfigProblems();
 }
 
 void FrameFolderConfigHost::updateStatusStrip() {
-  frame_.updateStatusStrip();
+  frame_.status().updateStatusStrip();
 }
 
 void FrameFolderConfigHost::openFiles(const IpcCommand& command) {

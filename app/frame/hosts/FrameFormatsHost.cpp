@@ -3,6 +3,8 @@
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/localconfig/FolderConfigComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 
 namespace qv::app {
@@ -44,7 +46,7 @@ void FrameFormatsHost::editLocalConfiguration() {
 }
 
 CLineView* FrameFormatsHost::lineView() const {
-  return frame_.lineView_;
+  return frame_.bottomPanel().lineView();
 }
 
 void FrameFormatsHost::refreshViewsOfDocument(std::uint32_t documentId) {
@@ -52,11 +54,11 @@ void FrameFormatsHost::refreshViewsOfDocument(std::uint32_t documentId) {
 }
 
 void FrameFormatsHost::updateStatusStrip() {
-  frame_.updateStatusStrip();
+  frame_.status().updateStatusStrip();
 }
 
 void FrameFormatsHost::requestStatusStripRefresh() {
-  frame_.requestStatusStripRefresh();
+  frame_.status().requestStatusStripRefresh();
 }
 
 void FrameFormatsHost::scheduleInspectorRefresh() {

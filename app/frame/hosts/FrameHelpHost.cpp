@@ -4,6 +4,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "ui/toolpanel/CToolPanel.h"
 
@@ -22,7 +23,7 @@ const QWidget* FrameHelpHost::inspectorPanel() const {
 }
 
 const CToolPanel* FrameHelpHost::toolPanel() const {
-  return frame_.toolPanel_;
+  return frame_.bottomPanel().toolPanel();
 }
 
 bool FrameHelpHost::isEventLogTab(std::uint32_t viewId) const {

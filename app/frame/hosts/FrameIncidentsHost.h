@@ -12,6 +12,8 @@
 #include "app/incidents/IIncidentsHost.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "ui/toolpanel/CToolPanel.h"
 
 namespace qv::app {
@@ -65,13 +67,15 @@ class CMainFrame::IncidentsHost final : public IIncidentsHost {
 
   JobList& jobList() override { return frame_.jobList_; }
   void refreshJobViews() override { frame_.refreshJobViews(); }
-  void updateStatusStrip() override { frame_.updateStatusStrip(); }
+  void updateStatusStrip() override { frame_.status().updateStatusStrip(); }
   void updateTrayIcon() override { frame_.updateTrayIcon(); }
   QWidget* dialogOwner() override { return &frame_; }
   void bringToFront() override { frame_.bringToFront(); }
-  void showToolPanelView(std::u16string_view key, bool focus) override { frame_.showToolView(key, focus); }
+  void showToolPanelView(std::u16string_view key, bool focus) override {
+    frame_.bottomPanel().showToolView(key, focus);
+  }
   void repaintToolPanel() override {
-    if (frame_.toolPanel_ != nullptr) frame_.toolPanel_->update();
+    if (frame_.bottomPanel().toolPanel() != nullptr) frame_.bottomPanel().toolPanel()->update();
   }
   void openRequestedFiles(const IpcCommand& open) override { frame_.openFiles(open); }
 

@@ -9,6 +9,8 @@
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/output/OutputComponent.h"
+#include "app/status/StatusComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/settings/SettingsSave.h"
 #include "core/settings/SettingsText.h"
@@ -62,7 +64,7 @@ QWidget& FrameLinkedWindowsHost::window() {
 }
 
 std::u16string FrameLinkedWindowsHost::statusText() const {
-  return frame_.statusText();
+  return frame_.status().statusText();
 }
 
 void FrameLinkedWindowsHost::startTimer(int number, std::int64_t delayMs) {
@@ -170,7 +172,7 @@ void FrameLinkedWindowsHost::refreshMetricsPanelCollection() {
 }
 
 void FrameLinkedWindowsHost::startAppLogFile() {
-  frame_.startAppLogFile(false);
+  frame_.output().startAppLogFile(false);
 }
 
 void FrameLinkedWindowsHost::applyMcpHttp() {
@@ -178,11 +180,11 @@ void FrameLinkedWindowsHost::applyMcpHttp() {
 }
 
 void FrameLinkedWindowsHost::updateWindowTitle() {
-  frame_.updateWindowTitle();
+  frame_.status().updateWindowTitle();
 }
 
 void FrameLinkedWindowsHost::updateStatusStrip() {
-  frame_.updateStatusStrip();
+  frame_.status().updateStatusStrip();
 }
 
 }  // namespace qv::app

@@ -4,6 +4,8 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "documents/current/CurrentRecord.h"
 #include "workspace/model/Workspace.h"
 
@@ -18,7 +20,7 @@ CWorkspaceView* FrameMetricsHost::workspaceView() const {
 }
 
 CToolPanel* FrameMetricsHost::toolPanel() const {
-  return frame_.toolPanel_;
+  return frame_.bottomPanel().toolPanel();
 }
 
 QWidget& FrameMetricsHost::window() {
@@ -50,7 +52,7 @@ void FrameMetricsHost::onViewActivated(std::uint32_t viewId) {
 }
 
 void FrameMetricsHost::showToolView(std::u16string_view key, bool focus) {
-  frame_.showToolView(key, focus);
+  frame_.bottomPanel().showToolView(key, focus);
 }
 
 void FrameMetricsHost::dispatchCommand(std::uint16_t id) {
@@ -58,11 +60,11 @@ void FrameMetricsHost::dispatchCommand(std::uint16_t id) {
 }
 
 void FrameMetricsHost::updateStatusStrip() {
-  frame_.updateStatusStrip();
+  frame_.status().updateStatusStrip();
 }
 
 void FrameMetricsHost::updateWindowTitle() {
-  frame_.updateWindowTitle();
+  frame_.status().updateWindowTitle();
 }
 
 void FrameMetricsHost::scheduleWorkspaceSave() {
@@ -86,7 +88,7 @@ RecordTime FrameMetricsHost::caretRecordTime() {
 }
 
 void FrameMetricsHost::showSearchRequest(const SearchRequest& request, const std::u16string& note) {
-  frame_.showToolView(u"advanced", true);
+  frame_.bottomPanel().showToolView(u"advanced", true);
   if (CAdvancedSearchView* view = frame_.searches().advancedSearchView()) view->showRequest(request, note);
 }
 

@@ -10,6 +10,8 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/problems/ProblemsComponent.h"
+#include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "incidents/service/IncidentService.h"
 #include "incidents/store/IncidentStore.h"
@@ -125,11 +127,11 @@ std::optional<std::uint64_t> FrameMonitoringHost::watchOf(std::uint32_t document
 }
 
 void FrameMonitoringHost::updateSourceProblems(const DocumentSession& session) {
-  frame_.updateSourceProblems(session);
+  frame_.problems().updateSourceProblems(session);
 }
 
 void FrameMonitoringHost::clearSourceProblems(const std::u16string& path) {
-  frame_.clearSourceProblems(path);
+  frame_.problems().clearSourceProblems(path);
 }
 
 bool FrameMonitoringHost::probeNetworkPath(const std::u16string& absolutePath,
@@ -161,7 +163,7 @@ void FrameMonitoringHost::updateTrayIcon() {
 }
 
 void FrameMonitoringHost::updateStatusStrip() {
-  frame_.updateStatusStrip();
+  frame_.status().updateStatusStrip();
 }
 
 void FrameMonitoringHost::refreshTabStrips() {

@@ -3,6 +3,8 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/problems/ProblemsComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "search/saved/SavedSearchStore.h"
 #include "workspace/model/Workspace.h"
@@ -26,11 +28,11 @@ QWidget* FrameSearchesHost::dialogOwner() {
 }
 
 CToolPanel* FrameSearchesHost::toolPanel() const {
-  return frame_.toolPanel_;
+  return frame_.bottomPanel().toolPanel();
 }
 
 void FrameSearchesHost::showToolView(std::u16string_view key, bool focus) {
-  frame_.showToolView(key, focus);
+  frame_.bottomPanel().showToolView(key, focus);
 }
 
 SavedSearchStore* FrameSearchesHost::savedSearchStore() const {
@@ -63,7 +65,7 @@ void FrameSearchesHost::openEventSource(std::u16string_view sourceUri, std::uint
 }
 
 bool FrameSearchesHost::revealPath(const std::u16string& path) {
-  return frame_.revealPath(path);
+  return frame_.problems().revealPath(path);
 }
 
 void FrameSearchesHost::revealPathInExplorer(const std::u16string& path) {

@@ -8,6 +8,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "documents/session/DocumentSession.h"
 #include "sources/archive/ArchiveMemberJobs.h"
@@ -88,7 +90,7 @@ void FrameSeriesHost::dispatchCommand(std::uint16_t id) {
 }
 
 void FrameSeriesHost::searchLogHistory(const std::u16string& path, const std::u16string& patternText) {
-  frame_.showToolView(u"advanced", false);
+  frame_.bottomPanel().showToolView(u"advanced", false);
   if (CAdvancedSearchView* view = frame_.searches_->advancedSearchView())
     view->searchLogHistory(path, patternText);
 }
@@ -114,7 +116,7 @@ void FrameSeriesHost::refreshWorkspaceView() {
 }
 
 void FrameSeriesHost::requestStatusStripRefresh() {
-  frame_.requestStatusStripRefresh();
+  frame_.status().requestStatusStripRefresh();
 }
 
 void FrameSeriesHost::scheduleInspectorRefresh() {

@@ -18,6 +18,7 @@
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/settings/SettingsPages.h"
 #include "app/settings/SettingsWindowComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "cli/run/PathChecks.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
@@ -397,7 +398,7 @@ std::u16string SettingsHostAdapter::runAction(int item, QWidget* parent) {
       frame_.settingsWindow().cleanTemporaryFilesNow();
       return u"Clean Now runs in the background; the status bar says what it removed.";
     case 57:
-      frame_.showToolView(u"output", true);
+      frame_.bottomPanel().showToolView(u"output", true);
       return {};
     default:
       return {};

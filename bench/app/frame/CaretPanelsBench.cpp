@@ -41,6 +41,7 @@
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/logview/CTailView.h"
@@ -268,7 +269,7 @@ void BM_CaretMovePanels(benchmark::State& state) {
   if (recordPane) {
     frame.dispatchCommand(kRecordViewCommand);
     QApplication::processEvents();
-    panel = frame.lineView();
+    panel = frame.bottomPanel().lineView();
     keys = view;
     view->setFocus();
     view->goToStart();

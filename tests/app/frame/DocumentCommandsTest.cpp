@@ -22,7 +22,9 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/gotodialog/CGoToDlg.h"
+#include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -110,7 +112,7 @@ TEST_F(DocumentCommandsTest, CopyCommandsPutTheDocumentsBytesOnTheClipboard) {
     select(c.caret, c.length);
     frame->dispatchCommand(c.id);
     EXPECT_EQ(clipboardText(), c.copied) << c.id;
-    EXPECT_EQ(frame->statusText(), c.status) << c.id;
+    EXPECT_EQ(frame->status().statusText(), c.status) << c.id;
   }
   frame->dispatchCommand(40030);
   EXPECT_EQ(clipboardText(), frame->activeDocument()->path());
@@ -208,10 +210,10 @@ TEST_F(DocumentCommandsTest, GoToDialogMovesToTheLineOrOffsetItReturns) {
   answer.value = 2'000'000;
   frame->dispatchCommand(cmd::kGoToLine);
   EXPECT_EQ(caret(), 36u);
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"Line 2,000,000 is not available yet (the line index is still being built, or the file is "
             u"shorter).");
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_TRUE(frame->status().statusIsProblem());
 
   // Cancel changes nothing.
   frame->setGoToDialogRunner([](const GoToDialogState&) { return std::optional<GoToResult>(); });
@@ -339,13 +341,14 @@ TEST_F(DocumentCommandsTest, GoToTimeMovesToTheNearestRecordWhenTheAnswerArrives
   frame->setGoToDialogRunner([&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
   frame->dispatchCommand(cmd::kGoToTime);
   const std::uint64_t third = 2 * test::timedLine(base, 0).size();
-  ASSERT_TRUE(test::waitForQtCondition([&] { return caret() == third; })) << toUtf8(frame->statusText());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return caret() == third; }))
+      << toUtf8(frame->status().statusText());
   // The first answer may land the caret while the whole file is still being read: the result follows.
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    return frame->statusText().starts_with(u"Go To Time: nearest record");
-  })) << toUtf8(frame->statusText());
+    return frame->status().statusText().starts_with(u"Go To Time: nearest record");
+  })) << toUtf8(frame->status().statusText());
   EXPECT_EQ(caret(), third);
-  EXPECT_FALSE(frame->statusIsProblem());
+  EXPECT_FALSE(frame->status().statusIsProblem());
 }
 
 // A task that holds its worker until opened.
@@ -415,15 +418,16 @@ TEST_F(DocumentCommandsTest, GoToTimeLandsAtOnceAndMovesOnWhenTheWholeFileHoldsA
     before.open();
 
     EXPECT_TRUE(test::waitForQtCondition([&] { return caret() == c.first * lineBytes; }))
-        << toUtf8(frame->statusText());
+        << toUtf8(frame->status().statusText());
     EXPECT_TRUE(session->timeJobRunning());
-    EXPECT_TRUE(frame->statusText().starts_with(u"Go To Time: ")) << toUtf8(frame->statusText());
+    EXPECT_TRUE(frame->status().statusText().starts_with(u"Go To Time: "))
+        << toUtf8(frame->status().statusText());
     after.open();
     EXPECT_TRUE(test::waitForQtCondition([&] {
-      return frame->statusText().starts_with(u"Go To Time: nearest record");
-    })) << toUtf8(frame->statusText());
+      return frame->status().statusText().starts_with(u"Go To Time: nearest record");
+    })) << toUtf8(frame->status().statusText());
     EXPECT_EQ(caret(), c.nearest * lineBytes);
-    EXPECT_FALSE(frame->statusIsProblem());
+    EXPECT_FALSE(frame->status().statusIsProblem());
     worker->shutdown(2000);
     session->setInteractiveExecutor(nullptr);
   }
@@ -441,11 +445,11 @@ TEST_F(DocumentCommandsTest, RecordStepsMoveTheCaretAndStopAtTheEnds) {
   select(36);
   frame->dispatchCommand(cmd::kNextRecord);
   EXPECT_EQ(caret(), 36u);
-  EXPECT_EQ(frame->statusText(), u"This is the last record so far.");
+  EXPECT_EQ(frame->status().statusText(), u"This is the last record so far.");
   select(3);
   frame->dispatchCommand(cmd::kPreviousRecord);
-  EXPECT_EQ(frame->statusText(), u"This is the first record.");
-  EXPECT_FALSE(frame->statusIsProblem());
+  EXPECT_EQ(frame->status().statusText(), u"This is the first record.");
+  EXPECT_FALSE(frame->status().statusIsProblem());
 }
 
 // Alt+Down and Alt+Up in the log view step by record and bring the caret's row into view, pausing the
@@ -478,7 +482,7 @@ TEST_F(DocumentCommandsTest, IndexCommandsStartTheirBackgroundWork) {
   DocumentSession* session = openIndexed("index.log", test::timedLog({base, base + 10'000'000}));
   ASSERT_NE(session, nullptr);
   frame->dispatchCommand(cmd::kBuildFullLineIndex);
-  EXPECT_EQ(frame->statusText(), u"Building the full line index in the background (see Jobs)...");
+  EXPECT_EQ(frame->status().statusText(), u"Building the full line index in the background (see Jobs)...");
   EXPECT_TRUE(session->lineIndexState().headWanted);
 
   frame->dispatchCommand(cmd::kReadFileTimes);
@@ -524,7 +528,7 @@ TEST_F(DocumentCommandsTest, MoveTabBesideMakesANewPaneOrSaysWhyNot) {
   ASSERT_NE(openIndexed("one.log", "one\n"), nullptr);
   frame->dispatchCommand(40745);  // right
   EXPECT_EQ(frame->workspace()->layout().paneIds().size(), 1u);
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"The only tab of a pane cannot move beside itself - split it first, or move it to another pane");
   EXPECT_FALSE(enabled(40745));
 
@@ -542,11 +546,11 @@ TEST_F(DocumentCommandsTest, MoveTabBesideMakesANewPaneOrSaysWhyNot) {
 TEST_F(DocumentCommandsTest, ToolAndFocusCommandsShowTheirViews) {
   ASSERT_NE(openIndexed("tools.log", kFourLines), nullptr);
   frame->dispatchCommand(40347);
-  ASSERT_NE(frame->toolPanel(), nullptr);
+  ASSERT_NE(frame->bottomPanel().toolPanel(), nullptr);
   EXPECT_TRUE(frame->settings().bottomPanel.visible);
-  EXPECT_EQ(frame->toolPanel()->currentView()->toolKey(), u"system");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentView()->toolKey(), u"system");
   frame->dispatchCommand(cmd::kInspectRecord);
-  EXPECT_EQ(frame->toolPanel()->currentView()->toolKey(), u"line");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentView()->toolKey(), u"line");
 
   frame->dispatchCommand(40302);
   EXPECT_TRUE(frame->settings().window.inspector);
@@ -557,10 +561,10 @@ TEST_F(DocumentCommandsTest, MonitoringCommandsPauseEverythingAndSetARefreshMode
   DocumentSession* session = openIndexed("watched.log", "one\n");
   ASSERT_NE(session, nullptr);
   frame->dispatchCommand(cmd::kPauseAllMonitoring);
-  EXPECT_EQ(frame->statusText(), u"All monitoring paused");
+  EXPECT_EQ(frame->status().statusText(), u"All monitoring paused");
   EXPECT_TRUE(checked(cmd::kPauseAllMonitoring));
   frame->dispatchCommand(cmd::kPauseAllMonitoring);
-  EXPECT_EQ(frame->statusText(), u"Monitoring resumed");
+  EXPECT_EQ(frame->status().statusText(), u"Monitoring resumed");
   EXPECT_FALSE(checked(cmd::kPauseAllMonitoring));
 
   // A monitored file keeps its mode in the settings as well.

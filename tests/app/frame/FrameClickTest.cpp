@@ -15,6 +15,7 @@
 #include "app/formatmenu/FormatMenu.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "documents/inspector/InspectorModel.h"
@@ -38,7 +39,7 @@ class FrameClickTest : public test::OpenFrameFixture {
     OpenFrameFixture::SetUp();
     frame->show();
     openLogInFrame("click.log", "first line\nsecond line\n");
-    frame->updateStatusStrip();
+    frame->status().updateStatusStrip();
   }
 
   void watchNextMenu() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
 #include "app/tabdrag/ViewDrag.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
@@ -113,17 +114,20 @@ TEST_F(FrameDropEverywhereTest, FilesAndMetricsAreTakenOnEveryPartOfALogPane) {
           .toUtf8());
   // Over the menu bar nothing can be dropped.
   enterAtTheTop(desktop);
-  EXPECT_EQ(frame->statusText(), u"Nothing to drop here.");
+  EXPECT_EQ(frame->status().statusText(), u"Nothing to drop here.");
   QDragLeaveEvent away;
   QCoreApplication::sendEvent(frame->windowHandle(), &away);
   for (const auto& [name, at] : parts) {
-    EXPECT_TRUE(hoverAccepted(desktop, at)) << name.toStdString() << ": " << toUtf8(frame->statusText());
-    EXPECT_TRUE(frame->statusText().starts_with(u"Open dropped.log"))
-        << name.toStdString() << ": " << toUtf8(frame->statusText());
-    EXPECT_TRUE(hoverAccepted(explorer, at)) << name.toStdString() << ": " << toUtf8(frame->statusText());
-    EXPECT_TRUE(hoverAccepted(metrics, at)) << name.toStdString() << ": " << toUtf8(frame->statusText());
-    EXPECT_TRUE(frame->statusText().starts_with(u"Open 1 metric in a new Metrics View"))
-        << name.toStdString() << ": " << toUtf8(frame->statusText());
+    EXPECT_TRUE(hoverAccepted(desktop, at))
+        << name.toStdString() << ": " << toUtf8(frame->status().statusText());
+    EXPECT_TRUE(frame->status().statusText().starts_with(u"Open dropped.log"))
+        << name.toStdString() << ": " << toUtf8(frame->status().statusText());
+    EXPECT_TRUE(hoverAccepted(explorer, at))
+        << name.toStdString() << ": " << toUtf8(frame->status().statusText());
+    EXPECT_TRUE(hoverAccepted(metrics, at))
+        << name.toStdString() << ": " << toUtf8(frame->status().statusText());
+    EXPECT_TRUE(frame->status().statusText().starts_with(u"Open 1 metric in a new Metrics View"))
+        << name.toStdString() << ": " << toUtf8(frame->status().statusText());
   }
 
   // Let go over the text area's part: the file opens.

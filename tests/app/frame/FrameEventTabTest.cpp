@@ -21,6 +21,8 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -99,7 +101,7 @@ TEST_F(FrameEventTabTest, TheSyntheticChannelOpensAsALiveTabThatPaintsItsEvents)
 TEST_F(FrameEventTabTest, TheRecordPaneSaysAnEventLogHasNoFormatToChoose) {
   openLogInFrame("app.log", "one line\n");
   frame->dispatchCommand(40332);  // Inspect Record: the Record pane
-  CLineView* pane = frame->lineView();
+  CLineView* pane = frame->bottomPanel().lineView();
   ASSERT_NE(pane, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return pane->formatButtonText().ends_with(u" \u25BE"); }))
       << toUtf8(pane->formatButtonText());
@@ -128,17 +130,17 @@ TEST_F(FrameEventTabTest, TheTabsCommandsPauseSelectAndFilter) {
   frame->dispatchCommand(40159);
   EventLogSession& session = *sessionOf(viewId);
   EXPECT_EQ(session.options().filter.eventIds, utf8ToUtf16(std::to_string(eventId)));
-  EXPECT_EQ(utf16ToUtf8(frame->statusText()).rfind("Filter: ", 0), 0u);
+  EXPECT_EQ(utf16ToUtf8(frame->status().statusText()).rfind("Filter: ", 0), 0u);
   EXPECT_NE(utf16ToUtf8(frame->tabTooltip(viewId)).find("\nFilter: "), std::string::npos);
   frame->dispatchCommand(40161);
   EXPECT_TRUE(session.options().filter.isEmpty());
-  EXPECT_EQ(frame->statusText(), u"Filter cleared - all events");
+  EXPECT_EQ(frame->status().statusText(), u"Filter cleared - all events");
 
   frame->dispatchCommand(40165);
   EXPECT_EQ(session.options().history.count, 100u);
   frame->dispatchCommand(40156);
   EXPECT_FALSE(session.options().monitoring);
-  EXPECT_EQ(utf16ToUtf8(frame->statusText()).rfind("Stopped monitoring ", 0), 0u);
+  EXPECT_EQ(utf16ToUtf8(frame->status().statusText()).rfind("Stopped monitoring ", 0), 0u);
 }
 
 TEST_F(FrameEventTabTest, AFindSelectsTheFoundEventAndPausesTheTabOnIt) {
@@ -238,7 +240,7 @@ TEST_F(FrameEventTabTest, TheFilterDialogChangesTheTabOnlyWhenItsFilterChanged) 
   EXPECT_EQ(session.options().filter.levels, 1u << 2);
   ASSERT_TRUE(test::waitForQtCondition([&] { return session.generation() != generation; }));
   EXPECT_EQ(session.generation(), generation + 1) << "the unchanged filter did not restart the tab";
-  EXPECT_EQ(utf16ToUtf8(frame->statusText()).rfind("Filter: ", 0), 0u);
+  EXPECT_EQ(utf16ToUtf8(frame->status().statusText()).rfind("Filter: ", 0), 0u);
 
   // Without a tab of the source, the filter opens one.
   EventLogSource other;
@@ -260,11 +262,12 @@ TEST_F(FrameEventTabTest, ASearchResultsEventIsSelectedOrReportedAsGone) {
   EXPECT_EQ(stateOf(viewId).paused, FollowState::Paused);
 
   frame->eventTabs().openEventSource(uri, 999'999'999);
-  EXPECT_EQ(utf16ToUtf8(frame->statusText()).rfind("Event record 999999999 is no longer in the ", 0), 0u)
-      << utf16ToUtf8(frame->statusText());
+  EXPECT_EQ(utf16ToUtf8(frame->status().statusText()).rfind("Event record 999999999 is no longer in the ", 0),
+            0u)
+      << utf16ToUtf8(frame->status().statusText());
   EXPECT_EQ(stateOf(viewId).selectedRow, 20) << "no other row is selected in its place";
   frame->eventTabs().openEventSource(u"not a source", 1);
-  EXPECT_EQ(frame->statusText(), u"Cannot open the event's source: not a source");
+  EXPECT_EQ(frame->status().statusText(), u"Cannot open the event's source: not a source");
 }
 
 // Advanced Search's "Current source" is the event-log tab in front, named by its source's address.
@@ -294,7 +297,7 @@ TEST_F(FrameEventTabTest, AdvancedSearchOfTheCurrentSourceSearchesTheEventLogTab
   EXPECT_TRUE(test::waitForQtCondition([&] {
     const auto now = frame->workspace()->searchService().summaryText(session);
     return now && now->stored > 0;
-  })) << toUtf8(frame->statusText());
+  })) << toUtf8(frame->status().statusText());
 }
 
 TEST_F(FrameEventTabTest, AFileThatIsNoEventLogOpensAsATabThatSaysSo) {

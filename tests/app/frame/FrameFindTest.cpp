@@ -19,6 +19,7 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/logview/CTailView.h"
@@ -102,7 +103,7 @@ class FrameFindTest : public test::OpenFrameFixture {
   }
 
   std::u16string caretField() {
-    frame->updateStatusStrip();
+    frame->status().updateStatusStrip();
     for (const StatusField& field : frame->statusStrip()->fields())
       if (field.text.rfind(u"Ln ", 0) == 0) return field.text;
     return {};
@@ -313,7 +314,7 @@ TEST_F(FrameFindTest, TheFindCommandsAreEnabledOnlyWithATab) {
   // Without a tab the commands do nothing at all.
   frame->dispatchCommand(cmd::kFindNext);
   EXPECT_EQ(frame->findBar().findBar(), nullptr);
-  EXPECT_NE(frame->statusText(), u"This command is not available yet.");
+  EXPECT_NE(frame->status().statusText(), u"This command is not available yet.");
   openLogInFrame("menu.log", kLog);
   for (const std::uint32_t id : {40025u, 40026u, 40027u})
     EXPECT_TRUE(test::openedMenuItemEnabled(bar, id)) << id;
@@ -359,14 +360,14 @@ TEST_F(FrameFindTest, FindInAllOpenFilesSearchesForTheSelectedLine) {
   ASSERT_FALSE(frame->topChrome()->isVisible());
   tail->setFocus();
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(searchedFor(), u"needle") << toUtf8(frame->statusText());
+  EXPECT_EQ(searchedFor(), u"needle") << toUtf8(frame->status().statusText());
 
   // Over a line break: the find bar's text.
   openBarAndType(QStringLiteral("plain"));
   tail->setFocus();
   tail->moveCaret(CaretMovement::LineDown, true);
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(searchedFor(), u"plain") << toUtf8(frame->statusText());
+  EXPECT_EQ(searchedFor(), u"plain") << toUtf8(frame->status().statusText());
 }
 
 TEST_F(FrameFindTest, ASearchTextGivenWithAnOpenFindsItsFirstMatch) {

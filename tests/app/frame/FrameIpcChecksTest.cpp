@@ -9,6 +9,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/WindowStartRequest.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/status/StatusComponent.h"
 #include "core/text/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
@@ -72,7 +73,8 @@ TEST(FrameFolderRequest, TheFolderShowsInTheExplorerAndAContentSearchRunsOnIt) {
   request.paths.push_back(folder.wide("logs"));
   request.contentText = u"ERROR";
   frame.handleIpcCommand(request);
-  EXPECT_EQ(frame.statusText().rfind(u"Folder: ", 0), 0u) << utf16ToUtf8(frame.statusText());
+  EXPECT_EQ(frame.status().statusText().rfind(u"Folder: ", 0), 0u)
+      << utf16ToUtf8(frame.status().statusText());
   EXPECT_TRUE(frame.settings().explorer.visible);
   ASSERT_NE(frame.searches().advancedSearchView(), nullptr);
   const SearchForm form = frame.searches().advancedSearchView()->form();

@@ -18,7 +18,9 @@
 #include "app/drop/DroppedPaths.h"
 #include "app/frame/CMainFrame.h"
 #include "app/problems/ProblemKey.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
 #include "core/time/TimeValue.h"
 #include "support/files/TempFolder.h"
@@ -96,8 +98,8 @@ TEST_F(FrameLiveTest, AVanishedFileIsAProblemUntilItReturns) {
   const std::u16string missing = problemKey(u"missing", sessionOf(id)->path());
 
   std::filesystem::remove(path);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().contains(missing); }));
-  const Problem* problem = frame->problems().find(missing);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().contains(missing); }));
+  const Problem* problem = frame->problems().problems().find(missing);
   ASSERT_NE(problem, nullptr);
   EXPECT_EQ(problem->description, u"File not found - waiting for it to appear");
   EXPECT_EQ(problem->file, sessionOf(id)->path());
@@ -105,10 +107,10 @@ TEST_F(FrameLiveTest, AVanishedFileIsAProblemUntilItReturns) {
   EXPECT_NE(frame->workspace()->activeView(), nullptr);
   EXPECT_TRUE(frame->watchOf(id).has_value());
   // Never two of the source kinds for one path.
-  EXPECT_FALSE(frame->problems().contains(problemKey(u"offline", sessionOf(id)->path())));
+  EXPECT_FALSE(frame->problems().problems().contains(problemKey(u"offline", sessionOf(id)->path())));
 
   folder.write("gone.log", "back again\n");
-  EXPECT_TRUE(test::waitForQtCondition([&] { return !frame->problems().contains(missing); }));
+  EXPECT_TRUE(test::waitForQtCondition([&] { return !frame->problems().problems().contains(missing); }));
   EXPECT_TRUE(test::waitForQtCondition([&] { return sessionOf(id)->size() == 11; }));
 }
 
@@ -118,7 +120,7 @@ TEST_F(FrameLiveTest, ClosingTheLastTabTakesTheWatchAndItsProblemsDown) {
   const std::u16string absolute = sessionOf(id)->path();
   const std::u16string missing = problemKey(u"missing", absolute);
   std::filesystem::remove(path);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().contains(missing); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().contains(missing); }));
 
   // A second tab of the same document keeps the watch while it is open.
   const std::uint32_t first = frame->workspace()->activeView()->viewId;
@@ -130,11 +132,11 @@ TEST_F(FrameLiveTest, ClosingTheLastTabTakesTheWatchAndItsProblemsDown) {
 
   frame->closeView(*second);
   EXPECT_FALSE(frame->watchOf(id).has_value());
-  EXPECT_FALSE(frame->problems().contains(missing));
+  EXPECT_FALSE(frame->problems().problems().contains(missing));
   // Its file coming back later no longer concerns the window.
   folder.write("closed.log", "again\n");
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-  EXPECT_FALSE(frame->problems().contains(missing));
+  EXPECT_FALSE(frame->problems().problems().contains(missing));
 }
 
 TEST_F(FrameLiveTest, AWatchIsAttachedOncePerDocument) {
@@ -181,19 +183,19 @@ TEST_F(FrameLiveTest, TheGrowthMeterCountsWhatArrivesAfterTheFirstRead) {
   // Half a second in the future at the last sample, so that the status strip does not sample again.
   const std::int64_t kStartTicks = preciseNow() - 5'000'000;
   // The lines already there when the meter starts are not growth.
-  EXPECT_FALSE(frame->updateGrowthMeter(*session, kStartTicks).valid);
+  EXPECT_FALSE(frame->status().updateGrowthMeter(*session, kStartTicks).valid);
 
   appendToLiveLog(path, "third line\nfourth line\n");  // 23 bytes, 2 lines
   ASSERT_TRUE(test::waitForQtCondition([&] { return session->size() == 46 && indexed(); }));
-  const RateReading half = frame->updateGrowthMeter(*session, kStartTicks + 5'000'000);
+  const RateReading half = frame->status().updateGrowthMeter(*session, kStartTicks + 5'000'000);
   EXPECT_FALSE(half.valid);  // half a second is too short to tell a rate
-  const RateReading second = frame->updateGrowthMeter(*session, kStartTicks + 10'000'000);
+  const RateReading second = frame->status().updateGrowthMeter(*session, kStartTicks + 10'000'000);
   ASSERT_TRUE(second.valid);
   EXPECT_DOUBLE_EQ(second.firstPerSecond, 23.0);
   EXPECT_DOUBLE_EQ(second.secondPerSecond, 2.0);
 
   // The status strip shows the measured growth.
-  frame->updateStatusStrip();
+  frame->status().updateStatusStrip();
   const std::vector<StatusField>& fields = frame->statusStrip()->fields();
   const auto size =
       std::find_if(fields.begin(), fields.end(), [](const StatusField& f) { return f.id == kFieldSize; });

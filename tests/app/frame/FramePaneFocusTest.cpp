@@ -8,6 +8,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
@@ -46,11 +47,12 @@ TEST(FramePaneFocusTest, F6WalksTheShownPanesAndShiftF6WalksBack) {
 
   frame->dispatchCommand(cmd::kBottomPanel);
   frame->dispatchCommand(cmd::kInspector);
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->toolPanel() != nullptr && frame->toolPanel()->isVisible(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->bottomPanel().toolPanel() != nullptr && frame->bottomPanel().toolPanel()->isVisible();
+  }));
   frame->workspaceView()->focusActiveView();
   pressF6();
-  EXPECT_TRUE(holdsFocus(frame->toolPanel()));
+  EXPECT_TRUE(holdsFocus(frame->bottomPanel().toolPanel()));
   pressF6();
   EXPECT_TRUE(holdsFocus(frame->inspectorPanel()));
   pressF6();

@@ -18,6 +18,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
+#include "app/status/StatusComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "core/text/Utf.h"
@@ -86,9 +87,9 @@ TEST_F(FrameRotationFollowTest, TheCommandsSetTheModeWithTheirTextAndCheckMark) 
     popup.addAction(QStringLiteral("original"))->setData(std::uint32_t{cmd::kFollowOriginalFile});
     frame->OnInitMenuPopup(&popup);
     EXPECT_FALSE(popup.actions()[0]->isEnabled());  // no tab
-    const std::u16string before = frame->statusText();
+    const std::u16string before = frame->status().statusText();
     frame->dispatchCommand(cmd::kFollowOriginalFile);
-    EXPECT_EQ(frame->statusText(), before);
+    EXPECT_EQ(frame->status().statusText(), before);
   }
   DocumentSession* session = openLog("modes.log", "one\ntwo\n");
   ASSERT_NE(session, nullptr);
@@ -99,13 +100,14 @@ TEST_F(FrameRotationFollowTest, TheCommandsSetTheModeWithTheirTextAndCheckMark) 
   EXPECT_EQ(inspectorRotation(), u"Follow pathname");
 
   frame->dispatchCommand(cmd::kFollowOriginalFile);
-  EXPECT_EQ(frame->statusText(), u"Rotation: following the original file (renamed files are followed)");
+  EXPECT_EQ(frame->status().statusText(),
+            u"Rotation: following the original file (renamed files are followed)");
   EXPECT_EQ(session->rotationFollowMode(), DocumentSession::kFollowOriginalFile);
   EXPECT_EQ(followChecks(), std::make_pair(false, true));
   EXPECT_EQ(inspectorRotation(), u"Follow original file");
 
   frame->dispatchCommand(cmd::kFollowPathname);
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"Rotation: following the pathname (a new file under the same name is followed)");
   EXPECT_EQ(session->rotationFollowMode(), DocumentSession::kFollowPathname);
   EXPECT_EQ(followChecks(), std::make_pair(true, false));
@@ -126,7 +128,8 @@ TEST_F(FrameRotationFollowTest, TheInspectorsPolicyRowOffersBothModesCheckedAndC
   EXPECT_EQ(first.checked, (std::vector<bool>{true, false}));
   EXPECT_EQ(first.enabled, (std::vector<bool>{true, true}));
   EXPECT_EQ(session->rotationFollowMode(), DocumentSession::kFollowOriginalFile);
-  EXPECT_EQ(frame->statusText(), u"Rotation: following the original file (renamed files are followed)");
+  EXPECT_EQ(frame->status().statusText(),
+            u"Rotation: following the original file (renamed files are followed)");
   EXPECT_EQ(inspectorRotation(), u"Follow original file");
 
   const FollowMenuSeen second = openFollowMenuAndPress(Qt::Key_P);

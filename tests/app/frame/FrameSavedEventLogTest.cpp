@@ -23,6 +23,8 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ToolbarButtons.h"
 #include "app/views/eventlog/CEventLogView.h"
@@ -80,8 +82,8 @@ TEST_F(FrameSavedEventLogTest, AFolderOpenedAsAFileIsSaidToBeOne) {
     open.kind = IpcKind::OpenFiles;
     open.paths.push_back(utf8ToUtf16(path));
     frame->handleIpcCommand(open);
-    EXPECT_EQ(frame->statusText(), u"Cannot open " + utf8ToUtf16(path) + u": a folder, not a file");
-    EXPECT_TRUE(frame->statusIsProblem());
+    EXPECT_EQ(frame->status().statusText(), u"Cannot open " + utf8ToUtf16(path) + u": a folder, not a file");
+    EXPECT_TRUE(frame->status().statusIsProblem());
     EXPECT_EQ(frame->workspace()->activeView(), nullptr);
   }
 }
@@ -92,7 +94,7 @@ TEST_F(FrameSavedEventLogTest, TheToolbarDoesNotCallASavedLogLive) {
   VARNEK_REQUIRE_SHARED_FIXTURES();
   frame->show();
   ASSERT_NE(openSaved("sysmon.evtx"), nullptr);
-  frame->updateStatusStrip();
+  frame->status().updateStatusStrip();
   QCoreApplication::processEvents();
   CTopChrome* chrome = frame->topChrome();
   ASSERT_NE(chrome, nullptr);
@@ -125,8 +127,9 @@ TEST_F(FrameSavedEventLogTest, ASavedLogShowsItsEventsFieldsAndXml) {
   ASSERT_TRUE(record->summary && record->summary->ok);
   EXPECT_NE(record->summary->title.find(u"Microsoft-Windows-Sysmon"), std::u16string::npos);
   frame->dispatchCommand(40332);
-  ASSERT_NE(frame->lineView(), nullptr);
-  EXPECT_TRUE(test::waitForQtCondition([&] { return !frame->lineView()->summaryView().items().empty(); }));
+  ASSERT_NE(frame->bottomPanel().lineView(), nullptr);
+  EXPECT_TRUE(test::waitForQtCondition(
+      [&] { return !frame->bottomPanel().lineView()->summaryView().items().empty(); }));
 
   frame->dispatchCommand(40152);
   const std::u16string copied = QGuiApplication::clipboard()->text().toStdU16String();
@@ -340,7 +343,7 @@ TEST_F(FrameSavedEventLogTest, TheFieldValuesFollowTheRecordPanesWidth) {
   ASSERT_TRUE(shown()->goToRow(5));
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->eventTabs().selectedEventRecord() != nullptr; }));
   frame->dispatchCommand(40332);
-  CLineView* pane = frame->lineView();
+  CLineView* pane = frame->bottomPanel().lineView();
   ASSERT_NE(pane, nullptr);
   pane->setView(RecordViewKind::Fields);
   FieldListView& list = pane->fieldList();

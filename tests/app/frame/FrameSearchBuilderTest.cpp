@@ -28,6 +28,7 @@
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "search/launch/RequestDefinition.h"
@@ -70,7 +71,7 @@ class FrameSearchBuilderTest : public ::testing::Test {
   }
 
   void clickHeaderAction(std::int32_t id) {
-    CToolPanel* panel = frame->toolPanel();
+    CToolPanel* panel = frame->bottomPanel().toolPanel();
     panel->refreshActiveView();
     for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
       if (panel->actions()[static_cast<std::size_t>(panel->visibleActions()[slot])].id != id) continue;
@@ -151,7 +152,7 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
   QTest::keyClick(condition, Qt::Key_Return);
   const std::uint64_t records = view->lastSession();
   ASSERT_NE(records, 0u) << view->stateLabel()->text().toStdString();
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"search");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"search");
   waitForResults(records);
   EXPECT_EQ(frame->searches().searchResultsView()->model().rowCount(), 2);
 
@@ -227,9 +228,9 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
   // Search Within from Search Results while the builder is open: its one source becomes those results.
   QTest::mouseClick(view->builderButton(), Qt::LeftButton);
   ASSERT_TRUE(view->inBuilder());
-  frame->showToolView(u"search", true);
+  frame->bottomPanel().showToolView(u"search", true);
   clickHeaderAction(CSearchResultsView::kActionSearchWithin);
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
   ASSERT_EQ(pane->draft().sources.size(), 1u);
   EXPECT_EQ(pane->draft().sources[0].kind, SourceKind::session);
   EXPECT_EQ(pane->draft().sources[0].session, sequences);
@@ -237,9 +238,9 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
             qv::format(u"Search within the results of #{}: only its results are checked again.", sequences));
 
   // Edit Search from Search Results opens the shown search's request in the builder.
-  frame->showToolView(u"search", true);
+  frame->bottomPanel().showToolView(u"search", true);
   clickHeaderAction(CSearchResultsView::kActionEditSearch);
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
   EXPECT_TRUE(view->inBuilder());
   EXPECT_TRUE(view->stateLabel()->text().startsWith(
       QStringLiteral("Change the search and run it again - a new search session; the earlier one stays")))

@@ -24,6 +24,7 @@
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsModel.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
 #include "ipc/message/IpcCommand.h"
@@ -343,7 +344,7 @@ TEST_F(FrameSearchPresetsTest, GoToOriginOfASavedSearchsRunOpensItInTheEditor) {
 
   answer = CAdvancedSearchView::kAnswerDiscard;
   jobs->showContextMenu(QPoint(0, 0));
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
   EXPECT_EQ(view->binding()->boundId(), id);
   EXPECT_EQ(view->queryBox()->text(), QStringLiteral("disk full"));
   EXPECT_EQ(view->presetList()->currentText(), QStringLiteral("Disk"));

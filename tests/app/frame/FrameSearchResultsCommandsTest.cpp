@@ -30,6 +30,8 @@
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
@@ -105,7 +107,7 @@ class FrameSearchResultsCommandsTest : public ::testing::Test {
       const auto summary = searches().summaryText(session);
       return summary && summary->state != SessionState::running && results()->shownSession() == session &&
              results()->loadedCount() == summary->stored && !results()->loading();
-    })) << toUtf8(frame->statusText());
+    })) << toUtf8(frame->status().statusText());
   }
 
   // Right click on a row of the list, answering the menu with `command`.
@@ -124,7 +126,7 @@ class FrameSearchResultsCommandsTest : public ::testing::Test {
 
   // Chooses the item of the panel's More actions menu whose text is `text`.
   void moreAction(const QString& text) {
-    EXPECT_TRUE(test::chooseMoreAction(*frame->toolPanel(), text))
+    EXPECT_TRUE(test::chooseMoreAction(*frame->bottomPanel().toolPanel(), text))
         << "no enabled " << text.toStdString() << " in More actions";
   }
 
@@ -149,17 +151,17 @@ TEST_F(FrameSearchResultsCommandsTest, CopyMatchAndCopyLineReadTheFileAndRefuseO
   QApplication::clipboard()->clear();
   menuCommand(0, CSearchResultsView::kMenuCopyLine);
   EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
-  EXPECT_EQ(toUtf8(frame->statusText()),
+  EXPECT_EQ(toUtf8(frame->status().statusText()),
             "The file has changed since (rotated, replaced or shortened) - the text is no longer at this "
             "position.");
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_TRUE(frame->status().statusIsProblem());
 
   // Gone: the status names the file.
   std::filesystem::remove(logs + "/app.log");
   menuCommand(1, CSearchResultsView::kMenuCopyMatch);
   EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
-  EXPECT_EQ(toUtf8(frame->statusText()), "The file is no longer there: " + logs + "/app.log");
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_EQ(toUtf8(frame->status().statusText()), "The file is no longer there: " + logs + "/app.log");
+  EXPECT_TRUE(frame->status().statusIsProblem());
 }
 
 // A hit in a line of megabytes: the match copies, the line is refused rather than copied cut.
@@ -173,9 +175,9 @@ TEST_F(FrameSearchResultsCommandsTest, CopyLineRefusesALineTooLongToCopyFromAClo
   QApplication::clipboard()->clear();
   menuCommand(0, CSearchResultsView::kMenuCopyLine);
   EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
-  EXPECT_EQ(toUtf8(frame->statusText()),
+  EXPECT_EQ(toUtf8(frame->status().statusText()),
             "The line is too long to copy from here - open the file and select the part you need.");
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_TRUE(frame->status().statusIsProblem());
 }
 
 TEST_F(FrameSearchResultsCommandsTest, RevealInExplorerShowsTheFileSelectedInItsFolder) {
@@ -221,7 +223,7 @@ TEST_F(FrameSearchResultsCommandsTest, ExportWritesAllOrTheSelectedRowsInTheBack
   };
   // One of the two rows selected: both choices, the selected one proposed.
   results()->table()->selectRow(1);
-  CToolPanel* panel = frame->toolPanel();
+  CToolPanel* panel = frame->bottomPanel().toolPanel();
   panel->refreshActiveView();
   bool clicked = false;
   for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
@@ -240,8 +242,8 @@ TEST_F(FrameSearchResultsCommandsTest, ExportWritesAllOrTheSelectedRowsInTheBack
   const std::string path = logs + "/app.log";
   EXPECT_EQ(readAll(target),
             "Source\tLine\tTime\tMatch\tPath\tOffset\r\napp.log\t\t\tthe needle two\t" + path + "\t32\r\n");
-  EXPECT_EQ(toUtf8(frame->statusText()), "Exported 1 results to " + target);
-  EXPECT_FALSE(frame->statusIsProblem());
+  EXPECT_EQ(toUtf8(frame->status().statusText()), "Exported 1 results to " + target);
+  EXPECT_FALSE(frame->status().statusIsProblem());
 
   // All rows, through the menu of a row.
   choice = 0;
@@ -268,7 +270,7 @@ TEST_F(FrameSearchResultsCommandsTest, ExportOfACappedSearchSaysHowManyWereFound
   EXPECT_EQ(asked[0].choices,
             (std::vector<std::u16string>{u"All results (1 stored of 2 found - the rest are not stored)"}));
   ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
-  EXPECT_EQ(toUtf8(frame->statusText()),
+  EXPECT_EQ(toUtf8(frame->status().statusText()),
             "Exported 1 results to " + target + " (2 found; the rest are not stored)");
 }
 
@@ -292,7 +294,8 @@ TEST_F(FrameSearchResultsCommandsTest, ForensicModeKeepsSavedResultsBelowTheOutp
     EXPECT_EQ(answers.unanswered(), 0u);
   }
   EXPECT_EQ(refusal, u"Forensic Mode - Memory Only");
-  EXPECT_FALSE(frame->statusText().starts_with(u"Saving the results")) << toUtf8(frame->statusText());
+  EXPECT_FALSE(frame->status().statusText().starts_with(u"Saving the results"))
+      << toUtf8(frame->status().statusText());
 
   const std::string root = folder.path("evidence");
   std::filesystem::create_directories(root);
@@ -318,7 +321,7 @@ TEST_F(FrameSearchResultsCommandsTest, ForensicModeKeepsSavedResultsBelowTheOutp
     EXPECT_EQ(answers.unanswered(), 0u);
   }
   ASSERT_TRUE(test::waitForQtCondition([&] { return std::filesystem::exists(root + "/inside.vnkresults"); }))
-      << toUtf8(frame->statusText());
+      << toUtf8(frame->status().statusText());
   EXPECT_FALSE(std::filesystem::exists(folder.path("outside.vnkresults")));
 }
 
@@ -337,19 +340,19 @@ TEST_F(FrameSearchResultsCommandsTest, SavedResultsOpenAgainAsANewSearchShownWit
   EXPECT_TRUE(suggested[0].ends_with(u".vnkresults"));
   EXPECT_EQ(suggested[0].find(u'/'), std::u16string::npos) << toUtf8(suggested[0]);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->statusText().starts_with(u"Saved 2 results to ");
-  })) << toUtf8(frame->statusText());
+    return frame->status().statusText().starts_with(u"Saved 2 results to ");
+  })) << toUtf8(frame->status().statusText());
   ASSERT_TRUE(std::filesystem::exists(saved));
 
   moreAction(QStringLiteral("Open Saved Results..."));
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return results()->shownSession() != session && results()->shownSession() != 0 &&
            results()->model().rowCount() == 2;
-  })) << toUtf8(frame->statusText());
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"search");
-  EXPECT_TRUE(frame->statusText().starts_with(u"Opened saved results “found”"))
-      << toUtf8(frame->statusText());
-  EXPECT_FALSE(frame->statusIsProblem());
+  })) << toUtf8(frame->status().statusText());
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"search");
+  EXPECT_TRUE(frame->status().statusText().starts_with(u"Opened saved results “found”"))
+      << toUtf8(frame->status().statusText());
+  EXPECT_FALSE(frame->status().statusIsProblem());
 
   // A file that is not saved results is refused with the reason.
   writeFile(folder.path("bad.vnkresults"), "not results\n");
@@ -357,9 +360,10 @@ TEST_F(FrameSearchResultsCommandsTest, SavedResultsOpenAgainAsANewSearchShownWit
     return utf8ToUtf16(folder.path("bad.vnkresults"));
   };
   moreAction(QStringLiteral("Open Saved Results..."));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->statusText().starts_with(u"Not opened: "); }))
-      << toUtf8(frame->statusText());
-  EXPECT_TRUE(frame->statusIsProblem());
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->status().statusText().starts_with(u"Not opened: ");
+  })) << toUtf8(frame->status().statusText());
+  EXPECT_TRUE(frame->status().statusIsProblem());
 }
 
 TEST_F(FrameSearchResultsCommandsTest, SaveSearchKeepsTheCriteriaAsAPresetOfAdvancedSearch) {
@@ -372,7 +376,7 @@ TEST_F(FrameSearchResultsCommandsTest, SaveSearchKeepsTheCriteriaAsAPresetOfAdva
   };
   moreAction(QStringLiteral("Save Search..."));
   EXPECT_EQ(titles, std::vector<std::u16string>{u"Save Search"});
-  EXPECT_EQ(toUtf8(frame->statusText()), "Saved “Needles” - it is a preset in Advanced Search now");
+  EXPECT_EQ(toUtf8(frame->status().statusText()), "Saved “Needles” - it is a preset in Advanced Search now");
   SavedSearchStore store(start.paths.dataFolder + u"/Searches");
   store.reload();
   ASSERT_NE(store.findByName(u"Needles"), nullptr);
@@ -409,19 +413,19 @@ TEST_F(FrameSearchResultsCommandsTest, ARefinementSavesTheCombinedCriteriaOfItAn
   };
   // A refinement is saved only as the whole question.
   bool saveSearchOffered = true;
-  frame->toolPanel()->menuRunner = [&](QMenu& menu, QPoint, std::uint32_t) {
+  frame->bottomPanel().toolPanel()->menuRunner = [&](QMenu& menu, QPoint, std::uint32_t) {
     for (const QAction* item : menu.actions())
       if (item->text() == QStringLiteral("Save Search...")) saveSearchOffered = item->isEnabled();
     return 0;
   };
-  QTest::mouseClick(frame->toolPanel()->button(CToolPanel::kCmdMoreActions), Qt::LeftButton);
+  QTest::mouseClick(frame->bottomPanel().toolPanel()->button(CToolPanel::kCmdMoreActions), Qt::LeftButton);
   EXPECT_FALSE(saveSearchOffered);
   moreAction(QStringLiteral("Save Effective Search..."));
   EXPECT_EQ(titles, std::vector<std::u16string>{u"Save Effective Search"});
   SavedSearchStore store(start.paths.dataFolder + u"/Searches");
   store.reload();
   const SavedSearch* saved = store.findByName(u"Second needles");
-  ASSERT_NE(saved, nullptr) << toUtf8(frame->statusText());
+  ASSERT_NE(saved, nullptr) << toUtf8(frame->status().statusText());
   EXPECT_TRUE(refuseResultSources(saved->definition).empty()) << "it names no results of this run";
 }
 
@@ -513,7 +517,7 @@ TEST_F(FrameSearchResultsCommandsTest, ASequenceSearchListsItsSequencesAsGroupsT
   // Column headers do not sort sequences; they say how they are ordered.
   view->sortByColumn(0);
   EXPECT_EQ(view->sortColumn(), -1);
-  EXPECT_TRUE(frame->statusText().starts_with(u"Sequences are listed in time order"));
+  EXPECT_TRUE(frame->status().statusText().starts_with(u"Sequences are listed in time order"));
 }
 
 // A hit far down a log, well into its line, opens with the whole line shown: the page starts at the

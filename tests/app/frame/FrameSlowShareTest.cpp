@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -63,7 +64,7 @@ TEST_F(FrameSlowShareTest, TheWindowReadsAShareOnlyThroughItsGate) {
   ASSERT_TRUE(test::waitForQtCondition([&] {
     session = frame->workspace()->sessionByPath(path);
     return session != nullptr && session->isOpen() && session->lineIndexState().headComplete;
-  })) << toUtf8(frame->statusText());
+  })) << toUtf8(frame->status().statusText());
   ASSERT_TRUE(session->gated());
   auto* gate = dynamic_cast<AsyncReadGate*>(&session->readSource());
   ASSERT_NE(gate, nullptr);

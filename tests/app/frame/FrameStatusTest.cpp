@@ -20,6 +20,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
@@ -99,7 +100,7 @@ class FrameStatusTest : public ::testing::Test {
     DocumentSession* session = frame->activeDocument();
     if (session == nullptr) return nullptr;
     const bool settled = test::waitForQtCondition([&] {
-      frame->updateStatusStrip();
+      frame->status().updateStatusStrip();
       return textOf(*strip(), kFieldLineIndex) == u"Indexed" &&
              session->timeSpan(false).state == TimeSpanState::complete;
     });
@@ -116,8 +117,8 @@ class FrameStatusTest : public ::testing::Test {
     open.kind = IpcKind::OpenFiles;
     open.paths.push_back(utf8ToUtf16(folder.write("app.log", "one line\n")));
     frame->openFiles(open);
-    frame->updateWindowTitle();
-    frame->updateStatusStrip();
+    frame->status().updateWindowTitle();
+    frame->status().updateStatusStrip();
   }
 
   void clickField(std::int32_t id) {
@@ -247,7 +248,7 @@ TEST_F(FrameStatusTest, AnEventLogTabAndAMetricsTabFeedTheirOwnFields) {
   ASSERT_NE(session, nullptr);
   // The history's last rows can arrive before the read that brought them has ended: LIVE comes after.
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    frame->updateStatusStrip();
+    frame->status().updateStatusStrip();
     return session->rows()->count() == 50 && textOf(*strip(), kFieldSize).starts_with(u"50 events") &&
            textOf(*strip(), kFieldLive) == u"● LIVE";
   })) << utf16ToUtf8(textOf(*strip(), kFieldSize))
@@ -285,8 +286,8 @@ TEST_F(FrameStatusTest, AnEventLogTabAndAMetricsTabFeedTheirOwnFields) {
 TEST_F(FrameStatusTest, ForensicModeShowsItsBannerInTheTitleAndTheStrip) {
   startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, folder.wide("data"), {});
   create();
-  frame->updateWindowTitle();
-  frame->updateStatusStrip();
+  frame->status().updateWindowTitle();
+  frame->status().updateStatusStrip();
   const std::u16string title = ui::fromQString(frame->windowTitle());
   const StatusField* banner = fieldOf(*strip(), kFieldForensic);
   const std::optional<StatusField> memoryOnly = banner != nullptr ? std::optional(*banner) : std::nullopt;
@@ -326,7 +327,7 @@ TEST_F(FrameStatusTest, TheForensicFieldsMenuCopiesTheOutputRootAndOffersItsComm
   startForensicSession(PersistenceMode::RestrictedOutput, OutputRootPair{root, root}, folder.wide("data"),
                        {});
   create();
-  frame->updateStatusStrip();
+  frame->status().updateStatusStrip();
   const std::optional<QRect> field = strip()->fieldRect(kFieldForensic);
   std::vector<std::pair<std::u16string, bool>> offered;
   QRect shownAt;
@@ -379,7 +380,7 @@ TEST_F(FrameStatusTest, AnotherTabsMessageGoesWithTheTabSwitch) {
   ASSERT_NE(frame->activeView(), nullptr);
   ASSERT_NE(frame->activeView()->viewId, second) << "the key did not switch the tab";
   EXPECT_EQ(textOf(*strip(), kFieldMessage), u"Ready");
-  EXPECT_FALSE(frame->statusIsProblem());
+  EXPECT_FALSE(frame->status().statusIsProblem());
 
   // A message set while the first tab is in front goes with the switch back.
   frame->setStatus(u"Copied the line", false);
@@ -393,7 +394,7 @@ TEST_F(FrameStatusTest, AnotherTabsMessageGoesWithTheTabSwitch) {
   ASSERT_NE(frame->activeView(), nullptr);
   ASSERT_NE(frame->activeView()->viewId, second) << "the key did not close the tab";
   EXPECT_EQ(textOf(*strip(), kFieldMessage), u"Ready");
-  EXPECT_FALSE(frame->statusIsProblem());
+  EXPECT_FALSE(frame->status().statusIsProblem());
 }
 
 }  // namespace qv::app

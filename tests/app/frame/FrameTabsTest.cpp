@@ -21,6 +21,7 @@
 #include "app/dragout/DragGhost.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
 #include "app/transfer/TabTransferComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/log/AppLog.h"
@@ -275,7 +276,7 @@ TEST_F(FrameTabsTest, FilesDroppedAtAPanesEdgeOpenInANewSplitAndTheDragSaysSo) {
   QDragEnterEvent over(edge, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(frame.get(), &over);
   EXPECT_TRUE(over.isAccepted());
-  EXPECT_EQ(frame->statusText(), u"Open 2 files in a new split on the right");
+  EXPECT_EQ(frame->status().statusText(), u"Open 2 files in a new split on the right");
   QDropEvent drop(QPointF(edge), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(frame.get(), &drop);
   const std::vector<std::uint32_t> panes = frame->workspace()->layout().paneIds();
@@ -289,7 +290,7 @@ TEST_F(FrameTabsTest, FilesDroppedAtAPanesEdgeOpenInANewSplitAndTheDragSaysSo) {
   folders.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.path("logs")))});
   QDragEnterEvent overFolder(edge, Qt::CopyAction, &folders, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(frame.get(), &overFolder);
-  EXPECT_EQ(frame->statusText(), u"Show 1 folder in the Explorer");
+  EXPECT_EQ(frame->status().statusText(), u"Show 1 folder in the Explorer");
   QMimeData foreign;
   foreign.setData(QString::fromLatin1(kSourceDragFormat),
                   ui::toQString(formatSourceDrag(1, {{DragItemKind::File, u"/x.log"}})).toUtf8());
@@ -297,7 +298,7 @@ TEST_F(FrameTabsTest, FilesDroppedAtAPanesEdgeOpenInANewSplitAndTheDragSaysSo) {
   QCoreApplication::sendEvent(frame.get(), &overForeign);
   // Taken with no action, so that its moves still come: the pointer shows that it cannot be dropped.
   EXPECT_EQ(overForeign.dropAction(), Qt::IgnoreAction);
-  EXPECT_EQ(frame->statusText().rfind(u"Dragged from another Varnek window's panel", 0), 0u);
+  EXPECT_EQ(frame->status().statusText().rfind(u"Dragged from another Varnek window's panel", 0), 0u);
 }
 
 // A tab dragged onto another window of the group: that window's answer comes over the request socket, is
@@ -352,7 +353,7 @@ TEST_F(TabDropAnswerTest, TheAnswerToTheDragUnderWayIsTakenOnceAndTheTabMovesToT
   EXPECT_EQ(taken, "taken");
   EXPECT_EQ(again, "refused: no such drag under way");
   // The move goes to the window that answered, by the transfer of Move to Window.
-  EXPECT_EQ(frame->statusText(), u"Moving a.log to Window 3…");
+  EXPECT_EQ(frame->status().statusText(), u"Moving a.log to Window 3…");
   // After the drag its id is worth nothing.
   EXPECT_EQ(answerOfDrop(dragId, frame->groupId()), "refused: no such drag under way");
 }

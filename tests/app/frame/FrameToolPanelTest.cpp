@@ -18,7 +18,9 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/shell/CShellLayout.h"
+#include "app/status/StatusComponent.h"
 #include "app/toolpanel/CCenterPane.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/linesurface/CLineSurface.h"
@@ -94,7 +96,7 @@ class FrameToolPanelTest : public ::testing::Test {
   // The same with the pane's Fields list once it shows the record's fields, or null.
   QTableView* jsonFieldsInPane(std::uint32_t& viewId) {
     viewId = showJsonRecordInPane();
-    CLineView* pane = frame->lineView();
+    CLineView* pane = frame->bottomPanel().lineView();
     if (viewId == 0 || pane == nullptr) return nullptr;
     QTableView& list = pane->fieldList();
     const bool listed =
@@ -109,12 +111,12 @@ class FrameToolPanelTest : public ::testing::Test {
 
 TEST_F(FrameToolPanelTest, ThePanelCommandsMoveItThroughItsStatesAndCreateItOnce) {
   makeFrame();
-  EXPECT_EQ(frame->toolPanel(), nullptr);
+  EXPECT_EQ(frame->bottomPanel().toolPanel(), nullptr);
   const Settings& settings = frame->settings();
 
   // Ctrl+J: the panel is made once and shows the view bottomPanel.tab names (Search Results at first).
   frame->dispatchCommand(kPanelToggle);
-  CToolPanel* panel = frame->toolPanel();
+  CToolPanel* panel = frame->bottomPanel().toolPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(settings.bottomPanel.visible);
   EXPECT_FALSE(panel->isHidden());
@@ -131,9 +133,9 @@ TEST_F(FrameToolPanelTest, ThePanelCommandsMoveItThroughItsStatesAndCreateItOnce
 
   // Maximize on a hidden panel only shows it.
   frame->dispatchCommand(kPanelMaximize);
-  EXPECT_EQ(frame->toolPanel(), panel);
+  EXPECT_EQ(frame->bottomPanel().toolPanel(), panel);
   EXPECT_TRUE(settings.bottomPanel.visible);
-  EXPECT_FALSE(frame->toolPanelMaximized());
+  EXPECT_FALSE(frame->bottomPanel().toolPanelMaximized());
 
   // Collapse folds it to its header; Maximize on the folded panel expands it to maximized.
   frame->dispatchCommand(kPanelCollapse);
@@ -143,18 +145,18 @@ TEST_F(FrameToolPanelTest, ThePanelCommandsMoveItThroughItsStatesAndCreateItOnce
   EXPECT_EQ(panel->height(), ui::currentTheme().scale(CToolPanel::kHeaderHeight) + 1);
   frame->dispatchCommand(kPanelMaximize);
   EXPECT_FALSE(settings.bottomPanel.collapsed);
-  EXPECT_TRUE(frame->toolPanelMaximized());
+  EXPECT_TRUE(frame->bottomPanel().toolPanelMaximized());
   EXPECT_TRUE(panel->maximized());
   EXPECT_EQ(panel->geometry(), frame->centerPane()->rect());
 
   // Collapse on a maximized panel folds it and clears maximized; hiding forgets maximized too.
   frame->dispatchCommand(kPanelCollapse);
   EXPECT_TRUE(settings.bottomPanel.collapsed);
-  EXPECT_FALSE(frame->toolPanelMaximized());
+  EXPECT_FALSE(frame->bottomPanel().toolPanelMaximized());
   frame->dispatchCommand(kPanelCollapse);
   frame->dispatchCommand(kPanelMaximize);
   frame->dispatchCommand(kPanelToggle);
-  EXPECT_FALSE(frame->toolPanelMaximized());
+  EXPECT_FALSE(frame->bottomPanel().toolPanelMaximized());
   // The panel's own hide button runs the same command.
   frame->dispatchCommand(kPanelToggle);
   panel->OnCommand(CToolPanel::kCmdHide);
@@ -166,15 +168,15 @@ TEST_F(FrameToolPanelTest, ThePanelComesBackAtStartWithItsLastView) {
     settings.bottomPanel.visible = true;
     settings.bottomPanel.tab = u"line";
   });
-  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->toolPanel() != nullptr; }));
-  EXPECT_FALSE(frame->toolPanel()->isHidden());
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"line");
+  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->bottomPanel().toolPanel() != nullptr; }));
+  EXPECT_FALSE(frame->bottomPanel().toolPanel()->isHidden());
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"line");
 }
 
 TEST_F(FrameToolPanelTest, TheRecordPaneFollowsTheCaretAndPaintsIt) {
   const std::uint32_t viewId = showLogInRecordPane();
   ASSERT_NE(viewId, 0u);
-  CLineView* pane = frame->lineView();
+  CLineView* pane = frame->bottomPanel().lineView();
   ASSERT_NE(pane, nullptr);
   EXPECT_TRUE(pane->isActive());
 
@@ -186,7 +188,7 @@ TEST_F(FrameToolPanelTest, TheRecordPaneFollowsTheCaretAndPaintsIt) {
       << toUtf8(pane->textSurface().text());
 
   // The panel paints the Record tab as the active one, and the pane's text in its first row.
-  CToolPanel* panel = frame->toolPanel();
+  CToolPanel* panel = frame->bottomPanel().toolPanel();
   const QImage image = panel->grab().toImage();
   const QRect tab = panel->tabRect(0);
   EXPECT_EQ(image.pixelColor(tab.left() + 8, tab.bottom()), ui::currentTheme().accent);
@@ -232,7 +234,7 @@ TEST_F(FrameToolPanelTest, TheRecordUnderTheCaretIsReadOnceWhileTheCaretStaysInI
 TEST_F(FrameToolPanelTest, TheRecordPaneStatusLineEndsWithTheFormatsName) {
   const std::uint32_t viewId = showJsonRecordInPane();
   ASSERT_NE(viewId, 0u);
-  CLineView* pane = frame->lineView();
+  CLineView* pane = frame->bottomPanel().lineView();
   ASSERT_NE(pane, nullptr);
   EXPECT_TRUE(test::waitForQtCondition([&] {
     return pane->statusText().ends_with(u"  \u00B7  JSON Lines / NDJSON");
@@ -243,7 +245,7 @@ TEST_F(FrameToolPanelTest, TheRecordPaneStatusLineEndsWithTheFormatsName) {
 TEST_F(FrameToolPanelTest, ADoubleClickInTheRecordPaneSelectsTheWordInTheLogView) {
   const std::uint32_t viewId = showLogInRecordPane();
   ASSERT_NE(viewId, 0u);
-  CLineView* pane = frame->lineView();
+  CLineView* pane = frame->bottomPanel().lineView();
   ASSERT_NE(pane, nullptr);
   moveCaretTo(viewId, 16);
   CLineSurface& surface = pane->textSurface();
@@ -305,7 +307,7 @@ TEST_F(FrameToolPanelTest, AFilterThatKeepsNoFieldSaysSoInTheEmptyList) {
   ASSERT_NE(fields, nullptr);
   QTableView& list = *fields;
 
-  QTest::keyClicks(&frame->lineView()->filterEdit(), QStringLiteral("nothing-like-this"));
+  QTest::keyClicks(&frame->bottomPanel().lineView()->filterEdit(), QStringLiteral("nothing-like-this"));
   ASSERT_EQ(list.model()->rowCount(), 0);
   const QImage image = list.viewport()->grab().toImage();
   const QColor muted = ui::currentTheme().textMuted;
@@ -325,7 +327,7 @@ TEST_F(FrameToolPanelTest, AFilterThatKeepsNoFieldSaysSoInTheEmptyList) {
 TEST_F(FrameToolPanelTest, TheRecordPaneCopiesTheLogViewSelection) {
   const std::uint32_t viewId = showLogInRecordPane();
   ASSERT_NE(viewId, 0u);
-  CLineView* pane = frame->lineView();
+  CLineView* pane = frame->bottomPanel().lineView();
   ASSERT_NE(pane, nullptr);
   TailViewState* view = frame->currentDocument(viewId).view;
   ASSERT_NE(view, nullptr);
@@ -340,7 +342,7 @@ TEST_F(FrameToolPanelTest, TheRecordPaneCopiesTheLogViewSelection) {
   frame->onCaretMoved(viewId);
   pane->copySelection();
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("line\nbeta"));
-  EXPECT_EQ(frame->statusText(), u"Copied the selection (9 characters)");
+  EXPECT_EQ(frame->status().statusText(), u"Copied the selection (9 characters)");
 }
 
 TEST_F(FrameToolPanelTest, TheInspectorSidePanelIsPaintedAtItsWidthAndFollowsTheCaret) {
@@ -404,7 +406,7 @@ TEST_F(FrameToolPanelTest, TheInspectorSidePanelIsPaintedAtItsWidthAndFollowsThe
 TEST_F(FrameToolPanelTest, HidingAndShowingKeepsThePanelHeightAndADragIsStored) {
   makeFrame([](Settings& settings) { settings.bottomPanel.height = 200; });
   frame->dispatchCommand(kPanelToggle);
-  CToolPanel* panel = frame->toolPanel();
+  CToolPanel* panel = frame->bottomPanel().toolPanel();
   ASSERT_NE(panel, nullptr);
   const int height = ui::currentTheme().scale(200);
   EXPECT_EQ(panel->height(), height);

@@ -21,6 +21,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/problems/ProblemKey.h"
+#include "app/problems/ProblemsComponent.h"
+#include "app/status/StatusComponent.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -155,8 +157,8 @@ TEST_F(SessionRestoreTest, TabsSplitsCaretAndFollowStateSurviveARestart) {
   // The restored documents are live again.
   EXPECT_TRUE(restored->watchOf(views[0]->documentId).has_value());
   EXPECT_TRUE(restored->watchOf(views[1]->documentId).has_value());
-  EXPECT_EQ(restored->statusText(), u"Workspace restored: 3 tabs");
-  EXPECT_FALSE(restored->statusIsProblem());
+  EXPECT_EQ(restored->status().statusText(), u"Workspace restored: 3 tabs");
+  EXPECT_FALSE(restored->status().statusIsProblem());
 }
 
 TEST_F(SessionRestoreTest, ATabWhoseFileIsGoneIsReportedAndTheRestOpens) {
@@ -170,12 +172,12 @@ TEST_F(SessionRestoreTest, ATabWhoseFileIsGoneIsReportedAndTheRestOpens) {
   }
   std::filesystem::remove(lost);
   auto restored = startMainWindow();
-  EXPECT_EQ(restored->statusText(),
+  EXPECT_EQ(restored->status().statusText(),
             u"Workspace restored: 1 tab; not available: lost.log (the file is not there any more)");
-  EXPECT_TRUE(restored->statusIsProblem());
+  EXPECT_TRUE(restored->status().statusIsProblem());
   const std::u16string key = problemKey(u"open", utf8ToUtf16(std::filesystem::absolute(lost).string()));
-  ASSERT_TRUE(restored->problems().contains(key));
-  EXPECT_EQ(restored->problems().find(key)->description,
+  ASSERT_TRUE(restored->problems().problems().contains(key));
+  EXPECT_EQ(restored->problems().problems().find(key)->description,
             u"Not restored from the last session: the file is not there any more");
 }
 
@@ -192,12 +194,12 @@ TEST_F(SessionRestoreTest, ATabWhosePathIsNowAFifoIsReportedAndNeverOpened) {
   std::filesystem::remove(pipe);
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   auto restored = startMainWindow();
-  EXPECT_EQ(restored->statusText(),
+  EXPECT_EQ(restored->status().statusText(),
             u"Workspace restored: 1 tab; not available: pipe.log (not a regular file)");
   EXPECT_EQ(restored->workspace()->fileDocumentIds().size(), 1u);
   const std::u16string key = problemKey(u"open", utf8ToUtf16(std::filesystem::absolute(pipe).string()));
-  ASSERT_TRUE(restored->problems().contains(key));
-  EXPECT_EQ(restored->problems().find(key)->description,
+  ASSERT_TRUE(restored->problems().problems().contains(key));
+  EXPECT_EQ(restored->problems().problems().find(key)->description,
             u"Not restored from the last session: not a regular file");
 }
 
@@ -223,7 +225,7 @@ TEST_F(SessionRestoreTest, TabsOnASlowShareOpenInTheirPaneWhenTheShareAnswers) {
   auto restored = startMainWindow();
   Workspace& workspace = *restored->workspace();
   // The share's tabs are neither counted nor reported while they wait.
-  EXPECT_EQ(restored->statusText(), u"Workspace restored: 2 tabs");
+  EXPECT_EQ(restored->status().statusText(), u"Workspace restored: 2 tabs");
   EXPECT_EQ(restored->pendingRestoreProbes(), 2u);
   EXPECT_EQ(workspace.fileDocumentIds().size(), 2u);
   const bool answered = test::waitForQtCondition([&] { return restored->pendingRestoreProbes() == 0; });
@@ -243,8 +245,8 @@ TEST_F(SessionRestoreTest, TabsOnASlowShareOpenInTheirPaneWhenTheShareAnswers) {
   EXPECT_NE(paneOfFile(slow), paneOfFile(left));
   EXPECT_EQ(paneOfFile(gone), 0u);
   const std::u16string goneKey = problemKey(u"open", utf8ToUtf16(std::filesystem::absolute(gone).string()));
-  ASSERT_TRUE(restored->problems().contains(goneKey));
-  EXPECT_EQ(restored->problems().find(goneKey)->description,
+  ASSERT_TRUE(restored->problems().problems().contains(goneKey));
+  EXPECT_EQ(restored->problems().problems().find(goneKey)->description,
             u"Not restored from the last session: the file is not there any more");
   // The workspace with the late tab is saved soon.
   EXPECT_TRUE(restored->timers().isActive(19));
@@ -270,23 +272,23 @@ TEST_F(SessionRestoreTest, CompressedLogsAndArchiveEntriesOpenAgainOrAreReported
     auto frame = startMainWindow();
     openInFrame(*frame, plain);
     openInFrame(*frame, gzip);
-    ASSERT_TRUE(opened(*frame, gzipPath)) << toUtf8(frame->statusText());
+    ASSERT_TRUE(opened(*frame, gzipPath)) << toUtf8(frame->status().statusText());
     for (const std::u16string& entry : {entryPath, lostPath}) {
       openInFrame(*frame, toUtf8(entry));
-      ASSERT_TRUE(opened(*frame, entry)) << toUtf8(frame->statusText());
+      ASSERT_TRUE(opened(*frame, entry)) << toUtf8(frame->status().statusText());
     }
     frame->saveWorkspace();
   }
   std::filesystem::remove(lost);
   auto restored = startMainWindow();
-  EXPECT_TRUE(opened(*restored, gzipPath)) << toUtf8(restored->statusText());
-  EXPECT_TRUE(opened(*restored, entryPath)) << toUtf8(restored->statusText());
+  EXPECT_TRUE(opened(*restored, gzipPath)) << toUtf8(restored->status().statusText());
+  EXPECT_TRUE(opened(*restored, entryPath)) << toUtf8(restored->status().statusText());
   EXPECT_EQ(restored->workspace()->fileDocumentIds().size(), 3u);
   const std::u16string key = problemKey(u"open", lostPath);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return restored->problems().contains(key); }));
-  EXPECT_TRUE(
-      restored->problems().find(key)->description.starts_with(u"Not restored from the last session: "))
-      << toUtf8(restored->problems().find(key)->description);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return restored->problems().problems().contains(key); }));
+  EXPECT_TRUE(restored->problems().problems().find(key)->description.starts_with(
+      u"Not restored from the last session: "))
+      << toUtf8(restored->problems().problems().find(key)->description);
   EXPECT_EQ(restored->workspace()->sessionByPath(lostPath), nullptr);
 }
 
@@ -296,10 +298,10 @@ TEST_F(SessionRestoreTest, ABrokenWorkspaceFileIsKeptAsideReportedAndReplacedLat
   auto frame = startMainWindow();
   EXPECT_EQ(fileTextOf(folder.path("data/workspace.json.bad")), broken);
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/workspace.json")));
-  ASSERT_TRUE(frame->problems().contains(u"workspace|bad"));
-  EXPECT_EQ(frame->statusText(),
+  ASSERT_TRUE(frame->problems().problems().contains(u"workspace|bad"));
+  EXPECT_EQ(frame->status().statusText(),
             u"The previous workspace could not be read - Varnek started with an empty one (see Problems)");
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_TRUE(frame->status().statusIsProblem());
   // The next save starts afresh.
   EXPECT_TRUE(frame->workspaceFileWritable());
   openInFrame(*frame, folder.write("fresh.log", "fresh\n"));
@@ -312,8 +314,9 @@ TEST_F(SessionRestoreTest, AWorkspaceFromANewerVersionIsNeverOverwritten) {
   const std::string newer = "{\"schemaVersion\": 99}";
   folder.write("data/workspace.json", newer);
   auto frame = startMainWindow();
-  ASSERT_TRUE(frame->problems().contains(u"workspace|newer"));
-  EXPECT_EQ(frame->statusText(), u"The previous workspace was saved by a newer Varnek - it is left as it is");
+  ASSERT_TRUE(frame->problems().problems().contains(u"workspace|newer"));
+  EXPECT_EQ(frame->status().statusText(),
+            u"The previous workspace was saved by a newer Varnek - it is left as it is");
   EXPECT_FALSE(frame->workspaceFileWritable());
   openInFrame(*frame, folder.write("any.log", "any\n"));
   frame->saveWorkspace();
@@ -330,7 +333,7 @@ TEST_F(SessionRestoreTest, AnEmptySnapshotRestoresNothingAndSaysNothing) {
   }
   auto restored = startMainWindow();
   EXPECT_EQ(restored->workspace()->activeView(), nullptr);
-  EXPECT_TRUE(restored->statusText().empty());
+  EXPECT_TRUE(restored->status().statusText().empty());
 }
 
 TEST_F(SessionRestoreTest, APausedTabWhoseFileChangedGoesToItsSavedTimeWhenItBecomesActive) {
@@ -343,8 +346,9 @@ TEST_F(SessionRestoreTest, APausedTabWhoseFileChangedGoesToItsSavedTimeWhenItBec
 
   auto frame = startMainWindow();
   Workspace& workspace = *frame->workspace();
-  EXPECT_EQ(frame->statusText(), u"Workspace restored: 2 tabs; 1 changed since - shown at the nearest time");
-  EXPECT_FALSE(frame->statusIsProblem());
+  EXPECT_EQ(frame->status().statusText(),
+            u"Workspace restored: 2 tabs; 1 changed since - shown at the nearest time");
+  EXPECT_FALSE(frame->status().statusIsProblem());
   const auto timesDocument = workspace.findOpenDocument(utf8ToUtf16(times));
   ASSERT_TRUE(timesDocument.has_value());
   const std::vector<std::uint32_t> views = workspace.viewsOfDocument(*timesDocument);
@@ -358,7 +362,7 @@ TEST_F(SessionRestoreTest, APausedTabWhoseFileChangedGoesToItsSavedTimeWhenItBec
   EXPECT_TRUE(frame->pendingTimePositions().empty());
   const std::uint64_t nearest = 2 * test::timedLine(base, 0).size();
   EXPECT_TRUE(test::waitForQtCondition([&] { return workspace.findView(moved)->caret == nearest; }))
-      << toUtf8(frame->statusText());
+      << toUtf8(frame->status().statusText());
   EXPECT_EQ(workspace.findView(moved)->paused, FollowState::Paused);
 }
 
@@ -382,10 +386,10 @@ TEST_F(SessionRestoreTest, APausedTabSavesItsRecordsTimeAndFindsItAgainInTheRewr
   // Rewritten without its first record: the saved bytes now lie past the record the tab showed.
   folder.write("times.log", test::timedLog({base + 80'000'000, kept, base + 300'000'000}));
   auto restored = startMainWindow();
-  EXPECT_EQ(restored->statusText(),
+  EXPECT_EQ(restored->status().statusText(),
             u"Workspace restored: 1 tab; 1 changed since - shown at the nearest time");
   EXPECT_TRUE(test::waitForQtCondition([&] { return restored->activeView()->caret == lineBytes; }))
-      << toUtf8(restored->statusText());
+      << toUtf8(restored->status().statusText());
 }
 
 TEST_F(SessionRestoreTest, APausedTabWhoseFileIsUnchangedKeepsItsPositionAndIsNotMoved) {
@@ -394,7 +398,7 @@ TEST_F(SessionRestoreTest, APausedTabWhoseFileIsUnchangedKeepsItsPositionAndIsNo
   const std::string times = folder.write("times.log", log);
   writeWorkspace({pausedFileTab(times, log.size(), base)}, 0);
   auto frame = startMainWindow();
-  EXPECT_EQ(frame->statusText(), u"Workspace restored: 1 tab");
+  EXPECT_EQ(frame->status().statusText(), u"Workspace restored: 1 tab");
   EXPECT_TRUE(frame->pendingTimePositions().empty());
   EXPECT_EQ(frame->activeView()->caret, log.size());
 }
@@ -517,8 +521,8 @@ TEST_F(SessionRestoreTest, AMetricsTabBeyondTheStreamLimitIsReportedAsTooManyMet
     ASSERT_TRUE(service.addConsumer(u"filler", metrics, 1000).hasValue());
   }
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->sessionRestoreAttempted(); }));
-  EXPECT_NE(frame->statusText().find(u"(too many metrics are collected)"), std::u16string::npos)
-      << toUtf8(frame->statusText());
+  EXPECT_NE(frame->status().statusText().find(u"(too many metrics are collected)"), std::u16string::npos)
+      << toUtf8(frame->status().statusText());
 }
 
 TEST_F(SessionRestoreTest, AMetricsTabIsRestoredWithItsChartStateAndPainted) {

@@ -38,6 +38,7 @@
 #include "app/aiprotection/CAiProtectionRuleDlg.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/records/StoredAiAccessRule.h"
@@ -143,7 +144,7 @@ TEST_F(FrameAiAccessTest, ARuleAddedInTheRulesDialogIsSavedAndReadAtTheNextStart
   ASSERT_EQ(rules.size(), 1u);
   EXPECT_TRUE(rules[0].eventLog);
   EXPECT_EQ(rules[0].path, u"System");
-  EXPECT_EQ(frame->statusText(), u"AI access rules: 1 enabled (AI access must be on too).");
+  EXPECT_EQ(frame->status().statusText(), u"AI access rules: 1 enabled (AI access must be on too).");
   EXPECT_TRUE(
       applicationLogHas(u"AI access changed by the user (AI Access Rules): added - Allow the systemd journal "
                         u"channel System (kept until removed)"));
@@ -268,7 +269,7 @@ TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
   EXPECT_EQ(rules[0].path, logs.wide("app"));
   const std::u16string described =
       u"Allow the folder " + logs.wide("app") + u" and its subfolders (kept until removed)";
-  EXPECT_EQ(frame->statusText(), u"AI access: " + described);
+  EXPECT_EQ(frame->status().statusText(), u"AI access: " + described);
   EXPECT_TRUE(applicationLogHas(u"AI access changed by the user (File Explorer): added - " + described));
 
   // The tree paints the folder's "AI" badge in a frame after its name.
@@ -332,7 +333,8 @@ TEST_F(FrameAiAccessTest, TheDataProtectionDialogSavesTheUsersRules) {
   EXPECT_EQ(saved[0].id, u"rule-1");
   EXPECT_EQ(saved[0].pattern, u"Acme Holdings");
   EXPECT_TRUE(applicationLogHas(u"AI Data Protection changed by the user: added \"My rule\" (literal)"));
-  EXPECT_EQ(frame->statusText(), u"AI Data Protection: 1 rule of yours, the built-in rules always applied.");
+  EXPECT_EQ(frame->status().statusText(),
+            u"AI Data Protection: 1 rule of yours, the built-in rules always applied.");
 }
 
 TEST_F(FrameAiAccessTest, TheAccessReportSaysWhatAClientMayReadNow) {
@@ -357,7 +359,7 @@ TEST_F(FrameAiAccessTest, TheAccessReportSaysWhatAClientMayReadNow) {
   EXPECT_NE(report.find("[root-1]"), std::string::npos) << report;
   EXPECT_NE(report.find("\"case logs\" - in effect"), std::string::npos) << report;
   EXPECT_NE(report.find("The MCP interface: 63 tools"), std::string::npos) << report;
-  EXPECT_EQ(utf16ToUtf8(frame->statusText()), "AI Access Report saved: " + target);
+  EXPECT_EQ(utf16ToUtf8(frame->status().statusText()), "AI Access Report saved: " + target);
   EXPECT_TRUE(applicationLogHas(u"AI Access Report generated: " + utf8ToUtf16(target)));
 
   // Cancelled: nothing is written.

@@ -28,6 +28,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "evidence/filehash/FileHashService.h"
@@ -163,7 +164,7 @@ TEST_F(FrameInvestigationActivityTest, ANarrowListGivesTheEventsColumnTheRoomOth
 
 TEST_F(FrameInvestigationActivityTest, ExportWritesTheNewestInvestigationsReport) {
   runCommand(kExportReportCommand);
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"No AI investigation to export yet - Tools > AI Investigation Activity shows them "
             u"when an AI client has called Varnek.");
 
@@ -187,7 +188,7 @@ TEST_F(FrameInvestigationActivityTest, ExportWritesTheNewestInvestigationsReport
   EXPECT_NE(report.find("Investigation:   " + toUtf8(id) + " - disk full\r\n"), std::string::npos) << report;
   EXPECT_NE(report.find("2 tool calls: 1 Record, 1 Status\r\n"), std::string::npos) << report;
   EXPECT_NE(report.find("read refused  [varnek_read_file]\r\n"), std::string::npos) << report;
-  EXPECT_EQ(frame->statusText(), u"AI Investigation Report saved: " + utf8ToUtf16(target));
+  EXPECT_EQ(frame->status().statusText(), u"AI Investigation Report saved: " + utf8ToUtf16(target));
 }
 
 // The report is written with what the window knows now: the access policy that holds now when it differs

@@ -10,6 +10,7 @@
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/aitrace/InvestigationComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
 #include "core/text/Utf.h"
 #include "app/frame/support/McpWindow.h"
 
@@ -41,14 +42,14 @@ TEST(FrameRefusalTrace, ARefusedPathIsRecordedWithTheDenyRuleThatExcludedIt) {
   const mcp::ToolOutcome excluded =
       test::callOverSocket(window.coordinator, u"open_source", R"({"path":")" + secret + "\"}");
   EXPECT_EQ(excluded.category, "outside_investigation_access");
-  EXPECT_EQ(frame.statusText(),
+  EXPECT_EQ(frame.status().statusText(),
             u"An AI client asked for a file outside its AI access - to allow it: the File Explorer's AI "
             u"Access menu, or Tools > AI Access Rules...");
   frame.setStatus(u"", false);
   const mcp::ToolOutcome unlisted =
       test::callOverSocket(window.coordinator, u"open_source", R"({"path":")" + elsewhere + "\"}");
   EXPECT_EQ(unlisted.category, "outside_investigation_access");
-  EXPECT_NE(frame.statusText(), u"");
+  EXPECT_NE(frame.status().statusText(), u"");
 
   const auto investigations = frame.investigation().investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);

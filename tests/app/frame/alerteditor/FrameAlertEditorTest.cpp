@@ -27,6 +27,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
+#include "app/status/StatusComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/views/state/TailViewState.h"
 #include "core/text/Utf.h"
@@ -116,7 +117,7 @@ TEST_F(FrameAlertEditorTest, CtrlShiftAWithASelectionAddsAnAlertThatFiresOnTheNe
   const std::vector<AlertDefinition> stored = frame->alertStore()->definitions();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].name, u"overheat");
-  EXPECT_EQ(frame->statusText(), u"Alert \"overheat\" is watching app.log (new lines from now on)");
+  EXPECT_EQ(frame->status().statusText(), u"Alert \"overheat\" is watching app.log (new lines from now on)");
   append("fan overheat again\n");
   ASSERT_TRUE(firesWithin(1));
   EXPECT_NE(notifications[0].title.find(u"overheat"), std::u16string::npos);
@@ -270,14 +271,14 @@ TEST_F(FrameAlertEditorTest, InSafeModeAnAddedAlertRunsForTheSessionOnly) {
       {[](QWidget& dialog) { QTest::mouseClick(editor(dialog).okButton(), Qt::LeftButton); }});
   QTest::keyClick(frame.get(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(answers.unanswered(), 0u);
-  EXPECT_EQ(frame->statusText(), u"Alert \"overheat\" is watching app.log (new lines from now on)");
+  EXPECT_EQ(frame->status().statusText(), u"Alert \"overheat\" is watching app.log (new lines from now on)");
   append("overheat again\n");
   ASSERT_TRUE(firesWithin(1));
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/Alerts")) &&
                !std::filesystem::is_empty(folder.path("data/Alerts")));
 
   frame->dispatchCommand(cmd::kManageAlerts);
-  EXPECT_EQ(frame->statusText(), u"Alerts are off in safe mode.");
+  EXPECT_EQ(frame->status().statusText(), u"Alerts are off in safe mode.");
 }
 
 // Enabling an AI client's investigation alert makes it the user's; an alert deleted behind the list's
@@ -313,7 +314,7 @@ TEST_F(FrameAlertEditorTest, EnablingAnAiAlertMakesItTheUsersAndAMissingAlertIsN
   }});
   EXPECT_FALSE(frame->alerts().deleteAlert(frame.get(), u"a00000000000dead"));
   EXPECT_EQ(asked, u"Delete the alert \"a00000000000dead\"?");
-  EXPECT_EQ(frame->statusText(), u"The alert could not be deleted: The alert no longer exists");
+  EXPECT_EQ(frame->status().statusText(), u"The alert could not be deleted: The alert no longer exists");
 }
 
 TEST_F(FrameAlertEditorTest, TheToolbarButtonAndTheFieldMenuOpenTheEditor) {

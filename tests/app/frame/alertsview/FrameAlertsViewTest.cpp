@@ -32,8 +32,11 @@
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
@@ -86,7 +89,7 @@ class FrameAlertsViewTest : public ::testing::Test {
   }
 
   std::u16string alertsField() const {
-    frame->updateStatusStrip();
+    frame->status().updateStatusStrip();
     for (const StatusField& field : frame->statusStrip()->fields())
       if (field.id == kFieldAlerts) return field.text;
     return u"(none)";
@@ -112,7 +115,7 @@ class FrameAlertsViewTest : public ::testing::Test {
 TEST_F(FrameAlertsViewTest, FiredEventsArriveLiveAndOpeningOneReadsIt) {
   CAlertsView* view = showAlerts();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"alerts");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"alerts");
   EXPECT_TRUE(view->list()->hasFocus());
   EXPECT_EQ(view->emptyText().rfind(u"No alert has fired yet.", 0), 0u);
 
@@ -144,7 +147,7 @@ TEST_F(FrameAlertsViewTest, FiredEventsArriveLiveAndOpeningOneReadsIt) {
 
   // The panel header's Mark All Read clears the view, the badge and the strip.
   EXPECT_TRUE(contextItems(*view).at(u"Mark &All as Read"));
-  QWidget* markAll = test::headerButtonOf(*frame->toolPanel(), CAlertsView::kActionMarkAllRead);
+  QWidget* markAll = test::headerButtonOf(*frame->bottomPanel().toolPanel(), CAlertsView::kActionMarkAllRead);
   ASSERT_NE(markAll, nullptr);
   QTest::mouseClick(markAll, Qt::LeftButton);
   EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
@@ -156,7 +159,7 @@ TEST_F(FrameAlertsViewTest, FiredEventsArriveLiveAndOpeningOneReadsIt) {
 
 TEST_F(FrameAlertsViewTest, TheStripsAlertsMenuShowsTheView) {
   CStatusStrip* strip = frame->statusStrip();
-  frame->updateStatusStrip();
+  frame->status().updateStatusStrip();
   const std::optional<QRect> field = strip->fieldRect(kFieldAlerts);
   ASSERT_TRUE(field.has_value());
   std::vector<std::u16string> offered;
@@ -170,8 +173,8 @@ TEST_F(FrameAlertsViewTest, TheStripsAlertsMenuShowsTheView) {
   QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, field->center());
   ASSERT_FALSE(offered.empty());
   EXPECT_EQ(offered.front(), u"Show &Alerts");
-  ASSERT_NE(frame->toolPanel(), nullptr);
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"alerts");
+  ASSERT_NE(frame->bottomPanel().toolPanel(), nullptr);
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"alerts");
 }
 
 // With the window filling the screen the Alerts field lies near its right edge; the dark theme's wider
@@ -184,7 +187,7 @@ TEST_F(FrameAlertsViewTest, TheStripsAlertsMenuStaysOnTheScreenInTheDarkTheme) {
   const QRect work = frame->screen()->availableGeometry();
   frame->setGeometry(work);
   CStatusStrip* strip = frame->statusStrip();
-  frame->updateStatusStrip();
+  frame->status().updateStatusStrip();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const std::optional<QRect> field = strip->fieldRect(kFieldAlerts);
     return field.has_value() && strip->mapToGlobal(field->center()).x() > work.center().x();
@@ -245,7 +248,7 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
 
   // Disabling from the event is written to the alert's file and offered back as Enable.
   contextItems(*view, CAlertsView::kMenuToggleEnabled);
-  EXPECT_EQ(frame->statusText(), u"Alert \"Disk full\" disabled");
+  EXPECT_EQ(frame->status().statusText(), u"Alert \"Disk full\" disabled");
   AlertDefinitionStore store(folder.wide("data/Alerts"));
   store.load();
   ASSERT_TRUE(store.findByNumber(1).has_value());
@@ -263,7 +266,7 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
     view->runHeaderAction(CAlertsView::kActionEditDefinition);
     EXPECT_EQ(rename.unanswered(), 0u);
   }
-  EXPECT_EQ(frame->statusText(), u"Alert \"Disk full here\" saved");
+  EXPECT_EQ(frame->status().statusText(), u"Alert \"Disk full here\" saved");
   ASSERT_TRUE(frame->alertStore()->findByNumber(1).has_value());
   EXPECT_EQ(frame->alertStore()->findByNumber(1)->name, u"Disk full here");
 
@@ -279,9 +282,9 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
   // Once the alert is deleted, editing it from its event says which alert is gone.
   ASSERT_TRUE(frame->alertStore()->remove(frame->alertStore()->findByNumber(1)->id));
   view->runHeaderAction(CAlertsView::kActionEditDefinition);
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"The alert definition of this event (\"Disk full\", #1) no longer exists - it was deleted.");
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_TRUE(frame->status().statusIsProblem());
 
   // Reveal shows the event's file selected in the Explorer panel.
   contextItems(*view, CAlertsView::kMenuReveal);
@@ -318,10 +321,10 @@ TEST(FrameAlertsViewNoHistoryTest, AnEventWithoutAnIncidentSaysSo) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
   view->selectRow(0);
   view->runHeaderAction(CAlertsView::kActionViewIncident);
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"This alert event has no incident (none was kept, or the alert history is off): its evaluation "
             u"trace and evidence were not recorded.");
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_TRUE(frame->status().statusIsProblem());
 }
 
 // Safe mode keeps no alert files: an alert added there runs for the session, and its events cannot reach
@@ -357,8 +360,9 @@ TEST(FrameAlertsViewSafeModeTest, AnEventsAlertIsNotAvailableInSafeMode) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
   view->selectRow(0);
   view->runHeaderAction(CAlertsView::kActionEditDefinition);
-  EXPECT_EQ(frame->statusText(), u"Alert definitions are not available here (safe mode or a linked window).");
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_EQ(frame->status().statusText(),
+            u"Alert definitions are not available here (safe mode or a linked window).");
+  EXPECT_TRUE(frame->status().statusIsProblem());
 }
 
 // A history that cannot be written is named in the Problems list and the status text when its writer
@@ -370,11 +374,12 @@ TEST_F(FrameAlertsViewTest, AHistoryThatCannotBeWrittenIsAProblem) {
   std::filesystem::remove(folder.path("data/alerts.jsonl"));
   std::filesystem::create_directory(folder.path("data/alerts.jsonl"));
   append("disk full\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().find(u"alert-history") != nullptr; }));
-  const Problem* problem = frame->problems().find(u"alert-history");
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->problems().problems().find(u"alert-history") != nullptr; }));
+  const Problem* problem = frame->problems().problems().find(u"alert-history");
   EXPECT_EQ(problem->description.rfind(u"Alert history: Alert history cannot be written: ", 0), 0u)
       << utf16ToUtf8(problem->description);
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_TRUE(frame->status().statusIsProblem());
   EXPECT_EQ(view->list()->model()->rowCount(), 1);
 }
 
@@ -388,14 +393,14 @@ TEST(FrameAlertHistoryLoadTest, AHistoryThatCannotBeLoadedIsAnErrorAndTheStatusT
   std::filesystem::create_directories(folder.path("data/alerts.jsonl"));
   std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
   ASSERT_NE(frame, nullptr);
-  const Problem* problem = frame->problems().find(u"alert-history");
+  const Problem* problem = frame->problems().problems().find(u"alert-history");
   ASSERT_NE(problem, nullptr);
   EXPECT_EQ(problem->description.rfind(u"Alert history could not be loaded: ", 0), 0u)
       << utf16ToUtf8(problem->description);
   EXPECT_EQ(problem->severity, kProblemError);
   EXPECT_EQ(problem->source, static_cast<std::uint8_t>(ProblemSource::Alerts));
-  EXPECT_EQ(frame->statusText(), problem->description);
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_EQ(frame->status().statusText(), problem->description);
+  EXPECT_TRUE(frame->status().statusIsProblem());
 }
 
 }  // namespace

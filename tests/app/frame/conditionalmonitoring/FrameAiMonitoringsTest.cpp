@@ -23,6 +23,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/problems/CProblemsView.h"
+#include "app/problems/ProblemsComponent.h"
+#include "app/status/StatusComponent.h"
 #include "core/settings/records/StoredAiAccessRule.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
@@ -186,7 +188,7 @@ TEST_F(FrameAiMonitoringsTest, AnAiAlertIsDisabledWhenTheUserRemovesTheRuleItRea
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_TRUE(frame->settings().mcp.accessRules.empty());
   EXPECT_FALSE(frame->alertStore()->findByNumber(1)->enabled);
-  EXPECT_NE(frame->problems().find(u"alertscope|1"), nullptr);
+  EXPECT_NE(frame->problems().problems().find(u"alertscope|1"), nullptr);
 }
 
 TEST_F(FrameAiMonitoringsTest, AnAiAlertOverARootNoLongerApprovedIsDisabledAtStart) {
@@ -216,15 +218,15 @@ TEST_F(FrameAiMonitoringsTest, AnAiAlertOverARootNoLongerApprovedIsDisabledAtSta
   EXPECT_TRUE(frame->alertStore()->findByNumber(1)->enabled);
   EXPECT_FALSE(frame->alertStore()->findByNumber(2)->enabled);
   EXPECT_TRUE(frame->alertStore()->findByNumber(3)->enabled) << "an AI alert without roots is never disabled";
-  const Problem* problem = frame->problems().find(u"alertscope|2");
+  const Problem* problem = frame->problems().problems().find(u"alertscope|2");
   ASSERT_NE(problem, nullptr);
   EXPECT_TRUE(problem->description.starts_with(u"Alert \"Orphan\" (made by an AI client) was disabled"));
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"Alert \"Orphan\" was disabled: its Investigation Root is no longer approved.");
 
   // Opening the problem brings up Manage Alerts, where the alert can be kept.
   frame->dispatchCommand(cmd::kShowProblems);
-  CProblemsView* view = frame->problemsView();
+  CProblemsView* view = frame->problems().problemsView();
   ASSERT_NE(view, nullptr);
   const QAbstractItemModel* rows = view->list()->model();
   int orphanRow = -1;

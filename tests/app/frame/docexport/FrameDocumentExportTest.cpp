@@ -17,7 +17,9 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -120,7 +122,7 @@ TEST_F(FrameDocumentExportTest, TheKeyOffersThePartsAndWritesTheChosenOneAsChose
   EXPECT_EQ(question.choices[2].substr(0, 12), u"Whole file (");
   EXPECT_EQ(question.choiceIndex, 2u) << "without a selection the whole file is proposed";
   EXPECT_EQ(exported(), "level,msg\r\ninfo,start\r\nerror,disk full\r\ninfo,stop\r\n");
-  EXPECT_EQ(utf16ToUtf8(frame->statusText()), "Exported to " + target);
+  EXPECT_EQ(utf16ToUtf8(frame->status().statusText()), "Exported to " + target);
 
   // A cancelled dialog writes nothing and says nothing.
   answer.reset();
@@ -132,10 +134,10 @@ TEST_F(FrameDocumentExportTest, TheKeyOffersThePartsAndWritesTheChosenOneAsChose
 
 TEST_F(FrameDocumentExportTest, TheRecordPaneExportsTheCurrentLineAndAFindOffersTheMatchingLines) {
   frame->dispatchCommand(kRecordPaneCommand);
-  ASSERT_NE(frame->lineView(), nullptr);
+  ASSERT_NE(frame->bottomPanel().lineView(), nullptr);
   moveCaretTo(35);
   answer = ExportChoice{utf8ToUtf16(target), 0, 0};
-  QWidget* button = test::headerButtonOf(*frame->toolPanel(), 4);
+  QWidget* button = test::headerButtonOf(*frame->bottomPanel().toolPanel(), 4);
   ASSERT_NE(button, nullptr);
   ASSERT_TRUE(button->isEnabled());
   QTest::mouseClick(button, Qt::LeftButton);

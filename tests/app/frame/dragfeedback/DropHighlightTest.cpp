@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "support/files/TempFolder.h"
 #include "app/frame/support/ShownFrame.h"
@@ -67,7 +68,7 @@ TEST(DropHighlightTest, FrameHighlightsThePaneUnderDraggedFiles) {
   QDragMoveEvent nearLeft(pane->mapTo(frame.get(), QPoint(8, pane->height() / 2)), Qt::CopyAction, &data,
                           Qt::LeftButton, {});
   QCoreApplication::sendEvent(frame.get(), &nearLeft);
-  EXPECT_EQ(frame->statusText(), u"Open dragged.log in a new split on the left");
+  EXPECT_EQ(frame->status().statusText(), u"Open dragged.log in a new split on the left");
   ASSERT_TRUE(highlight->splitHint());
   EXPECT_TRUE(highlight->splitHint()->narrowHorizontally);
   EXPECT_TRUE(highlight->isVisible());

@@ -7,6 +7,7 @@
 
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
 #include "core/settings/SettingsText.h"
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
@@ -91,9 +92,11 @@ TEST(WindowRoleTest, TheStartOptionsDecideHowTheWindowFirstAppears) {
     }
     EXPECT_TRUE(frame.windowState().testFlag(c.state)) << c.tray << c.minimized << c.linked;
     if (toTray) {
-      EXPECT_EQ(frame.statusText(), u"This desktop has no notification area - Varnek was minimized instead");
+      EXPECT_EQ(frame.status().statusText(),
+                u"This desktop has no notification area - Varnek was minimized instead");
     } else {
-      EXPECT_NE(frame.statusText(), u"This desktop has no notification area - Varnek was minimized instead");
+      EXPECT_NE(frame.status().statusText(),
+                u"This desktop has no notification area - Varnek was minimized instead");
     }
   }
 }

@@ -32,9 +32,12 @@
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsModel.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -93,7 +96,7 @@ class FrameEvidenceTest : public ::testing::Test {
     test::openFileInFrame(*frame, log);
     ASSERT_NE(frame->activeDocument(), nullptr);
     ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }))
-        << toUtf8(frame->statusText());
+        << toUtf8(frame->status().statusText());
   }
 
   EvidenceStore& store() { return *frame->evidence().evidenceStore(); }
@@ -103,7 +106,7 @@ class FrameEvidenceTest : public ::testing::Test {
     // A capture of a saved log's hundreds of events takes a while in a sanitizer build on a busy machine.
     EXPECT_TRUE(
         test::waitForQtCondition([&] { return store().list(0, 10).total == 1; }, std::chrono::seconds(120)))
-        << toUtf8(frame->statusText());
+        << toUtf8(frame->status().statusText());
     const auto listing = store().list(0, 10);
     return listing.entries.empty() ? EvidenceEntry{} : listing.entries.front();
   }
@@ -134,8 +137,9 @@ class FrameEvidenceTest : public ::testing::Test {
 
   // Search Results' header button Save as Evidence on the search it shows, the dialog confirmed as it is.
   void saveShownSearchFromTheHeader() {
-    frame->toolPanel()->refreshActiveView();
-    QWidget* save = test::headerButtonOf(*frame->toolPanel(), CSearchResultsView::kActionSaveAsEvidence);
+    frame->bottomPanel().toolPanel()->refreshActiveView();
+    QWidget* save =
+        test::headerButtonOf(*frame->bottomPanel().toolPanel(), CSearchResultsView::kActionSaveAsEvidence);
     ASSERT_NE(save, nullptr);
     test::ModalAnswers answers({[](QWidget& dialog) {
       auto* note = dialog.findChild<QLineEdit*>(QStringLiteral("note"));
@@ -267,7 +271,7 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   // The log's kept text, and the search's scope inventory beside it.
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return frame->workspace()->fileDocumentIds().size() == before + 2;
-  })) << toUtf8(frame->statusText());
+  })) << toUtf8(frame->status().statusText());
   std::vector<std::string> names;
   for (const std::uint32_t id : frame->workspace()->fileDocumentIds())
     names.push_back(toUtf8(frame->workspace()->findEntryById(id)->fileName()));
@@ -277,9 +281,9 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   EXPECT_EQ(std::count(names.begin(), names.end(), "scope-inventory.jsonl"), 1);
 
   view->runHeaderAction(kEvidenceVerify);
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->statusText().find(u"VALID") != std::u16string::npos; }));
-  EXPECT_EQ(frame->statusText(), u"Evidence " + entry.id + u": VALID");
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->status().statusText().find(u"VALID") != std::u16string::npos; }));
+  EXPECT_EQ(frame->status().statusText(), u"Evidence " + entry.id + u": VALID");
 }
 
 // A search that found nothing is saved from Search Results' header: its job entry says so, counts the
@@ -361,7 +365,7 @@ TEST_F(FrameEvidenceTest, SaveAllAsEvidenceIsRefusedWithTheRequestsSentence) {
   EXPECT_TRUE(
       redaction.startsWith(QStringLiteral("Redaction rules cannot be read - nothing will be saved: ")))
       << redaction.toStdString();
-  const std::u16string status = frame->statusText();
+  const std::u16string status = frame->status().statusText();
   EXPECT_EQ(status.rfind(u"Evidence not saved: Capture failed due to a redaction error: ", 0), 0u)
       << toUtf8(status);
   EXPECT_TRUE(
@@ -405,12 +409,13 @@ TEST_F(FrameEvidenceTest, ACheckedMetricSetOfTheDialogGoesIntoThePackage) {
   EXPECT_NE(manifest.find("\"name\": \"Evidence load\""), std::string::npos);
   // The made-up counter has no samples: the package is partial, and the status line says so.
   EXPECT_EQ(entry.complete, u"partial");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->statusText().starts_with(u"Evidence saved"); }));
-  EXPECT_TRUE(frame->statusText().starts_with(u"Evidence saved: " + entry.id + u" - "))
-      << toUtf8(frame->statusText());
-  EXPECT_TRUE(frame->statusText().ends_with(u" (with limitations - see Output)"))
-      << toUtf8(frame->statusText());
-  EXPECT_TRUE(frame->statusIsProblem());
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->status().statusText().starts_with(u"Evidence saved"); }));
+  EXPECT_TRUE(frame->status().statusText().starts_with(u"Evidence saved: " + entry.id + u" - "))
+      << toUtf8(frame->status().statusText());
+  EXPECT_TRUE(frame->status().statusText().ends_with(u" (with limitations - see Output)"))
+      << toUtf8(frame->status().statusText());
+  EXPECT_TRUE(frame->status().statusIsProblem());
 }
 
 TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
@@ -447,9 +452,9 @@ TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
     return job != nullptr && job->status == JobStatus::Completed;
   }));
   CEvidenceView* view = frame->evidence().evidenceView();
-  frame->showToolView(u"evidence", true);
+  frame->bottomPanel().showToolView(u"evidence", true);
   view->filterBox()->setText(QStringLiteral("no such note"));
-  frame->showToolView(u"jobs", true);
+  frame->bottomPanel().showToolView(u"jobs", true);
   CJobsView* jobs = frame->jobsView();
   ASSERT_EQ(jobs->model()->rowCount(), 1);
   jobs->selectRow(0);
@@ -460,7 +465,7 @@ TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
     return 0;
   };
   jobs->showContextMenu(QPoint(0, 0));
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"evidence");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"evidence");
   EXPECT_TRUE(view->filterBox()->text().isEmpty());
   ASSERT_NE(view->selectedRow(), nullptr);
   EXPECT_EQ(view->selectedRow()->key(), entry.id);
@@ -489,11 +494,11 @@ TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAn
   chooseSaveWholeFileInTheTabMenu();
   const EvidenceEntry entry = savedPackage();
   std::u16string revealed;
-  frame->setRevealRunner([&](const std::u16string& path) {
+  frame->problems().setRevealRunner([&](const std::u16string& path) {
     revealed = path;
     return true;
   });
-  frame->showToolView(u"evidence", true);
+  frame->bottomPanel().showToolView(u"evidence", true);
   CEvidenceView* view = frame->evidence().evidenceView();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->reload();
@@ -502,7 +507,7 @@ TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAn
   // The Created cell and the Redacted header are whole while other columns have room to spare.
   EXPECT_EQ(test::cutColumnsBesideSpare(*view->list(), *view->list()->header()), std::vector<std::string>{});
   view->list()->clearSelection();
-  CToolPanel& panel = *frame->toolPanel();
+  CToolPanel& panel = *frame->bottomPanel().toolPanel();
   const auto enabled = [&](std::int32_t id) {
     QWidget* button = test::headerButtonOf(panel, id);
     return button != nullptr && button->isEnabled();
@@ -551,8 +556,8 @@ TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAn
   // Verify from the header: its result line leads the details.
   QTest::mouseClick(test::headerButtonOf(panel, kEvidenceVerify), Qt::LeftButton);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->statusText() == u"Evidence " + entry.id + u": VALID";
-  })) << toUtf8(frame->statusText());
+    return frame->status().statusText() == u"Evidence " + entry.id + u": VALID";
+  })) << toUtf8(frame->status().statusText());
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return view->detailsBox()->toPlainText().startsWith(QStringLiteral("Verified "));
   })) << view->detailsBox()->toPlainText().toStdString();
@@ -567,7 +572,7 @@ TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAn
   ASSERT_NE(frame->activeDocument()->path(), utf8ToUtf16(log));
   choose(kEvidenceSourceLog);
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->activeDocument()->path() == utf8ToUtf16(log); }))
-      << toUtf8(frame->statusText());
+      << toUtf8(frame->status().statusText());
 }
 
 // 2026-03-01T08:00:00Z plus `seconds`, one line every `step` seconds.
@@ -701,7 +706,7 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
   const EvidenceEntry entry = savedPackage();
 
   CEvidenceView* view = frame->evidence().evidenceView();
-  frame->showToolView(u"evidence", true);
+  frame->bottomPanel().showToolView(u"evidence", true);
   // Until the window has taken the ended capture, the package is listed as a running capture too.
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
@@ -726,10 +731,10 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
   EXPECT_TRUE(offered) << shown.join(QStringLiteral(" | ")).toStdString();
   EXPECT_EQ(store().find(entry.id)->incident, u"00000000000000a1");
   EXPECT_EQ(
-      frame->statusText(),
+      frame->status().statusText(),
       u"Linked to the incident (kept in the Evidence Store's catalog - the package itself never changes).");
 
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* incidents = frame->incidents().incidentsView();
   ASSERT_NE(incidents, nullptr);
   incidents->refresh();
@@ -750,11 +755,11 @@ TEST_F(FrameEvidenceTest, KeepRejectsAnAiClientsDeletionRequest) {
   const EvidenceEntry entry = savedPackage();
   ASSERT_TRUE(store().requestDeletion(entry.id, u"aiClient", preciseNow()));
   frame->evidence().evidenceDeletionRequested(entry.id);
-  EXPECT_EQ(frame->statusText(), u"An AI client asked to delete the evidence package " + entry.id +
-                                     u" - confirm or reject it in the Evidence Library.");
+  EXPECT_EQ(frame->status().statusText(), u"An AI client asked to delete the evidence package " + entry.id +
+                                              u" - confirm or reject it in the Evidence Library.");
 
   CEvidenceView* view = frame->evidence().evidenceView();
-  frame->showToolView(u"evidence", true);
+  frame->bottomPanel().showToolView(u"evidence", true);
   // Until the window has taken the ended capture, the package is listed as a running capture too.
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
@@ -771,7 +776,7 @@ TEST_F(FrameEvidenceTest, KeepRejectsAnAiClientsDeletionRequest) {
       std::u16string::npos);
   view->runHeaderAction(kEvidenceKeep);
   EXPECT_TRUE(store().find(entry.id)->delReq.empty());
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"Kept: the AI client's deletion request for " + entry.id + u" was rejected.");
   view->refresh();
   ASSERT_TRUE(view->selectRow(entry.id));

@@ -33,6 +33,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/settings/Settings.h"
 #include "core/text/Utf.h"
@@ -342,14 +343,15 @@ TEST_F(ExplorerPanelTest, AnArchiveOpenedWithoutAnEntryIsBrowsedAndItsEntryOpens
   QTest::keyClick(list, Qt::Key_Return);
   const std::u16string entry = utf8ToUtf16(zip) + u"::api/app.log";
   EXPECT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->sessionByPath(entry) != nullptr; }))
-      << toUtf8(frame->statusText());
+      << toUtf8(frame->status().statusText());
 
   // Ctrl+C copies the entry in its archive::entry form, named as any copied path.
   list->setFocus();
   list->setCurrentIndex(list->model()->index(0, 0));
   QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(ui::fromQString(QApplication::clipboard()->text()), entry);
-  EXPECT_TRUE(frame->statusText().starts_with(u"Copied the path (")) << toUtf8(frame->statusText());
+  EXPECT_TRUE(frame->status().statusText().starts_with(u"Copied the path ("))
+      << toUtf8(frame->status().statusText());
 
   // Backspace goes back to the folder with the archive selected.
   list->setFocus();

@@ -22,6 +22,8 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/recordpane/CLineView.h"
@@ -72,7 +74,7 @@ class FrameFieldActionsTest : public ::testing::Test {
     ASSERT_NE(view, nullptr);
     viewId = view->viewId;
     frame->dispatchCommand(kRecordCommand);
-    pane = frame->lineView();
+    pane = frame->bottomPanel().lineView();
     ASSERT_NE(pane, nullptr);
     moveCaretTo(kSecondLine);
     ASSERT_TRUE(
@@ -195,7 +197,7 @@ TEST_F(FrameFieldActionsTest, ExportFieldsWritesTheChosenRowsToTheChosenFile) {
   QFile written(QString::fromStdString(target));
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(written.readAll().toStdString(), "Key,Value\r\nlevel,warn\r\nuser,ann\r\nmsg,careful\r\n");
-  EXPECT_EQ(toUtf8(frame->statusText()), "Exported 3 fields to " + target);
+  EXPECT_EQ(toUtf8(frame->status().statusText()), "Exported 3 fields to " + target);
 }
 
 // The Inspector's record fields have the same menu: right-click a field, and Find Field = Value finds

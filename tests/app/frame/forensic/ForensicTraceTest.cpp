@@ -44,8 +44,10 @@
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
 #include "app/tableexport/ExportService.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/forensic/ForensicOutputRoot.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
@@ -213,7 +215,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   if (!evtx.empty()) open(evtx);
   open(logs + "/plain.log");
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->fileDocumentIds().size() >= 3; }))
-      << utf16ToUtf8(frame->statusText());
+      << utf16ToUtf8(frame->status().statusText());
   // The plain log in front: the decoded ones may have opened after it.
   open(logs + "/plain.log");
   ASSERT_TRUE(test::waitForQtCondition([&] {
@@ -251,8 +253,9 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
     return false;
   }));
   // The export's own finish message, so that it cannot land over a later status this test waits for.
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->statusText().starts_with(u"Exported to "); }))
-      << utf16ToUtf8(frame->statusText());
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->status().statusText().starts_with(u"Exported to ");
+  })) << utf16ToUtf8(frame->status().statusText());
 
   // A left click on the Forensic field: the Session Report, saved below the root.
   {
@@ -279,7 +282,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
 
   // The tab menu's Save Whole File as Evidence: the package is kept in the root's Evidence folder.
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }))
-      << utf16ToUtf8(frame->statusText());
+      << utf16ToUtf8(frame->status().statusText());
   {
     const std::vector<DocTabItem>& tabs = test::firstTabStrip(*frame).tabs();
     const auto plain = std::find_if(tabs.begin(), tabs.end(),
@@ -296,14 +299,14 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   EvidenceStore& store = *frame->evidence().evidenceStore();
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return store.list(0, 10).total == 1; }, std::chrono::seconds(120)))
-      << utf16ToUtf8(frame->statusText());
+      << utf16ToUtf8(frame->status().statusText());
   const EvidenceEntry entry = store.list(0, 10).entries.front();
   EXPECT_TRUE(store.packagePath(entry.id).starts_with(folder.wide("case") + u"/Evidence/"));
   EXPECT_TRUE(fs::exists(utf16ToUtf8(store.packagePath(entry.id))));
 
   // The Evidence view opens its text below the root and makes the shareable copy there, in a folder
   // named in the program's own window.
-  frame->showToolView(u"evidence", true);
+  frame->bottomPanel().showToolView(u"evidence", true);
   CEvidenceView* view = frame->evidence().evidenceView();
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
@@ -313,7 +316,7 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   view->runHeaderAction(kEvidenceOpen);
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return frame->workspace()->fileDocumentIds().size() > tabsBefore;
-  })) << utf16ToUtf8(frame->statusText());
+  })) << utf16ToUtf8(frame->status().statusText());
   EXPECT_FALSE(fs::is_empty(folder.path("case/Evidence/Opened/" + utf16ToUtf8(entry.id))));
   {
     test::ModalAnswers answers({[](QWidget& dialog) {
@@ -326,8 +329,8 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
     EXPECT_EQ(answers.unanswered(), 0u);
   }
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->statusText().starts_with(u"Shareable copy of ");
-  })) << utf16ToUtf8(frame->statusText());
+    return frame->status().statusText().starts_with(u"Shareable copy of ");
+  })) << utf16ToUtf8(frame->status().statusText());
   EXPECT_FALSE(fs::is_empty(folder.path("case/Exports/Shareable")));
 
   // File > Open... (Ctrl+O) and Open Folder: the warning, then Qt's dialog, cancelled.
@@ -421,7 +424,8 @@ TEST_F(ForensicTraceTest, TheAiInvestigationReportIsSavedBelowTheRootWithoutADia
   for (const std::string& expected : {name + ".txt", name + " (2).txt"}) {
     chooseMenuItem(40875);
     ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
-    EXPECT_EQ(frame->statusText(), u"AI Investigation Report saved: " + utf8ToUtf16(reports + expected));
+    EXPECT_EQ(frame->status().statusText(),
+              u"AI Investigation Report saved: " + utf8ToUtf16(reports + expected));
     EXPECT_TRUE(fs::is_regular_file(reports + expected)) << expected;
   }
   EXPECT_FALSE(asked);
@@ -449,7 +453,7 @@ TEST_F(ForensicTraceTest, MemoryOnlyRefusesEvidenceWithTheNotice) {
   }});
   test::chooseInTabMenu(*frame, 0, QStringLiteral("Save Whole File as E&vidence..."));
   EXPECT_EQ(answers.unanswered(), 0u);
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"An evidence package is not saved: Forensic Mode (memory only) saves nothing on this computer.");
   EXPECT_EQ(frame->evidence().evidenceStore(), nullptr);
 }
@@ -559,7 +563,8 @@ TEST_F(ForensicTraceTest, EveryFileChooserWarnsBeforeTheOpenDialog) {
   // View > Tool Windows > Search Results, its More actions > Open Saved Results.
   chooseMenuItem(40326);
   expectOpenDialogWarning("Search Results > Open Saved Results", [&] {
-    EXPECT_TRUE(test::chooseMoreAction(*frame->toolPanel(), QStringLiteral("Open Saved Results...")));
+    EXPECT_TRUE(
+        test::chooseMoreAction(*frame->bottomPanel().toolPanel(), QStringLiteral("Open Saved Results...")));
   });
 
   // Search > Advanced Search, its builder: a folder source and an archive source are chosen.

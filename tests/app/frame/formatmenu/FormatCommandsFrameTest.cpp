@@ -23,6 +23,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/recordpane/CLineView.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -104,7 +106,7 @@ TEST_F(FormatCommandsFrameTest, ViewAsABuiltInFormatAndBackToAuto) {
   openLogInFrame("app.log", kFrameLogfmtSample);
   ASSERT_EQ(document().formatReference().kind, kFormatLogfmt);
   frame->dispatchCommand(kShowRecordPane);
-  CLineView* pane = frame->lineView();
+  CLineView* pane = frame->bottomPanel().lineView();
   ASSERT_NE(pane, nullptr);
   frame->show();
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -166,7 +168,7 @@ TEST_F(FormatCommandsFrameTest, WithoutADocumentTheDocumentCommandsAreGrayedAndD
     frame->dispatchCommand(id);
   EXPECT_TRUE(shown.detect.empty());
   EXPECT_TRUE(shown.texts.empty());
-  EXPECT_TRUE(frame->statusText().empty()) << toUtf8(frame->statusText());
+  EXPECT_TRUE(frame->status().statusText().empty()) << toUtf8(frame->status().statusText());
 }
 
 TEST_F(FormatCommandsFrameTest, CustomProfilesAreReloadedListedAndChosen) {
@@ -176,8 +178,8 @@ TEST_F(FormatCommandsFrameTest, CustomProfilesAreReloadedListedAndChosen) {
   folder.write("data/Formats/web.vnkformat.json", test::profileText("web-log"));
 
   frame->dispatchCommand(cmd::kReloadCustomFormats);
-  EXPECT_EQ(frame->statusText(), u"Custom formats reloaded: 1 in use, 1 not usable (see Problems)");
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_EQ(frame->status().statusText(), u"Custom formats reloaded: 1 in use, 1 not usable (see Problems)");
+  EXPECT_TRUE(frame->status().statusIsProblem());
 
   const std::vector<std::pair<std::string, bool>> items = customItems();
   EXPECT_EQ(items, (std::vector<std::pair<std::string, bool>>{
@@ -200,8 +202,8 @@ TEST_F(FormatCommandsFrameTest, CustomProfilesAreReloadedListedAndChosen) {
   // With every file usable the reload says so without the attention flag.
   std::filesystem::remove(folder.path("data/Formats/bad.vnkformat.json"));
   frame->dispatchCommand(cmd::kReloadCustomFormats);
-  EXPECT_EQ(frame->statusText(), u"Custom formats reloaded: 1 in use");
-  EXPECT_FALSE(frame->statusIsProblem());
+  EXPECT_EQ(frame->status().statusText(), u"Custom formats reloaded: 1 in use");
+  EXPECT_FALSE(frame->status().statusIsProblem());
 }
 
 // A disabled profile reads no file by itself, but it is listed as disabled and can still be chosen by

@@ -28,6 +28,8 @@
 #include "app/frame/formatstudio/StudioFrameFixture.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/linesurface/CLineSurface.h"
@@ -115,11 +117,11 @@ TEST_F(FormatStudioFrameTest, ALogReadAsTextIsTaughtAFormatSavedListedAndReadWit
   EXPECT_EQ(document.formatReference().customId, u"jobs");
 
   frame->dispatchCommand(kStudioRecordPane);
-  ASSERT_NE(frame->lineView(), nullptr);
+  ASSERT_NE(frame->bottomPanel().lineView(), nullptr);
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    const std::u16string json = frame->lineView()->fieldsAsJson();
+    const std::u16string json = frame->bottomPanel().lineView()->fieldsAsJson();
     return json.find(u"\"job\"") != std::u16string::npos && json.find(u"alpha") != std::u16string::npos;
-  })) << toUtf8(frame->lineView()->fieldsAsJson());
+  })) << toUtf8(frame->bottomPanel().lineView()->fieldsAsJson());
   CInspectorPanel* inspector = frame->inspectorPanel();
   ASSERT_NE(inspector, nullptr);
   EXPECT_TRUE(test::waitForQtCondition([&] {
@@ -293,7 +295,7 @@ TEST_F(FormatStudioFrameTest, SetFormatForThisFolderWritesTheVarnekAndTheFolderI
   const std::string config = folder.path("logs/.varnek");
   EXPECT_EQ(note, "Writes " + config + ": the folder default -> custom:jobs");
   ASSERT_TRUE(std::filesystem::exists(config));
-  EXPECT_EQ(frame->statusText(), u"Saved " + utf8ToUtf16(config));
+  EXPECT_EQ(frame->status().statusText(), u"Saved " + utf8ToUtf16(config));
   std::ifstream in(config);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("\"custom:jobs\""), std::string::npos) << text;
@@ -436,7 +438,7 @@ TEST_F(FormatStudioFrameTest, TheFavouritesDialogAddsFromItsListAndEditsAProfile
   }
   frame->dispatchCommand(static_cast<std::uint16_t>(cmd::kAddFavouriteFormat));
   EXPECT_EQ(frame->settings().favoriteFormats, full);
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"At most 16 favorite formats - remove one in View As > Manage Favorite Formats.");
 }
 

@@ -25,6 +25,8 @@
 #include "app/help/HelpComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/forensic/ForensicSession.h"
@@ -104,8 +106,8 @@ TEST_F(FrameHelpTest, MenuItemsOpenTheirPagesBesideTheExecutable) {
   const std::u16string forensic = writePage("varnek/bin", "forensic-mode");
   ASSERT_TRUE(chooseMenuItem(cmd::kKeyboardShortcutsHelp));
   EXPECT_EQ(lastOpened(), shortcuts);
-  EXPECT_EQ(frame->statusText(), u"Varnek Help opened in your browser.");
-  EXPECT_FALSE(frame->statusIsProblem());
+  EXPECT_EQ(frame->status().statusText(), u"Varnek Help opened in your browser.");
+  EXPECT_FALSE(frame->status().statusIsProblem());
   ASSERT_TRUE(chooseMenuItem(cmd::kForensicModeHelp));
   EXPECT_EQ(lastOpened(), forensic);
   EXPECT_EQ(opened.size(), 2u);
@@ -115,7 +117,7 @@ TEST_F(FrameHelpTest, AHelpFolderBesideTheExecutablesFolderIsFoundAndUnknownTopi
   const std::u16string index = writePage("varnek", "index");
   frame->help().openHelpTopic(u"no-such-topic");
   EXPECT_EQ(lastOpened(), index);
-  EXPECT_EQ(frame->statusText(), u"Varnek Help opened in your browser.");
+  EXPECT_EQ(frame->status().statusText(), u"Varnek Help opened in your browser.");
 }
 
 TEST_F(FrameHelpTest, APageThatDoesNotOpenIsReportedWithoutFallingBackToTheOnlineHelp) {
@@ -125,16 +127,16 @@ TEST_F(FrameHelpTest, APageThatDoesNotOpenIsReportedWithoutFallingBackToTheOnlin
   frame->help().openHelpTopic(u"search");
   EXPECT_EQ(opened, std::vector<std::u16string>{page});
   EXPECT_EQ(
-      frame->statusText(),
+      frame->status().statusText(),
       u"Varnek Help could not be opened: no program could be started to open it (xdg-open) (" + page + u")");
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_TRUE(frame->status().statusIsProblem());
 }
 
 TEST_F(FrameHelpTest, WithoutLocalPagesTheOnlinePageOpensOrTheFailureIsSaid) {
   setProductWebAddresses(u"https://help.example/varnek/", u"");
   frame->help().openHelpTopic(u"metrics");
   EXPECT_EQ(lastOpened(), u"https://help.example/varnek/metrics.html");
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"Varnek Help is not beside varnek - the online Help opened in your browser.");
 
   // A build without an online address has nothing to fall back to.
@@ -142,9 +144,9 @@ TEST_F(FrameHelpTest, WithoutLocalPagesTheOnlinePageOpensOrTheFailureIsSaid) {
   opened.clear();
   frame->help().openHelpTopic(u"metrics");
   EXPECT_TRUE(opened.empty());
-  EXPECT_TRUE(frame->statusIsProblem());
-  EXPECT_EQ(frame->statusText().rfind(u"Varnek Help could not be opened: ", 0), 0u)
-      << utf16ToUtf8(frame->statusText());
+  EXPECT_TRUE(frame->status().statusIsProblem());
+  EXPECT_EQ(frame->status().statusText().rfind(u"Varnek Help could not be opened: ", 0), 0u)
+      << utf16ToUtf8(frame->status().statusText());
 }
 
 TEST_F(FrameHelpTest, OnlineHelpAndWebsiteAreGreyedWithoutAnAddressAndOpenWithOne) {
@@ -155,13 +157,14 @@ TEST_F(FrameHelpTest, OnlineHelpAndWebsiteAreGreyedWithoutAnAddressAndOpenWithOn
   setProductWebAddresses(u"https://help.example/", u"https://varnek.example/");
   ASSERT_TRUE(chooseMenuItem(cmd::kOnlineHelp));
   EXPECT_EQ(lastOpened(), u"https://help.example/");
-  EXPECT_EQ(frame->statusText(), u"The online Varnek Help opened in your browser (https://help.example/).");
+  EXPECT_EQ(frame->status().statusText(),
+            u"The online Varnek Help opened in your browser (https://help.example/).");
   failure = u"refused";
   ASSERT_TRUE(chooseMenuItem(cmd::kWebsite));
   EXPECT_EQ(lastOpened(), u"https://varnek.example/");
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"The Varnek website could not be opened: refused (https://varnek.example/)");
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_TRUE(frame->status().statusIsProblem());
 }
 
 TEST_F(FrameHelpTest, F1OpensThePageOfTheFocusedPart) {
@@ -173,10 +176,10 @@ TEST_F(FrameHelpTest, F1OpensThePageOfTheFocusedPart) {
   pressF1();
   EXPECT_EQ(lastOpened(), index);
 
-  frame->showToolView(u"metrics", true);
+  frame->bottomPanel().showToolView(u"metrics", true);
   ASSERT_TRUE(test::waitForQtCondition([&] {
     QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr && frame->toolPanel()->isAncestorOf(focus);
+    return focus != nullptr && frame->bottomPanel().toolPanel()->isAncestorOf(focus);
   }));
   pressF1();
   EXPECT_EQ(lastOpened(), metrics);
@@ -329,8 +332,8 @@ TEST_F(FrameHelpTest, F1SaysWhyXdgOpenDidNotOpenThePage) {
       fs::permissions(tool, fs::perms::owner_all);
     }
     pressF1();
-    EXPECT_EQ(frame->statusText(), one.status);
-    EXPECT_EQ(frame->statusIsProblem(), one.problem) << toUtf8(one.status);
+    EXPECT_EQ(frame->status().statusText(), one.status);
+    EXPECT_EQ(frame->status().statusIsProblem(), one.problem) << toUtf8(one.status);
   }
   ::setenv("PATH", restorePath.c_str(), 1);
   // The page reached xdg-open as one argument, whatever characters its path has.

@@ -16,6 +16,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "incidents/service/IncidentService.h"
@@ -78,7 +80,7 @@ TEST(FrameEventIncidentTest, AnIncidentKeepsTheJournalEventsBeforeItsTriggerAndO
   EXPECT_EQ(item.events, 5u);
   EXPECT_EQ(summary.state, IncidentState::complete);
 
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   const QRect row = view->list()->visualItemRect(view->list()->topLevelItem(0));
@@ -93,7 +95,7 @@ TEST(FrameEventIncidentTest, AnIncidentKeepsTheJournalEventsBeforeItsTriggerAndO
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const DocumentSession* document = frame->activeDocument();
     return document != nullptr && document->path().ends_with(summary.id + u"/item-1 host.journal.txt");
-  })) << utf16ToUtf8(frame->statusText());
+  })) << utf16ToUtf8(frame->status().statusText());
   std::ifstream copy(utf16ToUtf8(frame->activeDocument()->path()), std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(copy)), {});
   EXPECT_NE(text.find("  Error        sshd  0  login failed 0\r\n"), std::string::npos) << text;

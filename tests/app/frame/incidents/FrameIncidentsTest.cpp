@@ -35,7 +35,9 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "core/time/LocalTime.h"
@@ -95,7 +97,7 @@ class FrameIncidentsTest : public ::testing::Test {
   void append(std::string_view text) { std::ofstream(logPath, std::ios::binary | std::ios::app) << text; }
 
   std::u16string alertsTooltip() const {
-    frame->updateStatusStrip();
+    frame->status().updateStatusStrip();
     for (const StatusField& field : frame->statusStrip()->fields())
       if (field.id == kFieldAlerts) return field.tooltip;
     return u"(none)";
@@ -185,7 +187,7 @@ TEST_F(FrameIncidentsTest, AFiredAlertKeepsItsRecordsAndTheIncidentsTabListsIt) 
       << utf16ToUtf8(alertsTooltip());
 
   // The user opens the Incidents tab: the incident is listed with its details beside it.
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_NE(view, nullptr);
   ASSERT_NE(view->list(), nullptr);
@@ -256,13 +258,13 @@ TEST_F(FrameIncidentsTest, PinningAndDeletingGoThroughTheViewsActions) {
     const auto listed = store->summaries(IncidentQuery{}).summaries;
     return listed.size() == 1 && isFinishedState(listed[0].state);
   }));
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   view->list()->topLevelItem(0)->setSelected(true);
   view->runHeaderAction(CIncidentsView::kActionPin);
   ASSERT_TRUE(store->summaries(IncidentQuery{}).summaries.front().pinned);
-  EXPECT_EQ(frame->statusText(), u"Incident pinned: retention keeps it");
+  EXPECT_EQ(frame->status().statusText(), u"Incident pinned: retention keeps it");
   EXPECT_EQ(view->list()->topLevelItem(0)->text(5), QStringLiteral("New, pinned"));
 
   // Clearing the history with its check box clear keeps the pinned incident.
@@ -281,13 +283,14 @@ TEST_F(FrameIncidentsTest, PinningAndDeletingGoThroughTheViewsActions) {
   EXPECT_EQ(cleared.texts, clearTexts);
   EXPECT_EQ(cleared.deleteButton, QStringLiteral("&Delete All"));
   EXPECT_EQ(cleared.checkBox, QStringLiteral("Delete &pinned incidents too"));
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->statusText() == u"0 incidents deleted - 1 kept (pinned or still capturing)"; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->status().statusText() == u"0 incidents deleted - 1 kept (pinned or still capturing)";
+  }));
   EXPECT_EQ(store->count(), 1u);
 
   // Unpinned, then deleted after its question (Cancel first changes nothing).
   view->runHeaderAction(CIncidentsView::kActionPin);
-  EXPECT_EQ(frame->statusText(), u"Incident unpinned");
+  EXPECT_EQ(frame->status().statusText(), u"Incident unpinned");
   EXPECT_FALSE(store->summaries(IncidentQuery{}).summaries.front().pinned);
   {
     test::ModalAnswers answers({[](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); }});
@@ -305,7 +308,8 @@ TEST_F(FrameIncidentsTest, PinningAndDeletingGoThroughTheViewsActions) {
                      "stay. An incident still capturing is kept.")};
   EXPECT_EQ(deleted.texts, deleteTexts);
   EXPECT_EQ(deleted.deleteButton, QStringLiteral("&Delete"));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->statusText() == u"1 incident deleted"; }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->status().statusText() == u"1 incident deleted"; }));
   EXPECT_EQ(store->count(), 0u);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 0; }));
 }
@@ -321,7 +325,7 @@ TEST_F(FrameIncidentsTest, ExportingAndClearingWithPinnedIncidentsToo) {
     const auto listed = store->summaries(IncidentQuery{}).summaries;
     return listed.size() == 2 && isFinishedState(listed[0].state) && isFinishedState(listed[1].state);
   }));
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 2; }));
   view->list()->topLevelItem(0)->setSelected(true);
@@ -340,12 +344,12 @@ TEST_F(FrameIncidentsTest, ExportingAndClearingWithPinnedIncidentsToo) {
     EXPECT_EQ(answers.unanswered(), 0u);
   }
   EXPECT_EQ(pickerTitle, QStringLiteral("Export the incident into a folder"));
-  EXPECT_EQ(frame->statusText(), u"Exporting 2 incidents...");
+  EXPECT_EQ(frame->status().statusText(), u"Exporting 2 incidents...");
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->statusText().starts_with(u"Incident exported to ") &&
+    return frame->status().statusText().starts_with(u"Incident exported to ") &&
            std::distance(std::filesystem::directory_iterator(exported),
                          std::filesystem::directory_iterator()) == 2;
-  })) << utf16ToUtf8(frame->statusText());
+  })) << utf16ToUtf8(frame->status().statusText());
 
   AskedQuestion cleared;
   {
@@ -361,7 +365,7 @@ TEST_F(FrameIncidentsTest, ExportingAndClearingWithPinnedIncidentsToo) {
 TEST_F(FrameIncidentsTest, TheIncidentExplainsWhyItsAlertFiredInItsDetailsAndTraceWindow) {
   const OccurrenceSummary summary = finishedIncident();
   ASSERT_EQ(summary.state, IncidentState::complete);
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
 
@@ -412,7 +416,7 @@ TEST_F(FrameIncidentsTest, TheIncidentExplainsWhyItsAlertFiredInItsDetailsAndTra
 
 TEST_F(FrameIncidentsTest, OpenEvidenceAsLogOpensTheKeptRecordsAsATab) {
   const OccurrenceSummary summary = finishedIncident();
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   chooseFromMenu(CIncidentsView::kMenuOpenEvidence);
@@ -420,7 +424,7 @@ TEST_F(FrameIncidentsTest, OpenEvidenceAsLogOpensTheKeptRecordsAsATab) {
     const DocumentSession* document = frame->activeDocument();
     return document != nullptr && document->path().ends_with(summary.id + u"/item-1 app.log.log");
   };
-  ASSERT_TRUE(test::waitForQtCondition(opened)) << utf16ToUtf8(frame->statusText());
+  ASSERT_TRUE(test::waitForQtCondition(opened)) << utf16ToUtf8(frame->status().statusText());
   // A second time reuses the bundle and opens the same copy.
   view->runHeaderAction(CIncidentsView::kActionOpenEvidence);
   ASSERT_TRUE(test::waitForQtCondition(opened));
@@ -436,7 +440,7 @@ TEST_F(FrameIncidentsTest, ANotificationClickShowsItsIncident) {
   });
   const OccurrenceSummary summary = finishedIncident();
   ASSERT_NE(notified, 0u);
-  frame->showToolView(u"alerts", true);
+  frame->bottomPanel().showToolView(u"alerts", true);
   frame->alerts().alertNotifier().messageClicked(notified);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_NE(view, nullptr);
@@ -468,7 +472,7 @@ TEST_F(FrameIncidentsTest, ANotificationClickShowsItsIncident) {
 // final line break, and names what it copied.
 TEST_F(FrameIncidentsTest, CopyGivesTheRowsWithMillisecondsUnderTheIncidentsName) {
   const OccurrenceSummary summary = finishedIncident();
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   QApplication::clipboard()->clear();
@@ -478,18 +482,19 @@ TEST_F(FrameIncidentsTest, CopyGivesTheRowsWithMillisecondsUnderTheIncidentsName
                                   std::u16string(CIncidentsView::rowTexts(summary)[3]) + u"\t" +
                                   format(u"{}", summary.matchCount) + u"\tNew\t" + summary.trigger;
   EXPECT_EQ(utf16ToUtf8(copied), utf16ToUtf8(expected));
-  EXPECT_TRUE(frame->statusText().starts_with(u"Copied the incident")) << utf16ToUtf8(frame->statusText());
+  EXPECT_TRUE(frame->status().statusText().starts_with(u"Copied the incident"))
+      << utf16ToUtf8(frame->status().statusText());
 }
 
 // The panel header's buttons take their states from the row the user selects, as soon as it is selected:
 // greyed with nothing selected, enabled on a finished incident, Pin drawn pressed once it is pinned.
 TEST_F(FrameIncidentsTest, HeaderButtonsFollowTheRowTheUserSelects) {
   const OccurrenceSummary summary = finishedIncident();
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
   view->list()->clearSelection();
-  CToolPanel& panel = *frame->toolPanel();
+  CToolPanel& panel = *frame->bottomPanel().toolPanel();
   const auto button = [&](std::int32_t id) {
     auto* found = static_cast<ToolPanelButton*>(test::headerButtonOf(panel, id));
     EXPECT_NE(found, nullptr) << id;

@@ -22,6 +22,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/Utf.h"
 #include "incidents/report/EvaluationTraceText.h"
 #include "incidents/service/IncidentService.h"
@@ -61,7 +63,7 @@ TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) 
   const OccurrenceSummary summary = store->summaries(IncidentQuery{}).summaries.back();
   EXPECT_EQ(summary.state, IncidentState::complete);
 
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* view = frame->incidents().incidentsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() >= 1; }));
   view->showIncident(summary.id);
@@ -80,10 +82,10 @@ TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) 
   // Enter on a metric incident acknowledges it; it has no record to open, only the status says so.
   view->list()->setFocus();
   QTest::keyClick(view->list(), Qt::Key_Return);
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"A metric incident has no record to open: its samples are in the details (Open Evidence as Log "
             u"writes them out).");
-  EXPECT_FALSE(frame->statusIsProblem());
+  EXPECT_FALSE(frame->status().statusIsProblem());
   EXPECT_TRUE(store->find(summary.id)->acknowledged);
 
   const std::u16string trace = evaluationTraceReport(*store, summary.id);

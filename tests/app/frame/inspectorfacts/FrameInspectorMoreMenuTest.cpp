@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/inspector/InspectorFonts.h"
@@ -89,7 +90,7 @@ TEST_F(FrameInspectorMoreMenuTest, OpenContainingFolderHandsTheFilesFolderToTheD
   ASSERT_TRUE(item.has_value());
   EXPECT_TRUE(item->enabled);
   EXPECT_EQ(opened, folder.wide("logs"));
-  EXPECT_NE(frame->statusText(), u"This command is not available yet.");
+  EXPECT_NE(frame->status().statusText(), u"This command is not available yet.");
 
   // Without anything to open it with (no xdg-open, no session bus), the item is grayed and says why.
   setShellOpener({});

@@ -23,9 +23,12 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsModel.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/ResultsTable.h"
+#include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "evidence/filehash/FileHashService.h"
@@ -121,7 +124,7 @@ class FrameJobsViewTest : public ::testing::Test {
     linked.title = u"linked";
     linked.result = std::move(ref);
     frame->jobList().add(std::move(linked), preciseNow());
-    frame->showToolView(u"jobs", true);  // back from where the last one led
+    frame->bottomPanel().showToolView(u"jobs", true);  // back from where the last one led
     frame->refreshJobViews();
     view.selectRow(0);  // newest first
     bool enabled = false;
@@ -301,7 +304,7 @@ TEST_F(FrameJobsViewTest, HashBatchesEndInTheListByTheViewsTimerAndAtTheClose) {
 
 TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {
   std::vector<std::u16string> fileManager;
-  frame->setRevealRunner([&fileManager](const std::u16string& path) {
+  frame->problems().setRevealRunner([&fileManager](const std::u16string& path) {
     fileManager.push_back(path);
     return true;
   });
@@ -364,7 +367,7 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
   ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::SavedSearch, saved->id, u"Crashes"}));
   app::CAdvancedSearchView* advanced = frame->searches().advancedSearchView();
   ASSERT_NE(advanced, nullptr);
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"advanced");
   EXPECT_EQ(advanced->binding()->boundId(), saved->id);
 
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidents().incidentService() != nullptr; }));
@@ -376,7 +379,7 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
   ASSERT_TRUE(frame->incidents().incidentStore()->writeManifest(incident));
   ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::Incident, incident.id, {}}));
   ASSERT_NE(frame->incidents().incidentsView(), nullptr);
-  EXPECT_EQ(frame->toolPanel()->currentKey(), u"incidents");
+  EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"incidents");
   EXPECT_EQ(frame->incidents().incidentsView()->selectedIncidentId(), incident.id);
 
   const Result<AlertDefinition> savedAlert =
@@ -392,14 +395,14 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
   ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::Alert, alert.id, u"Disk full"}));
   EXPECT_TRUE(managed);
   EXPECT_EQ(answers.unanswered(), 0u);
-  EXPECT_EQ(frame->statusText(), u"Manage Alerts lists Alert \"Disk full\".");
+  EXPECT_EQ(frame->status().statusText(), u"Manage Alerts lists Alert \"Disk full\".");
 
   // The alert is deleted while the menu is open: nothing opens, the status bar says why.
   EXPECT_TRUE(goToResult(*view, JobRef{JobRefKind::Alert, alert.id, u"Disk full"}, [&] {
     ASSERT_TRUE(frame->alertStore()->remove(alert.id));
     frame->alerts().reevaluateAlerts();
   }));
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"Alert \"Disk full\" no longer exists - the job keeps the reference as history.");
 }
 
@@ -428,7 +431,7 @@ TEST_F(FrameJobsViewTest, CopyAsCsvAndTheExportButtonWriteTheJobs) {
     asked.push_back(question);
     return app::ExportChoice{utf8ToUtf16(target), 1, 0};
   };
-  CToolPanel* panel = frame->toolPanel();
+  CToolPanel* panel = frame->bottomPanel().toolPanel();
   panel->refreshActiveView();
   bool clicked = false;
   for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {

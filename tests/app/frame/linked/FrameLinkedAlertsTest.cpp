@@ -18,6 +18,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
+#include "app/problems/ProblemsComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/instance/InstanceCoordinator.h"
@@ -115,10 +117,10 @@ TEST_F(FrameLinkedAlertsTest, EveryLineBeforeARotationFiresOnceInTheMainWindowWi
 
   EXPECT_NE(main->alerts().alertHistory(), nullptr);
   EXPECT_EQ(linked->alerts().alertHistory(), nullptr);
-  for (const Problem& problem : linked->problems().entries())
+  for (const Problem& problem : linked->problems().problems().entries())
     EXPECT_EQ(problem.description.find(u"Alert incidents"), std::u16string::npos)
         << utf16ToUtf8(problem.description);
-  linked->showToolView(u"metrics", false);
+  linked->bottomPanel().showToolView(u"metrics", false);
   ASSERT_NE(linked->metrics().metricsPanel(), nullptr);
   EXPECT_EQ(linked->metrics().metricsPanel()->statusLine(),
             u"The main window collects this list - Open in Metrics View shows it here.");

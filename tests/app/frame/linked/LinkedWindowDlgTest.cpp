@@ -9,6 +9,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/linked/CLinkedWindowDlg.h"
+#include "app/status/StatusComponent.h"
 #include "support/files/TempFolder.h"
 #include "app/frame/support/ShownFrame.h"
 
@@ -53,7 +54,7 @@ TEST(LinkedWindowDlg, AWindowStartedSeparatelyExplainsThatItHasNoLinkedWindows) 
   const std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder);
   ASSERT_NE(frame, nullptr);
   QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"Linked windows belong to the main Varnek - this window was started separately "
             u"(--new-instance, or single instance is off)");
 }

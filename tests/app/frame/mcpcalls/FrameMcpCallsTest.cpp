@@ -13,6 +13,7 @@
 #include "app/frame/WindowStartRequest.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/status/StatusComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "core/json/JsonParser.h"
@@ -155,7 +156,7 @@ TEST(FrameMcpCalls, AnAllowedFileOpensAsATabAndASavedSearchIsToldToTheUser) {
   ASSERT_FALSE(saved.isError()) << toUtf8(saved.message);
   ASSERT_NE(frame->searches().savedSearches(), nullptr);
   EXPECT_NE(frame->searches().savedSearches()->findById(memberAt(saved.answer, {u"savedSearchId"})), nullptr);
-  EXPECT_EQ(frame->statusText(), u"An AI client saved the Saved Search \"Timeouts\" (version 1).");
+  EXPECT_EQ(frame->status().statusText(), u"An AI client saved the Saved Search \"Timeouts\" (version 1).");
 }
 
 // An event log an AI client opens: a tab of its own, reading the asked history under the asked filter,

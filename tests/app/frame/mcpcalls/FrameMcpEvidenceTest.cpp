@@ -14,6 +14,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/status/StatusComponent.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
@@ -96,7 +97,7 @@ class FrameMcpEvidenceTest : public ::testing::Test {
   std::string packageMember(const std::u16string& packageId, const std::string& member) {
     EvidenceStore& store = *frame().evidence().evidenceStore();
     EXPECT_TRUE(test::waitForQtCondition([&] { return store.find(packageId).has_value(); }))
-        << toUtf8(frame().statusText());
+        << toUtf8(frame().status().statusText());
     return test::commandOutput("unzip -p '" + toUtf8(store.packagePath(packageId)) + "' " + member +
                                " 2>/dev/null");
   }

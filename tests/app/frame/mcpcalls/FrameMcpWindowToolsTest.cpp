@@ -10,6 +10,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/status/StatusComponent.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
@@ -62,9 +63,9 @@ TEST(FrameMcpWindowTools, AnAlertAnAiClientChangesIsToldInTheStatusStrip) {
                      R"({"alertNumber":)" + std::to_string(saved->number) +
                          R"(,"enabled":false,"expectedVersion":)" + std::to_string(saved->version) + "}");
   ASSERT_FALSE(changed.isError()) << toUtf8(changed.message);
-  EXPECT_EQ(toUtf8(frame.statusText()), "An AI client disabled the alert \"Disk full\" (#" +
-                                            std::to_string(saved->number) +
-                                            "). Tools > Manage Alerts shows it.");
+  EXPECT_EQ(toUtf8(frame.status().statusText()), "An AI client disabled the alert \"Disk full\" (#" +
+                                                     std::to_string(saved->number) +
+                                                     "). Tools > Manage Alerts shows it.");
 }
 
 TEST(FrameMcpWindowTools, AHashOfAnOpenFileAgreesWithSha256sumAndIsAJobOfTheWindow) {

@@ -19,6 +19,7 @@
 #include "app/frame/messages/FrameMessages.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
+#include "app/output/OutputComponent.h"
 #include "core/diagnostics/TraceProvider.h"
 #include "core/text/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
@@ -133,7 +134,7 @@ TEST_F(McpHttpWindowTest, AskedForATraceTheConnectionsGoToTheTraceFileWithTheirT
   ::setenv("VARNEK_TRACE", "5", 1);
   makeMainWindow();
   std::filesystem::create_directories(folder.path("data/logs"));
-  frame->startTraceSession();  // as the window does once its log file is open
+  frame->output().startTraceSession();  // as the window does once its log file is open
   ::unsetenv("VARNEK_TRACE");
   ASSERT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Listening)
       << toUtf8(frame->mcpHttp().mcpHttpStatus().text);

@@ -37,6 +37,8 @@
 #include "app/menus/MainMenu.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/settings/SettingsPages.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -434,10 +436,10 @@ class FrameMenuWalkTest : public ::testing::Test {
       frame->setStatus(u"");
       const bool chosen = choose(item);
       EXPECT_TRUE(chosen) << pathText(item);
-      EXPECT_EQ(
-          ui::toQString(frame->statusText()).contains(QStringLiteral("not available"), Qt::CaseInsensitive),
-          false)
-          << pathText(item) << ": " << utf16ToUtf8(frame->statusText());
+      EXPECT_EQ(ui::toQString(frame->status().statusText())
+                    .contains(QStringLiteral("not available"), Qt::CaseInsensitive),
+                false)
+          << pathText(item) << ": " << utf16ToUtf8(frame->status().statusText());
       for (const QString& said : closer.texts())
         EXPECT_FALSE(said.contains(QStringLiteral("not available"), Qt::CaseInsensitive))
             << pathText(item) << ": " << said.toStdString();
@@ -473,9 +475,9 @@ class FrameMenuWalkTest : public ::testing::Test {
   void afterHeaderAction(const std::u16string& key, const std::u16string& what,
                          std::pair<std::uint32_t, std::size_t>& wanted,
                          const std::set<const QWidget*>& windows, const std::function<void()>& restore) {
-    EXPECT_FALSE(
-        ui::toQString(frame->statusText()).contains(QStringLiteral("not available"), Qt::CaseInsensitive))
-        << utf16ToUtf8(key) << ": " << utf16ToUtf8(what) << ": " << utf16ToUtf8(frame->statusText());
+    EXPECT_FALSE(ui::toQString(frame->status().statusText())
+                     .contains(QStringLiteral("not available"), Qt::CaseInsensitive))
+        << utf16ToUtf8(key) << ": " << utf16ToUtf8(what) << ": " << utf16ToUtf8(frame->status().statusText());
     for (const QString& said : closer.texts())
       EXPECT_FALSE(said.contains(QStringLiteral("not available"), Qt::CaseInsensitive))
           << utf16ToUtf8(key) << ": " << utf16ToUtf8(what) << ": " << said.toStdString();
@@ -494,7 +496,7 @@ class FrameMenuWalkTest : public ::testing::Test {
       wanted = windowSignature();
     }
     if (!frame->settings().bottomPanel.visible) frame->dispatchCommand(cmd::kBottomPanel);
-    frame->toolPanel()->selectView(key);
+    frame->bottomPanel().toolPanel()->selectView(key);
   }
   std::pair<std::uint32_t, std::size_t> windowSignature() const {
     const ViewState* view = frame->workspace()->activeView();
@@ -505,7 +507,7 @@ class FrameMenuWalkTest : public ::testing::Test {
   // its button and each item chosen. `restore` brings the state back after an action changed it.
   void walkPanelHeaders(const std::function<void()>& restore) {
     if (!frame->settings().bottomPanel.visible) frame->dispatchCommand(cmd::kBottomPanel);
-    CToolPanel* panel = frame->toolPanel();
+    CToolPanel* panel = frame->bottomPanel().toolPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_GT(panel->viewCount(), 5u);
     auto wanted = windowSignature();
@@ -657,7 +659,7 @@ TEST_F(FrameMenuWalkTest, TooltipsSpeakOfWhatThisSystemHas) {
   for (const QAction* action : frame->findChildren<QAction*>())
     texts << action->text() << action->toolTip() << action->statusTip();
   for (int button = 0; button <= 8; ++button) texts << ui::toQString(frame->topChrome()->tooltipText(button));
-  const CToolPanel* panel = frame->toolPanel();
+  const CToolPanel* panel = frame->bottomPanel().toolPanel();
   ASSERT_NE(panel, nullptr);
   ASSERT_GT(panel->viewCount(), 5u);
   for (std::size_t index = 0; index < panel->viewCount(); ++index) {
@@ -738,7 +740,7 @@ TEST_F(FrameMenuWalkTest, HideToNotificationAreaFollowsTheDesktop) {
   closePopups();
 
   // The tool view in front stops its work while the window is away and takes it up again on return.
-  frame->showToolView(u"jobs", false);
+  frame->bottomPanel().showToolView(u"jobs", false);
   ASSERT_NE(frame->jobsView(), nullptr);
   ASSERT_TRUE(frame->jobsView()->active());
   IpcCommand toTray;
@@ -752,7 +754,8 @@ TEST_F(FrameMenuWalkTest, HideToNotificationAreaFollowsTheDesktop) {
     EXPECT_FALSE(frame->isVisible());
   } else {
     EXPECT_TRUE(frame->isMinimized());
-    EXPECT_EQ(frame->statusText(), u"This desktop has no notification area - Varnek was minimized instead");
+    EXPECT_EQ(frame->status().statusText(),
+              u"This desktop has no notification area - Varnek was minimized instead");
   }
   EXPECT_FALSE(frame->jobsView()->active());
   frame->bringToFront();
@@ -812,11 +815,11 @@ TEST_F(FrameMenuWalkTest, IncidentsItemsShowTheIncidentsView) {
   const WalkItem fromToolViews{
       {QStringLiteral("&View"), QStringLiteral("Too&l Views")}, QStringLiteral("&Incidents"), 40794};
   for (const WalkItem& item : {fromTools, fromToolViews}) {
-    if (frame->toolPanel() != nullptr) frame->toolPanel()->selectView(u"output");
+    if (frame->bottomPanel().toolPanel() != nullptr) frame->bottomPanel().toolPanel()->selectView(u"output");
     ASSERT_TRUE(choose(item)) << pathText(item);
-    ASSERT_NE(frame->toolPanel(), nullptr);
+    ASSERT_NE(frame->bottomPanel().toolPanel(), nullptr);
     EXPECT_TRUE(frame->settings().bottomPanel.visible) << pathText(item);
-    EXPECT_EQ(frame->toolPanel()->currentKey(), u"incidents") << pathText(item);
+    EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"incidents") << pathText(item);
   }
 }
 

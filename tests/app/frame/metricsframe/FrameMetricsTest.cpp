@@ -40,6 +40,8 @@
 #include "app/metricspanel/MetricsPanelModel.h"
 #include "app/metricspicker/CMetricChooseDlg.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "core/text/Utf.h"
 #include "metrics/definition/MetricUnits.h"
@@ -256,7 +258,7 @@ TEST_F(FrameMetricsTest, ThePanelsHeaderButtonsFollowItsRows) {
   CMetricsPanel* panel = frame->metrics().metricsPanel();
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(panel->model()->rows().empty());
-  CToolPanel& header = *frame->toolPanel();
+  CToolPanel& header = *frame->bottomPanel().toolPanel();
   const auto enabled = [&](std::int32_t action) {
     QWidget* button = test::headerButtonOf(header, action);
     return button != nullptr && button->isEnabled();
@@ -338,7 +340,7 @@ TEST_F(FrameMetricsTest, ThePanelsMenuAddsSelectedMetricsToAnOpenViewAndCopiesTh
   runPanelMenu(ui::toQString(hostName));
   ASSERT_EQ(host->metrics().size(), 5u);
   EXPECT_EQ(host->metrics()[4].counter, u"Pages/sec");
-  EXPECT_EQ(frame->statusText(), u"Added 1 metric to " + hostName + u" - 1 was there already.");
+  EXPECT_EQ(frame->status().statusText(), u"Added 1 metric to " + hostName + u" - 1 was there already.");
 
   // Copy copies the rows; it never removes anything.
   const std::size_t rows = panel->model()->rows().size();
@@ -386,7 +388,7 @@ TEST_F(FrameMetricsTest, RowsDraggedOutOfThePanelJoinTheViewTheyAreDroppedOnOrOp
     if (!dropAt) return false;
     QDragEnterEvent over(*dropAt, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame.get(), &over);
-    hoverLabel = frame->statusText();
+    hoverLabel = frame->status().statusText();
     QDropEvent drop(QPointF(*dropAt), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame.get(), &drop);
     return drop.isAccepted();
@@ -618,7 +620,7 @@ TEST_F(FrameMetricsTest, ARangeIsCopiedAsTextWithTheStatisticsOfEverySeries) {
 // tooltip names what this computer has.
 TEST_F(FrameMetricsTest, TheSystemViewsMetricsButtonOpensTheCounterPicker) {
   chooseFromMenu(40347);
-  CToolPanel* panel = frame->toolPanel();
+  CToolPanel* panel = frame->bottomPanel().toolPanel();
   ASSERT_NE(panel, nullptr);
   QWidget* button = test::headerButtonOf(*panel, 2);
   ASSERT_NE(button, nullptr);

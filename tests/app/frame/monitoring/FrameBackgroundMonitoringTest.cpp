@@ -23,6 +23,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/problems/ProblemsComponent.h"
+#include "app/status/StatusComponent.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
@@ -79,7 +81,7 @@ class FrameBackgroundMonitoringTest : public ::testing::Test {
   }
 
   const Problem* problemOf(const std::u16string& path) const {
-    return frame->problems().find(u"monitor-open|" + path);
+    return frame->problems().problems().find(u"monitor-open|" + path);
   }
 
   test::TempFolder folder;
@@ -118,7 +120,7 @@ TEST_F(FrameBackgroundMonitoringTest, AnAlertedFileThatAppearsLaterOpensInTheBac
   std::ofstream(folder.path("later.log"), std::ios::binary | std::ios::app) << "DISK FULL on /var\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
   EXPECT_TRUE(frame->workspace()->fileDocumentIds().empty());
-  EXPECT_EQ(frame->statusText(), u"Alert: Disk full \u2014 later.log");
+  EXPECT_EQ(frame->status().statusText(), u"Alert: Disk full \u2014 later.log");
   frame->alerts().alertHistory()->waitIdle();
   std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
   const std::string history{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -283,7 +285,7 @@ TEST_F(FrameBackgroundMonitoringTest, AFifoOrADeviceIsRefusedWithAProblemAndNotW
   // Asked for now: refused at once, never saved.
   for (const std::u16string& path : paths) {
     request(IpcKind::MonitorFiles, path);
-    EXPECT_EQ(frame->statusText(), path + u": not a regular file");
+    EXPECT_EQ(frame->status().statusText(), path + u": not a regular file");
     EXPECT_EQ(problemOf(path), nullptr);
   }
   EXPECT_TRUE(frame->settings().monitoredSources.empty());

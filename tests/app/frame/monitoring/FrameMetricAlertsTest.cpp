@@ -15,6 +15,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/status/StatusComponent.h"
 #include "core/text/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
@@ -46,7 +47,7 @@ TEST(FrameMetricAlertsTest, ACounterAlertThatHoldsFiresOnceIntoTheHistory) {
   EXPECT_TRUE(frame.monitoring().alertEvaluator()->collects(number));
 
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame.alerts().unreadAlertCount() == 1; }));
-  EXPECT_EQ(frame.statusText(), u"Alert: Memory left \u2014 Available memory");
+  EXPECT_EQ(frame.status().statusText(), u"Alert: Memory left \u2014 Available memory");
   ASSERT_EQ(frame.monitoring().alertEvaluator()->statuses().size(), 1u);
   EXPECT_EQ(frame.monitoring().alertEvaluator()->statuses()[0].result, kConditionTrue);
 

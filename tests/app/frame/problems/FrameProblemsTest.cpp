@@ -24,9 +24,12 @@
 #include "app/frame/CMainFrame.h"
 #include "app/problems/CProblemsView.h"
 #include "app/problems/ProblemKey.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
 #include "app/tableexport/ExportService.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/Utf.h"
 #include "sources/file/PathHelpers.h"
 #include "support/files/TempFolder.h"
@@ -51,7 +54,7 @@ class FrameProblemsTest : public ::testing::Test {
     start.settings.monitoring.pollInterval = 50;
     frame = test::makeShownFrame(start, folder);
     ASSERT_NE(frame, nullptr);
-    frame->setRevealRunner([this](const std::u16string& path) {
+    frame->problems().setRevealRunner([this](const std::u16string& path) {
       revealed.push_back(path);
       return true;
     });
@@ -69,12 +72,12 @@ class FrameProblemsTest : public ::testing::Test {
   }
 
   std::u16string cell(int row, int column) const {
-    const QAbstractItemModel* model = frame->problemsView()->list()->model();
+    const QAbstractItemModel* model = frame->problems().problemsView()->list()->model();
     return ui::fromQString(model->data(model->index(row, column)).toString());
   }
 
   void pressOnList(int key) {
-    QTest::keyClick(frame->problemsView()->list(), static_cast<Qt::Key>(key));
+    QTest::keyClick(frame->problems().problemsView()->list(), static_cast<Qt::Key>(key));
     QCoreApplication::processEvents();
   }
 
@@ -88,17 +91,17 @@ TEST_F(FrameProblemsTest, TheStatusCountOpensAVanishedFileAndEnterShowsItsFolder
   const std::u16string path = openLog("gone.log", "one\ntwo\n");
   ASSERT_FALSE(path.empty());
   std::filesystem::remove(utf16ToUtf8(path));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->problems().empty(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->problems().problems().empty(); }));
 
   // The count in the status strip is the way to the list.
   CStatusStrip* strip = frame->statusStrip();
   const std::optional<QRect> field = strip->fieldRect(kFieldProblems);
   ASSERT_TRUE(field.has_value());
   QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, field->center());
-  CToolPanel* panel = frame->toolPanel();
+  CToolPanel* panel = frame->bottomPanel().toolPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->currentKey(), u"problems");
-  CProblemsView* view = frame->problemsView();
+  CProblemsView* view = frame->problems().problemsView();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->list()->hasFocus());
   EXPECT_EQ(view->badge(), u"1");
@@ -116,7 +119,7 @@ TEST_F(FrameProblemsTest, TheStatusCountOpensAVanishedFileAndEnterShowsItsFolder
 
   // The file comes back: the row and the badge go by themselves.
   folder.write("gone.log", "back\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().empty(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().empty(); }));
   EXPECT_EQ(view->list()->model()->rowCount(), 0);
   EXPECT_EQ(view->badge(), u"");
 }
@@ -136,7 +139,7 @@ TEST_F(FrameProblemsTest, DeleteDismissesTheSelectedRowsUntilTheirCauseWasResolv
   QAction* item = test::openedMenuItem(*frame->menuBar(), kShowProblems);
   ASSERT_NE(item, nullptr);
   item->trigger();
-  CProblemsView* view = frame->problemsView();
+  CProblemsView* view = frame->problems().problemsView();
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->list()->model()->rowCount(), 4);
   // The error comes first, then the latest warning.
@@ -162,16 +165,16 @@ TEST_F(FrameProblemsTest, DeleteDismissesTheSelectedRowsUntilTheirCauseWasResolv
   view->list()->selectionModel()->select(view->list()->model()->index(0, 0),
                                          QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
   pressOnList(Qt::Key_Delete);
-  EXPECT_EQ(frame->problems().size(), 1u);
+  EXPECT_EQ(frame->problems().problems().size(), 1u);
   EXPECT_EQ(view->badge(), u"1");
   EXPECT_EQ(view->list()->model()->rowCount(), 1);
 
   // A dismissed cause reported again stays away; once withdrawn, its next report is listed again.
   frame->setProblem(FrameProblem{problemKey(u"open", u"b"), u"again", u"b", kProblemWarning, 0, {}});
-  EXPECT_FALSE(frame->problems().contains(problemKey(u"open", u"b")));
+  EXPECT_FALSE(frame->problems().problems().contains(problemKey(u"open", u"b")));
   frame->clearProblem(problemKey(u"open", u"b"));
   frame->setProblem(FrameProblem{problemKey(u"open", u"b"), u"again", u"b", kProblemWarning, 0, {}});
-  EXPECT_TRUE(frame->problems().contains(problemKey(u"open", u"b")));
+  EXPECT_TRUE(frame->problems().problems().contains(problemKey(u"open", u"b")));
 
   // Dismiss All from the context menu empties the list; the menu offers nothing to open for no target.
   std::vector<std::pair<std::u16string, bool>> offered;
@@ -184,7 +187,7 @@ TEST_F(FrameProblemsTest, DeleteDismissesTheSelectedRowsUntilTheirCauseWasResolv
   view->showContextMenu(QPoint(0, 0));
   ASSERT_FALSE(offered.empty());
   EXPECT_EQ(offered.front(), std::make_pair(std::u16string(u"&Show in File Manager\tEnter"), false));
-  EXPECT_TRUE(frame->problems().empty());
+  EXPECT_TRUE(frame->problems().problems().empty());
   EXPECT_EQ(view->list()->model()->rowCount(), 0);
   EXPECT_EQ(view->badge(), u"");
 }
@@ -196,7 +199,7 @@ TEST_F(FrameProblemsTest, OpeningAFileProblemOpensTheFileAtItsLine) {
                    static_cast<std::uint8_t>(ProblemSource::Settings),
                    ProblemTarget{ProblemTargetKind::File, utf8ToUtf16(path), std::uint64_t{2}}});
   frame->dispatchCommand(kShowProblems);
-  CProblemsView* view = frame->problemsView();
+  CProblemsView* view = frame->problems().problemsView();
   ASSERT_NE(view, nullptr);
   view->selectRow(0);
   view->runHeaderAction(CProblemsView::kActionOpen);
@@ -208,8 +211,8 @@ TEST_F(FrameProblemsTest, OpeningAFileProblemOpensTheFileAtItsLine) {
   // The line goes with the request: the caret is on it, or, while the file's lines are still being
   // counted, the status says that line is not there yet.
   const std::uint64_t caret = frame->currentDocument(active->viewId).view->caret;
-  EXPECT_TRUE(caret == 6 || frame->statusText().rfind(u"Line 2 is not available yet", 0) == 0)
-      << caret << " " << utf16ToUtf8(frame->statusText());
+  EXPECT_TRUE(caret == 6 || frame->status().statusText().rfind(u"Line 2 is not available yet", 0) == 0)
+      << caret << " " << utf16ToUtf8(frame->status().statusText());
 }
 
 TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInATab) {
@@ -217,7 +220,7 @@ TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInA
   openLog("one.log", "a\n");
   openLog("two.log", "b\n");
   std::vector<const Problem*> listed;
-  for (const Problem& problem : frame->problems().entries())
+  for (const Problem& problem : frame->problems().problems().entries())
     if (problem.key.rfind(u"local-config|", 0) == 0) listed.push_back(&problem);
   ASSERT_EQ(listed.size(), 1u);
   const Problem& problem = *listed.front();
@@ -229,7 +232,7 @@ TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInA
   EXPECT_EQ(utf16ToUtf8(config), folder.path(".varnek"));
 
   frame->dispatchCommand(kShowProblems);
-  frame->problemsView()->selectRow(0);
+  frame->problems().problemsView()->selectRow(0);
   pressOnList(Qt::Key_Return);
   const ViewState* active = frame->workspace()->activeView();
   ASSERT_NE(active, nullptr);
@@ -240,14 +243,14 @@ TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInA
   ASSERT_FALSE(frame->settings().explorer.visible);
   revealed.clear();
   QString revealText;
-  frame->problemsView()->selectRow(0);
-  frame->problemsView()->menuRunner = [&](QMenu& menu, QPoint) {
+  frame->problems().problemsView()->selectRow(0);
+  frame->problems().problemsView()->menuRunner = [&](QMenu& menu, QPoint) {
     for (QAction* action : menu.actions())
       if (action->data().toInt() == CProblemsView::kMenuReveal && action->isEnabled())
         revealText = action->text();
     return int{CProblemsView::kMenuReveal};
   };
-  frame->problemsView()->showContextMenu(QPoint(0, 0));
+  frame->problems().problemsView()->showContextMenu(QPoint(0, 0));
   EXPECT_EQ(revealText, QStringLiteral("Reveal in &Explorer"));
   EXPECT_TRUE(revealed.empty()) << "the file manager is not the road of this item";
   EXPECT_TRUE(frame->settings().explorer.visible);
@@ -260,7 +263,7 @@ TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInA
   // Mended, the file's entry goes with the next look at the configuration files.
   folder.write(".varnek", R"({"root": true})");
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    const auto& entries = frame->problems().entries();
+    const auto& entries = frame->problems().problems().entries();
     return std::none_of(entries.begin(), entries.end(),
                         [](const Problem& entry) { return entry.key.rfind(u"local-config|", 0) == 0; });
   }));
@@ -270,9 +273,9 @@ TEST_F(FrameProblemsTest, TheHeaderAndTheMenuExportTheProblemsWhenThereAreAny) {
   QAction* item = test::openedMenuItem(*frame->menuBar(), kShowProblems);
   ASSERT_NE(item, nullptr);
   item->trigger();
-  CProblemsView* view = frame->problemsView();
+  CProblemsView* view = frame->problems().problemsView();
   ASSERT_NE(view, nullptr);
-  CToolPanel* panel = frame->toolPanel();
+  CToolPanel* panel = frame->bottomPanel().toolPanel();
   QWidget* button = test::headerButtonOf(*panel, CProblemsView::kActionExport);
   ASSERT_NE(button, nullptr);
   EXPECT_FALSE(button->isEnabled()) << "nothing to export";
@@ -318,7 +321,7 @@ TEST_F(FrameProblemsTest, TheHeaderAndTheMenuExportTheProblemsWhenThereAreAny) {
       << lines[1].toStdString();
   EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Warning,File cannot be opened: a,File,/logs/a.log,")));
   EXPECT_TRUE(lines[2].endsWith(QStringLiteral(",2")));
-  EXPECT_EQ(toUtf8(frame->statusText()), "Exported 2 problems to " + target);
+  EXPECT_EQ(toUtf8(frame->status().statusText()), "Exported 2 problems to " + target);
 
   // "E&xport..." of the context menu with one row selected: the selected row only.
   view->selectRow(1);
@@ -332,7 +335,7 @@ TEST_F(FrameProblemsTest, TheHeaderAndTheMenuExportTheProblemsWhenThereAreAny) {
   EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Warning,")));
 
   // Once the list is empty, neither the header nor the menu offers an export.
-  frame->dismissProblem(0);
+  frame->problems().dismissProblem(0);
   button = test::headerButtonOf(*panel, CProblemsView::kActionExport);
   ASSERT_NE(button, nullptr);
   EXPECT_FALSE(button->isEnabled());
@@ -357,8 +360,9 @@ TEST(FrameProblemsAtStart, AnAlertHistoryThatCannotBeLoadedIsAnAlertsProblem) {
   const std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder);
   ASSERT_NE(frame, nullptr);
   // The history's own health report follows the load; it names the same cause and replaces nothing.
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->statusText().starts_with(u"Alert history"); }));
-  const Problem* problem = frame->problems().find(u"alert-history");
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->status().statusText().starts_with(u"Alert history"); }));
+  const Problem* problem = frame->problems().problems().find(u"alert-history");
   EXPECT_EQ(problem->description.rfind(u"Alert history could not be loaded: ", 0), 0u)
       << utf16ToUtf8(problem->description);
   EXPECT_EQ(problem->source, static_cast<std::uint8_t>(ProblemSource::Alerts));
@@ -366,7 +370,7 @@ TEST(FrameProblemsAtStart, AnAlertHistoryThatCannotBeLoadedIsAnAlertsProblem) {
   QAction* item = test::openedMenuItem(*frame->menuBar(), kShowProblems);
   ASSERT_NE(item, nullptr);
   item->trigger();
-  const QAbstractItemModel* model = frame->problemsView()->list()->model();
+  const QAbstractItemModel* model = frame->problems().problemsView()->list()->model();
   ASSERT_EQ(model->rowCount(), 1);
   EXPECT_EQ(model->data(model->index(0, 2)).toString(), QStringLiteral("Alerts"));
 }

@@ -22,6 +22,7 @@
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
+#include "app/status/StatusComponent.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
@@ -229,7 +230,7 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertAndAMonitoredSourceOnATabbedDatedF
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const DocumentSession* shown = frame->activeDocument();
     return shown != nullptr && shown->path() == folder.wide("app-2026-12-16.log");
-  })) << toUtf8(frame->statusText());
+  })) << toUtf8(frame->status().statusText());
   ASSERT_EQ(frame->settings().monitoredSources.size(), 1u);
   EXPECT_EQ(frame->settings().monitoredSources[0].path, folder.wide("app-2026-12-16.log"));
   appendLine(folder.path("app-2026-12-16.log"), "DISK FULL on the new day\n");

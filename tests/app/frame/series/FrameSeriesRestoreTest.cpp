@@ -14,6 +14,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
+#include "app/status/StatusComponent.h"
 #include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -87,8 +88,8 @@ TEST_F(FrameSeriesRestoreTest, ARotationWhileVarnekWasNotRunningIsFollowedWhenTh
   EXPECT_EQ(history.previousPaths, (std::vector<std::u16string>{folder.wide("logs/app-2026-12-15.log"),
                                                                 folder.wide("logs/app-2026-12-14.log")}));
   EXPECT_EQ(history.placeLabels, (std::vector<std::u16string>{u"2026-12-15", u"2026-12-14"}));
-  EXPECT_TRUE(frame->statusText().starts_with(u"Switched to app-2026-12-16.log"))
-      << toUtf8(frame->statusText());
+  EXPECT_TRUE(frame->status().statusText().starts_with(u"Switched to app-2026-12-16.log"))
+      << toUtf8(frame->status().statusText());
 }
 
 // A paused tab on a log that rotated while Varnek was not running: its saved place meant bytes of the old
@@ -115,10 +116,10 @@ TEST_F(FrameSeriesRestoreTest, APositionInAFileThatRotatedMeanwhileIsNotKeptAndT
 
   auto frame = startRestoringWindow(start);
   EXPECT_EQ(
-      frame->statusText(),
+      frame->status().statusText(),
       u"Workspace restored: 2 tabs; 1 of the positions could not be kept: the file changed since (rotated "
       u"or rewritten)");
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_TRUE(frame->status().statusIsProblem());
   Workspace& workspace = *frame->workspace();
   const auto rotated = workspace.findOpenDocument(folder.wide("app.log"));
   const auto kept = workspace.findOpenDocument(utf8ToUtf16(unchanged));

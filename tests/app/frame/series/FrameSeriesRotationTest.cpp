@@ -24,6 +24,7 @@
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
@@ -194,7 +195,7 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
     ASSERT_TRUE(test::waitForQtCondition([&] {
       const DocumentSession* shown = frame->activeDocument();
       return shown != nullptr && shown->path() == logs.wide(c.currentName) && tabText() == after;
-    })) << toUtf8(frame->statusText())
+    })) << toUtf8(frame->status().statusText())
         << " / " << tabText();
     // The tab's notice names the file event: replaced or truncated.
     if (!dated) {
@@ -208,8 +209,8 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
         << ::testing::PrintToString(historyNames());
     // A new file under the name is announced with the generation the old one became, once that is known.
     if (!c.status.empty()) {
-      EXPECT_TRUE(test::waitForQtCondition([&] { return frame->statusText() == c.status; }))
-          << toUtf8(frame->statusText());
+      EXPECT_TRUE(test::waitForQtCondition([&] { return frame->status().statusText() == c.status; }))
+          << toUtf8(frame->status().statusText());
     }
     // Every line once: the generations, oldest first, then the tab.
     std::string seen;
@@ -246,7 +247,7 @@ TEST_F(FrameSeriesRotationTest, AFollowedDatedSeriesIsShownInTheStripAndTheInspe
   openLogInFrame("app-2026-12-15.log", "b\n");
   const std::uint32_t documentId = frame->activeView()->documentId;
   const auto liveField = [&] {
-    frame->updateStatusStrip();
+    frame->status().updateStatusStrip();
     for (const StatusField& field : frame->statusStrip()->fields())
       if (field.id == kFieldLive) return field;
     return StatusField{};
@@ -295,7 +296,7 @@ TEST_F(FrameSeriesRotationTest, TheNextDatedFileCarriesTheFormatAsThePreviousFil
   const FormatReference format = frame->activeDocument()->formatReference();
   ASSERT_EQ(frame->activeDocument()->detected().source, FormatSource::Detected);
   const auto formatField = [&] {
-    frame->updateStatusStrip();
+    frame->status().updateStatusStrip();
     for (const StatusField& field : frame->statusStrip()->fields())
       if (field.id == kFieldFormat) return field;
     return StatusField{};
@@ -306,7 +307,7 @@ TEST_F(FrameSeriesRotationTest, TheNextDatedFileCarriesTheFormatAsThePreviousFil
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const DocumentSession* next = frame->activeDocument();
     return next != nullptr && next->path() == folder.wide("app-2026-12-16.log");
-  })) << toUtf8(frame->statusText());
+  })) << toUtf8(frame->status().statusText());
   const DocumentSession* next = frame->activeDocument();
   EXPECT_TRUE(sameFormat(next->formatReference(), format));
   EXPECT_EQ(next->detected().source, FormatSource::Series);
@@ -411,7 +412,7 @@ TEST_F(FrameSeriesRotationTest, TheHistoryButtonShowsAPreviousFileInTheTabAndGoe
   ASSERT_TRUE(test::waitForQtCondition([&] { return tabText() == "one\n"; }));
   EXPECT_EQ(frame->activeView()->viewId, tab);
   EXPECT_EQ(frame->series().rotationStateOf(tab), 2);
-  EXPECT_EQ(frame->statusText(),
+  EXPECT_EQ(frame->status().statusText(),
             u"Showing the previous file app.log.1 in this tab - Go to Current Generation returns to app.log");
 
   const std::vector<Item> second = openMenuAndClick(40832);
@@ -419,7 +420,7 @@ TEST_F(FrameSeriesRotationTest, TheHistoryButtonShowsAPreviousFileInTheTabAndGoe
   EXPECT_TRUE(second[0] == (Item{ui::toQString(u"app.log\tCurrent - Go to it"), true, false}));
   ASSERT_TRUE(test::waitForQtCondition([&] { return tabText() == "current\n"; }));
   EXPECT_EQ(frame->series().rotationStateOf(tab), 1);
-  EXPECT_EQ(frame->statusText(), u"Current file of this log: app.log - LIVE");
+  EXPECT_EQ(frame->status().statusText(), u"Current file of this log: app.log - LIVE");
 
   // The compressed earlier file is shown decompressed in the same tab, and naming it later finds that tab.
   openMenuAndClick(40838);
@@ -427,7 +428,7 @@ TEST_F(FrameSeriesRotationTest, TheHistoryButtonShowsAPreviousFileInTheTabAndGoe
   EXPECT_EQ(frame->activeView()->viewId, tab);
   EXPECT_EQ(frame->series().rotationStateOf(tab), 2);
   EXPECT_EQ(
-      frame->statusText(),
+      frame->status().statusText(),
       u"Showing the previous file app.log.2.gz in this tab - Go to Current Generation returns to app.log");
   const std::size_t documents = frame->workspace()->fileDocumentIds().size();
   IpcCommand open;
@@ -466,11 +467,11 @@ TEST_F(FrameSeriesRotationTest, ATabReadingAnEarlierFileStaysThereWhenTheSeriesM
 
   folder.write("app-2026-12-17.log", "");
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->statusText() ==
+    return frame->status().statusText() ==
            u"app-2026-12-17.log is the current file of this log - the tab stays on app-2026-12-15.log where "
            u"you "
            u"are reading (Go to Current Generation)";
-  })) << toUtf8(frame->statusText());
+  })) << toUtf8(frame->status().statusText());
   EXPECT_EQ(frame->activeView()->viewId, tab);
   EXPECT_EQ(tabText(), "old\n");
   const auto isOpen = [&](const std::string& name) {
@@ -529,12 +530,12 @@ TEST_F(FrameSeriesRotationTest, ANextFileOnAShareThatAnswersLateIsTakenOnceItAns
   folder.write("share/app-2026-12-16.log", "c\n");
   bool waited = false;
   const bool switched = test::waitForQtCondition([&] {
-    waited = waited || frame->statusText().starts_with(u"Waiting for the network share: ");
+    waited = waited || frame->status().statusText().starts_with(u"Waiting for the network share: ");
     const DocumentSession* shown = frame->activeDocument();
     return shown != nullptr && shown->path() == folder.wide("share/app-2026-12-16.log") && tabText() == "c\n";
   });
   setSlowIoSimulation(u"", 0);
-  ASSERT_TRUE(switched) << toUtf8(frame->statusText());
+  ASSERT_TRUE(switched) << toUtf8(frame->status().statusText());
   EXPECT_TRUE(waited);
 }
 

@@ -39,6 +39,7 @@
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/settings/CSettingsDlg.h"
+#include "app/status/StatusComponent.h"
 #include "app/status/StatusStripState.h"
 #include "cli/parse/ParsedCommandLine.h"
 #include "core/log/AppLog.h"
@@ -460,8 +461,8 @@ TEST_F(SettingsWindowTest, CleanNowRemovesAnInterruptedSaveOfAnEndedProcessAndSa
               QStringLiteral("Clean Now runs in the background; the status bar says what it removed."));
   }));
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    return frame->statusText().starts_with(u"Clean Now: removed 1");
-  })) << utf16ToUtf8(frame->statusText());
+    return frame->status().statusText().starts_with(u"Clean Now: removed 1");
+  })) << utf16ToUtf8(frame->status().statusText());
   EXPECT_FALSE(std::filesystem::exists(leftover));
   runtime.leave();
 }
@@ -615,7 +616,8 @@ TEST_F(SettingsWindowTest, AppliedSettingsTakeEffectInTheRunningWindow) {
   frame->openFiles(open);
   const auto checkInterval = [&] {
     const DocumentSession* active = frame->activeDocument();
-    return active == nullptr ? std::uint64_t{0} : frame->monitorStateOf(*active).checkIntervalMs.value_or(0);
+    return active == nullptr ? std::uint64_t{0}
+                             : frame->status().monitorStateOf(*active).checkIntervalMs.value_or(0);
   };
   const auto previousFiles = [&] {
     const DocumentSession* active = frame->activeDocument();

@@ -21,6 +21,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
 #include "support/files/TempFolder.h"
 #include "app/frame/support/ForcedDpiFrame.h"
 #include "support/window/ModalAnswers.h"
@@ -61,14 +62,14 @@ class FrameTextFitTest : public test::ForcedDpiFrameTest {
 };
 
 TEST_P(FrameTextFitTest, ViewsAndDialogsShowTheirTextsWhole) {
-  frame->showToolView(u"incidents", true);
+  frame->bottomPanel().showToolView(u"incidents", true);
   CIncidentsView* incidents = frame->incidents().incidentsView();
   ASSERT_NE(incidents, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return incidents->isVisible(); }));
   EXPECT_TRUE(incidents->list()->emptyText().startsWith(QStringLiteral("No incidents yet")));
   expectNothingCut(*incidents, "Incidents");
 
-  frame->showToolView(u"evidence", true);
+  frame->bottomPanel().showToolView(u"evidence", true);
   CEvidenceView* evidence = frame->evidence().evidenceView();
   ASSERT_NE(evidence, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return evidence->isVisible(); }));

@@ -10,6 +10,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
 #include "app/terminal/CTerminalSurface.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/views/render/RenderContext.h"
@@ -244,12 +245,12 @@ TEST_F(FrameTerminalTest, TheRefusalOfANinthTerminalGoesWhenTerminalsClose) {
     QTest::keyClick(view->surface(), Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::ShiftModifier);
   QTest::keyClick(view->surface(), Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(view->entries().size(), CTerminalView::kMaxTerminals);
-  EXPECT_EQ(frame->statusText(), u"At most 8 terminals can be open; close one first.");
+  EXPECT_EQ(frame->status().statusText(), u"At most 8 terminals can be open; close one first.");
   view->ask = [](const std::u16string&, const std::u16string&, const std::u16string&) { return true; };
   for (int i = 0; i < 8 && !view->entries().empty(); ++i)
     QTest::keyClick(view->surface(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_TRUE(view->entries().empty());
-  EXPECT_NE(frame->statusText(), u"At most 8 terminals can be open; close one first.");
+  EXPECT_NE(frame->status().statusText(), u"At most 8 terminals can be open; close one first.");
 }
 
 TEST_F(FrameTerminalTest, TheGridUsesTheViewerFontAndFollowsItsSize) {
@@ -316,8 +317,9 @@ TEST_F(FrameTerminalTest, OpenTerminalHereStartsInTheFolder) {
   std::filesystem::remove_all(logs);
   test::chooseInTabMenu(*frame, 0, QStringLiteral("Open &Terminal Here"));
   EXPECT_EQ(view->entries().size(), 1U);
-  EXPECT_EQ(frame->statusText(), u"This folder cannot be opened in a terminal: " + utf8ToUtf16(logs));
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_EQ(frame->status().statusText(),
+            u"This folder cannot be opened in a terminal: " + utf8ToUtf16(logs));
+  EXPECT_TRUE(frame->status().statusIsProblem());
 }
 
 TEST_F(FrameTerminalTest, AShellThatEndsAtOnceShowsItsEndAndRestartsWithEnter) {

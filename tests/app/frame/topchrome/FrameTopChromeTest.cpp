@@ -26,6 +26,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
+#include "app/status/StatusComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "core/text/Utf.h"
 #include "search/service/SearchService.h"
@@ -128,7 +129,7 @@ TEST_F(FrameTopChromeTest, SearchBoxSearchesTheOpenFiles) {
   EXPECT_EQ(edit->placeholderText(), QStringLiteral("Choose a folder in the Explorer first"));
   QTest::keyClick(edit, Qt::Key_Return);
   EXPECT_EQ(frame->workspace()->searchService().listSessions().size(), 1u);
-  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_TRUE(frame->status().statusIsProblem());
 
   // Once the Explorer shows a folder, the box names it the next time it takes the focus.
   std::filesystem::create_directories(folder.path("logs"));
@@ -166,7 +167,7 @@ TEST_F(FrameTopChromeTest, AFolderSearchTakesTheExplorersFolderWhenItIsNotRememb
   QTest::keyClicks(edit, QStringLiteral("needle"));
   QTest::keyClick(edit, Qt::Key_Return);
   const auto sessions = frame->workspace()->searchService().listSessions();
-  ASSERT_EQ(sessions.size(), 1u) << utf16ToUtf8(frame->statusText());
+  ASSERT_EQ(sessions.size(), 1u) << utf16ToUtf8(frame->status().statusText());
   EXPECT_EQ(sessions[0].request.folder, folder.wide("logs"));
 }
 

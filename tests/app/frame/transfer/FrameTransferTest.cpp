@@ -23,6 +23,7 @@
 #include "app/linked/CLinkedWindowDlg.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/menus/MainMenu.h"
+#include "app/status/StatusComponent.h"
 #include "app/tabdrag/ViewDrag.h"
 #include "app/transfer/TabTransferComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -176,11 +177,11 @@ TEST_F(FrameTransferTest, MoveToWindowHandsTheTabToTheLinkedWindowAndClosesItWhe
   // Until the linked window answers, the tab stays, and a second move of it is refused.
   EXPECT_EQ(captions(), (std::vector<std::u16string>{u"a.log", u"b.log"}));
   frame->tabTransfer().onMoveTabCommand(57600, moving);
-  EXPECT_EQ(frame->statusText(), u"b.log is moving already");
+  EXPECT_EQ(frame->status().statusText(), u"b.log is moving already");
   arrived->answer->set(writeViewTransferReply({true, transfer->transferId, 8, false, {}}));
   ASSERT_TRUE(test::waitForQtCondition([&] { return captions().size() == 1; }));
   EXPECT_EQ(captions(), (std::vector<std::u16string>{u"a.log"}));
-  EXPECT_EQ(frame->statusText(), u"Moved b.log to Window 2");
+  EXPECT_EQ(frame->status().statusText(), u"Moved b.log to Window 2");
   peer.stop();
 }
 
@@ -211,9 +212,9 @@ TEST_F(FrameTransferTest, ACompressedLogsTabIsRefusedBeforeAWindowStarts) {
 
   // Asked anyway (a shortcut, a drag out of the window): refused, and no window was started.
   frame->dispatchCommand(40748);
-  EXPECT_EQ(frame->statusText(), refusal);
+  EXPECT_EQ(frame->status().statusText(), refusal);
   frame->tabTransfer().moveTabToNewWindow(frame->workspace()->activeView()->viewId, QPoint(10, 10), true);
-  EXPECT_EQ(frame->statusText(), refusal);
+  EXPECT_EQ(frame->status().statusText(), refusal);
   EXPECT_EQ(captions(), std::vector<std::u16string>{u"app.log.gz"});
 }
 
@@ -241,7 +242,7 @@ TEST_F(FrameTransferTest, ANewLinkedWindowCountsTheTabsItCanOpenAndSaysWhichStay
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_EQ(offered, QStringLiteral("&All open sources (1)"));
   EXPECT_EQ(
-      frame->statusText(),
+      frame->status().statusText(),
       u"Opening a.log in a new linked window… - app.log.gz stays here: only this window reads them (archive "
       u"entries, compressed logs and metrics) - open them there by name");
 }
@@ -253,7 +254,7 @@ TEST_F(FrameTransferTest, AReceivedTabOpensOnceAndEachRefusalHasItsReason) {
   ASSERT_TRUE(taken.ok) << toUtf8(taken.reason);
   EXPECT_NE(taken.view, 0u);
   EXPECT_EQ(captions(), (std::vector<std::u16string>{u"a.log", u"c.log"}));
-  EXPECT_EQ(frame->statusText(), u"Moved c.log here");
+  EXPECT_EQ(frame->status().statusText(), u"Moved c.log here");
   EXPECT_EQ(receive(first), taken);  // a retry of the same transfer opens nothing more
   EXPECT_EQ(captions().size(), 2u);
 
@@ -320,7 +321,7 @@ TEST_F(FrameTransferTest, ExitingClosesTheLinkedWindowsOrLeavesThemAsTheSettingS
   frame->settings().general.linkedWindowsOnExit = 1;
   frame->exitApplication(true);
   EXPECT_FALSE(frame->closing());
-  EXPECT_EQ(frame->statusText(), u"Closing 1 linked window(s)…");
+  EXPECT_EQ(frame->status().statusText(), u"Closing 1 linked window(s)…");
   std::optional<IpcCommand> arrived = firstRequest(peer);
   ASSERT_TRUE(arrived);
   EXPECT_EQ(arrived->kind, IpcKind::Exit);
@@ -371,7 +372,7 @@ TEST_F(FrameTransferTest, ALinkedWindowChosenInTheMenuIsAskedToComeToTheFront) {
   ASSERT_EQ(item->text(), QStringLiteral("Window 2 - x.log"));
   item->trigger();
   ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->statusText() == u"Window 2 cannot be brought to the front"; }));
+      [&] { return frame->status().statusText() == u"Window 2 cannot be brought to the front"; }));
 
   InstanceCoordinator peer(windowInstanceScope(kScope, kPeer));
   ASSERT_EQ(peer.elect({}, 1000), ElectionResult::Primary);
@@ -402,7 +403,7 @@ TEST_F(FrameTransferTest, ATabDraggedInFromALinkedWindowSaysItComesFromThere) {
   QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(frame.get(), &move);
   EXPECT_TRUE(move.isAccepted());
-  EXPECT_EQ(frame->statusText(), u"Move x.log to this pane (from another window)");
+  EXPECT_EQ(frame->status().statusText(), u"Move x.log to this pane (from another window)");
   QDragLeaveEvent leave;
   QCoreApplication::sendEvent(frame.get(), &leave);
 }
@@ -421,11 +422,11 @@ TEST(FrameTransferStandalone, AWindowStartedSeparatelyMovesNoTabToOtherWindows) 
   const std::uint32_t view = frame.workspace()->activeView()->viewId;
   EXPECT_TRUE(frame.tabTransfer().transferTargets().empty());
   frame.tabTransfer().onMoveTabCommand(40748, view);
-  EXPECT_EQ(frame.statusText(),
+  EXPECT_EQ(frame.status().statusText(),
             u"This window was started separately (--new-instance) - it cannot open linked windows");
   frame.tabTransfer().transferView(view, TransferWindow{std::u16string(32, u'a'), false, 2, 0}, {}, false);
   EXPECT_EQ(
-      frame.statusText(),
+      frame.status().statusText(),
       u"This window was started separately (--new-instance) - it has no linked windows to move tabs to");
 }
 

@@ -1,4 +1,4 @@
-// The status strip and the window title.
+#include "app/status/StatusComponent.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -12,20 +12,21 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/forensic/ForensicComponent.h"
 #include "app/formatmenu/FormatsComponent.h"
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/IActiveViewSource.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/menus/MainMenu.h"
-#include "app/series/SeriesComponent.h"
 #include "app/status/CStatusStrip.h"
+#include "app/status/IStatusHost.h"
 #include "app/status/StatusComposition.h"
 #include "app/status/StatusFieldClicks.h"
 #include "app/tabfacts/FileTabFacts.h"
+#include "app/tabfacts/OtherTabStatus.h"
 #include "app/views/state/TailViewState.h"
-#include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/forensic/ForensicBanner.h"
+#include "core/problems/ProblemList.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/session/EventLogSession.h"
@@ -65,23 +66,27 @@ StatusColours statusColoursOf(const ui::Theme& theme) {
 
 }  // namespace
 
-void CMainFrame::setStatus(const std::u16string& text, bool problem) {
+StatusComponent::StatusComponent(IStatusHost& host, IActiveViewSource& active)
+    : host_(host), active_(active) {}
+
+void StatusComponent::setStatus(const std::u16string& text, bool problem) {
   statusMessage_ = text;
   statusIsProblem_ = problem;
-  const ViewState* active = workspace_ ? workspace_->activeView() : nullptr;
+  Workspace* workspace = host_.workspace();
+  const ViewState* active = workspace != nullptr ? workspace->activeView() : nullptr;
   statusView_ = active != nullptr ? active->viewId : 0;
   updateStatusStrip();
 }
 
-void CMainFrame::dropStatusOfTab(std::uint32_t previous, std::uint32_t next) {
+void StatusComponent::dropStatusOfTab(std::uint32_t previous, std::uint32_t next) {
   if (previous == next || previous == 0 || statusView_ != previous) return;
   statusMessage_.clear();
   statusIsProblem_ = false;
   statusView_ = 0;
 }
 
-void CMainFrame::requestStatusStripRefresh() {
-  if (timers_.isActive(12)) return;
+void StatusComponent::requestStatusStripRefresh() {
+  if (host_.timerActive(12)) return;
   const std::uint64_t since =
       lastStatusRefresh_ == 0 ? kStatusRefreshSpacingMicros : qpcMicrosSince(lastStatusRefresh_);
   if (since >= kStatusRefreshSpacingMicros) {
@@ -89,10 +94,10 @@ void CMainFrame::requestStatusStripRefresh() {
     return;
   }
   const auto restMs = static_cast<std::int64_t>((kStatusRefreshSpacingMicros - since + 999) / 1000);
-  timers_.start(12, std::max(restMs, kMinStatusRefreshDelayMs));
+  host_.startTimer(12, std::max(restMs, kMinStatusRefreshDelayMs));
 }
 
-RateReading CMainFrame::updateGrowthMeter(DocumentSession& session, std::int64_t now) {
+RateReading StatusComponent::updateGrowthMeter(DocumentSession& session, std::int64_t now) {
   RateMeter& meter = session.rateMeter();
   GrowthMeterStart& start = growthMeters_[session.id()];
   if (!session.isOpen() || session.liveStatus() == LiveStatus::Offline) {
@@ -131,42 +136,42 @@ QPoint aboveField(QMenu& menu, QRect field) {
 
 }  // namespace
 
-StatusStripState CMainFrame::gatherStatusStripState() {
+StatusStripState StatusComponent::gatherStatusStripState() {
   StatusStripState state;
   state.message = statusMessage_;
   state.messageIsProblem = statusIsProblem_;
-  state.problemErrors = problems_.errorCount();
-  state.problemWarnings = problems_.warningCount();
-  state.monitoringPaused = tailMonitor_ && tailMonitor_->paused();
+  state.problemErrors = host_.problems().errorCount();
+  state.problemWarnings = host_.problems().warningCount();
+  const TailMonitor* monitor = host_.tailMonitor();
+  state.monitoringPaused = monitor != nullptr && monitor->paused();
   if (const ForensicSession& forensic = forensicSession(); forensic.active) {
     state.forensic =
         ForensicStatus{forensicBanner(forensic), forensicIndicatorTip(forensic, forensicWriteSnapshot()),
                        forensic.mode == PersistenceMode::RestrictedOutput};
   }
-  state.activeRules = static_cast<std::uint64_t>(
-      std::count_if(alerts().alertDefinitions().begin(), alerts().alertDefinitions().end(),
-                    [](const AlertDefinition& rule) { return rule.enabled; }));
-  state.unreadAlerts = alerts().unreadAlertCount();
-  state.incidents = incidents_->incidentCounts();
+  state.activeRules = host_.enabledAlertRules();
+  state.unreadAlerts = host_.unreadAlerts();
+  state.incidents = host_.incidentCounts();
 
-  const ViewState* active = workspace_ ? workspace_->activeView() : nullptr;
-  DocumentSession* session = active != nullptr ? workspace_->findEntryById(active->documentId) : nullptr;
+  Workspace* workspace = host_.workspace();
+  const ViewState* active = workspace != nullptr ? workspace->activeView() : nullptr;
+  DocumentSession* session = active != nullptr ? workspace->findEntryById(active->documentId) : nullptr;
   if (session != nullptr && session->isOpen()) {
     state.tab = StatusTabKind::File;
     FileTabStatus& file = state.file;
-    const TailViewState& view = tailStateOf(active->viewId);
+    const TailViewState& view = host_.tailStateOf(active->viewId);
     file.paused = view.paused;
     file.caret = view.caret;
     file.anchor = view.anchor;
-    const CurrentPosition place = currentPosition();
+    const CurrentPosition place = host_.currentPosition();
     if (place.lineKnown) file.line = place.line;
     if (place.columnKnown) file.column = place.column;
-    readFileTabFacts(file, *session, workspace_->customFormats().get());
+    readFileTabFacts(file, *session, workspace->customFormats().get());
     if (file.paused) file.linesSincePause = session->newLinesSince(view.pausedAt);
     file.shareUnreachable = session->liveStatus() == LiveStatus::Offline;
     file.monitor = monitorStateOf(*session);
-    if (const std::optional<NamePattern> pattern = series_->seriesPatternOf(session->id()))
-      file.datedSeriesPattern = pattern->text();
+    if (std::optional<std::u16string> pattern = host_.datedSeriesPattern(session->id()))
+      file.datedSeriesPattern = std::move(*pattern);
     const std::int64_t now = preciseNow();
     if (now - session->rateMeter().last().time > kGrowthSampleStaleTicks) updateGrowthMeter(*session, now);
     const RateReading& growth = session->rateMeter().last();
@@ -174,16 +179,17 @@ StatusStripState CMainFrame::gatherStatusStripState() {
     file.bytesPerSecond = growth.firstPerSecond;
     file.linesPerSecond = growth.secondPerSecond;
   } else if (active != nullptr) {
-    gatherOtherTabStatus(*active, state);
+    gatherOtherTabStatus(*workspace, *active, state);
   }
   return state;
 }
 
-MonitorWatchState CMainFrame::monitorStateOf(const DocumentSession& session) const {
+MonitorWatchState StatusComponent::monitorStateOf(const DocumentSession& session) const {
   MonitorWatchState watch;
-  const auto key = documentWatches_.find(session.id());
-  if (!tailMonitor_ || key == documentWatches_.end()) return watch;
-  const std::optional<TailWatchStatus> status = tailMonitor_->status(key->second);
+  TailMonitor* monitor = host_.tailMonitor();
+  const std::optional<std::uint64_t> key = host_.watchOf(session.id());
+  if (monitor == nullptr || !key) return watch;
+  const std::optional<TailWatchStatus> status = monitor->status(*key);
   if (!status) return watch;
   watch.valid = true;
   switch (status->refresh.kind) {
@@ -210,84 +216,76 @@ MonitorWatchState CMainFrame::monitorStateOf(const DocumentSession& session) con
   return watch;
 }
 
-void CMainFrame::updateStatusStrip() {
-  updateChromeState();
-  if (statusStrip_ == nullptr || exiting_) return;
+void StatusComponent::updateStatusStrip() {
+  host_.updateChromeState();
+  CStatusStrip* strip = host_.statusStrip();
+  if (strip == nullptr || host_.exiting()) return;
   const NonBlockingReadScope noWaiting;  // a slow share answers later, never holding the window
   lastStatusRefresh_ = perfCounterNow();
-  timers_.kill(12);
+  host_.killTimer(12);
   const StatusStripState state = gatherStatusStripState();
-  stepRecordPane();
-  stepInspector();
+  host_.stepRecordPane();
+  host_.stepInspector();
   std::vector<StatusField> fields = composeStatusFields(state, statusColoursOf(ui::currentTheme()));
   std::u16string timeRangeText;
   for (const StatusField& field : fields)
     if (field.id == kFieldTimeRange) timeRangeText = field.text;
   if (timeRangeText != lastTimeRangeText_) {
     lastTimeRangeText_ = std::move(timeRangeText);
-    scheduleInspectorRefresh();
+    host_.scheduleInspectorRefresh();
   }
-  statusStrip_->setFields(std::move(fields));
-  if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
+  strip->setFields(std::move(fields));
+  host_.redrawTabStrips();
 }
 
-void CMainFrame::onStatusFieldClick(std::int32_t fieldId, bool rightButton, QRect screen) {
+void StatusComponent::onStatusFieldClick(std::int32_t fieldId, bool rightButton, QRect screen) {
   const StatusStripState state = gatherStatusStripState();
   const bool hasDocument = state.tab == StatusTabKind::File;
   const StatusClick click = statusFieldClick(fieldId, rightButton, state);
   switch (click.kind) {
     case StatusClickKind::Command:
-      return dispatchCommand(static_cast<std::uint16_t>(click.command));
+      return host_.runCommand(static_cast<std::uint16_t>(click.command));
     case StatusClickKind::FormatMenu:
-      return formats_->showFormatMenu(screen.topLeft());
+      return host_.showFormatMenu(screen.topLeft());
     case StatusClickKind::EncodingMenu: {
-      const std::unique_ptr<QMenu> menu(buildEncodingMenu(this));
-      return trackCommandMenu(*menu, aboveField(*menu, screen));
+      const std::unique_ptr<QMenu> menu(buildEncodingMenu(host_.menuParent()));
+      return host_.trackCommandMenu(*menu, aboveField(*menu, screen));
     }
     case StatusClickKind::PositionMenu: {
-      const std::unique_ptr<QMenu> menu(
-          buildPositionMenu(hasDocument && currentPosition().lineKnown, hasDocument, this));
-      return trackCommandMenu(*menu, aboveField(*menu, screen));
+      const std::unique_ptr<QMenu> menu(buildPositionMenu(hasDocument && host_.currentPosition().lineKnown,
+                                                          hasDocument, host_.menuParent()));
+      return host_.trackCommandMenu(*menu, aboveField(*menu, screen));
     }
     case StatusClickKind::AlertsMenu: {
       const std::unique_ptr<QMenu> menu(
-          buildAlertsMenu(hasDocument, state.unreadAlerts > 0, state.monitoringPaused, this));
-      return trackCommandMenu(*menu, aboveField(*menu, screen));
+          buildAlertsMenu(hasDocument, state.unreadAlerts > 0, state.monitoringPaused, host_.menuParent()));
+      return host_.trackCommandMenu(*menu, aboveField(*menu, screen));
     }
     case StatusClickKind::ShowInspector:
-      return focusInspector();
+      return host_.focusInspector();
     case StatusClickKind::EventFilter: {
-      const ViewState* active = activeView();
+      const ViewState* active = active_.activeView();
       if (const EventLogSession* events =
-              active != nullptr ? workspace_->findEntry(active->documentId) : nullptr)
-        eventTabs_->editEventFilter(events->source());
+              active != nullptr ? host_.workspace()->findEntry(active->documentId) : nullptr)
+        host_.editEventFilter(events->source());
       return;
     }
     case StatusClickKind::ForensicMenu:
       // This menu opens at the click point itself, not above the field.
-      return forensic_->forensicMenu(QRect(statusStrip_->lastClickPoint(), QSize(1, 1)));
+      return host_.forensicMenu(QRect(host_.statusStrip()->lastClickPoint(), QSize(1, 1)));
     case StatusClickKind::ForensicReport:
-      return forensic_->showForensicReport();
+      return host_.showForensicReport();
     default:
       return;
   }
 }
 
-void CMainFrame::refreshWorkspaceView() {
-  if (workspaceView_ == nullptr || !workspace_) return;
-  workspaceView_->setActivePane(workspace_->activePaneId());
-  workspaceView_->layoutViews();
-  findBar_->syncFindBar();
-  updateWindowTitle();
-  updateStatusStrip();
-  scheduleWorkspaceSave();
-}
-
-void CMainFrame::updateWindowTitle() {
+void StatusComponent::updateWindowTitle() {
   std::u16string title = u"Varnek";
-  if (const ViewState* active = workspace_ ? workspace_->activeView() : nullptr) {
-    const std::u16string name = workspace_->displayNameOf(active->viewId);
-    if (const DocumentSession* session = workspace_->findEntryById(active->documentId)) {
+  Workspace* workspace = host_.workspace();
+  if (const ViewState* active = workspace != nullptr ? workspace->activeView() : nullptr) {
+    const std::u16string name = workspace->displayNameOf(active->viewId);
+    if (const DocumentSession* session = workspace->findEntryById(active->documentId)) {
       title = name + std::u16string(kTitleSeparator) + parentPath(session->path()) +
               std::u16string(kTitleSeparator) + u"Varnek";
     } else if (!name.empty()) {
@@ -297,10 +295,9 @@ void CMainFrame::updateWindowTitle() {
   if (const ForensicSession& forensic = forensicSession(); forensic.active)
     title = u"[" + forensicBanner(forensic) + u"] " + title;
   // A linked window keeps its number when it becomes the main window.
-  if (role_ == WindowRole::Linked || start_->linked)
-    title += format(u" [Window {}]", linkedWindows().windowNumber());
-  setWindowTitle(ui::toQString(title));
-  linkedWindows().scheduleLinkedRefresh();
+  if (host_.showsWindowNumber()) title += format(u" [Window {}]", host_.windowNumber());
+  host_.setWindowTitle(title);
+  host_.scheduleLinkedRefresh();
 }
 
 }  // namespace qv::app

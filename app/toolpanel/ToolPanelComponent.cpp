@@ -1,5 +1,4 @@
-// The main frame's side of the bottom tool panel: the panel's settings and states, its lazy creation
-// with its views, the panel commands, and the Record pane following the active view's caret.
+#include "app/toolpanel/ToolPanelComponent.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -11,22 +10,23 @@
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/formatmenu/FormatsComponent.h"
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/status/StatusComponent.h"
 #include "app/tabfacts/FileTabFacts.h"
-#include "app/terminal/CTerminalView.h"
 #include "app/toolpanel/CCenterPane.h"
+#include "app/toolpanel/IToolPanelHost.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/views/state/FieldMark.h"
 #include "app/views/system/CSystemView.h"
-#include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/text/NumberText.h"
-#include "documents/presentation/BuiltinRecordPresenters.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "sources/gate/AsyncReadGate.h"
@@ -55,12 +55,10 @@ constexpr std::u16string_view kJobsViewKey = u"jobs";
 constexpr std::u16string_view kIncidentsViewKey = u"incidents";
 constexpr std::uint64_t kRecordPaneSpacingMicros = 250'000;
 constexpr std::int64_t kMinRecordPaneDelayMs = 10;
-// The reading budget of the record under the caret, in text units.
-constexpr std::uint64_t kRecordSelectBudget = 1 << 20;
 
 }  // namespace
 
-bool CMainFrame::isPanelCommand(std::uint32_t id) {
+bool ToolPanelComponent::isPanelCommand(std::uint32_t id) {
   switch (id) {
     case cmd::kBottomPanel:
     case kCmdMaximizeBottomPanel:
@@ -86,65 +84,76 @@ bool CMainFrame::isPanelCommand(std::uint32_t id) {
   }
 }
 
-void CMainFrame::ensureToolPanel() {
-  if (toolPanel_ != nullptr || centerPane_ == nullptr || !renderContext_) return;
-  toolPanel_ = new CToolPanel(centerPane_);
+ToolPanelComponent::ToolPanelComponent(IToolPanelHost& host, IActiveViewSource& active,
+                                       ISettingsSource& settings)
+    : host_(host), active_(active), settings_(settings) {}
+
+void ToolPanelComponent::registerCommands(CommandTable& table) {
+  const auto run = [this](std::uint16_t id) { dispatchPanelCommand(id); };
+  const auto plain = [](std::uint16_t) { return CommandItemState{}; };
+  for (const std::uint16_t id : {cmd::kInspectRecord, kCmdRecordView, kCmdOutputView, cmd::kShowProblems,
+                                 kCmdJobsView, cmd::kShowFullLine, kCmdSystemView, kCmdIncidentsView})
+    table.add(id, run, plain);
+  // The panel's own states: shown, maximized and folded; a hidden panel is neither of the others.
+  table.add(cmd::kBottomPanel, run, [this](std::uint16_t) {
+    return CommandItemState{true, settings_.settings().bottomPanel.visible};
+  });
+  table.add(kCmdMaximizeBottomPanel, run, [this](std::uint16_t) {
+    return CommandItemState{true, settings_.settings().bottomPanel.visible && toolPanelMaximized_};
+  });
+  table.add(kCmdCollapseBottomPanel, run, [this](std::uint16_t) {
+    const Settings::BottomPanel& panel = settings_.settings().bottomPanel;
+    return CommandItemState{true, panel.visible && panel.collapsed};
+  });
+}
+
+void ToolPanelComponent::ensureToolPanel() {
+  CCenterPane* centerPane = host_.centerPane();
+  RenderContext* renderContext = host_.renderContext();
+  if (toolPanel_ != nullptr || centerPane == nullptr || renderContext == nullptr) return;
+  toolPanel_ = new CToolPanel(centerPane);
   toolPanel_->hide();
 
-  auto line = std::make_unique<CLineView>(*renderContext_, settings_);
+  auto line = std::make_unique<CLineView>(*renderContext, settings_.settings());
   lineView_ = line.get();
   wireLineView(*line);
   toolPanel_->addView(std::move(line));
   // The tabs in the panel's order: Record, Search Results, Advanced Search, Output, Problems, Jobs, Alert
   // Events, Incidents, System.
-  searches_->addSearchViews();
-  addOutputView();
-  addProblemsView();
-  metrics_->addMetricsPanel();
-  addJobsView();
-  addAlertsView();
-  toolPanel_->addView(incidents_->makeIncidentsView());
-  toolPanel_->addView(evidence_->makeEvidenceView());
-  addTerminalView();
+  host_.addSearchViews();
+  host_.addOutputView();
+  host_.addProblemsView();
+  host_.addMetricsPanel();
+  host_.addJobsView();
+  host_.addAlertsView();
+  toolPanel_->addView(host_.makeIncidentsView());
+  toolPanel_->addView(host_.makeEvidenceView());
+  host_.addTerminalView();
 
   auto system = std::make_unique<CSystemView>();
   system->copyText = [](const std::u16string& text, const std::u16string& what) {
     ui::copyTextToClipboard(text, what, false, false);
   };
   // Its header's Metrics... is View > Metrics...: the counter picker.
-  system->metricsCallback = [this] { dispatchCommand(40649); };
-  system->internalsCallback = [this] {
-    SystemInternals internals;
-    if (workspace_) {
-      for (std::uint32_t id : workspace_->fileDocumentIds()) {
-        ++internals.openDocuments;
-        if (const DocumentSession* document = workspace_->findEntryById(id))
-          internals.cacheBytes += document->lineIndexState().memoryBytes;
-      }
-    }
-    // Open in the background or waiting to appear.
-    internals.monitoredFiles = monitoring().backgroundMonitoredCount();
-    internals.runningJobs = jobList_.activeCount();
-    if (terminalView_ != nullptr) internals.runningTerminals = terminalView_->runningCount();
-    return internals;
-  };
+  system->metricsCallback = [this] { host_.runCommand(40649); };
+  system->internalsCallback = [this] { return host_.systemInternals(); };
   toolPanel_->addView(std::move(system));
 
   CToolPanel::Callbacks callbacks;
   callbacks.hidePanel = [this] { dispatchPanelCommand(cmd::kBottomPanel); };
   callbacks.toggleMaximize = [this] { dispatchPanelCommand(kCmdMaximizeBottomPanel); };
   callbacks.viewSelected = [this](std::u16string_view key) {
-    settings_.bottomPanel.tab = std::u16string(key);
-    timers_.start(4, kSettingsSaveDelayMs);
+    settings_.settings().bottomPanel.tab = std::u16string(key);
+    settings_.scheduleSettingsSave();
   };
   callbacks.toggleCollapse = [this] { dispatchPanelCommand(kCmdCollapseBottomPanel); };
   toolPanel_->setCallbacks(std::move(callbacks));
-  centerPane_->setPanel(toolPanel_);
-  toolPanel_->selectView(settings_.bottomPanel.tab);
+  centerPane->setPanel(toolPanel_);
+  toolPanel_->selectView(settings_.settings().bottomPanel.tab);
 }
 
-void CMainFrame::applyToolPanelState() {
-  const Settings::BottomPanel& panel = settings_.bottomPanel;
+void ToolPanelComponent::applyToolPanelState() {
+  const Settings::BottomPanel& panel = settings_.settings().bottomPanel;
   if (panel.visible) {
     ensureToolPanel();
   } else {
@@ -154,19 +163,19 @@ void CMainFrame::applyToolPanelState() {
     toolPanel_->setMaximized(toolPanelMaximized_);
     toolPanel_->setCollapsed(panel.collapsed);
   }
-  if (centerPane_ != nullptr) {
-    centerPane_->setPanelState({panel.visible, panel.height, toolPanelMaximized_, panel.collapsed});
-    centerPane_->layoutChildren();
+  if (CCenterPane* centerPane = host_.centerPane()) {
+    centerPane->setPanelState({panel.visible, panel.height, toolPanelMaximized_, panel.collapsed});
+    centerPane->layoutChildren();
   }
   if (toolPanel_ != nullptr) toolPanel_->setShown(panel.visible && !panel.collapsed);
 }
 
-void CMainFrame::showToolView(std::u16string_view key, bool focus) {
-  Settings::BottomPanel& panel = settings_.bottomPanel;
+void ToolPanelComponent::showToolView(std::u16string_view key, bool focus) {
+  Settings::BottomPanel& panel = settings_.settings().bottomPanel;
   if (!panel.visible || panel.collapsed) {
     panel.visible = true;
     panel.collapsed = false;
-    timers_.start(4, kSettingsSaveDelayMs);
+    settings_.scheduleSettingsSave();
   }
   applyToolPanelState();
   if (toolPanel_ == nullptr) return;
@@ -174,18 +183,18 @@ void CMainFrame::showToolView(std::u16string_view key, bool focus) {
   if (focus) toolPanel_->focusCurrentView();
 }
 
-bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
-  if (dispatchTerminalCommand(id)) return true;
-  Settings::BottomPanel& panel = settings_.bottomPanel;
+bool ToolPanelComponent::dispatchPanelCommand(std::uint16_t id) {
+  if (host_.dispatchTerminalCommand(id)) return true;
+  Settings::BottomPanel& panel = settings_.settings().bottomPanel;
   switch (id) {
     case cmd::kBottomPanel:
       panel.visible = !panel.visible;
       applyToolPanelState();
-      timers_.start(4, kSettingsSaveDelayMs);
+      settings_.scheduleSettingsSave();
       if (panel.visible && toolPanel_ != nullptr) {
         toolPanel_->focusCurrentView();
-      } else if (workspaceView_ != nullptr) {
-        workspaceView_->focusActiveView();
+      } else {
+        host_.focusActiveView();
       }
       return true;
     case kCmdMaximizeBottomPanel:
@@ -196,7 +205,7 @@ bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
       }
       panel.collapsed = false;
       applyToolPanelState();
-      timers_.start(4, kSettingsSaveDelayMs);
+      settings_.scheduleSettingsSave();
       return true;
     case kCmdCollapseBottomPanel:
       if (panel.visible) {
@@ -208,8 +217,8 @@ bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
         panel.collapsed = false;
       }
       applyToolPanelState();
-      timers_.start(4, kSettingsSaveDelayMs);
-      if (panel.collapsed && workspaceView_ != nullptr) workspaceView_->focusActiveView();
+      settings_.scheduleSettingsSave();
+      if (panel.collapsed) host_.focusActiveView();
       return true;
     case kCmdRecordView:
     case cmd::kShowFullLine:
@@ -218,7 +227,7 @@ bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
     case cmd::kInspectRecord:
       showToolView(kRecordViewKey, false);
       refreshRecordPane();
-      refreshActiveViewState();
+      host_.refreshActiveViewState();
       return true;
     case kCmdSystemView:
       showToolView(kSystemViewKey, true);
@@ -236,39 +245,29 @@ bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
       showToolView(kIncidentsViewKey, true);
       return true;
     case kCmdFocusInspector:
-      focusInspector();
+      host_.focusInspector();
       return true;
     case kCmdFocusViewer:
-      if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
+      host_.focusActiveView();
       return true;
     case cmd::kInspector:
-      togglePanel(true);
+      host_.toggleInspector();
       return true;
     case 40301:
-      onSidePanelCommand(id);
+      host_.onSidePanelCommand(id);
       return true;
     default:
       return false;
   }
 }
 
-void CMainFrame::refreshRecordPane() {
+void ToolPanelComponent::refreshRecordPane() {
   if (lineView_ == nullptr) return;
   const NonBlockingReadScope noWaiting;  // a slow share answers later, never holding the window
-  formats_->describeRecordSource();
-  const ViewState* active = activeView();
-  if (active != nullptr && workspace_->findEntry(active->documentId) != nullptr) {
-    const EventTabsComponent::EventPaneText text = eventTabs_->eventDetailsText();
-    EventRecordDetails details;
-    details.logId = active->documentId;
-    details.channelId = active->viewId;
-    details.recordId = eventTabs_->selectedEvent().row.recordId;
-    details.title = text.heading;
-    details.status = text.subheading;
-    details.message = text.body;
-    details.record = eventTabs_->selectedEventRecord();
-    if (details.record) details.summary = details.record->summary;
-    lineView_->showEventRecord(details);
+  host_.describeRecordSource();
+  const ViewState* active = active_.activeView();
+  if (active != nullptr && host_.workspace()->findEntry(active->documentId) != nullptr) {
+    lineView_->showEventRecord(host_.selectedEventDetails());
     return;
   }
   lineView_->refresh();
@@ -276,12 +275,12 @@ void CMainFrame::refreshRecordPane() {
 
 // The Record pane's step of the status strip refresh: a live view moves its caret with every new
 // line, so the pane follows it at most every 250 ms; anything else is shown at once.
-void CMainFrame::stepRecordPane() {
+void ToolPanelComponent::stepRecordPane() {
   if (lineView_ == nullptr || !lineView_->isActive()) return;
-  const ViewState* active = activeView();
-  const auto tail = active != nullptr ? tailStates_.find(active->viewId) : tailStates_.end();
-  const bool live = active != nullptr && (tail != tailStates_.end() ? !tail->second.paused
-                                                                    : active->paused != FollowState::Paused);
+  const ViewState* active = active_.activeView();
+  const TailViewState* tail = active != nullptr ? host_.knownTailState(active->viewId) : nullptr;
+  const bool live =
+      active != nullptr && (tail != nullptr ? !tail->paused : active->paused != FollowState::Paused);
   if (!live) {
     recordPaneLastRefresh_ = perfCounterNow();
     refreshRecordPane();
@@ -297,92 +296,66 @@ void CMainFrame::stepRecordPane() {
   if (recordPanePending_) return;
   recordPanePending_ = true;
   const auto restMs = static_cast<std::int64_t>((kRecordPaneSpacingMicros - since) / 1000);
-  timers_.start(13, std::max(restMs, kMinRecordPaneDelayMs));
+  host_.startTimer(13, std::max(restMs, kMinRecordPaneDelayMs));
 }
 
-RecordPaneTarget CMainFrame::recordPaneTarget() {
+void ToolPanelComponent::onRecordPaneTimer() {
+  host_.killTimer(13);
+  recordPanePending_ = false;
+  recordPaneLastRefresh_ = perfCounterNow();
+  refreshRecordPane();
+}
+
+RecordPaneTarget ToolPanelComponent::recordPaneTarget() {
   RecordPaneTarget target;
-  const ViewState* active = activeView();
-  DocumentSession* session = activeDocument();
+  const ViewState* active = active_.activeView();
+  DocumentSession* session = active_.activeDocument();
   if (active == nullptr || session == nullptr || !session->isOpen()) return target;
   target.documentId = session->id();
   target.generation = session->generation();
   target.dataEnd = session->size();
-  target.tabWidth = settings_.viewer.tabWidth;
+  target.tabWidth = settings_.settings().viewer.tabWidth;
   target.format = session->format();
-  target.formatDisplayName = formatDisplayName(*session, workspace_->customFormats().get());
+  target.formatDisplayName = formatDisplayName(*session, host_.workspace()->customFormats().get());
   target.readWholeLine = [session](std::uint64_t caret, const WholeLineLimits& limits, WholeLine& result,
                                    const WholeLineHint* hint) {
     return session->readWholeLine(caret, limits, result, hint);
   };
-  target.view = &tailStateOf(active->viewId);
+  target.view = &host_.tailStateOf(active->viewId);
   return target;
 }
 
-CurrentPosition CMainFrame::currentPosition() {
-  CurrentPosition position;
-  const ViewState* active = activeView();
-  DocumentSession* session = activeDocument();
-  if (active == nullptr || session == nullptr || !session->isOpen()) return position;
-  activeCaret_.refresh(session, &tailStateOf(active->viewId));
-  position.viewId = active->viewId;
-  position.known = true;
-  position.line = activeCaret_.lineNumber;
-  position.lineKnown = activeCaret_.lineNumberKnown;
-  position.column = activeCaret_.column;
-  position.columnKnown = activeCaret_.column != 0;
-  return position;
-}
-
-std::shared_ptr<const CurrentRecord> CMainFrame::currentRecord() {
-  const ViewState* active = activeView();
-  DocumentSession* session = activeDocument();
-  if (active == nullptr || session == nullptr || !session->isOpen()) {
-    activeCaret_.refresh(nullptr, nullptr);
-    return nullptr;
-  }
-  activeCaret_.refresh(session, &tailStateOf(active->viewId));
-  if (activeCaret_.record) return activeCaret_.record;
-  const CurrentRecordKey key{session->id(),           active->viewId,         session->generation(),
-                             session->format().get(), ++currentRecordSerial_, activeCaret_.caret};
-  const CurrentRecordSource source{
-      session->scanner(), session->format(), recordScratch_,
-      [session](std::uint64_t position) { return session->lineNumberAt(position); },
-      builtinRecordPresenters()};
-  activeCaret_.record = readCurrentRecord(source, key);
-  return activeCaret_.record;
-}
-
-void CMainFrame::selectInActiveView(std::uint64_t anchor, std::uint64_t caret) {
-  const ViewState* active = activeView();
-  DocumentSession* session = activeDocument();
+void ToolPanelComponent::selectInActiveView(std::uint64_t anchor, std::uint64_t caret) {
+  const ViewState* active = active_.activeView();
+  DocumentSession* session = active_.activeDocument();
   if (active == nullptr || session == nullptr) return;
-  TailViewState& tail = tailStateOf(active->viewId);
+  TailViewState& tail = host_.tailStateOf(active->viewId);
   const std::uint64_t end = session->size();
   tail.anchor = std::min(anchor, end);
   tail.caret = std::min(caret, end);
   tail.revealStart = std::min(tail.caret, tail.anchor);
   tail.revealEnd = std::max(tail.caret, tail.anchor);
   tail.revealRequested = true;
-  storeTailState(active->viewId);
-  if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(active->documentId);
+  host_.storeTailState(active->viewId);
+  host_.refreshViewsOfDocument(active->documentId);
   // After the pane's own handler has returned: the refresh reaches the pane again.
-  QTimer::singleShot(0, this, [this] { updateStatusStrip(); });
+  QTimer::singleShot(0, host_.window(), [this] { host_.updateStatusStrip(); });
 }
 
-void CMainFrame::wireLineView(CLineView& view) {
+void ToolPanelComponent::wireLineView(CLineView& view) {
   CLineView::Callbacks c;
   c.currentTarget = [this] { return recordPaneTarget(); };
   c.setCaret = [this](std::uint64_t position) { selectInActiveView(position, position); };
   c.selectRange = [this](ByteRange range) {
-    if (const ViewState* active = activeView(); active != nullptr && activeDocument() != nullptr)
-      markFieldRange(tailStateOf(active->viewId), range.begin, range.end, activeDocument()->size());
+    if (const ViewState* active = active_.activeView();
+        active != nullptr && active_.activeDocument() != nullptr)
+      markFieldRange(host_.tailStateOf(active->viewId), range.begin, range.end,
+                     active_.activeDocument()->size());
     selectInActiveView(range.begin, range.end);
   };
   c.showInViewer = [this] {
-    if (workspaceView_ == nullptr) return;
-    if (const ViewState* active = activeView()) workspaceView_->refreshViewsOfDocument(active->documentId);
-    workspaceView_->focusActiveView();
+    if (const ViewState* active = active_.activeView()) host_.refreshViewsOfDocument(active->documentId);
+    host_.focusActiveView();
   };
   c.activated = [this] { refreshRecordPane(); };
   c.copyText = [](const std::u16string& text, const std::u16string& what) {
@@ -390,15 +363,15 @@ void CMainFrame::wireLineView(CLineView& view) {
   };
   c.settingsChanged = [this] {
     if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
-    timers_.start(4, kSettingsSaveDelayMs);
+    settings_.scheduleSettingsSave();
   };
   c.selectBetween = [this](std::uint64_t from, std::uint64_t to) { selectInActiveView(from, to); };
   c.extendSelection = [this](std::uint64_t position) {
-    if (const ViewState* active = activeView())
-      selectInActiveView(tailStateOf(active->viewId).anchor, position);
+    if (const ViewState* active = active_.activeView())
+      selectInActiveView(host_.tailStateOf(active->viewId).anchor, position);
   };
   c.selectWordAt = [this](std::uint64_t position) {
-    DocumentSession* session = activeDocument();
+    DocumentSession* session = active_.activeDocument();
     if (session == nullptr) return;
     const auto word = session->wordAt(position);
     // Between words (on a space or a line end) nothing is selected, as in the log view.
@@ -407,13 +380,13 @@ void CMainFrame::wireLineView(CLineView& view) {
   };
   // The pane shows the file view's selection: copying it takes the view's bytes, not the pane's text.
   // Not the Copy command itself: that offers the copy to the focused pane first, which would call back here.
-  c.copyInViewer = [this] { copyViewSelection(false); };
-  c.currentPosition = [this] { return currentPosition(); };
-  c.currentRecord = [this] { return currentRecord(); };
-  c.showFormatMenu = [this](QPoint screen) { formats_->showFormatMenu(screen); };
-  c.exportScope = [this](bool record) { showExport(record ? 2 : 1); };
+  c.copyInViewer = [this] { host_.copyViewSelection(false); };
+  c.currentPosition = [this] { return host_.currentPosition(); };
+  c.currentRecord = [this] { return host_.currentRecord(); };
+  c.showFormatMenu = [this](QPoint screen) { host_.showFormatMenu(screen); };
+  c.exportScope = [this](bool record) { host_.showExport(record ? 2 : 1); };
   view.setCallbacks(std::move(c));
-  wireRecordPaneActions(view);
+  host_.wireRecordPaneActions(view);
 }
 
 }  // namespace qv::app

@@ -1,8 +1,7 @@
-// The status strip's facts of an event-log tab and of a Metrics tab, gathered by the main frame.
+#include "app/tabfacts/OtherTabStatus.h"
 
 #include <algorithm>
 
-#include "app/frame/CMainFrame.h"
 #include "app/status/StatusStripState.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
@@ -76,13 +75,13 @@ void gatherEventLogTab(const ViewState& view, EventLogSession& session, EventLog
 
 }  // namespace
 
-void CMainFrame::gatherOtherTabStatus(const ViewState& active, StatusStripState& state) {
-  if (EventLogSession* session = workspace_->findEntry(active.documentId)) {
+void gatherOtherTabStatus(Workspace& workspace, const ViewState& active, StatusStripState& state) {
+  if (EventLogSession* session = workspace.findEntry(active.documentId)) {
     state.tab = StatusTabKind::EventLog;
     gatherEventLogTab(active, *session, state.eventLog);
     return;
   }
-  const MetricsDocument* document = workspace_->documentById(active.documentId);
+  const MetricsDocument* document = workspace.documentById(active.documentId);
   if (document == nullptr) {
     state.tab = StatusTabKind::Other;
     return;
@@ -99,7 +98,7 @@ void CMainFrame::gatherOtherTabStatus(const ViewState& active, StatusStripState&
   }
   tab.metricCount = document->metrics().size();
   tab.intervalSeconds = std::max<std::uint64_t>(1, document->intervalMs() / 1000);
-  const MetricService& service = workspace_->metricService();
+  const MetricService& service = workspace.metricService();
   const MetricServiceSummary summary = service.statusSummary();
   tab.totalMetrics = summary.activeSeries;
   tab.streamsKept = summary.series;

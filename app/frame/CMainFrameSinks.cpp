@@ -1,0 +1,31 @@
+// The window's status and problem sinks, its file-manager road and its bottom panel, as the features
+// reach them: each goes to the component that keeps it.
+
+#include "app/frame/CMainFrame.h"
+#include "app/problems/ProblemsComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+
+namespace qv::app {
+
+void CMainFrame::setStatus(const std::u16string& text, bool problem) {
+  status_->setStatus(text, problem);
+}
+
+void CMainFrame::setProblem(FrameProblem problem, bool onlyIfAbsent) {
+  problems_->setProblem(std::move(problem), onlyIfAbsent);
+}
+
+void CMainFrame::clearProblem(const std::u16string& key) {
+  problems_->clearProblem(key);
+}
+
+bool CMainFrame::showInFileManager(const std::u16string& path) {
+  return problems_->revealPath(path);
+}
+
+void CMainFrame::showToolPanelView(std::u16string_view key, bool focus) {
+  bottomPanel_->showToolView(key, focus);
+}
+
+}  // namespace qv::app

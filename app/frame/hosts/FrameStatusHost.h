@@ -1,0 +1,52 @@
+#pragma once
+// The window as the status strip and the title see it: each request goes to the window's own member or
+// to the component that keeps what the strip shows.
+
+#include "app/status/IStatusHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameStatusHost final : public IStatusHost {
+ public:
+  explicit FrameStatusHost(CMainFrame& frame) : frame_(frame) {}
+
+  CStatusStrip* statusStrip() const override;
+  bool exiting() const override;
+  Workspace* workspace() const override;
+  TailMonitor* tailMonitor() const override;
+  std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const override;
+  TailViewState& tailStateOf(std::uint32_t viewId) override;
+  CurrentPosition currentPosition() override;
+  const ProblemList& problems() const override;
+  std::uint64_t enabledAlertRules() const override;
+  std::uint64_t unreadAlerts() const override;
+  std::array<std::uint64_t, 4> incidentCounts() const override;
+  std::optional<std::u16string> datedSeriesPattern(std::uint32_t documentId) const override;
+  bool timerActive(int number) const override;
+  void startTimer(int number, std::int64_t delayMs) override;
+  void killTimer(int number) override;
+  void updateChromeState() override;
+  void stepRecordPane() override;
+  void stepInspector() override;
+  void scheduleInspectorRefresh() override;
+  void redrawTabStrips() override;
+  QWidget* menuParent() override;
+  void runCommand(std::uint16_t id) override;
+  void trackCommandMenu(QMenu& menu, QPoint screen) override;
+  void showFormatMenu(QPoint screen) override;
+  void focusInspector() override;
+  void editEventFilter(const EventLogSource& source) override;
+  void forensicMenu(QRect field) override;
+  void showForensicReport() override;
+  bool showsWindowNumber() const override;
+  std::uint32_t windowNumber() const override;
+  void setWindowTitle(const std::u16string& title) override;
+  void scheduleLinkedRefresh() override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,56 @@
+#pragma once
+// The window as the bottom tool panel sees it: each request goes to the window's own member or to the
+// component that makes the view asked for.
+
+#include "app/toolpanel/IToolPanelHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameToolPanelHost final : public IToolPanelHost {
+ public:
+  explicit FrameToolPanelHost(CMainFrame& frame) : frame_(frame) {}
+
+  CCenterPane* centerPane() const override;
+  RenderContext* renderContext() const override;
+  Workspace* workspace() const override;
+  QObject* window() override;
+  void addSearchViews() override;
+  void addOutputView() override;
+  void addProblemsView() override;
+  void addMetricsPanel() override;
+  void addJobsView() override;
+  void addAlertsView() override;
+  std::unique_ptr<IToolView> makeIncidentsView() override;
+  std::unique_ptr<IToolView> makeEvidenceView() override;
+  void addTerminalView() override;
+  SystemInternals systemInternals() override;
+  const TailViewState* knownTailState(std::uint32_t viewId) const override;
+  TailViewState& tailStateOf(std::uint32_t viewId) override;
+  void storeTailState(std::uint32_t viewId) override;
+  CurrentPosition currentPosition() override;
+  std::shared_ptr<const CurrentRecord> currentRecord() override;
+  EventRecordDetails selectedEventDetails() override;
+  void describeRecordSource() override;
+  void wireRecordPaneActions(CLineView& view) override;
+  void copyViewSelection(bool withLineNumbers) override;
+  void showFormatMenu(QPoint screen) override;
+  void showExport(std::uint8_t kind) override;
+  void focusActiveView() override;
+  void refreshViewsOfDocument(std::uint32_t documentId) override;
+  void updateStatusStrip() override;
+  bool dispatchTerminalCommand(std::uint16_t id) override;
+  void runCommand(std::uint16_t id) override;
+  void focusInspector() override;
+  void toggleInspector() override;
+  void onSidePanelCommand(int command) override;
+  void refreshActiveViewState() override;
+  void startTimer(int number, std::int64_t delayMs) override;
+  void killTimer(int number) override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

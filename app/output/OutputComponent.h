@@ -1,0 +1,54 @@
+#pragma once
+// The application log of a window and its Output view: the log file in the data folder's "logs" folder
+// (attached once, never in Forensic Mode), the trace file beside it when VARNEK_TRACE asks for one, and
+// the view of the bottom panel that reads the new entries while it is shown.
+
+#include <string>
+
+#include "cli/run/DataPaths.h"
+
+namespace qv::app {
+
+class COutputView;
+class IOutputHost;
+class IProblemSink;
+class ISettingsSource;
+
+class OutputComponent {
+ public:
+  OutputComponent(const DataPaths& paths, IOutputHost& host, ISettingsSource& settings,
+                  IProblemSink& problems);
+  OutputComponent(const OutputComponent&) = delete;
+  OutputComponent& operator=(const OutputComponent&) = delete;
+
+  // The application log file of the data folder, attached once; false when it is not (attached
+  // already, Forensic Mode, a data folder that cannot be written, a file that cannot be opened).
+  // Unless `quiet`, a failure is listed as a problem and a success starts the trace session.
+  bool startAppLogFile(bool quiet);
+  // The current application log file; empty while none is open.
+  const std::u16string& appLogFilePath() const { return appLogFilePath_; }
+  // The data folder's "logs" folder.
+  std::u16string logsFolder() const;
+  // With VARNEK_TRACE set, the trace events go to the trace file in the logs folder from now on.
+  void startTraceSession();
+
+  // Adds the Output view to the host's panel and has the log announce its new entries to the window.
+  void addOutputView();
+  // WM_APP + 11: the application log took new entries; the Output view reads them while it is shown.
+  void OnAppLogLines();
+  // Null until the panel is made.
+  COutputView* outputView() const { return outputView_; }
+
+ private:
+  void reportLogProblem(const std::u16string& text, const std::u16string& path);
+
+  const DataPaths& paths_;
+  IOutputHost& host_;
+  ISettingsSource& settings_;
+  IProblemSink& problems_;
+  COutputView* outputView_ = nullptr;  // owned by the panel
+  bool appLogFileAttached_ = false;
+  std::u16string appLogFilePath_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,73 @@
+#pragma once
+// The Problems list of a window and its view in the bottom panel: an entry per key while its cause
+// lasts, the entries that say why an open source or its folder configuration is not as it should be,
+// what dismissing and opening an entry do, and showing a path in the file manager.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/framehost/FrameProblem.h"
+#include "cli/run/DataPaths.h"
+#include "core/problems/ProblemList.h"
+
+namespace qv {
+class DocumentSession;
+}  // namespace qv
+
+namespace qv::app {
+
+class CProblemsView;
+class IProblemsHost;
+class IStatusSink;
+
+class ProblemsComponent {
+ public:
+  ProblemsComponent(const DataPaths& paths, IProblemsHost& host, IStatusSink& status);
+  ProblemsComponent(const ProblemsComponent&) = delete;
+  ProblemsComponent& operator=(const ProblemsComponent&) = delete;
+
+  // Lists the problem, or refreshes the entry of its key; with `onlyIfAbsent` a key already listed is
+  // left as it is.
+  void setProblem(FrameProblem problem, bool onlyIfAbsent = false);
+  // Withdraws the entry of the key once its cause is gone.
+  void clearProblem(const std::u16string& key);
+  const ProblemList& problems() const { return problems_; }
+  // The panel header (the badge), the Problems view and the status strip follow the list.
+  void problemsChanged();
+  // The user dismissed a problem (0: every problem).
+  void dismissProblem(std::uint64_t id);
+  // Opens what a problem is about: a file (at its line), the file manager, settings or alerts.
+  void openProblemTarget(const ProblemTarget& target);
+
+  // Shows a path in the file manager; tests answer in place of the desktop.
+  using RevealRunner = std::function<bool(const std::u16string& path)>;
+  void setRevealRunner(RevealRunner run) { revealRunner_ = std::move(run); }
+  // False, with the reason as a problem status, when the file manager could not be opened.
+  bool revealPath(const std::u16string& path);
+
+  // The "missing", "access" or "offline" entry of the document's path, as its live status says.
+  void updateSourceProblems(const DocumentSession& session);
+  // Removes the "missing", "access" and "offline" entries of the path.
+  void clearSourceProblems(const std::u16string& path);
+  // The folder configuration files the open documents were read with that are ignored or say something
+  // are listed, each once; those no longer concerned go.
+  void updateLocalConfigProblems();
+
+  // Adds the Problems view to the host's panel.
+  void addProblemsView();
+  // Null until the panel is made.
+  CProblemsView* problemsView() const { return problemsView_; }
+
+ private:
+  const DataPaths& paths_;
+  IProblemsHost& host_;
+  IStatusSink& status_;
+  ProblemList problems_;
+  RevealRunner revealRunner_;
+  std::vector<std::u16string> localConfigProblems_;  // the keys listed by updateLocalConfigProblems
+  CProblemsView* problemsView_ = nullptr;            // owned by the panel
+};
+
+}  // namespace qv::app

@@ -1,0 +1,75 @@
+#pragma once
+// The status strip of a window and its title: one message at a time (a tab's message goes with a switch
+// away from it), the fields gathered from the active tab and the window's services, at most one refresh
+// per 100 ms (timer 12), each document's growth meter, and what a click on a field opens.
+
+#include <QRect>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "documents/live/RateMeter.h"
+
+namespace qv {
+class DocumentSession;
+}  // namespace qv
+
+namespace qv::app {
+
+class IActiveViewSource;
+class IStatusHost;
+struct MonitorWatchState;
+struct StatusStripState;
+
+class StatusComponent {
+ public:
+  StatusComponent(IStatusHost& host, IActiveViewSource& active);
+  StatusComponent(const StatusComponent&) = delete;
+  StatusComponent& operator=(const StatusComponent&) = delete;
+
+  void setStatus(const std::u16string& text, bool problem);
+  // A tab switch from `previous` to `next` drops the message the previous tab left.
+  void dropStatusOfTab(std::uint32_t previous, std::uint32_t next);
+  const std::u16string& statusText() const { return statusMessage_; }
+  bool statusIsProblem() const { return statusIsProblem_; }
+
+  void updateStatusStrip();
+  // At most one refresh per 100 ms; the rest waits on timer 12.
+  void requestStatusStripRefresh();
+  // A click on a clickable field of the status strip; `screen` is the field's rectangle.
+  void onStatusFieldClick(std::int32_t fieldId, bool rightButton, QRect screen);
+  // Feeds the document's growth meter with its size and complete lines; the status strip shows the
+  // rates. The meter starts once the line index has caught up with the end of the file, so that the
+  // lines of the first read do not count as growth; an offline share or a new read generation starts
+  // it afresh.
+  RateReading updateGrowthMeter(DocumentSession& session, std::int64_t now);
+  // The document's last tab closed: its meter goes with it.
+  void forgetGrowthMeter(std::uint32_t documentId) { growthMeters_.erase(documentId); }
+  void updateWindowTitle();
+  // Everything the status strip shows, gathered from the active tab and the window's services.
+  StatusStripState gatherStatusStripState();
+  // The tail monitor's watch of the document, for the live field.
+  MonitorWatchState monitorStateOf(const DocumentSession& session) const;
+
+ private:
+  IStatusHost& host_;
+  IActiveViewSource& active_;
+  std::u16string statusMessage_;
+  bool statusIsProblem_ = false;
+  // The tab that was active when the message was set: another tab's message goes with a tab switch.
+  std::uint32_t statusView_ = 0;
+  std::int64_t lastStatusRefresh_ = 0;
+  // The time-range field last shown; a change refreshes the Inspector.
+  std::u16string lastTimeRangeText_;
+  // Per document: whether its growth meter runs, for which read generation, and the data end it
+  // counts complete lines from.
+  struct GrowthMeterStart {
+    bool started = false;
+    std::uint64_t generation = 0;
+    std::uint64_t base = 0;
+  };
+  std::map<std::uint32_t, GrowthMeterStart> growthMeters_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,90 @@
+#pragma once
+// The window as the bottom tool panel sees it: the centre pane it lives in, the views other features
+// make for it, the active tab's caret and record for the Record pane, and the panes and commands the
+// panel's own commands reach.
+
+#include <QPoint>
+
+#include <cstdint>
+#include <memory>
+
+#include "app/views/recordpane/LineViewHost.h"
+#include "app/views/system/SystemInternals.h"
+
+class QObject;
+
+namespace qv {
+class Workspace;
+struct CurrentRecord;
+struct RenderContext;
+struct TailViewState;
+}  // namespace qv
+
+namespace qv::app {
+
+class CCenterPane;
+class CLineView;
+class IToolView;
+
+class IToolPanelHost {
+ public:
+  virtual ~IToolPanelHost() = default;
+
+  // Null before the panes and services are made.
+  virtual CCenterPane* centerPane() const = 0;
+  virtual RenderContext* renderContext() const = 0;
+  virtual Workspace* workspace() const = 0;
+  // Lives as long as the window; the deferred refreshes are tied to it.
+  virtual QObject* window() = 0;
+
+  // The views other features make, each added to the panel by its owner, in the panel's order.
+  virtual void addSearchViews() = 0;
+  virtual void addOutputView() = 0;
+  virtual void addProblemsView() = 0;
+  virtual void addMetricsPanel() = 0;
+  virtual void addJobsView() = 0;
+  virtual void addAlertsView() = 0;
+  virtual std::unique_ptr<IToolView> makeIncidentsView() = 0;
+  virtual std::unique_ptr<IToolView> makeEvidenceView() = 0;
+  virtual void addTerminalView() = 0;
+  // What the System view shows of the window: documents, caches, monitored files, jobs, terminals.
+  virtual SystemInternals systemInternals() = 0;
+
+  // The text tab's caret and page as the window keeps them: the known one (null while none), the one
+  // made on first use, and writing it back to the workspace.
+  virtual const TailViewState* knownTailState(std::uint32_t viewId) const = 0;
+  virtual TailViewState& tailStateOf(std::uint32_t viewId) = 0;
+  virtual void storeTailState(std::uint32_t viewId) = 0;
+  virtual CurrentPosition currentPosition() = 0;
+  virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;
+  // The event selected in the active event-log tab, as the Record pane shows it.
+  virtual EventRecordDetails selectedEventDetails() = 0;
+  // The Record pane's Format button from the active document's format resolution.
+  virtual void describeRecordSource() = 0;
+  // The Record pane's field actions and its export.
+  virtual void wireRecordPaneActions(CLineView& view) = 0;
+  virtual void copyViewSelection(bool withLineNumbers) = 0;
+  virtual void showFormatMenu(QPoint screen) = 0;
+  // Export... of the active log view with the part proposed (1 current line, 2 current record).
+  virtual void showExport(std::uint8_t kind) = 0;
+
+  // The workspace's views.
+  virtual void focusActiveView() = 0;
+  virtual void refreshViewsOfDocument(std::uint32_t documentId) = 0;
+  virtual void updateStatusStrip() = 0;
+
+  // The commands of other panels that the panel's menus and keys carry: the terminal's, the
+  // Inspector's and the viewer's focus.
+  virtual bool dispatchTerminalCommand(std::uint16_t id) = 0;
+  virtual void runCommand(std::uint16_t id) = 0;
+  virtual void focusInspector() = 0;
+  virtual void toggleInspector() = 0;
+  virtual void onSidePanelCommand(int command) = 0;
+  virtual void refreshActiveViewState() = 0;
+
+  // The window's numbered timers.
+  virtual void startTimer(int number, std::int64_t delayMs) = 0;
+  virtual void killTimer(int number) = 0;
+};
+
+}  // namespace qv::app

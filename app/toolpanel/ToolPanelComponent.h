@@ -1,0 +1,71 @@
+#pragma once
+// The bottom tool panel of a window: made on first need with its views (the Record pane its own, the
+// others made by their features), its shown, maximized and collapsed states and the chosen view, the
+// panel's commands, and the Record pane following the active view's caret at most every 250 ms while
+// the view is live (timer 13).
+
+#include <cstdint>
+#include <string_view>
+
+#include "app/views/recordpane/LineViewHost.h"
+
+namespace qv::app {
+
+class CLineView;
+class CToolPanel;
+class CommandTable;
+class IActiveViewSource;
+class ISettingsSource;
+class IToolPanelHost;
+
+class ToolPanelComponent {
+ public:
+  ToolPanelComponent(IToolPanelHost& host, IActiveViewSource& active, ISettingsSource& settings);
+  ToolPanelComponent(const ToolPanelComponent&) = delete;
+  ToolPanelComponent& operator=(const ToolPanelComponent&) = delete;
+
+  // The panel's own commands: showing, maximizing and collapsing the panel and choosing its views.
+  void registerCommands(CommandTable& table);
+  // The panel and tool-view commands, with the terminal's and the Inspector's that its menus carry;
+  // false for any other id.
+  bool dispatchPanelCommand(std::uint16_t id);
+  static bool isPanelCommand(std::uint32_t id);
+
+  // Creates the panel and its views once; nothing when the panel exists.
+  void ensureToolPanel();
+  // The bottomPanel settings and the maximized flag, applied to the panel and the centre pane.
+  void applyToolPanelState();
+  // Shows the panel with the view of `key`; with `focus` the view takes the keyboard focus.
+  void showToolView(std::u16string_view key, bool focus);
+  // Null until the panel is made.
+  CToolPanel* toolPanel() const { return toolPanel_; }
+  CLineView* lineView() const { return lineView_; }
+  bool toolPanelMaximized() const { return toolPanelMaximized_; }
+
+  // The Record pane reads the record at the active view's caret again.
+  void refreshRecordPane();
+  // The Record pane's step of the status strip refresh.
+  void stepRecordPane();
+  // Timer 13: the Record pane's waiting refresh.
+  void onRecordPaneTimer();
+  RecordPaneTarget recordPaneTarget();
+  // Selects the range in the active view (anchor to caret) and shows it.
+  void selectInActiveView(std::uint64_t anchor, std::uint64_t caret);
+
+ private:
+  void wireLineView(CLineView& view);
+
+  IToolPanelHost& host_;
+  IActiveViewSource& active_;
+  ISettingsSource& settings_;
+  // Owned by their Qt parents: the panel by the centre pane, the Record view by the panel.
+  CToolPanel* toolPanel_ = nullptr;
+  CLineView* lineView_ = nullptr;
+  bool toolPanelMaximized_ = false;  // never saved: the panel comes back at its normal size
+  // The Record pane refreshes at most every 250 ms (timer 13); the pending flag keeps a waiting refresh
+  // from being pushed back.
+  std::int64_t recordPaneLastRefresh_ = 0;
+  bool recordPanePending_ = false;
+};
+
+}  // namespace qv::app

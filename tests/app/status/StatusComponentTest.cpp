@@ -1,0 +1,222 @@
+// The status strip and the title with a stand-in window: a message and the tab it belongs to, the
+// refresh's spacing, what the strip gathers from the window, the title, and where a field's click leads.
+
+#include "app/status/StatusComponent.h"
+
+#include <QMenu>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/commands/CommandIds.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/status/CStatusStrip.h"
+#include "app/status/IStatusHost.h"
+#include "app/status/StatusField.h"
+#include "app/status/StatusStripState.h"
+#include "app/views/state/TailViewState.h"
+#include "core/problems/ProblemList.h"
+#include "core/settings/Settings.h"
+#include "core/tasks/TaskExecutor.h"
+#include "core/text/Utf.h"
+#include "support/files/TempFolder.h"
+#include "workspace/model/Workspace.h"
+#include "workspace/open/OpenOptions.h"
+
+namespace qv::app {
+namespace {
+
+class FakeStatusWindow : public IStatusHost, public IActiveViewSource {
+ public:
+  FakeStatusWindow()
+      : first_(1, false), second_(1, false), workspace_(settings_, first_, second_, Workspace::Callbacks{}) {}
+  ~FakeStatusWindow() override { workspace_.shutdown(); }
+
+  CStatusStrip* statusStrip() const override { return strip.get(); }
+  bool exiting() const override { return false; }
+  Workspace* workspace() const override { return &workspace_; }
+  TailMonitor* tailMonitor() const override { return nullptr; }
+  std::optional<std::uint64_t> watchOf(std::uint32_t) const override { return std::nullopt; }
+  TailViewState& tailStateOf(std::uint32_t viewId) override { return tails[viewId]; }
+  CurrentPosition currentPosition() override { return {}; }
+  const ProblemList& problems() const override { return problemList; }
+  std::uint64_t enabledAlertRules() const override { return 2; }
+  std::uint64_t unreadAlerts() const override { return 5; }
+  std::array<std::uint64_t, 4> incidentCounts() const override { return {0, 1, 0, 3}; }
+  std::optional<std::u16string> datedSeriesPattern(std::uint32_t) const override { return u"app-*.log"; }
+  bool timerActive(int number) const override { return activeTimers.count(number) != 0; }
+  void startTimer(int number, std::int64_t delayMs) override { started.emplace_back(number, delayMs); }
+  void killTimer(int number) override { ++killed[number]; }
+  void updateChromeState() override { asked.push_back(u"chrome"); }
+  void stepRecordPane() override { asked.push_back(u"record pane"); }
+  void stepInspector() override { asked.push_back(u"inspector"); }
+  void scheduleInspectorRefresh() override { asked.push_back(u"inspector later"); }
+  void redrawTabStrips() override { asked.push_back(u"tab strips"); }
+  QWidget* menuParent() override { return &parent; }
+  void runCommand(std::uint16_t id) override {
+    asked.push_back(u"command " + asciiToUtf16(std::to_string(id)));
+  }
+  void trackCommandMenu(QMenu& menu, QPoint) override {
+    asked.push_back(u"menu of " + asciiToUtf16(std::to_string(menu.actions().size())));
+  }
+  void showFormatMenu(QPoint) override { asked.push_back(u"format menu"); }
+  void focusInspector() override { asked.push_back(u"focus inspector"); }
+  void editEventFilter(const EventLogSource&) override { asked.push_back(u"event filter"); }
+  void forensicMenu(QRect) override { asked.push_back(u"forensic menu"); }
+  void showForensicReport() override { asked.push_back(u"forensic report"); }
+  bool showsWindowNumber() const override { return linked; }
+  std::uint32_t windowNumber() const override { return 3; }
+  void setWindowTitle(const std::u16string& text) override { title = text; }
+  void scheduleLinkedRefresh() override { ++linkedRefreshes; }
+
+  ViewState* activeView() const override { return workspace_.activeView(); }
+  DocumentSession* activeDocument() const override { return nullptr; }
+
+  Settings settings_;
+  TaskExecutor first_;
+  TaskExecutor second_;
+  mutable Workspace workspace_;
+  std::unique_ptr<CStatusStrip> strip;
+  std::map<std::uint32_t, TailViewState> tails;
+  ProblemList problemList;
+  std::set<int> activeTimers;
+  std::vector<std::pair<int, std::int64_t>> started;
+  std::map<int, int> killed;
+  std::vector<std::u16string> asked;
+  QWidget parent;
+  bool linked = false;
+  std::u16string title;
+  int linkedRefreshes = 0;
+};
+
+class StatusComponentTest : public ::testing::Test {
+ protected:
+  // Opens a file as the active tab; its view id.
+  std::uint32_t openTab(const char* name) {
+    const std::string path = folder_.write(name, "first line\nsecond line\n");
+    auto opened = window_.workspace_.openDocument(utf8ToUtf16(path), OpenOptions{});
+    EXPECT_TRUE(opened);
+    return opened ? opened->viewId : 0;
+  }
+
+  test::TempFolder folder_;
+  FakeStatusWindow window_;
+  StatusComponent status_{window_, window_};
+};
+
+TEST_F(StatusComponentTest, AMessageGoesWithASwitchAwayFromTheTabItWasSetOn) {
+  status_.setStatus(u"no tab yet", true);
+  EXPECT_EQ(status_.statusText(), u"no tab yet");
+  EXPECT_TRUE(status_.statusIsProblem());
+  // A message set without a tab is no tab's message.
+  status_.dropStatusOfTab(1, 2);
+  EXPECT_EQ(status_.statusText(), u"no tab yet");
+
+  const std::uint32_t tab = openTab("a.log");
+  ASSERT_NE(tab, 0u);
+  status_.setStatus(u"about a.log", false);
+  EXPECT_FALSE(status_.statusIsProblem());
+  status_.dropStatusOfTab(tab, tab);
+  status_.dropStatusOfTab(tab + 100, tab);
+  EXPECT_EQ(status_.statusText(), u"about a.log");
+  status_.dropStatusOfTab(tab, tab + 100);
+  EXPECT_TRUE(status_.statusText().empty());
+}
+
+TEST_F(StatusComponentTest, TheStripShowsWhatTheWindowKeepsAndRefreshesThePanesWithIt) {
+  // Without the strip only the toolbar follows.
+  status_.updateStatusStrip();
+  EXPECT_EQ(window_.asked, std::vector<std::u16string>{u"chrome"});
+
+  window_.strip = std::make_unique<CStatusStrip>();
+  window_.asked.clear();
+  Problem problem;
+  problem.key = u"k";
+  problem.severity = kProblemError;
+  window_.problemList.add(problem, 1);
+  status_.setStatus(u"hello", false);
+  EXPECT_EQ(window_.asked,
+            (std::vector<std::u16string>{u"chrome", u"record pane", u"inspector", u"tab strips"}));
+  EXPECT_EQ(window_.killed[12], 1);
+  EXPECT_FALSE(window_.strip->fields().empty());
+
+  const StatusStripState state = status_.gatherStatusStripState();
+  EXPECT_EQ(state.message, u"hello");
+  EXPECT_EQ(state.problemErrors, 1u);
+  EXPECT_EQ(state.activeRules, 2u);
+  EXPECT_EQ(state.unreadAlerts, 5u);
+  EXPECT_EQ(state.incidents, (std::array<std::uint64_t, 4>{0, 1, 0, 3}));
+  EXPECT_EQ(state.tab, StatusTabKind::None);
+
+  openTab("b.log");
+  const StatusStripState file = status_.gatherStatusStripState();
+  EXPECT_EQ(file.tab, StatusTabKind::File);
+  EXPECT_EQ(file.file.datedSeriesPattern, u"app-*.log");
+  EXPECT_FALSE(file.file.monitor.valid);  // no watch without a monitor
+}
+
+TEST_F(StatusComponentTest, ARefreshAskedForWhileOneWaitsIsTheWaitingOne) {
+  window_.strip = std::make_unique<CStatusStrip>();
+  window_.activeTimers.insert(12);
+  status_.requestStatusStripRefresh();
+  EXPECT_TRUE(window_.asked.empty());
+  EXPECT_TRUE(window_.started.empty());
+
+  // The first refresh of the window is never held back.
+  window_.activeTimers.clear();
+  status_.requestStatusStripRefresh();
+  EXPECT_EQ(window_.asked.front(), u"chrome");
+  EXPECT_EQ(window_.killed[12], 1);
+}
+
+TEST_F(StatusComponentTest, TheTitleNamesTheTabItsFolderAndTheWindowsNumber) {
+  status_.updateWindowTitle();
+  EXPECT_EQ(window_.title, u"Varnek");
+  window_.linked = true;
+  status_.updateWindowTitle();
+  EXPECT_EQ(window_.title, u"Varnek [Window 3]");
+  window_.linked = false;
+
+  openTab("app.log");
+  status_.updateWindowTitle();
+  EXPECT_EQ(window_.title, u"app.log \u2014 " + folder_.wide() + u" \u2014 Varnek");
+  EXPECT_EQ(window_.linkedRefreshes, 3);
+}
+
+TEST_F(StatusComponentTest, AFieldsClickOpensWhatTheFieldIsAbout) {
+  window_.strip = std::make_unique<CStatusStrip>();
+  struct Case {
+    std::int32_t field;
+    bool rightButton;
+    std::vector<std::u16string> asked;  // after the strip's own refresh
+  };
+  const std::vector<Case> cases = {
+      {kFieldProblems, false, {u"command " + asciiToUtf16(std::to_string(cmd::kShowProblems))}},
+      {kFieldSize, false, {u"focus inspector"}},
+      {kFieldForensic, false, {u"forensic report"}},
+      {kFieldForensic, true, {u"forensic menu"}},
+      // Without a file tab the format and position fields lead nowhere.
+      {kFieldFormat, false, {}},
+      {kFieldPosition, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    window_.asked.clear();
+    status_.onStatusFieldClick(c.field, c.rightButton, QRect(10, 10, 40, 20));
+    EXPECT_EQ(window_.asked, c.asked);
+  }
+  window_.asked.clear();
+  status_.onStatusFieldClick(kFieldEncoding, false, QRect(10, 10, 40, 20));
+  ASSERT_EQ(window_.asked.size(), 1u);
+  EXPECT_EQ(window_.asked.front().rfind(u"menu of ", 0), 0u);
+  EXPECT_NE(window_.asked.front(), u"menu of 0");
+}
+
+}  // namespace
+}  // namespace qv::app

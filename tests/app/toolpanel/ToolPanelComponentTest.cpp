@@ -1,0 +1,234 @@
+// The bottom tool panel with a stand-in window: the panel made once with its views in their order, the
+// panel's commands and their menu states, and the Record pane's waiting refresh.
+
+#include "app/toolpanel/ToolPanelComponent.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/commands/CommandIds.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/toolpanel/CCenterPane.h"
+#include "app/toolpanel/IToolPanelHost.h"
+#include "app/views/render/RenderContext.h"
+#include "app/views/state/TailViewState.h"
+#include "core/settings/Settings.h"
+#include "core/text/Utf.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "ui/toolview/IToolView.h"
+
+namespace qv::app {
+namespace {
+
+// A view of another feature, known by its key only.
+class StandInView : public IToolView {
+ public:
+  explicit StandInView(std::u16string key) : key_(std::move(key)) {}
+  std::u16string_view toolKey() const override { return key_; }
+  std::u16string title() const override { return key_; }
+  std::u16string description() const override { return {}; }
+  std::u16string badge() const override { return {}; }
+  QWidget* createWindow(QWidget* parent) override {
+    widget_ = new QWidget(parent);
+    return widget_;
+  }
+  QWidget* window() const override { return widget_; }
+  std::vector<HeaderAction> headerActions() const override { return {}; }
+  void runHeaderAction(std::int32_t) override {}
+  void applyTheme() override {}
+  void focus() override {}
+  void setActive(bool) override {}
+
+ private:
+  std::u16string key_;
+  QWidget* widget_ = nullptr;
+};
+
+class FakePanelWindow : public IToolPanelHost, public IActiveViewSource, public ISettingsSource {
+ public:
+  CCenterPane* centerPane() const override { return center.get(); }
+  RenderContext* renderContext() const override { return render.get(); }
+  Workspace* workspace() const override { return nullptr; }
+  QObject* window() override { return &owner; }
+  void addSearchViews() override { add(u"search"); }
+  void addOutputView() override { add(u"output"); }
+  void addProblemsView() override { add(u"problems"); }
+  void addMetricsPanel() override { add(u"metrics"); }
+  void addJobsView() override { add(u"jobs"); }
+  void addAlertsView() override { add(u"alerts"); }
+  std::unique_ptr<IToolView> makeIncidentsView() override {
+    asked.push_back(u"incidents");
+    return std::make_unique<StandInView>(u"incidents");
+  }
+  std::unique_ptr<IToolView> makeEvidenceView() override {
+    asked.push_back(u"evidence");
+    return std::make_unique<StandInView>(u"evidence");
+  }
+  void addTerminalView() override { add(u"terminal"); }
+  SystemInternals systemInternals() override { return {}; }
+  const TailViewState* knownTailState(std::uint32_t) const override { return nullptr; }
+  TailViewState& tailStateOf(std::uint32_t viewId) override { return tails[viewId]; }
+  void storeTailState(std::uint32_t) override {}
+  CurrentPosition currentPosition() override { return {}; }
+  std::shared_ptr<const CurrentRecord> currentRecord() override { return nullptr; }
+  EventRecordDetails selectedEventDetails() override { return {}; }
+  void describeRecordSource() override { asked.push_back(u"record source"); }
+  void wireRecordPaneActions(CLineView&) override { asked.push_back(u"record actions"); }
+  void copyViewSelection(bool) override {}
+  void showFormatMenu(QPoint) override {}
+  void showExport(std::uint8_t) override {}
+  void focusActiveView() override { asked.push_back(u"focus viewer"); }
+  void refreshViewsOfDocument(std::uint32_t) override {}
+  void updateStatusStrip() override {}
+  bool dispatchTerminalCommand(std::uint16_t id) override { return id == cmd::kNewTerminal; }
+  void runCommand(std::uint16_t) override {}
+  void focusInspector() override { asked.push_back(u"focus inspector"); }
+  void toggleInspector() override { asked.push_back(u"inspector"); }
+  void onSidePanelCommand(int) override { asked.push_back(u"side panel"); }
+  void refreshActiveViewState() override { asked.push_back(u"inspector state"); }
+  void startTimer(int number, std::int64_t) override { ++started[number]; }
+  void killTimer(int number) override { ++killed[number]; }
+
+  ViewState* activeView() const override { return nullptr; }
+  DocumentSession* activeDocument() const override { return nullptr; }
+  const Settings& settings() const override { return settings_; }
+  Settings& settings() override { return settings_; }
+  void scheduleSettingsSave() override { ++saves; }
+
+  // Each feature adds its own view to the panel, as the window's do.
+  void add(std::u16string key) {
+    asked.push_back(key);
+    if (panelOf) panelOf()->addView(std::make_unique<StandInView>(std::move(key)));
+  }
+
+  std::function<CToolPanel*()> panelOf;
+  std::unique_ptr<CCenterPane> center;
+  std::unique_ptr<RenderContext> render = RenderContext::create().value();
+  QObject owner;
+  std::map<std::uint32_t, TailViewState> tails;
+  std::vector<std::u16string> asked;
+  std::map<int, int> started;
+  std::map<int, int> killed;
+  Settings settings_;
+  int saves = 0;
+};
+
+class ToolPanelComponentTest : public ::testing::Test {
+ protected:
+  ToolPanelComponentTest() {
+    window_.panelOf = [this] { return panel_.toolPanel(); };
+    panel_.registerCommands(table_);
+  }
+
+  FakePanelWindow window_;
+  ToolPanelComponent panel_{window_, window_, window_};
+  CommandTable table_;
+};
+
+TEST_F(ToolPanelComponentTest, ThePanelIsMadeOnceWithItsViewsInTheirOrder) {
+  panel_.ensureToolPanel();  // no centre pane yet
+  EXPECT_EQ(panel_.toolPanel(), nullptr);
+
+  window_.center = std::make_unique<CCenterPane>();
+  window_.settings_.bottomPanel.tab = u"problems";
+  panel_.ensureToolPanel();
+  CToolPanel* panel = panel_.toolPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(panel_.lineView(), nullptr);
+  const std::vector<std::u16string> order = {u"record actions", u"search",  u"output", u"problems",
+                                             u"metrics",        u"jobs",    u"alerts", u"incidents",
+                                             u"evidence",       u"terminal"};
+  EXPECT_EQ(window_.asked, order);
+  // The Record view first, the System view last.
+  ASSERT_EQ(panel->viewCount(), 11u);
+  EXPECT_EQ(panel->viewAt(0)->toolKey(), u"line");
+  EXPECT_EQ(panel->viewAt(10)->toolKey(), u"system");
+  EXPECT_EQ(panel->currentKey(), u"problems");
+
+  panel_.ensureToolPanel();
+  EXPECT_EQ(panel_.toolPanel(), panel);
+  EXPECT_EQ(panel->viewCount(), 11u);
+}
+
+TEST_F(ToolPanelComponentTest, ThePanelsCommandsShowFoldAndMaximizeItWithTheirChecks) {
+  window_.center = std::make_unique<CCenterPane>();
+  const Settings::BottomPanel& settings = window_.settings_.bottomPanel;
+  const auto checked = [this](std::uint16_t id) { return table_.state(id)->checked; };
+  ASSERT_FALSE(settings.visible);
+
+  ASSERT_TRUE(table_.run(cmd::kBottomPanel));
+  EXPECT_TRUE(settings.visible);
+  EXPECT_TRUE(checked(cmd::kBottomPanel));
+  EXPECT_GT(window_.saves, 0);
+  ASSERT_NE(panel_.toolPanel(), nullptr);
+
+  ASSERT_TRUE(table_.run(40325));  // Maximize Bottom Panel
+  EXPECT_TRUE(panel_.toolPanelMaximized());
+  EXPECT_TRUE(checked(40325));
+  EXPECT_TRUE(window_.center->panelState().maximized);
+
+  // A folded panel is never maximized at the same time; the viewer takes the focus.
+  ASSERT_TRUE(table_.run(40353));  // Collapse Bottom Panel
+  EXPECT_TRUE(checked(40353));
+  EXPECT_FALSE(checked(40325));
+  EXPECT_TRUE(window_.center->panelState().collapsed);
+  EXPECT_EQ(window_.asked.back(), u"focus viewer");
+
+  // A view's command unfolds the panel on that view.
+  ASSERT_TRUE(table_.run(cmd::kShowProblems));
+  EXPECT_FALSE(settings.collapsed);
+  EXPECT_EQ(panel_.toolPanel()->currentKey(), u"problems");
+
+  ASSERT_TRUE(table_.run(cmd::kBottomPanel));
+  EXPECT_FALSE(settings.visible);
+  EXPECT_FALSE(checked(cmd::kBottomPanel));
+  EXPECT_FALSE(panel_.toolPanelMaximized());
+}
+
+TEST_F(ToolPanelComponentTest, TheCommandsOfOtherPanelsThatThePanelCarriesReachTheirOwners) {
+  struct Case {
+    std::uint16_t id;
+    std::u16string asked;
+  };
+  const Case cases[] = {
+      {40302, u"focus inspector"},
+      {40303, u"focus viewer"},
+      {cmd::kInspector, u"inspector"},
+      {40301, u"side panel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_TRUE(ToolPanelComponent::isPanelCommand(c.id));
+    EXPECT_FALSE(table_.routes(c.id));  // their owners keep their menu states
+    window_.asked.clear();
+    EXPECT_TRUE(panel_.dispatchPanelCommand(c.id));
+    EXPECT_EQ(window_.asked, std::vector<std::u16string>{c.asked});
+  }
+  EXPECT_TRUE(panel_.dispatchPanelCommand(cmd::kNewTerminal));
+  EXPECT_FALSE(panel_.dispatchPanelCommand(cmd::kFind));
+  EXPECT_FALSE(ToolPanelComponent::isPanelCommand(cmd::kFind));
+}
+
+TEST_F(ToolPanelComponentTest, TheRecordPanesWaitingRefreshReadsTheRecordAgain) {
+  panel_.onRecordPaneTimer();  // without the pane there is nothing to read
+  EXPECT_EQ(window_.killed[13], 1);
+  EXPECT_TRUE(window_.asked.empty());
+
+  window_.center = std::make_unique<CCenterPane>();
+  panel_.ensureToolPanel();
+  window_.asked.clear();
+  panel_.onRecordPaneTimer();
+  EXPECT_EQ(window_.killed[13], 2);
+  EXPECT_EQ(window_.asked, std::vector<std::u16string>{u"record source"});
+}
+
+}  // namespace
+}  // namespace qv::app
