@@ -5,6 +5,7 @@
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/aitrace/InvestigationComponent.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsview/AlertEventsComponent.h"
 #include "app/frame/hosts/FrameArchiveHost.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
@@ -14,11 +15,13 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/hosts/ConditionalMonitoringHost.h"
 #include "app/frame/hosts/FrameAiAccessHost.h"
+#include "app/frame/hosts/FrameAlertEventsHost.h"
 #include "app/frame/hosts/FrameAlertsHost.h"
 #include "app/frame/hosts/FrameEventTabsHost.h"
 #include "app/frame/hosts/FrameFindBarHost.h"
 #include "app/frame/hosts/FrameIncidentsHost.h"
 #include "app/frame/hosts/FrameInvestigationHost.h"
+#include "app/frame/hosts/FrameManageAlertsHost.h"
 #include "app/frame/hosts/FrameMcpHttpHost.h"
 #include "app/frame/hosts/FrameMetricsHost.h"
 #include "app/frame/hosts/FrameMonitoringHost.h"
@@ -27,6 +30,7 @@
 #include "app/frame/hosts/FrameSettingsSaveHost.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -68,6 +72,11 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   alertsHost_ = std::make_unique<FrameAlertsHost>(*this);
   alerts_ = std::make_unique<AlertsComponent>(*start_, role_, *alertsHost_, *this, *this, *this, *this);
   alerts_->registerCommands(commandTable_);
+  alertEventsHost_ = std::make_unique<FrameAlertEventsHost>(*this);
+  alertEvents_ =
+      std::make_unique<AlertEventsComponent>(start_->paths.dataFolder, *alertEventsHost_, *this, *this);
+  manageAlertsHost_ = std::make_unique<FrameManageAlertsHost>(*this);
+  manageAlerts_ = std::make_unique<ManageAlertsComponent>(role_, *manageAlertsHost_, *this, *this);
   seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
   series_ = std::make_unique<SeriesComponent>(*seriesHost_, *this, *this, *this, *this);
   series_->registerCommands(commandTable_);

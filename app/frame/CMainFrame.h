@@ -32,11 +32,7 @@
 #include <variant>
 #include <vector>
 
-#include "alerts/engine/AlertEngine.h"
-#include "alerts/history/AlertHistory.h"
-#include "alerts/store/AlertDefinitionStore.h"
 #include "app/alertsnotify/TrayNotifier.h"
-#include "app/alertsview/AlertRow.h"
 #include "app/cleanup/CleanNow.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/Accelerators.h"
@@ -77,7 +73,6 @@
 #include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobList.h"
 #include "mcp/env/InvestigationEnvironment.h"
-#include "metrics/definition/MetricDefinition.h"
 #include "metrics/sets/MetricSet.h"
 #include "search/matchers/SearchQuery.h"
 #include "series/tracker/FileSeriesTracker.h"
@@ -144,8 +139,11 @@ class MetricsComponent;
 class FrameMetricsHost;
 class AlertsComponent;
 class FrameAlertsHost;
+class AlertEventsComponent;
+class FrameAlertEventsHost;
+class ManageAlertsComponent;
+class FrameManageAlertsHost;
 class CAdvancedSearchView;
-class CAlertsView;
 class CCenterPane;
 class CSearchResultsView;
 class EventTabsComponent;
@@ -590,48 +588,17 @@ class CMainFrame : public QMainWindow,
   bool showInFileManager(const std::u16string& path) override { return revealPath(path); }
   bool refuseWhenMemoryOnly(std::u16string_view what) override { return refuseEvidenceInMemoryOnly(what); }
   std::optional<MetricSet> findMetricSet(std::u16string_view id) override;
-  std::vector<MetricSet> capturableMetricSets() override { return evidenceMetricSets(); }
+  std::vector<MetricSet> capturableMetricSets() override;
   std::u16string windowIdentity() const override { return windowId_; }
   std::u16string dataNodeId() override { return nodeId(); }
   std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t limit) override;
   void incidentLinksChanged() override;
   void exportFileHashes(QWidget* owner, HashExportRequest request) override;
-  // (app/monitoring/CMainFrameBackgroundRecord.cpp) The background document of the event's match opened in a
-  // tab; null when there is none or the tab's file is no longer the one that matched.
-  DocumentSession* openBackgroundEventFile(const AlertEvent& event);
 
-  // --- Alert Events view (app/alertsview/CMainFrameAlertsView.cpp) ---
-  // Newest first, at most 5,000: the history's records, or this session's events without a history.
-  std::vector<AlertRow> alertRows() const;
-  // The preview stored with the event's history record; empty when none.
-  std::u16string alertEventPreview(const AlertRow& row) const;
-  // The event's file at its match, opened when needed; the event is read then.
-  void goToAlertRecord(const AlertRow& row);
-  // One event read, or every event (null).
-  void markAlertEventsRead(const AlertRow* row);
-  // Copies the match or its whole line from the event's file as it is now.
-  void copyAlertEventText(const AlertRow& row, bool wholeLine);
-  AlertEventLinks alertEventLinks(const AlertRow& row) const;
-  bool alertEventActionAvailable(AlertEventAction action) const;
-  void runAlertEventAction(const AlertRow& row, const AlertEventLinks& links, AlertEventAction action);
-  // The view's unread count and rows (at once while it is shown) and the panel's badges.
-  void refreshAlertViews();
-  // Command 40134: the view in the bottom panel, with the keyboard focus.
-  void showAlertsView();
-  // WM_APP + 7: the history wrote lines or its health changed; a failure is a problem and a status text.
-  void OnAlertHistoryLoaded();
-  CAlertsView* alertsView() const { return alertsView_; }
-  // --- Alert definitions (app/alerteditor/CMainFrameAlertDefinitions.cpp) ---
-  AlertDefinitionStore* alertStore();
-  // (app/managealerts/CMainFrameManageAlerts.cpp) With an incident id, at that alert event's activation
-  // path.
-  void showManageAlerts(QWidget* owner, const std::u16string& alertId, const std::u16string& incidentId);
-  // The metric picker over `owner` for an alert's counter: the first metric picked, or none.
-  std::optional<MetricDefinition> pickCounterForAlert(QWidget* owner);
-  // A new alert on a performance counter through the editor; its id once stored.
-  std::optional<std::u16string> addMetricAlert(QWidget* owner);
-  // The Metric Sets an alert's evidence can keep: those that need no process chosen and hold metrics.
-  std::vector<MetricSet> evidenceMetricSets();
+  // --- Alert Events view (app/alertsview/AlertEventsComponent) ---
+  AlertEventsComponent& alertEvents() const { return *alertEvents_; }
+  // --- Manage Alerts (app/managealerts/ManageAlertsComponent) ---
+  ManageAlertsComponent& manageAlerts() const { return *manageAlerts_; }
   // The watch looks where the document's followed file is (it moves with a renamed original).
   void followWatchPath(std::uint32_t documentId);
   // --- Conditional monitoring (app/conditionalmonitoring/ConditionalMonitoringComponent.h) ---
@@ -1081,7 +1048,6 @@ class CMainFrame : public QMainWindow,
   // app/output/CMainFrameOutput.cpp, app/problems/CMainFrameProblems.cpp: two views of the panel.
   void addOutputView();
   void addProblemsView();
-  void addAlertsView();
   // CMainFrameEditCommands.cpp: the line copy family of the log view, and the record at the caret.
   void runLineCommand(std::uint16_t id);
   void copyCurrentRecord();
@@ -1274,7 +1240,6 @@ class CMainFrame : public QMainWindow,
   friend class FrameMetricsHost;
   std::unique_ptr<FrameMetricsHost> metricsHost_;
   std::unique_ptr<MetricsComponent> metrics_;  // app/metricsframe/
-  CAlertsView* alertsView_ = nullptr;
   CJobsView* jobsView_ = nullptr;
   CTerminalView* terminalView_ = nullptr;
   bool toolPanelMaximized_ = false;  // never saved: the panel comes back at its normal size
@@ -1317,6 +1282,13 @@ class CMainFrame : public QMainWindow,
   friend class FrameAlertsHost;
   std::unique_ptr<FrameAlertsHost> alertsHost_;
   std::unique_ptr<AlertsComponent> alerts_;
+  // The Alert Events view (app/alertsview/) and Manage Alerts (app/managealerts/).
+  friend class FrameAlertEventsHost;
+  std::unique_ptr<FrameAlertEventsHost> alertEventsHost_;
+  std::unique_ptr<AlertEventsComponent> alertEvents_;
+  friend class FrameManageAlertsHost;
+  std::unique_ptr<FrameManageAlertsHost> manageAlertsHost_;
+  std::unique_ptr<ManageAlertsComponent> manageAlerts_;
 
   // Incidents (app/incidents/).
   class IncidentsHost;

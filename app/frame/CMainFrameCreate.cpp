@@ -25,6 +25,7 @@
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
+#include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -101,6 +102,7 @@ int CMainFrame::OnCreate() {
   mcpHttp_->setWindowRole(role_);
   metrics_->setWindowRole(role_);
   alerts_->setWindowRole(role_);
+  manageAlerts_->setWindowRole(role_);
   monitoring_->setWindowRole(role_);
   investigation_->setWindowRole(role_);
   createEvidenceComponents();

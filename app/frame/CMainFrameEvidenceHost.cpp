@@ -7,6 +7,7 @@
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/managealerts/ManageAlertsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "incidents/store/IncidentStore.h"
 #include "metrics/sets/MetricSetStore.h"
@@ -50,6 +51,10 @@ void CMainFrame::refreshActiveToolView() {
 
 std::optional<MetricSet> CMainFrame::findMetricSet(std::u16string_view id) {
   return metrics_->metricSets().find(id);
+}
+
+std::vector<MetricSet> CMainFrame::capturableMetricSets() {
+  return manageAlerts_->evidenceMetricSets();
 }
 
 std::vector<OccurrenceSummary> CMainFrame::linkableIncidents(std::uint64_t limit) {

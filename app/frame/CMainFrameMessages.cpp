@@ -15,6 +15,7 @@
 #include "alerts/engine/AlertEngine.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
+#include "app/alertsview/AlertEventsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/dragout/MainFrameAt.h"
 #include "app/entry/ForcedDpi.h"
@@ -177,7 +178,7 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       OnAppLogLines();
       break;
     case FrameMessage::AlertHistoryLoaded:
-      OnAlertHistoryLoaded();
+      alertEvents_->OnAlertHistoryLoaded();
       incidents_->onIncidentServices();
       if (evidence_) evidence_->onEvidenceServices();
       break;
@@ -234,7 +235,7 @@ void CMainFrame::OnActivate(bool active) {
       updateTrayIcon();
       updateStatusStrip();
       redrawTabStrips();
-      if (!alerts().alertHistory()) refreshAlertViews();
+      if (!alerts().alertHistory()) alertEvents_->refreshAlertViews();
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/linked/LinkedWindowState.h"
+#include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "core/base/Format.h"
@@ -114,6 +115,7 @@ void CMainFrame::promoteToPrimary() {
   mcpHttp_->setWindowRole(role_);
   metrics_->setWindowRole(role_);
   alerts_->setWindowRole(role_);
+  manageAlerts_->setWindowRole(role_);
   investigation_->setWindowRole(role_);
   state.noMainWindow = false;
   state.mainWatch.reset();

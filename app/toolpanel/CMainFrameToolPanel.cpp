@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/alertsview/AlertEventsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/CEvidenceView.h"
@@ -101,7 +102,7 @@ void CMainFrame::ensureToolPanel() {
   addProblemsView();
   metrics_->addMetricsPanel();
   addJobsView();
-  addAlertsView();
+  alertEvents_->addAlertsView();
   toolPanel_->addView(incidents_->makeIncidentsView());
   toolPanel_->addView(evidence_->makeEvidenceView());
   addTerminalView();

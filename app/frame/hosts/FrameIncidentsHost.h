@@ -6,6 +6,7 @@
 #include "alerts/history/AlertHistory.h"
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsview/AlertEventsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -56,11 +57,13 @@ class CMainFrame::IncidentsHost final : public IIncidentsHost {
   void markAlertRecordRead(std::uint64_t record) override {
     if (AlertHistory* history = frame_.alerts().alertHistory()) history->markRead(record);
   }
-  void goToAlertRecord(const AlertRow& row) override { frame_.goToAlertRecord(row); }
-  AlertEventLinks alertEventLinks(const AlertRow& row) override { return frame_.alertEventLinks(row); }
+  void goToAlertRecord(const AlertRow& row) override { frame_.alertEvents().goToAlertRecord(row); }
+  AlertEventLinks alertEventLinks(const AlertRow& row) override {
+    return frame_.alertEvents().alertEventLinks(row);
+  }
   void runAlertEventAction(const AlertRow& row, const AlertEventLinks& links,
                            AlertEventAction action) override {
-    frame_.runAlertEventAction(row, links, action);
+    frame_.alertEvents().runAlertEventAction(row, links, action);
   }
 
   JobList& jobList() override { return frame_.jobList_; }

@@ -12,6 +12,7 @@
 #include "app/entry/DataFolder.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
+#include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/settings/SettingsPages.h"
@@ -346,7 +347,7 @@ std::u16string SettingsHostAdapter::runAction(int item, QWidget* parent) {
       frame_.formatCommands()->manageFavoriteFormats();
       return {};
     case 16:
-      frame_.showManageAlerts(parent, {}, {});
+      frame_.manageAlerts().showManageAlerts(parent, {}, {});
       return {};
     case 20:
       frame_.aiAccess().editAiAccessRules(parent);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"

@@ -380,7 +380,7 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
   EXPECT_EQ(frame->incidents().incidentsView()->selectedIncidentId(), incident.id);
 
   const Result<AlertDefinition> savedAlert =
-      frame->alertStore()->save(test::diskFullAlert(1, folder.wide("app.log")));
+      frame->alerts().alertStore()->save(test::diskFullAlert(1, folder.wide("app.log")));
   ASSERT_TRUE(savedAlert);
   const AlertDefinition& alert = *savedAlert;
   frame->alerts().reevaluateAlerts();
@@ -396,7 +396,7 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
 
   // The alert is deleted while the menu is open: nothing opens, the status bar says why.
   EXPECT_TRUE(goToResult(*view, JobRef{JobRefKind::Alert, alert.id, u"Disk full"}, [&] {
-    ASSERT_TRUE(frame->alertStore()->remove(alert.id));
+    ASSERT_TRUE(frame->alerts().alertStore()->remove(alert.id));
     frame->alerts().reevaluateAlerts();
   }));
   EXPECT_EQ(frame->statusText(),

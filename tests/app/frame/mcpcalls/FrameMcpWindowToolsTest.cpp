@@ -53,9 +53,9 @@ TEST(FrameMcpWindowTools, AnAlertAnAiClientChangesIsToldInTheStatusStrip) {
   CMainFrame& frame = *window.frame;
   frame.settings().mcp.allowWindow = true;
   frame.settings().mcp.allowAlertManage = true;
-  ASSERT_NE(frame.alertStore(), nullptr);
-  const Result<AlertDefinition> saved =
-      frame.alertStore()->save(test::diskFullAlert(3, utf8ToUtf16(window.folder.write("app.log", "one\n"))));
+  ASSERT_NE(frame.alerts().alertStore(), nullptr);
+  const Result<AlertDefinition> saved = frame.alerts().alertStore()->save(
+      test::diskFullAlert(3, utf8ToUtf16(window.folder.write("app.log", "one\n"))));
   ASSERT_TRUE(saved);
   const mcp::ToolOutcome changed =
       callOverSocket(window.coordinator, u"alert_enable",
