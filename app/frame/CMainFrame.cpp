@@ -22,6 +22,7 @@
 #include "app/frame/hosts/FrameIncidentsHost.h"
 #include "app/frame/hosts/FrameInvestigationHost.h"
 #include "app/frame/hosts/FrameManageAlertsHost.h"
+#include "app/frame/hosts/FrameMcpCallsHost.h"
 #include "app/frame/hosts/FrameMcpHttpHost.h"
 #include "app/frame/hosts/FrameMetricsHost.h"
 #include "app/frame/hosts/FrameMonitoringHost.h"
@@ -31,6 +32,7 @@
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -116,6 +118,10 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   investigation_ = std::make_unique<InvestigationComponent>(
       *start_, role_, InvestigationComponent::Hosts{*investigationHost_, *this, *this, *this});
   investigation_->registerCommands(commandTable_);
+  mcpCallsHost_ = std::make_unique<FrameMcpCallsHost>(*this);
+  mcpCalls_ = std::make_unique<McpCallsComponent>(
+      McpCallsComponent::Start{start_->paths.dataFolder, start_->global.safeMode, start_->build}, role_,
+      McpCallsComponent::Hosts{*mcpCallsHost_, *this, *this, *this});
 }
 
 CMainFrame::~CMainFrame() {

@@ -17,7 +17,6 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -61,7 +60,6 @@
 #include "app/views/state/TailViewState.h"
 #include "core/base/Error.h"
 #include "core/base/Result.h"
-#include "core/ids/TraceOrigin.h"
 #include "core/problems/ProblemList.h"
 #include "core/settings/Settings.h"
 #include "documents/current/CurrentRecord.h"
@@ -72,7 +70,6 @@
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobList.h"
-#include "mcp/env/InvestigationEnvironment.h"
 #include "metrics/sets/MetricSet.h"
 #include "search/matchers/SearchQuery.h"
 #include "series/tracker/FileSeriesTracker.h"
@@ -93,13 +90,7 @@ class QShortcut;
 namespace qv {
 struct LinkedPeer;
 struct SeriesChoice;
-struct AiDataProtection;
 }  // namespace qv
-namespace qv::mcp {
-struct SourceRecord;
-struct ToolOutcome;
-struct ToolSpec;
-}  // namespace qv::mcp
 
 namespace qv {
 enum class InspectorAction : std::uint8_t;
@@ -158,8 +149,6 @@ class CLineView;
 class COutputView;
 class CProblemsView;
 class CMetricsPanel;
-struct MetricPick;
-struct MetricPickerContext;
 class CMetricsView;
 class EvidenceComponent;
 class FileHashComponent;
@@ -182,7 +171,6 @@ class CToolPanel;
 class FrameSettingsSaveHost;
 class CWorkspaceView;
 struct LocalConfigCheckState;
-struct AlertEditorContext;
 class AiAccessComponent;
 class FrameAiAccessHost;
 class McpHttpComponent;
@@ -191,6 +179,8 @@ class MonitoringComponent;
 class FrameMonitoringHost;
 class InvestigationComponent;
 class FrameInvestigationHost;
+class McpCallsComponent;
+class FrameMcpCallsHost;
 
 // The answer of opening one saved tab: a view, or why there is none.
 struct RestoreOpened {
@@ -590,7 +580,7 @@ class CMainFrame : public QMainWindow,
   std::optional<MetricSet> findMetricSet(std::u16string_view id) override;
   std::vector<MetricSet> capturableMetricSets() override;
   std::u16string windowIdentity() const override { return windowId_; }
-  std::u16string dataNodeId() override { return nodeId(); }
+  std::u16string dataNodeId() override;
   std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t limit) override;
   void incidentLinksChanged() override;
   void exportFileHashes(QWidget* owner, HashExportRequest request) override;
@@ -1311,56 +1301,13 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<AiAccessComponent> aiAccess_;
 
  public:
-  // Tool calls of AI clients (app/mcpcalls): the one place where every call's answer is delivered,
-  // logged and recorded; the node and instance the answers name; the calls still working.
-  struct McpTraceCall {
-    std::u16string investigationId;
-    TraceOrigin origin;
-    std::u16string tool;
-    std::string arguments;  // after the data protection; empty without one
-    std::vector<std::u16string> paths;
-    std::int64_t started = 0;  // UTC ticks
-    std::u16string accessPolicyIdentity;
-    std::u16string accessSummary;
-    std::shared_ptr<AiDataProtection> dataProtection;
-    bool dataProtectionUnavailable = false;
-  };
-  void logMcpRequest(const std::shared_ptr<IpcAnswer>& answer, const mcp::ToolOutcome& outcome,
-                     const std::u16string& tool, std::chrono::steady_clock::time_point started,
-                     const std::vector<std::uint64_t>& startedJobs, const McpTraceCall* trace);
-  void pollPendingTools();
-  void answerPendingOnClose();
-  std::size_t pendingToolCount() const;
-  mcp::InvestigationEnvironment mcpEnvironment();
-  // The window's compiled rule set, loaded once; null while the user's rules cannot be used.
-  std::shared_ptr<AiDataProtection> aiDataProtection();
-  // The user saved the rules: the next call loads them again.
-  void reloadAiDataProtection();
-  TraceOrigin traceOriginOf(const IpcCommand& command) const;
-  McpTraceCall makeTraceCall(const IpcCommand& command, const mcp::ToolSpec& tool,
-                             const std::shared_ptr<AiDataProtection>& protection);
-  void recordMcpTrace(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
-                      const std::vector<std::uint64_t>& startedJobs);
-  void ensureNodeId();
-  // The data folder's node id, read (or made) on first use.
-  const std::u16string& nodeId();
-  mcp::SourceRecord windowSource();
-  void noteOutsideAccessRequest();
+  // --- Tool calls of AI clients (app/mcpcalls/McpCallsComponent) ---
+  McpCallsComponent& mcpCalls() { return *mcpCalls_; }
 
  private:
-  struct McpCallState;
-  std::shared_ptr<McpCallState> mcpCalls_;
-  McpCallState& mcpCalls();
-
- public:
-  // (app/aitrace) The trace's side of a tool call: the investigation it belongs to and the environment's
-  // investigation members before it runs; its record once answered.
-  void installInvestigationHooks();
-  // The open investigation of the call's client, started when it has none; empty while not recording.
-  std::u16string investigationOfCall(const TraceOrigin& origin);
-  void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call);
-  void recordInvestigationCall(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
-                               const std::vector<std::uint64_t>& startedJobs);
+  friend class FrameMcpCallsHost;
+  std::unique_ptr<FrameMcpCallsHost> mcpCallsHost_;
+  std::unique_ptr<McpCallsComponent> mcpCalls_;
 
  private:
   friend class FrameInvestigationHost;

@@ -8,6 +8,7 @@
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "incidents/store/IncidentStore.h"
 #include "metrics/sets/MetricSetStore.h"
@@ -51,6 +52,10 @@ void CMainFrame::refreshActiveToolView() {
 
 std::optional<MetricSet> CMainFrame::findMetricSet(std::u16string_view id) {
   return metrics_->metricSets().find(id);
+}
+
+std::u16string CMainFrame::dataNodeId() {
+  return mcpCalls_->nodeId();
 }
 
 std::vector<MetricSet> CMainFrame::capturableMetricSets() {

@@ -26,6 +26,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
@@ -139,10 +140,10 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       break;
     case FrameMessage::JobsChanged:
       searches_->OnJobsChanged();
-      if (pendingToolCount() > 0) pollPendingTools();
+      if (mcpCalls_->pendingToolCount() > 0) mcpCalls_->pollPendingTools();
       break;
     case FrameMessage::PollToolCalls:
-      if (pendingToolCount() > 0) pollPendingTools();
+      if (mcpCalls_->pendingToolCount() > 0) mcpCalls_->pollPendingTools();
       break;
     case FrameMessage::IpcRequests:
       OnIpcRequests();

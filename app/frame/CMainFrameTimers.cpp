@@ -4,6 +4,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/time/TimeValue.h"
@@ -63,7 +64,7 @@ void CMainFrame::OnTimer(int number) {
       refreshRecordPane();
       break;
     case 17:
-      pollPendingTools();
+      mcpCalls_->pollPendingTools();
       break;
     case 14:
       reportToPrimary();

@@ -6,6 +6,7 @@
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/linked/LinkedWindowState.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/ids/Identifier.h"
@@ -130,7 +131,7 @@ void CMainFrame::startLinkedRole() {
   if (!start_->linked) return;
   LinkedWindowState& state = linkedState();
   windowId_ = start_->linked->instance;
-  jobList_.setSession(nodeId(), windowId_);
+  jobList_.setSession(mcpCalls_->nodeId(), windowId_);
   auto folder = ipcRuntimeFolder();
   state.number = takeLinkedWindowNumber(folder ? *folder : std::u16string(), start_->productName, groupId_);
   state.mainProcess = start_->linked->parentPid;

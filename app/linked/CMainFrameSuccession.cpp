@@ -12,6 +12,7 @@
 #include "app/frame/messages/FrameMessages.h"
 #include "app/linked/LinkedWindowState.h"
 #include "app/managealerts/ManageAlertsComponent.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "core/base/Format.h"
@@ -117,6 +118,7 @@ void CMainFrame::promoteToPrimary() {
   alerts_->setWindowRole(role_);
   manageAlerts_->setWindowRole(role_);
   investigation_->setWindowRole(role_);
+  mcpCalls_->setWindowRole(role_);
   state.noMainWindow = false;
   state.mainWatch.reset();
   state.groupList.clear();

@@ -11,6 +11,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IIncidentsHost.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -22,7 +23,7 @@ class CMainFrame::IncidentsHost final : public IIncidentsHost {
   explicit IncidentsHost(CMainFrame& frame) : frame_(frame) {}
 
   std::u16string windowIdentity() const override { return frame_.windowId_; }
-  std::u16string dataNodeId() override { return frame_.nodeId(); }
+  std::u16string dataNodeId() override { return frame_.mcpCalls().nodeId(); }
   Workspace* workspace() override { return frame_.workspace_.get(); }
   std::shared_ptr<SeriesLineage> seriesLineage() override { return frame_.series_->lineage(); }
   // Called by captures in the background as the window's alerts define them.

@@ -38,6 +38,7 @@
 #include "app/aiprotection/CAiProtectionRuleDlg.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsFile.h"
 #include "core/settings/records/StoredAiAccessRule.h"
@@ -376,7 +377,7 @@ TEST_F(FrameAiAccessTest, TheAccessReportSaysWhyTheDataProtectionRulesCannotBeUs
   std::u16string reason;
   (void)loadAiProtectionRulesFrom(rulesFile, reason);
   ASSERT_FALSE(reason.empty());
-  frame->reloadAiDataProtection();
+  frame->mcpCalls().reloadAiDataProtection();
   const std::string target = data.path("report.txt");
   frame->aiAccess().chooseAiReportFile = [&](const std::u16string&) {
     return std::optional<std::u16string>(utf8ToUtf16(target));

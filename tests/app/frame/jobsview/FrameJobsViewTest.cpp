@@ -23,6 +23,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsModel.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/ResultsTable.h"
 #include "app/tableexport/ExportService.h"
@@ -178,7 +179,7 @@ TEST_F(FrameJobsViewTest, ASearchShowsAsAJobThatFinishesAndTheHistoryBringsItBac
                                        QStringLiteral("Outcome:      "),
                                        QStringLiteral("Job number:   "),
                                        QStringLiteral("Session:      "),
-                                       QStringLiteral("Node:         ") + ui::toQString(frame->nodeId()),
+                                       QStringLiteral("Node:         ") + ui::toQString(frame->mcpCalls().nodeId()),
                                        QStringLiteral("Instance:     "),
                                        QStringLiteral("Durable id:   ")};
   int at = 1;
@@ -196,7 +197,7 @@ TEST_F(FrameJobsViewTest, ASearchShowsAsAJobThatFinishesAndTheHistoryBringsItBac
   running.type = JobType::Export;
   running.title = u"long export";
   frame->jobList().add(std::move(running), preciseNow());
-  const std::string node = utf16ToUtf8(frame->nodeId());
+  const std::string node = utf16ToUtf8(frame->mcpCalls().nodeId());
   frame.reset();
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/jobs.jsonl.lock")));
   // Every job kept names the data folder's node.

@@ -9,6 +9,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
@@ -117,8 +118,8 @@ TEST(FrameMcpWindowTools, AHashOfAnOpenFileAgreesWithSha256sumAndIsAJobOfTheWind
   EXPECT_EQ(memberAt(jobs.answer, {u"history", u"instanceId"}),
             memberAt(sources.answer, {u"source", u"instanceId"}));
   // Every job names the data folder's node.
-  ASSERT_EQ(frame.nodeId().size(), 32u);
-  EXPECT_NE(jobs.answer.find("\"nodeId\":\"" + toUtf8(frame.nodeId()) + "\""), std::string::npos)
+  ASSERT_EQ(frame.mcpCalls().nodeId().size(), 32u);
+  EXPECT_NE(jobs.answer.find("\"nodeId\":\"" + toUtf8(frame.mcpCalls().nodeId()) + "\""), std::string::npos)
       << jobs.answer;
   // A run whose every file was read ends completed, its outcome the counts in words.
   ASSERT_TRUE(test::waitForQtCondition([&] {
