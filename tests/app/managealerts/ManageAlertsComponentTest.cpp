@@ -147,7 +147,9 @@ TEST(ManageAlertsComponentTest, ALinkedWindowAndSafeModeSayWhyTheDialogDoesNotOp
     EXPECT_FALSE(window.shown.has_value());
     EXPECT_EQ(window.status, c.expected);
     EXPECT_TRUE(window.statusIsProblem);
-    if (!c.store) EXPECT_FALSE(manage->addMetricAlert(nullptr).has_value()) << "no store, no editor";
+    if (!c.store) {
+      EXPECT_FALSE(manage->addMetricAlert(nullptr).has_value()) << "no store, no editor";
+    }
   }
 
   // A linked window that becomes the main one manages the alerts from then on.
