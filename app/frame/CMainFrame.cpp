@@ -23,16 +23,19 @@
 #include "app/frame/hosts/FrameInvestigationHost.h"
 #include "app/frame/hosts/FrameManageAlertsHost.h"
 #include "app/frame/hosts/FrameMcpCallsHost.h"
+#include "app/frame/hosts/FrameLinkedWindowsHost.h"
 #include "app/frame/hosts/FrameMcpHttpHost.h"
 #include "app/frame/hosts/FrameMetricsHost.h"
 #include "app/frame/hosts/FrameMonitoringHost.h"
 #include "app/frame/hosts/FrameSearchesHost.h"
 #include "app/frame/hosts/FrameSeriesHost.h"
 #include "app/frame/hosts/FrameSettingsSaveHost.h"
+#include "app/frame/hosts/FrameTabTransferHost.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -40,6 +43,7 @@
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
+#include "app/transfer/TabTransferComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/ids/Identifier.h"
@@ -122,6 +126,14 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   mcpCalls_ = std::make_unique<McpCallsComponent>(
       McpCallsComponent::Start{start_->paths.dataFolder, start_->global.safeMode, start_->build}, role_,
       McpCallsComponent::Hosts{*mcpCallsHost_, *this, *this, *this});
+  linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
+  linkedWindows_ = std::make_unique<LinkedWindowsComponent>(
+      *start_, LinkedWindowsComponent::Hosts{*linkedWindowsHost_, *this, *this, *this, *this});
+  linkedWindows_->registerCommands(commandTable_);
+  tabTransferHost_ = std::make_unique<FrameTabTransferHost>(*this);
+  tabTransfer_ = std::make_unique<TabTransferComponent>(
+      *start_, TabTransferComponent::Hosts{*tabTransferHost_, *this, *this, *this});
+  tabTransfer_->registerCommands(commandTable_);
 }
 
 CMainFrame::~CMainFrame() {
