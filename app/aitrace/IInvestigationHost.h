@@ -4,8 +4,12 @@
 // and the tool calls' hooks into the trace.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "ai/access/AiAccessRule.h"
+#include "app/mcpcalls/McpTraceCall.h"
 #include "app/tableexport/ExportService.h"
 
 class QWidget;
@@ -33,8 +37,10 @@ class IInvestigationHost {
   virtual std::u16string instanceId() = 0;
   // The identity of the AI access policy tool calls are judged under now.
   virtual std::u16string accessPolicyNow() = 0;
+  // The rule that refused the paths an AI client asked for; none when no rule denied them.
+  virtual std::optional<AiAccessRule> decidingDenyRule(const std::vector<std::u16string>& paths) = 0;
   // The tool calls ask the trace whether it records, and hand it each answered call.
-  virtual void installInvestigationHooks() = 0;
+  virtual void installTraceHooks(McpTraceHooks hooks) = 0;
 };
 
 }  // namespace qv::app

@@ -38,7 +38,7 @@ void InvestigationComponent::startInvestigationTrace() {
       [] { return preciseNow(); });
   followTraceRecordSetting();
   tracedCalls_ = std::make_shared<TracedCallRecorder>();
-  host_.installInvestigationHooks();
+  installInvestigationHooks();
 }
 
 void InvestigationComponent::followTraceRecordSetting() {

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/aitrace/IInvestigationHost.h"
+#include "app/mcpcalls/McpTraceCall.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
 namespace qv {
@@ -16,6 +19,9 @@ struct InvestigationInfo;
 struct InvestigationReportContext;
 struct InvestigationReportOptions;
 }  // namespace qv
+namespace qv::mcp {
+struct InvestigationEnvironment;
+}  // namespace qv::mcp
 
 namespace qv::app {
 
@@ -63,6 +69,16 @@ class InvestigationComponent {
   void exportInvestigationReportCommand();
   InvestigationReportContext investigationReportContext();
 
+  // (InvestigationCalls.cpp) The trace's side of a tool call: the hooks the calls ask whether it records
+  // and hand each answered call, the investigation a call belongs to (its client's open one, started when
+  // it has none; empty while not recording), the environment's investigation members before it runs, and
+  // its record once answered.
+  void installInvestigationHooks();
+  std::u16string investigationOfCall(const TraceOrigin& origin);
+  void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call);
+  void recordInvestigationCall(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
+                               const std::vector<std::uint64_t>& startedJobs);
+
  private:
   const WindowStartRequest& start_;
   WindowRole role_;
@@ -74,6 +90,8 @@ class InvestigationComponent {
   std::shared_ptr<PersistenceBroker> investigationBroker_;
   std::shared_ptr<InvestigationTraceService> investigationTrace_;
   std::shared_ptr<TracedCallRecorder> tracedCalls_;
+  // What a call's environment keeps of the component does nothing once it is gone.
+  std::shared_ptr<bool> lifetime_ = std::make_shared<bool>(true);
 };
 
 }  // namespace qv::app

@@ -5,6 +5,7 @@
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/aitrace/InvestigationComponent.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsview/AlertEventsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
@@ -14,6 +15,7 @@
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/hosts/ConditionalMonitoringHost.h"
 #include "app/frame/hosts/FrameAiAccessHost.h"
+#include "app/frame/hosts/FrameAlertEventsHost.h"
 #include "app/frame/hosts/FrameAlertsHost.h"
 #include "app/frame/hosts/FrameArchiveHost.h"
 #include "app/frame/hosts/FrameEventTabsHost.h"
@@ -26,6 +28,8 @@
 #include "app/frame/hosts/FrameIncidentsHost.h"
 #include "app/frame/hosts/FrameInvestigationHost.h"
 #include "app/frame/hosts/FrameLinkedWindowsHost.h"
+#include "app/frame/hosts/FrameManageAlertsHost.h"
+#include "app/frame/hosts/FrameMcpCallsHost.h"
 #include "app/frame/hosts/FrameMcpHttpHost.h"
 #include "app/frame/hosts/FrameMetricsHost.h"
 #include "app/frame/hosts/FrameMonitoringHost.h"
@@ -43,6 +47,8 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/localconfig/FolderConfigComponent.h"
+#include "app/managealerts/ManageAlertsComponent.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -95,6 +101,11 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   alertsHost_ = std::make_unique<FrameAlertsHost>(*this);
   alerts_ = std::make_unique<AlertsComponent>(*start_, role_, *alertsHost_, *this, *this, *this, *this);
   alerts_->registerCommands(commandTable_);
+  alertEventsHost_ = std::make_unique<FrameAlertEventsHost>(*this);
+  alertEvents_ =
+      std::make_unique<AlertEventsComponent>(start_->paths.dataFolder, *alertEventsHost_, *this, *this);
+  manageAlertsHost_ = std::make_unique<FrameManageAlertsHost>(*this);
+  manageAlerts_ = std::make_unique<ManageAlertsComponent>(role_, *manageAlertsHost_, *this, *this);
   seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
   series_ = std::make_unique<SeriesComponent>(*seriesHost_, *this, *this, *this, *this);
   series_->registerCommands(commandTable_);
@@ -139,6 +150,10 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   investigation_ = std::make_unique<InvestigationComponent>(
       *start_, role_, InvestigationComponent::Hosts{*investigationHost_, *this, *this, *this});
   investigation_->registerCommands(commandTable_);
+  mcpCallsHost_ = std::make_unique<FrameMcpCallsHost>(*this);
+  mcpCalls_ = std::make_unique<McpCallsComponent>(
+      McpCallsComponent::Start{start_->paths.dataFolder, start_->global.safeMode, start_->build}, role_,
+      McpCallsComponent::Hosts{*mcpCallsHost_, *this, *this, *this});
   linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
   linkedWindows_ = std::make_unique<LinkedWindowsComponent>(
       *start_, LinkedWindowsComponent::Hosts{*linkedWindowsHost_, *this, *this, *this, *this});

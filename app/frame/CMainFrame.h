@@ -17,7 +17,6 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,11 +31,9 @@
 #include <variant>
 #include <vector>
 
-#include "alerts/engine/AlertEngine.h"
-#include "alerts/history/AlertHistory.h"
-#include "alerts/store/AlertDefinitionStore.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/alertsview/AlertRow.h"
+#include "app/cleanup/CleanNow.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/Accelerators.h"
 #include "app/evidence/IEvidenceHost.h"
@@ -62,6 +59,7 @@
 #include "core/base/Error.h"
 #include "core/base/Result.h"
 #include "core/ids/TraceOrigin.h"
+#include "core/problems/ProblemList.h"
 #include "core/settings/Settings.h"
 #include "documents/current/CurrentRecord.h"
 #include "documents/goto/GoToDialogModel.h"
@@ -69,8 +67,6 @@
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobList.h"
-#include "mcp/env/InvestigationEnvironment.h"
-#include "metrics/definition/MetricDefinition.h"
 #include "metrics/sets/MetricSet.h"
 #include "search/matchers/SearchQuery.h"
 #include "series/tracker/FileSeriesTracker.h"
@@ -89,13 +85,7 @@ class QShortcut;
 
 namespace qv {
 struct SeriesChoice;
-struct AiDataProtection;
 }  // namespace qv
-namespace qv::mcp {
-struct SourceRecord;
-struct ToolOutcome;
-struct ToolSpec;
-}  // namespace qv::mcp
 
 namespace qv {
 enum class InspectorAction : std::uint8_t;
@@ -135,8 +125,11 @@ class MetricsComponent;
 class FrameMetricsHost;
 class AlertsComponent;
 class FrameAlertsHost;
+class AlertEventsComponent;
+class FrameAlertEventsHost;
+class ManageAlertsComponent;
+class FrameManageAlertsHost;
 class CAdvancedSearchView;
-class CAlertsView;
 class CCenterPane;
 class CSearchResultsView;
 class EventTabsComponent;
@@ -162,8 +155,6 @@ class FrameOutputHost;
 class ProblemsComponent;
 class FrameProblemsHost;
 class CMetricsPanel;
-struct MetricPick;
-struct MetricPickerContext;
 class CMetricsView;
 class EvidenceComponent;
 class FileHashComponent;
@@ -186,7 +177,6 @@ class ToolPanelComponent;
 class FrameToolPanelHost;
 class FrameSettingsSaveHost;
 class CWorkspaceView;
-struct AlertEditorContext;
 class AiAccessComponent;
 class FrameAiAccessHost;
 class McpHttpComponent;
@@ -195,6 +185,8 @@ class MonitoringComponent;
 class FrameMonitoringHost;
 class InvestigationComponent;
 class FrameInvestigationHost;
+class McpCallsComponent;
+class FrameMcpCallsHost;
 class LinkedWindowsComponent;
 class FrameLinkedWindowsHost;
 class TabTransferComponent;
@@ -494,48 +486,17 @@ class CMainFrame : public QMainWindow,
   bool showInFileManager(const std::u16string& path) override;
   bool refuseWhenMemoryOnly(std::u16string_view what) override;
   std::optional<MetricSet> findMetricSet(std::u16string_view id) override;
-  std::vector<MetricSet> capturableMetricSets() override { return evidenceMetricSets(); }
+  std::vector<MetricSet> capturableMetricSets() override;
   std::u16string windowIdentity() const override { return windowId_; }
-  std::u16string dataNodeId() override { return nodeId(); }
+  std::u16string dataNodeId() override;
   std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t limit) override;
   void incidentLinksChanged() override;
   void exportFileHashes(QWidget* owner, HashExportRequest request) override;
-  // (app/monitoring/CMainFrameBackgroundRecord.cpp) The background document of the event's match opened in a
-  // tab; null when there is none or the tab's file is no longer the one that matched.
-  DocumentSession* openBackgroundEventFile(const AlertEvent& event);
 
-  // --- Alert Events view (app/alertsview/CMainFrameAlertsView.cpp) ---
-  // Newest first, at most 5,000: the history's records, or this session's events without a history.
-  std::vector<AlertRow> alertRows() const;
-  // The preview stored with the event's history record; empty when none.
-  std::u16string alertEventPreview(const AlertRow& row) const;
-  // The event's file at its match, opened when needed; the event is read then.
-  void goToAlertRecord(const AlertRow& row);
-  // One event read, or every event (null).
-  void markAlertEventsRead(const AlertRow* row);
-  // Copies the match or its whole line from the event's file as it is now.
-  void copyAlertEventText(const AlertRow& row, bool wholeLine);
-  AlertEventLinks alertEventLinks(const AlertRow& row) const;
-  bool alertEventActionAvailable(AlertEventAction action) const;
-  void runAlertEventAction(const AlertRow& row, const AlertEventLinks& links, AlertEventAction action);
-  // The view's unread count and rows (at once while it is shown) and the panel's badges.
-  void refreshAlertViews();
-  // Command 40134: the view in the bottom panel, with the keyboard focus.
-  void showAlertsView();
-  // WM_APP + 7: the history wrote lines or its health changed; a failure is a problem and a status text.
-  void OnAlertHistoryLoaded();
-  CAlertsView* alertsView() const { return alertsView_; }
-  // --- Alert definitions (app/alerteditor/CMainFrameAlertDefinitions.cpp) ---
-  AlertDefinitionStore* alertStore();
-  // (app/managealerts/CMainFrameManageAlerts.cpp) With an incident id, at that alert event's activation
-  // path.
-  void showManageAlerts(QWidget* owner, const std::u16string& alertId, const std::u16string& incidentId);
-  // The metric picker over `owner` for an alert's counter: the first metric picked, or none.
-  std::optional<MetricDefinition> pickCounterForAlert(QWidget* owner);
-  // A new alert on a performance counter through the editor; its id once stored.
-  std::optional<std::u16string> addMetricAlert(QWidget* owner);
-  // The Metric Sets an alert's evidence can keep: those that need no process chosen and hold metrics.
-  std::vector<MetricSet> evidenceMetricSets();
+  // --- Alert Events view (app/alertsview/AlertEventsComponent) ---
+  AlertEventsComponent& alertEvents() const { return *alertEvents_; }
+  // --- Manage Alerts (app/managealerts/ManageAlertsComponent) ---
+  ManageAlertsComponent& manageAlerts() const { return *manageAlerts_; }
   // The watch looks where the document's followed file is (it moves with a renamed original).
   void followWatchPath(std::uint32_t documentId);
   // --- Conditional monitoring (app/conditionalmonitoring/ConditionalMonitoringComponent.h) ---
@@ -902,7 +863,6 @@ class CMainFrame : public QMainWindow,
   void wireRecordPaneActions(CLineView& view);
   // (CMainFrameTailViews.cpp) The position of the active view's caret: line and column once known.
   CurrentPosition currentPosition();
-  void addAlertsView();
   // CMainFrameEditCommands.cpp: the line copy family of the log view, and the record at the caret.
   void runLineCommand(std::uint16_t id);
   void copyCurrentRecord();
@@ -1085,7 +1045,6 @@ class CMainFrame : public QMainWindow,
   friend class FrameMetricsHost;
   std::unique_ptr<FrameMetricsHost> metricsHost_;
   std::unique_ptr<MetricsComponent> metrics_;  // app/metricsframe/
-  CAlertsView* alertsView_ = nullptr;
   CJobsView* jobsView_ = nullptr;
   CTerminalView* terminalView_ = nullptr;
   // The Inspector refreshes 150 ms after a change (timer 6); the pending flag keeps a waiting refresh
@@ -1125,6 +1084,13 @@ class CMainFrame : public QMainWindow,
   friend class FrameAlertsHost;
   std::unique_ptr<FrameAlertsHost> alertsHost_;
   std::unique_ptr<AlertsComponent> alerts_;
+  // The Alert Events view (app/alertsview/) and Manage Alerts (app/managealerts/).
+  friend class FrameAlertEventsHost;
+  std::unique_ptr<FrameAlertEventsHost> alertEventsHost_;
+  std::unique_ptr<AlertEventsComponent> alertEvents_;
+  friend class FrameManageAlertsHost;
+  std::unique_ptr<FrameManageAlertsHost> manageAlertsHost_;
+  std::unique_ptr<ManageAlertsComponent> manageAlerts_;
 
   // Incidents (app/incidents/).
   class IncidentsHost;
@@ -1147,56 +1113,13 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<AiAccessComponent> aiAccess_;
 
  public:
-  // Tool calls of AI clients (app/mcpcalls): the one place where every call's answer is delivered,
-  // logged and recorded; the node and instance the answers name; the calls still working.
-  struct McpTraceCall {
-    std::u16string investigationId;
-    TraceOrigin origin;
-    std::u16string tool;
-    std::string arguments;  // after the data protection; empty without one
-    std::vector<std::u16string> paths;
-    std::int64_t started = 0;  // UTC ticks
-    std::u16string accessPolicyIdentity;
-    std::u16string accessSummary;
-    std::shared_ptr<AiDataProtection> dataProtection;
-    bool dataProtectionUnavailable = false;
-  };
-  void logMcpRequest(const std::shared_ptr<IpcAnswer>& answer, const mcp::ToolOutcome& outcome,
-                     const std::u16string& tool, std::chrono::steady_clock::time_point started,
-                     const std::vector<std::uint64_t>& startedJobs, const McpTraceCall* trace);
-  void pollPendingTools();
-  void answerPendingOnClose();
-  std::size_t pendingToolCount() const;
-  mcp::InvestigationEnvironment mcpEnvironment();
-  // The window's compiled rule set, loaded once; null while the user's rules cannot be used.
-  std::shared_ptr<AiDataProtection> aiDataProtection();
-  // The user saved the rules: the next call loads them again.
-  void reloadAiDataProtection();
-  TraceOrigin traceOriginOf(const IpcCommand& command) const;
-  McpTraceCall makeTraceCall(const IpcCommand& command, const mcp::ToolSpec& tool,
-                             const std::shared_ptr<AiDataProtection>& protection);
-  void recordMcpTrace(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
-                      const std::vector<std::uint64_t>& startedJobs);
-  void ensureNodeId();
-  // The data folder's node id, read (or made) on first use.
-  const std::u16string& nodeId();
-  mcp::SourceRecord windowSource();
-  void noteOutsideAccessRequest();
+  // --- Tool calls of AI clients (app/mcpcalls/McpCallsComponent) ---
+  McpCallsComponent& mcpCalls() { return *mcpCalls_; }
 
  private:
-  struct McpCallState;
-  std::shared_ptr<McpCallState> mcpCalls_;
-  McpCallState& mcpCalls();
-
- public:
-  // (app/aitrace) The trace's side of a tool call: the investigation it belongs to and the environment's
-  // investigation members before it runs; its record once answered.
-  void installInvestigationHooks();
-  // The open investigation of the call's client, started when it has none; empty while not recording.
-  std::u16string investigationOfCall(const TraceOrigin& origin);
-  void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call);
-  void recordInvestigationCall(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
-                               const std::vector<std::uint64_t>& startedJobs);
+  friend class FrameMcpCallsHost;
+  std::unique_ptr<FrameMcpCallsHost> mcpCallsHost_;
+  std::unique_ptr<McpCallsComponent> mcpCalls_;
 
  private:
   friend class FrameInvestigationHost;

@@ -15,7 +15,6 @@
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/aitrace/InvestigationComponent.h"
 #include "app/alerts/AlertsComponent.h"
-#include "app/frame/hosts/FrameArchiveHost.h"
 #include "app/commands/Accelerators.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/entry/ForcedDpi.h"
@@ -25,8 +24,11 @@
 #include "app/formatmenu/FormatMenu.h"
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/hosts/FrameArchiveHost.h"
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/linked/LinkedWindowsComponent.h"
+#include "app/managealerts/ManageAlertsComponent.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -104,8 +106,10 @@ int CMainFrame::OnCreate() {
   mcpHttp_->setWindowRole(role_);
   metrics_->setWindowRole(role_);
   alerts_->setWindowRole(role_);
+  manageAlerts_->setWindowRole(role_);
   monitoring_->setWindowRole(role_);
   investigation_->setWindowRole(role_);
+  mcpCalls_->setWindowRole(role_);
   createEvidenceComponents();
   // The main window's socket under the instance scope of this process, so that a scoped start never
   // talks to the unscoped family.
@@ -125,7 +129,7 @@ int CMainFrame::OnCreate() {
   // The Output view keeps TRACE entries only when the log level asks for them.
   AppLog::instance().setMemoryLevel(settings_.log.level == 0 ? LogLevel::Trace : LogLevel::Debug);
   // The node id the answers to AI clients carry, before the services that answer them.
-  ensureNodeId();
+  mcpCalls_->ensureNodeId();
 
   dpi_ = screenDpi(*this);
 
@@ -217,7 +221,7 @@ int CMainFrame::OnCreate() {
 
 void CMainFrame::createServices() {
   // Jobs name the data folder's node and this window, in jobs.jsonl, the Jobs export and MCP.
-  jobList_.setSession(nodeId(), windowId_);
+  jobList_.setSession(mcpCalls_->nodeId(), windowId_);
   backgroundExecutor_ = std::make_unique<TaskExecutor>(2, true);
   normalExecutor_ = std::make_unique<TaskExecutor>(2, false);
 

@@ -8,6 +8,8 @@
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/managealerts/ManageAlertsComponent.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "incidents/store/IncidentStore.h"
@@ -52,6 +54,14 @@ void CMainFrame::refreshActiveToolView() {
 
 std::optional<MetricSet> CMainFrame::findMetricSet(std::u16string_view id) {
   return metrics_->metricSets().find(id);
+}
+
+std::u16string CMainFrame::dataNodeId() {
+  return mcpCalls_->nodeId();
+}
+
+std::vector<MetricSet> CMainFrame::capturableMetricSets() {
+  return manageAlerts_->evidenceMetricSets();
 }
 
 std::vector<OccurrenceSummary> CMainFrame::linkableIncidents(std::uint64_t limit) {

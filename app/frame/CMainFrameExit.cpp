@@ -23,6 +23,7 @@
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/linked/LinkedWindowsComponent.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -163,7 +164,7 @@ void CMainFrame::exitApplication(bool interactive) {
   exiting_ = true;
   // Every AI client still waiting gets its answer before the services go: HTTP stops first.
   mcpHttp_->stopMcpHttp();
-  answerPendingOnClose();
+  mcpCalls_->answerPendingOnClose();
   if (start_->coordinator != nullptr) start_->coordinator->stop();
   saveSettings(true);
   saveWorkspace();

@@ -11,6 +11,7 @@
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
@@ -158,6 +159,11 @@ void CMainFrame::scheduleSettingsSave() {
 
 void CMainFrame::redrawTabStrips() {
   if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
+}
+
+// The tool calls of AI clients, whichever transport carried them, are the MCP calls' to answer.
+void CMainFrame::answerIpcQuery(const IpcCommand& command) {
+  mcpCalls_->answerIpcQuery(command);
 }
 
 }  // namespace qv::app

@@ -15,6 +15,7 @@
 #include "alerts/engine/AlertEngine.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
+#include "app/alertsview/AlertEventsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/dragout/MainFrameAt.h"
 #include "app/entry/ForcedDpi.h"
@@ -28,6 +29,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/localconfig/FolderConfigComponent.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/output/OutputComponent.h"
 #include "app/searchframe/SearchesComponent.h"
@@ -146,10 +148,10 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       break;
     case FrameMessage::JobsChanged:
       searches_->OnJobsChanged();
-      if (pendingToolCount() > 0) pollPendingTools();
+      if (mcpCalls_->pendingToolCount() > 0) mcpCalls_->pollPendingTools();
       break;
     case FrameMessage::PollToolCalls:
-      if (pendingToolCount() > 0) pollPendingTools();
+      if (mcpCalls_->pendingToolCount() > 0) mcpCalls_->pollPendingTools();
       break;
     case FrameMessage::IpcRequests:
       OnIpcRequests();
@@ -185,7 +187,7 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       output_->OnAppLogLines();
       break;
     case FrameMessage::AlertHistoryLoaded:
-      OnAlertHistoryLoaded();
+      alertEvents_->OnAlertHistoryLoaded();
       incidents_->onIncidentServices();
       if (evidence_) evidence_->onEvidenceServices();
       break;
@@ -242,7 +244,7 @@ void CMainFrame::OnActivate(bool active) {
       updateTrayIcon();
       status_->updateStatusStrip();
       redrawTabStrips();
-      if (!alerts().alertHistory()) refreshAlertViews();
+      if (!alerts().alertHistory()) alertEvents_->refreshAlertViews();
     }
   }
 }

@@ -6,6 +6,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/localconfig/FolderConfigComponent.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/output/OutputComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/StatusComponent.h"
@@ -65,7 +66,7 @@ void CMainFrame::OnTimer(int number) {
       bottomPanel_->onRecordPaneTimer();
       break;
     case 17:
-      pollPendingTools();
+      mcpCalls_->pollPendingTools();
       break;
     case 14:
       linkedWindows_->reportToPrimary();

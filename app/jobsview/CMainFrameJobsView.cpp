@@ -13,6 +13,7 @@
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/CJobsView.h"
+#include "app/managealerts/ManageAlertsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -173,7 +174,7 @@ void CMainFrame::followLink(const Job& job, const JobRef& ref) {
       return;
     case JobRefKind::Alert:
       setStatus(u"Manage Alerts lists " + jobRefLabel(ref) + u".", false);
-      showManageAlerts(nullptr, {}, {});
+      manageAlerts_->showManageAlerts(nullptr, {}, {});
       return;
     case JobRefKind::Incident:
       bottomPanel_->showToolView(u"incidents", true);

@@ -86,6 +86,8 @@ class IMonitoringHost {
 
   // The window's own handling of a monitor or unmonitor request, as from another process.
   virtual void handleIpcCommand(const IpcCommand& command) = 0;
+  // Opens the command's files in tabs, as the window opens any file it is asked to.
+  virtual void openFiles(const IpcCommand& command) = 0;
 
   // Refreshes.
   virtual void updateTrayIcon() = 0;

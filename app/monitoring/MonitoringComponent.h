@@ -19,6 +19,7 @@
 
 namespace qv {
 class AlertEvaluator;
+struct AlertEvent;
 class DocumentSession;
 struct AlertDefinition;
 struct Error;
@@ -118,6 +119,10 @@ class MonitoringComponent {
   // The state, reason and watched files of an enabled alert.
   void fillRuntimeState(const AlertDefinition& definition,
                         const std::vector<MetricAlertStatus>& metricStatuses, AlertRuntimeStatus& status);
+
+  // (BackgroundEventFile.cpp) The background document of the event's match opened in a tab; null when
+  // there is none or the tab's file is no longer the one that matched.
+  DocumentSession* openBackgroundEventFile(const AlertEvent& event);
 
  private:
   void closeBackgroundDocument(const std::u16string& path);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/alertsview/AlertEventsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/CEvidenceView.h"

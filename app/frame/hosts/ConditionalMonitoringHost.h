@@ -6,6 +6,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/IConditionalMonitoringHost.h"
 #include "app/frame/CMainFrame.h"
+#include "app/managealerts/ManageAlertsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 
 namespace qv::app {
@@ -24,7 +25,7 @@ class CMainFrame::ConditionalMonitoringHost final : public IConditionalMonitorin
   void reevaluateAlerts() override { frame_.alerts().reevaluateAlerts(); }
   Workspace* workspace() override { return frame_.workspace_.get(); }
   MetricSetStore& metricSets() override { return frame_.metrics().metricSets(); }
-  std::vector<MetricSet> evidenceMetricSets() override { return frame_.evidenceMetricSets(); }
+  std::vector<MetricSet> evidenceMetricSets() override { return frame_.manageAlerts().evidenceMetricSets(); }
   JobList& jobList() override { return frame_.jobList_; }
   void refreshJobViews() override { frame_.refreshJobViews(); }
   bool exiting() const override { return frame_.exiting_; }

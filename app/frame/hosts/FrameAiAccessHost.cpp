@@ -3,7 +3,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
-#include "app/mcpcalls/McpCallState.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 
 namespace qv::app {
 
@@ -20,19 +20,19 @@ void FrameAiAccessHost::repaintAiBadges() {
 }
 
 mcp::InvestigationEnvironment FrameAiAccessHost::mcpEnvironment() {
-  return frame_.mcpEnvironment();
+  return frame_.mcpCalls().mcpEnvironment();
 }
 
 std::shared_ptr<AiDataProtection> FrameAiAccessHost::aiDataProtection() {
-  return frame_.aiDataProtection();
+  return frame_.mcpCalls().aiDataProtection();
 }
 
 std::u16string FrameAiAccessHost::aiDataProtectionProblem() {
-  return frame_.mcpCalls().protectionProblem;
+  return frame_.mcpCalls().aiDataProtectionProblem();
 }
 
 void FrameAiAccessHost::reloadAiDataProtection() {
-  frame_.reloadAiDataProtection();
+  frame_.mcpCalls().reloadAiDataProtection();
 }
 
 Workspace* FrameAiAccessHost::workspace() {

@@ -5,12 +5,14 @@
 #include "alerts/activation/MonitorStore.h"
 #include "app/alerteditor/AlertEditorContext.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsview/AlertEventsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/dialogs/OpenDialog.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/managealerts/ManageAlertsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
@@ -68,7 +70,7 @@ std::optional<NamePattern> FrameAlertsHost::seriesPatternOf(std::uint32_t docume
 }
 
 DocumentSession* FrameAlertsHost::openBackgroundEventFile(const AlertEvent& event) {
-  return frame_.openBackgroundEventFile(event);
+  return frame_.monitoring().openBackgroundEventFile(event);
 }
 
 bool FrameAlertsHost::activateDocumentTab(std::uint32_t documentId) {
@@ -183,12 +185,15 @@ void FrameAlertsHost::completeEditorContext(AlertEditorContext& context) {
       context.targets.push_back({ActivationTarget::monitor, monitor.id, monitor.name});
   context.timeZones = monitoring.timeZoneRules();
   if (frame_.workspace_ && frame_.workspace_->metricProvider())
-    context.chooseCounter = [frame = &frame_](QWidget* owner) { return frame->pickCounterForAlert(owner); };
-  for (const MetricSet& set : frame_.evidenceMetricSets()) context.metricSets.push_back({set.id, set.name});
+    context.chooseCounter = [frame = &frame_](QWidget* owner) {
+      return frame->manageAlerts().pickCounterForAlert(owner);
+    };
+  for (const MetricSet& set : frame_.manageAlerts().evidenceMetricSets())
+    context.metricSets.push_back({set.id, set.name});
 }
 
 void FrameAlertsHost::showManageAlerts() {
-  frame_.showManageAlerts(nullptr, {}, {});
+  frame_.manageAlerts().showManageAlerts(nullptr, {}, {});
 }
 
 std::optional<FindSettings> FrameAlertsHost::findBarQuery(std::uint32_t viewId) const {
@@ -209,20 +214,16 @@ std::optional<std::u16string> FrameAlertsHost::chooseFileToOpen(QWidget* owner) 
 }
 
 std::vector<AlertRow> FrameAlertsHost::alertRows() const {
-  return frame_.alertRows();
+  return frame_.alertEvents().alertRows();
 }
 void FrameAlertsHost::goToAlertRecord(const AlertRow& row) {
-  frame_.goToAlertRecord(row);
+  frame_.alertEvents().goToAlertRecord(row);
 }
 void FrameAlertsHost::refreshAlertViews() {
-  frame_.refreshAlertViews();
+  frame_.alertEvents().refreshAlertViews();
 }
 void FrameAlertsHost::showAlertsView() {
-  frame_.showAlertsView();
-}
-
-AlertDefinitionStore* CMainFrame::alertStore() {
-  return alerts_->alertStore();
+  frame_.alertEvents().showAlertsView();
 }
 
 }  // namespace qv::app

@@ -6,10 +6,12 @@
 #include "alerts/history/AlertHistory.h"
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsview/AlertEventsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IIncidentsHost.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/StatusComponent.h"
@@ -23,7 +25,7 @@ class CMainFrame::IncidentsHost final : public IIncidentsHost {
   explicit IncidentsHost(CMainFrame& frame) : frame_(frame) {}
 
   std::u16string windowIdentity() const override { return frame_.windowId_; }
-  std::u16string dataNodeId() override { return frame_.nodeId(); }
+  std::u16string dataNodeId() override { return frame_.mcpCalls().nodeId(); }
   Workspace* workspace() override { return frame_.workspace_.get(); }
   std::shared_ptr<SeriesLineage> seriesLineage() override { return frame_.series_->lineage(); }
   // Called by captures in the background as the window's alerts define them.
@@ -58,11 +60,13 @@ class CMainFrame::IncidentsHost final : public IIncidentsHost {
   void markAlertRecordRead(std::uint64_t record) override {
     if (AlertHistory* history = frame_.alerts().alertHistory()) history->markRead(record);
   }
-  void goToAlertRecord(const AlertRow& row) override { frame_.goToAlertRecord(row); }
-  AlertEventLinks alertEventLinks(const AlertRow& row) override { return frame_.alertEventLinks(row); }
+  void goToAlertRecord(const AlertRow& row) override { frame_.alertEvents().goToAlertRecord(row); }
+  AlertEventLinks alertEventLinks(const AlertRow& row) override {
+    return frame_.alertEvents().alertEventLinks(row);
+  }
   void runAlertEventAction(const AlertRow& row, const AlertEventLinks& links,
                            AlertEventAction action) override {
-    frame_.runAlertEventAction(row, links, action);
+    frame_.alertEvents().runAlertEventAction(row, links, action);
   }
 
   JobList& jobList() override { return frame_.jobList_; }

@@ -5,6 +5,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 
 namespace qv::app {
 
@@ -40,8 +41,13 @@ std::u16string FrameInvestigationHost::accessPolicyNow() {
   return aiAccessPolicyId(frame_.aiAccess().aiAccessStateNow());
 }
 
-void FrameInvestigationHost::installInvestigationHooks() {
-  frame_.installInvestigationHooks();
+std::optional<AiAccessRule> FrameInvestigationHost::decidingDenyRule(
+    const std::vector<std::u16string>& paths) {
+  return frame_.aiAccess().decidingDenyRule(paths);
+}
+
+void FrameInvestigationHost::installTraceHooks(McpTraceHooks hooks) {
+  frame_.mcpCalls().setTraceHooks(std::move(hooks));
 }
 
 }  // namespace qv::app

@@ -6,6 +6,8 @@
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/frame/CMainFrame.h"
+#include "app/managealerts/ManageAlertsComponent.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -89,7 +91,7 @@ std::function<void()> FrameLinkedWindowsHost::requestsPoster() const {
 
 void FrameLinkedWindowsHost::takeLinkedInstance(const std::u16string& instanceId) {
   frame_.windowId_ = instanceId;
-  frame_.jobList_.setSession(frame_.nodeId(), frame_.windowId_);
+  frame_.jobList_.setSession(frame_.mcpCalls_->nodeId(), frame_.windowId_);
 }
 
 std::uint32_t FrameLinkedWindowsHost::openRestoredView(std::uint32_t paneId,
@@ -144,8 +146,10 @@ void FrameLinkedWindowsHost::takeMainRole() {
   frame_.mcpHttp_->setWindowRole(frame_.role_);
   frame_.metrics_->setWindowRole(frame_.role_);
   frame_.alerts_->setWindowRole(frame_.role_);
+  frame_.manageAlerts_->setWindowRole(frame_.role_);
   frame_.monitoring_->setWindowRole(frame_.role_);
   frame_.investigation_->setWindowRole(frame_.role_);
+  frame_.mcpCalls_->setWindowRole(frame_.role_);
 }
 
 void FrameLinkedWindowsHost::serveMainSocket(InstanceCoordinator& coordinator) {

@@ -3,7 +3,9 @@
 #include <QTimer>
 
 #include "alerts/activation/ActivationStatus.h"
+#include "alerts/engine/AlertEngine.h"
 #include "alerts/live/DocumentLiveAlerts.h"
+#include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -156,6 +158,10 @@ SeriesComponent& FrameMonitoringHost::series() {
 
 void FrameMonitoringHost::handleIpcCommand(const IpcCommand& command) {
   frame_.handleIpcCommand(command);
+}
+
+void FrameMonitoringHost::openFiles(const IpcCommand& command) {
+  frame_.openFiles(command);
 }
 
 void FrameMonitoringHost::updateTrayIcon() {

@@ -47,6 +47,7 @@ class FrameMonitoringHost final : public IMonitoringHost {
 
   SeriesComponent& series() override;
   void handleIpcCommand(const IpcCommand& command) override;
+  void openFiles(const IpcCommand& command) override;
 
   void updateTrayIcon() override;
   void updateStatusStrip() override;

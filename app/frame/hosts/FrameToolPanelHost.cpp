@@ -1,5 +1,6 @@
 #include "app/frame/hosts/FrameToolPanelHost.h"
 
+#include "app/alertsview/AlertEventsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -56,7 +57,7 @@ void FrameToolPanelHost::addJobsView() {
 }
 
 void FrameToolPanelHost::addAlertsView() {
-  frame_.addAlertsView();
+  frame_.alertEvents().addAlertsView();
 }
 
 std::unique_ptr<IToolView> FrameToolPanelHost::makeIncidentsView() {

@@ -14,6 +14,8 @@
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/help/HelpComponent.h"
+#include "app/managealerts/ManageAlertsComponent.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/settings/SettingsPages.h"
@@ -147,7 +149,7 @@ std::u16string SettingsHostAdapter::statusText(int item) {
       return format(u"http://{}:{}/mcp", host, settings.mcp.httpPort);
     }
     case 30: {
-      std::u16string id = frame_.windowSource().nodeId;
+      std::u16string id = frame_.mcpCalls().windowSource().nodeId;
       if (!pathExists(joinPath(start.paths.dataFolder, u"node.id"))) id += u" (this run only - not saved)";
       return id;
     }
@@ -350,7 +352,7 @@ std::u16string SettingsHostAdapter::runAction(int item, QWidget* parent) {
       frame_.formats().formatCommands()->manageFavoriteFormats();
       return {};
     case 16:
-      frame_.showManageAlerts(parent, {}, {});
+      frame_.manageAlerts().showManageAlerts(parent, {}, {});
       return {};
     case 20:
       frame_.aiAccess().editAiAccessRules(parent);
@@ -384,7 +386,7 @@ std::u16string SettingsHostAdapter::runAction(int item, QWidget* parent) {
              u"); the old one is refused.";
     }
     case 31:
-      if (!copied(frame_.windowSource().nodeId, u"the node ID")) return {};
+      if (!copied(frame_.mcpCalls().windowSource().nodeId, u"the node ID")) return {};
       return u"Copied this Varnek node's ID - every AI answer's source.nodeId.";
     case 34:
       return changeDataFolder(parent);

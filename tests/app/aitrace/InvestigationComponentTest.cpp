@@ -1,19 +1,25 @@
 // The AI investigation activity with a fake window: the trace service is the main window's only, its two
-// Tools items wait for it, and an export with nothing recorded says so.
+// Tools items wait for it, an export with nothing recorded says so, and the tool calls' hooks record a
+// call in its client's investigation.
 
 #include "app/aitrace/InvestigationComponent.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "ai/trace/InvestigationTraceService.h"
+#include "ai/trace/TraceRecords.h"
 #include "app/frame/WindowStartRequest.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "jobs/joblist/JobList.h"
+#include "mcp/env/InvestigationEnvironment.h"
+#include "mcp/outcome/ToolOutcome.h"
 #include "support/files/TempFolder.h"
 
 namespace qv::app {
@@ -35,7 +41,14 @@ class FakeTraceWindow : public IInvestigationHost,
   std::shared_ptr<EvidenceStore> evidenceStore() override { return nullptr; }
   std::u16string instanceId() override { return u"0123456789abcdef0123456789abcdef"; }
   std::u16string accessPolicyNow() override { return u"policy"; }
-  void installInvestigationHooks() override { ++hooksInstalled; }
+  std::optional<AiAccessRule> decidingDenyRule(const std::vector<std::u16string>& paths) override {
+    denyAsked.push_back(paths);
+    return denyRule;
+  }
+  void installTraceHooks(McpTraceHooks installed) override {
+    hooks = std::move(installed);
+    ++hooksInstalled;
+  }
   const Settings& settings() const override { return record; }
   Settings& settings() override { return record; }
   void scheduleSettingsSave() override {}
@@ -50,6 +63,9 @@ class FakeTraceWindow : public IInvestigationHost,
   Settings record;
   int exports = 0;
   int hooksInstalled = 0;
+  McpTraceHooks hooks;
+  std::optional<AiAccessRule> denyRule;
+  std::vector<std::vector<std::u16string>> denyAsked;
   std::u16string status;
   bool statusIsProblem = false;
 };
@@ -103,6 +119,55 @@ TEST(InvestigationComponentTest, RecordingFollowsTheSettingAndAnEmptyTraceExport
   ASSERT_TRUE(s.table.run(kExportReportId));
   EXPECT_EQ(s.window.exports, 0);
   EXPECT_EQ(s.window.status.rfind(u"No AI investigation to export yet", 0), 0u);
+  trace.endInvestigationTraces();
+}
+
+TEST(InvestigationComponentTest, ATracedCallJoinsItsClientsInvestigationAndIsRecordedThroughTheHooks) {
+  Started s;
+  s.window.record.mcp.traceRecord = true;
+  InvestigationComponent trace(s.start, WindowRole::Main, {s.window, s.window, s.window, s.window});
+  TraceOrigin origin;
+  origin.transport = TraceOrigin::Stdio;
+  origin.relayPid = 42;
+  EXPECT_TRUE(trace.investigationOfCall(origin).empty()) << "no trace service yet";
+  mcp::InvestigationEnvironment environment;
+  McpTraceCall call;
+  trace.prepareTraceEnvironment(environment, call);
+  EXPECT_EQ(environment.traceService, nullptr);
+
+  trace.startInvestigationTrace();
+  ASSERT_TRUE(s.window.hooks.recording && s.window.hooks.record);
+  EXPECT_TRUE(s.window.hooks.recording());
+  call.origin = origin;
+  call.tool = u"read_records";
+  call.paths = {u"/var/log/app.log"};
+  call.accessPolicyIdentity = u"policy-1";
+  call.investigationId = trace.investigationOfCall(origin);
+  ASSERT_FALSE(call.investigationId.empty());
+  EXPECT_EQ(trace.investigationOfCall(origin), call.investigationId) << "the client's open investigation";
+
+  trace.prepareTraceEnvironment(environment, call);
+  EXPECT_EQ(environment.traceService, trace.investigationTrace().get());
+  EXPECT_EQ(environment.investigationId, call.investigationId);
+  EXPECT_TRUE(environment.traceEvidence);
+
+  // An answer refused for its paths names the rule that denied them; other answers ask for none.
+  AiAccessRule deny;
+  deny.id = u"deny-1";
+  s.window.denyRule = deny;
+  s.window.hooks.record(call, mcp::makeToolError("outside_investigation_access", u"outside"), {});
+  s.window.hooks.record(call, mcp::makeToolError("busy", u"later"), {});
+  EXPECT_EQ(s.window.denyAsked, std::vector<std::vector<std::u16string>>{call.paths});
+  const std::vector<TraceEvent> events = trace.investigationTrace()->recentEvents(call.investigationId, 10);
+  ASSERT_EQ(events.size(), 2u);
+  for (const TraceEvent& event : events) {
+    EXPECT_EQ(event.tool, u"read_records");
+    EXPECT_EQ(event.paths, call.paths);
+  }
+
+  s.window.record.mcp.traceRecord = false;
+  trace.followTraceRecordSetting();
+  EXPECT_FALSE(s.window.hooks.recording());
   trace.endInvestigationTraces();
 }
 

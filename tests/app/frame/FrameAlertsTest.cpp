@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
@@ -29,7 +31,6 @@
 #include "support/window/FrameTestPaths.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

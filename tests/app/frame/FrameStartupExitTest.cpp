@@ -20,6 +20,7 @@
 #include <string>
 
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/entry/TerminationSignal.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
@@ -136,9 +137,9 @@ TEST_F(FrameStartupExitTest, AlertRulesOfAnEarlierVersionBecomeAlertDefinitionsO
   ASSERT_EQ(start.settings.alertRules.size(), 2u);
   const std::uint64_t before = AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
   create();
-  ASSERT_NE(frame->alertStore(), nullptr);
+  ASSERT_NE(frame->alerts().alertStore(), nullptr);
   std::vector<std::u16string> names;
-  for (const AlertDefinition& definition : frame->alertStore()->definitions())
+  for (const AlertDefinition& definition : frame->alerts().alertStore()->definitions())
     names.push_back(definition.name);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::u16string>{u"Old one", u"Old two"}));
@@ -156,7 +157,7 @@ TEST_F(FrameStartupExitTest, AlertRulesOfAnEarlierVersionBecomeAlertDefinitionsO
   frame.reset();
   start.settings = readSettings(folder.read("data/settings.ini"), nullptr);
   create();
-  EXPECT_EQ(frame->alertStore()->definitions().size(), 2u);
+  EXPECT_EQ(frame->alerts().alertStore()->definitions().size(), 2u);
 }
 
 TEST_F(FrameStartupExitTest, PinnedSearchesOfTheLastRunAreReopenedAndCountedInTheLog) {

@@ -73,6 +73,7 @@ class FakeMonitoringHost : public IMonitoringHost {
   bool networkProbeRetrying() const override { return false; }
   SeriesComponent& series() override { throw std::logic_error("no series here"); }
   void handleIpcCommand(const IpcCommand& command) override { commands.push_back(command); }
+  void openFiles(const IpcCommand& command) override { opened.push_back(command); }
   void updateTrayIcon() override { ++trayUpdates; }
   void updateStatusStrip() override {}
   void refreshTabStrips() override { ++tabStripRefreshes; }
@@ -85,6 +86,7 @@ class FakeMonitoringHost : public IMonitoringHost {
   std::optional<ActivationStatus> activation;
   bool activeNow = true;
   std::vector<IpcCommand> commands;
+  std::vector<IpcCommand> opened;
   int trayUpdates = 0;
   int tabStripRefreshes = 0;
 };
@@ -146,6 +148,13 @@ TEST_F(MonitoringComponentTest, PauseAllMonitoringStopsTheWatchersAndStartsThemA
   ASSERT_TRUE(table_.run(cmd::kPauseAllMonitoring));
   EXPECT_FALSE(table_.state(cmd::kPauseAllMonitoring)->checked);
   EXPECT_EQ(window_.statuses.size(), 2u);
+}
+
+TEST_F(MonitoringComponentTest, AnEventOfNoBackgroundDocumentOpensNothing) {
+  AlertEvent event;
+  event.location.docId = 7;
+  EXPECT_EQ(monitoring_.openBackgroundEventFile(event), nullptr);
+  EXPECT_TRUE(host_.opened.empty());
 }
 
 TEST_F(MonitoringComponentTest, BackgroundMonitoringOfTheActiveDocumentFollowsTheSettings) {

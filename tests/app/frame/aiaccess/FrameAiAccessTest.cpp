@@ -38,6 +38,8 @@
 #include "app/aiprotection/CAiProtectionRuleDlg.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsFile.h"
@@ -48,7 +50,6 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
 
@@ -378,7 +379,7 @@ TEST_F(FrameAiAccessTest, TheAccessReportSaysWhyTheDataProtectionRulesCannotBeUs
   std::u16string reason;
   (void)loadAiProtectionRulesFrom(rulesFile, reason);
   ASSERT_FALSE(reason.empty());
-  frame->reloadAiDataProtection();
+  frame->mcpCalls().reloadAiDataProtection();
   const std::string target = data.path("report.txt");
   frame->aiAccess().chooseAiReportFile = [&](const std::u16string&) {
     return std::optional<std::u16string>(utf8ToUtf16(target));

@@ -26,6 +26,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/status/StatusComponent.h"
 #include "app/topchrome/CTopChrome.h"
@@ -37,7 +38,6 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "workspace/model/Workspace.h"
@@ -114,7 +114,7 @@ TEST_F(FrameAlertEditorTest, CtrlShiftAWithASelectionAddsAnAlertThatFiresOnTheNe
   EXPECT_EQ(shownName, u"overheat");
   EXPECT_EQ(shownSummary, u"Keeps: 10 records before and 10 after in app.log");
 
-  const std::vector<AlertDefinition> stored = frame->alertStore()->definitions();
+  const std::vector<AlertDefinition> stored = frame->alerts().alertStore()->definitions();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].name, u"overheat");
   EXPECT_EQ(frame->status().statusText(), u"Alert \"overheat\" is watching app.log (new lines from now on)");
@@ -143,7 +143,7 @@ TEST_F(FrameAlertEditorTest, TheActivationButtonEditsWhenTheAlertRunsAndOkKeepsI
   QTest::keyClick(frame.get(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_TRUE(activationShown);
-  const std::vector<AlertDefinition> stored = frame->alertStore()->definitions();
+  const std::vector<AlertDefinition> stored = frame->alerts().alertStore()->definitions();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].activation.base, ActivationBase::whenActivated);
 }
@@ -172,7 +172,7 @@ TEST_F(FrameAlertEditorTest, BadInputIsRefusedInTheEditorWithItsReasonAndNothing
   EXPECT_EQ(messages[0], u"\u26a0 Enter the text, regular expression or field condition to watch for.");
   EXPECT_EQ(messages[1].rfind(u"\u26a0 The pattern is not valid: ", 0), 0u) << utf16ToUtf8(messages[1]);
   EXPECT_EQ(focusInWatchFor, (std::vector<bool>{true, true}));
-  EXPECT_TRUE(frame->alertStore()->entries().empty());
+  EXPECT_TRUE(frame->alerts().alertStore()->entries().empty());
 }
 
 TEST_F(FrameAlertEditorTest, ManageAlertsDisablesEditsAndDeletesThroughTheStore) {
@@ -184,8 +184,8 @@ TEST_F(FrameAlertEditorTest, ManageAlertsDisablesEditsAndDeletesThroughTheStore)
     ASSERT_TRUE(store.save(alert));
   }
   makeFrame();
-  const std::u16string id = frame->alertStore()->definitions().front().id;
-  const auto stored = [&] { return frame->alertStore()->find(id); };
+  const std::u16string id = frame->alerts().alertStore()->definitions().front().id;
+  const auto stored = [&] { return frame->alerts().alertStore()->find(id); };
 
   // A dialog opened from within an answer is answered by answers of its own: a step's timer does not
   // run again until the step returns.
@@ -265,7 +265,7 @@ TEST_F(FrameAlertEditorTest, ManageAlertsDisablesEditsAndDeletesThroughTheStore)
 TEST_F(FrameAlertEditorTest, InSafeModeAnAddedAlertRunsForTheSessionOnly) {
   start.global.safeMode = true;
   makeFrame();
-  ASSERT_EQ(frame->alertStore(), nullptr);
+  ASSERT_EQ(frame->alerts().alertStore(), nullptr);
   select(kOverheat, kOverheat + 8);
   test::ModalAnswers answers(
       {[](QWidget& dialog) { QTest::mouseClick(editor(dialog).okButton(), Qt::LeftButton); }});
@@ -294,11 +294,12 @@ TEST_F(FrameAlertEditorTest, EnablingAnAiAlertMakesItTheUsersAndAMissingAlertIsN
     ASSERT_TRUE(store.save(alert));
   }
   makeFrame();
-  const AlertDefinition before = frame->alertStore()->definitions().front();
+  const AlertDefinition before = frame->alerts().alertStore()->definitions().front();
   ASSERT_TRUE(frame->alerts().setAlertEnabled(before.id, false));
-  EXPECT_EQ(frame->alertStore()->find(before.id)->provenance.author, u"ai") << "disabling keeps the author";
+  EXPECT_EQ(frame->alerts().alertStore()->find(before.id)->provenance.author, u"ai")
+      << "disabling keeps the author";
   ASSERT_TRUE(frame->alerts().setAlertEnabled(before.id, true));
-  const AlertDefinition after = *frame->alertStore()->find(before.id);
+  const AlertDefinition after = *frame->alerts().alertStore()->find(before.id);
   EXPECT_TRUE(after.enabled);
   EXPECT_TRUE(after.provenance.author.empty());
   EXPECT_TRUE(after.provenance.roots.empty());
@@ -338,7 +339,7 @@ TEST_F(FrameAlertEditorTest, TheToolbarButtonAndTheFieldMenuOpenTheEditor) {
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_TRUE(fieldChecked);
   EXPECT_EQ(watchFor, u"level = ERROR");
-  EXPECT_TRUE(frame->alertStore()->entries().empty()) << "a cancelled editor saves nothing";
+  EXPECT_TRUE(frame->alerts().alertStore()->entries().empty()) << "a cancelled editor saves nothing";
 }
 
 }  // namespace

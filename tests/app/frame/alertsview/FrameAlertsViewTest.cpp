@@ -23,13 +23,16 @@
 #include <string>
 #include <vector>
 
+#include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsview/AlertEventsComponent.h"
 #include "app/alertsview/CAlertsView.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/problems/ProblemsComponent.h"
@@ -45,7 +48,6 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -80,11 +82,11 @@ class FrameAlertsViewTest : public ::testing::Test {
     QAction* item = test::openedMenuItem(*frame->menuBar(), cmd::kShowAlerts);
     EXPECT_NE(item, nullptr);
     if (item != nullptr) item->trigger();
-    return frame->alertsView();
+    return frame->alertEvents().alertsView();
   }
 
   std::u16string cell(int row, int column) const {
-    const QAbstractItemModel* model = frame->alertsView()->list()->model();
+    const QAbstractItemModel* model = frame->alertEvents().alertsView()->list()->model();
     return ui::fromQString(model->data(model->index(row, column)).toString());
   }
 
@@ -267,20 +269,20 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
     EXPECT_EQ(rename.unanswered(), 0u);
   }
   EXPECT_EQ(frame->status().statusText(), u"Alert \"Disk full here\" saved");
-  ASSERT_TRUE(frame->alertStore()->findByNumber(1).has_value());
-  EXPECT_EQ(frame->alertStore()->findByNumber(1)->name, u"Disk full here");
+  ASSERT_TRUE(frame->alerts().alertStore()->findByNumber(1).has_value());
+  EXPECT_EQ(frame->alerts().alertStore()->findByNumber(1)->name, u"Disk full here");
 
   // The event started an incident: View Incident selects it in the Incidents view.
   ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return !frame->alertEventLinks(view->visibleRows()[0]).incidentId.empty(); }));
+      [&] { return !frame->alertEvents().alertEventLinks(view->visibleRows()[0]).incidentId.empty(); }));
   EXPECT_TRUE(contextItems(*view).at(u"View &Incident"));
   contextItems(*view, CAlertsView::kMenuViewIncident);
   ASSERT_NE(frame->incidents().incidentsView(), nullptr);
   EXPECT_EQ(frame->incidents().incidentsView()->selectedIncidentId(),
-            frame->alertEventLinks(view->visibleRows()[0]).incidentId);
+            frame->alertEvents().alertEventLinks(view->visibleRows()[0]).incidentId);
 
   // Once the alert is deleted, editing it from its event says which alert is gone.
-  ASSERT_TRUE(frame->alertStore()->remove(frame->alertStore()->findByNumber(1)->id));
+  ASSERT_TRUE(frame->alerts().alertStore()->remove(frame->alerts().alertStore()->findByNumber(1)->id));
   view->runHeaderAction(CAlertsView::kActionEditDefinition);
   EXPECT_EQ(frame->status().statusText(),
             u"The alert definition of this event (\"Disk full\", #1) no longer exists - it was deleted.");
@@ -314,8 +316,8 @@ TEST(FrameAlertsViewNoHistoryTest, AnEventWithoutAnIncidentSaysSo) {
   ASSERT_NE(frame, nullptr);
   frame->alerts().alertNotifier().setSink([](const NotificationRequest&) { return true; });
   test::openFileInFrame(*frame, logPath);
-  frame->showAlertsView();
-  CAlertsView* view = frame->alertsView();
+  frame->alertEvents().showAlertsView();
+  CAlertsView* view = frame->alertEvents().alertsView();
   ASSERT_NE(view, nullptr);
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
@@ -353,8 +355,8 @@ TEST(FrameAlertsViewSafeModeTest, AnEventsAlertIsNotAvailableInSafeMode) {
     item->trigger();
     EXPECT_EQ(add.unanswered(), 0u);
   }
-  frame->showAlertsView();
-  CAlertsView* view = frame->alertsView();
+  frame->alertEvents().showAlertsView();
+  CAlertsView* view = frame->alertEvents().alertsView();
   ASSERT_NE(view, nullptr);
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));

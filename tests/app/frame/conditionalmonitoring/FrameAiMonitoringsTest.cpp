@@ -21,6 +21,7 @@
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/problems/CProblemsView.h"
 #include "app/problems/ProblemsComponent.h"
@@ -36,7 +37,6 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {
@@ -170,7 +170,7 @@ TEST_F(FrameAiMonitoringsTest, AnAiAlertIsDisabledWhenTheUserRemovesTheRuleItRea
     ASSERT_TRUE(store.save(alert));
   }
   makeFrame();
-  ASSERT_TRUE(frame->alertStore()->findByNumber(1)->enabled);
+  ASSERT_TRUE(frame->alerts().alertStore()->findByNumber(1)->enabled);
 
   test::ModalAnswers answers({[&](QWidget& dialog) {
     ASSERT_EQ(dialog.windowTitle(), QStringLiteral("AI Access Rules"));
@@ -187,7 +187,7 @@ TEST_F(FrameAiMonitoringsTest, AnAiAlertIsDisabledWhenTheUserRemovesTheRuleItRea
   item->trigger();
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_TRUE(frame->settings().mcp.accessRules.empty());
-  EXPECT_FALSE(frame->alertStore()->findByNumber(1)->enabled);
+  EXPECT_FALSE(frame->alerts().alertStore()->findByNumber(1)->enabled);
   EXPECT_NE(frame->problems().problems().find(u"alertscope|1"), nullptr);
 }
 
@@ -213,11 +213,12 @@ TEST_F(FrameAiMonitoringsTest, AnAiAlertOverARootNoLongerApprovedIsDisabledAtSta
     ASSERT_TRUE(store.save(rootless));
   }
   makeFrame();
-  const std::vector<AlertDefinition> alerts = frame->alertStore()->definitions();
+  const std::vector<AlertDefinition> alerts = frame->alerts().alertStore()->definitions();
   ASSERT_EQ(alerts.size(), 3u);
-  EXPECT_TRUE(frame->alertStore()->findByNumber(1)->enabled);
-  EXPECT_FALSE(frame->alertStore()->findByNumber(2)->enabled);
-  EXPECT_TRUE(frame->alertStore()->findByNumber(3)->enabled) << "an AI alert without roots is never disabled";
+  EXPECT_TRUE(frame->alerts().alertStore()->findByNumber(1)->enabled);
+  EXPECT_FALSE(frame->alerts().alertStore()->findByNumber(2)->enabled);
+  EXPECT_TRUE(frame->alerts().alertStore()->findByNumber(3)->enabled)
+      << "an AI alert without roots is never disabled";
   const Problem* problem = frame->problems().problems().find(u"alertscope|2");
   ASSERT_NE(problem, nullptr);
   EXPECT_TRUE(problem->description.starts_with(u"Alert \"Orphan\" (made by an AI client) was disabled"));

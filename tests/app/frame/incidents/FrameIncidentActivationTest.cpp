@@ -15,9 +15,11 @@
 
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsview/AlertEventsComponent.h"
 #include "app/alertsview/AlertRow.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "core/text/Utf.h"
@@ -28,7 +30,6 @@
 #include "support/window/FrameTestPaths.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {
@@ -129,7 +130,7 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
   EXPECT_NE(fanTrace.find(u" (incident " + disk->id + u")"), std::u16string::npos);
 
   // Manage Alerts' relationships of each event show its recorded activation path.
-  for (const AlertRow& row : frame->alertRows()) {
+  for (const AlertRow& row : frame->alertEvents().alertRows()) {
     const bool isDisk = row.alertNumber == diskNumber;
     QStringList path;
     test::ModalAnswers answers({[&](QWidget& dialog) {
@@ -140,7 +141,8 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
           for (int child = 0; child < (*it)->childCount(); ++child) path << (*it)->child(child)->text(0);
       dialog.close();
     }});
-    frame->runAlertEventAction(row, frame->alertEventLinks(row), AlertEventAction::showRelationships);
+    frame->alertEvents().runAlertEventAction(row, frame->alertEvents().alertEventLinks(row),
+                                             AlertEventAction::showRelationships);
     EXPECT_EQ(answers.unanswered(), 0u);
     ASSERT_FALSE(path.isEmpty());
     if (isDisk) {

@@ -19,10 +19,12 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsModel.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/ResultsTable.h"
@@ -40,7 +42,6 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "support/window/TextFit.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
@@ -168,22 +169,23 @@ TEST_F(FrameJobsViewTest, ASearchShowsAsAJobThatFinishesAndTheHistoryBringsItBac
   // finished search of this session all show.
   QStringList lines = details.split(QLatin1Char('\n'));
   for (QString& line : lines) line.remove(QLatin1Char('\r'));
-  const std::vector<QString> labels = {QStringLiteral("Type:         "),
-                                       QStringLiteral("Status:       "),
-                                       QStringLiteral("Created:      "),
-                                       QStringLiteral("Started:      "),
-                                       QStringLiteral("Finished:     "),
-                                       QStringLiteral("Duration:     "),
-                                       QStringLiteral("Times:        local, UTC"),
-                                       QStringLiteral("Origin:       UI"),
-                                       QStringLiteral("  Started by: "),
-                                       QStringLiteral("Result:       "),
-                                       QStringLiteral("Outcome:      "),
-                                       QStringLiteral("Job number:   "),
-                                       QStringLiteral("Session:      "),
-                                       QStringLiteral("Node:         ") + ui::toQString(frame->nodeId()),
-                                       QStringLiteral("Instance:     "),
-                                       QStringLiteral("Durable id:   ")};
+  const std::vector<QString> labels = {
+      QStringLiteral("Type:         "),
+      QStringLiteral("Status:       "),
+      QStringLiteral("Created:      "),
+      QStringLiteral("Started:      "),
+      QStringLiteral("Finished:     "),
+      QStringLiteral("Duration:     "),
+      QStringLiteral("Times:        local, UTC"),
+      QStringLiteral("Origin:       UI"),
+      QStringLiteral("  Started by: "),
+      QStringLiteral("Result:       "),
+      QStringLiteral("Outcome:      "),
+      QStringLiteral("Job number:   "),
+      QStringLiteral("Session:      "),
+      QStringLiteral("Node:         ") + ui::toQString(frame->mcpCalls().nodeId()),
+      QStringLiteral("Instance:     "),
+      QStringLiteral("Durable id:   ")};
   int at = 1;
   for (const QString& label : labels) {
     while (at < lines.size() && !lines[at].startsWith(label)) ++at;
@@ -199,7 +201,7 @@ TEST_F(FrameJobsViewTest, ASearchShowsAsAJobThatFinishesAndTheHistoryBringsItBac
   running.type = JobType::Export;
   running.title = u"long export";
   frame->jobList().add(std::move(running), preciseNow());
-  const std::string node = utf16ToUtf8(frame->nodeId());
+  const std::string node = utf16ToUtf8(frame->mcpCalls().nodeId());
   frame.reset();
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/jobs.jsonl.lock")));
   // Every job kept names the data folder's node.
@@ -383,7 +385,7 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
   EXPECT_EQ(frame->incidents().incidentsView()->selectedIncidentId(), incident.id);
 
   const Result<AlertDefinition> savedAlert =
-      frame->alertStore()->save(test::diskFullAlert(1, folder.wide("app.log")));
+      frame->alerts().alertStore()->save(test::diskFullAlert(1, folder.wide("app.log")));
   ASSERT_TRUE(savedAlert);
   const AlertDefinition& alert = *savedAlert;
   frame->alerts().reevaluateAlerts();
@@ -399,7 +401,7 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
 
   // The alert is deleted while the menu is open: nothing opens, the status bar says why.
   EXPECT_TRUE(goToResult(*view, JobRef{JobRefKind::Alert, alert.id, u"Disk full"}, [&] {
-    ASSERT_TRUE(frame->alertStore()->remove(alert.id));
+    ASSERT_TRUE(frame->alerts().alertStore()->remove(alert.id));
     frame->alerts().reevaluateAlerts();
   }));
   EXPECT_EQ(frame->status().statusText(),

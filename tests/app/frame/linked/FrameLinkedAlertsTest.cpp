@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"

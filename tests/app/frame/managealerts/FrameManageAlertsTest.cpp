@@ -23,9 +23,11 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsview/AlertEventsComponent.h"
 #include "app/alertsview/AlertRow.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
@@ -40,7 +42,6 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
 
@@ -102,7 +103,7 @@ TEST_F(FrameManageAlertsTest, AnAlertEventsRelationshipsLeadToItsIncident) {
   const std::u16string incident = store->summaries(IncidentQuery{}).summaries.front().id;
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return static_cast<bool>(store->readOccurrenceManifest(incident)); }));
-  const std::vector<AlertRow> rows = frame->alertRows();
+  const std::vector<AlertRow> rows = frame->alertEvents().alertRows();
   ASSERT_EQ(rows.size(), 1u);
 
   QString activationNow;
@@ -137,8 +138,8 @@ TEST_F(FrameManageAlertsTest, AnAlertEventsRelationshipsLeadToItsIncident) {
     manage.relationsTree()->setCurrentItem(event);
     QTest::mouseClick(manage.goToButton(), Qt::LeftButton);
   }});
-  frame->runAlertEventAction(rows.front(), frame->alertEventLinks(rows.front()),
-                             AlertEventAction::showRelationships);
+  frame->alertEvents().runAlertEventAction(rows.front(), frame->alertEvents().alertEventLinks(rows.front()),
+                                           AlertEventAction::showRelationships);
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_EQ(activationNow, "Always Active");
   ASSERT_NE(frame->incidents().incidentsView(), nullptr);
@@ -198,7 +199,7 @@ TEST_F(FrameManageAlertsTest, AMetricAlertAddedFromThePickerFiresOnItsCounter) {
   frame->dispatchCommand(cmd::kManageAlerts);
   EXPECT_EQ(answers.unanswered() + nestedLeft, 0u);
 
-  const std::vector<AlertDefinition> stored = frame->alertStore()->definitions();
+  const std::vector<AlertDefinition> stored = frame->alerts().alertStore()->definitions();
   ASSERT_EQ(stored.size(), 1u);
   const AlertDefinition& alert = stored.front();
   ASSERT_EQ(alert.condition.sources.size(), 1u);

@@ -11,6 +11,9 @@
 #include "ai/access/AiAccessRuleList.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/WindowStartRequest.h"
+#include "app/frame/support/McpWindow.h"
+#include "app/frame/support/ShownFrame.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
@@ -30,9 +33,7 @@
 #include "support/files/JournalFiles.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
-#include "app/frame/support/McpWindow.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -75,7 +76,7 @@ TEST(FrameMcpCalls, TheMainWindowAnswersToolCallsOnlyWithAiAccessOn) {
   const mcp::ToolOutcome unknown = callOverSocket(coordinator, u"tool_of_another_version");
   EXPECT_EQ(unknown.category, "invalid_arguments");
   EXPECT_EQ(unknown.message, u"Varnek does not answer that question (a tool of another version).");
-  EXPECT_EQ(frame->pendingToolCount(), 0u);
+  EXPECT_EQ(frame->mcpCalls().pendingToolCount(), 0u);
 }
 
 TEST(FrameMcpCalls, AnAiClientsSearchRunsInTheWindowAndIsListedThere) {
@@ -104,7 +105,7 @@ TEST(FrameMcpCalls, AnAiClientsSearchRunsInTheWindowAndIsListedThere) {
   EXPECT_EQ(memberAt(found.answer, {u"returnedCount"}), u"2");
   const std::u16string number = memberAt(found.answer, {u"searchId"});
   ASSERT_TRUE(frame->workspace()->searchService().findSession(std::stoull(utf16ToUtf8(number))));
-  EXPECT_EQ(frame->pendingToolCount(), 0u);
+  EXPECT_EQ(frame->mcpCalls().pendingToolCount(), 0u);
 }
 
 TEST(FrameMcpCalls, AWindowThatIsNotTheMainOneRefusesOverHttpAndStdio) {

@@ -8,7 +8,10 @@
 
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/McpWindow.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/json/JsonParser.h"
@@ -17,9 +20,7 @@
 #include "incidents/store/IncidentStore.h"
 #include "metrics/sets/MetricSetStore.h"
 #include "support/alerts/AlertDefinitions.h"
-#include "app/frame/support/McpWindow.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 
 namespace qv::app {
 namespace {
@@ -54,9 +55,9 @@ TEST(FrameMcpWindowTools, AnAlertAnAiClientChangesIsToldInTheStatusStrip) {
   CMainFrame& frame = *window.frame;
   frame.settings().mcp.allowWindow = true;
   frame.settings().mcp.allowAlertManage = true;
-  ASSERT_NE(frame.alertStore(), nullptr);
-  const Result<AlertDefinition> saved =
-      frame.alertStore()->save(test::diskFullAlert(3, utf8ToUtf16(window.folder.write("app.log", "one\n"))));
+  ASSERT_NE(frame.alerts().alertStore(), nullptr);
+  const Result<AlertDefinition> saved = frame.alerts().alertStore()->save(
+      test::diskFullAlert(3, utf8ToUtf16(window.folder.write("app.log", "one\n"))));
   ASSERT_TRUE(saved);
   const mcp::ToolOutcome changed =
       callOverSocket(window.coordinator, u"alert_enable",
@@ -118,8 +119,8 @@ TEST(FrameMcpWindowTools, AHashOfAnOpenFileAgreesWithSha256sumAndIsAJobOfTheWind
   EXPECT_EQ(memberAt(jobs.answer, {u"history", u"instanceId"}),
             memberAt(sources.answer, {u"source", u"instanceId"}));
   // Every job names the data folder's node.
-  ASSERT_EQ(frame.nodeId().size(), 32u);
-  EXPECT_NE(jobs.answer.find("\"nodeId\":\"" + toUtf8(frame.nodeId()) + "\""), std::string::npos)
+  ASSERT_EQ(frame.mcpCalls().nodeId().size(), 32u);
+  EXPECT_NE(jobs.answer.find("\"nodeId\":\"" + toUtf8(frame.mcpCalls().nodeId()) + "\""), std::string::npos)
       << jobs.answer;
   // A run whose every file was read ends completed, its outcome the counts in words.
   ASSERT_TRUE(test::waitForQtCondition([&] {

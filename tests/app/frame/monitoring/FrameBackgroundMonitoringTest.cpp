@@ -17,6 +17,7 @@
 #include <string>
 
 #include "alerts/engine/AlertRuntimeStatus.h"
+#include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
@@ -184,7 +185,7 @@ TEST_F(FrameBackgroundMonitoringTest, ABackgroundAlertsRecordOpensInATabAtItsLin
   EXPECT_EQ(runtime[0].state, AlertRuntimeState::waitingForFile);
   EXPECT_EQ(runtime[0].path, path);
   EXPECT_TRUE(runtime[0].reason.starts_with(u"its file is not there")) << utf16ToUtf8(runtime[0].reason);
-  const AlertDefinition alert = frame->alertStore()->definitions().front();
+  const AlertDefinition alert = frame->alerts().alertStore()->definitions().front();
   EXPECT_TRUE(frame->alerts().alertEvaluationText(alert).starts_with(u"Waiting - its file is not there"));
 
   const std::string start = "service started\nok\n";

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "alerts/history/AlertHistory.h"
 #include "alerts/metrics/AlertEvaluator.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"

@@ -2,8 +2,8 @@
 // shown, as long as the file is still the one that matched.
 
 #include "alerts/engine/AlertEvent.h"
-#include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/monitoring/IMonitoringHost.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
@@ -11,16 +11,17 @@
 
 namespace qv::app {
 
-DocumentSession* CMainFrame::openBackgroundEventFile(const AlertEvent& event) {
-  if (!workspace_) return nullptr;
-  const DocumentSession* background = monitoring_->backgroundDocuments().session(event.location.docId);
+DocumentSession* MonitoringComponent::openBackgroundEventFile(const AlertEvent& event) {
+  Workspace* workspace = host_.workspace();
+  if (workspace == nullptr) return nullptr;
+  const DocumentSession* background = backgroundDocuments().session(event.location.docId);
   if (background == nullptr) return nullptr;
   IpcCommand open;
   open.kind = IpcKind::OpenFiles;
   open.paths = {background->path()};
-  openFiles(open);
-  const std::optional<std::uint32_t> opened = workspace_->findDocumentByIdentity(event.location.fileIdentity);
-  return opened ? workspace_->findEntryById(*opened) : nullptr;
+  host_.openFiles(open);
+  const std::optional<std::uint32_t> opened = workspace->findDocumentByIdentity(event.location.fileIdentity);
+  return opened ? workspace->findEntryById(*opened) : nullptr;
 }
 
 }  // namespace qv::app

@@ -1,23 +1,26 @@
 // Tool calls whose answers need background work: polled on the window thread until each has its
 // outcome, its deadline passes, or the window closes. Every call is answered exactly once.
 
+#include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/mcpcalls/McpCallState.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "mcp/outcome/ToolOutcome.h"
 #include "mcp/run/ToolRunner.h"
 
 namespace qv::app {
 
-std::size_t CMainFrame::pendingToolCount() const {
+std::size_t McpCallsComponent::pendingToolCount() const {
   return mcpCalls_ ? mcpCalls_->pending.size() : 0;
 }
 
-void CMainFrame::pollPendingTools() {
-  if (!workspace_ || exiting_) return answerPendingOnClose();
+void McpCallsComponent::pollPendingTools() {
+  Workspace* workspace = host_.workspace();
+  if (workspace == nullptr || host_.exiting()) return answerPendingOnClose();
   auto& pending = mcpCalls().pending;
   const auto now = mcp::PendingTool::Clock::now();
   for (std::size_t i = 0; i < pending.size();) {
     std::optional<mcp::ToolOutcome> outcome =
-        mcp::pollPendingTool(*pending[i].tool, workspace_.get(), now >= pending[i].tool->deadline());
+        mcp::pollPendingTool(*pending[i].tool, workspace, now >= pending[i].tool->deadline());
     if (!outcome) {
       ++i;
       continue;
@@ -27,17 +30,36 @@ void CMainFrame::pollPendingTools() {
     logMcpRequest(call.answer, *outcome, call.toolName, call.started, call.startedJobs,
                   call.trace.investigationId.empty() ? nullptr : &call.trace);
   }
-  if (pending.empty()) timers_.kill(kPendingToolTimer);
+  if (pending.empty()) host_.killTimer(kPendingToolTimer);
 }
 
-void CMainFrame::answerPendingOnClose() {
-  timers_.kill(kPendingToolTimer);
+void McpCallsComponent::answerPendingOnClose() {
+  host_.killTimer(kPendingToolTimer);
   if (!mcpCalls_) return;
   std::vector<McpCallState::PendingCall> calls = std::move(mcpCalls_->pending);
   mcpCalls_->pending.clear();
   for (McpCallState::PendingCall& call : calls) {
     call.tool->cancel();
     logMcpRequest(call.answer, mcp::makeToolError("unavailable", u"Varnek is closing."), call.toolName,
+                  call.started, call.startedJobs, call.trace.investigationId.empty() ? nullptr : &call.trace);
+  }
+}
+
+void McpCallsComponent::answerHttpCalls(std::u16string_view message) {
+  if (!mcpCalls_) return;
+  std::vector<McpCallState::PendingCall>& pending = mcpCalls_->pending;
+  std::vector<McpCallState::PendingCall> overHttp;
+  for (auto it = pending.begin(); it != pending.end();) {
+    if (it->viaHttp) {
+      overHttp.push_back(std::move(*it));
+      it = pending.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (McpCallState::PendingCall& call : overHttp) {
+    call.tool->cancel();
+    logMcpRequest(call.answer, mcp::makeToolError("unavailable", std::u16string(message)), call.toolName,
                   call.started, call.startedJobs, call.trace.investigationId.empty() ? nullptr : &call.trace);
   }
 }

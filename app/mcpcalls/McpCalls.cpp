@@ -4,11 +4,16 @@
 #include <fmt/format.h>
 
 #include "ai/access/AiAccessState.h"
-#include "app/aiaccess/AiAccessComponent.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/mcpcalls/McpCallState.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
+#include "ipc/message/IpcCommand.h"
+#include "jobs/joblist/JobList.h"
 #include "mcp/answer/WindowAnswer.h"
 #include "mcp/args/ArgumentPaths.h"
 #include "mcp/env/InvestigationEnvironment.h"
@@ -17,28 +22,44 @@
 
 namespace qv::app {
 
-CMainFrame::McpCallState& CMainFrame::mcpCalls() {
+McpCallsComponent::McpCallsComponent(Start start, WindowRole role, Hosts hosts)
+    : start_(std::move(start)),
+      role_(role),
+      host_(hosts.window),
+      settings_(hosts.settings),
+      status_(hosts.status),
+      executors_(hosts.executors) {}
+
+McpCallsComponent::~McpCallsComponent() = default;
+
+McpCallState& McpCallsComponent::mcpCalls() {
   if (!mcpCalls_) mcpCalls_ = std::make_shared<McpCallState>();
   return *mcpCalls_;
 }
 
-void CMainFrame::answerIpcQuery(const IpcCommand& command) {
+void McpCallsComponent::setTraceHooks(McpTraceHooks hooks) {
+  mcpCalls().traceHooks = std::move(hooks);
+}
+
+void McpCallsComponent::answerIpcQuery(const IpcCommand& command) {
   if (!command.answer) return;
   const auto started = std::chrono::steady_clock::now();
+  const Settings& settings = static_cast<const ISettingsSource&>(settings_).settings();
   const mcp::ToolSpec* tool = mcp::findToolByShortId(command.queryName);
   mcp::ToolAvailability facts;
   facts.known = tool != nullptr;
-  facts.windowCanAnswer = role_ == WindowRole::Main && workspace_ != nullptr && !exiting_;
+  facts.windowCanAnswer = role_ == WindowRole::Main && host_.workspace() != nullptr && !host_.exiting();
   // The HTTP listener belongs to its own component; a call can only come over it while it runs.
-  facts.transportOn = !command.viaHttp || settings_.mcp.httpEnabled;
-  facts.aiAccessOn = settings_.mcp.allowWindow;
+  facts.transportOn = !command.viaHttp || settings.mcp.httpEnabled;
+  facts.aiAccessOn = settings.mcp.allowWindow;
   std::shared_ptr<AiDataProtection> protection;
   if (facts.aiAccessOn) protection = aiDataProtection();
 
   const std::u16string toolName = tool ? utf8ToUtf16(tool->name) : command.queryName;
   const auto refusal = mcp::checkToolAvailable(facts);
   const McpCallState& state = mcpCalls();
-  const bool traced = tool && facts.windowCanAnswer && state.traceRecording && state.traceRecording();
+  const bool traced =
+      tool && facts.windowCanAnswer && state.traceHooks.recording && state.traceHooks.recording();
   McpTraceCall trace;
   if (traced) trace = makeTraceCall(command, *tool, protection ? protection : aiDataProtection());
   const McpTraceCall* traceRecord = traced ? &trace : nullptr;
@@ -59,16 +80,17 @@ void CMainFrame::answerIpcQuery(const IpcCommand& command) {
   environment.transport = command.viaHttp ? u"http" : u"stdio";
   // With recording off the investigation tools still reach the trace service, to say that it is off.
   if (!traced) trace.origin = traceOriginOf(command);
-  prepareTraceEnvironment(environment, trace);
+  host_.prepareTraceEnvironment(environment, trace);
   // The jobs the call starts are those the list adds after its last one now.
-  const std::uint64_t lastJobBefore = jobList_.nextId() - 1;
-  mcp::ToolStart start = mcp::runTool(tool->name, command.queryArguments, environment, workspace_.get());
+  JobList& jobs = host_.jobList();
+  const std::uint64_t lastJobBefore = jobs.nextId() - 1;
+  mcp::ToolStart start = mcp::runTool(tool->name, command.queryArguments, environment, host_.workspace());
   std::vector<std::uint64_t> startedJobs;
   const std::u16string_view via = command.viaHttp ? u"mcp-http" : u"mcp-stdio";
-  jobList_.attributeToRequest(lastJobBefore, via, toolName);
-  refreshJobProgress();
-  for (std::uint64_t id = lastJobBefore + 1; id < jobList_.nextId(); ++id) {
-    const Job* job = jobList_.entryOf(id);
+  jobs.attributeToRequest(lastJobBefore, via, toolName);
+  host_.refreshJobProgress();
+  for (std::uint64_t id = lastJobBefore + 1; id < jobs.nextId(); ++id) {
+    const Job* job = jobs.entryOf(id);
     if (job && job->origin.kind == JobRequester::AiClient && job->origin.via == via)
       startedJobs.push_back(job->number);
   }
@@ -82,15 +104,17 @@ void CMainFrame::answerIpcQuery(const IpcCommand& command) {
     call.startedJobs = std::move(startedJobs);
     call.trace = std::move(trace);
     mcpCalls().pending.push_back(std::move(call));
-    timers_.start(kPendingToolTimer, kPendingToolPollMs);
+    host_.startTimer(kPendingToolTimer, kPendingToolPollMs);
     return;
   }
   logMcpRequest(command.answer, start.outcome, toolName, started, startedJobs, traceRecord);
 }
 
-void CMainFrame::logMcpRequest(const std::shared_ptr<IpcAnswer>& answer, const mcp::ToolOutcome& outcome,
-                               const std::u16string& tool, std::chrono::steady_clock::time_point started,
-                               const std::vector<std::uint64_t>& startedJobs, const McpTraceCall* trace) {
+void McpCallsComponent::logMcpRequest(const std::shared_ptr<IpcAnswer>& answer,
+                                      const mcp::ToolOutcome& outcome, const std::u16string& tool,
+                                      std::chrono::steady_clock::time_point started,
+                                      const std::vector<std::uint64_t>& startedJobs,
+                                      const McpTraceCall* trace) {
   mcp::ToolOutcome sent = outcome;
   mcp::setSource(sent, mcp::sourceJson(windowSource()));
   const std::string text = mcp::writeWindowAnswer(sent);
@@ -109,13 +133,14 @@ void CMainFrame::logMcpRequest(const std::shared_ptr<IpcAnswer>& answer, const m
   if (outcome.isError() && outcome.category == "outside_investigation_access") noteOutsideAccessRequest();
 }
 
-void CMainFrame::noteOutsideAccessRequest() {
-  setStatus(
+void McpCallsComponent::noteOutsideAccessRequest() {
+  status_.setStatus(
       u"An AI client asked for a file outside its AI access - to allow it: the File Explorer's AI Access "
-      u"menu, or Tools > AI Access Rules...");
+      u"menu, or Tools > AI Access Rules...",
+      false);
 }
 
-TraceOrigin CMainFrame::traceOriginOf(const IpcCommand& command) const {
+TraceOrigin McpCallsComponent::traceOriginOf(const IpcCommand& command) const {
   TraceOrigin origin;
   origin.transport = command.viaHttp ? TraceOrigin::Http : TraceOrigin::Stdio;
   origin.relayPid = command.viaHttp ? 0 : command.clientProcessId;
@@ -124,19 +149,19 @@ TraceOrigin CMainFrame::traceOriginOf(const IpcCommand& command) const {
     origin.client = command.httpClientDetail;
   }
   origin.nodeId = mcpCalls_ ? mcpCalls_->node.nodeId : std::u16string();
-  origin.instanceId = windowId_;
+  origin.instanceId = host_.instanceId();
   return origin;
 }
 
-CMainFrame::McpTraceCall CMainFrame::makeTraceCall(const IpcCommand& command, const mcp::ToolSpec& tool,
-                                                   const std::shared_ptr<AiDataProtection>& protection) {
+McpTraceCall McpCallsComponent::makeTraceCall(const IpcCommand& command, const mcp::ToolSpec& tool,
+                                              const std::shared_ptr<AiDataProtection>& protection) {
   McpTraceCall trace;
   trace.origin = traceOriginOf(command);
   trace.tool = utf8ToUtf16(tool.name);
   trace.started = preciseNow();
-  trace.investigationId = investigationOfCall(trace.origin);
+  trace.investigationId = host_.investigationOfCall(trace.origin);
   trace.paths = mcp::argumentScopePaths(command.queryArguments);
-  const AiAccessState access = aiAccess_->aiAccessStateNow();
+  const AiAccessState access = host_.aiAccessStateNow();
   trace.accessPolicyIdentity = aiAccessPolicyId(access);
   trace.accessSummary = summarizeAiAccess(access);
   trace.dataProtection = protection;
@@ -147,11 +172,11 @@ CMainFrame::McpTraceCall CMainFrame::makeTraceCall(const IpcCommand& command, co
   return trace;
 }
 
-void CMainFrame::recordMcpTrace(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
-                                const std::vector<std::uint64_t>& startedJobs) {
+void McpCallsComponent::recordMcpTrace(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
+                                       const std::vector<std::uint64_t>& startedJobs) {
   const McpCallState& state = mcpCalls();
-  if (!state.traceRecorder || trace.investigationId.empty()) return;
-  state.traceRecorder(trace, outcome, startedJobs);
+  if (!state.traceHooks.record || trace.investigationId.empty()) return;
+  state.traceHooks.record(trace, outcome, startedJobs);
 }
 
 }  // namespace qv::app

@@ -2,21 +2,18 @@
 // investigation, the tools reach the trace through their environment, and each answered or refused call
 // is recorded once.
 
-#include <QPointer>
-
 #include "ai/reports/InvestigationActivityEmbed.h"
 #include "ai/reports/InvestigationReportContext.h"
 #include "ai/trace/InvestigationJournal.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TraceRecords.h"
 #include "ai/trace/TracedCallRecorder.h"
-#include "app/aiaccess/AiAccessComponent.h"
 #include "app/aitrace/InvestigationComponent.h"
-#include "app/frame/CMainFrame.h"
-#include "app/mcpcalls/McpCallState.h"
+#include "app/framehost/ISettingsSource.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
+#include "jobs/joblist/JobList.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/outcome/ToolOutcome.h"
 #include "mcp/tools/search/DefinitionSourcesText.h"
@@ -24,27 +21,24 @@
 
 namespace qv::app {
 
-void CMainFrame::installInvestigationHooks() {
-  const std::shared_ptr<InvestigationTraceService>& trace = investigation_->investigationTrace();
-  if (!trace) return;
-  McpCallState& state = mcpCalls();
-  state.traceRecording = [service = trace] { return service->isEnabled(); };
-  state.traceRecorder = [this](const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
-                               const std::vector<std::uint64_t>& startedJobs) {
+void InvestigationComponent::installInvestigationHooks() {
+  if (!investigationTrace_) return;
+  McpTraceHooks hooks;
+  hooks.recording = [service = investigationTrace_] { return service->isEnabled(); };
+  hooks.record = [this](const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
+                        const std::vector<std::uint64_t>& startedJobs) {
     recordInvestigationCall(trace, outcome, startedJobs);
   };
+  host_.installTraceHooks(std::move(hooks));
 }
 
-std::u16string CMainFrame::investigationOfCall(const TraceOrigin& origin) {
-  const std::shared_ptr<InvestigationTraceService>& investigationTrace_ =
-      investigation_->investigationTrace();
+std::u16string InvestigationComponent::investigationOfCall(const TraceOrigin& origin) {
   return investigationTrace_ ? investigationTrace_->findOrStartInvestigation(origin, false, {})
                              : std::u16string();
 }
 
-void CMainFrame::prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call) {
-  const std::shared_ptr<InvestigationTraceService>& investigationTrace_ =
-      investigation_->investigationTrace();
+void InvestigationComponent::prepareTraceEnvironment(mcp::InvestigationEnvironment& environment,
+                                                     McpTraceCall& call) {
   if (!investigationTrace_) return;
   environment.traceService = investigationTrace_.get();
   environment.investigationId = call.investigationId;
@@ -55,16 +49,17 @@ void CMainFrame::prepareTraceEnvironment(mcp::InvestigationEnvironment& environm
   if (call.investigationId.empty()) return;
   // A package the call saves names its investigation; its activity goes in only while the user allows it
   // at the moment the package is asked for.
-  QPointer<CMainFrame> frame(this);
-  environment.traceEvidence = [frame, service = investigationTrace_, id = call.investigationId,
-                               client = transportText(call.origin),
+  environment.traceEvidence = [this, alive = std::weak_ptr<bool>(lifetime_), service = investigationTrace_,
+                               id = call.investigationId, client = transportText(call.origin),
                                policy = call.accessPolicyIdentity](mcp::EvidenceAsk& ask) {
     ask.investigationId = id;
     ask.client = client;
     ask.accessPolicy = policy;
-    if (!frame || !frame->settings().mcp.traceEmbedInEvidence) return;
-    ask.activity = [service, id, context = frame->investigation().investigationReportContext()](
-                       std::string& json, std::string& text, std::u16string& warning) {
+    if (alive.expired() ||
+        !static_cast<const ISettingsSource&>(settings_).settings().mcp.traceEmbedInEvidence)
+      return;
+    ask.activity = [service, id, context = investigationReportContext()](std::string& json, std::string& text,
+                                                                         std::u16string& warning) {
       std::optional<InvestigationActivityTexts> texts = embeddedInvestigationActivity(*service, id, context);
       if (!texts) return false;
       json = std::move(texts->json);
@@ -75,11 +70,9 @@ void CMainFrame::prepareTraceEnvironment(mcp::InvestigationEnvironment& environm
   };
 }
 
-void CMainFrame::recordInvestigationCall(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
-                                         const std::vector<std::uint64_t>& startedJobs) {
-  const std::shared_ptr<InvestigationTraceService>& investigationTrace_ =
-      investigation_->investigationTrace();
-  const std::shared_ptr<TracedCallRecorder>& tracedCalls_ = investigation_->tracedCalls();
+void InvestigationComponent::recordInvestigationCall(const McpTraceCall& trace,
+                                                     const mcp::ToolOutcome& outcome,
+                                                     const std::vector<std::uint64_t>& startedJobs) {
   if (!investigationTrace_ || !tracedCalls_ || trace.investigationId.empty()) return;
   TraceEvent event = mcp::buildTraceEvent(trace.tool, trace.arguments, outcome);
   // The paths the window checked come first; those the call's facts name follow, each once.
@@ -87,7 +80,7 @@ void CMainFrame::recordInvestigationCall(const McpTraceCall& trace, const mcp::T
   event.paths = trace.paths;
   for (const std::u16string& path : described) mcp::addTracePath(event, path);
   for (const std::uint64_t number : startedJobs) {
-    for (const Job& job : jobList_.jobs()) {
+    for (const Job& job : host_.jobList().jobs()) {
       if (job.number != number) continue;
       const std::u16string id =
           job.instance.empty() ? format(u"{}", number) : format(u"{}-{}", job.instance, number);
@@ -103,7 +96,7 @@ void CMainFrame::recordInvestigationCall(const McpTraceCall& trace, const mcp::T
   call.protection = trace.dataProtection;
   call.protectionUnavailable = trace.dataProtectionUnavailable;
   if (outcome.isError() && outcome.category == "outside_investigation_access") {
-    if (const std::optional<AiAccessRule> rule = aiAccess_->decidingDenyRule(trace.paths))
+    if (const std::optional<AiAccessRule> rule = host_.decidingDenyRule(trace.paths))
       call.denyRuleId = rule->id;
   }
   tracedCalls_->record(*investigationTrace_, call, std::move(event), preciseNow());

@@ -1,0 +1,62 @@
+#pragma once
+// The Alert Events view of the bottom panel and what its rows lead to: the rows read from the alert
+// history (or this session's events without one), the preview, opening an event's record, marking
+// events read, copying from the event's file, the alert and incident an event links to, the actions on
+// them, and the history's health as a problem.
+
+#include <string>
+#include <vector>
+
+#include "app/alertsview/AlertRow.h"
+
+namespace qv::app {
+
+class CAlertsView;
+class IAlertEventsHost;
+class IProblemSink;
+class IStatusSink;
+
+class AlertEventsComponent {
+ public:
+  // `dataFolder` holds the alert history the problems name.
+  AlertEventsComponent(std::u16string dataFolder, IAlertEventsHost& host, IStatusSink& status,
+                       IProblemSink& problems);
+  AlertEventsComponent(const AlertEventsComponent&) = delete;
+  AlertEventsComponent& operator=(const AlertEventsComponent&) = delete;
+
+  // Made into the bottom panel once, with the panel.
+  void addAlertsView();
+  // Null until the panel is made.
+  CAlertsView* alertsView() const { return alertsView_; }
+
+  // Newest first, at most 5,000: the history's records, or this session's events without a history.
+  std::vector<AlertRow> alertRows() const;
+  // The preview stored with the event's history record; empty when none.
+  std::u16string alertEventPreview(const AlertRow& row) const;
+  // The event's file at its match, opened when needed; the event is read then.
+  void goToAlertRecord(const AlertRow& row);
+  // One event read, or every event (null).
+  void markAlertEventsRead(const AlertRow* row);
+  // Copies the match or its whole line from the event's file as it is now.
+  void copyAlertEventText(const AlertRow& row, bool wholeLine);
+  AlertEventLinks alertEventLinks(const AlertRow& row) const;
+  bool alertEventActionAvailable(AlertEventAction action) const;
+  void runAlertEventAction(const AlertRow& row, const AlertEventLinks& links, AlertEventAction action);
+  // The view's unread count and rows (at once while it is shown) and the panel's badges.
+  void refreshAlertViews();
+  // Command 40134: the view in the bottom panel, with the keyboard focus.
+  void showAlertsView();
+  // WM_APP + 7: the history wrote lines or its health changed; a failure is a problem and a status text.
+  void OnAlertHistoryLoaded();
+
+ private:
+  void runDefinitionAction(const AlertRow& row, const AlertEventLinks& links, AlertEventAction action);
+
+  std::u16string dataFolder_;
+  IAlertEventsHost& host_;
+  IStatusSink& status_;
+  IProblemSink& problems_;
+  CAlertsView* alertsView_ = nullptr;  // owned by the bottom panel
+};
+
+}  // namespace qv::app

@@ -1,0 +1,57 @@
+#pragma once
+// The window as the Alert Events view sees it: each request goes to the window's own member, or to the
+// alerts and incidents the window keeps.
+
+#include "app/alertsview/IAlertEventsHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameAlertEventsHost final : public IAlertEventsHost {
+ public:
+  explicit FrameAlertEventsHost(CMainFrame& frame) : frame_(frame) {}
+
+  AlertHistory* alertHistory() const override;
+  AlertEngine* alertEngine() const override;
+  AlertDefinitionStore* alertStore() const override;
+  std::uint64_t unreadAlertCount() const override;
+  void markAlertsRead() override;
+  void showAlertEventRecord(const AlertEvent& event) override;
+  std::optional<bool> runAlertEdit(QWidget* owner, AlertDefinition& definition,
+                                   std::u16string* message) override;
+  bool setAlertEnabled(const std::u16string& id, bool enabled) override;
+  void reevaluateAlerts() override;
+  std::u16string& alertHistoryHealthShown() override;
+
+  Workspace* workspace() const override;
+  void openFiles(const IpcCommand& command) override;
+  bool activateDocumentTab(std::uint32_t documentId) override;
+  void selectInActiveView(std::uint64_t anchor, std::uint64_t caret) override;
+  void focusActiveView() override;
+  void revealPathInExplorer(const std::u16string& path) override;
+
+  QWidget* dialogOwner() override;
+  void updateTrayIcon() override;
+  void updateStatusStrip() override;
+
+  void addToolView(std::unique_ptr<IToolView> view) override;
+  void showToolView(std::u16string_view key, bool focus) override;
+  void refreshToolPanel() override;
+  void exportTable(TableExportRequest request) override;
+
+  std::u16string incidentOfEvent(std::uint64_t sequence) const override;
+  std::shared_ptr<IncidentStore> incidentStore() const override;
+  bool hasIncidentsView() const override;
+  bool hasIncidentService() const override;
+  void showIncident(const std::u16string& incidentId) override;
+  void showEvaluationTrace(const std::u16string& incidentId) override;
+  void openIncident(const OccurrenceSummary& summary) override;
+
+  void showManageAlerts(const std::u16string& alertId, const std::u16string& incidentId) override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

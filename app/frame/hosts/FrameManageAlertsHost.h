@@ -1,0 +1,49 @@
+#pragma once
+// The window as Manage Alerts sees it: each request goes to the window's own member, or to the alerts,
+// metrics, incidents and conditional monitoring the window keeps.
+
+#include "app/managealerts/IManageAlertsHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameManageAlertsHost final : public IManageAlertsHost {
+ public:
+  explicit FrameManageAlertsHost(CMainFrame& frame) : frame_(frame) {}
+
+  QWidget* dialogOwner() override;
+
+  AlertDefinitionStore* alertStore() const override;
+  std::u16string alertEvaluationText(const AlertDefinition& definition) override;
+  bool editAlert(QWidget* owner, AlertDefinition definition) override;
+  std::optional<std::u16string> addAlertFromManage(QWidget* owner, bool thisLog) override;
+  bool setAlertEnabled(const std::u16string& id, bool enabled) override;
+  bool deleteAlert(QWidget* owner, const std::u16string& id) override;
+  AlertEditorContext alertEditorContext() override;
+  bool finishAlertSave(QWidget* owner, bool saved, const std::u16string& message) override;
+
+  bool hasWorkspace() const override;
+  bool hasMetricProvider() const override;
+  MetricPickerContext metricPickerContext() override;
+  MetricSetStore& metricSets() override;
+
+  std::shared_ptr<IncidentStore> incidentStore() const override;
+  bool hasIncidentsView() const override;
+  void showIncidentsOf(const std::u16string& alertName) override;
+  void openIncidentInView(const std::u16string& incidentId) override;
+
+  bool hasActivationService() const override;
+  std::size_t stopAlertActivation(const std::u16string& alertId) override;
+  TargetRelations targetRelations(ActivationTarget kind, std::u16string_view id) override;
+  bool hasMonitorStore() const override;
+  void manageConditionalMonitoring(QWidget* owner, const std::u16string& monitorId) override;
+
+  void openHelpTopic(std::u16string_view topic) override;
+  void updateStatusStrip() override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

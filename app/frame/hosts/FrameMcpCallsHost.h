@@ -1,0 +1,68 @@
+#pragma once
+// The window as the tool calls of AI clients see it: each request goes to the window's own member, or to
+// the component that keeps what the tools ask for.
+
+#include "app/mcpcalls/IMcpCallsHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameMcpCallsHost final : public IMcpCallsHost {
+ public:
+  explicit FrameMcpCallsHost(CMainFrame& frame) : frame_(frame) {}
+
+  Workspace* workspace() const override;
+  bool exiting() const override;
+  std::u16string instanceId() const override;
+  std::u16string groupId() const override;
+
+  JobList& jobList() override;
+  JobHistoryStore* jobHistory() const override;
+  void refreshJobProgress() override;
+  void startTimer(int number, std::int64_t delayMs) override;
+  void killTimer(int number) override;
+  std::function<void()> pendingToolsWaker() override;
+
+  std::vector<AiProtectionRule> loadAiProtectionRules(std::u16string* problem) override;
+  AiAccessState aiAccessStateNow() override;
+
+  std::u16string investigationOfCall(const TraceOrigin& origin) override;
+  void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call) override;
+
+  void reloadCustomFormats(bool onlyWhenChanged) override;
+  void documentFormatChanged(std::uint32_t documentId) override;
+
+  std::variant<AiMetricMonitoring, AiMonitoringRefusal> startAiMetricMonitoring(
+      const AiMonitoringRequest& request) override;
+  std::variant<AiMetricMonitoring, AiMonitoringRefusal> stopAiMetricMonitoring(
+      const std::u16string& id, const std::u16string& reason) override;
+  bool hasActivationService() override;
+  mcp::ActivationView activationView() override;
+
+  MetricSetStore& metricSets() override;
+  std::shared_ptr<FileHashService> fileHashService() override;
+  std::shared_ptr<EvidenceStore> openedEvidenceStore() override;
+  std::shared_ptr<EvidenceService> evidenceService() override;
+  AlertDefinitionStore* alertStore() override;
+  std::shared_ptr<IncidentStore> incidentStore() override;
+  const AlertEvaluator* alertEvaluator() override;
+  SavedSearchStore* savedSearches() override;
+
+  void reevaluateAlerts() override;
+  std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override;
+  void savedSearchesChanged() override;
+  void evidenceDeletionRequested(const std::u16string& packageId) override;
+  void evidenceChanged() override;
+  mcp::EvidenceStart captureEvidence(const mcp::EvidenceAsk& ask) override;
+
+  void openFiles(const IpcCommand& command) override;
+  void openEventLog(const IpcCommand& command) override;
+  std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfo(std::uint32_t documentId) override;
+  std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t documentId) override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,72 @@
+#pragma once
+// What Manage Alerts needs of the window: the alert definitions and their editor, the Metric Sets and
+// counters an alert can name, the incidents an alert made, conditional monitoring's activations and
+// monitors, and the help page.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "alerts/activationservice/TargetRelations.h"
+#include "alerts/definitions/AlertDefinition.h"
+
+class QWidget;
+
+namespace qv {
+class AlertDefinitionStore;
+class IncidentStore;
+class MetricSetStore;
+}  // namespace qv
+
+namespace qv::app {
+
+struct AlertEditorContext;
+struct MetricPickerContext;
+
+class IManageAlertsHost {
+ public:
+  virtual ~IManageAlertsHost() = default;
+
+  // The dialogs' owner when none is given.
+  virtual QWidget* dialogOwner() = 0;
+
+  // The alert definitions; null in safe mode.
+  virtual AlertDefinitionStore* alertStore() const = 0;
+  virtual std::u16string alertEvaluationText(const AlertDefinition& definition) = 0;
+  virtual bool editAlert(QWidget* owner, AlertDefinition definition) = 0;
+  virtual std::optional<std::u16string> addAlertFromManage(QWidget* owner, bool thisLog) = 0;
+  virtual bool setAlertEnabled(const std::u16string& id, bool enabled) = 0;
+  virtual bool deleteAlert(QWidget* owner, const std::u16string& id) = 0;
+  virtual AlertEditorContext alertEditorContext() = 0;
+  // After a store write: the running alerts rebuilt, or the refusal shown over `owner`.
+  virtual bool finishAlertSave(QWidget* owner, bool saved, const std::u16string& message) = 0;
+
+  // Counters and Metric Sets: whether the window's workspace is made and reads counters, the picker's
+  // choices.
+  virtual bool hasWorkspace() const = 0;
+  virtual bool hasMetricProvider() const = 0;
+  virtual MetricPickerContext metricPickerContext() = 0;
+  virtual MetricSetStore& metricSets() = 0;
+
+  // Incidents: the store (null while closed), the alert's incidents listed in the Incidents view (none
+  // without the view), and one incident opened there.
+  virtual std::shared_ptr<IncidentStore> incidentStore() const = 0;
+  virtual bool hasIncidentsView() const = 0;
+  virtual void showIncidentsOf(const std::u16string& alertName) = 0;
+  virtual void openIncidentInView(const std::u16string& incidentId) = 0;
+
+  // Conditional monitoring: whether its activation service runs, ending what was started for an alert
+  // (how many activations ended), why a target runs now, and its monitors in their own dialog.
+  virtual bool hasActivationService() const = 0;
+  virtual std::size_t stopAlertActivation(const std::u16string& alertId) = 0;
+  virtual TargetRelations targetRelations(ActivationTarget kind, std::u16string_view id) = 0;
+  virtual bool hasMonitorStore() const = 0;
+  virtual void manageConditionalMonitoring(QWidget* owner, const std::u16string& monitorId) = 0;
+
+  virtual void openHelpTopic(std::u16string_view topic) = 0;
+  virtual void updateStatusStrip() = 0;
+};
+
+}  // namespace qv::app

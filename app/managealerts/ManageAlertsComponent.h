@@ -1,0 +1,59 @@
+#pragma once
+// Manage Alerts: the dialog's callbacks over the alert definitions, conditional monitoring, the Metric
+// Sets and the incidents; adding an alert on a performance counter; the counter picker and the Metric
+// Sets the alert editor offers. Alerts run in the main window, so a linked window refers the user there.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ipc/dispatch/IIpcRequestHost.h"
+#include "metrics/definition/MetricDefinition.h"
+#include "metrics/sets/MetricSet.h"
+
+class QWidget;
+
+namespace qv::app {
+
+class IActiveViewSource;
+class IManageAlertsHost;
+class IStatusSink;
+struct ManageAlertsContext;
+
+class ManageAlertsComponent {
+ public:
+  // Shows the dialog modally; tests answer in its place.
+  using ManageAlertsRunner = std::function<void(QWidget* owner, const ManageAlertsContext& context)>;
+
+  ManageAlertsComponent(WindowRole role, IManageAlertsHost& host, IStatusSink& status,
+                        IActiveViewSource& active);
+  ManageAlertsComponent(const ManageAlertsComponent&) = delete;
+  ManageAlertsComponent& operator=(const ManageAlertsComponent&) = delete;
+
+  // The window's role once it is decided, or changed (a linked window that became the main one).
+  void setWindowRole(WindowRole role) { role_ = role; }
+  void setManageAlertsRunner(ManageAlertsRunner run) { runner_ = std::move(run); }
+
+  // Over `owner` (the window when null), with `alertId` selected; with an incident id, at that alert
+  // event's activation path.
+  void showManageAlerts(QWidget* owner, const std::u16string& alertId, const std::u16string& incidentId);
+  // The metric picker over `owner` for an alert's counter: the first metric picked, or none.
+  std::optional<MetricDefinition> pickCounterForAlert(QWidget* owner);
+  // A new alert on a performance counter through the editor; its id once stored.
+  std::optional<std::u16string> addMetricAlert(QWidget* owner);
+  // The Metric Sets an alert's evidence can keep: those that need no process chosen and hold metrics.
+  std::vector<MetricSet> evidenceMetricSets();
+
+ private:
+  ManageAlertsContext manageAlertsContext(const std::u16string& alertId, const std::u16string& incidentId);
+  void addEventPath(ManageAlertsContext& context, const std::u16string& incidentId);
+
+  WindowRole role_;
+  IManageAlertsHost& host_;
+  IStatusSink& status_;
+  IActiveViewSource& active_;
+  ManageAlertsRunner runner_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,108 @@
+#pragma once
+// What the tool calls of AI clients need of the window: its identity and state, the job list the calls
+// start jobs in, the AI access rules and data protection, the investigation trace, and the services and
+// roads into the window that the tools' environment offers (formats, alerts, incidents, evidence, saved
+// searches, metric monitoring, opening files and event logs, series and watches).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "ai/access/AiAccessState.h"
+#include "ai/protection/AiProtectionRule.h"
+#include "alerts/aimonitoring/AiMetricMonitorings.h"
+#include "alerts/engine/AlertRuntimeStatus.h"
+#include "app/mcpcalls/McpTraceCall.h"
+#include "mcp/env/InvestigationEnvironment.h"
+
+namespace qv {
+class AlertDefinitionStore;
+class AlertEvaluator;
+class EvidenceService;
+class EvidenceStore;
+class FileHashService;
+class IncidentStore;
+class JobHistoryStore;
+class JobList;
+class MetricSetStore;
+class SavedSearchStore;
+class Workspace;
+struct IpcCommand;
+}  // namespace qv
+
+namespace qv::app {
+
+class IMcpCallsHost {
+ public:
+  virtual ~IMcpCallsHost() = default;
+
+  // The window: null before its workspace is made; closing once the exit is decided.
+  virtual Workspace* workspace() const = 0;
+  virtual bool exiting() const = 0;
+  virtual std::u16string instanceId() const = 0;
+  virtual std::u16string groupId() const = 0;
+
+  // The jobs a call starts are attributed to it in the window's list.
+  virtual JobList& jobList() = 0;
+  virtual JobHistoryStore* jobHistory() const = 0;
+  virtual void refreshJobProgress() = 0;
+  // The window's numbered timers.
+  virtual void startTimer(int number, std::int64_t delayMs) = 0;
+  virtual void killTimer(int number) = 0;
+  // Callable from any thread, and after the window is gone (then it does nothing): the pending calls are
+  // polled soon after.
+  virtual std::function<void()> pendingToolsWaker() = 0;
+
+  // AI access and the user's AI data protection rules (`problem` says why they cannot be used).
+  virtual std::vector<AiProtectionRule> loadAiProtectionRules(std::u16string* problem) = 0;
+  virtual AiAccessState aiAccessStateNow() = 0;
+
+  // The investigation trace: the open investigation of the client, and its members of the environment.
+  virtual std::u16string investigationOfCall(const TraceOrigin& origin) = 0;
+  virtual void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call) = 0;
+
+  // Custom formats: read again after an AI client saved one, and a document's format changed.
+  virtual void reloadCustomFormats(bool onlyWhenChanged) = 0;
+  virtual void documentFormatChanged(std::uint32_t documentId) = 0;
+
+  // AI metric monitoring and conditional monitoring's activations.
+  virtual std::variant<AiMetricMonitoring, AiMonitoringRefusal> startAiMetricMonitoring(
+      const AiMonitoringRequest& request) = 0;
+  virtual std::variant<AiMetricMonitoring, AiMonitoringRefusal> stopAiMetricMonitoring(
+      const std::u16string& id, const std::u16string& reason) = 0;
+  virtual bool hasActivationService() = 0;
+  // What conditional monitoring runs now; empty without its service.
+  virtual mcp::ActivationView activationView() = 0;
+
+  // Services the tools read; null where the window has none.
+  virtual MetricSetStore& metricSets() = 0;
+  virtual std::shared_ptr<FileHashService> fileHashService() = 0;
+  virtual std::shared_ptr<EvidenceStore> openedEvidenceStore() = 0;
+  virtual std::shared_ptr<EvidenceService> evidenceService() = 0;
+  virtual AlertDefinitionStore* alertStore() = 0;
+  virtual std::shared_ptr<IncidentStore> incidentStore() = 0;
+  virtual const AlertEvaluator* alertEvaluator() = 0;
+  virtual SavedSearchStore* savedSearches() = 0;
+
+  // What the tools change and the window follows.
+  virtual void reevaluateAlerts() = 0;
+  virtual std::vector<AlertRuntimeStatus> alertRuntimeStatuses() = 0;
+  virtual void savedSearchesChanged() = 0;
+  virtual void evidenceDeletionRequested(const std::u16string& packageId) = 0;
+  virtual void evidenceChanged() = 0;
+  virtual mcp::EvidenceStart captureEvidence(const mcp::EvidenceAsk& ask) = 0;
+
+  // The roads of any request to open: files, and event logs.
+  virtual void openFiles(const IpcCommand& command) = 0;
+  virtual void openEventLog(const IpcCommand& command) = 0;
+  virtual std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfo(std::uint32_t documentId) = 0;
+  // The tail monitor's watch of a tab's document; none without one.
+  virtual std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t documentId) = 0;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,120 @@
+#pragma once
+// The tool calls of AI clients in the main window, whichever transport carried them: the one place where
+// every call is checked, run, answered, logged and handed to the investigation trace; the calls still
+// working in the background, polled until answered; the node and window the answers name; the AI data
+// protection every answer passes; and the environment the tools see the window through.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/mcpcalls/McpTraceCall.h"
+#include "cli/text/HelpText.h"
+#include "ipc/dispatch/IIpcRequestHost.h"
+
+namespace qv {
+class IpcAnswer;
+struct IpcCommand;
+}  // namespace qv
+namespace qv::mcp {
+struct InvestigationEnvironment;
+struct SourceRecord;
+struct ToolSpec;
+}  // namespace qv::mcp
+
+namespace qv::app {
+
+class IMcpCallsHost;
+class ISettingsSource;
+class IStatusSink;
+class ITaskExecutors;
+struct McpCallState;
+
+// The window polls the pending calls on this timer, every 100 ms while any waits.
+inline constexpr int kPendingToolTimer = 17;
+inline constexpr int kPendingToolPollMs = 100;
+
+class McpCallsComponent {
+ public:
+  // What the calls take of the window's start: the data folder of the node id, safe mode, and the
+  // build the facts tools name.
+  struct Start {
+    std::u16string dataFolder;
+    bool safeMode = false;
+    BuildIdentity build;
+  };
+  struct Hosts {
+    IMcpCallsHost& window;
+    ISettingsSource& settings;
+    IStatusSink& status;
+    ITaskExecutors& executors;
+  };
+
+  McpCallsComponent(Start start, WindowRole role, Hosts hosts);
+  McpCallsComponent(const McpCallsComponent&) = delete;
+  McpCallsComponent& operator=(const McpCallsComponent&) = delete;
+  ~McpCallsComponent();
+
+  // The window's role once it is decided, or changed (a linked window that became the main one).
+  void setWindowRole(WindowRole role) { role_ = role; }
+
+  // (McpCalls.cpp) One tool call: refused, answered at once, or kept pending with its answer to come.
+  void answerIpcQuery(const IpcCommand& command);
+  // Every answer leaves here: sent with the window's source, recorded in the trace, and logged.
+  void logMcpRequest(const std::shared_ptr<IpcAnswer>& answer, const mcp::ToolOutcome& outcome,
+                     const std::u16string& tool, std::chrono::steady_clock::time_point started,
+                     const std::vector<std::uint64_t>& startedJobs, const McpTraceCall* trace);
+  void noteOutsideAccessRequest();
+  TraceOrigin traceOriginOf(const IpcCommand& command) const;
+  McpTraceCall makeTraceCall(const IpcCommand& command, const mcp::ToolSpec& tool,
+                             const std::shared_ptr<AiDataProtection>& protection);
+  void recordMcpTrace(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
+                      const std::vector<std::uint64_t>& startedJobs);
+  // The investigation trace says whether it records and takes each answered call; installed when the
+  // trace service is made.
+  void setTraceHooks(McpTraceHooks hooks);
+
+  // (McpPending.cpp) Timer 17 and the wake-ups: the pending calls whose outcome is there are answered.
+  void pollPendingTools();
+  // At close every pending call is cancelled and answered; over HTTP when its listener stops.
+  void answerPendingOnClose();
+  void answerHttpCalls(std::u16string_view message);
+  std::size_t pendingToolCount() const;
+
+  // (McpEnvironment.cpp) What the tools see of the window.
+  mcp::InvestigationEnvironment mcpEnvironment();
+  // The window's compiled rule set, loaded once; null while the user's rules cannot be used.
+  std::shared_ptr<AiDataProtection> aiDataProtection();
+  // Why the rules cannot be used; empty while they can.
+  const std::u16string& aiDataProtectionProblem();
+  // The user saved the rules: the next call loads them again.
+  void reloadAiDataProtection();
+  void ensureNodeId();
+  // The data folder's node id, read (or made) on first use.
+  const std::u16string& nodeId();
+  mcp::SourceRecord windowSource();
+
+ private:
+  McpCallState& mcpCalls();
+  void addFormatRoads(mcp::InvestigationEnvironment& environment);
+  void addMonitoringRoads(mcp::InvestigationEnvironment& environment);
+  void addServiceRoads(mcp::InvestigationEnvironment& environment);
+  void addOpeningRoads(mcp::InvestigationEnvironment& environment);
+  void addWindowEntry(mcp::InvestigationEnvironment& environment);
+
+  const Start start_;
+  WindowRole role_;
+  IMcpCallsHost& host_;
+  ISettingsSource& settings_;
+  IStatusSink& status_;
+  ITaskExecutors& executors_;
+  std::shared_ptr<McpCallState> mcpCalls_;
+  // The environment's callbacks may be kept by a pending tool; they do nothing once the component is gone.
+  std::shared_ptr<bool> lifetime_ = std::make_shared<bool>(true);
+};
+
+}  // namespace qv::app

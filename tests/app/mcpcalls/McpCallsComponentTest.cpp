@@ -1,0 +1,308 @@
+// The tool calls of AI clients with a stand-in window: which windows answer a call and which refuse it
+// with what, the data protection rules loaded once, the node and window every answer and the tools'
+// environment name, and a traced call handed to the investigation trace, refused or not.
+
+#include "app/mcpcalls/McpCallsComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/mcpcalls/IMcpCallsHost.h"
+#include "core/tasks/TaskExecutor.h"
+#include "core/text/Utf.h"
+#include "ipc/message/IpcAnswer.h"
+#include "ipc/message/IpcCommand.h"
+#include "jobs/joblist/JobList.h"
+#include "mcp/answer/SourceRecord.h"
+#include "mcp/answer/WindowAnswer.h"
+#include "metrics/sets/MetricSetStore.h"
+#include "support/files/TempFolder.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::u16string_view kInstance = u"0123456789abcdef0123456789abcdef";
+
+class FakeMcpWindow : public IMcpCallsHost,
+                      public ISettingsSource,
+                      public IStatusSink,
+                      public ITaskExecutors {
+ public:
+  Workspace* workspace() const override { return shown.get(); }
+  bool exiting() const override { return false; }
+  std::u16string instanceId() const override { return std::u16string(kInstance); }
+  std::u16string groupId() const override { return u"group"; }
+
+  JobList& jobList() override { return jobs; }
+  JobHistoryStore* jobHistory() const override { return nullptr; }
+  void refreshJobProgress() override {}
+  void startTimer(int number, std::int64_t) override { timersStarted.push_back(number); }
+  void killTimer(int number) override { timersKilled.push_back(number); }
+  std::function<void()> pendingToolsWaker() override {
+    return [this] { ++wakeUps; };
+  }
+  void showWorkspace() { shown = std::make_unique<Workspace>(record, first, second, Workspace::Callbacks{}); }
+
+  std::vector<AiProtectionRule> loadAiProtectionRules(std::u16string* problem) override {
+    ++ruleLoads;
+    if (problem != nullptr) *problem = rulesProblem;
+    return {};
+  }
+  AiAccessState aiAccessStateNow() override { return {}; }
+
+  std::u16string investigationOfCall(const TraceOrigin& origin) override {
+    origins.push_back(origin);
+    return u"inv-0000000000000001";
+  }
+  void prepareTraceEnvironment(mcp::InvestigationEnvironment&, McpTraceCall&) override {}
+
+  void reloadCustomFormats(bool) override {}
+  void documentFormatChanged(std::uint32_t) override {}
+  std::variant<AiMetricMonitoring, AiMonitoringRefusal> startAiMetricMonitoring(
+      const AiMonitoringRequest&) override {
+    return AiMonitoringRefusal{};
+  }
+  std::variant<AiMetricMonitoring, AiMonitoringRefusal> stopAiMetricMonitoring(
+      const std::u16string&, const std::u16string&) override {
+    return AiMonitoringRefusal{};
+  }
+  bool hasActivationService() override { return false; }
+  mcp::ActivationView activationView() override { return {}; }
+
+  MetricSetStore& metricSets() override { return sets; }
+  std::shared_ptr<FileHashService> fileHashService() override { return nullptr; }
+  std::shared_ptr<EvidenceStore> openedEvidenceStore() override { return nullptr; }
+  std::shared_ptr<EvidenceService> evidenceService() override { return nullptr; }
+  AlertDefinitionStore* alertStore() override { return nullptr; }
+  std::shared_ptr<IncidentStore> incidentStore() override { return nullptr; }
+  const AlertEvaluator* alertEvaluator() override { return nullptr; }
+  SavedSearchStore* savedSearches() override { return nullptr; }
+
+  void reevaluateAlerts() override {}
+  std::vector<AlertRuntimeStatus> alertRuntimeStatuses() override { return {}; }
+  void savedSearchesChanged() override {}
+  void evidenceDeletionRequested(const std::u16string&) override {}
+  void evidenceChanged() override {}
+  mcp::EvidenceStart captureEvidence(const mcp::EvidenceAsk&) override { return {}; }
+
+  void openFiles(const IpcCommand&) override {}
+  void openEventLog(const IpcCommand&) override {}
+  std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfo(std::uint32_t) override {
+    return std::nullopt;
+  }
+  std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t) override { return std::nullopt; }
+
+  const Settings& settings() const override { return record; }
+  Settings& settings() override { return record; }
+  void scheduleSettingsSave() override {}
+  void setStatus(const std::u16string& text, bool) override { status = text; }
+  TaskExecutor* backgroundExecutor() const override { return nullptr; }
+  TaskExecutor* normalExecutor() const override { return nullptr; }
+
+  JobList jobs;
+  MetricSetStore sets{std::u16string()};
+  Settings record;
+  TaskExecutor first{1, false};
+  TaskExecutor second{1, false};
+  std::unique_ptr<Workspace> shown;  // none until the test shows the window
+  std::u16string rulesProblem;
+  std::u16string status;
+  std::vector<TraceOrigin> origins;
+  std::vector<int> timersStarted;
+  std::vector<int> timersKilled;
+  int ruleLoads = 0;
+  int wakeUps = 0;
+};
+
+struct Calls {
+  test::TempFolder folder;
+  McpCallsComponent::Start start{folder.wide(), false, BuildIdentity{}};
+  FakeMcpWindow window;
+
+  McpCallsComponent make(WindowRole role) {
+    return McpCallsComponent(start, role, {window, window, window, window});
+  }
+};
+
+// The answer the component gave a call of `shortId`.
+mcp::ToolOutcome ask(McpCallsComponent& calls, std::u16string shortId, bool viaHttp = false) {
+  IpcCommand query;
+  query.kind = IpcKind::ToolCall;
+  query.queryName = std::move(shortId);
+  query.viaHttp = viaHttp;
+  query.answer = std::make_shared<IpcAnswer>();
+  calls.answerIpcQuery(query);
+  std::string text;
+  EXPECT_TRUE(query.answer->waitFor(std::chrono::milliseconds(0), text)) << "answered at once";
+  return mcp::parseWindowAnswer(text);
+}
+
+TEST(McpCallsComponentTest, OnlyTheShownMainWindowWithAiAccessOnAnswersAndEveryAnswerNamesIt) {
+  struct Case {
+    const char* name;
+    WindowRole role;
+    bool shown;
+    bool allowWindow;
+    bool viaHttp;
+    std::u16string_view refusal;  // empty: answered
+  };
+  const Case cases[] = {
+      {"answered", WindowRole::Main, true, true, false, u""},
+      {"access off", WindowRole::Main, true, false, false,
+       u"AI access to the Varnek window is off. The user can allow it in Varnek: Tools > Allow AI Access "
+       u"(MCP)."},
+      {"HTTP off", WindowRole::Main, true, true, true,
+       u"MCP over HTTP is off in Varnek (Settings > AI Access)."},
+      {"linked window", WindowRole::Linked, true, true, false,
+       u"Only the main Varnek window answers AI clients."},
+      {"not shown yet", WindowRole::Main, false, true, false,
+       u"Only the main Varnek window answers AI clients."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Calls s;
+    s.window.record.mcp.allowWindow = c.allowWindow;
+    if (c.shown) s.window.showWorkspace();
+    McpCallsComponent calls = s.make(c.role);
+    const mcp::ToolOutcome answer = ask(calls, u"status", c.viaHttp);
+    EXPECT_EQ(answer.isError(), !c.refusal.empty());
+    EXPECT_EQ(answer.message, c.refusal) << toUtf8(answer.message);
+    // A refusal carries the source beside its error, an answer as its first member.
+    const std::string& named = answer.isError() ? answer.source : answer.answer;
+    EXPECT_NE(named.find(toUtf8(kInstance)), std::string::npos) << named;
+    EXPECT_EQ(calls.pendingToolCount(), 0u);
+  }
+  Calls s;
+  s.window.showWorkspace();
+  McpCallsComponent calls = s.make(WindowRole::Main);
+  EXPECT_EQ(ask(calls, u"tool_of_another_version").category, "invalid_arguments");
+  EXPECT_EQ(s.window.ruleLoads, 0) << "with access off the rules are not read";
+}
+
+TEST(McpCallsComponentTest, UnusableDataProtectionRulesRefuseEveryAnswerUntilTheyAreLoadedAgain) {
+  Calls s;
+  s.window.record.mcp.allowWindow = true;
+  s.window.rulesProblem = u"rule 2: the pattern does not compile";
+  McpCallsComponent calls = s.make(WindowRole::Main);
+
+  s.window.showWorkspace();
+  const mcp::ToolOutcome refused = ask(calls, u"status");
+  EXPECT_EQ(refused.category, "unavailable");
+  EXPECT_EQ(
+      refused.message,
+      u"Varnek answers AI clients only with the user's AI Data Protection rules, and they cannot be used "
+      u"now - the user can fix them in Varnek (Tools > AI Data Protection...).");
+  EXPECT_EQ(calls.aiDataProtection(), nullptr);
+  EXPECT_EQ(calls.aiDataProtectionProblem(), u"rule 2: the pattern does not compile");
+  EXPECT_EQ(calls.aiDataProtection(), nullptr);
+  EXPECT_EQ(s.window.ruleLoads, 1) << "tried once";
+
+  s.window.rulesProblem.clear();
+  calls.reloadAiDataProtection();
+  EXPECT_EQ(s.window.ruleLoads, 2);
+  EXPECT_NE(calls.aiDataProtection(), nullptr);
+  EXPECT_TRUE(calls.aiDataProtectionProblem().empty());
+  EXPECT_FALSE(ask(calls, u"status").isError());
+}
+
+TEST(McpCallsComponentTest, EveryAnswerNamesTheDataFoldersNodeAndTheWindowsRole) {
+  struct Case {
+    WindowRole role;
+    std::u16string_view text;
+  };
+  const Case cases[] = {
+      {WindowRole::Main, u"primary"},
+      {WindowRole::Linked, u"linked"},
+      {WindowRole::Standalone, u"standalone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(toUtf8(c.text));
+    Calls s;
+    McpCallsComponent calls = s.make(c.role);
+    const std::u16string node = calls.nodeId();
+    ASSERT_EQ(node.size(), 32u);
+    EXPECT_EQ(calls.nodeId(), node) << "read once";
+    const mcp::SourceRecord source = calls.windowSource();
+    EXPECT_EQ(source.nodeId, node);
+    EXPECT_EQ(source.instanceId, kInstance);
+    EXPECT_EQ(source.role, c.text);
+
+    const mcp::InvestigationEnvironment environment = calls.mcpEnvironment();
+    EXPECT_EQ(environment.instanceId, kInstance);
+    EXPECT_EQ(environment.groupId, u"group");
+    EXPECT_EQ(environment.role, c.text);
+    EXPECT_EQ(environment.source.nodeId, node);
+    // AI metric monitoring is the main window's only.
+    EXPECT_EQ(static_cast<bool>(environment.startMetricMonitoring), c.role == WindowRole::Main);
+    ASSERT_TRUE(environment.wakePendingTools);
+    environment.wakePendingTools();
+    EXPECT_EQ(s.window.wakeUps, 1);
+
+    // The next window of the data folder is the same node.
+    FakeMcpWindow other;
+    McpCallsComponent again(s.start, c.role, {other, other, other, other});
+    EXPECT_EQ(again.nodeId(), node);
+  }
+}
+
+TEST(McpCallsComponentTest, ATracedCallIsHandedToTheTraceRefusedOrNot) {
+  Calls s;
+  s.window.showWorkspace();
+  McpCallsComponent calls = s.make(WindowRole::Main);
+  std::vector<std::u16string> recorded;
+  bool recording = false;
+  calls.setTraceHooks(
+      {[&] { return recording; },
+       [&](const McpTraceCall& trace, const mcp::ToolOutcome& outcome, const std::vector<std::uint64_t>&) {
+         recorded.push_back(trace.tool + u" " + utf8ToUtf16(outcome.category));
+       }});
+
+  (void)ask(calls, u"status");
+  EXPECT_TRUE(recorded.empty()) << "not recording";
+  EXPECT_TRUE(s.window.origins.empty());
+
+  recording = true;
+  (void)ask(calls, u"status");
+  s.window.record.mcp.allowWindow = true;
+  (void)ask(calls, u"status");
+  EXPECT_EQ(recorded, (std::vector<std::u16string>{u"varnek_status access_off", u"varnek_status "}));
+  ASSERT_EQ(s.window.origins.size(), 2u);
+  EXPECT_EQ(s.window.origins[0].transport, TraceOrigin::Stdio);
+  EXPECT_EQ(s.window.origins[0].instanceId, kInstance);
+  recorded.clear();
+
+  McpTraceCall trace;
+  trace.tool = u"status";
+  calls.recordMcpTrace(trace, mcp::makeToolError("busy", u"later"), {});
+  EXPECT_TRUE(recorded.empty()) << "a call of no investigation is not recorded";
+  trace.investigationId = u"inv-0000000000000001";
+  calls.recordMcpTrace(trace, mcp::makeToolError("busy", u"later"), {});
+  EXPECT_EQ(recorded, std::vector<std::u16string>{u"status busy"});
+
+  IpcCommand over;
+  over.viaHttp = true;
+  over.httpClient = u"session-1";
+  const TraceOrigin origin = calls.traceOriginOf(over);
+  EXPECT_EQ(origin.transport, TraceOrigin::Http);
+  EXPECT_EQ(origin.session, u"session-1");
+  EXPECT_EQ(origin.instanceId, kInstance);
+
+  calls.noteOutsideAccessRequest();
+  EXPECT_EQ(
+      s.window.status,
+      u"An AI client asked for a file outside its AI access - to allow it: the File Explorer's AI Access "
+      u"menu, or Tools > AI Access Rules...");
+  calls.answerPendingOnClose();
+  EXPECT_EQ(s.window.timersKilled, std::vector<int>{kPendingToolTimer});
+}
+
+}  // namespace
+}  // namespace qv::app
