@@ -13,6 +13,7 @@
 #include "app/filecommands/FileProperties.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/recent/RecentComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
@@ -42,7 +43,7 @@ constexpr std::int64_t kRecentFoldersSaveDelayMs = 2000;
 }  // namespace
 
 CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
-  explorerPanel_ = new CExplorerPanel(settings_, recent_.current.folders, parent);
+  explorerPanel_ = new CExplorerPanel(settings_, recent_->recentLists().current.folders, parent);
   // The shell layout turns the panel's commands (header, Browse) into the frame's.
   explorerPanel_->commandTarget = parent;
   CExplorerPanel::Callbacks& call = explorerPanel_->callbacks;
@@ -172,7 +173,7 @@ bool CMainFrame::dispatchExplorerCommand(std::uint16_t id) {
 void CMainFrame::showFolderInExplorer(const std::u16string& folder) {
   if (explorerPanel_ == nullptr || folder.empty()) return;
   const std::u16string absolute = absolutePath(folder);
-  if (settings_.privacy.recentFolders && recent_.current.folders.add(absolute, preciseNow())) {
+  if (settings_.privacy.recentFolders && recent_->recentLists().current.folders.add(absolute, preciseNow())) {
     timers_.start(5, kRecentFoldersSaveDelayMs);
     refillExplorerGroups();
   }

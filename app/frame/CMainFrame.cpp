@@ -5,7 +5,6 @@
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/aitrace/InvestigationComponent.h"
 #include "app/alerts/AlertsComponent.h"
-#include "app/frame/hosts/FrameArchiveHost.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
@@ -15,24 +14,34 @@
 #include "app/frame/hosts/ConditionalMonitoringHost.h"
 #include "app/frame/hosts/FrameAiAccessHost.h"
 #include "app/frame/hosts/FrameAlertsHost.h"
+#include "app/frame/hosts/FrameArchiveHost.h"
 #include "app/frame/hosts/FrameEventTabsHost.h"
+#include "app/frame/hosts/FrameFileOpeningHost.h"
 #include "app/frame/hosts/FrameFindBarHost.h"
 #include "app/frame/hosts/FrameIncidentsHost.h"
 #include "app/frame/hosts/FrameInvestigationHost.h"
+#include "app/frame/hosts/FrameLiveSourcesHost.h"
 #include "app/frame/hosts/FrameMcpHttpHost.h"
 #include "app/frame/hosts/FrameMetricsHost.h"
 #include "app/frame/hosts/FrameMonitoringHost.h"
+#include "app/frame/hosts/FrameRecentHost.h"
 #include "app/frame/hosts/FrameSearchesHost.h"
 #include "app/frame/hosts/FrameSeriesHost.h"
-#include "app/frame/hosts/FrameSettingsSaveHost.h"
+#include "app/frame/hosts/FrameSessionHost.h"
+#include "app/frame/hosts/FrameSettingsFileHost.h"
 #include "app/frame/messages/FrameMessages.h"
+#include "app/frameopen/FileOpeningComponent.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/recent/RecentComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
+#include "app/session/SessionComponent.h"
+#include "app/settingssave/SettingsSaveComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -52,7 +61,6 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
     : start_(&start),
       settings_(start.settings),
       alive_(std::make_shared<std::atomic<bool>>(true)),
-      netProbeResults_(std::make_shared<NetProbeResults>()),
       timers_(*this, [this](int number) { OnTimer(number); }) {
   setObjectName(QString::fromLatin1(kWindowClass));
   setAcceptDrops(true);
@@ -107,6 +115,18 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   investigation_ = std::make_unique<InvestigationComponent>(
       *start_, role_, InvestigationComponent::Hosts{*investigationHost_, *this, *this, *this});
   investigation_->registerCommands(commandTable_);
+  liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
+  liveSources_ = std::make_unique<LiveSourcesComponent>(*liveSourcesHost_, *this);
+  recentHost_ = std::make_unique<FrameRecentHost>(*this);
+  recent_ = std::make_unique<RecentComponent>(*start_, *recentHost_, *this, *this);
+  recent_->registerCommands(commandTable_);
+  settingsSaveHost_ = std::make_unique<FrameSettingsFileHost>(*this);
+  settingsSave_ = std::make_unique<SettingsSaveComponent>(*start_, *settingsSaveHost_, *this, *this, *this);
+  fileOpeningHost_ = std::make_unique<FrameFileOpeningHost>(*this);
+  fileOpening_ = std::make_unique<FileOpeningComponent>(
+      FileOpeningComponent::Hosts{*fileOpeningHost_, *this, *this, *this, *this});
+  sessionHost_ = std::make_unique<FrameSessionHost>(*this);
+  session_ = std::make_unique<SessionComponent>(*start_, *sessionHost_, *this, *this);
 }
 
 CMainFrame::~CMainFrame() {

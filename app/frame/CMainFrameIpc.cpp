@@ -10,9 +10,13 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
+#include "app/frameopen/FileOpeningComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/recent/RecentComponent.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/session/SessionComponent.h"
+#include "app/settingssave/SettingsSaveComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/PathText.h"
 #include "formats/custom/CustomFormatStore.h"
@@ -32,11 +36,10 @@ void CMainFrame::OnIpcRequests() {
   // rather than being overtaken by the restored layout.
   // So do those that arrive before the services started after the first frame (a tool call is traced,
   // a job is kept in the history).
-  if (!sessionRestorePending_ && !FirstPaintCall::pending(*this)) return onIpcRequests(*this);
+  if (!session_->sessionRestorePending() && !FirstPaintCall::pending(*this)) return onIpcRequests(*this);
   std::vector<IpcCommand> arrived = takeIpcRequests(*this);
   if (arrived.empty()) return;
-  requestsHeld_ = true;
-  for (IpcCommand& command : arrived) heldRequests_.push_back(std::move(command));
+  session_->holdRequests(std::move(arrived));
 }
 
 void CMainFrame::handleIpcCommand(const IpcCommand& command) {
@@ -100,7 +103,7 @@ void CMainFrame::openSettingsWindow() {
 void CMainFrame::showOpenFilesDialog() {
   IpcCommand open;
   open.kind = IpcKind::OpenFiles;
-  const std::vector<RecentItem>& folders = recent_.current.folders.items();
+  const std::vector<RecentItem>& folders = recent_->recentLists().current.folders.items();
   open.paths = showOpenDialog(this, false, folders.empty() ? std::u16string() : folders.front().path);
   if (!open.paths.empty()) openFiles(open);
 }
@@ -154,6 +157,14 @@ void CMainFrame::scheduleSettingsSave() {
 
 void CMainFrame::redrawTabStrips() {
   if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
+}
+
+void CMainFrame::openFiles(const IpcCommand& command) {
+  fileOpening_->openFiles(command);
+}
+
+bool CMainFrame::saveSettings(bool force) {
+  return settingsSave_->saveSettings(force);
 }
 
 }  // namespace qv::app

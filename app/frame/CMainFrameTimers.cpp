@@ -4,7 +4,10 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/livesources/LiveSourcesComponent.h"
+#include "app/recent/RecentComponent.h"
 #include "app/series/SeriesComponent.h"
+#include "app/session/SessionComponent.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
@@ -22,7 +25,7 @@ void CMainFrame::OnTimer(int number) {
       break;
     case 3:
       timers_.kill(3);
-      retryPendingReads();
+      liveSources_->retryPendingReads();
       break;
     case 4:
       timers_.kill(4);
@@ -30,7 +33,7 @@ void CMainFrame::OnTimer(int number) {
       break;
     case 5:
       timers_.kill(5);
-      saveRecentList();
+      recent_->saveRecentList();
       break;
     case 6:
       timers_.kill(6);
@@ -79,19 +82,19 @@ void CMainFrame::OnTimer(int number) {
       break;
     case 19:
       timers_.kill(19);
-      saveWorkspace();
+      session_->saveWorkspace();
       break;
     case 20:
       // The previous session first, so that the start requests open into it.
       timers_.kill(20);
-      restoreSession();
+      session_->restoreSession();
       removeTemporaryFilesAtStart();
-      sessionRestorePending_ = false;
+      session_->setSessionRestorePending(false);
       runStartRequests();
       runHeldRequests();
       break;
     case 21:
-      saveWorkspace();
+      session_->saveWorkspace();
       break;
     default:
       // The export service's progress (11) and the monitoring tick (22) run on timers of their own.
@@ -115,7 +118,7 @@ void CMainFrame::onTick() {
   if (!isVisible() || isMinimized()) return;
   if (DocumentSession* active = activeDocument()) updateGrowthMeter(*active, preciseNow());
   updateStatusStrip();
-  updateWatchVisibility();
+  liveSources_->updateWatchVisibility();
   refreshActiveViewState();
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frameopen/FileOpeningComponent.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -82,7 +83,7 @@ void CMainFrame::showGoToDialog(bool startWithTime) {
   } else {
     request.line = chosen->value;
   }
-  goToLine(viewId, request);
+  fileOpening_->goToLine(viewId, request);
   updateStatusStrip();
 }
 
@@ -106,7 +107,7 @@ void CMainFrame::onTimeJobProgress(DocumentSession& session) {
     if (view == nullptr || view->documentId != session.id()) return;
     IpcCommand request;
     request.offset = position;
-    goToLine(pendingGoToTime_.viewId, request);
+    fileOpening_->goToLine(pendingGoToTime_.viewId, request);
     updateStatusStrip();
   };
   if (!answer) {

@@ -6,6 +6,8 @@
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/linked/LinkedWindowState.h"
+#include "app/livesources/LiveSourcesComponent.h"
+#include "app/session/SessionComponent.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/ids/Identifier.h"
@@ -172,7 +174,7 @@ void CMainFrame::openLinkedSources() {
           tab.file.identity = FileIdentity{source.identity->volume, source.identity->fileId};
       }
     }
-    const RestoreOpened opened = openRestoredView(workspace_->activePaneId(), tab);
+    const RestoreOpened opened = session_->openRestoredView(workspace_->activePaneId(), tab);
     ViewState* view = opened.viewId != 0 ? workspace_->findView(opened.viewId) : nullptr;
     if (view == nullptr) {
       setStatus(u"The linked window could not open " + linkedDisplayName(source) +
@@ -183,9 +185,9 @@ void CMainFrame::openLinkedSources() {
     if (tab.kind == ViewKind::File) {
       // The caret is kept only on the very file it was taken on, no shorter than it was.
       if (request.copyViewState && tab.file.paused &&
-          (!tab.file.identity || !applySavedFilePosition(*view, tab.file)))
+          (!tab.file.identity || !session_->applySavedFilePosition(*view, tab.file)))
         ++notKept;
-      refreshSource(view->documentId);
+      liveSources_->refreshSource(view->documentId);
     }
     if (i == request.active) activeView = view->viewId;
   }

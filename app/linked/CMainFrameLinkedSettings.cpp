@@ -19,6 +19,7 @@
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
+#include "app/settingssave/SettingsSaveComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -96,8 +97,7 @@ void CMainFrame::adoptMainWindowSettings(const IpcCommand& command) {
   Result<std::string> text = readFileBytes(start_->paths.settingsFile, kMaxAdoptedSettingsBytes);
   if (!text) return;
   const std::size_t changed = applySettings(readSettings(*text, nullptr));
-  settingsBaseline_ = writeSettingsText(settings_);
-  settingsSaver().setBase(settingsBaseline_);
+  settingsSave_->setSettingsBaseline(writeSettingsText(settings_));
   if (changed != 0)
     appLog(LogCategory::Application, format(u"Settings adopted from the main window: {} changed", changed));
 }

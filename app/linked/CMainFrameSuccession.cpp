@@ -13,6 +13,7 @@
 #include "app/linked/LinkedWindowState.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
+#include "app/settingssave/SettingsSaveComponent.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
 #include "core/log/AppLog.h"
@@ -130,7 +131,7 @@ void CMainFrame::promoteToPrimary() {
     state.ownCoordinator.reset();
   }
   // Saved from now on as the main window saves (its placement included).
-  settingsSaver_.reset();
+  settingsSave_->resetSettingsSaver();
   // The parts that only the main window acts on are taken from the file: a linked window kept none.
   if (!start_->global.safeMode) {
     if (Result<std::string> text = readFileBytes(start_->paths.settingsFile, kMaxSettingsFileBytes)) {

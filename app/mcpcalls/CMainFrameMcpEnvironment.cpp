@@ -18,6 +18,7 @@
 #include "app/filehash/FileHashComponent.h"
 #include "app/formatstudio/FormatTemplates.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
 #include "app/mcpcalls/McpActivationView.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpEvidenceCapture.h"
@@ -341,9 +342,9 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   };
   environment.fileProbe = [frame](std::uint32_t documentId) -> std::optional<mcp::FileWatchProbe> {
     if (!frame || !frame->tailMonitor_) return std::nullopt;
-    const auto watch = frame->documentWatches_.find(documentId);
-    if (watch == frame->documentWatches_.end()) return std::nullopt;
-    const std::optional<TailWatchStatus> status = frame->tailMonitor_->status(watch->second);
+    const std::optional<std::uint64_t> watch = frame->liveSources().watchOf(documentId);
+    if (!watch) return std::nullopt;
+    const std::optional<TailWatchStatus> status = frame->tailMonitor_->status(*watch);
     if (!status) return std::nullopt;
     return mcp::fileWatchProbeOf(*status);
   };

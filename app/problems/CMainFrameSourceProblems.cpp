@@ -1,6 +1,5 @@
-// The watch that keeps each open document live, the Problems entries that say why a source is not
-// there, and taking both down when the document's last tab closes; the Problems list itself, as the
-// frame keeps it, and what opening one of its entries does.
+// The Problems entries that say why a source is not there; the Problems list itself, as the frame
+// keeps it, and what opening one of its entries does.
 
 #include <QFileInfo>
 
@@ -8,13 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
-#include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/CProblemsView.h"
 #include "app/problems/ProblemKey.h"
-#include "app/series/SeriesComponent.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingValues.h"
 #include "core/text/PathText.h"
@@ -22,7 +18,6 @@
 #include "formats/folderconfig/LocalConfigStore.h"
 #include "os/integration/ShellOpen.h"
 #include "sources/file/PathHelpers.h"
-#include "sources/watch/TailMonitor.h"
 #include "ui/base/QtText.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
@@ -36,15 +31,6 @@ constexpr std::u16string_view kOfflineProblem = u"offline";
 constexpr std::u16string_view kLocalConfigProblem = u"local-config";
 constexpr std::uint8_t kSourceProblemCategory = static_cast<std::uint8_t>(ProblemSource::Monitoring);
 constexpr CommandId kCmdManageAlerts = 40131;
-
-// The refresh mode of the last enabled monitored-file entry for the path; paths compare exactly.
-RefreshMode monitoredRefreshOf(const Settings& settings, std::u16string_view path) {
-  RefreshMode refresh;
-  const std::u16string wanted = absolutePath(path);
-  for (const MonitoredSource& source : settings.monitoredSources)
-    if (source.enabled && absolutePath(source.path) == wanted) refresh = source.refresh;
-  return refresh;
-}
 
 }  // namespace
 
@@ -117,62 +103,6 @@ bool CMainFrame::revealPath(const std::u16string& path) {
   if (failure.empty()) return true;
   setStatus(u"The file manager could not be opened for " + path + u": " + failure, true);
   return false;
-}
-
-std::optional<std::uint64_t> CMainFrame::watchOf(std::uint32_t documentId) const {
-  const auto found = documentWatches_.find(documentId);
-  if (found == documentWatches_.end()) return std::nullopt;
-  return found->second;
-}
-
-void CMainFrame::refreshSource(std::uint32_t documentId) {
-  if (!workspace_ || !tailMonitor_) return;
-  const DocumentSession* session = workspace_->findEntryById(documentId);
-  if (session == nullptr || documentWatches_.count(documentId) != 0) return;
-  // An archive entry never changes on disk: it has problems to show, no file to watch.
-  if (session->options().archiveMember) {
-    updateSourceProblems(*session);
-    return;
-  }
-  alerts().applyDocumentLiveAlerts(documentId);
-  alerts().refreshAlertRuleProblems();  // its format may be one a rule's condition no longer suits
-  const std::uint64_t key =
-      tailMonitor_->addFile(session->path(), monitoredRefreshOf(settings_, session->path()));
-  documentWatches_[documentId] = key;
-  watchDocuments_[key] = documentId;
-  watchedPaths_[documentId] = session->path();
-  updateSourceProblems(*session);
-  updateLocalConfigProblems();
-  updateWatchVisibility();
-  // A file a tab reads now is not read a second time in the background.
-  monitoring_->scheduleMonitoringUpdate();
-  series_->followDocumentSeries(documentId);
-  series_->requestRotationHistory(documentId);
-}
-
-void CMainFrame::followWatchPath(std::uint32_t documentId) {
-  if (!workspace_ || !tailMonitor_) return;
-  const DocumentSession* session = workspace_->findEntryById(documentId);
-  const auto watch = documentWatches_.find(documentId);
-  if (session == nullptr || watch == documentWatches_.end()) return;
-  const auto target = watchTargets_.find(documentId);
-  const std::u16string& watched = target == watchTargets_.end() ? session->path() : target->second;
-  if (session->watchPath() == watched) return;
-  // A watch looks at one path for its life: the old one goes, a new one looks at the new place.
-  const std::uint64_t oldKey = watch->second;
-  const bool following = visibleWatches_.erase(oldKey) != 0;
-  tailMonitor_->remove(oldKey);
-  watchDocuments_.erase(oldKey);
-  const std::uint64_t key = tailMonitor_->addFile(
-      session->watchPath(),
-      workspace_->refreshModeOf(documentId).value_or(monitoredRefreshOf(settings_, session->path())));
-  watch->second = key;
-  watchDocuments_[key] = documentId;
-  watchTargets_[documentId] = session->watchPath();
-  if (following) {
-    tailMonitor_->setFollowing(key, true);
-    visibleWatches_.insert(key);
-  }
 }
 
 void CMainFrame::updateSourceProblems(const DocumentSession& session) {
@@ -251,29 +181,6 @@ void CMainFrame::clearSourceProblems(const std::u16string& path) {
   clearProblem(problemKey(kMissingProblem, path));
   clearProblem(problemKey(kAccessProblem, path));
   clearProblem(problemKey(kOfflineProblem, path));
-}
-
-void CMainFrame::sourceClosed(std::uint32_t documentId) {
-  series_->forgetSeriesDocument(documentId);
-  indexJobs_.documentClosed(jobList_, documentId, preciseNow());
-  pendingReads_.erase(documentId);
-  growthMeters_.erase(documentId);
-  alerts().liveAlertScanners().erase(documentId);
-  // A monitored file whose tab closed goes on in the background.
-  monitoring_->scheduleMonitoringUpdate();
-  const auto found = documentWatches_.find(documentId);
-  if (found == documentWatches_.end()) return;
-  const std::uint64_t key = found->second;
-  if (tailMonitor_) tailMonitor_->remove(key);
-  documentWatches_.erase(found);
-  watchDocuments_.erase(key);
-  watchTargets_.erase(documentId);
-  visibleWatches_.erase(key);
-  // The session may be gone already: the path was kept with the watch.
-  if (const auto path = watchedPaths_.find(documentId); path != watchedPaths_.end()) {
-    clearSourceProblems(path->second);
-    watchedPaths_.erase(path);
-  }
 }
 
 }  // namespace qv::app

@@ -12,8 +12,10 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/series/SeriesComponent.h"
+#include "app/session/SessionComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComposition.h"
 #include "app/status/StatusFieldClicks.h"
@@ -178,9 +180,9 @@ StatusStripState CMainFrame::gatherStatusStripState() {
 
 MonitorWatchState CMainFrame::monitorStateOf(const DocumentSession& session) const {
   MonitorWatchState watch;
-  const auto key = documentWatches_.find(session.id());
-  if (!tailMonitor_ || key == documentWatches_.end()) return watch;
-  const std::optional<TailWatchStatus> status = tailMonitor_->status(key->second);
+  const std::optional<std::uint64_t> key = liveSources_->watchOf(session.id());
+  if (!tailMonitor_ || !key) return watch;
+  const std::optional<TailWatchStatus> status = tailMonitor_->status(*key);
   if (!status) return watch;
   watch.valid = true;
   switch (status->refresh.kind) {
@@ -277,7 +279,7 @@ void CMainFrame::refreshWorkspaceView() {
   findBar_->syncFindBar();
   updateWindowTitle();
   updateStatusStrip();
-  scheduleWorkspaceSave();
+  session_->scheduleWorkspaceSave();
 }
 
 void CMainFrame::updateWindowTitle() {

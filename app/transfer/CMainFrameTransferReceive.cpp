@@ -4,6 +4,8 @@
 #include <set>
 
 #include "app/linked/LinkedWindowState.h"
+#include "app/livesources/LiveSourcesComponent.h"
+#include "app/session/SessionComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -120,7 +122,7 @@ CMainFrame::TransferOpen CMainFrame::openTransferredView(const ViewTransferDescr
     for (const std::uint32_t viewId : workspace_->layout().findPane(paneId)->pane().tabs)
       before.insert(viewId);
 
-  const RestoreOpened opened = openRestoredView(target.paneId, descriptor);
+  const RestoreOpened opened = session_->openRestoredView(target.paneId, descriptor);
   ViewState* view = opened.viewId != 0 ? workspace_->findView(opened.viewId) : nullptr;
   if (view == nullptr) {
     switch (descriptor.kind) {
@@ -145,8 +147,8 @@ CMainFrame::TransferOpen CMainFrame::openTransferredView(const ViewTransferDescr
     if (target.placement != TabPlacement::Into || target.indexGiven)
       workspace_->moveTab(view->viewId, target);
     if (descriptor.kind == ViewKind::File) {
-      positionKept = applySavedFilePosition(*view, descriptor.file);
-      refreshSource(view->documentId);
+      positionKept = session_->applySavedFilePosition(*view, descriptor.file);
+      liveSources_->refreshSource(view->documentId);
     }
   }
   activateDocument(result.viewId);

@@ -13,6 +13,7 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/recent/RecentComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/time/TimeValue.h"
@@ -198,7 +199,7 @@ std::u16string FrameAlertsHost::mainPipeName() const {
 
 std::optional<std::u16string> FrameAlertsHost::chooseFileToOpen(QWidget* owner) {
   // The dialog starts where the user last opened something.
-  const std::vector<RecentItem>& folders = frame_.recent_.current.folders.items();
+  const std::vector<RecentItem>& folders = frame_.recent().recentLists().current.folders.items();
   const std::vector<std::u16string> chosen =
       showOpenDialog(owner, false, folders.empty() ? std::u16string() : folders.front().path);
   if (chosen.empty()) return std::nullopt;

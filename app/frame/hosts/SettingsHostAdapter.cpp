@@ -14,6 +14,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
+#include "app/recent/RecentComponent.h"
 #include "app/settings/SettingsPages.h"
 #include "cli/run/PathChecks.h"
 #include "core/base/Format.h"
@@ -260,7 +261,7 @@ std::u16string SettingsHostAdapter::confirmClear(int item, QWidget* parent) {
     frame_.clearSearchHistory();
     return u"Search history cleared.";
   }
-  frame_.clearRecentList(item == 54);
+  frame_.recent().clearRecentList(item == 54);
   return item == 54 ? u"Recent folders cleared." : u"Recent files cleared.";
 }
 

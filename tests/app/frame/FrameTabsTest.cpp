@@ -21,6 +21,7 @@
 #include "app/dragout/DragGhost.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/session/SessionComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
@@ -73,7 +74,7 @@ class FrameTabsTest : public ::testing::Test {
 
   // The workspace as saved now: the captions in the order the file lists them.
   std::string savedWorkspace() {
-    frame->saveWorkspace();
+    frame->session().saveWorkspace();
     std::ifstream in(folder.path("data/workspace.json"));
     std::stringstream text;
     text << in.rdbuf();
