@@ -14,6 +14,7 @@
 #include "app/frame/WindowStartRequest.h"
 #include "app/session/RestoreTypes.h"
 #include "ipc/message/IpcCommand.h"
+#include "sources/file/FileIdentity.h"
 #include "workspace/transfer/LayoutSnapshotNode.h"
 
 namespace qv {
