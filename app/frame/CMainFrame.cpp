@@ -20,6 +20,7 @@
 #include "app/frame/hosts/FrameFindBarHost.h"
 #include "app/frame/hosts/FrameIncidentsHost.h"
 #include "app/frame/hosts/FrameInvestigationHost.h"
+#include "app/frame/hosts/FrameLinkedWindowsHost.h"
 #include "app/frame/hosts/FrameLiveSourcesHost.h"
 #include "app/frame/hosts/FrameMcpHttpHost.h"
 #include "app/frame/hosts/FrameMetricsHost.h"
@@ -29,9 +30,11 @@
 #include "app/frame/hosts/FrameSeriesHost.h"
 #include "app/frame/hosts/FrameSessionHost.h"
 #include "app/frame/hosts/FrameSettingsFileHost.h"
+#include "app/frame/hosts/FrameTabTransferHost.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -43,6 +46,7 @@
 #include "app/session/SessionComponent.h"
 #include "app/settingssave/SettingsSaveComponent.h"
 #include "app/status/CStatusStrip.h"
+#include "app/transfer/TabTransferComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/ids/Identifier.h"
@@ -127,6 +131,14 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       FileOpeningComponent::Hosts{*fileOpeningHost_, *this, *this, *this, *this});
   sessionHost_ = std::make_unique<FrameSessionHost>(*this);
   session_ = std::make_unique<SessionComponent>(*start_, *sessionHost_, *this, *this);
+  linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
+  linkedWindows_ = std::make_unique<LinkedWindowsComponent>(
+      *start_, LinkedWindowsComponent::Hosts{*linkedWindowsHost_, *this, *this, *this, *this});
+  linkedWindows_->registerCommands(commandTable_);
+  tabTransferHost_ = std::make_unique<FrameTabTransferHost>(*this);
+  tabTransfer_ = std::make_unique<TabTransferComponent>(
+      *start_, TabTransferComponent::Hosts{*tabTransferHost_, *this, *this, *this});
+  tabTransfer_->registerCommands(commandTable_);
 }
 
 CMainFrame::~CMainFrame() {

@@ -1,6 +1,7 @@
 #include "app/frame/hosts/FrameSettingsFileHost.h"
 
 #include "app/frame/CMainFrame.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/recent/RecentComponent.h"
 #include "app/shell/CShellLayout.h"
 
@@ -25,7 +26,7 @@ void FrameSettingsFileHost::takePanelWidths() {
 }
 
 void FrameSettingsFileHost::pushSettingsChanged() {
-  frame_.pushSettingsChanged();
+  frame_.linkedWindows().pushSettingsChanged();
 }
 
 bool FrameSettingsFileHost::saveRecentList() {
