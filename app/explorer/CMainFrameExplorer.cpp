@@ -14,6 +14,7 @@
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/problems/ProblemsComponent.h"
+#include "app/recent/RecentComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/PathText.h"
@@ -44,7 +45,7 @@ constexpr std::int64_t kRecentFoldersSaveDelayMs = 2000;
 }  // namespace
 
 CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
-  explorerPanel_ = new CExplorerPanel(settings_, recent_.current.folders, parent);
+  explorerPanel_ = new CExplorerPanel(settings_, recent_->recentLists().current.folders, parent);
   // The shell layout turns the panel's commands (header, Browse) into the frame's.
   explorerPanel_->commandTarget = parent;
   CExplorerPanel::Callbacks& call = explorerPanel_->callbacks;
@@ -174,7 +175,7 @@ bool CMainFrame::dispatchExplorerCommand(std::uint16_t id) {
 void CMainFrame::showFolderInExplorer(const std::u16string& folder) {
   if (explorerPanel_ == nullptr || folder.empty()) return;
   const std::u16string absolute = absolutePath(folder);
-  if (settings_.privacy.recentFolders && recent_.current.folders.add(absolute, preciseNow())) {
+  if (settings_.privacy.recentFolders && recent_->recentLists().current.folders.add(absolute, preciseNow())) {
     timers_.start(5, kRecentFoldersSaveDelayMs);
     refillExplorerGroups();
   }

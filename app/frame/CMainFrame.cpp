@@ -19,6 +19,7 @@
 #include "app/frame/hosts/FrameAlertsHost.h"
 #include "app/frame/hosts/FrameArchiveHost.h"
 #include "app/frame/hosts/FrameEventTabsHost.h"
+#include "app/frame/hosts/FrameFileOpeningHost.h"
 #include "app/frame/hosts/FrameFindBarHost.h"
 #include "app/frame/hosts/FrameFolderConfigHost.h"
 #include "app/frame/hosts/FrameForensicHost.h"
@@ -28,6 +29,7 @@
 #include "app/frame/hosts/FrameIncidentsHost.h"
 #include "app/frame/hosts/FrameInvestigationHost.h"
 #include "app/frame/hosts/FrameLinkedWindowsHost.h"
+#include "app/frame/hosts/FrameLiveSourcesHost.h"
 #include "app/frame/hosts/FrameManageAlertsHost.h"
 #include "app/frame/hosts/FrameMcpCallsHost.h"
 #include "app/frame/hosts/FrameMcpHttpHost.h"
@@ -35,17 +37,21 @@
 #include "app/frame/hosts/FrameMonitoringHost.h"
 #include "app/frame/hosts/FrameOutputHost.h"
 #include "app/frame/hosts/FrameProblemsHost.h"
+#include "app/frame/hosts/FrameRecentHost.h"
 #include "app/frame/hosts/FrameSearchesHost.h"
 #include "app/frame/hosts/FrameSeriesHost.h"
-#include "app/frame/hosts/FrameSettingsSaveHost.h"
+#include "app/frame/hosts/FrameSessionHost.h"
+#include "app/frame/hosts/FrameSettingsFileHost.h"
 #include "app/frame/hosts/FrameSettingsWindowHost.h"
 #include "app/frame/hosts/FrameStatusHost.h"
 #include "app/frame/hosts/FrameTabTransferHost.h"
 #include "app/frame/hosts/FrameToolPanelHost.h"
 #include "app/frame/messages/FrameMessages.h"
+#include "app/frameopen/FileOpeningComponent.h"
 #include "app/help/HelpComponent.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
 #include "app/localconfig/FolderConfigComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
@@ -54,10 +60,13 @@
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/output/OutputComponent.h"
 #include "app/problems/ProblemsComponent.h"
+#include "app/recent/RecentComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
+#include "app/session/SessionComponent.h"
 #include "app/settings/SettingsWindowComponent.h"
+#include "app/settingssave/SettingsSaveComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -80,7 +89,6 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
     : start_(&start),
       settings_(start.settings),
       alive_(std::make_shared<std::atomic<bool>>(true)),
-      netProbeResults_(std::make_shared<NetProbeResults>()),
       timers_(*this, [this](int number) { OnTimer(number); }) {
   setObjectName(QString::fromLatin1(kWindowClass));
   setAcceptDrops(true);
@@ -154,6 +162,18 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   mcpCalls_ = std::make_unique<McpCallsComponent>(
       McpCallsComponent::Start{start_->paths.dataFolder, start_->global.safeMode, start_->build}, role_,
       McpCallsComponent::Hosts{*mcpCallsHost_, *this, *this, *this});
+  liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
+  liveSources_ = std::make_unique<LiveSourcesComponent>(*liveSourcesHost_, *this);
+  recentHost_ = std::make_unique<FrameRecentHost>(*this);
+  recent_ = std::make_unique<RecentComponent>(*start_, *recentHost_, *this, *this);
+  recent_->registerCommands(commandTable_);
+  settingsSaveHost_ = std::make_unique<FrameSettingsFileHost>(*this);
+  settingsSave_ = std::make_unique<SettingsSaveComponent>(*start_, *settingsSaveHost_, *this, *this, *this);
+  fileOpeningHost_ = std::make_unique<FrameFileOpeningHost>(*this);
+  fileOpening_ = std::make_unique<FileOpeningComponent>(
+      FileOpeningComponent::Hosts{*fileOpeningHost_, *this, *this, *this, *this});
+  sessionHost_ = std::make_unique<FrameSessionHost>(*this);
+  session_ = std::make_unique<SessionComponent>(*start_, *sessionHost_, *this, *this);
   linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
   linkedWindows_ = std::make_unique<LinkedWindowsComponent>(
       *start_, LinkedWindowsComponent::Hosts{*linkedWindowsHost_, *this, *this, *this, *this});

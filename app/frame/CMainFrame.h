@@ -21,9 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -48,7 +46,6 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
-#include "app/recent/RecentListSave.h"
 #include "app/tabdrag/ViewDrag.h"
 #include "app/tableexport/ExportService.h"
 #include "app/views/copy/CopyRequest.h"
@@ -56,7 +53,6 @@
 #include "app/views/recordpane/LineViewHost.h"
 #include "app/views/state/ActiveCaretState.h"
 #include "app/views/state/TailViewState.h"
-#include "core/base/Error.h"
 #include "core/base/Result.h"
 #include "core/ids/TraceOrigin.h"
 #include "core/problems/ProblemList.h"
@@ -73,8 +69,6 @@
 #include "sources/file/FileIdentity.h"
 #include "ui/tabgroup/ITabGroupHost.h"
 #include "workspace/layout/WorkspaceTarget.h"
-#include "workspace/open/OpenOptions.h"
-#include "workspace/transfer/LayoutSnapshotNode.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
 class QMenu;
@@ -102,7 +96,6 @@ class LiveAlertScanner;
 struct FindSettings;
 class LocalConfigStore;
 class SavedSearchStore;
-class SettingsSaver;
 class TailMonitor;
 class TaskExecutor;
 class Workspace;
@@ -175,7 +168,6 @@ class StatusComponent;
 class FrameStatusHost;
 class ToolPanelComponent;
 class FrameToolPanelHost;
-class FrameSettingsSaveHost;
 class CWorkspaceView;
 class AiAccessComponent;
 class FrameAiAccessHost;
@@ -187,49 +179,20 @@ class InvestigationComponent;
 class FrameInvestigationHost;
 class McpCallsComponent;
 class FrameMcpCallsHost;
+class LiveSourcesComponent;
+class RecentComponent;
+class FrameRecentHost;
+class SettingsSaveComponent;
+class FrameSettingsFileHost;
+class FileOpeningComponent;
+class FrameFileOpeningHost;
+class SessionComponent;
+class FrameSessionHost;
+class FrameLiveSourcesHost;
 class LinkedWindowsComponent;
 class FrameLinkedWindowsHost;
 class TabTransferComponent;
 class FrameTabTransferHost;
-
-// The answer of opening one saved tab: a view, or why there is none.
-struct RestoreOpened {
-  std::uint32_t viewId = 0;
-  std::u16string reason;
-  bool deferred = false;
-};
-
-// A saved tab that could not be opened again.
-struct NotRestoredTab {
-  ViewKind kind = ViewKind::File;
-  std::u16string caption;
-  std::u16string source;
-  std::u16string reason;
-};
-
-// A paused tab whose file changed under it: it goes to the record nearest its saved time instead.
-struct MovedView {
-  std::uint32_t viewId = 0;
-  TimePosition time;
-};
-
-// A paused event tab's saved selection: its record is selected once the tab has read it.
-struct RestoredEventSelection {
-  std::uint32_t viewId = 0;
-  std::uint64_t recordId = 0;
-};
-
-struct RestoreResult {
-  std::size_t restored = 0;
-  std::vector<NotRestoredTab> notAvailable;
-  std::vector<MovedView> moved;
-  // Paused tabs whose file changed since and that saved no time to go to: they open at the start.
-  std::size_t positionsNotKept = 0;
-  std::vector<RestoredEventSelection> eventSelections;
-  std::optional<std::uint32_t> activeView;
-};
-
-using RestoreOpener = std::function<RestoreOpened(std::uint32_t paneId, const ViewTransferDescriptor&)>;
 
 class CMainFrame : public QMainWindow,
                    public IViewHost,
@@ -410,11 +373,9 @@ class CMainFrame : public QMainWindow,
   // Every move of a tab between panes or beside its own ends here: the layout changes, the moved view is
   // active and focused, and the log says what the move cost.
   TabMoveResult moveTab(std::uint32_t viewId, const WorkspaceTarget& target);
-  void openRecentEntry(bool folders, std::size_t index);
   // Commands 40792 and 40793: one heap report line in the diagnostics file, after giving free memory
   // back to the system with `compact`; nothing while the file is closed.
   void writeHeapReport(bool compact);
-  void clearRecentList(bool folders);
 
   // --- Format menu (app/formatmenu/FormatsComponent) ---
   FormatsComponent& formats() const { return *formats_; }
@@ -443,22 +404,13 @@ class CMainFrame : public QMainWindow,
   std::uint32_t tickCount() const { return tickCount_; }
 
   // --- Background results and source problems (CMainFrameBackground.cpp) ---
-  // WM_APP + 1: a watched file changed, appeared or vanished.
-  void OnBackgroundMonitorResults(std::uint64_t watchKey);
   // WM_APP + 2: the document's jobs made progress; its views update.
   void OnDocumentChanged(std::uint32_t documentId);
   // WM_APP + 16: new metric samples; the visible Metrics views repaint.
   void OnMetricsUpdate();
-  // The document follows what its file became; views, problems and the status strip follow it.
-  void applyDocumentChange(std::uint32_t documentId, const std::optional<PathObservation>& observation);
-  // The watches of the live tabs shown are polled at the visible interval; none while minimised.
-  void updateWatchVisibility();
-  // Timer 3: documents whose read could not finish look at their file again.
-  void retryPendingReads();
-  // (CMainFrameSourceProblems.cpp) Attaches the tail monitor's watch of an open document, once.
-  void refreshSource(std::uint32_t documentId);
-  // Takes the document's watch and problems down once its last tab is closed.
-  void sourceClosed(std::uint32_t documentId);
+  // --- Live sources (app/livesources/LiveSourcesComponent) ---
+  LiveSourcesComponent& liveSources() { return *liveSources_; }
+  const LiveSourcesComponent& liveSources() const { return *liveSources_; }
   // --- Background monitoring (app/monitoring/MonitoringComponent.h) ---
   MonitoringComponent& monitoring() { return *monitoring_; }
   const MonitoringComponent& monitoring() const { return *monitoring_; }
@@ -497,8 +449,6 @@ class CMainFrame : public QMainWindow,
   AlertEventsComponent& alertEvents() const { return *alertEvents_; }
   // --- Manage Alerts (app/managealerts/ManageAlertsComponent) ---
   ManageAlertsComponent& manageAlerts() const { return *manageAlerts_; }
-  // The watch looks where the document's followed file is (it moves with a renamed original).
-  void followWatchPath(std::uint32_t documentId);
   // --- Conditional monitoring (app/conditionalmonitoring/ConditionalMonitoringComponent.h) ---
   ConditionalMonitoringComponent& conditionalMonitoring() { return *conditionalMonitoring_; }
   // --- Dated series and rotation history (app/series/SeriesComponent) ---
@@ -507,27 +457,10 @@ class CMainFrame : public QMainWindow,
   // --- The Problems list and its view (app/problems/ProblemsComponent) ---
   ProblemsComponent& problems() { return *problems_; }
   const ProblemsComponent& problems() const { return *problems_; }
-  std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const;
 
-  // --- Session restore (CMainFrameSession.cpp) ---
-  // Timer 20: reopens the tabs, splits and positions of workspace.json, once.
-  void restoreSession();
-  // Rebuilds the layout of `snapshot` and opens its tabs through `open`.
-  RestoreResult restoreLayout(const LayoutSnapshotNode& snapshot, const RestoreOpener& open);
-  // Opens one saved or transferred tab in the pane.
-  RestoreOpened openRestoredMetricsView(std::uint32_t paneId, const MetricsViewState& saved);
-  RestoreOpened openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& descriptor);
-  void reportNotRestored(const NotRestoredTab& tab);
-  // A view became active: a restored view still waiting for its saved time goes to it now.
-  void onRestoredViewActivated(std::uint32_t viewId);
-  const std::map<std::uint32_t, TimePosition>& pendingTimePositions() const { return pendingTimePositions_; }
-  // Requests of other processes that arrived while the restore was pending; they run after it.
-  const std::vector<IpcCommand>& heldRequests() const { return heldRequests_; }
-  bool sessionRestorePending() const { return sessionRestorePending_; }
-  // Tabs of the restore whose network share has not answered yet.
-  std::uint32_t pendingRestoreProbes() const { return pendingRestoreProbes_; }
-  bool sessionRestoreAttempted() const { return previousWorkspaceHandled_; }
-  bool workspaceFileWritable() const { return workspaceFileUsable_; }
+  // --- Session restore and the workspace save (app/session/SessionComponent) ---
+  SessionComponent& session() { return *session_; }
+  const SessionComponent& session() const { return *session_; }
 
   // --- Start-up continuation (CMainFrameStartup.cpp) ---
   // WM_APP + 10.
@@ -543,23 +476,11 @@ class CMainFrame : public QMainWindow,
   // task once per process; never in a linked window, in safe mode or in Forensic Mode.
   void removeTemporaryFilesAtStart();
 
-  // --- Opening files (CMainFrameOpen.cpp) ---
+  // --- Opening files (app/frameopen/FileOpeningComponent) ---
   void openFiles(const IpcCommand& command) override;
-  // Opening a path on a network share first asks, on a worker, whether the share answers; after
-  // kNetProbeWaitMs without an answer the open is deferred: true, and `callback` runs on the window
-  // thread with the observation once the probe ends (WM_APP + 21).
-  bool probeNetworkPath(const std::u16string& absolutePath,
-                        std::function<void(const PathObservation&)> callback);
-  // WM_APP + 21: the finished probes, each handed to its waiting callback.
-  void OnPathProbeResults();
-  static constexpr int kNetProbeWaitMs = 150;
+  FileOpeningComponent& fileOpening() { return *fileOpening_; }
   // Opening archive entries ("archive::entry") and compressed logs as tabs, on the background executor.
   ArchiveMemberJobs* archiveJobs() const { return archiveJobs_.get(); }
-  // Places the view at the request's offset (with its length) or line and stops it following there.
-  void goToLine(std::uint32_t viewId, const IpcCommand& command);
-  // The recent lists take the file and its folder; timer 5 saves them.
-  void rememberRecentFile(const std::u16string& path);
-  std::uint32_t lastOpenedView() const { return lastOpenedView_; }
 
   // --- Status strip and title (app/status/StatusComponent) ---
   StatusComponent& status() { return *status_; }
@@ -592,9 +513,6 @@ class CMainFrame : public QMainWindow,
   // The close decision; `explicitExit` for the Exit command and the tray's Exit.
   void confirmClose(bool explicitExit);
   void exitApplication(bool userDecision) override;
-  void saveWorkspace();
-  // Timer 19 (3000 ms) while the workspace may be saved.
-  void scheduleWorkspaceSave();
   void OnDestroy();
   void stopBackgroundWork();
   // The desktop session ends (the session manager asks to save, or SIGTERM arrives): the settings are
@@ -603,16 +521,16 @@ class CMainFrame : public QMainWindow,
   bool exiting() const { return exiting_; }
   const std::shared_ptr<std::atomic<bool>>& aliveFlag() const { return alive_; }
 
-  // --- Saving settings and the recent lists (CMainFrameSave.cpp) ---
-  // Both write only under the configuration lock. Without the lock the change is kept and the save is
-  // tried again later (timer 4 or 5); `force` only shortens the wait, it never writes without the lock.
-  // False when nothing was written.
+  // --- Saving the settings (app/settingssave/SettingsSaveComponent) ---
+  // Written only under the configuration lock; false when nothing was written.
   bool saveSettings(bool force) override;
-  bool saveRecentList();
   // settings.window.placement from the window as it is now: its normal (restored) rectangle, whether it
   // is maximised, and the screen's DPI.
   void takeWindowPlacement();
-  const RecentListState& recentLists() const { return recent_; }
+  SettingsSaveComponent& settingsSave() { return *settingsSave_; }
+  // --- Recent files and folders (app/recent/RecentComponent) ---
+  RecentComponent& recent() { return *recent_; }
+  const RecentComponent& recent() const { return *recent_; }
 
   // --- Jobs (app/jobsview/CMainFrameJobs.cpp) ---
   // The window's one list of background jobs; changed only on the window thread.
@@ -835,7 +753,6 @@ class CMainFrame : public QMainWindow,
   // CMainFrameCreate.cpp
   void createServices();
   void createPanes();
-  void readRecentList();
   void installMenuAndAccelerators();
   // CMainFrameFilter.cpp: the key filter on the application, from creation to destruction.
   void installMessageFilter();
@@ -844,21 +761,8 @@ class CMainFrame : public QMainWindow,
   TailViewState& tailStateOf(std::uint32_t viewId);
   void storeTailState(std::uint32_t viewId);
   bool notificationsOff() const;
-  // CMainFrameOpen.cpp
-  OpenOptions openOptionsFor(const IpcCommand& command, std::uint32_t splitPane) const;
-  void openAfterProbe(const IpcCommand& command, const std::u16string& path, const PathObservation& seen);
-  void reportOpenFailure(const std::u16string& path, const Error& error);
-  // CMainFrameSession.cpp: the restore's opening step for one saved tab, a late answer of the network
-  // share of a deferred one, and the saved position of a file tab.
-  RestoreOpened openRestoreTab(std::uint32_t paneId, const ViewTransferDescriptor& tab);
-  void onRestoreProbeAnswered(std::uint32_t paneId, const ViewTransferDescriptor& tab,
-                              const PathObservation& seen);
-  // False when a paused tab's file changed so that its saved position no longer holds.
-  bool applySavedFilePosition(ViewState& view, const FileViewState& saved);
   // CMainFrameExit.cpp
   void shutdownServices();
-  // CMainFrameSave.cpp
-  SettingsSaver& settingsSaver();
   // app/fieldactions: the Record pane's field actions and its export.
   void wireRecordPaneActions(CLineView& view);
   // (CMainFrameTailViews.cpp) The position of the active view's caret: line and column once known.
@@ -878,8 +782,6 @@ class CMainFrame : public QMainWindow,
   // Start context.
   WindowStartRequest* start_;
   Settings settings_;
-  // The text the settings file is taken to hold; the save merges against it.
-  std::string settingsBaseline_;
 
   // Window.
   WindowRole role_ = WindowRole::Standalone;
@@ -941,48 +843,35 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<FrameFormatStudioHost> formatStudioHost_;
   std::unique_ptr<FormatStudioComponent> formatStudio_;
 
-  std::unique_ptr<FrameSettingsSaveHost> settingsSaveHost_;
-  std::unique_ptr<SettingsSaver> settingsSaver_;
+  // Saving the settings (app/settingssave/).
+  friend class FrameSettingsFileHost;
+  std::unique_ptr<FrameSettingsFileHost> settingsSaveHost_;
+  std::unique_ptr<SettingsSaveComponent> settingsSave_;
 
-  // Recent items.
-  RecentListState recent_;
+  // Recent items (app/recent/).
+  friend class FrameRecentHost;
+  std::unique_ptr<FrameRecentHost> recentHost_;
+  std::unique_ptr<RecentComponent> recent_;
 
-  // Workspace persistence.
-  bool sessionRestoreRunning_ = false;
-  bool workspaceFileUsable_ = true;
-  bool previousWorkspaceHandled_ = false;
-  bool workspaceSaveErrorReported_ = false;
-  bool sessionRestorePending_ = false;
+  // Workspace persistence (app/session/).
+  friend class FrameSessionHost;
+  std::unique_ptr<FrameSessionHost> sessionHost_;
+  std::unique_ptr<SessionComponent> session_;
   bool startupCleanupStarted_ = false;
-  std::uint32_t pendingRestoreProbes_ = 0;
-  std::map<std::uint32_t, TimePosition> pendingTimePositions_;
-  bool requestsHeld_ = false;
-  std::vector<IpcCommand> heldRequests_;
-  std::string lastSavedWorkspace_;
 
-  // Network probes: the results the probe tasks leave, and the callbacks still waiting for them.
-  struct NetProbeResults {
-    std::mutex mutex;
-    std::vector<std::pair<std::uint64_t, PathObservation>> finished;
-  };
-  std::shared_ptr<NetProbeResults> netProbeResults_;
-  std::map<std::uint64_t, std::function<void(const PathObservation&)>> pendingProbes_;
-  std::uint64_t nextProbeId_ = 1;
-  bool probeRetry_ = false;
-  // Live sources (CMainFrameBackground.cpp, CMainFrameSourceProblems.cpp): each open document's watch
-  // both ways, the documents whose read waits for timer 3, and the watches marked visible.
-  std::map<std::uint32_t, std::uint64_t> documentWatches_;
-  std::map<std::uint64_t, std::uint32_t> watchDocuments_;
-  std::map<std::uint32_t, std::u16string> watchedPaths_;
-  std::map<std::uint32_t, std::u16string> watchTargets_;  // where a watch looks, when not the document's path
-  std::set<std::uint32_t> pendingReads_;
-  std::set<std::uint64_t> visibleWatches_;
+  // Opening files and the network probes (app/frameopen/).
+  friend class FrameFileOpeningHost;
+  std::unique_ptr<FrameFileOpeningHost> fileOpeningHost_;
+  std::unique_ptr<FileOpeningComponent> fileOpening_;
+  // Live sources (app/livesources/): each open document's watch and the reads that wait for a retry.
+  friend class FrameLiveSourcesHost;
+  std::unique_ptr<FrameLiveSourcesHost> liveSourcesHost_;
+  std::unique_ptr<LiveSourcesComponent> liveSources_;
   std::uint32_t tickCount_ = 0;
 
   // Bookkeeping per view and document.
   std::map<std::uint32_t, TailViewState> tailStates_;
   std::uint32_t lastActivatedView_ = 0;
-  std::uint32_t lastOpenedView_ = 0;
 
   // Status and problems.
   friend class FrameStatusHost;

@@ -33,8 +33,11 @@
 #include "app/menus/MainMenu.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/recent/RecentComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
+#include "app/session/SessionComponent.h"
+#include "app/settingssave/SettingsSaveComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/render/RenderContext.h"
@@ -65,7 +68,6 @@
 namespace qv::app {
 namespace {
 
-constexpr std::uint64_t kMaxRecentTextBytes = 16ull << 20;
 constexpr std::size_t kIgnoredSettingsShown = 20;
 constexpr std::int64_t kTickTimerMs = 1000;
 constexpr std::size_t kSearchExecutorWorkers = 2;
@@ -114,8 +116,8 @@ int CMainFrame::OnCreate() {
   // The main window's socket under the instance scope of this process, so that a scoped start never
   // talks to the unscoped family.
   mainPipeName_ = InstanceCoordinator(start_->productName).pipeName();
-  settingsBaseline_ =
-      role_ == WindowRole::Linked ? writeSettingsText(settings_) : migrateInvestigationRoots(settings_);
+  settingsSave_->setSettingsBaseline(role_ == WindowRole::Linked ? writeSettingsText(settings_)
+                                                                 : migrateInvestigationRoots(settings_));
   // The roots of an earlier version are written as access rules by the first save, made soon so that
   // the old list is not read again at the next start.
   if (role_ != WindowRole::Linked && settings_.mcp.legacyRootsRead) {
@@ -171,10 +173,10 @@ int CMainFrame::OnCreate() {
     perfMark(u"services after the first frame");
     postFrameMessage(this, FrameMessage::JobsChanged);
     status_->updateStatusStrip();
-    if (!sessionRestorePending_) runHeldRequests();
+    if (!session_->sessionRestorePending()) runHeldRequests();
   };
   if (!FirstPaintCall::askedFor(*this)) afterFirstFrame();
-  readRecentList();
+  recent_->readRecentList();
   installMenuAndAccelerators();
   statusStrip_ = new CStatusStrip;
   statusStrip_->onFieldClicked = [this](std::int32_t fieldId, bool rightButton, QRect screen) {
@@ -288,17 +290,6 @@ void CMainFrame::createServices() {
       TailMonitorOptions{}, settings_.monitoring.pollInterval);
   series_->createSeriesTracker();
   perfMark(u"engine services");
-}
-
-void CMainFrame::readRecentList() {
-  const std::uint64_t filesLimit = std::max<std::uint64_t>(settings_.privacy.recentFilesLimit, 1);
-  const std::uint64_t foldersLimit = std::max<std::uint64_t>(settings_.privacy.recentFoldersLimit, 1);
-  recent_.current = RecentLists{RecentList(filesLimit), RecentList(foldersLimit)};
-  if (!forensicSession().active) {
-    if (auto bytes = readFileBytes(start_->paths.recentFile, kMaxRecentTextBytes))
-      recent_.current = readRecentLists(*bytes, filesLimit, foldersLimit);
-  }
-  recent_.base = recent_.current;
 }
 
 void CMainFrame::installMenuAndAccelerators() {

@@ -29,6 +29,7 @@
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/output/OutputComponent.h"
 #include "app/series/SeriesComponent.h"
+#include "app/session/SessionComponent.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/views/render/RenderContext.h"
 #include "cli/trace/LiveTraceFile.h"
@@ -53,7 +54,6 @@ namespace qv::app {
 namespace {
 
 constexpr std::int64_t kExecutorStopMs = 2000;
-constexpr std::int64_t kWorkspaceSaveDelayMs = 3000;
 
 // One part of the "slow to stop" list of the background-work line.
 void describeSlowExecutor(std::u16string& parts, const char16_t* name,
@@ -167,7 +167,7 @@ void CMainFrame::exitApplication(bool interactive) {
   mcpCalls_->answerPendingOnClose();
   if (start_->coordinator != nullptr) start_->coordinator->stop();
   saveSettings(true);
-  saveWorkspace();
+  session_->saveWorkspace();
   close();
 }
 
@@ -179,7 +179,7 @@ void CMainFrame::OnEndSession(bool ending) {
     return;
   }
   saveSettings(true);
-  saveWorkspace();
+  session_->saveWorkspace();
 }
 
 void CMainFrame::takeWindowPlacement() {
@@ -198,44 +198,10 @@ void CMainFrame::takeWindowPlacement() {
   placement.valid = true;
 }
 
-void CMainFrame::scheduleWorkspaceSave() {
-  if (sessionRestoreRunning_ || exiting_ || !workspaceFileUsable_ || !sessionPersistenceEnabled()) return;
-  timers_.start(19, kWorkspaceSaveDelayMs);
-}
-
-void CMainFrame::saveWorkspace() {
-  timers_.kill(19);
-  // The previous workspace must have been read (and kept aside when broken) before it may be replaced.
-  if (sessionRestoreRunning_ || !previousWorkspaceHandled_ || !workspaceFileUsable_ ||
-      !sessionPersistenceEnabled())
-    return;
-  const auto started = std::chrono::steady_clock::now();
-  const std::string text = writeWorkspaceFile(workspace_->layoutSnapshot());
-  if (text == lastSavedWorkspace_) return;
-  const std::u16string& data = start_->paths.dataFolder;
-  Status written = ensureDirectory(data);
-  if (written) written = writeFileAtomic(start_->paths.workspaceFile, text);
-  if (!written) {
-    if (!workspaceSaveErrorReported_) {
-      workspaceSaveErrorReported_ = true;
-      logToOutput(LogCategory::Application,
-                  u"The workspace could not be saved: " + errorText(written.error()),
-                  start_->paths.workspaceFile);
-    }
-    return;
-  }
-  lastSavedWorkspace_ = text;
-  workspaceSaveErrorReported_ = false;
-  const auto micros =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
-          .count();
-  appLogDebug(LogCategory::Application, format(u"Workspace saved in {} us ({} bytes)", micros, text.size()));
-}
-
 void CMainFrame::OnDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  saveWorkspace();
+  session_->saveWorkspace();
   exiting_ = true;
   // Forensic Mode writes no trace file; the entry already kept the buffer from being made.
   if (liveTraceBuffer().enabled() && !forensicSession().active) writeLiveTrace(liveTraceBuffer());

@@ -11,11 +11,15 @@
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
+#include "app/frameopen/FileOpeningComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/recent/RecentComponent.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/session/SessionComponent.h"
 #include "app/settings/SettingsWindowComponent.h"
+#include "app/settingssave/SettingsSaveComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -37,11 +41,10 @@ void CMainFrame::OnIpcRequests() {
   // rather than being overtaken by the restored layout.
   // So do those that arrive before the services started after the first frame (a tool call is traced,
   // a job is kept in the history).
-  if (!sessionRestorePending_ && !FirstPaintCall::pending(*this)) return onIpcRequests(*this);
+  if (!session_->sessionRestorePending() && !FirstPaintCall::pending(*this)) return onIpcRequests(*this);
   std::vector<IpcCommand> arrived = takeIpcRequests(*this);
   if (arrived.empty()) return;
-  requestsHeld_ = true;
-  for (IpcCommand& command : arrived) heldRequests_.push_back(std::move(command));
+  session_->holdRequests(std::move(arrived));
 }
 
 void CMainFrame::handleIpcCommand(const IpcCommand& command) {
@@ -105,7 +108,7 @@ void CMainFrame::openSettingsWindow() {
 void CMainFrame::showOpenFilesDialog() {
   IpcCommand open;
   open.kind = IpcKind::OpenFiles;
-  const std::vector<RecentItem>& folders = recent_.current.folders.items();
+  const std::vector<RecentItem>& folders = recent_->recentLists().current.folders.items();
   open.paths = showOpenDialog(this, false, folders.empty() ? std::u16string() : folders.front().path);
   if (!open.paths.empty()) openFiles(open);
 }
@@ -164,6 +167,14 @@ void CMainFrame::redrawTabStrips() {
 // The tool calls of AI clients, whichever transport carried them, are the MCP calls' to answer.
 void CMainFrame::answerIpcQuery(const IpcCommand& command) {
   mcpCalls_->answerIpcQuery(command);
+}
+
+void CMainFrame::openFiles(const IpcCommand& command) {
+  fileOpening_->openFiles(command);
+}
+
+bool CMainFrame::saveSettings(bool force) {
+  return settingsSave_->saveSettings(force);
 }
 
 }  // namespace qv::app

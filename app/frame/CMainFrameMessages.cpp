@@ -26,8 +26,10 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frameopen/FileOpeningComponent.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
 #include "app/localconfig/FolderConfigComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
@@ -138,7 +140,7 @@ bool CMainFrame::event(QEvent* event) {
 void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
   switch (message) {
     case FrameMessage::MonitorResults:
-      OnBackgroundMonitorResults(value);
+      liveSources_->OnBackgroundMonitorResults(value);
       break;
     case FrameMessage::DocumentChanged:
       OnDocumentChanged(static_cast<std::uint32_t>(value));
@@ -157,7 +159,7 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       OnIpcRequests();
       break;
     case FrameMessage::PathProbeResults:
-      OnPathProbeResults();
+      fileOpening_->OnPathProbeResults();
       break;
     case FrameMessage::StartupContinue:
       OnStartupContinue();
@@ -227,7 +229,7 @@ void CMainFrame::OnSize(int sizeType) {
   }
   // A minimised window shows no file, so its watches are polled at the hidden interval. Without a
   // notification-area icon a minimised window stays on the taskbar.
-  updateWatchVisibility();
+  liveSources_->updateWatchVisibility();
 }
 
 void CMainFrame::OnActivate(bool active) {

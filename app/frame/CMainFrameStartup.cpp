@@ -9,6 +9,7 @@
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
+#include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/DiagnosticsFile.h"
@@ -99,7 +100,7 @@ void CMainFrame::OnStartupContinue() {
 
   if (role_ != WindowRole::Linked) openMonitoredSources();
   if (sessionPersistenceEnabled()) {
-    sessionRestorePending_ = true;
+    session_->setSessionRestorePending(true);
     timers_.start(20, kSessionRestoreDelayMs);
   } else {
     runStartRequests();
@@ -157,10 +158,8 @@ void CMainFrame::removeTemporaryFilesAtStart() {
 
 void CMainFrame::runHeldRequests() {
   // Held also for the services that start after the first frame: they run the requests then.
-  if (!requestsHeld_ || FirstPaintCall::pending(*this)) return;
-  requestsHeld_ = false;
-  const std::vector<IpcCommand> held = std::move(heldRequests_);
-  heldRequests_.clear();
+  if (!session_->requestsHeld() || FirstPaintCall::pending(*this)) return;
+  const std::vector<IpcCommand> held = session_->takeHeldRequests();
   handleIpcRequests(*this, held);
 }
 

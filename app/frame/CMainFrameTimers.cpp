@@ -5,10 +5,13 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/linked/LinkedWindowsComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
 #include "app/localconfig/FolderConfigComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/output/OutputComponent.h"
+#include "app/recent/RecentComponent.h"
 #include "app/series/SeriesComponent.h"
+#include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/diagnostics/PerfClock.h"
@@ -28,7 +31,7 @@ void CMainFrame::OnTimer(int number) {
       break;
     case 3:
       timers_.kill(3);
-      retryPendingReads();
+      liveSources_->retryPendingReads();
       break;
     case 4:
       timers_.kill(4);
@@ -36,7 +39,7 @@ void CMainFrame::OnTimer(int number) {
       break;
     case 5:
       timers_.kill(5);
-      saveRecentList();
+      recent_->saveRecentList();
       break;
     case 6:
       timers_.kill(6);
@@ -82,19 +85,19 @@ void CMainFrame::OnTimer(int number) {
       break;
     case 19:
       timers_.kill(19);
-      saveWorkspace();
+      session_->saveWorkspace();
       break;
     case 20:
       // The previous session first, so that the start requests open into it.
       timers_.kill(20);
-      restoreSession();
+      session_->restoreSession();
       removeTemporaryFilesAtStart();
-      sessionRestorePending_ = false;
+      session_->setSessionRestorePending(false);
       runStartRequests();
       runHeldRequests();
       break;
     case 21:
-      saveWorkspace();
+      session_->saveWorkspace();
       break;
     default:
       // The export service's progress (11) and the monitoring tick (22) run on timers of their own.
@@ -118,7 +121,7 @@ void CMainFrame::onTick() {
   if (!isVisible() || isMinimized()) return;
   if (DocumentSession* active = activeDocument()) status_->updateGrowthMeter(*active, preciseNow());
   status_->updateStatusStrip();
-  updateWatchVisibility();
+  liveSources_->updateWatchVisibility();
   refreshActiveViewState();
 }
 

@@ -11,10 +11,12 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
+#include "app/livesources/LiveSourcesComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/TailNotice.h"
+#include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tabfacts/FileTabTooltip.h"
 #include "app/views/logview/CTailView.h"
@@ -122,8 +124,8 @@ void CMainFrame::onViewActivated(std::uint32_t viewId) {
       view != nullptr && workspace_->documentById(view->documentId) != nullptr)
     metrics_->setLastMetricsView(viewId);
   if (workspaceView_ != nullptr) workspaceView_->setActivePane(paneId);
-  if (!pendingTimePositions_.empty()) onRestoredViewActivated(viewId);
-  scheduleWorkspaceSave();
+  if (!session_->pendingTimePositions().empty()) session_->onRestoredViewActivated(viewId);
+  session_->scheduleWorkspaceSave();
   status_->updateWindowTitle();
   status_->updateStatusStrip();
   findBar_->syncFindBar();
@@ -134,7 +136,7 @@ void CMainFrame::onViewActivated(std::uint32_t viewId) {
 void CMainFrame::onViewStateChanged(std::uint32_t viewId) {
   if (notificationsOff()) return;
   storeTailState(viewId);
-  scheduleWorkspaceSave();
+  session_->scheduleWorkspaceSave();
   const ViewState* active = workspace_->activeView();
   if (active != nullptr && active->viewId == viewId) {
     status_->updateStatusStrip();
@@ -200,7 +202,7 @@ void CMainFrame::closeView(std::uint32_t viewId) {
   // The workspace drops the document with its last view.
   const std::uint32_t documentId = workspace_->findView(viewId)->documentId;
   workspace_->closeView(viewId);
-  if (workspace_->findEntryById(documentId) == nullptr) sourceClosed(documentId);
+  if (workspace_->findEntryById(documentId) == nullptr) liveSources_->sourceClosed(documentId);
   tailStates_.erase(viewId);
   if (lastActivatedView_ == viewId) lastActivatedView_ = 0;
   // A message of the closed tab goes with it, as it would at a tab switch.
@@ -300,7 +302,7 @@ void CMainFrame::refreshWorkspaceView() {
   findBar_->syncFindBar();
   status_->updateWindowTitle();
   status_->updateStatusStrip();
-  scheduleWorkspaceSave();
+  session_->scheduleWorkspaceSave();
 }
 
 }  // namespace qv::app

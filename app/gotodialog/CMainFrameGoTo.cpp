@@ -4,6 +4,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frameopen/FileOpeningComponent.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/logview/CTailView.h"
@@ -83,7 +84,7 @@ void CMainFrame::showGoToDialog(bool startWithTime) {
   } else {
     request.line = chosen->value;
   }
-  goToLine(viewId, request);
+  fileOpening_->goToLine(viewId, request);
   status_->updateStatusStrip();
 }
 
@@ -107,7 +108,7 @@ void CMainFrame::onTimeJobProgress(DocumentSession& session) {
     if (view == nullptr || view->documentId != session.id()) return;
     IpcCommand request;
     request.offset = position;
-    goToLine(pendingGoToTime_.viewId, request);
+    fileOpening_->goToLine(pendingGoToTime_.viewId, request);
     status_->updateStatusStrip();
   };
   if (!answer) {

@@ -12,6 +12,7 @@
 #include "app/filecommands/FileProperties.h"
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/livesources/LiveSourcesComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/series/SeriesComponent.h"
 #include "app/shell/CShellLayout.h"
@@ -219,9 +220,9 @@ void CMainFrame::refreshActiveViewState() {
   context.now = preciseNow();
   context.typeName = fileTypeName(session->path());
   context.monitoringPaused = tailMonitor_ && tailMonitor_->paused();
-  if (const auto watch = documentWatches_.find(session->id());
-      tailMonitor_ && watch != documentWatches_.end()) {
-    if (const std::optional<TailWatchStatus> status = tailMonitor_->status(watch->second)) {
+  if (const std::optional<std::uint64_t> watch = liveSources_->watchOf(session->id());
+      tailMonitor_ && watch) {
+    if (const std::optional<TailWatchStatus> status = tailMonitor_->status(*watch)) {
       context.monitor = inspectorMonitorOf(*status, session->liveStatus() == LiveStatus::Offline);
       document.refreshMode = status->refresh;
     }
@@ -272,9 +273,9 @@ void CMainFrame::onInspectorAction(InspectorAction action, QPoint screen) {
       RefreshMode mode;
       if (const DocumentSession* session = activeDocument()) {
         mode = workspace_->refreshModeOf(session->id()).value_or(RefreshMode{});
-        if (const auto watch = documentWatches_.find(session->id());
-            tailMonitor_ && watch != documentWatches_.end()) {
-          if (const std::optional<TailWatchStatus> status = tailMonitor_->status(watch->second))
+        if (const std::optional<std::uint64_t> watch = liveSources_->watchOf(session->id());
+            tailMonitor_ && watch) {
+          if (const std::optional<TailWatchStatus> status = tailMonitor_->status(*watch))
             mode = status->refresh;
         }
       }

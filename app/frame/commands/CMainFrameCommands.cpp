@@ -12,6 +12,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/frame/CMainFrame.h"
+#include "app/livesources/LiveSourcesComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -35,8 +36,6 @@ constexpr std::uint32_t kBuiltCommands[] = {
     40314,
     cmd::kExit,
     cmd::kHideToTray,
-    cmd::kClearRecentFiles,
-    cmd::kClearRecentFolders,
     cmd::kCopy,
     cmd::kCopyWithLineNumbers,
     cmd::kSelectAll,
@@ -124,7 +123,6 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (id <= 0xFFFFu)
     if (const std::optional<bool> routed = commandTable_.available(static_cast<std::uint16_t>(id)))
       return *routed;
-  if (kRecentFilesBand.contains(id) || kRecentFoldersBand.contains(id)) return true;
   if (kLineCopyBand.contains(id) || kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id))
     return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
@@ -140,8 +138,6 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
 
 void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (commandTable_.run(id)) return;
-  if (kRecentFilesBand.contains(id)) return openRecentEntry(false, kRecentFilesBand.indexOf(id));
-  if (kRecentFoldersBand.contains(id)) return openRecentEntry(true, kRecentFoldersBand.indexOf(id));
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast)
     return setEncoding(static_cast<std::uint8_t>(id - kEncodingBand.first));
   if (kRefreshModeBand.contains(id)) {
@@ -166,7 +162,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       return;
     case cmd::kCloseAll:
       if (workspace_) {
-        for (const auto& [documentId, watch] : std::map(documentWatches_)) sourceClosed(documentId);
+        liveSources_->closeEverySource();
         workspace_->closeAll();
         tailStates_.clear();
         lastActivatedView_ = 0;
@@ -181,10 +177,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
     case cmd::kHideToTray:
       hideToNotificationArea();
       return;
-    case cmd::kClearRecentFiles:
-      return clearRecentList(false);
-    case cmd::kClearRecentFolders:
-      return clearRecentList(true);
     case cmd::kGoLive:
       return setActiveLiveState(0);
     case cmd::kPause:
@@ -261,15 +253,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (bottomPanel_->dispatchPanelCommand(id)) return;
   if (dispatchChromeCommand(id)) return;
   setStatus(u"This command is not available yet.", true);
-}
-
-void CMainFrame::clearRecentList(bool folders) {
-  RecentList& list = folders ? recent_.current.folders : recent_.current.files;
-  list.assign({});
-  saveRecentList();
-  appLog(LogCategory::Application,
-         folders ? u"Recent folders cleared by the user" : u"Recent files cleared by the user");
-  setStatus(folders ? u"Recent folders cleared." : u"Recent files cleared.");
 }
 
 void CMainFrame::writeHeapReport(bool compact) {

@@ -15,6 +15,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/menus/MainMenu.h"
+#include "app/recent/RecentComponent.h"
 #include "core/base/Format.h"
 #include "sources/watch/TailMonitor.h"
 #include "ui/base/QtText.h"
@@ -63,7 +64,7 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       const bool folders = kRecentFoldersBand.contains(first) || own == kRecentFoldersBand.first;
       const CommandBand band = folders ? kRecentFoldersBand : kRecentFilesBand;
       const std::vector<RecentItem>& items =
-          (folders ? recent_.current.folders : recent_.current.files).items();
+          (folders ? recent_->recentLists().current.folders : recent_->recentLists().current.files).items();
       popup->clear();
       const std::size_t shown = std::min<std::size_t>(items.size(), kRecentMenuMaxEntries);
       for (std::size_t i = 0; i < shown; ++i)

@@ -11,6 +11,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/linked/LinkedWindowsComponent.h"
+#include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
@@ -191,7 +192,7 @@ void CMainFrame::setActiveLiveState(int mode) {
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(active->documentId);
   status_->updateStatusStrip();
   if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
-  scheduleWorkspaceSave();
+  session_->scheduleWorkspaceSave();
 }
 
 void CMainFrame::moveActiveTabBeside(TabPlacement placement) {
@@ -273,7 +274,7 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
         workspace_->setSettings(settings_);
         timers_.start(4, kSettingsSaveDelayMs);
         if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(active->documentId);
-        scheduleWorkspaceSave();
+        session_->scheduleWorkspaceSave();
       }
       return true;
     case cmd::kWordWrap:
@@ -288,7 +289,7 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
         storeTailState(active->viewId);
         timers_.start(4, kSettingsSaveDelayMs);
         if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(active->documentId);
-        scheduleWorkspaceSave();
+        session_->scheduleWorkspaceSave();
       }
       return true;
     case 40331:
@@ -333,19 +334,6 @@ void CMainFrame::setEncoding(std::uint8_t choice) {
   }
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);
   status_->updateStatusStrip();
-}
-
-void CMainFrame::openRecentEntry(bool folders, std::size_t index) {
-  const RecentList& list = folders ? recent_.current.folders : recent_.current.files;
-  if (index >= list.items().size()) return;
-  IpcCommand command;
-  command.kind = folders ? IpcKind::ShowFolder : IpcKind::OpenFiles;
-  command.paths.push_back(list.items()[index].path);
-  if (folders) {
-    showRequestedFolder(command);
-  } else {
-    openFiles(command);
-  }
 }
 
 }  // namespace qv::app

@@ -16,6 +16,7 @@
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
+#include "app/recent/RecentComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -206,7 +207,7 @@ std::u16string FrameAlertsHost::mainPipeName() const {
 
 std::optional<std::u16string> FrameAlertsHost::chooseFileToOpen(QWidget* owner) {
   // The dialog starts where the user last opened something.
-  const std::vector<RecentItem>& folders = frame_.recent_.current.folders.items();
+  const std::vector<RecentItem>& folders = frame_.recent().recentLists().current.folders.items();
   const std::vector<std::u16string> chosen =
       showOpenDialog(owner, false, folders.empty() ? std::u16string() : folders.front().path);
   if (chosen.empty()) return std::nullopt;

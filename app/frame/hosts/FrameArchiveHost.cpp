@@ -3,6 +3,8 @@
 #include "app/dialogs/TextViewDlg.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
+#include "app/frameopen/FileOpeningComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemKey.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -80,7 +82,7 @@ Status FrameArchiveHost::openVirtualDocument(std::unique_ptr<ArchiveEntrySource>
   options.startPaused = !frame_.settings().viewer.followOnOpen;
   auto opened = workspace->openVirtual(std::move(source), options);
   if (!opened) return opened.error();
-  frame_.refreshSource(opened->documentId);
+  frame_.liveSources().refreshSource(opened->documentId);
   if (request.opened) {
     request.opened(opened->documentId, opened->viewId);
     return {};
@@ -94,7 +96,7 @@ void FrameArchiveHost::applyRequest(std::uint32_t viewId, const MemberOpenReques
   IpcCommand place;
   place.line = request.line;
   place.offset = request.offset;
-  frame_.goToLine(viewId, place);
+  frame_.fileOpening().goToLine(viewId, place);
   if (CWorkspaceView* view = frame_.workspaceView()) view->focusActiveView();
 }
 

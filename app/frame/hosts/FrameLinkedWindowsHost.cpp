@@ -6,12 +6,15 @@
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/frame/CMainFrame.h"
+#include "app/livesources/LiveSourcesComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/output/OutputComponent.h"
+#include "app/session/SessionComponent.h"
+#include "app/settingssave/SettingsSaveComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/settings/SettingsSave.h"
@@ -97,17 +100,17 @@ void FrameLinkedWindowsHost::takeLinkedInstance(const std::u16string& instanceId
 std::uint32_t FrameLinkedWindowsHost::openRestoredView(std::uint32_t paneId,
                                                        const ViewTransferDescriptor& tab,
                                                        std::u16string& reason) {
-  RestoreOpened opened = frame_.openRestoredView(paneId, tab);
+  RestoreOpened opened = frame_.session().openRestoredView(paneId, tab);
   reason = std::move(opened.reason);
   return opened.viewId;
 }
 
 bool FrameLinkedWindowsHost::applySavedFilePosition(ViewState& view, const FileViewState& saved) {
-  return frame_.applySavedFilePosition(view, saved);
+  return frame_.session().applySavedFilePosition(view, saved);
 }
 
 void FrameLinkedWindowsHost::refreshSource(std::uint32_t documentId) {
-  frame_.refreshSource(documentId);
+  frame_.liveSources().refreshSource(documentId);
 }
 
 void FrameLinkedWindowsHost::activateDocument(std::uint32_t viewId) {
@@ -135,8 +138,7 @@ std::size_t FrameLinkedWindowsHost::applySettings(Settings read) {
 }
 
 void FrameLinkedWindowsHost::rebaseSettingsSave() {
-  frame_.settingsBaseline_ = writeSettingsText(frame_.settings_);
-  frame_.settingsSaver().setBase(frame_.settingsBaseline_);
+  frame_.settingsSave().setSettingsBaseline(writeSettingsText(frame_.settings_));
 }
 
 void FrameLinkedWindowsHost::takeMainRole() {
@@ -159,7 +161,7 @@ void FrameLinkedWindowsHost::serveMainSocket(InstanceCoordinator& coordinator) {
 }
 
 void FrameLinkedWindowsHost::saveAsMainWindow() {
-  frame_.settingsSaver_.reset();
+  frame_.settingsSave().resetSettingsSaver();
 }
 
 void FrameLinkedWindowsHost::updateTrayIcon() {

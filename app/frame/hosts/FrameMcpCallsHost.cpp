@@ -15,6 +15,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
 #include "app/mcpcalls/McpActivationView.h"
 #include "app/mcpcalls/McpEvidenceCapture.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -157,9 +158,9 @@ std::optional<mcp::InvestigationEnvironment::SeriesInfo> FrameMcpCallsHost::seri
 }
 std::optional<mcp::FileWatchProbe> FrameMcpCallsHost::fileProbe(std::uint32_t documentId) {
   if (!frame_.tailMonitor_) return std::nullopt;
-  const auto watch = frame_.documentWatches_.find(documentId);
-  if (watch == frame_.documentWatches_.end()) return std::nullopt;
-  const std::optional<TailWatchStatus> status = frame_.tailMonitor_->status(watch->second);
+  const std::optional<std::uint64_t> watch = frame_.liveSources().watchOf(documentId);
+  if (!watch) return std::nullopt;
+  const std::optional<TailWatchStatus> status = frame_.tailMonitor_->status(*watch);
   if (!status) return std::nullopt;
   return mcp::fileWatchProbeOf(*status);
 }

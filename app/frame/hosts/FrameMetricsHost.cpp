@@ -4,6 +4,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "documents/current/CurrentRecord.h"
@@ -68,7 +69,7 @@ void FrameMetricsHost::updateWindowTitle() {
 }
 
 void FrameMetricsHost::scheduleWorkspaceSave() {
-  frame_.scheduleWorkspaceSave();
+  frame_.session().scheduleWorkspaceSave();
 }
 
 RecordTime FrameMetricsHost::caretRecordTime() {

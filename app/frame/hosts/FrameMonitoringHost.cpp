@@ -9,7 +9,9 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frameopen/FileOpeningComponent.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
@@ -121,11 +123,11 @@ std::optional<std::uint64_t> FrameMonitoringHost::linesEvaluated(std::uint32_t d
 
 void FrameMonitoringHost::forgetDocumentReads(std::uint32_t documentId) {
   frame_.alerts().liveAlertScanners().erase(documentId);
-  frame_.pendingReads_.erase(documentId);
+  frame_.liveSources().forgetPendingRead(documentId);
 }
 
 std::optional<std::uint64_t> FrameMonitoringHost::watchOf(std::uint32_t documentId) const {
-  return frame_.watchOf(documentId);
+  return frame_.liveSources().watchOf(documentId);
 }
 
 void FrameMonitoringHost::updateSourceProblems(const DocumentSession& session) {
@@ -138,18 +140,15 @@ void FrameMonitoringHost::clearSourceProblems(const std::u16string& path) {
 
 bool FrameMonitoringHost::probeNetworkPath(const std::u16string& absolutePath,
                                            std::function<void(const PathObservation&)> callback) {
-  return frame_.probeNetworkPath(absolutePath, std::move(callback));
+  return frame_.fileOpening().probeNetworkPath(absolutePath, std::move(callback));
 }
 
 void FrameMonitoringHost::withoutNetworkProbe(const std::function<void()>& retry) {
-  const bool answering = frame_.probeRetry_;
-  frame_.probeRetry_ = true;
-  retry();
-  frame_.probeRetry_ = answering;
+  frame_.fileOpening().withoutNetworkProbe(retry);
 }
 
 bool FrameMonitoringHost::networkProbeRetrying() const {
-  return frame_.probeRetry_;
+  return frame_.fileOpening().networkProbeRetrying();
 }
 
 SeriesComponent& FrameMonitoringHost::series() {

@@ -6,6 +6,8 @@
 #include "alerts/live/DocumentLiveAlerts.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frameopen/FileOpeningComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
@@ -100,15 +102,15 @@ DocumentSession* FrameSeriesHost::findAnySession(std::uint32_t documentId) const
 }
 
 void FrameSeriesHost::refreshSource(std::uint32_t documentId) {
-  frame_.refreshSource(documentId);
+  frame_.liveSources().refreshSource(documentId);
 }
 
 void FrameSeriesHost::sourceClosed(std::uint32_t documentId) {
-  frame_.sourceClosed(documentId);
+  frame_.liveSources().sourceClosed(documentId);
 }
 
 void FrameSeriesHost::followWatchPath(std::uint32_t documentId) {
-  frame_.followWatchPath(documentId);
+  frame_.liveSources().followWatchPath(documentId);
 }
 
 void FrameSeriesHost::refreshWorkspaceView() {
@@ -145,14 +147,11 @@ void FrameSeriesHost::applyBackgroundLiveAlerts(DocumentSession& session, const 
 
 bool FrameSeriesHost::probeNetworkPath(const std::u16string& absolutePath,
                                        std::function<void(const PathObservation&)> callback) {
-  return frame_.probeNetworkPath(absolutePath, std::move(callback));
+  return frame_.fileOpening().probeNetworkPath(absolutePath, std::move(callback));
 }
 
 void FrameSeriesHost::withoutNetworkProbe(const std::function<void()>& retry) {
-  const bool answering = frame_.probeRetry_;
-  frame_.probeRetry_ = true;
-  retry();
-  frame_.probeRetry_ = answering;
+  frame_.fileOpening().withoutNetworkProbe(retry);
 }
 
 void FrameSeriesHost::followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& binding,

@@ -9,6 +9,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -33,7 +34,7 @@ TailMonitor* FrameStatusHost::tailMonitor() const {
 }
 
 std::optional<std::uint64_t> FrameStatusHost::watchOf(std::uint32_t documentId) const {
-  return frame_.watchOf(documentId);
+  return frame_.liveSources().watchOf(documentId);
 }
 
 TailViewState& FrameStatusHost::tailStateOf(std::uint32_t viewId) {

@@ -6,6 +6,8 @@
 #include "app/dragout/DragGhost.h"
 #include "app/frame/CMainFrame.h"
 #include "app/linked/LinkedWindowsComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
+#include "app/session/SessionComponent.h"
 #include "app/tabdrag/TabDragCursor.h"
 #include "app/workspaceview/CWorkspaceView.h"
 
@@ -90,17 +92,17 @@ void FrameTabTransferHost::bringToFront() {
 
 std::uint32_t FrameTabTransferHost::openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& tab,
                                                      std::u16string& reason) {
-  RestoreOpened opened = frame_.openRestoredView(paneId, tab);
+  RestoreOpened opened = frame_.session().openRestoredView(paneId, tab);
   reason = std::move(opened.reason);
   return opened.viewId;
 }
 
 bool FrameTabTransferHost::applySavedFilePosition(ViewState& view, const FileViewState& saved) {
-  return frame_.applySavedFilePosition(view, saved);
+  return frame_.session().applySavedFilePosition(view, saved);
 }
 
 void FrameTabTransferHost::refreshSource(std::uint32_t documentId) {
-  frame_.refreshSource(documentId);
+  frame_.liveSources().refreshSource(documentId);
 }
 
 void FrameTabTransferHost::activateDocument(std::uint32_t viewId) {

@@ -18,6 +18,7 @@
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
+#include "app/recent/RecentComponent.h"
 #include "app/settings/SettingsPages.h"
 #include "app/settings/SettingsWindowComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -266,7 +267,7 @@ std::u16string SettingsHostAdapter::confirmClear(int item, QWidget* parent) {
     frame_.settingsWindow().clearSearchHistory();
     return u"Search history cleared.";
   }
-  frame_.clearRecentList(item == 54);
+  frame_.recent().clearRecentList(item == 54);
   return item == 54 ? u"Recent folders cleared." : u"Recent files cleared.";
 }
 

@@ -1,4 +1,5 @@
 #include "app/frame/CMainFrame.h"
+#include "app/recent/RecentComponent.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -118,7 +119,7 @@ TEST_F(CMainFrameTest, OneOpenedFileGivesATabTheTitleAndTheStatus) {
   EXPECT_EQ(main.status().statusText(), u"Opened app.log");
   EXPECT_FALSE(main.status().statusIsProblem());
   EXPECT_EQ(main.windowTitle().toStdString(), "app.log \u2014 " + folder.path() + " \u2014 Varnek");
-  EXPECT_EQ(main.recentLists().current.files.items().front().path, path);
+  EXPECT_EQ(main.recent().recentLists().current.files.items().front().path, path);
 }
 
 TEST_F(CMainFrameTest, OpeningReportsEachOutcome) {

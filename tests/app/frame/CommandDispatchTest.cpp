@@ -8,11 +8,13 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/OpenFrameFixture.h"
+#include "app/livesources/LiveSourcesComponent.h"
+#include "app/recent/RecentComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
-#include "app/frame/support/OpenFrameFixture.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -78,9 +80,9 @@ TEST_F(CommandDispatchTest, TabCommandsCloseStepAndSplit) {
 TEST_F(CommandDispatchTest, CloseAllTakesTheWatchesDown) {
   openDispatchLog("watched.log", "one\n");
   const std::uint32_t documentId = frame->workspace()->activeView()->documentId;
-  ASSERT_TRUE(frame->watchOf(documentId).has_value());
+  ASSERT_TRUE(frame->liveSources().watchOf(documentId).has_value());
   frame->dispatchCommand(cmd::kCloseAll);
-  EXPECT_FALSE(frame->watchOf(documentId).has_value());
+  EXPECT_FALSE(frame->liveSources().watchOf(documentId).has_value());
 }
 
 TEST_F(CommandDispatchTest, LiveCommandsPauseAndFollowTheActiveView) {
@@ -155,7 +157,7 @@ TEST_F(CommandDispatchTest, RecentFilesOpenAndClear) {
   openDispatchLog("first.log", "1\n");
   openDispatchLog("second.log", "2\n");
   frame->dispatchCommand(cmd::kCloseAll);
-  ASSERT_EQ(frame->recentLists().current.files.items().size(), 2u);
+  ASSERT_EQ(frame->recent().recentLists().current.files.items().size(), 2u);
   // Newest first: index 1 is the first file.
   frame->dispatchCommand(static_cast<std::uint16_t>(kRecentFilesBand.first + 1));
   const ViewState* view = frame->workspace()->activeView();
@@ -166,7 +168,7 @@ TEST_F(CommandDispatchTest, RecentFilesOpenAndClear) {
   EXPECT_EQ(frame->workspace()->fileDocumentIds().size(), 1u);
 
   frame->dispatchCommand(cmd::kClearRecentFiles);
-  EXPECT_TRUE(frame->recentLists().current.files.items().empty());
+  EXPECT_TRUE(frame->recent().recentLists().current.files.items().empty());
   EXPECT_EQ(frame->status().statusText(), u"Recent files cleared.");
 }
 

@@ -21,6 +21,8 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/OpenFrameFixture.h"
+#include "app/frameopen/FileOpeningComponent.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
@@ -35,7 +37,6 @@
 #include "formats/catalogue/BuiltinFormats.h"
 #include "support/files/TimedLog.h"
 #include "support/window/ModalAnswers.h"
-#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/base/QtText.h"
@@ -74,7 +75,7 @@ class DocumentCommandsTest : public test::OpenFrameFixture {
     IpcCommand place;
     place.offset = offset;
     if (length != 0) place.length = length;
-    frame->goToLine(frame->activeView()->viewId, place);
+    frame->fileOpening().goToLine(frame->activeView()->viewId, place);
   }
 
   static std::u16string clipboardText() { return ui::fromQString(QGuiApplication::clipboard()->text()); }

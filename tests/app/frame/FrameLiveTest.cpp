@@ -17,6 +17,7 @@
 
 #include "app/drop/DroppedPaths.h"
 #include "app/frame/CMainFrame.h"
+#include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
@@ -70,7 +71,7 @@ TEST_F(FrameLiveTest, TheTabFollowsGrowthTruncationAndRotationByRename) {
   const std::string path = folder.write("app.log", "first line\nsecond line\n");
   const std::uint32_t id = openLiveLog(path);
   ASSERT_NE(sessionOf(id), nullptr);
-  EXPECT_TRUE(frame->watchOf(id).has_value());
+  EXPECT_TRUE(frame->liveSources().watchOf(id).has_value());
 
   appendToLiveLog(path, "third line\n");
   EXPECT_TRUE(test::waitForQtCondition([&] { return sessionOf(id)->size() == 34; }));
@@ -105,7 +106,7 @@ TEST_F(FrameLiveTest, AVanishedFileIsAProblemUntilItReturns) {
   EXPECT_EQ(problem->file, sessionOf(id)->path());
   // The tab stays, and so does its watch.
   EXPECT_NE(frame->workspace()->activeView(), nullptr);
-  EXPECT_TRUE(frame->watchOf(id).has_value());
+  EXPECT_TRUE(frame->liveSources().watchOf(id).has_value());
   // Never two of the source kinds for one path.
   EXPECT_FALSE(frame->problems().problems().contains(problemKey(u"offline", sessionOf(id)->path())));
 
@@ -128,10 +129,10 @@ TEST_F(FrameLiveTest, ClosingTheLastTabTakesTheWatchAndItsProblemsDown) {
       frame->workspace()->addView(id, frame->workspace()->activePaneId());
   ASSERT_TRUE(second.has_value());
   frame->closeView(first);
-  EXPECT_TRUE(frame->watchOf(id).has_value());
+  EXPECT_TRUE(frame->liveSources().watchOf(id).has_value());
 
   frame->closeView(*second);
-  EXPECT_FALSE(frame->watchOf(id).has_value());
+  EXPECT_FALSE(frame->liveSources().watchOf(id).has_value());
   EXPECT_FALSE(frame->problems().problems().contains(missing));
   // Its file coming back later no longer concerns the window.
   folder.write("closed.log", "again\n");
@@ -142,13 +143,13 @@ TEST_F(FrameLiveTest, ClosingTheLastTabTakesTheWatchAndItsProblemsDown) {
 TEST_F(FrameLiveTest, AWatchIsAttachedOncePerDocument) {
   const std::string path = folder.write("once.log", "line\n");
   const std::uint32_t id = openLiveLog(path);
-  const std::optional<std::uint64_t> watch = frame->watchOf(id);
+  const std::optional<std::uint64_t> watch = frame->liveSources().watchOf(id);
   ASSERT_TRUE(watch.has_value());
-  frame->refreshSource(id);
-  EXPECT_EQ(frame->watchOf(id), watch);
+  frame->liveSources().refreshSource(id);
+  EXPECT_EQ(frame->liveSources().watchOf(id), watch);
   // Opening the same file again shows the document; it keeps its one watch.
   openLiveLog(path);
-  EXPECT_EQ(frame->watchOf(id), watch);
+  EXPECT_EQ(frame->liveSources().watchOf(id), watch);
 }
 
 TEST(DroppedPathsTest, FilesAreCappedAndTheFirstFolderWins) {

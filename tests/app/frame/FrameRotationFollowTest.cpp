@@ -17,6 +17,8 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/OpenFrameFixture.h"
+#include "app/livesources/LiveSourcesComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
@@ -24,7 +26,6 @@
 #include "core/text/Utf.h"
 #include "documents/inspector/InspectorModel.h"
 #include "documents/session/DocumentSession.h"
-#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/MenuDriver.h"
 #include "workspace/model/Workspace.h"
@@ -165,7 +166,7 @@ TEST_F(FrameRotationFollowTest, ARenameRotationFollowsTheOriginalOrTheNewFileByT
   EXPECT_TRUE(test::waitForQtCondition([&] { return session->identity() != original; }));
   EXPECT_EQ(session->identity(), fileIdentityOf(utf8ToUtf16(path)).identity);
   EXPECT_EQ(session->size(), 26u);
-  EXPECT_TRUE(frame->watchOf(id).has_value());
+  EXPECT_TRUE(frame->liveSources().watchOf(id).has_value());
 }
 
 // The Inspector's Refresh row: its link opens the refresh menu with the document's mode

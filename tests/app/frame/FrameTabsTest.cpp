@@ -21,6 +21,7 @@
 #include "app/dragout/DragGhost.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/transfer/TabTransferComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -75,7 +76,7 @@ class FrameTabsTest : public ::testing::Test {
 
   // The workspace as saved now: the captions in the order the file lists them.
   std::string savedWorkspace() {
-    frame->saveWorkspace();
+    frame->session().saveWorkspace();
     std::ifstream in(folder.path("data/workspace.json"));
     std::stringstream text;
     text << in.rdbuf();

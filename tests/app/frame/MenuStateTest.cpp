@@ -12,9 +12,10 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
-#include "app/menus/MainMenu.h"
-#include "core/text/Utf.h"
 #include "app/frame/support/OpenFrameFixture.h"
+#include "app/menus/MainMenu.h"
+#include "app/recent/RecentComponent.h"
+#include "core/text/Utf.h"
 #include "support/window/OpenedMenuItem.h"
 #include "workspace/model/Workspace.h"
 
@@ -125,7 +126,8 @@ TEST_F(MenuStateTest, RecentFilesPopupListsTheOpenedFilesNewestFirst) {
 
 TEST_F(MenuStateTest, RecentEntriesAreNumberedAndLongPathsShortened) {
   // 25 entries: oldest first, so the newest is "p24".
-  for (int i = 0; i < 25; ++i) frame->rememberRecentFile(u"/logs/p" + utf8ToUtf16(std::to_string(i)));
+  for (int i = 0; i < 25; ++i)
+    frame->recent().rememberRecentFile(u"/logs/p" + utf8ToUtf16(std::to_string(i)));
   QMenu* popup = openedRecentFiles();
   ASSERT_NE(popup, nullptr);
   ASSERT_EQ(popup->actions().size(), 20);
@@ -137,8 +139,8 @@ TEST_F(MenuStateTest, RecentEntriesAreNumberedAndLongPathsShortened) {
 
   const std::u16string exact(70, u'a');
   const std::u16string longer = u"/" + std::u16string(35, u'b') + std::u16string(35, u'c');  // 71
-  frame->rememberRecentFile(exact);
-  frame->rememberRecentFile(longer);
+  frame->recent().rememberRecentFile(exact);
+  frame->recent().rememberRecentFile(longer);
   popup = openedRecentFiles();
   EXPECT_EQ(popup->actions()[0]->text().toStdU16String(),
             u"&1 " + longer.substr(0, 33) + u"..." + longer.substr(longer.size() - 33));

@@ -6,9 +6,10 @@
 
 #include <string>
 
+#include "app/frame/support/OpenFrameFixture.h"
+#include "app/frameopen/FileOpeningComponent.h"
 #include "core/log/AppLog.h"
 #include "sources/file/SlowIo.h"
-#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/QtWaitFor.h"
 
 namespace qv::app {
@@ -26,9 +27,10 @@ TEST_F(PathProbeTest, AWaiterWithoutAContinuationIsReportedAndTheOthersStillRun)
   setSlowIoSimulation(folder.wide("share"), 600);
   const std::uint64_t before = AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
 
-  ASSERT_TRUE(frame->probeNetworkPath(first, {}));
+  ASSERT_TRUE(frame->fileOpening().probeNetworkPath(first, {}));
   std::optional<PathObservation> answered;
-  ASSERT_TRUE(frame->probeNetworkPath(second, [&](const PathObservation& seen) { answered = seen; }));
+  ASSERT_TRUE(
+      frame->fileOpening().probeNetworkPath(second, [&](const PathObservation& seen) { answered = seen; }));
   ASSERT_TRUE(test::waitForQtCondition([&] { return answered.has_value(); }));
   EXPECT_TRUE(answered->exists);
 

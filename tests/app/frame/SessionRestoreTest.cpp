@@ -20,8 +20,11 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
+#include "app/frameopen/FileOpeningComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"
+#include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/metrics/CMetricsView.h"
@@ -67,7 +70,7 @@ class SessionRestoreTest : public ::testing::Test {
   std::unique_ptr<CMainFrame> startMainWindow() {
     auto frame = std::make_unique<CMainFrame>(start);
     EXPECT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-    EXPECT_TRUE(test::waitForQtCondition([&] { return frame->sessionRestoreAttempted(); }));
+    EXPECT_TRUE(test::waitForQtCondition([&] { return frame->session().sessionRestoreAttempted(); }));
     return frame;
   }
 
@@ -98,7 +101,7 @@ class SessionRestoreTest : public ::testing::Test {
     auto opened = frame->workspace()->attachSource(source, {});
     ASSERT_TRUE(opened.hasValue());
     adjust(frame->workspace()->findView(opened->viewId)->metrics);
-    frame->saveWorkspace();
+    frame->session().saveWorkspace();
   }
   void writeWorkspace(const std::vector<std::string>& tabs, std::size_t active) {
     std::string text =
@@ -122,14 +125,14 @@ TEST_F(SessionRestoreTest, TabsSplitsCaretAndFollowStateSurviveARestart) {
     // The first tab stops following at the second line.
     IpcCommand at;
     at.offset = 11;
-    frame->goToLine(pausedView, at);
+    frame->fileOpening().goToLine(pausedView, at);
     const std::uint32_t firstDocument = frame->workspace()->activeView()->documentId;
     openInFrame(*frame, second, IpcFlag::SplitRight);
     // A second tab of the first file, beside the second file, following the end.
     const std::uint32_t third = frame->workspace()->splitPane(frame->workspace()->activePaneId(), 0, 0.5);
     ASSERT_TRUE(frame->workspace()->addView(firstDocument, third).has_value());
     ASSERT_EQ(frame->workspace()->layout().paneIds().size(), 3u);
-    frame->saveWorkspace();
+    frame->session().saveWorkspace();
     ASSERT_TRUE(std::filesystem::exists(folder.path("data/workspace.json")));
   }
 
@@ -155,8 +158,8 @@ TEST_F(SessionRestoreTest, TabsSplitsCaretAndFollowStateSurviveARestart) {
   EXPECT_EQ(views[2]->documentId, views[0]->documentId);
   EXPECT_EQ(views[2]->paused, FollowState::Live);
   // The restored documents are live again.
-  EXPECT_TRUE(restored->watchOf(views[0]->documentId).has_value());
-  EXPECT_TRUE(restored->watchOf(views[1]->documentId).has_value());
+  EXPECT_TRUE(restored->liveSources().watchOf(views[0]->documentId).has_value());
+  EXPECT_TRUE(restored->liveSources().watchOf(views[1]->documentId).has_value());
   EXPECT_EQ(restored->status().statusText(), u"Workspace restored: 3 tabs");
   EXPECT_FALSE(restored->status().statusIsProblem());
 }
@@ -168,7 +171,7 @@ TEST_F(SessionRestoreTest, ATabWhoseFileIsGoneIsReportedAndTheRestOpens) {
     auto frame = startMainWindow();
     openInFrame(*frame, kept);
     openInFrame(*frame, lost);
-    frame->saveWorkspace();
+    frame->session().saveWorkspace();
   }
   std::filesystem::remove(lost);
   auto restored = startMainWindow();
@@ -188,7 +191,7 @@ TEST_F(SessionRestoreTest, ATabWhosePathIsNowAFifoIsReportedAndNeverOpened) {
     auto frame = startMainWindow();
     openInFrame(*frame, kept);
     openInFrame(*frame, pipe);
-    frame->saveWorkspace();
+    frame->session().saveWorkspace();
   }
   // As an older version saved a FIFO's tab: opening it would wait for a writer at every start.
   std::filesystem::remove(pipe);
@@ -218,7 +221,7 @@ TEST_F(SessionRestoreTest, TabsOnASlowShareOpenInTheirPaneWhenTheShareAnswers) {
     openInFrame(*frame, gone);
     // The saved active pane is the left one, so that a late tab landing in the active pane would show.
     frame->workspace()->activateDocument(leftView);
-    frame->saveWorkspace();
+    frame->session().saveWorkspace();
   }
   std::filesystem::remove(gone);
   setSlowIoSimulation(folder.wide("share"), 600);
@@ -226,9 +229,10 @@ TEST_F(SessionRestoreTest, TabsOnASlowShareOpenInTheirPaneWhenTheShareAnswers) {
   Workspace& workspace = *restored->workspace();
   // The share's tabs are neither counted nor reported while they wait.
   EXPECT_EQ(restored->status().statusText(), u"Workspace restored: 2 tabs");
-  EXPECT_EQ(restored->pendingRestoreProbes(), 2u);
+  EXPECT_EQ(restored->session().pendingRestoreProbes(), 2u);
   EXPECT_EQ(workspace.fileDocumentIds().size(), 2u);
-  const bool answered = test::waitForQtCondition([&] { return restored->pendingRestoreProbes() == 0; });
+  const bool answered =
+      test::waitForQtCondition([&] { return restored->session().pendingRestoreProbes() == 0; });
   setSlowIoSimulation(u"", 0);
   ASSERT_TRUE(answered);
 
@@ -277,7 +281,7 @@ TEST_F(SessionRestoreTest, CompressedLogsAndArchiveEntriesOpenAgainOrAreReported
       openInFrame(*frame, toUtf8(entry));
       ASSERT_TRUE(opened(*frame, entry)) << toUtf8(frame->status().statusText());
     }
-    frame->saveWorkspace();
+    frame->session().saveWorkspace();
   }
   std::filesystem::remove(lost);
   auto restored = startMainWindow();
@@ -303,9 +307,9 @@ TEST_F(SessionRestoreTest, ABrokenWorkspaceFileIsKeptAsideReportedAndReplacedLat
             u"The previous workspace could not be read - Varnek started with an empty one (see Problems)");
   EXPECT_TRUE(frame->status().statusIsProblem());
   // The next save starts afresh.
-  EXPECT_TRUE(frame->workspaceFileWritable());
+  EXPECT_TRUE(frame->session().workspaceFileWritable());
   openInFrame(*frame, folder.write("fresh.log", "fresh\n"));
-  frame->saveWorkspace();
+  frame->session().saveWorkspace();
   EXPECT_TRUE(std::filesystem::exists(folder.path("data/workspace.json")));
   EXPECT_EQ(fileTextOf(folder.path("data/workspace.json.bad")), broken);
 }
@@ -317,9 +321,9 @@ TEST_F(SessionRestoreTest, AWorkspaceFromANewerVersionIsNeverOverwritten) {
   ASSERT_TRUE(frame->problems().problems().contains(u"workspace|newer"));
   EXPECT_EQ(frame->status().statusText(),
             u"The previous workspace was saved by a newer Varnek - it is left as it is");
-  EXPECT_FALSE(frame->workspaceFileWritable());
+  EXPECT_FALSE(frame->session().workspaceFileWritable());
   openInFrame(*frame, folder.write("any.log", "any\n"));
-  frame->saveWorkspace();
+  frame->session().saveWorkspace();
   frame.reset();
   EXPECT_EQ(fileTextOf(folder.path("data/workspace.json")), newer);
 }
@@ -329,7 +333,7 @@ TEST_F(SessionRestoreTest, AnEmptySnapshotRestoresNothingAndSaysNothing) {
     auto frame = startMainWindow();
     openInFrame(*frame, folder.write("closed.log", "x\n"));
     frame->closeView(frame->workspace()->activeView()->viewId);
-    frame->saveWorkspace();
+    frame->session().saveWorkspace();
   }
   auto restored = startMainWindow();
   EXPECT_EQ(restored->workspace()->activeView(), nullptr);
@@ -355,11 +359,11 @@ TEST_F(SessionRestoreTest, APausedTabWhoseFileChangedGoesToItsSavedTimeWhenItBec
   ASSERT_EQ(views.size(), 1u);
   const std::uint32_t moved = views.front();
   // The tab waits, at the start of its file, until it is shown.
-  EXPECT_EQ(frame->pendingTimePositions().count(moved), 1u);
+  EXPECT_EQ(frame->session().pendingTimePositions().count(moved), 1u);
   EXPECT_EQ(workspace.findView(moved)->caret, 0u);
 
   frame->onViewActivated(moved);
-  EXPECT_TRUE(frame->pendingTimePositions().empty());
+  EXPECT_TRUE(frame->session().pendingTimePositions().empty());
   const std::uint64_t nearest = 2 * test::timedLine(base, 0).size();
   EXPECT_TRUE(test::waitForQtCondition([&] { return workspace.findView(moved)->caret == nearest; }))
       << toUtf8(frame->status().statusText());
@@ -377,8 +381,8 @@ TEST_F(SessionRestoreTest, APausedTabSavesItsRecordsTimeAndFindsItAgainInTheRewr
     openInFrame(*frame, path);
     IpcCommand at;
     at.offset = 2 * lineBytes;  // the third record, paused there
-    frame->goToLine(frame->workspace()->activeView()->viewId, at);
-    frame->saveWorkspace();
+    frame->fileOpening().goToLine(frame->workspace()->activeView()->viewId, at);
+    frame->session().saveWorkspace();
     EXPECT_NE(fileTextOf(folder.path("data/workspace.json"))
                   .find(R"("timeKind":"instant","time":)" + std::to_string(kept)),
               std::string::npos);
@@ -399,7 +403,7 @@ TEST_F(SessionRestoreTest, APausedTabWhoseFileIsUnchangedKeepsItsPositionAndIsNo
   writeWorkspace({pausedFileTab(times, log.size(), base)}, 0);
   auto frame = startMainWindow();
   EXPECT_EQ(frame->status().statusText(), u"Workspace restored: 1 tab");
-  EXPECT_TRUE(frame->pendingTimePositions().empty());
+  EXPECT_TRUE(frame->session().pendingTimePositions().empty());
   EXPECT_EQ(frame->activeView()->caret, log.size());
 }
 
@@ -434,12 +438,12 @@ TEST_F(SessionRestoreTest, RequestsOfOtherProcessesWaitForTheRestoreAndRunAfterI
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
   // The start-up continuation alone: the restore is due but its timer has not run.
   QCoreApplication::sendPostedEvents(frame.get(), frameEventType(FrameMessage::StartupContinue));
-  ASSERT_TRUE(frame->sessionRestorePending());
+  ASSERT_TRUE(frame->session().sessionRestorePending());
   frame->OnIpcRequests();
-  EXPECT_EQ(frame->heldRequests().size(), 2u);
+  EXPECT_EQ(frame->session().heldRequests().size(), 2u);
   EXPECT_TRUE(frame->workspace()->fileDocumentIds().empty());
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->sessionRestoreAttempted(); }));
-  EXPECT_TRUE(frame->heldRequests().empty());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->session().sessionRestoreAttempted(); }));
+  EXPECT_TRUE(frame->session().heldRequests().empty());
 
   Workspace& workspace = *frame->workspace();
   const std::vector<std::uint32_t> panes = workspace.layout().paneIds();
@@ -469,7 +473,7 @@ TEST_F(SessionRestoreTest, APausedEventTabComesBackWithItsSelectedEvent) {
     recordId = session->rows()->row(12).recordId;
     ASSERT_TRUE(
         frame->workspaceView()->findEventView(viewId)->goToRow(session->rows()->firstSequence() + 12));
-    frame->saveWorkspace();
+    frame->session().saveWorkspace();
   }
   auto frame = startMainWindow();
   const ViewState* view = frame->workspace()->activeView();
@@ -508,7 +512,7 @@ TEST_F(SessionRestoreTest, AMetricsTabBeyondTheStreamLimitIsReportedAsTooManyMet
   auto frame = std::make_unique<CMainFrame>(start);
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
   ASSERT_NE(frame->workspace(), nullptr);
-  ASSERT_FALSE(frame->sessionRestoreAttempted());
+  ASSERT_FALSE(frame->session().sessionRestoreAttempted());
   MetricService& service = frame->workspace()->metricService();
   for (std::size_t consumer = 0; consumer * kMaxMetricsPerList < MetricService::kMaxSeries; ++consumer) {
     std::vector<MetricDefinition> metrics;
@@ -520,7 +524,7 @@ TEST_F(SessionRestoreTest, AMetricsTabBeyondTheStreamLimitIsReportedAsTooManyMet
     }
     ASSERT_TRUE(service.addConsumer(u"filler", metrics, 1000).hasValue());
   }
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->sessionRestoreAttempted(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->session().sessionRestoreAttempted(); }));
   EXPECT_NE(frame->status().statusText().find(u"(too many metrics are collected)"), std::u16string::npos)
       << toUtf8(frame->status().statusText());
 }

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frameopen/FileOpeningComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
+#include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
@@ -33,7 +35,7 @@ std::unique_ptr<CMainFrame> startRestoringWindow(WindowStartRequest& start) {
   EXPECT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
   // Injected before the restore runs: the day after the saved file's date.
   frame->series().seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
-  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->sessionRestoreAttempted(); }));
+  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->session().sessionRestoreAttempted(); }));
   return frame;
 }
 
@@ -70,7 +72,7 @@ TEST_F(FrameSeriesRestoreTest, ARotationWhileVarnekWasNotRunningIsFollowedWhenTh
       const ViewState* view = frame->activeView();
       return view != nullptr && view->seriesManaged;
     }));
-    frame->saveWorkspace();
+    frame->session().saveWorkspace();
   }
   // While no window runs, the log moves on to the next day's file.
   folder.write("logs/app-2026-12-16.log", "after\n");
@@ -106,9 +108,9 @@ TEST_F(FrameSeriesRestoreTest, APositionInAFileThatRotatedMeanwhileIsNotKeptAndT
       frame->openFiles(open);
       IpcCommand at;
       at.offset = path == log ? 8 : 6;  // paused on the second or third line
-      frame->goToLine(frame->activeView()->viewId, at);
+      frame->fileOpening().goToLine(frame->activeView()->viewId, at);
     }
-    frame->saveWorkspace();
+    frame->session().saveWorkspace();
   }
   // Renamed aside and written again, longer than before: only its identity tells.
   std::filesystem::rename(log, folder.path("app.log.1"));

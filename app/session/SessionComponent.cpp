@@ -1,17 +1,18 @@
-// Session restore: the tabs, splits and positions of the last run, read back from workspace.json once
-// the main window has started. A file that cannot be read or was written by a newer version is left
-// as it is and never overwritten in this run; a broken one is kept aside as workspace.json.bad.
+#include "app/session/SessionComponent.h"
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
-#include "app/eventtab/EventTabsComponent.h"
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/IProblemSink.h"
+#include "app/framehost/IStatusSink.h"
 #include "app/problems/ProblemKey.h"
-#include "app/workspaceview/CWorkspaceView.h"
+#include "app/session/ISessionHost.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/DiagnosticsFile.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/FileHelpers.h"
 #include "core/log/AppLog.h"
 #include "core/text/PathText.h"
 #include "documents/live/CompareFileIdentity.h"
@@ -19,6 +20,7 @@
 #include "sources/archive/ArchiveMemberJobs.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/gate/AsyncReadGate.h"
+#include "workspace/file/WorkspaceFile.h"
 #include "workspace/file/WorkspaceFileStore.h"
 #include "workspace/model/Workspace.h"
 #include "workspace/open/MetricSource.h"
@@ -26,6 +28,10 @@
 namespace qv::app {
 namespace {
 
+constexpr int kTrayRefreshTimer = 7;
+constexpr int kWorkspaceSaveTimer = 19;
+constexpr int kPeriodicSaveTimer = 21;
+constexpr std::int64_t kWorkspaceSaveDelayMs = 3000;
 constexpr std::int64_t kPeriodicWorkspaceSaveMs = 60000;
 constexpr std::int64_t kTrayRefreshAfterRestoreMs = 250;
 constexpr std::size_t kNotRestoredReported = 20;
@@ -62,12 +68,16 @@ std::uint64_t startOfSavedTopLine(DocumentSession& session, std::uint64_t top) {
 
 }  // namespace
 
-void CMainFrame::restoreSession() {
-  if (!sessionPersistenceEnabled() || previousWorkspaceHandled_) return;
-  const auto started = std::chrono::steady_clock::now();
-  timers_.start(21, kPeriodicWorkspaceSaveMs);
+SessionComponent::SessionComponent(const WindowStartRequest& start, ISessionHost& host, IStatusSink& status,
+                                   IProblemSink& problems)
+    : start_(start), host_(host), status_(status), problems_(problems) {}
 
-  const WorkspaceLoad load = loadWorkspaceFile(start_->paths.dataFolder);
+void SessionComponent::restoreSession() {
+  if (!host_.sessionPersistenceEnabled() || previousWorkspaceHandled_) return;
+  const auto started = std::chrono::steady_clock::now();
+  host_.startTimer(kPeriodicSaveTimer, kPeriodicWorkspaceSaveMs);
+
+  const WorkspaceLoad load = loadWorkspaceFile(start_.paths.dataFolder);
   previousWorkspaceHandled_ = true;
   workspaceFileUsable_ = load.writable();
   switch (load.outcome) {
@@ -79,30 +89,36 @@ void CMainFrame::restoreSession() {
                       (load.error ? errorText(*load.error) : std::u16string(u"unknown error")) +
                       u" - the file is left as it is",
                   load.path);
-      setProblem(FrameProblem{u"workspace|unreadable",
-                              u"The previous workspace could not be read - the file is left as it is",
-                              load.path, 0, 4});
+      problems_.setProblem(
+          FrameProblem{u"workspace|unreadable",
+                       u"The previous workspace could not be read - the file is left as it is", load.path, 0,
+                       4},
+          false);
       return;
     case WorkspaceLoadOutcome::Newer:
       logToOutput(
           LogCategory::Application,
           u"The previous workspace was not restored: " + load.message + u" - the file is left as it is",
           load.path);
-      setProblem(FrameProblem{u"workspace|newer", u"The previous workspace was not restored: " + load.message,
-                              load.path, 0, 4});
-      setStatus(u"The previous workspace was saved by a newer Varnek - it is left as it is", true);
+      problems_.setProblem(
+          FrameProblem{u"workspace|newer", u"The previous workspace was not restored: " + load.message,
+                       load.path, 0, 4},
+          false);
+      status_.setStatus(u"The previous workspace was saved by a newer Varnek - it is left as it is", true);
       return;
     case WorkspaceLoadOutcome::SetAside:
       logToOutput(
           LogCategory::Application,
           u"The previous workspace could not be read (" + load.message + u") - kept as workspace.json.bad",
           load.path);
-      setProblem(FrameProblem{
-          u"workspace|bad",
-          u"The previous workspace could not be read: " + load.message + u" (kept as workspace.json.bad)",
-          load.path, 0, 4});
-      setStatus(u"The previous workspace could not be read - Varnek started with an empty one (see Problems)",
-                true);
+      problems_.setProblem(FrameProblem{u"workspace|bad",
+                                        u"The previous workspace could not be read: " + load.message +
+                                            u" (kept as workspace.json.bad)",
+                                        load.path, 0, 4},
+                           false);
+      status_.setStatus(
+          u"The previous workspace could not be read - Varnek started with an empty one (see Problems)",
+          true);
       return;
     case WorkspaceLoadOutcome::Read:
       break;
@@ -124,16 +140,16 @@ void CMainFrame::restoreSession() {
 
   for (const MovedView& moved : result.moved) pendingTimePositions_[moved.viewId] = moved.time;
   for (const RestoredEventSelection& selection : result.eventSelections) {
-    if (const ViewState* view = workspace_->findView(selection.viewId))
-      eventTabs_->selectRestoredEvent(view->documentId, selection.viewId, selection.recordId);
+    if (const ViewState* view = host_.workspace()->findView(selection.viewId))
+      host_.selectRestoredEvent(view->documentId, selection.viewId, selection.recordId);
   }
   for (std::size_t i = 0; i < result.notAvailable.size() && i < kNotRestoredReported; ++i)
     reportNotRestored(result.notAvailable[i]);
 
-  refreshWorkspaceView();
-  if (result.activeView) onViewActivated(*result.activeView);
-  if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
-  timers_.start(7, kTrayRefreshAfterRestoreMs);
+  host_.refreshWorkspaceView();
+  if (result.activeView) host_.onViewActivated(*result.activeView);
+  host_.focusActiveView();
+  host_.startTimer(kTrayRefreshTimer, kTrayRefreshAfterRestoreMs);
   perfMark(u"restore: the workspace restored");
 
   const auto elapsedMs =
@@ -156,10 +172,11 @@ void CMainFrame::restoreSession() {
     status +=
         format(u"; {} of the positions could not be kept: the file changed since (rotated or rewritten)",
                result.positionsNotKept);
-  setStatus(status, !result.notAvailable.empty() || result.positionsNotKept != 0);
+  status_.setStatus(status, !result.notAvailable.empty() || result.positionsNotKept != 0);
 }
 
-RestoreResult CMainFrame::restoreLayout(const LayoutSnapshotNode& snapshot, const RestoreOpener& open) {
+RestoreResult SessionComponent::restoreLayout(const LayoutSnapshotNode& snapshot, const RestoreOpener& open) {
+  Workspace* workspace = host_.workspace();
   RestoreResult result;
   // The saved shape is made again below the active pane, with new panes in the snapshot's pane order.
   std::vector<std::uint32_t> paneIds;
@@ -168,7 +185,7 @@ RestoreResult CMainFrame::restoreLayout(const LayoutSnapshotNode& snapshot, cons
       paneIds.push_back(paneId);
       return;
     }
-    const std::uint32_t second = workspace_->splitPane(paneId, node.orientation, node.ratio);
+    const std::uint32_t second = workspace->splitPane(paneId, node.orientation, node.ratio);
     if (second == 0) {
       // The layout refused the split: the subtree's tabs go into this pane.
       self(self, *node.first, paneId);
@@ -177,7 +194,7 @@ RestoreResult CMainFrame::restoreLayout(const LayoutSnapshotNode& snapshot, cons
     self(self, *node.first, paneId);
     self(self, *node.second, second);
   };
-  build(build, snapshot, workspace_->activePaneId());
+  build(build, snapshot, workspace->activePaneId());
   std::vector<const LayoutSnapshotNode*> panes;
   collectSnapshotPanes(snapshot, panes);
 
@@ -188,29 +205,29 @@ RestoreResult CMainFrame::restoreLayout(const LayoutSnapshotNode& snapshot, cons
       const ViewTransferDescriptor& tab = pane.tabs[j];
       RestoreOpened opened;
       std::optional<std::uint32_t> open_document =
-          tab.kind == ViewKind::File ? workspace_->findOpenDocument(absolutePath(tab.file.path))
+          tab.kind == ViewKind::File ? workspace->findOpenDocument(absolutePath(tab.file.path))
                                      : std::nullopt;
       if (tab.kind == ViewKind::EventLog) {
         if (const auto source = parseEventLogSourceText(tab.events.source))
-          open_document = workspace_->findEventSource(*source);
+          open_document = workspace->findEventSource(*source);
       }
       if (open_document) {
         // A second tab of a file already open is a second view of the same document.
-        if (const auto added = workspace_->addView(*open_document, paneIds[i])) opened.viewId = *added;
+        if (const auto added = workspace->addView(*open_document, paneIds[i])) opened.viewId = *added;
       } else {
         opened = open(paneIds[i], tab);
         if (opened.deferred) continue;
       }
-      ViewState* view = opened.viewId != 0 ? workspace_->findView(opened.viewId) : nullptr;
+      ViewState* view = opened.viewId != 0 ? workspace->findView(opened.viewId) : nullptr;
       if (view == nullptr) {
         result.notAvailable.push_back(
             NotRestoredTab{tab.kind, tab.caption, restoredSourceText(tab),
                            opened.reason.empty() ? u"it could not be opened" : opened.reason});
         continue;
       }
-      if (const LeafLookup leaf = workspace_->layout().findLeafOf(view->viewId);
+      if (const LeafLookup leaf = workspace->layout().findLeafOf(view->viewId);
           leaf.found && leaf.paneId != paneIds[i])
-        workspace_->moveTab(view->viewId, WorkspaceTarget{paneIds[i]});
+        workspace->moveTab(view->viewId, WorkspaceTarget{paneIds[i]});
       if (tab.kind == ViewKind::EventLog && tab.events.paused) {
         view->paused = FollowState::Paused;
         if (tab.events.selectedRecord)
@@ -225,29 +242,29 @@ RestoreResult CMainFrame::restoreLayout(const LayoutSnapshotNode& snapshot, cons
       ++result.restored;
       if (j == pane.active || selected[i] == 0) selected[i] = view->viewId;
     }
-    if (selected[i] != 0) workspace_->activateDocument(selected[i]);
+    if (selected[i] != 0) workspace->activateDocument(selected[i]);
   }
   for (std::size_t i = paneIds.size(); i-- > 0;)
-    if (paneIds.size() > 1) workspace_->removeEmptyPane(paneIds[i]);
+    if (paneIds.size() > 1) workspace->removeEmptyPane(paneIds[i]);
 
   std::optional<std::uint32_t> active;
   if (!selected.empty()) {
     const std::size_t wanted = std::min<std::size_t>(snapshot.activePane, selected.size() - 1);
-    if (selected[wanted] != 0 && workspace_->findView(selected[wanted]) != nullptr) active = selected[wanted];
+    if (selected[wanted] != 0 && workspace->findView(selected[wanted]) != nullptr) active = selected[wanted];
     for (std::size_t i = 0; !active && i < selected.size(); ++i)
-      if (selected[i] != 0 && workspace_->findView(selected[i]) != nullptr) active = selected[i];
+      if (selected[i] != 0 && workspace->findView(selected[i]) != nullptr) active = selected[i];
   }
   if (active) {
-    workspace_->activateDocument(*active);
+    workspace->activateDocument(*active);
     result.activeView = active;
   } else {
-    workspace_->activatePane(workspace_->layout().firstPaneId());
+    workspace->activatePane(workspace->layout().firstPaneId());
   }
   return result;
 }
 
-bool CMainFrame::applySavedFilePosition(ViewState& view, const FileViewState& saved) {
-  DocumentSession* session = workspace_->findEntryById(view.documentId);
+bool SessionComponent::applySavedFilePosition(ViewState& view, const FileViewState& saved) {
+  DocumentSession* session = host_.workspace()->findEntryById(view.documentId);
   view.wordWrap = saved.wrap;
   view.findQuery = saved.find;
   bool holds = true;
@@ -263,36 +280,37 @@ bool CMainFrame::applySavedFilePosition(ViewState& view, const FileViewState& sa
   } else {
     view.paused = FollowState::Live;
   }
-  // The frame's own positions of the view are made afresh from the restored record.
-  tailStates_.erase(view.viewId);
+  // The window's own positions of the view are made afresh from the restored record.
+  host_.forgetTailState(view.viewId);
   return holds;
 }
 
-RestoreOpened CMainFrame::openRestoreTab(std::uint32_t paneId, const ViewTransferDescriptor& tab) {
+RestoreOpened SessionComponent::openRestoreTab(std::uint32_t paneId, const ViewTransferDescriptor& tab) {
+  ArchiveMemberJobs* archiveJobs = host_.archiveJobs();
   // An archive entry or a compressed log opens through its archive in the background, as the user opens
   // one; like a tab on a slow share it lands later and is neither counted nor reported now. One that
   // fails is reported as any tab that was not restored.
-  if (tab.kind == ViewKind::File && archiveJobs_) {
+  if (tab.kind == ViewKind::File && archiveJobs != nullptr) {
     MemberOpenRequest request;
     request.opened = [this, paneId](std::uint32_t documentId, std::uint32_t viewId) {
+      Workspace* workspace = host_.workspace();
       const std::uint32_t target =
-          workspace_->layout().findPane(paneId) != nullptr ? paneId : workspace_->activePaneId();
-      if (const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
-          leaf.found && leaf.paneId != target)
-        workspace_->moveTab(viewId, WorkspaceTarget{target});
-      refreshWorkspaceView();
-      if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);
+          workspace->layout().findPane(paneId) != nullptr ? paneId : workspace->activePaneId();
+      if (const LeafLookup leaf = workspace->layout().findLeafOf(viewId); leaf.found && leaf.paneId != target)
+        workspace->moveTab(viewId, WorkspaceTarget{target});
+      host_.refreshWorkspaceView();
+      host_.refreshViewsOfDocument(documentId);
       scheduleWorkspaceSave();
     };
     request.failed = [this, tab](const std::u16string& reason) {
       reportNotRestored(NotRestoredTab{tab.kind, tab.caption, tab.file.path, reason});
     };
-    if (archiveJobs_->openArchivePath(tab.file.path, request)) return RestoreOpened{0, {}, true};
+    if (archiveJobs->openArchivePath(tab.file.path, request)) return RestoreOpened{0, {}, true};
   }
   // A tab on a network share that does not answer at once opens later, when it does; it is neither
   // counted nor reported now.
   if (tab.kind == ViewKind::File &&
-      probeNetworkPath(absolutePath(tab.file.path), [this, paneId, tab](const PathObservation& seen) {
+      host_.probeNetworkPath(absolutePath(tab.file.path), [this, paneId, tab](const PathObservation& seen) {
         onRestoreProbeAnswered(paneId, tab, seen);
       })) {
     ++pendingRestoreProbes_;
@@ -300,24 +318,26 @@ RestoreOpened CMainFrame::openRestoreTab(std::uint32_t paneId, const ViewTransfe
   }
   RestoreOpened opened = openRestoredView(paneId, tab);
   if (opened.viewId != 0 && tab.kind == ViewKind::File)
-    if (const ViewState* view = workspace_->findView(opened.viewId)) refreshSource(view->documentId);
+    if (const ViewState* view = host_.workspace()->findView(opened.viewId))
+      host_.refreshSource(view->documentId);
   return opened;
 }
 
-void CMainFrame::onRestoreProbeAnswered(std::uint32_t paneId, const ViewTransferDescriptor& tab,
-                                        const PathObservation& seen) {
+void SessionComponent::onRestoreProbeAnswered(std::uint32_t paneId, const ViewTransferDescriptor& tab,
+                                              const PathObservation& seen) {
+  Workspace* workspace = host_.workspace();
   if (pendingRestoreProbes_ > 0) --pendingRestoreProbes_;
   const std::u16string path = absolutePath(tab.file.path);
   if (seen.exists) {
     // The pane the tab was saved in, unless the user closed it meanwhile.
     const std::uint32_t target =
-        workspace_->layout().findPane(paneId) != nullptr ? paneId : workspace_->activePaneId();
+        workspace->layout().findPane(paneId) != nullptr ? paneId : workspace->activePaneId();
     const RestoreOpened opened = openRestoredView(target, tab);
-    if (ViewState* view = opened.viewId != 0 ? workspace_->findView(opened.viewId) : nullptr) {
+    if (ViewState* view = opened.viewId != 0 ? workspace->findView(opened.viewId) : nullptr) {
       applySavedFilePosition(*view, tab.file);
-      refreshSource(view->documentId);
-      refreshWorkspaceView();
-      if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(view->documentId);
+      host_.refreshSource(view->documentId);
+      host_.refreshWorkspaceView();
+      host_.refreshViewsOfDocument(view->documentId);
     } else {
       reportNotRestored(NotRestoredTab{tab.kind, tab.caption, path,
                                        opened.reason.empty() ? u"it could not be opened" : opened.reason});
@@ -330,7 +350,9 @@ void CMainFrame::onRestoreProbeAnswered(std::uint32_t paneId, const ViewTransfer
   if (pendingRestoreProbes_ == 0) scheduleWorkspaceSave();
 }
 
-RestoreOpened CMainFrame::openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& descriptor) {
+RestoreOpened SessionComponent::openRestoredView(std::uint32_t paneId,
+                                                 const ViewTransferDescriptor& descriptor) {
+  Workspace* workspace = host_.workspace();
   RestoreOpened answer;
   switch (descriptor.kind) {
     case ViewKind::File: {
@@ -342,7 +364,7 @@ RestoreOpened CMainFrame::openRestoredView(std::uint32_t paneId, const ViewTrans
       options.encoding = file.encoding;
       options.refresh = file.refresh;
       if (!file.format.empty()) options.format = parseFormatReference(file.format);
-      auto opened = workspace_->openDocument(file.path, options);
+      auto opened = workspace->openDocument(file.path, options);
       if (!opened) {
         const ErrorKind kind = opened.error().kind;
         // A FIFO or a device saved by an older version is named for what it is, never opened.
@@ -352,12 +374,12 @@ RestoreOpened CMainFrame::openRestoredView(std::uint32_t paneId, const ViewTrans
                             : std::u16string(u"the file cannot be opened");
         return answer;
       }
-      if (ViewState* view = workspace_->findView(opened->viewId)) {
+      if (ViewState* view = workspace->findView(opened->viewId)) {
         view->seriesManaged = file.seriesManaged;
         view->pinnedGeneration = file.pinnedGeneration;
       }
-      if (DocumentSession* session = workspace_->findEntryById(opened->documentId)) {
-        clearProblem(problemKey(u"open", session->path()));
+      if (DocumentSession* session = workspace->findEntryById(opened->documentId)) {
+        problems_.clearProblem(problemKey(u"open", session->path()));
         if (file.series <= static_cast<std::uint8_t>(SeriesMode::Off))
           session->setRotationInfo(
               {static_cast<SeriesMode>(file.series), file.seriesPattern, file.seriesHistory});
@@ -375,7 +397,7 @@ RestoreOpened CMainFrame::openRestoredView(std::uint32_t paneId, const ViewTrans
       OpenOptions options;
       options.pane = paneId;
       options.paneGiven = true;
-      auto opened = workspace_->attachSource(
+      auto opened = workspace->attachSource(
           eventLogOpenTarget(*source, EventOptions{events.history, events.filter}), options);
       if (!opened) {
         answer.reason = u"the event log cannot be opened";
@@ -383,7 +405,7 @@ RestoreOpened CMainFrame::openRestoredView(std::uint32_t paneId, const ViewTrans
       }
       // A saved log is never monitored; a channel only when the tab was.
       if (!events.monitor && source->kind == EventLogSourceKind::Channel)
-        workspace_->findEntry(opened->documentId)->setMonitoring(false);
+        workspace->findEntry(opened->documentId)->setMonitoring(false);
       answer.viewId = opened->viewId;
       return answer;
     }
@@ -393,25 +415,27 @@ RestoreOpened CMainFrame::openRestoredView(std::uint32_t paneId, const ViewTrans
   return answer;
 }
 
-void CMainFrame::onRestoredViewActivated(std::uint32_t viewId) {
+void SessionComponent::onRestoredViewActivated(std::uint32_t viewId) {
   const auto pending = pendingTimePositions_.find(viewId);
   if (pending == pendingTimePositions_.end()) return;
   const TimePosition time = pending->second;
   pendingTimePositions_.erase(pending);
-  const ViewState* active = workspace_->activeView();
+  const ViewState* active = host_.workspace()->activeView();
   if (active == nullptr || active->viewId != viewId) return;
-  goToTime(RecordTime{static_cast<TimeKind>(time.kind), time.value});
+  host_.goToTime(RecordTime{static_cast<TimeKind>(time.kind), time.value});
 }
 
-void CMainFrame::reportNotRestored(const NotRestoredTab& tab) {
+void SessionComponent::reportNotRestored(const NotRestoredTab& tab) {
   logToOutput(LogCategory::Application, u"Not restored: " + tab.caption + u" - " + tab.reason, tab.source);
   if (tab.kind != ViewKind::File) return;
   const std::u16string path = absolutePath(tab.source);
-  setProblem(FrameProblem{problemKey(u"open", path), u"Not restored from the last session: " + tab.reason,
-                          path, 0, 0});
+  problems_.setProblem(FrameProblem{problemKey(u"open", path),
+                                    u"Not restored from the last session: " + tab.reason, path, 0, 0},
+                       false);
 }
 
-RestoreOpened CMainFrame::openRestoredMetricsView(std::uint32_t paneId, const MetricsViewState& saved) {
+RestoreOpened SessionComponent::openRestoredMetricsView(std::uint32_t paneId, const MetricsViewState& saved) {
+  Workspace* workspace = host_.workspace();
   RestoreOpened answer;
   auto source = makeMetricSource(saved);
   if (!source) {
@@ -423,15 +447,63 @@ RestoreOpened CMainFrame::openRestoredMetricsView(std::uint32_t paneId, const Me
   options.paneGiven = true;
   // Two saved tabs of one set stay two tabs.
   options.alwaysNew = true;
-  auto opened = workspace_->attachSource(*source, options);
+  auto opened = workspace->attachSource(*source, options);
   if (!opened) {
     answer.reason = opened.error().kind == ErrorKind::LimitExceeded ? u"too many metrics are collected"
                                                                     : u"the Metrics View cannot be opened";
     return answer;
   }
-  workspace_->applyMetricsViewState(opened->viewId, saved);
+  workspace->applyMetricsViewState(opened->viewId, saved);
   answer.viewId = opened->viewId;
   return answer;
+}
+
+void SessionComponent::scheduleWorkspaceSave() {
+  if (sessionRestoreRunning_ || host_.exiting() || !workspaceFileUsable_ ||
+      !host_.sessionPersistenceEnabled())
+    return;
+  host_.startTimer(kWorkspaceSaveTimer, kWorkspaceSaveDelayMs);
+}
+
+void SessionComponent::saveWorkspace() {
+  host_.killTimer(kWorkspaceSaveTimer);
+  // The previous workspace must have been read (and kept aside when broken) before it may be replaced.
+  if (sessionRestoreRunning_ || !previousWorkspaceHandled_ || !workspaceFileUsable_ ||
+      !host_.sessionPersistenceEnabled())
+    return;
+  const auto started = std::chrono::steady_clock::now();
+  const std::string text = writeWorkspaceFile(host_.workspace()->layoutSnapshot());
+  if (text == lastSavedWorkspace_) return;
+  const std::u16string& data = start_.paths.dataFolder;
+  Status written = ensureDirectory(data);
+  if (written) written = writeFileAtomic(start_.paths.workspaceFile, text);
+  if (!written) {
+    if (!workspaceSaveErrorReported_) {
+      workspaceSaveErrorReported_ = true;
+      logToOutput(LogCategory::Application,
+                  u"The workspace could not be saved: " + errorText(written.error()),
+                  start_.paths.workspaceFile);
+    }
+    return;
+  }
+  lastSavedWorkspace_ = text;
+  workspaceSaveErrorReported_ = false;
+  const auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+          .count();
+  appLogDebug(LogCategory::Application, format(u"Workspace saved in {} us ({} bytes)", micros, text.size()));
+}
+
+void SessionComponent::holdRequests(std::vector<IpcCommand> arrived) {
+  requestsHeld_ = true;
+  for (IpcCommand& command : arrived) heldRequests_.push_back(std::move(command));
+}
+
+std::vector<IpcCommand> SessionComponent::takeHeldRequests() {
+  requestsHeld_ = false;
+  std::vector<IpcCommand> held = std::move(heldRequests_);
+  heldRequests_.clear();
+  return held;
 }
 
 }  // namespace qv::app

@@ -1,20 +1,18 @@
-// Opening files: the one road by which the window turns the paths of an open-files request into tabs,
-// whoever made the request (the command line, another process, the Open dialog).
+#include "app/frameopen/FileOpeningComponent.h"
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
-#include "app/eventtab/EventTabsComponent.h"
-#include "app/findbar/FindBarComponent.h"
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/IProblemSink.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/frameopen/IFileOpeningHost.h"
 #include "app/problems/ProblemKey.h"
-#include "app/views/logview/CTailView.h"
 #include "app/views/navigation/PageMeasure.h"
 #include "app/views/state/FieldMark.h"
-#include "app/workspaceview/CWorkspaceView.h"
-#include "app/workspaceview/LogPaneView.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/system/FileFacts.h"
@@ -25,6 +23,7 @@
 #include "documents/navigation/RecordNavigation.h"
 #include "eventlog/history/EventSourceNames.h"
 #include "formats/catalogue/FormatReference.h"
+#include "ipc/message/IpcCommand.h"
 #include "sources/archive/ArchiveMemberJobs.h"
 #include "sources/archive/ArchiveMemberRef.h"
 #include "sources/file/PathHelpers.h"
@@ -36,23 +35,29 @@ namespace qv::app {
 namespace {
 
 constexpr double kOpenSplitRatio = 0.5;
-constexpr std::int64_t kRecentSaveDelayMs = 2000;
 
 bool hasFlag(const IpcCommand& command, std::uint32_t flag) {
   return (command.flags & flag) != 0;
 }
 
-// The key of a path's "open" problem. Linux paths are case-sensitive, so the path is kept as it is.
 }  // namespace
 
-OpenOptions CMainFrame::openOptionsFor(const IpcCommand& command, std::uint32_t splitPane) const {
+FileOpeningComponent::FileOpeningComponent(Hosts hosts)
+    : host_(hosts.host),
+      status_(hosts.status),
+      problems_(hosts.problems),
+      settings_(hosts.settings),
+      executors_(hosts.executors),
+      netProbeResults_(std::make_shared<NetProbeResults>()) {}
+
+OpenOptions FileOpeningComponent::openOptionsFor(const IpcCommand& command, std::uint32_t splitPane) const {
   OpenOptions options;
   if (hasFlag(command, IpcFlag::Paused)) {
     options.startPaused = true;
   } else if (hasFlag(command, IpcFlag::Follow)) {
     options.startPaused = false;
   } else {
-    options.startPaused = !settings_.viewer.followOnOpen;
+    options.startPaused = !settings_.settings().viewer.followOnOpen;
   }
   options.encoding = command.encoding;
   if (!command.formatKey.empty()) options.format = parseFormatReference(command.formatKey);
@@ -63,25 +68,28 @@ OpenOptions CMainFrame::openOptionsFor(const IpcCommand& command, std::uint32_t 
   return options;
 }
 
-void CMainFrame::reportOpenFailure(const std::u16string& path, const Error& error) {
+void FileOpeningComponent::reportOpenFailure(const std::u16string& path, const Error& error) {
   const std::u16string reason = errorText(error);
   const std::u16string absolute = absolutePath(path);
   logToOutput(LogCategory::Application, u"File cannot be opened: " + reason, absolute);
-  setProblem(
-      FrameProblem{problemKey(u"open", absolute), u"File cannot be opened: " + reason, absolute, 0, 0});
-  setStatus(format(u"Cannot open {}: {}", path, reason), true);
+  problems_.setProblem(
+      FrameProblem{problemKey(u"open", absolute), u"File cannot be opened: " + reason, absolute, 0, 0},
+      false);
+  status_.setStatus(format(u"Cannot open {}: {}", path, reason), true);
 }
 
-void CMainFrame::openFiles(const IpcCommand& command) {
-  if (!workspace_) return;
+void FileOpeningComponent::openFiles(const IpcCommand& command) {
+  Workspace* workspace = host_.workspace();
+  if (workspace == nullptr) return;
+  ArchiveMemberJobs* archiveJobs = host_.archiveJobs();
   std::uint32_t splitPane = 0;
   std::optional<std::u16string> splitRefused;
   if (hasFlag(command, IpcFlag::SplitRight) || hasFlag(command, IpcFlag::SplitBelow)) {
     const std::uint8_t orientation = hasFlag(command, IpcFlag::SplitRight) ? 0 : 1;
     // At a limit of the workspace file the files open in the active pane, and the user is told why.
-    splitRefused = workspace_->splitRefusal(workspace_->activePaneId());
+    splitRefused = workspace->splitRefusal(workspace->activePaneId());
     if (!splitRefused) {
-      splitPane = workspace_->splitPane(workspace_->activePaneId(), orientation, kOpenSplitRatio);
+      splitPane = workspace->splitPane(workspace->activePaneId(), orientation, kOpenSplitRatio);
     }
   }
 
@@ -91,22 +99,23 @@ void CMainFrame::openFiles(const IpcCommand& command) {
   std::size_t archived = 0;
   std::uint32_t openedView = 0;
   std::u16string openedPath;
-  const std::uint64_t archiveBatch = archiveJobs_ && command.paths.size() > 1 ? archiveJobs_->newBatch() : 0;
+  const std::uint64_t archiveBatch =
+      archiveJobs != nullptr && command.paths.size() > 1 ? archiveJobs->newBatch() : 0;
   for (const std::u16string& path : command.paths) {
     const std::u16string absolute = absolutePath(path);
     // An archive's entry ("logs.zip::app.log") or a compressed log opens on a worker; its tab comes
     // when the entry is ready.
-    if (archiveJobs_ && parseArchiveMemberRef(path) &&
-        archiveJobs_->openArchivePath(
+    if (archiveJobs != nullptr && parseArchiveMemberRef(path) &&
+        archiveJobs->openArchivePath(
             path, MemberOpenRequest{command.line, command.offset, {}, {}, {}, archiveBatch})) {
       ++archived;
       continue;
     }
-    if (browseArchiveInExplorer(absolute)) {
+    if (host_.browseArchiveInExplorer(absolute)) {
       ++archived;
-      setStatus(u"Listing " + std::u16string(fileNameOfPath(absolute)) +
-                    u" in the Explorer - open an entry to read it",
-                false);
+      status_.setStatus(u"Listing " + std::u16string(fileNameOfPath(absolute)) +
+                            u" in the Explorer - open an entry to read it",
+                        false);
       continue;
     }
     if (isSavedEventLogPath(absolute)) {
@@ -122,8 +131,7 @@ void CMainFrame::openFiles(const IpcCommand& command) {
       EventOptions query;
       query.history.kind = static_cast<std::uint8_t>(EventHistoryKind::All);
       // The tab says when the log cannot be read on this system.
-      if (eventTabs_->openEventSourceInTab(eventLogOpenTarget(std::move(saved), std::move(query)),
-                                           OpenOptions{})) {
+      if (host_.openEventSourceInTab(eventLogOpenTarget(std::move(saved), std::move(query)), OpenOptions{})) {
         ++opened;
         openedPath = path;
       } else {
@@ -138,29 +146,29 @@ void CMainFrame::openFiles(const IpcCommand& command) {
       ++pending;
       continue;
     }
-    auto result = workspace_->openDocument(path, openOptionsFor(command, splitPane));
+    auto result = workspace->openDocument(path, openOptionsFor(command, splitPane));
     if (!result) {
       ++failures;
       reportOpenFailure(path, result.error());
       continue;
     }
     ++opened;
-    refreshSource(result->documentId);
-    if (const DocumentSession* session = workspace_->findEntryById(result->documentId)) {
-      clearProblem(problemKey(u"open", absolutePath(session->path())));
-      rememberRecentFile(session->path());
+    host_.refreshSource(result->documentId);
+    if (const DocumentSession* session = workspace->findEntryById(result->documentId)) {
+      problems_.clearProblem(problemKey(u"open", absolutePath(session->path())));
+      host_.rememberRecentFile(session->path());
     }
     openedView = result->viewId;
     openedPath = path;
   }
   lastOpenedView_ = openedView != 0 ? openedView : lastOpenedView_;
 
-  if (splitPane != 0) workspace_->removeEmptyPane(splitPane);
-  refreshWorkspaceView();
-  timers_.start(7, kTrayRefreshDelayMs);
+  if (splitPane != 0) workspace->removeEmptyPane(splitPane);
+  host_.refreshWorkspaceView();
+  host_.refreshTrayIconSoon();
   if (opened == 0) return;
   if (splitRefused) {
-    setStatus(*splitRefused, true);
+    status_.setStatus(*splitRefused, true);
     return;
   }
 
@@ -168,22 +176,23 @@ void CMainFrame::openFiles(const IpcCommand& command) {
   // left its own status.
   if (failures == 0) {
     if (pending > 0) {
-      setStatus(format(u"Opened {} file{}, {} waiting for the network share", opened,
-                       opened == 1 ? u"" : u"s", pending),
-                false);
+      status_.setStatus(format(u"Opened {} file{}, {} waiting for the network share", opened,
+                               opened == 1 ? u"" : u"s", pending),
+                        false);
     } else {
-      setStatus(opened + archived == 1 ? u"Opened " + std::u16string(fileNameOfPath(openedPath))
-                                       : format(u"Opened {} files", opened + archived),
-                false);
+      status_.setStatus(opened + archived == 1 ? u"Opened " + std::u16string(fileNameOfPath(openedPath))
+                                               : format(u"Opened {} files", opened + archived),
+                        false);
     }
   }
   goToLine(openedView, command);
-  if (workspaceView_ != nullptr && !hasFlag(command, IpcFlag::NoActivate)) workspaceView_->focusActiveView();
+  if (!hasFlag(command, IpcFlag::NoActivate)) host_.focusActiveView();
 }
 
-bool CMainFrame::probeNetworkPath(const std::u16string& absolute,
-                                  std::function<void(const PathObservation&)> callback) {
-  if (probeRetry_ || !normalExecutor_ || classifyPathLocation(absolute) != PathLocation::Network)
+bool FileOpeningComponent::probeNetworkPath(const std::u16string& absolute,
+                                            std::function<void(const PathObservation&)> callback) {
+  TaskExecutor* executor = executors_.normalExecutor();
+  if (probeRetry_ || executor == nullptr || classifyPathLocation(absolute) != PathLocation::Network)
     return false;
   const std::uint64_t id = nextProbeId_++;
   struct ProbeSignal {
@@ -192,8 +201,8 @@ bool CMainFrame::probeNetworkPath(const std::u16string& absolute,
     bool done = false;
   };
   auto signal = std::make_shared<ProbeSignal>();
-  normalExecutor_->post(
-      [id, path = absolute, signal, results = netProbeResults_, frame = this, alive = alive_] {
+  executor->post(
+      [id, path = absolute, signal, results = netProbeResults_, post = host_.probeResultsPoster()] {
         // A simulated slow share (--internal-slow-io) answers as late as its reads do.
         if (isUnderSlowIoFolder(path)) applySlowIoDelay();
         const PathObservation seen = fileIdentityOf(path);
@@ -206,7 +215,7 @@ bool CMainFrame::probeNetworkPath(const std::u16string& absolute,
           signal->done = true;
         }
         signal->ended.notify_all();
-        if (alive->load()) postFrameMessage(frame, FrameMessage::PathProbeResults);
+        post();
         return false;
       },
       "network path probe");
@@ -214,17 +223,17 @@ bool CMainFrame::probeNetworkPath(const std::u16string& absolute,
   if (signal->ended.wait_for(lock, std::chrono::milliseconds(kNetProbeWaitMs), [&] { return signal->done; }))
     return false;  // the share answered in time; the late result finds no callback and is dropped
   pendingProbes_.emplace(id, std::move(callback));
-  setStatus(u"Waiting for the network share: " + absolute, false);
+  status_.setStatus(u"Waiting for the network share: " + absolute, false);
   return true;
 }
 
-void CMainFrame::OnPathProbeResults() {
+void FileOpeningComponent::OnPathProbeResults() {
   std::vector<std::pair<std::uint64_t, PathObservation>> finished;
   {
     std::lock_guard lock(netProbeResults_->mutex);
     finished.swap(netProbeResults_->finished);
   }
-  if (exiting_ || !workspace_) return;
+  if (host_.exiting() || host_.workspace() == nullptr) return;
   for (const auto& [id, seen] : finished) {
     const auto waiting = pendingProbes_.find(id);
     if (waiting == pendingProbes_.end()) continue;
@@ -241,10 +250,10 @@ void CMainFrame::OnPathProbeResults() {
   }
 }
 
-void CMainFrame::openAfterProbe(const IpcCommand& command, const std::u16string& path,
-                                const PathObservation& seen) {
+void FileOpeningComponent::openAfterProbe(const IpcCommand& command, const std::u16string& path,
+                                          const PathObservation& seen) {
   if (!seen.exists && isNetworkError(seen.error)) {
-    setStatus(u"Cannot open " + path + u": the network share cannot be reached", true);
+    status_.setStatus(u"Cannot open " + path + u": the network share cannot be reached", true);
     logToOutput(LogCategory::Application, u"File cannot be opened: the network share cannot be reached",
                 path);
     return;
@@ -257,10 +266,18 @@ void CMainFrame::openAfterProbe(const IpcCommand& command, const std::u16string&
   probeRetry_ = false;
 }
 
-void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {
-  if (!command.offset && !command.line) return findBar_->applyOpenSearch(viewId, command, false);
-  ViewState* view = workspace_->findView(viewId);
-  DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+void FileOpeningComponent::withoutNetworkProbe(const std::function<void()>& retry) {
+  const bool answering = probeRetry_;
+  probeRetry_ = true;
+  retry();
+  probeRetry_ = answering;
+}
+
+void FileOpeningComponent::goToLine(std::uint32_t viewId, const IpcCommand& command) {
+  if (!command.offset && !command.line) return host_.applyOpenSearch(viewId, command, false);
+  Workspace* workspace = host_.workspace();
+  ViewState* view = workspace->findView(viewId);
+  DocumentSession* session = view != nullptr ? workspace->findEntryById(view->documentId) : nullptr;
   if (session == nullptr) return;
   PositionRequest request;
   request.offset = command.offset;
@@ -269,19 +286,19 @@ void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {
   const PositionPlan plan = planRequestPosition(
       request, session->size(), [session](std::uint64_t line) { return session->offsetOfLine(line); });
   if (!plan.position.move) {
-    if (!plan.position.status.empty()) setStatus(plan.position.status, plan.position.warning);
-    return findBar_->applyOpenSearch(viewId, command, true);
+    if (!plan.position.status.empty()) status_.setStatus(plan.position.status, plan.position.warning);
+    return host_.applyOpenSearch(viewId, command, true);
   }
   // The view stops following so that the line stays where the request put it. It scrolls only so far
   // that the start is visible: a start already on the shown page leaves the page where it is, any other
   // puts the start's row, from its line's start, at the top. A top inside a line would hide the line's
   // beginning and its number.
-  TailViewState& tail = tailStateOf(viewId);
+  TailViewState& tail = host_.tailStateOf(viewId);
   RowPosition top{plan.position.start, 0};
   if (session->isOpen()) {
     // Measured only from what is at hand: a share that must be waited for leaves the start at the top.
     const NonBlockingReadScope noWaiting;
-    const std::uint32_t rows = rowsPerPageOf(viewId);
+    const std::uint32_t rows = host_.rowsPerPageOf(viewId);
     PageMeasure measure(session->scanner(), tail);
     const Result<RowPosition> shown = measure.shownTop(rows);
     const Result<RowPosition> at = measure.rowOf(plan.position.start);
@@ -303,20 +320,11 @@ void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {
   tail.revealRequested = true;
   // The place the request named stays marked after the caret moves on, until Esc hides it.
   markRange(tail, plan.position.start, plan.position.end, kPositionHighlight, session->size());
-  storeTailState(viewId);
-  findBar_->applyOpenSearch(viewId, command, true);
-  if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(view->documentId, viewId);
+  host_.storeTailState(viewId);
+  host_.applyOpenSearch(viewId, command, true);
+  host_.refreshViewsOfDocument(view->documentId, viewId);
   // The caret moved: the status strip, the Record pane and the Inspector follow it now, not at the next tick.
-  onViewStateChanged(viewId);
-}
-
-void CMainFrame::rememberRecentFile(const std::u16string& path) {
-  const std::int64_t now = preciseNow();
-  bool changed = false;
-  if (settings_.privacy.recentFiles) changed |= recent_.current.files.add(path, now);
-  if (settings_.privacy.recentFolders) changed |= recent_.current.folders.add(parentPath(path), now);
-  if (changed) timers_.start(5, kRecentSaveDelayMs);
-  if (changed) refillExplorerGroups();
+  host_.onViewStateChanged(viewId);
 }
 
 }  // namespace qv::app

@@ -1,0 +1,42 @@
+#pragma once
+// The window as the live sources see it: each request goes to the window's own member or to the
+// component that keeps it.
+
+#include "app/livesources/ILiveSourcesHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameLiveSourcesHost final : public ILiveSourcesHost {
+ public:
+  explicit FrameLiveSourcesHost(CMainFrame& frame) : frame_(frame) {}
+
+  Workspace* workspace() const override;
+  TailMonitor* tailMonitor() const override;
+  bool exiting() const override;
+  bool windowShown() const override;
+  bool tabLive(std::uint32_t viewId) const override;
+  void startTimer(int number, std::int64_t delayMs) override;
+  void refreshViewsOfDocument(std::uint32_t documentId, bool relayout) override;
+  void restartTailStates(std::uint32_t documentId, std::uint64_t size) override;
+  void updateStatusStrip() override;
+  void requestStatusStripRefresh() override;
+  void updateSourceProblems(const DocumentSession& session) override;
+  void clearSourceProblems(const std::u16string& path) override;
+  void updateLocalConfigProblems() override;
+  bool onSeriesFolderWatch(std::uint64_t watchKey) override;
+  void onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>& observation) override;
+  void scheduleMonitoringUpdate() override;
+  void attachLiveAlerts(std::uint32_t documentId) override;
+  void noteReplacements(std::uint32_t documentId, std::uint64_t replacements) override;
+  void requestSeriesScanOf(std::uint32_t documentId) override;
+  void requestRotationHistory(std::uint32_t documentId) override;
+  void followDocumentSeries(std::uint32_t documentId) override;
+  void releaseDocument(std::uint32_t documentId) override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

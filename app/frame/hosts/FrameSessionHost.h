@@ -1,0 +1,36 @@
+#pragma once
+// The window as the session restore and the workspace save see it: each request goes to the window's
+// own member or to the component that keeps it.
+
+#include "app/session/ISessionHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameSessionHost final : public ISessionHost {
+ public:
+  explicit FrameSessionHost(CMainFrame& frame) : frame_(frame) {}
+
+  Workspace* workspace() const override;
+  ArchiveMemberJobs* archiveJobs() const override;
+  bool exiting() const override;
+  bool sessionPersistenceEnabled() const override;
+  void startTimer(int number, std::int64_t delayMs) override;
+  void killTimer(int number) override;
+  void refreshWorkspaceView() override;
+  void refreshViewsOfDocument(std::uint32_t documentId) override;
+  void focusActiveView() override;
+  void onViewActivated(std::uint32_t viewId) override;
+  void forgetTailState(std::uint32_t viewId) override;
+  void goToTime(const RecordTime& time) override;
+  bool probeNetworkPath(const std::u16string& absolutePath,
+                        std::function<void(const PathObservation&)> callback) override;
+  void refreshSource(std::uint32_t documentId) override;
+  void selectRestoredEvent(std::uint32_t documentId, std::uint32_t viewId, std::uint64_t recordId) override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,26 @@
+#pragma once
+// The window as the settings save sees it: each request goes to the window's own member or to the
+// component that keeps it.
+
+#include "app/settingssave/ISettingsFileHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameSettingsFileHost final : public ISettingsFileHost {
+ public:
+  explicit FrameSettingsFileHost(CMainFrame& frame) : frame_(frame) {}
+
+  void startTimer(int number, std::int64_t delayMs) override;
+  bool linkedWindow() const override;
+  void takeWindowPlacement() override;
+  void takePanelWidths() override;
+  void pushSettingsChanged() override;
+  bool saveRecentList() override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,83 @@
+#pragma once
+// Opening files: the one road by which the window turns the paths of an open-files request into tabs,
+// whoever made the request (the command line, another process, the Open dialog, a recent entry). A path
+// on a network share is first probed on a worker; a share that does not answer at once defers its
+// open until it does (WM_APP + 21). The window makes it and routes the probes' message to it.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/base/Error.h"
+#include "sources/file/FileIdentity.h"
+#include "workspace/open/OpenOptions.h"
+
+namespace qv {
+struct IpcCommand;
+}  // namespace qv
+
+namespace qv::app {
+
+class IFileOpeningHost;
+class IProblemSink;
+class ISettingsSource;
+class IStatusSink;
+class ITaskExecutors;
+
+class FileOpeningComponent {
+ public:
+  struct Hosts {
+    IFileOpeningHost& host;
+    IStatusSink& status;
+    IProblemSink& problems;
+    ISettingsSource& settings;
+    ITaskExecutors& executors;
+  };
+  explicit FileOpeningComponent(Hosts hosts);
+  FileOpeningComponent(const FileOpeningComponent&) = delete;
+  FileOpeningComponent& operator=(const FileOpeningComponent&) = delete;
+
+  void openFiles(const IpcCommand& command);
+  // Opening a path on a network share first asks, on a worker, whether the share answers; after
+  // kNetProbeWaitMs without an answer the open is deferred: true, and `callback` runs on the window
+  // thread with the observation once the probe ends (WM_APP + 21).
+  bool probeNetworkPath(const std::u16string& absolutePath,
+                        std::function<void(const PathObservation&)> callback);
+  // WM_APP + 21: the finished probes, each handed to its waiting callback.
+  void OnPathProbeResults();
+  static constexpr int kNetProbeWaitMs = 150;
+  // Runs `retry` (the answer of a probe) without probing again: the share answered already.
+  void withoutNetworkProbe(const std::function<void()>& retry);
+  bool networkProbeRetrying() const { return probeRetry_; }
+  // Places the view at the request's offset (with its length) or line and stops it following there.
+  void goToLine(std::uint32_t viewId, const IpcCommand& command);
+  std::uint32_t lastOpenedView() const { return lastOpenedView_; }
+
+ private:
+  OpenOptions openOptionsFor(const IpcCommand& command, std::uint32_t splitPane) const;
+  void openAfterProbe(const IpcCommand& command, const std::u16string& path, const PathObservation& seen);
+  void reportOpenFailure(const std::u16string& path, const Error& error);
+
+  IFileOpeningHost& host_;
+  IStatusSink& status_;
+  IProblemSink& problems_;
+  ISettingsSource& settings_;
+  ITaskExecutors& executors_;
+  // The results the probe tasks leave, and the callbacks still waiting for them.
+  struct NetProbeResults {
+    std::mutex mutex;
+    std::vector<std::pair<std::uint64_t, PathObservation>> finished;
+  };
+  std::shared_ptr<NetProbeResults> netProbeResults_;
+  std::map<std::uint64_t, std::function<void(const PathObservation&)>> pendingProbes_;
+  std::uint64_t nextProbeId_ = 1;
+  bool probeRetry_ = false;
+  std::uint32_t lastOpenedView_ = 0;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,54 @@
+#pragma once
+// The window as the opening of files sees it: the workspace and the archive jobs, the services that
+// take a tab once it is open (its watch, the recent lists, the event tabs, the Explorer's archive
+// listing), the window's own positions of a text tab, and the views and status that follow an open.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/views/state/TailViewState.h"
+#include "workspace/open/OpenOptions.h"
+
+namespace qv {
+class ArchiveMemberJobs;
+class Workspace;
+struct IpcCommand;
+}  // namespace qv
+
+namespace qv::app {
+
+class IFileOpeningHost {
+ public:
+  virtual ~IFileOpeningHost() = default;
+
+  // Null before the window made them and after it released them.
+  virtual Workspace* workspace() const = 0;
+  virtual ArchiveMemberJobs* archiveJobs() const = 0;
+  virtual bool exiting() const = 0;
+  // Posts the window's message that finished network probes wait (WM_APP + 21); safe from any thread
+  // and a no-op once the window is gone.
+  virtual std::function<void()> probeResultsPoster() = 0;
+
+  // An archive named without an entry is listed in the Explorer; false for any other path.
+  virtual bool browseArchiveInExplorer(const std::u16string& path) = 0;
+  virtual bool openEventSourceInTab(const SourceDescriptor& source, const OpenOptions& options) = 0;
+  // The opened document's watch, and the recent lists' entry of its file.
+  virtual void refreshSource(std::uint32_t documentId) = 0;
+  virtual void rememberRecentFile(const std::u16string& path) = 0;
+
+  virtual void refreshWorkspaceView() = 0;
+  virtual void refreshTrayIconSoon() = 0;
+  virtual void focusActiveView() = 0;
+  // The search text of an open request, once the view is placed.
+  virtual void applyOpenSearch(std::uint32_t viewId, const IpcCommand& command, bool positioned) = 0;
+  // The text tab's caret and page as the window keeps them (made on first use), and written back.
+  virtual TailViewState& tailStateOf(std::uint32_t viewId) = 0;
+  virtual void storeTailState(std::uint32_t viewId) = 0;
+  virtual std::uint32_t rowsPerPageOf(std::uint32_t viewId) const = 0;
+  virtual void refreshViewsOfDocument(std::uint32_t documentId, std::uint32_t caretMovedView) = 0;
+  // The caret moved: the status strip, the Record pane and the Inspector follow it now.
+  virtual void onViewStateChanged(std::uint32_t viewId) = 0;
+};
+
+}  // namespace qv::app

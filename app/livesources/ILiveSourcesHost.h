@@ -1,0 +1,63 @@
+#pragma once
+// The window as the live sources see it: the workspace and the tail monitor, the views that show a
+// document, the Problems entries of a source, and the services that follow an open document (its
+// alerts, series, background monitoring and job entries).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "sources/file/FileIdentity.h"
+
+namespace qv {
+class DocumentSession;
+class TailMonitor;
+class Workspace;
+}  // namespace qv
+
+namespace qv::app {
+
+class ILiveSourcesHost {
+ public:
+  virtual ~ILiveSourcesHost() = default;
+
+  // Null before the window made them and after it released them.
+  virtual Workspace* workspace() const = 0;
+  virtual TailMonitor* tailMonitor() const = 0;
+  virtual bool exiting() const = 0;
+  // The window is shown and not minimised: its tabs' files are on screen.
+  virtual bool windowShown() const = 0;
+  virtual bool tabLive(std::uint32_t viewId) const = 0;
+  virtual void startTimer(int number, std::int64_t delayMs) = 0;
+
+  // The document's views repaint; with `relayout` the panes are laid out again.
+  virtual void refreshViewsOfDocument(std::uint32_t documentId, bool relayout) = 0;
+  // The bytes shown may be gone: the window's own positions of the document's views start over
+  // within `size`.
+  virtual void restartTailStates(std::uint32_t documentId, std::uint64_t size) = 0;
+  virtual void updateStatusStrip() = 0;
+  virtual void requestStatusStripRefresh() = 0;
+
+  // The Problems entries of a source and of the folder configurations the documents were read with.
+  virtual void updateSourceProblems(const DocumentSession& session) = 0;
+  virtual void clearSourceProblems(const std::u16string& path) = 0;
+  virtual void updateLocalConfigProblems() = 0;
+
+  // A watch of a series folder or of the background monitoring; true when it took the news.
+  virtual bool onSeriesFolderWatch(std::uint64_t watchKey) = 0;
+  virtual void onBackgroundWatch(std::uint64_t watchKey,
+                                 const std::optional<PathObservation>& observation) = 0;
+  virtual void scheduleMonitoringUpdate() = 0;
+  // The alert rules start reading a newly watched document.
+  virtual void attachLiveAlerts(std::uint32_t documentId) = 0;
+  // The document's series: a same-name rotation seen (`replacements` counts them), a rescan once its
+  // file went, its rotation history, the series it belongs to.
+  virtual void noteReplacements(std::uint32_t documentId, std::uint64_t replacements) = 0;
+  virtual void requestSeriesScanOf(std::uint32_t documentId) = 0;
+  virtual void requestRotationHistory(std::uint32_t documentId) = 0;
+  virtual void followDocumentSeries(std::uint32_t documentId) = 0;
+  // The services that kept something of a document whose last tab closed let it go.
+  virtual void releaseDocument(std::uint32_t documentId) = 0;
+};
+
+}  // namespace qv::app

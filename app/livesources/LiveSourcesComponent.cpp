@@ -1,0 +1,232 @@
+#include "app/livesources/LiveSourcesComponent.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "app/framehost/ISettingsSource.h"
+#include "app/livesources/ILiveSourcesHost.h"
+#include "core/settings/Settings.h"
+#include "core/text/PathText.h"
+#include "sources/file/PathHelpers.h"
+#include "sources/gate/AsyncReadGate.h"
+#include "sources/watch/TailMonitor.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::int64_t kPendingReadRetryMs = 300;
+constexpr int kPendingReadTimer = 3;
+
+// The refresh mode of the last enabled monitored-file entry for the path; paths compare exactly.
+RefreshMode monitoredRefreshOf(const Settings& settings, std::u16string_view path) {
+  RefreshMode refresh;
+  const std::u16string wanted = absolutePath(path);
+  for (const MonitoredSource& source : settings.monitoredSources)
+    if (source.enabled && absolutePath(source.path) == wanted) refresh = source.refresh;
+  return refresh;
+}
+
+}  // namespace
+
+LiveSourcesComponent::LiveSourcesComponent(ILiveSourcesHost& host, ISettingsSource& settings)
+    : host_(host), settings_(settings) {}
+
+void LiveSourcesComponent::OnBackgroundMonitorResults(std::uint64_t watchKey) {
+  TailMonitor* monitor = host_.tailMonitor();
+  if (monitor == nullptr || host_.exiting()) return;
+  if (host_.onSeriesFolderWatch(watchKey)) return;
+  // Taking the observation lets the monitor report the next change of this watch.
+  const std::optional<PathObservation> observation = monitor->takeObservation(watchKey);
+  const auto found = watchDocuments_.find(watchKey);
+  // A watch of a document closed meanwhile: nothing to apply.
+  if (found == watchDocuments_.end()) {
+    host_.onBackgroundWatch(watchKey, observation);
+    return;
+  }
+  applyDocumentChange(found->second, observation);
+}
+
+void LiveSourcesComponent::applyDocumentChange(std::uint32_t documentId,
+                                               const std::optional<PathObservation>& observation) {
+  Workspace* workspace = host_.workspace();
+  if (workspace == nullptr) return;
+  DocumentSession* session = workspace->findEntryById(documentId);
+  if (session == nullptr) return;
+  const LiveStatus before = session->liveStatus();
+  ObserveResult result;
+  {
+    // A file on a share answers its tail check later (the result asks to retry), never holding the window.
+    const NonBlockingReadScope noWaiting;
+    result = session->refresh(observation);
+  }
+  followWatchPath(documentId);
+
+  // A new file under the same name (renamed away, or deleted and made again): the tab follows it.
+  session->takeReplacedFiles();
+  host_.noteReplacements(documentId, session->liveState()->replacements.load(std::memory_order_acquire));
+
+  if (session->liveStatus() != before) {
+    host_.updateSourceProblems(*session);
+    // The series' file went away: its tracker looks for the file that follows it now, not at its next
+    // rescan.
+    if (session->liveStatus() == LiveStatus::Missing) host_.requestSeriesScanOf(documentId);
+  }
+
+  if (result.restarted) {
+    // The bytes shown may be gone (truncated or replaced): every view of the document starts over
+    // within the new size, in the workspace's record and in the window's own positions.
+    workspace->resetViewsOfDocument(documentId, true);
+    // A copy-and-truncate rotation left the old lines in a new generation beside the file.
+    host_.requestRotationHistory(documentId);
+    host_.restartTailStates(documentId, session->size());
+  }
+
+  if (result.changed || result.restarted) {
+    host_.refreshViewsOfDocument(documentId, result.restarted);
+    const ViewState* active = workspace->activeView();
+    if (active != nullptr && active->documentId == documentId) {
+      if (result.restarted) {
+        host_.updateStatusStrip();
+      } else {
+        host_.requestStatusStripRefresh();
+      }
+    }
+  }
+  if (result.retry) {
+    pendingReads_.insert(documentId);
+    host_.startTimer(kPendingReadTimer, kPendingReadRetryMs);
+  }
+}
+
+void LiveSourcesComponent::retryPendingReads() {
+  const std::set<std::uint32_t> pending = std::exchange(pendingReads_, {});
+  Workspace* workspace = host_.workspace();
+  if (workspace == nullptr) return;
+  for (const std::uint32_t documentId : pending) {
+    const DocumentSession* session = workspace->findEntryById(documentId);
+    if (session == nullptr) continue;
+    const auto watch = documentWatches_.find(documentId);
+    // A network file is looked at by the monitor's workers: the window thread must not block on it.
+    if (TailMonitor* monitor = host_.tailMonitor();
+        watch != documentWatches_.end() && monitor != nullptr &&
+        classifyPathLocation(session->path()) == PathLocation::Network) {
+      monitor->markChanged(watch->second);
+      continue;
+    }
+    applyDocumentChange(documentId, fileIdentityOf(session->path()));
+  }
+}
+
+void LiveSourcesComponent::updateWatchVisibility() {
+  TailMonitor* monitor = host_.tailMonitor();
+  const Workspace* workspace = host_.workspace();
+  if (monitor == nullptr || workspace == nullptr) return;
+  std::set<std::uint64_t> visible;
+  if (host_.windowShown()) {
+    const LayoutTree& layout = workspace->layout();
+    for (const std::uint32_t paneId : layout.paneIds()) {
+      const LayoutNode* pane = layout.findPane(paneId);
+      if (pane == nullptr || pane->pane().tabs.empty()) continue;
+      const LayoutPane& tabs = pane->pane();
+      const std::uint32_t viewId = tabs.tabs[std::min<std::size_t>(tabs.active, tabs.tabs.size() - 1)];
+      const ViewState* view = workspace->findView(viewId);
+      if (view == nullptr || !host_.tabLive(viewId)) continue;
+      if (const auto watch = documentWatches_.find(view->documentId); watch != documentWatches_.end())
+        visible.insert(watch->second);
+    }
+  }
+  for (const std::uint64_t key : visibleWatches_)
+    if (visible.count(key) == 0) monitor->setFollowing(key, false);
+  for (const std::uint64_t key : visible)
+    if (visibleWatches_.count(key) == 0) monitor->setFollowing(key, true);
+  visibleWatches_ = std::move(visible);
+}
+
+std::optional<std::uint64_t> LiveSourcesComponent::watchOf(std::uint32_t documentId) const {
+  const auto found = documentWatches_.find(documentId);
+  if (found == documentWatches_.end()) return std::nullopt;
+  return found->second;
+}
+
+void LiveSourcesComponent::refreshSource(std::uint32_t documentId) {
+  Workspace* workspace = host_.workspace();
+  TailMonitor* monitor = host_.tailMonitor();
+  if (workspace == nullptr || monitor == nullptr) return;
+  const DocumentSession* session = workspace->findEntryById(documentId);
+  if (session == nullptr || documentWatches_.count(documentId) != 0) return;
+  // An archive entry never changes on disk: it has problems to show, no file to watch.
+  if (session->options().archiveMember) {
+    host_.updateSourceProblems(*session);
+    return;
+  }
+  host_.attachLiveAlerts(documentId);
+  const std::uint64_t key =
+      monitor->addFile(session->path(), monitoredRefreshOf(settings_.settings(), session->path()));
+  documentWatches_[documentId] = key;
+  watchDocuments_[key] = documentId;
+  watchedPaths_[documentId] = session->path();
+  host_.updateSourceProblems(*session);
+  host_.updateLocalConfigProblems();
+  updateWatchVisibility();
+  // A file a tab reads now is not read a second time in the background.
+  host_.scheduleMonitoringUpdate();
+  host_.followDocumentSeries(documentId);
+  host_.requestRotationHistory(documentId);
+}
+
+void LiveSourcesComponent::followWatchPath(std::uint32_t documentId) {
+  Workspace* workspace = host_.workspace();
+  TailMonitor* monitor = host_.tailMonitor();
+  if (workspace == nullptr || monitor == nullptr) return;
+  const DocumentSession* session = workspace->findEntryById(documentId);
+  const auto watch = documentWatches_.find(documentId);
+  if (session == nullptr || watch == documentWatches_.end()) return;
+  const auto target = watchTargets_.find(documentId);
+  const std::u16string& watched = target == watchTargets_.end() ? session->path() : target->second;
+  if (session->watchPath() == watched) return;
+  // A watch looks at one path for its life: the old one goes, a new one looks at the new place.
+  const std::uint64_t oldKey = watch->second;
+  const bool following = visibleWatches_.erase(oldKey) != 0;
+  monitor->remove(oldKey);
+  watchDocuments_.erase(oldKey);
+  const std::uint64_t key = monitor->addFile(
+      session->watchPath(), workspace->refreshModeOf(documentId)
+                                .value_or(monitoredRefreshOf(settings_.settings(), session->path())));
+  watch->second = key;
+  watchDocuments_[key] = documentId;
+  watchTargets_[documentId] = session->watchPath();
+  if (following) {
+    monitor->setFollowing(key, true);
+    visibleWatches_.insert(key);
+  }
+}
+
+void LiveSourcesComponent::sourceClosed(std::uint32_t documentId) {
+  host_.releaseDocument(documentId);
+  pendingReads_.erase(documentId);
+  // A monitored file whose tab closed goes on in the background.
+  host_.scheduleMonitoringUpdate();
+  const auto found = documentWatches_.find(documentId);
+  if (found == documentWatches_.end()) return;
+  const std::uint64_t key = found->second;
+  if (TailMonitor* monitor = host_.tailMonitor()) monitor->remove(key);
+  documentWatches_.erase(found);
+  watchDocuments_.erase(key);
+  watchTargets_.erase(documentId);
+  visibleWatches_.erase(key);
+  // The session may be gone already: the path was kept with the watch.
+  if (const auto path = watchedPaths_.find(documentId); path != watchedPaths_.end()) {
+    host_.clearSourceProblems(path->second);
+    watchedPaths_.erase(path);
+  }
+}
+
+void LiveSourcesComponent::closeEverySource() {
+  std::vector<std::uint32_t> documents;
+  for (const auto& [documentId, watch] : documentWatches_) documents.push_back(documentId);
+  for (const std::uint32_t documentId : documents) sourceClosed(documentId);
+}
+
+}  // namespace qv::app

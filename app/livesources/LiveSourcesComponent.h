@@ -1,0 +1,59 @@
+#pragma once
+// The open documents kept live: each document's watch in the tail monitor (both ways, and the path it
+// looks at), the monitor's news applied to the document and its views, the reads that wait for a
+// retry (timer 3), and which watches are polled at the visible interval. The window makes it with the
+// host it needs and routes the monitor's message, the timer and the tab changes to it.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "sources/file/FileIdentity.h"
+
+namespace qv::app {
+
+class ILiveSourcesHost;
+class ISettingsSource;
+
+class LiveSourcesComponent {
+ public:
+  LiveSourcesComponent(ILiveSourcesHost& host, ISettingsSource& settings);
+  LiveSourcesComponent(const LiveSourcesComponent&) = delete;
+  LiveSourcesComponent& operator=(const LiveSourcesComponent&) = delete;
+
+  // WM_APP + 1: a watched file changed, appeared or vanished.
+  void OnBackgroundMonitorResults(std::uint64_t watchKey);
+  // The document follows what its file became; views, problems and the status strip follow it.
+  void applyDocumentChange(std::uint32_t documentId, const std::optional<PathObservation>& observation);
+  // The watches of the live tabs shown are polled at the visible interval; none while minimised.
+  void updateWatchVisibility();
+  // Timer 3: documents whose read could not finish look at their file again.
+  void retryPendingReads();
+  // Attaches the tail monitor's watch of an open document, once.
+  void refreshSource(std::uint32_t documentId);
+  // Takes the document's watch and problems down once its last tab is closed.
+  void sourceClosed(std::uint32_t documentId);
+  // Every watched document's source taken down, as before the workspace closes all its documents.
+  void closeEverySource();
+  // The watch looks where the document's followed file is (it moves with a renamed original).
+  void followWatchPath(std::uint32_t documentId);
+  std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const;
+  // A document the background monitoring took over waits for no read retry of the window.
+  void forgetPendingRead(std::uint32_t documentId) { pendingReads_.erase(documentId); }
+
+ private:
+  ILiveSourcesHost& host_;
+  ISettingsSource& settings_;
+  // Each open document's watch both ways, the path it was attached for and, when it moved, where it
+  // looks; the documents whose read waits for timer 3; the watches marked visible.
+  std::map<std::uint32_t, std::uint64_t> documentWatches_;
+  std::map<std::uint64_t, std::uint32_t> watchDocuments_;
+  std::map<std::uint32_t, std::u16string> watchedPaths_;
+  std::map<std::uint32_t, std::u16string> watchTargets_;
+  std::set<std::uint32_t> pendingReads_;
+  std::set<std::uint64_t> visibleWatches_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,123 @@
+#include "app/recent/RecentComponent.h"
+
+#include <algorithm>
+
+#include "app/commands/CommandIds.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/recent/IRecentHost.h"
+#include "app/recent/JumpListPublish.h"
+#include "core/files/FileHelpers.h"
+#include "core/forensic/ForensicSession.h"
+#include "core/log/AppLog.h"
+#include "core/settings/ConfigLock.h"
+#include "core/time/TimeValue.h"
+#include "ipc/message/IpcCommand.h"
+#include "os/integration/DesktopEntries.h"
+#include "sources/file/PathHelpers.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint64_t kMaxRecentTextBytes = 16ull << 20;
+constexpr std::int64_t kRecentSaveDelayMs = 2000;
+constexpr std::int64_t kRecentRetryDelayMs = 2000;
+constexpr int kRecentSaveTimer = 5;
+
+}  // namespace
+
+RecentComponent::RecentComponent(const WindowStartRequest& start, IRecentHost& host, IStatusSink& status,
+                                 ISettingsSource& settings)
+    : start_(start), host_(host), status_(status), settings_(settings) {}
+
+void RecentComponent::registerCommands(CommandTable& table) {
+  // Every entry is enabled: the menu is filled with the entries there are as it opens.
+  const auto enabled = [](std::uint16_t) { return CommandItemState{}; };
+  table.add(
+      kRecentFilesBand.first, kRecentFilesBand.last,
+      [this](std::uint16_t id) { openRecentEntry(false, kRecentFilesBand.indexOf(id)); }, enabled);
+  table.add(
+      kRecentFoldersBand.first, kRecentFoldersBand.last,
+      [this](std::uint16_t id) { openRecentEntry(true, kRecentFoldersBand.indexOf(id)); }, enabled);
+  table.add(
+      cmd::kClearRecentFiles, [this](std::uint16_t) { clearRecentList(false); }, enabled);
+  table.add(
+      cmd::kClearRecentFolders, [this](std::uint16_t) { clearRecentList(true); }, enabled);
+}
+
+void RecentComponent::readRecentList() {
+  const Settings& settings = settings_.settings();
+  const std::uint64_t filesLimit = std::max<std::uint64_t>(settings.privacy.recentFilesLimit, 1);
+  const std::uint64_t foldersLimit = std::max<std::uint64_t>(settings.privacy.recentFoldersLimit, 1);
+  recent_.current = RecentLists{RecentList(filesLimit), RecentList(foldersLimit)};
+  if (!forensicSession().active) {
+    if (auto bytes = readFileBytes(start_.paths.recentFile, kMaxRecentTextBytes))
+      recent_.current = readRecentLists(*bytes, filesLimit, foldersLimit);
+  }
+  recent_.base = recent_.current;
+}
+
+bool RecentComponent::saveRecentList() {
+  const Settings& settings = settings_.settings();
+  RecentSaveRequest request;
+  request.dataFolder = start_.paths.dataFolder;
+  request.recentFile = start_.paths.recentFile;
+  request.lockFolder = configLockFolder();
+  request.safeMode = start_.global.safeMode;
+  request.forensic = forensicSession().active;
+  const RecentSaveOutcome outcome = qv::app::saveRecentList(recent_, settings, request);
+  if (outcome.postponed) {
+    // Kept in memory; the next attempt merges it with whatever the other process wrote.
+    host_.startTimer(kRecentSaveTimer, kRecentRetryDelayMs);
+    return false;
+  }
+  // Another window's opens came in with the merge: the Explorer's Recent Folders shows them too.
+  if (outcome.listsChanged && settings.explorer.visible) host_.refillExplorerGroups();
+  if (!outcome.written && !outcome.writeStatus) {
+    logToOutput(LogCategory::Application,
+                u"recent.txt could not be saved: " + errorText(outcome.writeStatus.error()),
+                request.recentFile);
+  }
+  // The menu entry's tasks follow the settings after every save, as a jump list follows the lists.
+  const JumpListFacts facts{host_.linkedWindow(), request.forensic, start_.paths.portable};
+  if (Status published = publishJumpList(start_.paths.executablePath, settings, facts); !published)
+    logToOutput(LogCategory::Application,
+                u"The menu entry's tasks could not be changed: " + errorText(published.error()),
+                applicationEntryPath());
+  return outcome.written;
+}
+
+void RecentComponent::rememberRecentFile(const std::u16string& path) {
+  const Settings& settings = settings_.settings();
+  const std::int64_t now = preciseNow();
+  bool changed = false;
+  if (settings.privacy.recentFiles) changed |= recent_.current.files.add(path, now);
+  if (settings.privacy.recentFolders) changed |= recent_.current.folders.add(parentPath(path), now);
+  if (changed) host_.startTimer(kRecentSaveTimer, kRecentSaveDelayMs);
+  if (changed) host_.refillExplorerGroups();
+}
+
+void RecentComponent::openRecentEntry(bool folders, std::size_t index) {
+  const RecentList& list = folders ? recent_.current.folders : recent_.current.files;
+  if (index >= list.items().size()) return;
+  IpcCommand command;
+  command.kind = folders ? IpcKind::ShowFolder : IpcKind::OpenFiles;
+  command.paths.push_back(list.items()[index].path);
+  if (folders) {
+    host_.showRequestedFolder(command);
+  } else {
+    host_.openFiles(command);
+  }
+}
+
+void RecentComponent::clearRecentList(bool folders) {
+  RecentList& list = folders ? recent_.current.folders : recent_.current.files;
+  list.assign({});
+  saveRecentList();
+  appLog(LogCategory::Application,
+         folders ? u"Recent folders cleared by the user" : u"Recent files cleared by the user");
+  status_.setStatus(folders ? u"Recent folders cleared." : u"Recent files cleared.", false);
+}
+
+}  // namespace qv::app

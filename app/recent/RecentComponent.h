@@ -1,0 +1,50 @@
+#pragma once
+// The recent files and folders of a window: read from recent.txt at creation, taking each opened file
+// and its folder, saved a moment later (timer 5) under the configuration lock, opened and cleared from
+// the File menu. The window makes it and routes the menu's commands and the timer to it.
+
+#include <cstddef>
+#include <string>
+
+#include "app/frame/WindowStartRequest.h"
+#include "app/recent/RecentListSave.h"
+
+namespace qv::app {
+
+class CommandTable;
+class IRecentHost;
+class ISettingsSource;
+class IStatusSink;
+
+class RecentComponent {
+ public:
+  RecentComponent(const WindowStartRequest& start, IRecentHost& host, IStatusSink& status,
+                  ISettingsSource& settings);
+  RecentComponent(const RecentComponent&) = delete;
+  RecentComponent& operator=(const RecentComponent&) = delete;
+
+  // The entries of Recent Files and Recent Folders, and their Clear commands.
+  void registerCommands(CommandTable& table);
+
+  // recent.txt as the window starts, cut to the settings' limits; nothing is read in Forensic Mode.
+  void readRecentList();
+  // Writes only under the configuration lock; without it the lists wait in memory for timer 5.
+  // False when nothing was written.
+  bool saveRecentList();
+  // The recent lists take the file and its folder; timer 5 saves them.
+  void rememberRecentFile(const std::u16string& path);
+  void openRecentEntry(bool folders, std::size_t index);
+  void clearRecentList(bool folders);
+  const RecentListState& recentLists() const { return recent_; }
+  // The Explorer's Recent Folders group shows and adds to the folders list itself.
+  RecentListState& recentLists() { return recent_; }
+
+ private:
+  const WindowStartRequest& start_;
+  IRecentHost& host_;
+  IStatusSink& status_;
+  ISettingsSource& settings_;
+  RecentListState recent_;
+};
+
+}  // namespace qv::app

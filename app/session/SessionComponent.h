@@ -1,0 +1,92 @@
+#pragma once
+// The session of the main window: the tabs, splits and positions of the last run read back from
+// workspace.json once the window has started (timer 20), and the workspace saved a moment after each
+// change (timer 19), every minute (timer 21) and at exit. A file that cannot be read or was written by
+// a newer version is left as it is and never overwritten in this run; a broken one is kept aside as
+// workspace.json.bad. Requests of other processes that arrive while the restore is pending are held
+// here and run after it. The window makes it and routes the timers to it.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/frame/WindowStartRequest.h"
+#include "app/session/RestoreTypes.h"
+#include "ipc/message/IpcCommand.h"
+#include "sources/file/FileIdentity.h"
+#include "workspace/transfer/LayoutSnapshotNode.h"
+
+namespace qv {
+struct ViewState;
+}  // namespace qv
+
+namespace qv::app {
+
+class IProblemSink;
+class ISessionHost;
+class IStatusSink;
+
+class SessionComponent {
+ public:
+  SessionComponent(const WindowStartRequest& start, ISessionHost& host, IStatusSink& status,
+                   IProblemSink& problems);
+  SessionComponent(const SessionComponent&) = delete;
+  SessionComponent& operator=(const SessionComponent&) = delete;
+
+  // Timer 20: reopens the tabs, splits and positions of workspace.json, once.
+  void restoreSession();
+  // Rebuilds the layout of `snapshot` and opens its tabs through `open`.
+  RestoreResult restoreLayout(const LayoutSnapshotNode& snapshot, const RestoreOpener& open);
+  // Opens one saved or transferred tab in the pane.
+  RestoreOpened openRestoredMetricsView(std::uint32_t paneId, const MetricsViewState& saved);
+  RestoreOpened openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& descriptor);
+  void reportNotRestored(const NotRestoredTab& tab);
+  // False when a paused tab's file changed so that its saved position no longer holds.
+  bool applySavedFilePosition(ViewState& view, const FileViewState& saved);
+  // A view became active: a restored view still waiting for its saved time goes to it now.
+  void onRestoredViewActivated(std::uint32_t viewId);
+  const std::map<std::uint32_t, TimePosition>& pendingTimePositions() const { return pendingTimePositions_; }
+
+  // Set while timer 20 waits: requests that arrive meanwhile are held for after the restore.
+  void setSessionRestorePending(bool pending) { sessionRestorePending_ = pending; }
+  bool sessionRestorePending() const { return sessionRestorePending_; }
+  void holdRequests(std::vector<IpcCommand> arrived);
+  bool requestsHeld() const { return requestsHeld_; }
+  // The held requests in arrival order; none are held from then on.
+  std::vector<IpcCommand> takeHeldRequests();
+  // Requests of other processes that arrived while the restore was pending; they run after it.
+  const std::vector<IpcCommand>& heldRequests() const { return heldRequests_; }
+  // Tabs of the restore whose network share has not answered yet.
+  std::uint32_t pendingRestoreProbes() const { return pendingRestoreProbes_; }
+  bool sessionRestoreAttempted() const { return previousWorkspaceHandled_; }
+  bool workspaceFileWritable() const { return workspaceFileUsable_; }
+
+  void saveWorkspace();
+  // Timer 19 (3000 ms) while the workspace may be saved.
+  void scheduleWorkspaceSave();
+
+ private:
+  // The restore's opening step for one saved tab, and a late answer of the network share of a
+  // deferred one.
+  RestoreOpened openRestoreTab(std::uint32_t paneId, const ViewTransferDescriptor& tab);
+  void onRestoreProbeAnswered(std::uint32_t paneId, const ViewTransferDescriptor& tab,
+                              const PathObservation& seen);
+
+  const WindowStartRequest& start_;
+  ISessionHost& host_;
+  IStatusSink& status_;
+  IProblemSink& problems_;
+  bool sessionRestoreRunning_ = false;
+  bool workspaceFileUsable_ = true;
+  bool previousWorkspaceHandled_ = false;
+  bool workspaceSaveErrorReported_ = false;
+  bool sessionRestorePending_ = false;
+  std::uint32_t pendingRestoreProbes_ = 0;
+  std::map<std::uint32_t, TimePosition> pendingTimePositions_;
+  bool requestsHeld_ = false;
+  std::vector<IpcCommand> heldRequests_;
+  std::string lastSavedWorkspace_;
+};
+
+}  // namespace qv::app

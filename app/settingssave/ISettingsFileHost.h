@@ -1,0 +1,22 @@
+#pragma once
+// The window as the settings save sees it: what it writes into the record before a save (the window's
+// placement, the side panels' widths), the retry's timer, and who hears of a save (the linked windows,
+// the recent lists that follow every save).
+
+#include <cstdint>
+
+namespace qv::app {
+
+class ISettingsFileHost {
+ public:
+  virtual ~ISettingsFileHost() = default;
+  virtual void startTimer(int number, std::int64_t delayMs) = 0;
+  // A linked window keeps the placement the file says: only the main window writes its own.
+  virtual bool linkedWindow() const = 0;
+  virtual void takeWindowPlacement() = 0;
+  virtual void takePanelWidths() = 0;
+  virtual void pushSettingsChanged() = 0;
+  virtual bool saveRecentList() = 0;
+};
+
+}  // namespace qv::app

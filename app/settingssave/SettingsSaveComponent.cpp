@@ -1,0 +1,108 @@
+#include "app/settingssave/SettingsSaveComponent.h"
+
+#include <utility>
+
+#include "app/framehost/IProblemSink.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/settingssave/ISettingsFileHost.h"
+#include "core/log/AppLog.h"
+
+namespace qv::app {
+namespace {
+
+constexpr int kSettingsRetryTimer = 4;
+// At exit no timer comes back: the lock is waited for this many times (each wait kConfigLockTimeoutMs).
+constexpr int kForcedSaveAttempts = 3;
+
+LogLevel logLevelOf(SettingsLogLevel level) {
+  switch (level) {
+    case SettingsLogLevel::Info:
+      return LogLevel::Info;
+    case SettingsLogLevel::Warning:
+      return LogLevel::Warn;
+    case SettingsLogLevel::Error:
+      return LogLevel::Error;
+  }
+  return LogLevel::Info;
+}
+
+}  // namespace
+
+SettingsSaveComponent::SettingsSaveComponent(const WindowStartRequest& start, ISettingsFileHost& host,
+                                             IStatusSink& status, IProblemSink& problems,
+                                             ISettingsSource& settings)
+    : start_(start), host_(host), status_(status), problems_(problems), settings_(settings) {}
+
+SettingsSaveComponent::~SettingsSaveComponent() = default;
+
+void SettingsSaveComponent::setSettingsBaseline(std::string text) {
+  settingsBaseline_ = std::move(text);
+  if (settingsSaver_) settingsSaver_->setBase(settingsBaseline_);
+}
+
+SettingsSaver& SettingsSaveComponent::settingsSaver() {
+  if (!settingsSaver_) {
+    SettingsSaveOptions options;
+    options.dataFolder = start_.paths.dataFolder;
+    options.linkedWindow = host_.linkedWindow();
+    // The saver reports through this component's own side of the save.
+    ISettingsSaveHost& reports = *this;
+    settingsSaver_ = std::make_unique<SettingsSaver>(std::move(options), reports);
+    settingsSaver_->setBase(settingsBaseline_);
+  }
+  return *settingsSaver_;
+}
+
+bool SettingsSaveComponent::saveSettings(bool force) {
+  // Safe mode ran without the user's workspace, monitored files, alert rules and custom formats:
+  // writing its settings back would lose them.
+  if (start_.global.safeMode) return false;
+  // The main window owns the placement; a linked window keeps what the file says.
+  if (!host_.linkedWindow()) host_.takeWindowPlacement();
+  host_.takePanelWidths();
+  SettingsSaver& saver = settingsSaver();
+  SettingsSaveOutcome outcome = saver.save(settings_.settings(), false);
+  for (int attempt = 1; force && outcome == SettingsSaveOutcome::Postponed && attempt < kForcedSaveAttempts;
+       ++attempt)
+    outcome = saver.save(settings_.settings(), false);
+  if (outcome == SettingsSaveOutcome::Saved) {
+    settingsBaseline_ = saver.base();
+    host_.pushSettingsChanged();
+  }
+  if (force && outcome == SettingsSaveOutcome::Postponed) {
+    logToOutput(LogCategory::Application,
+                u"Settings were not saved: another Varnek kept the configuration lock until Varnek closed",
+                start_.paths.settingsFile);
+  }
+  // The recent lists follow every save that was not postponed, so that the exit keeps the files
+  // opened in its last seconds.
+  if (outcome != SettingsSaveOutcome::Postponed) host_.saveRecentList();
+  return outcome == SettingsSaveOutcome::Saved;
+}
+
+void SettingsSaveComponent::logSettingsSave(SettingsLogLevel level, std::u16string_view text,
+                                            std::u16string_view path) {
+  AppLog::instance().add(LogCategory::Application, logLevelOf(level), std::u16string(text),
+                         std::u16string(path));
+}
+
+void SettingsSaveComponent::retrySettingsSave(std::chrono::milliseconds delay) {
+  host_.startTimer(kSettingsRetryTimer, delay.count());
+}
+
+void SettingsSaveComponent::setSettingsProblem(std::u16string_view key, std::u16string_view text,
+                                               std::u16string_view path) {
+  problems_.setProblem(FrameProblem{std::u16string(key), std::u16string(text), std::u16string(path), 0, 0},
+                       false);
+}
+
+void SettingsSaveComponent::clearSettingsProblem(std::u16string_view key) {
+  problems_.clearProblem(std::u16string(key));
+}
+
+void SettingsSaveComponent::showSettingsStatus(std::u16string_view text, bool error) {
+  status_.setStatus(std::u16string(text), error);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,58 @@
+#pragma once
+// Saving the window's settings. The file is shared with every other Varnek process of the user, so it
+// is written only under the configuration lock: when another process holds it, the change stays in
+// memory and the save is tried again (timer 4), never written without the lock. The save merges
+// against the text the file is taken to hold (the baseline).
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/frame/WindowStartRequest.h"
+#include "core/settings/SettingsSave.h"
+
+namespace qv::app {
+
+class IProblemSink;
+class ISettingsFileHost;
+class ISettingsSource;
+class IStatusSink;
+
+class SettingsSaveComponent : private ISettingsSaveHost {
+ public:
+  SettingsSaveComponent(const WindowStartRequest& start, ISettingsFileHost& host, IStatusSink& status,
+                        IProblemSink& problems, ISettingsSource& settings);
+  ~SettingsSaveComponent() override;
+  SettingsSaveComponent(const SettingsSaveComponent&) = delete;
+  SettingsSaveComponent& operator=(const SettingsSaveComponent&) = delete;
+
+  // Without the lock the change is kept and the save is tried again later; `force` only shortens the
+  // wait, it never writes without the lock. False when nothing was written. The recent lists follow
+  // every save that was not postponed.
+  bool saveSettings(bool force);
+  // The text the settings file is taken to hold from now on; the next save merges against it.
+  void setSettingsBaseline(std::string text);
+  const std::string& settingsBaseline() const { return settingsBaseline_; }
+  // Made on first use, for the window's role at that moment.
+  SettingsSaver& settingsSaver();
+  // The window's role changed: the next save makes the saver again for the new one.
+  void resetSettingsSaver() { settingsSaver_.reset(); }
+
+ private:
+  void logSettingsSave(SettingsLogLevel level, std::u16string_view text, std::u16string_view path) override;
+  void retrySettingsSave(std::chrono::milliseconds delay) override;
+  void setSettingsProblem(std::u16string_view key, std::u16string_view text,
+                          std::u16string_view path) override;
+  void clearSettingsProblem(std::u16string_view key) override;
+  void showSettingsStatus(std::u16string_view text, bool error) override;
+
+  const WindowStartRequest& start_;
+  ISettingsFileHost& host_;
+  IStatusSink& status_;
+  IProblemSink& problems_;
+  ISettingsSource& settings_;
+  std::string settingsBaseline_;
+  std::unique_ptr<SettingsSaver> settingsSaver_;
+};
+
+}  // namespace qv::app

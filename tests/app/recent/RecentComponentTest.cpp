@@ -1,0 +1,130 @@
+// The recent lists with a fake window: an opened file and its folder join the lists and are saved a
+// moment later, a save reads back in the next window, and the File menu's entries open and clear them.
+
+#include "app/recent/RecentComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/commands/CommandIds.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/recent/IRecentHost.h"
+#include "ipc/message/IpcCommand.h"
+#include "support/files/TempFolder.h"
+
+namespace qv::app {
+namespace {
+
+class FakeRecentWindow : public IRecentHost, public IStatusSink, public ISettingsSource {
+ public:
+  void startTimer(int number, std::int64_t) override { timers.push_back(number); }
+  void refillExplorerGroups() override { ++explorerRefills; }
+  void openFiles(const IpcCommand& command) override { opened.push_back(command.paths.at(0)); }
+  void showRequestedFolder(const IpcCommand& command) override {
+    shownFolders.push_back(command.paths.at(0));
+  }
+  bool linkedWindow() const override { return false; }
+  void setStatus(const std::u16string& text, bool problem) override {
+    status = text;
+    statusIsProblem = problem;
+  }
+  const Settings& settings() const override { return settings_; }
+  Settings& settings() override { return settings_; }
+  void scheduleSettingsSave() override {}
+
+  std::vector<int> timers;
+  int explorerRefills = 0;
+  std::vector<std::u16string> opened;
+  std::vector<std::u16string> shownFolders;
+  std::u16string status;
+  bool statusIsProblem = true;
+
+ private:
+  Settings settings_;
+};
+
+class RecentComponentTest : public ::testing::Test {
+ protected:
+  RecentComponentTest() {
+    start_.paths.dataFolder = folder_.wide("data");
+    start_.paths.recentFile = folder_.wide("data/recent.txt");
+    start_.paths.executablePath = folder_.wide("varnek");
+  }
+  std::vector<std::u16string> files(const RecentComponent& recent) const {
+    std::vector<std::u16string> paths;
+    for (const RecentItem& item : recent.recentLists().current.files.items()) paths.push_back(item.path);
+    return paths;
+  }
+
+  test::TempFolder folder_;
+  WindowStartRequest start_;
+  FakeRecentWindow window_;
+};
+
+TEST_F(RecentComponentTest, AnOpenedFileAndItsFolderAreKeptAndSavedForTheNextWindow) {
+  RecentComponent recent(start_, window_, window_, window_);
+  recent.readRecentList();
+  recent.rememberRecentFile(u"/logs/a.log");
+  recent.rememberRecentFile(u"/logs/b.log");
+  EXPECT_EQ(files(recent), (std::vector<std::u16string>{u"/logs/b.log", u"/logs/a.log"}));
+  ASSERT_EQ(recent.recentLists().current.folders.items().size(), 1u);
+  EXPECT_EQ(recent.recentLists().current.folders.items().front().path, u"/logs");
+  EXPECT_EQ(window_.timers, (std::vector<int>{5, 5}));
+  EXPECT_EQ(window_.explorerRefills, 2);
+
+  ASSERT_TRUE(recent.saveRecentList());
+  RecentComponent next(start_, window_, window_, window_);
+  next.readRecentList();
+  EXPECT_EQ(files(next), files(recent));
+}
+
+TEST_F(RecentComponentTest, ThePrivacySettingsKeepFilesOutOfTheLists) {
+  window_.settings().privacy.recentFiles = false;
+  window_.settings().privacy.recentFolders = false;
+  RecentComponent recent(start_, window_, window_, window_);
+  recent.readRecentList();
+  recent.rememberRecentFile(u"/logs/a.log");
+  EXPECT_TRUE(recent.recentLists().current.files.items().empty());
+  EXPECT_TRUE(recent.recentLists().current.folders.items().empty());
+  EXPECT_TRUE(window_.timers.empty());
+  EXPECT_EQ(window_.explorerRefills, 0);
+}
+
+TEST_F(RecentComponentTest, TheMenuEntriesOpenAndClearTheLists) {
+  RecentComponent recent(start_, window_, window_, window_);
+  CommandTable table;
+  recent.registerCommands(table);
+  recent.readRecentList();
+  recent.rememberRecentFile(u"/logs/a.log");
+
+  ASSERT_TRUE(table.run(kRecentFilesBand.first));
+  ASSERT_TRUE(table.run(kRecentFoldersBand.first));
+  // An entry past the end of the list opens nothing.
+  ASSERT_TRUE(table.run(kRecentFilesBand.first + 1));
+  EXPECT_EQ(window_.opened, std::vector<std::u16string>{u"/logs/a.log"});
+  EXPECT_EQ(window_.shownFolders, std::vector<std::u16string>{u"/logs"});
+  for (const std::uint16_t id :
+       {static_cast<std::uint16_t>(kRecentFilesBand.last), cmd::kClearRecentFiles, cmd::kClearRecentFolders})
+    EXPECT_TRUE(table.state(id).value_or(CommandItemState{false, false}).enabled) << id;
+
+  ASSERT_TRUE(table.run(cmd::kClearRecentFiles));
+  EXPECT_TRUE(recent.recentLists().current.files.items().empty());
+  EXPECT_EQ(recent.recentLists().current.folders.items().size(), 1u);
+  EXPECT_EQ(window_.status, u"Recent files cleared.");
+  EXPECT_FALSE(window_.statusIsProblem);
+  // The clearing is saved at once: the next window reads empty files.
+  RecentComponent next(start_, window_, window_, window_);
+  next.readRecentList();
+  EXPECT_TRUE(next.recentLists().current.files.items().empty());
+
+  ASSERT_TRUE(table.run(cmd::kClearRecentFolders));
+  EXPECT_TRUE(recent.recentLists().current.folders.items().empty());
+  EXPECT_EQ(window_.status, u"Recent folders cleared.");
+}
+
+}  // namespace
+}  // namespace qv::app
