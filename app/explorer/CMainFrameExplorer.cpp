@@ -14,6 +14,7 @@
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchframe/SearchesComponent.h"
+#include "app/terminal/TerminalComponent.h"
 #include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
@@ -97,7 +98,7 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
     if (!showFilePropertiesDlg(this, path))
       setStatus(u"The properties of " + path + u" cannot be read: it is gone.", true);
   };
-  call.openTerminal = [this](const std::u16string& folder) { openTerminalHere(folder); };
+  call.openTerminal = [this](const std::u16string& folder) { terminal_->openTerminalHere(folder); };
   // The access rules belong to the main window: a linked window's Explorer offers no AI Access menu.
   if (role_ != WindowRole::Linked) {
     call.aiAccessView = [this](const std::u16string& path, bool isFolder) {

@@ -19,14 +19,17 @@
 #include "app/frame/hosts/FrameFindBarHost.h"
 #include "app/frame/hosts/FrameIncidentsHost.h"
 #include "app/frame/hosts/FrameInvestigationHost.h"
+#include "app/frame/hosts/FrameJobsHost.h"
 #include "app/frame/hosts/FrameMcpHttpHost.h"
 #include "app/frame/hosts/FrameMetricsHost.h"
 #include "app/frame/hosts/FrameMonitoringHost.h"
 #include "app/frame/hosts/FrameSearchesHost.h"
 #include "app/frame/hosts/FrameSeriesHost.h"
 #include "app/frame/hosts/FrameSettingsSaveHost.h"
+#include "app/frame/hosts/FrameTerminalHost.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -34,6 +37,7 @@
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
+#include "app/terminal/TerminalComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/ids/Identifier.h"
@@ -107,6 +111,12 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   investigation_ = std::make_unique<InvestigationComponent>(
       *start_, role_, InvestigationComponent::Hosts{*investigationHost_, *this, *this, *this});
   investigation_->registerCommands(commandTable_);
+  jobsHost_ = std::make_unique<FrameJobsHost>(*this);
+  jobs_ =
+      std::make_unique<JobsComponent>(*start_, role_, JobsComponent::Hosts{*jobsHost_, *this, *this, *this});
+  terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
+  terminal_ = std::make_unique<TerminalComponent>(*terminalHost_, *this, *this, *this);
+  terminal_->registerCommands(commandTable_);
 }
 
 CMainFrame::~CMainFrame() {

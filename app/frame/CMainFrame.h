@@ -74,7 +74,6 @@
 #include "documents/live/RateMeter.h"
 #include "formats/samples/FormatSample.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
-#include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobList.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "metrics/definition/MetricDefinition.h"
@@ -165,8 +164,10 @@ struct MetricPickerContext;
 class CMetricsView;
 class EvidenceComponent;
 class FileHashComponent;
-class CJobsView;
-class CTerminalView;
+class JobsComponent;
+class FrameJobsHost;
+class TerminalComponent;
+class FrameTerminalHost;
 class FindBarComponent;
 class FrameSearchesHost;
 class SearchesComponent;
@@ -784,43 +785,18 @@ class CMainFrame : public QMainWindow,
   void takeWindowPlacement();
   const RecentListState& recentLists() const { return recent_; }
 
-  // --- Jobs (app/jobsview/CMainFrameJobs.cpp) ---
+  // --- Jobs (app/jobsview/JobsComponent) ---
   // The window's one list of background jobs; changed only on the window thread.
   JobList& jobList() override { return jobList_; }
-  // The document's line index as a job of the list, after the document reported a change.
-  void onIndexJobProgress(DocumentSession& session);
-  // Reads the job history into the list and keeps it as the list's journal (main window only).
-  void openJobHistory();
-  // Ends this session's active jobs as cancelled and closes the history.
-  void closeJobHistory();
-  // The one-second tick's report of history writes that failed, and of their repair.
-  void reportJobHistoryHealth();
-  JobHistoryStore* jobHistory() const { return jobHistory_.get(); }
-  // (app/jobsview/CMainFrameJobsView.cpp) The Jobs view of the panel and where a job's references lead.
-  void addJobsView();
-  void addTerminalView();
-  bool dispatchTerminalCommand(std::uint16_t id);
-  // The folder of the active document, else the explorer panel's folder; empty when neither is usable.
-  std::u16string terminalFolder() const;
-  void refreshJobsView();
-  CJobsView* jobsView() const { return jobsView_; }
-  CTerminalView* terminalView() const { return terminalView_; }
-  // Opens a terminal in the folder in the bottom panel, or says why the folder cannot be used.
-  void openTerminalHere(const std::u16string& folder);
-  bool objectExists(const Job& job, const JobRef& ref);
-  // Shows what a job's reference leads to, or says in the status bar that it is gone.
-  void followLink(const Job& job, const JobRef& ref);
-  std::uint32_t documentOfJobRef(const JobRef& ref) const;
-  // What a jobs export writes about this window, its history and the view's choices.
-  JobExportContext jobExportContext(JobExportScope scope, const JobFilter& filter, const JobSort& sort);
+  JobsComponent& jobs() const { return *jobs_; }
+  // --- Terminals (app/terminal/TerminalComponent) ---
+  TerminalComponent& terminal() const { return *terminal_; }
 
   // --- Searches (app/searchframe/SearchesComponent) ---
   SearchesComponent& searches() { return *searches_; }
   // A tab dragged out of its strip (app/tabdrag/CMainFrameTabDrag.cpp): it may land in another pane, a
   // new split or between the tabs of a strip.
   void OnTabDrag(std::uint32_t viewId);
-  // (CMainFrameTableExport.cpp) The panel header when the number of active jobs changed.
-  void refreshJobViews();
   CExplorerPanel* explorerPanel() const { return explorerPanel_; }
   // Copy Match and Copy Line of a search result: the bytes read from the source as it is now.
   void copyResultFromFile(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
@@ -1124,10 +1100,10 @@ class CMainFrame : public QMainWindow,
   // The job list outlives the services below, which hold it until they are released.
   JobList jobList_;
   IndexJobs indexJobs_;
-  std::unique_ptr<JobHistoryStore> jobHistory_;
-  std::uint64_t jobHistoryErrorsReported_ = 0;
-  std::int64_t jobHistoryReportedAt_ = 0;  // steady-clock ms of the last report; 0 none
-  bool jobHistoryDegraded_ = false;
+  // The jobs (app/jobsview/): the job history is the list's journal until it is closed.
+  friend class FrameJobsHost;
+  std::unique_ptr<FrameJobsHost> jobsHost_;
+  std::unique_ptr<JobsComponent> jobs_;
   // Services, in creation order; the destructor releases them in the exit's order.
   std::unique_ptr<RenderContext> renderContext_;
   CommandTable commandTable_;
@@ -1259,11 +1235,10 @@ class CMainFrame : public QMainWindow,
   std::u16string viewDropPipe(const std::u16string& instance) const;
   ViewDragRunner viewDragRunner_;
 
-  // Searches (app/searchframe/): the views, the kept and saved searches; the active jobs last counted.
+  // Searches (app/searchframe/): the views, the kept and saved searches.
   friend class FrameSearchesHost;
   std::unique_ptr<FrameSearchesHost> searchesHost_;
   std::unique_ptr<SearchesComponent> searches_;
-  std::uint64_t activeJobsSeen_ = 0;
   std::unique_ptr<ExportService> tableExport_;
 
   // The bottom tool panel: made on first need; its Record view is owned by the panel.
@@ -1275,8 +1250,10 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<FrameMetricsHost> metricsHost_;
   std::unique_ptr<MetricsComponent> metrics_;  // app/metricsframe/
   CAlertsView* alertsView_ = nullptr;
-  CJobsView* jobsView_ = nullptr;
-  CTerminalView* terminalView_ = nullptr;
+  // Terminals (app/terminal/).
+  friend class FrameTerminalHost;
+  std::unique_ptr<FrameTerminalHost> terminalHost_;
+  std::unique_ptr<TerminalComponent> terminal_;
   bool toolPanelMaximized_ = false;  // never saved: the panel comes back at its normal size
   // The Record pane refreshes at most every 250 ms (timer 13), the Inspector 150 ms after a change
   // (timer 6); the pending flags keep a waiting refresh from being pushed back.

@@ -25,6 +25,7 @@
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -102,6 +103,7 @@ int CMainFrame::OnCreate() {
   metrics_->setWindowRole(role_);
   alerts_->setWindowRole(role_);
   monitoring_->setWindowRole(role_);
+  jobs_->setWindowRole(role_);
   investigation_->setWindowRole(role_);
   createEvidenceComponents();
   // The main window's socket under the instance scope of this process, so that a scoped start never
@@ -154,7 +156,7 @@ int CMainFrame::OnCreate() {
   // window painted its first frame; until then the commands they serve are grayed and requests from other
   // processes wait (OnIpcRequests), so that nothing reaches a service before it runs.
   auto afterFirstFrame = [this, showIcon, deferred = FirstPaintCall::askedFor(*this)] {
-    openJobHistory();
+    jobs_->openJobHistory();
     investigation_->startInvestigationTrace();
     evidence_->startEvidenceServices();
     fileHashes_->startFileHashes();

@@ -7,6 +7,7 @@
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "incidents/store/IncidentStore.h"
 #include "metrics/sets/MetricSetStore.h"
@@ -39,9 +40,9 @@ void CMainFrame::refreshJobProgress() {
   if (incidents_->incidentStore()) changed = incidents_->syncIncidentJobFeed() || changed;
   if (fileHashes_) changed = fileHashes_->syncFileHashJobFeed() || changed;
   if (changed)
-    refreshJobViews();
+    jobs_->refreshJobViews();
   else
-    refreshJobsView();
+    jobs_->refreshJobsView();
 }
 
 void CMainFrame::refreshActiveToolView() {

@@ -21,11 +21,13 @@
 #include "app/filehash/FileHashComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/terminal/CTerminalView.h"
+#include "app/terminal/TerminalComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "cli/trace/LiveTraceFile.h"
 #include "core/base/Format.h"
@@ -118,7 +120,8 @@ RunningWork CMainFrame::runningWork() const {
     if (job.type == JobType::Export) ++work.runningExports;
   }
   work.notificationIcon = alerts().trayNotifier() && alerts().keepsTrayIcon() && TrayNotifier::available();
-  if (terminalView_ != nullptr) work.terminalSessions = terminalView_->runningCount();
+  if (const CTerminalView* terminal = terminal_->terminalView())
+    work.terminalSessions = terminal->runningCount();
   // A studio draft counts while its window is open.
   work.unsavedDraft = formatStudio_ && formatStudio_->windowOpen() && formatStudio_->dirty() ? 1 : 0;
   return work;
@@ -254,7 +257,7 @@ void CMainFrame::stopBackgroundWork() {
   if (!alive_->exchange(false)) return;
   const auto started = std::chrono::steady_clock::now();
   // Ends this session's jobs in the history before their work is torn down.
-  closeJobHistory();
+  jobs_->closeJobHistory();
   // This session's jobs are asked to stop before their work is torn down. The ids are taken first: a
   // job's cancel may end it, and ending it may remove others from the list.
   std::vector<std::uint64_t> activeJobs;

@@ -1,8 +1,8 @@
-// The exports of the window's lists, and the panel header that follows the number of active jobs.
+// The exports of the window's lists.
 
 #include "app/frame/CMainFrame.h"
+#include "app/jobsview/JobsComponent.h"
 #include "core/tasks/TaskExecutor.h"
-#include "ui/toolpanel/CToolPanel.h"
 
 namespace qv::app {
 
@@ -11,7 +11,7 @@ ExportService& CMainFrame::tableExport() {
     tableExport_ = std::make_unique<ExportService>();
     tableExport_->attach(
         this, [this] { return static_cast<ExportEncoding>(settings_.exports.encoding); }, &jobList_,
-        [this] { refreshJobViews(); },
+        [this] { jobs_->refreshJobViews(); },
         [this](const std::u16string& text, bool error) { setStatus(text, error); },
         backgroundExecutor_.get());
     tableExport_->lineEndings = [this] {
@@ -19,14 +19,6 @@ ExportService& CMainFrame::tableExport() {
     };
   }
   return *tableExport_;
-}
-
-void CMainFrame::refreshJobViews() {
-  refreshJobsView();
-  const std::uint64_t active = jobList_.activeCount();
-  if (active == activeJobsSeen_) return;
-  activeJobsSeen_ = active;
-  if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
 }
 
 }  // namespace qv::app

@@ -4,6 +4,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/time/TimeValue.h"
@@ -108,7 +109,7 @@ void CMainFrame::onTick() {
   }
   if (workspace_ && ++tickCount_ % 2 == 0) startLocalConfigCheck();
   eventTabs_->onTick();
-  reportJobHistoryHealth();
+  jobs_->reportJobHistoryHealth();
   refreshJobProgress();
   // A hidden or minimised window has nothing to show; its documents still follow their files through
   // the monitor's messages.

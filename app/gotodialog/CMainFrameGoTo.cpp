@@ -5,6 +5,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/gotodialog/CGoToDlg.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "documents/goto/GoToTimeTexts.h"
@@ -151,7 +152,7 @@ bool CMainFrame::dispatchNavigationCommand(std::uint16_t id) {
     case cmd::kBuildFullLineIndex:
       if (DocumentSession* session = activeDocument()) {
         session->requestFullIndex();
-        onIndexJobProgress(*session);
+        jobs_->onIndexJobProgress(*session);
         setStatus(std::u16string(kFullIndexStarted), false);
       }
       return true;

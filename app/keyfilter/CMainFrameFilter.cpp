@@ -12,6 +12,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/terminal/CTerminalView.h"
+#include "app/terminal/TerminalComponent.h"
 #include "app/topchrome/CTopChrome.h"
 
 namespace qv::app {
@@ -74,7 +75,8 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
     return false;
   }
   // While a terminal has the focus, every key but its few application keys belongs to the shell.
-  if (terminalView_ != nullptr && terminalView_->claimsKey(widget, key)) {
+  if (CTerminalView* terminal = terminal_->terminalView();
+      terminal != nullptr && terminal->claimsKey(widget, key)) {
     key.accept();
     return false;
   }

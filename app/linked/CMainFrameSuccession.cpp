@@ -10,6 +10,7 @@
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/frame/messages/FrameMessages.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/linked/LinkedWindowState.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -115,6 +116,7 @@ void CMainFrame::promoteToPrimary() {
   metrics_->setWindowRole(role_);
   alerts_->setWindowRole(role_);
   investigation_->setWindowRole(role_);
+  jobs_->setWindowRole(role_);
   state.noMainWindow = false;
   state.mainWatch.reset();
   state.groupList.clear();

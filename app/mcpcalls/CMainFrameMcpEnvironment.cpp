@@ -18,6 +18,7 @@
 #include "app/filehash/FileHashComponent.h"
 #include "app/formatstudio/FormatTemplates.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/mcpcalls/McpActivationView.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpEvidenceCapture.h"
@@ -40,6 +41,7 @@
 #include "evidence/capture/EvidenceService.h"
 #include "incidents/store/IncidentStore.h"
 #include "ipc/message/IpcCommand.h"
+#include "jobs/history/JobHistoryStore.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/identity/NodeId.h"
 #include "sources/watch/TailMonitor.h"
@@ -229,8 +231,8 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   environment.executor = normalExecutor_.get();
   environment.metricSets = &metrics_->metricSets();
   environment.jobs = &jobList_;
-  if (jobHistory_ && jobHistory_->isActive()) {
-    environment.jobHistoryProblem = jobHistory_->lastErrorText();
+  if (const JobHistoryStore* history = jobs_->jobHistory(); history != nullptr && history->isActive()) {
+    environment.jobHistoryProblem = history->lastErrorText();
     environment.jobHistoryPersisted = environment.jobHistoryProblem.empty();
   }
   environment.fileHashes = fileHashes_->fileHashService();

@@ -12,11 +12,13 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/terminal/CTerminalView.h"
+#include "app/terminal/TerminalComponent.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/views/state/FieldMark.h"
@@ -76,9 +78,6 @@ bool CMainFrame::isPanelCommand(std::uint32_t id) {
     case 40301:  // Collapse Inspector
     case kCmdFocusInspector:
     case kCmdFocusViewer:
-    case 40343:
-    case cmd::kNewTerminal:
-    case 40345:
       return true;
     default:
       return false;
@@ -100,11 +99,11 @@ void CMainFrame::ensureToolPanel() {
   addOutputView();
   addProblemsView();
   metrics_->addMetricsPanel();
-  addJobsView();
+  jobs_->addJobsView();
   addAlertsView();
   toolPanel_->addView(incidents_->makeIncidentsView());
   toolPanel_->addView(evidence_->makeEvidenceView());
-  addTerminalView();
+  terminal_->addTerminalView();
 
   auto system = std::make_unique<CSystemView>();
   system->copyText = [](const std::u16string& text, const std::u16string& what) {
@@ -124,7 +123,8 @@ void CMainFrame::ensureToolPanel() {
     // Open in the background or waiting to appear.
     internals.monitoredFiles = monitoring().backgroundMonitoredCount();
     internals.runningJobs = jobList_.activeCount();
-    if (terminalView_ != nullptr) internals.runningTerminals = terminalView_->runningCount();
+    if (const CTerminalView* terminal = terminal_->terminalView())
+      internals.runningTerminals = terminal->runningCount();
     return internals;
   };
   toolPanel_->addView(std::move(system));
@@ -174,7 +174,6 @@ void CMainFrame::showToolView(std::u16string_view key, bool focus) {
 }
 
 bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
-  if (dispatchTerminalCommand(id)) return true;
   Settings::BottomPanel& panel = settings_.bottomPanel;
   switch (id) {
     case cmd::kBottomPanel:

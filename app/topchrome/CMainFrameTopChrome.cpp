@@ -8,6 +8,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -169,7 +170,7 @@ void CMainFrame::startSearchRequest(SearchRequest request) {
   }
   setStatus(format(u"Search #{} started - results in Search Results.", started.session), false);
   searches_->showSearchSession(started.session);
-  refreshJobViews();
+  jobs_->refreshJobViews();
 }
 
 }  // namespace qv::app

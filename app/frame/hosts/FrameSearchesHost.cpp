@@ -3,6 +3,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/jobsview/JobsComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "search/saved/SavedSearchStore.h"
 #include "workspace/model/Workspace.h"
@@ -47,11 +48,11 @@ std::u16string FrameSearchesHost::dataFolder() const {
 }
 
 void FrameSearchesHost::refreshJobsView() {
-  frame_.refreshJobsView();
+  frame_.jobs().refreshJobsView();
 }
 
 void FrameSearchesHost::refreshJobViews() {
-  frame_.refreshJobViews();
+  frame_.jobs().refreshJobViews();
 }
 
 void FrameSearchesHost::openRequest(const IpcCommand& command) {

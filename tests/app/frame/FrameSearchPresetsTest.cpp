@@ -22,6 +22,7 @@
 #include "app/advancedsearch/CSavedSearchNameDlg.h"
 #include "app/frame/CMainFrame.h"
 #include "app/jobsview/CJobsView.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/jobsview/JobsModel.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "core/forensic/ForensicSession.h"
@@ -319,7 +320,7 @@ TEST_F(FrameSearchPresetsTest, GoToOriginOfASavedSearchsRunOpensItInTheEditor) {
   QAction* showJobs = test::openedMenuItem(*frame->menuBar(), 40329);
   ASSERT_NE(showJobs, nullptr);
   showJobs->trigger();
-  CJobsView* jobs = frame->jobsView();
+  CJobsView* jobs = frame->jobs().jobsView();
   ASSERT_NE(jobs, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return jobs->model()->rowCount() == 1; }));
   jobs->selectRow(0);

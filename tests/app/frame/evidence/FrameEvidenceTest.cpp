@@ -30,6 +30,7 @@
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/CJobsView.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/jobsview/JobsModel.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
@@ -450,7 +451,7 @@ TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
   frame->showToolView(u"evidence", true);
   view->filterBox()->setText(QStringLiteral("no such note"));
   frame->showToolView(u"jobs", true);
-  CJobsView* jobs = frame->jobsView();
+  CJobsView* jobs = frame->jobs().jobsView();
   ASSERT_EQ(jobs->model()->rowCount(), 1);
   jobs->selectRow(0);
   jobs->menuRunner = [](QMenu& menu, QPoint) {

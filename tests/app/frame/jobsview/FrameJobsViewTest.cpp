@@ -22,6 +22,7 @@
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/CJobsView.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/jobsview/JobsModel.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/ResultsTable.h"
@@ -30,6 +31,7 @@
 #include "core/time/TimeValue.h"
 #include "evidence/filehash/FileHashService.h"
 #include "incidents/store/IncidentStore.h"
+#include "jobs/history/JobHistoryStore.h"
 #include "search/launch/RequestDefinition.h"
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
@@ -71,7 +73,7 @@ class FrameJobsViewTest : public ::testing::Test {
     if (item == nullptr) return nullptr;
     EXPECT_TRUE(item->isEnabled());
     item->trigger();
-    return frame->jobsView();
+    return frame->jobs().jobsView();
   }
   std::u16string cell(CJobsView& view, int row, JobColumn column) {
     return ui::fromQString(view.model()->index(row, static_cast<int>(column)).data().toString());
@@ -122,7 +124,7 @@ class FrameJobsViewTest : public ::testing::Test {
     linked.result = std::move(ref);
     frame->jobList().add(std::move(linked), preciseNow());
     frame->showToolView(u"jobs", true);  // back from where the last one led
-    frame->refreshJobViews();
+    frame->jobs().refreshJobViews();
     view.selectRow(0);  // newest first
     bool enabled = false;
     view.menuRunner = [&](QMenu& menu, QPoint) {
@@ -141,7 +143,7 @@ class FrameJobsViewTest : public ::testing::Test {
 };
 
 TEST_F(FrameJobsViewTest, ASearchShowsAsAJobThatFinishesAndTheHistoryBringsItBackAfterARestart) {
-  ASSERT_NE(frame->jobHistory(), nullptr);
+  ASSERT_NE(frame->jobs().jobHistory(), nullptr);
   std::string log;
   for (int i = 0; i < 2000; ++i) log += "line " + std::to_string(i) + (i % 7 == 0 ? " needle\n" : "\n");
   openLogInFrame("app.log", log);
@@ -251,7 +253,7 @@ TEST_F(FrameJobsViewTest, CancelAndTheTimerFollowARunningJob) {
   newJob.cancel = [&asked] { ++asked; };
   const std::uint64_t id = frame->jobList().add(std::move(newJob), preciseNow());
   frame->jobList().setProgress(id, 0.5, u"half");
-  frame->refreshJobViews();
+  frame->jobs().refreshJobViews();
   ASSERT_EQ(view->model()->rowCount(), 1);
   EXPECT_EQ(cell(*view, 0, JobColumn::Status), u"Running 50 % - half");
   EXPECT_TRUE(view->timerOn());
@@ -260,7 +262,7 @@ TEST_F(FrameJobsViewTest, CancelAndTheTimerFollowARunningJob) {
   QTest::keyClick(view->list(), Qt::Key_Delete);
   EXPECT_EQ(asked, 1);
   frame->jobList().finish(id, JobStatus::Cancelled, u"stopped", preciseNow());
-  frame->refreshJobViews();
+  frame->jobs().refreshJobViews();
   EXPECT_EQ(cell(*view, 0, JobColumn::Status), u"Cancelled: stopped");
   EXPECT_FALSE(view->timerOn());
   EXPECT_EQ(view->badge(), u"");
@@ -272,7 +274,7 @@ TEST_F(FrameJobsViewTest, CancelAndTheTimerFollowARunningJob) {
 // A hash batch runs on its own service: the Jobs view's timer brings its end into the list, and a batch
 // that ended just before the window closes is kept as completed, not as stopped by the close.
 TEST_F(FrameJobsViewTest, HashBatchesEndInTheListByTheViewsTimerAndAtTheClose) {
-  ASSERT_NE(frame->jobHistory(), nullptr);
+  ASSERT_NE(frame->jobs().jobHistory(), nullptr);
   openLogInFrame("app.log", "one line\n");
   CJobsView* view = showJobs();
   ASSERT_NE(view, nullptr);
@@ -313,7 +315,7 @@ TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {
   newJob.title = u"export";
   newJob.result = JobRef{JobRefKind::File, file, u"export.csv"};
   frame->jobList().add(std::move(newJob), preciseNow());
-  frame->refreshJobViews();
+  frame->jobs().refreshJobViews();
   ASSERT_EQ(view->model()->rowCount(), 1);
   if (frame->settings().explorer.visible) frame->dispatchCommand(app::cmd::kExplorer);
   ASSERT_FALSE(frame->settings().explorer.visible);
@@ -412,7 +414,7 @@ TEST_F(FrameJobsViewTest, CopyAsCsvAndTheExportButtonWriteTheJobs) {
     frame->jobList().finish(frame->jobList().add(std::move(newJob), preciseNow()), JobStatus::Completed,
                             u"ok", preciseNow());
   }
-  frame->refreshJobViews();
+  frame->jobs().refreshJobViews();
   ASSERT_EQ(view->model()->rowCount(), 2);
   view->selectRow(0);
   view->menuRunner = [](QMenu&, QPoint) { return static_cast<int>(CJobsView::kMenuCopyCsv); };

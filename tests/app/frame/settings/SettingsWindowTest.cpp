@@ -35,6 +35,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/settings/CSettingsDlg.h"
@@ -46,6 +47,7 @@
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
+#include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobSpec.h"
 #include "os/integration/IntegrationPlaces.h"
 #include "os/integration/ShellOpen.h"
@@ -626,12 +628,12 @@ TEST_F(SettingsWindowTest, AppliedSettingsTakeEffectInTheRunningWindow) {
     return checkInterval() == std::uint64_t{frame->settings().monitoring.pollInterval};
   })) << checkInterval();
   ASSERT_TRUE(test::waitForQtCondition([&] { return previousFiles() == 2; }));
-  ASSERT_NE(frame->jobHistory(), nullptr);
+  ASSERT_NE(frame->jobs().jobHistory(), nullptr);
   JobSpec search;
   search.type = JobType::Search;
   search.description = u"error AND alice";
   frame->jobList().add(std::move(search), preciseNow());
-  const std::string jobs = utf16ToUtf8(frame->jobHistory()->path());
+  const std::string jobs = utf16ToUtf8(frame->jobs().jobHistory()->path());
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return settingsWindowFileText(jobs).find("alice") != std::string::npos; }));
 

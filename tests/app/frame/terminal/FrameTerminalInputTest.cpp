@@ -16,6 +16,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/terminal/CTerminalSurface.h"
 #include "app/terminal/CTerminalView.h"
+#include "app/terminal/TerminalComponent.h"
 #include "core/text/Utf.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
@@ -57,7 +58,7 @@ class FrameTerminalInputTest : public ::testing::Test {
     QAction* item = test::openedMenuItem(*frame->menuBar(), app::cmd::kNewTerminal);
     ASSERT_NE(item, nullptr);
     item->trigger();
-    view = frame->terminalView();
+    view = frame->terminal().terminalView();
     ASSERT_NE(view, nullptr);
     surface = view->surface();
     ASSERT_TRUE(test::waitForQtCondition([this] { return surface->hasFocus(); }));

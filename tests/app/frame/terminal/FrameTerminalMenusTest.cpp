@@ -23,6 +23,7 @@
 #include "app/terminal/CTerminalFindBar.h"
 #include "app/terminal/CTerminalSurface.h"
 #include "app/terminal/CTerminalView.h"
+#include "app/terminal/TerminalComponent.h"
 #include "core/text/Utf.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
@@ -90,7 +91,7 @@ class FrameTerminalMenusTest : public ::testing::Test {
     EXPECT_NE(item, nullptr);
     if (item == nullptr) return nullptr;
     item->trigger();
-    CTerminalView* view = frame->terminalView();
+    CTerminalView* view = frame->terminal().terminalView();
     EXPECT_TRUE(view != nullptr && test::waitForQtCondition([view] { return view->surface()->hasFocus(); }));
     return view;
   }
@@ -386,8 +387,8 @@ TEST_F(FrameTerminalMenusTest, TheTabStripOpensSelectsMovesAndClosesTerminals) {
 TEST_F(FrameTerminalMenusTest, TheTabMenuOpensClosesAndHandsOutTheStartFolder) {
   const std::string logs = folder.path("logs");
   std::filesystem::create_directories(logs);
-  frame->openTerminalHere(utf8ToUtf16(logs));
-  CTerminalView* view = frame->terminalView();
+  frame->terminal().openTerminalHere(utf8ToUtf16(logs));
+  CTerminalView* view = frame->terminal().terminalView();
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->entries().size(), 1U);
 
