@@ -8,6 +8,7 @@
 #include "app/alertsview/AlertEventText.h"
 #include "app/alertsview/AlertFileLocation.h"
 #include "app/alertsview/CAlertsView.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
@@ -40,7 +41,7 @@ void CMainFrame::addAlertsView() {
   view->preview = [this](const AlertRow& row) { return alertEventPreview(row); };
   view->openTrigger = [this](const AlertRow& row) { goToAlertRecord(row); };
   view->markRead = [this](const AlertRow* row) { markAlertEventsRead(row); };
-  view->reveal = [this](const std::u16string& path) { revealPathInExplorer(path); };
+  view->reveal = [this](const std::u16string& path) { explorer_->revealPathInExplorer(path); };
   view->copyFromFile = [this](const AlertRow& row, bool wholeLine) { copyAlertEventText(row, wholeLine); };
   view->links = [this](const AlertRow& row) { return alertEventLinks(row); };
   view->onAction = [this](const AlertRow& row, AlertEventAction action) {

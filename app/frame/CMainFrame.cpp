@@ -8,7 +8,7 @@
 #include "app/frame/hosts/FrameArchiveHost.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
-#include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/formatstudio/CFormatStudio.h"
@@ -16,6 +16,7 @@
 #include "app/frame/hosts/FrameAiAccessHost.h"
 #include "app/frame/hosts/FrameAlertsHost.h"
 #include "app/frame/hosts/FrameEventTabsHost.h"
+#include "app/frame/hosts/FrameExplorerHost.h"
 #include "app/frame/hosts/FrameFindBarHost.h"
 #include "app/frame/hosts/FrameIncidentsHost.h"
 #include "app/frame/hosts/FrameInvestigationHost.h"
@@ -114,6 +115,10 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   jobsHost_ = std::make_unique<FrameJobsHost>(*this);
   jobs_ =
       std::make_unique<JobsComponent>(*start_, role_, JobsComponent::Hosts{*jobsHost_, *this, *this, *this});
+  explorerHost_ = std::make_unique<FrameExplorerHost>(*this);
+  explorer_ = std::make_unique<ExplorerComponent>(
+      ExplorerComponent::Hosts{*explorerHost_, *this, *this, *this}, role_);
+  explorer_->registerCommands(commandTable_);
   terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
   terminal_ = std::make_unique<TerminalComponent>(*terminalHost_, *this, *this, *this);
   terminal_->registerCommands(commandTable_);
@@ -126,8 +131,7 @@ CMainFrame::~CMainFrame() {
   // whose rows ask the frame whether their file is open while Qt lays them out on the way down.
   delete workspaceView_;
   workspaceView_ = nullptr;
-  delete explorerPanel_;
-  explorerPanel_ = nullptr;
+  explorer_->destroyExplorerPanel();
   shutdownServices();
 }
 

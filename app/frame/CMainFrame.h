@@ -153,7 +153,8 @@ class FormatCommands;
 class CFormatStudio;
 class IFormatCommandHost;
 class CInspectorPanel;
-class CExplorerPanel;
+class ExplorerComponent;
+class FrameExplorerHost;
 class CInspectorView;
 class CLineView;
 class COutputView;
@@ -797,7 +798,8 @@ class CMainFrame : public QMainWindow,
   // A tab dragged out of its strip (app/tabdrag/CMainFrameTabDrag.cpp): it may land in another pane, a
   // new split or between the tabs of a strip.
   void OnTabDrag(std::uint32_t viewId);
-  CExplorerPanel* explorerPanel() const { return explorerPanel_; }
+  // --- The Explorer panel (app/explorer/ExplorerComponent) ---
+  ExplorerComponent& explorer() const { return *explorer_; }
   // Copy Match and Copy Line of a search result: the bytes read from the source as it is now.
   void copyResultFromFile(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
                           const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
@@ -919,16 +921,6 @@ class CMainFrame : public QMainWindow,
   // The panel and tool-view commands; false for any other id.
   bool dispatchPanelCommand(std::uint16_t id);
   static bool isPanelCommand(std::uint32_t id);
-  // The Explorer panel (app/explorer/CMainFrameExplorer.cpp).
-  CExplorerPanel* createExplorerPanel(QWidget* parent);
-  bool dispatchExplorerCommand(std::uint16_t id);
-  static bool isExplorerCommand(std::uint32_t id);
-  void showFolderInExplorer(const std::u16string& folder);
-  // An archive named without an entry is browsed in the Explorer; false for any other path.
-  bool browseArchiveInExplorer(const std::u16string& path);
-  void followActiveInExplorer();
-  // A file shown selected in its folder in the Explorer panel.
-  void revealPathInExplorer(const std::u16string& path);
   // The Record pane reads the record at the active view's caret again.
   void refreshRecordPane();
   CToolPanel* toolPanel() const { return toolPanel_; }
@@ -1206,7 +1198,9 @@ class CMainFrame : public QMainWindow,
   CShellLayout* shellLayout_ = nullptr;
   CCenterPane* centerPane_ = nullptr;
   CInspectorPanel* inspectorPanel_ = nullptr;
-  CExplorerPanel* explorerPanel_ = nullptr;
+  friend class FrameExplorerHost;
+  std::unique_ptr<FrameExplorerHost> explorerHost_;
+  std::unique_ptr<ExplorerComponent> explorer_;
   CTopChrome* topChrome_ = nullptr;
   DropHighlight* dropHighlight_ = nullptr;
   DragGhost* dragGhost_ = nullptr;

@@ -15,6 +15,7 @@
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/aitrace/InvestigationComponent.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/hosts/FrameArchiveHost.h"
 #include "app/commands/Accelerators.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
@@ -104,6 +105,7 @@ int CMainFrame::OnCreate() {
   alerts_->setWindowRole(role_);
   monitoring_->setWindowRole(role_);
   jobs_->setWindowRole(role_);
+  explorer_->setWindowRole(role_);
   investigation_->setWindowRole(role_);
   createEvidenceComponents();
   // The main window's socket under the instance scope of this process, so that a scoped start never

@@ -8,6 +8,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/dialogs/OpenDialog.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/monitoring/BackgroundDocuments.h"
@@ -79,7 +80,7 @@ void CMainFrame::bringToFront() {
 void CMainFrame::showRequestedFolder(const IpcCommand& command) {
   if (command.paths.empty()) return;
   const std::u16string& folder = command.paths.front();
-  showFolderInExplorer(folder);
+  explorer_->showFolderInExplorer(folder);
   // `varnek folder DIR --search-files TEXT` or `--search-content TEXT`: Advanced Search prefilled for the
   // folder (an empty text only focuses its box); --recursive turns its subfolders on.
   if (command.filePattern || command.contentText) {
@@ -145,7 +146,7 @@ bool CMainFrame::hideToNotificationArea() {
 }
 
 void CMainFrame::refillExplorerGroups() {
-  if (explorerPanel_ != nullptr) explorerPanel_->refreshGroups();
+  if (CExplorerPanel* explorer = explorer_->explorerPanel()) explorer->refreshGroups();
 }
 
 void CMainFrame::scheduleSettingsSave() {

@@ -8,6 +8,7 @@
 #include "alerts/engine/AlertEngine.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
@@ -127,7 +128,7 @@ void CMainFrame::onViewActivated(std::uint32_t viewId) {
   updateStatusStrip();
   findBar_->syncFindBar();
   scheduleInspectorRefresh();
-  followActiveInExplorer();
+  explorer_->followActiveInExplorer();
 }
 
 void CMainFrame::onViewStateChanged(std::uint32_t viewId) {

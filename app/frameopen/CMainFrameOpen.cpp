@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "app/eventtab/EventTabsComponent.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/problems/ProblemKey.h"
@@ -102,7 +103,7 @@ void CMainFrame::openFiles(const IpcCommand& command) {
       ++archived;
       continue;
     }
-    if (browseArchiveInExplorer(absolute)) {
+    if (explorer_->browseArchiveInExplorer(absolute)) {
       ++archived;
       setStatus(u"Listing " + std::u16string(fileNameOfPath(absolute)) +
                     u" in the Explorer - open an entry to read it",

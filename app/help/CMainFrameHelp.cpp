@@ -7,6 +7,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/help/HelpTopicForTitle.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -112,7 +113,7 @@ void CMainFrame::openWebsite(bool onlineHelp) {
 
 std::u16string CMainFrame::contextHelpTopic() const {
   const QWidget* focus = QApplication::focusWidget();
-  if (holdsFocus(explorerPanel_, focus)) return u"explorer";
+  if (holdsFocus(explorer_->explorerPanel(), focus)) return u"explorer";
   if (holdsFocus(inspectorPanel_, focus)) return u"inspector";
   if (holdsFocus(toolPanel_, focus)) return std::u16string(toolViewTopic(toolPanel_->currentKey()));
   const ViewState* view = activeView();

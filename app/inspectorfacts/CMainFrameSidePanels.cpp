@@ -9,6 +9,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
@@ -139,7 +140,7 @@ QWidget* CMainFrame::createShellLayout(QWidget* parent) {
     settings_.window.inspectorWidth = shellLayout_->panelState(1).width;
     timers_.start(4, kSettingsSaveDelayMs);
   };
-  shellLayout_->setChildren(createExplorerPanel(shellLayout_), centerPane_, inspectorPanel_);
+  shellLayout_->setChildren(explorer_->createExplorerPanel(shellLayout_), centerPane_, inspectorPanel_);
   applyPanelLayout();
   return shellLayout_;
 }

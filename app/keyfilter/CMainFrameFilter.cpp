@@ -9,6 +9,7 @@
 
 #include "app/commands/MessageFilterKeys.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/terminal/CTerminalView.h"
@@ -70,7 +71,8 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
     return false;
   }
   // The Explorer's own keys (F5, Ctrl+C, Alt+Up ...) go to it while it has the focus.
-  if (explorerPanel_ != nullptr && explorerPanel_->claimsKey(key)) {
+  if (CExplorerPanel* explorer = explorer_->explorerPanel();
+      explorer != nullptr && explorer->claimsKey(key)) {
     key.accept();
     return false;
   }

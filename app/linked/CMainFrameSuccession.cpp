@@ -9,6 +9,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventIpcChecks.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/linked/LinkedWindowState.h"
@@ -117,6 +118,7 @@ void CMainFrame::promoteToPrimary() {
   alerts_->setWindowRole(role_);
   investigation_->setWindowRole(role_);
   jobs_->setWindowRole(role_);
+  explorer_->setWindowRole(role_);
   state.noMainWindow = false;
   state.mainWatch.reset();
   state.groupList.clear();

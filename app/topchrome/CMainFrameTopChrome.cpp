@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/jobsview/JobsComponent.h"
@@ -53,7 +54,7 @@ QWidget* CMainFrame::createTopChrome(QWidget* parent) {
   topChrome_->onSearch = [this](TitleSearchScope scope, const std::u16string& text) {
     searchFromTitleBar(scope, text);
   };
-  topChrome_->currentFolder = [this] { return folderSearchFolder(explorerPanel_, settings_); };
+  topChrome_->currentFolder = [this] { return folderSearchFolder(explorer_->explorerPanel(), settings_); };
   topChrome_->onEscape = [this] {
     if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
   };
@@ -143,7 +144,7 @@ void CMainFrame::searchFromTitleBar(TitleSearchScope scope, const std::u16string
   request.query.regex = settings_.search.regex;
   request.query.matchCase = settings_.search.matchCase;
   if (scope != TitleSearchScope::OpenFiles) {
-    const std::u16string folder = folderSearchFolder(explorerPanel_, settings_);
+    const std::u16string folder = folderSearchFolder(explorer_->explorerPanel(), settings_);
     if (folder.empty()) {
       setStatus(std::u16string(kNoFolderForSearch), true);
       return;

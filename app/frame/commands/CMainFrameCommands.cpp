@@ -10,7 +10,6 @@
 #include "app/about/CAboutDlg.h"
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/EventTabsComponent.h"
-#include "app/filecommands/FileProperties.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -129,10 +128,6 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
     return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
   if (isPanelCommand(id) || EventTabsComponent::isEventCommand(id)) return true;
-  // Open Containing Folder and File Properties act on the active file; the folder needs an opener.
-  if (id == 40311) return activeDocument() != nullptr && containingFolderUnavailable().empty();
-  if (id == 40312) return activeDocument() != nullptr;
-  if (isExplorerCommand(id)) return true;
   if (isHelpCommand(id)) return helpCommandAvailable(id);
   if (id == cmd::kForensicReport || id == cmd::kForensicLaunchCommand) return true;
   if (isChromeCommand(id)) return true;
@@ -158,7 +153,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
     return moveActiveTabBeside(static_cast<TabPlacement>(id - kMoveTabBesideBand.first + 1));
   if (metrics_->onMetricsCommand(id)) return;
   if (eventTabs_->dispatchEventCommand(id)) return;
-  if (dispatchExplorerCommand(id)) return;
   if (dispatchLinkedCommand(id)) return;
   if (dispatchHelpCommand(id)) return;
   if (id == cmd::kForensicReport) return showForensicReport();

@@ -4,6 +4,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
@@ -98,7 +99,7 @@ void FrameJobsHost::activateDocument(std::uint32_t viewId) {
 }
 
 void FrameJobsHost::revealPathInExplorer(const std::u16string& path) {
-  frame_.revealPathInExplorer(path);
+  frame_.explorer().revealPathInExplorer(path);
 }
 
 }  // namespace qv::app

@@ -2,6 +2,7 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/jobsview/JobsComponent.h"
 #include "core/forensic/ForensicSession.h"
@@ -68,7 +69,7 @@ bool FrameSearchesHost::revealPath(const std::u16string& path) {
 }
 
 void FrameSearchesHost::revealPathInExplorer(const std::u16string& path) {
-  frame_.revealPathInExplorer(path);
+  frame_.explorer().revealPathInExplorer(path);
 }
 
 void FrameSearchesHost::copyResultFromFile(std::uint32_t documentId, std::uint64_t generation,

@@ -1,6 +1,7 @@
 #include "app/frame/hosts/FrameTerminalHost.h"
 
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "ui/toolpanel/CToolPanel.h"
 
@@ -11,12 +12,12 @@ const RenderContext* FrameTerminalHost::renderContext() const {
 }
 
 std::u16string FrameTerminalHost::explorerFolder() const {
-  const CExplorerPanel* explorer = frame_.explorerPanel();
+  const CExplorerPanel* explorer = frame_.explorer().explorerPanel();
   return explorer != nullptr ? explorer->currentFolder() : std::u16string();
 }
 
 void FrameTerminalHost::showFolderInExplorer(const std::u16string& folder) {
-  frame_.showFolderInExplorer(folder);
+  frame_.explorer().showFolderInExplorer(folder);
 }
 
 void FrameTerminalHost::ensureToolPanel() {

@@ -25,6 +25,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/forensic/ForensicSaveDlg.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchframe/SearchesComponent.h"
@@ -182,7 +183,7 @@ TEST_F(FrameSearchResultsCommandsTest, RevealInExplorerShowsTheFileSelectedInIts
   searchFolder("needle");
   ASSERT_EQ(results()->model().rowCount(), 2);
   menuCommand(0, CSearchResultsView::kMenuRevealInExplorer);
-  CExplorerPanel* explorer = frame->explorerPanel();
+  CExplorerPanel* explorer = frame->explorer().explorerPanel();
   EXPECT_TRUE(frame->settings().explorer.visible);
   EXPECT_EQ(toUtf8(explorer->currentFolder()), logs);
   ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->selectedPaths().size() == 1; }));

@@ -29,6 +29,7 @@
 #include "app/alertsview/CAlertsView.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
@@ -285,7 +286,7 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
 
   // Reveal shows the event's file selected in the Explorer panel.
   contextItems(*view, CAlertsView::kMenuReveal);
-  CExplorerPanel* explorer = frame->explorerPanel();
+  CExplorerPanel* explorer = frame->explorer().explorerPanel();
   ASSERT_NE(explorer, nullptr);
   EXPECT_TRUE(frame->settings().explorer.visible);
   ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->selectedPaths().size() == 1; }));

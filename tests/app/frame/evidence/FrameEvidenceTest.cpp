@@ -26,6 +26,7 @@
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
@@ -853,7 +854,7 @@ TEST_F(FrameEvidenceTest, CalculateSha256OfThisFileMatchesSha256sum) {
 // Ctrl+B, the folder, a right click on the file and Calculate SHA-256, as the user asks from the Explorer.
 TEST_F(FrameEvidenceTest, TheExplorerHashesTheSelectedFile) {
   QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);
-  CExplorerPanel* panel = frame->explorerPanel();
+  CExplorerPanel* panel = frame->explorer().explorerPanel();
   ASSERT_TRUE(test::waitForQtCondition([&] { return panel->controlsReady(); }));
   IpcCommand show;
   show.kind = IpcKind::ShowFolder;

@@ -30,6 +30,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searchframe/SearchesComponent.h"
@@ -59,7 +60,7 @@ class ExplorerPanelTest : public ::testing::Test {
   void SetUp() override {
     frame = test::makeShownFrame(start, data);
     ASSERT_NE(frame, nullptr);
-    panel = frame->explorerPanel();
+    panel = frame->explorer().explorerPanel();
     ASSERT_NE(panel, nullptr);
   }
 
@@ -124,7 +125,7 @@ TEST(ExplorerSortColumnTest, AnUnknownStoredColumnSortsByName) {
     auto frame = test::makeShownFrame(start, data);
     ASSERT_NE(frame, nullptr);
     QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);  // the panel makes its controls
-    CExplorerPanel* panel = frame->explorerPanel();
+    CExplorerPanel* panel = frame->explorer().explorerPanel();
     ASSERT_TRUE(test::waitForQtCondition([&] { return panel->controlsReady(); }));
     EXPECT_EQ(panel->list()->header()->sortIndicatorSection(), static_cast<int>(column)) << stored;
   }

@@ -17,6 +17,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
@@ -336,7 +337,7 @@ TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {
   EXPECT_TRUE(revealEnabled);
   EXPECT_TRUE(fileManager.empty()) << "the file manager is not the road of this item";
   EXPECT_TRUE(frame->settings().explorer.visible);
-  app::CExplorerPanel* explorer = frame->explorerPanel();
+  app::CExplorerPanel* explorer = frame->explorer().explorerPanel();
   ASSERT_NE(explorer, nullptr);
   const std::u16string outFolder = folder.wide("out");
   EXPECT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == outFolder; }))

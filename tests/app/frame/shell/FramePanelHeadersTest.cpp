@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
@@ -63,7 +64,7 @@ TEST_F(FramePanelHeadersTest, TheInspectorHeaderCollapsesExpandsAndHides) {
 }
 
 TEST_F(FramePanelHeadersTest, TheExplorerHeaderCollapsesAndHides) {
-  CExplorerPanel* panel = frame->explorerPanel();
+  CExplorerPanel* panel = frame->explorer().explorerPanel();
   ASSERT_NE(panel, nullptr);
   auto* header = static_cast<ui::CPanelHeader*>(
       panel->findChild<QWidget*>(QString::fromLatin1(ui::CPanelHeader::kWindowClass)));

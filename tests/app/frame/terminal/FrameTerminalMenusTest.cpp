@@ -19,6 +19,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/dialogs/TextPromptDlg.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/terminal/CTerminalFindBar.h"
 #include "app/terminal/CTerminalSurface.h"
@@ -404,9 +405,9 @@ TEST_F(FrameTerminalMenusTest, TheTabMenuOpensClosesAndHandsOutTheStartFolder) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(logs));
 
   tabMenu(*view, 0, QStringLiteral("Reveal Start Folder in &Explorer"));
-  ASSERT_NE(frame->explorerPanel(), nullptr);
-  EXPECT_TRUE(
-      test::waitForQtCondition([&] { return frame->explorerPanel()->currentFolder() == utf8ToUtf16(logs); }));
+  ASSERT_NE(frame->explorer().explorerPanel(), nullptr);
+  EXPECT_TRUE(test::waitForQtCondition(
+      [&] { return frame->explorer().explorerPanel()->currentFolder() == utf8ToUtf16(logs); }));
 
   // Idle shells: Close Others asks nothing and keeps the tab that was right-clicked.
   int asked = 0;

@@ -300,7 +300,8 @@ TEST_F(FrameTerminalTest, OpenTerminalHereStartsInTheFolder) {
   const std::string logs = folder.path("logs here");
   std::filesystem::create_directories(logs);
   test::openFileInFrame(*frame, folder.write("logs here/app.log", "one line\n"));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->terminal().terminalFolder() == utf8ToUtf16(logs); }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->terminal().terminalFolder() == utf8ToUtf16(logs); }));
   frame->dispatchCommand(40345);  // the tab menu's and the Inspector's Open Terminal Here
   CTerminalView* view = frame->terminal().terminalView();
   ASSERT_NE(view, nullptr);

@@ -23,6 +23,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
@@ -133,7 +134,7 @@ TEST_F(FrameTopChromeTest, SearchBoxSearchesTheOpenFiles) {
   // Once the Explorer shows a folder, the box names it the next time it takes the focus.
   std::filesystem::create_directories(folder.path("logs"));
   folder.write("logs/one.log", "x\n");
-  CExplorerPanel* explorer = frame->explorerPanel();
+  CExplorerPanel* explorer = frame->explorer().explorerPanel();
   ASSERT_NE(explorer, nullptr);
   explorer->navigateTo(folder.wide("logs/one.log"));
   ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == folder.wide("logs"); }));
@@ -152,7 +153,7 @@ TEST_F(FrameTopChromeTest, AFolderSearchTakesTheExplorersFolderWhenItIsNotRememb
   frame->applySettings(settings);
   std::filesystem::create_directories(folder.path("logs"));
   folder.write("logs/one.log", "x needle\n");
-  CExplorerPanel* explorer = frame->explorerPanel();
+  CExplorerPanel* explorer = frame->explorer().explorerPanel();
   ASSERT_NE(explorer, nullptr);
   explorer->navigateTo(folder.wide("logs/one.log"));
   ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == folder.wide("logs"); }));
