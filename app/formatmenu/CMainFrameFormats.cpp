@@ -6,6 +6,7 @@
 
 #include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -65,7 +66,7 @@ void CMainFrame::documentFormatChanged(std::uint32_t documentId) {
   updateStatusStrip();
   requestStatusStripRefresh();
   // The Inspector names the format and how it was chosen.
-  scheduleInspectorRefresh();
+  inspector_->scheduleInspectorRefresh();
 }
 
 void CMainFrame::watchMenuStates(QMenu& menu) {

@@ -19,6 +19,7 @@
 #include "app/frame/hosts/FrameExplorerHost.h"
 #include "app/frame/hosts/FrameFindBarHost.h"
 #include "app/frame/hosts/FrameIncidentsHost.h"
+#include "app/frame/hosts/FrameInspectorHost.h"
 #include "app/frame/hosts/FrameInvestigationHost.h"
 #include "app/frame/hosts/FrameJobsHost.h"
 #include "app/frame/hosts/FrameMcpHttpHost.h"
@@ -30,6 +31,7 @@
 #include "app/frame/hosts/FrameTerminalHost.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -119,6 +121,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   explorer_ = std::make_unique<ExplorerComponent>(
       ExplorerComponent::Hosts{*explorerHost_, *this, *this, *this}, role_);
   explorer_->registerCommands(commandTable_);
+  inspectorHost_ = std::make_unique<FrameInspectorHost>(*this);
+  inspector_ = std::make_unique<InspectorComponent>(*inspectorHost_, *this, *this);
+  inspector_->registerCommands(commandTable_);
   terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
   terminal_ = std::make_unique<TerminalComponent>(*terminalHost_, *this, *this, *this);
   terminal_->registerCommands(commandTable_);

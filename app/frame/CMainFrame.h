@@ -106,9 +106,6 @@ struct ToolSpec;
 }  // namespace qv::mcp
 
 namespace qv {
-enum class InspectorAction : std::uint8_t;
-struct InspectorContext;
-struct InspectorModel;
 class ArchiveMemberJobs;
 class MetricsDocument;
 class MetricSetStore;
@@ -152,7 +149,8 @@ class FrameEventTabsHost;
 class FormatCommands;
 class CFormatStudio;
 class IFormatCommandHost;
-class CInspectorPanel;
+class InspectorComponent;
+class FrameInspectorHost;
 class ExplorerComponent;
 class FrameExplorerHost;
 class CInspectorView;
@@ -916,8 +914,6 @@ class CMainFrame : public QMainWindow,
   void applyToolPanelState();
   // Shows the panel with the view of `key`; with `focus` the view takes the keyboard focus.
   void showToolView(std::u16string_view key, bool focus);
-  // Shows the Inspector expanded and gives it the keyboard focus.
-  void focusInspector();
   // The panel and tool-view commands; false for any other id.
   bool dispatchPanelCommand(std::uint16_t id);
   static bool isPanelCommand(std::uint32_t id);
@@ -953,23 +949,9 @@ class CMainFrame : public QMainWindow,
   void setEncoding(std::uint8_t choice);
   bool toolPanelMaximized() const { return toolPanelMaximized_; }
 
-  // --- Shell layout and side panels (CMainFrameSidePanels.cpp) ---
-  // The side panels' settings, applied to the Inspector panel and the shell layout.
-  void applyPanelLayout();
-  // Shows or hides the Inspector (true) or the Explorer (false) panel.
-  void togglePanel(bool inspector);
-  // Timer 6: one Inspector refresh 150 ms from now, while the Inspector is shown.
-  void scheduleInspectorRefresh();
-  // Hands the Inspector the active tab's state now, while it is shown and expanded.
-  void refreshActiveViewState();
-  // A value link or section action of the Inspector, clicked at `screen`.
-  void onInspectorAction(InspectorAction action, QPoint screen);
-  // The Inspector's facts of the file that other services keep (app/inspectorfacts): background
-  // monitoring, the file's alert rules, unread and last alert, and its dated series.
-  void addInspectorWatchFacts(const DocumentSession& session, std::uint32_t viewId,
-                              InspectorContext& context) const;
+  // --- Shell layout (CMainFrameShellLayout.cpp), side panels and the Inspector (app/inspectorfacts) ---
   CShellLayout* shellLayout() const { return shellLayout_; }
-  CInspectorPanel* inspectorPanel() const { return inspectorPanel_; }
+  InspectorComponent& inspector() const { return *inspector_; }
 
   // --- Event-log tabs (app/eventtab/EventTabsComponent.h) ---
   void createEventTabs();
@@ -1053,14 +1035,11 @@ class CMainFrame : public QMainWindow,
   // CMainFrameEditCommands.cpp: the line copy family of the log view, and the record at the caret.
   void runLineCommand(std::uint16_t id);
   void copyCurrentRecord();
-  // CMainFrameSidePanels.cpp: the shell layout with the centre pane and the Inspector panel; the
-  // Inspector's step of the status strip refresh.
+  // CMainFrameShellLayout.cpp: the shell layout with the centre pane and the side panels.
   QWidget* createShellLayout(QWidget* parent);
   // app/topchrome/CMainFrameTopChrome.cpp: the toolbar row, and its search box once (timer 10).
   QWidget* createTopChrome(QWidget* parent);
   void createTopChromeSearchBox();
-  void onSidePanelCommand(int command);
-  void stepInspector();
 
   // Start context.
   WindowStartRequest* start_;
@@ -1197,7 +1176,9 @@ class CMainFrame : public QMainWindow,
   CStatusStrip* statusStrip_ = nullptr;
   CShellLayout* shellLayout_ = nullptr;
   CCenterPane* centerPane_ = nullptr;
-  CInspectorPanel* inspectorPanel_ = nullptr;
+  friend class FrameInspectorHost;
+  std::unique_ptr<FrameInspectorHost> inspectorHost_;
+  std::unique_ptr<InspectorComponent> inspector_;
   friend class FrameExplorerHost;
   std::unique_ptr<FrameExplorerHost> explorerHost_;
   std::unique_ptr<ExplorerComponent> explorer_;
@@ -1249,13 +1230,10 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<FrameTerminalHost> terminalHost_;
   std::unique_ptr<TerminalComponent> terminal_;
   bool toolPanelMaximized_ = false;  // never saved: the panel comes back at its normal size
-  // The Record pane refreshes at most every 250 ms (timer 13), the Inspector 150 ms after a change
-  // (timer 6); the pending flags keep a waiting refresh from being pushed back.
+  // The Record pane refreshes at most every 250 ms (timer 13); the pending flag keeps a waiting refresh
+  // from being pushed back.
   std::int64_t recordPaneLastRefresh_ = 0;
   bool recordPanePending_ = false;
-  bool inspectorRefreshPending_ = false;
-  // What the Inspector shows the position of: view, caret, anchor and document generation.
-  std::array<std::uint64_t, 4> inspectorShown_{};
   // The active view's caret and the record under it, read once while the caret stays inside it and
   // shared by the Record pane and the Inspector.
   ActiveCaretState activeCaret_;

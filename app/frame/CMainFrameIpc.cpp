@@ -11,6 +11,7 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
@@ -65,7 +66,7 @@ void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
     if (document.session) document.session->onCustomFormatsChanged(customFormats_);
   checkCustomFormats();
   updateStatusStrip();
-  scheduleInspectorRefresh();
+  inspector_->scheduleInspectorRefresh();
 }
 
 void CMainFrame::bringToFront() {

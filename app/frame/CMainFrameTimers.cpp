@@ -4,6 +4,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "core/diagnostics/PerfClock.h"
@@ -35,8 +36,7 @@ void CMainFrame::OnTimer(int number) {
       break;
     case 6:
       timers_.kill(6);
-      inspectorRefreshPending_ = false;
-      refreshActiveViewState();
+      inspector_->onInspectorTimer();
       break;
     case 7:
       timers_.kill(7);
@@ -117,7 +117,7 @@ void CMainFrame::onTick() {
   if (DocumentSession* active = activeDocument()) updateGrowthMeter(*active, preciseNow());
   updateStatusStrip();
   updateWatchVisibility();
-  refreshActiveViewState();
+  inspector_->refreshActiveViewState();
 }
 
 }  // namespace qv::app

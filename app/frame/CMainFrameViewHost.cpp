@@ -12,6 +12,7 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
@@ -127,7 +128,7 @@ void CMainFrame::onViewActivated(std::uint32_t viewId) {
   updateWindowTitle();
   updateStatusStrip();
   findBar_->syncFindBar();
-  scheduleInspectorRefresh();
+  inspector_->scheduleInspectorRefresh();
   explorer_->followActiveInExplorer();
 }
 

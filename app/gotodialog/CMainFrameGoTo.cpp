@@ -5,6 +5,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/gotodialog/CGoToDlg.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -160,7 +161,7 @@ bool CMainFrame::dispatchNavigationCommand(std::uint16_t id) {
       if (DocumentSession* session = activeDocument()) {
         session->ensureTimeIndex();
         updateStatusStrip();
-        refreshActiveViewState();
+        inspector_->refreshActiveViewState();
       }
       return true;
     default:

@@ -10,6 +10,7 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/help/HelpTopicForTitle.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/settings/CSettingsDlg.h"
 #include "app/views/inspector/CInspectorPanel.h"
@@ -114,7 +115,7 @@ void CMainFrame::openWebsite(bool onlineHelp) {
 std::u16string CMainFrame::contextHelpTopic() const {
   const QWidget* focus = QApplication::focusWidget();
   if (holdsFocus(explorer_->explorerPanel(), focus)) return u"explorer";
-  if (holdsFocus(inspectorPanel_, focus)) return u"inspector";
+  if (holdsFocus(inspector_->inspectorPanel(), focus)) return u"inspector";
   if (holdsFocus(toolPanel_, focus)) return std::u16string(toolViewTopic(toolPanel_->currentKey()));
   const ViewState* view = activeView();
   if (view == nullptr) return u"index";

@@ -12,6 +12,7 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/CStatusStrip.h"
@@ -215,14 +216,14 @@ void CMainFrame::updateStatusStrip() {
   timers_.kill(12);
   const StatusStripState state = gatherStatusStripState();
   stepRecordPane();
-  stepInspector();
+  inspector_->stepInspector();
   std::vector<StatusField> fields = composeStatusFields(state, statusColoursOf(ui::currentTheme()));
   std::u16string timeRangeText;
   for (const StatusField& field : fields)
     if (field.id == kFieldTimeRange) timeRangeText = field.text;
   if (timeRangeText != lastTimeRangeText_) {
     lastTimeRangeText_ = std::move(timeRangeText);
-    scheduleInspectorRefresh();
+    inspector_->scheduleInspectorRefresh();
   }
   statusStrip_->setFields(std::move(fields));
   if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
@@ -252,7 +253,7 @@ void CMainFrame::onStatusFieldClick(std::int32_t fieldId, bool rightButton, QRec
       return trackCommandMenu(*menu, aboveField(*menu, screen));
     }
     case StatusClickKind::ShowInspector:
-      return focusInspector();
+      return inspector_->focusInspector();
     case StatusClickKind::EventFilter: {
       const ViewState* active = activeView();
       if (const EventLogSession* events =

@@ -12,6 +12,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -46,7 +47,6 @@ constexpr CommandId kCmdSystemView = 40347;
 constexpr CommandId kCmdOutputView = 40327;
 constexpr CommandId kCmdJobsView = 40329;
 constexpr CommandId kCmdIncidentsView = 40794;
-constexpr CommandId kCmdFocusInspector = 40302;
 constexpr CommandId kCmdFocusViewer = 40303;
 constexpr std::u16string_view kRecordViewKey = u"line";
 constexpr std::u16string_view kSystemViewKey = u"system";
@@ -74,9 +74,6 @@ bool CMainFrame::isPanelCommand(std::uint32_t id) {
     case cmd::kShowProblems:
     case kCmdJobsView:
     case kCmdIncidentsView:
-    case cmd::kInspector:
-    case 40301:  // Collapse Inspector
-    case kCmdFocusInspector:
     case kCmdFocusViewer:
       return true;
     default:
@@ -216,7 +213,7 @@ bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
     case cmd::kInspectRecord:
       showToolView(kRecordViewKey, false);
       refreshRecordPane();
-      refreshActiveViewState();
+      inspector_->refreshActiveViewState();
       return true;
     case kCmdSystemView:
       showToolView(kSystemViewKey, true);
@@ -233,17 +230,8 @@ bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
     case kCmdIncidentsView:
       showToolView(kIncidentsViewKey, true);
       return true;
-    case kCmdFocusInspector:
-      focusInspector();
-      return true;
     case kCmdFocusViewer:
       if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
-      return true;
-    case cmd::kInspector:
-      togglePanel(true);
-      return true;
-    case 40301:
-      onSidePanelCommand(id);
       return true;
     default:
       return false;

@@ -209,12 +209,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case 40331:
         state.checked = settings_.viewer.highlightCurrentLine;
         return state;
-      case cmd::kInspector:
-        state.checked = settings_.window.inspector;
-        return state;
-      case 40301:
-        state.checked = settings_.window.inspector && settings_.window.inspectorCollapsed;
-        return state;
       case cmd::kBottomPanel:
         state.checked = settings_.bottomPanel.visible;
         return state;

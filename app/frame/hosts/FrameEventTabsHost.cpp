@@ -4,6 +4,7 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "workspace/model/Workspace.h"
 
@@ -50,7 +51,7 @@ void FrameEventTabsHost::refreshRecordPane() {
 }
 
 void FrameEventTabsHost::scheduleInspectorRefresh() {
-  frame_.scheduleInspectorRefresh();
+  frame_.inspector().scheduleInspectorRefresh();
 }
 
 bool FrameEventTabsHost::copyOrSelectAllInPanel(bool selectAll) {

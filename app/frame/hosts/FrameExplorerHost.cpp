@@ -5,6 +5,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/terminal/TerminalComponent.h"
 #include "workspace/model/Workspace.h"
@@ -37,11 +38,11 @@ void FrameExplorerHost::refillExplorerGroups() {
 }
 
 void FrameExplorerHost::applyPanelLayout() {
-  frame_.applyPanelLayout();
+  frame_.inspector().applyPanelLayout();
 }
 
 void FrameExplorerHost::togglePanel(bool inspector) {
-  frame_.togglePanel(inspector);
+  frame_.inspector().togglePanel(inspector);
 }
 
 bool FrameExplorerHost::isOpen(const std::u16string& path) const {

@@ -8,6 +8,7 @@
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -169,7 +170,7 @@ void FrameMonitoringHost::refreshTabStrips() {
 }
 
 void FrameMonitoringHost::scheduleInspectorRefresh() {
-  frame_.scheduleInspectorRefresh();
+  frame_.inspector().scheduleInspectorRefresh();
 }
 
 }  // namespace qv::app

@@ -6,6 +6,7 @@
 #include "alerts/live/DocumentLiveAlerts.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -118,11 +119,11 @@ void FrameSeriesHost::requestStatusStripRefresh() {
 }
 
 void FrameSeriesHost::scheduleInspectorRefresh() {
-  frame_.scheduleInspectorRefresh();
+  frame_.inspector().scheduleInspectorRefresh();
 }
 
 void FrameSeriesHost::refreshActiveViewState() {
-  frame_.refreshActiveViewState();
+  frame_.inspector().refreshActiveViewState();
 }
 
 void FrameSeriesHost::takeLiveAlertMatches(std::uint32_t documentId) {

@@ -13,6 +13,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/formatmenu/FormatMenu.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/CStatusStrip.h"
 #include "app/views/inspector/CInspectorPanel.h"
@@ -94,7 +95,7 @@ TEST_F(FrameClickTest, ThePositionFieldRunsGoToLineAndItsRightClickOffersTheMenu
 }
 
 TEST_F(FrameClickTest, TheInspectorsFormatRowOpensTheFormatMenuAtTheClick) {
-  CInspectorView* view = frame->inspectorPanel()->view();
+  CInspectorView* view = frame->inspector().inspectorPanel()->view();
   ASSERT_TRUE(view->onAction);
   watchNextMenu();
   const QPoint at = frame->mapToGlobal(QPoint(100, 100));

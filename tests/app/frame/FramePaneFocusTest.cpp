@@ -8,6 +8,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
@@ -52,11 +53,11 @@ TEST(FramePaneFocusTest, F6WalksTheShownPanesAndShiftF6WalksBack) {
   pressF6();
   EXPECT_TRUE(holdsFocus(frame->toolPanel()));
   pressF6();
-  EXPECT_TRUE(holdsFocus(frame->inspectorPanel()));
+  EXPECT_TRUE(holdsFocus(frame->inspector().inspectorPanel()));
   pressF6();
   EXPECT_TRUE(holdsFocus(frame->workspaceView()));
   pressF6(Qt::ShiftModifier);
-  EXPECT_TRUE(holdsFocus(frame->inspectorPanel()));
+  EXPECT_TRUE(holdsFocus(frame->inspector().inspectorPanel()));
 }
 
 }  // namespace

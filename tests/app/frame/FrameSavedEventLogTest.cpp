@@ -23,6 +23,7 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ToolbarButtons.h"
 #include "app/views/eventlog/CEventLogView.h"
@@ -137,8 +138,8 @@ TEST_F(FrameSavedEventLogTest, ASavedLogShowsItsEventsFieldsAndXml) {
   // The Inspector (View > Inspector) shows the tab's source and its selected event.
   frame->dispatchCommand(40051);
   ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->inspectorPanel()->view()->model().name == u"sysmon.evtx"; }));
-  const InspectorModel& inspector = frame->inspectorPanel()->view()->model();
+      [&] { return frame->inspector().inspectorPanel()->view()->model().name == u"sysmon.evtx"; }));
+  const InspectorModel& inspector = frame->inspector().inspectorPanel()->view()->model();
   ASSERT_FALSE(inspector.sections.empty());
   EXPECT_EQ(inspector.sections[0].rows[0].value, u"Saved event log (.evtx)");
   EXPECT_EQ(inspector.path, u"evtx://" + session->source().path);

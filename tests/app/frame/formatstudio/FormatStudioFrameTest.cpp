@@ -25,6 +25,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/formatstudio/StudioFrameFixture.h"
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
@@ -118,7 +119,7 @@ TEST_F(FormatStudioFrameTest, ALogReadAsTextIsTaughtAFormatSavedListedAndReadWit
     const std::u16string json = frame->lineView()->fieldsAsJson();
     return json.find(u"\"job\"") != std::u16string::npos && json.find(u"alpha") != std::u16string::npos;
   })) << toUtf8(frame->lineView()->fieldsAsJson());
-  CInspectorPanel* inspector = frame->inspectorPanel();
+  CInspectorPanel* inspector = frame->inspector().inspectorPanel();
   ASSERT_NE(inspector, nullptr);
   EXPECT_TRUE(test::waitForQtCondition([&] {
     for (const InspectorSection& section : inspector->view()->model().sections)

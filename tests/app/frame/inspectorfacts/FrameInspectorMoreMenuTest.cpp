@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/inspector/InspectorFonts.h"
@@ -46,7 +47,7 @@ class FrameInspectorMoreMenuTest : public ::testing::Test {
     ASSERT_NE(frame, nullptr);
     test::openFileInFrame(*frame, logPath);
     ASSERT_NE(frame->activeDocument(), nullptr);
-    frame->refreshActiveViewState();
+    frame->inspector().refreshActiveViewState();
   }
 
   struct Item {
@@ -56,7 +57,7 @@ class FrameInspectorMoreMenuTest : public ::testing::Test {
 
   // Opens the "..." menu with its button; the item of that text is chosen when `choose` and enabled.
   std::optional<Item> moreMenuItem(const QString& text, bool choose) {
-    CInspectorView* view = frame->inspectorPanel()->view();
+    CInspectorView* view = frame->inspector().inspectorPanel()->view();
     std::optional<Item> found;
     view->menuRunner = [&](QMenu& menu, QPoint) {
       for (const QAction* action : menu.actions()) {
@@ -142,7 +143,7 @@ TEST_F(FrameInspectorMoreMenuTest, TheInspectorsNameLineIsTheBoldFontTimesThirte
   ASSERT_TRUE(theme.uiBoldFont);
   const int bold = theme.uiBoldFont->pixelSize();
   ASSERT_GT(bold, 0);
-  CInspectorView* view = frame->inspectorPanel()->view();
+  CInspectorView* view = frame->inspector().inspectorPanel()->view();
   ASSERT_TRUE(view->isVisible());
   EXPECT_EQ(InspectorFonts::current(*view).title.pixelSize(), bold * 13 / 10);
   EXPECT_EQ(InspectorFonts::current(*view).title.weight(), theme.uiBoldFont->weight());
@@ -151,7 +152,7 @@ TEST_F(FrameInspectorMoreMenuTest, TheInspectorsNameLineIsTheBoldFontTimesThirte
 // The header's first button pauses and resumes the tab; its caption and symbol follow, and a narrow
 // Inspector shows the symbols alone.
 TEST_F(FrameInspectorMoreMenuTest, ThePauseButtonSwitchesTheTabAndItsCaptionFollows) {
-  CInspectorView* view = frame->inspectorPanel()->view();
+  CInspectorView* view = frame->inspector().inspectorPanel()->view();
   ui::CIconButton* pause = view->button(CInspectorView::kPauseButton);
   ASSERT_TRUE(view->model().live);
   EXPECT_EQ(pause->text(), u"Pause");

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
@@ -262,9 +263,9 @@ TEST_F(FrameSeriesRotationTest, AFollowedDatedSeriesIsShownInTheStripAndTheInspe
             std::u16string::npos)
       << toUtf8(live.tooltip);
 
-  frame->togglePanel(true);
-  frame->refreshActiveViewState();
-  const InspectorModel& model = frame->inspectorPanel()->view()->model();
+  frame->inspector().togglePanel(true);
+  frame->inspector().refreshActiveViewState();
+  const InspectorModel& model = frame->inspector().inspectorPanel()->view()->model();
   const auto value = [&](InspectorSectionId id, std::u16string_view label) {
     for (const InspectorSection& section : model.sections) {
       if (section.id != id) continue;

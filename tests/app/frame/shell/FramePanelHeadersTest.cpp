@@ -11,6 +11,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "core/settings/Settings.h"
@@ -43,7 +44,7 @@ class FramePanelHeadersTest : public ::testing::Test {
 };
 
 TEST_F(FramePanelHeadersTest, TheInspectorHeaderCollapsesExpandsAndHides) {
-  CInspectorPanel* panel = frame->inspectorPanel();
+  CInspectorPanel* panel = frame->inspector().inspectorPanel();
   ASSERT_NE(panel, nullptr);
   ui::CPanelHeader* header = panel->header();
   EXPECT_EQ(header->title(), u"Inspector");
