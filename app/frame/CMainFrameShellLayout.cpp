@@ -1,6 +1,8 @@
 // The window's shell layout: the Explorer panel, the centre pane with the workspace view and the
 // Inspector panel, side by side, with the splitters' settings.
 
+#include "app/commands/CommandIds.h"
+#include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/inspectorfacts/InspectorComponent.h"

@@ -30,6 +30,7 @@
 #include "sources/text/TextEncoding.h"
 #include "sources/watch/TailMonitor.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "workspace/model/ViewState.h"
 
 namespace qv::app {
 namespace {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/tableexport/ExportService.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/jobexport/JobsExport.h"
 #include "jobs/joblist/JobList.h"
