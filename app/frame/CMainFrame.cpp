@@ -22,17 +22,20 @@
 #include "app/frame/hosts/FrameInspectorHost.h"
 #include "app/frame/hosts/FrameInvestigationHost.h"
 #include "app/frame/hosts/FrameJobsHost.h"
+#include "app/frame/hosts/FrameLinkedWindowsHost.h"
 #include "app/frame/hosts/FrameMcpHttpHost.h"
 #include "app/frame/hosts/FrameMetricsHost.h"
 #include "app/frame/hosts/FrameMonitoringHost.h"
 #include "app/frame/hosts/FrameSearchesHost.h"
 #include "app/frame/hosts/FrameSeriesHost.h"
 #include "app/frame/hosts/FrameSettingsSaveHost.h"
+#include "app/frame/hosts/FrameTabTransferHost.h"
 #include "app/frame/hosts/FrameTerminalHost.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -41,6 +44,7 @@
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
 #include "app/terminal/TerminalComponent.h"
+#include "app/transfer/TabTransferComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/ids/Identifier.h"
@@ -114,6 +118,14 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   investigation_ = std::make_unique<InvestigationComponent>(
       *start_, role_, InvestigationComponent::Hosts{*investigationHost_, *this, *this, *this});
   investigation_->registerCommands(commandTable_);
+  linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
+  linkedWindows_ = std::make_unique<LinkedWindowsComponent>(
+      *start_, LinkedWindowsComponent::Hosts{*linkedWindowsHost_, *this, *this, *this, *this});
+  linkedWindows_->registerCommands(commandTable_);
+  tabTransferHost_ = std::make_unique<FrameTabTransferHost>(*this);
+  tabTransfer_ = std::make_unique<TabTransferComponent>(
+      *start_, TabTransferComponent::Hosts{*tabTransferHost_, *this, *this, *this});
+  tabTransfer_->registerCommands(commandTable_);
   jobsHost_ = std::make_unique<FrameJobsHost>(*this);
   jobs_ =
       std::make_unique<JobsComponent>(*start_, role_, JobsComponent::Hosts{*jobsHost_, *this, *this, *this});

@@ -22,6 +22,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/jobsview/JobsComponent.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -158,7 +159,7 @@ void CMainFrame::confirmClose(bool explicitExit) {
 }
 
 void CMainFrame::exitApplication(bool interactive) {
-  if (exiting_ || !decideExitWithLinkedWindows(interactive)) return;
+  if (exiting_ || !linkedWindows_->decideExitWithLinkedWindows(interactive)) return;
   exiting_ = true;
   // Every AI client still waiting gets its answer before the services go: HTTP stops first.
   mcpHttp_->stopMcpHttp();
@@ -244,7 +245,7 @@ void CMainFrame::OnDestroy() {
   AppLog::instance().setNotify({});
   if (start_->coordinator != nullptr) start_->coordinator->stop();
   investigation_->endInvestigationTraces();
-  sendLinkedClosing();
+  linkedWindows_->sendLinkedClosing();
   stopBackgroundWork();
   tailMonitor_.reset();
   if (role_ != WindowRole::Linked) startAppLogFile(true);
