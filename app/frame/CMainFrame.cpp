@@ -8,7 +8,7 @@
 #include "app/alertsview/AlertEventsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
-#include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/forensic/ForensicComponent.h"
 #include "app/formatmenu/FormatsComponent.h"
@@ -19,6 +19,7 @@
 #include "app/frame/hosts/FrameAlertsHost.h"
 #include "app/frame/hosts/FrameArchiveHost.h"
 #include "app/frame/hosts/FrameEventTabsHost.h"
+#include "app/frame/hosts/FrameExplorerHost.h"
 #include "app/frame/hosts/FrameFileOpeningHost.h"
 #include "app/frame/hosts/FrameFindBarHost.h"
 #include "app/frame/hosts/FrameFolderConfigHost.h"
@@ -27,7 +28,9 @@
 #include "app/frame/hosts/FrameFormatsHost.h"
 #include "app/frame/hosts/FrameHelpHost.h"
 #include "app/frame/hosts/FrameIncidentsHost.h"
+#include "app/frame/hosts/FrameInspectorHost.h"
 #include "app/frame/hosts/FrameInvestigationHost.h"
+#include "app/frame/hosts/FrameJobsHost.h"
 #include "app/frame/hosts/FrameLinkedWindowsHost.h"
 #include "app/frame/hosts/FrameLiveSourcesHost.h"
 #include "app/frame/hosts/FrameManageAlertsHost.h"
@@ -45,11 +48,14 @@
 #include "app/frame/hosts/FrameSettingsWindowHost.h"
 #include "app/frame/hosts/FrameStatusHost.h"
 #include "app/frame/hosts/FrameTabTransferHost.h"
+#include "app/frame/hosts/FrameTerminalHost.h"
 #include "app/frame/hosts/FrameToolPanelHost.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/help/HelpComponent.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/localconfig/FolderConfigComponent.h"
@@ -69,6 +75,7 @@
 #include "app/settingssave/SettingsSaveComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
+#include "app/terminal/TerminalComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/transfer/TabTransferComponent.h"
 #include "app/views/render/RenderContext.h"
@@ -201,6 +208,19 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   formatStudioHost_ = std::make_unique<FrameFormatStudioHost>(*this);
   formatStudio_ = std::make_unique<FormatStudioComponent>(
       FormatStudioComponent::Hosts{*formatStudioHost_, *this, *this, *this, *this});
+  jobsHost_ = std::make_unique<FrameJobsHost>(*this);
+  jobs_ =
+      std::make_unique<JobsComponent>(*start_, role_, JobsComponent::Hosts{*jobsHost_, *this, *this, *this});
+  explorerHost_ = std::make_unique<FrameExplorerHost>(*this);
+  explorer_ = std::make_unique<ExplorerComponent>(
+      ExplorerComponent::Hosts{*explorerHost_, *this, *this, *this}, role_);
+  explorer_->registerCommands(commandTable_);
+  inspectorHost_ = std::make_unique<FrameInspectorHost>(*this);
+  inspector_ = std::make_unique<InspectorComponent>(*inspectorHost_, *this, *this);
+  inspector_->registerCommands(commandTable_);
+  terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
+  terminal_ = std::make_unique<TerminalComponent>(*terminalHost_, *this, *this, *this);
+  terminal_->registerCommands(commandTable_);
 }
 
 CMainFrame::~CMainFrame() {
@@ -210,8 +230,7 @@ CMainFrame::~CMainFrame() {
   // whose rows ask the frame whether their file is open while Qt lays them out on the way down.
   delete workspaceView_;
   workspaceView_ = nullptr;
-  delete explorerPanel_;
-  explorerPanel_ = nullptr;
+  explorer_->destroyExplorerPanel();
   shutdownServices();
 }
 

@@ -61,7 +61,6 @@
 #include "documents/goto/GoToDialogModel.h"
 #include "documents/indexjobs/IndexJobs.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
-#include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobList.h"
 #include "metrics/sets/MetricSet.h"
 #include "search/matchers/SearchQuery.h"
@@ -82,9 +81,6 @@ struct SeriesChoice;
 }  // namespace qv
 
 namespace qv {
-enum class InspectorAction : std::uint8_t;
-struct InspectorContext;
-struct InspectorModel;
 class ArchiveMemberJobs;
 class MetricsDocument;
 class MetricSetStore;
@@ -139,8 +135,10 @@ class SettingsWindowComponent;
 class FrameSettingsWindowHost;
 class ForensicComponent;
 class FrameForensicHost;
-class CInspectorPanel;
-class CExplorerPanel;
+class InspectorComponent;
+class FrameInspectorHost;
+class ExplorerComponent;
+class FrameExplorerHost;
 class CInspectorView;
 class CLineView;
 class OutputComponent;
@@ -151,8 +149,10 @@ class CMetricsPanel;
 class CMetricsView;
 class EvidenceComponent;
 class FileHashComponent;
-class CJobsView;
-class CTerminalView;
+class JobsComponent;
+class FrameJobsHost;
+class TerminalComponent;
+class FrameTerminalHost;
 class FindBarComponent;
 class FrameSearchesHost;
 class SearchesComponent;
@@ -532,44 +532,20 @@ class CMainFrame : public QMainWindow,
   RecentComponent& recent() { return *recent_; }
   const RecentComponent& recent() const { return *recent_; }
 
-  // --- Jobs (app/jobsview/CMainFrameJobs.cpp) ---
+  // --- Jobs (app/jobsview/JobsComponent) ---
   // The window's one list of background jobs; changed only on the window thread.
   JobList& jobList() override { return jobList_; }
-  // The document's line index as a job of the list, after the document reported a change.
-  void onIndexJobProgress(DocumentSession& session);
-  // Reads the job history into the list and keeps it as the list's journal (main window only).
-  void openJobHistory();
-  // Ends this session's active jobs as cancelled and closes the history.
-  void closeJobHistory();
-  // The one-second tick's report of history writes that failed, and of their repair.
-  void reportJobHistoryHealth();
-  JobHistoryStore* jobHistory() const { return jobHistory_.get(); }
-  // (app/jobsview/CMainFrameJobsView.cpp) The Jobs view of the panel and where a job's references lead.
-  void addJobsView();
-  void addTerminalView();
-  bool dispatchTerminalCommand(std::uint16_t id);
-  // The folder of the active document, else the explorer panel's folder; empty when neither is usable.
-  std::u16string terminalFolder() const;
-  void refreshJobsView();
-  CJobsView* jobsView() const { return jobsView_; }
-  CTerminalView* terminalView() const { return terminalView_; }
-  // Opens a terminal in the folder in the bottom panel, or says why the folder cannot be used.
-  void openTerminalHere(const std::u16string& folder);
-  bool objectExists(const Job& job, const JobRef& ref);
-  // Shows what a job's reference leads to, or says in the status bar that it is gone.
-  void followLink(const Job& job, const JobRef& ref);
-  std::uint32_t documentOfJobRef(const JobRef& ref) const;
-  // What a jobs export writes about this window, its history and the view's choices.
-  JobExportContext jobExportContext(JobExportScope scope, const JobFilter& filter, const JobSort& sort);
+  JobsComponent& jobs() const { return *jobs_; }
+  // --- Terminals (app/terminal/TerminalComponent) ---
+  TerminalComponent& terminal() const { return *terminal_; }
 
   // --- Searches (app/searchframe/SearchesComponent) ---
   SearchesComponent& searches() { return *searches_; }
   // A tab dragged out of its strip (app/tabdrag/CMainFrameTabDrag.cpp): it may land in another pane, a
   // new split or between the tabs of a strip.
   void OnTabDrag(std::uint32_t viewId);
-  // (CMainFrameTableExport.cpp) The panel header when the number of active jobs changed.
-  void refreshJobViews();
-  CExplorerPanel* explorerPanel() const { return explorerPanel_; }
+  // --- The Explorer panel (app/explorer/ExplorerComponent) ---
+  ExplorerComponent& explorer() const { return *explorer_; }
   // Copy Match and Copy Line of a search result: the bytes read from the source as it is now.
   void copyResultFromFile(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
                           const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
@@ -666,18 +642,6 @@ class CMainFrame : public QMainWindow,
   // --- Bottom tool panel (app/toolpanel/ToolPanelComponent) ---
   ToolPanelComponent& bottomPanel() { return *bottomPanel_; }
   const ToolPanelComponent& bottomPanel() const { return *bottomPanel_; }
-  // Shows the Inspector expanded and gives it the keyboard focus.
-  void focusInspector();
-  // The Explorer panel (app/explorer/CMainFrameExplorer.cpp).
-  CExplorerPanel* createExplorerPanel(QWidget* parent);
-  bool dispatchExplorerCommand(std::uint16_t id);
-  static bool isExplorerCommand(std::uint32_t id);
-  void showFolderInExplorer(const std::u16string& folder);
-  // An archive named without an entry is browsed in the Explorer; false for any other path.
-  bool browseArchiveInExplorer(const std::u16string& path);
-  void followActiveInExplorer();
-  // A file shown selected in its folder in the Explorer panel.
-  void revealPathInExplorer(const std::u16string& path);
 
   // --- Metrics (app/metricsframe/MetricsComponent.h) ---
   MetricsComponent& metrics() const { return *metrics_; }
@@ -697,23 +661,9 @@ class CMainFrame : public QMainWindow,
   // Reads the active document in another encoding choice (0 automatic); its views start over.
   void setEncoding(std::uint8_t choice);
 
-  // --- Shell layout and side panels (CMainFrameSidePanels.cpp) ---
-  // The side panels' settings, applied to the Inspector panel and the shell layout.
-  void applyPanelLayout();
-  // Shows or hides the Inspector (true) or the Explorer (false) panel.
-  void togglePanel(bool inspector);
-  // Timer 6: one Inspector refresh 150 ms from now, while the Inspector is shown.
-  void scheduleInspectorRefresh();
-  // Hands the Inspector the active tab's state now, while it is shown and expanded.
-  void refreshActiveViewState();
-  // A value link or section action of the Inspector, clicked at `screen`.
-  void onInspectorAction(InspectorAction action, QPoint screen);
-  // The Inspector's facts of the file that other services keep (app/inspectorfacts): background
-  // monitoring, the file's alert rules, unread and last alert, and its dated series.
-  void addInspectorWatchFacts(const DocumentSession& session, std::uint32_t viewId,
-                              InspectorContext& context) const;
+  // --- Shell layout (CMainFrameShellLayout.cpp), side panels and the Inspector (app/inspectorfacts) ---
   CShellLayout* shellLayout() const { return shellLayout_; }
-  CInspectorPanel* inspectorPanel() const { return inspectorPanel_; }
+  InspectorComponent& inspector() const { return *inspector_; }
 
   // --- Event-log tabs (app/eventtab/EventTabsComponent.h) ---
   void createEventTabs();
@@ -770,14 +720,11 @@ class CMainFrame : public QMainWindow,
   // CMainFrameEditCommands.cpp: the line copy family of the log view, and the record at the caret.
   void runLineCommand(std::uint16_t id);
   void copyCurrentRecord();
-  // CMainFrameSidePanels.cpp: the shell layout with the centre pane and the Inspector panel; the
-  // Inspector's step of the status strip refresh.
+  // CMainFrameShellLayout.cpp: the shell layout with the centre pane and the side panels.
   QWidget* createShellLayout(QWidget* parent);
   // app/topchrome/CMainFrameTopChrome.cpp: the toolbar row, and its search box once (timer 10).
   QWidget* createTopChrome(QWidget* parent);
   void createTopChromeSearchBox();
-  void onSidePanelCommand(int command);
-  void stepInspector();
 
   // Start context.
   WindowStartRequest* start_;
@@ -809,10 +756,10 @@ class CMainFrame : public QMainWindow,
   // The job list outlives the services below, which hold it until they are released.
   JobList jobList_;
   IndexJobs indexJobs_;
-  std::unique_ptr<JobHistoryStore> jobHistory_;
-  std::uint64_t jobHistoryErrorsReported_ = 0;
-  std::int64_t jobHistoryReportedAt_ = 0;  // steady-clock ms of the last report; 0 none
-  bool jobHistoryDegraded_ = false;
+  // The jobs (app/jobsview/): the job history is the list's journal until it is closed.
+  friend class FrameJobsHost;
+  std::unique_ptr<FrameJobsHost> jobsHost_;
+  std::unique_ptr<JobsComponent> jobs_;
   // Services, in creation order; the destructor releases them in the exit's order.
   std::unique_ptr<RenderContext> renderContext_;
   CommandTable commandTable_;
@@ -894,8 +841,12 @@ class CMainFrame : public QMainWindow,
   CStatusStrip* statusStrip_ = nullptr;
   CShellLayout* shellLayout_ = nullptr;
   CCenterPane* centerPane_ = nullptr;
-  CInspectorPanel* inspectorPanel_ = nullptr;
-  CExplorerPanel* explorerPanel_ = nullptr;
+  friend class FrameInspectorHost;
+  std::unique_ptr<FrameInspectorHost> inspectorHost_;
+  std::unique_ptr<InspectorComponent> inspector_;
+  friend class FrameExplorerHost;
+  std::unique_ptr<FrameExplorerHost> explorerHost_;
+  std::unique_ptr<ExplorerComponent> explorer_;
   CTopChrome* topChrome_ = nullptr;
   DropHighlight* dropHighlight_ = nullptr;
   DragGhost* dragGhost_ = nullptr;
@@ -920,11 +871,10 @@ class CMainFrame : public QMainWindow,
   bool tabDragOwnCursor_ = false;  // the drag shows the new-window cursor in place of the refused one
   ViewDragRunner viewDragRunner_;
 
-  // Searches (app/searchframe/): the views, the kept and saved searches; the active jobs last counted.
+  // Searches (app/searchframe/): the views, the kept and saved searches.
   friend class FrameSearchesHost;
   std::unique_ptr<FrameSearchesHost> searchesHost_;
   std::unique_ptr<SearchesComponent> searches_;
-  std::uint64_t activeJobsSeen_ = 0;
   std::unique_ptr<ExportService> tableExport_;
 
   // The bottom tool panel (app/toolpanel/): made on first need with its views.
@@ -934,13 +884,10 @@ class CMainFrame : public QMainWindow,
   friend class FrameMetricsHost;
   std::unique_ptr<FrameMetricsHost> metricsHost_;
   std::unique_ptr<MetricsComponent> metrics_;  // app/metricsframe/
-  CJobsView* jobsView_ = nullptr;
-  CTerminalView* terminalView_ = nullptr;
-  // The Inspector refreshes 150 ms after a change (timer 6); the pending flag keeps a waiting refresh
-  // from being pushed back.
-  bool inspectorRefreshPending_ = false;
-  // What the Inspector shows the position of: view, caret, anchor and document generation.
-  std::array<std::uint64_t, 4> inspectorShown_{};
+  // Terminals (app/terminal/).
+  friend class FrameTerminalHost;
+  std::unique_ptr<FrameTerminalHost> terminalHost_;
+  std::unique_ptr<TerminalComponent> terminal_;
   // The active view's caret and the record under it, read once while the caret stays inside it and
   // shared by the Record pane and the Inspector.
   ActiveCaretState activeCaret_;

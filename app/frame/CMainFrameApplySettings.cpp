@@ -11,6 +11,7 @@
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/aitrace/InvestigationComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
@@ -80,8 +81,9 @@ std::size_t CMainFrame::applySettings(Settings read) {
     documents.erase(std::unique(documents.begin(), documents.end()), documents.end());
     for (const std::uint32_t documentId : documents) series_->requestRotationHistory(documentId);
   }
-  if (before.privacy.searchHistory != settings_.privacy.searchHistory && jobHistory_)
-    jobHistory_->setKeepSearchText(jobList_, settings_.privacy.searchHistory);
+  if (JobHistoryStore* history = jobs_->jobHistory();
+      before.privacy.searchHistory != settings_.privacy.searchHistory && history != nullptr)
+    history->setKeepSearchText(jobList_, settings_.privacy.searchHistory);
   const Settings::Appearance& look = settings_.appearance;
   if (renderContext_ &&
       (before.appearance.fontFamily != look.fontFamily || before.appearance.fontSize != look.fontSize ||

@@ -3,6 +3,7 @@
 
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
@@ -42,7 +43,7 @@ void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
   onTimeJobProgress(*session);
   alerts().takeLiveAlertMatches(documentId);
   if (!changed) return;
-  onIndexJobProgress(*session);
+  jobs_->onIndexJobProgress(*session);
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);
   const ViewState* active = workspace_->activeView();
   if (active != nullptr && active->documentId == documentId) status_->requestStatusStripRefresh();

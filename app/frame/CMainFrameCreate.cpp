@@ -20,12 +20,14 @@
 #include "app/entry/ForcedDpi.h"
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/evidence/EvidenceComponent.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/hosts/FrameArchiveHost.h"
 #include "app/frame/messages/FirstPaintCall.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
@@ -110,6 +112,8 @@ int CMainFrame::OnCreate() {
   alerts_->setWindowRole(role_);
   manageAlerts_->setWindowRole(role_);
   monitoring_->setWindowRole(role_);
+  jobs_->setWindowRole(role_);
+  explorer_->setWindowRole(role_);
   investigation_->setWindowRole(role_);
   mcpCalls_->setWindowRole(role_);
   createEvidenceComponents();
@@ -163,7 +167,7 @@ int CMainFrame::OnCreate() {
   // window painted its first frame; until then the commands they serve are grayed and requests from other
   // processes wait (OnIpcRequests), so that nothing reaches a service before it runs.
   auto afterFirstFrame = [this, showIcon, deferred = FirstPaintCall::askedFor(*this)] {
-    openJobHistory();
+    jobs_->openJobHistory();
     investigation_->startInvestigationTrace();
     evidence_->startEvidenceServices();
     fileHashes_->startFileHashes();

@@ -8,6 +8,7 @@
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -43,9 +44,9 @@ void CMainFrame::refreshJobProgress() {
   if (incidents_->incidentStore()) changed = incidents_->syncIncidentJobFeed() || changed;
   if (fileHashes_) changed = fileHashes_->syncFileHashJobFeed() || changed;
   if (changed)
-    refreshJobViews();
+    jobs_->refreshJobViews();
   else
-    refreshJobsView();
+    jobs_->refreshJobsView();
 }
 
 void CMainFrame::refreshActiveToolView() {

@@ -22,6 +22,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
@@ -31,6 +32,7 @@
 #include "app/series/SeriesComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/terminal/CTerminalView.h"
+#include "app/terminal/TerminalComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "cli/trace/LiveTraceFile.h"
 #include "core/base/Format.h"
@@ -122,7 +124,8 @@ RunningWork CMainFrame::runningWork() const {
     if (job.type == JobType::Export) ++work.runningExports;
   }
   work.notificationIcon = alerts().trayNotifier() && alerts().keepsTrayIcon() && TrayNotifier::available();
-  if (terminalView_ != nullptr) work.terminalSessions = terminalView_->runningCount();
+  if (const CTerminalView* terminal = terminal_->terminalView())
+    work.terminalSessions = terminal->runningCount();
   // A studio draft counts while its window is open.
   const CFormatStudio* studio = formatStudio_->formatStudio();
   work.unsavedDraft = studio != nullptr && studio->windowOpen() && studio->dirty() ? 1 : 0;
@@ -225,7 +228,7 @@ void CMainFrame::stopBackgroundWork() {
   if (!alive_->exchange(false)) return;
   const auto started = std::chrono::steady_clock::now();
   // Ends this session's jobs in the history before their work is torn down.
-  closeJobHistory();
+  jobs_->closeJobHistory();
   // This session's jobs are asked to stop before their work is torn down. The ids are taken first: a
   // job's cancel may end it, and ending it may remove others from the list.
   std::vector<std::uint64_t> activeJobs;

@@ -8,10 +8,12 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/dialogs/OpenDialog.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/frameopen/FileOpeningComponent.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -72,7 +74,7 @@ void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
     if (document.session) document.session->onCustomFormatsChanged(customFormats_);
   checkCustomFormats();
   status_->updateStatusStrip();
-  scheduleInspectorRefresh();
+  inspector_->scheduleInspectorRefresh();
 }
 
 void CMainFrame::bringToFront() {
@@ -87,7 +89,7 @@ void CMainFrame::bringToFront() {
 void CMainFrame::showRequestedFolder(const IpcCommand& command) {
   if (command.paths.empty()) return;
   const std::u16string& folder = command.paths.front();
-  showFolderInExplorer(folder);
+  explorer_->showFolderInExplorer(folder);
   // `varnek folder DIR --search-files TEXT` or `--search-content TEXT`: Advanced Search prefilled for the
   // folder (an empty text only focuses its box); --recursive turns its subfolders on.
   if (command.filePattern || command.contentText) {
@@ -153,7 +155,7 @@ bool CMainFrame::hideToNotificationArea() {
 }
 
 void CMainFrame::refillExplorerGroups() {
-  if (explorerPanel_ != nullptr) explorerPanel_->refreshGroups();
+  if (CExplorerPanel* explorer = explorer_->explorerPanel()) explorer->refreshGroups();
 }
 
 void CMainFrame::scheduleSettingsSave() {

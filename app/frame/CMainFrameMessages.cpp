@@ -22,6 +22,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
@@ -284,7 +285,7 @@ void CMainFrame::applyTheme() {
     for (CTabGroupView* group : workspaceView_->findChildren<CTabGroupView*>()) group->refreshAppearance();
   }
   if (bottomPanel_->toolPanel() != nullptr) bottomPanel_->toolPanel()->applyTheme();
-  if (explorerPanel_ != nullptr) explorerPanel_->applyTheme();
+  if (CExplorerPanel* explorer = explorer_->explorerPanel()) explorer->applyTheme();
   if (CFormatStudio* studio = formatStudio_->formatStudio()) studio->applyTheme();
   // The chrome: the menu bar takes the (possibly new) font, the toolbar its colours and search box.
   if (menuBar_ != nullptr) ui::themeMenuBarFont(*menuBar_);
@@ -303,7 +304,7 @@ void CMainFrame::recreateFrameFonts() {
   const QFont font = ui::createMessageFont(dpi_, 1.0);
   const QFont mono = ui::createMonoFont(dpi_);
   findBar_->setFont(font);
-  if (explorerPanel_ != nullptr) explorerPanel_->setFont(font);
+  if (CExplorerPanel* explorer = explorer_->explorerPanel()) explorer->setFont(font);
   frameFont_ = font;
   frameMonoFont_ = mono;
 }

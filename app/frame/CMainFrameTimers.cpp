@@ -4,6 +4,8 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/localconfig/FolderConfigComponent.h"
@@ -43,8 +45,7 @@ void CMainFrame::OnTimer(int number) {
       break;
     case 6:
       timers_.kill(6);
-      inspectorRefreshPending_ = false;
-      refreshActiveViewState();
+      inspector_->onInspectorTimer();
       break;
     case 7:
       timers_.kill(7);
@@ -114,7 +115,7 @@ void CMainFrame::onTick() {
   }
   if (workspace_ && ++tickCount_ % 2 == 0) folderConfig_->startLocalConfigCheck();
   eventTabs_->onTick();
-  reportJobHistoryHealth();
+  jobs_->reportJobHistoryHealth();
   refreshJobProgress();
   // A hidden or minimised window has nothing to show; its documents still follow their files through
   // the monitor's messages.
@@ -122,7 +123,7 @@ void CMainFrame::onTick() {
   if (DocumentSession* active = activeDocument()) status_->updateGrowthMeter(*active, preciseNow());
   status_->updateStatusStrip();
   liveSources_->updateWatchVisibility();
-  refreshActiveViewState();
+  inspector_->refreshActiveViewState();
 }
 
 }  // namespace qv::app

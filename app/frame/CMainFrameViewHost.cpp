@@ -8,9 +8,11 @@
 #include "alerts/engine/AlertEngine.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -129,8 +131,8 @@ void CMainFrame::onViewActivated(std::uint32_t viewId) {
   status_->updateWindowTitle();
   status_->updateStatusStrip();
   findBar_->syncFindBar();
-  scheduleInspectorRefresh();
-  followActiveInExplorer();
+  inspector_->scheduleInspectorRefresh();
+  explorer_->followActiveInExplorer();
 }
 
 void CMainFrame::onViewStateChanged(std::uint32_t viewId) {

@@ -6,6 +6,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/gotodialog/CGoToDlg.h"
+#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -153,7 +155,7 @@ bool CMainFrame::dispatchNavigationCommand(std::uint16_t id) {
     case cmd::kBuildFullLineIndex:
       if (DocumentSession* session = activeDocument()) {
         session->requestFullIndex();
-        onIndexJobProgress(*session);
+        jobs_->onIndexJobProgress(*session);
         setStatus(std::u16string(kFullIndexStarted), false);
       }
       return true;
@@ -161,7 +163,7 @@ bool CMainFrame::dispatchNavigationCommand(std::uint16_t id) {
       if (DocumentSession* session = activeDocument()) {
         session->ensureTimeIndex();
         status_->updateStatusStrip();
-        refreshActiveViewState();
+        inspector_->refreshActiveViewState();
       }
       return true;
     default:

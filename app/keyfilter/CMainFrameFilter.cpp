@@ -9,11 +9,13 @@
 
 #include "app/commands/MessageFilterKeys.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/help/HelpComponent.h"
 #include "app/terminal/CTerminalView.h"
+#include "app/terminal/TerminalComponent.h"
 #include "app/topchrome/CTopChrome.h"
 
 namespace qv::app {
@@ -71,12 +73,14 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
     return false;
   }
   // The Explorer's own keys (F5, Ctrl+C, Alt+Up ...) go to it while it has the focus.
-  if (explorerPanel_ != nullptr && explorerPanel_->claimsKey(key)) {
+  if (CExplorerPanel* explorer = explorer_->explorerPanel();
+      explorer != nullptr && explorer->claimsKey(key)) {
     key.accept();
     return false;
   }
   // While a terminal has the focus, every key but its few application keys belongs to the shell.
-  if (terminalView_ != nullptr && terminalView_->claimsKey(widget, key)) {
+  if (CTerminalView* terminal = terminal_->terminalView();
+      terminal != nullptr && terminal->claimsKey(widget, key)) {
     key.accept();
     return false;
   }

@@ -14,6 +14,7 @@
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/menus/MainMenu.h"

@@ -73,13 +73,9 @@ class IToolPanelHost {
   virtual void refreshViewsOfDocument(std::uint32_t documentId) = 0;
   virtual void updateStatusStrip() = 0;
 
-  // The commands of other panels that the panel's menus and keys carry: the terminal's, the
-  // Inspector's and the viewer's focus.
-  virtual bool dispatchTerminalCommand(std::uint16_t id) = 0;
+  // A command of another feature that the panel's menus carry, and the Inspector's state after the panel
+  // showed the record.
   virtual void runCommand(std::uint16_t id) = 0;
-  virtual void focusInspector() = 0;
-  virtual void toggleInspector() = 0;
-  virtual void onSidePanelCommand(int command) = 0;
   virtual void refreshActiveViewState() = 0;
 
   // The window's numbered timers.

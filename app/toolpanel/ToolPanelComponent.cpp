@@ -15,11 +15,14 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tabfacts/FileTabFacts.h"
+#include "app/terminal/TerminalComponent.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/toolpanel/IToolPanelHost.h"
 #include "app/views/recordpane/CLineView.h"
@@ -46,7 +49,6 @@ constexpr CommandId kCmdSystemView = 40347;
 constexpr CommandId kCmdOutputView = 40327;
 constexpr CommandId kCmdJobsView = 40329;
 constexpr CommandId kCmdIncidentsView = 40794;
-constexpr CommandId kCmdFocusInspector = 40302;
 constexpr CommandId kCmdFocusViewer = 40303;
 constexpr std::u16string_view kRecordViewKey = u"line";
 constexpr std::u16string_view kSystemViewKey = u"system";
@@ -72,13 +74,7 @@ bool ToolPanelComponent::isPanelCommand(std::uint32_t id) {
     case cmd::kShowProblems:
     case kCmdJobsView:
     case kCmdIncidentsView:
-    case cmd::kInspector:
-    case 40301:  // Collapse Inspector
-    case kCmdFocusInspector:
     case kCmdFocusViewer:
-    case 40343:
-    case cmd::kNewTerminal:
-    case 40345:
       return true;
     default:
       return false;
@@ -185,7 +181,6 @@ void ToolPanelComponent::showToolView(std::u16string_view key, bool focus) {
 }
 
 bool ToolPanelComponent::dispatchPanelCommand(std::uint16_t id) {
-  if (host_.dispatchTerminalCommand(id)) return true;
   Settings::BottomPanel& panel = settings_.settings().bottomPanel;
   switch (id) {
     case cmd::kBottomPanel:
@@ -245,17 +240,8 @@ bool ToolPanelComponent::dispatchPanelCommand(std::uint16_t id) {
     case kCmdIncidentsView:
       showToolView(kIncidentsViewKey, true);
       return true;
-    case kCmdFocusInspector:
-      host_.focusInspector();
-      return true;
     case kCmdFocusViewer:
       host_.focusActiveView();
-      return true;
-    case cmd::kInspector:
-      host_.toggleInspector();
-      return true;
-    case 40301:
-      host_.onSidePanelCommand(id);
       return true;
     default:
       return false;

@@ -6,8 +6,10 @@
 #include <algorithm>
 
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/CTopChrome.h"
@@ -53,7 +55,7 @@ QWidget* CMainFrame::createTopChrome(QWidget* parent) {
   topChrome_->onSearch = [this](TitleSearchScope scope, const std::u16string& text) {
     searchFromTitleBar(scope, text);
   };
-  topChrome_->currentFolder = [this] { return folderSearchFolder(explorerPanel_, settings_); };
+  topChrome_->currentFolder = [this] { return folderSearchFolder(explorer_->explorerPanel(), settings_); };
   topChrome_->onEscape = [this] {
     if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
   };
@@ -143,7 +145,7 @@ void CMainFrame::searchFromTitleBar(TitleSearchScope scope, const std::u16string
   request.query.regex = settings_.search.regex;
   request.query.matchCase = settings_.search.matchCase;
   if (scope != TitleSearchScope::OpenFiles) {
-    const std::u16string folder = folderSearchFolder(explorerPanel_, settings_);
+    const std::u16string folder = folderSearchFolder(explorer_->explorerPanel(), settings_);
     if (folder.empty()) {
       setStatus(std::u16string(kNoFolderForSearch), true);
       return;
@@ -170,7 +172,7 @@ void CMainFrame::startSearchRequest(SearchRequest request) {
   }
   setStatus(format(u"Search #{} started - results in Search Results.", started.session), false);
   searches_->showSearchSession(started.session);
-  refreshJobViews();
+  jobs_->refreshJobViews();
 }
 
 }  // namespace qv::app

@@ -10,7 +10,6 @@
 #include "app/about/CAboutDlg.h"
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/EventTabsComponent.h"
-#include "app/filecommands/FileProperties.h"
 #include "app/frame/CMainFrame.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -127,10 +126,6 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
     return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
   if (ToolPanelComponent::isPanelCommand(id) || EventTabsComponent::isEventCommand(id)) return true;
-  // Open Containing Folder and File Properties act on the active file; the folder needs an opener.
-  if (id == 40311) return activeDocument() != nullptr && containingFolderUnavailable().empty();
-  if (id == 40312) return activeDocument() != nullptr;
-  if (isExplorerCommand(id)) return true;
   if (isChromeCommand(id)) return true;
   if (id == 40309) return activeDocument() != nullptr && role_ != WindowRole::Linked;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
@@ -149,7 +144,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
     return moveActiveTabBeside(static_cast<TabPlacement>(id - kMoveTabBesideBand.first + 1));
   if (metrics_->onMetricsCommand(id)) return;
   if (eventTabs_->dispatchEventCommand(id)) return;
-  if (dispatchExplorerCommand(id)) return;
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();

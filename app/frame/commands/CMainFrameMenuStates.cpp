@@ -151,7 +151,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case cmd::kGoToLine:
       case cmd::kGoToTime:
       case cmd::kBuildFullLineIndex:
-      case 40307:  // Reveal Current File in Explorer
       case cmd::kReadFileTimes:
         state.enabled = document != nullptr;
         return state;
@@ -211,18 +210,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         return state;
       case 40331:
         state.checked = settings_.viewer.highlightCurrentLine;
-        return state;
-      case cmd::kExplorer:
-        state.checked = settings_.explorer.visible;
-        return state;
-      case cmd::kInspector:
-        state.checked = settings_.window.inspector;
-        return state;
-      case 40300:
-        state.checked = settings_.explorer.visible && settings_.explorer.collapsed;
-        return state;
-      case 40301:
-        state.checked = settings_.window.inspector && settings_.window.inspectorCollapsed;
         return state;
       case 40330:
         state.checked = settings_.window.toolbar;

@@ -10,6 +10,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
@@ -157,9 +158,10 @@ void CMainFrame::stepPane(int step) {
                         bottomPanel_->toolPanel()->setFocus(Qt::OtherFocusReason);
                     }});
   }
-  if (settings_.window.inspector && !settings_.window.inspectorCollapsed && inspectorPanel_ != nullptr &&
-      inspectorPanel_->isVisible())
-    ring.push_back({inspectorPanel_, [this] { inspectorPanel_->setFocus(Qt::OtherFocusReason); }});
+  if (CInspectorPanel* inspector = inspector_->inspectorPanel();
+      settings_.window.inspector && !settings_.window.inspectorCollapsed && inspector != nullptr &&
+      inspector->isVisible())
+    ring.push_back({inspector, [inspector] { inspector->setFocus(Qt::OtherFocusReason); }});
   if (ring.empty()) return;
   const QWidget* focused = QApplication::focusWidget();
   std::size_t current = 0;  // the workspace view when no entry holds the focus

@@ -6,6 +6,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/IConditionalMonitoringHost.h"
 #include "app/frame/CMainFrame.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 
@@ -27,7 +28,7 @@ class CMainFrame::ConditionalMonitoringHost final : public IConditionalMonitorin
   MetricSetStore& metricSets() override { return frame_.metrics().metricSets(); }
   std::vector<MetricSet> evidenceMetricSets() override { return frame_.manageAlerts().evidenceMetricSets(); }
   JobList& jobList() override { return frame_.jobList_; }
-  void refreshJobViews() override { frame_.refreshJobViews(); }
+  void refreshJobViews() override { frame_.jobs().refreshJobViews(); }
   bool exiting() const override { return frame_.exiting_; }
   QWidget& window() override { return frame_; }
 

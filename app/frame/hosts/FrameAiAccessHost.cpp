@@ -2,6 +2,7 @@
 
 #include "app/alerts/AlertsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 
@@ -16,7 +17,7 @@ void FrameAiAccessHost::disableUnapprovedAiAlerts() {
 }
 
 void FrameAiAccessHost::repaintAiBadges() {
-  if (CExplorerPanel* explorer = frame_.explorerPanel()) explorer->repaintAiBadges();
+  if (CExplorerPanel* explorer = frame_.explorer().explorerPanel()) explorer->repaintAiBadges();
 }
 
 mcp::InvestigationEnvironment FrameAiAccessHost::mcpEnvironment() {

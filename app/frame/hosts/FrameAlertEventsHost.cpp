@@ -3,6 +3,7 @@
 #include "app/frame/hosts/FrameAlertEventsHost.h"
 
 #include "app/alerts/AlertsComponent.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/hosts/FrameAlertsHost.h"
 #include "app/incidents/CIncidentsView.h"
@@ -63,7 +64,7 @@ void FrameAlertEventsHost::focusActiveView() {
   if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
 }
 void FrameAlertEventsHost::revealPathInExplorer(const std::u16string& path) {
-  frame_.revealPathInExplorer(path);
+  frame_.explorer().revealPathInExplorer(path);
 }
 
 QWidget* FrameAlertEventsHost::dialogOwner() {

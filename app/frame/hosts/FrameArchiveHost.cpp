@@ -1,6 +1,7 @@
 #include "app/frame/hosts/FrameArchiveHost.h"
 
 #include "app/dialogs/TextViewDlg.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/frameopen/FileOpeningComponent.h"
@@ -57,7 +58,7 @@ void FrameArchiveHost::recordOpenFailure(const std::u16string& displayPath, cons
 }
 
 bool FrameArchiveHost::browseArchive(const std::u16string& archivePath) {
-  return frame_.browseArchiveInExplorer(archivePath);
+  return frame_.explorer().browseArchiveInExplorer(archivePath);
 }
 
 bool FrameArchiveHost::showOpenDocument(std::u16string_view displayPath, const MemberOpenRequest& request) {

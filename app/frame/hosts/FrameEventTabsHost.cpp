@@ -4,6 +4,7 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -52,7 +53,7 @@ void FrameEventTabsHost::refreshRecordPane() {
 }
 
 void FrameEventTabsHost::scheduleInspectorRefresh() {
-  frame_.scheduleInspectorRefresh();
+  frame_.inspector().scheduleInspectorRefresh();
 }
 
 bool FrameEventTabsHost::copyOrSelectAllInPanel(bool selectAll) {

@@ -1,6 +1,7 @@
 #include "app/frame/hosts/FrameFileOpeningHost.h"
 
 #include "app/eventtab/EventTabsComponent.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
@@ -30,7 +31,7 @@ std::function<void()> FrameFileOpeningHost::probeResultsPoster() {
 }
 
 bool FrameFileOpeningHost::browseArchiveInExplorer(const std::u16string& path) {
-  return frame_.browseArchiveInExplorer(path);
+  return frame_.explorer().browseArchiveInExplorer(path);
 }
 
 bool FrameFileOpeningHost::openEventSourceInTab(const SourceDescriptor& source, const OpenOptions& options) {

@@ -2,6 +2,7 @@
 
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/localconfig/FolderConfigComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -62,7 +63,7 @@ void FrameFormatsHost::requestStatusStripRefresh() {
 }
 
 void FrameFormatsHost::scheduleInspectorRefresh() {
-  frame_.scheduleInspectorRefresh();
+  frame_.inspector().scheduleInspectorRefresh();
 }
 
 void FrameFormatsHost::trackCommandMenu(QMenu& menu, QPoint screen) {

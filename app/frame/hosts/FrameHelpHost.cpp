@@ -2,7 +2,9 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
@@ -15,11 +17,11 @@ const QWidget& FrameHelpHost::window() const {
 }
 
 const QWidget* FrameHelpHost::explorerPanel() const {
-  return frame_.explorerPanel_;
+  return frame_.explorer().explorerPanel();
 }
 
 const QWidget* FrameHelpHost::inspectorPanel() const {
-  return frame_.inspectorPanel_;
+  return frame_.inspector().inspectorPanel();
 }
 
 const CToolPanel* FrameHelpHost::toolPanel() const {

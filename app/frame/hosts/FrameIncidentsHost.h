@@ -11,6 +11,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IIncidentsHost.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
@@ -70,7 +71,7 @@ class CMainFrame::IncidentsHost final : public IIncidentsHost {
   }
 
   JobList& jobList() override { return frame_.jobList_; }
-  void refreshJobViews() override { frame_.refreshJobViews(); }
+  void refreshJobViews() override { frame_.jobs().refreshJobViews(); }
   void updateStatusStrip() override { frame_.status().updateStatusStrip(); }
   void updateTrayIcon() override { frame_.updateTrayIcon(); }
   QWidget* dialogOwner() override { return &frame_; }

@@ -5,7 +5,9 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventIpcChecks.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
@@ -152,6 +154,8 @@ void FrameLinkedWindowsHost::takeMainRole() {
   frame_.monitoring_->setWindowRole(frame_.role_);
   frame_.investigation_->setWindowRole(frame_.role_);
   frame_.mcpCalls_->setWindowRole(frame_.role_);
+  frame_.jobs_->setWindowRole(frame_.role_);
+  frame_.explorer_->setWindowRole(frame_.role_);
 }
 
 void FrameLinkedWindowsHost::serveMainSocket(InstanceCoordinator& coordinator) {

@@ -15,6 +15,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/mcpcalls/McpActivationView.h"
 #include "app/mcpcalls/McpEvidenceCapture.h"
@@ -45,7 +46,7 @@ JobList& FrameMcpCallsHost::jobList() {
   return frame_.jobList_;
 }
 JobHistoryStore* FrameMcpCallsHost::jobHistory() const {
-  return frame_.jobHistory_.get();
+  return frame_.jobs().jobHistory();
 }
 void FrameMcpCallsHost::refreshJobProgress() {
   frame_.refreshJobProgress();

@@ -11,6 +11,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -176,7 +177,7 @@ void FrameMonitoringHost::refreshTabStrips() {
 }
 
 void FrameMonitoringHost::scheduleInspectorRefresh() {
-  frame_.scheduleInspectorRefresh();
+  frame_.inspector().scheduleInspectorRefresh();
 }
 
 }  // namespace qv::app

@@ -1,5 +1,6 @@
 #include "app/frame/hosts/FrameProblemsHost.h"
 
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -31,7 +32,7 @@ void FrameProblemsHost::runCommand(std::uint16_t id) {
 }
 
 void FrameProblemsHost::revealPathInExplorer(const std::u16string& path) {
-  frame_.revealPathInExplorer(path);
+  frame_.explorer().revealPathInExplorer(path);
 }
 
 void FrameProblemsHost::exportTable(TableExportRequest request) {

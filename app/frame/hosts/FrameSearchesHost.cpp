@@ -2,7 +2,9 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/forensic/ForensicSession.h"
@@ -49,11 +51,11 @@ std::u16string FrameSearchesHost::dataFolder() const {
 }
 
 void FrameSearchesHost::refreshJobsView() {
-  frame_.refreshJobsView();
+  frame_.jobs().refreshJobsView();
 }
 
 void FrameSearchesHost::refreshJobViews() {
-  frame_.refreshJobViews();
+  frame_.jobs().refreshJobViews();
 }
 
 void FrameSearchesHost::openRequest(const IpcCommand& command) {
@@ -69,7 +71,7 @@ bool FrameSearchesHost::revealPath(const std::u16string& path) {
 }
 
 void FrameSearchesHost::revealPathInExplorer(const std::u16string& path) {
-  frame_.revealPathInExplorer(path);
+  frame_.explorer().revealPathInExplorer(path);
 }
 
 void FrameSearchesHost::copyResultFromFile(std::uint32_t documentId, std::uint64_t generation,

@@ -7,6 +7,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frameopen/FileOpeningComponent.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
@@ -122,11 +123,11 @@ void FrameSeriesHost::requestStatusStripRefresh() {
 }
 
 void FrameSeriesHost::scheduleInspectorRefresh() {
-  frame_.scheduleInspectorRefresh();
+  frame_.inspector().scheduleInspectorRefresh();
 }
 
 void FrameSeriesHost::refreshActiveViewState() {
-  frame_.refreshActiveViewState();
+  frame_.inspector().refreshActiveViewState();
 }
 
 void FrameSeriesHost::takeLiveAlertMatches(std::uint32_t documentId) {

@@ -8,6 +8,7 @@
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemsComponent.h"
@@ -90,11 +91,11 @@ void FrameStatusHost::stepRecordPane() {
 }
 
 void FrameStatusHost::stepInspector() {
-  frame_.stepInspector();
+  frame_.inspector().stepInspector();
 }
 
 void FrameStatusHost::scheduleInspectorRefresh() {
-  frame_.scheduleInspectorRefresh();
+  frame_.inspector().scheduleInspectorRefresh();
 }
 
 void FrameStatusHost::redrawTabStrips() {
@@ -118,7 +119,7 @@ void FrameStatusHost::showFormatMenu(QPoint screen) {
 }
 
 void FrameStatusHost::focusInspector() {
-  frame_.focusInspector();
+  frame_.inspector().focusInspector();
 }
 
 void FrameStatusHost::editEventFilter(const EventLogSource& source) {

@@ -7,6 +7,8 @@
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/output/OutputComponent.h"
@@ -14,6 +16,7 @@
 #include "app/searchframe/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/terminal/CTerminalView.h"
+#include "app/terminal/TerminalComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "documents/session/DocumentSession.h"
 #include "workspace/model/Workspace.h"
@@ -53,7 +56,7 @@ void FrameToolPanelHost::addMetricsPanel() {
 }
 
 void FrameToolPanelHost::addJobsView() {
-  frame_.addJobsView();
+  frame_.jobs().addJobsView();
 }
 
 void FrameToolPanelHost::addAlertsView() {
@@ -69,7 +72,7 @@ std::unique_ptr<IToolView> FrameToolPanelHost::makeEvidenceView() {
 }
 
 void FrameToolPanelHost::addTerminalView() {
-  frame_.addTerminalView();
+  frame_.terminal().addTerminalView();
 }
 
 SystemInternals FrameToolPanelHost::systemInternals() {
@@ -84,7 +87,8 @@ SystemInternals FrameToolPanelHost::systemInternals() {
   // Open in the background or waiting to appear.
   internals.monitoredFiles = frame_.monitoring().backgroundMonitoredCount();
   internals.runningJobs = frame_.jobList_.activeCount();
-  if (frame_.terminalView_ != nullptr) internals.runningTerminals = frame_.terminalView_->runningCount();
+  if (frame_.terminal().terminalView() != nullptr)
+    internals.runningTerminals = frame_.terminal().terminalView()->runningCount();
   return internals;
 }
 
@@ -159,28 +163,12 @@ void FrameToolPanelHost::updateStatusStrip() {
   frame_.status().updateStatusStrip();
 }
 
-bool FrameToolPanelHost::dispatchTerminalCommand(std::uint16_t id) {
-  return frame_.dispatchTerminalCommand(id);
-}
-
 void FrameToolPanelHost::runCommand(std::uint16_t id) {
   frame_.dispatchCommand(id);
 }
 
-void FrameToolPanelHost::focusInspector() {
-  frame_.focusInspector();
-}
-
-void FrameToolPanelHost::toggleInspector() {
-  frame_.togglePanel(true);
-}
-
-void FrameToolPanelHost::onSidePanelCommand(int command) {
-  frame_.onSidePanelCommand(command);
-}
-
 void FrameToolPanelHost::refreshActiveViewState() {
-  frame_.refreshActiveViewState();
+  frame_.inspector().refreshActiveViewState();
 }
 
 void FrameToolPanelHost::startTimer(int number, std::int64_t delayMs) {

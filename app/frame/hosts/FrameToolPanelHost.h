@@ -40,11 +40,7 @@ class FrameToolPanelHost final : public IToolPanelHost {
   void focusActiveView() override;
   void refreshViewsOfDocument(std::uint32_t documentId) override;
   void updateStatusStrip() override;
-  bool dispatchTerminalCommand(std::uint16_t id) override;
   void runCommand(std::uint16_t id) override;
-  void focusInspector() override;
-  void toggleInspector() override;
-  void onSidePanelCommand(int command) override;
   void refreshActiveViewState() override;
   void startTimer(int number, std::int64_t delayMs) override;
   void killTimer(int number) override;

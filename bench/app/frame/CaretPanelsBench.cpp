@@ -38,6 +38,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/WindowStartRequest.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
@@ -260,7 +261,7 @@ void BM_CaretMovePanels(benchmark::State& state) {
   const std::filesystem::path log = window.writeLog();
   qv::app::CTailView* view = window.open(log);
   if (view == nullptr) return state.SkipWithError("the log did not open");
-  qv::app::CInspectorPanel* inspector = frame.inspectorPanel();
+  qv::app::CInspectorPanel* inspector = frame.inspector().inspectorPanel();
   if (inspector == nullptr || inspector->view() == nullptr) return state.SkipWithError("no Inspector");
 
   QWidget* panel = nullptr;

@@ -13,13 +13,14 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/formatmenu/FormatMenu.h"
+#include "app/frame/support/OpenFrameFixture.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "documents/inspector/InspectorModel.h"
-#include "app/frame/support/OpenFrameFixture.h"
 #include "ui/MenuDriver.h"
 
 namespace qv::app {
@@ -95,7 +96,7 @@ TEST_F(FrameClickTest, ThePositionFieldRunsGoToLineAndItsRightClickOffersTheMenu
 }
 
 TEST_F(FrameClickTest, TheInspectorsFormatRowOpensTheFormatMenuAtTheClick) {
-  CInspectorView* view = frame->inspectorPanel()->view();
+  CInspectorView* view = frame->inspector().inspectorPanel()->view();
   ASSERT_TRUE(view->onAction);
   watchNextMenu();
   const QPoint at = frame->mapToGlobal(QPoint(100, 100));

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/OpenFrameFixture.h"
+#include "app/jobsview/JobsComponent.h"
 #include "jobs/joblist/JobList.h"
 #include "search/service/SearchService.h"
-#include "app/frame/support/OpenFrameFixture.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv {
@@ -41,7 +42,7 @@ TEST_F(FrameJobListTest, ASmallDocumentIsIndexedWithoutAJob) {
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   DocumentSession* session = frame->activeDocument();
   ASSERT_NE(session, nullptr);
-  frame->onIndexJobProgress(*session);
+  frame->jobs().onIndexJobProgress(*session);
   EXPECT_EQ(frame->jobList().activeCount(), 0u);
   EXPECT_TRUE(frame->jobList().jobs().empty());
 }

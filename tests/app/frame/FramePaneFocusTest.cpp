@@ -8,13 +8,14 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/toolpanel/CToolPanel.h"
 
 namespace qv::app {
@@ -54,11 +55,11 @@ TEST(FramePaneFocusTest, F6WalksTheShownPanesAndShiftF6WalksBack) {
   pressF6();
   EXPECT_TRUE(holdsFocus(frame->bottomPanel().toolPanel()));
   pressF6();
-  EXPECT_TRUE(holdsFocus(frame->inspectorPanel()));
+  EXPECT_TRUE(holdsFocus(frame->inspector().inspectorPanel()));
   pressF6();
   EXPECT_TRUE(holdsFocus(frame->workspaceView()));
   pressF6(Qt::ShiftModifier);
-  EXPECT_TRUE(holdsFocus(frame->inspectorPanel()));
+  EXPECT_TRUE(holdsFocus(frame->inspector().inspectorPanel()));
 }
 
 }  // namespace

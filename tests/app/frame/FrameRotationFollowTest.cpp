@@ -18,6 +18,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/OpenFrameFixture.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"
@@ -42,7 +43,7 @@ class FrameRotationFollowTest : public test::OpenFrameFixture {
 
   // The value of the Inspector's row "Rotation", empty when it shows none.
   std::u16string inspectorRotation() {
-    for (const InspectorSection& section : frame->inspectorPanel()->view()->model().sections)
+    for (const InspectorSection& section : frame->inspector().inspectorPanel()->view()->model().sections)
       for (const InspectorRow& row : section.rows)
         if (row.label == u"Rotation") return row.value;
     return {};
@@ -76,8 +77,8 @@ class FrameRotationFollowTest : public test::OpenFrameFixture {
       seen.image = menu.grab().toImage();
       QTest::keyClick(&menu, key);
     });
-    frame->inspectorPanel()->view()->onAction(InspectorAction::RotationPolicy,
-                                              frame->mapToGlobal(QPoint(80, 80)));
+    frame->inspector().inspectorPanel()->view()->onAction(InspectorAction::RotationPolicy,
+                                                          frame->mapToGlobal(QPoint(80, 80)));
     return seen;
   }
 };
@@ -97,7 +98,7 @@ TEST_F(FrameRotationFollowTest, TheCommandsSetTheModeWithTheirTextAndCheckMark) 
   EXPECT_EQ(followChecks(), std::make_pair(true, false));  // the default policy follows the name
 
   frame->dispatchCommand(cmd::kInspector);
-  ASSERT_NE(frame->inspectorPanel(), nullptr);
+  ASSERT_NE(frame->inspector().inspectorPanel(), nullptr);
   EXPECT_EQ(inspectorRotation(), u"Follow pathname");
 
   frame->dispatchCommand(cmd::kFollowOriginalFile);
@@ -118,7 +119,7 @@ TEST_F(FrameRotationFollowTest, TheInspectorsPolicyRowOffersBothModesCheckedAndC
   DocumentSession* session = openLog("policy.log", "one\ntwo\n");
   ASSERT_NE(session, nullptr);
   frame->dispatchCommand(cmd::kInspector);
-  ASSERT_NE(frame->inspectorPanel(), nullptr);
+  ASSERT_NE(frame->inspector().inspectorPanel(), nullptr);
   const std::vector<std::pair<std::uint32_t, QString>> items = {
       {cmd::kFollowPathname, QStringLiteral("Follow the &pathname (tail -F)")},
       {cmd::kFollowOriginalFile, QStringLiteral("Follow the original &file (tail -f)")},
@@ -175,8 +176,8 @@ TEST_F(FrameRotationFollowTest, TheInspectorsRefreshRowChangesHowTheFileIsChecke
   DocumentSession* session = openLog("refresh.log", "one\ntwo\n");
   ASSERT_NE(session, nullptr);
   frame->dispatchCommand(cmd::kInspector);
-  ASSERT_NE(frame->inspectorPanel(), nullptr);
-  CInspectorView* view = frame->inspectorPanel()->view();
+  ASSERT_NE(frame->inspector().inspectorPanel(), nullptr);
+  CInspectorView* view = frame->inspector().inspectorPanel()->view();
   const auto refreshValue = [&] {
     for (const InspectorSection& section : view->model().sections)
       for (const InspectorRow& row : section.rows)

@@ -23,6 +23,8 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/OpenFrameFixture.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/CTopChrome.h"
@@ -38,7 +40,6 @@
 #include "eventlog/session/EventLogSession.h"
 #include "support/files/JournalFiles.h"
 #include "support/files/SharedFixtures.h"
-#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
@@ -140,8 +141,8 @@ TEST_F(FrameSavedEventLogTest, ASavedLogShowsItsEventsFieldsAndXml) {
   // The Inspector (View > Inspector) shows the tab's source and its selected event.
   frame->dispatchCommand(40051);
   ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->inspectorPanel()->view()->model().name == u"sysmon.evtx"; }));
-  const InspectorModel& inspector = frame->inspectorPanel()->view()->model();
+      [&] { return frame->inspector().inspectorPanel()->view()->model().name == u"sysmon.evtx"; }));
+  const InspectorModel& inspector = frame->inspector().inspectorPanel()->view()->model();
   ASSERT_FALSE(inspector.sections.empty());
   EXPECT_EQ(inspector.sections[0].rows[0].value, u"Saved event log (.evtx)");
   EXPECT_EQ(inspector.path, u"evtx://" + session->source().path);

@@ -21,7 +21,9 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/advancedsearch/CSavedSearchNameDlg.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/jobsview/CJobsView.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/jobsview/JobsModel.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -34,7 +36,6 @@
 #include "support/files/TempFolder.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/toolpanel/CToolPanel.h"
 
@@ -320,7 +321,7 @@ TEST_F(FrameSearchPresetsTest, GoToOriginOfASavedSearchsRunOpensItInTheEditor) {
   QAction* showJobs = test::openedMenuItem(*frame->menuBar(), 40329);
   ASSERT_NE(showJobs, nullptr);
   showJobs->trigger();
-  CJobsView* jobs = frame->jobsView();
+  CJobsView* jobs = frame->jobs().jobsView();
   ASSERT_NE(jobs, nullptr);
   ASSERT_TRUE(test::waitForQtCondition([&] { return jobs->model()->rowCount() == 1; }));
   jobs->selectRow(0);

@@ -25,8 +25,10 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/forensic/ForensicSaveDlg.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
@@ -44,7 +46,6 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/MoreActionChoice.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -184,7 +185,7 @@ TEST_F(FrameSearchResultsCommandsTest, RevealInExplorerShowsTheFileSelectedInIts
   searchFolder("needle");
   ASSERT_EQ(results()->model().rowCount(), 2);
   menuCommand(0, CSearchResultsView::kMenuRevealInExplorer);
-  CExplorerPanel* explorer = frame->explorerPanel();
+  CExplorerPanel* explorer = frame->explorer().explorerPanel();
   EXPECT_TRUE(frame->settings().explorer.visible);
   EXPECT_EQ(toUtf8(explorer->currentFolder()), logs);
   ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->selectedPaths().size() == 1; }));

@@ -23,6 +23,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/entry/TerminationSignal.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsFile.h"
@@ -89,10 +90,10 @@ TEST_F(FrameStartupExitTest, TheExitKeepsAFileOpenedJustBeforeInTheRecentList) {
 TEST_F(FrameStartupExitTest, AFolderAnotherWindowSavedAppearsInTheExplorersRecentFolders) {
   start.settings.explorer.visible = true;
   create();
-  ASSERT_NE(frame->explorerPanel(), nullptr);
-  ASSERT_NE(frame->explorerPanel()->tree(), nullptr);
+  ASSERT_NE(frame->explorer().explorerPanel(), nullptr);
+  ASSERT_NE(frame->explorer().explorerPanel()->tree(), nullptr);
   const auto shown = [&](const QString& text) {
-    for (QTreeWidgetItemIterator item(frame->explorerPanel()->tree()); *item != nullptr; ++item)
+    for (QTreeWidgetItemIterator item(frame->explorer().explorerPanel()->tree()); *item != nullptr; ++item)
       if ((*item)->text(0) == text) return true;
     return false;
   };

@@ -19,6 +19,7 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
@@ -202,7 +203,7 @@ TEST_F(FrameStatusTest, TheInspectorStatesTheFormatAndTimesOfTheDocument) {
   DocumentSession* session = openTimedLog();
   ASSERT_NE(session, nullptr);
   clickField(kFieldSize);  // shows the Inspector
-  const InspectorModel* model = &frame->inspectorPanel()->view()->model();
+  const InspectorModel* model = &frame->inspector().inspectorPanel()->view()->model();
   ASSERT_EQ(model->hasDocument, 1);
   const std::u16string formatName =
       formatReferenceName(session->formatReference(), session->options().customFormats.get());
@@ -220,7 +221,7 @@ TEST_F(FrameStatusTest, TheInspectorStatesTheFormatAndTimesOfTheDocument) {
 
   // View As the same format: chosen now, and said so.
   frame->dispatchCommand(static_cast<std::uint16_t>(40401 + session->formatReference().kind));
-  model = &frame->inspectorPanel()->view()->model();
+  model = &frame->inspector().inspectorPanel()->view()->model();
   EXPECT_TRUE(test::waitForQtCondition([&] {
     resolution = rowOf(*model, InspectorSectionId::Product, u"Resolution");
     return resolution != nullptr && resolution->value == u"View As (this session)";

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/CCenterPane.h"
@@ -352,7 +353,7 @@ TEST_F(FrameToolPanelTest, TheInspectorSidePanelIsPaintedAtItsWidthAndFollowsThe
     settings.window.inspectorSections = 0x6;
   });
   CShellLayout* shell = frame->shellLayout();
-  CInspectorPanel* inspector = frame->inspectorPanel();
+  CInspectorPanel* inspector = frame->inspector().inspectorPanel();
   ASSERT_NE(shell, nullptr);
   ASSERT_NE(inspector, nullptr);
   // The sections the user opened or closed last time.

@@ -88,11 +88,7 @@ class FakePanelWindow : public IToolPanelHost, public IActiveViewSource, public 
   void focusActiveView() override { asked.push_back(u"focus viewer"); }
   void refreshViewsOfDocument(std::uint32_t) override {}
   void updateStatusStrip() override {}
-  bool dispatchTerminalCommand(std::uint16_t id) override { return id == cmd::kNewTerminal; }
   void runCommand(std::uint16_t) override {}
-  void focusInspector() override { asked.push_back(u"focus inspector"); }
-  void toggleInspector() override { asked.push_back(u"inspector"); }
-  void onSidePanelCommand(int) override { asked.push_back(u"side panel"); }
   void refreshActiveViewState() override { asked.push_back(u"inspector state"); }
   void startTimer(int number, std::int64_t) override { ++started[number]; }
   void killTimer(int number) override { ++killed[number]; }
@@ -199,10 +195,7 @@ TEST_F(ToolPanelComponentTest, TheCommandsOfOtherPanelsThatThePanelCarriesReachT
     std::u16string asked;
   };
   const Case cases[] = {
-      {40302, u"focus inspector"},
       {40303, u"focus viewer"},
-      {cmd::kInspector, u"inspector"},
-      {40301, u"side panel"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -212,7 +205,12 @@ TEST_F(ToolPanelComponentTest, TheCommandsOfOtherPanelsThatThePanelCarriesReachT
     EXPECT_TRUE(panel_.dispatchPanelCommand(c.id));
     EXPECT_EQ(window_.asked, std::vector<std::u16string>{c.asked});
   }
-  EXPECT_TRUE(panel_.dispatchPanelCommand(cmd::kNewTerminal));
+  // The Inspector's and the terminal's commands are their own components'.
+  for (const std::uint16_t id : {std::uint16_t{40302}, std::uint16_t{cmd::kInspector}, std::uint16_t{40301},
+                                 std::uint16_t{cmd::kNewTerminal}}) {
+    EXPECT_FALSE(ToolPanelComponent::isPanelCommand(id)) << id;
+    EXPECT_FALSE(panel_.dispatchPanelCommand(id)) << id;
+  }
   EXPECT_FALSE(panel_.dispatchPanelCommand(cmd::kFind));
   EXPECT_FALSE(ToolPanelComponent::isPanelCommand(cmd::kFind));
 }

@@ -37,6 +37,7 @@
 #include "app/aiprotection/CAiProtectionDlg.h"
 #include "app/aiprotection/CAiProtectionRuleDlg.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/mcpcalls/McpCallsComponent.h"
@@ -211,7 +212,7 @@ TEST_F(FrameAiAccessTest, APatternNeverAllowsTheJournalAndARuleNamingItIsWarnedO
 TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
   std::filesystem::create_directory(logs.path("app"));
   logs.write("app/one.log", "line\n");
-  CExplorerPanel* panel = frame->explorerPanel();
+  CExplorerPanel* panel = frame->explorer().explorerPanel();
   QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return panel->controlsReady() && panel->tree()->topLevelItemCount() > 0; }));

@@ -31,6 +31,7 @@
 #include "app/alertsview/CAlertsView.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/incidents/CIncidentsView.h"
@@ -290,7 +291,7 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
 
   // Reveal shows the event's file selected in the Explorer panel.
   contextItems(*view, CAlertsView::kMenuReveal);
-  CExplorerPanel* explorer = frame->explorerPanel();
+  CExplorerPanel* explorer = frame->explorer().explorerPanel();
   ASSERT_NE(explorer, nullptr);
   EXPECT_TRUE(frame->settings().explorer.visible);
   ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->selectedPaths().size() == 1; }));

@@ -26,10 +26,14 @@
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
+#include "app/frame/support/TabMenuChoice.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/CJobsView.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/jobsview/JobsModel.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/problems/ProblemsComponent.h"
@@ -60,8 +64,6 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
-#include "app/frame/support/TabMenuChoice.h"
 #include "support/window/TextFit.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"
@@ -455,7 +457,7 @@ TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
   frame->bottomPanel().showToolView(u"evidence", true);
   view->filterBox()->setText(QStringLiteral("no such note"));
   frame->bottomPanel().showToolView(u"jobs", true);
-  CJobsView* jobs = frame->jobsView();
+  CJobsView* jobs = frame->jobs().jobsView();
   ASSERT_EQ(jobs->model()->rowCount(), 1);
   jobs->selectRow(0);
   jobs->menuRunner = [](QMenu& menu, QPoint) {
@@ -857,7 +859,7 @@ TEST_F(FrameEvidenceTest, CalculateSha256OfThisFileMatchesSha256sum) {
 // Ctrl+B, the folder, a right click on the file and Calculate SHA-256, as the user asks from the Explorer.
 TEST_F(FrameEvidenceTest, TheExplorerHashesTheSelectedFile) {
   QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);
-  CExplorerPanel* panel = frame->explorerPanel();
+  CExplorerPanel* panel = frame->explorer().explorerPanel();
   ASSERT_TRUE(test::waitForQtCondition([&] { return panel->controlsReady(); }));
   IpcCommand show;
   show.kind = IpcKind::ShowFolder;

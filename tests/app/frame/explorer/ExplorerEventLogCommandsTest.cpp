@@ -5,9 +5,10 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "eventlog/session/EventLogSession.h"
 #include "app/frame/support/OpenFrameFixture.h"
+#include "eventlog/session/EventLogSession.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -28,7 +29,7 @@ class ExplorerEventLogCommandsTest : public test::OpenFrameFixture {
 
 TEST_F(ExplorerEventLogCommandsTest, OpenInNewSplitPutsTheLogInANewPaneBesideTheActiveOne) {
   openLogInFrame("app.log", "a line\n");
-  CExplorerPanel* panel = frame->explorerPanel();
+  CExplorerPanel* panel = frame->explorer().explorerPanel();
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(panel->callbacks.openEventLogInNewSplit);
   const std::uint32_t before = frame->workspace()->activePaneId();
@@ -42,7 +43,7 @@ TEST_F(ExplorerEventLogCommandsTest, OpenInNewSplitPutsTheLogInANewPaneBesideThe
 }
 
 TEST_F(ExplorerEventLogCommandsTest, OpenWithFilterOpensTheLogWithTheChosenFilterOrNothingWhenCancelled) {
-  CExplorerPanel* panel = frame->explorerPanel();
+  CExplorerPanel* panel = frame->explorer().explorerPanel();
   ASSERT_NE(panel, nullptr);
   std::optional<EventFilter> answer;
   frame->eventTabs().setEventFilterDialogRunner(

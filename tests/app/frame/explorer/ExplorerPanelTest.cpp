@@ -30,7 +30,9 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
@@ -41,7 +43,6 @@
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/archive/ArchiveKind.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"
 #include "ui/iconbutton/CIconButton.h"
@@ -60,7 +61,7 @@ class ExplorerPanelTest : public ::testing::Test {
   void SetUp() override {
     frame = test::makeShownFrame(start, data);
     ASSERT_NE(frame, nullptr);
-    panel = frame->explorerPanel();
+    panel = frame->explorer().explorerPanel();
     ASSERT_NE(panel, nullptr);
   }
 
@@ -125,7 +126,7 @@ TEST(ExplorerSortColumnTest, AnUnknownStoredColumnSortsByName) {
     auto frame = test::makeShownFrame(start, data);
     ASSERT_NE(frame, nullptr);
     QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);  // the panel makes its controls
-    CExplorerPanel* panel = frame->explorerPanel();
+    CExplorerPanel* panel = frame->explorer().explorerPanel();
     ASSERT_TRUE(test::waitForQtCondition([&] { return panel->controlsReady(); }));
     EXPECT_EQ(panel->list()->header()->sortIndicatorSection(), static_cast<int>(column)) << stored;
   }

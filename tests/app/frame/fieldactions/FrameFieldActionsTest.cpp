@@ -22,6 +22,7 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
@@ -203,9 +204,9 @@ TEST_F(FrameFieldActionsTest, ExportFieldsWritesTheChosenRowsToTheChosenFile) {
 // The Inspector's record fields have the same menu: right-click a field, and Find Field = Value finds
 // the next record with it; what this window cannot do is grayed.
 TEST_F(FrameFieldActionsTest, TheInspectorsFieldMenuFindsTheFieldsValue) {
-  ASSERT_NE(frame->inspectorPanel(), nullptr);
-  if (frame->inspectorPanel()->isHidden()) frame->dispatchCommand(40051);  // View > Inspector
-  CInspectorView* inspector = frame->inspectorPanel()->view();
+  ASSERT_NE(frame->inspector().inspectorPanel(), nullptr);
+  if (frame->inspector().inspectorPanel()->isHidden()) frame->dispatchCommand(40051);  // View > Inspector
+  CInspectorView* inspector = frame->inspector().inspectorPanel()->view();
   ASSERT_FALSE(inspector->isHidden());
   const auto userRow = [&]() -> const InspectorHitArea* {
     const InspectorModel& model = inspector->model();

@@ -25,8 +25,9 @@
 #include "app/formatpick/CFormatPickDlg.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
-#include "app/frame/formatstudio/StudioFrameFixture.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/formatstudio/StudioFrameFixture.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -122,7 +123,7 @@ TEST_F(FormatStudioFrameTest, ALogReadAsTextIsTaughtAFormatSavedListedAndReadWit
     const std::u16string json = frame->bottomPanel().lineView()->fieldsAsJson();
     return json.find(u"\"job\"") != std::u16string::npos && json.find(u"alpha") != std::u16string::npos;
   })) << toUtf8(frame->bottomPanel().lineView()->fieldsAsJson());
-  CInspectorPanel* inspector = frame->inspectorPanel();
+  CInspectorPanel* inspector = frame->inspector().inspectorPanel();
   ASSERT_NE(inspector, nullptr);
   EXPECT_TRUE(test::waitForQtCondition([&] {
     for (const InspectorSection& section : inspector->view()->model().sections)

@@ -14,6 +14,8 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
@@ -22,7 +24,6 @@
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/MenuDriver.h"
 #include "ui/tabgroup/CTabGroupView.h"
 #include "ui/tabstrip/CDocTabStrip.h"
@@ -65,8 +66,8 @@ class FrameInspectorFactsTest : public ::testing::Test {
   }
 
   const InspectorModel& inspector() {
-    frame->refreshActiveViewState();
-    return frame->inspectorPanel()->view()->model();
+    frame->inspector().refreshActiveViewState();
+    return frame->inspector().inspectorPanel()->view()->model();
   }
 
   CDocTabStrip& activeStrip() {
@@ -148,7 +149,7 @@ TEST_F(FrameInspectorFactsTest, TheTabMenuSwitchesBackgroundMonitoringAndTheInsp
   EXPECT_EQ(rowValue(inspector(), InspectorSectionId::Product, u"Monitoring"), u"In background");
 
   // The Inspector's own link switches it back off.
-  frame->onInspectorAction(InspectorAction::BackgroundMonitoring, QPoint());
+  frame->inspector().onInspectorAction(InspectorAction::BackgroundMonitoring, QPoint());
   EXPECT_FALSE(frame->monitoring().isMonitoredInBackground(utf8ToUtf16(logPath)));
   EXPECT_EQ(frame->tabMarkers(view)[0], 0);
   chooseMonitor(false);

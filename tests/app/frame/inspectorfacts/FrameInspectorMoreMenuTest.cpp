@@ -17,6 +17,8 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
@@ -26,7 +28,6 @@
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "ui/iconbutton/CIconButton.h"
 #include "ui/icons/Glyph.h"
@@ -47,7 +48,7 @@ class FrameInspectorMoreMenuTest : public ::testing::Test {
     ASSERT_NE(frame, nullptr);
     test::openFileInFrame(*frame, logPath);
     ASSERT_NE(frame->activeDocument(), nullptr);
-    frame->refreshActiveViewState();
+    frame->inspector().refreshActiveViewState();
   }
 
   struct Item {
@@ -57,7 +58,7 @@ class FrameInspectorMoreMenuTest : public ::testing::Test {
 
   // Opens the "..." menu with its button; the item of that text is chosen when `choose` and enabled.
   std::optional<Item> moreMenuItem(const QString& text, bool choose) {
-    CInspectorView* view = frame->inspectorPanel()->view();
+    CInspectorView* view = frame->inspector().inspectorPanel()->view();
     std::optional<Item> found;
     view->menuRunner = [&](QMenu& menu, QPoint) {
       for (const QAction* action : menu.actions()) {
@@ -143,7 +144,7 @@ TEST_F(FrameInspectorMoreMenuTest, TheInspectorsNameLineIsTheBoldFontTimesThirte
   ASSERT_TRUE(theme.uiBoldFont);
   const int bold = theme.uiBoldFont->pixelSize();
   ASSERT_GT(bold, 0);
-  CInspectorView* view = frame->inspectorPanel()->view();
+  CInspectorView* view = frame->inspector().inspectorPanel()->view();
   ASSERT_TRUE(view->isVisible());
   EXPECT_EQ(InspectorFonts::current(*view).title.pixelSize(), bold * 13 / 10);
   EXPECT_EQ(InspectorFonts::current(*view).title.weight(), theme.uiBoldFont->weight());
@@ -152,7 +153,7 @@ TEST_F(FrameInspectorMoreMenuTest, TheInspectorsNameLineIsTheBoldFontTimesThirte
 // The header's first button pauses and resumes the tab; its caption and symbol follow, and a narrow
 // Inspector shows the symbols alone.
 TEST_F(FrameInspectorMoreMenuTest, ThePauseButtonSwitchesTheTabAndItsCaptionFollows) {
-  CInspectorView* view = frame->inspectorPanel()->view();
+  CInspectorView* view = frame->inspector().inspectorPanel()->view();
   ui::CIconButton* pause = view->button(CInspectorView::kPauseButton);
   ASSERT_TRUE(view->model().live);
   EXPECT_EQ(pause->text(), u"Pause");

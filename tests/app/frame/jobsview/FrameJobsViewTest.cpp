@@ -17,12 +17,14 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/CJobsView.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/jobsview/JobsModel.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/problems/ProblemsComponent.h"
@@ -35,6 +37,7 @@
 #include "core/time/TimeValue.h"
 #include "evidence/filehash/FileHashService.h"
 #include "incidents/store/IncidentStore.h"
+#include "jobs/history/JobHistoryStore.h"
 #include "search/launch/RequestDefinition.h"
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
@@ -75,7 +78,7 @@ class FrameJobsViewTest : public ::testing::Test {
     if (item == nullptr) return nullptr;
     EXPECT_TRUE(item->isEnabled());
     item->trigger();
-    return frame->jobsView();
+    return frame->jobs().jobsView();
   }
   std::u16string cell(CJobsView& view, int row, JobColumn column) {
     return ui::fromQString(view.model()->index(row, static_cast<int>(column)).data().toString());
@@ -126,7 +129,7 @@ class FrameJobsViewTest : public ::testing::Test {
     linked.result = std::move(ref);
     frame->jobList().add(std::move(linked), preciseNow());
     frame->bottomPanel().showToolView(u"jobs", true);  // back from where the last one led
-    frame->refreshJobViews();
+    frame->jobs().refreshJobViews();
     view.selectRow(0);  // newest first
     bool enabled = false;
     view.menuRunner = [&](QMenu& menu, QPoint) {
@@ -145,7 +148,7 @@ class FrameJobsViewTest : public ::testing::Test {
 };
 
 TEST_F(FrameJobsViewTest, ASearchShowsAsAJobThatFinishesAndTheHistoryBringsItBackAfterARestart) {
-  ASSERT_NE(frame->jobHistory(), nullptr);
+  ASSERT_NE(frame->jobs().jobHistory(), nullptr);
   std::string log;
   for (int i = 0; i < 2000; ++i) log += "line " + std::to_string(i) + (i % 7 == 0 ? " needle\n" : "\n");
   openLogInFrame("app.log", log);
@@ -256,7 +259,7 @@ TEST_F(FrameJobsViewTest, CancelAndTheTimerFollowARunningJob) {
   newJob.cancel = [&asked] { ++asked; };
   const std::uint64_t id = frame->jobList().add(std::move(newJob), preciseNow());
   frame->jobList().setProgress(id, 0.5, u"half");
-  frame->refreshJobViews();
+  frame->jobs().refreshJobViews();
   ASSERT_EQ(view->model()->rowCount(), 1);
   EXPECT_EQ(cell(*view, 0, JobColumn::Status), u"Running 50 % - half");
   EXPECT_TRUE(view->timerOn());
@@ -265,7 +268,7 @@ TEST_F(FrameJobsViewTest, CancelAndTheTimerFollowARunningJob) {
   QTest::keyClick(view->list(), Qt::Key_Delete);
   EXPECT_EQ(asked, 1);
   frame->jobList().finish(id, JobStatus::Cancelled, u"stopped", preciseNow());
-  frame->refreshJobViews();
+  frame->jobs().refreshJobViews();
   EXPECT_EQ(cell(*view, 0, JobColumn::Status), u"Cancelled: stopped");
   EXPECT_FALSE(view->timerOn());
   EXPECT_EQ(view->badge(), u"");
@@ -277,7 +280,7 @@ TEST_F(FrameJobsViewTest, CancelAndTheTimerFollowARunningJob) {
 // A hash batch runs on its own service: the Jobs view's timer brings its end into the list, and a batch
 // that ended just before the window closes is kept as completed, not as stopped by the close.
 TEST_F(FrameJobsViewTest, HashBatchesEndInTheListByTheViewsTimerAndAtTheClose) {
-  ASSERT_NE(frame->jobHistory(), nullptr);
+  ASSERT_NE(frame->jobs().jobHistory(), nullptr);
   openLogInFrame("app.log", "one line\n");
   CJobsView* view = showJobs();
   ASSERT_NE(view, nullptr);
@@ -318,7 +321,7 @@ TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {
   newJob.title = u"export";
   newJob.result = JobRef{JobRefKind::File, file, u"export.csv"};
   frame->jobList().add(std::move(newJob), preciseNow());
-  frame->refreshJobViews();
+  frame->jobs().refreshJobViews();
   ASSERT_EQ(view->model()->rowCount(), 1);
   if (frame->settings().explorer.visible) frame->dispatchCommand(app::cmd::kExplorer);
   ASSERT_FALSE(frame->settings().explorer.visible);
@@ -339,7 +342,7 @@ TEST_F(FrameJobsViewTest, RevealShowsTheResultFileInTheExplorerPanel) {
   EXPECT_TRUE(revealEnabled);
   EXPECT_TRUE(fileManager.empty()) << "the file manager is not the road of this item";
   EXPECT_TRUE(frame->settings().explorer.visible);
-  app::CExplorerPanel* explorer = frame->explorerPanel();
+  app::CExplorerPanel* explorer = frame->explorer().explorerPanel();
   ASSERT_NE(explorer, nullptr);
   const std::u16string outFolder = folder.wide("out");
   EXPECT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == outFolder; }))
@@ -417,7 +420,7 @@ TEST_F(FrameJobsViewTest, CopyAsCsvAndTheExportButtonWriteTheJobs) {
     frame->jobList().finish(frame->jobList().add(std::move(newJob), preciseNow()), JobStatus::Completed,
                             u"ok", preciseNow());
   }
-  frame->refreshJobViews();
+  frame->jobs().refreshJobViews();
   ASSERT_EQ(view->model()->rowCount(), 2);
   view->selectRow(0);
   view->menuRunner = [](QMenu&, QPoint) { return static_cast<int>(CJobsView::kMenuCopyCsv); };

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/linked/LinkedWindowsComponent.h"
@@ -122,9 +123,9 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowTakesTheSettingsTheMainWindowSavedOn
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
   ASSERT_EQ(frame->settings().appearance.theme, 0);
   // The AI access rules are the main window's: this Explorer has no AI Access menu to offer.
-  ASSERT_NE(frame->explorerPanel(), nullptr);
-  EXPECT_FALSE(frame->explorerPanel()->callbacks.aiAccessView);
-  EXPECT_FALSE(frame->explorerPanel()->callbacks.aiAccessAction);
+  ASSERT_NE(frame->explorer().explorerPanel(), nullptr);
+  EXPECT_FALSE(frame->explorer().explorerPanel()->callbacks.aiAccessView);
+  EXPECT_FALSE(frame->explorer().explorerPanel()->callbacks.aiAccessAction);
 
   // The main window saved a dark theme, a longer rotation history and MCP over HTTP turned on.
   Settings saved = frame->settings();

@@ -33,7 +33,9 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/jobsview/CJobsView.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/settings/SettingsPages.h"
@@ -52,7 +54,6 @@
 #include "support/files/TempFolder.h"
 #include "support/window/MainWindowRole.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "support/window/TextFit.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"
@@ -741,8 +742,8 @@ TEST_F(FrameMenuWalkTest, HideToNotificationAreaFollowsTheDesktop) {
 
   // The tool view in front stops its work while the window is away and takes it up again on return.
   frame->bottomPanel().showToolView(u"jobs", false);
-  ASSERT_NE(frame->jobsView(), nullptr);
-  ASSERT_TRUE(frame->jobsView()->active());
+  ASSERT_NE(frame->jobs().jobsView(), nullptr);
+  ASSERT_TRUE(frame->jobs().jobsView()->active());
   IpcCommand toTray;
   toTray.kind = IpcKind::SendToTray;
   toTray.answer = std::make_shared<IpcAnswer>();
@@ -757,9 +758,9 @@ TEST_F(FrameMenuWalkTest, HideToNotificationAreaFollowsTheDesktop) {
     EXPECT_EQ(frame->status().statusText(),
               u"This desktop has no notification area - Varnek was minimized instead");
   }
-  EXPECT_FALSE(frame->jobsView()->active());
+  EXPECT_FALSE(frame->jobs().jobsView()->active());
   frame->bringToFront();
-  EXPECT_TRUE(frame->jobsView()->active());
+  EXPECT_TRUE(frame->jobs().jobsView()->active());
 }
 
 // The bottom panel's headers in each state: each tool view's tab is chosen; each header button and

@@ -21,7 +21,9 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/problems/CProblemsView.h"
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"
@@ -37,7 +39,6 @@
 #include "support/window/HeaderButton.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
@@ -254,7 +255,7 @@ TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInA
   EXPECT_EQ(revealText, QStringLiteral("Reveal in &Explorer"));
   EXPECT_TRUE(revealed.empty()) << "the file manager is not the road of this item";
   EXPECT_TRUE(frame->settings().explorer.visible);
-  CExplorerPanel* explorer = frame->explorerPanel();
+  CExplorerPanel* explorer = frame->explorer().explorerPanel();
   ASSERT_NE(explorer, nullptr);
   // The configuration file is a dot file, which the Explorer does not list: it shows its folder.
   EXPECT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == parentPath(config); }))

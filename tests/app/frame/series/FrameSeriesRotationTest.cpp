@@ -21,6 +21,8 @@
 #include <QTest>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/OpenFrameFixture.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
@@ -35,7 +37,6 @@
 #include "mcp/env/InvestigationEnvironment.h"
 #include "series/patterns/NameDigits.h"
 #include "sources/file/SlowIo.h"
-#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"
@@ -263,9 +264,9 @@ TEST_F(FrameSeriesRotationTest, AFollowedDatedSeriesIsShownInTheStripAndTheInspe
             std::u16string::npos)
       << toUtf8(live.tooltip);
 
-  frame->togglePanel(true);
-  frame->refreshActiveViewState();
-  const InspectorModel& model = frame->inspectorPanel()->view()->model();
+  frame->inspector().togglePanel(true);
+  frame->inspector().refreshActiveViewState();
+  const InspectorModel& model = frame->inspector().inspectorPanel()->view()->model();
   const auto value = [&](InspectorSectionId id, std::u16string_view label) {
     for (const InspectorSection& section : model.sections) {
       if (section.id != id) continue;

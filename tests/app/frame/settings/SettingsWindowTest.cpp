@@ -31,11 +31,12 @@
 #include "app/commands/CommandIds.h"
 #include "app/datafolder/DataFolderChoice.h"
 #include "app/datafolder/DataFolderMove.h"
-#include "app/frame/WindowRole.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/WindowRole.h"
 #include "app/frame/messages/FrameMessages.h"
+#include "app/jobsview/JobsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/settings/CSettingsDlg.h"
@@ -48,6 +49,7 @@
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
+#include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobSpec.h"
 #include "os/integration/IntegrationPlaces.h"
 #include "os/integration/ShellOpen.h"
@@ -576,8 +578,10 @@ TEST_F(SettingsWindowTest, TheFormatsPageOpensTheFormatStudioAndTheFavoriteForma
     }});
     studio->click();
     // The studio opens beside the settings window, which stays open.
-    EXPECT_TRUE(test::waitForQtCondition(
-        [&] { return frame->formatStudio().formatStudio() != nullptr && frame->formatStudio().formatStudio()->windowOpen(); }));
+    EXPECT_TRUE(test::waitForQtCondition([&] {
+      return frame->formatStudio().formatStudio() != nullptr &&
+             frame->formatStudio().formatStudio()->windowOpen();
+    }));
     EXPECT_TRUE(dialog.isVisible());
   }));
   EXPECT_EQ(readSettings(settingsFile(), nullptr).favoriteFormats,
@@ -629,12 +633,12 @@ TEST_F(SettingsWindowTest, AppliedSettingsTakeEffectInTheRunningWindow) {
     return checkInterval() == std::uint64_t{frame->settings().monitoring.pollInterval};
   })) << checkInterval();
   ASSERT_TRUE(test::waitForQtCondition([&] { return previousFiles() == 2; }));
-  ASSERT_NE(frame->jobHistory(), nullptr);
+  ASSERT_NE(frame->jobs().jobHistory(), nullptr);
   JobSpec search;
   search.type = JobType::Search;
   search.description = u"error AND alice";
   frame->jobList().add(std::move(search), preciseNow());
-  const std::string jobs = utf16ToUtf8(frame->jobHistory()->path());
+  const std::string jobs = utf16ToUtf8(frame->jobs().jobHistory()->path());
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return settingsWindowFileText(jobs).find("alice") != std::string::npos; }));
 

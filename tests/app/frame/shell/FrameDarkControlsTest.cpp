@@ -20,12 +20,13 @@
 
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"
 
@@ -130,7 +131,7 @@ TEST_P(FrameDarkControlsTest, GroupLinesTakeTheBorderColourAndTheDefaultButtonIt
 }
 
 TEST_P(FrameDarkControlsTest, TheExplorerLiesOnTheWindowColourWithALineThroughItsBand) {
-  CExplorerPanel* explorer = frame->explorerPanel();
+  CExplorerPanel* explorer = frame->explorer().explorerPanel();
   ASSERT_NE(explorer, nullptr);
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return explorer->list() != nullptr && explorer->list()->isVisible(); }));

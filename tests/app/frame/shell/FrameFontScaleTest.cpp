@@ -17,13 +17,14 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "support/files/TempFolder.h"
 #include "app/frame/support/ForcedDpiFrame.h"
-#include "support/window/QtWaitFor.h"
 #include "app/frame/support/ShownFrame.h"
+#include "support/files/TempFolder.h"
+#include "support/window/QtWaitFor.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {
@@ -45,7 +46,7 @@ TEST_P(FrameFontScaleTest, TheExplorersControlsAndTheFindBarTakeTheFramesFont) {
   ASSERT_TRUE(theme.uiFont);
   const int pixels = theme.uiFont->pixelSize();
   EXPECT_EQ(frame->frameFont().pixelSize(), pixels);
-  CExplorerPanel* explorer = frame->explorerPanel();
+  CExplorerPanel* explorer = frame->explorer().explorerPanel();
   ASSERT_NE(explorer, nullptr);
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return explorer->addressBox() != nullptr && explorer->list(); }));

@@ -9,12 +9,14 @@
 #include <memory>
 
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "core/settings/Settings.h"
 #include "support/files/TempFolder.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/iconbutton/CIconButton.h"
 #include "ui/panelheader/CPanelHeader.h"
 
@@ -42,7 +44,7 @@ class FramePanelHeadersTest : public ::testing::Test {
 };
 
 TEST_F(FramePanelHeadersTest, TheInspectorHeaderCollapsesExpandsAndHides) {
-  CInspectorPanel* panel = frame->inspectorPanel();
+  CInspectorPanel* panel = frame->inspector().inspectorPanel();
   ASSERT_NE(panel, nullptr);
   ui::CPanelHeader* header = panel->header();
   EXPECT_EQ(header->title(), u"Inspector");
@@ -63,7 +65,7 @@ TEST_F(FramePanelHeadersTest, TheInspectorHeaderCollapsesExpandsAndHides) {
 }
 
 TEST_F(FramePanelHeadersTest, TheExplorerHeaderCollapsesAndHides) {
-  CExplorerPanel* panel = frame->explorerPanel();
+  CExplorerPanel* panel = frame->explorer().explorerPanel();
   ASSERT_NE(panel, nullptr);
   auto* header = static_cast<ui::CPanelHeader*>(
       panel->findChild<QWidget*>(QString::fromLatin1(ui::CPanelHeader::kWindowClass)));

@@ -14,14 +14,15 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
 #include "app/terminal/CTerminalSurface.h"
 #include "app/terminal/CTerminalView.h"
+#include "app/terminal/TerminalComponent.h"
 #include "core/text/Utf.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 
@@ -58,7 +59,7 @@ class FrameTerminalInputTest : public ::testing::Test {
     QAction* item = test::openedMenuItem(*frame->menuBar(), app::cmd::kNewTerminal);
     ASSERT_NE(item, nullptr);
     item->trigger();
-    view = frame->terminalView();
+    view = frame->terminal().terminalView();
     ASSERT_NE(view, nullptr);
     surface = view->surface();
     ASSERT_TRUE(test::waitForQtCondition([this] { return surface->hasFocus(); }));

@@ -19,16 +19,18 @@
 #include "app/commands/CommandIds.h"
 #include "app/dialogs/TextPromptDlg.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
 #include "app/terminal/CTerminalFindBar.h"
 #include "app/terminal/CTerminalSurface.h"
 #include "app/terminal/CTerminalView.h"
+#include "app/terminal/TerminalComponent.h"
 #include "core/text/Utf.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "terminal/profiles/ShellProfiles.h"
 #include "ui/MenuDriver.h"
 #include "ui/iconbutton/CIconButton.h"
@@ -91,7 +93,7 @@ class FrameTerminalMenusTest : public ::testing::Test {
     EXPECT_NE(item, nullptr);
     if (item == nullptr) return nullptr;
     item->trigger();
-    CTerminalView* view = frame->terminalView();
+    CTerminalView* view = frame->terminal().terminalView();
     EXPECT_TRUE(view != nullptr && test::waitForQtCondition([view] { return view->surface()->hasFocus(); }));
     return view;
   }
@@ -387,8 +389,8 @@ TEST_F(FrameTerminalMenusTest, TheTabStripOpensSelectsMovesAndClosesTerminals) {
 TEST_F(FrameTerminalMenusTest, TheTabMenuOpensClosesAndHandsOutTheStartFolder) {
   const std::string logs = folder.path("logs");
   std::filesystem::create_directories(logs);
-  frame->openTerminalHere(utf8ToUtf16(logs));
-  CTerminalView* view = frame->terminalView();
+  frame->terminal().openTerminalHere(utf8ToUtf16(logs));
+  CTerminalView* view = frame->terminal().terminalView();
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->entries().size(), 1U);
 
@@ -404,9 +406,9 @@ TEST_F(FrameTerminalMenusTest, TheTabMenuOpensClosesAndHandsOutTheStartFolder) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(logs));
 
   tabMenu(*view, 0, QStringLiteral("Reveal Start Folder in &Explorer"));
-  ASSERT_NE(frame->explorerPanel(), nullptr);
-  EXPECT_TRUE(
-      test::waitForQtCondition([&] { return frame->explorerPanel()->currentFolder() == utf8ToUtf16(logs); }));
+  ASSERT_NE(frame->explorer().explorerPanel(), nullptr);
+  EXPECT_TRUE(test::waitForQtCondition(
+      [&] { return frame->explorer().explorerPanel()->currentFolder() == utf8ToUtf16(logs); }));
 
   // Idle shells: Close Others asks nothing and keeps the tab that was right-clicked.
   int asked = 0;

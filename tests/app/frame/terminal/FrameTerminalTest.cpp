@@ -10,17 +10,18 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
+#include "app/frame/support/TabMenuChoice.h"
 #include "app/status/StatusComponent.h"
 #include "app/terminal/CTerminalSurface.h"
 #include "app/terminal/CTerminalView.h"
+#include "app/terminal/TerminalComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "core/base/Format.h"
 #include "core/text/NumberText.h"
 #include "core/text/Utf.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
-#include "app/frame/support/TabMenuChoice.h"
 #include "terminal/profiles/ShellProfiles.h"
 #include "terminal/session/ConsoleProcess.h"
 #include "ui/tabstrip/CDocTabStrip.h"
@@ -68,7 +69,7 @@ class FrameTerminalTest : public ::testing::Test {
     if (item == nullptr) return nullptr;
     EXPECT_TRUE(item->isEnabled());
     item->trigger();
-    CTerminalView* view = frame->terminalView();
+    CTerminalView* view = frame->terminal().terminalView();
     // What the user types next goes to the new terminal.
     EXPECT_TRUE(view != nullptr && test::waitForQtCondition([view] { return view->surface()->hasFocus(); }));
     return view;
@@ -300,16 +301,17 @@ TEST_F(FrameTerminalTest, OpenTerminalHereStartsInTheFolder) {
   const std::string logs = folder.path("logs here");
   std::filesystem::create_directories(logs);
   test::openFileInFrame(*frame, folder.write("logs here/app.log", "one line\n"));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->terminalFolder() == utf8ToUtf16(logs); }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->terminal().terminalFolder() == utf8ToUtf16(logs); }));
   frame->dispatchCommand(40345);  // the tab menu's and the Inspector's Open Terminal Here
-  CTerminalView* view = frame->terminalView();
+  CTerminalView* view = frame->terminal().terminalView();
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->entries().size(), 1U);
   EXPECT_EQ(view->current()->startFolder, utf8ToUtf16(logs));
   type(*view, QStringLiteral("pwd"));
   EXPECT_TRUE(shows(*view, logs));
 
-  frame->openTerminalHere(u"/nonexistent/folder");
+  frame->terminal().openTerminalHere(u"/nonexistent/folder");
   EXPECT_EQ(view->entries().size(), 1U);
 
   // The file's folder went away while its tab stayed: the tab menu's Open Terminal Here names it and opens

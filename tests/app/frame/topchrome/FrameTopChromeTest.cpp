@@ -23,7 +23,9 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/status/StatusComponent.h"
@@ -32,7 +34,6 @@
 #include "search/service/SearchService.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/MenuDriver.h"
 #include "ui/theme/Theme.h"
 #include "ui/toolpanel/ToolPanelButton.h"
@@ -134,7 +135,7 @@ TEST_F(FrameTopChromeTest, SearchBoxSearchesTheOpenFiles) {
   // Once the Explorer shows a folder, the box names it the next time it takes the focus.
   std::filesystem::create_directories(folder.path("logs"));
   folder.write("logs/one.log", "x\n");
-  CExplorerPanel* explorer = frame->explorerPanel();
+  CExplorerPanel* explorer = frame->explorer().explorerPanel();
   ASSERT_NE(explorer, nullptr);
   explorer->navigateTo(folder.wide("logs/one.log"));
   ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == folder.wide("logs"); }));
@@ -153,7 +154,7 @@ TEST_F(FrameTopChromeTest, AFolderSearchTakesTheExplorersFolderWhenItIsNotRememb
   frame->applySettings(settings);
   std::filesystem::create_directories(folder.path("logs"));
   folder.write("logs/one.log", "x needle\n");
-  CExplorerPanel* explorer = frame->explorerPanel();
+  CExplorerPanel* explorer = frame->explorer().explorerPanel();
   ASSERT_NE(explorer, nullptr);
   explorer->navigateTo(folder.wide("logs/one.log"));
   ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->currentFolder() == folder.wide("logs"); }));

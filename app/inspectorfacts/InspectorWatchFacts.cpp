@@ -6,18 +6,14 @@
 
 #include "alerts/engine/AlertEngine.h"
 #include "alerts/history/AlertHistory.h"
-#include "app/alerts/AlertsComponent.h"
-#include "app/frame/CMainFrame.h"
-#include "app/monitoring/MonitoringComponent.h"
-#include "app/series/SeriesComponent.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/inspectorfacts/IInspectorHost.h"
+#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/series/SeriesFrameState.h"
-#include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/DisplayText.h"
 #include "documents/inspector/InspectorContext.h"
 #include "documents/session/DocumentSession.h"
-#include "ipc/message/IpcCommand.h"
 #include "sources/watch/TailMonitor.h"
-#include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
@@ -61,41 +57,41 @@ InspectorSeries inspectorSeriesOf(const FileSeriesTracker::Series& series) {
 
 }  // namespace
 
-void CMainFrame::addInspectorWatchFacts(const DocumentSession& session, std::uint32_t viewId,
-                                        InspectorContext& context) const {
+void InspectorComponent::addInspectorWatchFacts(const DocumentSession& session, std::uint32_t viewId,
+                                                InspectorContext& context) const {
   const std::u16string& path = session.path();
-  context.background = monitoring_->isMonitoredInBackground(path);
-  context.followDatedNames = settings_.rotation.followDatedNames;
+  context.background = host_.isMonitoredInBackground(path);
+  context.followDatedNames = settings_.settings().rotation.followDatedNames;
 
-  if (alerts().alertEngine()) {
-    for (const AlertDefinition& definition : alerts().alertEngine()->alertsWatchingPath(path))
+  if (const AlertEngine* engine = host_.alertEngine()) {
+    for (const AlertDefinition& definition : engine->alertsWatchingPath(path))
       context.alertRules.push_back(InspectorAlertRule{definition.name, definition.enabled});
   }
-  if (alerts().alertHistory()) {
+  if (AlertHistory* history = host_.alertHistory()) {
     AlertHistoryFilter filter;
     filter.text = path;  // a part of the path: the exact path (Linux names differ by case) is checked below
-    for (const AlertHistoryEntry& entry : alerts().alertHistory()->query(filter)) {
-      if (alerts().alertHistory()->textAt(entry.path) != path) continue;
+    for (const AlertHistoryEntry& entry : history->query(filter)) {
+      if (history->textAt(entry.path) != path) continue;
       if (!context.lastAlert)
-        context.lastAlert = InspectorLastAlert{entry.utc, alerts().alertHistory()->textAt(entry.ruleName)};
+        context.lastAlert = InspectorLastAlert{entry.utc, history->textAt(entry.ruleName)};
       if (!entry.acked) ++context.unreadAlerts;
     }
   }
 
-  if (!series_->state() || !series_->state()->tracker) return;
-  const FileSeriesTracker::Series* series = series_->seriesOf(session.id());
+  const SeriesFrameState* state = host_.seriesState();
+  if (state == nullptr || !state->tracker) return;
+  const FileSeriesTracker::Series* series = host_.seriesOf(session.id());
   const SeriesBinding* binding = nullptr;
-  if (const auto mapped = series_->state()->seriesOfDocument.find(session.id());
-      mapped != series_->state()->seriesOfDocument.end()) {
-    if (const auto found = series_->state()->bindings.find(mapped->second);
-        found != series_->state()->bindings.end())
+  if (const auto mapped = state->seriesOfDocument.find(session.id());
+      mapped != state->seriesOfDocument.end()) {
+    if (const auto found = state->bindings.find(mapped->second); found != state->bindings.end())
       binding = &found->second;
   }
   if (series == nullptr) {
     // The series tab showing an earlier file than the series' LIVE one.
-    for (const auto& [seriesId, candidate] : series_->state()->bindings) {
+    for (const auto& [seriesId, candidate] : state->bindings) {
       if (candidate.seriesView != viewId || candidate.documentKey == session.id()) continue;
-      series = series_->state()->tracker->findSeries(seriesId);
+      series = state->tracker->findSeries(seriesId);
       binding = &candidate;
       context.isPreviousFile = series != nullptr;
     }
@@ -103,10 +99,11 @@ void CMainFrame::addInspectorWatchFacts(const DocumentSession& session, std::uin
   if (series == nullptr) return;
   context.series = inspectorSeriesOf(*series);
   if (const RotationResult* history =
-          series_->rotationHistoryOf(binding != nullptr ? binding->documentKey : session.id()))
+          host_.rotationHistoryOf(binding != nullptr ? binding->documentKey : session.id()))
     context.previousFilesListed = history->previousPaths.size();
-  if (binding == nullptr || binding->folderWatchId == 0 || !tailMonitor_) return;
-  const std::optional<TailWatchStatus> folder = tailMonitor_->status(binding->folderWatchId);
+  const TailMonitor* monitor = host_.tailMonitor();
+  if (binding == nullptr || binding->folderWatchId == 0 || monitor == nullptr) return;
+  const std::optional<TailWatchStatus> folder = monitor->status(binding->folderWatchId);
   if (!folder) return;
   context.hasFolderWatch = true;
   context.folderOffline = folder->unavailable;

@@ -1,0 +1,249 @@
+// The Explorer panel of a window: the panel wired to the window through its host, the View commands
+// that show, collapse and focus it, and the roads into it from elsewhere.
+
+#include "app/explorer/ExplorerComponent.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "app/commands/CommandIds.h"
+#include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/IExplorerHost.h"
+#include "app/filecommands/FileProperties.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "core/settings/RecentLists.h"
+#include "core/text/PathText.h"
+#include "core/time/TimeValue.h"
+#include "documents/session/DocumentSession.h"
+#include "eventlog/history/EventHistory.h"
+#include "eventlog/history/EventSourceNames.h"
+#include "eventlog/journal/EventChannels.h"
+#include "sources/archive/ArchiveKind.h"
+#include "sources/archive/ArchiveMemberRef.h"
+#include "sources/file/PathHelpers.h"
+#include "ui/base/QtText.h"
+
+namespace qv::app {
+
+namespace {
+
+constexpr CommandId kCollapseExplorer = 40300;
+constexpr CommandId kRevealInExplorer = 40307;
+constexpr CommandId kFocusExplorer = 40052;
+constexpr CommandId kOpenContainingFolder = 40311;
+constexpr CommandId kFileProperties = 40312;
+constexpr std::int64_t kRecentFoldersSaveDelayMs = 2000;
+// The window's answer to a command of a feature it does not have, here one whose panel is not made yet.
+constexpr std::u16string_view kNotAvailable = u"This command is not available yet.";
+
+}  // namespace
+
+ExplorerComponent::ExplorerComponent(Hosts hosts, WindowRole role)
+    : host_(hosts.window),
+      status_(hosts.status),
+      active_(hosts.activeView),
+      settings_(hosts.settings),
+      role_(role) {}
+
+void ExplorerComponent::registerCommands(CommandTable& table) {
+  const auto run = [this](std::uint16_t id) {
+    if (!dispatchExplorerCommand(id)) status_.setStatus(std::u16string(kNotAvailable), true);
+  };
+  const auto always = [](std::uint16_t) { return true; };
+  table.add(
+      cmd::kExplorer, run,
+      [this](std::uint16_t) {
+        return CommandItemState{true, settings_.settings().explorer.visible};
+      },
+      always);
+  table.add(
+      kFocusExplorer, run, [](std::uint16_t) { return CommandItemState{}; }, always);
+  table.add(
+      kCollapseExplorer, run,
+      [this](std::uint16_t) {
+        const Settings::Explorer& explorer = settings_.settings().explorer;
+        return CommandItemState{true, explorer.visible && explorer.collapsed};
+      },
+      always);
+  // Reveal is grayed without an active file, yet its key says why it does nothing.
+  table.add(
+      kRevealInExplorer, run,
+      [this](std::uint16_t) {
+        return CommandItemState{active_.activeDocument() != nullptr, false};
+      },
+      always);
+  // Open Containing Folder and File Properties act on the active file; the folder needs an opener.
+  table.add(kOpenContainingFolder, kFileProperties, run, [this](std::uint16_t id) {
+    const bool document = active_.activeDocument() != nullptr;
+    return CommandItemState{
+        id == kFileProperties ? document : document && containingFolderUnavailable().empty(), false};
+  });
+}
+
+bool ExplorerComponent::isExplorerCommand(std::uint32_t id) {
+  return id == cmd::kExplorer || id == kCollapseExplorer || id == kRevealInExplorer || id == kFocusExplorer ||
+         id == kOpenContainingFolder || id == kFileProperties;
+}
+
+CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
+  Settings& settings = settings_.settings();
+  explorerPanel_ = new CExplorerPanel(settings, host_.recentFolders(), parent);
+  // The shell layout turns the panel's commands (header, Browse) into the frame's.
+  explorerPanel_->commandTarget = parent;
+  CExplorerPanel::Callbacks& call = explorerPanel_->callbacks;
+  call.onCommand = [this](const IpcCommand& command) { host_.handleIpcCommand(command); };
+  call.onSettingsChanged = [this] { settings_.scheduleSettingsSave(); };
+  call.setStatus = [this](const std::u16string& text, bool problem) { status_.setStatus(text, problem); };
+  call.hashFiles = [this](const std::vector<std::u16string>& paths) { host_.hashFiles(paths); };
+  call.searchFolder = [this](const std::u16string& folder, bool contents) {
+    host_.searchFolder(folder, contents, settings_.settings().explorer.searchSubfolders);
+  };
+  call.searchArchive = [this](const std::u16string& archive, const std::u16string& masks,
+                              const std::u16string& entry) { host_.searchArchive(archive, masks, entry); };
+  call.isOpen = [this](const std::u16string& path) { return host_.isOpen(path); };
+  call.openEventLog = [this](const EventLogSource& source, bool liveOnly) {
+    EventOptions query;
+    if (liveOnly) query.history.kind = static_cast<std::uint8_t>(EventHistoryKind::Live);
+    openEventLog(source, std::move(query));
+  };
+  call.openEventLogWithFilter = [this](const EventLogSource& source) { host_.editEventFilter(source); };
+  call.openEventLogInNewSplit = [this](const EventLogSource& source) {
+    host_.openInNewSplit([&] { openEventLog(source, EventOptions{}); });
+  };
+  call.showEventLogProperties = [this](const EventLogSource& source) {
+    const std::u16string text = eventPropertiesText(readChannelProperties(source), source);
+    auto* box =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("Properties"),
+                        ui::toQString(eventLogSourceTitle(source)), QMessageBox::Ok, host_.dialogOwner());
+    box->setInformativeText(ui::toQString(text));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  };
+  call.revealInFileManager = [this](const std::u16string& path) { host_.revealPath(path); };
+  call.showProperties = [this](const std::u16string& path) {
+    if (!showFilePropertiesDlg(host_.dialogOwner(), path))
+      status_.setStatus(u"The properties of " + path + u" cannot be read: it is gone.", true);
+  };
+  call.openTerminal = [this](const std::u16string& folder) { host_.openTerminalHere(folder); };
+  if (role_ != WindowRole::Linked) {
+    call.aiAccessView = [this](const std::u16string& path, bool isFolder) {
+      return host_.aiAccessView(path, isFolder);
+    };
+    call.aiAccessAction = [this](AiAccessAction action, const std::vector<std::u16string>& paths,
+                                 bool folders) { host_.onAiAccessAction(action, paths, folders); };
+  }
+  explorerPanel_->setCollapsed(settings.explorer.collapsed);
+  return explorerPanel_;
+}
+
+void ExplorerComponent::destroyExplorerPanel() {
+  delete explorerPanel_;
+  explorerPanel_ = nullptr;
+}
+
+void ExplorerComponent::openEventLog(const EventLogSource& source, EventOptions query) {
+  const Result<std::uint32_t> opened = host_.openEventSource(source, std::move(query));
+  if (!opened && explorerPanel_ != nullptr && opened.error().kind == ErrorKind::AccessDenied)
+    explorerPanel_->markChannelDenied(source.channel);
+}
+
+bool ExplorerComponent::dispatchExplorerCommand(std::uint16_t id) {
+  if (!isExplorerCommand(id) || explorerPanel_ == nullptr) return false;
+  Settings::Explorer& explorer = settings_.settings().explorer;
+  switch (id) {
+    case cmd::kExplorer:
+      host_.togglePanel(false);
+      return true;
+    case kCollapseExplorer:
+      explorer.collapsed = !explorer.collapsed;
+      if (explorer.collapsed && !explorer.visible) explorer.visible = true;
+      explorerPanel_->setCollapsed(explorer.collapsed);
+      host_.applyPanelLayout();
+      settings_.scheduleSettingsSave();
+      return true;
+    case kRevealInExplorer: {
+      const DocumentSession* document = active_.activeDocument();
+      if (document == nullptr) {
+        status_.setStatus(u"No file is active to reveal in the Explorer", true);
+        return true;
+      }
+      const std::optional<CompressedMemberRef> member = parseArchiveMemberRef(document->path());
+      revealPathInExplorer(member ? member->archivePath : document->path());
+      return true;
+    }
+    case kOpenContainingFolder:
+    case kFileProperties: {
+      const DocumentSession* document = active_.activeDocument();
+      if (document == nullptr) return true;
+      // The file on disk: an archive's entry is the archive's.
+      const std::optional<CompressedMemberRef> member = parseArchiveMemberRef(document->path());
+      const std::u16string file = member ? member->archivePath : document->path();
+      if (id == kFileProperties) {
+        if (!showFilePropertiesDlg(host_.dialogOwner(), file))
+          status_.setStatus(u"The properties of " + file + u" cannot be read: the file is gone.", true);
+        return true;
+      }
+      if (const std::u16string reason = containingFolderUnavailable(); !reason.empty()) {
+        status_.setStatus(reason, true);
+        return true;
+      }
+      host_.revealPath(file);
+      return true;
+    }
+    case kFocusExplorer:
+      if (!explorer.visible) host_.togglePanel(false);
+      if (explorer.collapsed) dispatchExplorerCommand(kCollapseExplorer);
+      explorerPanel_->focusList();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ExplorerComponent::showFolderInExplorer(const std::u16string& folder) {
+  if (explorerPanel_ == nullptr || folder.empty()) return;
+  const Settings& settings = settings_.settings();
+  const std::u16string absolute = absolutePath(folder);
+  if (settings.privacy.recentFolders && host_.recentFolders().add(absolute, preciseNow())) {
+    host_.scheduleRecentListSave(kRecentFoldersSaveDelayMs);
+    host_.refillExplorerGroups();
+  }
+  if (!settings.explorer.visible) host_.togglePanel(false);
+  explorerPanel_->setCurrentFolder(absolute, true, true);
+  explorerPanel_->focusList();
+}
+
+bool ExplorerComponent::browseArchiveInExplorer(const std::u16string& path) {
+  if (explorerPanel_ == nullptr || path.find(u"::") != std::u16string::npos) return false;
+  if (!isContainerKind(archiveKindOfName(fileNamePart(path))) || !QFileInfo(ui::toQString(path)).isFile())
+    return false;
+  // The entries are picked in the Explorer: it is shown, and expanded when it was collapsed.
+  const Settings::Explorer& explorer = settings_.settings().explorer;
+  if (!explorer.visible) host_.togglePanel(false);
+  if (explorer.collapsed) dispatchExplorerCommand(kCollapseExplorer);
+  explorerPanel_->enterArchive(path);
+  return true;
+}
+
+void ExplorerComponent::revealPathInExplorer(const std::u16string& path) {
+  if (explorerPanel_ == nullptr || path.empty()) return;
+  const Settings::Explorer& explorer = settings_.settings().explorer;
+  if (!explorer.visible) host_.togglePanel(false);
+  if (explorer.collapsed) dispatchExplorerCommand(kCollapseExplorer);
+  explorerPanel_->navigateTo(path);
+}
+
+void ExplorerComponent::followActiveInExplorer() {
+  // A collapsed Explorer shows no folder: it does not list one it would not show.
+  const Settings::Explorer& explorer = settings_.settings().explorer;
+  if (explorerPanel_ == nullptr || !explorer.followActive || !explorer.visible || explorerPanel_->collapsed())
+    return;
+  const DocumentSession* document = active_.activeDocument();
+  if (document != nullptr && parseArchiveMemberRef(document->path()) == std::nullopt)
+    explorerPanel_->navigateTo(document->path());
+}
+
+}  // namespace qv::app

@@ -1,0 +1,76 @@
+#pragma once
+// The Explorer panel of a window: the panel made with the shell layout and wired to the window through
+// its host, the View commands that show, collapse and focus it (with Reveal, Open Containing Folder and
+// File Properties of the active file), and the roads into it from elsewhere (a folder to show, an
+// archive opened without an entry, the active document).
+
+#include <cstdint>
+#include <string>
+
+#include "ipc/dispatch/IIpcRequestHost.h"
+
+class QWidget;
+
+namespace qv {
+struct EventLogSource;
+struct EventOptions;
+}  // namespace qv
+
+namespace qv::app {
+
+class CExplorerPanel;
+class CommandTable;
+class IActiveViewSource;
+class IExplorerHost;
+class ISettingsSource;
+class IStatusSink;
+
+class ExplorerComponent {
+ public:
+  struct Hosts {
+    IExplorerHost& window;
+    IStatusSink& status;
+    IActiveViewSource& activeView;
+    ISettingsSource& settings;
+  };
+
+  // The access rules belong to the main window: a linked window's Explorer offers no AI Access menu.
+  ExplorerComponent(Hosts hosts, WindowRole role);
+  ExplorerComponent(const ExplorerComponent&) = delete;
+  ExplorerComponent& operator=(const ExplorerComponent&) = delete;
+  void setWindowRole(WindowRole role) { role_ = role; }
+
+  // Explorer (40050), Focus Explorer (40052), Collapse Explorer (40300), Reveal Current File (40307),
+  // Open Containing Folder (40311) and File Properties (40312).
+  void registerCommands(CommandTable& table);
+  static bool isExplorerCommand(std::uint32_t id);
+  // False for any other id, and before the panel exists.
+  bool dispatchExplorerCommand(std::uint16_t id);
+
+  // Makes the panel once, as the shell layout is made; `parent` turns its commands into the window's.
+  CExplorerPanel* createExplorerPanel(QWidget* parent);
+  // The panel goes before the services: its rows ask whether their file is open while Qt lays them out.
+  void destroyExplorerPanel();
+  // Null before the shell layout made the panel.
+  CExplorerPanel* explorerPanel() const { return explorerPanel_; }
+
+  void showFolderInExplorer(const std::u16string& folder);
+  // An archive named without an entry is browsed in the Explorer; false for any other path.
+  bool browseArchiveInExplorer(const std::u16string& path);
+  // The active file shown in the panel, while it follows the active tab.
+  void followActiveInExplorer();
+  // A file shown selected in its folder in the Explorer panel.
+  void revealPathInExplorer(const std::u16string& path);
+
+ private:
+  void openEventLog(const EventLogSource& source, EventOptions query);
+
+  IExplorerHost& host_;
+  IStatusSink& status_;
+  IActiveViewSource& active_;
+  ISettingsSource& settings_;
+  WindowRole role_;
+  CExplorerPanel* explorerPanel_ = nullptr;  // owned by the shell layout until destroyExplorerPanel
+};
+
+}  // namespace qv::app

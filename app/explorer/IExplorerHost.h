@@ -1,0 +1,60 @@
+#pragma once
+// The window as the Explorer panel sees it: the requests a row opens, the recent folders it lists, the
+// side-panel layout it takes part in, and the parts of the window its menus lead to (searches, event-log
+// tabs, file hashes, the terminal, the file manager and AI access).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/aiaccess/AiAccessView.h"
+#include "core/base/Result.h"
+#include "sources/descriptor/EventLogSource.h"
+#include "workspace/open/OpenOptions.h"
+
+class QWidget;
+
+namespace qv {
+class RecentList;
+struct IpcCommand;
+}  // namespace qv
+
+namespace qv::app {
+
+class IExplorerHost {
+ public:
+  virtual ~IExplorerHost() = default;
+
+  // Carries out a request exactly as one received from another process (opening files, folders).
+  virtual void handleIpcCommand(const IpcCommand& command) = 0;
+  // The window the panel's message boxes and property dialogs belong to.
+  virtual QWidget* dialogOwner() = 0;
+  // The recent folders the panel lists; a change is saved after `delayMs` (timer 5).
+  virtual RecentList& recentFolders() = 0;
+  virtual void scheduleRecentListSave(std::int64_t delayMs) = 0;
+  virtual void refillExplorerGroups() = 0;
+  // The side panels: their settings applied to the layout, and one of them shown or hidden.
+  virtual void applyPanelLayout() = 0;
+  virtual void togglePanel(bool inspector) = 0;
+
+  virtual bool isOpen(const std::u16string& path) const = 0;
+  virtual void hashFiles(const std::vector<std::u16string>& paths) = 0;
+  // The Advanced Search view, shown with the keyboard focus, searching the folder or the archive.
+  virtual void searchFolder(const std::u16string& folder, bool contents, bool subfolders) = 0;
+  virtual void searchArchive(const std::u16string& archive, const std::u16string& masks,
+                             const std::u16string& entry) = 0;
+  // The event-log source opened in a tab of the active pane; the id of its view, or why not.
+  virtual Result<std::uint32_t> openEventSource(const EventLogSource& source, EventOptions query) = 0;
+  virtual void editEventFilter(const EventLogSource& source) = 0;
+  // Runs `opener` in a new split to the right of the active pane; nothing without a workspace.
+  virtual void openInNewSplit(const std::function<void()>& opener) = 0;
+  // Shows a path in the file manager; false when it could not.
+  virtual bool revealPath(const std::u16string& path) = 0;
+  virtual void openTerminalHere(const std::u16string& folder) = 0;
+  virtual AiAccessView aiAccessView(const std::u16string& path, bool isFolder) = 0;
+  virtual void onAiAccessAction(AiAccessAction action, const std::vector<std::u16string>& paths,
+                                bool folders) = 0;
+};
+
+}  // namespace qv::app

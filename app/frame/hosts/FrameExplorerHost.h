@@ -1,0 +1,40 @@
+#pragma once
+// The window as the Explorer panel sees it: each request goes to the window's own member or to the
+// component that owns what the panel's menus lead to.
+
+#include "app/explorer/IExplorerHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameExplorerHost final : public IExplorerHost {
+ public:
+  explicit FrameExplorerHost(CMainFrame& frame) : frame_(frame) {}
+
+  void handleIpcCommand(const IpcCommand& command) override;
+  QWidget* dialogOwner() override;
+  RecentList& recentFolders() override;
+  void scheduleRecentListSave(std::int64_t delayMs) override;
+  void refillExplorerGroups() override;
+  void applyPanelLayout() override;
+  void togglePanel(bool inspector) override;
+  bool isOpen(const std::u16string& path) const override;
+  void hashFiles(const std::vector<std::u16string>& paths) override;
+  void searchFolder(const std::u16string& folder, bool contents, bool subfolders) override;
+  void searchArchive(const std::u16string& archive, const std::u16string& masks,
+                     const std::u16string& entry) override;
+  Result<std::uint32_t> openEventSource(const EventLogSource& source, EventOptions query) override;
+  void editEventFilter(const EventLogSource& source) override;
+  void openInNewSplit(const std::function<void()>& opener) override;
+  bool revealPath(const std::u16string& path) override;
+  void openTerminalHere(const std::u16string& folder) override;
+  AiAccessView aiAccessView(const std::u16string& path, bool isFolder) override;
+  void onAiAccessAction(AiAccessAction action, const std::vector<std::u16string>& paths,
+                        bool folders) override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

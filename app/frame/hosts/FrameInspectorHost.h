@@ -1,0 +1,45 @@
+#pragma once
+// The window as the Inspector and the side panels see them: each request goes to the window's own
+// member or to the component that keeps the fact asked for.
+
+#include "app/inspectorfacts/IInspectorHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameInspectorHost final : public IInspectorHost {
+ public:
+  explicit FrameInspectorHost(CMainFrame& frame) : frame_(frame) {}
+
+  CShellLayout* shellLayout() const override;
+  void focusActiveView() override;
+  void startTimer(int number, std::int64_t delayMs) override;
+  std::optional<InspectorModel> eventTabInspectorModel() override;
+  TailViewState& tailStateOf(std::uint32_t viewId) override;
+  CurrentPosition currentPosition() override;
+  std::shared_ptr<const CurrentRecord> currentRecord() override;
+  void selectInActiveView(std::uint64_t anchor, std::uint64_t caret) override;
+  const CustomFormatStore* customFormats() const override;
+  TailMonitor* tailMonitor() const override;
+  std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const override;
+  RefreshMode refreshModeOf(std::uint32_t documentId) const override;
+  bool isMonitoredInBackground(const std::u16string& path) const override;
+  AlertEngine* alertEngine() const override;
+  AlertHistory* alertHistory() const override;
+  const SeriesFrameState* seriesState() const override;
+  const FileSeriesTracker::Series* seriesOf(std::uint32_t documentId) const override;
+  const RotationResult* rotationHistoryOf(std::uint32_t documentId) const override;
+  bool commandAvailable(std::uint32_t id) const override;
+  void dispatchCommand(std::uint16_t id) override;
+  void wireInspectorFieldActions(CInspectorView& view) override;
+  QWidget* dialogOwner() override;
+  void trackCommandMenu(QMenu& menu, QPoint screen) override;
+  void showFormatMenu(QPoint screen) override;
+  QMenu* buildFollowModeMenu(QWidget* parent) override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

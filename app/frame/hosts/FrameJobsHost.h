@@ -1,0 +1,39 @@
+#pragma once
+// The window as the jobs see it: each request goes to the window's own member or to the component
+// that owns the object a job's reference names.
+
+#include "app/jobsview/IJobsHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameJobsHost final : public IJobsHost {
+ public:
+  explicit FrameJobsHost(CMainFrame& frame) : frame_(frame) {}
+
+  JobList& jobList() override;
+  IndexJobs& indexJobs() override;
+  Workspace* workspace() const override;
+  void refreshJobProgress() override;
+  void addToolView(std::unique_ptr<IToolView> view) override;
+  void showToolView(std::u16string_view key, bool focus) override;
+  void refreshActiveToolView() override;
+  void exportJobs(JobExportRequest request) override;
+  bool savedSearchExists(const std::u16string& id) override;
+  bool alertExists(const std::u16string& id) override;
+  bool incidentExists(const std::u16string& id) override;
+  bool evidenceExists(const std::u16string& id) override;
+  void showSearchSession(std::uint64_t number) override;
+  void openSavedSearch(const std::u16string& id) override;
+  void showManageAlerts() override;
+  void showIncident(const std::u16string& id) override;
+  void showEvidence(const std::u16string& id) override;
+  void activateDocument(std::uint32_t viewId) override;
+  void revealPathInExplorer(const std::u16string& path) override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,80 @@
+#pragma once
+// The window as the Inspector and the side panels see it: the shell layout the panels sit in, the
+// active tab's caret and record as the window keeps them, the live watch of a file, the facts other
+// parts of the window keep of it (background monitoring, alerts, dated series), and the menus and
+// commands the Inspector's links lead to.
+
+#include <QPoint>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/views/recordpane/LineViewHost.h"
+#include "app/views/state/TailViewState.h"
+#include "core/settings/records/RefreshMode.h"
+#include "documents/current/CurrentRecord.h"
+#include "documents/inspector/InspectorModel.h"
+#include "series/tracker/FileSeriesTracker.h"
+
+class QMenu;
+class QWidget;
+
+namespace qv {
+class AlertEngine;
+class AlertHistory;
+class CustomFormatStore;
+class TailMonitor;
+}  // namespace qv
+
+namespace qv::app {
+
+class CInspectorView;
+class CShellLayout;
+struct RotationResult;
+struct SeriesFrameState;
+
+class IInspectorHost {
+ public:
+  virtual ~IInspectorHost() = default;
+
+  // Null before the window made its panes.
+  virtual CShellLayout* shellLayout() const = 0;
+  virtual void focusActiveView() = 0;
+  virtual void startTimer(int number, std::int64_t delayMs) = 0;
+
+  // The active event-log tab's facts; none on any other tab.
+  virtual std::optional<InspectorModel> eventTabInspectorModel() = 0;
+  // The text tab's caret and page as the window keeps them, made on first use.
+  virtual TailViewState& tailStateOf(std::uint32_t viewId) = 0;
+  virtual CurrentPosition currentPosition() = 0;
+  // The record under the active view's caret; null without an active document.
+  virtual std::shared_ptr<const CurrentRecord> currentRecord() = 0;
+  virtual void selectInActiveView(std::uint64_t anchor, std::uint64_t caret) = 0;
+  virtual const CustomFormatStore* customFormats() const = 0;
+  // The live watch of the document: the monitor and the document's watch in it; null or none without.
+  virtual TailMonitor* tailMonitor() const = 0;
+  virtual std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const = 0;
+  // The refresh mode the document asked for; Auto without one.
+  virtual RefreshMode refreshModeOf(std::uint32_t documentId) const = 0;
+
+  // The file's facts other parts of the window keep.
+  virtual bool isMonitoredInBackground(const std::u16string& path) const = 0;
+  virtual AlertEngine* alertEngine() const = 0;
+  virtual AlertHistory* alertHistory() const = 0;
+  virtual const SeriesFrameState* seriesState() const = 0;
+  virtual const FileSeriesTracker::Series* seriesOf(std::uint32_t documentId) const = 0;
+  virtual const RotationResult* rotationHistoryOf(std::uint32_t documentId) const = 0;
+
+  // The commands and menus the Inspector's links and buttons lead to.
+  virtual bool commandAvailable(std::uint32_t id) const = 0;
+  virtual void dispatchCommand(std::uint16_t id) = 0;
+  virtual void wireInspectorFieldActions(CInspectorView& view) = 0;
+  virtual QWidget* dialogOwner() = 0;
+  virtual void trackCommandMenu(QMenu& menu, QPoint screen) = 0;
+  virtual void showFormatMenu(QPoint screen) = 0;
+  virtual QMenu* buildFollowModeMenu(QWidget* parent) = 0;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,76 @@
+#pragma once
+// The side panels and the Inspector of a window: the panels' settings applied to the shell layout,
+// View > Inspector, Collapse Inspector and Focus Inspector, and the Inspector following the active tab
+// (at once where the user waits, 150 ms after a change in a live view, timer 6) with its links and menus.
+
+#include <QPoint>
+
+#include <array>
+#include <cstdint>
+
+class QWidget;
+
+namespace qv {
+class DocumentSession;
+enum class InspectorAction : std::uint8_t;
+struct InspectorContext;
+}  // namespace qv
+
+namespace qv::app {
+
+class CInspectorPanel;
+class CommandTable;
+class IActiveViewSource;
+class IInspectorHost;
+class ISettingsSource;
+
+class InspectorComponent {
+ public:
+  InspectorComponent(IInspectorHost& host, IActiveViewSource& active, ISettingsSource& settings);
+  InspectorComponent(const InspectorComponent&) = delete;
+  InspectorComponent& operator=(const InspectorComponent&) = delete;
+
+  // View > Inspector (40051), Collapse Inspector (40301) and Focus Inspector (40302).
+  void registerCommands(CommandTable& table);
+
+  // Makes the Inspector panel once, in the shell layout; the panel's commands go to `commandTarget`.
+  CInspectorPanel* createInspectorPanel(QWidget* commandTarget);
+  // Null before the shell layout made the panel.
+  CInspectorPanel* inspectorPanel() const { return inspectorPanel_; }
+
+  // The side panels' settings, applied to the Inspector panel and the shell layout.
+  void applyPanelLayout();
+  // Shows or hides the Inspector (true) or the Explorer (false) panel.
+  void togglePanel(bool inspector);
+  // Collapse Inspector.
+  void onSidePanelCommand(int command);
+  // Shows the Inspector expanded and gives it the keyboard focus.
+  void focusInspector();
+  // Timer 6: one Inspector refresh 150 ms from now, while the Inspector is shown.
+  void scheduleInspectorRefresh();
+  // Timer 6 went off.
+  void onInspectorTimer();
+  // Hands the Inspector the active tab's state now, while it is shown and expanded.
+  void refreshActiveViewState();
+  // A value link or section action of the Inspector, clicked at `screen`.
+  void onInspectorAction(InspectorAction action, QPoint screen);
+  // The Inspector's step of the status strip refresh: a moved caret or a new selection shows at once in
+  // a paused view and after the short debounce in a live one.
+  void stepInspector();
+  // The Inspector's facts of the file that other services keep: background monitoring, the file's alert
+  // rules, unread and last alert, and its dated series (InspectorWatchFacts.cpp).
+  void addInspectorWatchFacts(const DocumentSession& session, std::uint32_t viewId,
+                              InspectorContext& context) const;
+
+ private:
+  IInspectorHost& host_;
+  IActiveViewSource& active_;
+  ISettingsSource& settings_;
+  CInspectorPanel* inspectorPanel_ = nullptr;  // owned by the shell layout
+  // The pending flag keeps a waiting refresh from being pushed back.
+  bool inspectorRefreshPending_ = false;
+  // What the Inspector shows the position of: view, caret, anchor and document generation.
+  std::array<std::uint64_t, 4> inspectorShown_{};
+};
+
+}  // namespace qv::app

@@ -1,0 +1,57 @@
+#pragma once
+// The window as the jobs see it: the one job list and the line-index jobs, the bottom tool panel that
+// holds the Jobs view, and the places a job's reference leads to (searches, alerts, incidents,
+// evidence, tabs and files), which other parts of the window own.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/tableexport/ExportService.h"
+
+namespace qv {
+class IndexJobs;
+class JobList;
+class Workspace;
+}  // namespace qv
+
+namespace qv::app {
+
+class IToolView;
+
+class IJobsHost {
+ public:
+  virtual ~IJobsHost() = default;
+
+  // The window's one list of background jobs; changed only on the window thread.
+  virtual JobList& jobList() = 0;
+  virtual IndexJobs& indexJobs() = 0;
+  // Null before the window is created and after it is destroyed.
+  virtual Workspace* workspace() const = 0;
+  // The job-list entries of captures and hash batches follow their work; the job views refresh.
+  virtual void refreshJobProgress() = 0;
+
+  // The bottom tool panel: a view added, one shown (with the keyboard focus when asked), its active
+  // view refreshed, and the jobs export it runs.
+  virtual void addToolView(std::unique_ptr<IToolView> view) = 0;
+  virtual void showToolView(std::u16string_view key, bool focus) = 0;
+  virtual void refreshActiveToolView() = 0;
+  virtual void exportJobs(JobExportRequest request) = 0;
+
+  // Whether the object of a job's reference is still there.
+  virtual bool savedSearchExists(const std::u16string& id) = 0;
+  virtual bool alertExists(const std::u16string& id) = 0;
+  virtual bool incidentExists(const std::u16string& id) = 0;
+  virtual bool evidenceExists(const std::u16string& id) = 0;
+  // Where a job's reference leads: the object shown in its own view, once that view is in front.
+  virtual void showSearchSession(std::uint64_t number) = 0;
+  virtual void openSavedSearch(const std::u16string& id) = 0;
+  virtual void showManageAlerts() = 0;
+  virtual void showIncident(const std::u16string& id) = 0;
+  virtual void showEvidence(const std::u16string& id) = 0;
+  virtual void activateDocument(std::uint32_t viewId) = 0;
+  virtual void revealPathInExplorer(const std::u16string& path) = 0;
+};
+
+}  // namespace qv::app

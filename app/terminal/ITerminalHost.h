@@ -1,0 +1,34 @@
+#pragma once
+// The window as the terminals see it: the view fonts, the Explorer's folder, and the bottom tool panel
+// that holds the Terminal view.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qv {
+struct RenderContext;
+}  // namespace qv
+
+namespace qv::app {
+
+class IToolView;
+
+class ITerminalHost {
+ public:
+  virtual ~ITerminalHost() = default;
+
+  // Null before the window made its fonts.
+  virtual const RenderContext* renderContext() const = 0;
+  // The folder the Explorer panel shows; empty without the panel.
+  virtual std::u16string explorerFolder() const = 0;
+  virtual void showFolderInExplorer(const std::u16string& folder) = 0;
+  // The bottom tool panel: made on first need, one of its views shown (with the keyboard focus when
+  // asked), a view added to it, and its tab strip repainted.
+  virtual void ensureToolPanel() = 0;
+  virtual void showToolView(std::u16string_view key, bool focus) = 0;
+  virtual void addToolView(std::unique_ptr<IToolView> view) = 0;
+  virtual void repaintToolPanel() = 0;
+};
+
+}  // namespace qv::app

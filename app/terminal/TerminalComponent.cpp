@@ -1,0 +1,101 @@
+// The terminals of a window: the view in the bottom panel, the commands that show it and open
+// terminals, and the folder a new terminal starts in.
+
+#include "app/terminal/TerminalComponent.h"
+
+#include <memory>
+
+#include "app/commands/CommandIds.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/terminal/CTerminalView.h"
+#include "app/terminal/ITerminalHost.h"
+#include "documents/session/DocumentSession.h"
+#include "terminal/session/LaunchText.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::u16string_view kTerminalViewKey = u"terminal";
+constexpr CommandId kTerminalViewCommand = 40343;
+constexpr CommandId kTerminalInFileFolder = 40345;
+
+std::u16string folderOf(std::u16string_view path) {
+  const auto slash = path.rfind(u'/');
+  if (slash == std::u16string_view::npos) return {};
+  return std::u16string(path.substr(0, slash == 0 ? 1 : slash));
+}
+
+}  // namespace
+
+TerminalComponent::TerminalComponent(ITerminalHost& host, IStatusSink& status, IActiveViewSource& active,
+                                     ISettingsSource& settings)
+    : host_(host), status_(status), active_(active), settings_(settings) {}
+
+void TerminalComponent::registerCommands(CommandTable& table) {
+  table.add(
+      kTerminalViewCommand, kTerminalInFileFolder, [this](std::uint16_t id) { dispatchTerminalCommand(id); },
+      [](std::uint16_t) { return CommandItemState{}; });
+}
+
+void TerminalComponent::addTerminalView() {
+  auto view = std::make_unique<CTerminalView>();
+  terminalView_ = view.get();
+  view->settings = [this]() -> const Settings::Terminal& { return settings_.settings().terminal; };
+  view->currentFolder = [this] { return terminalFolder(); };
+  view->viewFonts = [this] { return host_.renderContext(); };
+  view->status = [this](const std::u16string& text, bool error) { status_.setStatus(text, error); };
+  view->revealFolder = [this](const std::u16string& folder) { host_.showFolderInExplorer(folder); };
+  view->tabChanged = [this] { host_.repaintToolPanel(); };
+  host_.addToolView(std::move(view));
+}
+
+std::u16string TerminalComponent::terminalFolder() const {
+  if (const DocumentSession* document = active_.activeDocument()) {
+    std::u16string folder = folderOf(document->path());
+    if (isUsableWorkingDirectory(folder)) return folder;
+  }
+  if (std::u16string explorer = host_.explorerFolder(); isUsableWorkingDirectory(explorer)) return explorer;
+  return {};
+}
+
+void TerminalComponent::openTerminalHere(const std::u16string& folder) {
+  if (!isUsableWorkingDirectory(folder)) {
+    status_.setStatus(u"This folder cannot be opened in a terminal: " + folder, true);
+    return;
+  }
+  host_.ensureToolPanel();
+  if (terminalView_ == nullptr) return;
+  terminalView_->openTerminalHere(folder);
+  host_.showToolView(kTerminalViewKey, true);
+  terminalView_->focus();
+}
+
+bool TerminalComponent::dispatchTerminalCommand(std::uint16_t id) {
+  switch (id) {
+    case kTerminalViewCommand:
+      host_.showToolView(kTerminalViewKey, true);
+      return true;
+    case cmd::kNewTerminal: {
+      const bool hadTerminals = terminalView_ != nullptr && !terminalView_->entries().empty();
+      const std::size_t before = terminalView_ != nullptr ? terminalView_->entries().size() : 0;
+      host_.showToolView(kTerminalViewKey, true);
+      // Showing the view the first time opens a terminal by itself.
+      if (terminalView_ == nullptr) return true;
+      if (hadTerminals || terminalView_->entries().size() == before) terminalView_->openTerminal({}, {}, {});
+      terminalView_->focus();
+      return true;
+    }
+    case kTerminalInFileFolder:
+      // The folder of the active file itself: a folder that has gone is said so, not replaced by another.
+      if (const DocumentSession* document = active_.activeDocument())
+        openTerminalHere(folderOf(document->path()));
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace qv::app

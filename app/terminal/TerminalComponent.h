@@ -1,0 +1,47 @@
+#pragma once
+// The terminals of a window: the Terminal view of the bottom panel, the commands that show it and open
+// terminals (View > Terminal, New Terminal, Open Terminal in the File's Folder), and the folder a new
+// terminal starts in. The window makes it with what it needs of it and hands it the view's place.
+
+#include <cstdint>
+#include <string>
+
+namespace qv::app {
+
+class CTerminalView;
+class CommandTable;
+class IActiveViewSource;
+class ISettingsSource;
+class IStatusSink;
+class ITerminalHost;
+
+class TerminalComponent {
+ public:
+  TerminalComponent(ITerminalHost& host, IStatusSink& status, IActiveViewSource& active,
+                    ISettingsSource& settings);
+  TerminalComponent(const TerminalComponent&) = delete;
+  TerminalComponent& operator=(const TerminalComponent&) = delete;
+
+  // 40343 (the view), 40344 (New Terminal) and 40345 (in the active file's folder): always enabled; the
+  // handlers say why where they cannot open a terminal.
+  void registerCommands(CommandTable& table);
+  bool dispatchTerminalCommand(std::uint16_t id);
+
+  // Makes the Terminal view and adds it to the bottom panel, once, as the panel is made.
+  void addTerminalView();
+  // Null until the bottom panel made the view.
+  CTerminalView* terminalView() const { return terminalView_; }
+  // The folder of the active document, else the explorer panel's folder; empty when neither is usable.
+  std::u16string terminalFolder() const;
+  // Opens a terminal in the folder in the bottom panel, or says why the folder cannot be used.
+  void openTerminalHere(const std::u16string& folder);
+
+ private:
+  ITerminalHost& host_;
+  IStatusSink& status_;
+  IActiveViewSource& active_;
+  ISettingsSource& settings_;
+  CTerminalView* terminalView_ = nullptr;  // owned by the bottom panel
+};
+
+}  // namespace qv::app

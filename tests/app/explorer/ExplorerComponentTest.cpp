@@ -1,0 +1,198 @@
+// The Explorer component with a stand-in window without an open file: its commands through the command
+// table, before and after the panel exists, and the roads into the panel (a folder shown, collapsing,
+// an archive browsed) as the window sees them.
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
+#include "app/explorer/IExplorerHost.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "core/settings/RecentLists.h"
+#include "support/files/TempFolder.h"
+
+namespace qv::app {
+namespace {
+
+class ExplorerFakeWindow : public IStatusSink, public IActiveViewSource, public ISettingsSource {
+ public:
+  void setStatus(const std::u16string& text, bool problem) override { statuses.emplace_back(text, problem); }
+  ViewState* activeView() const override { return nullptr; }
+  DocumentSession* activeDocument() const override { return nullptr; }
+  const Settings& settings() const override { return settings_; }
+  Settings& settings() override { return settings_; }
+  void scheduleSettingsSave() override { ++saves; }
+
+  Settings settings_;
+  int saves = 0;
+  std::vector<std::pair<std::u16string, bool>> statuses;
+};
+
+class FakeExplorerHost : public IExplorerHost {
+ public:
+  explicit FakeExplorerHost(Settings& settings) : settings_(settings) {}
+
+  void handleIpcCommand(const IpcCommand&) override { asked.push_back(u"request"); }
+  QWidget* dialogOwner() override { return &owner; }
+  RecentList& recentFolders() override { return folders; }
+  void scheduleRecentListSave(std::int64_t delayMs) override { recentSaveDelays.push_back(delayMs); }
+  void refillExplorerGroups() override { asked.push_back(u"refill groups"); }
+  void applyPanelLayout() override { asked.push_back(u"layout"); }
+  // As the window does: the panel's visibility flips.
+  void togglePanel(bool inspector) override {
+    asked.push_back(inspector ? u"toggle inspector" : u"toggle explorer");
+    if (!inspector) settings_.explorer.visible = !settings_.explorer.visible;
+  }
+  bool isOpen(const std::u16string&) const override { return false; }
+  void hashFiles(const std::vector<std::u16string>&) override { asked.push_back(u"hash"); }
+  void searchFolder(const std::u16string& folder, bool, bool subfolders) override {
+    asked.push_back(u"search " + folder + (subfolders ? u" and below" : u""));
+  }
+  void searchArchive(const std::u16string&, const std::u16string&, const std::u16string&) override {
+    asked.push_back(u"search archive");
+  }
+  Result<std::uint32_t> openEventSource(const EventLogSource&, EventOptions) override { return 1u; }
+  void editEventFilter(const EventLogSource&) override {}
+  void openInNewSplit(const std::function<void()>& opener) override { opener(); }
+  bool revealPath(const std::u16string&) override { return true; }
+  void openTerminalHere(const std::u16string& folder) override { asked.push_back(u"terminal " + folder); }
+  AiAccessView aiAccessView(const std::u16string&, bool) override { return {}; }
+  void onAiAccessAction(AiAccessAction, const std::vector<std::u16string>&, bool) override {}
+
+  Settings& settings_;
+  QWidget owner;
+  RecentList folders{20};
+  std::vector<std::int64_t> recentSaveDelays;
+  std::vector<std::u16string> asked;
+};
+
+class ExplorerComponentTest : public ::testing::Test {
+ protected:
+  void SetUp() override { explorer_.registerCommands(table_); }
+  CExplorerPanel& makePanel() { return *explorer_.createExplorerPanel(&parent_); }
+
+  ExplorerFakeWindow window_;
+  FakeExplorerHost host_{window_.settings_};
+  ExplorerComponent explorer_{ExplorerComponent::Hosts{host_, window_, window_, window_}, WindowRole::Main};
+  CommandTable table_;
+  QWidget parent_;
+};
+
+TEST_F(ExplorerComponentTest, TheCommandsShowThePanelsStateAndGrayWhatNeedsAFile) {
+  struct Case {
+    std::uint16_t id;
+    bool enabled;
+    bool available;
+  };
+  constexpr Case kCases[] = {
+      {40050, true, true},
+      {40052, true, true},
+      {40300, true, true},
+      // Reveal says why it does nothing; the two file commands are not there without a file.
+      {40307, false, true},
+      {40311, false, false},
+      {40312, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(table_.routes(c.id));
+    EXPECT_EQ(table_.state(c.id)->enabled, c.enabled);
+    EXPECT_EQ(*table_.available(c.id), c.available);
+  }
+  EXPECT_FALSE(table_.routes(40051));
+  EXPECT_FALSE(table_.routes(40301));
+
+  Settings::Explorer& explorer = window_.settings_.explorer;
+  explorer.visible = true;
+  explorer.collapsed = true;
+  EXPECT_TRUE(table_.state(40050)->checked);
+  EXPECT_TRUE(table_.state(40300)->checked);
+  explorer.visible = false;
+  EXPECT_FALSE(table_.state(40050)->checked);
+  EXPECT_FALSE(table_.state(40300)->checked);
+}
+
+TEST_F(ExplorerComponentTest, BeforeThePanelExistsACommandIsNotAvailableYet) {
+  ASSERT_TRUE(table_.run(40050));
+  const std::vector<std::pair<std::u16string, bool>> expected{{u"This command is not available yet.", true}};
+  EXPECT_EQ(window_.statuses, expected);
+  EXPECT_TRUE(host_.asked.empty());
+  EXPECT_FALSE(explorer_.browseArchiveInExplorer(u"/tmp/a.zip"));
+}
+
+TEST_F(ExplorerComponentTest, CollapsingAHiddenPanelShowsItCollapsedAndFocusingExpandsItAgain) {
+  CExplorerPanel& panel = makePanel();
+  ASSERT_TRUE(table_.run(40300));
+  EXPECT_TRUE(window_.settings_.explorer.visible);
+  EXPECT_TRUE(window_.settings_.explorer.collapsed);
+  EXPECT_TRUE(panel.collapsed());
+  EXPECT_EQ(host_.asked, std::vector<std::u16string>{u"layout"});
+  EXPECT_EQ(window_.saves, 1);
+
+  host_.asked.clear();
+  ASSERT_TRUE(table_.run(40052));
+  EXPECT_FALSE(window_.settings_.explorer.collapsed);
+  EXPECT_FALSE(panel.collapsed());
+  EXPECT_EQ(host_.asked, std::vector<std::u16string>{u"layout"});
+
+  host_.asked.clear();
+  ASSERT_TRUE(table_.run(40307));
+  EXPECT_EQ(window_.statuses.back(),
+            (std::pair<std::u16string, bool>{u"No file is active to reveal in the Explorer", true}));
+}
+
+TEST_F(ExplorerComponentTest, AFolderShownIsRememberedOnceAndShownInTheOpenedPanel) {
+  CExplorerPanel& panel = makePanel();
+  test::TempFolder folder;
+  explorer_.showFolderInExplorer(folder.wide());
+  EXPECT_EQ(panel.currentFolder(), folder.wide());
+  ASSERT_EQ(host_.folders.items().size(), 1u);
+  EXPECT_EQ(host_.folders.items()[0].path, folder.wide());
+  EXPECT_EQ(host_.recentSaveDelays, std::vector<std::int64_t>{2000});
+  EXPECT_EQ(host_.asked, (std::vector<std::u16string>{u"refill groups", u"toggle explorer"}));
+  EXPECT_TRUE(window_.settings_.explorer.visible);
+
+  // While the recent lists are off a folder shown is not remembered.
+  host_.asked.clear();
+  window_.settings_.privacy.recentFolders = false;
+  test::TempFolder other;
+  explorer_.showFolderInExplorer(other.wide());
+  EXPECT_EQ(panel.currentFolder(), other.wide());
+  EXPECT_EQ(host_.folders.items().size(), 1u);
+  EXPECT_EQ(host_.recentSaveDelays.size(), 1u);
+  EXPECT_TRUE(host_.asked.empty());
+}
+
+TEST_F(ExplorerComponentTest, OnlyAnArchiveNamedWithoutAnEntryIsBrowsed) {
+  makePanel();
+  test::TempFolder folder;
+  std::ofstream(folder.path("plain.log")) << "line\n";
+  EXPECT_FALSE(explorer_.browseArchiveInExplorer(folder.wide("plain.log")));
+  EXPECT_FALSE(explorer_.browseArchiveInExplorer(folder.wide("logs.zip") + u"::app.log"));
+  EXPECT_FALSE(explorer_.browseArchiveInExplorer(folder.wide("missing.zip")));
+  EXPECT_TRUE(host_.asked.empty());
+}
+
+TEST_F(ExplorerComponentTest, ALinkedWindowsPanelOffersNoAiAccessMenu) {
+  EXPECT_TRUE(makePanel().callbacks.aiAccessView);
+  explorer_.destroyExplorerPanel();
+  EXPECT_EQ(explorer_.explorerPanel(), nullptr);
+  explorer_.setWindowRole(WindowRole::Linked);
+  CExplorerPanel& linked = makePanel();
+  EXPECT_FALSE(linked.callbacks.aiAccessView);
+  EXPECT_FALSE(linked.callbacks.aiAccessAction);
+  linked.callbacks.openTerminal(u"/var/log");
+  EXPECT_EQ(host_.asked, std::vector<std::u16string>{u"terminal /var/log"});
+}
+
+}  // namespace
+}  // namespace qv::app
