@@ -12,11 +12,13 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/formatstudio/CFormatStudio.h"
+#include "app/gotodialog/GoToComponent.h"
 #include "app/frame/hosts/ConditionalMonitoringHost.h"
 #include "app/frame/hosts/FrameAiAccessHost.h"
 #include "app/frame/hosts/FrameAlertsHost.h"
 #include "app/frame/hosts/FrameEventTabsHost.h"
 #include "app/frame/hosts/FrameFindBarHost.h"
+#include "app/frame/hosts/FrameGoToHost.h"
 #include "app/frame/hosts/FrameIncidentsHost.h"
 #include "app/frame/hosts/FrameInvestigationHost.h"
 #include "app/frame/hosts/FrameMcpHttpHost.h"
@@ -107,6 +109,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   investigation_ = std::make_unique<InvestigationComponent>(
       *start_, role_, InvestigationComponent::Hosts{*investigationHost_, *this, *this, *this});
   investigation_->registerCommands(commandTable_);
+  goToHost_ = std::make_unique<FrameGoToHost>(*this);
+  goTo_ = std::make_unique<GoToComponent>(*goToHost_, *this, *this);
+  goTo_->registerCommands(commandTable_);
 }
 
 CMainFrame::~CMainFrame() {

@@ -69,7 +69,6 @@
 #include "core/problems/ProblemList.h"
 #include "core/settings/Settings.h"
 #include "documents/current/CurrentRecord.h"
-#include "documents/goto/GoToDialogModel.h"
 #include "documents/indexjobs/IndexJobs.h"
 #include "documents/live/RateMeter.h"
 #include "formats/samples/FormatSample.h"
@@ -171,6 +170,8 @@ class FindBarComponent;
 class FrameSearchesHost;
 class SearchesComponent;
 class FrameFindBarHost;
+class GoToComponent;
+class FrameGoToHost;
 class CTailView;
 class CShellLayout;
 class CTopChrome;
@@ -847,20 +848,8 @@ class CMainFrame : public QMainWindow,
   // 0 selection, 1 current line, 2 current record, 3 whole file.
   void showExport(std::uint8_t kind, const DocumentExportPart* given = nullptr);
 
-  // --- Go To, records and indexes (CMainFrameGoTo.cpp) ---
-  // Answers the Go To dialog in place of the window; tests set it.
-  using GoToDialogRunner = std::function<std::optional<GoToResult>(const GoToDialogState&)>;
-  void setGoToDialogRunner(GoToDialogRunner run);
-  void showGoToDialog(bool startWithTime);
-  // Tools > Regular Expression Tester: the tester over this window, starting from the last pattern.
-  void showRegexWorkbench();
-  // Starts Go To Time on the active document; the answer comes through onTimeJobProgress.
-  void goToTime(const RecordTime& typed);
-  // After a change report of the document: finishes a pending Go To Time or shows its progress.
-  void onTimeJobProgress(DocumentSession& session);
-  // Previous (false) or Next (true) Record of the active view.
-  void stepRecord(bool forward);
-  bool dispatchNavigationCommand(std::uint16_t id);
+  // --- Go To, records and indexes (app/gotodialog/GoToComponent) ---
+  GoToComponent& goTo() { return *goTo_; }
 
   // --- Theme (CMainFrameMessages.cpp) ---
   static constexpr std::uint8_t kThemeFollowDesktop = 0;
@@ -1296,15 +1285,10 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<FrameEventTabsHost> eventTabsHost_;
   std::unique_ptr<EventTabsComponent> eventTabs_;
 
-  // The one Go To Time waiting for its answer from a document's time job.
-  struct PendingGoToTime {
-    bool active = false;
-    std::uint32_t documentId = 0;
-    std::uint32_t viewId = 0;
-    RecordTime typed;
-  };
-  PendingGoToTime pendingGoToTime_;
-  GoToDialogRunner goToDialogRunner_;
+  // Go To and the record steps (app/gotodialog/).
+  friend class FrameGoToHost;
+  std::unique_ptr<FrameGoToHost> goToHost_;
+  std::unique_ptr<GoToComponent> goTo_;
 
   NumberedTimers timers_;
 

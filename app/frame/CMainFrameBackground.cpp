@@ -5,6 +5,7 @@
 
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/gotodialog/GoToComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -64,7 +65,7 @@ void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
   const bool changed = session->takeChanges();
   // An archive entry is not watched: its change is applied without an observation.
   if (session->options().archiveMember) applyDocumentChange(documentId, std::nullopt);
-  onTimeJobProgress(*session);
+  goTo_->onTimeJobProgress(*session);
   alerts().takeLiveAlertMatches(documentId);
   if (!changed) return;
   onIndexJobProgress(*session);

@@ -7,6 +7,7 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/gotodialog/GoToComponent.h"
 #include "app/problems/ProblemKey.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Error.h"
@@ -400,7 +401,7 @@ void CMainFrame::onRestoredViewActivated(std::uint32_t viewId) {
   pendingTimePositions_.erase(pending);
   const ViewState* active = workspace_->activeView();
   if (active == nullptr || active->viewId != viewId) return;
-  goToTime(RecordTime{static_cast<TimeKind>(time.kind), time.value});
+  goTo_->goToTime(RecordTime{static_cast<TimeKind>(time.kind), time.value});
 }
 
 void CMainFrame::reportNotRestored(const NotRestoredTab& tab) {

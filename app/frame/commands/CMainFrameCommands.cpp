@@ -46,12 +46,6 @@ constexpr std::uint32_t kBuiltCommands[] = {
     cmd::kCopyByteOffset,
     40341,
     40342,
-    cmd::kGoToLine,
-    cmd::kGoToTime,
-    cmd::kPreviousRecord,
-    cmd::kNextRecord,
-    cmd::kBuildFullLineIndex,
-    cmd::kReadFileTimes,
     40053,
     40054,
     40055,
@@ -87,7 +81,6 @@ constexpr std::uint32_t kBuiltCommands[] = {
     40793,
     40795,
     cmd::kCopyVisibleLines,
-    cmd::kRegexWorkbench,
 };
 
 constexpr std::uint8_t kCloseActionOfCommand[] = {2, 1, 0};  // 40348 ask, 40349 tray, 40350 exit
@@ -249,8 +242,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
     case 40054:
     case 40055:
       return setTheme(static_cast<std::uint8_t>(id - kThemeFollowCommand));
-    case cmd::kRegexWorkbench:
-      return showRegexWorkbench();
     case cmd::kSettings:
       return showSettings({});
     case cmd::kAbout: {
@@ -269,7 +260,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (formatCommands_ && formatCommands_->dispatch(id)) return;
   if (dispatchViewCommand(id)) return;
   if (dispatchEditCommand(id)) return;
-  if (dispatchNavigationCommand(id)) return;
   if (dispatchPanelCommand(id)) return;
   if (dispatchChromeCommand(id)) return;
   setStatus(u"This command is not available yet.", true);

@@ -146,11 +146,7 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case 40341:
       case 40342:
       case cmd::kCopyVisibleLines:
-      case cmd::kGoToLine:
-      case cmd::kGoToTime:
-      case cmd::kBuildFullLineIndex:
       case 40307:  // Reveal Current File in Explorer
-      case cmd::kReadFileTimes:
         state.enabled = document != nullptr;
         return state;
       case 40053:
@@ -183,8 +179,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         state.enabled = document != nullptr ||
                         (eventTab && workspace_->findEntry(view->documentId)->rows()->count() != 0);
         return state;
-      case cmd::kPreviousRecord:
-      case cmd::kNextRecord:
       case cmd::kGoToEnd:
       case cmd::kSplitRight:
       case cmd::kSplitDown:

@@ -22,6 +22,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/gotodialog/CGoToDlg.h"
+#include "app/gotodialog/GoToComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/render/RenderContext.h"
@@ -180,7 +181,7 @@ TEST_F(DocumentCommandsTest, GoToDialogMovesToTheLineOrOffsetItReturns) {
   select(14);
   std::optional<GoToDialogState> shown;
   GoToResult answer;
-  frame->setGoToDialogRunner([&](const GoToDialogState& state) {
+  frame->goTo().setGoToDialogRunner([&](const GoToDialogState& state) {
     shown = state;
     return std::optional<GoToResult>(answer);
   });
@@ -214,7 +215,7 @@ TEST_F(DocumentCommandsTest, GoToDialogMovesToTheLineOrOffsetItReturns) {
   EXPECT_TRUE(frame->statusIsProblem());
 
   // Cancel changes nothing.
-  frame->setGoToDialogRunner([](const GoToDialogState&) { return std::optional<GoToResult>(); });
+  frame->goTo().setGoToDialogRunner([](const GoToDialogState&) { return std::optional<GoToResult>(); });
   frame->dispatchCommand(cmd::kGoToLine);
   EXPECT_EQ(caret(), 36u);
 }
@@ -336,7 +337,7 @@ TEST_F(DocumentCommandsTest, GoToTimeMovesToTheNearestRecordWhenTheAnswerArrives
   GoToResult answer;
   answer.timeChosen = true;
   answer.time = RecordTime{TimeKind::instant, base + 100'000'000};  // 04:49:10
-  frame->setGoToDialogRunner([&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
+  frame->goTo().setGoToDialogRunner([&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
   frame->dispatchCommand(cmd::kGoToTime);
   const std::uint64_t third = 2 * test::timedLine(base, 0).size();
   ASSERT_TRUE(test::waitForQtCondition([&] { return caret() == third; })) << toUtf8(frame->statusText());
@@ -409,7 +410,7 @@ TEST_F(DocumentCommandsTest, GoToTimeLandsAtOnceAndMovesOnWhenTheWholeFileHoldsA
     GoToResult answer;
     answer.timeChosen = true;
     answer.time = RecordTime{TimeKind::instant, base + 6 * second};
-    frame->setGoToDialogRunner([&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
+    frame->goTo().setGoToDialogRunner([&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
     frame->dispatchCommand(cmd::kGoToTime);
     worker->post(after.task());
     before.open();

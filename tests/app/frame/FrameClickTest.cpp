@@ -13,6 +13,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/formatmenu/FormatMenu.h"
+#include "app/gotodialog/GoToComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/CStatusStrip.h"
 #include "app/views/inspector/CInspectorPanel.h"
@@ -79,7 +80,7 @@ TEST_F(FrameClickTest, TheFormatFieldOpensTheFormatMenuAtTheField) {
 
 TEST_F(FrameClickTest, ThePositionFieldRunsGoToLineAndItsRightClickOffersTheMenu) {
   int asked = 0;
-  frame->setGoToDialogRunner([&](const GoToDialogState&) {
+  frame->goTo().setGoToDialogRunner([&](const GoToDialogState&) {
     ++asked;
     return std::optional<GoToResult>();
   });

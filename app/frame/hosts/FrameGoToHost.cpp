@@ -1,0 +1,56 @@
+#include "app/frame/hosts/FrameGoToHost.h"
+
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/views/logview/CTailView.h"
+#include "workspace/model/ViewState.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+const ViewState* FrameGoToHost::findView(std::uint32_t viewId) const {
+  return frame_.workspace_ ? frame_.workspace_->findView(viewId) : nullptr;
+}
+
+QWidget* FrameGoToHost::dialogOwner() {
+  return &frame_;
+}
+
+TailViewState& FrameGoToHost::tailStateOf(std::uint32_t viewId) {
+  return frame_.tailStateOf(viewId);
+}
+
+std::shared_ptr<const CurrentRecord> FrameGoToHost::currentRecord() {
+  return frame_.currentRecord();
+}
+
+void FrameGoToHost::goToLine(std::uint32_t viewId, const IpcCommand& request) {
+  frame_.goToLine(viewId, request);
+}
+
+void FrameGoToHost::moveActiveCaretTo(std::uint64_t offset) {
+  if (CTailView* view = frame_.activeTailView()) view->moveCaretToOffset(offset);
+}
+
+bool FrameGoToHost::eventTabActive() const {
+  const ViewState* view = frame_.activeView();
+  return view != nullptr && frame_.workspace_->findEntry(view->documentId) != nullptr;
+}
+
+bool FrameGoToHost::runInEventTab(std::uint16_t id) {
+  return frame_.eventTabs().dispatchEventCommand(id);
+}
+
+void FrameGoToHost::onIndexJobProgress(DocumentSession& session) {
+  frame_.onIndexJobProgress(session);
+}
+
+void FrameGoToHost::updateStatusStrip() {
+  frame_.updateStatusStrip();
+}
+
+void FrameGoToHost::refreshActiveViewState() {
+  frame_.refreshActiveViewState();
+}
+
+}  // namespace qv::app
