@@ -7,6 +7,8 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/hosts/FrameArchiveHost.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
+#include "app/copy/CopyComponent.h"
+#include "app/docexport/DocumentExportComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/findbar/FindBarComponent.h"
@@ -17,6 +19,8 @@
 #include "app/frame/hosts/FrameAiAccessHost.h"
 #include "app/frame/hosts/FrameAlertsHost.h"
 #include "app/frame/hosts/FrameEventTabsHost.h"
+#include "app/frame/hosts/FrameCopyHost.h"
+#include "app/frame/hosts/FrameDocumentExportHost.h"
 #include "app/frame/hosts/FrameFindBarHost.h"
 #include "app/frame/hosts/FrameGoToHost.h"
 #include "app/frame/hosts/FrameIncidentsHost.h"
@@ -24,6 +28,7 @@
 #include "app/frame/hosts/FrameMcpHttpHost.h"
 #include "app/frame/hosts/FrameMetricsHost.h"
 #include "app/frame/hosts/FrameMonitoringHost.h"
+#include "app/frame/hosts/FrameOwnTabCommands.h"
 #include "app/frame/hosts/FrameSearchesHost.h"
 #include "app/frame/hosts/FrameSeriesHost.h"
 #include "app/frame/hosts/FrameSettingsSaveHost.h"
@@ -109,9 +114,16 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   investigation_ = std::make_unique<InvestigationComponent>(
       *start_, role_, InvestigationComponent::Hosts{*investigationHost_, *this, *this, *this});
   investigation_->registerCommands(commandTable_);
+  ownTabCommands_ = std::make_unique<FrameOwnTabCommands>(*this);
   goToHost_ = std::make_unique<FrameGoToHost>(*this);
-  goTo_ = std::make_unique<GoToComponent>(*goToHost_, *this, *this);
+  goTo_ = std::make_unique<GoToComponent>(*goToHost_, *ownTabCommands_, *this, *this);
   goTo_->registerCommands(commandTable_);
+  copyHost_ = std::make_unique<FrameCopyHost>(*this);
+  copy_ = std::make_unique<CopyComponent>(*copyHost_, *ownTabCommands_, *this, *this);
+  copy_->registerCommands(commandTable_);
+  documentExportHost_ = std::make_unique<FrameDocumentExportHost>(*this);
+  documentExport_ = std::make_unique<DocumentExportComponent>(*documentExportHost_, *ownTabCommands_, *this);
+  documentExport_->registerCommands(commandTable_);
 }
 
 CMainFrame::~CMainFrame() {

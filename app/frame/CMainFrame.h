@@ -58,7 +58,6 @@
 #include "app/recent/RecentListSave.h"
 #include "app/tabdrag/ViewDrag.h"
 #include "app/tableexport/ExportService.h"
-#include "app/views/copy/CopyRequest.h"
 #include "app/views/logview/IViewHost.h"
 #include "app/views/recordpane/LineViewHost.h"
 #include "app/views/state/ActiveCaretState.h"
@@ -132,7 +131,10 @@ struct ViewState;
 
 namespace qv::app {
 
-struct DocumentExportPart;
+class CopyComponent;
+class FrameCopyHost;
+class DocumentExportComponent;
+class FrameDocumentExportHost;
 class ConditionalMonitoringComponent;
 class IncidentsComponent;
 struct RotationResult;
@@ -172,6 +174,7 @@ class SearchesComponent;
 class FrameFindBarHost;
 class GoToComponent;
 class FrameGoToHost;
+class FrameOwnTabCommands;
 class CTailView;
 class CShellLayout;
 class CTopChrome;
@@ -823,30 +826,12 @@ class CMainFrame : public QMainWindow,
   // (CMainFrameTableExport.cpp) The panel header when the number of active jobs changed.
   void refreshJobViews();
   CExplorerPanel* explorerPanel() const { return explorerPanel_; }
-  // Copy Match and Copy Line of a search result: the bytes read from the source as it is now.
-  void copyResultFromFile(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
-                          const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
-                          bool wholeLine);
   // The exports of the window's lists, attached on first use.
   ExportService& tableExport();
 
-  // --- Copying and selecting (CMainFrameEditCommands.cpp) ---
-  // Copies a byte range of the active document, size-checked, with or without line numbers.
-  void copySelectedText(const CopyRequest& request);
-  // The active log view's selection, as its Copy command copies it.
-  void copyViewSelection(bool withLineNumbers);
-  // Copy and Select All go first to the focused tool view; false when it did not take them.
-  bool copyOrSelectAllInPanel(bool selectAll);
-  // The active document's path, or an archive entry's path inside its archive.
-  void copySourcePath();
-  // (CMainFrameViewCommands.cpp) The lines the active log view shows, read from the document.
-  void copyVisible();
-  // The Edit menu's copy and selection commands; false for any other id.
-  bool dispatchEditCommand(std::uint16_t id);
-  // (app/docexport) Export... of the active log view: the selection, the current line or record, the
-  // whole file or the lines the find selects, `given` first when set. `kind` is the part proposed:
-  // 0 selection, 1 current line, 2 current record, 3 whole file.
-  void showExport(std::uint8_t kind, const DocumentExportPart* given = nullptr);
+  // --- Copying and selecting (app/copy/CopyComponent), Export... of a log view (app/docexport) ---
+  CopyComponent& copy() { return *copy_; }
+  DocumentExportComponent& documentExport() { return *documentExport_; }
 
   // --- Go To, records and indexes (app/gotodialog/GoToComponent) ---
   GoToComponent& goTo() { return *goTo_; }
@@ -1071,9 +1056,6 @@ class CMainFrame : public QMainWindow,
   void addOutputView();
   void addProblemsView();
   void addAlertsView();
-  // CMainFrameEditCommands.cpp: the line copy family of the log view, and the record at the caret.
-  void runLineCommand(std::uint16_t id);
-  void copyCurrentRecord();
   // CMainFrameSidePanels.cpp: the shell layout with the centre pane and the Inspector panel; the
   // Inspector's step of the status strip refresh.
   QWidget* createShellLayout(QWidget* parent);
@@ -1254,6 +1236,13 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<SearchesComponent> searches_;
   std::uint64_t activeJobsSeen_ = 0;
   std::unique_ptr<ExportService> tableExport_;
+  // Copying and selecting (app/copy/), Export... of a log view (app/docexport/).
+  friend class FrameCopyHost;
+  std::unique_ptr<FrameCopyHost> copyHost_;
+  std::unique_ptr<CopyComponent> copy_;
+  friend class FrameDocumentExportHost;
+  std::unique_ptr<FrameDocumentExportHost> documentExportHost_;
+  std::unique_ptr<DocumentExportComponent> documentExport_;
 
   // The bottom tool panel: made on first need; its Record view is owned by the panel.
   CToolPanel* toolPanel_ = nullptr;
@@ -1285,7 +1274,9 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<FrameEventTabsHost> eventTabsHost_;
   std::unique_ptr<EventTabsComponent> eventTabs_;
 
-  // Go To and the record steps (app/gotodialog/).
+  // Go To and the record steps (app/gotodialog/); the metrics and event-log tabs' own commands they and
+  // the copy and export commands let such a tab carry out first.
+  std::unique_ptr<FrameOwnTabCommands> ownTabCommands_;
   friend class FrameGoToHost;
   std::unique_ptr<FrameGoToHost> goToHost_;
   std::unique_ptr<GoToComponent> goTo_;

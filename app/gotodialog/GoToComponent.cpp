@@ -3,6 +3,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IOwnTabCommands.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/gotodialog/IGoToHost.h"
@@ -46,8 +47,9 @@ std::uint64_t indexedLineCount(DocumentSession& session) {
 
 }  // namespace
 
-GoToComponent::GoToComponent(IGoToHost& host, IStatusSink& status, IActiveViewSource& active)
-    : host_(host), status_(status), active_(active) {}
+GoToComponent::GoToComponent(IGoToHost& host, IOwnTabCommands& ownTabs, IStatusSink& status,
+                             IActiveViewSource& active)
+    : host_(host), ownTabs_(ownTabs), status_(status), active_(active) {}
 
 void GoToComponent::registerCommands(CommandTable& table) {
   // The handlers do nothing without a document, so the keys always reach them; the menus gray the items
@@ -64,7 +66,7 @@ void GoToComponent::registerCommands(CommandTable& table) {
   table.add(
       cmd::kPreviousRecord, cmd::kNextRecord, run,
       [this](std::uint16_t) {
-        return CommandItemState{active_.activeDocument() != nullptr || host_.eventTabActive(), false};
+        return CommandItemState{active_.activeDocument() != nullptr || ownTabs_.eventTabActive(), false};
       },
       always);
   table.add(
@@ -167,6 +169,7 @@ void GoToComponent::stepRecord(bool forward) {
 }
 
 bool GoToComponent::dispatchNavigationCommand(std::uint16_t id) {
+  if (ownTabs_.runInMetricsOrEventTab(id)) return true;
   switch (id) {
     case cmd::kGoToLine:
     case cmd::kGoToTime:
@@ -174,7 +177,6 @@ bool GoToComponent::dispatchNavigationCommand(std::uint16_t id) {
       return true;
     case cmd::kPreviousRecord:
     case cmd::kNextRecord:
-      if (host_.runInEventTab(id)) return true;
       stepRecord(id == cmd::kNextRecord);
       return true;
     case cmd::kBuildFullLineIndex:

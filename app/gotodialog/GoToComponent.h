@@ -20,11 +20,12 @@ namespace qv::app {
 class CommandTable;
 class IActiveViewSource;
 class IGoToHost;
+class IOwnTabCommands;
 class IStatusSink;
 
 class GoToComponent {
  public:
-  GoToComponent(IGoToHost& host, IStatusSink& status, IActiveViewSource& active);
+  GoToComponent(IGoToHost& host, IOwnTabCommands& ownTabs, IStatusSink& status, IActiveViewSource& active);
   GoToComponent(const GoToComponent&) = delete;
   GoToComponent& operator=(const GoToComponent&) = delete;
 
@@ -57,6 +58,7 @@ class GoToComponent {
   };
 
   IGoToHost& host_;
+  IOwnTabCommands& ownTabs_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   PendingGoToTime pendingGoToTime_;

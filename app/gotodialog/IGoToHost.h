@@ -33,10 +33,6 @@ class IGoToHost {
   virtual void goToLine(std::uint32_t viewId, const IpcCommand& request) = 0;
   // Moves the caret of the active tab's tail view, when it shows one.
   virtual void moveActiveCaretTo(std::uint64_t offset) = 0;
-  // Whether the active tab is an event-log tab, and its own handling of a command it shares (Previous
-  // and Next Record); false when it did not take it.
-  virtual bool eventTabActive() const = 0;
-  virtual bool runInEventTab(std::uint16_t id) = 0;
   // The line index job's progress as the Jobs view shows it.
   virtual void onIndexJobProgress(DocumentSession& session) = 0;
   virtual void updateStatusStrip() = 0;

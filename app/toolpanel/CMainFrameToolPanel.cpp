@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "app/commands/CommandIds.h"
+#include "app/copy/CopyComponent.h"
+#include "app/docexport/DocumentExportComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -406,11 +408,11 @@ void CMainFrame::wireLineView(CLineView& view) {
   };
   // The pane shows the file view's selection: copying it takes the view's bytes, not the pane's text.
   // Not the Copy command itself: that offers the copy to the focused pane first, which would call back here.
-  c.copyInViewer = [this] { copyViewSelection(false); };
+  c.copyInViewer = [this] { copy_->copyViewSelection(false); };
   c.currentPosition = [this] { return currentPosition(); };
   c.currentRecord = [this] { return currentRecord(); };
   c.showFormatMenu = [this](QPoint screen) { showFormatMenu(screen); };
-  c.exportScope = [this](bool record) { showExport(record ? 2 : 1); };
+  c.exportScope = [this](bool record) { documentExport_->showExport(record ? 2 : 1); };
   view.setCallbacks(std::move(c));
   wireRecordPaneActions(view);
 }

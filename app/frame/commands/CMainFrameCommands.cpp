@@ -37,15 +37,6 @@ constexpr std::uint32_t kBuiltCommands[] = {
     cmd::kHideToTray,
     cmd::kClearRecentFiles,
     cmd::kClearRecentFolders,
-    cmd::kCopy,
-    cmd::kCopyWithLineNumbers,
-    cmd::kSelectAll,
-    40030,
-    40310,
-    cmd::kCopyLineNumber,
-    cmd::kCopyByteOffset,
-    40341,
-    40342,
     40053,
     40054,
     40055,
@@ -80,7 +71,6 @@ constexpr std::uint32_t kBuiltCommands[] = {
     40792,
     40793,
     40795,
-    cmd::kCopyVisibleLines,
 };
 
 constexpr std::uint8_t kCloseActionOfCommand[] = {2, 1, 0};  // 40348 ask, 40349 tray, 40350 exit
@@ -95,8 +85,7 @@ constexpr std::u16string_view kLinkedExitTexts[] = {
     u"Exiting the main window will leave its linked windows running",
 };
 
-// Copy Line ... Expand Selection to Full Lines, and Move Tab to New Split left, right, top, bottom.
-constexpr CommandBand kLineCopyBand{40333, 40339};
+// Move Tab to New Split left, right, top, bottom.
 constexpr CommandBand kMoveTabBesideBand{40744, 40747};
 constexpr CommandId kThemeFollowCommand = 40053;
 
@@ -118,7 +107,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
     if (const std::optional<bool> routed = commandTable_.available(static_cast<std::uint16_t>(id)))
       return *routed;
   if (kRecentFilesBand.contains(id) || kRecentFoldersBand.contains(id)) return true;
-  if (kLineCopyBand.contains(id) || kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id))
+  if (kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id))
     return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
   if (isPanelCommand(id) || EventTabsComponent::isEventCommand(id)) return true;
@@ -259,7 +248,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   }
   if (formatCommands_ && formatCommands_->dispatch(id)) return;
   if (dispatchViewCommand(id)) return;
-  if (dispatchEditCommand(id)) return;
   if (dispatchPanelCommand(id)) return;
   if (dispatchChromeCommand(id)) return;
   setStatus(u"This command is not available yet.", true);

@@ -1,6 +1,5 @@
 #include "app/frame/hosts/FrameGoToHost.h"
 
-#include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/views/logview/CTailView.h"
 #include "workspace/model/ViewState.h"
@@ -30,15 +29,6 @@ void FrameGoToHost::goToLine(std::uint32_t viewId, const IpcCommand& request) {
 
 void FrameGoToHost::moveActiveCaretTo(std::uint64_t offset) {
   if (CTailView* view = frame_.activeTailView()) view->moveCaretToOffset(offset);
-}
-
-bool FrameGoToHost::eventTabActive() const {
-  const ViewState* view = frame_.activeView();
-  return view != nullptr && frame_.workspace_->findEntry(view->documentId) != nullptr;
-}
-
-bool FrameGoToHost::runInEventTab(std::uint16_t id) {
-  return frame_.eventTabs().dispatchEventCommand(id);
 }
 
 void FrameGoToHost::onIndexJobProgress(DocumentSession& session) {

@@ -17,8 +17,6 @@ class FrameGoToHost final : public IGoToHost {
   std::shared_ptr<const CurrentRecord> currentRecord() override;
   void goToLine(std::uint32_t viewId, const IpcCommand& request) override;
   void moveActiveCaretTo(std::uint64_t offset) override;
-  bool eventTabActive() const override;
-  bool runInEventTab(std::uint16_t id) override;
   void onIndexJobProgress(DocumentSession& session) override;
   void updateStatusStrip() override;
   void refreshActiveViewState() override;

@@ -10,6 +10,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IOwnTabCommands.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/gotodialog/IGoToHost.h"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr std::uint32_t kGoToView = 3;
 
-class FakeGoToHost : public IGoToHost, public IStatusSink, public IActiveViewSource {
+class FakeGoToHost : public IGoToHost, public IOwnTabCommands, public IStatusSink, public IActiveViewSource {
  public:
   const ViewState* findView(std::uint32_t viewId) const override {
     return view && view->viewId == viewId ? view : nullptr;
@@ -40,7 +41,7 @@ class FakeGoToHost : public IGoToHost, public IStatusSink, public IActiveViewSou
   }
   void moveActiveCaretTo(std::uint64_t offset) override { carets.push_back(offset); }
   bool eventTabActive() const override { return eventTab; }
-  bool runInEventTab(std::uint16_t id) override {
+  bool runInMetricsOrEventTab(std::uint16_t id) override {
     if (!eventTab) return false;
     eventCommands.push_back(id);
     return true;
@@ -99,7 +100,7 @@ class GoToComponentTest : public ::testing::Test {
   std::unique_ptr<DocumentSession> session_;
   ViewState view_;
   FakeGoToHost host_;
-  GoToComponent goTo_{host_, host_, host_};
+  GoToComponent goTo_{host_, host_, host_, host_};
   CommandTable table_;
 };
 

@@ -33,7 +33,7 @@ namespace qv::app {
 namespace {
 
 constexpr std::uint16_t kRecordPaneCommand = 40332;
-constexpr char kLog[] =
+constexpr char kExportLog[] =
     "{\"level\":\"info\",\"msg\":\"start\"}\n{\"level\":\"error\",\"msg\":\"disk full\"}\n"
     "{\"level\":\"info\",\"msg\":\"stop\"}\n";
 
@@ -42,7 +42,7 @@ class FrameDocumentExportTest : public ::testing::Test {
   void SetUp() override {
     frame = test::makeShownFrame(start, folder);
     ASSERT_NE(frame, nullptr);
-    test::openFileInFrame(*frame, folder.write("app.log", kLog));
+    test::openFileInFrame(*frame, folder.write("app.log", kExportLog));
     const ViewState* view = frame->workspace()->activeView();
     ASSERT_NE(view, nullptr);
     viewId = view->viewId;
