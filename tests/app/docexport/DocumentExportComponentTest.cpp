@@ -126,8 +126,8 @@ TEST_F(DocumentExportComponentTest, ThePartsOfTheDocumentAreOfferedWithTheAskedO
   const DocumentExportPart given{u"Selection (from a copy)", 6, 9, false};
   export_.showExport(0, &given);
   ASSERT_EQ(asked_.size(), 1u);
-  EXPECT_EQ(asked_[0].choices,
-            (std::vector<std::u16string>{u"Selection (3 B)", u"Current line (5 B)", u"Whole file (17 B)"}));
+  EXPECT_EQ(asked_[0].choices, (std::vector<std::u16string>{u"Selection (from a copy)", u"Current line (5 B)",
+                                                            u"Whole file (17 B)"}));
   EXPECT_EQ(asked_[0].choiceIndex, 0u);
 }
 
