@@ -11,6 +11,7 @@
 #include "app/docexport/DocumentExportComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/fieldactions/FieldActionsComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/formatstudio/CFormatStudio.h"
@@ -21,6 +22,7 @@
 #include "app/frame/hosts/FrameEventTabsHost.h"
 #include "app/frame/hosts/FrameCopyHost.h"
 #include "app/frame/hosts/FrameDocumentExportHost.h"
+#include "app/frame/hosts/FrameFieldActionsHost.h"
 #include "app/frame/hosts/FrameFindBarHost.h"
 #include "app/frame/hosts/FrameGoToHost.h"
 #include "app/frame/hosts/FrameIncidentsHost.h"
@@ -124,6 +126,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   documentExportHost_ = std::make_unique<FrameDocumentExportHost>(*this);
   documentExport_ = std::make_unique<DocumentExportComponent>(*documentExportHost_, *ownTabCommands_, *this);
   documentExport_->registerCommands(commandTable_);
+  fieldActionsHost_ = std::make_unique<FrameFieldActionsHost>(*this);
+  fieldActions_ = std::make_unique<FieldActionsComponent>(*fieldActionsHost_, *this, *this, *this);
 }
 
 CMainFrame::~CMainFrame() {

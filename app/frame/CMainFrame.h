@@ -156,7 +156,8 @@ class CFormatStudio;
 class IFormatCommandHost;
 class CInspectorPanel;
 class CExplorerPanel;
-class CInspectorView;
+class FieldActionsComponent;
+class FrameFieldActionsHost;
 class CLineView;
 class COutputView;
 class CProblemsView;
@@ -946,15 +947,8 @@ class CMainFrame : public QMainWindow,
   CCenterPane* centerPane() const { return centerPane_; }
   CLineView* lineView() const { return lineView_; }
 
-  // --- Field actions and table export (app/fieldactions, app/tableexport) ---
-  // The find a field menu asks for; actions this window cannot carry out are grayed in the menus.
-  void runFieldAction(FieldAction action, const std::u16string& name, const std::u16string& value);
-  static bool fieldActionAvailable(FieldAction action);
-  // The Inspector's record-field menu runs the same field actions.
-  void wireInspectorFieldActions(CInspectorView& view);
-  // Shows the find bar with the query and finds forward: as a field condition ("level = ERROR"), or as
-  // literal text when `fieldQuery` is off.
-  void findInDocument(const std::u16string& query, bool fieldQuery = true);
+  // --- Field actions (app/fieldactions/FieldActionsComponent) and table export (app/tableexport) ---
+  FieldActionsComponent& fieldActions() { return *fieldActions_; }
   // Reads the active document in another encoding choice (0 automatic); its views start over.
   void setEncoding(std::uint8_t choice);
   bool toolPanelMaximized() const { return toolPanelMaximized_; }
@@ -1046,8 +1040,6 @@ class CMainFrame : public QMainWindow,
   SettingsSaver& settingsSaver();
   // CMainFrameToolPanel.cpp: the Record pane's host side, and its step of the status strip refresh.
   void wireLineView(CLineView& view);
-  // app/fieldactions: the Record pane's field actions and its export.
-  void wireRecordPaneActions(CLineView& view);
   RecordPaneTarget recordPaneTarget();
   CurrentPosition currentPosition();
   void selectInActiveView(std::uint64_t anchor, std::uint64_t caret);
@@ -1243,6 +1235,9 @@ class CMainFrame : public QMainWindow,
   friend class FrameDocumentExportHost;
   std::unique_ptr<FrameDocumentExportHost> documentExportHost_;
   std::unique_ptr<DocumentExportComponent> documentExport_;
+  // The field menus of the Record pane and the Inspector (app/fieldactions/).
+  std::unique_ptr<FrameFieldActionsHost> fieldActionsHost_;
+  std::unique_ptr<FieldActionsComponent> fieldActions_;
 
   // The bottom tool panel: made on first need; its Record view is owned by the panel.
   CToolPanel* toolPanel_ = nullptr;

@@ -9,6 +9,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/fieldactions/FieldActionsComponent.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
@@ -115,7 +116,7 @@ QWidget* CMainFrame::createShellLayout(QWidget* parent) {
     if (activeDocument() == nullptr) return std::u16string(u"Open a file first.");
     return command == 40311 ? containingFolderUnavailable() : std::u16string();
   };
-  wireInspectorFieldActions(*inspectorPanel_->view());
+  fieldActions_->wireInspectorFieldActions(*inspectorPanel_->view());
   // A field chosen in the Inspector is selected in the active view, as one chosen in the Record pane.
   inspectorPanel_->view()->onFieldSelected = [this](ByteRange range) {
     if (const ViewState* active = activeView(); active != nullptr && activeDocument() != nullptr)

@@ -12,6 +12,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
+#include "app/fieldactions/FieldActionsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -414,7 +415,7 @@ void CMainFrame::wireLineView(CLineView& view) {
   c.showFormatMenu = [this](QPoint screen) { showFormatMenu(screen); };
   c.exportScope = [this](bool record) { documentExport_->showExport(record ? 2 : 1); };
   view.setCallbacks(std::move(c));
-  wireRecordPaneActions(view);
+  fieldActions_->wireRecordPaneActions(view);
 }
 
 }  // namespace qv::app

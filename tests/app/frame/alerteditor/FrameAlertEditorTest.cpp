@@ -25,6 +25,7 @@
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
+#include "app/fieldactions/FieldActionsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/topchrome/CTopChrome.h"
@@ -333,7 +334,7 @@ TEST_F(FrameAlertEditorTest, TheToolbarButtonAndTheFieldMenuOpenTheEditor) {
     watchFor = ui::fromQString(dlg.watchForBox()->text());
     dlg.reject();
   }});
-  frame->runFieldAction(FieldAction::AlertFromFieldValue, u"level", u"ERROR");
+  frame->fieldActions().runFieldAction(FieldAction::AlertFromFieldValue, u"level", u"ERROR");
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_TRUE(fieldChecked);
   EXPECT_EQ(watchFor, u"level = ERROR");
