@@ -1199,8 +1199,8 @@ class CMainFrame : public QMainWindow,
   DragGhost* dragGhost_ = nullptr;
   std::u16string tabDragCaption_;
   // A dragged tab over this window: the answer, its highlight and label; on a drop, the move recorded.
-  // The tab menu's move entries (app/tabmenu): Move to New Split, Move to Pane (the menu ids of its
-  // entries and their panes), Move to New Window, Move to Window.
+  // The tab menu's move entries (CMainFrameTabMenu.cpp): Move to New Split, Move to Pane (the menu ids
+  // of its entries and their panes), Move to New Window, Move to Window.
   std::vector<std::pair<int, std::uint32_t>> appendTabMoveMenus(QMenu& menu, std::uint32_t viewId);
   void moveTabToPane(std::uint32_t viewId, std::uint32_t paneId);
   void onViewDragEvent(QDropEvent& event, bool drop);
