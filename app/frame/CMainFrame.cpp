@@ -15,13 +15,12 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/formatstudio/CFormatStudio.h"
-#include "app/gotodialog/GoToComponent.h"
 #include "app/frame/hosts/ConditionalMonitoringHost.h"
 #include "app/frame/hosts/FrameAiAccessHost.h"
 #include "app/frame/hosts/FrameAlertsHost.h"
-#include "app/frame/hosts/FrameEventTabsHost.h"
 #include "app/frame/hosts/FrameCopyHost.h"
 #include "app/frame/hosts/FrameDocumentExportHost.h"
+#include "app/frame/hosts/FrameEventTabsHost.h"
 #include "app/frame/hosts/FrameFieldActionsHost.h"
 #include "app/frame/hosts/FrameFindBarHost.h"
 #include "app/frame/hosts/FrameGoToHost.h"
@@ -34,7 +33,9 @@
 #include "app/frame/hosts/FrameSearchesHost.h"
 #include "app/frame/hosts/FrameSeriesHost.h"
 #include "app/frame/hosts/FrameSettingsSaveHost.h"
+#include "app/frame/hosts/FrameTopChromeHost.h"
 #include "app/frame/messages/FrameMessages.h"
+#include "app/gotodialog/GoToComponent.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -43,6 +44,7 @@
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/ids/Identifier.h"
@@ -128,6 +130,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   documentExport_->registerCommands(commandTable_);
   fieldActionsHost_ = std::make_unique<FrameFieldActionsHost>(*this);
   fieldActions_ = std::make_unique<FieldActionsComponent>(*fieldActionsHost_, *this, *this, *this);
+  chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
+  chrome_ = std::make_unique<TopChromeComponent>(*chromeHost_, *this, *this, *this);
+  chrome_->registerCommands(commandTable_);
 }
 
 CMainFrame::~CMainFrame() {

@@ -125,7 +125,6 @@ class TaskExecutor;
 class Workspace;
 struct OccurrenceSummary;
 struct RenderContext;
-struct SearchRequest;
 struct ViewState;
 }  // namespace qv
 
@@ -178,10 +177,10 @@ class FrameGoToHost;
 class FrameOwnTabCommands;
 class CTailView;
 class CShellLayout;
-class CTopChrome;
+class TopChromeComponent;
+class FrameTopChromeHost;
 class DragGhost;
 class DropHighlight;
-enum class TitleSearchScope : int;
 class CStatusStrip;
 struct MonitorWatchState;
 struct StatusStripState;
@@ -837,30 +836,8 @@ class CMainFrame : public QMainWindow,
   // --- Go To, records and indexes (app/gotodialog/GoToComponent) ---
   GoToComponent& goTo() { return *goTo_; }
 
-  // --- Theme (CMainFrameMessages.cpp) ---
-  static constexpr std::uint8_t kThemeFollowDesktop = 0;
-  static constexpr std::uint8_t kThemeLight = 1;
-  static constexpr std::uint8_t kThemeDark = 2;
-  // Stores the choice, applies it and schedules the settings save.
-  void setTheme(std::uint8_t theme);
-  // Light or dark from the setting (and the desktop's choice when it follows it), for every part.
-  void applyTheme();
-
-  // --- Toolbar row (app/topchrome/CMainFrameTopChrome.cpp) ---
-  // The buttons' switched-on and enabled states from the panels and the active tab.
-  void updateChromeState();
-  // The toolbar's search box: scope 0 all open files, 1 the folder's contents, 2 its file names.
-  void searchFromTitleBar(TitleSearchScope scope, const std::u16string& text);
-  CTopChrome* topChrome() const { return topChrome_; }
-  // Find in All Open Files (40028) and View > Toolbar (40330); false for any other id.
-  bool dispatchChromeCommand(std::uint16_t id);
-  static bool isChromeCommand(std::uint32_t id);
-  // Lists and trees of the window in the theme's colours: each one as it is first shown, all of them
-  // after a switch (app/topchrome/CMainFrameControlTheme.cpp).
-  void themeNewControl(QObject* watched, const QEvent& event);
-  void themeAllControls();
-  // Hands the request to the search service and shows its results, or its refusal as an error status.
-  void startSearchRequest(SearchRequest request);
+  // --- Toolbar row and theme (app/topchrome/TopChromeComponent) ---
+  TopChromeComponent& chrome() { return *chrome_; }
 
   // --- Drop feedback (app/dragfeedback/CMainFrameDropFeedback.cpp) ---
   // Shows the highlight of the area a drop would fill, with the split zones of the pane, or hides it when
@@ -1051,9 +1028,6 @@ class CMainFrame : public QMainWindow,
   // CMainFrameSidePanels.cpp: the shell layout with the centre pane and the Inspector panel; the
   // Inspector's step of the status strip refresh.
   QWidget* createShellLayout(QWidget* parent);
-  // app/topchrome/CMainFrameTopChrome.cpp: the toolbar row, and its search box once (timer 10).
-  QWidget* createTopChrome(QWidget* parent);
-  void createTopChromeSearchBox();
   void onSidePanelCommand(int command);
   void stepInspector();
 
@@ -1194,7 +1168,6 @@ class CMainFrame : public QMainWindow,
   CCenterPane* centerPane_ = nullptr;
   CInspectorPanel* inspectorPanel_ = nullptr;
   CExplorerPanel* explorerPanel_ = nullptr;
-  CTopChrome* topChrome_ = nullptr;
   DropHighlight* dropHighlight_ = nullptr;
   DragGhost* dragGhost_ = nullptr;
   std::u16string tabDragCaption_;
@@ -1238,6 +1211,10 @@ class CMainFrame : public QMainWindow,
   // The field menus of the Record pane and the Inspector (app/fieldactions/).
   std::unique_ptr<FrameFieldActionsHost> fieldActionsHost_;
   std::unique_ptr<FieldActionsComponent> fieldActions_;
+  // The toolbar row and the theme (app/topchrome/).
+  friend class FrameTopChromeHost;
+  std::unique_ptr<FrameTopChromeHost> chromeHost_;
+  std::unique_ptr<TopChromeComponent> chrome_;
 
   // The bottom tool panel: made on first need; its Record view is owned by the panel.
   CToolPanel* toolPanel_ = nullptr;

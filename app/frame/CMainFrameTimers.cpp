@@ -5,6 +5,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/series/SeriesComponent.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
@@ -50,7 +51,7 @@ void CMainFrame::OnTimer(int number) {
       startAppLogFile(false);
       break;
     case 10:
-      createTopChromeSearchBox();
+      chrome_->createTopChromeSearchBox();
       break;
     case 12:
       timers_.kill(12);

@@ -10,6 +10,7 @@
 #include "app/settings/CSettingsDlg.h"
 #include "app/frame/hosts/SettingsHostAdapter.h"
 #include "app/topchrome/CTopChrome.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsRegistry.h"
@@ -67,7 +68,8 @@ void CMainFrame::clearSearchHistory() {
   settings_.search.history.clear();
   settings_.search.globalHistory.clear();
   findBar_->setHistory(settings_.search.history);
-  if (topChrome_ != nullptr) topChrome_->setSearchHistory(settings_.search.globalHistory);
+  if (CTopChrome* topChrome = chrome_->topChrome())
+    topChrome->setSearchHistory(settings_.search.globalHistory);
   timers_.start(4, kSettingsSaveDelayMs);
   appLog(LogCategory::Search, u"Search history cleared by the user");
 }

@@ -18,6 +18,7 @@
 #include "app/status/StatusComposition.h"
 #include "app/status/StatusFieldClicks.h"
 #include "app/tabfacts/FileTabFacts.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/state/TailViewState.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -208,7 +209,7 @@ MonitorWatchState CMainFrame::monitorStateOf(const DocumentSession& session) con
 }
 
 void CMainFrame::updateStatusStrip() {
-  updateChromeState();
+  chrome_->updateChromeState();
   if (statusStrip_ == nullptr || exiting_) return;
   const NonBlockingReadScope noWaiting;  // a slow share answers later, never holding the window
   lastStatusRefresh_ = perfCounterNow();

@@ -37,9 +37,6 @@ constexpr std::uint32_t kBuiltCommands[] = {
     cmd::kHideToTray,
     cmd::kClearRecentFiles,
     cmd::kClearRecentFolders,
-    40053,
-    40054,
-    40055,
     cmd::kAbout,
     cmd::kPauseAllMonitoring,
     cmd::kGoLive,
@@ -87,7 +84,6 @@ constexpr std::u16string_view kLinkedExitTexts[] = {
 
 // Move Tab to New Split left, right, top, bottom.
 constexpr CommandBand kMoveTabBesideBand{40744, 40747};
-constexpr CommandId kThemeFollowCommand = 40053;
 
 constexpr float kResetFontPoints = 10.0f;
 constexpr std::int64_t kWorkspaceSaveSoonMs = 3000;
@@ -107,8 +103,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
     if (const std::optional<bool> routed = commandTable_.available(static_cast<std::uint16_t>(id)))
       return *routed;
   if (kRecentFilesBand.contains(id) || kRecentFoldersBand.contains(id)) return true;
-  if (kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id))
-    return true;
+  if (kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id)) return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
   if (isPanelCommand(id) || EventTabsComponent::isEventCommand(id)) return true;
   // Open Containing Folder and File Properties act on the active file; the folder needs an opener.
@@ -117,7 +112,6 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (isExplorerCommand(id)) return true;
   if (isHelpCommand(id)) return helpCommandAvailable(id);
   if (id == cmd::kForensicReport || id == cmd::kForensicLaunchCommand) return true;
-  if (isChromeCommand(id)) return true;
   if (id == 40309) return activeDocument() != nullptr && role_ != WindowRole::Linked;
   if (id == cmd::kSettings) return true;
   if (FormatCommands::isBuilt(id)) return true;
@@ -227,10 +221,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       }
       return setStatus(settings_.general.restoreWorkspace ? u"The workspace is reopened when Varnek starts"
                                                           : u"Varnek starts with an empty workspace");
-    case 40053:
-    case 40054:
-    case 40055:
-      return setTheme(static_cast<std::uint8_t>(id - kThemeFollowCommand));
     case cmd::kSettings:
       return showSettings({});
     case cmd::kAbout: {
@@ -249,7 +239,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (formatCommands_ && formatCommands_->dispatch(id)) return;
   if (dispatchViewCommand(id)) return;
   if (dispatchPanelCommand(id)) return;
-  if (dispatchChromeCommand(id)) return;
   setStatus(u"This command is not available yet.", true);
 }
 

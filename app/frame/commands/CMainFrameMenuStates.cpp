@@ -126,11 +126,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case 40307:  // Reveal Current File in Explorer
         state.enabled = document != nullptr;
         return state;
-      case 40053:
-      case 40054:
-      case 40055:
-        state.checked = std::uint32_t(settings_.appearance.theme) == id - 40053;
-        return state;
       case cmd::kClose:
       case cmd::kNextTab:
       case cmd::kPreviousTab:
@@ -196,9 +191,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         return state;
       case 40353:
         state.checked = settings_.bottomPanel.visible && settings_.bottomPanel.collapsed;
-        return state;
-      case 40330:
-        state.checked = settings_.window.toolbar;
         return state;
       case 40122:
         state.enabled = workspace_ && workspace_->layout().paneIds().size() >= 2;

@@ -337,7 +337,8 @@ TEST_F(DocumentCommandsTest, GoToTimeMovesToTheNearestRecordWhenTheAnswerArrives
   GoToResult answer;
   answer.timeChosen = true;
   answer.time = RecordTime{TimeKind::instant, base + 100'000'000};  // 04:49:10
-  frame->goTo().setGoToDialogRunner([&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
+  frame->goTo().setGoToDialogRunner(
+      [&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
   frame->dispatchCommand(cmd::kGoToTime);
   const std::uint64_t third = 2 * test::timedLine(base, 0).size();
   ASSERT_TRUE(test::waitForQtCondition([&] { return caret() == third; })) << toUtf8(frame->statusText());
@@ -410,7 +411,8 @@ TEST_F(DocumentCommandsTest, GoToTimeLandsAtOnceAndMovesOnWhenTheWholeFileHoldsA
     GoToResult answer;
     answer.timeChosen = true;
     answer.time = RecordTime{TimeKind::instant, base + 6 * second};
-    frame->goTo().setGoToDialogRunner([&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
+    frame->goTo().setGoToDialogRunner(
+        [&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
     frame->dispatchCommand(cmd::kGoToTime);
     worker->post(after.task());
     before.open();

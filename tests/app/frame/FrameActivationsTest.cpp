@@ -33,6 +33,7 @@
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "support/alerts/AlertDefinitions.h"
@@ -353,7 +354,7 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
 // The dark theme reaches the lists of Conditional Monitoring and of the Activation dialog it opens.
 TEST_F(FrameActivationsTest, TheMonitoringDialogsShowTheirListsInTheTheme) {
   makeFrame();
-  frame->setTheme(CMainFrame::kThemeDark);
+  frame->chrome().setTheme(TopChromeComponent::kThemeDark);
   QCoreApplication::processEvents();
   const QColor list = ui::currentTheme().list;
   QColor monitorsBase, windowsBase;

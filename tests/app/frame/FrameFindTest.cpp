@@ -20,6 +20,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/status/CStatusStrip.h"
 #include "app/topchrome/CTopChrome.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -343,12 +344,13 @@ TEST_F(FrameFindTest, AShortSelectionOnOneLineFillsTheBar) {
 TEST_F(FrameFindTest, FindInAllOpenFilesSearchesForTheSelectedLine) {
   openLogInFrame("all.log", kLog);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->topChrome()->textCombo() != nullptr && frame->topChrome()->textCombo()->isVisible();
+    return frame->chrome().topChrome()->textCombo() != nullptr &&
+           frame->chrome().topChrome()->textCombo()->isVisible();
   }));
   CTailView* tail = activeTailView();
   selectTheFirstNeedle(tail);
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(frame->topChrome()->textCombo()->currentText(), QStringLiteral("needle"));
+  EXPECT_EQ(frame->chrome().topChrome()->textCombo()->currentText(), QStringLiteral("needle"));
 
   SearchService& searches = frame->workspace()->searchService();
   const auto searchedFor = [&]() -> std::u16string {
@@ -356,7 +358,7 @@ TEST_F(FrameFindTest, FindInAllOpenFilesSearchesForTheSelectedLine) {
     return sessions.empty() ? u"(none)" : sessions.back().request.query.text;
   };
   frame->dispatchCommand(40330);  // View > Toolbar: hidden
-  ASSERT_FALSE(frame->topChrome()->isVisible());
+  ASSERT_FALSE(frame->chrome().topChrome()->isVisible());
   tail->setFocus();
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(searchedFor(), u"needle") << toUtf8(frame->statusText());

@@ -29,6 +29,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/topchrome/CTopChrome.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/state/TailViewState.h"
 #include "core/text/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
@@ -319,7 +320,7 @@ TEST_F(FrameAlertEditorTest, EnablingAnAiAlertMakesItTheUsersAndAMissingAlertIsN
 
 TEST_F(FrameAlertEditorTest, TheToolbarButtonAndTheFieldMenuOpenTheEditor) {
   makeFrame();
-  const ToolbarButtons& buttons = frame->topChrome()->buttons();
+  const ToolbarButtons& buttons = frame->chrome().topChrome()->buttons();
   const auto addAlert = std::find_if(buttons.begin(), buttons.end(), [](const ToolbarButton& button) {
     return button.command == cmd::kAddAlert;
   });

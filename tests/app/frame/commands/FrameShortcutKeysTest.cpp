@@ -22,6 +22,7 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/topchrome/CTopChrome.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
@@ -108,7 +109,7 @@ TEST_F(FrameShortcutKeysTest, EveryKeyOfTheTableReachesItsCommandFromALogView) {
 }
 
 TEST_F(FrameShortcutKeysTest, EnterInTheToolbarSearchBoxRunsTheSearch) {
-  CTopChrome* chrome = frame->topChrome();
+  CTopChrome* chrome = frame->chrome().topChrome();
   ASSERT_TRUE(test::waitForQtCondition([&] { return chrome->searchBoxCreated(); }));
   QLineEdit* edit = chrome->textCombo()->lineEdit();
   QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
