@@ -5,6 +5,7 @@
 
 #include <QDrag>
 
+#include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/dragout/DragGhost.h"
 #include "app/dragout/MainFrameAt.h"
 #include "app/frame/CMainFrame.h"
@@ -58,7 +59,7 @@ std::optional<std::u16string> CMainFrame::answerViewDrop(const DragRequest& requ
   if (!workspace_ || workspaceView_ == nullptr || !takesGroupTab(request)) return std::nullopt;
   const WorkspaceDropTarget drop = workspaceView_->dropTargetAt(request.point);
   workspaceView_->showTabDropMarker(0, -1, false);
-  hideDropFeedback();
+  dropFeedback_->hideDropFeedback();
   if (!drop.present) return std::nullopt;
   WorkspaceTarget target = drop.target;
   if (target.placement != TabPlacement::Into && workspace_->splitRefusal(target.paneId)) return std::nullopt;

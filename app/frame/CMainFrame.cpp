@@ -9,6 +9,7 @@
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/copy/CopyComponent.h"
 #include "app/docexport/DocumentExportComponent.h"
+#include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/fieldactions/FieldActionsComponent.h"
@@ -133,6 +134,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
   chrome_ = std::make_unique<TopChromeComponent>(*chromeHost_, *this, *this, *this);
   chrome_->registerCommands(commandTable_);
+  dropFeedback_ = std::make_unique<DropFeedbackComponent>(*this);
 }
 
 CMainFrame::~CMainFrame() {

@@ -180,7 +180,7 @@ class CShellLayout;
 class TopChromeComponent;
 class FrameTopChromeHost;
 class DragGhost;
-class DropHighlight;
+class DropFeedbackComponent;
 class CStatusStrip;
 struct MonitorWatchState;
 struct StatusStripState;
@@ -839,12 +839,8 @@ class CMainFrame : public QMainWindow,
   // --- Toolbar row and theme (app/topchrome/TopChromeComponent) ---
   TopChromeComponent& chrome() { return *chrome_; }
 
-  // --- Drop feedback (app/dragfeedback/CMainFrameDropFeedback.cpp) ---
-  // Shows the highlight of the area a drop would fill, with the split zones of the pane, or hides it when
-  // the answer has none; hides it.
-  void showDropFeedback(const DragAnswer& answer);
-  void hideDropFeedback();
-  DropHighlight* dropHighlight() const { return dropHighlight_; }
+  // --- Drop feedback (app/dragfeedback/DropFeedbackComponent) ---
+  DropFeedbackComponent& dropFeedback() { return *dropFeedback_; }
   // --- Tab drags (app/tabdrag/CMainFrameTabDrag.cpp) ---
   // What a drop of the dragged tab at the request's point would do.
   DragAnswer answerViewDrag(const DragRequest& request);
@@ -1168,7 +1164,7 @@ class CMainFrame : public QMainWindow,
   CCenterPane* centerPane_ = nullptr;
   CInspectorPanel* inspectorPanel_ = nullptr;
   CExplorerPanel* explorerPanel_ = nullptr;
-  DropHighlight* dropHighlight_ = nullptr;
+  std::unique_ptr<DropFeedbackComponent> dropFeedback_;  // app/dragfeedback/
   DragGhost* dragGhost_ = nullptr;
   std::u16string tabDragCaption_;
   // A dragged tab over this window: the answer, its highlight and label; on a drop, the move recorded.
