@@ -7,8 +7,8 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/recordpane/CLineView.h"
-#include "search/matchers/SearchQuery.h"
 #include "workspace/model/ViewState.h"
+#include "workspace/viewstate/ViewTransferDescriptor.h"
 
 namespace qv::app {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "search/matchers/SearchQuery.h"
 #include "search/service/SearchService.h"
+#include "workspace/viewstate/ViewTransferDescriptor.h"
 
 class QWidget;
 

@@ -17,9 +17,9 @@
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"
-#include "search/matchers/SearchQuery.h"
 #include "support/files/TempFolder.h"
 #include "workspace/model/ViewState.h"
+#include "workspace/viewstate/ViewTransferDescriptor.h"
 
 namespace qv::app {
 namespace {
