@@ -1,6 +1,7 @@
 #include "formats/families/AppLogHead.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <optional>
 
@@ -22,6 +23,9 @@ constexpr std::size_t kMinLoggerUnits = 3;
 constexpr std::size_t kMaxLoggerUnits = 200;
 constexpr std::size_t kMaxOtherUnits = 64;
 constexpr std::size_t kMaxLevelWordUnits = 11;
+// Sized views: a suffix given as a pointer has its length counted on every call.
+constexpr std::u16string_view kExceptionSuffix = u"Exception";
+constexpr std::u16string_view kErrorSuffix = u"Error";
 
 constexpr std::u16string_view kContextNames[kMaxHeadContexts] = {u"context", u"context2", u"context3"};
 constexpr std::uint32_t kTimestampBit = 1;
@@ -44,37 +48,38 @@ std::size_t skipHeadSeparators(std::u16string_view line, std::size_t pos) {
   return pos;
 }
 
-bool isLoggerExtra(char16_t c) {
-  switch (c) {
-    case u'.':
-    case u'$':
-    case u'+':
-    case u'-':
-    case u'<':
-    case u'>':
-    case u'_':
-    case u'`':
-      return true;
-    default:
-      return false;
-  }
-}
+// The ASCII units a logger name may hold: digits, letters and . $ + - < > _ `, one lookup a unit.
+constexpr std::array<bool, 128> kLoggerAscii = [] {
+  std::array<bool, 128> table{};
+  for (char16_t c = u'0'; c <= u'9'; ++c) table[c] = true;
+  for (char16_t c = u'a'; c <= u'z'; ++c) table[c] = table[c - u'a' + u'A'] = true;
+  for (char16_t c : std::u16string_view(u".$+-<>_`")) table[c] = true;
+  return table;
+}();
 
 bool isLoggerName(std::u16string_view text) {
   if (text.size() < kMinLoggerUnits || text.size() > kMaxLoggerUnits) return false;
   if (!isLetterChar(text.front()) || !isAlnumChar(text.back())) return false;
-  if (text.ends_with(u"Exception") || text.ends_with(u"Error")) return false;
-  if (text.find(u'.') == std::u16string_view::npos) return false;
-  // ASCII units without a call: every head token of every sampled line may come here.
-  return std::all_of(text.begin(), text.end(), [](char16_t c) {
-    if (c >= 128) return isAlnumChar(c);
-    return isAsciiDigit(c) || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z') || isLoggerExtra(c);
-  });
+  if (text.ends_with(kExceptionSuffix) || text.ends_with(kErrorSuffix)) return false;
+  // One pass, ASCII units without a call: every head token of every sampled line may come here.
+  bool dotted = false;
+  for (const char16_t c : text) {
+    if (c >= 128) {
+      if (!isAlnumChar(c)) return false;
+      continue;
+    }
+    if (!kLoggerAscii[c]) return false;
+    dotted = dotted || c == u'.';
+  }
+  return dotted;
 }
 
 bool isOtherName(std::u16string_view text) {
   if (text.empty() || text.size() > kMaxOtherUnits) return false;
-  return text.find_first_of(u" \t()[]") == std::u16string_view::npos;
+  // A loop of compares: the library's find_first_of over char16_t walks the set for every unit.
+  return std::none_of(text.begin(), text.end(), [](char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'(' || c == u')' || c == u'[' || c == u']';
+  });
 }
 
 bool coversAsTimestamp(std::u16string_view text) {

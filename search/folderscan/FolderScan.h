@@ -270,6 +270,7 @@ class FolderScan final : public Scan {
   std::condition_variable mergeWake_;  // a file searched
   std::deque<std::unique_ptr<BatchFile>> batch_;
   std::size_t streamsRunning_ = 0;
+  std::size_t streamsWaiting_ = 0;   // admitted compressed logs no lane has taken yet
   std::size_t streamsAhead_ = 0;     // compressed logs a lane started and the job has not merged
   std::size_t maxStreamsAhead_ = 0;  // the lanes
   bool holdStreams_ = false;         // the batch's front waits for a reader place: no lane opens a stream

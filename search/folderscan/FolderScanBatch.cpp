@@ -99,6 +99,7 @@ void FolderScan::admitToBatch(ScanContext& context) {
   const bool forLanes = file->state == BatchFile::State::waiting;
   {
     std::lock_guard lock(lanesMutex_);
+    if (forLanes && file->stream) ++streamsWaiting_;
     batch_.push_back(std::move(file));
   }
   if (forLanes) laneWake_.notify_one();
@@ -171,8 +172,13 @@ FolderScan::BatchFile* FolderScan::nextLaneFile() {
   // take the threads the decoders leave, within the bound on open files.
   const bool plainAllowed =
       plainRunning_ + streamsRunning_ < maxStreamsAhead_ && batchOpenFiles_ < kBatchOpenFiles;
+  // A compressed log cannot be split, so it goes before the plain files queued ahead of it: left to its
+  // turn it would be the search's last work, on one core. Streams still start in queue order, so the
+  // stream the merge waits for is never held up by later ones.
+  const bool streamFirst = streamsAllowed && streamsWaiting_ > 0;
   for (const std::unique_ptr<BatchFile>& file : batch_) {
-    if (file->state == BatchFile::State::waiting && (file->stream ? streamsAllowed : plainAllowed))
+    if (file->state == BatchFile::State::waiting &&
+        (file->stream ? streamsAllowed : plainAllowed && !streamFirst))
       return file.get();
   }
   return nullptr;
@@ -187,6 +193,7 @@ void FolderScan::laneLoop(ScanLane& lane) {
     file->state = BatchFile::State::running;
     if (file->stream) {
       file->laneStarted = true;
+      --streamsWaiting_;
       ++streamsRunning_;
       ++streamsAhead_;
     } else {
@@ -298,6 +305,7 @@ void FolderScan::noteBatchUnreached(ScopeLedger& ledger, std::u16string_view tex
   batch_.clear();
   batchOpenFiles_ = 0;
   plainRunning_ = 0;
+  streamsWaiting_ = 0;
   batchHits_ = 0;
 }
 

@@ -1,16 +1,33 @@
 #include "sources/probe/SourceSample.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace qv {
 
 namespace {
 
-std::vector<std::uint8_t> readPart(ByteSource& source, std::uint64_t offset, std::uint64_t length) {
+std::optional<std::vector<std::uint8_t>> readPart(ByteSource& source, std::uint64_t offset,
+                                                  std::uint64_t length) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
   auto read = source.readAt(offset, bytes);
-  if (!read) return {};
+  if (!read) return std::nullopt;
   bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(*read, length)));
+  return bytes;
+}
+
+// The tail of a source shorter than two samples begins inside the head: that part is taken from the
+// head, so that a small source is read once.
+std::vector<std::uint8_t> readTail(ByteSource& source, std::uint64_t offset,
+                                   const std::vector<std::uint8_t>& head) {
+  if (head.size() < kSampleBytes || offset >= head.size())
+    return readPart(source, offset, kSampleBytes).value_or(std::vector<std::uint8_t>{});
+  auto rest = readPart(source, head.size(), offset + kSampleBytes - head.size());
+  if (!rest) return {};
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(head.size() - offset + rest->size());
+  bytes.insert(bytes.end(), head.begin() + static_cast<std::ptrdiff_t>(offset), head.end());
+  bytes.insert(bytes.end(), rest->begin(), rest->end());
   return bytes;
 }
 
@@ -22,11 +39,11 @@ bool isTextControl(std::uint8_t byte) {
 
 SourceSample readSourceSample(ByteSource& source, std::uint64_t size) {
   SourceSample sample;
-  sample.headBytes = readPart(source, 0, std::min(size, kSampleBytes));
+  sample.headBytes = readPart(source, 0, std::min(size, kSampleBytes)).value_or(std::vector<std::uint8_t>{});
   if (size > kSampleBytes) {
     // Even, so that the units of UTF-16 text stay aligned.
     sample.tailOffset = (size - kSampleBytes) & ~std::uint64_t{1};
-    sample.tailBytes = readPart(source, sample.tailOffset, kSampleBytes);
+    sample.tailBytes = readTail(source, sample.tailOffset, sample.headBytes);
   }
   return sample;
 }

@@ -38,6 +38,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/WindowStartRequest.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
 #include "app/views/inspector/CInspectorPanel.h"
@@ -275,7 +276,7 @@ void BM_CaretMovePanels(benchmark::State& state) {
     const std::uint64_t session = window.addResults(log);
     frame.dispatchCommand(kSearchResultsCommand);
     QApplication::processEvents();
-    qv::app::CSearchResultsView* results = frame.searchResultsView();
+    qv::app::CSearchResultsView* results = frame.searches().searchResultsView();
     if (results == nullptr) return state.SkipWithError("no Search Results view");
     results->showSession(session);
     while (results->loading()) QApplication::processEvents();

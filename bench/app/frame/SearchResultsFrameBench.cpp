@@ -25,6 +25,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/WindowStartRequest.h"
+#include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
 #include "bench/support/BenchDataFolder.h"
@@ -125,7 +126,7 @@ void BM_SearchResultsMillionScroll(benchmark::State& state) {
   frame.dispatchCommand(40326);  // Search Results
   // The view is on screen before its results arrive, as it is from the search's start.
   QApplication::processEvents();
-  qv::app::CSearchResultsView* view = frame.searchResultsView();
+  qv::app::CSearchResultsView* view = frame.searches().searchResultsView();
   if (view == nullptr) {
     state.SkipWithError("no Search Results view");
     return;

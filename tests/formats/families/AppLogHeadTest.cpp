@@ -49,6 +49,20 @@ TEST(AppLogHeadTest, TokenizesHeads) {
       {u"[2024-05-01 10:00:00 unclosed and then some", u"", u"[2024-05-01 10:00:00 unclosed and then some"},
       {u"INFO com.acme.Svc", u"1", u"com.acme.Svc"},  // a logger must be followed by more text
       {u"plain text line", u"", u"plain text line"},
+      // A bracketed name holds no blank or bracket; a logger has a dot, ends in no error class's name
+      // and may hold letters beyond ASCII.
+      {u"[worker-1] INFO x", u"31", u"x"},
+      {u"[a b] INFO x", u"", u"[a b] INFO x"},
+      {u"[a\tb] INFO x", u"", u"[a\tb] INFO x"},
+      {u"[a)b] INFO x", u"", u"[a)b] INFO x"},
+      {u"INFO com.acme.\u00dcber x", u"12", u"x"},
+      {u"INFO com.ac\u2603me.Svc x", u"1", u"com.ac\u2603me.Svc x"},
+      {u"INFO com.acme.SomeError x", u"1", u"com.acme.SomeError x"},
+      {u"INFO com.acme.Exception x", u"1", u"com.acme.Exception x"},
+      {u"INFO acme x", u"1", u"acme x"},
+      {u"INFO a.B$c+d-e<f>g_h`9z x", u"12", u"x"},
+      {u"INFO com.acme@Svc x", u"1", u"com.acme@Svc x"},
+      {u"INFO com.acme{Svc x", u"1", u"com.acme{Svc x"},
   };
   for (const Case& c : cases) {
     HeadTokens tokens = tokenizeHead(c.line);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "support/sources/MemorySource.h"
 
@@ -36,6 +38,41 @@ TEST(SourceSampleTest, HeadAndTailByFileSize) {
 
   MemorySource exact(std::string(65'536, 'e'));
   EXPECT_TRUE(readSourceSample(exact, 65'536).tailBytes.empty());
+}
+
+// Reads of a text, with the bytes each read asked for counted; reads from `failFrom` on fail.
+class CountingSource : public ByteSource {
+ public:
+  CountingSource(std::string text, std::uint64_t failFrom) : text_(std::move(text)), failFrom_(failFrom) {}
+  Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    if (offset >= failFrom_) return makeError(ErrorKind::IoError, "CountingSource: read");
+    asked += buffer.size();
+    const std::uint64_t n =
+        std::min<std::uint64_t>(buffer.size(), text_.size() - std::min(offset, text_.size()));
+    std::copy_n(text_.begin() + static_cast<std::ptrdiff_t>(offset), n, buffer.begin());
+    return n;
+  }
+  std::uint64_t asked = 0;
+
+ private:
+  std::string text_;
+  std::uint64_t failFrom_;
+};
+
+TEST(SourceSampleTest, ATailInsideTheHeadIsTheSourcesBytesReadOnce) {
+  std::string text(100'000, ' ');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+  CountingSource source(text, UINT64_MAX);
+  const SourceSample sample = readSourceSample(source, text.size());
+  EXPECT_EQ(sample.tailOffset, 34'464u);
+  EXPECT_EQ(std::string(sample.tailBytes.begin(), sample.tailBytes.end()), text.substr(34'464));
+  EXPECT_EQ(std::string(sample.headBytes.begin(), sample.headBytes.end()), text.substr(0, 65'536));
+  EXPECT_EQ(source.asked, 100'000u);
+
+  // A failed read of the tail's part beyond the head leaves the tail empty, as any failed read does.
+  CountingSource failing(text, 65'536);
+  EXPECT_EQ(readSourceSample(failing, text.size()).headBytes.size(), 65'536u);
+  EXPECT_TRUE(readSourceSample(failing, text.size()).tailBytes.empty());
 }
 
 TEST(SourceSampleTest, ShortReadsKeepTheirBytesAndFailedReadsLeaveNothing) {
