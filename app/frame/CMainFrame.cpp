@@ -27,6 +27,7 @@
 #include "app/frame/hosts/FrameGoToHost.h"
 #include "app/frame/hosts/FrameIncidentsHost.h"
 #include "app/frame/hosts/FrameInvestigationHost.h"
+#include "app/frame/hosts/FrameLinkedWindowsHost.h"
 #include "app/frame/hosts/FrameMcpHttpHost.h"
 #include "app/frame/hosts/FrameMetricsHost.h"
 #include "app/frame/hosts/FrameMonitoringHost.h"
@@ -34,10 +35,12 @@
 #include "app/frame/hosts/FrameSearchesHost.h"
 #include "app/frame/hosts/FrameSeriesHost.h"
 #include "app/frame/hosts/FrameSettingsSaveHost.h"
+#include "app/frame/hosts/FrameTabTransferHost.h"
 #include "app/frame/hosts/FrameTopChromeHost.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -46,6 +49,7 @@
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"
 #include "app/topchrome/TopChromeComponent.h"
+#include "app/transfer/TabTransferComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/ids/Identifier.h"
@@ -119,6 +123,14 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   investigation_ = std::make_unique<InvestigationComponent>(
       *start_, role_, InvestigationComponent::Hosts{*investigationHost_, *this, *this, *this});
   investigation_->registerCommands(commandTable_);
+  linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
+  linkedWindows_ = std::make_unique<LinkedWindowsComponent>(
+      *start_, LinkedWindowsComponent::Hosts{*linkedWindowsHost_, *this, *this, *this, *this});
+  linkedWindows_->registerCommands(commandTable_);
+  tabTransferHost_ = std::make_unique<FrameTabTransferHost>(*this);
+  tabTransfer_ = std::make_unique<TabTransferComponent>(
+      *start_, TabTransferComponent::Hosts{*tabTransferHost_, *this, *this, *this});
+  tabTransfer_->registerCommands(commandTable_);
   ownTabCommands_ = std::make_unique<FrameOwnTabCommands>(*this);
   goToHost_ = std::make_unique<FrameGoToHost>(*this);
   goTo_ = std::make_unique<GoToComponent>(*goToHost_, *ownTabCommands_, *this, *this);

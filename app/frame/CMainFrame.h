@@ -81,7 +81,6 @@
 #include "series/tracker/FileSeriesTracker.h"
 #include "sources/file/FileIdentity.h"
 #include "ui/tabgroup/ITabGroupHost.h"
-#include "workspace/drag/ViewDropTicket.h"
 #include "workspace/layout/WorkspaceTarget.h"
 #include "workspace/open/OpenOptions.h"
 #include "workspace/transfer/LayoutSnapshotNode.h"
@@ -94,7 +93,6 @@ class QMenuBar;
 class QShortcut;
 
 namespace qv {
-struct LinkedPeer;
 struct SeriesChoice;
 struct AiDataProtection;
 }  // namespace qv
@@ -197,6 +195,10 @@ class MonitoringComponent;
 class FrameMonitoringHost;
 class InvestigationComponent;
 class FrameInvestigationHost;
+class LinkedWindowsComponent;
+class FrameLinkedWindowsHost;
+class TabTransferComponent;
+class FrameTabTransferHost;
 
 // The answer of opening one saved tab: a view, or why there is none.
 struct RestoreOpened {
@@ -332,18 +334,12 @@ class CMainFrame : public QMainWindow,
   void receiveViewTransfer(const IpcCommand& command) override;
   void answerTransferQuestion(const IpcCommand& command) override;
   void adoptLinkedWindowList(const IpcCommand& command) override;
-  // (app/linked/CMainFrameLinkedSettings.cpp) Kind 23 in a linked window: the settings the main window
-  // saved are read and applied here.
+  // Kind 23 in a linked window: the settings the main window saved are read and applied here.
   void adoptMainWindowSettings(const IpcCommand& command) override;
-  // The main window tells its linked windows that its settings changed, after each save.
-  void pushSettingsChanged();
-  // A settings record read from the file takes the place of this window's, and what changed takes
-  // effect (the theme, the view font, MCP over HTTP for a changed "mcp." key...); gives how many
-  // settings changed.
+  // (CMainFrameApplySettings.cpp) A settings record read from the file takes the place of this window's,
+  // and what changed takes effect (the theme, the view font, MCP over HTTP for a changed "mcp." key...);
+  // gives how many settings changed.
   std::size_t applySettings(Settings read);
-  // The linked windows as the exit dialogs describe them: one that does not answer a ping in time is
-  // marked as not responding.
-  std::vector<LinkedPeer> linkedWindowsSnapshot();
   void takeViewDrop(const IpcCommand& command) override;
   void refillExplorerGroups() override;
   void scheduleSettingsSave() override;
@@ -358,64 +354,11 @@ class CMainFrame : public QMainWindow,
   void OnIpcRequests();
 
   // --- Linked windows (app/linked/) and tabs moved between windows (app/transfer/) ---
-  struct TransferWindow {
-    std::u16string instanceId;  // empty for the main window when this window holds no id for it
-    bool primary = false;
-    std::uint32_t number = 0;     // 1 the main window, 2 to 1000 linked windows, 0 a window just started
-    std::uint32_t processId = 0;  // a window just started for this move, else 0
-  };
-  struct SpawnedWindow {
-    std::u16string instanceId;
-    std::uint32_t processId = 0;
-  };
-  struct TransferOpen {
-    std::uint32_t viewId = 0;
-    bool alreadyOpen = false;
-    std::u16string reason;
-  };
   const std::u16string& instanceId() const { return windowId_; }
   const std::u16string& groupId() const { return groupId_; }
-  std::uint32_t windowNumber() const;
-  std::optional<SpawnedWindow> spawnLinked(const std::vector<LinkedSource>& sources, std::uint64_t active,
-                                           bool copyViewState, std::optional<QPoint> placement);
-  void startLinkedRole();
-  void openLinkedSources();
-  void reportToPrimary();
-  void scheduleLinkedRefresh();
-  void schedulePeersPush();
-  void pushPeers();
-  // WM_APP + 17: the low byte says what happened, the rest carries its value.
-  void OnLinkedDoorbell(std::uint64_t value);
-  // Succession (app/linked/CMainFrameSuccession.cpp): the main window is gone, an attempt to take its
-  // place (timer 15), its result (doorbell 4), and taking the place.
-  void primaryGone();
-  void trySuccession();
-  void onSuccessionResult();
-  void promoteToPrimary();
-  void startPrimaryServices();
-  void openCopyInNewWindow(std::uint32_t viewId);
-  std::optional<LinkedSource> linkedSourceOfView(std::uint32_t viewId, bool copyViewState);
-  void newLinkedWindow();
-  // File > Linked Windows (app/linked/CMainFrameLinkedMenu.cpp).
-  void fillLinkedWindowsMenu(QMenu& menu);
-  void activateLinkedWindow(std::uint64_t index);
-  const std::vector<LinkedWindowInfo>& linkedGroupList() const;
-  std::vector<std::u16string> linkedPeerNames() const;
-  bool decideExitWithLinkedWindows(bool interactive);
-  void closeLinkedWindows();
-  void exitWithLinkedWindows();
-  void sweepEndedLinkedWindows();
-  void sendLinkedClosing();
-  void transferView(std::uint32_t viewId, const TransferWindow& target, const std::u16string& ticket,
-                    bool fromDrag);
-  void moveTabToNewWindow(std::uint32_t viewId, std::optional<QPoint> point, bool fromDrag);
-  std::vector<TransferWindow> transferTargets() const;
-  // The Move to Window item of a target: its label and, when known, its title.
-  std::u16string transferTargetTitle(const TransferWindow& target) const;
-  bool onMoveTabCommand(int commandId, std::uint32_t viewId);
-  // WM_APP + 20: the finished transfers.
-  void OnTransferResults();
-  TransferOpen openTransferredView(const ViewTransferDescriptor& descriptor, WorkspaceTarget target);
+  LinkedWindowsComponent& linkedWindows() { return *linkedWindows_; }
+  const LinkedWindowsComponent& linkedWindows() const { return *linkedWindows_; }
+  TabTransferComponent& tabTransfer() { return *tabTransfer_; }
 
   // --- Messages (CMainFrameMessages.cpp) ---
   // Routes the posted FrameMessages to their handlers; a number without a handler is dropped.
@@ -847,20 +790,9 @@ class CMainFrame : public QMainWindow,
   // Runs in place of the platform's drag loop (tests); true when the tab was dropped.
   using ViewDragRunner = std::function<bool(std::unique_ptr<QMimeData>)>;
   void setViewDragRunner(ViewDragRunner runner) { viewDragRunner_ = std::move(runner); }
-  // --- Tabs dropped between windows (app/dragout/CMainFrameViewDrop.cpp) ---
-  // While a tab is dragged: moves the ghost to the pointer with the hint of a release there ("Release: in a
-  // new window" where no window takes the tab); true when the hint was given.
-  // The drag shows the platform's cursors, except where the hint is given: there, in place of the cursor
-  // of a refused drop, its own cursor of a tab that moves (set on the drag under way).
-  bool tabDragFeedback(QPoint screen, bool accepted);
   DragGhost* dragGhost() const { return dragGhost_; }
   // The tab drag under way (also while the test runner stands in for the platform's loop), else null.
   QDrag* tabDrag() const { return tabDrag_; }
-  // A tab of another window that may move here: a window of this group that can hear the answer.
-  bool takesGroupTab(const DragRequest& request) const;
-  // The drop of such a tab: a ticket for the place, sent to the dragging window, which moves the tab
-  // here with it. The drop reply text when the dragging window took it, else nothing.
-  std::optional<std::u16string> answerViewDrop(const DragRequest& request);
   // Sources dragged onto the window (app/tabdrag/CMainFrameSourceDrop.cpp): what a drop would do, and the
   // drop itself; files and event logs open in the pane under the pointer or in a new split at its edge.
   DragAnswer answerSourceDrag(const DragRequest& request);
@@ -952,9 +884,6 @@ class CMainFrame : public QMainWindow,
   // --- Find bar and find commands (app/findbar/FindBarComponent) ---
   FindBarComponent& findBar() { return *findBar_; }
   const FindBarComponent& findBar() const { return *findBar_; }
-  // app/linked/CMainFrameLinkedCommands.cpp: New Linked Window, Open a Copy and Move Tab to New Window.
-  bool dispatchLinkedCommand(std::uint16_t id);
-  std::optional<bool> linkedCommandAvailable(std::uint32_t id) const;
   // (CMainFrameTailViews.cpp) The rows per page of the tab's tail or event-log view; 40 without either.
   std::uint32_t rowsPerPageOf(std::uint32_t viewId) const;
   // The tail view that shows the tab, or null.
@@ -1041,11 +970,13 @@ class CMainFrame : public QMainWindow,
   std::uint32_t dpi_ = 96;
   QFont frameFont_;
   QFont frameMonoFont_;
-  // Linked windows and tab transfers; made on first use (app/linked/LinkedWindowState.h).
-  struct LinkedWindowState;
-  LinkedWindowState& linkedState();
-  const LinkedWindowState* linkedStateIfAny() const { return linkedState_.get(); }
-  std::shared_ptr<LinkedWindowState> linkedState_;
+  // Linked windows and tab transfers (app/linked/, app/transfer/).
+  friend class FrameLinkedWindowsHost;
+  std::unique_ptr<FrameLinkedWindowsHost> linkedWindowsHost_;
+  std::unique_ptr<LinkedWindowsComponent> linkedWindows_;
+  friend class FrameTabTransferHost;
+  std::unique_ptr<FrameTabTransferHost> tabTransferHost_;
+  std::unique_ptr<TabTransferComponent> tabTransfer_;
 
   // Flags.
   bool exiting_ = false;
@@ -1185,10 +1116,6 @@ class CMainFrame : public QMainWindow,
   bool tabDragActive_ = false;
   QDrag* tabDrag_ = nullptr;
   bool tabDragOwnCursor_ = false;  // the drag shows the new-window cursor in place of the refused one
-  // The id a tab drag of this window carries and the place another window answered it with.
-  std::u16string issueTabDragId();
-  std::optional<ViewDropTicket> takeTabDropReply();
-  std::u16string viewDropPipe(const std::u16string& instance) const;
   ViewDragRunner viewDragRunner_;
 
   // Searches (app/searchframe/): the views, the kept and saved searches; the active jobs last counted.

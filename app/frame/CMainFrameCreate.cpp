@@ -25,6 +25,7 @@
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -187,7 +188,7 @@ int CMainFrame::OnCreate() {
   createPanes();
   perfMark(u"windows and panes created");
 
-  if (role_ == WindowRole::Linked) startLinkedRole();
+  if (role_ == WindowRole::Linked) linkedWindows_->startLinkedRole();
   if (start_->coordinator != nullptr && role_ == WindowRole::Main) {
     start_->coordinator->setValueChecks(eventLogIpcValueChecks());
     start_->coordinator->startServer([frame = this, alive = alive_] {

@@ -21,6 +21,7 @@
 #include "app/filehash/FileHashComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -155,7 +156,7 @@ void CMainFrame::confirmClose(bool explicitExit) {
 }
 
 void CMainFrame::exitApplication(bool interactive) {
-  if (exiting_ || !decideExitWithLinkedWindows(interactive)) return;
+  if (exiting_ || !linkedWindows_->decideExitWithLinkedWindows(interactive)) return;
   exiting_ = true;
   // Every AI client still waiting gets its answer before the services go: HTTP stops first.
   mcpHttp_->stopMcpHttp();
@@ -241,7 +242,7 @@ void CMainFrame::OnDestroy() {
   AppLog::instance().setNotify({});
   if (start_->coordinator != nullptr) start_->coordinator->stop();
   investigation_->endInvestigationTraces();
-  sendLinkedClosing();
+  linkedWindows_->sendLinkedClosing();
   stopBackgroundWork();
   tailMonitor_.reset();
   if (role_ != WindowRole::Linked) startAppLogFile(true);

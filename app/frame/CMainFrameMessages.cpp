@@ -25,6 +25,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
@@ -32,6 +33,7 @@
 #include "app/status/CStatusStrip.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/TopChromeComponent.h"
+#include "app/transfer/TabTransferComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
@@ -163,10 +165,10 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       OnTabDrag(static_cast<std::uint32_t>(value));
       break;
     case FrameMessage::TabTransfer:
-      OnTransferResults();
+      tabTransfer_->OnTransferResults();
       break;
     case FrameMessage::LinkedDoorbell:
-      OnLinkedDoorbell(value);
+      linkedWindows_->OnLinkedDoorbell(value);
       break;
     case FrameMessage::EventFindStep:
       eventTabs_->OnEventFindStep();

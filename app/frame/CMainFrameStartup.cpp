@@ -7,6 +7,7 @@
 #include "app/entry/DataFolder.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/DiagnosticsFile.h"
@@ -104,8 +105,8 @@ void CMainFrame::OnStartupContinue() {
     removeTemporaryFilesAtStart();
   }
   if (role_ == WindowRole::Linked) {
-    openLinkedSources();
-    reportToPrimary();
+    linkedWindows_->openLinkedSources();
+    linkedWindows_->reportToPrimary();
   }
   perfMark(u"startup: command-line files opened");
 

@@ -10,6 +10,7 @@
 #include "app/filecommands/FileProperties.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/transfer/TabTransferComponent.h"
 #include "app/transfer/TransferRefusal.h"
 #include "app/transfer/TransferTargets.h"
 #include "app/transfer/WindowMenuIds.h"
@@ -113,7 +114,7 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
     moveTabToPane(viewId, paneId);
     return;
   }
-  if (onMoveTabCommand(chosen, viewId)) return;
+  if (tabTransfer().onMoveTabCommand(chosen, viewId)) return;
   if (chosen < kFirstPaneEntry) dispatchCommand(static_cast<std::uint16_t>(chosen));
 }
 
@@ -148,10 +149,10 @@ std::vector<std::pair<int, std::uint32_t>> CMainFrame::appendTabMoveMenus(QMenu&
   const bool movable = !transferRefusal(*workspace_, viewId);
   addItem(menu, u"Move to New &Window", kMoveToNewWindow, role_ != WindowRole::Standalone && movable);
   QMenu* windows = menu.addMenu(ui::toQString(u"Move to Win&dow"));
-  const std::vector<TransferWindow> targets = transferTargets();
+  const std::vector<TransferWindow> targets = tabTransfer().transferTargets();
   for (std::size_t i = 0; i < targets.size() && i < static_cast<std::size_t>(kMaxWindowEntries); ++i)
     ui::addMenuCommand(*windows, kFirstWindowEntry + static_cast<int>(i),
-                       escapeMenuAmpersands(transferTargetTitle(targets[i])));
+                       escapeMenuAmpersands(tabTransfer().transferTargetTitle(targets[i])));
   windows->setEnabled(!targets.empty() && movable);
   return entries;
 }

@@ -4,6 +4,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/topchrome/TopChromeComponent.h"
 #include "core/diagnostics/PerfClock.h"
@@ -67,16 +68,16 @@ void CMainFrame::OnTimer(int number) {
       pollPendingTools();
       break;
     case 14:
-      reportToPrimary();
+      linkedWindows_->reportToPrimary();
       break;
     case 15:
-      trySuccession();
+      linkedWindows_->trySuccession();
       break;
     case 16:
-      exitWithLinkedWindows();
+      linkedWindows_->exitWithLinkedWindows();
       break;
     case 18:
-      pushPeers();
+      linkedWindows_->pushPeers();
       break;
     case 19:
       timers_.kill(19);

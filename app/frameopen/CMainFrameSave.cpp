@@ -4,6 +4,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/hosts/FrameSettingsSaveHost.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/recent/JumpListPublish.h"
 #include "app/shell/CShellLayout.h"
 #include "core/base/Format.h"
@@ -86,7 +87,7 @@ bool CMainFrame::saveSettings(bool force) {
     outcome = saver.save(settings_, false);
   if (outcome == SettingsSaveOutcome::Saved) {
     settingsBaseline_ = saver.base();
-    pushSettingsChanged();
+    linkedWindows().pushSettingsChanged();
   }
   if (force && outcome == SettingsSaveOutcome::Postponed) {
     logToOutput(LogCategory::Application,

@@ -1,28 +1,19 @@
 #pragma once
-// What a window keeps about its linked group and the tabs it moves: the number and own socket of a
-// linked window, the main window's list of its linked windows with the watches on their processes, the
-// list a linked window got from its main window, and the registries of tab transfers both ways.
+// What a window keeps about its linked group: the number and own socket of a linked window, the main
+// window's list of its linked windows with the watches on their processes, and the list a linked window
+// got from its main window.
 
 #include <chrono>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "app/frame/CMainFrame.h"
 #include "ipc/handover/LinkedGroupRequest.h"
 #include "ipc/handover/LinkedPeerList.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/instance/ProcessWatch.h"
 #include "ipc/instance/WindowNumberLock.h"
-#include "workspace/drag/DropTicketList.h"
-#include "workspace/drag/ViewDropTicket.h"
-#include "workspace/transfer/PendingTransferList.h"
-#include "workspace/transfer/TransferAnswerMemory.h"
-#include "workspace/transfer/ViewTransferExchange.h"
 
 namespace qv::app {
 
@@ -40,17 +31,11 @@ inline std::uint64_t doorbell(DoorbellRing ring, std::uint64_t value = 0) {
   return ring | (value << 8);
 }
 
-// Finished transfers, handed from the sending tasks to the window thread.
-struct TransferResults {
-  std::mutex mutex;
-  std::vector<std::pair<std::u16string, ViewTransferOutcome>> finished;
-};
-
 struct LinkedWatch {
   std::unique_ptr<ProcessWatch> watch;
 };
 
-struct CMainFrame::LinkedWindowState {
+struct LinkedWindowState {
   LinkedWindowState() = default;
   LinkedWindowState(const LinkedWindowState&) = delete;
   LinkedWindowState& operator=(const LinkedWindowState&) = delete;
@@ -79,18 +64,6 @@ struct CMainFrame::LinkedWindowState {
   bool closing = false;
   std::chrono::steady_clock::time_point closeStart;
   bool exitInteractive = false;
-  // Tabs sent and received.
-  std::shared_ptr<TransferResults> results = std::make_shared<TransferResults>();
-  PendingTransferList pending;
-  TransferAnswerMemory answers;
-  DropTicketList dropTickets;
-  // A tab drag of this window: its id, used once, the tab, and the place another window answered with.
-  // The desktop may end the drag before the window dropped on has answered, so an answer is still taken
-  // for a moment after a release over another window (until `dragAnswerBy`).
-  std::u16string activeDragId;
-  std::uint32_t dragView = 0;
-  std::chrono::steady_clock::time_point dragAnswerBy = std::chrono::steady_clock::time_point::max();
-  std::optional<ViewDropTicket> dropReply;
 };
 
 }  // namespace qv::app

@@ -12,6 +12,7 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/series/SeriesComponent.h"
 #include "app/status/CStatusStrip.h"
@@ -295,9 +296,10 @@ void CMainFrame::updateWindowTitle() {
   if (const ForensicSession& forensic = forensicSession(); forensic.active)
     title = u"[" + forensicBanner(forensic) + u"] " + title;
   // A linked window keeps its number when it becomes the main window.
-  if (role_ == WindowRole::Linked || start_->linked) title += format(u" [Window {}]", windowNumber());
+  if (role_ == WindowRole::Linked || start_->linked)
+    title += format(u" [Window {}]", linkedWindows().windowNumber());
   setWindowTitle(ui::toQString(title));
-  scheduleLinkedRefresh();
+  linkedWindows().scheduleLinkedRefresh();
 }
 
 }  // namespace qv::app

@@ -13,7 +13,7 @@
 #include "app/dragout/DragGhost.h"
 #include "app/dragout/MainFrameAt.h"
 #include "app/frame/CMainFrame.h"
-#include "app/linked/LinkedWindowState.h"
+#include "app/transfer/TabTransferComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "ui/theme/Theme.h"
 #include "workspace/drag/DropZone.h"
@@ -24,8 +24,6 @@ namespace {
 
 constexpr std::size_t kMaxDragCaption = 512;
 constexpr int kGhostFollowMs = 30;
-// How long after the release an answer of the window dropped on is still taken; it waits 2 s for ours.
-constexpr std::chrono::milliseconds kLateDropAnswer{2'500};
 
 std::uint32_t ownProcess() {
   return static_cast<std::uint32_t>(::getpid());
@@ -51,8 +49,7 @@ void CMainFrame::OnTabDrag(std::uint32_t viewId) {
 
   tabDragActive_ = true;
   pendingTabMove_.reset();
-  const std::u16string dragId = issueTabDragId();
-  if (linkedState_) linkedState_->dragView = viewId;
+  const std::u16string dragId = tabTransfer().issueTabDragId(viewId);
   tabDragCaption_ = ticket.caption;
   bool dropped = false;
   // The drag's cursors are set by the feedback while it runs, also under the tests' runner.
@@ -73,31 +70,25 @@ void CMainFrame::OnTabDrag(std::uint32_t viewId) {
             [&accepted](Qt::DropAction action) { accepted = action != Qt::IgnoreAction; });
     QTimer follow;
     connect(&follow, &QTimer::timeout, this,
-            [this, &accepted] { tabDragFeedback(QCursor::pos(), accepted); });
+            [this, &accepted] { tabTransfer().tabDragFeedback(QCursor::pos(), accepted); });
     follow.start(kGhostFollowMs);
     dropped = drag->exec(Qt::MoveAction) == Qt::MoveAction;
     tabDrag_ = nullptr;
   }
   tabDragActive_ = false;
   const QPoint released = QCursor::pos();
-  const std::optional<ViewDropTicket> reply = takeTabDropReply();
+  const std::optional<ViewDropTicket> reply = tabTransfer().takeTabDropReply();
   // Over another window of the program its answer may still be on its way.
   const bool answerMayFollow = !reply && !pendingTabMove_ && !frameGeometry().contains(released) &&
                                (dropped || isMainFrameAt(released));
-  if (linkedState_) {
-    if (answerMayFollow) {
-      linkedState_->dragAnswerBy = std::chrono::steady_clock::now() + kLateDropAnswer;
-    } else {
-      linkedState_->activeDragId.clear();
-    }
-  }
+  tabTransfer().tabDragEnded(answerMayFollow);
   if (dragGhost_ != nullptr) dragGhost_->hide();
   endViewDragHover();
   if (reply && !pendingTabMove_) {
     if (workspace_->findView(viewId) != nullptr && !exiting_)
-      transferView(viewId,
-                   TransferWindow{reply->instance, reply->primary, reply->primary ? 1 : reply->window, 0},
-                   reply->ticket, true);
+      tabTransfer().transferView(
+          viewId, TransferWindow{reply->instance, reply->primary, reply->primary ? 1 : reply->window, 0},
+          reply->ticket, true);
     return;
   }
   if (pendingTabMove_) {
@@ -112,7 +103,8 @@ void CMainFrame::OnTabDrag(std::uint32_t viewId) {
   // Released outside this window and every other window of the program: the tab opens in a new linked
   // window there.
   if (!frameGeometry().contains(released) && QApplication::widgetAt(released) == nullptr) {
-    if (workspace_->findView(viewId) != nullptr && !exiting_) moveTabToNewWindow(viewId, released, true);
+    if (workspace_->findView(viewId) != nullptr && !exiting_)
+      tabTransfer().moveTabToNewWindow(viewId, released, true);
   } else {
     setStatus(u"Nothing moved", false);
   }
@@ -123,7 +115,7 @@ DragAnswer CMainFrame::answerViewDrag(const DragRequest& request) {
   if (!workspace_ || exiting_ || workspaceView_ == nullptr || !request.view) return answer;
   const ViewDragTicket& ticket = *request.view;
   const bool local = ticket.instance == windowId_ && ticket.process == ownProcess();
-  if (!local && !takesGroupTab(request)) {
+  if (!local && !tabTransfer().takesGroupTab(request)) {
     answer.label = u"This Varnek window is not linked to the one the tab comes from - it cannot move here.";
     return answer;
   }
@@ -182,7 +174,7 @@ void CMainFrame::onViewDragEvent(QDropEvent& event, bool drop) {
   const bool foreign = request->view->instance != windowId_ || request->view->process != ownProcess();
   if (drop && foreign) {
     // Taken only when the dragging window heard where the tab goes; it moves the tab over the socket.
-    if (answerViewDrop(*request)) {
+    if (tabTransfer().answerViewDrop(*request)) {
       event.setDropAction(Qt::MoveAction);
       event.accept();
     } else {

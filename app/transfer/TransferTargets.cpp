@@ -18,7 +18,7 @@ std::u16string escapeMenuAmpersands(std::u16string_view text) {
 
 namespace qv::app {
 
-std::u16string transferTargetLabel(const CMainFrame::TransferWindow& target) {
+std::u16string transferTargetLabel(const TransferWindow& target) {
   if (target.primary || target.number == 1) return u"the main window";
   if (target.number != 0) return format(u"Window {}", target.number);
   return u"a new window";

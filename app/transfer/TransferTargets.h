@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/frame/CMainFrame.h"
+#include "app/transfer/TransferWindow.h"
 
 namespace qv {
 
@@ -16,6 +16,6 @@ std::u16string escapeMenuAmpersands(std::u16string_view text);
 namespace qv::app {
 
 // "the main window", "Window 3" or "a new window".
-std::u16string transferTargetLabel(const CMainFrame::TransferWindow& target);
+std::u16string transferTargetLabel(const TransferWindow& target);
 
 }  // namespace qv::app

@@ -115,7 +115,6 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (id == 40309) return activeDocument() != nullptr && role_ != WindowRole::Linked;
   if (id == cmd::kSettings) return true;
   if (FormatCommands::isBuilt(id)) return true;
-  if (const std::optional<bool> linked = linkedCommandAvailable(id)) return *linked;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }
 
@@ -135,7 +134,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (metrics_->onMetricsCommand(id)) return;
   if (eventTabs_->dispatchEventCommand(id)) return;
   if (dispatchExplorerCommand(id)) return;
-  if (dispatchLinkedCommand(id)) return;
   if (dispatchHelpCommand(id)) return;
   if (id == cmd::kForensicReport) return showForensicReport();
   if (id == cmd::kForensicLaunchCommand) return showForensicLaunchBuilder();

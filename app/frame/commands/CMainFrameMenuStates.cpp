@@ -13,6 +13,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/menus/MainMenu.h"
 #include "core/base/Format.h"
 #include "sources/watch/TailMonitor.h"
@@ -55,7 +56,7 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
     // The popup's own item carries the band's first id too: the bar builds it with a placeholder.
     const std::uint32_t first = actions.isEmpty() ? 0 : commandIdOf(actions.front());
     const std::uint32_t own = commandIdOf(popup->menuAction());
-    if (own == kLinkedWindowBand.first) return fillLinkedWindowsMenu(*popup);
+    if (own == kLinkedWindowBand.first) return linkedWindows_->fillLinkedWindowsMenu(*popup);
     const bool recent = kRecentFilesBand.contains(first) || kRecentFoldersBand.contains(first) ||
                         own == kRecentFilesBand.first || own == kRecentFoldersBand.first;
     if (recent) {
@@ -210,16 +211,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case 40144:
         // Online Help and Website follow the web addresses the build names.
         state.enabled = commandAvailable(id);
-        return state;
-      case cmd::kNewLinkedWindow:
-        // A window started on its own has no linked windows.
-        state.enabled = role_ != WindowRole::Standalone;
-        return state;
-      case 40695:
-        state.enabled = role_ != WindowRole::Standalone && (document != nullptr || eventTab);
-        return state;
-      case 40748:
-        state.enabled = role_ != WindowRole::Standalone && view != nullptr;
         return state;
       case 40749:
         state.enabled = mainWindow && !safeMode;

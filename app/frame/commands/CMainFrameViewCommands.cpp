@@ -10,6 +10,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -215,7 +216,7 @@ TabMoveResult CMainFrame::moveTab(std::uint32_t viewId, const WorkspaceTarget& t
     view->setFocus();
   else if (workspaceView_ != nullptr)
     workspaceView_->focusActiveView();
-  scheduleLinkedRefresh();
+  linkedWindows().scheduleLinkedRefresh();
   appLogDebug(LogCategory::Application,
               format(u"Tab moved: layout {} us, panes realised {} us: {}", layoutMicros,
                      qpcMicrosSince(realising), workspace_->layout().describe()));

@@ -21,6 +21,7 @@
 #include "app/dragout/DragGhost.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/transfer/TabTransferComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
@@ -377,18 +378,18 @@ TEST_F(TabDropAnswerTest, TheGhostFollowsThePointerAndNamesANewWindowOutsideEver
   };
   Cursors overWindow, beyondWindows, backOverWindow;
   dragTheTab([&](const QMimeData&) {
-    frame->tabDragFeedback(frame->geometry().center(), true);
+    frame->tabTransfer().tabDragFeedback(frame->geometry().center(), true);
     DragGhost* ghost = frame->dragGhost();
     if (ghost == nullptr || !ghost->isVisible() || ghost->title() != u"a.log" || frame->tabDrag() == nullptr)
       return false;
     inside = ghost->secondLine();
     overWindow = cursorsOf(*frame->tabDrag());
     const QPoint beyond = frame->frameGeometry().bottomRight() + QPoint(300, 300);
-    hintGiven = frame->tabDragFeedback(beyond, false);
+    hintGiven = frame->tabTransfer().tabDragFeedback(beyond, false);
     outside = ghost->secondLine();
     shownAt = ghost->pos() - beyond;
     beyondWindows = cursorsOf(*frame->tabDrag());
-    frame->tabDragFeedback(frame->geometry().center(), true);
+    frame->tabTransfer().tabDragFeedback(frame->geometry().center(), true);
     backOverWindow = cursorsOf(*frame->tabDrag());
     return true;
   });

@@ -21,8 +21,11 @@
 
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
+#include "app/monitoring/MonitoringComponent.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsText.h"
@@ -36,7 +39,6 @@
 #include "support/window/FrameTestPaths.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 
 namespace qv::app {
 namespace {
@@ -170,7 +172,7 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowLeftByItsMainWindowBecomesTheMainWin
   frame = std::make_unique<CMainFrame>(start);
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
   ASSERT_EQ(frame->role(), WindowRole::Linked);
-  const std::uint32_t number = frame->windowNumber();
+  const std::uint32_t number = frame->linkedWindows().windowNumber();
 
   // A new tab is reported to the main window.
   test::openFileInFrame(*frame, folder.write("a.log", "one\n"));
@@ -195,6 +197,38 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowLeftByItsMainWindowBecomesTheMainWin
   EXPECT_TRUE(has(format(u"Window {} is the main Varnek window now", number)));
   // A later start finds this window as the main one.
   EXPECT_TRUE(InstanceCoordinator(kScope).primaryExists());
+}
+
+// The window that took the main window's place monitors the sources the main window saved, as a main
+// window does from its start.
+TEST_F(FrameLinkedWindowsTest, TheWindowThatBecameTheMainWindowMonitorsTheSavedSources) {
+  Settings saved;
+  MonitoredSource source;
+  source.path = utf8ToUtf16(folder.write("watched.log", "one\n"));
+  saved.monitoredSources.push_back(source);
+  std::ofstream(utf16ToUtf8(start.paths.settingsFile), std::ios::binary) << writeSettingsText(saved);
+  auto main = std::make_unique<InstanceCoordinator>(kScope);
+  ASSERT_EQ(main->elect({}, 1000), ElectionResult::Primary);
+  ASSERT_TRUE(main->startServer([] {}));
+  LinkedGroupRequest linked;
+  linked.group = std::u16string(32, u'a');
+  linked.instance = std::u16string(32, u'd');
+  linked.parentPid = static_cast<std::uint32_t>(::getpid());
+  start.linked = linked;
+  frame = std::make_unique<CMainFrame>(start);
+  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
+  test::openFileInFrame(*frame, folder.write("a.log", "one\n"));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    for (const IpcCommand& command : main->takeRequests())
+      if (command.kind == IpcKind::LinkedWindowReport) return true;
+    return false;
+  }));
+  EXPECT_EQ(frame->monitoring().backgroundMonitoredCount(), 0u) << "the main window monitors them";
+
+  main.reset();
+  test::openFileInFrame(*frame, folder.write("b.log", "two\n"));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->role() == WindowRole::Main; }));
+  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->monitoring().backgroundMonitoredCount() == 1; }));
 }
 
 // The lock files of a linked window (its own instance lock and its number in the group) are names only

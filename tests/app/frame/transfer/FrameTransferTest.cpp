@@ -21,8 +21,10 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/linked/CLinkedWindowDlg.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/tabdrag/ViewDrag.h"
+#include "app/transfer/TabTransferComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
 #include "ipc/handover/LinkedPeerList.h"
@@ -173,7 +175,7 @@ TEST_F(FrameTransferTest, MoveToWindowHandsTheTabToTheLinkedWindowAndClosesItWhe
   EXPECT_EQ(transfer->sourceInstance, frame->instanceId());
   // Until the linked window answers, the tab stays, and a second move of it is refused.
   EXPECT_EQ(captions(), (std::vector<std::u16string>{u"a.log", u"b.log"}));
-  frame->onMoveTabCommand(57600, moving);
+  frame->tabTransfer().onMoveTabCommand(57600, moving);
   EXPECT_EQ(frame->statusText(), u"b.log is moving already");
   arrived->answer->set(writeViewTransferReply({true, transfer->transferId, 8, false, {}}));
   ASSERT_TRUE(test::waitForQtCondition([&] { return captions().size() == 1; }));
@@ -210,7 +212,7 @@ TEST_F(FrameTransferTest, ACompressedLogsTabIsRefusedBeforeAWindowStarts) {
   // Asked anyway (a shortcut, a drag out of the window): refused, and no window was started.
   frame->dispatchCommand(40748);
   EXPECT_EQ(frame->statusText(), refusal);
-  frame->moveTabToNewWindow(frame->workspace()->activeView()->viewId, QPoint(10, 10), true);
+  frame->tabTransfer().moveTabToNewWindow(frame->workspace()->activeView()->viewId, QPoint(10, 10), true);
   EXPECT_EQ(frame->statusText(), refusal);
   EXPECT_EQ(captions(), std::vector<std::u16string>{u"app.log.gz"});
 }
@@ -340,12 +342,12 @@ TEST_F(FrameTransferTest, AnExitFromAScriptLeavesTheLinkedWindowsRunningWhereThe
 
 TEST_F(FrameTransferTest, TheLinkedWindowsMenuListsTheWindowsThatJoined) {
   QMenu menu;
-  frame->fillLinkedWindowsMenu(menu);
+  frame->linkedWindows().fillLinkedWindowsMenu(menu);
   ASSERT_EQ(menu.actions().size(), 1);
   EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("(none)"));
   EXPECT_FALSE(menu.actions()[0]->isEnabled());
   joinPeer(2);
-  frame->fillLinkedWindowsMenu(menu);
+  frame->linkedWindows().fillLinkedWindowsMenu(menu);
   ASSERT_EQ(menu.actions().size(), 1);
   EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Window 2 - x.log"));
   EXPECT_TRUE(menu.actions()[0]->isEnabled());
@@ -417,11 +419,11 @@ TEST(FrameTransferStandalone, AWindowStartedSeparatelyMovesNoTabToOtherWindows) 
   command.paths.push_back(utf8ToUtf16(folder.write("a.log", "a\n")));
   frame.openFiles(command);
   const std::uint32_t view = frame.workspace()->activeView()->viewId;
-  EXPECT_TRUE(frame.transferTargets().empty());
-  frame.onMoveTabCommand(40748, view);
+  EXPECT_TRUE(frame.tabTransfer().transferTargets().empty());
+  frame.tabTransfer().onMoveTabCommand(40748, view);
   EXPECT_EQ(frame.statusText(),
             u"This window was started separately (--new-instance) - it cannot open linked windows");
-  frame.transferView(view, CMainFrame::TransferWindow{std::u16string(32, u'a'), false, 2, 0}, {}, false);
+  frame.tabTransfer().transferView(view, TransferWindow{std::u16string(32, u'a'), false, 2, 0}, {}, false);
   EXPECT_EQ(
       frame.statusText(),
       u"This window was started separately (--new-instance) - it has no linked windows to move tabs to");

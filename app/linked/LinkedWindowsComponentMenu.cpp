@@ -1,8 +1,11 @@
 // File > Linked Windows: the windows of the group, and bringing one of them to the front.
 
+#include "app/linked/LinkedWindowsComponent.h"
+
 #include <QMenu>
 
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/linked/ILinkedWindowsHost.h"
 #include "app/linked/LinkedWindowState.h"
 #include "app/transfer/TransferTargets.h"
 #include "core/base/Format.h"
@@ -22,10 +25,10 @@ constexpr std::uint32_t kActivateTimeoutMs = 2000;
 
 }  // namespace
 
-void CMainFrame::fillLinkedWindowsMenu(QMenu& menu) {
+void LinkedWindowsComponent::fillLinkedWindowsMenu(QMenu& menu) {
   menu.clear();
   const LinkedWindowState* state = linkedStateIfAny();
-  if (role_ == WindowRole::Linked) {
+  if (host_.windowRole() == WindowRole::Linked) {
     const bool noMain = state != nullptr && state->noMainWindow;
     ui::addMenuCommand(menu, kThisWindowEntry,
                        noMain ? format(u"This is Window {} (no main window now)", windowNumber())
@@ -49,30 +52,29 @@ void CMainFrame::fillLinkedWindowsMenu(QMenu& menu) {
   if (shown == 0) ui::addMenuCommand(menu, kFirstLinkedEntry, u"(none)")->setEnabled(false);
 }
 
-void CMainFrame::activateLinkedWindow(std::uint64_t index) {
-  if (!backgroundExecutor_) return;
+void LinkedWindowsComponent::activateLinkedWindow(std::uint64_t index) {
+  if (!executors_.backgroundExecutor()) return;
   std::u16string pipe;
   std::uint32_t number = 0;
-  if (role_ == WindowRole::Linked) {
-    pipe = mainPipeName_;
+  if (host_.windowRole() == WindowRole::Linked) {
+    pipe = host_.mainPipeName();
   } else {
     const LinkedWindowState* state = linkedStateIfAny();
     if (state == nullptr || index >= state->peers.size()) return;
     // The linked window shows itself when asked on its own socket: the desktop gives no window of
     // another process the focus.
     const LinkedPeer& peer = state->peers.peers()[index];
-    pipe = InstanceCoordinator(windowInstanceScope(start_->productName, peer.instance)).pipeName();
+    pipe = InstanceCoordinator(windowInstanceScope(start_.productName, peer.instance)).pipeName();
     number = peer.window;
   }
-  backgroundExecutor_->post(
-      [frame = this, alive = alive_, pipe, number] {
+  executors_.backgroundExecutor()->post(
+      [ring = host_.doorbellPoster(), pipe, number] {
         IpcCommand activate;
         activate.kind = IpcKind::Activate;
         const bool shown = sendIpcCommand(pipe, activate, kActivateTimeoutMs).hasValue();
         // Only the main window says so: a linked window's request goes to the main window, which shows
         // itself or is gone (and then the menu says so).
-        if (!shown && number != 0 && alive->load())
-          postFrameMessage(frame, FrameMessage::LinkedDoorbell, doorbell(kActivateFailed, number));
+        if (!shown && number != 0) ring(doorbell(kActivateFailed, number));
         return false;
       },
       "show main window");

@@ -2,17 +2,15 @@
 // become the main window itself; the instance lock decides, and a window that loses reports to the winner.
 // The one that wins serves the main socket and starts what runs only once (tray, alerts, monitoring).
 
+#include "app/linked/LinkedWindowsComponent.h"
+
 #include <algorithm>
 
-#include "app/aiaccess/AiAccessComponent.h"
-#include "app/aitrace/InvestigationComponent.h"
-#include "app/alerts/AlertsComponent.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
-#include "app/eventtab/EventIpcChecks.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/linked/ILinkedWindowsHost.h"
 #include "app/linked/LinkedWindowState.h"
-#include "app/mcphttp/McpHttpComponent.h"
-#include "app/metricsframe/MetricsComponent.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
 #include "core/log/AppLog.h"
@@ -40,49 +38,51 @@ std::int64_t successionDelayMs(std::uint32_t windowNumber) {
 
 }  // namespace
 
-void CMainFrame::primaryGone() {
-  if (role_ != WindowRole::Linked || destroyed_) return;
+void LinkedWindowsComponent::primaryGone() {
+  if (host_.windowRole() != WindowRole::Linked || host_.destroyed()) return;
   LinkedWindowState& state = linkedState();
   state.mainWatch.reset();
   if (!state.noMainWindow) {
     state.noMainWindow = true;
     logToOutput(LogCategory::Application,
                 format(u"The main Varnek window is gone; window {} keeps working", state.number.number));
-    setStatus(format(u"The main Varnek window closed - Window {} keeps its files and positions",
-                     state.number.number),
-              true);
+    status_.setStatus(format(u"The main Varnek window closed - Window {} keeps its files and positions",
+                             state.number.number),
+                      true);
   }
   // An attempt under way ends with its own doorbell.
   if (state.pendingAttempt) return;
   state.attempts = 0;
-  timers_.start(kSuccessionTimer, successionDelayMs(state.number.number));
+  host_.startTimer(kSuccessionTimer, successionDelayMs(state.number.number));
 }
 
-void CMainFrame::trySuccession() {
-  timers_.kill(kSuccessionTimer);
-  if (role_ != WindowRole::Linked || destroyed_ || !backgroundExecutor_) return;
+void LinkedWindowsComponent::trySuccession() {
+  host_.killTimer(kSuccessionTimer);
+  if (host_.windowRole() != WindowRole::Linked || host_.destroyed() || !executors_.backgroundExecutor())
+    return;
   LinkedWindowState& state = linkedState();
   if (state.pendingAttempt) return;
   ++state.attempts;
-  auto attempt = std::make_shared<InstanceCoordinator>(start_->productName);
+  auto attempt = std::make_shared<InstanceCoordinator>(start_.productName);
   state.pendingAttempt = attempt;
-  IpcCommand report = buildLinkedReport(windowId_, groupId_, state.number.number, state.lastReportedTitle, {},
-                                        0, static_cast<std::uint64_t>(winId()), {});
-  backgroundExecutor_->post(
-      [frame = this, alive = alive_, attempt, report = std::move(report)] {
+  IpcCommand report =
+      buildLinkedReport(host_.instanceId(), host_.groupId(), state.number.number, state.lastReportedTitle, {},
+                        0, static_cast<std::uint64_t>(host_.nativeWindowId()), {});
+  executors_.backgroundExecutor()->post(
+      [ring = host_.doorbellPoster(), attempt, report = std::move(report)] {
         (void)attempt->electWith(report, kSuccessionElectionMs);
-        if (alive->load()) postFrameMessage(frame, FrameMessage::LinkedDoorbell, doorbell(kSuccessionEnded));
+        ring(doorbell(kSuccessionEnded));
         return false;
       },
       "linked succession");
 }
 
-void CMainFrame::onSuccessionResult() {
+void LinkedWindowsComponent::onSuccessionResult() {
   if (!linkedState_) return;
   LinkedWindowState& state = *linkedState_;
   const std::shared_ptr<InstanceCoordinator> attempt = std::move(state.pendingAttempt);
   state.pendingAttempt.reset();
-  if (!attempt || role_ != WindowRole::Linked || destroyed_) return;
+  if (!attempt || host_.windowRole() != WindowRole::Linked || host_.destroyed()) return;
   switch (attempt->electionResult()) {
     case ElectionResult::Primary:
       state.keptCoordinator = attempt;
@@ -96,69 +96,60 @@ void CMainFrame::onSuccessionResult() {
       break;
   }
   if (state.attempts > kMaxAttempts) {
-    setStatus(format(u"No main Varnek window answers - Window {} works on its own (alerts and background "
-                     u"monitoring are not running)",
-                     state.number.number),
-              true);
+    status_.setStatus(
+        format(u"No main Varnek window answers - Window {} works on its own (alerts and background "
+               u"monitoring are not running)",
+               state.number.number),
+        true);
     return;
   }
-  timers_.start(kSuccessionTimer, kRetryDelayMs);
+  host_.startTimer(kSuccessionTimer, kRetryDelayMs);
 }
 
-void CMainFrame::promoteToPrimary() {
+void LinkedWindowsComponent::promoteToPrimary() {
   LinkedWindowState& state = linkedState();
   if (!state.keptCoordinator) return;
-  role_ = WindowRole::Main;
-  conditionalMonitoring_->setWindowRole(role_);
-  aiAccess_->setWindowRole(role_);
-  mcpHttp_->setWindowRole(role_);
-  metrics_->setWindowRole(role_);
-  alerts_->setWindowRole(role_);
-  investigation_->setWindowRole(role_);
+  host_.takeMainRole();
   state.noMainWindow = false;
   state.mainWatch.reset();
   state.groupList.clear();
   // The kept coordinator holds the instance lock now: the exit stops it, and every kind comes in on the
   // main socket, as in a main window.
-  start_->coordinator = state.keptCoordinator.get();
-  start_->coordinator->setValueChecks(eventLogIpcValueChecks());
-  start_->coordinator->startServer([frame = this, alive = alive_] {
-    if (alive->load()) postFrameMessage(frame, FrameMessage::IpcRequests);
-  });
+  host_.serveMainSocket(*state.keptCoordinator);
   if (state.ownCoordinator) {
     state.ownCoordinator->stop();
     state.ownCoordinator.reset();
   }
   // Saved from now on as the main window saves (its placement included).
-  settingsSaver_.reset();
+  host_.saveAsMainWindow();
   // The parts that only the main window acts on are taken from the file: a linked window kept none.
-  if (!start_->global.safeMode) {
-    if (Result<std::string> text = readFileBytes(start_->paths.settingsFile, kMaxSettingsFileBytes)) {
+  if (!start_.global.safeMode) {
+    if (Result<std::string> text = readFileBytes(start_.paths.settingsFile, kMaxSettingsFileBytes)) {
       Settings read = readSettings(*text, nullptr);
-      settings_.alertRules = std::move(read.alertRules);
-      settings_.alerts.definitionsMigrated = read.alerts.definitionsMigrated;
-      settings_.monitoredSources = std::move(read.monitoredSources);
+      Settings& settings = settings_.settings();
+      settings.alertRules = std::move(read.alertRules);
+      settings.alerts.definitionsMigrated = read.alerts.definitionsMigrated;
+      settings.monitoredSources = std::move(read.monitoredSources);
     }
   }
   startPrimaryServices();
-  updateWindowTitle();
+  host_.updateWindowTitle();
   appLog(LogCategory::Application, format(u"Window {} is the main Varnek window now", state.number.number));
-  setStatus(format(u"Window {} is the main Varnek window now: alerts, background monitoring and the tray "
-                   u"icon run here",
-                   state.number.number),
-            false);
+  status_.setStatus(format(u"Window {} is the main Varnek window now: alerts, background monitoring and the "
+                           u"tray icon run here",
+                           state.number.number),
+                    false);
 }
 
-void CMainFrame::startPrimaryServices() {
-  updateTrayIcon();
-  alerts().startAlertServices();
+void LinkedWindowsComponent::startPrimaryServices() {
+  host_.updateTrayIcon();
   // The rules, their live alerts on the open files, the monitored sources and the counter conditions.
-  alerts().reevaluateAlerts();
-  metrics_->refreshMetricsPanelCollection();
-  startAppLogFile(false);
-  mcpHttp_->applyMcpHttp();
-  timers_.start(7, kTrayRefreshMs);
-  updateStatusStrip();
+  host_.startAlertServices();
+  host_.refreshMetricsPanelCollection();
+  host_.startAppLogFile();
+  host_.applyMcpHttp();
+  host_.startTimer(7, kTrayRefreshMs);
+  host_.updateStatusStrip();
 }
 
 }  // namespace qv::app

@@ -1,10 +1,13 @@
 // A tab moved here from another window of the group: the checks, opening it where it was dropped or
 // in the active pane, and the answer, which a repeated transfer or a later question gets again.
 
+#include "app/transfer/TabTransferComponent.h"
+
 #include <set>
 
-#include "app/linked/LinkedWindowState.h"
-#include "app/workspaceview/CWorkspaceView.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/transfer/ITabTransferHost.h"
+#include "app/transfer/TabTransferState.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "workspace/model/Workspace.h"
@@ -20,7 +23,7 @@ void answerWith(const IpcCommand& command, const ViewTransferReply& reply) {
 
 }  // namespace
 
-void CMainFrame::receiveViewTransfer(const IpcCommand& command) {
+void TabTransferComponent::receiveViewTransfer(const IpcCommand& command) {
   if (!command.answer || command.answer->isAbandoned()) return;
   const auto started = TransferClock::now();
   std::u16string readError;
@@ -33,22 +36,22 @@ void CMainFrame::receiveViewTransfer(const IpcCommand& command) {
     return;
   }
   const ViewTransferDescriptor& transfer = *read;
-  LinkedWindowState& state = linkedState();
+  TabTransferState& state = *state_;
   const auto now = TransferClock::now();
   if (std::optional<TransferAnswer> known = state.answers.find(transfer.transferId, now)) {
     answerWith(command, makeTransferReply(*known));
     return;
   }
   std::u16string refusal;
-  if (exiting_ || !workspace_) {
+  if (host_.exiting() || !host_.workspace()) {
     refusal = u"the window is closing";
   } else if (transfer.expires < transferTickNow()) {
     refusal = u"it arrived too late (the window was busy) - nothing was moved";
-  } else if (role_ == WindowRole::Standalone) {
+  } else if (host_.windowRole() == WindowRole::Standalone) {
     refusal = u"the window is not linked to the others (it was started separately)";
-  } else if (command.groupId != groupId_ || transfer.group != groupId_) {
+  } else if (command.groupId != host_.groupId() || transfer.group != host_.groupId()) {
     refusal = u"it comes from a Varnek window that is not linked to this one";
-  } else if (command.instanceId == windowId_ || transfer.sourceInstance == windowId_) {
+  } else if (command.instanceId == host_.instanceId() || transfer.sourceInstance == host_.instanceId()) {
     refusal = u"it is this window's own view";
   } else if (transfer.sourceInstance != command.instanceId) {
     refusal = u"the transfer names another window than the one that sent it";
@@ -64,7 +67,7 @@ void CMainFrame::receiveViewTransfer(const IpcCommand& command) {
     return;
   }
   WorkspaceTarget target;
-  target.paneId = workspace_->activePaneId();
+  target.paneId = host_.workspace()->activePaneId();
   if (!transfer.ticket.empty()) {
     const std::optional<WorkspaceTarget> dropped = state.dropTickets.redeem(transfer.ticket, now);
     if (!dropped) {
@@ -81,8 +84,8 @@ void CMainFrame::receiveViewTransfer(const IpcCommand& command) {
     answerWith(command, ViewTransferReply{true, transfer.transferId, opened.viewId, opened.alreadyOpen, {}});
     appLog(LogCategory::Application, format(u"A tab moved here from another window in {} ms ({}): {}", ms,
                                             viewKindName(transfer.kind), transfer.caption));
-    scheduleLinkedRefresh();
-    bringToFront();
+    host_.scheduleLinkedRefresh();
+    host_.bringToFront();
     return;
   }
   state.answers.rememberRefused(transfer.transferId, command.instanceId, opened.reason, now);
@@ -92,44 +95,45 @@ void CMainFrame::receiveViewTransfer(const IpcCommand& command) {
               transfer.caption);
 }
 
-void CMainFrame::answerTransferQuestion(const IpcCommand& command) {
+void TabTransferComponent::answerTransferQuestion(const IpcCommand& command) {
   if (!command.answer || command.answer->isAbandoned()) return;
   const std::optional<std::u16string> asked = readTransferStatusQuestion(command.queryArguments);
-  if (!asked || command.groupId != groupId_) {
+  if (!asked || command.groupId != host_.groupId()) {
     ViewTransferReply reply;
     reply.reason = u"the question could not be read";
     answerWith(command, reply);
     return;
   }
   const TransferAnswer answer =
-      linkedState().answers.answerStatus(*asked, command.instanceId, TransferClock::now());
+      state_->answers.answerStatus(*asked, command.instanceId, TransferClock::now());
   if (answer.fresh)
     logToOutput(LogCategory::Application,
                 u"A tab transfer that had not arrived in time was cancelled (it will not open here)");
   answerWith(command, makeTransferReply(answer));
 }
 
-CMainFrame::TransferOpen CMainFrame::openTransferredView(const ViewTransferDescriptor& descriptor,
-                                                         WorkspaceTarget target) {
+TabTransferComponent::TransferOpen TabTransferComponent::openTransferredView(
+    const ViewTransferDescriptor& descriptor, WorkspaceTarget target) {
   TransferOpen result;
-  if (!workspace_) return result;
-  if (workspace_->layout().findPane(target.paneId) == nullptr)
-    target = WorkspaceTarget{workspace_->activePaneId()};
+  if (!host_.workspace()) return result;
+  if (host_.workspace()->layout().findPane(target.paneId) == nullptr)
+    target = WorkspaceTarget{host_.workspace()->activePaneId()};
   std::set<std::uint32_t> before;
-  for (const std::uint32_t paneId : workspace_->layout().paneIds())
-    for (const std::uint32_t viewId : workspace_->layout().findPane(paneId)->pane().tabs)
+  for (const std::uint32_t paneId : host_.workspace()->layout().paneIds())
+    for (const std::uint32_t viewId : host_.workspace()->layout().findPane(paneId)->pane().tabs)
       before.insert(viewId);
 
-  const RestoreOpened opened = openRestoredView(target.paneId, descriptor);
-  ViewState* view = opened.viewId != 0 ? workspace_->findView(opened.viewId) : nullptr;
+  std::u16string reason;
+  const std::uint32_t opened = host_.openRestoredView(target.paneId, descriptor, reason);
+  ViewState* view = opened != 0 ? host_.workspace()->findView(opened) : nullptr;
   if (view == nullptr) {
     switch (descriptor.kind) {
       case ViewKind::File:
         result.reason = u"the file could not be opened there";
         break;
       case ViewKind::EventLog:
-        result.reason = opened.reason == u"not an event source" ? opened.reason
-                                                                : u"the event log could not be opened there";
+        result.reason =
+            reason == u"not an event source" ? reason : u"the event log could not be opened there";
         break;
       case ViewKind::Metrics:
         result.reason = u"the Metrics View could not be opened there";
@@ -143,22 +147,23 @@ CMainFrame::TransferOpen CMainFrame::openTransferredView(const ViewTransferDescr
   if (!result.alreadyOpen) {
     // A new split or a place between tabs: the new tab moves there from the pane it opened in.
     if (target.placement != TabPlacement::Into || target.indexGiven)
-      workspace_->moveTab(view->viewId, target);
+      host_.workspace()->moveTab(view->viewId, target);
     if (descriptor.kind == ViewKind::File) {
-      positionKept = applySavedFilePosition(*view, descriptor.file);
-      refreshSource(view->documentId);
+      positionKept = host_.applySavedFilePosition(*view, descriptor.file);
+      host_.refreshSource(view->documentId);
     }
   }
-  activateDocument(result.viewId);
-  refreshWorkspaceView();
-  if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
+  host_.activateDocument(result.viewId);
+  host_.refreshWorkspaceView();
+  host_.focusActiveView();
   if (result.alreadyOpen) {
-    setStatus(descriptor.caption + u" was open here already", false);
+    status_.setStatus(descriptor.caption + u" was open here already", false);
   } else if (!positionKept) {
-    setStatus(descriptor.caption + u" moved here - the file changed since, so its position could not be kept",
-              false);
+    status_.setStatus(
+        descriptor.caption + u" moved here - the file changed since, so its position could not be kept",
+        false);
   } else {
-    setStatus(u"Moved " + descriptor.caption + u" here", false);
+    status_.setStatus(u"Moved " + descriptor.caption + u" here", false);
   }
   return result;
 }

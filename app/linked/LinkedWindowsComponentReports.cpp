@@ -2,9 +2,13 @@
 // window keeps the list of its linked windows and pushes the group's list back, and the watches on each
 // other's processes ring the doorbell when one ends.
 
+#include "app/linked/LinkedWindowsComponent.h"
+
 #include <unistd.h>
 
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/linked/ILinkedWindowsHost.h"
 #include "app/linked/LinkedPipes.h"
 #include "app/linked/LinkedWindowState.h"
 #include "core/base/Format.h"
@@ -13,7 +17,6 @@
 #include "ipc/handover/LinkedRequestText.h"
 #include "ipc/instance/ObjectNames.h"
 #include "ipc/pipe/PipeClient.h"
-#include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -28,12 +31,21 @@ constexpr std::uint32_t kForwardTimeoutMs = 3000;
 
 }  // namespace
 
-const std::vector<LinkedWindowInfo>& CMainFrame::linkedGroupList() const {
+const std::vector<LinkedPeer>& LinkedWindowsComponent::linkedPeers() const {
+  static const std::vector<LinkedPeer> kNone;
+  return linkedState_ ? linkedState_->peers.peers() : kNone;
+}
+
+bool LinkedWindowsComponent::noMainWindow() const {
+  return linkedState_ && linkedState_->noMainWindow;
+}
+
+const std::vector<LinkedWindowInfo>& LinkedWindowsComponent::linkedGroupList() const {
   static const std::vector<LinkedWindowInfo> kNone;
   return linkedState_ ? linkedState_->groupList : kNone;
 }
 
-std::vector<std::u16string> CMainFrame::linkedPeerNames() const {
+std::vector<std::u16string> LinkedWindowsComponent::linkedPeerNames() const {
   std::vector<std::u16string> names;
   if (!linkedState_) return names;
   for (const LinkedPeer& peer : linkedState_->peers.peers())
@@ -42,46 +54,48 @@ std::vector<std::u16string> CMainFrame::linkedPeerNames() const {
   return names;
 }
 
-void CMainFrame::scheduleLinkedRefresh() {
-  if (role_ != WindowRole::Linked || destroyed_ || exiting_) return;
-  timers_.start(14, kLinkedReportDelayMs);
+void LinkedWindowsComponent::scheduleLinkedRefresh() {
+  if (host_.windowRole() != WindowRole::Linked || host_.destroyed() || host_.exiting()) return;
+  host_.startTimer(14, kLinkedReportDelayMs);
 }
 
-void CMainFrame::reportToPrimary() {
-  timers_.kill(14);
-  if (role_ != WindowRole::Linked || destroyed_ || !backgroundExecutor_ || !workspace_) return;
+void LinkedWindowsComponent::reportToPrimary() {
+  host_.killTimer(14);
+  if (host_.windowRole() != WindowRole::Linked || host_.destroyed() || !executors_.backgroundExecutor() ||
+      !host_.workspace())
+    return;
   LinkedWindowState& state = linkedState();
   if (state.reportInFlight) {
     state.reportAgain = true;
     return;
   }
-  const std::u16string title = ui::fromQString(windowTitle()).substr(0, kMaxLinkedTitle);
+  const std::u16string title = host_.windowTitle().substr(0, kMaxLinkedTitle);
   std::vector<std::u16string> names;
   std::uint32_t active = 0;
-  const ViewState* activeView = workspace_->activeView();
-  for (const std::uint32_t paneId : workspace_->layout().paneIds()) {
-    for (const std::uint32_t viewId : workspace_->layout().findPane(paneId)->pane().tabs) {
+  const ViewState* activeView = host_.workspace()->activeView();
+  for (const std::uint32_t paneId : host_.workspace()->layout().paneIds()) {
+    for (const std::uint32_t viewId : host_.workspace()->layout().findPane(paneId)->pane().tabs) {
       if (activeView != nullptr && activeView->viewId == viewId)
         active = static_cast<std::uint32_t>(names.size());
-      names.push_back(workspace_->displayNameOf(viewId));
+      names.push_back(host_.workspace()->displayNameOf(viewId));
     }
   }
   state.lastReportedTitle = title;
-  IpcCommand report = buildLinkedReport(windowId_, groupId_, state.number.number, title, names, active,
-                                        static_cast<std::uint64_t>(winId()), {});
+  IpcCommand report =
+      buildLinkedReport(host_.instanceId(), host_.groupId(), state.number.number, title, names, active,
+                        static_cast<std::uint64_t>(host_.nativeWindowId()), {});
   state.reportInFlight = true;
-  backgroundExecutor_->post(
-      [frame = this, alive = alive_, pipe = mainPipeName_, report = std::move(report)] {
+  executors_.backgroundExecutor()->post(
+      [ring = host_.doorbellPoster(), pipe = host_.mainPipeName(), report = std::move(report)] {
         const Result<std::uint32_t> sent = sendIpcCommand(pipe, report, kReportTimeoutMs);
-        if (alive->load())
-          postFrameMessage(frame, FrameMessage::LinkedDoorbell, doorbell(kReportSent, sent ? *sent : 0));
+        ring(doorbell(kReportSent, sent ? *sent : 0));
         return false;
       },
       "linked report");
 }
 
-void CMainFrame::OnLinkedDoorbell(std::uint64_t value) {
-  if (destroyed_) return;
+void LinkedWindowsComponent::OnLinkedDoorbell(std::uint64_t value) {
+  if (host_.destroyed()) return;
   LinkedWindowState& state = linkedState();
   const std::uint64_t ring = value & 0xFF;
   const auto process = static_cast<std::uint32_t>(value >> 8);
@@ -93,7 +107,7 @@ void CMainFrame::OnLinkedDoorbell(std::uint64_t value) {
   } else if (ring == kSuccessionEnded) {
     onSuccessionResult();
   } else if (ring == kActivateFailed) {
-    setStatus(format(u"Window {} cannot be brought to the front", process), true);
+    status_.setStatus(format(u"Window {} cannot be brought to the front", process), true);
   } else if (ring == kReportSent) {
     state.reportInFlight = false;
     if (process != 0) {
@@ -103,10 +117,9 @@ void CMainFrame::OnLinkedDoorbell(std::uint64_t value) {
       state.noMainWindow = false;
       state.mainProcess = process;
       if (!state.mainWatch || state.mainWatch->processId() != process)
-        state.mainWatch = ProcessWatch::watch(process, [frame = this, alive = alive_] {
-          if (alive->load()) postFrameMessage(frame, FrameMessage::LinkedDoorbell, doorbell(kMainEnded));
-        });
-    } else if (!state.mainWatch && role_ == WindowRole::Linked) {
+        state.mainWatch =
+            ProcessWatch::watch(process, [ring = host_.doorbellPoster()] { ring(doorbell(kMainEnded)); });
+    } else if (!state.mainWatch && host_.windowRole() == WindowRole::Linked) {
       OnLinkedDoorbell(doorbell(kMainEnded));
     }
     if (state.reportAgain) {
@@ -116,9 +129,10 @@ void CMainFrame::OnLinkedDoorbell(std::uint64_t value) {
   }
 }
 
-void CMainFrame::linkedCommand(const IpcCommand& command) {
-  if (role_ != WindowRole::Main) return;
-  if (command.instanceId == windowId_ || command.clientProcessId == static_cast<std::uint32_t>(::getpid()))
+void LinkedWindowsComponent::linkedCommand(const IpcCommand& command) {
+  if (host_.windowRole() != WindowRole::Main) return;
+  if (command.instanceId == host_.instanceId() ||
+      command.clientProcessId == static_cast<std::uint32_t>(::getpid()))
     return;
   LinkedWindowState& state = linkedState();
   if (command.kind == IpcKind::LinkedWindowClosed) {
@@ -149,66 +163,65 @@ void CMainFrame::linkedCommand(const IpcCommand& command) {
   }
   LinkedWatch& watch = state.watches[command.instanceId];
   if (!watch.watch || watch.watch->processId() != command.clientProcessId)
-    watch.watch = ProcessWatch::watch(command.clientProcessId, [frame = this, alive = alive_] {
-      if (alive->load()) postFrameMessage(frame, FrameMessage::LinkedDoorbell, doorbell(kLinkedEnded));
-    });
+    watch.watch = ProcessWatch::watch(command.clientProcessId,
+                                      [ring = host_.doorbellPoster()] { ring(doorbell(kLinkedEnded)); });
   if (isNew)
     appLog(LogCategory::Application, format(u"Linked window {} joined ({} source(s))", number, sources));
   schedulePeersPush();
 }
 
-void CMainFrame::schedulePeersPush() {
-  if (role_ != WindowRole::Main || destroyed_) return;
-  timers_.start(18, kPeersPushDelayMs);
+void LinkedWindowsComponent::schedulePeersPush() {
+  if (host_.windowRole() != WindowRole::Main || host_.destroyed()) return;
+  host_.startTimer(18, kPeersPushDelayMs);
 }
 
-void CMainFrame::pushPeers() {
-  timers_.kill(18);
-  if (role_ != WindowRole::Main || destroyed_ || !backgroundExecutor_) return;
-  std::vector<LinkedWindowInfo> windows{LinkedWindowInfo{windowId_, 1, {}, true}};
+void LinkedWindowsComponent::pushPeers() {
+  host_.killTimer(18);
+  if (host_.windowRole() != WindowRole::Main || host_.destroyed() || !executors_.backgroundExecutor()) return;
+  std::vector<LinkedWindowInfo> windows{LinkedWindowInfo{host_.instanceId(), 1, {}, true}};
   std::vector<std::u16string> pipes;
   for (const LinkedPeer& peer : linkedState().peers.peers()) {
     if (peer.window == 0) continue;
     windows.push_back(LinkedWindowInfo{peer.instance, peer.window, peer.title, false});
-    pipes.push_back(linkedWindowPipe(start_->productName, peer.instance));
+    pipes.push_back(linkedWindowPipe(start_.productName, peer.instance));
   }
   if (pipes.empty()) return;
   IpcCommand list;
   list.kind = IpcKind::LinkedWindowList;
-  list.groupId = groupId_;
+  list.groupId = host_.groupId();
   list.queryArguments = writeLinkedWindowList(windows);
-  postToLinkedWindows(*backgroundExecutor_, std::move(pipes), std::move(list), kListTimeoutMs,
+  postToLinkedWindows(*executors_.backgroundExecutor(), std::move(pipes), std::move(list), kListTimeoutMs,
                       "linked window list");
 }
 
-void CMainFrame::adoptLinkedWindowList(const IpcCommand& command) {
-  if (role_ != WindowRole::Linked || command.groupId != groupId_) return;
+void LinkedWindowsComponent::adoptLinkedWindowList(const IpcCommand& command) {
+  if (host_.windowRole() != WindowRole::Linked || command.groupId != host_.groupId()) return;
   if (auto windows = readLinkedWindowList(command.queryArguments))
     linkedState().groupList = std::move(*windows);
 }
 
-void CMainFrame::sendLinkedClosing() {
-  if (role_ != WindowRole::Linked || !linkedState_) return;
+void LinkedWindowsComponent::sendLinkedClosing() {
+  if (host_.windowRole() != WindowRole::Linked || !linkedState_) return;
   LinkedWindowState& state = *linkedState_;
   if (!state.noMainWindow && !(state.mainWatch && state.mainWatch->hasEnded())) {
     IpcCommand closing;
     closing.kind = IpcKind::LinkedWindowClosed;
-    closing.instanceId = windowId_;
-    (void)sendIpcCommand(mainPipeName_, closing, kClosingTimeoutMs);
+    closing.instanceId = host_.instanceId();
+    (void)sendIpcCommand(host_.mainPipeName(), closing, kClosingTimeoutMs);
   }
   state.mainWatch.reset();
   state.watches.clear();
   if (state.ownCoordinator) state.ownCoordinator->stop();
 }
 
-bool CMainFrame::forwardToPrimary(const IpcCommand& command) {
+bool LinkedWindowsComponent::forwardToPrimary(const IpcCommand& command) {
   const bool reachable = linkedState_ == nullptr || !linkedState_->noMainWindow;
-  if (role_ != WindowRole::Linked || !reachable || !backgroundExecutor_) {
-    setStatus(u"There is no main Varnek window right now - try again in a moment", true);
+  if (host_.windowRole() != WindowRole::Linked || !reachable || !executors_.backgroundExecutor()) {
+    status_.setStatus(u"There is no main Varnek window right now - try again in a moment", true);
     return false;
   }
-  backgroundExecutor_->post(
-      [pipe = mainPipeName_, command] {
+  executors_.backgroundExecutor()->post(
+      [pipe = host_.mainPipeName(), command] {
         (void)sendIpcCommand(pipe, command, kForwardTimeoutMs);
         return false;
       },

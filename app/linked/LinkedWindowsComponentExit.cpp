@@ -2,6 +2,12 @@
 // ask; a window that does not close within 5 seconds is listed with the choice to wait, end it or leave
 // it. The same watches notice a linked window that ends without saying so.
 
+#include "app/linked/LinkedWindowsComponent.h"
+
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/linked/ILinkedWindowsHost.h"
 #include "app/linked/LinkedPipes.h"
 #include "app/linked/LinkedWindowState.h"
 #include "core/base/Format.h"
@@ -26,7 +32,7 @@ constexpr std::uint8_t kExitLeave = 2;
 
 }  // namespace
 
-void CMainFrame::sweepEndedLinkedWindows() {
+void LinkedWindowsComponent::sweepEndedLinkedWindows() {
   if (!linkedState_) return;
   LinkedWindowState& state = *linkedState_;
   bool changed = false;
@@ -46,12 +52,12 @@ void CMainFrame::sweepEndedLinkedWindows() {
   if (changed) schedulePeersPush();
 }
 
-bool CMainFrame::decideExitWithLinkedWindows(bool interactive) {
+bool LinkedWindowsComponent::decideExitWithLinkedWindows(bool interactive) {
   sweepEndedLinkedWindows();
-  if (role_ != WindowRole::Main || !linkedState_ || linkedState_->peers.empty()) return true;
+  if (host_.windowRole() != WindowRole::Main || !linkedState_ || linkedState_->peers.empty()) return true;
   LinkedWindowState& state = *linkedState_;
   if (state.closing) return false;
-  std::uint8_t mode = settings_.general.linkedWindowsOnExit;
+  std::uint8_t mode = settings_.settings().general.linkedWindowsOnExit;
   if (!interactive && mode == kExitAsk) mode = kExitLeave;
   const std::size_t count = state.peers.size();
   if (mode == kExitAsk) {
@@ -67,12 +73,12 @@ bool CMainFrame::decideExitWithLinkedWindows(bool interactive) {
     options.defaultButton = kSecondButton;
     options.addCancel = false;
     options.checkboxText = u"&Remember my choice (File > When Exiting with Linked Windows)";
-    const ui::MessageDlgResult answer = ui::showMessageDlg(this, options);
+    const ui::MessageDlgResult answer = ui::showMessageDlg(&host_.window(), options);
     if (answer.button != kFirstButton && answer.button != kSecondButton) return false;
     mode = answer.button == kFirstButton ? kExitClose : kExitLeave;
     if (answer.ticked) {
-      settings_.general.linkedWindowsOnExit = mode;
-      scheduleSettingsSave();
+      settings_.settings().general.linkedWindowsOnExit = mode;
+      settings_.scheduleSettingsSave();
     }
   }
   if (mode == kExitLeave) {
@@ -84,38 +90,38 @@ bool CMainFrame::decideExitWithLinkedWindows(bool interactive) {
   return false;
 }
 
-void CMainFrame::closeLinkedWindows() {
+void LinkedWindowsComponent::closeLinkedWindows() {
   LinkedWindowState& state = linkedState();
   state.closeStart = std::chrono::steady_clock::now();
   state.closing = true;
   std::vector<std::u16string> pipes;
   for (const LinkedPeer& peer : state.peers.peers())
-    pipes.push_back(linkedWindowPipe(start_->productName, peer.instance));
-  setStatus(format(u"Closing {} linked window(s)…", pipes.size()), false);
-  if (backgroundExecutor_) {
+    pipes.push_back(linkedWindowPipe(start_.productName, peer.instance));
+  status_.setStatus(format(u"Closing {} linked window(s)…", pipes.size()), false);
+  if (executors_.backgroundExecutor()) {
     IpcCommand exit;
     exit.kind = IpcKind::Exit;
-    postToLinkedWindows(*backgroundExecutor_, std::move(pipes), std::move(exit), kExitRequestTimeoutMs,
-                        "close linked windows");
+    postToLinkedWindows(*executors_.backgroundExecutor(), std::move(pipes), std::move(exit),
+                        kExitRequestTimeoutMs, "close linked windows");
   }
-  timers_.start(16, kExitPollMs);
+  host_.startTimer(16, kExitPollMs);
 }
 
-void CMainFrame::exitWithLinkedWindows() {
+void LinkedWindowsComponent::exitWithLinkedWindows() {
   if (!linkedState_ || !linkedState_->closing) {
-    timers_.kill(16);
+    host_.killTimer(16);
     return;
   }
   LinkedWindowState& state = *linkedState_;
   sweepEndedLinkedWindows();
   if (state.peers.empty()) {
-    timers_.kill(16);
+    host_.killTimer(16);
     state.closing = false;
-    exitApplication(state.exitInteractive);
+    host_.exitApplication(state.exitInteractive);
     return;
   }
   if (std::chrono::steady_clock::now() - state.closeStart < kExitGrace) return;
-  timers_.kill(16);
+  host_.killTimer(16);
   const std::size_t left = state.peers.size();
   ui::MessageDlgOptions options;
   options.title = u"Exit Varnek";
@@ -130,15 +136,15 @@ void CMainFrame::exitWithLinkedWindows() {
       {kFirstButton, u"&Wait"}, {kSecondButton, u"&Force Close"}, {kThirdButton, u"&Leave Running"}};
   options.defaultButton = kFirstButton;
   options.addCancel = false;
-  const int answer = ui::showMessageDlg(this, options).button;
+  const int answer = ui::showMessageDlg(&host_.window(), options).button;
   if (answer == kFirstButton) {
     state.closeStart = std::chrono::steady_clock::now();
-    timers_.start(16, kExitPollMs);
+    host_.startTimer(16, kExitPollMs);
     return;
   }
   state.closing = false;
   if (answer != kSecondButton && answer != kThirdButton) {
-    setStatus(format(u"Exit cancelled - {} linked window(s) are still open", left), false);
+    status_.setStatus(format(u"Exit cancelled - {} linked window(s) are still open", left), false);
     return;
   }
   if (answer == kSecondButton) {
@@ -151,7 +157,7 @@ void CMainFrame::exitWithLinkedWindows() {
   }
   state.watches.clear();
   while (!state.peers.empty()) state.peers.remove(state.peers.peers().front().instance);
-  exitApplication(state.exitInteractive);
+  host_.exitApplication(state.exitInteractive);
 }
 
 }  // namespace qv::app

@@ -1,13 +1,20 @@
 // Linked windows: starting one with the tabs it is to show, taking the linked role in the new process,
 // and opening what the main window handed over.
 
+#include "app/linked/LinkedWindowsComponent.h"
+
 #include <unistd.h>
 
+#include <QPoint>
+
 #include "app/eventtab/EventIpcChecks.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/linked/ILinkedWindowsHost.h"
 #include "app/linked/LinkedWindowState.h"
 #include "core/base/Format.h"
-#include "core/forensic/ForensicSession.h"
 #include "core/ids/Identifier.h"
 #include "core/log/AppLog.h"
 #include "core/text/DisplayText.h"
@@ -45,45 +52,52 @@ std::u16string linkedDisplayName(const LinkedSource& source) {
 
 }  // namespace
 
-CMainFrame::LinkedWindowState& CMainFrame::linkedState() {
-  if (!linkedState_) linkedState_ = std::make_shared<LinkedWindowState>();
+LinkedWindowsComponent::LinkedWindowsComponent(const WindowStartRequest& start, Hosts hosts)
+    : start_(start),
+      host_(hosts.window),
+      status_(hosts.status),
+      active_(hosts.active),
+      settings_(hosts.settings),
+      executors_(hosts.executors) {}
+
+LinkedWindowsComponent::~LinkedWindowsComponent() = default;
+
+LinkedWindowState& LinkedWindowsComponent::linkedState() {
+  if (!linkedState_) linkedState_ = std::make_unique<LinkedWindowState>();
   return *linkedState_;
 }
 
-std::uint32_t CMainFrame::windowNumber() const {
+std::uint32_t LinkedWindowsComponent::windowNumber() const {
   return linkedState_ ? linkedState_->number.number : 1;
 }
 
-InstanceCoordinator* CMainFrame::ownCoordinator() {
+InstanceCoordinator* LinkedWindowsComponent::ownCoordinator() {
   return linkedState_ ? linkedState_->ownCoordinator.get() : nullptr;
 }
 
-void CMainFrame::spawnLinkedWindow(const std::vector<LinkedSource>& sources, std::uint64_t active) {
-  spawnLinked(sources, active, false, std::nullopt);
-}
-
-std::optional<CMainFrame::SpawnedWindow> CMainFrame::spawnLinked(const std::vector<LinkedSource>& sources,
-                                                                 std::uint64_t active, bool copyViewState,
-                                                                 std::optional<QPoint> placement) {
-  if (role_ == WindowRole::Standalone) return std::nullopt;
-  if (forensicSession().active) {
-    setStatus(u"Forensic Mode is one window: open the source as another tab or a split instead.", true);
+std::optional<LinkedWindowsComponent::SpawnedWindow> LinkedWindowsComponent::spawnLinked(
+    const std::vector<LinkedSource>& sources, std::uint64_t active, bool copyViewState,
+    std::optional<QPoint> placement) {
+  if (host_.windowRole() == WindowRole::Standalone) return std::nullopt;
+  if (host_.forensicActive()) {
+    status_.setStatus(u"Forensic Mode is one window: open the source as another tab or a split instead.",
+                      true);
     return std::nullopt;
   }
   LinkedWindowState& state = linkedState();
-  if (role_ == WindowRole::Main && state.peers.size() >= kMaxLinkedPeers) {
-    setStatus(format(u"At most {} linked windows can be open", kMaxLinkedPeers), true);
+  if (host_.windowRole() == WindowRole::Main && state.peers.size() >= kMaxLinkedPeers) {
+    status_.setStatus(format(u"At most {} linked windows can be open", kMaxLinkedPeers), true);
     return std::nullopt;
   }
   LinkedGroupRequest request;
-  request.group = groupId_;
+  request.group = host_.groupId();
   auto instance = newRandomId();
   if (!instance) {
-    setStatus(u"The linked window could not be started: " + errorText(instance.error()), true);
+    status_.setStatus(u"The linked window could not be started: " + errorText(instance.error()), true);
     return std::nullopt;
   }
   request.instance = *instance;
-  request.parent = windowId_;
+  request.parent = host_.instanceId();
   request.parentPid = static_cast<std::uint32_t>(::getpid());
   request.sources.assign(sources.begin(), sources.begin() + static_cast<std::ptrdiff_t>(
                                                                 std::min(sources.size(), kMaxLinkedSources)));
@@ -93,15 +107,15 @@ std::optional<CMainFrame::SpawnedWindow> CMainFrame::spawnLinked(const std::vect
   std::vector<std::u16string> names;
   for (const LinkedSource& source : request.sources) names.push_back(linkedDisplayName(source));
 
-  auto started = startLinkedWindowProcess(start_->paths.executablePath, request, start_->paths.portable,
-                                          start_->productName);
+  auto started = startLinkedWindowProcess(start_.paths.executablePath, request, start_.paths.portable,
+                                          start_.productName);
   if (!started) {
     const std::u16string why = errorText(started.error());
     logToOutput(LogCategory::Application, u"A linked window could not be started: " + why);
-    setStatus(u"The linked window could not be started: " + why, true);
+    status_.setStatus(u"The linked window could not be started: " + why, true);
     return std::nullopt;
   }
-  if (role_ == WindowRole::Main) {
+  if (host_.windowRole() == WindowRole::Main) {
     LinkedPeer peer;
     peer.instance = request.instance;
     peer.group = request.group;
@@ -109,48 +123,44 @@ std::optional<CMainFrame::SpawnedWindow> CMainFrame::spawnLinked(const std::vect
     peer.sources = names;
     peer.active = static_cast<std::uint32_t>(request.active);
     if (state.peers.upsert(std::move(peer))) {
-      state.watches[request.instance].watch = ProcessWatch::watch(*started, [frame = this, alive = alive_] {
-        if (alive->load()) postFrameMessage(frame, FrameMessage::LinkedDoorbell, 1);
-      });
+      state.watches[request.instance].watch =
+          ProcessWatch::watch(*started, [ring = host_.doorbellPoster()] { ring(1); });
     }
   }
   appLog(LogCategory::Application,
          format(u"Starting a linked window with {} source(s)", request.sources.size()));
   if (request.sources.size() == 1) {
-    setStatus(u"Opening " + names.front() + u" in a new linked window…", false);
+    status_.setStatus(u"Opening " + names.front() + u" in a new linked window…", false);
   } else if (request.sources.empty()) {
-    setStatus(u"Opening a new linked window…", false);
+    status_.setStatus(u"Opening a new linked window…", false);
   } else {
-    setStatus(format(u"Opening {} sources in a new linked window…", request.sources.size()), false);
+    status_.setStatus(format(u"Opening {} sources in a new linked window…", request.sources.size()), false);
   }
   return SpawnedWindow{request.instance, *started};
 }
 
-void CMainFrame::startLinkedRole() {
-  if (!start_->linked) return;
+void LinkedWindowsComponent::startLinkedRole() {
+  if (!start_.linked) return;
   LinkedWindowState& state = linkedState();
-  windowId_ = start_->linked->instance;
-  jobList_.setSession(nodeId(), windowId_);
+  host_.takeLinkedInstance(start_.linked->instance);
   auto folder = ipcRuntimeFolder();
-  state.number = takeLinkedWindowNumber(folder ? *folder : std::u16string(), start_->productName, groupId_);
-  state.mainProcess = start_->linked->parentPid;
-  auto own = std::make_unique<InstanceCoordinator>(windowInstanceScope(start_->productName, windowId_));
+  state.number =
+      takeLinkedWindowNumber(folder ? *folder : std::u16string(), start_.productName, host_.groupId());
+  state.mainProcess = start_.linked->parentPid;
+  auto own =
+      std::make_unique<InstanceCoordinator>(windowInstanceScope(start_.productName, host_.instanceId()));
   own->removeLockFileWhenDone();
   if (own->elect({}, kOwnElectionMs) == ElectionResult::Primary) {
     own->setValueChecks(eventLogIpcValueChecks());
-    own->startServer(
-        [frame = this, alive = alive_] {
-          if (alive->load()) postFrameMessage(frame, FrameMessage::IpcRequests);
-        },
-        linkedWindowTakes);
+    own->startServer(host_.requestsPoster(), linkedWindowTakes);
     state.ownCoordinator = std::move(own);
   }
   appLog(LogCategory::Application, format(u"Linked window {} started", state.number.number));
 }
 
-void CMainFrame::openLinkedSources() {
-  if (!start_->linked || !workspace_) return;
-  const LinkedGroupRequest& request = *start_->linked;
+void LinkedWindowsComponent::openLinkedSources() {
+  if (!start_.linked || !host_.workspace()) return;
+  const LinkedGroupRequest& request = *start_.linked;
   std::uint32_t activeView = 0;
   std::size_t notKept = 0;
   for (std::size_t i = 0; i < request.sources.size(); ++i) {
@@ -172,35 +182,38 @@ void CMainFrame::openLinkedSources() {
           tab.file.identity = FileIdentity{source.identity->volume, source.identity->fileId};
       }
     }
-    const RestoreOpened opened = openRestoredView(workspace_->activePaneId(), tab);
-    ViewState* view = opened.viewId != 0 ? workspace_->findView(opened.viewId) : nullptr;
+    std::u16string reason;
+    const std::uint32_t opened = host_.openRestoredView(host_.workspace()->activePaneId(), tab, reason);
+    ViewState* view = opened != 0 ? host_.workspace()->findView(opened) : nullptr;
     if (view == nullptr) {
-      setStatus(u"The linked window could not open " + linkedDisplayName(source) +
-                    (opened.reason.empty() ? std::u16string() : u": " + opened.reason),
-                true);
+      status_.setStatus(u"The linked window could not open " + linkedDisplayName(source) +
+                            (reason.empty() ? std::u16string() : u": " + reason),
+                        true);
       continue;
     }
     if (tab.kind == ViewKind::File) {
       // The caret is kept only on the very file it was taken on, no shorter than it was.
       if (request.copyViewState && tab.file.paused &&
-          (!tab.file.identity || !applySavedFilePosition(*view, tab.file)))
+          (!tab.file.identity || !host_.applySavedFilePosition(*view, tab.file)))
         ++notKept;
-      refreshSource(view->documentId);
+      host_.refreshSource(view->documentId);
     }
     if (i == request.active) activeView = view->viewId;
   }
-  if (activeView != 0) activateDocument(activeView);
-  refreshWorkspaceView();
+  if (activeView != 0) host_.activateDocument(activeView);
+  host_.refreshWorkspaceView();
   if (notKept != 0)
-    setStatus(format(u"{} of the positions could not be kept: the file changed since (rotated or rewritten)",
-                     notKept),
-              true);
+    status_.setStatus(
+        format(u"{} of the positions could not be kept: the file changed since (rotated or rewritten)",
+               notKept),
+        true);
 }
 
-std::optional<LinkedSource> CMainFrame::linkedSourceOfView(std::uint32_t viewId, bool copyViewState) {
-  if (!workspace_) return std::nullopt;
-  storeTailState(viewId);
-  auto described = workspace_->describeView(viewId);
+std::optional<LinkedSource> LinkedWindowsComponent::linkedSourceOfView(std::uint32_t viewId,
+                                                                       bool copyViewState) {
+  if (!host_.workspace()) return std::nullopt;
+  host_.storeTailState(viewId);
+  auto described = host_.workspace()->describeView(viewId);
   if (!described) return std::nullopt;
   LinkedSource source;
   if (described->kind == ViewKind::EventLog) {
@@ -220,15 +233,15 @@ std::optional<LinkedSource> CMainFrame::linkedSourceOfView(std::uint32_t viewId,
     if (file.identity)
       source.identity = LinkedFileIdentity{file.identity->volumeSerial, file.identity->fileId};
     source.size = file.size;
-    const ViewState* active = workspace_->activeView();
+    const ViewState* active = host_.workspace()->activeView();
     if (file.time && active != nullptr && active->viewId == viewId)
       source.time = LinkedSourceTime{file.time->kind, file.time->value};
   }
   return source;
 }
 
-void CMainFrame::openCopyInNewWindow(std::uint32_t viewId) {
-  if (role_ == WindowRole::Standalone) {
+void LinkedWindowsComponent::openCopyInNewWindow(std::uint32_t viewId) {
+  if (host_.windowRole() == WindowRole::Standalone) {
     newLinkedWindow();
     return;
   }

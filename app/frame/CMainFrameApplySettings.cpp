@@ -1,10 +1,8 @@
-// Settings across the windows of a group: after each save the main window tells its linked windows,
-// and a linked window reads the file and applies what changed (its own unsaved changes are saved and
-// merged first). Applying settings also brings MCP over HTTP in line with them. The exit dialogs
-// describe the linked windows with whether each still answers.
+// A settings record read from the file takes the place of this window's, and what changed takes
+// effect: the theme, the view font, the series and metrics options, MCP over HTTP for a changed "mcp."
+// key, and the views laid out again.
 
 #include <algorithm>
-#include <future>
 #include <map>
 #include <string>
 #include <string_view>
@@ -12,8 +10,7 @@
 
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/aitrace/InvestigationComponent.h"
-#include "app/linked/LinkedPipes.h"
-#include "app/linked/LinkedWindowState.h"
+#include "app/frame/CMainFrame.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
@@ -22,16 +19,7 @@
 #include "app/topchrome/TopChromeComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
-#include "core/base/Format.h"
-#include "core/files/FileHelpers.h"
-#include "core/log/AppLog.h"
-#include "core/settings/SettingsFile.h"
-#include "core/settings/SettingsSave.h"
 #include "core/settings/SettingsText.h"
-#include "core/tasks/TaskExecutor.h"
-#include "ipc/instance/ObjectNames.h"
-#include "ipc/pipe/PipeClient.h"
-#include "ipc/pipe/PipePing.h"
 #include "jobs/history/JobHistoryStore.h"
 #include "sources/watch/TailMonitor.h"
 #include "ui/fonts/ViewFonts.h"
@@ -40,11 +28,6 @@
 namespace qv::app {
 namespace {
 
-constexpr std::uint32_t kNoticeTimeoutMs = 2000;
-// A linked window that has not answered a ping after this long counts as not responding; the same
-// time-out as the exit request the main window sends it.
-constexpr std::uint32_t kRespondingWaitMs = 2000;
-constexpr std::uint64_t kMaxAdoptedSettingsBytes = 16ull << 20;
 constexpr std::int64_t kShellSettingsDelayMs = 2000;
 
 // key -> value of each line of a settings text.
@@ -76,32 +59,6 @@ std::vector<std::string> changedSettingKeys(const std::string& before, const std
 }
 
 }  // namespace
-
-void CMainFrame::pushSettingsChanged() {
-  if (role_ != WindowRole::Main || exiting_ || !linkedState_ || linkedState_->peers.empty() ||
-      !backgroundExecutor_)
-    return;
-  std::vector<std::u16string> pipes;
-  for (const LinkedPeer& peer : linkedState_->peers.peers())
-    pipes.push_back(linkedWindowPipe(start_->productName, peer.instance));
-  IpcCommand notice;
-  notice.kind = IpcKind::SettingsNotice;
-  notice.groupId = groupId_;
-  postToLinkedWindows(*backgroundExecutor_, std::move(pipes), std::move(notice), kNoticeTimeoutMs,
-                      "settings notice");
-}
-
-void CMainFrame::adoptMainWindowSettings(const IpcCommand& command) {
-  if (role_ != WindowRole::Linked || command.groupId != groupId_) return;
-  saveSettings(false);
-  Result<std::string> text = readFileBytes(start_->paths.settingsFile, kMaxAdoptedSettingsBytes);
-  if (!text) return;
-  const std::size_t changed = applySettings(readSettings(*text, nullptr));
-  settingsBaseline_ = writeSettingsText(settings_);
-  settingsSaver().setBase(settingsBaseline_);
-  if (changed != 0)
-    appLog(LogCategory::Application, format(u"Settings adopted from the main window: {} changed", changed));
-}
 
 std::size_t CMainFrame::applySettings(Settings read) {
   // Where this window stands on the screen is its own.
@@ -165,23 +122,6 @@ std::size_t CMainFrame::applySettings(Settings read) {
   }
   refreshWorkspaceView();
   return changed.size();
-}
-
-std::vector<LinkedPeer> CMainFrame::linkedWindowsSnapshot() {
-  std::vector<LinkedPeer> peers = linkedState_ ? linkedState_->peers.peers() : std::vector<LinkedPeer>{};
-  // Asked all at once, so that the wait is one time-out however many windows do not answer.
-  std::vector<std::future<PingOutcome>> answers;
-  for (const LinkedPeer& peer : peers) {
-    if (peer.window == 0) {
-      answers.emplace_back();  // starting: not answering yet is no sign of a hang
-      continue;
-    }
-    const std::u16string pipe = linkedWindowPipe(start_->productName, peer.instance);
-    answers.push_back(std::async(std::launch::async, pingIpcPeer, pipe, groupId_, kRespondingWaitMs));
-  }
-  for (std::size_t i = 0; i < peers.size(); ++i)
-    if (answers[i].valid()) peers[i].responding = answers[i].get() != PingOutcome::NoAnswer;
-  return peers;
 }
 
 }  // namespace qv::app

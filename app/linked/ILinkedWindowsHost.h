@@ -1,0 +1,84 @@
+#pragma once
+// The window as its linked windows see it: its identity and role, the tabs it opens and describes, the
+// timers and messages of the group's talk, the exit it carries on, the settings it saves and applies,
+// and what taking the main window's place starts.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/settings/Settings.h"
+#include "ipc/dispatch/IIpcRequestHost.h"
+
+class QWidget;
+
+namespace qv {
+class InstanceCoordinator;
+class Workspace;
+struct FileViewState;
+struct ViewState;
+struct ViewTransferDescriptor;
+}  // namespace qv
+
+namespace qv::app {
+
+class ILinkedWindowsHost {
+ public:
+  virtual ~ILinkedWindowsHost() = default;
+
+  // Null before the window is created and after it is destroyed.
+  virtual Workspace* workspace() const = 0;
+  virtual WindowRole windowRole() const = 0;
+  virtual const std::u16string& instanceId() const = 0;
+  virtual const std::u16string& groupId() const = 0;
+  // The main window's socket of this process's instance scope.
+  virtual const std::u16string& mainPipeName() const = 0;
+  virtual bool exiting() const = 0;
+  virtual bool destroyed() const = 0;
+  virtual bool forensicActive() const = 0;
+  virtual std::u16string windowTitle() const = 0;
+  virtual std::uint64_t nativeWindowId() const = 0;
+  // The owner of the dialogs.
+  virtual QWidget& window() = 0;
+  virtual std::u16string statusText() const = 0;
+  virtual void startTimer(int number, std::int64_t delayMs) = 0;
+  virtual void killTimer(int number) = 0;
+  // Callable from any thread, and after the window is gone (then they do nothing): the linked doorbell
+  // rings with the value, and the request queue is drained.
+  virtual std::function<void(std::uint64_t)> doorbellPoster() const = 0;
+  virtual std::function<void()> requestsPoster() const = 0;
+
+  // A linked window takes the instance id the main window gave it.
+  virtual void takeLinkedInstance(const std::u16string& instanceId) = 0;
+  // Opens the tab in the pane: its view, or 0 and why not.
+  virtual std::uint32_t openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& tab,
+                                         std::u16string& reason) = 0;
+  virtual bool applySavedFilePosition(ViewState& view, const FileViewState& saved) = 0;
+  virtual void refreshSource(std::uint32_t documentId) = 0;
+  virtual void activateDocument(std::uint32_t viewId) = 0;
+  virtual void refreshWorkspaceView() = 0;
+  virtual void storeTailState(std::uint32_t viewId) = 0;
+  virtual void exitApplication(bool interactive) = 0;
+
+  // Settings: this window's saved, another record applied (how many settings changed), and the save's
+  // base taken from the record in force.
+  virtual bool saveSettings(bool force) = 0;
+  virtual std::size_t applySettings(Settings read) = 0;
+  virtual void rebaseSettingsSave() = 0;
+
+  // Taking the main window's place: the window and its components take the main role, the coordinator
+  // serves the main socket, the settings are saved as the main window saves them, and the services
+  // only the main window runs start.
+  virtual void takeMainRole() = 0;
+  virtual void serveMainSocket(InstanceCoordinator& coordinator) = 0;
+  virtual void saveAsMainWindow() = 0;
+  virtual void updateTrayIcon() = 0;
+  virtual void startAlertServices() = 0;
+  virtual void refreshMetricsPanelCollection() = 0;
+  virtual void startAppLogFile() = 0;
+  virtual void applyMcpHttp() = 0;
+  virtual void updateWindowTitle() = 0;
+  virtual void updateStatusStrip() = 0;
+};
+
+}  // namespace qv::app

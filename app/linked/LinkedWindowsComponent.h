@@ -1,0 +1,136 @@
+#pragma once
+// The linked windows of a group: starting one with the tabs it is to show, taking the linked role in
+// the new process, the reports and lists the windows of the group exchange, the File > Linked Windows
+// menu, the settings the main window announces, the exit while linked windows are open, and a linked
+// window taking the place of a main window that is gone. The window makes it with what it needs of it
+// and routes the commands, the doorbell, timers 14, 15, 16 and 18 and the requests of the group.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/frame/WindowStartRequest.h"
+#include "ipc/handover/LinkedGroupRequest.h"
+
+class QMenu;
+class QPoint;
+
+namespace qv {
+class InstanceCoordinator;
+struct IpcCommand;
+struct LinkedPeer;
+struct LinkedWindowInfo;
+}  // namespace qv
+
+namespace qv::app {
+
+class CommandTable;
+class IActiveViewSource;
+class ILinkedWindowsHost;
+class ISettingsSource;
+class IStatusSink;
+class ITaskExecutors;
+struct LinkedWindowState;
+
+class LinkedWindowsComponent {
+ public:
+  struct Hosts {
+    ILinkedWindowsHost& window;
+    IStatusSink& status;
+    IActiveViewSource& active;
+    ISettingsSource& settings;
+    ITaskExecutors& executors;
+  };
+  // A linked window started for a tab that moves there.
+  struct SpawnedWindow {
+    std::u16string instanceId;
+    std::uint32_t processId = 0;
+  };
+
+  LinkedWindowsComponent(const WindowStartRequest& start, Hosts hosts);
+  ~LinkedWindowsComponent();
+  LinkedWindowsComponent(const LinkedWindowsComponent&) = delete;
+  LinkedWindowsComponent& operator=(const LinkedWindowsComponent&) = delete;
+
+  // New Linked Window (40694), Open a Copy in New Window (40695) and the Linked Windows menu's entries.
+  void registerCommands(CommandTable& table);
+  bool dispatchLinkedCommand(std::uint16_t id);
+  std::optional<bool> linkedCommandAvailable(std::uint32_t id) const;
+
+  // 1 in a main or standalone window.
+  std::uint32_t windowNumber() const;
+  // A linked window's own socket; null in any other.
+  InstanceCoordinator* ownCoordinator();
+  // The group as the main window last sent it (a linked window), and the main window's linked windows.
+  const std::vector<LinkedWindowInfo>& linkedGroupList() const;
+  const std::vector<LinkedPeer>& linkedPeers() const;
+  std::vector<std::u16string> linkedPeerNames() const;
+  // A linked window that lost its main window and has not found another.
+  bool noMainWindow() const;
+
+  std::optional<SpawnedWindow> spawnLinked(const std::vector<LinkedSource>& sources, std::uint64_t active,
+                                           bool copyViewState, std::optional<QPoint> placement);
+  void startLinkedRole();
+  void openLinkedSources();
+  std::optional<LinkedSource> linkedSourceOfView(std::uint32_t viewId, bool copyViewState);
+  void openCopyInNewWindow(std::uint32_t viewId);
+  void newLinkedWindow();
+
+  // File > Linked Windows.
+  void fillLinkedWindowsMenu(QMenu& menu);
+  void activateLinkedWindow(std::uint64_t index);
+
+  // The group's talk: a linked window's report (timer 14), the main window's list (timer 18), the
+  // doorbell (WM_APP + 17: the low byte says what happened, the rest carries its value).
+  void scheduleLinkedRefresh();
+  void reportToPrimary();
+  void OnLinkedDoorbell(std::uint64_t value);
+  void linkedCommand(const IpcCommand& command);
+  void schedulePeersPush();
+  void pushPeers();
+  void adoptLinkedWindowList(const IpcCommand& command);
+  void sendLinkedClosing();
+  bool forwardToPrimary(const IpcCommand& command);
+
+  // The main window tells its linked windows that its settings changed, after each save; kind 23 in a
+  // linked window: the settings the main window saved are read and applied here.
+  void pushSettingsChanged();
+  void adoptMainWindowSettings(const IpcCommand& command);
+  // The linked windows as the exit dialogs describe them: one that does not answer a ping in time is
+  // marked as not responding.
+  std::vector<LinkedPeer> linkedWindowsSnapshot();
+
+  // Exiting the main window with linked windows open (timer 16 polls their closing).
+  void sweepEndedLinkedWindows();
+  bool decideExitWithLinkedWindows(bool interactive);
+  void closeLinkedWindows();
+  void exitWithLinkedWindows();
+
+  // Succession: the main window is gone, an attempt to take its place (timer 15), its result (doorbell
+  // 4), and taking the place.
+  void primaryGone();
+  void trySuccession();
+  void onSuccessionResult();
+  void promoteToPrimary();
+  void startPrimaryServices();
+
+ private:
+  LinkedWindowState& linkedState();
+  const LinkedWindowState* linkedStateIfAny() const { return linkedState_.get(); }
+  bool newLinkedWindowEnabled() const;
+  bool copyInNewWindowEnabled() const;
+
+  const WindowStartRequest& start_;
+  ILinkedWindowsHost& host_;
+  IStatusSink& status_;
+  IActiveViewSource& active_;
+  ISettingsSource& settings_;
+  ITaskExecutors& executors_;
+  // Made on first use.
+  std::unique_ptr<LinkedWindowState> linkedState_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,84 @@
+#pragma once
+// The window as the tabs that move between windows see it: its identity and role, the group it knows,
+// the tabs it opens, closes and describes, a window started for a moving tab, and the parts of a tab drag
+// that are the window's (its frame, the drop places, the ghost and the cursor).
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QPoint>
+
+#include "app/transfer/TransferWindow.h"
+#include "app/workspaceview/WorkspaceDropTarget.h"
+#include "ipc/dispatch/IIpcRequestHost.h"
+
+namespace qv {
+class Workspace;
+struct FileViewState;
+struct LinkedPeer;
+struct LinkedWindowInfo;
+struct ViewState;
+struct ViewTransferDescriptor;
+}  // namespace qv
+
+namespace qv::app {
+
+class ITabTransferHost {
+ public:
+  virtual ~ITabTransferHost() = default;
+
+  // Null before the window is created and after it is destroyed.
+  virtual Workspace* workspace() const = 0;
+  virtual WindowRole windowRole() const = 0;
+  virtual const std::u16string& instanceId() const = 0;
+  virtual const std::u16string& groupId() const = 0;
+  virtual const std::u16string& mainPipeName() const = 0;
+  virtual bool exiting() const = 0;
+  // False once the window is gone; read by the sending tasks.
+  virtual std::shared_ptr<const std::atomic<bool>> aliveFlag() const = 0;
+  // Callable from any thread, and after the window is gone (then it does nothing): the window takes the
+  // finished transfers soon after.
+  virtual std::function<void()> transferResultsPoster() const = 0;
+
+  // The group as the linked windows know it.
+  virtual std::uint32_t windowNumber() const = 0;
+  virtual const std::vector<LinkedWindowInfo>& linkedGroupList() const = 0;
+  virtual const std::vector<LinkedPeer>& linkedPeers() const = 0;
+  virtual bool noMainWindow() const = 0;
+  virtual void scheduleLinkedRefresh() = 0;
+  // A linked window started (at the point, when given) for a tab that moves there; none when it
+  // could not be (the status says why).
+  virtual std::optional<TransferWindow> startWindowForMove(std::optional<QPoint> placement) = 0;
+  virtual void openCopyInNewWindow(std::uint32_t viewId) = 0;
+
+  // Tabs.
+  virtual void storeTailState(std::uint32_t viewId) = 0;
+  virtual void closeView(std::uint32_t viewId) = 0;
+  virtual void bringToFront() = 0;
+  // Opens the tab in the pane: its view, or 0 and why not.
+  virtual std::uint32_t openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& tab,
+                                         std::u16string& reason) = 0;
+  virtual bool applySavedFilePosition(ViewState& view, const FileViewState& saved) = 0;
+  virtual void refreshSource(std::uint32_t documentId) = 0;
+  virtual void activateDocument(std::uint32_t viewId) = 0;
+  virtual void refreshWorkspaceView() = 0;
+  virtual void focusActiveView() = 0;
+
+  // A tab dragged over the windows: the drop place under a point (none without the workspace's view),
+  // the drop marks taken away, whether this window's own tab drag runs, whether a screen point lies on
+  // this window, the ghost with its hint and the drag's own new-window cursor.
+  virtual std::optional<WorkspaceDropTarget> dropTargetAt(QPoint point) = 0;
+  virtual void hideDropFeedback() = 0;
+  virtual bool tabDragActive() const = 0;
+  virtual bool windowContains(QPoint screen) const = 0;
+  virtual void showDragGhost(QPoint screen, std::u16string_view hint) = 0;
+  virtual void showNewWindowCursor(bool shown) = 0;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,343 @@
+// Tabs moving between windows with a fake window: a tab sent here is checked, opened and answered the
+// same when it comes again; the windows a tab can move to follow the group and the role; another
+// window's answer to a tab drag is taken once for the drag under way; the drag's hint of a new window.
+
+#include "app/transfer/TabTransferComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <QPoint>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/tabdrag/ViewDrag.h"
+#include "app/transfer/ITabTransferHost.h"
+#include "core/settings/Settings.h"
+#include "core/tasks/TaskExecutor.h"
+#include "core/text/Utf.h"
+#include "ipc/handover/LinkedPeerList.h"
+#include "ipc/message/IpcAnswer.h"
+#include "ipc/message/IpcCommand.h"
+#include "support/files/TempFolder.h"
+#include "workspace/drag/ViewDropNotice.h"
+#include "workspace/model/Workspace.h"
+#include "workspace/transfer/ViewTransferExchange.h"
+#include "workspace/transfer/ViewTransferText.h"
+
+namespace qv::app {
+namespace {
+
+const std::u16string kMoveSelf(32, u'1');
+const std::u16string kMoveGroup(32, u'2');
+const std::u16string kMovePeer(32, u'a');
+const std::u16string kMoveMain(32, u'b');
+
+class FakeTransferWindow : public ITabTransferHost,
+                           public IStatusSink,
+                           public IActiveViewSource,
+                           public ITaskExecutors {
+ public:
+  FakeTransferWindow() : first_(1, false), second_(1, false), workspace_(settings_, first_, second_, {}) {}
+
+  Workspace* workspace() const override { return &workspace_; }
+  WindowRole windowRole() const override { return role; }
+  const std::u16string& instanceId() const override { return kMoveSelf; }
+  const std::u16string& groupId() const override { return kMoveGroup; }
+  const std::u16string& mainPipeName() const override { return pipe_; }
+  bool exiting() const override { return closing; }
+  std::shared_ptr<const std::atomic<bool>> aliveFlag() const override { return alive_; }
+  std::function<void()> transferResultsPoster() const override {
+    return [] {};
+  }
+
+  std::uint32_t windowNumber() const override { return 2; }
+  const std::vector<LinkedWindowInfo>& linkedGroupList() const override { return groupList; }
+  const std::vector<LinkedPeer>& linkedPeers() const override { return peers; }
+  bool noMainWindow() const override { return mainGone; }
+  void scheduleLinkedRefresh() override { ++linkedRefreshes; }
+  std::optional<TransferWindow> startWindowForMove(std::optional<QPoint>) override { return std::nullopt; }
+  void openCopyInNewWindow(std::uint32_t) override {}
+
+  void storeTailState(std::uint32_t) override {}
+  void closeView(std::uint32_t) override {}
+  void bringToFront() override { ++broughtToFront; }
+  std::uint32_t openRestoredView(std::uint32_t, const ViewTransferDescriptor& tab,
+                                 std::u16string& reason) override {
+    ++opens;
+    auto opened = workspace_.openDocument(tab.file.path, OpenOptions{});
+    if (!opened) reason = u"unreadable";
+    return opened ? opened->viewId : 0;
+  }
+  bool applySavedFilePosition(ViewState&, const FileViewState&) override { return true; }
+  void refreshSource(std::uint32_t) override {}
+  void activateDocument(std::uint32_t) override {}
+  void refreshWorkspaceView() override {}
+  void focusActiveView() override {}
+
+  std::optional<WorkspaceDropTarget> dropTargetAt(QPoint) override { return std::nullopt; }
+  void hideDropFeedback() override {}
+  bool tabDragActive() const override { return dragging; }
+  bool windowContains(QPoint screen) const override { return screen.x() >= 0 && screen.y() >= 0; }
+  void showDragGhost(QPoint, std::u16string_view hint) override { hints.emplace_back(hint); }
+  void showNewWindowCursor(bool shown) override { cursors.push_back(shown); }
+
+  void setStatus(const std::u16string& text, bool problem) override {
+    status = text;
+    statusIsProblem = problem;
+  }
+  ViewState* activeView() const override { return workspace_.activeView(); }
+  DocumentSession* activeDocument() const override { return nullptr; }
+  TaskExecutor* backgroundExecutor() const override { return nullptr; }
+  TaskExecutor* normalExecutor() const override { return nullptr; }
+
+  WindowRole role = WindowRole::Main;
+  bool closing = false;
+  bool mainGone = false;
+  bool dragging = false;
+  std::vector<LinkedWindowInfo> groupList;
+  std::vector<LinkedPeer> peers;
+  std::u16string status;
+  bool statusIsProblem = false;
+  int linkedRefreshes = 0;
+  int broughtToFront = 0;
+  int opens = 0;
+  std::vector<std::u16string> hints;
+  std::vector<bool> cursors;
+
+ private:
+  std::u16string pipe_ = u"main-pipe";
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+  Settings settings_;
+  TaskExecutor first_;
+  TaskExecutor second_;
+  mutable Workspace workspace_;
+};
+
+class TabTransferComponentTest : public ::testing::Test {
+ protected:
+  TabTransferComponentTest() : transfers_(start_, {window_, window_, window_, window_}) {}
+
+  std::u16string file(const std::string& name) {
+    const std::filesystem::path path = std::filesystem::path(folder_.path()) / name;
+    std::ofstream(path, std::ios::binary) << name << " line\n";
+    return utf8ToUtf16(path.string());
+  }
+
+  ViewTransferDescriptor transferOf(const std::string& name, char16_t idDigit) {
+    ViewTransferDescriptor transfer;
+    transfer.transferId = std::u16string(32, idDigit);
+    transfer.group = kMoveGroup;
+    transfer.sourceInstance = kMovePeer;
+    transfer.sourceView = 3;
+    transfer.caption = utf8ToUtf16(name);
+    transfer.expires = transferTickNow() + 8000;
+    transfer.file.path = file(name);
+    return transfer;
+  }
+
+  // The reply this window gives the peer that sent the transfer.
+  ViewTransferReply receive(const ViewTransferDescriptor& transfer, const std::u16string& group = kMoveGroup,
+                            const std::u16string& sender = kMovePeer) {
+    IpcCommand command;
+    command.kind = IpcKind::ViewTransfer;
+    command.instanceId = sender;
+    command.groupId = group;
+    command.queryArguments = writeViewTransfer(transfer);
+    command.answer = std::make_shared<IpcAnswer>();
+    transfers_.receiveViewTransfer(command);
+    std::string text;
+    EXPECT_TRUE(command.answer->waitFor(std::chrono::milliseconds(0), text));
+    return readViewTransferReply(text).valueOr(ViewTransferReply{false, {}, 0, false, u"unreadable"});
+  }
+
+  // What the window a tab of this one was dropped on sends back.
+  std::string answerOfDrop(const std::u16string& drag) {
+    IpcCommand command;
+    command.kind = IpcKind::ViewDrop;
+    command.instanceId = kMovePeer;
+    command.groupId = kMoveGroup;
+    command.queryArguments = writeViewDropNotice(
+        ViewDropNotice{drag, ViewDropTicket{std::u16string(32, u'c'), kMovePeer, false, 3}});
+    command.answer = std::make_shared<IpcAnswer>();
+    transfers_.takeViewDrop(command);
+    std::string text;
+    command.answer->waitFor(std::chrono::milliseconds(0), text);
+    return text;
+  }
+
+  test::TempFolder folder_;
+  WindowStartRequest start_;
+  FakeTransferWindow window_;
+  TabTransferComponent transfers_;
+};
+
+TEST_F(TabTransferComponentTest, ATabSentHereIsCheckedOpenedAndAnsweredTheSameWhenSentAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(ViewTransferDescriptor&, std::u16string& group, std::u16string& sender)> change;
+    WindowRole role;
+    std::u16string reason;
+  };
+  const std::vector<Case> refused = {
+      {"late", [](auto& t, auto&, auto&) { t.expires = 1; }, WindowRole::Main,
+       u"it arrived too late (the window was busy) - nothing was moved"},
+      {"standalone", [](auto&, auto&, auto&) {}, WindowRole::Standalone,
+       u"the window is not linked to the others (it was started separately)"},
+      {"stranger", [](auto&, auto& group, auto&) { group = std::u16string(32, u'e'); }, WindowRole::Main,
+       u"it comes from a Varnek window that is not linked to this one"},
+      {"own", [](auto& t, auto&, auto& sender) { t.sourceInstance = sender = kMoveSelf; }, WindowRole::Main,
+       u"it is this window's own view"},
+      {"relayed", [](auto& t, auto&, auto&) { t.sourceInstance = kMoveMain; }, WindowRole::Main,
+       u"the transfer names another window than the one that sent it"},
+  };
+  char16_t id = u'3';
+  for (const Case& c : refused) {
+    window_.role = c.role;
+    ViewTransferDescriptor transfer = transferOf(std::string(c.name) + ".log", id++);
+    std::u16string group = kMoveGroup;
+    std::u16string sender = kMovePeer;
+    c.change(transfer, group, sender);
+    const ViewTransferReply reply = receive(transfer, group, sender);
+    EXPECT_FALSE(reply.ok) << c.name;
+    EXPECT_EQ(reply.reason, c.reason) << c.name;
+  }
+  EXPECT_EQ(window_.opens, 0);
+
+  window_.role = WindowRole::Linked;
+  const ViewTransferDescriptor transfer = transferOf("a.log", u'9');
+  const ViewTransferReply taken = receive(transfer);
+  EXPECT_TRUE(taken.ok);
+  EXPECT_NE(taken.view, 0u);
+  EXPECT_FALSE(taken.alreadyOpen);
+  EXPECT_EQ(window_.status, u"Moved a.log here");
+  EXPECT_EQ(window_.broughtToFront, 1);
+  EXPECT_EQ(window_.linkedRefreshes, 1);
+  // A repeated transfer (its first answer was lost) gets the same answer and opens nothing again.
+  const ViewTransferReply again = receive(transfer);
+  EXPECT_TRUE(again.ok);
+  EXPECT_EQ(again.view, taken.view);
+  EXPECT_EQ(window_.opens, 1);
+
+  window_.closing = true;
+  EXPECT_EQ(receive(transferOf("b.log", u'8')).reason, u"the window is closing");
+}
+
+TEST_F(TabTransferComponentTest, TheWindowsATabCanMoveToFollowTheGroupAndTheRole) {
+  window_.role = WindowRole::Linked;
+  window_.groupList = {{kMoveSelf, 2, u"me", false}, {kMovePeer, 4, u"Build & Test", false}};
+  std::vector<TransferWindow> targets = transfers_.transferTargets();
+  // The main window not listed yet still takes tabs, by the main socket.
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_TRUE(targets[0].primary);
+  EXPECT_EQ(targets[0].number, 1u);
+  EXPECT_EQ(transfers_.transferTargetTitle(targets[0]), u"The main window");
+  EXPECT_EQ(targets[1].number, 4u);
+  EXPECT_EQ(transfers_.transferTargetTitle(targets[1]), u"Window 4 - Build & Test");
+  window_.mainGone = true;
+  EXPECT_EQ(transfers_.transferTargets().size(), 1u) << "no main window to move to";
+
+  window_.role = WindowRole::Main;
+  LinkedPeer starting;
+  starting.instance = kMoveMain;
+  LinkedPeer running;
+  running.instance = kMovePeer;
+  running.window = 3;
+  running.title = u"peer";
+  window_.peers = {starting, running};
+  targets = transfers_.transferTargets();
+  ASSERT_EQ(targets.size(), 1u) << "a window still starting takes no tab";
+  EXPECT_EQ(transfers_.transferTargetTitle(targets[0]), u"Window 3 - peer");
+
+  window_.role = WindowRole::Standalone;
+  EXPECT_TRUE(transfers_.transferTargets().empty());
+}
+
+TEST_F(TabTransferComponentTest, MoveTabToNewWindowIsEnabledForATabOfALinkedGroup) {
+  CommandTable table;
+  transfers_.registerCommands(table);
+  constexpr std::uint16_t kMoveTabToNewWindow = 40748;
+  EXPECT_FALSE(table.state(kMoveTabToNewWindow)->enabled) << "no tab";
+  EXPECT_EQ(table.available(kMoveTabToNewWindow), false);
+  ASSERT_TRUE(window_.workspace()->openDocument(file("a.log"), OpenOptions{}));
+  EXPECT_TRUE(table.state(kMoveTabToNewWindow)->enabled);
+  EXPECT_EQ(table.available(kMoveTabToNewWindow), true);
+  window_.role = WindowRole::Standalone;
+  EXPECT_FALSE(table.state(kMoveTabToNewWindow)->enabled);
+  EXPECT_EQ(table.available(kMoveTabToNewWindow), false);
+  EXPECT_TRUE(table.run(kMoveTabToNewWindow));
+  EXPECT_EQ(window_.status,
+            u"This window was started separately (--new-instance) - it cannot open linked windows");
+}
+
+TEST_F(TabTransferComponentTest, AnotherWindowsAnswerIsTakenOnceForTheDragUnderWay) {
+  EXPECT_EQ(answerOfDrop(std::u16string(32, u'f')), "refused: no such drag under way");
+  const std::u16string drag = transfers_.issueTabDragId(7);
+  ASSERT_EQ(drag.size(), 32u);
+  window_.dragging = true;
+  EXPECT_EQ(answerOfDrop(std::u16string(32, u'f')), "refused: no such drag under way");
+  EXPECT_EQ(answerOfDrop(drag), "taken");
+  EXPECT_EQ(answerOfDrop(drag), "refused: no such drag under way");
+  const std::optional<ViewDropTicket> reply = transfers_.takeTabDropReply();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->instance, kMovePeer);
+  EXPECT_EQ(reply->window, 3u);
+  EXPECT_FALSE(transfers_.takeTabDropReply()) << "taken once";
+
+  // A drag that ended where no answer can follow takes none.
+  const std::u16string next = transfers_.issueTabDragId(7);
+  transfers_.tabDragEnded(false);
+  EXPECT_EQ(answerOfDrop(next), "refused: no such drag under way");
+
+  window_.role = WindowRole::Standalone;
+  EXPECT_TRUE(transfers_.issueTabDragId(7).empty());
+}
+
+TEST_F(TabTransferComponentTest, AGroupTabIsTakenFromTheWindowsThisOneKnows) {
+  DragRequest request;
+  request.dragId = std::u16string(32, u'd');
+  request.view = ViewDragTicket{};
+  request.view->group = kMoveGroup;
+  request.view->instance = kMovePeer;
+  // The main window takes tabs of its linked windows only; a linked window any of its group's.
+  EXPECT_FALSE(transfers_.takesGroupTab(request));
+  LinkedPeer peer;
+  peer.instance = kMovePeer;
+  window_.peers = {peer};
+  EXPECT_TRUE(transfers_.takesGroupTab(request));
+  window_.peers.clear();
+  window_.role = WindowRole::Linked;
+  EXPECT_TRUE(transfers_.takesGroupTab(request));
+  request.view->group = std::u16string(32, u'e');
+  EXPECT_FALSE(transfers_.takesGroupTab(request));
+  request.view->group = kMoveGroup;
+  request.dragId.clear();
+  EXPECT_FALSE(transfers_.takesGroupTab(request)) << "a drag whose window cannot hear the answer";
+}
+
+TEST_F(TabTransferComponentTest, TheDragsHintShowsANewWindowWhereNoWindowTakesTheTab) {
+  const QPoint outside(-20000, -20000);
+  EXPECT_FALSE(transfers_.tabDragFeedback(outside, false)) << "no drag of this window";
+  EXPECT_TRUE(window_.hints.empty());
+  window_.dragging = true;
+  EXPECT_TRUE(transfers_.tabDragFeedback(outside, false));
+  EXPECT_FALSE(transfers_.tabDragFeedback(QPoint(10, 10), false)) << "over this window";
+  EXPECT_FALSE(transfers_.tabDragFeedback(outside, true)) << "a window takes it";
+  window_.role = WindowRole::Standalone;
+  EXPECT_FALSE(transfers_.tabDragFeedback(outside, false)) << "no linked windows to open";
+  EXPECT_EQ(window_.hints, (std::vector<std::u16string>{u"Release: in a new window", u"", u"", u""}));
+  EXPECT_EQ(window_.cursors, (std::vector<bool>{true, false, false, false}));
+}
+
+}  // namespace
+}  // namespace qv::app
