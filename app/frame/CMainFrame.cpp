@@ -7,8 +7,12 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsview/AlertEventsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
+#include "app/copy/CopyComponent.h"
+#include "app/docexport/DocumentExportComponent.h"
+#include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/explorer/ExplorerComponent.h"
+#include "app/fieldactions/FieldActionsComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/forensic/ForensicComponent.h"
 #include "app/formatmenu/FormatsComponent.h"
@@ -18,14 +22,18 @@
 #include "app/frame/hosts/FrameAlertEventsHost.h"
 #include "app/frame/hosts/FrameAlertsHost.h"
 #include "app/frame/hosts/FrameArchiveHost.h"
+#include "app/frame/hosts/FrameCopyHost.h"
+#include "app/frame/hosts/FrameDocumentExportHost.h"
 #include "app/frame/hosts/FrameEventTabsHost.h"
 #include "app/frame/hosts/FrameExplorerHost.h"
+#include "app/frame/hosts/FrameFieldActionsHost.h"
 #include "app/frame/hosts/FrameFileOpeningHost.h"
 #include "app/frame/hosts/FrameFindBarHost.h"
 #include "app/frame/hosts/FrameFolderConfigHost.h"
 #include "app/frame/hosts/FrameForensicHost.h"
 #include "app/frame/hosts/FrameFormatStudioHost.h"
 #include "app/frame/hosts/FrameFormatsHost.h"
+#include "app/frame/hosts/FrameGoToHost.h"
 #include "app/frame/hosts/FrameHelpHost.h"
 #include "app/frame/hosts/FrameIncidentsHost.h"
 #include "app/frame/hosts/FrameInspectorHost.h"
@@ -39,6 +47,7 @@
 #include "app/frame/hosts/FrameMetricsHost.h"
 #include "app/frame/hosts/FrameMonitoringHost.h"
 #include "app/frame/hosts/FrameOutputHost.h"
+#include "app/frame/hosts/FrameOwnTabCommands.h"
 #include "app/frame/hosts/FrameProblemsHost.h"
 #include "app/frame/hosts/FrameRecentHost.h"
 #include "app/frame/hosts/FrameSearchesHost.h"
@@ -50,8 +59,10 @@
 #include "app/frame/hosts/FrameTabTransferHost.h"
 #include "app/frame/hosts/FrameTerminalHost.h"
 #include "app/frame/hosts/FrameToolPanelHost.h"
+#include "app/frame/hosts/FrameTopChromeHost.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/frameopen/FileOpeningComponent.h"
+#include "app/gotodialog/GoToComponent.h"
 #include "app/help/HelpComponent.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspectorfacts/InspectorComponent.h"
@@ -77,6 +88,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/terminal/TerminalComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/transfer/TabTransferComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -221,6 +233,22 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
   terminal_ = std::make_unique<TerminalComponent>(*terminalHost_, *this, *this, *this);
   terminal_->registerCommands(commandTable_);
+  ownTabCommands_ = std::make_unique<FrameOwnTabCommands>(*this);
+  goToHost_ = std::make_unique<FrameGoToHost>(*this);
+  goTo_ = std::make_unique<GoToComponent>(*goToHost_, *ownTabCommands_, *this, *this);
+  goTo_->registerCommands(commandTable_);
+  copyHost_ = std::make_unique<FrameCopyHost>(*this);
+  copy_ = std::make_unique<CopyComponent>(*copyHost_, *ownTabCommands_, *this, *this);
+  copy_->registerCommands(commandTable_);
+  documentExportHost_ = std::make_unique<FrameDocumentExportHost>(*this);
+  documentExport_ = std::make_unique<DocumentExportComponent>(*documentExportHost_, *ownTabCommands_, *this);
+  documentExport_->registerCommands(commandTable_);
+  fieldActionsHost_ = std::make_unique<FrameFieldActionsHost>(*this);
+  fieldActions_ = std::make_unique<FieldActionsComponent>(*fieldActionsHost_, *this, *this, *this);
+  chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
+  chrome_ = std::make_unique<TopChromeComponent>(*chromeHost_, *this, *this, *this);
+  chrome_->registerCommands(commandTable_);
+  dropFeedback_ = std::make_unique<DropFeedbackComponent>(*this);
 }
 
 CMainFrame::~CMainFrame() {

@@ -48,7 +48,6 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/tabdrag/ViewDrag.h"
 #include "app/tableexport/ExportService.h"
-#include "app/views/copy/CopyRequest.h"
 #include "app/views/logview/IViewHost.h"
 #include "app/views/recordpane/LineViewHost.h"
 #include "app/views/state/ActiveCaretState.h"
@@ -58,7 +57,6 @@
 #include "core/problems/ProblemList.h"
 #include "core/settings/Settings.h"
 #include "documents/current/CurrentRecord.h"
-#include "documents/goto/GoToDialogModel.h"
 #include "documents/indexjobs/IndexJobs.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/joblist/JobList.h"
@@ -97,13 +95,15 @@ class TaskExecutor;
 class Workspace;
 struct OccurrenceSummary;
 struct RenderContext;
-struct SearchRequest;
 struct ViewState;
 }  // namespace qv
 
 namespace qv::app {
 
-struct DocumentExportPart;
+class CopyComponent;
+class FrameCopyHost;
+class DocumentExportComponent;
+class FrameDocumentExportHost;
 class ConditionalMonitoringComponent;
 class IncidentsComponent;
 struct RotationResult;
@@ -139,7 +139,8 @@ class InspectorComponent;
 class FrameInspectorHost;
 class ExplorerComponent;
 class FrameExplorerHost;
-class CInspectorView;
+class FieldActionsComponent;
+class FrameFieldActionsHost;
 class CLineView;
 class OutputComponent;
 class FrameOutputHost;
@@ -157,12 +158,15 @@ class FindBarComponent;
 class FrameSearchesHost;
 class SearchesComponent;
 class FrameFindBarHost;
+class GoToComponent;
+class FrameGoToHost;
+class FrameOwnTabCommands;
 class CTailView;
 class CShellLayout;
-class CTopChrome;
+class TopChromeComponent;
+class FrameTopChromeHost;
 class DragGhost;
-class DropHighlight;
-enum class TitleSearchScope : int;
+class DropFeedbackComponent;
 class CStatusStrip;
 class StatusComponent;
 class FrameStatusHost;
@@ -546,77 +550,21 @@ class CMainFrame : public QMainWindow,
   void OnTabDrag(std::uint32_t viewId);
   // --- The Explorer panel (app/explorer/ExplorerComponent) ---
   ExplorerComponent& explorer() const { return *explorer_; }
-  // Copy Match and Copy Line of a search result: the bytes read from the source as it is now.
-  void copyResultFromFile(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
-                          const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
-                          bool wholeLine);
   // The exports of the window's lists, attached on first use.
   ExportService& tableExport();
 
-  // --- Copying and selecting (CMainFrameEditCommands.cpp) ---
-  // Copies a byte range of the active document, size-checked, with or without line numbers.
-  void copySelectedText(const CopyRequest& request);
-  // The active log view's selection, as its Copy command copies it.
-  void copyViewSelection(bool withLineNumbers);
-  // Copy and Select All go first to the focused tool view; false when it did not take them.
-  bool copyOrSelectAllInPanel(bool selectAll);
-  // The active document's path, or an archive entry's path inside its archive.
-  void copySourcePath();
-  // (CMainFrameViewCommands.cpp) The lines the active log view shows, read from the document.
-  void copyVisible();
-  // The Edit menu's copy and selection commands; false for any other id.
-  bool dispatchEditCommand(std::uint16_t id);
-  // (app/docexport) Export... of the active log view: the selection, the current line or record, the
-  // whole file or the lines the find selects, `given` first when set. `kind` is the part proposed:
-  // 0 selection, 1 current line, 2 current record, 3 whole file.
-  void showExport(std::uint8_t kind, const DocumentExportPart* given = nullptr);
+  // --- Copying and selecting (app/copy/CopyComponent), Export... of a log view (app/docexport) ---
+  CopyComponent& copy() { return *copy_; }
+  DocumentExportComponent& documentExport() { return *documentExport_; }
 
-  // --- Go To, records and indexes (CMainFrameGoTo.cpp) ---
-  // Answers the Go To dialog in place of the window; tests set it.
-  using GoToDialogRunner = std::function<std::optional<GoToResult>(const GoToDialogState&)>;
-  void setGoToDialogRunner(GoToDialogRunner run);
-  void showGoToDialog(bool startWithTime);
-  // Tools > Regular Expression Tester: the tester over this window, starting from the last pattern.
-  void showRegexWorkbench();
-  // Starts Go To Time on the active document; the answer comes through onTimeJobProgress.
-  void goToTime(const RecordTime& typed);
-  // After a change report of the document: finishes a pending Go To Time or shows its progress.
-  void onTimeJobProgress(DocumentSession& session);
-  // Previous (false) or Next (true) Record of the active view.
-  void stepRecord(bool forward);
-  bool dispatchNavigationCommand(std::uint16_t id);
+  // --- Go To, records and indexes (app/gotodialog/GoToComponent) ---
+  GoToComponent& goTo() { return *goTo_; }
 
-  // --- Theme (CMainFrameMessages.cpp) ---
-  static constexpr std::uint8_t kThemeFollowDesktop = 0;
-  static constexpr std::uint8_t kThemeLight = 1;
-  static constexpr std::uint8_t kThemeDark = 2;
-  // Stores the choice, applies it and schedules the settings save.
-  void setTheme(std::uint8_t theme);
-  // Light or dark from the setting (and the desktop's choice when it follows it), for every part.
-  void applyTheme();
+  // --- Toolbar row and theme (app/topchrome/TopChromeComponent) ---
+  TopChromeComponent& chrome() { return *chrome_; }
 
-  // --- Toolbar row (app/topchrome/CMainFrameTopChrome.cpp) ---
-  // The buttons' switched-on and enabled states from the panels and the active tab.
-  void updateChromeState();
-  // The toolbar's search box: scope 0 all open files, 1 the folder's contents, 2 its file names.
-  void searchFromTitleBar(TitleSearchScope scope, const std::u16string& text);
-  CTopChrome* topChrome() const { return topChrome_; }
-  // Find in All Open Files (40028) and View > Toolbar (40330); false for any other id.
-  bool dispatchChromeCommand(std::uint16_t id);
-  static bool isChromeCommand(std::uint32_t id);
-  // Lists and trees of the window in the theme's colours: each one as it is first shown, all of them
-  // after a switch (app/topchrome/CMainFrameControlTheme.cpp).
-  void themeNewControl(QObject* watched, const QEvent& event);
-  void themeAllControls();
-  // Hands the request to the search service and shows its results, or its refusal as an error status.
-  void startSearchRequest(SearchRequest request);
-
-  // --- Drop feedback (app/dragfeedback/CMainFrameDropFeedback.cpp) ---
-  // Shows the highlight of the area a drop would fill, with the split zones of the pane, or hides it when
-  // the answer has none; hides it.
-  void showDropFeedback(const DragAnswer& answer);
-  void hideDropFeedback();
-  DropHighlight* dropHighlight() const { return dropHighlight_; }
+  // --- Drop feedback (app/dragfeedback/DropFeedbackComponent) ---
+  DropFeedbackComponent& dropFeedback() { return *dropFeedback_; }
   // --- Tab drags (app/tabdrag/CMainFrameTabDrag.cpp) ---
   // What a drop of the dragged tab at the request's point would do.
   DragAnswer answerViewDrag(const DragRequest& request);
@@ -649,15 +597,8 @@ class CMainFrame : public QMainWindow,
   OutputComponent& output() { return *output_; }
   CCenterPane* centerPane() const { return centerPane_; }
 
-  // --- Field actions and table export (app/fieldactions, app/tableexport) ---
-  // The find a field menu asks for; actions this window cannot carry out are grayed in the menus.
-  void runFieldAction(FieldAction action, const std::u16string& name, const std::u16string& value);
-  static bool fieldActionAvailable(FieldAction action);
-  // The Inspector's record-field menu runs the same field actions.
-  void wireInspectorFieldActions(CInspectorView& view);
-  // Shows the find bar with the query and finds forward: as a field condition ("level = ERROR"), or as
-  // literal text when `fieldQuery` is off.
-  void findInDocument(const std::u16string& query, bool fieldQuery = true);
+  // --- Field actions (app/fieldactions/FieldActionsComponent) and table export (app/tableexport) ---
+  FieldActionsComponent& fieldActions() { return *fieldActions_; }
   // Reads the active document in another encoding choice (0 automatic); its views start over.
   void setEncoding(std::uint8_t choice);
 
@@ -713,18 +654,10 @@ class CMainFrame : public QMainWindow,
   bool notificationsOff() const;
   // CMainFrameExit.cpp
   void shutdownServices();
-  // app/fieldactions: the Record pane's field actions and its export.
-  void wireRecordPaneActions(CLineView& view);
   // (CMainFrameTailViews.cpp) The position of the active view's caret: line and column once known.
   CurrentPosition currentPosition();
-  // CMainFrameEditCommands.cpp: the line copy family of the log view, and the record at the caret.
-  void runLineCommand(std::uint16_t id);
-  void copyCurrentRecord();
   // CMainFrameShellLayout.cpp: the shell layout with the centre pane and the side panels.
   QWidget* createShellLayout(QWidget* parent);
-  // app/topchrome/CMainFrameTopChrome.cpp: the toolbar row, and its search box once (timer 10).
-  QWidget* createTopChrome(QWidget* parent);
-  void createTopChromeSearchBox();
 
   // Start context.
   WindowStartRequest* start_;
@@ -847,13 +780,12 @@ class CMainFrame : public QMainWindow,
   friend class FrameExplorerHost;
   std::unique_ptr<FrameExplorerHost> explorerHost_;
   std::unique_ptr<ExplorerComponent> explorer_;
-  CTopChrome* topChrome_ = nullptr;
-  DropHighlight* dropHighlight_ = nullptr;
+  std::unique_ptr<DropFeedbackComponent> dropFeedback_;  // app/dragfeedback/
   DragGhost* dragGhost_ = nullptr;
   std::u16string tabDragCaption_;
   // A dragged tab over this window: the answer, its highlight and label; on a drop, the move recorded.
-  // The tab menu's move entries (app/tabmenu): Move to New Split, Move to Pane (the menu ids of its
-  // entries and their panes), Move to New Window, Move to Window.
+  // The tab menu's move entries (CMainFrameTabMenu.cpp): Move to New Split, Move to Pane (the menu ids
+  // of its entries and their panes), Move to New Window, Move to Window.
   std::vector<std::pair<int, std::uint32_t>> appendTabMoveMenus(QMenu& menu, std::uint32_t viewId);
   void moveTabToPane(std::uint32_t viewId, std::uint32_t paneId);
   void onViewDragEvent(QDropEvent& event, bool drop);
@@ -876,6 +808,20 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<FrameSearchesHost> searchesHost_;
   std::unique_ptr<SearchesComponent> searches_;
   std::unique_ptr<ExportService> tableExport_;
+  // Copying and selecting (app/copy/), Export... of a log view (app/docexport/).
+  friend class FrameCopyHost;
+  std::unique_ptr<FrameCopyHost> copyHost_;
+  std::unique_ptr<CopyComponent> copy_;
+  friend class FrameDocumentExportHost;
+  std::unique_ptr<FrameDocumentExportHost> documentExportHost_;
+  std::unique_ptr<DocumentExportComponent> documentExport_;
+  // The field menus of the Record pane and the Inspector (app/fieldactions/).
+  std::unique_ptr<FrameFieldActionsHost> fieldActionsHost_;
+  std::unique_ptr<FieldActionsComponent> fieldActions_;
+  // The toolbar row and the theme (app/topchrome/).
+  friend class FrameTopChromeHost;
+  std::unique_ptr<FrameTopChromeHost> chromeHost_;
+  std::unique_ptr<TopChromeComponent> chrome_;
 
   // The bottom tool panel (app/toolpanel/): made on first need with its views.
   friend class FrameToolPanelHost;
@@ -899,15 +845,12 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<FrameEventTabsHost> eventTabsHost_;
   std::unique_ptr<EventTabsComponent> eventTabs_;
 
-  // The one Go To Time waiting for its answer from a document's time job.
-  struct PendingGoToTime {
-    bool active = false;
-    std::uint32_t documentId = 0;
-    std::uint32_t viewId = 0;
-    RecordTime typed;
-  };
-  PendingGoToTime pendingGoToTime_;
-  GoToDialogRunner goToDialogRunner_;
+  // Go To and the record steps (app/gotodialog/); the metrics and event-log tabs' own commands they and
+  // the copy and export commands let such a tab carry out first.
+  std::unique_ptr<FrameOwnTabCommands> ownTabCommands_;
+  friend class FrameGoToHost;
+  std::unique_ptr<FrameGoToHost> goToHost_;
+  std::unique_ptr<GoToComponent> goTo_;
 
   NumberedTimers timers_;
 

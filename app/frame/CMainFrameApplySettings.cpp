@@ -17,6 +17,7 @@
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/settings/SettingsText.h"
@@ -92,7 +93,7 @@ std::size_t CMainFrame::applySettings(Settings read) {
         !fonts)
       setStatus(u"Font could not be applied: " + errorText(fonts.error()), true);
   }
-  if (before.appearance.theme != look.theme) applyTheme();
+  if (before.appearance.theme != look.theme) chrome_->applyTheme();
   if (before.general.trayIcon != settings_.general.trayIcon ||
       before.general.minimizeToTray != settings_.general.minimizeToTray)
     updateTrayIcon();

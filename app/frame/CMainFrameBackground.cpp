@@ -3,6 +3,7 @@
 
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/gotodialog/GoToComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -40,7 +41,7 @@ void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
   const bool changed = session->takeChanges();
   // An archive entry is not watched: its change is applied without an observation.
   if (session->options().archiveMember) liveSources_->applyDocumentChange(documentId, std::nullopt);
-  onTimeJobProgress(*session);
+  goTo_->onTimeJobProgress(*session);
   alerts().takeLiveAlertMatches(documentId);
   if (!changed) return;
   jobs_->onIndexJobProgress(*session);

@@ -42,6 +42,7 @@
 #include "app/settingssave/SettingsSaveComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "cli/commands/PlacesCommands.h"
@@ -189,7 +190,7 @@ int CMainFrame::OnCreate() {
   perfMark(u"  menu, accelerators, status bar");
 
   // Before any pane exists: only the palette and the chrome's theme take the choice.
-  applyTheme();
+  chrome_->applyTheme();
   ui::clipboardHost().notify = [this, alive = alive_](const std::u16string& text, bool warning) {
     if (alive->load()) setStatus(text, warning);
   };
@@ -321,7 +322,7 @@ void CMainFrame::createPanes() {
   auto* column = new QVBoxLayout(central);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(createTopChrome(central), 0);
+  column->addWidget(chrome_->createTopChrome(central), 0);
   QWidget* shell = createShellLayout(central);
   workspaceView_->onDpiChanged(dpi_);
   recreateFrameFonts();

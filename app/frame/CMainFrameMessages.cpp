@@ -43,6 +43,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/CTopChrome.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/transfer/TabTransferComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -254,50 +255,9 @@ void CMainFrame::OnActivate(bool active) {
 
 void CMainFrame::OnSettingChange(const std::u16string& name) {
   // Only a window that follows the desktop's colours takes the new scheme.
-  if (name != u"ImmersiveColorSet" || settings_.appearance.theme != kThemeFollowDesktop) return;
-  applyTheme();
-}
-
-void CMainFrame::setTheme(std::uint8_t theme) {
-  settings_.appearance.theme = theme;
-  applyTheme();
-  timers_.start(4, kSettingsSaveDelayMs);
-}
-
-void CMainFrame::applyTheme() {
-  const bool dark = settings_.appearance.theme == kThemeDark ||
-                    (settings_.appearance.theme == kThemeFollowDesktop && ui::systemAppsUseDarkTheme());
-  if (renderContext_) {
-    ViewPalette palette;
-    if (dark) {
-      darkViewPalette(palette);
-    } else {
-      lightViewPalette(palette);
-    }
-    // The views see the new generation and drop what they cached of the old colours.
-    renderContext_->setPalette(palette);
-  }
-  ui::currentTheme().apply(dark, dpi_);
-  if (workspaceView_ != nullptr && workspace_) {
-    workspaceView_->repaintAllViews();
-    workspaceView_->refreshTabStrips();
-    // New fonts measure the tabs anew; the panes' own parts take the new colours.
-    for (CTabGroupView* group : workspaceView_->findChildren<CTabGroupView*>()) group->refreshAppearance();
-  }
-  if (bottomPanel_->toolPanel() != nullptr) bottomPanel_->toolPanel()->applyTheme();
-  if (CExplorerPanel* explorer = explorer_->explorerPanel()) explorer->applyTheme();
-  if (CFormatStudio* studio = formatStudio_->formatStudio()) studio->applyTheme();
-  // The chrome: the menu bar takes the (possibly new) font, the toolbar its colours and search box.
-  if (menuBar_ != nullptr) ui::themeMenuBarFont(*menuBar_);
-  if (topChrome_ != nullptr) topChrome_->applyTheme();
-  themeAllControls();
-  if (statusStrip_ != nullptr) {
-    // Fonts, the dpi and the status colours may all have changed.
-    statusStrip_->refitFields();
-    status_->updateStatusStrip();
-  }
-  if (shellLayout_ != nullptr) shellLayout_->update();
-  update();
+  if (name != u"ImmersiveColorSet" || settings_.appearance.theme != TopChromeComponent::kThemeFollowDesktop)
+    return;
+  chrome_->applyTheme();
 }
 
 void CMainFrame::recreateFrameFonts() {
@@ -320,7 +280,7 @@ void CMainFrame::OnDpiChanged(std::uint32_t dpi) {
   recreateFrameFonts();
   if (statusStrip_ != nullptr) statusStrip_->refitFields();
   if (menuBar_ != nullptr) ui::themeMenuBarFont(*menuBar_);
-  if (topChrome_ != nullptr) topChrome_->applyTheme();
+  if (CTopChrome* topChrome = chrome_->topChrome()) topChrome->applyTheme();
   status_->updateStatusStrip();
   if (QLayout* frameLayout = layout()) frameLayout->invalidate();
 }

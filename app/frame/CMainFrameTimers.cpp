@@ -16,6 +16,7 @@
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
@@ -60,7 +61,7 @@ void CMainFrame::OnTimer(int number) {
       output_->startAppLogFile(false);
       break;
     case 10:
-      createTopChromeSearchBox();
+      chrome_->createTopChromeSearchBox();
       break;
     case 12:
       timers_.kill(12);

@@ -26,6 +26,7 @@
 #include "app/status/StatusFieldClicks.h"
 #include "app/tabfacts/FileTabFacts.h"
 #include "app/tabfacts/OtherTabStatus.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/state/TailViewState.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/PerfClock.h"

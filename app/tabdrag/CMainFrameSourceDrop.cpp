@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "app/dragfeedback/DropHighlight.h"
+#include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/drop/DroppedPaths.h"
 #include "app/frame/CMainFrame.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -225,7 +225,7 @@ void CMainFrame::onSourceDragEvent(QDropEvent& event, bool drop) {
   } else {
     event.ignore();
   }
-  showDropFeedback(answer);
+  dropFeedback_->showDropFeedback(answer);
   const std::u16string label = answer.label.empty() ? std::u16string(u"Nothing to drop here.") : answer.label;
   if (label != lastDragLabel_) {
     lastDragLabel_ = label;

@@ -9,7 +9,7 @@
 #include <QMimeData>
 #include <QTimer>
 
-#include "app/dragfeedback/DropHighlight.h"
+#include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/dragout/DragGhost.h"
 #include "app/dragout/MainFrameAt.h"
 #include "app/frame/CMainFrame.h"
@@ -166,7 +166,7 @@ void CMainFrame::onViewDragEvent(QDropEvent& event, bool drop) {
   const DragAnswer answer = request ? answerViewDrag(*request) : DragAnswer{};
   if (!answer.accepts) {
     event.ignore();
-    if (dropHighlight_ != nullptr) dropHighlight_->hideHighlight();
+    dropFeedback_->hideDropFeedback();
     setStatus(answer.label, false);
     if (drop) endViewDragHover();
     return;
@@ -194,12 +194,12 @@ void CMainFrame::onViewDragEvent(QDropEvent& event, bool drop) {
     setStatus(std::u16string(), false);
     return;
   }
-  showDropFeedback(answer);
+  dropFeedback_->showDropFeedback(answer);
   setStatus(answer.label, false);
 }
 
 void CMainFrame::endViewDragHover() {
-  hideDropFeedback();
+  dropFeedback_->hideDropFeedback();
   if (workspaceView_ != nullptr) workspaceView_->showTabDropMarker(0, -1, false);
 }
 

@@ -18,6 +18,7 @@
 #include "workspace/layout/WorkspaceTarget.h"
 
 class QMimeData;
+class QObject;
 
 namespace qv::app {
 

@@ -7,9 +7,12 @@
 
 #include "app/alertsview/AlertEventsComponent.h"
 #include "app/commands/CommandIds.h"
+#include "app/copy/CopyComponent.h"
+#include "app/docexport/DocumentExportComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
+#include "app/fieldactions/FieldActionsComponent.h"
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"

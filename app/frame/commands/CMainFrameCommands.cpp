@@ -35,24 +35,6 @@ constexpr std::uint32_t kBuiltCommands[] = {
     40314,
     cmd::kExit,
     cmd::kHideToTray,
-    cmd::kCopy,
-    cmd::kCopyWithLineNumbers,
-    cmd::kSelectAll,
-    40030,
-    40310,
-    cmd::kCopyLineNumber,
-    cmd::kCopyByteOffset,
-    40341,
-    40342,
-    cmd::kGoToLine,
-    cmd::kGoToTime,
-    cmd::kPreviousRecord,
-    cmd::kNextRecord,
-    cmd::kBuildFullLineIndex,
-    cmd::kReadFileTimes,
-    40053,
-    40054,
-    40055,
     cmd::kAbout,
     cmd::kPauseAllMonitoring,
     cmd::kGoLive,
@@ -84,8 +66,6 @@ constexpr std::uint32_t kBuiltCommands[] = {
     40792,
     40793,
     40795,
-    cmd::kCopyVisibleLines,
-    cmd::kRegexWorkbench,
 };
 
 constexpr std::uint8_t kCloseActionOfCommand[] = {2, 1, 0};  // 40348 ask, 40349 tray, 40350 exit
@@ -100,10 +80,8 @@ constexpr std::u16string_view kLinkedExitTexts[] = {
     u"Exiting the main window will leave its linked windows running",
 };
 
-// Copy Line ... Expand Selection to Full Lines, and Move Tab to New Split left, right, top, bottom.
-constexpr CommandBand kLineCopyBand{40333, 40339};
+// Move Tab to New Split left, right, top, bottom.
 constexpr CommandBand kMoveTabBesideBand{40744, 40747};
-constexpr CommandId kThemeFollowCommand = 40053;
 
 constexpr float kResetFontPoints = 10.0f;
 constexpr std::int64_t kWorkspaceSaveSoonMs = 3000;
@@ -122,11 +100,9 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (id <= 0xFFFFu)
     if (const std::optional<bool> routed = commandTable_.available(static_cast<std::uint16_t>(id)))
       return *routed;
-  if (kLineCopyBand.contains(id) || kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id))
-    return true;
+  if (kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id)) return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
   if (ToolPanelComponent::isPanelCommand(id) || EventTabsComponent::isEventCommand(id)) return true;
-  if (isChromeCommand(id)) return true;
   if (id == 40309) return activeDocument() != nullptr && role_ != WindowRole::Linked;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }
@@ -222,12 +198,6 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       }
       return setStatus(settings_.general.restoreWorkspace ? u"The workspace is reopened when Varnek starts"
                                                           : u"Varnek starts with an empty workspace");
-    case 40053:
-    case 40054:
-    case 40055:
-      return setTheme(static_cast<std::uint8_t>(id - kThemeFollowCommand));
-    case cmd::kRegexWorkbench:
-      return showRegexWorkbench();
     case cmd::kAbout: {
       CAboutDlg about(start_->build, start_->paths, this);
       about.exec();
@@ -242,10 +212,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       break;
   }
   if (dispatchViewCommand(id)) return;
-  if (dispatchEditCommand(id)) return;
-  if (dispatchNavigationCommand(id)) return;
   if (bottomPanel_->dispatchPanelCommand(id)) return;
-  if (dispatchChromeCommand(id)) return;
   setStatus(u"This command is not available yet.", true);
 }
 

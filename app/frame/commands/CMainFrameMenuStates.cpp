@@ -94,8 +94,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
   const bool wordWrap = tail != nullptr   ? tail->wrap
                         : view != nullptr ? view->wordWrap
                                           : settings_.viewer.wordWrap;
-  const bool hasSelection =
-      document != nullptr && (tail != nullptr ? tail->caret != tail->anchor : view->caret != view->anchor);
   // An event tab's copy, selection and follow commands are its own (app/eventtab/).
   const bool eventTab = view != nullptr && workspace_->findEntry(view->documentId) != nullptr;
   // A metrics tab follows its own live state.
@@ -127,38 +125,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       return state;
     }
     switch (id) {
-      case cmd::kCopy:
-        state.enabled = hasSelection || eventTab;
-        return state;
-      case cmd::kSelectAll:
-        state.enabled = document != nullptr || eventTab;
-        return state;
-      case cmd::kCopyWithLineNumbers:
-      case 40334:
-      case 40335:
-      case 40339:
-        state.enabled = hasSelection;
-        return state;
-      case 40030:
-      case 40310:
-      case 40333:
-      case 40336:
-      case 40337:
-      case 40338:
-      case 40341:
-      case 40342:
-      case cmd::kCopyVisibleLines:
-      case cmd::kGoToLine:
-      case cmd::kGoToTime:
-      case cmd::kBuildFullLineIndex:
-      case cmd::kReadFileTimes:
-        state.enabled = document != nullptr;
-        return state;
-      case 40053:
-      case 40054:
-      case 40055:
-        state.checked = std::uint32_t(settings_.appearance.theme) == id - 40053;
-        return state;
       case cmd::kClose:
       case cmd::kNextTab:
       case cmd::kPreviousTab:
@@ -179,13 +145,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case cmd::kGoToBeginning:
         state.enabled = document != nullptr;
         return state;
-      case cmd::kExport:
-        // A log view exports its document; an event tab its events, once it has some.
-        state.enabled = document != nullptr ||
-                        (eventTab && workspace_->findEntry(view->documentId)->rows()->count() != 0);
-        return state;
-      case cmd::kPreviousRecord:
-      case cmd::kNextRecord:
       case cmd::kGoToEnd:
       case cmd::kSplitRight:
       case cmd::kSplitDown:
@@ -210,9 +169,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         return state;
       case 40331:
         state.checked = settings_.viewer.highlightCurrentLine;
-        return state;
-      case 40330:
-        state.checked = settings_.window.toolbar;
         return state;
       case 40122:
         state.enabled = workspace_ && workspace_->layout().paneIds().size() >= 2;

@@ -23,7 +23,6 @@
 #include "core/diagnostics/PerfClock.h"
 #include "core/log/AppLog.h"
 #include "documents/session/DocumentSession.h"
-#include "ui/clipboard/ClipboardCopy.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "ui/toolview/IToolView.h"
 #include "workspace/model/Workspace.h"
@@ -56,14 +55,6 @@ ViewState* CMainFrame::activeView() const {
 DocumentSession* CMainFrame::activeDocument() const {
   const ViewState* view = activeView();
   return view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
-}
-
-void CMainFrame::copyVisible() {
-  const ViewState* active = activeView();
-  if (active == nullptr || activeDocument() == nullptr) return;
-  CTailView* view = tailViewShowing(workspaceView_, *workspace_, active->viewId);
-  if (view == nullptr) return;
-  ui::copyTextToClipboard(view->visibleLinesText(), u"the visible lines", true, false);
 }
 
 void CMainFrame::closeOtherViews(bool toTheRight) {

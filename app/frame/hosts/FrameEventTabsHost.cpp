@@ -1,5 +1,6 @@
 #include "app/frame/hosts/FrameEventTabsHost.h"
 
+#include "app/copy/CopyComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -57,7 +58,7 @@ void FrameEventTabsHost::scheduleInspectorRefresh() {
 }
 
 bool FrameEventTabsHost::copyOrSelectAllInPanel(bool selectAll) {
-  return frame_.copyOrSelectAllInPanel(selectAll);
+  return frame_.copy().copyOrSelectAllInPanel(selectAll);
 }
 
 bool FrameEventTabsHost::dispatchPanelCommand(std::uint16_t id) {

@@ -2,6 +2,7 @@
 
 #include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
+#include "app/fieldactions/FieldActionsComponent.h"
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/livesources/LiveSourcesComponent.h"
@@ -95,7 +96,7 @@ void FrameInspectorHost::dispatchCommand(std::uint16_t id) {
 }
 
 void FrameInspectorHost::wireInspectorFieldActions(CInspectorView& view) {
-  frame_.wireInspectorFieldActions(view);
+  frame_.fieldActions().wireInspectorFieldActions(view);
 }
 
 QWidget* FrameInspectorHost::dialogOwner() {

@@ -1,5 +1,6 @@
 #include "app/frame/hosts/FrameSearchesHost.h"
 
+#include "app/copy/CopyComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/explorer/ExplorerComponent.h"
@@ -77,7 +78,7 @@ void FrameSearchesHost::revealPathInExplorer(const std::u16string& path) {
 void FrameSearchesHost::copyResultFromFile(std::uint32_t documentId, std::uint64_t generation,
                                            const std::u16string& path, const FileIdentity& identity,
                                            std::uint64_t offset, std::uint64_t length, bool wholeLine) {
-  frame_.copyResultFromFile(documentId, generation, path, identity, offset, length, wholeLine);
+  frame_.copy().copyResultFromFile(documentId, generation, path, identity, offset, length, wholeLine);
 }
 
 void FrameSearchesHost::exportTable(TableExportRequest request) {

@@ -3,6 +3,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frameopen/FileOpeningComponent.h"
+#include "app/gotodialog/GoToComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "workspace/model/Workspace.h"
@@ -54,7 +55,7 @@ void FrameSessionHost::forgetTailState(std::uint32_t viewId) {
 }
 
 void FrameSessionHost::goToTime(const RecordTime& time) {
-  frame_.goToTime(time);
+  frame_.goTo().goToTime(time);
 }
 
 bool FrameSessionHost::probeNetworkPath(const std::u16string& absolutePath,

@@ -7,6 +7,7 @@
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/settings/CSettingsDlg.h"
 #include "app/topchrome/CTopChrome.h"
+#include "app/topchrome/TopChromeComponent.h"
 
 namespace qv::app {
 
@@ -37,8 +38,8 @@ void FrameSettingsWindowHost::saveSettings(bool force) {
 
 void FrameSettingsWindowHost::searchHistoryChanged() {
   frame_.findBar().setHistory(frame_.settings_.search.history);
-  if (frame_.topChrome_ != nullptr)
-    frame_.topChrome_->setSearchHistory(frame_.settings_.search.globalHistory);
+  if (frame_.chrome().topChrome() != nullptr)
+    frame_.chrome().topChrome()->setSearchHistory(frame_.settings_.search.globalHistory);
 }
 
 const McpHttpStatus& FrameSettingsWindowHost::mcpHttpStatus() {

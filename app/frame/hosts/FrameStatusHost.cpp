@@ -14,6 +14,7 @@
 #include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {
@@ -83,7 +84,7 @@ void FrameStatusHost::killTimer(int number) {
 }
 
 void FrameStatusHost::updateChromeState() {
-  frame_.updateChromeState();
+  frame_.chrome().updateChromeState();
 }
 
 void FrameStatusHost::stepRecordPane() {

@@ -3,6 +3,7 @@
 #include <QDrag>
 #include <QPixmap>
 
+#include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/dragout/DragGhost.h"
 #include "app/frame/CMainFrame.h"
 #include "app/linked/LinkedWindowsComponent.h"
@@ -124,7 +125,7 @@ std::optional<WorkspaceDropTarget> FrameTabTransferHost::dropTargetAt(QPoint poi
 
 void FrameTabTransferHost::hideDropFeedback() {
   if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->showTabDropMarker(0, -1, false);
-  frame_.hideDropFeedback();
+  frame_.dropFeedback().hideDropFeedback();
 }
 
 bool FrameTabTransferHost::tabDragActive() const {

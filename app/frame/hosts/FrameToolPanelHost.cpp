@@ -1,9 +1,12 @@
 #include "app/frame/hosts/FrameToolPanelHost.h"
 
 #include "app/alertsview/AlertEventsComponent.h"
+#include "app/copy/CopyComponent.h"
+#include "app/docexport/DocumentExportComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
+#include "app/fieldactions/FieldActionsComponent.h"
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/IncidentsComponent.h"
@@ -136,11 +139,11 @@ void FrameToolPanelHost::describeRecordSource() {
 }
 
 void FrameToolPanelHost::wireRecordPaneActions(CLineView& view) {
-  frame_.wireRecordPaneActions(view);
+  frame_.fieldActions().wireRecordPaneActions(view);
 }
 
 void FrameToolPanelHost::copyViewSelection(bool withLineNumbers) {
-  frame_.copyViewSelection(withLineNumbers);
+  frame_.copy().copyViewSelection(withLineNumbers);
 }
 
 void FrameToolPanelHost::showFormatMenu(QPoint screen) {
@@ -148,7 +151,7 @@ void FrameToolPanelHost::showFormatMenu(QPoint screen) {
 }
 
 void FrameToolPanelHost::showExport(std::uint8_t kind) {
-  frame_.showExport(kind);
+  frame_.documentExport().showExport(kind);
 }
 
 void FrameToolPanelHost::focusActiveView() {

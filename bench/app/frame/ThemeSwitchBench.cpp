@@ -18,6 +18,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/WindowStartRequest.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "bench/support/BenchDataFolder.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
@@ -84,7 +85,8 @@ void BM_ThemeSwitchRepaint(benchmark::State& state) {
   bool dark = false;
   for (auto _ : state) {
     dark = !dark;
-    frame.setTheme(dark ? qv::app::CMainFrame::kThemeDark : qv::app::CMainFrame::kThemeLight);
+    frame.chrome().setTheme(dark ? qv::app::TopChromeComponent::kThemeDark
+                                 : qv::app::TopChromeComponent::kThemeLight);
     QPixmap painted = frame.grab();
     benchmark::DoNotOptimize(painted);
   }

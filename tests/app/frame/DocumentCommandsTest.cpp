@@ -24,6 +24,7 @@
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/gotodialog/CGoToDlg.h"
+#include "app/gotodialog/GoToComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -183,7 +184,7 @@ TEST_F(DocumentCommandsTest, GoToDialogMovesToTheLineOrOffsetItReturns) {
   select(14);
   std::optional<GoToDialogState> shown;
   GoToResult answer;
-  frame->setGoToDialogRunner([&](const GoToDialogState& state) {
+  frame->goTo().setGoToDialogRunner([&](const GoToDialogState& state) {
     shown = state;
     return std::optional<GoToResult>(answer);
   });
@@ -217,7 +218,7 @@ TEST_F(DocumentCommandsTest, GoToDialogMovesToTheLineOrOffsetItReturns) {
   EXPECT_TRUE(frame->status().statusIsProblem());
 
   // Cancel changes nothing.
-  frame->setGoToDialogRunner([](const GoToDialogState&) { return std::optional<GoToResult>(); });
+  frame->goTo().setGoToDialogRunner([](const GoToDialogState&) { return std::optional<GoToResult>(); });
   frame->dispatchCommand(cmd::kGoToLine);
   EXPECT_EQ(caret(), 36u);
 }
@@ -339,7 +340,8 @@ TEST_F(DocumentCommandsTest, GoToTimeMovesToTheNearestRecordWhenTheAnswerArrives
   GoToResult answer;
   answer.timeChosen = true;
   answer.time = RecordTime{TimeKind::instant, base + 100'000'000};  // 04:49:10
-  frame->setGoToDialogRunner([&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
+  frame->goTo().setGoToDialogRunner(
+      [&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
   frame->dispatchCommand(cmd::kGoToTime);
   const std::uint64_t third = 2 * test::timedLine(base, 0).size();
   ASSERT_TRUE(test::waitForQtCondition([&] { return caret() == third; }))
@@ -413,7 +415,8 @@ TEST_F(DocumentCommandsTest, GoToTimeLandsAtOnceAndMovesOnWhenTheWholeFileHoldsA
     GoToResult answer;
     answer.timeChosen = true;
     answer.time = RecordTime{TimeKind::instant, base + 6 * second};
-    frame->setGoToDialogRunner([&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
+    frame->goTo().setGoToDialogRunner(
+        [&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
     frame->dispatchCommand(cmd::kGoToTime);
     worker->post(after.task());
     before.open();

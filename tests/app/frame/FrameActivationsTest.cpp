@@ -32,7 +32,9 @@
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "support/alerts/AlertDefinitions.h"
@@ -42,7 +44,6 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "support/window/TextFit.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
@@ -353,7 +354,7 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
 // The dark theme reaches the lists of Conditional Monitoring and of the Activation dialog it opens.
 TEST_F(FrameActivationsTest, TheMonitoringDialogsShowTheirListsInTheTheme) {
   makeFrame();
-  frame->setTheme(CMainFrame::kThemeDark);
+  frame->chrome().setTheme(TopChromeComponent::kThemeDark);
   QCoreApplication::processEvents();
   const QColor list = ui::currentTheme().list;
   QColor monitorsBase, windowsBase;

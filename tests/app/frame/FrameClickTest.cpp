@@ -14,6 +14,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/support/OpenFrameFixture.h"
+#include "app/gotodialog/GoToComponent.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/CStatusStrip.h"
@@ -81,7 +82,7 @@ TEST_F(FrameClickTest, TheFormatFieldOpensTheFormatMenuAtTheField) {
 
 TEST_F(FrameClickTest, ThePositionFieldRunsGoToLineAndItsRightClickOffersTheMenu) {
   int asked = 0;
-  frame->setGoToDialogRunner([&](const GoToDialogState&) {
+  frame->goTo().setGoToDialogRunner([&](const GoToDialogState&) {
     ++asked;
     return std::optional<GoToResult>();
   });

@@ -18,9 +18,11 @@
 #include "app/findbar/FindBarButton.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/topchrome/CTopChrome.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -36,7 +38,6 @@
 #include "sources/archive/ArchiveStreamSource.h"
 #include "sources/archive/IdleArchiveStreams.h"
 #include "sources/descriptor/EventLogSource.h"
-#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/base/QtText.h"
@@ -344,12 +345,13 @@ TEST_F(FrameFindTest, AShortSelectionOnOneLineFillsTheBar) {
 TEST_F(FrameFindTest, FindInAllOpenFilesSearchesForTheSelectedLine) {
   openLogInFrame("all.log", kLog);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->topChrome()->textCombo() != nullptr && frame->topChrome()->textCombo()->isVisible();
+    return frame->chrome().topChrome()->textCombo() != nullptr &&
+           frame->chrome().topChrome()->textCombo()->isVisible();
   }));
   CTailView* tail = activeTailView();
   selectTheFirstNeedle(tail);
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(frame->topChrome()->textCombo()->currentText(), QStringLiteral("needle"));
+  EXPECT_EQ(frame->chrome().topChrome()->textCombo()->currentText(), QStringLiteral("needle"));
 
   SearchService& searches = frame->workspace()->searchService();
   const auto searchedFor = [&]() -> std::u16string {
@@ -357,7 +359,7 @@ TEST_F(FrameFindTest, FindInAllOpenFilesSearchesForTheSelectedLine) {
     return sessions.empty() ? u"(none)" : sessions.back().request.query.text;
   };
   frame->dispatchCommand(40330);  // View > Toolbar: hidden
-  ASSERT_FALSE(frame->topChrome()->isVisible());
+  ASSERT_FALSE(frame->chrome().topChrome()->isVisible());
   tail->setFocus();
   QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(searchedFor(), u"needle") << toUtf8(frame->status().statusText());

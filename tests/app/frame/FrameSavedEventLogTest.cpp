@@ -29,6 +29,7 @@
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ToolbarButtons.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
@@ -97,7 +98,7 @@ TEST_F(FrameSavedEventLogTest, TheToolbarDoesNotCallASavedLogLive) {
   ASSERT_NE(openSaved("sysmon.evtx"), nullptr);
   frame->status().updateStatusStrip();
   QCoreApplication::processEvents();
-  CTopChrome* chrome = frame->topChrome();
+  CTopChrome* chrome = frame->chrome().topChrome();
   ASSERT_NE(chrome, nullptr);
   const ToolbarButton& live = chrome->buttons()[kLiveButtonIndex];
   EXPECT_EQ(live.label, u"PAUSED");

@@ -23,6 +23,7 @@
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "core/base/Format.h"
@@ -166,12 +167,12 @@ TEST_F(FrameStatusTest, TheStripShowsTheFactsOfAFullyIndexedLog) {
 TEST_F(FrameStatusTest, FieldsThatFitAreWholeInTheColoursOfEitherTheme) {
   create();
   ASSERT_NE(openTimedLog(), nullptr);
-  for (const std::uint8_t theme : {CMainFrame::kThemeLight, CMainFrame::kThemeDark}) {
-    SCOPED_TRACE(theme == CMainFrame::kThemeDark ? "dark" : "light");
-    frame->setTheme(theme);
+  for (const std::uint8_t theme : {TopChromeComponent::kThemeLight, TopChromeComponent::kThemeDark}) {
+    SCOPED_TRACE(theme == TopChromeComponent::kThemeDark ? "dark" : "light");
+    frame->chrome().setTheme(theme);
     QCoreApplication::processEvents();
     const ui::Theme& colours = ui::currentTheme();
-    ASSERT_EQ(colours.dark, theme == CMainFrame::kThemeDark);
+    ASSERT_EQ(colours.dark, theme == TopChromeComponent::kThemeDark);
     expectNothingThatFitsIsCut();
     ASSERT_TRUE(strip()->fieldRect(kFieldLive).has_value());
     EXPECT_EQ(strip()->paintedText(1), u"● LIVE");

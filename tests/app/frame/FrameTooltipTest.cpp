@@ -10,6 +10,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/OpenFrameFixture.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/theme/Theme.h"
 
@@ -76,10 +77,10 @@ TEST_F(FrameTooltipTest, TipsWaitHalfASecondAndWrapAtFourHundredEightyPixels) {
 }
 
 TEST_F(FrameTooltipTest, TipsTakeTheDarkThemesColours) {
-  frame->setTheme(CMainFrame::kThemeDark);
+  frame->chrome().setTheme(TopChromeComponent::kThemeDark);
   EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), ui::currentTheme().panel);
   EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipText), ui::currentTheme().text);
-  frame->setTheme(CMainFrame::kThemeLight);
+  frame->chrome().setTheme(TopChromeComponent::kThemeLight);
   EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase),
             QApplication::palette().color(QPalette::ToolTipBase));
 }

@@ -25,11 +25,13 @@
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
+#include "app/fieldactions/FieldActionsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/status/StatusComponent.h"
 #include "app/topchrome/CTopChrome.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/state/TailViewState.h"
 #include "core/text/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
@@ -320,7 +322,7 @@ TEST_F(FrameAlertEditorTest, EnablingAnAiAlertMakesItTheUsersAndAMissingAlertIsN
 
 TEST_F(FrameAlertEditorTest, TheToolbarButtonAndTheFieldMenuOpenTheEditor) {
   makeFrame();
-  const ToolbarButtons& buttons = frame->topChrome()->buttons();
+  const ToolbarButtons& buttons = frame->chrome().topChrome()->buttons();
   const auto addAlert = std::find_if(buttons.begin(), buttons.end(), [](const ToolbarButton& button) {
     return button.command == cmd::kAddAlert;
   });
@@ -335,7 +337,7 @@ TEST_F(FrameAlertEditorTest, TheToolbarButtonAndTheFieldMenuOpenTheEditor) {
     watchFor = ui::fromQString(dlg.watchForBox()->text());
     dlg.reject();
   }});
-  frame->runFieldAction(FieldAction::AlertFromFieldValue, u"level", u"ERROR");
+  frame->fieldActions().runFieldAction(FieldAction::AlertFromFieldValue, u"level", u"ERROR");
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_TRUE(fieldChecked);
   EXPECT_EQ(watchFor, u"level = ERROR");

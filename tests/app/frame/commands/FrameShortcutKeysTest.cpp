@@ -21,7 +21,9 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/topchrome/CTopChrome.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
@@ -29,7 +31,6 @@
 #include "search/service/SearchService.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -108,7 +109,7 @@ TEST_F(FrameShortcutKeysTest, EveryKeyOfTheTableReachesItsCommandFromALogView) {
 }
 
 TEST_F(FrameShortcutKeysTest, EnterInTheToolbarSearchBoxRunsTheSearch) {
-  CTopChrome* chrome = frame->topChrome();
+  CTopChrome* chrome = frame->chrome().topChrome();
   ASSERT_TRUE(test::waitForQtCondition([&] { return chrome->searchBoxCreated(); }));
   QLineEdit* edit = chrome->textCombo()->lineEdit();
   QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());

@@ -18,11 +18,11 @@
 #include "app/dialogs/TextPromptDlg.h"
 #include "app/dialogs/TextViewDlg.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/dialogs/MessageDlg.h"
@@ -31,7 +31,7 @@
 namespace qv::app {
 namespace {
 
-QPushButton* buttonNamed(QWidget& dialog, const QString& text) {
+QPushButton* dialogButtonNamed(QWidget& dialog, const QString& text) {
   for (QPushButton* button : dialog.findChildren<QPushButton*>())
     if (button->text() == text) return button;
   return nullptr;
@@ -68,7 +68,7 @@ TEST(TextViewDlgTest, CopyTakesTheWholeTextAndTheSelectionIsShown) {
   ui::clipboardHost().notify = [&](const std::u16string& text, bool) { reports.push_back(text); };
   {
     test::ModalAnswers answers({[](QWidget& dialog) {
-      buttonNamed(dialog, QStringLiteral("&Copy"))->click();
+      dialogButtonNamed(dialog, QStringLiteral("&Copy"))->click();
       EXPECT_TRUE(dialog.isVisible());  // Copy leaves the viewer open
       dialog.close();
     }});
@@ -82,7 +82,7 @@ TEST(TextViewDlgTest, CopyTakesTheWholeTextAndTheSelectionIsShown) {
     auto* text = dialog.findChild<QPlainTextEdit*>();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("two"));
-    buttonNamed(dialog, QStringLiteral("&Copy"))->click();
+    dialogButtonNamed(dialog, QStringLiteral("&Copy"))->click();
     dialog.close();
   }});
   showTextViewDlg(nullptr, u"Report", u"one two three", 4, 7);

@@ -17,6 +17,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -27,7 +28,6 @@
 #include "core/text/Utf.h"
 #include "support/window/HeaderButton.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
 
@@ -35,7 +35,7 @@ namespace qv::app {
 namespace {
 
 constexpr std::uint16_t kRecordPaneCommand = 40332;
-constexpr char kLog[] =
+constexpr char kExportLog[] =
     "{\"level\":\"info\",\"msg\":\"start\"}\n{\"level\":\"error\",\"msg\":\"disk full\"}\n"
     "{\"level\":\"info\",\"msg\":\"stop\"}\n";
 
@@ -44,7 +44,7 @@ class FrameDocumentExportTest : public ::testing::Test {
   void SetUp() override {
     frame = test::makeShownFrame(start, folder);
     ASSERT_NE(frame, nullptr);
-    test::openFileInFrame(*frame, folder.write("app.log", kLog));
+    test::openFileInFrame(*frame, folder.write("app.log", kExportLog));
     const ViewState* view = frame->workspace()->activeView();
     ASSERT_NE(view, nullptr);
     viewId = view->viewId;

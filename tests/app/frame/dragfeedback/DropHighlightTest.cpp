@@ -9,11 +9,12 @@
 
 #include <memory>
 
+#include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "support/files/TempFolder.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/tabgroup/CTabGroupView.h"
 #include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"
@@ -55,7 +56,7 @@ TEST(DropHighlightTest, FrameHighlightsThePaneUnderDraggedFiles) {
   QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, {});
   QCoreApplication::sendEvent(frame.get(), &enter);
   EXPECT_TRUE(enter.isAccepted());
-  DropHighlight* highlight = frame->dropHighlight();
+  DropHighlight* highlight = frame->dropFeedback().dropHighlight();
   ASSERT_NE(highlight, nullptr);
   EXPECT_TRUE(highlight->isVisible());
   EXPECT_EQ(highlight->target(), QRect(pane->mapTo(frame.get(), QPoint(0, 0)), pane->size()));

@@ -36,6 +36,7 @@
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/settings/Settings.h"
 #include "core/text/Utf.h"
@@ -201,9 +202,9 @@ TEST_F(ExplorerPanelTest, TheStatusLineIsReadableInEitherTheme) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return panel->statusText() == u"3 files"; }));
   QLabel* status = panel->findChild<QLabel*>(QStringLiteral("ExplorerStatus"));
   ASSERT_NE(status, nullptr);
-  for (const std::uint8_t theme : {CMainFrame::kThemeLight, CMainFrame::kThemeDark}) {
-    SCOPED_TRACE(theme == CMainFrame::kThemeDark ? "dark" : "light");
-    frame->setTheme(theme);
+  for (const std::uint8_t theme : {TopChromeComponent::kThemeLight, TopChromeComponent::kThemeDark}) {
+    SCOPED_TRACE(theme == TopChromeComponent::kThemeDark ? "dark" : "light");
+    frame->chrome().setTheme(theme);
     QCoreApplication::processEvents();
     const QImage shot = panel->grab(status->geometry()).toImage();
     QColor darkest = Qt::white;
@@ -218,7 +219,7 @@ TEST_F(ExplorerPanelTest, TheStatusLineIsReadableInEitherTheme) {
     EXPECT_GE(ui::contrastRatio(darkest, lightest), 4.5)
         << darkest.name().toStdString() << " on " << lightest.name().toStdString();
   }
-  frame->setTheme(CMainFrame::kThemeLight);
+  frame->chrome().setTheme(TopChromeComponent::kThemeLight);
 }
 
 // Links are listed as what they lead to: a link to a folder is no file of the list, and a link to a

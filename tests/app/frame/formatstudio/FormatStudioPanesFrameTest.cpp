@@ -17,8 +17,9 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/forensic/ForensicSaveDlg.h"
-#include "app/frame/formatstudio/StudioFrameFixture.h"
 #include "app/formatstudio/StudioSource.h"
+#include "app/frame/formatstudio/StudioFrameFixture.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/linesurface/CLineSurface.h"
 #include "app/views/summary/CSummaryView.h"
 #include "core/forensic/ForensicSession.h"
@@ -113,9 +114,9 @@ TEST_F(FormatStudioPanesFrameTest, TheFieldsListShowsEachFieldsOriginRoleTypeAnd
   const QColor lightWarning = ui::currentTheme().warning;
   struct LightAgain {
     CMainFrame& frame;
-    ~LightAgain() { frame.setTheme(CMainFrame::kThemeLight); }
+    ~LightAgain() { frame.chrome().setTheme(TopChromeComponent::kThemeLight); }
   } lightAgain{*frame};
-  frame->setTheme(CMainFrame::kThemeDark);
+  frame->chrome().setTheme(TopChromeComponent::kThemeDark);
   ASSERT_TRUE(ui::currentTheme().dark);
   EXPECT_NE(ui::currentTheme().warning, lightWarning);
   EXPECT_EQ(fields->topLevelItem(4)->foreground(3).color(), ui::currentTheme().warning);

@@ -42,6 +42,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/CTopChrome.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
@@ -325,7 +326,7 @@ class FrameMenuWalkTest : public ::testing::Test {
   }
   // Types the text into the toolbar's search box and presses Enter there.
   void searchFromTheToolbar(const QString& text) {
-    CTopChrome* chrome = frame->topChrome();
+    CTopChrome* chrome = frame->chrome().topChrome();
     ASSERT_TRUE(test::waitForQtCondition([&] { return chrome->searchBoxCreated(); }));
     chrome->textCombo()->setFocus(Qt::ShortcutFocusReason);
     ASSERT_TRUE(test::waitForQtCondition([&] { return QApplication::focusWidget() != nullptr; }));
@@ -659,7 +660,8 @@ TEST_F(FrameMenuWalkTest, TooltipsSpeakOfWhatThisSystemHas) {
   for (const QWidget* widget : frame->findChildren<QWidget*>()) texts << widget->toolTip();
   for (const QAction* action : frame->findChildren<QAction*>())
     texts << action->text() << action->toolTip() << action->statusTip();
-  for (int button = 0; button <= 8; ++button) texts << ui::toQString(frame->topChrome()->tooltipText(button));
+  for (int button = 0; button <= 8; ++button)
+    texts << ui::toQString(frame->chrome().topChrome()->tooltipText(button));
   const CToolPanel* panel = frame->bottomPanel().toolPanel();
   ASSERT_NE(panel, nullptr);
   ASSERT_GT(panel->viewCount(), 5u);

@@ -30,6 +30,7 @@
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/status/StatusComponent.h"
 #include "app/topchrome/CTopChrome.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "core/text/Utf.h"
 #include "search/service/SearchService.h"
 #include "support/files/TempFolder.h"
@@ -52,7 +53,7 @@ class FrameTopChromeTest : public ::testing::Test {
   void SetUp() override {
     frame = test::makeShownFrame(start, folder);
     ASSERT_NE(frame, nullptr);
-    chrome = frame->topChrome();
+    chrome = frame->chrome().topChrome();
     ASSERT_NE(chrome, nullptr);
     ASSERT_TRUE(test::waitForQtCondition([this] { return chrome->searchBoxCreated(); }));
   }
@@ -259,7 +260,7 @@ TEST_F(FrameTopChromeTest, RecordViewHeaderButtonsShowTheirSymbols) {
 TEST_F(FrameTopChromeTest, DarkThemeRepaintsTheWholeWindow) {
   openLog("dark.log", "2026-12-14 10:00:00 INFO first\n");
   frame->dispatchCommand(kRecordViewCommand);
-  frame->setTheme(CMainFrame::kThemeDark);
+  frame->chrome().setTheme(TopChromeComponent::kThemeDark);
   QCoreApplication::processEvents();
   const ui::ThemeColors light = ui::buildThemeColors(false);
   const ui::ThemeColors dark = ui::buildThemeColors(true);
@@ -300,7 +301,7 @@ TEST_F(FrameTopChromeTest, DarkThemeRepaintsTheWholeWindow) {
   EXPECT_EQ(context.palette().color(QPalette::Window), dark.menu);
   context.close();
 
-  frame->setTheme(CMainFrame::kThemeLight);
+  frame->chrome().setTheme(TopChromeComponent::kThemeLight);
   Q_EMIT popup->aboutToShow();
   EXPECT_NE(popup->palette().color(QPalette::Window), dark.menu);
   EXPECT_EQ(chrome->grab().toImage().pixel(2, 4), light.toolbar.rgb());

@@ -1,22 +1,26 @@
-// Moving through the active document: the Go To dialog (a line, an offset or a time), Go To Time with
-// its answer from the time job, Previous and Next Record, and the two background indexes a user can
-// ask for (every line, the file's times).
+#include "app/gotodialog/GoToComponent.h"
 
 #include "app/commands/CommandIds.h"
-#include "app/frame/CMainFrame.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IOwnTabCommands.h"
+#include "app/framehost/IStatusSink.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/gotodialog/CGoToDlg.h"
+#include "app/gotodialog/IGoToHost.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
+#include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "app/status/StatusComponent.h"
-#include "app/views/logview/CTailView.h"
-#include "app/workspaceview/CWorkspaceView.h"
+#include "app/views/state/TailViewState.h"
+#include "documents/current/CurrentRecord.h"
 #include "documents/goto/GoToTimeTexts.h"
 #include "documents/goto/TimeTarget.h"
 #include "documents/navigation/RecordNavigation.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/profile/FormatContext.h"
-#include "workspace/model/Workspace.h"
+#include "ipc/message/IpcCommand.h"
+#include "workspace/model/ViewState.h"
 
 namespace qv::app {
 namespace {
@@ -47,16 +51,42 @@ std::uint64_t indexedLineCount(DocumentSession& session) {
 
 }  // namespace
 
-void CMainFrame::setGoToDialogRunner(GoToDialogRunner run) {
+GoToComponent::GoToComponent(IGoToHost& host, IOwnTabCommands& ownTabs, IStatusSink& status,
+                             IActiveViewSource& active)
+    : host_(host), ownTabs_(ownTabs), status_(status), active_(active) {}
+
+void GoToComponent::registerCommands(CommandTable& table) {
+  // The handlers do nothing without a document, so the keys always reach them; the menus gray the items
+  // that need one.
+  const auto run = [this](std::uint16_t id) { dispatchNavigationCommand(id); };
+  const auto always = [](std::uint16_t) { return true; };
+  const auto withDocument = [this](std::uint16_t) {
+    return CommandItemState{active_.activeDocument() != nullptr, false};
+  };
+  for (const std::uint16_t id :
+       {cmd::kGoToLine, cmd::kGoToTime, cmd::kBuildFullLineIndex, cmd::kReadFileTimes})
+    table.add(id, run, withDocument, always);
+  // An event-log tab steps through its events.
+  table.add(
+      cmd::kPreviousRecord, cmd::kNextRecord, run,
+      [this](std::uint16_t) {
+        return CommandItemState{active_.activeDocument() != nullptr || ownTabs_.eventTabActive(), false};
+      },
+      always);
+  table.add(
+      cmd::kRegexWorkbench, run, [](std::uint16_t) { return CommandItemState{}; }, always);
+}
+
+void GoToComponent::setGoToDialogRunner(GoToDialogRunner run) {
   goToDialogRunner_ = std::move(run);
 }
 
-void CMainFrame::showGoToDialog(bool startWithTime) {
-  const ViewState* active = activeView();
-  DocumentSession* session = activeDocument();
+void GoToComponent::showGoToDialog(bool startWithTime) {
+  const ViewState* active = active_.activeView();
+  DocumentSession* session = active_.activeDocument();
   if (active == nullptr || session == nullptr) return;
   const std::uint32_t viewId = active->viewId;
-  const TailViewState& tail = tailStateOf(viewId);
+  const TailViewState& tail = host_.tailStateOf(viewId);
 
   GoToDialogState state;
   if (const Result<CaretPosition> caret = session->caretPosition(tail.caret); caret && caret->lineNumberKnown)
@@ -70,15 +100,15 @@ void CMainFrame::showGoToDialog(bool startWithTime) {
   state.timesAvailable = times.timesAvailable;
   state.timeDescription = times.text;
   std::optional<RecordTime> recordTime;
-  if (const std::shared_ptr<const CurrentRecord> record = currentRecord(); record && record->ok)
+  if (const std::shared_ptr<const CurrentRecord> record = host_.currentRecord(); record && record->ok)
     recordTime = record->time;
   state.defaultTime = defaultGoToTime(recordTime, span);
   state.startWithTime = startWithTime;
 
   const std::optional<GoToResult> chosen =
-      goToDialogRunner_ ? goToDialogRunner_(state) : runGoToDialog(state, this);
+      goToDialogRunner_ ? goToDialogRunner_(state) : runGoToDialog(state, host_.dialogOwner());
   // The dialog may have outlived the tab.
-  if (!chosen || workspace_->findView(viewId) == nullptr) return;
+  if (!chosen || host_.findView(viewId) == nullptr) return;
   if (chosen->timeChosen) return goToTime(chosen->time);
   IpcCommand request;
   if (chosen->isOffset) {
@@ -86,63 +116,64 @@ void CMainFrame::showGoToDialog(bool startWithTime) {
   } else {
     request.line = chosen->value;
   }
-  fileOpening_->goToLine(viewId, request);
-  status_->updateStatusStrip();
+  host_.goToLine(viewId, request);
+  host_.updateStatusStrip();
 }
 
-void CMainFrame::goToTime(const RecordTime& typed) {
-  const ViewState* active = activeView();
-  DocumentSession* session = activeDocument();
+void GoToComponent::goToTime(const RecordTime& typed) {
+  const ViewState* active = active_.activeView();
+  DocumentSession* session = active_.activeDocument();
   if (active == nullptr || session == nullptr) return;
   const std::optional<TimeTarget> target = makeTimeTarget(typed);
   if (!target) return;
   pendingGoToTime_ = PendingGoToTime{true, session->id(), active->viewId, typed};
   session->requestTimeLookup(*target);
-  setStatus(goToTimeStartText(typed), false);
+  status_.setStatus(goToTimeStartText(typed), false);
   onTimeJobProgress(*session);
 }
 
-void CMainFrame::onTimeJobProgress(DocumentSession& session) {
+void GoToComponent::onTimeJobProgress(DocumentSession& session) {
   if (!pendingGoToTime_.active || pendingGoToTime_.documentId != session.id()) return;
   const std::optional<GoToTimeAnswer> answer = session.takeTimeAnswer();
   const auto moveTo = [&](std::uint64_t position) {
-    const ViewState* view = workspace_->findView(pendingGoToTime_.viewId);
+    const ViewState* view = host_.findView(pendingGoToTime_.viewId);
     if (view == nullptr || view->documentId != session.id()) return;
     IpcCommand request;
     request.offset = position;
-    fileOpening_->goToLine(pendingGoToTime_.viewId, request);
-    status_->updateStatusStrip();
+    host_.goToLine(pendingGoToTime_.viewId, request);
+    host_.updateStatusStrip();
   };
   if (!answer) {
     // The first answer lands at once; the answer over the whole file follows and moves on only when
     // it differs.
     if (const std::optional<NearestRecord> first = session.takeFirstTimeAnswer()) moveTo(first->position);
     const TimeSpan span = session.timeSpan(false);
-    if (span.state == TimeSpanState::reading) setStatus(goToTimeProgressText(span.progress), false);
+    if (span.state == TimeSpanState::reading) status_.setStatus(goToTimeProgressText(span.progress), false);
     return;
   }
   pendingGoToTime_.active = false;
   if (answer->record && !answer->sameAsFirst) moveTo(answer->record->position);
   const StatusText text = goToTimeAnswerText(*answer, isPlainText(session));
-  setStatus(text.text, text.warning);
+  status_.setStatus(text.text, text.warning);
 }
 
-void CMainFrame::stepRecord(bool forward) {
-  const ViewState* active = activeView();
-  DocumentSession* session = activeDocument();
+void GoToComponent::stepRecord(bool forward) {
+  const ViewState* active = active_.activeView();
+  DocumentSession* session = active_.activeDocument();
   if (active == nullptr || session == nullptr) return;
-  TailViewState& tail = tailStateOf(active->viewId);
+  TailViewState& tail = host_.tailStateOf(active->viewId);
   const NavigationOutcome outcome =
       recordStepOutcome(session->adjacentRecordStart(tail.caret, forward), forward);
   if (!outcome.move) {
-    setStatus(outcome.status, outcome.warning);
+    status_.setStatus(outcome.status, outcome.warning);
     return;
   }
-  if (CTailView* view = activeTailView()) view->moveCaretToOffset(outcome.start);
-  status_->updateStatusStrip();
+  host_.moveActiveCaretTo(outcome.start);
+  host_.updateStatusStrip();
 }
 
-bool CMainFrame::dispatchNavigationCommand(std::uint16_t id) {
+bool GoToComponent::dispatchNavigationCommand(std::uint16_t id) {
+  if (ownTabs_.runInMetricsOrEventTab(id)) return true;
   switch (id) {
     case cmd::kGoToLine:
     case cmd::kGoToTime:
@@ -153,22 +184,34 @@ bool CMainFrame::dispatchNavigationCommand(std::uint16_t id) {
       stepRecord(id == cmd::kNextRecord);
       return true;
     case cmd::kBuildFullLineIndex:
-      if (DocumentSession* session = activeDocument()) {
+      if (DocumentSession* session = active_.activeDocument()) {
         session->requestFullIndex();
-        jobs_->onIndexJobProgress(*session);
-        setStatus(std::u16string(kFullIndexStarted), false);
+        host_.onIndexJobProgress(*session);
+        status_.setStatus(std::u16string(kFullIndexStarted), false);
       }
       return true;
     case cmd::kReadFileTimes:
-      if (DocumentSession* session = activeDocument()) {
+      if (DocumentSession* session = active_.activeDocument()) {
         session->ensureTimeIndex();
-        status_->updateStatusStrip();
-        inspector_->refreshActiveViewState();
+        host_.updateStatusStrip();
+        host_.refreshActiveViewState();
       }
+      return true;
+    case cmd::kRegexWorkbench:
+      showRegexWorkbench();
       return true;
     default:
       return false;
   }
+}
+
+void GoToComponent::showRegexWorkbench() {
+  // The program's one tester, opened as a search of one line at a time would use the pattern; nothing
+  // is given back to a field from here.
+  RegexWorkbenchRequest request;
+  request.target = RegexTestTarget::searchLine;
+  request.replacement = u"***";
+  runRegexWorkbench(host_.dialogOwner(), request);
 }
 
 }  // namespace qv::app

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/frame/CMainFrame.h"
+#include "app/copy/CopyComponent.h"
+#include "app/copy/ICopyHost.h"
+#include "app/framehost/IStatusSink.h"
 #include "core/base/Error.h"
 #include "core/text/CaseText.h"
 #include "core/text/Utf.h"
@@ -17,7 +19,6 @@
 #include "sources/archive/ArchiveKind.h"
 #include "sources/file/FileIdentity.h"
 #include "ui/clipboard/ClipboardCopy.h"
-#include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
@@ -84,32 +85,32 @@ ClosedRead readClosedFile(const std::u16string& path, std::uint64_t offset, std:
 
 }  // namespace
 
-void CMainFrame::copyResultFromFile(std::uint32_t documentId, std::uint64_t generation,
-                                    const std::u16string& path, const FileIdentity& identity,
-                                    std::uint64_t offset, std::uint64_t length, bool wholeLine) {
+void CopyComponent::copyResultFromFile(std::uint32_t documentId, std::uint64_t generation,
+                                       const std::u16string& path, const FileIdentity& identity,
+                                       std::uint64_t offset, std::uint64_t length, bool wholeLine) {
   const std::u16string label = wholeLine ? u"the line" : u"the match";
   if (!wholeLine && length == 0) return;
-  DocumentSession* document = documentId != 0 && workspace_ ? workspace_->findEntryById(documentId) : nullptr;
+  DocumentSession* document = documentId != 0 ? host_.findDocument(documentId) : nullptr;
   if (documentId != 0) {
     // The result was found in an open document: only that document, as it was searched, answers.
     if (document == nullptr || toLowerCopy(document->path()) != toLowerCopy(path) ||
         document->generation() != generation) {
-      setStatus(std::u16string(kChangedSinceSearch), true);
+      status_.setStatus(std::u16string(kChangedSinceSearch), true);
       return;
     }
     if (offset + length > document->size()) {
-      setStatus(std::u16string(kShorterNow), true);
+      status_.setStatus(std::u16string(kShorterNow), true);
       return;
     }
     WholeLine line;
     if (const Status read = document->readWholeLine(offset, WholeLineLimits{}, line, nullptr); !read) {
-      setStatus(u"Cannot read the line: " + errorText(read.error()), true);
+      status_.setStatus(u"Cannot read the line: " + errorText(read.error()), true);
       return;
     }
     std::u16string text;
     if (wholeLine) {
       if (!line.startKnown || !line.endKnown || !line.textIsWholeLine) {
-        setStatus(std::u16string(kLineEndsNotFound), true);
+        status_.setStatus(std::u16string(kLineEndsNotFound), true);
         return;
       }
       text = line.text;
@@ -126,11 +127,11 @@ void CMainFrame::copyResultFromFile(std::uint32_t documentId, std::uint64_t gene
   // A closed file: only the file that was searched answers.
   const PathObservation now = fileIdentityOf(path);
   if (!now.exists) {
-    setStatus(u"The file is no longer there: " + path, true);
+    status_.setStatus(u"The file is no longer there: " + path, true);
     return;
   }
   if (isIdentityKnown(identity) && now.identity != identity) {
-    setStatus(std::u16string(kClosedFileChanged), true);
+    status_.setStatus(std::u16string(kClosedFileChanged), true);
     return;
   }
   std::string bytes;
@@ -140,13 +141,13 @@ void CMainFrame::copyResultFromFile(std::uint32_t documentId, std::uint64_t gene
       ui::copyTextToClipboard(utf8ToUtf16(bytes), label, true, false);
       return;
     case ClosedRead::Shorter:
-      setStatus(std::u16string(kClosedFileChanged), true);
+      status_.setStatus(std::u16string(kClosedFileChanged), true);
       return;
     case ClosedRead::LineTooLong:
-      setStatus(std::u16string(kClosedLineTooLong), true);
+      status_.setStatus(std::u16string(kClosedLineTooLong), true);
       return;
     case ClosedRead::Failed:
-      setStatus(u"Cannot read the file: " + errorText(error), true);
+      status_.setStatus(u"Cannot read the file: " + errorText(error), true);
       return;
   }
 }

@@ -17,6 +17,7 @@
 #include "app/terminal/CTerminalView.h"
 #include "app/terminal/TerminalComponent.h"
 #include "app/topchrome/CTopChrome.h"
+#include "app/topchrome/TopChromeComponent.h"
 
 namespace qv::app {
 
@@ -29,7 +30,7 @@ void CMainFrame::removeMessageFilter() {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-  themeNewControl(watched, *event);
+  chrome_->themeNewControl(watched, *event);
   if (PreTranslateMessage(watched, event)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
@@ -68,7 +69,8 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
 
   auto& key = static_cast<QKeyEvent&>(*event);
   // Enter and Esc in the toolbar's search box are the box's, whatever the accelerators say.
-  if (topChrome_ != nullptr && topChrome_->claimsSearchKey(widget, key)) {
+  if (const CTopChrome* topChrome = chrome_->topChrome();
+      topChrome != nullptr && topChrome->claimsSearchKey(widget, key)) {
     key.accept();
     return false;
   }

@@ -1,10 +1,14 @@
-// Export... of a log view: which parts of the document the user may export, with the part asked for
-// proposed, handed to the export service that writes it in the background.
+#include "app/docexport/DocumentExportComponent.h"
 
 #include <algorithm>
 
-#include "app/frame/CMainFrame.h"
+#include "app/commands/CommandIds.h"
+#include "app/docexport/IDocumentExportHost.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IOwnTabCommands.h"
 #include "app/tableexport/ExportService.h"
+#include "app/views/state/TailViewState.h"
 #include "core/base/Format.h"
 #include "core/text/SizeText.h"
 #include "documents/session/DocumentSession.h"
@@ -24,11 +28,28 @@ enum class PartKind : std::uint8_t { given, selection, line, record, wholeFile, 
 
 }  // namespace
 
-void CMainFrame::showExport(std::uint8_t kind, const DocumentExportPart* given) {
-  const ViewState* active = activeView();
-  DocumentSession* session = activeDocument();
+DocumentExportComponent::DocumentExportComponent(IDocumentExportHost& host, IOwnTabCommands& ownTabs,
+                                                 IActiveViewSource& active)
+    : host_(host), ownTabs_(ownTabs), active_(active) {}
+
+void DocumentExportComponent::registerCommands(CommandTable& table) {
+  // The handler does nothing without a tab to export, so the key always reaches it.
+  table.add(
+      cmd::kExport,
+      [this](std::uint16_t id) {
+        if (!ownTabs_.runInMetricsOrEventTab(id)) showExport(0);
+      },
+      [this](std::uint16_t) {
+        return CommandItemState{active_.activeDocument() != nullptr || host_.activeEventTabHasRows(), false};
+      },
+      [](std::uint16_t) { return true; });
+}
+
+void DocumentExportComponent::showExport(std::uint8_t kind, const DocumentExportPart* given) {
+  const ViewState* active = active_.activeView();
+  DocumentSession* session = active_.activeDocument();
   if (active == nullptr || session == nullptr) return;
-  const TailViewState& tail = tailStateOf(active->viewId);
+  const TailViewState& tail = host_.tailStateOf(active->viewId);
 
   DocumentExportRequest request;
   std::vector<PartKind> kinds;
@@ -88,7 +109,7 @@ void CMainFrame::showExport(std::uint8_t kind, const DocumentExportPart* given) 
   }
   request.defaultPart = proposed.value_or(*indexOf(PartKind::wholeFile));
   request.defaultFormat = RecordExportFormat::originalBytes;
-  tableExport().exportDocument(*session, request);
+  host_.tableExport().exportDocument(*session, request);
 }
 
 }  // namespace qv::app

@@ -1,6 +1,4 @@
-// The Edit commands of the active tab: copying the selection, a line, the record or a fact of the file
-// to the clipboard, and selecting. Text is always read from the document's bytes, never from what the
-// view paints, and every copy is size-checked before it is made.
+#include "app/copy/CopyComponent.h"
 
 #include <QApplication>
 
@@ -9,19 +7,24 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
-#include "app/frame/CMainFrame.h"
+#include "app/copy/ICopyHost.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IOwnTabCommands.h"
+#include "app/framehost/IStatusSink.h"
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/copy/LineCopyCommands.h"
 #include "app/views/copy/NumberedRangeText.h"
 #include "app/views/copy/RangeText.h"
+#include "app/views/logview/CTailView.h"
+#include "app/views/state/TailViewState.h"
 #include "core/base/Error.h"
 #include "core/text/NumberText.h"
 #include "core/text/SizeText.h"
 #include "documents/records/LogicalRecordReader.h"
 #include "documents/session/DocumentSession.h"
 #include "ui/clipboard/ClipboardCopy.h"
-#include "ui/toolpanel/CToolPanel.h"
 #include "ui/toolview/IToolView.h"
 #include "workspace/model/ViewState.h"
 
@@ -44,18 +47,18 @@ bool widgetHoldsFocus(const QWidget* widget) {
 }
 
 // The whole logical record at the caret; when there is none, the status says why and nothing is returned.
-std::optional<ByteSpan> recordAtCaret(CMainFrame& frame, DocumentSession& session,
+std::optional<ByteSpan> recordAtCaret(IStatusSink& status, DocumentSession& session,
                                       std::vector<std::uint8_t>& scratch, std::uint64_t caret) {
   if (!session.format()) return std::nullopt;
   LogicalRecord record;
   const Status read =
       readLogicalRecord(session.scanner(), *session.format(), scratch, caret, kRecordCopyBudgetBytes, record);
   if (!read) {
-    frame.setStatus(u"Cannot find the record: " + errorText(read.error()), true);
+    status.setStatus(u"Cannot find the record: " + errorText(read.error()), true);
     return std::nullopt;
   }
   if (record.start >= record.end) {
-    frame.setStatus(u"The record is empty.");
+    status.setStatus(u"The record is empty.", false);
     return std::nullopt;
   }
   return ByteSpan{record.start, record.end};
@@ -63,15 +66,58 @@ std::optional<ByteSpan> recordAtCaret(CMainFrame& frame, DocumentSession& sessio
 
 }  // namespace
 
-bool CMainFrame::copyOrSelectAllInPanel(bool selectAll) {
-  if (bottomPanel_->toolPanel() == nullptr) return false;
-  IToolView* view = bottomPanel_->toolPanel()->currentView();
+CopyComponent::CopyComponent(ICopyHost& host, IOwnTabCommands& ownTabs, IStatusSink& status,
+                             IActiveViewSource& active)
+    : host_(host), ownTabs_(ownTabs), status_(status), active_(active) {}
+
+void CopyComponent::registerCommands(CommandTable& table) {
+  // The handlers do nothing where there is nothing to copy, so the keys always reach them; the menus gray
+  // the items that need a document or a selection.
+  const auto run = [this](std::uint16_t id) { dispatchEditCommand(id); };
+  const auto always = [](std::uint16_t) { return true; };
+  const auto state = [this](std::uint16_t id) {
+    const bool document = active_.activeDocument() != nullptr;
+    switch (id) {
+      case cmd::kCopy:
+        return CommandItemState{activeHasSelection() || ownTabs_.eventTabActive(), false};
+      case cmd::kSelectAll:
+        return CommandItemState{document || ownTabs_.eventTabActive(), false};
+      case cmd::kCopyWithLineNumbers:
+      case 40334:
+      case 40335:
+      case 40339:
+        return CommandItemState{activeHasSelection(), false};
+      case cmd::kCopyLineNumber:
+      case cmd::kCopyByteOffset:
+        return CommandItemState{};
+      default:
+        return CommandItemState{document, false};
+    }
+  };
+  table.add(cmd::kCopy, cmd::kCopyWithLineNumbers, run, state, always);
+  table.add(cmd::kCopyVisibleLines, cmd::kSelectAll, run, state, always);
+  table.add(kCmdCopyFilePath, run, state, always);
+  table.add(kCmdCopyFileName, run, state, always);
+  table.add(cmd::kCopyLineNumber, cmd::kCopyByteOffset, run, state, always);
+  table.add(kLineCopyCommands.first, kLineCopyCommands.last, run, state, always);
+  table.add(kCmdCopyRecord, kCmdExportRecord, run, state, always);
+}
+
+bool CopyComponent::activeHasSelection() const {
+  const ViewState* view = active_.activeView();
+  if (view == nullptr || active_.activeDocument() == nullptr) return false;
+  const TailViewState* tail = host_.knownTailState(view->viewId);
+  return tail != nullptr ? tail->caret != tail->anchor : view->caret != view->anchor;
+}
+
+bool CopyComponent::copyOrSelectAllInPanel(bool selectAll) {
+  IToolView* view = host_.currentToolView();
   if (view == nullptr || !widgetHoldsFocus(view->window())) return false;
   return selectAll ? view->selectAll() : view->copy();
 }
 
-void CMainFrame::copySelectedText(const CopyRequest& request) {
-  DocumentSession* session = activeDocument();
+void CopyComponent::copySelectedText(const CopyRequest& request) {
+  DocumentSession* session = active_.activeDocument();
   if (session == nullptr || request.start >= request.end) return;
   const std::uint64_t bytes = request.end - request.start;
   const ui::LargeCopyAnswer answer = ui::confirmLargeCopy(bytes, request.description, true);
@@ -83,7 +129,7 @@ void CMainFrame::copySelectedText(const CopyRequest& request) {
       label[0] = static_cast<char16_t>(label[0] - 32);
     const DocumentExportPart part{label + u" (" + formatByteSize(bytes) + u")", request.start, request.end,
                                   false};
-    showExport(0, &part);
+    host_.showExport(0, &part);
     return;
   }
   if (answer != ui::LargeCopyAnswer::copy) return;
@@ -93,22 +139,22 @@ void CMainFrame::copySelectedText(const CopyRequest& request) {
           ? numberedRangeText(session->scanner(), range, session->lineNumberAt(request.start))
           : rangeText(session->scanner(), range, bytes + kCopyReadSlackChars, false, false, false);
   if (!text) {
-    setStatus(u"Copy failed: " + errorText(text.error()), true);
+    status_.setStatus(u"Copy failed: " + errorText(text.error()), true);
     return;
   }
   ui::copyTextToClipboard(*text, request.description, true, true);
 }
 
-void CMainFrame::copyViewSelection(bool withLineNumbers) {
-  const ViewState* active = activeView();
-  if (active == nullptr || activeDocument() == nullptr) return;
-  const TailViewState& tail = tailStateOf(active->viewId);
+void CopyComponent::copyViewSelection(bool withLineNumbers) {
+  const ViewState* active = active_.activeView();
+  if (active == nullptr || active_.activeDocument() == nullptr) return;
+  const TailViewState& tail = host_.tailStateOf(active->viewId);
   const auto [low, high] = std::minmax(tail.caret, tail.anchor);
   copySelectedText({low, high, withLineNumbers, u"the selection"});
 }
 
-void CMainFrame::copySourcePath() {
-  const DocumentSession* session = activeDocument();
+void CopyComponent::copySourcePath() {
+  const DocumentSession* session = active_.activeDocument();
   if (session == nullptr) return;
   const auto& member = session->options().archiveMember;
   if (member && !member->entry.empty()) {
@@ -118,38 +164,39 @@ void CMainFrame::copySourcePath() {
   }
 }
 
-void CMainFrame::runLineCommand(std::uint16_t id) {
-  const ViewState* active = activeView();
-  DocumentSession* session = activeDocument();
+void CopyComponent::runLineCommand(std::uint16_t id) {
+  const ViewState* active = active_.activeView();
+  DocumentSession* session = active_.activeDocument();
   if (active == nullptr || session == nullptr) return;
-  TailViewState& tail = tailStateOf(active->viewId);
+  TailViewState& tail = host_.tailStateOf(active->viewId);
   const Result<LineCommandResult> result = copyLinePart(id, session->scanner(), tail);
   if (!result) {
-    setStatus(u"Cannot read the line: " + errorText(result.error()), true);
+    status_.setStatus(u"Cannot read the line: " + errorText(result.error()), true);
     return;
   }
-  if (!result->status.empty()) setStatus(result->status, result->statusIsError);
+  if (!result->status.empty()) status_.setStatus(result->status, result->statusIsError);
   if (result->copy)
     copySelectedText({result->copy->start, result->copy->end, result->withLineNumbers, result->description});
-  if (result->selectionChanged) bottomPanel_->selectInActiveView(tail.anchor, tail.caret);
+  if (result->selectionChanged) host_.selectInActiveView(tail.anchor, tail.caret);
 }
 
-void CMainFrame::copyCurrentRecord() {
-  const ViewState* active = activeView();
-  DocumentSession* session = activeDocument();
+void CopyComponent::copyCurrentRecord() {
+  const ViewState* active = active_.activeView();
+  DocumentSession* session = active_.activeDocument();
   if (active == nullptr || session == nullptr) return;
   if (const std::optional<ByteSpan> record =
-          recordAtCaret(*this, *session, recordScratch_, tailStateOf(active->viewId).caret))
+          recordAtCaret(status_, *session, recordScratch_, host_.tailStateOf(active->viewId).caret))
     copySelectedText({record->start, record->end, false, u"the record"});
 }
 
-bool CMainFrame::dispatchEditCommand(std::uint16_t id) {
+bool CopyComponent::dispatchEditCommand(std::uint16_t id) {
+  if (ownTabs_.runInMetricsOrEventTab(id)) return true;
   if (kLineCopyCommands.contains(id)) {
     runLineCommand(id);
     return true;
   }
-  const ViewState* active = activeView();
-  DocumentSession* session = activeDocument();
+  const ViewState* active = active_.activeView();
+  DocumentSession* session = active_.activeDocument();
   switch (id) {
     case cmd::kCopy:
     case cmd::kCopyWithLineNumbers: {
@@ -159,8 +206,7 @@ bool CMainFrame::dispatchEditCommand(std::uint16_t id) {
     }
     case cmd::kSelectAll:
       if (copyOrSelectAllInPanel(true)) return true;
-      if (session != nullptr)
-        bottomPanel_->selectInActiveView(session->scanner().dataStart(), session->size());
+      if (session != nullptr) host_.selectInActiveView(session->scanner().dataStart(), session->size());
       return true;
     case kCmdCopyFilePath:
       copySourcePath();
@@ -170,7 +216,7 @@ bool CMainFrame::dispatchEditCommand(std::uint16_t id) {
       return true;
     case cmd::kCopyLineNumber: {
       if (active == nullptr || session == nullptr) return true;
-      const Result<CaretPosition> caret = session->caretPosition(tailStateOf(active->viewId).caret);
+      const Result<CaretPosition> caret = session->caretPosition(host_.tailStateOf(active->viewId).caret);
       if (caret && caret->lineNumberKnown) {
         std::u16string text;
         appendDecimal(text, caret->lineNumber);
@@ -181,7 +227,7 @@ bool CMainFrame::dispatchEditCommand(std::uint16_t id) {
     case cmd::kCopyByteOffset:
       if (active != nullptr && session != nullptr) {
         std::u16string text;
-        appendDecimal(text, tailStateOf(active->viewId).caret);
+        appendDecimal(text, host_.tailStateOf(active->viewId).caret);
         ui::copyTextToClipboard(text, u"the offset", true, false);
       }
       return true;
@@ -190,19 +236,24 @@ bool CMainFrame::dispatchEditCommand(std::uint16_t id) {
       if (id == kCmdCopyRecord) {
         copyCurrentRecord();
       } else if (active != nullptr && session != nullptr &&
-                 recordAtCaret(*this, *session, recordScratch_, tailStateOf(active->viewId).caret)) {
-        showExport(2);  // the dialog proposes the record at the caret
+                 recordAtCaret(status_, *session, recordScratch_, host_.tailStateOf(active->viewId).caret)) {
+        host_.showExport(2, nullptr);  // the dialog proposes the record at the caret
       }
       return true;
     case cmd::kCopyVisibleLines:
       copyVisible();
       return true;
-    case cmd::kExport:
-      showExport(0);
-      return true;
     default:
       return false;
   }
+}
+
+void CopyComponent::copyVisible() {
+  const ViewState* active = active_.activeView();
+  if (active == nullptr || active_.activeDocument() == nullptr) return;
+  CTailView* view = host_.findTailViewOf(active->viewId);
+  if (view == nullptr) return;
+  ui::copyTextToClipboard(view->visibleLinesText(), u"the visible lines", true, false);
 }
 
 }  // namespace qv::app

@@ -1,0 +1,35 @@
+#pragma once
+// Export... of a log view: which parts of the document the user may export, with the part asked for
+// proposed, handed to the export service that writes it in the background. The window makes it and
+// routes Export... here.
+
+#include <cstdint>
+
+namespace qv::app {
+
+class CommandTable;
+class IActiveViewSource;
+class IDocumentExportHost;
+class IOwnTabCommands;
+struct DocumentExportPart;
+
+class DocumentExportComponent {
+ public:
+  DocumentExportComponent(IDocumentExportHost& host, IOwnTabCommands& ownTabs, IActiveViewSource& active);
+  DocumentExportComponent(const DocumentExportComponent&) = delete;
+  DocumentExportComponent& operator=(const DocumentExportComponent&) = delete;
+
+  // Export... (40005): a log view exports its document, an event tab its events.
+  void registerCommands(CommandTable& table);
+  // Export... of the active log view: the selection, the current line or record, the whole file or the
+  // lines the find selects, `given` first when set. `kind` is the part proposed: 0 selection, 1 current
+  // line, 2 current record, 3 whole file.
+  void showExport(std::uint8_t kind, const DocumentExportPart* given = nullptr);
+
+ private:
+  IDocumentExportHost& host_;
+  IOwnTabCommands& ownTabs_;
+  IActiveViewSource& active_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,32 @@
+#pragma once
+// The drop highlight over the area a dragged tab or dragged files would fill, with the pane's split
+// zones behind it; it goes when the drag leaves or drops. The drags themselves (app/tabdrag) hand it
+// their answers; it needs nothing of the window but the widget the highlight lies over.
+
+#include "app/tabdrag/ViewDrag.h"
+
+class QWidget;
+
+namespace qv::app {
+
+class DropHighlight;
+
+class DropFeedbackComponent {
+ public:
+  explicit DropFeedbackComponent(QWidget& window) : window_(window) {}
+  DropFeedbackComponent(const DropFeedbackComponent&) = delete;
+  DropFeedbackComponent& operator=(const DropFeedbackComponent&) = delete;
+
+  // Shows the highlight of the area a drop would fill, with the split zones of the pane, or hides it
+  // when the answer has none.
+  void showDropFeedback(const DragAnswer& answer);
+  void hideDropFeedback();
+  // Null until the first highlight; owned by the window.
+  DropHighlight* dropHighlight() const { return dropHighlight_; }
+
+ private:
+  QWidget& window_;
+  DropHighlight* dropHighlight_ = nullptr;
+};
+
+}  // namespace qv::app

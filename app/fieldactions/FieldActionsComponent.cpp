@@ -1,0 +1,81 @@
+#include "app/fieldactions/FieldActionsComponent.h"
+
+#include "app/fieldactions/FieldCondition.h"
+#include "app/fieldactions/IFieldActionsHost.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/views/inspector/CInspectorView.h"
+#include "app/views/recordpane/CLineView.h"
+#include "workspace/model/ViewState.h"
+#include "workspace/viewstate/ViewTransferDescriptor.h"
+
+namespace qv::app {
+
+FieldActionsComponent::FieldActionsComponent(IFieldActionsHost& host, IStatusSink& status,
+                                             IActiveViewSource& active, ISettingsSource& settings)
+    : host_(host), status_(status), active_(active), settings_(settings) {}
+
+bool FieldActionsComponent::fieldActionAvailable(FieldAction action) {
+  return action == FieldAction::FindValue || action == FieldAction::FindField ||
+         action == FieldAction::FindFieldValue || action == FieldAction::AlertFromValue ||
+         action == FieldAction::AlertFromFieldValue;
+}
+
+void FieldActionsComponent::runFieldAction(FieldAction action, const std::u16string& name,
+                                           const std::u16string& value) {
+  if (active_.activeDocument() == nullptr) return;
+  switch (action) {
+    case FieldAction::FindValue:
+      // A bare value is no field condition: it is found as the literal text it is.
+      return findInDocument(value, false);
+    case FieldAction::FindField:
+      return findInDocument(name + u" exists");
+    case FieldAction::FindFieldValue:
+      return findInDocument(fieldConditionText(name, value));
+    case FieldAction::AlertFromValue: {
+      FindSettings text;
+      text.text = value;
+      text.matchCase = true;
+      return host_.showAddAlert(&text);
+    }
+    case FieldAction::AlertFromFieldValue: {
+      FindSettings text;
+      text.text = fieldConditionText(name, value);
+      text.structured = true;
+      return host_.showAddAlert(&text);
+    }
+    case FieldAction::FindValueInFolder:
+      status_.setStatus(u"Not available in this version of Varnek", true);
+      return;
+  }
+}
+
+void FieldActionsComponent::findInDocument(const std::u16string& text, bool fieldQuery) {
+  const ViewState* view = active_.activeView();
+  if (active_.activeDocument() == nullptr || view == nullptr || text.empty()) return;
+  const Settings& settings = settings_.settings();
+  FindSettings query;
+  query.text = text;
+  query.regex = fieldQuery && settings.search.regex;
+  query.matchCase = settings.search.matchCase;
+  query.wrap = settings.search.wrap;
+  query.structured = fieldQuery;
+  host_.openAndFind(view->viewId, text, query);
+}
+
+void FieldActionsComponent::wireRecordPaneActions(CLineView& view) {
+  view.setFieldActions([this](FieldAction action, const std::u16string& name,
+                              const std::u16string& value) { runFieldAction(action, name, value); },
+                       &FieldActionsComponent::fieldActionAvailable);
+  view.setExportService(&host_.tableExport());
+}
+
+void FieldActionsComponent::wireInspectorFieldActions(CInspectorView& view) {
+  view.onFieldAction = [this](FieldAction action, const InspectorRow& row) {
+    runFieldAction(action, row.label, CInspectorView::copyValueText(row));
+  };
+  view.fieldActionAvailable = &FieldActionsComponent::fieldActionAvailable;
+}
+
+}  // namespace qv::app

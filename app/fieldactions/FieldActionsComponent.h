@@ -1,0 +1,44 @@
+#pragma once
+// The field menus of the Record pane and the Inspector: finding a field's value, its name or the pair in
+// the active document, and creating an alert from a field. Finding in a folder needs the folder search,
+// which this window does not have: that item is grayed. The window makes it and hands it the views
+// whose menus it serves.
+
+#include <string>
+
+#include "app/views/services/FieldAction.h"
+
+namespace qv::app {
+
+class CInspectorView;
+class CLineView;
+class IActiveViewSource;
+class IFieldActionsHost;
+class ISettingsSource;
+class IStatusSink;
+
+class FieldActionsComponent {
+ public:
+  FieldActionsComponent(IFieldActionsHost& host, IStatusSink& status, IActiveViewSource& active,
+                        ISettingsSource& settings);
+  FieldActionsComponent(const FieldActionsComponent&) = delete;
+  FieldActionsComponent& operator=(const FieldActionsComponent&) = delete;
+
+  // The find a field menu asks for; actions this window cannot carry out are grayed in the menus.
+  void runFieldAction(FieldAction action, const std::u16string& name, const std::u16string& value);
+  static bool fieldActionAvailable(FieldAction action);
+  // The Record pane's field actions and its export; the Inspector's record-field menu runs the same.
+  void wireRecordPaneActions(CLineView& view);
+  void wireInspectorFieldActions(CInspectorView& view);
+  // Shows the find bar with the query and finds forward: as a field condition ("level = ERROR"), or as
+  // literal text when `fieldQuery` is off.
+  void findInDocument(const std::u16string& query, bool fieldQuery = true);
+
+ private:
+  IFieldActionsHost& host_;
+  IStatusSink& status_;
+  IActiveViewSource& active_;
+  ISettingsSource& settings_;
+};
+
+}  // namespace qv::app

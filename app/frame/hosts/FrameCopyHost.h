@@ -1,0 +1,26 @@
+#pragma once
+// The window as the copy commands see it: each request goes to the window's own member.
+
+#include "app/copy/ICopyHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameCopyHost final : public ICopyHost {
+ public:
+  explicit FrameCopyHost(CMainFrame& frame) : frame_(frame) {}
+
+  TailViewState& tailStateOf(std::uint32_t viewId) override;
+  const TailViewState* knownTailState(std::uint32_t viewId) const override;
+  CTailView* findTailViewOf(std::uint32_t viewId) const override;
+  DocumentSession* findDocument(std::uint32_t documentId) const override;
+  IToolView* currentToolView() const override;
+  void selectInActiveView(std::uint64_t anchor, std::uint64_t caret) override;
+  void showExport(std::uint8_t kind, const DocumentExportPart* given) override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,22 @@
+#pragma once
+// The window as the field menus see it: each request goes to the window's own member.
+
+#include "app/fieldactions/IFieldActionsHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameFieldActionsHost final : public IFieldActionsHost {
+ public:
+  explicit FrameFieldActionsHost(CMainFrame& frame) : frame_(frame) {}
+
+  void openAndFind(std::uint32_t viewId, const std::u16string& text, const FindSettings& query) override;
+  void showAddAlert(const FindSettings* text) override;
+  IExportService& tableExport() override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

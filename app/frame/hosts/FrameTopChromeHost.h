@@ -1,0 +1,39 @@
+#pragma once
+// The window as its toolbar row and theme see it: each request goes to the window's own member, and a
+// theme switch reaches the window's views, panes and panels.
+
+#include "app/topchrome/ITopChromeHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameTopChromeHost final : public ITopChromeHost {
+ public:
+  explicit FrameTopChromeHost(CMainFrame& frame) : frame_(frame) {}
+
+  QWidget& window() override;
+  bool commandAvailable(std::uint32_t id) const override;
+  void dispatchCommand(std::uint16_t id) override;
+  void startTimer(int number, std::int64_t delayMs) override;
+  void killTimer(int number) override;
+  std::u16string explorerFolder() const override;
+  void focusActiveView() override;
+  bool bottomPanelShown() const override;
+  bool activeTabIsDocument() const override;
+  bool activeTabLive() const override;
+  std::u16string selectionPrefill(std::uint64_t maxBytes) override;
+  std::optional<FindSettings> openFindQuery() const override;
+  void showToolView(std::u16string_view key, bool focus) override;
+  bool hasWorkspace() const override;
+  SearchService::Started startSearch(SearchRequest request) override;
+  void showSearchSession(std::uint64_t session) override;
+  void refreshJobViews() override;
+  void themeWindowParts(bool dark) override;
+  void refitAfterTheme() override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app

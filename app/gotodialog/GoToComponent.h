@@ -1,0 +1,68 @@
+#pragma once
+// Moving through the active document: the Go To dialog (a line, an offset or a time), Go To Time with
+// its answer from the document's time job, Previous and Next Record, the two background indexes a user
+// can ask for (every line, the file's times), and the Regular Expression Tester's opening. The window
+// makes it with what these need of it, routes the commands here and hands on each change report of a
+// document.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "documents/goto/GoToDialogModel.h"
+
+namespace qv {
+class DocumentSession;
+}  // namespace qv
+
+namespace qv::app {
+
+class CommandTable;
+class IActiveViewSource;
+class IGoToHost;
+class IOwnTabCommands;
+class IStatusSink;
+
+class GoToComponent {
+ public:
+  GoToComponent(IGoToHost& host, IOwnTabCommands& ownTabs, IStatusSink& status, IActiveViewSource& active);
+  GoToComponent(const GoToComponent&) = delete;
+  GoToComponent& operator=(const GoToComponent&) = delete;
+
+  // Go To Line and Time, Previous and Next Record, Build Full Line Index, Read File Times and the
+  // Regular Expression Tester.
+  void registerCommands(CommandTable& table);
+
+  // Answers the Go To dialog in place of the window; tests set it.
+  using GoToDialogRunner = std::function<std::optional<GoToResult>(const GoToDialogState&)>;
+  void setGoToDialogRunner(GoToDialogRunner run);
+  void showGoToDialog(bool startWithTime);
+  // Tools > Regular Expression Tester: the tester over the window, starting from the last pattern.
+  void showRegexWorkbench();
+  // Starts Go To Time on the active document; the answer comes through onTimeJobProgress.
+  void goToTime(const RecordTime& typed);
+  // After a change report of the document: finishes a pending Go To Time or shows its progress.
+  void onTimeJobProgress(DocumentSession& session);
+  // Previous (false) or Next (true) Record of the active view.
+  void stepRecord(bool forward);
+  // The navigation commands; false for any other id.
+  bool dispatchNavigationCommand(std::uint16_t id);
+
+ private:
+  // The one Go To Time waiting for its answer from a document's time job.
+  struct PendingGoToTime {
+    bool active = false;
+    std::uint32_t documentId = 0;
+    std::uint32_t viewId = 0;
+    RecordTime typed;
+  };
+
+  IGoToHost& host_;
+  IOwnTabCommands& ownTabs_;
+  IStatusSink& status_;
+  IActiveViewSource& active_;
+  PendingGoToTime pendingGoToTime_;
+  GoToDialogRunner goToDialogRunner_;
+};
+
+}  // namespace qv::app

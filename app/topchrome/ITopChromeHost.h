@@ -1,0 +1,54 @@
+#pragma once
+// The window as its toolbar row and theme see it: its commands, the panels and the active tab the
+// buttons show, the find bar's text, the searches the search box starts, its numbered timers, and the
+// parts of the window that take the theme's colours and fonts.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "search/service/SearchService.h"
+#include "workspace/viewstate/ViewTransferDescriptor.h"
+
+class QWidget;
+
+namespace qv::app {
+
+class ITopChromeHost {
+ public:
+  virtual ~ITopChromeHost() = default;
+
+  virtual QWidget& window() = 0;
+  virtual bool commandAvailable(std::uint32_t id) const = 0;
+  virtual void dispatchCommand(std::uint16_t id) = 0;
+  virtual void startTimer(int number, std::int64_t delayMs) = 0;
+  virtual void killTimer(int number) = 0;
+
+  // The folder the Explorer shows; empty without one.
+  virtual std::u16string explorerFolder() const = 0;
+  virtual void focusActiveView() = 0;
+  virtual bool bottomPanelShown() const = 0;
+  // The active tab: whether it shows a document (not metrics) that follows its source; for an event
+  // log, also whether its reader is live.
+  virtual bool activeTabIsDocument() const = 0;
+  virtual bool activeTabLive() const = 0;
+  // The find bar: a one-line selection of the active tab (at most `maxBytes`), and its query while open.
+  virtual std::u16string selectionPrefill(std::uint64_t maxBytes) = 0;
+  virtual std::optional<FindSettings> openFindQuery() const = 0;
+  virtual void showToolView(std::u16string_view key, bool focus) = 0;
+
+  // Whether the window has its workspace, the searches start there.
+  virtual bool hasWorkspace() const = 0;
+  virtual SearchService::Started startSearch(SearchRequest request) = 0;
+  // The search's results shown in Search Results, and the job views refreshed.
+  virtual void showSearchSession(std::uint64_t session) = 0;
+  virtual void refreshJobViews() = 0;
+
+  // The theme switched: the views, panes and panels take its colours, and the menu bar its font; then,
+  // once the row and the lists took it, the status strip and the layout are fitted again.
+  virtual void themeWindowParts(bool dark) = 0;
+  virtual void refitAfterTheme() = 0;
+};
+
+}  // namespace qv::app

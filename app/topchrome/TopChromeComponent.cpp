@@ -1,0 +1,195 @@
+#include "app/topchrome/TopChromeComponent.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/topchrome/CTopChrome.h"
+#include "app/topchrome/ITopChromeHost.h"
+#include "core/base/Format.h"
+#include "documents/session/DocumentSession.h"
+#include "workspace/model/ViewState.h"
+
+namespace qv::app {
+namespace {
+
+constexpr int kSearchBoxTimer = 10;
+constexpr std::int64_t kSearchBoxDelayMs = 1;
+constexpr std::uint16_t kFindInAllOpenFiles = 40028;
+constexpr std::uint16_t kToggleToolbar = 40330;
+constexpr std::uint16_t kThemeFollowCommand = 40053;
+constexpr std::uint16_t kThemeDarkCommand = 40055;
+constexpr std::u16string_view kAdvancedSearchKey = u"advanced";
+// A longer selection is no search text anyone meant.
+constexpr std::uint64_t kMaxFindAllSelectionBytes = 512;
+constexpr std::u16string_view kNoFolderForSearch =
+    u"Choose a folder in the Explorer first, or search all open files.";
+
+}  // namespace
+
+TopChromeComponent::TopChromeComponent(ITopChromeHost& host, IStatusSink& status, IActiveViewSource& active,
+                                       ISettingsSource& settings)
+    : host_(host), status_(status), active_(active), settings_(settings) {}
+
+void TopChromeComponent::registerCommands(CommandTable& table) {
+  const auto always = [](std::uint16_t) { return true; };
+  table.add(
+      kFindInAllOpenFiles, [this](std::uint16_t id) { dispatchChromeCommand(id); },
+      [](std::uint16_t) { return CommandItemState{}; }, always);
+  table.add(
+      kToggleToolbar, [this](std::uint16_t id) { dispatchChromeCommand(id); },
+      [this](std::uint16_t) {
+        return CommandItemState{true, settings_.settings().window.toolbar};
+      },
+      always);
+  table.add(
+      kThemeFollowCommand, kThemeDarkCommand,
+      [this](std::uint16_t id) { setTheme(static_cast<std::uint8_t>(id - kThemeFollowCommand)); },
+      [this](std::uint16_t id) {
+        return CommandItemState{true, std::uint32_t(settings_.settings().appearance.theme) ==
+                                          std::uint32_t(id - kThemeFollowCommand)};
+      },
+      always);
+}
+
+// The folder a folder search of the title bar uses: the Explorer's, else the one it showed last (kept
+// only while explorer.rememberFolder is on).
+std::u16string TopChromeComponent::folderSearchFolder() const {
+  std::u16string folder = host_.explorerFolder();
+  return !folder.empty() ? folder : settings_.settings().explorer.lastFolder;
+}
+
+QWidget* TopChromeComponent::createTopChrome(QWidget* parent) {
+  topChrome_ = new CTopChrome(parent, settings_.settings().window.toolbar);
+  topChrome_->commandAvailable = [this](int command) {
+    return command > 0 && command <= 0xFFFF && host_.commandAvailable(static_cast<std::uint32_t>(command));
+  };
+  topChrome_->onCommand = [this](int command) {
+    if (command <= 0 || command > 0xFFFF) return;
+    host_.dispatchCommand(static_cast<std::uint16_t>(command));
+    updateChromeState();
+  };
+  topChrome_->onSearch = [this](TitleSearchScope scope, const std::u16string& text) {
+    searchFromTitleBar(scope, text);
+  };
+  topChrome_->currentFolder = [this] { return folderSearchFolder(); };
+  topChrome_->onEscape = [this] { host_.focusActiveView(); };
+  topChrome_->updateButtons();
+  updateChromeState();
+  // The search box comes once the window is up (timer 10), so that start-up does not wait for it.
+  host_.startTimer(kSearchBoxTimer, kSearchBoxDelayMs);
+  return topChrome_;
+}
+
+void TopChromeComponent::createTopChromeSearchBox() {
+  host_.killTimer(kSearchBoxTimer);
+  const Settings& settings = settings_.settings();
+  if (topChrome_ != nullptr)
+    topChrome_->createSearchBox(settings.privacy.searchHistory ? settings.search.globalHistory
+                                                               : std::vector<std::u16string>());
+}
+
+bool TopChromeComponent::isChromeCommand(std::uint32_t id) {
+  return id == kFindInAllOpenFiles || id == kToggleToolbar;
+}
+
+bool TopChromeComponent::dispatchChromeCommand(std::uint16_t id) {
+  Settings& settings = settings_.settings();
+  if (id == kToggleToolbar) {
+    settings.window.toolbar = !settings.window.toolbar;
+    if (topChrome_ != nullptr) topChrome_->setToolbarShown(settings.window.toolbar);
+    settings_.scheduleSettingsSave();
+    return true;
+  }
+  if (id != kFindInAllOpenFiles) return false;
+  // The query: a one-line selection of the active tab, else the find bar's text while it is open.
+  std::u16string text;
+  if (active_.activeView() != nullptr && active_.activeDocument() != nullptr)
+    text = host_.selectionPrefill(kMaxFindAllSelectionBytes);
+  const std::optional<FindSettings> bar = host_.openFindQuery();
+  if (text.empty() && bar) text = bar->text;
+  // The toolbar's box takes it when it is shown.
+  if (topChrome_ != nullptr && topChrome_->focusSearch(text)) return true;
+  if (text.empty()) {
+    host_.showToolView(kAdvancedSearchKey, true);
+    return true;
+  }
+  SearchRequest request;
+  if (bar) {
+    request.query.regex = bar->regex;
+    request.query.matchCase = bar->matchCase;
+    request.query.wrap = bar->wrap;
+    request.query.fieldCondition = bar->structured;
+  } else {
+    request.query.regex = settings.search.regex;
+    request.query.matchCase = settings.search.matchCase;
+  }
+  request.query.text = std::move(text);
+  startSearchRequest(std::move(request));
+  return true;
+}
+
+void TopChromeComponent::updateChromeState() {
+  if (topChrome_ == nullptr) return;
+  CTopChrome::State state;
+  state.explorerShown = settings_.settings().explorer.visible;
+  state.inspectorShown = settings_.settings().window.inspector;
+  state.bottomPanelShown = host_.bottomPanelShown();
+  if (active_.activeView() != nullptr) {
+    state.documentActive = host_.activeTabIsDocument();
+    state.documentLive = state.documentActive && host_.activeTabLive();
+  }
+  topChrome_->setState(state);
+}
+
+void TopChromeComponent::searchFromTitleBar(TitleSearchScope scope, const std::u16string& text) {
+  if (!host_.hasWorkspace() || text.empty()) return;
+  Settings& settings = settings_.settings();
+  if (settings.privacy.searchHistory) {
+    auto& history = settings.search.globalHistory;
+    std::erase(history, text);
+    history.insert(history.begin(), text);
+    const std::size_t limit = std::max<std::uint64_t>(settings.search.historyLimit, 1);
+    if (history.size() > limit) history.resize(limit);
+    if (topChrome_ != nullptr) topChrome_->setSearchHistory(history);
+    settings_.scheduleSettingsSave();
+  }
+  SearchRequest request;
+  request.query.text = text;
+  request.query.regex = settings.search.regex;
+  request.query.matchCase = settings.search.matchCase;
+  if (scope != TitleSearchScope::OpenFiles) {
+    const std::u16string folder = folderSearchFolder();
+    if (folder.empty()) {
+      status_.setStatus(std::u16string(kNoFolderForSearch), true);
+      return;
+    }
+    request.folder = folder;
+    request.recursive = settings.explorer.searchSubfolders;
+    if (scope == TitleSearchScope::Folder) {
+      request.scope = SearchRequest::Scope::folderFiles;
+    } else {
+      request.scope = SearchRequest::Scope::folderNames;
+      request.query.regex = false;
+      request.query.matchCase = false;
+    }
+  }
+  startSearchRequest(std::move(request));
+}
+
+void TopChromeComponent::startSearchRequest(SearchRequest request) {
+  if (!host_.hasWorkspace()) return;
+  const SearchService::Started started = host_.startSearch(std::move(request));
+  if (started.session == 0) {
+    status_.setStatus(started.message, true);
+    return;
+  }
+  status_.setStatus(format(u"Search #{} started - results in Search Results.", started.session), false);
+  host_.showSearchSession(started.session);
+  host_.refreshJobViews();
+}
+
+}  // namespace qv::app

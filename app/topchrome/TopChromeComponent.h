@@ -1,0 +1,76 @@
+#pragma once
+// The toolbar row under the menu bar and the window's theme: the row's creation, the state its buttons
+// show, the search its search box starts, Find in All Open Files and View > Toolbar; the light, dark
+// or desktop theme, and the lists, dialogs and menus of the window in its colours. The window makes
+// it, places the row and routes the commands, timer 10 and its list and dialog events here.
+
+#include <cstdint>
+#include <string>
+
+class QEvent;
+class QObject;
+class QWidget;
+
+namespace qv {
+struct SearchRequest;
+}  // namespace qv
+
+namespace qv::app {
+
+class CTopChrome;
+class CommandTable;
+class IActiveViewSource;
+class ISettingsSource;
+class IStatusSink;
+class ITopChromeHost;
+enum class TitleSearchScope : int;
+
+class TopChromeComponent {
+ public:
+  static constexpr std::uint8_t kThemeFollowDesktop = 0;
+  static constexpr std::uint8_t kThemeLight = 1;
+  static constexpr std::uint8_t kThemeDark = 2;
+
+  TopChromeComponent(ITopChromeHost& host, IStatusSink& status, IActiveViewSource& active,
+                     ISettingsSource& settings);
+  TopChromeComponent(const TopChromeComponent&) = delete;
+  TopChromeComponent& operator=(const TopChromeComponent&) = delete;
+
+  // Find in All Open Files (40028), View > Toolbar (40330) and the three themes (40053-40055).
+  void registerCommands(CommandTable& table);
+  // Find in All Open Files and View > Toolbar; false for any other id.
+  bool dispatchChromeCommand(std::uint16_t id);
+  static bool isChromeCommand(std::uint32_t id);
+
+  // The toolbar row, and its search box once the window is up (timer 10).
+  QWidget* createTopChrome(QWidget* parent);
+  void createTopChromeSearchBox();
+  // Null before the window is created.
+  CTopChrome* topChrome() const { return topChrome_; }
+  // The buttons' switched-on and enabled states from the panels and the active tab.
+  void updateChromeState();
+  // The toolbar's search box: scope 0 all open files, 1 the folder's contents, 2 its file names.
+  void searchFromTitleBar(TitleSearchScope scope, const std::u16string& text);
+  // Hands the request to the search service and shows its results, or its refusal as an error status.
+  void startSearchRequest(SearchRequest request);
+
+  // (TopChromeTheme.cpp) Stores the choice, applies it and schedules the settings save.
+  void setTheme(std::uint8_t theme);
+  // Light or dark from the setting (and the desktop's choice when it follows it), for every part.
+  void applyTheme();
+  // Lists and trees of the window in the theme's colours: each one as it is first shown, all of them
+  // after a switch; dialogs and context menus over the window as they open.
+  void themeNewControl(QObject* watched, const QEvent& event);
+  void themeAllControls();
+
+ private:
+  std::u16string folderSearchFolder() const;
+
+  ITopChromeHost& host_;
+  IStatusSink& status_;
+  IActiveViewSource& active_;
+  ISettingsSource& settings_;
+  CTopChrome* topChrome_ = nullptr;  // owned by its Qt parent
+};
+
+}  // namespace qv::app

@@ -1,0 +1,63 @@
+// The window's theme: the choice stored and applied to every part, and the lists and dialogs of the main
+// window in its colours: every list or tree view takes them when it is first shown (views of the bottom
+// panel are made late) and again after each theme switch; every dialog and context menu over the window
+// when it opens (a dialog also at each later switch while it is open).
+
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QEvent>
+#include <QMenu>
+
+#include "app/framehost/ISettingsSource.h"
+#include "app/topchrome/CTopChrome.h"
+#include "app/topchrome/ITopChromeHost.h"
+#include "app/topchrome/TopChromeComponent.h"
+#include "ui/menus/PopupMenu.h"
+#include "ui/theme/ControlTheme.h"
+#include "ui/theme/PrepareDialog.h"
+#include "ui/theme/SystemTheme.h"
+#include "ui/theme/Theme.h"
+
+namespace qv::app {
+
+void TopChromeComponent::setTheme(std::uint8_t theme) {
+  settings_.settings().appearance.theme = theme;
+  applyTheme();
+  settings_.scheduleSettingsSave();
+}
+
+void TopChromeComponent::applyTheme() {
+  const std::uint8_t theme = settings_.settings().appearance.theme;
+  const bool dark = theme == kThemeDark || (theme == kThemeFollowDesktop && ui::systemAppsUseDarkTheme());
+  host_.themeWindowParts(dark);
+  if (topChrome_ != nullptr) topChrome_->applyTheme();
+  themeAllControls();
+  host_.refitAfterTheme();
+}
+
+void TopChromeComponent::themeNewControl(QObject* watched, const QEvent& event) {
+  // Dialogs over this window are windows of their own: they take the theme when they are shown.
+  // So are the context menus a view or the frame opens itself: they are themed as they open.
+  if (event.type() == QEvent::Show) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const QWidget* owner = widget != nullptr ? widget->parentWidget() : nullptr;
+    if (owner == nullptr || owner->window() != &host_.window()) return;
+    if (auto* dialog = qobject_cast<QDialog*>(widget)) {
+      ui::prepareDialog(dialog, false);
+    } else if (auto* menu = qobject_cast<QMenu*>(widget)) {
+      ui::prepareMenuForTheme(menu);
+    }
+    return;
+  }
+  if (event.type() != QEvent::Polish) return;
+  auto* view = qobject_cast<QAbstractItemView*>(watched);
+  if (view == nullptr || view->window() != &host_.window()) return;
+  ui::applyControlTheme(ui::currentTheme(), view, ui::ControlKind::ListView);
+}
+
+void TopChromeComponent::themeAllControls() {
+  for (QAbstractItemView* view : host_.window().findChildren<QAbstractItemView*>())
+    ui::applyControlTheme(ui::currentTheme(), view, ui::ControlKind::ListView);
+}
+
+}  // namespace qv::app

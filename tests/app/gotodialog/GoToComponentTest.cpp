@@ -1,0 +1,196 @@
+// Go To and the record steps with a stand-in window over a real document: the commands' states, what the
+// dialog is told and what its answer moves, and the commands an event tab keeps for itself.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/commands/CommandIds.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/IOwnTabCommands.h"
+#include "app/framehost/IStatusSink.h"
+#include "app/gotodialog/GoToComponent.h"
+#include "app/gotodialog/IGoToHost.h"
+#include "app/views/state/TailViewState.h"
+#include "core/text/Utf.h"
+#include "documents/current/CurrentRecord.h"
+#include "documents/session/DocumentSession.h"
+#include "documents/session/SessionTestSupport.h"
+#include "ipc/message/IpcCommand.h"
+#include "support/files/TempFolder.h"
+#include "workspace/model/ViewState.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint32_t kGoToView = 3;
+
+class FakeGoToHost : public IGoToHost, public IOwnTabCommands, public IStatusSink, public IActiveViewSource {
+ public:
+  const ViewState* findView(std::uint32_t viewId) const override {
+    return view && view->viewId == viewId ? view : nullptr;
+  }
+  QWidget* dialogOwner() override { return nullptr; }
+  TailViewState& tailStateOf(std::uint32_t) override { return tail; }
+  std::shared_ptr<const CurrentRecord> currentRecord() override { return nullptr; }
+  void goToLine(std::uint32_t viewId, const IpcCommand& request) override {
+    placed.push_back({viewId, request.line.value_or(0), request.offset.value_or(0)});
+  }
+  void moveActiveCaretTo(std::uint64_t offset) override { carets.push_back(offset); }
+  bool eventTabActive() const override { return eventTab; }
+  bool runInMetricsOrEventTab(std::uint16_t id) override {
+    if (!eventTab) return false;
+    eventCommands.push_back(id);
+    return true;
+  }
+  void onIndexJobProgress(DocumentSession&) override { ++indexReports; }
+  void updateStatusStrip() override { ++stripUpdates; }
+  void refreshActiveViewState() override { ++viewStateRefreshes; }
+  void setStatus(const std::u16string& text, bool problem) override { statuses.push_back({text, problem}); }
+  ViewState* activeView() const override { return view; }
+  DocumentSession* activeDocument() const override { return document; }
+
+  struct Placed {
+    std::uint32_t viewId;
+    std::uint64_t line;
+    std::uint64_t offset;
+  };
+  struct Status {
+    std::u16string text;
+    bool problem;
+  };
+  ViewState* view = nullptr;
+  DocumentSession* document = nullptr;
+  TailViewState tail;
+  bool eventTab = false;
+  std::vector<Placed> placed;
+  std::vector<std::uint64_t> carets;
+  std::vector<std::uint16_t> eventCommands;
+  std::vector<Status> statuses;
+  int indexReports = 0;
+  int stripUpdates = 0;
+  int viewStateRefreshes = 0;
+};
+
+class GoToComponentTest : public ::testing::Test {
+ protected:
+  void SetUp() override { goTo_.registerCommands(table_); }
+
+  // "alpha\nbeta\ngamma\n" in a tab whose caret stands on "beta".
+  void openLog() {
+    const std::string path = folder_.write("goto.log", "alpha\nbeta\ngamma\n");
+    auto made = createDocumentSession(5, utf8ToUtf16(path), {}, harness_.executor(), harness_.callback());
+    ASSERT_TRUE(made);
+    session_ = std::move(*made);
+    ASSERT_TRUE(harness_.waitForIndex(*session_));
+    view_.viewId = kGoToView;
+    view_.documentId = session_->id();
+    host_.view = &view_;
+    host_.document = session_.get();
+    host_.tail.caret = 6;
+    host_.tail.anchor = 6;
+    host_.tail.showLineNumbers = true;
+  }
+
+  test::TempFolder folder_;
+  test::SessionHarness harness_;
+  std::unique_ptr<DocumentSession> session_;
+  ViewState view_;
+  FakeGoToHost host_;
+  GoToComponent goTo_{host_, host_, host_, host_};
+  CommandTable table_;
+};
+
+constexpr std::uint16_t kNavigationCommands[] = {
+    cmd::kGoToLine,      cmd::kGoToTime,           cmd::kPreviousRecord, cmd::kNextRecord,
+    cmd::kReadFileTimes, cmd::kBuildFullLineIndex, cmd::kRegexWorkbench};
+
+TEST_F(GoToComponentTest, TheCommandsAreGrayedWithoutADocumentYetAlwaysReachTheirHandler) {
+  for (const std::uint16_t id : kNavigationCommands) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(table_.routes(id));
+    EXPECT_TRUE(*table_.available(id));
+    EXPECT_EQ(table_.state(id)->enabled, id == cmd::kRegexWorkbench);
+  }
+  // Without a tab nothing is asked and nothing moves.
+  bool asked = false;
+  goTo_.setGoToDialogRunner([&](const GoToDialogState&) {
+    asked = true;
+    return std::optional<GoToResult>();
+  });
+  for (const std::uint16_t id : {cmd::kGoToLine, cmd::kNextRecord, cmd::kBuildFullLineIndex})
+    ASSERT_TRUE(table_.run(id));
+  EXPECT_FALSE(asked);
+  EXPECT_TRUE(host_.placed.empty());
+  EXPECT_TRUE(host_.statuses.empty());
+}
+
+TEST_F(GoToComponentTest, AnEventTabStepsThroughItsOwnRecords) {
+  host_.eventTab = true;
+  EXPECT_TRUE(table_.state(cmd::kPreviousRecord)->enabled);
+  EXPECT_FALSE(table_.state(cmd::kGoToLine)->enabled);
+  ASSERT_TRUE(table_.run(cmd::kNextRecord));
+  ASSERT_TRUE(table_.run(cmd::kPreviousRecord));
+  EXPECT_EQ(host_.eventCommands, (std::vector<std::uint16_t>{cmd::kNextRecord, cmd::kPreviousRecord}));
+  EXPECT_TRUE(host_.carets.empty());
+}
+
+TEST_F(GoToComponentTest, TheDialogIsToldWhereTheCaretStandsAndItsAnswerPlacesTheTab) {
+  ASSERT_NO_FATAL_FAILURE(openLog());
+  for (const std::uint16_t id : kNavigationCommands) EXPECT_TRUE(table_.state(id)->enabled) << id;
+
+  GoToDialogState told;
+  GoToResult answer;
+  answer.value = 3;
+  goTo_.setGoToDialogRunner([&](const GoToDialogState& state) {
+    told = state;
+    return std::optional<GoToResult>(answer);
+  });
+  ASSERT_TRUE(table_.run(cmd::kGoToLine));
+  EXPECT_EQ(told.caretLine, 2u);
+  EXPECT_EQ(told.lineCount, 3u);
+  EXPECT_EQ(told.caretOffset, 6u);
+  EXPECT_EQ(told.dataSize, 17u);
+  EXPECT_FALSE(told.preferOffset);
+  EXPECT_FALSE(told.startWithTime);
+  ASSERT_EQ(host_.placed.size(), 1u);
+  EXPECT_EQ(host_.placed[0].viewId, kGoToView);
+  EXPECT_EQ(host_.placed[0].line, 3u);
+  EXPECT_EQ(host_.stripUpdates, 1);
+
+  // An offset; then an answer for a tab closed while the dialog was open moves nothing.
+  answer.isOffset = true;
+  answer.value = 12;
+  ASSERT_TRUE(table_.run(cmd::kGoToTime));
+  EXPECT_TRUE(told.startWithTime);
+  ASSERT_EQ(host_.placed.size(), 2u);
+  EXPECT_EQ(host_.placed[1].offset, 12u);
+  goTo_.setGoToDialogRunner([&](const GoToDialogState&) {
+    host_.view = nullptr;
+    return std::optional<GoToResult>(answer);
+  });
+  ASSERT_TRUE(table_.run(cmd::kGoToLine));
+  EXPECT_EQ(host_.placed.size(), 2u);
+}
+
+TEST_F(GoToComponentTest, RecordStepsMoveTheCaretAndTheIndexCommandsReport) {
+  ASSERT_NO_FATAL_FAILURE(openLog());
+  ASSERT_TRUE(table_.run(cmd::kNextRecord));
+  ASSERT_TRUE(table_.run(cmd::kPreviousRecord));
+  EXPECT_EQ(host_.carets, (std::vector<std::uint64_t>{11, 0}));
+  EXPECT_TRUE(host_.eventCommands.empty());
+
+  ASSERT_TRUE(table_.run(cmd::kBuildFullLineIndex));
+  EXPECT_EQ(host_.indexReports, 1);
+  ASSERT_FALSE(host_.statuses.empty());
+  EXPECT_EQ(host_.statuses.back().text, u"Building the full line index in the background (see Jobs)...");
+  EXPECT_FALSE(host_.statuses.back().problem);
+  ASSERT_TRUE(table_.run(cmd::kReadFileTimes));
+  EXPECT_EQ(host_.viewStateRefreshes, 1);
+}
+
+}  // namespace
+}  // namespace qv::app
