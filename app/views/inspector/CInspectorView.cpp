@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <limits>
 
 #include "app/views/inspector/InspectorFonts.h"
 #include "ui/base/CommandEvent.h"
@@ -156,51 +157,87 @@ bool sameRowLook(const InspectorRow& a, const InspectorRow& b) {
          a.dim == b.dim;
 }
 
-bool sameArea(const InspectorHitArea& a, const InspectorHitArea& b) {
-  return a.rect == b.rect && a.hit == b.hit && a.shortened == b.shortened;
-}
-
 }  // namespace
 
 QRegion CInspectorView::changedArea(const InspectorModel& before, const InspectorLayout& beforeLayout) const {
   const QRect all = viewport()->rect();
   const InspectorLayout& now = layout_;
-  const bool sameHeader = before.hasDocument == model_.hasDocument && before.name == model_.name &&
-                          before.folder == model_.folder && before.path == model_.path &&
-                          before.live == model_.live && before.background == model_.background &&
-                          before.newWhilePaused == model_.newWhilePaused &&
-                          before.warning == model_.warning && before.findAvailable == model_.findAvailable &&
-                          before.alertAvailable == model_.alertAvailable;
-  if (!sameHeader || model_.hasDocument == 0 || beforeLayout.iconTop != now.iconTop ||
+  const bool sameTitle = before.hasDocument == model_.hasDocument && before.name == model_.name &&
+                         before.folder == model_.folder && before.path == model_.path &&
+                         before.findAvailable == model_.findAvailable &&
+                         before.alertAvailable == model_.alertAvailable;
+  if (!sameTitle || model_.hasDocument == 0 || beforeLayout.iconTop != now.iconTop ||
       beforeLayout.nameTop != now.nameTop || beforeLayout.folderTop != now.folderTop ||
-      beforeLayout.badgeTop != now.badgeTop || beforeLayout.buttonTop != now.buttonTop ||
-      beforeLayout.contentHeight != now.contentHeight || before.sections.size() != model_.sections.size() ||
-      beforeLayout.sections.size() != now.sections.size() || beforeLayout.areas.size() != now.areas.size() ||
-      !std::equal(now.areas.begin(), now.areas.end(), beforeLayout.areas.begin(), sameArea))
+      beforeLayout.badgeTop != now.badgeTop || beforeLayout.buttonTop != now.buttonTop)
     return all;
   QRegion changed;
-  for (std::size_t i = 0; i < now.sections.size(); ++i) {
+  // The badges have their own line of the header: pausing the view changes only it.
+  if (before.live != model_.live || before.background != model_.background ||
+      before.newWhilePaused != model_.newWhilePaused || before.warning != model_.warning)
+    changed += QRect(0, now.badgeTop - scrollY_, all.width(), now.buttonTop - now.badgeTop);
+  // Content pixels from which everything moved or was laid out anew: painted again down to the bottom.
+  int movedFrom = std::numeric_limits<int>::max();
+  const std::size_t sections = std::min(now.sections.size(), beforeLayout.sections.size());
+  if (before.sections.size() != beforeLayout.sections.size() || model_.sections.size() != now.sections.size())
+    return all;
+  for (std::size_t i = 0; i < sections && movedFrom == std::numeric_limits<int>::max(); ++i) {
     const InspectorSectionLayout& was = beforeLayout.sections[i];
     const InspectorSectionLayout& is = now.sections[i];
     const InspectorSection& oldSection = before.sections[i];
     const InspectorSection& section = model_.sections[i];
-    if (was.top != is.top || was.headerHeight != is.headerHeight || was.bottom != is.bottom ||
-        was.labelWidth != is.labelWidth || was.open != is.open || was.actions != is.actions ||
-        was.rows.size() != is.rows.size() || oldSection.rows.size() != section.rows.size() ||
-        !std::equal(is.rows.begin(), is.rows.end(), was.rows.begin(), sameRowLayout))
-      return all;
+    bool sameActions = was.actions == is.actions && oldSection.actions.size() == section.actions.size();
+    for (std::size_t a = 0; sameActions && a < section.actions.size(); ++a)
+      sameActions = oldSection.actions[a].label == section.actions[a].label &&
+                    oldSection.actions[a].action == section.actions[a].action;
+    if (was.top != is.top) {
+      movedFrom = std::min(was.top, is.top);
+      break;
+    }
+    if (was.headerHeight != is.headerHeight || was.labelWidth != is.labelWidth || was.open != is.open ||
+        !sameActions) {
+      // The section is laid out anew; those below stay where they were when it keeps its height.
+      if (was.bottom != is.bottom) {
+        movedFrom = is.top;
+        break;
+      }
+      changed += QRect(0, is.top - scrollY_, all.width(), is.bottom - is.top + 1);
+      continue;
+    }
     if (oldSection.id != section.id || oldSection.title != section.title ||
-        oldSection.summary != section.summary || oldSection.actions.size() != section.actions.size())
+        oldSection.summary != section.summary)
       changed += QRect(0, is.top - scrollY_, all.width(), is.headerHeight);
-    for (std::size_t a = 0; a < section.actions.size(); ++a)
-      if (oldSection.actions[a].label != section.actions[a].label ||
-          oldSection.actions[a].action != section.actions[a].action)
-        return all;
-    if (!is.open) continue;
-    for (std::size_t r = 0; r < section.rows.size(); ++r)
+    if (!is.open) {
+      if (was.bottom != is.bottom) movedFrom = std::min(was.bottom, is.bottom);
+      continue;
+    }
+    const std::size_t rows = std::min(was.rows.size(), is.rows.size());
+    for (std::size_t r = 0; r < rows; ++r) {
+      if (!sameRowLayout(was.rows[r], is.rows[r])) {
+        movedFrom = std::min(was.rows[r].top, is.rows[r].top);
+        break;
+      }
+      if (r >= oldSection.rows.size() || r >= section.rows.size()) {
+        movedFrom = is.rows[r].top;
+        break;
+      }
       if (!sameRowLook(oldSection.rows[r], section.rows[r]))
         changed += QRect(0, is.rows[r].top - scrollY_, all.width(), is.rows[r].height);
+    }
+    if (movedFrom == std::numeric_limits<int>::max() &&
+        (was.rows.size() != is.rows.size() || was.bottom != is.bottom ||
+         oldSection.rows.size() != section.rows.size())) {
+      const int wasEnd = rows < was.rows.size() ? was.rows[rows].top : was.bottom;
+      const int isEnd = rows < is.rows.size() ? is.rows[rows].top : is.bottom;
+      movedFrom = std::min(wasEnd, isEnd);
+    }
   }
+  if (movedFrom == std::numeric_limits<int>::max() && (beforeLayout.sections.size() != now.sections.size() ||
+                                                       beforeLayout.contentHeight != now.contentHeight))
+    movedFrom = sections == 0
+                    ? 0
+                    : std::min(beforeLayout.sections[sections - 1].bottom, now.sections[sections - 1].bottom);
+  if (movedFrom != std::numeric_limits<int>::max())
+    changed += QRect(0, movedFrom - scrollY_, all.width(), all.height() + scrollY_ - movedFrom + 1);
   return changed & all;
 }
 

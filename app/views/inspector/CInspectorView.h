@@ -52,7 +52,8 @@ class CInspectorView : public QAbstractScrollArea {
   void setContent(InspectorModel model);
   void layoutContent();
   // The viewport's part whose look changes from `before` (laid out as `beforeLayout`) to the model
-  // shown; the whole viewport when more than rows' and section titles' texts changed.
+  // shown: the rows, section titles and badges whose texts changed and all below the first place where
+  // the layout moved; the whole viewport when the header's title or place changed.
   QRegion changedArea(const InspectorModel& before, const InspectorLayout& beforeLayout) const;
   void scrollTo(int y);
 
@@ -142,8 +143,10 @@ class CInspectorView : public QAbstractScrollArea {
   InspectorLayout layout_;
   // Set while new content is laid out: the content decides what to repaint.
   bool holdRepaint_ = false;
-  // The part of the viewport the paint under way renews: what lies outside it is not drawn.
-  QRect paintRect_;
+  // The part of the viewport the paint under way renews (empty: all of it): what lies outside it is not
+  // drawn.
+  QRegion paintRegion_;
+  bool paints(const QRect& rect) const { return paintRegion_.isEmpty() || paintRegion_.intersects(rect); }
   // Measured and prepared texts, kept from model to model; painting is const, the cache is not.
   mutable InspectorTextCache texts_;
   int scrollY_ = 0;

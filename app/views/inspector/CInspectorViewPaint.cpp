@@ -50,9 +50,9 @@ QIcon CInspectorView::fileIcon() {
 
 void CInspectorView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
-  paintRect_ = event->rect();
+  paintRegion_ = event->region();
   OnPaint(painter);
-  paintRect_ = QRect();
+  paintRegion_ = QRegion();
 }
 
 void CInspectorView::OnPaint(QPainter& painter) {
@@ -64,7 +64,7 @@ void CInspectorView::OnPaint(QPainter& painter) {
   }
   painter.setRenderHint(QPainter::Antialiasing, true);
   const int headerBottom = layout_.sections.empty() ? layout_.contentHeight : layout_.sections.front().top;
-  if (paintRect_.isNull() || paintRect_.top() < headerBottom - scrollY_) paintHeader(painter);
+  if (paints(QRect(0, -scrollY_, viewport()->width(), headerBottom))) paintHeader(painter);
   for (std::size_t i = 0; i < layout_.sections.size(); ++i) paintSection(painter, i);
 }
 
@@ -88,6 +88,9 @@ void CInspectorView::paintHeader(QPainter& painter) {
   const InspectorFonts fonts = InspectorFonts::current(*this);
   const int width = viewport()->width();
   const int size = pxPaint(kInspectorIconPixels);
+  paintBadges(painter, layout_.badgeTop - scrollY_);
+  // A paint of the badges' line alone (a pause) leaves the icon, name and folder as painted.
+  if (!paints(QRect(0, -scrollY_, width, layout_.badgeTop))) return;
   fileIcon().paint(&painter, QRect((width - size) / 2, layout_.iconTop - scrollY_, size, size));
 
   const QFontMetrics title(fonts.title);
@@ -104,7 +107,6 @@ void CInspectorView::paintHeader(QPainter& painter) {
   const QRect folderRect(pxPaint(12), layout_.folderTop - scrollY_, width - pxPaint(24), small.height());
   texts_.draw(painter, folderRect, Qt::AlignCenter, fonts.small,
               texts_.elided(fonts.small, ui::toQString(model_.folder), Qt::ElideMiddle, folderRect.width()));
-  paintBadges(painter, layout_.badgeTop - scrollY_);
 }
 
 std::vector<InspectorBadge> CInspectorView::badges() const {
@@ -160,8 +162,7 @@ void CInspectorView::paintSection(QPainter& painter, std::size_t index) const {
   const int width = viewport()->width();
   const int top = layout.top - scrollY_;
   if (top > viewport()->height() || layout.bottom - scrollY_ < 0) return;
-  if (!paintRect_.isNull() && !paintRect_.intersects(QRect(0, top, width, layout.bottom - layout.top + 1)))
-    return;
+  if (!paints(QRect(0, top, width, layout.bottom - layout.top + 1))) return;
   painter.fillRect(QRect(pxPaint(12), top, width - pxPaint(24), 1), theme.border);
   const QRect titleRect(0, top, width, layout.headerHeight);
   if (hover_.kind == InspectorHitKind::SectionTitle && hover_.section == index)
@@ -208,7 +209,7 @@ void CInspectorView::paintRow(QPainter& painter, std::size_t sectionIndex, std::
   const int width = viewport()->width();
   const QRect rect(0, layout.top - scrollY_, width, layout.height);
   if (rect.bottom() < 0 || rect.top() > viewport()->height()) return;
-  if (!paintRect_.isNull() && !paintRect_.intersects(rect)) return;
+  if (!paints(rect)) return;
   const bool selected =
       selection_.hasRow() && selection_.section == sectionIndex && selection_.row == rowIndex;
   const bool hovered = hover_.hasRow() && hover_.section == sectionIndex && hover_.row == rowIndex;

@@ -503,5 +503,41 @@ TEST_F(CInspectorViewTest, ANewRecordRepaintsItsRowsAndTheScreenShowsTheWholePan
   EXPECT_EQ(onScreen(), fullPaint());
 }
 
+// A pause, a row more in the record and a section laid out anew at its height repaint the badges, that
+// section and what lies below the new row; the title and the rows above stay, and the screen shows what
+// a paint of the whole panel shows.
+TEST_F(CInspectorViewTest, AChangeThatMovesRowsRepaintsFromTheMoveDown) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+  view->setContent(inspectorFileModel());
+  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  test::PaintRegions paints;
+  view->viewport()->installEventFilter(&paints);
+  struct Change {
+    const char* what;
+    void (*apply)(InspectorModel&);
+    bool fileRepainted;
+  };
+  const Change changes[] = {
+      {"paused", [](InspectorModel& model) { model.live = false; }, false},
+      {"a row more", [](InspectorModel& model) { model.sections[1].add(u"Selection", u"5 B"); }, false},
+      {"longer label", [](InspectorModel& model) { model.sections[0].rows[0].label = u"Size on the disk"; },
+       true},
+  };
+  InspectorModel model = inspectorFileModel();
+  for (const Change& change : changes) {
+    paints.regions.clear();
+    change.apply(model);
+    view->setContent(model);
+    for (int round = 0; round < 3; ++round) QApplication::processEvents();
+    ASSERT_EQ(paints.regions.size(), 1u) << change.what;
+    const QRegion& renewed = paints.regions.front();
+    const InspectorLayout& layout = view->currentLayout();
+    EXPECT_FALSE(renewed.contains(QPoint(5, layout.nameTop + 2))) << change.what;
+    EXPECT_EQ(renewed.contains(QPoint(5, layout.sections[0].rows[0].top + 2)), change.fileRepainted)
+        << change.what;
+    EXPECT_EQ(test::shownOnScreen(*view->viewport()), test::paintedWhole(*view->viewport())) << change.what;
+  }
+}
+
 }  // namespace
 }  // namespace qv::app
