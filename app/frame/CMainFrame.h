@@ -545,7 +545,7 @@ class CMainFrame : public QMainWindow,
 
   // --- Searches (app/searchframe/SearchesComponent) ---
   SearchesComponent& searches() { return *searches_; }
-  // A tab dragged out of its strip (app/tabdrag/CMainFrameTabDrag.cpp): it may land in another pane, a
+  // A tab dragged out of its strip (CMainFrameTabDrag.cpp): it may land in another pane, a
   // new split or between the tabs of a strip.
   void OnTabDrag(std::uint32_t viewId);
   // --- The Explorer panel (app/explorer/ExplorerComponent) ---
@@ -565,7 +565,7 @@ class CMainFrame : public QMainWindow,
 
   // --- Drop feedback (app/dragfeedback/DropFeedbackComponent) ---
   DropFeedbackComponent& dropFeedback() { return *dropFeedback_; }
-  // --- Tab drags (app/tabdrag/CMainFrameTabDrag.cpp) ---
+  // --- Tab drags (CMainFrameTabDrag.cpp) ---
   // What a drop of the dragged tab at the request's point would do.
   DragAnswer answerViewDrag(const DragRequest& request);
   // Runs in place of the platform's drag loop (tests); true when the tab was dropped.
@@ -574,7 +574,7 @@ class CMainFrame : public QMainWindow,
   DragGhost* dragGhost() const { return dragGhost_; }
   // The tab drag under way (also while the test runner stands in for the platform's loop), else null.
   QDrag* tabDrag() const { return tabDrag_; }
-  // Sources dragged onto the window (app/tabdrag/CMainFrameSourceDrop.cpp): what a drop would do, and the
+  // Sources dragged onto the window (CMainFrameSourceDrop.cpp): what a drop would do, and the
   // drop itself; files and event logs open in the pane under the pointer or in a new split at its edge.
   DragAnswer answerSourceDrag(const DragRequest& request);
   void dropSources(const DragRequest& request);
