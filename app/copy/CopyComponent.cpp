@@ -13,7 +13,6 @@
 #include "app/framehost/IOwnTabCommands.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/tableexport/ExportService.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/copy/LineCopyCommands.h"
 #include "app/views/copy/NumberedRangeText.h"
 #include "app/views/copy/RangeText.h"

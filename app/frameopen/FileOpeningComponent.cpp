@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "app/explorer/ExplorerComponent.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"

@@ -4,15 +4,12 @@
 #include <QWidget>
 
 #include "app/commands/CommandIds.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/help/HelpTopicForTitle.h"
 #include "app/help/IHelpHost.h"
-#include "app/inspectorfacts/InspectorComponent.h"
 #include "app/settings/CSettingsDlg.h"
-#include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "core/base/Format.h"
 #include "core/help/HelpTopics.h"

@@ -14,7 +14,6 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/linked/ILinkedWindowsHost.h"
 #include "app/linked/LinkedWindowState.h"
-#include "app/mcpcalls/McpCallsComponent.h"
 #include "core/base/Format.h"
 #include "core/ids/Identifier.h"
 #include "core/log/AppLog.h"

@@ -6,17 +6,11 @@
 
 #include <algorithm>
 
-#include "app/aiaccess/AiAccessComponent.h"
-#include "app/aitrace/InvestigationComponent.h"
-#include "app/alerts/AlertsComponent.h"
-#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventIpcChecks.h"
-#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
-#include "app/jobsview/JobsComponent.h"
 #include "app/linked/ILinkedWindowsHost.h"
 #include "app/linked/LinkedWindowState.h"
 #include "core/base/Format.h"

@@ -12,7 +12,6 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/localconfig/IFolderConfigHost.h"
 #include "app/localconfig/LocalConfigCheck.h"
-#include "app/problems/ProblemsComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"

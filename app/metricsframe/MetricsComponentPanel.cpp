@@ -14,7 +14,6 @@
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "app/metricspicker/MetricSetBinding.h"
-#include "app/searchframe/SearchesComponent.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"

@@ -5,8 +5,6 @@
 #include <QFileDialog>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
-#include "app/eventtab/EventTabsComponent.h"
-#include "app/evidence/EvidenceComponent.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"

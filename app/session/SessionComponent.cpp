@@ -6,7 +6,6 @@
 
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/IStatusSink.h"
-#include "app/gotodialog/GoToComponent.h"
 #include "app/problems/ProblemKey.h"
 #include "app/session/ISessionHost.h"
 #include "core/base/Error.h"
