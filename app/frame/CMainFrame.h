@@ -34,8 +34,6 @@
 #include "app/cleanup/CleanNow.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/Accelerators.h"
-#include "app/evidence/IEvidenceHost.h"
-#include "app/filehash/IFileHashHost.h"
 #include "app/frame/WindowStartRequest.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/frame/messages/NumberedTimers.h"
@@ -149,6 +147,7 @@ class FrameProblemsHost;
 class CMetricsPanel;
 class CMetricsView;
 class EvidenceComponent;
+class FrameEvidenceHost;
 class FileHashComponent;
 class JobsComponent;
 class FrameJobsHost;
@@ -206,9 +205,7 @@ class CMainFrame : public QMainWindow,
                    public IProblemSink,
                    public IActiveViewSource,
                    public ISettingsSource,
-                   public ITaskExecutors,
-                   public IEvidenceHost,
-                   public IFileHashHost {
+                   public ITaskExecutors {
   Q_OBJECT
 
  public:
@@ -433,21 +430,7 @@ class CMainFrame : public QMainWindow,
   void createEvidenceComponents();
   // The job-list entries of the work that evidence captures, incident captures and hash batches do on
   // their own follow that work; the job views refresh when an entry changed.
-  void refreshJobProgress() override;
-  // (app/frame/CMainFrameEvidenceHost.cpp) What the evidence and hash components ask of the window.
-  QWidget* dialogOwner() override { return this; }
-  void refreshActiveToolView() override;
-  void showToolPanelView(std::u16string_view key, bool focus) override;
-  void openRequestedFiles(const IpcCommand& open) override { handleIpcCommand(open); }
-  bool showInFileManager(const std::u16string& path) override;
-  bool refuseWhenMemoryOnly(std::u16string_view what) override;
-  std::optional<MetricSet> findMetricSet(std::u16string_view id) override;
-  std::vector<MetricSet> capturableMetricSets() override;
-  std::u16string windowIdentity() const override { return windowId_; }
-  std::u16string dataNodeId() override;
-  std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t limit) override;
-  void incidentLinksChanged() override;
-  void exportFileHashes(QWidget* owner, HashExportRequest request) override;
+  void refreshJobProgress();
 
   // --- Alert Events view (app/alertsview/AlertEventsComponent) ---
   AlertEventsComponent& alertEvents() const { return *alertEvents_; }
@@ -538,7 +521,7 @@ class CMainFrame : public QMainWindow,
 
   // --- Jobs (app/jobsview/JobsComponent) ---
   // The window's one list of background jobs; changed only on the window thread.
-  JobList& jobList() override { return jobList_; }
+  JobList& jobList() { return jobList_; }
   JobsComponent& jobs() const { return *jobs_; }
   // --- Terminals (app/terminal/TerminalComponent) ---
   TerminalComponent& terminal() const { return *terminal_; }
@@ -876,6 +859,8 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<IncidentsHost> incidentsHost_;
   std::unique_ptr<IncidentsComponent> incidents_;
   // Evidence and file fingerprints (app/evidence/, app/filehash/).
+  friend class FrameEvidenceHost;
+  std::unique_ptr<FrameEvidenceHost> evidenceHost_;
   std::unique_ptr<EvidenceComponent> evidence_;
   std::unique_ptr<FileHashComponent> fileHashes_;
   // Conditional monitoring; its host reaches the alerts, jobs and metrics of this window.

@@ -1,10 +1,11 @@
-// The window's side of evidence and file fingerprints: making the two components, and what they ask of
-// the window (the job feeds, the panel, Metric Sets, incidents, the table export).
+// The window's side of evidence and file fingerprints: making the two components with their host, and
+// following the job feeds of the work they, and incident captures, do on their own.
 
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/forensic/ForensicComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/hosts/FrameEvidenceHost.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
@@ -24,17 +25,18 @@ void CMainFrame::createEvidenceComponents() {
   std::function<void()> post = [frame = this, alive = alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
   };
+  evidenceHost_ = std::make_unique<FrameEvidenceHost>(*this);
   EvidenceSetup setup;
   setup.role = role_;
   setup.safeMode = start_->global.safeMode;
   setup.paths = start_->paths;
   setup.build = start_->build;
   setup.postServices = post;
-  evidence_ = std::make_unique<EvidenceComponent>(EvidenceComponent::Hosts{*this, *this, *this, *this, *this},
-                                                  std::move(setup));
+  evidence_ = std::make_unique<EvidenceComponent>(
+      EvidenceComponent::Hosts{*evidenceHost_, *this, *this, *this, *this}, std::move(setup));
   evidence_->registerCommands(commandTable_);
-  fileHashes_ = std::make_unique<FileHashComponent>(FileHashComponent::Hosts{*this, *this, *this, *this},
-                                                    start_->build, std::move(post));
+  fileHashes_ = std::make_unique<FileHashComponent>(
+      FileHashComponent::Hosts{*evidenceHost_, *this, *this, *this}, start_->build, std::move(post));
   fileHashes_->registerCommands(commandTable_);
 }
 
@@ -47,38 +49,6 @@ void CMainFrame::refreshJobProgress() {
     jobs_->refreshJobViews();
   else
     jobs_->refreshJobsView();
-}
-
-void CMainFrame::refreshActiveToolView() {
-  if (bottomPanel_->toolPanel() != nullptr) bottomPanel_->toolPanel()->refreshActiveView();
-}
-
-std::optional<MetricSet> CMainFrame::findMetricSet(std::u16string_view id) {
-  return metrics_->metricSets().find(id);
-}
-
-std::u16string CMainFrame::dataNodeId() {
-  return mcpCalls_->nodeId();
-}
-
-std::vector<MetricSet> CMainFrame::capturableMetricSets() {
-  return manageAlerts_->evidenceMetricSets();
-}
-
-std::vector<OccurrenceSummary> CMainFrame::linkableIncidents(std::uint64_t limit) {
-  return incidents_->linkableIncidents(limit);
-}
-
-void CMainFrame::incidentLinksChanged() {
-  incidents_->incidentLinksChanged();
-}
-
-void CMainFrame::exportFileHashes(QWidget* owner, HashExportRequest request) {
-  tableExport().exportFileHashes(owner, std::move(request));
-}
-
-bool CMainFrame::refuseWhenMemoryOnly(std::u16string_view what) {
-  return forensic_->refuseEvidenceInMemoryOnly(what);
 }
 
 }  // namespace qv::app

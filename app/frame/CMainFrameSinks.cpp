@@ -20,12 +20,4 @@ void CMainFrame::clearProblem(const std::u16string& key) {
   problems_->clearProblem(key);
 }
 
-bool CMainFrame::showInFileManager(const std::u16string& path) {
-  return problems_->revealPath(path);
-}
-
-void CMainFrame::showToolPanelView(std::u16string_view key, bool focus) {
-  bottomPanel_->showToolView(key, focus);
-}
-
 }  // namespace qv::app

@@ -44,7 +44,7 @@ void FrameJobsHost::showToolView(std::u16string_view key, bool focus) {
 }
 
 void FrameJobsHost::refreshActiveToolView() {
-  frame_.refreshActiveToolView();
+  if (CToolPanel* panel = frame_.bottomPanel().toolPanel()) panel->refreshActiveView();
 }
 
 void FrameJobsHost::exportJobs(JobExportRequest request) {

@@ -13,6 +13,7 @@
 #include "app/filehash/FileHashComponent.h"
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/hosts/FrameEvidenceHost.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/JobsComponent.h"
@@ -144,7 +145,7 @@ void FrameMcpCallsHost::evidenceChanged() {
   frame_.evidence().evidenceChanged();
 }
 mcp::EvidenceStart FrameMcpCallsHost::captureEvidence(const mcp::EvidenceAsk& ask) {
-  return captureSearchEvidenceForAi(frame_.evidence(), frame_, ask);
+  return captureSearchEvidenceForAi(frame_.evidence(), *frame_.evidenceHost_, ask);
 }
 
 void FrameMcpCallsHost::openFiles(const IpcCommand& command) {

@@ -1,0 +1,37 @@
+#pragma once
+// The window as evidence and file fingerprints see it: each request goes to the window's own member or
+// to the component that keeps what is asked for.
+
+#include "app/evidence/IEvidenceHost.h"
+#include "app/filehash/IFileHashHost.h"
+
+namespace qv::app {
+
+class CMainFrame;
+
+class FrameEvidenceHost final : public IEvidenceHost, public IFileHashHost {
+ public:
+  explicit FrameEvidenceHost(CMainFrame& frame) : frame_(frame) {}
+
+  Workspace* workspace() override;
+  JobList& jobList() override;
+  QWidget* dialogOwner() override;
+  void refreshJobProgress() override;
+  void refreshActiveToolView() override;
+  void showToolPanelView(std::u16string_view key, bool focus) override;
+  void openRequestedFiles(const IpcCommand& open) override;
+  bool showInFileManager(const std::u16string& path) override;
+  bool refuseWhenMemoryOnly(std::u16string_view what) override;
+  std::optional<MetricSet> findMetricSet(std::u16string_view id) override;
+  std::vector<MetricSet> capturableMetricSets() override;
+  std::u16string windowIdentity() const override;
+  std::u16string dataNodeId() override;
+  std::vector<OccurrenceSummary> linkableIncidents(std::uint64_t limit) override;
+  void incidentLinksChanged() override;
+  void exportFileHashes(QWidget* owner, HashExportRequest request) override;
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace qv::app
