@@ -30,8 +30,6 @@
 #include <vector>
 
 #include "app/alertsnotify/TrayNotifier.h"
-#include "app/alertsview/AlertRow.h"
-#include "app/cleanup/CleanNow.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/Accelerators.h"
 #include "app/frame/WindowStartRequest.h"
@@ -47,24 +45,15 @@
 #include "app/tabdrag/ViewDrag.h"
 #include "app/tableexport/ExportService.h"
 #include "app/views/logview/IViewHost.h"
-#include "app/views/recordpane/LineViewHost.h"
 #include "app/views/state/ActiveCaretState.h"
 #include "app/views/state/TailViewState.h"
-#include "core/base/Result.h"
-#include "core/ids/TraceOrigin.h"
-#include "core/problems/ProblemList.h"
 #include "core/settings/Settings.h"
 #include "documents/current/CurrentRecord.h"
 #include "documents/indexjobs/IndexJobs.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/joblist/JobList.h"
-#include "metrics/sets/MetricSet.h"
-#include "search/matchers/SearchQuery.h"
-#include "series/tracker/FileSeriesTracker.h"
-#include "sources/file/FileIdentity.h"
 #include "ui/tabgroup/ITabGroupHost.h"
 #include "workspace/layout/WorkspaceTarget.h"
-#include "workspace/viewstate/ViewTransferDescriptor.h"
 
 class QMenu;
 class QDropEvent;
@@ -72,26 +61,18 @@ class QDrag;
 class QMenuBar;
 class QShortcut;
 
-namespace qv {
-struct SeriesChoice;
-}  // namespace qv
+namespace qv {}  // namespace qv
 
 namespace qv {
 class ArchiveMemberJobs;
-class MetricsDocument;
-class MetricSetStore;
-struct MetricsDocumentInit;
 class CustomFormatStore;
 class DocumentSession;
 class IArchiveJobHost;
-class LiveAlertScanner;
-struct FindSettings;
 class LocalConfigStore;
 class SavedSearchStore;
 class TailMonitor;
 class TaskExecutor;
 class Workspace;
-struct OccurrenceSummary;
 struct RenderContext;
 struct ViewState;
 }  // namespace qv
@@ -104,8 +85,6 @@ class DocumentExportComponent;
 class FrameDocumentExportHost;
 class ConditionalMonitoringComponent;
 class IncidentsComponent;
-struct RotationResult;
-struct SeriesBinding;
 class SeriesComponent;
 class FrameSeriesHost;
 class MetricsComponent;
@@ -116,9 +95,7 @@ class AlertEventsComponent;
 class FrameAlertEventsHost;
 class ManageAlertsComponent;
 class FrameManageAlertsHost;
-class CAdvancedSearchView;
 class CCenterPane;
-class CSearchResultsView;
 class EventTabsComponent;
 class FrameEventTabsHost;
 class FormatsComponent;
@@ -139,13 +116,10 @@ class ExplorerComponent;
 class FrameExplorerHost;
 class FieldActionsComponent;
 class FrameFieldActionsHost;
-class CLineView;
 class OutputComponent;
 class FrameOutputHost;
 class ProblemsComponent;
 class FrameProblemsHost;
-class CMetricsPanel;
-class CMetricsView;
 class EvidenceComponent;
 class FrameEvidenceHost;
 class FileHashComponent;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "app/cleanup/CleanNow.h"
 #include "app/entry/DataFolder.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
