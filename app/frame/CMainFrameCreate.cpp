@@ -25,7 +25,7 @@
 #include "app/formatmenu/FormatMenu.h"
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/hosts/FrameArchiveHost.h"
+#include "app/frame/hosts/documents/FrameArchiveHost.h"
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"

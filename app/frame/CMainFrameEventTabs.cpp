@@ -3,7 +3,7 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/hosts/FrameEventTabsHost.h"
+#include "app/frame/hosts/documents/FrameEventTabsHost.h"
 
 namespace qv::app {
 

@@ -5,7 +5,7 @@
 #include "app/filehash/FileHashComponent.h"
 #include "app/forensic/ForensicComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/hosts/FrameEvidenceHost.h"
+#include "app/frame/hosts/alerts/FrameEvidenceHost.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"

@@ -99,10 +99,7 @@ WindowStartRequest startIn(const test::TempFolder& folder) {
 }
 
 std::uint64_t addActiveJob(JobList& list, std::u16string title, JobType type = JobType::Other) {
-  JobSpec spec;
-  spec.type = type;
-  spec.title = std::move(title);
-  const std::uint64_t id = list.add(std::move(spec), preciseNow());
+  const std::uint64_t id = list.add({.type = type, .title = std::move(title)}, preciseNow());
   list.markStarted(id, preciseNow());
   return id;
 }

@@ -1,0 +1,53 @@
+#include "app/frame/hosts/ai/FrameInvestigationHost.h"
+
+#include "ai/access/AiAccessState.h"
+#include "app/aiaccess/AiAccessComponent.h"
+#include "app/evidence/EvidenceComponent.h"
+#include "app/filehash/FileHashComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/mcpcalls/McpCallsComponent.h"
+
+namespace qv::app {
+
+QWidget* FrameInvestigationHost::dialogOwner() {
+  return &frame_;
+}
+
+const JobList& FrameInvestigationHost::jobList() {
+  return frame_.jobList_;
+}
+
+void FrameInvestigationHost::exportReport(ReportExportRequest request) {
+  frame_.tableExport().exportReport(std::move(request));
+}
+
+Workspace* FrameInvestigationHost::workspace() {
+  return frame_.workspace();
+}
+
+std::shared_ptr<FileHashService> FrameInvestigationHost::fileHashService() {
+  return frame_.fileHashes().fileHashService();
+}
+
+std::shared_ptr<EvidenceStore> FrameInvestigationHost::evidenceStore() {
+  return frame_.evidence().evidenceStore();
+}
+
+std::u16string FrameInvestigationHost::instanceId() {
+  return frame_.instanceId();
+}
+
+std::u16string FrameInvestigationHost::accessPolicyNow() {
+  return aiAccessPolicyId(frame_.aiAccess().aiAccessStateNow());
+}
+
+std::optional<AiAccessRule> FrameInvestigationHost::decidingDenyRule(
+    const std::vector<std::u16string>& paths) {
+  return frame_.aiAccess().decidingDenyRule(paths);
+}
+
+void FrameInvestigationHost::installTraceHooks(McpTraceHooks hooks) {
+  frame_.mcpCalls().setTraceHooks(std::move(hooks));
+}
+
+}  // namespace qv::app

@@ -1,0 +1,170 @@
+// The window's answers to the tool calls of AI clients.
+
+#include "app/frame/hosts/ai/FrameMcpCallsHost.h"
+
+#include <QPointer>
+
+#include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/aiaccess/AiAccessComponent.h"
+#include "app/aitrace/InvestigationComponent.h"
+#include "app/alerts/AlertsComponent.h"
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
+#include "app/evidence/EvidenceComponent.h"
+#include "app/filehash/FileHashComponent.h"
+#include "app/formatmenu/FormatsComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/hosts/alerts/FrameEvidenceHost.h"
+#include "app/frame/messages/FrameMessages.h"
+#include "app/incidents/IncidentsComponent.h"
+#include "app/jobsview/JobsComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
+#include "app/mcpcalls/McpActivationView.h"
+#include "app/mcpcalls/McpEvidenceCapture.h"
+#include "app/metricsframe/MetricsComponent.h"
+#include "app/monitoring/MonitoringComponent.h"
+#include "app/searchframe/SearchesComponent.h"
+#include "app/series/SeriesComponent.h"
+#include "core/time/TimeValue.h"
+#include "sources/watch/TailMonitor.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+Workspace* FrameMcpCallsHost::workspace() const {
+  return frame_.workspace_.get();
+}
+bool FrameMcpCallsHost::exiting() const {
+  return frame_.exiting_;
+}
+std::u16string FrameMcpCallsHost::instanceId() const {
+  return frame_.windowId_;
+}
+std::u16string FrameMcpCallsHost::groupId() const {
+  return frame_.groupId_;
+}
+
+JobList& FrameMcpCallsHost::jobList() {
+  return frame_.jobList_;
+}
+JobHistoryStore* FrameMcpCallsHost::jobHistory() const {
+  return frame_.jobs().jobHistory();
+}
+void FrameMcpCallsHost::refreshJobProgress() {
+  frame_.refreshJobProgress();
+}
+void FrameMcpCallsHost::startTimer(int number, std::int64_t delayMs) {
+  frame_.timers_.start(number, delayMs);
+}
+void FrameMcpCallsHost::killTimer(int number) {
+  frame_.timers_.kill(number);
+}
+std::function<void()> FrameMcpCallsHost::pendingToolsWaker() {
+  return [frame = QPointer<CMainFrame>(&frame_)] {
+    if (frame) postFrameMessage(frame, FrameMessage::PollToolCalls);
+  };
+}
+
+std::vector<AiProtectionRule> FrameMcpCallsHost::loadAiProtectionRules(std::u16string* problem) {
+  return frame_.aiAccess().loadAiProtectionRules(problem);
+}
+AiAccessState FrameMcpCallsHost::aiAccessStateNow() {
+  return frame_.aiAccess().aiAccessStateNow();
+}
+
+std::u16string FrameMcpCallsHost::investigationOfCall(const TraceOrigin& origin) {
+  return frame_.investigation().investigationOfCall(origin);
+}
+void FrameMcpCallsHost::prepareTraceEnvironment(mcp::InvestigationEnvironment& environment,
+                                                McpTraceCall& call) {
+  frame_.investigation().prepareTraceEnvironment(environment, call);
+}
+
+void FrameMcpCallsHost::reloadCustomFormats(bool onlyWhenChanged) {
+  frame_.reloadCustomFormats(onlyWhenChanged);
+}
+void FrameMcpCallsHost::documentFormatChanged(std::uint32_t documentId) {
+  frame_.formats().documentFormatChanged(documentId);
+}
+
+std::variant<AiMetricMonitoring, AiMonitoringRefusal> FrameMcpCallsHost::startAiMetricMonitoring(
+    const AiMonitoringRequest& request) {
+  return frame_.conditionalMonitoring().startAiMetricMonitoring(request);
+}
+std::variant<AiMetricMonitoring, AiMonitoringRefusal> FrameMcpCallsHost::stopAiMetricMonitoring(
+    const std::u16string& id, const std::u16string& reason) {
+  return frame_.conditionalMonitoring().stopAiMetricMonitoring(id, reason);
+}
+bool FrameMcpCallsHost::hasActivationService() {
+  return frame_.conditionalMonitoring().activationService() != nullptr;
+}
+mcp::ActivationView FrameMcpCallsHost::activationView() {
+  ConditionalMonitoringComponent& monitoring = frame_.conditionalMonitoring();
+  if (!monitoring.activationService()) return mcp::ActivationView{};
+  return activationViewOf(*monitoring.activationService(), monitoring.monitorStore(),
+                          monitoring.aiMonitorings(), preciseNow());
+}
+
+MetricSetStore& FrameMcpCallsHost::metricSets() {
+  return frame_.metrics().metricSets();
+}
+std::shared_ptr<FileHashService> FrameMcpCallsHost::fileHashService() {
+  return frame_.fileHashes().fileHashService();
+}
+std::shared_ptr<EvidenceStore> FrameMcpCallsHost::openedEvidenceStore() {
+  return frame_.evidence().openedEvidenceStore();
+}
+std::shared_ptr<EvidenceService> FrameMcpCallsHost::evidenceService() {
+  return frame_.evidence().evidenceService();
+}
+AlertDefinitionStore* FrameMcpCallsHost::alertStore() {
+  return frame_.alerts().alertStore();
+}
+std::shared_ptr<IncidentStore> FrameMcpCallsHost::incidentStore() {
+  return frame_.incidents().incidentStore();
+}
+const AlertEvaluator* FrameMcpCallsHost::alertEvaluator() {
+  return frame_.monitoring().alertEvaluator();
+}
+SavedSearchStore* FrameMcpCallsHost::savedSearches() {
+  return frame_.searches().savedSearches();
+}
+
+void FrameMcpCallsHost::reevaluateAlerts() {
+  frame_.alerts().reevaluateAlerts();
+}
+std::vector<AlertRuntimeStatus> FrameMcpCallsHost::alertRuntimeStatuses() {
+  return frame_.monitoring().alertRuntimeStatuses();
+}
+void FrameMcpCallsHost::savedSearchesChanged() {
+  if (CAdvancedSearchView* view = frame_.searches().advancedSearchView()) view->savedSearchesChanged();
+}
+void FrameMcpCallsHost::evidenceDeletionRequested(const std::u16string& packageId) {
+  frame_.evidence().evidenceDeletionRequested(packageId);
+}
+void FrameMcpCallsHost::evidenceChanged() {
+  frame_.evidence().evidenceChanged();
+}
+mcp::EvidenceStart FrameMcpCallsHost::captureEvidence(const mcp::EvidenceAsk& ask) {
+  return captureSearchEvidenceForAi(frame_.evidence(), *frame_.evidenceHost_, ask);
+}
+
+void FrameMcpCallsHost::openFiles(const IpcCommand& command) {
+  frame_.openFiles(command);
+}
+void FrameMcpCallsHost::openEventLog(const IpcCommand& command) {
+  frame_.openEventLog(command);
+}
+std::optional<mcp::InvestigationEnvironment::SeriesInfo> FrameMcpCallsHost::seriesInfo(
+    std::uint32_t documentId) {
+  return frame_.series().seriesInfoForMcp(documentId);
+}
+std::optional<mcp::FileWatchProbe> FrameMcpCallsHost::fileProbe(std::uint32_t documentId) {
+  if (!frame_.tailMonitor_) return std::nullopt;
+  const std::optional<std::uint64_t> watch = frame_.liveSources().watchOf(documentId);
+  if (!watch) return std::nullopt;
+  const std::optional<TailWatchStatus> status = frame_.tailMonitor_->status(*watch);
+  if (!status) return std::nullopt;
+  return mcp::fileWatchProbeOf(*status);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,121 @@
+// The window's answers to the Alert Events view.
+
+#include "app/frame/hosts/alerts/FrameAlertEventsHost.h"
+
+#include "app/alerts/AlertsComponent.h"
+#include "app/explorer/ExplorerComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/hosts/alerts/FrameAlertsHost.h"
+#include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IncidentsComponent.h"
+#include "app/managealerts/ManageAlertsComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "ui/toolpanel/CToolPanel.h"
+
+namespace qv::app {
+
+AlertHistory* FrameAlertEventsHost::alertHistory() const {
+  return frame_.alerts().alertHistory();
+}
+AlertEngine* FrameAlertEventsHost::alertEngine() const {
+  return frame_.alerts().alertEngine();
+}
+AlertDefinitionStore* FrameAlertEventsHost::alertStore() const {
+  return frame_.alerts().alertStore();
+}
+std::uint64_t FrameAlertEventsHost::unreadAlertCount() const {
+  return frame_.alerts().unreadAlertCount();
+}
+void FrameAlertEventsHost::markAlertsRead() {
+  frame_.alerts().markAlertsRead();
+}
+void FrameAlertEventsHost::showAlertEventRecord(const AlertEvent& event) {
+  frame_.alerts().showAlertEventRecord(event);
+}
+std::optional<bool> FrameAlertEventsHost::runAlertEdit(QWidget* owner, AlertDefinition& definition,
+                                                       std::u16string* message) {
+  return frame_.alerts().runAlertEdit(owner, definition, message);
+}
+bool FrameAlertEventsHost::setAlertEnabled(const std::u16string& id, bool enabled) {
+  return frame_.alerts().setAlertEnabled(id, enabled);
+}
+void FrameAlertEventsHost::reevaluateAlerts() {
+  frame_.alerts().reevaluateAlerts();
+}
+std::u16string& FrameAlertEventsHost::alertHistoryHealthShown() {
+  return frame_.alerts().alertHistoryHealthShown();
+}
+
+Workspace* FrameAlertEventsHost::workspace() const {
+  return frame_.workspace_.get();
+}
+void FrameAlertEventsHost::openFiles(const IpcCommand& command) {
+  frame_.openFiles(command);
+}
+bool FrameAlertEventsHost::activateDocumentTab(std::uint32_t documentId) {
+  return frame_.alertsHost_->activateDocumentTab(documentId);
+}
+void FrameAlertEventsHost::selectInActiveView(std::uint64_t anchor, std::uint64_t caret) {
+  frame_.bottomPanel().selectInActiveView(anchor, caret);
+}
+void FrameAlertEventsHost::focusActiveView() {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+}
+void FrameAlertEventsHost::revealPathInExplorer(const std::u16string& path) {
+  frame_.explorer().revealPathInExplorer(path);
+}
+
+QWidget* FrameAlertEventsHost::dialogOwner() {
+  return &frame_;
+}
+void FrameAlertEventsHost::updateTrayIcon() {
+  frame_.updateTrayIcon();
+}
+void FrameAlertEventsHost::updateStatusStrip() {
+  frame_.status().updateStatusStrip();
+}
+
+void FrameAlertEventsHost::addToolView(std::unique_ptr<IToolView> view) {
+  frame_.bottomPanel().toolPanel()->addView(std::move(view));
+}
+void FrameAlertEventsHost::showToolView(std::u16string_view key, bool focus) {
+  frame_.bottomPanel().showToolView(key, focus);
+}
+void FrameAlertEventsHost::refreshToolPanel() {
+  if (frame_.bottomPanel().toolPanel() != nullptr) frame_.bottomPanel().toolPanel()->refreshActiveView();
+}
+void FrameAlertEventsHost::exportTable(TableExportRequest request) {
+  frame_.tableExport().exportTable(std::move(request));
+}
+
+std::u16string FrameAlertEventsHost::incidentOfEvent(std::uint64_t sequence) const {
+  return frame_.incidents().incidentOfEvent(sequence);
+}
+std::shared_ptr<IncidentStore> FrameAlertEventsHost::incidentStore() const {
+  return frame_.incidents().incidentStore();
+}
+bool FrameAlertEventsHost::hasIncidentsView() const {
+  return frame_.incidents().incidentsView() != nullptr;
+}
+bool FrameAlertEventsHost::hasIncidentService() const {
+  return frame_.incidents().incidentService() != nullptr;
+}
+void FrameAlertEventsHost::showIncident(const std::u16string& incidentId) {
+  CIncidentsView* view = frame_.incidents().incidentsView();
+  frame_.bottomPanel().showToolView(view->toolKey(), true);
+  view->showIncident(incidentId);
+}
+void FrameAlertEventsHost::showEvaluationTrace(const std::u16string& incidentId) {
+  frame_.incidents().showEvaluationTrace(incidentId);
+}
+void FrameAlertEventsHost::openIncident(const OccurrenceSummary& summary) {
+  frame_.incidents().openIncident(summary);
+}
+
+void FrameAlertEventsHost::showManageAlerts(const std::u16string& alertId, const std::u16string& incidentId) {
+  frame_.manageAlerts().showManageAlerts(nullptr, alertId, incidentId);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,230 @@
+// The window's answers to the alerts.
+
+#include "app/frame/hosts/alerts/FrameAlertsHost.h"
+
+#include "alerts/activation/MonitorStore.h"
+#include "app/alerteditor/AlertEditorContext.h"
+#include "app/alerts/AlertsComponent.h"
+#include "app/alertsview/AlertEventsComponent.h"
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
+#include "app/dialogs/OpenDialog.h"
+#include "app/findbar/FindBarComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/messages/FrameMessages.h"
+#include "app/incidents/IncidentsComponent.h"
+#include "app/managealerts/ManageAlertsComponent.h"
+#include "app/monitoring/BackgroundDocuments.h"
+#include "app/monitoring/MonitoringComponent.h"
+#include "app/problems/ProblemsComponent.h"
+#include "app/recent/RecentComponent.h"
+#include "app/series/SeriesComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+#include "core/forensic/ForensicSession.h"
+#include "core/time/TimeValue.h"
+#include "incidents/store/IncidentStore.h"
+#include "sources/watch/TailMonitor.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+QWidget& FrameAlertsHost::window() {
+  return frame_;
+}
+bool FrameAlertsHost::windowActive() const {
+  return frame_.windowActive_;
+}
+bool FrameAlertsHost::exiting() const {
+  return frame_.exiting_;
+}
+void FrameAlertsHost::bringToFront() {
+  frame_.bringToFront();
+}
+void FrameAlertsHost::setAttention(bool attention) {
+  frame_.attention_ = attention;
+}
+bool FrameAlertsHost::forensicMode() const {
+  return forensicSession().active;
+}
+
+Workspace* FrameAlertsHost::workspace() const {
+  return frame_.workspace_.get();
+}
+
+DocumentSession* FrameAlertsHost::findAnySession(std::uint32_t documentId) const {
+  return frame_.monitoring().findAnySession(documentId);
+}
+
+std::vector<const DocumentSession*> FrameAlertsHost::backgroundSessions() const {
+  std::vector<const DocumentSession*> sessions;
+  if (const BackgroundDocuments* documents = frame_.monitoring().backgroundDocumentsIfAny())
+    for (const auto& [key, document] : documents->documents()) sessions.push_back(document.session.get());
+  return sessions;
+}
+
+std::size_t FrameAlertsHost::backgroundMonitoredCount() const {
+  return frame_.monitoring().backgroundMonitoredCount();
+}
+
+std::optional<NamePattern> FrameAlertsHost::seriesPatternOf(std::uint32_t documentId) const {
+  return frame_.series_->seriesPatternOf(documentId);
+}
+
+DocumentSession* FrameAlertsHost::openBackgroundEventFile(const AlertEvent& event) {
+  return frame_.monitoring().openBackgroundEventFile(event);
+}
+
+bool FrameAlertsHost::activateDocumentTab(std::uint32_t documentId) {
+  Workspace* workspace = frame_.workspace_.get();
+  if (workspace == nullptr) return false;
+  const std::vector<std::uint32_t> views = workspace->viewsOfDocument(documentId);
+  if (views.empty() || !workspace->activateDocument(views.front())) return false;
+  frame_.lastActivatedView_ = views.front();
+  frame_.refreshWorkspaceView();
+  return true;
+}
+
+const TailViewState& FrameAlertsHost::tailStateOf(std::uint32_t viewId) {
+  return frame_.tailStateOf(viewId);
+}
+
+void FrameAlertsHost::selectInActiveView(std::uint64_t anchor, std::uint64_t caret) {
+  frame_.bottomPanel().selectInActiveView(anchor, caret);
+}
+
+std::vector<std::u16string> FrameAlertsHost::problemKeys() const {
+  std::vector<std::u16string> keys;
+  for (const Problem& problem : frame_.problems_->problems().entries()) keys.push_back(problem.key);
+  return keys;
+}
+
+void FrameAlertsHost::startTimer(int number, std::int64_t delayMs) {
+  frame_.timers_.start(number, delayMs);
+}
+void FrameAlertsHost::killTimer(int number) {
+  frame_.timers_.kill(number);
+}
+
+std::function<void()> FrameAlertsHost::historyChangedPoster() {
+  return [frame = &frame_, alive = frame_.alive_] {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
+  };
+}
+
+void FrameAlertsHost::updateTrayIcon() {
+  frame_.updateTrayIcon();
+}
+void FrameAlertsHost::updateStatusStrip() {
+  frame_.status().updateStatusStrip();
+}
+bool FrameAlertsHost::monitoringPaused() const {
+  return frame_.tailMonitor_ && frame_.tailMonitor_->paused();
+}
+std::uint64_t FrameAlertsHost::monitoredFileCount() const {
+  return frame_.runningWork().monitoredFiles;
+}
+bool FrameAlertsHost::commandAvailable(std::uint32_t id) const {
+  return frame_.commandAvailable(id);
+}
+void FrameAlertsHost::dispatchCommand(std::uint16_t id) {
+  frame_.dispatchCommand(id);
+}
+void FrameAlertsHost::confirmClose(bool explicitExit) {
+  frame_.confirmClose(explicitExit);
+}
+
+void FrameAlertsHost::startIncidentStore() {
+  frame_.incidents().startIncidentStore();
+}
+
+void FrameAlertsHost::recordIncidents(const std::vector<AlertEvent>& events,
+                                      const std::vector<std::uint64_t>& historyRecords) {
+  frame_.incidents().recordIncidents(events, historyRecords);
+}
+
+bool FrameAlertsHost::showNotifiedIncident(std::uint64_t sequence) {
+  return frame_.incidents().showNotifiedIncident(sequence);
+}
+
+void FrameAlertsHost::acknowledgeAllIncidents() {
+  const std::shared_ptr<IncidentStore>& store = frame_.incidents().incidentStore();
+  if (!store) return;
+  (void)store->acknowledgeAll(preciseNow());
+  frame_.incidents().refreshIncidentCounts();
+}
+
+void FrameAlertsHost::loadConditionalMonitoring() {
+  frame_.conditionalMonitoring().loadMonitoring();
+}
+
+std::vector<AlertDefinition> FrameAlertsHost::runningAlertDefinitions() {
+  return frame_.conditionalMonitoring().runningAlertDefinitions();
+}
+
+bool FrameAlertsHost::alertActiveNow(const AlertDefinition& definition) {
+  return frame_.conditionalMonitoring().alertActiveNow(definition);
+}
+
+std::u16string FrameAlertsHost::alertActivationText(const std::u16string& alertId) {
+  return frame_.conditionalMonitoring().activationText(ActivationTarget::alert, alertId);
+}
+
+std::vector<AlertRuntimeStatus> FrameAlertsHost::alertRuntimeStatuses() {
+  return frame_.monitoring().alertRuntimeStatuses();
+}
+void FrameAlertsHost::openMonitoredSources() {
+  frame_.openMonitoredSources();
+}
+void FrameAlertsHost::startMetricAlerts() {
+  frame_.monitoring().startMetricAlerts();
+}
+
+void FrameAlertsHost::completeEditorContext(AlertEditorContext& context) {
+  ConditionalMonitoringComponent& monitoring = frame_.conditionalMonitoring();
+  if (monitoring.monitorStore())
+    for (const MonitorDefinition& monitor : monitoring.monitorStore()->monitors())
+      context.targets.push_back({ActivationTarget::monitor, monitor.id, monitor.name});
+  context.timeZones = monitoring.timeZoneRules();
+  if (frame_.workspace_ && frame_.workspace_->metricProvider())
+    context.chooseCounter = [frame = &frame_](QWidget* owner) {
+      return frame->manageAlerts().pickCounterForAlert(owner);
+    };
+  for (const MetricSet& set : frame_.manageAlerts().evidenceMetricSets())
+    context.metricSets.push_back({set.id, set.name});
+}
+
+void FrameAlertsHost::showManageAlerts() {
+  frame_.manageAlerts().showManageAlerts(nullptr, {}, {});
+}
+
+std::optional<FindSettings> FrameAlertsHost::findBarQuery(std::uint32_t viewId) const {
+  return frame_.findBar().openQueryOf(viewId);
+}
+
+std::u16string FrameAlertsHost::mainPipeName() const {
+  return frame_.mainPipeName_;
+}
+
+std::optional<std::u16string> FrameAlertsHost::chooseFileToOpen(QWidget* owner) {
+  // The dialog starts where the user last opened something.
+  const std::vector<RecentItem>& folders = frame_.recent().recentLists().current.folders.items();
+  const std::vector<std::u16string> chosen =
+      showOpenDialog(owner, false, folders.empty() ? std::u16string() : folders.front().path);
+  if (chosen.empty()) return std::nullopt;
+  return chosen.front();
+}
+
+std::vector<AlertRow> FrameAlertsHost::alertRows() const {
+  return frame_.alertEvents().alertRows();
+}
+void FrameAlertsHost::goToAlertRecord(const AlertRow& row) {
+  frame_.alertEvents().goToAlertRecord(row);
+}
+void FrameAlertsHost::refreshAlertViews() {
+  frame_.alertEvents().refreshAlertViews();
+}
+void FrameAlertsHost::showAlertsView() {
+  frame_.alertEvents().showAlertsView();
+}
+
+}  // namespace qv::app

@@ -1,0 +1,81 @@
+#include "app/frame/hosts/alerts/FrameEvidenceHost.h"
+
+#include "app/forensic/ForensicComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/incidents/IncidentsComponent.h"
+#include "app/managealerts/ManageAlertsComponent.h"
+#include "app/mcpcalls/McpCallsComponent.h"
+#include "app/metricsframe/MetricsComponent.h"
+#include "app/problems/ProblemsComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+#include "incidents/store/IncidentStore.h"
+#include "metrics/sets/MetricSetStore.h"
+#include "ui/toolpanel/CToolPanel.h"
+
+namespace qv::app {
+
+Workspace* FrameEvidenceHost::workspace() {
+  return frame_.workspace();
+}
+
+JobList& FrameEvidenceHost::jobList() {
+  return frame_.jobList();
+}
+
+QWidget* FrameEvidenceHost::dialogOwner() {
+  return &frame_;
+}
+
+void FrameEvidenceHost::refreshJobProgress() {
+  frame_.refreshJobProgress();
+}
+
+void FrameEvidenceHost::refreshActiveToolView() {
+  if (CToolPanel* panel = frame_.bottomPanel().toolPanel()) panel->refreshActiveView();
+}
+
+void FrameEvidenceHost::showToolPanelView(std::u16string_view key, bool focus) {
+  frame_.bottomPanel().showToolView(key, focus);
+}
+
+void FrameEvidenceHost::openRequestedFiles(const IpcCommand& open) {
+  frame_.handleIpcCommand(open);
+}
+
+bool FrameEvidenceHost::showInFileManager(const std::u16string& path) {
+  return frame_.problems().revealPath(path);
+}
+
+bool FrameEvidenceHost::refuseWhenMemoryOnly(std::u16string_view what) {
+  return frame_.forensic().refuseEvidenceInMemoryOnly(what);
+}
+
+std::optional<MetricSet> FrameEvidenceHost::findMetricSet(std::u16string_view id) {
+  return frame_.metrics().metricSets().find(id);
+}
+
+std::vector<MetricSet> FrameEvidenceHost::capturableMetricSets() {
+  return frame_.manageAlerts().evidenceMetricSets();
+}
+
+std::u16string FrameEvidenceHost::windowIdentity() const {
+  return frame_.instanceId();
+}
+
+std::u16string FrameEvidenceHost::dataNodeId() {
+  return frame_.mcpCalls().nodeId();
+}
+
+std::vector<OccurrenceSummary> FrameEvidenceHost::linkableIncidents(std::uint64_t limit) {
+  return frame_.incidents().linkableIncidents(limit);
+}
+
+void FrameEvidenceHost::incidentLinksChanged() {
+  frame_.incidents().incidentLinksChanged();
+}
+
+void FrameEvidenceHost::exportFileHashes(QWidget* owner, HashExportRequest request) {
+  frame_.tableExport().exportFileHashes(owner, std::move(request));
+}
+
+}  // namespace qv::app

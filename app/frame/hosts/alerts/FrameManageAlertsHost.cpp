@@ -1,0 +1,111 @@
+// The window's answers to Manage Alerts.
+
+#include "app/frame/hosts/alerts/FrameManageAlertsHost.h"
+
+#include <QLineEdit>
+
+#include "alerts/activationservice/ActivationService.h"
+#include "app/alerteditor/AlertEditorContext.h"
+#include "app/alerts/AlertsComponent.h"
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/help/HelpComponent.h"
+#include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IncidentsComponent.h"
+#include "app/metricsframe/MetricsComponent.h"
+#include "app/metricspicker/CMetricPickerDlg.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+#include "core/time/TimeValue.h"
+#include "ui/base/QtText.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+QWidget* FrameManageAlertsHost::dialogOwner() {
+  return &frame_;
+}
+
+AlertDefinitionStore* FrameManageAlertsHost::alertStore() const {
+  return frame_.alerts().alertStore();
+}
+std::u16string FrameManageAlertsHost::alertEvaluationText(const AlertDefinition& definition) {
+  return frame_.alerts().alertEvaluationText(definition);
+}
+bool FrameManageAlertsHost::editAlert(QWidget* owner, AlertDefinition definition) {
+  return frame_.alerts().editAlert(owner, std::move(definition));
+}
+std::optional<std::u16string> FrameManageAlertsHost::addAlertFromManage(QWidget* owner, bool thisLog) {
+  return frame_.alerts().addAlertFromManage(owner, thisLog);
+}
+bool FrameManageAlertsHost::setAlertEnabled(const std::u16string& id, bool enabled) {
+  return frame_.alerts().setAlertEnabled(id, enabled);
+}
+bool FrameManageAlertsHost::deleteAlert(QWidget* owner, const std::u16string& id) {
+  return frame_.alerts().deleteAlert(owner, id);
+}
+AlertEditorContext FrameManageAlertsHost::alertEditorContext() {
+  return frame_.alerts().alertEditorContext({}, {});
+}
+bool FrameManageAlertsHost::finishAlertSave(QWidget* owner, bool saved, const std::u16string& message) {
+  return frame_.alerts().finishAlertSave(owner, saved, message);
+}
+
+bool FrameManageAlertsHost::hasWorkspace() const {
+  return frame_.workspace_ != nullptr;
+}
+bool FrameManageAlertsHost::hasMetricProvider() const {
+  return frame_.workspace_ && frame_.workspace_->metricProvider();
+}
+MetricPickerContext FrameManageAlertsHost::metricPickerContext() {
+  return frame_.metrics().metricPickerContext(false);
+}
+MetricSetStore& FrameManageAlertsHost::metricSets() {
+  return frame_.metrics().metricSets();
+}
+
+std::shared_ptr<IncidentStore> FrameManageAlertsHost::incidentStore() const {
+  return frame_.incidents().incidentStore();
+}
+bool FrameManageAlertsHost::hasIncidentsView() const {
+  return frame_.incidents().incidentsView() != nullptr;
+}
+void FrameManageAlertsHost::showIncidentsOf(const std::u16string& alertName) {
+  CIncidentsView* view = frame_.incidents().incidentsView();
+  frame_.bottomPanel().showToolView(view->toolKey(), true);
+  view->filterBox()->setText(ui::toQString(alertName));
+}
+void FrameManageAlertsHost::openIncidentInView(const std::u16string& incidentId) {
+  frame_.incidents().openIncidentInView(incidentId);
+}
+
+bool FrameManageAlertsHost::hasActivationService() const {
+  return frame_.conditionalMonitoring().activationService() != nullptr;
+}
+std::size_t FrameManageAlertsHost::stopAlertActivation(const std::u16string& alertId) {
+  ConditionalMonitoringComponent& monitoring = frame_.conditionalMonitoring();
+  const std::size_t ended =
+      monitoring.activationService()->stopByUser(ActivationTarget::alert, alertId, preciseNow());
+  monitoring.refreshMonitoring();
+  monitoring.rescheduleMonitorTick();
+  monitoring.flushActivationSoon();
+  return ended;
+}
+TargetRelations FrameManageAlertsHost::targetRelations(ActivationTarget kind, std::u16string_view id) {
+  return frame_.conditionalMonitoring().targetRelations(kind, id);
+}
+bool FrameManageAlertsHost::hasMonitorStore() const {
+  return frame_.conditionalMonitoring().monitorStore() != nullptr;
+}
+void FrameManageAlertsHost::manageConditionalMonitoring(QWidget* owner, const std::u16string& monitorId) {
+  frame_.conditionalMonitoring().manageConditionalMonitoring(owner, monitorId);
+}
+
+void FrameManageAlertsHost::openHelpTopic(std::u16string_view topic) {
+  frame_.help().openHelpTopic(topic);
+}
+void FrameManageAlertsHost::updateStatusStrip() {
+  frame_.status().updateStatusStrip();
+}
+
+}  // namespace qv::app

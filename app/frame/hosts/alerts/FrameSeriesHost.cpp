@@ -1,0 +1,171 @@
+#include "app/frame/hosts/alerts/FrameSeriesHost.h"
+#include "app/alerts/AlertsComponent.h"
+
+#include <QPoint>
+
+#include "alerts/live/DocumentLiveAlerts.h"
+#include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frameopen/FileOpeningComponent.h"
+#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
+#include "app/monitoring/MonitoringComponent.h"
+#include "app/searchframe/SearchesComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "documents/session/DocumentSession.h"
+#include "sources/archive/ArchiveMemberJobs.h"
+#include "sources/watch/TailMonitor.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+Workspace* FrameSeriesHost::workspace() const {
+  return frame_.workspace_.get();
+}
+
+TailMonitor* FrameSeriesHost::tailMonitor() const {
+  return frame_.tailMonitor_.get();
+}
+
+ArchiveMemberJobs* FrameSeriesHost::archiveJobs() const {
+  return frame_.archiveJobs_.get();
+}
+
+bool FrameSeriesHost::exiting() const {
+  return frame_.exiting_;
+}
+
+std::function<void()> FrameSeriesHost::seriesResultsPoster() const {
+  return [frame = &frame_, alive = frame_.alive_] {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::SeriesResults);
+  };
+}
+
+std::function<void()> FrameSeriesHost::rotationResultsPoster() const {
+  return [frame = &frame_, alive = frame_.alive_] {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::RotationSwitch);
+  };
+}
+
+bool FrameSeriesHost::tabLive(std::uint32_t viewId) const {
+  return frame_.tabLive(viewId);
+}
+
+void FrameSeriesHost::storeTailState(std::uint32_t viewId) {
+  frame_.storeTailState(viewId);
+}
+
+void FrameSeriesHost::forgetTailState(std::uint32_t viewId) {
+  frame_.tailStates_.erase(viewId);
+}
+
+void FrameSeriesHost::pauseTailState(std::uint32_t viewId, std::uint64_t at) {
+  if (const auto tail = frame_.tailStates_.find(viewId); tail != frame_.tailStates_.end()) {
+    tail->second.paused = true;
+    tail->second.pausedAt = at;
+  }
+}
+
+void FrameSeriesHost::closeView(std::uint32_t viewId) {
+  frame_.closeView(viewId);
+}
+
+void FrameSeriesHost::moveTab(std::uint32_t viewId, std::int64_t index) {
+  frame_.moveTab(viewId, index);
+}
+
+void FrameSeriesHost::focusActiveView() {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+}
+
+QWidget* FrameSeriesHost::menuParent() {
+  return &frame_;
+}
+
+QPoint FrameSeriesHost::workspacePointOnScreen(QPoint point) const {
+  return frame_.workspaceView_ != nullptr ? frame_.workspaceView_->mapToGlobal(point) : point;
+}
+
+void FrameSeriesHost::dispatchCommand(std::uint16_t id) {
+  frame_.dispatchCommand(id);
+}
+
+void FrameSeriesHost::searchLogHistory(const std::u16string& path, const std::u16string& patternText) {
+  frame_.bottomPanel().showToolView(u"advanced", false);
+  if (CAdvancedSearchView* view = frame_.searches_->advancedSearchView())
+    view->searchLogHistory(path, patternText);
+}
+
+DocumentSession* FrameSeriesHost::findAnySession(std::uint32_t documentId) const {
+  return frame_.monitoring().findAnySession(documentId);
+}
+
+void FrameSeriesHost::refreshSource(std::uint32_t documentId) {
+  frame_.liveSources().refreshSource(documentId);
+}
+
+void FrameSeriesHost::sourceClosed(std::uint32_t documentId) {
+  frame_.liveSources().sourceClosed(documentId);
+}
+
+void FrameSeriesHost::followWatchPath(std::uint32_t documentId) {
+  frame_.liveSources().followWatchPath(documentId);
+}
+
+void FrameSeriesHost::refreshWorkspaceView() {
+  frame_.refreshWorkspaceView();
+}
+
+void FrameSeriesHost::requestStatusStripRefresh() {
+  frame_.status().requestStatusStripRefresh();
+}
+
+void FrameSeriesHost::scheduleInspectorRefresh() {
+  frame_.inspector().scheduleInspectorRefresh();
+}
+
+void FrameSeriesHost::refreshActiveViewState() {
+  frame_.inspector().refreshActiveViewState();
+}
+
+void FrameSeriesHost::takeLiveAlertMatches(std::uint32_t documentId) {
+  frame_.alerts().takeLiveAlertMatches(documentId);
+}
+
+void FrameSeriesHost::applyDocumentLiveAlerts(std::uint32_t documentId) {
+  frame_.alerts().applyDocumentLiveAlerts(documentId);
+}
+
+void FrameSeriesHost::applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) {
+  if (std::shared_ptr<LiveAlertScanner> scanner =
+          applyLiveAlerts(session, frame_.alerts().alertDefinitions(), pattern))
+    frame_.alerts().liveAlertScanners()[session.id()] = std::move(scanner);
+  else
+    frame_.alerts().liveAlertScanners().erase(session.id());
+}
+
+bool FrameSeriesHost::probeNetworkPath(const std::u16string& absolutePath,
+                                       std::function<void(const PathObservation&)> callback) {
+  return frame_.fileOpening().probeNetworkPath(absolutePath, std::move(callback));
+}
+
+void FrameSeriesHost::withoutNetworkProbe(const std::function<void()>& retry) {
+  frame_.fileOpening().withoutNetworkProbe(retry);
+}
+
+void FrameSeriesHost::followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& binding,
+                                              const SeriesSwitch& next) {
+  frame_.monitoring().followSeriesForMonitors(seriesId, binding, next);
+}
+
+void FrameSeriesHost::openMonitoredSources() {
+  frame_.monitoring().openMonitoredSources();
+}
+
+void FrameSeriesHost::closeReadBackgroundPreviousFiles(std::int64_t now) {
+  frame_.monitoring().closeReadBackgroundPreviousFiles(now);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,42 @@
+#include "app/frame/hosts/documents/FrameCopyHost.h"
+
+#include "app/docexport/DocumentExportComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "workspace/model/ViewState.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+TailViewState& FrameCopyHost::tailStateOf(std::uint32_t viewId) {
+  return frame_.tailStateOf(viewId);
+}
+
+const TailViewState* FrameCopyHost::knownTailState(std::uint32_t viewId) const {
+  const auto tail = frame_.tailStates_.find(viewId);
+  return tail != frame_.tailStates_.end() ? &tail->second : nullptr;
+}
+
+CTailView* FrameCopyHost::findTailViewOf(std::uint32_t viewId) const {
+  return frame_.findTailViewOf(viewId);
+}
+
+DocumentSession* FrameCopyHost::findDocument(std::uint32_t documentId) const {
+  return frame_.workspace_ ? frame_.workspace_->findEntryById(documentId) : nullptr;
+}
+
+IToolView* FrameCopyHost::currentToolView() const {
+  return frame_.bottomPanel().toolPanel() != nullptr ? frame_.bottomPanel().toolPanel()->currentView()
+                                                     : nullptr;
+}
+
+void FrameCopyHost::selectInActiveView(std::uint64_t anchor, std::uint64_t caret) {
+  frame_.bottomPanel().selectInActiveView(anchor, caret);
+}
+
+void FrameCopyHost::showExport(std::uint8_t kind, const DocumentExportPart* given) {
+  frame_.documentExport().showExport(kind, given);
+}
+
+}  // namespace qv::app

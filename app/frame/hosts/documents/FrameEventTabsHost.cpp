@@ -1,0 +1,92 @@
+#include "app/frame/hosts/documents/FrameEventTabsHost.h"
+
+#include "app/copy/CopyComponent.h"
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/findbar/FindBarComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/messages/FrameMessages.h"
+#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+Workspace* FrameEventTabsHost::workspace() const {
+  return frame_.workspace_.get();
+}
+
+bool FrameEventTabsHost::exiting() const {
+  return frame_.exiting_;
+}
+
+CEventLogView* FrameEventTabsHost::findEventView(std::uint32_t viewId) const {
+  return frame_.workspaceView_ != nullptr ? frame_.workspaceView_->findEventView(viewId) : nullptr;
+}
+
+void FrameEventTabsHost::refreshWorkspaceView() {
+  frame_.refreshWorkspaceView();
+}
+
+void FrameEventTabsHost::focusActiveView() {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+}
+
+void FrameEventTabsHost::refreshViewsOfDocument(std::uint32_t documentId) {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->refreshViewsOfDocument(documentId);
+}
+
+void FrameEventTabsHost::refreshTabStrips() {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->refreshTabStrips();
+}
+
+void FrameEventTabsHost::requestStatusStripRefresh() {
+  frame_.status().requestStatusStripRefresh();
+}
+
+void FrameEventTabsHost::updateStatusStrip() {
+  frame_.status().updateStatusStrip();
+}
+
+void FrameEventTabsHost::refreshRecordPane() {
+  frame_.bottomPanel().refreshRecordPane();
+}
+
+void FrameEventTabsHost::scheduleInspectorRefresh() {
+  frame_.inspector().scheduleInspectorRefresh();
+}
+
+bool FrameEventTabsHost::copyOrSelectAllInPanel(bool selectAll) {
+  return frame_.copy().copyOrSelectAllInPanel(selectAll);
+}
+
+bool FrameEventTabsHost::dispatchPanelCommand(std::uint16_t id) {
+  return frame_.bottomPanel().dispatchPanelCommand(id);
+}
+
+void FrameEventTabsHost::dispatchCommand(std::uint16_t id) {
+  frame_.dispatchCommand(id);
+}
+
+QWidget* FrameEventTabsHost::dialogParent() {
+  return &frame_;
+}
+
+ExportService& FrameEventTabsHost::tableExport() {
+  return frame_.tableExport();
+}
+
+void FrameEventTabsHost::postEventFindStep() {
+  postFrameMessage(&frame_, FrameMessage::EventFindStep);
+}
+
+std::uint32_t FrameEventTabsHost::rowsPerPageOf(std::uint32_t viewId) const {
+  return frame_.rowsPerPageOf(viewId);
+}
+
+void FrameEventTabsHost::findStatusText(std::uint32_t viewId) {
+  frame_.findBar().findStatusText(viewId);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,86 @@
+#include "app/frame/hosts/documents/FrameFileOpeningHost.h"
+
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/explorer/ExplorerComponent.h"
+#include "app/findbar/FindBarComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/messages/FrameMessages.h"
+#include "app/livesources/LiveSourcesComponent.h"
+#include "app/recent/RecentComponent.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+Workspace* FrameFileOpeningHost::workspace() const {
+  return frame_.workspace_.get();
+}
+
+ArchiveMemberJobs* FrameFileOpeningHost::archiveJobs() const {
+  return frame_.archiveJobs_.get();
+}
+
+bool FrameFileOpeningHost::exiting() const {
+  return frame_.exiting_;
+}
+
+std::function<void()> FrameFileOpeningHost::probeResultsPoster() {
+  return [frame = &frame_, alive = frame_.alive_] {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::PathProbeResults);
+  };
+}
+
+bool FrameFileOpeningHost::browseArchiveInExplorer(const std::u16string& path) {
+  return frame_.explorer().browseArchiveInExplorer(path);
+}
+
+bool FrameFileOpeningHost::openEventSourceInTab(const SourceDescriptor& source, const OpenOptions& options) {
+  return static_cast<bool>(frame_.eventTabs_->openEventSourceInTab(source, options));
+}
+
+void FrameFileOpeningHost::refreshSource(std::uint32_t documentId) {
+  frame_.liveSources().refreshSource(documentId);
+}
+
+void FrameFileOpeningHost::rememberRecentFile(const std::u16string& path) {
+  frame_.recent().rememberRecentFile(path);
+}
+
+void FrameFileOpeningHost::refreshWorkspaceView() {
+  frame_.refreshWorkspaceView();
+}
+
+void FrameFileOpeningHost::refreshTrayIconSoon() {
+  frame_.timers_.start(7, CMainFrame::kTrayRefreshDelayMs);
+}
+
+void FrameFileOpeningHost::focusActiveView() {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+}
+
+void FrameFileOpeningHost::applyOpenSearch(std::uint32_t viewId, const IpcCommand& command, bool positioned) {
+  frame_.findBar_->applyOpenSearch(viewId, command, positioned);
+}
+
+TailViewState& FrameFileOpeningHost::tailStateOf(std::uint32_t viewId) {
+  return frame_.tailStateOf(viewId);
+}
+
+void FrameFileOpeningHost::storeTailState(std::uint32_t viewId) {
+  frame_.storeTailState(viewId);
+}
+
+std::uint32_t FrameFileOpeningHost::rowsPerPageOf(std::uint32_t viewId) const {
+  return frame_.rowsPerPageOf(viewId);
+}
+
+void FrameFileOpeningHost::refreshViewsOfDocument(std::uint32_t documentId, std::uint32_t caretMovedView) {
+  if (frame_.workspaceView_ != nullptr)
+    frame_.workspaceView_->refreshViewsOfDocument(documentId, caretMovedView);
+}
+
+void FrameFileOpeningHost::onViewStateChanged(std::uint32_t viewId) {
+  frame_.onViewStateChanged(viewId);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,52 @@
+#include "app/frame/hosts/documents/FrameFindBarHost.h"
+
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+Workspace* FrameFindBarHost::workspace() const {
+  return frame_.workspace_.get();
+}
+
+CWorkspaceView* FrameFindBarHost::workspaceView() const {
+  return frame_.workspaceView_;
+}
+
+bool FrameFindBarHost::exiting() const {
+  return frame_.exiting_;
+}
+
+const QFont& FrameFindBarHost::frameFont() const {
+  return frame_.frameFont_;
+}
+
+const TailViewState* FrameFindBarHost::knownTailState(std::uint32_t viewId) const {
+  const auto tail = frame_.tailStates_.find(viewId);
+  return tail != frame_.tailStates_.end() ? &tail->second : nullptr;
+}
+
+TailViewTarget FrameFindBarHost::currentDocument(std::uint32_t viewId) {
+  return frame_.currentDocument(viewId);
+}
+
+void FrameFindBarHost::storeTailState(std::uint32_t viewId) {
+  frame_.storeTailState(viewId);
+}
+
+std::uint32_t FrameFindBarHost::rowsPerPageOf(std::uint32_t viewId) const {
+  return frame_.rowsPerPageOf(viewId);
+}
+
+void FrameFindBarHost::runEventFind(std::uint32_t viewId, const FindSettings& query,
+                                    SearchDirection direction) {
+  frame_.eventTabs().runEventFind(viewId, query, direction);
+}
+
+void FrameFindBarHost::updateStatusStrip() {
+  frame_.status().updateStatusStrip();
+}
+
+}  // namespace qv::app

@@ -1,0 +1,50 @@
+#include "app/frame/hosts/documents/FrameGoToHost.h"
+
+#include "app/frame/CMainFrame.h"
+#include "app/frameopen/FileOpeningComponent.h"
+#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/jobsview/JobsComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/views/logview/CTailView.h"
+#include "workspace/model/ViewState.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+const ViewState* FrameGoToHost::findView(std::uint32_t viewId) const {
+  return frame_.workspace_ ? frame_.workspace_->findView(viewId) : nullptr;
+}
+
+QWidget* FrameGoToHost::dialogOwner() {
+  return &frame_;
+}
+
+TailViewState& FrameGoToHost::tailStateOf(std::uint32_t viewId) {
+  return frame_.tailStateOf(viewId);
+}
+
+std::shared_ptr<const CurrentRecord> FrameGoToHost::currentRecord() {
+  return frame_.currentRecord();
+}
+
+void FrameGoToHost::goToLine(std::uint32_t viewId, const IpcCommand& request) {
+  frame_.fileOpening().goToLine(viewId, request);
+}
+
+void FrameGoToHost::moveActiveCaretTo(std::uint64_t offset) {
+  if (CTailView* view = frame_.activeTailView()) view->moveCaretToOffset(offset);
+}
+
+void FrameGoToHost::onIndexJobProgress(DocumentSession& session) {
+  frame_.jobs().onIndexJobProgress(session);
+}
+
+void FrameGoToHost::updateStatusStrip() {
+  frame_.status().updateStatusStrip();
+}
+
+void FrameGoToHost::refreshActiveViewState() {
+  frame_.inspector().refreshActiveViewState();
+}
+
+}  // namespace qv::app

@@ -1,0 +1,130 @@
+#include "app/frame/hosts/documents/FrameLiveSourcesHost.h"
+
+#include <algorithm>
+
+#include "app/alerts/AlertsComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/monitoring/MonitoringComponent.h"
+#include "app/problems/ProblemsComponent.h"
+#include "app/series/SeriesComponent.h"
+#include "app/series/SeriesFrameState.h"
+#include "app/status/StatusComponent.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/time/TimeValue.h"
+#include "sources/watch/TailMonitor.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+Workspace* FrameLiveSourcesHost::workspace() const {
+  return frame_.workspace_.get();
+}
+
+TailMonitor* FrameLiveSourcesHost::tailMonitor() const {
+  return frame_.tailMonitor_.get();
+}
+
+bool FrameLiveSourcesHost::exiting() const {
+  return frame_.exiting_;
+}
+
+bool FrameLiveSourcesHost::windowShown() const {
+  return frame_.isVisible() && !frame_.isMinimized();
+}
+
+bool FrameLiveSourcesHost::tabLive(std::uint32_t viewId) const {
+  return frame_.tabLive(viewId);
+}
+
+void FrameLiveSourcesHost::startTimer(int number, std::int64_t delayMs) {
+  frame_.timers_.start(number, delayMs);
+}
+
+void FrameLiveSourcesHost::refreshViewsOfDocument(std::uint32_t documentId, bool relayout) {
+  if (frame_.workspaceView_ == nullptr) return;
+  frame_.workspaceView_->refreshViewsOfDocument(documentId);
+  if (relayout) frame_.workspaceView_->layoutViews();
+}
+
+void FrameLiveSourcesHost::restartTailStates(std::uint32_t documentId, std::uint64_t size) {
+  for (const std::uint32_t viewId : frame_.workspace_->viewsOfDocument(documentId)) {
+    const auto tail = frame_.tailStates_.find(viewId);
+    if (tail == frame_.tailStates_.end()) continue;
+    TailViewState& state = tail->second;
+    state.top = std::min(state.top, size);
+    state.topValid = false;
+    state.topRow = 0;
+    state.caret = std::min(state.caret, size);
+    state.anchor = state.caret;
+    state.pausedAt = std::min(state.pausedAt, size);
+    state.searchShown = false;
+    state.markShown = false;
+  }
+}
+
+void FrameLiveSourcesHost::updateStatusStrip() {
+  frame_.status().updateStatusStrip();
+}
+
+void FrameLiveSourcesHost::requestStatusStripRefresh() {
+  frame_.status().requestStatusStripRefresh();
+}
+
+void FrameLiveSourcesHost::updateSourceProblems(const DocumentSession& session) {
+  frame_.problems().updateSourceProblems(session);
+}
+
+void FrameLiveSourcesHost::clearSourceProblems(const std::u16string& path) {
+  frame_.problems().clearSourceProblems(path);
+}
+
+void FrameLiveSourcesHost::updateLocalConfigProblems() {
+  frame_.problems().updateLocalConfigProblems();
+}
+
+bool FrameLiveSourcesHost::onSeriesFolderWatch(std::uint64_t watchKey) {
+  return frame_.series_->onSeriesFolderWatch(watchKey);
+}
+
+void FrameLiveSourcesHost::onBackgroundWatch(std::uint64_t watchKey,
+                                             const std::optional<PathObservation>& observation) {
+  (void)frame_.monitoring_->onBackgroundWatch(watchKey, observation);
+}
+
+void FrameLiveSourcesHost::scheduleMonitoringUpdate() {
+  frame_.monitoring_->scheduleMonitoringUpdate();
+}
+
+void FrameLiveSourcesHost::attachLiveAlerts(std::uint32_t documentId) {
+  frame_.alerts().applyDocumentLiveAlerts(documentId);
+  frame_.alerts().refreshAlertRuleProblems();  // its format may be one a rule's condition no longer suits
+}
+
+void FrameLiveSourcesHost::noteReplacements(std::uint32_t documentId, std::uint64_t replacements) {
+  SeriesFrameState* series = frame_.series_->state();
+  if (series == nullptr) return;
+  std::uint64_t& seen = series->replacementsSeen[documentId];
+  if (replacements > seen) frame_.series_->announceSameNameRotation(documentId);
+  seen = replacements;
+}
+
+void FrameLiveSourcesHost::requestSeriesScanOf(std::uint32_t documentId) {
+  frame_.series_->requestSeriesScanOf(documentId);
+}
+
+void FrameLiveSourcesHost::requestRotationHistory(std::uint32_t documentId) {
+  frame_.series_->requestRotationHistory(documentId);
+}
+
+void FrameLiveSourcesHost::followDocumentSeries(std::uint32_t documentId) {
+  frame_.series_->followDocumentSeries(documentId);
+}
+
+void FrameLiveSourcesHost::releaseDocument(std::uint32_t documentId) {
+  frame_.series_->forgetSeriesDocument(documentId);
+  frame_.indexJobs_.documentClosed(frame_.jobList_, documentId, preciseNow());
+  frame_.status().forgetGrowthMeter(documentId);
+  frame_.alerts().liveAlertScanners().erase(documentId);
+}
+
+}  // namespace qv::app

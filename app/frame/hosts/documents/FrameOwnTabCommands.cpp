@@ -1,0 +1,21 @@
+#include "app/frame/hosts/documents/FrameOwnTabCommands.h"
+
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/metricsframe/MetricsComponent.h"
+#include "workspace/model/ViewState.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+bool FrameOwnTabCommands::eventTabActive() const {
+  const ViewState* view = frame_.activeView();
+  return view != nullptr && frame_.workspace() != nullptr &&
+         frame_.workspace()->findEntry(view->documentId) != nullptr;
+}
+
+bool FrameOwnTabCommands::runInMetricsOrEventTab(std::uint16_t id) {
+  return frame_.metrics().onMetricsCommand(id) || frame_.eventTabs().dispatchEventCommand(id);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,27 @@
+#include "app/frame/hosts/documents/FrameRecentHost.h"
+
+#include "app/frame/CMainFrame.h"
+
+namespace qv::app {
+
+void FrameRecentHost::startTimer(int number, std::int64_t delayMs) {
+  frame_.timers_.start(number, delayMs);
+}
+
+void FrameRecentHost::refillExplorerGroups() {
+  frame_.refillExplorerGroups();
+}
+
+void FrameRecentHost::openFiles(const IpcCommand& command) {
+  frame_.openFiles(command);
+}
+
+void FrameRecentHost::showRequestedFolder(const IpcCommand& command) {
+  frame_.showRequestedFolder(command);
+}
+
+bool FrameRecentHost::linkedWindow() const {
+  return frame_.role_ == WindowRole::Linked;
+}
+
+}  // namespace qv::app

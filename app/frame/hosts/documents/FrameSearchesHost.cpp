@@ -1,0 +1,93 @@
+#include "app/frame/hosts/documents/FrameSearchesHost.h"
+
+#include "app/copy/CopyComponent.h"
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/evidence/EvidenceComponent.h"
+#include "app/explorer/ExplorerComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/jobsview/JobsComponent.h"
+#include "app/problems/ProblemsComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+#include "core/forensic/ForensicSession.h"
+#include "search/saved/SavedSearchStore.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+Workspace* FrameSearchesHost::workspace() const {
+  return frame_.workspace_.get();
+}
+
+bool FrameSearchesHost::exiting() const {
+  return frame_.exiting_;
+}
+
+WindowRole FrameSearchesHost::role() const {
+  return frame_.role_;
+}
+
+QWidget* FrameSearchesHost::dialogOwner() {
+  return &frame_;
+}
+
+CToolPanel* FrameSearchesHost::toolPanel() const {
+  return frame_.bottomPanel().toolPanel();
+}
+
+void FrameSearchesHost::showToolView(std::u16string_view key, bool focus) {
+  frame_.bottomPanel().showToolView(key, focus);
+}
+
+SavedSearchStore* FrameSearchesHost::savedSearchStore() const {
+  return frame_.savedSearches_.get();
+}
+
+bool FrameSearchesHost::keepsPinnedSearches() const {
+  // A forensic session leaves the user's pinned searches where they are: it neither reads nor writes them.
+  return !frame_.start_->global.safeMode && !forensicSession().active;
+}
+
+std::u16string FrameSearchesHost::dataFolder() const {
+  return frame_.start_->paths.dataFolder;
+}
+
+void FrameSearchesHost::refreshJobsView() {
+  frame_.jobs().refreshJobsView();
+}
+
+void FrameSearchesHost::refreshJobViews() {
+  frame_.jobs().refreshJobViews();
+}
+
+void FrameSearchesHost::openRequest(const IpcCommand& command) {
+  frame_.handleIpcCommand(command);
+}
+
+void FrameSearchesHost::openEventSource(std::u16string_view sourceUri, std::uint64_t recordId) {
+  frame_.eventTabs().openEventSource(sourceUri, recordId);
+}
+
+bool FrameSearchesHost::revealPath(const std::u16string& path) {
+  return frame_.problems().revealPath(path);
+}
+
+void FrameSearchesHost::revealPathInExplorer(const std::u16string& path) {
+  frame_.explorer().revealPathInExplorer(path);
+}
+
+void FrameSearchesHost::copyResultFromFile(std::uint32_t documentId, std::uint64_t generation,
+                                           const std::u16string& path, const FileIdentity& identity,
+                                           std::uint64_t offset, std::uint64_t length, bool wholeLine) {
+  frame_.copy().copyResultFromFile(documentId, generation, path, identity, offset, length, wholeLine);
+}
+
+void FrameSearchesHost::exportTable(TableExportRequest request) {
+  frame_.tableExport().exportTable(std::move(request));
+}
+
+void FrameSearchesHost::saveSearchResultsAsEvidence(std::uint64_t session,
+                                                    const std::vector<std::uint64_t>& results) {
+  frame_.evidence_->saveSearchResultsAsEvidence(session, results);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,75 @@
+#include "app/frame/hosts/documents/FrameSessionHost.h"
+
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frameopen/FileOpeningComponent.h"
+#include "app/gotodialog/GoToComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+Workspace* FrameSessionHost::workspace() const {
+  return frame_.workspace_.get();
+}
+
+ArchiveMemberJobs* FrameSessionHost::archiveJobs() const {
+  return frame_.archiveJobs_.get();
+}
+
+bool FrameSessionHost::exiting() const {
+  return frame_.exiting_;
+}
+
+bool FrameSessionHost::sessionPersistenceEnabled() const {
+  return frame_.sessionPersistenceEnabled();
+}
+
+void FrameSessionHost::startTimer(int number, std::int64_t delayMs) {
+  frame_.timers_.start(number, delayMs);
+}
+
+void FrameSessionHost::killTimer(int number) {
+  frame_.timers_.kill(number);
+}
+
+void FrameSessionHost::refreshWorkspaceView() {
+  frame_.refreshWorkspaceView();
+}
+
+void FrameSessionHost::refreshViewsOfDocument(std::uint32_t documentId) {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->refreshViewsOfDocument(documentId);
+}
+
+void FrameSessionHost::focusActiveView() {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+}
+
+void FrameSessionHost::onViewActivated(std::uint32_t viewId) {
+  frame_.onViewActivated(viewId);
+}
+
+void FrameSessionHost::forgetTailState(std::uint32_t viewId) {
+  frame_.tailStates_.erase(viewId);
+}
+
+void FrameSessionHost::goToTime(const RecordTime& time) {
+  frame_.goTo().goToTime(time);
+}
+
+bool FrameSessionHost::probeNetworkPath(const std::u16string& absolutePath,
+                                        std::function<void(const PathObservation&)> callback) {
+  return frame_.fileOpening().probeNetworkPath(absolutePath, std::move(callback));
+}
+
+void FrameSessionHost::refreshSource(std::uint32_t documentId) {
+  frame_.liveSources().refreshSource(documentId);
+}
+
+void FrameSessionHost::selectRestoredEvent(std::uint32_t documentId, std::uint32_t viewId,
+                                           std::uint64_t recordId) {
+  frame_.eventTabs_->selectRestoredEvent(documentId, viewId, recordId);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,36 @@
+#include "app/frame/hosts/documents/FrameSettingsFileHost.h"
+
+#include "app/frame/CMainFrame.h"
+#include "app/linked/LinkedWindowsComponent.h"
+#include "app/recent/RecentComponent.h"
+#include "app/shell/CShellLayout.h"
+
+namespace qv::app {
+
+void FrameSettingsFileHost::startTimer(int number, std::int64_t delayMs) {
+  frame_.timers_.start(number, delayMs);
+}
+
+bool FrameSettingsFileHost::linkedWindow() const {
+  return frame_.role_ == WindowRole::Linked;
+}
+
+void FrameSettingsFileHost::takeWindowPlacement() {
+  frame_.takeWindowPlacement();
+}
+
+void FrameSettingsFileHost::takePanelWidths() {
+  if (frame_.shellLayout_ == nullptr) return;
+  frame_.settings_.explorer.width = frame_.shellLayout_->panelState(0).width;
+  frame_.settings_.window.inspectorWidth = frame_.shellLayout_->panelState(1).width;
+}
+
+void FrameSettingsFileHost::pushSettingsChanged() {
+  frame_.linkedWindows().pushSettingsChanged();
+}
+
+bool FrameSettingsFileHost::saveRecentList() {
+  return frame_.recent().saveRecentList();
+}
+
+}  // namespace qv::app

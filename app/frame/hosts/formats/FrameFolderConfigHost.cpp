@@ -1,0 +1,60 @@
+#include "app/frame/hosts/formats/FrameFolderConfigHost.h"
+
+#include "app/formatmenu/FormatsComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/messages/FrameMessages.h"
+#include "app/problems/ProblemsComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/workspaceview/CWorkspaceView.h"
+
+namespace qv::app {
+
+QWidget& FrameFolderConfigHost::window() {
+  return frame_;
+}
+
+LocalConfigStore* FrameFolderConfigHost::localConfigStore() const {
+  return frame_.localConfig_.get();
+}
+
+CustomFormatStore* FrameFolderConfigHost::customFormatStore() const {
+  return frame_.customFormats_.get();
+}
+
+Workspace* FrameFolderConfigHost::workspace() const {
+  return frame_.workspace();
+}
+
+bool FrameFolderConfigHost::exiting() const {
+  return frame_.exiting_;
+}
+
+void FrameFolderConfigHost::refreshViewsOfDocument(std::uint32_t documentId) {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->refreshViewsOfDocument(documentId);
+}
+
+void FrameFolderConfigHost::documentFormatChanged(std::uint32_t documentId) {
+  frame_.formats().documentFormatChanged(documentId);
+}
+
+void FrameFolderConfigHost::updateLocalConfigProblems() {
+  frame_.problems().updateLocalConfigProblems();
+}
+
+void FrameFolderConfigHost::updateStatusStrip() {
+  frame_.status().updateStatusStrip();
+}
+
+void FrameFolderConfigHost::openFiles(const IpcCommand& command) {
+  frame_.openFiles(command);
+}
+
+std::shared_ptr<std::atomic<bool>> FrameFolderConfigHost::windowAlive() const {
+  return frame_.alive_;
+}
+
+std::function<void()> FrameFolderConfigHost::localConfigCheckedPoster() {
+  return [frame = &frame_] { postFrameMessage(frame, FrameMessage::LocalConfigChecked); };
+}
+
+}  // namespace qv::app

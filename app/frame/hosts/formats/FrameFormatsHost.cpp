@@ -1,0 +1,73 @@
+#include "app/frame/hosts/formats/FrameFormatsHost.h"
+
+#include "app/formatstudio/FormatStudioComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/localconfig/FolderConfigComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+#include "app/workspaceview/CWorkspaceView.h"
+
+namespace qv::app {
+
+QWidget& FrameFormatsHost::window() {
+  return frame_;
+}
+
+Workspace* FrameFormatsHost::workspace() const {
+  return frame_.workspace();
+}
+
+bool FrameFormatsHost::safeMode() const {
+  return frame_.startRequest().global.safeMode;
+}
+
+void FrameFormatsHost::reloadCustomFormats(bool onlyWhenChanged) {
+  frame_.reloadCustomFormats(onlyWhenChanged);
+}
+
+void FrameFormatsHost::openFormatStudio(StudioOpen how, const std::u16string& profileId) {
+  frame_.formatStudio().openFormatStudio(how, profileId);
+}
+
+void FrameFormatsHost::setFormatForFile() {
+  frame_.folderConfig().setFormatForFile();
+}
+
+void FrameFormatsHost::setFormatForFolder() {
+  frame_.folderConfig().setFormatForFolder();
+}
+
+void FrameFormatsHost::addFolderRule() {
+  frame_.folderConfig().addFolderRule();
+}
+
+void FrameFormatsHost::editLocalConfiguration() {
+  frame_.folderConfig().editLocalConfiguration({});
+}
+
+CLineView* FrameFormatsHost::lineView() const {
+  return frame_.bottomPanel().lineView();
+}
+
+void FrameFormatsHost::refreshViewsOfDocument(std::uint32_t documentId) {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->refreshViewsOfDocument(documentId);
+}
+
+void FrameFormatsHost::updateStatusStrip() {
+  frame_.status().updateStatusStrip();
+}
+
+void FrameFormatsHost::requestStatusStripRefresh() {
+  frame_.status().requestStatusStripRefresh();
+}
+
+void FrameFormatsHost::scheduleInspectorRefresh() {
+  frame_.inspector().scheduleInspectorRefresh();
+}
+
+void FrameFormatsHost::trackCommandMenu(QMenu& menu, QPoint screen) {
+  frame_.trackCommandMenu(menu, screen);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,103 @@
+#include "app/frame/hosts/panels/FrameExplorerHost.h"
+
+#include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/aiaccess/AiAccessComponent.h"
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/filehash/FileHashComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/problems/ProblemsComponent.h"
+#include "app/recent/RecentComponent.h"
+#include "app/searchframe/SearchesComponent.h"
+#include "app/terminal/TerminalComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::u16string_view kAdvancedSearchTool = u"advanced";
+
+}  // namespace
+
+void FrameExplorerHost::handleIpcCommand(const IpcCommand& command) {
+  frame_.handleIpcCommand(command);
+}
+
+QWidget* FrameExplorerHost::dialogOwner() {
+  return &frame_;
+}
+
+RecentList& FrameExplorerHost::recentFolders() {
+  return frame_.recent_->recentLists().current.folders;
+}
+
+void FrameExplorerHost::scheduleRecentListSave(std::int64_t delayMs) {
+  frame_.timers_.start(5, delayMs);
+}
+
+void FrameExplorerHost::refillExplorerGroups() {
+  frame_.refillExplorerGroups();
+}
+
+void FrameExplorerHost::applyPanelLayout() {
+  frame_.inspector().applyPanelLayout();
+}
+
+void FrameExplorerHost::togglePanel(bool inspector) {
+  frame_.inspector().togglePanel(inspector);
+}
+
+bool FrameExplorerHost::isOpen(const std::u16string& path) const {
+  return frame_.workspace_ && frame_.workspace_->sessionByPath(path) != nullptr;
+}
+
+void FrameExplorerHost::hashFiles(const std::vector<std::u16string>& paths) {
+  frame_.fileHashes().requestFileHashes(paths);
+}
+
+void FrameExplorerHost::searchFolder(const std::u16string& folder, bool contents, bool subfolders) {
+  frame_.bottomPanel().showToolView(kAdvancedSearchTool, true);
+  if (CAdvancedSearchView* view = frame_.searches().advancedSearchView())
+    view->searchFolder(folder, contents, {}, subfolders);
+}
+
+void FrameExplorerHost::searchArchive(const std::u16string& archive, const std::u16string& masks,
+                                      const std::u16string& entry) {
+  frame_.bottomPanel().showToolView(kAdvancedSearchTool, true);
+  if (CAdvancedSearchView* view = frame_.searches().advancedSearchView())
+    view->searchArchive(archive, masks, entry);
+}
+
+Result<std::uint32_t> FrameExplorerHost::openEventSource(const EventLogSource& source, EventOptions query) {
+  return frame_.eventTabs().openEventSourceInTab(eventLogOpenTarget(source, std::move(query)), OpenOptions{});
+}
+
+void FrameExplorerHost::editEventFilter(const EventLogSource& source) {
+  frame_.eventTabs().editEventFilter(source);
+}
+
+void FrameExplorerHost::openInNewSplit(const std::function<void()>& opener) {
+  if (!frame_.workspace_) return;
+  frame_.openInTarget(frame_.workspace_->activePaneId(), TabPlacement::RightOf,
+                      [&](std::uint32_t) { opener(); });
+}
+
+bool FrameExplorerHost::revealPath(const std::u16string& path) {
+  return frame_.problems().revealPath(path);
+}
+
+void FrameExplorerHost::openTerminalHere(const std::u16string& folder) {
+  frame_.terminal().openTerminalHere(folder);
+}
+
+AiAccessView FrameExplorerHost::aiAccessView(const std::u16string& path, bool isFolder) {
+  return frame_.aiAccess().aiAccessView(path, isFolder);
+}
+
+void FrameExplorerHost::onAiAccessAction(AiAccessAction action, const std::vector<std::u16string>& paths,
+                                         bool folders) {
+  frame_.aiAccess().onAiAccessAction(action, paths, folders, u"File Explorer");
+}
+
+}  // namespace qv::app

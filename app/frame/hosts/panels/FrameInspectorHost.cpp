@@ -1,0 +1,118 @@
+#include "app/frame/hosts/panels/FrameInspectorHost.h"
+
+#include "app/alerts/AlertsComponent.h"
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/fieldactions/FieldActionsComponent.h"
+#include "app/formatmenu/FormatsComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/livesources/LiveSourcesComponent.h"
+#include "app/monitoring/MonitoringComponent.h"
+#include "app/series/SeriesComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "formats/custom/CustomFormatStore.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+CShellLayout* FrameInspectorHost::shellLayout() const {
+  return frame_.shellLayout_;
+}
+
+void FrameInspectorHost::focusActiveView() {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+}
+
+void FrameInspectorHost::startTimer(int number, std::int64_t delayMs) {
+  frame_.timers_.start(number, delayMs);
+}
+
+std::optional<InspectorModel> FrameInspectorHost::eventTabInspectorModel() {
+  return frame_.eventTabs().eventTabInspectorModel();
+}
+
+TailViewState& FrameInspectorHost::tailStateOf(std::uint32_t viewId) {
+  return frame_.tailStateOf(viewId);
+}
+
+CurrentPosition FrameInspectorHost::currentPosition() {
+  return frame_.currentPosition();
+}
+
+std::shared_ptr<const CurrentRecord> FrameInspectorHost::currentRecord() {
+  return frame_.currentRecord();
+}
+
+void FrameInspectorHost::selectInActiveView(std::uint64_t anchor, std::uint64_t caret) {
+  frame_.bottomPanel().selectInActiveView(anchor, caret);
+}
+
+const CustomFormatStore* FrameInspectorHost::customFormats() const {
+  return frame_.workspace_->customFormats().get();
+}
+
+TailMonitor* FrameInspectorHost::tailMonitor() const {
+  return frame_.tailMonitor_.get();
+}
+
+std::optional<std::uint64_t> FrameInspectorHost::watchOf(std::uint32_t documentId) const {
+  return frame_.liveSources().watchOf(documentId);
+}
+
+RefreshMode FrameInspectorHost::refreshModeOf(std::uint32_t documentId) const {
+  return frame_.workspace_->refreshModeOf(documentId).value_or(RefreshMode{});
+}
+
+bool FrameInspectorHost::isMonitoredInBackground(const std::u16string& path) const {
+  return frame_.monitoring().isMonitoredInBackground(path);
+}
+
+AlertEngine* FrameInspectorHost::alertEngine() const {
+  return frame_.alerts().alertEngine();
+}
+
+AlertHistory* FrameInspectorHost::alertHistory() const {
+  return frame_.alerts().alertHistory();
+}
+
+const SeriesFrameState* FrameInspectorHost::seriesState() const {
+  return frame_.series().state();
+}
+
+const FileSeriesTracker::Series* FrameInspectorHost::seriesOf(std::uint32_t documentId) const {
+  return frame_.series().seriesOf(documentId);
+}
+
+const RotationResult* FrameInspectorHost::rotationHistoryOf(std::uint32_t documentId) const {
+  return frame_.series().rotationHistoryOf(documentId);
+}
+
+bool FrameInspectorHost::commandAvailable(std::uint32_t id) const {
+  return frame_.commandAvailable(id);
+}
+
+void FrameInspectorHost::dispatchCommand(std::uint16_t id) {
+  frame_.dispatchCommand(id);
+}
+
+void FrameInspectorHost::wireInspectorFieldActions(CInspectorView& view) {
+  frame_.fieldActions().wireInspectorFieldActions(view);
+}
+
+QWidget* FrameInspectorHost::dialogOwner() {
+  return &frame_;
+}
+
+void FrameInspectorHost::trackCommandMenu(QMenu& menu, QPoint screen) {
+  frame_.trackCommandMenu(menu, screen);
+}
+
+void FrameInspectorHost::showFormatMenu(QPoint screen) {
+  frame_.formats().showFormatMenu(screen);
+}
+
+QMenu* FrameInspectorHost::buildFollowModeMenu(QWidget* parent) {
+  return frame_.series().buildFollowModeMenu(parent);
+}
+
+}  // namespace qv::app

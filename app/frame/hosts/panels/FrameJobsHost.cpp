@@ -1,0 +1,107 @@
+#include "app/frame/hosts/panels/FrameJobsHost.h"
+
+#include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/alerts/AlertsComponent.h"
+#include "app/evidence/CEvidenceView.h"
+#include "app/evidence/EvidenceComponent.h"
+#include "app/explorer/ExplorerComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/incidents/CIncidentsView.h"
+#include "app/incidents/IncidentsComponent.h"
+#include "app/managealerts/ManageAlertsComponent.h"
+#include "app/searchframe/SearchesComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+#include "evidence/capture/EvidenceService.h"
+#include "evidence/store/EvidenceStore.h"
+#include "incidents/store/IncidentStore.h"
+#include "search/saved/SavedSearchStore.h"
+#include "ui/toolpanel/CToolPanel.h"
+
+namespace qv::app {
+
+JobList& FrameJobsHost::jobList() {
+  return frame_.jobList_;
+}
+
+IndexJobs& FrameJobsHost::indexJobs() {
+  return frame_.indexJobs_;
+}
+
+Workspace* FrameJobsHost::workspace() const {
+  return frame_.workspace_.get();
+}
+
+void FrameJobsHost::refreshJobProgress() {
+  frame_.refreshJobProgress();
+}
+
+void FrameJobsHost::addToolView(std::unique_ptr<IToolView> view) {
+  frame_.bottomPanel().toolPanel()->addView(std::move(view));
+}
+
+void FrameJobsHost::showToolView(std::u16string_view key, bool focus) {
+  frame_.bottomPanel().showToolView(key, focus);
+}
+
+void FrameJobsHost::refreshActiveToolView() {
+  if (CToolPanel* panel = frame_.bottomPanel().toolPanel()) panel->refreshActiveView();
+}
+
+void FrameJobsHost::exportJobs(JobExportRequest request) {
+  frame_.tableExport().exportJobs(std::move(request));
+}
+
+bool FrameJobsHost::savedSearchExists(const std::u16string& id) {
+  SavedSearchStore* store = frame_.searches().savedSearches();
+  return store != nullptr && store->findById(id) != nullptr;
+}
+
+bool FrameJobsHost::alertExists(const std::u16string& id) {
+  for (const AlertDefinition& definition : frame_.alerts().alertDefinitions())
+    if (definition.id == id) return true;
+  return false;
+}
+
+bool FrameJobsHost::incidentExists(const std::u16string& id) {
+  const IncidentsComponent& incidents = frame_.incidents();
+  return incidents.incidentStore() && incidents.incidentStore()->find(id).has_value();
+}
+
+bool FrameJobsHost::evidenceExists(const std::u16string& id) {
+  const EvidenceComponent& evidence = frame_.evidence();
+  // A package, a capture still running under that id, or the record of a capture that failed.
+  if (const std::shared_ptr<EvidenceStore>& store = evidence.evidenceStore();
+      store && (store->find(id) || store->findFailure(id)))
+    return true;
+  return evidence.evidenceService() && evidence.evidenceService()->findJob(id).has_value();
+}
+
+void FrameJobsHost::showSearchSession(std::uint64_t number) {
+  frame_.searches().showSearchSession(number);
+}
+
+void FrameJobsHost::openSavedSearch(const std::u16string& id) {
+  if (CAdvancedSearchView* view = frame_.searches().advancedSearchView()) view->openSavedSearch(id);
+}
+
+void FrameJobsHost::showManageAlerts() {
+  frame_.manageAlerts().showManageAlerts(nullptr, {}, {});
+}
+
+void FrameJobsHost::showIncident(const std::u16string& id) {
+  if (CIncidentsView* view = frame_.incidents().incidentsView()) view->showIncident(id);
+}
+
+void FrameJobsHost::showEvidence(const std::u16string& id) {
+  if (CEvidenceView* view = frame_.evidence().evidenceView()) view->showRow(id);
+}
+
+void FrameJobsHost::activateDocument(std::uint32_t viewId) {
+  frame_.activateDocument(viewId);
+}
+
+void FrameJobsHost::revealPathInExplorer(const std::u16string& path) {
+  frame_.explorer().revealPathInExplorer(path);
+}
+
+}  // namespace qv::app

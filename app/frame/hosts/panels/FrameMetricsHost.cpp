@@ -1,0 +1,96 @@
+#include "app/frame/hosts/panels/FrameMetricsHost.h"
+
+#include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/searchframe/SearchesComponent.h"
+#include "app/session/SessionComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+#include "documents/current/CurrentRecord.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+Workspace* FrameMetricsHost::workspace() const {
+  return frame_.workspace_.get();
+}
+
+CWorkspaceView* FrameMetricsHost::workspaceView() const {
+  return frame_.workspaceView_;
+}
+
+CToolPanel* FrameMetricsHost::toolPanel() const {
+  return frame_.bottomPanel().toolPanel();
+}
+
+QWidget& FrameMetricsHost::window() {
+  return frame_;
+}
+
+bool FrameMetricsHost::exiting() const {
+  return frame_.exiting_;
+}
+
+bool FrameMetricsHost::safeMode() const {
+  return frame_.start_->global.safeMode;
+}
+
+std::u16string FrameMetricsHost::dataFolder() const {
+  return frame_.start_->paths.dataFolder;
+}
+
+void FrameMetricsHost::splitActiveView(bool down) {
+  frame_.splitActiveView(down);
+}
+
+void FrameMetricsHost::refreshWorkspaceView() {
+  frame_.refreshWorkspaceView();
+}
+
+void FrameMetricsHost::onViewActivated(std::uint32_t viewId) {
+  frame_.onViewActivated(viewId);
+}
+
+void FrameMetricsHost::showToolView(std::u16string_view key, bool focus) {
+  frame_.bottomPanel().showToolView(key, focus);
+}
+
+void FrameMetricsHost::dispatchCommand(std::uint16_t id) {
+  frame_.dispatchCommand(id);
+}
+
+void FrameMetricsHost::updateStatusStrip() {
+  frame_.status().updateStatusStrip();
+}
+
+void FrameMetricsHost::updateWindowTitle() {
+  frame_.status().updateWindowTitle();
+}
+
+void FrameMetricsHost::scheduleWorkspaceSave() {
+  frame_.session().scheduleWorkspaceSave();
+}
+
+RecordTime FrameMetricsHost::caretRecordTime() {
+  const ViewState* active = frame_.activeView();
+  const bool eventTab =
+      active != nullptr && frame_.workspace_ && frame_.workspace_->findEntry(active->documentId) != nullptr;
+  const std::shared_ptr<const CurrentRecord> record =
+      eventTab ? frame_.eventTabs().selectedEventRecord() : frame_.currentRecord();
+  RecordTime time = record != nullptr ? record->time : RecordTime{};
+  if (eventTab && time.kind == TimeKind::none) {
+    // The event's details may still be on their way; its row already carries its time.
+    const EventTabsComponent::SelectedEvent selected = frame_.eventTabs().selectedEvent();
+    if (selected.valid && selected.row.isEvent() && selected.row.timeCreated != 0)
+      time = RecordTime{TimeKind::instant, selected.row.timeCreated};
+  }
+  return time;
+}
+
+void FrameMetricsHost::showSearchRequest(const SearchRequest& request, const std::u16string& note) {
+  frame_.bottomPanel().showToolView(u"advanced", true);
+  if (CAdvancedSearchView* view = frame_.searches().advancedSearchView()) view->showRequest(request, note);
+}
+
+}  // namespace qv::app

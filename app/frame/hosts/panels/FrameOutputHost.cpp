@@ -1,0 +1,34 @@
+#include "app/frame/hosts/panels/FrameOutputHost.h"
+
+#include "app/frame/CMainFrame.h"
+#include "app/problems/ProblemsComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+
+namespace qv::app {
+
+CToolPanel* FrameOutputHost::toolPanel() const {
+  return frame_.bottomPanel().toolPanel();
+}
+
+void FrameOutputHost::openFile(const std::u16string& path) {
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(path);
+  frame_.handleIpcCommand(open);
+}
+
+bool FrameOutputHost::revealPath(const std::u16string& path) {
+  return frame_.problems().revealPath(path);
+}
+
+void FrameOutputHost::exportTable(TableExportRequest request) {
+  frame_.tableExport().exportTable(std::move(request));
+}
+
+std::function<void()> FrameOutputHost::appLogLinesPoster() {
+  return [frame = &frame_, alive = frame_.aliveFlag()] {
+    if (alive && alive->load()) postFrameMessage(frame, FrameMessage::AppLogLines);
+  };
+}
+
+}  // namespace qv::app

@@ -1,0 +1,50 @@
+#include "app/frame/hosts/panels/FrameProblemsHost.h"
+
+#include "app/explorer/ExplorerComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+
+namespace qv::app {
+
+CToolPanel* FrameProblemsHost::toolPanel() const {
+  return frame_.bottomPanel().toolPanel();
+}
+
+void FrameProblemsHost::updateStatusStrip() {
+  frame_.status().updateStatusStrip();
+}
+
+void FrameProblemsHost::openFile(const std::u16string& path, std::optional<std::uint64_t> line) {
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(path);
+  open.line = line;
+  frame_.handleIpcCommand(open);
+}
+
+void FrameProblemsHost::openSettingsWindow() {
+  frame_.openSettingsWindow();
+}
+
+void FrameProblemsHost::runCommand(std::uint16_t id) {
+  frame_.dispatchCommand(id);
+}
+
+void FrameProblemsHost::revealPathInExplorer(const std::u16string& path) {
+  frame_.explorer().revealPathInExplorer(path);
+}
+
+void FrameProblemsHost::exportTable(TableExportRequest request) {
+  frame_.tableExport().exportTable(std::move(request));
+}
+
+Workspace* FrameProblemsHost::workspace() const {
+  return frame_.workspace_.get();
+}
+
+LocalConfigStore* FrameProblemsHost::localConfig() const {
+  return frame_.localConfig_.get();
+}
+
+}  // namespace qv::app

@@ -1,0 +1,154 @@
+#include "app/frame/hosts/panels/FrameStatusHost.h"
+
+#include <algorithm>
+
+#include "app/alerts/AlertsComponent.h"
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/forensic/ForensicComponent.h"
+#include "app/formatmenu/FormatsComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/incidents/IncidentsComponent.h"
+#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/linked/LinkedWindowsComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
+#include "app/problems/ProblemsComponent.h"
+#include "app/series/SeriesComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+#include "app/topchrome/TopChromeComponent.h"
+#include "ui/base/QtText.h"
+
+namespace qv::app {
+
+CStatusStrip* FrameStatusHost::statusStrip() const {
+  return frame_.statusStrip_;
+}
+
+bool FrameStatusHost::exiting() const {
+  return frame_.exiting_;
+}
+
+Workspace* FrameStatusHost::workspace() const {
+  return frame_.workspace_.get();
+}
+
+TailMonitor* FrameStatusHost::tailMonitor() const {
+  return frame_.tailMonitor_.get();
+}
+
+std::optional<std::uint64_t> FrameStatusHost::watchOf(std::uint32_t documentId) const {
+  return frame_.liveSources().watchOf(documentId);
+}
+
+TailViewState& FrameStatusHost::tailStateOf(std::uint32_t viewId) {
+  return frame_.tailStateOf(viewId);
+}
+
+CurrentPosition FrameStatusHost::currentPosition() {
+  return frame_.currentPosition();
+}
+
+const ProblemList& FrameStatusHost::problems() const {
+  return frame_.problems().problems();
+}
+
+std::uint64_t FrameStatusHost::enabledAlertRules() const {
+  const std::vector<AlertDefinition>& rules = frame_.alerts().alertDefinitions();
+  return static_cast<std::uint64_t>(
+      std::count_if(rules.begin(), rules.end(), [](const AlertDefinition& rule) { return rule.enabled; }));
+}
+
+std::uint64_t FrameStatusHost::unreadAlerts() const {
+  return frame_.alerts().unreadAlertCount();
+}
+
+std::array<std::uint64_t, 4> FrameStatusHost::incidentCounts() const {
+  return frame_.incidents().incidentCounts();
+}
+
+std::optional<std::u16string> FrameStatusHost::datedSeriesPattern(std::uint32_t documentId) const {
+  const std::optional<NamePattern> pattern = frame_.series().seriesPatternOf(documentId);
+  if (!pattern) return std::nullopt;
+  return pattern->text();
+}
+
+bool FrameStatusHost::timerActive(int number) const {
+  return frame_.timers_.isActive(number);
+}
+
+void FrameStatusHost::startTimer(int number, std::int64_t delayMs) {
+  frame_.timers_.start(number, delayMs);
+}
+
+void FrameStatusHost::killTimer(int number) {
+  frame_.timers_.kill(number);
+}
+
+void FrameStatusHost::updateChromeState() {
+  frame_.chrome().updateChromeState();
+}
+
+void FrameStatusHost::stepRecordPane() {
+  frame_.bottomPanel().stepRecordPane();
+}
+
+void FrameStatusHost::stepInspector() {
+  frame_.inspector().stepInspector();
+}
+
+void FrameStatusHost::scheduleInspectorRefresh() {
+  frame_.inspector().scheduleInspectorRefresh();
+}
+
+void FrameStatusHost::redrawTabStrips() {
+  frame_.redrawTabStrips();
+}
+
+QWidget* FrameStatusHost::menuParent() {
+  return &frame_;
+}
+
+void FrameStatusHost::runCommand(std::uint16_t id) {
+  frame_.dispatchCommand(id);
+}
+
+void FrameStatusHost::trackCommandMenu(QMenu& menu, QPoint screen) {
+  frame_.trackCommandMenu(menu, screen);
+}
+
+void FrameStatusHost::showFormatMenu(QPoint screen) {
+  frame_.formats().showFormatMenu(screen);
+}
+
+void FrameStatusHost::focusInspector() {
+  frame_.inspector().focusInspector();
+}
+
+void FrameStatusHost::editEventFilter(const EventLogSource& source) {
+  frame_.eventTabs().editEventFilter(source);
+}
+
+void FrameStatusHost::forensicMenu(QRect field) {
+  frame_.forensic().forensicMenu(field);
+}
+
+void FrameStatusHost::showForensicReport() {
+  frame_.forensic().showForensicReport();
+}
+
+bool FrameStatusHost::showsWindowNumber() const {
+  return frame_.role_ == WindowRole::Linked || frame_.start_->linked;
+}
+
+std::uint32_t FrameStatusHost::windowNumber() const {
+  return frame_.linkedWindows().windowNumber();
+}
+
+void FrameStatusHost::setWindowTitle(const std::u16string& title) {
+  frame_.setWindowTitle(ui::toQString(title));
+}
+
+void FrameStatusHost::scheduleLinkedRefresh() {
+  frame_.linkedWindows().scheduleLinkedRefresh();
+}
+
+}  // namespace qv::app

@@ -1,0 +1,185 @@
+#include "app/frame/hosts/panels/FrameToolPanelHost.h"
+
+#include "app/alertsview/AlertEventsComponent.h"
+#include "app/copy/CopyComponent.h"
+#include "app/docexport/DocumentExportComponent.h"
+#include "app/eventtab/EventTabsComponent.h"
+#include "app/evidence/CEvidenceView.h"
+#include "app/evidence/EvidenceComponent.h"
+#include "app/fieldactions/FieldActionsComponent.h"
+#include "app/formatmenu/FormatsComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/incidents/IncidentsComponent.h"
+#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/jobsview/JobsComponent.h"
+#include "app/metricsframe/MetricsComponent.h"
+#include "app/monitoring/MonitoringComponent.h"
+#include "app/output/OutputComponent.h"
+#include "app/problems/ProblemsComponent.h"
+#include "app/searchframe/SearchesComponent.h"
+#include "app/status/StatusComponent.h"
+#include "app/terminal/CTerminalView.h"
+#include "app/terminal/TerminalComponent.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "documents/session/DocumentSession.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+CCenterPane* FrameToolPanelHost::centerPane() const {
+  return frame_.centerPane_;
+}
+
+RenderContext* FrameToolPanelHost::renderContext() const {
+  return frame_.renderContext_.get();
+}
+
+Workspace* FrameToolPanelHost::workspace() const {
+  return frame_.workspace_.get();
+}
+
+QObject* FrameToolPanelHost::window() {
+  return &frame_;
+}
+
+void FrameToolPanelHost::addSearchViews() {
+  frame_.searches().addSearchViews();
+}
+
+void FrameToolPanelHost::addOutputView() {
+  frame_.output().addOutputView();
+}
+
+void FrameToolPanelHost::addProblemsView() {
+  frame_.problems().addProblemsView();
+}
+
+void FrameToolPanelHost::addMetricsPanel() {
+  frame_.metrics().addMetricsPanel();
+}
+
+void FrameToolPanelHost::addJobsView() {
+  frame_.jobs().addJobsView();
+}
+
+void FrameToolPanelHost::addAlertsView() {
+  frame_.alertEvents().addAlertsView();
+}
+
+std::unique_ptr<IToolView> FrameToolPanelHost::makeIncidentsView() {
+  return frame_.incidents().makeIncidentsView();
+}
+
+std::unique_ptr<IToolView> FrameToolPanelHost::makeEvidenceView() {
+  return frame_.evidence().makeEvidenceView();
+}
+
+void FrameToolPanelHost::addTerminalView() {
+  frame_.terminal().addTerminalView();
+}
+
+SystemInternals FrameToolPanelHost::systemInternals() {
+  SystemInternals internals;
+  if (const Workspace* workspace = frame_.workspace_.get()) {
+    for (std::uint32_t id : workspace->fileDocumentIds()) {
+      ++internals.openDocuments;
+      if (const DocumentSession* document = workspace->findEntryById(id))
+        internals.cacheBytes += document->lineIndexState().memoryBytes;
+    }
+  }
+  // Open in the background or waiting to appear.
+  internals.monitoredFiles = frame_.monitoring().backgroundMonitoredCount();
+  internals.runningJobs = frame_.jobList_.activeCount();
+  if (frame_.terminal().terminalView() != nullptr)
+    internals.runningTerminals = frame_.terminal().terminalView()->runningCount();
+  return internals;
+}
+
+const TailViewState* FrameToolPanelHost::knownTailState(std::uint32_t viewId) const {
+  const auto tail = frame_.tailStates_.find(viewId);
+  return tail != frame_.tailStates_.end() ? &tail->second : nullptr;
+}
+
+TailViewState& FrameToolPanelHost::tailStateOf(std::uint32_t viewId) {
+  return frame_.tailStateOf(viewId);
+}
+
+void FrameToolPanelHost::storeTailState(std::uint32_t viewId) {
+  frame_.storeTailState(viewId);
+}
+
+CurrentPosition FrameToolPanelHost::currentPosition() {
+  return frame_.currentPosition();
+}
+
+std::shared_ptr<const CurrentRecord> FrameToolPanelHost::currentRecord() {
+  return frame_.currentRecord();
+}
+
+EventRecordDetails FrameToolPanelHost::selectedEventDetails() {
+  EventTabsComponent& events = frame_.eventTabs();
+  const ViewState* active = frame_.activeView();
+  const EventTabsComponent::EventPaneText text = events.eventDetailsText();
+  EventRecordDetails details;
+  if (active != nullptr) {
+    details.logId = active->documentId;
+    details.channelId = active->viewId;
+  }
+  details.recordId = events.selectedEvent().row.recordId;
+  details.title = text.heading;
+  details.status = text.subheading;
+  details.message = text.body;
+  details.record = events.selectedEventRecord();
+  if (details.record) details.summary = details.record->summary;
+  return details;
+}
+
+void FrameToolPanelHost::describeRecordSource() {
+  frame_.formats().describeRecordSource();
+}
+
+void FrameToolPanelHost::wireRecordPaneActions(CLineView& view) {
+  frame_.fieldActions().wireRecordPaneActions(view);
+}
+
+void FrameToolPanelHost::copyViewSelection(bool withLineNumbers) {
+  frame_.copy().copyViewSelection(withLineNumbers);
+}
+
+void FrameToolPanelHost::showFormatMenu(QPoint screen) {
+  frame_.formats().showFormatMenu(screen);
+}
+
+void FrameToolPanelHost::showExport(std::uint8_t kind) {
+  frame_.documentExport().showExport(kind);
+}
+
+void FrameToolPanelHost::focusActiveView() {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+}
+
+void FrameToolPanelHost::refreshViewsOfDocument(std::uint32_t documentId) {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->refreshViewsOfDocument(documentId);
+}
+
+void FrameToolPanelHost::updateStatusStrip() {
+  frame_.status().updateStatusStrip();
+}
+
+void FrameToolPanelHost::runCommand(std::uint16_t id) {
+  frame_.dispatchCommand(id);
+}
+
+void FrameToolPanelHost::refreshActiveViewState() {
+  frame_.inspector().refreshActiveViewState();
+}
+
+void FrameToolPanelHost::startTimer(int number, std::int64_t delayMs) {
+  frame_.timers_.start(number, delayMs);
+}
+
+void FrameToolPanelHost::killTimer(int number) {
+  frame_.timers_.kill(number);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,142 @@
+#include "app/frame/hosts/panels/FrameTopChromeHost.h"
+
+#include <QMenuBar>
+
+#include "app/explorer/CExplorerPanel.h"
+#include "app/explorer/ExplorerComponent.h"
+#include "app/findbar/FindBarComponent.h"
+#include "app/formatstudio/CFormatStudio.h"
+#include "app/formatstudio/FormatStudioComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/jobsview/JobsComponent.h"
+#include "app/searchframe/SearchesComponent.h"
+#include "app/shell/CShellLayout.h"
+#include "app/status/CStatusStrip.h"
+#include "app/status/StatusComponent.h"
+#include "app/toolpanel/ToolPanelComponent.h"
+#include "app/views/render/RenderContext.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "eventlog/session/EventLogSession.h"
+#include "ui/menus/MenuBarStyle.h"
+#include "ui/tabgroup/CTabGroupView.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/ViewPalette.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "workspace/model/ViewState.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+QWidget& FrameTopChromeHost::window() {
+  return frame_;
+}
+
+bool FrameTopChromeHost::commandAvailable(std::uint32_t id) const {
+  return frame_.commandAvailable(id);
+}
+
+void FrameTopChromeHost::dispatchCommand(std::uint16_t id) {
+  frame_.dispatchCommand(id);
+}
+
+void FrameTopChromeHost::startTimer(int number, std::int64_t delayMs) {
+  frame_.timers_.start(number, delayMs);
+}
+
+void FrameTopChromeHost::killTimer(int number) {
+  frame_.timers_.kill(number);
+}
+
+std::u16string FrameTopChromeHost::explorerFolder() const {
+  return frame_.explorer().explorerPanel() != nullptr ? frame_.explorer().explorerPanel()->currentFolder()
+                                                      : std::u16string();
+}
+
+void FrameTopChromeHost::focusActiveView() {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+}
+
+bool FrameTopChromeHost::bottomPanelShown() const {
+  return frame_.bottomPanel().toolPanel() != nullptr && frame_.bottomPanel().toolPanel()->isVisible();
+}
+
+bool FrameTopChromeHost::activeTabIsDocument() const {
+  const ViewState* active = frame_.activeView();
+  return active != nullptr && frame_.documentKind(active->viewId) != DocumentKind::Metrics;
+}
+
+bool FrameTopChromeHost::activeTabLive() const {
+  const ViewState* active = frame_.activeView();
+  if (active == nullptr || !frame_.tabLive(active->viewId)) return false;
+  // An event log follows only while its reader is LIVE: a saved log shows its history, and the button
+  // must not say LIVE beside a HISTORY badge.
+  const EventLogSession* events = frame_.workspace_->findEntry(active->documentId);
+  return events == nullptr || events->state() == EventLogState::Live;
+}
+
+std::u16string FrameTopChromeHost::selectionPrefill(std::uint64_t maxBytes) {
+  const ViewState* active = frame_.activeView();
+  return active != nullptr ? frame_.findBar().selectionPrefill(active->viewId, maxBytes) : std::u16string();
+}
+
+std::optional<FindSettings> FrameTopChromeHost::openFindQuery() const {
+  return frame_.findBar().openQuery();
+}
+
+void FrameTopChromeHost::showToolView(std::u16string_view key, bool focus) {
+  frame_.bottomPanel().showToolView(key, focus);
+}
+
+bool FrameTopChromeHost::hasWorkspace() const {
+  return frame_.workspace_ != nullptr;
+}
+
+SearchService::Started FrameTopChromeHost::startSearch(SearchRequest request) {
+  return frame_.workspace_->searchService().startRequest(std::move(request));
+}
+
+void FrameTopChromeHost::showSearchSession(std::uint64_t session) {
+  frame_.searches().showSearchSession(session);
+}
+
+void FrameTopChromeHost::refreshJobViews() {
+  frame_.jobs().refreshJobViews();
+}
+
+void FrameTopChromeHost::themeWindowParts(bool dark) {
+  if (frame_.renderContext_) {
+    ViewPalette palette;
+    if (dark) {
+      darkViewPalette(palette);
+    } else {
+      lightViewPalette(palette);
+    }
+    // The views see the new generation and drop what they cached of the old colours.
+    frame_.renderContext_->setPalette(palette);
+  }
+  ui::currentTheme().apply(dark, frame_.dpi_);
+  if (frame_.workspaceView_ != nullptr && frame_.workspace_) {
+    frame_.workspaceView_->repaintAllViews();
+    frame_.workspaceView_->refreshTabStrips();
+    // New fonts measure the tabs anew; the panes' own parts take the new colours.
+    for (CTabGroupView* group : frame_.workspaceView_->findChildren<CTabGroupView*>())
+      group->refreshAppearance();
+  }
+  if (frame_.bottomPanel().toolPanel() != nullptr) frame_.bottomPanel().toolPanel()->applyTheme();
+  if (frame_.explorer().explorerPanel() != nullptr) frame_.explorer().explorerPanel()->applyTheme();
+  if (CFormatStudio* studio = frame_.formatStudio().formatStudio()) studio->applyTheme();
+  // The menu bar takes the (possibly new) font.
+  if (frame_.menuBar_ != nullptr) ui::themeMenuBarFont(*frame_.menuBar_);
+}
+
+void FrameTopChromeHost::refitAfterTheme() {
+  if (frame_.statusStrip_ != nullptr) {
+    // Fonts, the dpi and the status colours may all have changed.
+    frame_.statusStrip_->refitFields();
+    frame_.status().updateStatusStrip();
+  }
+  if (frame_.shellLayout_ != nullptr) frame_.shellLayout_->update();
+  frame_.update();
+}
+
+}  // namespace qv::app

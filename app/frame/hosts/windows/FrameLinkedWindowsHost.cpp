@@ -1,0 +1,200 @@
+#include "app/frame/hosts/windows/FrameLinkedWindowsHost.h"
+
+#include "app/aiaccess/AiAccessComponent.h"
+#include "app/aitrace/InvestigationComponent.h"
+#include "app/alerts/AlertsComponent.h"
+#include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
+#include "app/eventtab/EventIpcChecks.h"
+#include "app/explorer/ExplorerComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/jobsview/JobsComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
+#include "app/managealerts/ManageAlertsComponent.h"
+#include "app/mcpcalls/McpCallsComponent.h"
+#include "app/mcphttp/McpHttpComponent.h"
+#include "app/metricsframe/MetricsComponent.h"
+#include "app/monitoring/MonitoringComponent.h"
+#include "app/output/OutputComponent.h"
+#include "app/session/SessionComponent.h"
+#include "app/settingssave/SettingsSaveComponent.h"
+#include "app/status/StatusComponent.h"
+#include "core/forensic/ForensicSession.h"
+#include "core/settings/SettingsSave.h"
+#include "core/settings/SettingsText.h"
+#include "ipc/instance/InstanceCoordinator.h"
+#include "ui/base/QtText.h"
+
+namespace qv::app {
+
+Workspace* FrameLinkedWindowsHost::workspace() const {
+  return frame_.workspace_.get();
+}
+
+WindowRole FrameLinkedWindowsHost::windowRole() const {
+  return frame_.role_;
+}
+
+const std::u16string& FrameLinkedWindowsHost::instanceId() const {
+  return frame_.windowId_;
+}
+
+const std::u16string& FrameLinkedWindowsHost::groupId() const {
+  return frame_.groupId_;
+}
+
+const std::u16string& FrameLinkedWindowsHost::mainPipeName() const {
+  return frame_.mainPipeName_;
+}
+
+bool FrameLinkedWindowsHost::exiting() const {
+  return frame_.exiting_;
+}
+
+bool FrameLinkedWindowsHost::destroyed() const {
+  return frame_.destroyed_;
+}
+
+bool FrameLinkedWindowsHost::forensicActive() const {
+  return forensicSession().active;
+}
+
+std::u16string FrameLinkedWindowsHost::windowTitle() const {
+  return ui::fromQString(frame_.windowTitle());
+}
+
+std::uint64_t FrameLinkedWindowsHost::nativeWindowId() const {
+  return static_cast<std::uint64_t>(frame_.winId());
+}
+
+QWidget& FrameLinkedWindowsHost::window() {
+  return frame_;
+}
+
+std::u16string FrameLinkedWindowsHost::statusText() const {
+  return frame_.status().statusText();
+}
+
+void FrameLinkedWindowsHost::startTimer(int number, std::int64_t delayMs) {
+  frame_.timers_.start(number, delayMs);
+}
+
+void FrameLinkedWindowsHost::killTimer(int number) {
+  frame_.timers_.kill(number);
+}
+
+std::function<void(std::uint64_t)> FrameLinkedWindowsHost::doorbellPoster() const {
+  return [frame = &frame_, alive = frame_.alive_](std::uint64_t value) {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::LinkedDoorbell, value);
+  };
+}
+
+std::function<void()> FrameLinkedWindowsHost::requestsPoster() const {
+  return [frame = &frame_, alive = frame_.alive_] {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::IpcRequests);
+  };
+}
+
+void FrameLinkedWindowsHost::takeLinkedInstance(const std::u16string& instanceId) {
+  frame_.windowId_ = instanceId;
+  frame_.jobList_.setSession(frame_.mcpCalls_->nodeId(), frame_.windowId_);
+}
+
+std::uint32_t FrameLinkedWindowsHost::openRestoredView(std::uint32_t paneId,
+                                                       const ViewTransferDescriptor& tab,
+                                                       std::u16string& reason) {
+  RestoreOpened opened = frame_.session().openRestoredView(paneId, tab);
+  reason = std::move(opened.reason);
+  return opened.viewId;
+}
+
+bool FrameLinkedWindowsHost::applySavedFilePosition(ViewState& view, const FileViewState& saved) {
+  return frame_.session().applySavedFilePosition(view, saved);
+}
+
+void FrameLinkedWindowsHost::refreshSource(std::uint32_t documentId) {
+  frame_.liveSources().refreshSource(documentId);
+}
+
+void FrameLinkedWindowsHost::activateDocument(std::uint32_t viewId) {
+  frame_.activateDocument(viewId);
+}
+
+void FrameLinkedWindowsHost::refreshWorkspaceView() {
+  frame_.refreshWorkspaceView();
+}
+
+void FrameLinkedWindowsHost::storeTailState(std::uint32_t viewId) {
+  frame_.storeTailState(viewId);
+}
+
+void FrameLinkedWindowsHost::exitApplication(bool interactive) {
+  frame_.exitApplication(interactive);
+}
+
+bool FrameLinkedWindowsHost::saveSettings(bool force) {
+  return frame_.saveSettings(force);
+}
+
+std::size_t FrameLinkedWindowsHost::applySettings(Settings read) {
+  return frame_.applySettings(std::move(read));
+}
+
+void FrameLinkedWindowsHost::rebaseSettingsSave() {
+  frame_.settingsSave().setSettingsBaseline(writeSettingsText(frame_.settings_));
+}
+
+void FrameLinkedWindowsHost::takeMainRole() {
+  frame_.role_ = WindowRole::Main;
+  frame_.conditionalMonitoring_->setWindowRole(frame_.role_);
+  frame_.aiAccess_->setWindowRole(frame_.role_);
+  frame_.mcpHttp_->setWindowRole(frame_.role_);
+  frame_.metrics_->setWindowRole(frame_.role_);
+  frame_.alerts_->setWindowRole(frame_.role_);
+  frame_.manageAlerts_->setWindowRole(frame_.role_);
+  frame_.monitoring_->setWindowRole(frame_.role_);
+  frame_.investigation_->setWindowRole(frame_.role_);
+  frame_.mcpCalls_->setWindowRole(frame_.role_);
+  frame_.jobs_->setWindowRole(frame_.role_);
+  frame_.explorer_->setWindowRole(frame_.role_);
+}
+
+void FrameLinkedWindowsHost::serveMainSocket(InstanceCoordinator& coordinator) {
+  frame_.start_->coordinator = &coordinator;
+  coordinator.setValueChecks(eventLogIpcValueChecks());
+  coordinator.startServer(requestsPoster());
+}
+
+void FrameLinkedWindowsHost::saveAsMainWindow() {
+  frame_.settingsSave().resetSettingsSaver();
+}
+
+void FrameLinkedWindowsHost::updateTrayIcon() {
+  frame_.updateTrayIcon();
+}
+
+void FrameLinkedWindowsHost::startAlertServices() {
+  frame_.alerts().startAlertServices();
+  frame_.alerts().reevaluateAlerts();
+}
+
+void FrameLinkedWindowsHost::refreshMetricsPanelCollection() {
+  frame_.metrics_->refreshMetricsPanelCollection();
+}
+
+void FrameLinkedWindowsHost::startAppLogFile() {
+  frame_.output().startAppLogFile(false);
+}
+
+void FrameLinkedWindowsHost::applyMcpHttp() {
+  frame_.mcpHttp_->applyMcpHttp();
+}
+
+void FrameLinkedWindowsHost::updateWindowTitle() {
+  frame_.status().updateWindowTitle();
+}
+
+void FrameLinkedWindowsHost::updateStatusStrip() {
+  frame_.status().updateStatusStrip();
+}
+
+}  // namespace qv::app

@@ -1,0 +1,63 @@
+#include "app/frame/hosts/windows/FrameSettingsWindowHost.h"
+
+#include "app/findbar/FindBarComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/hosts/windows/SettingsHostAdapter.h"
+#include "app/frame/messages/FrameMessages.h"
+#include "app/mcphttp/McpHttpComponent.h"
+#include "app/settings/CSettingsDlg.h"
+#include "app/topchrome/CTopChrome.h"
+#include "app/topchrome/TopChromeComponent.h"
+
+namespace qv::app {
+
+WindowRole FrameSettingsWindowHost::windowRole() const {
+  return frame_.windowRole();
+}
+
+const std::u16string& FrameSettingsWindowHost::groupId() const {
+  return frame_.groupId();
+}
+
+bool FrameSettingsWindowHost::forwardToPrimary(const IpcCommand& command) {
+  return frame_.forwardToPrimary(command);
+}
+
+std::u16string FrameSettingsWindowHost::runSettingsDialog(const std::u16string& pageId) {
+  SettingsHostAdapter host(frame_);
+  return qv::app::runSettingsDialog(&frame_, host, pageId);
+}
+
+void FrameSettingsWindowHost::applySettings(Settings settings) {
+  frame_.applySettings(std::move(settings));
+}
+
+void FrameSettingsWindowHost::saveSettings(bool force) {
+  frame_.saveSettings(force);
+}
+
+void FrameSettingsWindowHost::searchHistoryChanged() {
+  frame_.findBar().setHistory(frame_.settings_.search.history);
+  if (frame_.chrome().topChrome() != nullptr)
+    frame_.chrome().topChrome()->setSearchHistory(frame_.settings_.search.globalHistory);
+}
+
+const McpHttpStatus& FrameSettingsWindowHost::mcpHttpStatus() {
+  return frame_.mcpHttp().mcpHttpStatus();
+}
+
+Workspace* FrameSettingsWindowHost::workspace() const {
+  return frame_.workspace();
+}
+
+void FrameSettingsWindowHost::startTimer(int number, std::int64_t delayMs) {
+  frame_.timers().start(number, delayMs);
+}
+
+std::function<void()> FrameSettingsWindowHost::cleanNowDonePoster() {
+  return [frame = &frame_, alive = frame_.alive_] {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::CleanNowDone);
+  };
+}
+
+}  // namespace qv::app

@@ -1,0 +1,152 @@
+#include "app/frame/hosts/windows/FrameTabTransferHost.h"
+
+#include <QDrag>
+#include <QPixmap>
+
+#include "app/dragfeedback/DropFeedbackComponent.h"
+#include "app/dragout/DragGhost.h"
+#include "app/frame/CMainFrame.h"
+#include "app/linked/LinkedWindowsComponent.h"
+#include "app/livesources/LiveSourcesComponent.h"
+#include "app/session/SessionComponent.h"
+#include "app/tabdrag/TabDragCursor.h"
+#include "app/workspaceview/CWorkspaceView.h"
+
+namespace qv::app {
+
+Workspace* FrameTabTransferHost::workspace() const {
+  return frame_.workspace_.get();
+}
+
+WindowRole FrameTabTransferHost::windowRole() const {
+  return frame_.role_;
+}
+
+const std::u16string& FrameTabTransferHost::instanceId() const {
+  return frame_.windowId_;
+}
+
+const std::u16string& FrameTabTransferHost::groupId() const {
+  return frame_.groupId_;
+}
+
+const std::u16string& FrameTabTransferHost::mainPipeName() const {
+  return frame_.mainPipeName_;
+}
+
+bool FrameTabTransferHost::exiting() const {
+  return frame_.exiting_;
+}
+
+std::shared_ptr<const std::atomic<bool>> FrameTabTransferHost::aliveFlag() const {
+  return frame_.alive_;
+}
+
+std::function<void()> FrameTabTransferHost::transferResultsPoster() const {
+  return [frame = &frame_, alive = frame_.alive_] {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::TabTransfer);
+  };
+}
+
+std::uint32_t FrameTabTransferHost::windowNumber() const {
+  return frame_.linkedWindows().windowNumber();
+}
+
+const std::vector<LinkedWindowInfo>& FrameTabTransferHost::linkedGroupList() const {
+  return frame_.linkedWindows().linkedGroupList();
+}
+
+const std::vector<LinkedPeer>& FrameTabTransferHost::linkedPeers() const {
+  return frame_.linkedWindows().linkedPeers();
+}
+
+bool FrameTabTransferHost::noMainWindow() const {
+  return frame_.linkedWindows().noMainWindow();
+}
+
+void FrameTabTransferHost::scheduleLinkedRefresh() {
+  frame_.linkedWindows().scheduleLinkedRefresh();
+}
+
+std::optional<TransferWindow> FrameTabTransferHost::startWindowForMove(std::optional<QPoint> placement) {
+  const std::optional<LinkedWindowsComponent::SpawnedWindow> spawned =
+      frame_.linkedWindows().spawnLinked({}, 0, false, placement);
+  if (!spawned) return std::nullopt;
+  return TransferWindow{spawned->instanceId, false, 0, spawned->processId};
+}
+
+void FrameTabTransferHost::openCopyInNewWindow(std::uint32_t viewId) {
+  frame_.linkedWindows().openCopyInNewWindow(viewId);
+}
+
+void FrameTabTransferHost::storeTailState(std::uint32_t viewId) {
+  frame_.storeTailState(viewId);
+}
+
+void FrameTabTransferHost::closeView(std::uint32_t viewId) {
+  frame_.closeView(viewId);
+}
+
+void FrameTabTransferHost::bringToFront() {
+  frame_.bringToFront();
+}
+
+std::uint32_t FrameTabTransferHost::openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& tab,
+                                                     std::u16string& reason) {
+  RestoreOpened opened = frame_.session().openRestoredView(paneId, tab);
+  reason = std::move(opened.reason);
+  return opened.viewId;
+}
+
+bool FrameTabTransferHost::applySavedFilePosition(ViewState& view, const FileViewState& saved) {
+  return frame_.session().applySavedFilePosition(view, saved);
+}
+
+void FrameTabTransferHost::refreshSource(std::uint32_t documentId) {
+  frame_.liveSources().refreshSource(documentId);
+}
+
+void FrameTabTransferHost::activateDocument(std::uint32_t viewId) {
+  frame_.activateDocument(viewId);
+}
+
+void FrameTabTransferHost::refreshWorkspaceView() {
+  frame_.refreshWorkspaceView();
+}
+
+void FrameTabTransferHost::focusActiveView() {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+}
+
+std::optional<WorkspaceDropTarget> FrameTabTransferHost::dropTargetAt(QPoint point) {
+  if (frame_.workspaceView_ == nullptr) return std::nullopt;
+  return frame_.workspaceView_->dropTargetAt(point);
+}
+
+void FrameTabTransferHost::hideDropFeedback() {
+  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->showTabDropMarker(0, -1, false);
+  frame_.dropFeedback().hideDropFeedback();
+}
+
+bool FrameTabTransferHost::tabDragActive() const {
+  return frame_.tabDragActive_;
+}
+
+bool FrameTabTransferHost::windowContains(QPoint screen) const {
+  return frame_.frameGeometry().contains(screen);
+}
+
+void FrameTabTransferHost::showDragGhost(QPoint screen, std::u16string_view hint) {
+  if (frame_.dragGhost_ == nullptr) frame_.dragGhost_ = new DragGhost(&frame_);
+  frame_.dragGhost_->showAt(screen, frame_.tabDragCaption_, std::u16string(hint));
+}
+
+void FrameTabTransferHost::showNewWindowCursor(bool shown) {
+  // Set only on a change: the drag loop changes the cursor whenever the pixmap is another one.
+  if (frame_.tabDrag_ == nullptr || shown == frame_.tabDragOwnCursor_) return;
+  frame_.tabDragOwnCursor_ = shown;
+  frame_.tabDrag_->setDragCursor(shown ? newWindowDragCursor(frame_.devicePixelRatioF()) : QPixmap(),
+                                 Qt::IgnoreAction);
+}
+
+}  // namespace qv::app
