@@ -99,7 +99,16 @@ WindowStartRequest startIn(const test::TempFolder& folder) {
 }
 
 std::uint64_t addActiveJob(JobList& list, std::u16string title, JobType type = JobType::Other) {
-  const std::uint64_t id = list.add({.type = type, .title = std::move(title)}, preciseNow());
+  const std::uint64_t id = list.add({.type = type,
+                                     .title = std::move(title),
+                                     .description = {},
+                                     .generatedDescription = {},
+                                     .origin = {},
+                                     .scope = {},
+                                     .result = {},
+                                     .created = 0,
+                                     .cancel = {}},
+                                    preciseNow());
   list.markStarted(id, preciseNow());
   return id;
 }
