@@ -1,6 +1,7 @@
 #include "app/frame/hosts/ai/FrameMcpHttpHost.h"
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "workspace/model/Workspace.h"
 
@@ -11,7 +12,7 @@ QObject* FrameMcpHttpHost::messageTarget() {
 }
 
 bool FrameMcpHttpHost::closing() const {
-  return frame_.exiting_ || !frame_.workspace_;
+  return frame_.state().exiting_ || !frame_.state().workspace_;
 }
 
 mcp::SourceRecord FrameMcpHttpHost::windowSource() {

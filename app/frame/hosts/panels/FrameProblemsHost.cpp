@@ -2,7 +2,9 @@
 
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/status/StatusComponent.h"
+#include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 
 namespace qv::app {
@@ -40,11 +42,11 @@ void FrameProblemsHost::exportTable(TableExportRequest request) {
 }
 
 Workspace* FrameProblemsHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 
 LocalConfigStore* FrameProblemsHost::localConfig() const {
-  return frame_.localConfig_.get();
+  return frame_.state().localConfig_.get();
 }
 
 }  // namespace qv::app
