@@ -232,9 +232,6 @@ class CMainFrame : public QMainWindow,
   // --- Linked windows (app/linked/) and tabs moved between windows (app/transfer/) ---
   const std::u16string& instanceId() const;
   const std::u16string& groupId() const;
-  LinkedWindowsComponent& linkedWindows();
-  const LinkedWindowsComponent& linkedWindows() const;
-  TabTransferComponent& tabTransfer();
 
   // --- Messages (CMainFrameMessages.cpp) ---
   // Routes the posted FrameMessages to their handlers; a number without a handler is dropped.
@@ -263,8 +260,6 @@ class CMainFrame : public QMainWindow,
   // A popup of the main menu is about to open: refills the recent lists and sets every known item's
   // grayed and checked state from the active tab, the settings and the window's role.
   void OnInitMenuPopup(QMenu* popup);
-  // --- Help (app/help/HelpComponent) ---
-  HelpComponent& help() const;
 
   // The active tab's view and its document; null without one.
   ViewState* activeView() const override;
@@ -292,12 +287,7 @@ class CMainFrame : public QMainWindow,
   // back to the system with `compact`; nothing while the file is closed.
   void writeHeapReport(bool compact);
 
-  // --- Format menu (app/formatmenu/FormatsComponent) ---
-  FormatsComponent& formats() const;
-  // --- Custom Format Studio (app/formatstudio/FormatStudioComponent) ---
-  FormatStudioComponent& formatStudio() const;
   // --- Folder configuration (app/localconfig/FolderConfigComponent) ---
-  FolderConfigComponent& folderConfig() const;
   // Runs a popup of command items at a screen point and dispatches the one chosen.
   void trackCommandMenu(QMenu& menu, QPoint screen);
   // A menu shown outside the menu bar gets the same item states when it or a submenu opens.
@@ -323,45 +313,14 @@ class CMainFrame : public QMainWindow,
   void OnDocumentChanged(std::uint32_t documentId);
   // WM_APP + 16: new metric samples; the visible Metrics views repaint.
   void OnMetricsUpdate();
-  // --- Live sources (app/livesources/LiveSourcesComponent) ---
-  LiveSourcesComponent& liveSources();
-  const LiveSourcesComponent& liveSources() const;
-  // --- Background monitoring (app/monitoring/MonitoringComponent.h) ---
-  MonitoringComponent& monitoring();
-  const MonitoringComponent& monitoring() const;
-
-  // --- Alert events (app/alerts/AlertsComponent) ---
-  AlertsComponent& alerts() const;
-
-  // --- Incidents (app/incidents/) ---
-  IncidentsComponent& incidents() const;
 
   // --- Evidence and file fingerprints (app/evidence/, app/filehash/) ---
   // Made once the window's role is known.
-  EvidenceComponent& evidence() const;
-  FileHashComponent& fileHashes() const;
   // Makes both and registers their commands (OnCreate, once the role is known).
   void createEvidenceComponents();
   // The job-list entries of the work that evidence captures, incident captures and hash batches do on
   // their own follow that work; the job views refresh when an entry changed.
   void refreshJobProgress();
-
-  // --- Alert Events view (app/alertsview/AlertEventsComponent) ---
-  AlertEventsComponent& alertEvents() const;
-  // --- Manage Alerts (app/managealerts/ManageAlertsComponent) ---
-  ManageAlertsComponent& manageAlerts() const;
-  // --- Conditional monitoring (app/conditionalmonitoring/ConditionalMonitoringComponent.h) ---
-  ConditionalMonitoringComponent& conditionalMonitoring();
-  // --- Dated series and rotation history (app/series/SeriesComponent) ---
-  SeriesComponent& series();
-  const SeriesComponent& series() const;
-  // --- The Problems list and its view (app/problems/ProblemsComponent) ---
-  ProblemsComponent& problems();
-  const ProblemsComponent& problems() const;
-
-  // --- Session restore and the workspace save (app/session/SessionComponent) ---
-  SessionComponent& session();
-  const SessionComponent& session() const;
 
   // --- Start-up continuation (CMainFrameStartup.cpp) ---
   // WM_APP + 10.
@@ -379,21 +338,16 @@ class CMainFrame : public QMainWindow,
 
   // --- Opening files (app/frameopen/FileOpeningComponent) ---
   void openFiles(const IpcCommand& command) override;
-  FileOpeningComponent& fileOpening();
   // Opening archive entries ("archive::entry") and compressed logs as tabs, on the background executor.
   ArchiveMemberJobs* archiveJobs() const;
 
   // --- Status strip and title (app/status/StatusComponent) ---
-  StatusComponent& status();
-  const StatusComponent& status() const;
   // The status strip's (CMainFrameSinks.cpp): a feature's message lands there.
   void setStatus(const std::u16string& text) override { setStatus(text, false); }
   void setStatus(const std::u16string& text, bool problem) override;
   // The Problems list's (app/problems/ProblemsComponent): a feature's report lands there.
   void setProblem(FrameProblem problem, bool onlyIfAbsent = false) override;
   void clearProblem(const std::u16string& key) override;
-  // Forensic Mode's window parts (app/forensic/ForensicComponent).
-  ForensicComponent& forensic() const;
 
   // (CMainFrameViewHost.cpp) The workspace view, title, status and timers after the layout or the active
   // tab changed.
@@ -422,40 +376,19 @@ class CMainFrame : public QMainWindow,
   // settings.window.placement from the window as it is now: its normal (restored) rectangle, whether it
   // is maximised, and the screen's DPI.
   void takeWindowPlacement();
-  SettingsSaveComponent& settingsSave();
-  // --- Recent files and folders (app/recent/RecentComponent) ---
-  RecentComponent& recent();
-  const RecentComponent& recent() const;
 
   // --- Jobs (app/jobsview/JobsComponent) ---
   // The window's one list of background jobs; changed only on the window thread.
   JobList& jobList();
-  JobsComponent& jobs() const;
-  // --- Terminals (app/terminal/TerminalComponent) ---
-  TerminalComponent& terminal() const;
 
   // --- Searches (app/searchframe/SearchesComponent) ---
-  SearchesComponent& searches();
   // A tab dragged out of its strip (CMainFrameTabDrag.cpp): it may land in another pane, a
   // new split or between the tabs of a strip.
   void OnTabDrag(std::uint32_t viewId);
   // --- The Explorer panel (app/explorer/ExplorerComponent) ---
-  ExplorerComponent& explorer() const;
   // The exports of the window's lists, attached on first use.
   ExportService& tableExport();
 
-  // --- Copying and selecting (app/copy/CopyComponent), Export... of a log view (app/docexport) ---
-  CopyComponent& copy();
-  DocumentExportComponent& documentExport();
-
-  // --- Go To, records and indexes (app/gotodialog/GoToComponent) ---
-  GoToComponent& goTo();
-
-  // --- Toolbar row and theme (app/topchrome/TopChromeComponent) ---
-  TopChromeComponent& chrome();
-
-  // --- Drop feedback (app/dragfeedback/DropFeedbackComponent) ---
-  DropFeedbackComponent& dropFeedback();
   // --- Tab drags (CMainFrameTabDrag.cpp) ---
   // What a drop of the dragged tab at the request's point would do.
   DragAnswer answerViewDrag(const DragRequest& request);
@@ -478,33 +411,20 @@ class CMainFrame : public QMainWindow,
                                     const std::vector<std::u16string>& channels,
                                     const std::vector<std::u16string>& metricKeys);
 
-  // --- Bottom tool panel (app/toolpanel/ToolPanelComponent) ---
-  ToolPanelComponent& bottomPanel();
-  const ToolPanelComponent& bottomPanel() const;
-
-  // --- Metrics (app/metricsframe/MetricsComponent.h) ---
-  MetricsComponent& metrics() const;
   // --- The application log and the Output view (app/output/OutputComponent) ---
-  OutputComponent& output();
   CCenterPane* centerPane() const;
 
   // --- Field actions (app/fieldactions/FieldActionsComponent) and table export (app/tableexport) ---
-  FieldActionsComponent& fieldActions();
   // Reads the active document in another encoding choice (0 automatic); its views start over.
   void setEncoding(std::uint8_t choice);
 
   // --- Shell layout (CMainFrameShellLayout.cpp), side panels and the Inspector (app/inspectorfacts) ---
   CShellLayout* shellLayout() const;
-  InspectorComponent& inspector() const;
 
   // --- Event-log tabs (app/eventtab/EventTabsComponent.h) ---
   void createEventTabs();
-  EventTabsComponent& eventTabs();
-  const EventTabsComponent& eventTabs() const;
 
   // --- Find bar and find commands (app/findbar/FindBarComponent) ---
-  FindBarComponent& findBar();
-  const FindBarComponent& findBar() const;
   // (CMainFrameTailViews.cpp) The rows per page of the tab's tail or event-log view; 40 without either.
   std::uint32_t rowsPerPageOf(std::uint32_t viewId) const;
   // The tail view that shows the tab, or null.
@@ -515,22 +435,10 @@ class CMainFrame : public QMainWindow,
   // grown; null without an active document.
   std::shared_ptr<const CurrentRecord> currentRecord();
 
-  // --- AI investigation activity (app/aitrace/InvestigationComponent) ---
-  InvestigationComponent& investigation();
-
   // Reached by tests and the panes.
   CWorkspaceView* workspaceView() const;
   CStatusStrip* statusStrip() const;
   const WindowStartRequest& startRequest() const;
-
-  // --- AI access and AI data protection (app/aiaccess/AiAccessComponent) ---
-  AiAccessComponent& aiAccess();
-  // --- Tool calls of AI clients (app/mcpcalls/McpCallsComponent) ---
-  McpCallsComponent& mcpCalls();
-  // --- The settings window and Clean Now (app/settings/SettingsWindowComponent) ---
-  SettingsWindowComponent& settingsWindow() const;
-  // --- MCP over HTTP (app/mcphttp/McpHttpComponent) ---
-  McpHttpComponent& mcpHttp();
 
   // (CMainFrameViewHost.cpp) A view's tail state, kept across its tab's moves and stored back from it.
   TailViewState& tailStateOf(std::uint32_t viewId);
@@ -538,6 +446,52 @@ class CMainFrame : public QMainWindow,
   bool notificationsOff() const;
   // (CMainFrameTailViews.cpp) The position of the active view's caret: line and column once known.
   CurrentPosition currentPosition();
+
+  // The components, one per feature; each is declared in its own folder (app/<feature>/...Component.h).
+  AiAccessComponent& aiAccess() const;
+  AlertEventsComponent& alertEvents() const;
+  AlertsComponent& alerts() const;
+  ToolPanelComponent& bottomPanel() const;
+  TopChromeComponent& chrome() const;
+  ConditionalMonitoringComponent& conditionalMonitoring() const;
+  CopyComponent& copy() const;
+  DocumentExportComponent& documentExport() const;
+  DropFeedbackComponent& dropFeedback() const;
+  EventTabsComponent& eventTabs() const;
+  EvidenceComponent& evidence() const;
+  ExplorerComponent& explorer() const;
+  FieldActionsComponent& fieldActions() const;
+  FileHashComponent& fileHashes() const;
+  FileOpeningComponent& fileOpening() const;
+  FindBarComponent& findBar() const;
+  FolderConfigComponent& folderConfig() const;
+  ForensicComponent& forensic() const;
+  FormatStudioComponent& formatStudio() const;
+  FormatsComponent& formats() const;
+  GoToComponent& goTo() const;
+  HelpComponent& help() const;
+  IncidentsComponent& incidents() const;
+  InspectorComponent& inspector() const;
+  InvestigationComponent& investigation() const;
+  JobsComponent& jobs() const;
+  LinkedWindowsComponent& linkedWindows() const;
+  LiveSourcesComponent& liveSources() const;
+  ManageAlertsComponent& manageAlerts() const;
+  McpCallsComponent& mcpCalls() const;
+  McpHttpComponent& mcpHttp() const;
+  MetricsComponent& metrics() const;
+  MonitoringComponent& monitoring() const;
+  OutputComponent& output() const;
+  ProblemsComponent& problems() const;
+  RecentComponent& recent() const;
+  SearchesComponent& searches() const;
+  SeriesComponent& series() const;
+  SessionComponent& session() const;
+  SettingsSaveComponent& settingsSave() const;
+  SettingsWindowComponent& settingsWindow() const;
+  StatusComponent& status() const;
+  TabTransferComponent& tabTransfer() const;
+  TerminalComponent& terminal() const;
 
   // The window's own state and its components (FrameState.h, FrameComponents.h), for app/frame/ alone:
   // the adapters in app/frame/hosts reach the window's members through them.

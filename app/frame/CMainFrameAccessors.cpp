@@ -59,15 +59,11 @@ const std::u16string& CMainFrame::groupId() const {
   return state_->groupId_;
 }
 
-LinkedWindowsComponent& CMainFrame::linkedWindows() {
+LinkedWindowsComponent& CMainFrame::linkedWindows() const {
   return *components_->linkedWindows_;
 }
 
-const LinkedWindowsComponent& CMainFrame::linkedWindows() const {
-  return *components_->linkedWindows_;
-}
-
-TabTransferComponent& CMainFrame::tabTransfer() {
+TabTransferComponent& CMainFrame::tabTransfer() const {
   return *components_->tabTransfer_;
 }
 
@@ -107,19 +103,11 @@ std::uint32_t CMainFrame::tickCount() const {
   return state_->tickCount_;
 }
 
-LiveSourcesComponent& CMainFrame::liveSources() {
+LiveSourcesComponent& CMainFrame::liveSources() const {
   return *components_->liveSources_;
 }
 
-const LiveSourcesComponent& CMainFrame::liveSources() const {
-  return *components_->liveSources_;
-}
-
-MonitoringComponent& CMainFrame::monitoring() {
-  return *components_->monitoring_;
-}
-
-const MonitoringComponent& CMainFrame::monitoring() const {
+MonitoringComponent& CMainFrame::monitoring() const {
   return *components_->monitoring_;
 }
 
@@ -147,35 +135,23 @@ ManageAlertsComponent& CMainFrame::manageAlerts() const {
   return *components_->manageAlerts_;
 }
 
-ConditionalMonitoringComponent& CMainFrame::conditionalMonitoring() {
+ConditionalMonitoringComponent& CMainFrame::conditionalMonitoring() const {
   return *components_->conditionalMonitoring_;
 }
 
-SeriesComponent& CMainFrame::series() {
+SeriesComponent& CMainFrame::series() const {
   return *components_->series_;
 }
 
-const SeriesComponent& CMainFrame::series() const {
-  return *components_->series_;
-}
-
-ProblemsComponent& CMainFrame::problems() {
+ProblemsComponent& CMainFrame::problems() const {
   return *components_->problems_;
 }
 
-const ProblemsComponent& CMainFrame::problems() const {
-  return *components_->problems_;
-}
-
-SessionComponent& CMainFrame::session() {
+SessionComponent& CMainFrame::session() const {
   return *components_->session_;
 }
 
-const SessionComponent& CMainFrame::session() const {
-  return *components_->session_;
-}
-
-FileOpeningComponent& CMainFrame::fileOpening() {
+FileOpeningComponent& CMainFrame::fileOpening() const {
   return *components_->fileOpening_;
 }
 
@@ -183,11 +159,7 @@ ArchiveMemberJobs* CMainFrame::archiveJobs() const {
   return state_->archiveJobs_.get();
 }
 
-StatusComponent& CMainFrame::status() {
-  return *components_->status_;
-}
-
-const StatusComponent& CMainFrame::status() const {
+StatusComponent& CMainFrame::status() const {
   return *components_->status_;
 }
 
@@ -203,15 +175,11 @@ const std::shared_ptr<std::atomic<bool>>& CMainFrame::aliveFlag() const {
   return state_->alive_;
 }
 
-SettingsSaveComponent& CMainFrame::settingsSave() {
+SettingsSaveComponent& CMainFrame::settingsSave() const {
   return *components_->settingsSave_;
 }
 
-RecentComponent& CMainFrame::recent() {
-  return *components_->recent_;
-}
-
-const RecentComponent& CMainFrame::recent() const {
+RecentComponent& CMainFrame::recent() const {
   return *components_->recent_;
 }
 
@@ -227,7 +195,7 @@ TerminalComponent& CMainFrame::terminal() const {
   return *components_->terminal_;
 }
 
-SearchesComponent& CMainFrame::searches() {
+SearchesComponent& CMainFrame::searches() const {
   return *components_->searches_;
 }
 
@@ -235,23 +203,23 @@ ExplorerComponent& CMainFrame::explorer() const {
   return *components_->explorer_;
 }
 
-CopyComponent& CMainFrame::copy() {
+CopyComponent& CMainFrame::copy() const {
   return *components_->copy_;
 }
 
-DocumentExportComponent& CMainFrame::documentExport() {
+DocumentExportComponent& CMainFrame::documentExport() const {
   return *components_->documentExport_;
 }
 
-GoToComponent& CMainFrame::goTo() {
+GoToComponent& CMainFrame::goTo() const {
   return *components_->goTo_;
 }
 
-TopChromeComponent& CMainFrame::chrome() {
+TopChromeComponent& CMainFrame::chrome() const {
   return *components_->chrome_;
 }
 
-DropFeedbackComponent& CMainFrame::dropFeedback() {
+DropFeedbackComponent& CMainFrame::dropFeedback() const {
   return *components_->dropFeedback_;
 }
 
@@ -267,11 +235,7 @@ QDrag* CMainFrame::tabDrag() const {
   return state_->tabDrag_;
 }
 
-ToolPanelComponent& CMainFrame::bottomPanel() {
-  return *components_->bottomPanel_;
-}
-
-const ToolPanelComponent& CMainFrame::bottomPanel() const {
+ToolPanelComponent& CMainFrame::bottomPanel() const {
   return *components_->bottomPanel_;
 }
 
@@ -279,7 +243,7 @@ MetricsComponent& CMainFrame::metrics() const {
   return *components_->metrics_;
 }
 
-OutputComponent& CMainFrame::output() {
+OutputComponent& CMainFrame::output() const {
   return *components_->output_;
 }
 
@@ -287,7 +251,7 @@ CCenterPane* CMainFrame::centerPane() const {
   return state_->centerPane_;
 }
 
-FieldActionsComponent& CMainFrame::fieldActions() {
+FieldActionsComponent& CMainFrame::fieldActions() const {
   return *components_->fieldActions_;
 }
 
@@ -299,23 +263,15 @@ InspectorComponent& CMainFrame::inspector() const {
   return *components_->inspector_;
 }
 
-EventTabsComponent& CMainFrame::eventTabs() {
+EventTabsComponent& CMainFrame::eventTabs() const {
   return *components_->eventTabs_;
 }
 
-const EventTabsComponent& CMainFrame::eventTabs() const {
-  return *components_->eventTabs_;
-}
-
-FindBarComponent& CMainFrame::findBar() {
+FindBarComponent& CMainFrame::findBar() const {
   return *components_->findBar_;
 }
 
-const FindBarComponent& CMainFrame::findBar() const {
-  return *components_->findBar_;
-}
-
-InvestigationComponent& CMainFrame::investigation() {
+InvestigationComponent& CMainFrame::investigation() const {
   return *components_->investigation_;
 }
 
@@ -331,11 +287,11 @@ const WindowStartRequest& CMainFrame::startRequest() const {
   return *state_->start_;
 }
 
-AiAccessComponent& CMainFrame::aiAccess() {
+AiAccessComponent& CMainFrame::aiAccess() const {
   return *components_->aiAccess_;
 }
 
-McpCallsComponent& CMainFrame::mcpCalls() {
+McpCallsComponent& CMainFrame::mcpCalls() const {
   return *components_->mcpCalls_;
 }
 
@@ -343,7 +299,7 @@ SettingsWindowComponent& CMainFrame::settingsWindow() const {
   return *components_->settingsWindow_;
 }
 
-McpHttpComponent& CMainFrame::mcpHttp() {
+McpHttpComponent& CMainFrame::mcpHttp() const {
   return *components_->mcpHttp_;
 }
 
