@@ -10,6 +10,7 @@
 #include "app/copy/CopyComponent.h"
 #include "app/docexport/DocumentExportComponent.h"
 #include "app/dragfeedback/DropFeedbackComponent.h"
+#include "app/drop/SourceDropComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/explorer/ExplorerComponent.h"
@@ -63,6 +64,8 @@
 #include "app/frame/hosts/windows/FrameHelpHost.h"
 #include "app/frame/hosts/windows/FrameLinkedWindowsHost.h"
 #include "app/frame/hosts/windows/FrameSettingsWindowHost.h"
+#include "app/frame/hosts/windows/FrameSourceDropHost.h"
+#include "app/frame/hosts/windows/FrameTabDragHost.h"
 #include "app/frame/hosts/windows/FrameTabTransferHost.h"
 #include "app/frame/messages/FrameMessages.h"
 #include "app/frameopen/FileOpeningComponent.h"
@@ -90,6 +93,7 @@
 #include "app/settingssave/SettingsSaveComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
+#include "app/tabdrag/TabDragComponent.h"
 #include "app/terminal/TerminalComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/TopChromeComponent.h"
@@ -271,6 +275,11 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->chrome_ = std::make_unique<TopChromeComponent>(*components_->chromeHost_, *this, *this, *this);
   components_->chrome_->registerCommands(state_->commandTable_);
   components_->dropFeedback_ = std::make_unique<DropFeedbackComponent>(*this);
+  components_->tabDragsHost_ = std::make_unique<FrameTabDragHost>(*this);
+  components_->tabDrags_ = std::make_unique<TabDragComponent>(*components_->tabDragsHost_, *this);
+  components_->sourceDropsHost_ = std::make_unique<FrameSourceDropHost>(*this);
+  components_->sourceDrops_ =
+      std::make_unique<SourceDropComponent>(*components_->sourceDropsHost_, *this, *this);
 }
 
 CMainFrame::~CMainFrame() {

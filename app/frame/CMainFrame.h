@@ -34,15 +34,12 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
-#include "app/tabdrag/ViewDrag.h"
 #include "app/views/logview/IViewHost.h"
 #include "core/settings/Settings.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "ui/tabgroup/ITabGroupHost.h"
 #include "workspace/layout/WorkspaceTarget.h"
 
-class QDrag;
-class QDropEvent;
 class QFont;
 class QMenu;
 
@@ -77,7 +74,6 @@ class CWorkspaceView;
 class ConditionalMonitoringComponent;
 class CopyComponent;
 class DocumentExportComponent;
-class DragGhost;
 class DropFeedbackComponent;
 class EventTabsComponent;
 class EvidenceComponent;
@@ -111,7 +107,9 @@ class SeriesComponent;
 class SessionComponent;
 class SettingsSaveComponent;
 class SettingsWindowComponent;
+class SourceDropComponent;
 class StatusComponent;
+class TabDragComponent;
 class TabTransferComponent;
 class TerminalComponent;
 class ToolPanelComponent;
@@ -382,34 +380,9 @@ class CMainFrame : public QMainWindow,
   JobList& jobList();
 
   // --- Searches (app/searchframe/SearchesComponent) ---
-  // A tab dragged out of its strip (CMainFrameTabDrag.cpp): it may land in another pane, a
-  // new split or between the tabs of a strip.
-  void OnTabDrag(std::uint32_t viewId);
   // --- The Explorer panel (app/explorer/ExplorerComponent) ---
   // The exports of the window's lists, attached on first use.
   ExportService& tableExport();
-
-  // --- Tab drags (CMainFrameTabDrag.cpp) ---
-  // What a drop of the dragged tab at the request's point would do.
-  DragAnswer answerViewDrag(const DragRequest& request);
-  // Runs in place of the platform's drag loop (tests); true when the tab was dropped.
-  using ViewDragRunner = std::function<bool(std::unique_ptr<QMimeData>)>;
-  void setViewDragRunner(ViewDragRunner runner);
-  DragGhost* dragGhost() const;
-  // The tab drag under way (also while the test runner stands in for the platform's loop), else null.
-  QDrag* tabDrag() const;
-  // Sources dragged onto the window (CMainFrameSourceDrop.cpp): what a drop would do, and the
-  // drop itself; files and event logs open in the pane under the pointer or in a new split at its edge.
-  DragAnswer answerSourceDrag(const DragRequest& request);
-  void dropSources(const DragRequest& request);
-  // Makes the pane (or a new split at its edge) active and runs `opener` for it; a new split that stays
-  // empty is removed again.
-  void openInTarget(std::uint32_t paneId, TabPlacement zone,
-                    const std::function<void(std::uint32_t)>& opener);
-  // Opens dropped files, event-log channels and metrics into the active pane; the messages to show.
-  std::u16string openDroppedSources(const std::vector<std::u16string>& files,
-                                    const std::vector<std::u16string>& channels,
-                                    const std::vector<std::u16string>& metricKeys);
 
   // --- The application log and the Output view (app/output/OutputComponent) ---
   CCenterPane* centerPane() const;
@@ -489,7 +462,9 @@ class CMainFrame : public QMainWindow,
   SessionComponent& session() const;
   SettingsSaveComponent& settingsSave() const;
   SettingsWindowComponent& settingsWindow() const;
+  SourceDropComponent& sourceDrops() const;
   StatusComponent& status() const;
+  TabDragComponent& tabDrags() const;
   TabTransferComponent& tabTransfer() const;
   TerminalComponent& terminal() const;
 
@@ -520,11 +495,6 @@ class CMainFrame : public QMainWindow,
   // of its entries and their panes), Move to New Window, Move to Window.
   std::vector<std::pair<int, std::uint32_t>> appendTabMoveMenus(QMenu& menu, std::uint32_t viewId);
   void moveTabToPane(std::uint32_t viewId, std::uint32_t paneId);
-  // A dragged tab or dragged sources over this window: the answer, its highlight and label; on a drop,
-  // the move recorded (CMainFrameTabDrag.cpp, CMainFrameSourceDrop.cpp).
-  void onViewDragEvent(QDropEvent& event, bool drop);
-  void endViewDragHover();
-  void onSourceDragEvent(QDropEvent& event, bool drop);
 
   // Declared first, released last: the components report to the window's state until they are gone.
   std::unique_ptr<FrameState> state_;

@@ -223,16 +223,12 @@ DropFeedbackComponent& CMainFrame::dropFeedback() const {
   return *components_->dropFeedback_;
 }
 
-void CMainFrame::setViewDragRunner(ViewDragRunner runner) {
-  state_->viewDragRunner_ = std::move(runner);
+TabDragComponent& CMainFrame::tabDrags() const {
+  return *components_->tabDrags_;
 }
 
-DragGhost* CMainFrame::dragGhost() const {
-  return state_->dragGhost_;
-}
-
-QDrag* CMainFrame::tabDrag() const {
-  return state_->tabDrag_;
+SourceDropComponent& CMainFrame::sourceDrops() const {
+  return *components_->sourceDrops_;
 }
 
 ToolPanelComponent& CMainFrame::bottomPanel() const {

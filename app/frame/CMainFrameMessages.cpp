@@ -18,6 +18,7 @@
 #include "app/alertsview/AlertEventsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/dragout/MainFrameAt.h"
+#include "app/drop/SourceDropComponent.h"
 #include "app/entry/ForcedDpi.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -43,6 +44,7 @@
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
+#include "app/tabdrag/TabDragComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/TopChromeComponent.h"
@@ -84,9 +86,9 @@ bool CMainFrame::event(QEvent* event) {
       auto* drag = static_cast<QDragMoveEvent*>(event);
       const bool ours = carriesViewDrag(drag->mimeData()) || carriesSourceDrag(drag->mimeData());
       if (carriesViewDrag(drag->mimeData())) {
-        onViewDragEvent(*drag, false);
+        components_->tabDrags_->onViewDragEvent(*drag, false);
       } else if (carriesSourceDrag(drag->mimeData())) {
-        onSourceDragEvent(*drag, false);
+        components_->sourceDrops_->onSourceDragEvent(*drag, false);
       }
       // Qt sends a drag's moves only to the widget that took its enter: a drag that comes in where
       // nothing can be dropped (the menu bar, a side panel) is taken with no action, so that its moves
@@ -98,15 +100,15 @@ bool CMainFrame::event(QEvent* event) {
       return true;
     }
     case QEvent::DragLeave:
-      endViewDragHover();
-      state_->lastDragLabel_.clear();
+      components_->tabDrags_->endViewDragHover();
+      components_->sourceDrops_->endSourceDragHover();
       return true;
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
       if (carriesViewDrag(drop->mimeData())) {
-        onViewDragEvent(*drop, true);
+        components_->tabDrags_->onViewDragEvent(*drop, true);
       } else if (carriesSourceDrag(drop->mimeData())) {
-        onSourceDragEvent(*drop, true);
+        components_->sourceDrops_->onSourceDragEvent(*drop, true);
       }
       return true;
     }
@@ -175,7 +177,7 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       components_->eventTabs_->OnEventDocumentChanged(static_cast<std::uint32_t>(value));
       break;
     case FrameMessage::TabDrag:
-      OnTabDrag(static_cast<std::uint32_t>(value));
+      components_->tabDrags_->OnTabDrag(static_cast<std::uint32_t>(value));
       break;
     case FrameMessage::TabTransfer:
       components_->tabTransfer_->OnTransferResults();

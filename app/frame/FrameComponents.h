@@ -47,7 +47,9 @@ class FrameSeriesHost;
 class FrameSessionHost;
 class FrameSettingsFileHost;
 class FrameSettingsWindowHost;
+class FrameSourceDropHost;
 class FrameStatusHost;
+class FrameTabDragHost;
 class FrameTabTransferHost;
 class FrameTerminalHost;
 class FrameToolPanelHost;
@@ -99,6 +101,10 @@ class FrameComponents {
   std::unique_ptr<FrameExplorerHost> explorerHost_;
   std::unique_ptr<ExplorerComponent> explorer_;
   std::unique_ptr<DropFeedbackComponent> dropFeedback_;  // app/dragfeedback/
+  std::unique_ptr<FrameTabDragHost> tabDragsHost_;
+  std::unique_ptr<TabDragComponent> tabDrags_;  // app/tabdrag/
+  std::unique_ptr<FrameSourceDropHost> sourceDropsHost_;
+  std::unique_ptr<SourceDropComponent> sourceDrops_;  // app/drop/
   std::unique_ptr<FrameSearchesHost> searchesHost_;
   std::unique_ptr<SearchesComponent> searches_;
   std::unique_ptr<FrameCopyHost> copyHost_;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +20,7 @@
 #include "core/settings/Settings.h"
 #include "documents/indexjobs/IndexJobs.h"
 #include "jobs/joblist/JobList.h"
-#include "workspace/layout/WorkspaceTarget.h"
 
-class QDrag;
 class QMenuBar;
 class QShortcut;
 
@@ -45,12 +42,10 @@ class CCenterPane;
 class CShellLayout;
 class CStatusStrip;
 class CWorkspaceView;
-class DragGhost;
 class ExportService;
 
 struct FrameState {
   using CloseQuestion = CMainFrame::CloseQuestion;
-  using ViewDragRunner = CMainFrame::ViewDragRunner;
 
   FrameState(CMainFrame& frame, WindowStartRequest& start);
   ~FrameState();
@@ -108,20 +103,6 @@ struct FrameState {
   CStatusStrip* statusStrip_ = nullptr;
   CShellLayout* shellLayout_ = nullptr;
   CCenterPane* centerPane_ = nullptr;
-  // A dragged tab over this window: its label, and on a drop the move recorded.
-  DragGhost* dragGhost_ = nullptr;
-  std::u16string tabDragCaption_;
-  std::u16string lastDragLabel_;  // the label shown for the drag under way, shown again only when it changes
-  // A tab drag under way: the move a drop on this window recorded, carried out when the drag ends.
-  struct PendingTabMove {
-    std::uint32_t viewId = 0;
-    WorkspaceTarget target;
-  };
-  std::optional<PendingTabMove> pendingTabMove_;
-  bool tabDragActive_ = false;
-  QDrag* tabDrag_ = nullptr;
-  bool tabDragOwnCursor_ = false;  // the drag shows the new-window cursor in place of the refused one
-  ViewDragRunner viewDragRunner_;
   std::unique_ptr<ExportService> tableExport_;
   // The active view's caret and the record under it, read once while the caret stays inside it and
   // shared by the Record pane and the Inspector.

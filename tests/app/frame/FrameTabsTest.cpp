@@ -23,6 +23,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
+#include "app/tabdrag/TabDragComponent.h"
 #include "app/transfer/TabTransferComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/log/AppLog.h"
@@ -85,7 +86,7 @@ class FrameTabsTest : public ::testing::Test {
 
   // Drags tab `index` of the pane out of its strip with the mouse; the drag loop then drops it at `screen`.
   void dragOutAndDrop(std::uint32_t paneId, int index, QPoint screen) {
-    frame->setViewDragRunner([this, screen](std::unique_ptr<QMimeData> data) {
+    frame->tabDrags().setViewDragRunner([this, screen](std::unique_ptr<QMimeData> data) {
       const QPoint at = frame->mapFromGlobal(screen);
       QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
       QCoreApplication::sendEvent(frame.get(), &enter);
@@ -201,7 +202,7 @@ TEST_F(FrameTabsTest, AnotherWindowsTabIsRefusedWithTheReason) {
   DragRequest request;
   request.view = foreign;
   request.point = frame->workspaceView()->mapToGlobal(frame->workspaceView()->rect().center());
-  const DragAnswer answer = frame->answerViewDrag(request);
+  const DragAnswer answer = frame->tabDrags().answerViewDrag(request);
   EXPECT_FALSE(answer.accepts);
   EXPECT_EQ(answer.label,
             u"This Varnek window is not linked to the one the tab comes from - it cannot move here.");
@@ -326,7 +327,7 @@ class TabDropAnswerTest : public FrameTabsTest {
 
   // Drags the only tab out of its strip; `duringDrag` plays the other window while the drag runs.
   void dragTheTab(const std::function<bool(const QMimeData&)>& duringDrag) {
-    frame->setViewDragRunner([&](std::unique_ptr<QMimeData> data) { return duringDrag(*data); });
+    frame->tabDrags().setViewDragRunner([&](std::unique_ptr<QMimeData> data) { return duringDrag(*data); });
     CDocTabStrip& strip = frame->workspaceView()->groupOf(frame->workspace()->activePaneId())->tabStrip();
     const QPoint from = strip.tabRects()[0].center();
     QTest::mousePress(&strip, Qt::LeftButton, Qt::NoModifier, from);
@@ -381,31 +382,32 @@ TEST_F(TabDropAnswerTest, TheGhostFollowsThePointerAndNamesANewWindowOutsideEver
   Cursors overWindow, beyondWindows, backOverWindow;
   dragTheTab([&](const QMimeData&) {
     frame->tabTransfer().tabDragFeedback(frame->geometry().center(), true);
-    DragGhost* ghost = frame->dragGhost();
-    if (ghost == nullptr || !ghost->isVisible() || ghost->title() != u"a.log" || frame->tabDrag() == nullptr)
+    DragGhost* ghost = frame->tabDrags().dragGhost();
+    if (ghost == nullptr || !ghost->isVisible() || ghost->title() != u"a.log" ||
+        frame->tabDrags().tabDrag() == nullptr)
       return false;
     inside = ghost->secondLine();
-    overWindow = cursorsOf(*frame->tabDrag());
+    overWindow = cursorsOf(*frame->tabDrags().tabDrag());
     const QPoint beyond = frame->frameGeometry().bottomRight() + QPoint(300, 300);
     hintGiven = frame->tabTransfer().tabDragFeedback(beyond, false);
     outside = ghost->secondLine();
     shownAt = ghost->pos() - beyond;
-    beyondWindows = cursorsOf(*frame->tabDrag());
+    beyondWindows = cursorsOf(*frame->tabDrags().tabDrag());
     frame->tabTransfer().tabDragFeedback(frame->geometry().center(), true);
-    backOverWindow = cursorsOf(*frame->tabDrag());
+    backOverWindow = cursorsOf(*frame->tabDrags().tabDrag());
     return true;
   });
   EXPECT_EQ(inside, u"");
   EXPECT_TRUE(hintGiven);
   EXPECT_EQ(outside, u"Release: in a new window");
   EXPECT_EQ(shownAt, QPoint(14, 18));
-  ASSERT_NE(frame->dragGhost(), nullptr);
-  EXPECT_FALSE(frame->dragGhost()->isVisible());
+  ASSERT_NE(frame->tabDrags().dragGhost(), nullptr);
+  EXPECT_FALSE(frame->tabDrags().dragGhost()->isVisible());
   EXPECT_FALSE(overWindow.refused || overWindow.move || overWindow.copy);
   EXPECT_TRUE(beyondWindows.refused);
   EXPECT_FALSE(beyondWindows.move || beyondWindows.copy);
   EXPECT_FALSE(backOverWindow.refused || backOverWindow.move || backOverWindow.copy);
-  EXPECT_EQ(frame->tabDrag(), nullptr);
+  EXPECT_EQ(frame->tabDrags().tabDrag(), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/aiaccess/AiAccessComponent.h"
+#include "app/drop/SourceDropComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
@@ -81,8 +82,8 @@ void FrameExplorerHost::editEventFilter(const EventLogSource& source) {
 
 void FrameExplorerHost::openInNewSplit(const std::function<void()>& opener) {
   if (!frame_.state().workspace_) return;
-  frame_.openInTarget(frame_.state().workspace_->activePaneId(), TabPlacement::RightOf,
-                      [&](std::uint32_t) { opener(); });
+  frame_.sourceDrops().openInTarget(frame_.state().workspace_->activePaneId(), TabPlacement::RightOf,
+                                    [&](std::uint32_t) { opener(); });
 }
 
 bool FrameExplorerHost::revealPath(const std::u16string& path) {

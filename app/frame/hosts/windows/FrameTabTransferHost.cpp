@@ -1,16 +1,12 @@
 #include "app/frame/hosts/windows/FrameTabTransferHost.h"
 
-#include <QDrag>
-#include <QPixmap>
-
 #include "app/dragfeedback/DropFeedbackComponent.h"
-#include "app/dragout/DragGhost.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/session/SessionComponent.h"
-#include "app/tabdrag/TabDragCursor.h"
+#include "app/tabdrag/TabDragComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 
 namespace qv::app {
@@ -131,7 +127,7 @@ void FrameTabTransferHost::hideDropFeedback() {
 }
 
 bool FrameTabTransferHost::tabDragActive() const {
-  return frame_.state().tabDragActive_;
+  return frame_.tabDrags().tabDragActive();
 }
 
 bool FrameTabTransferHost::windowContains(QPoint screen) const {
@@ -139,16 +135,11 @@ bool FrameTabTransferHost::windowContains(QPoint screen) const {
 }
 
 void FrameTabTransferHost::showDragGhost(QPoint screen, std::u16string_view hint) {
-  if (frame_.state().dragGhost_ == nullptr) frame_.state().dragGhost_ = new DragGhost(&frame_);
-  frame_.state().dragGhost_->showAt(screen, frame_.state().tabDragCaption_, std::u16string(hint));
+  frame_.tabDrags().showDragGhost(screen, hint);
 }
 
 void FrameTabTransferHost::showNewWindowCursor(bool shown) {
-  // Set only on a change: the drag loop changes the cursor whenever the pixmap is another one.
-  if (frame_.state().tabDrag_ == nullptr || shown == frame_.state().tabDragOwnCursor_) return;
-  frame_.state().tabDragOwnCursor_ = shown;
-  frame_.state().tabDrag_->setDragCursor(shown ? newWindowDragCursor(frame_.devicePixelRatioF()) : QPixmap(),
-                                         Qt::IgnoreAction);
+  frame_.tabDrags().showNewWindowCursor(shown);
 }
 
 }  // namespace qv::app

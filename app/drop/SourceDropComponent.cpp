@@ -1,26 +1,23 @@
-// Files, folders, event logs and metrics dragged onto the window: they open in the pane under the
-// pointer, or in a new split at one of its edges; a folder is shown in the Explorer; metrics dropped on a
-// Metrics View join it.
+#include "app/drop/SourceDropComponent.h"
 
 #include <unistd.h>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QWidget>
 
 #include <filesystem>
 
-#include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/drop/DroppedPaths.h"
-#include "app/frame/CMainFrame.h"
-#include "app/frame/FrameComponents.h"
-#include "app/frame/FrameState.h"
-#include "app/metricsframe/MetricsComponent.h"
+#include "app/drop/ISourceDropHost.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/IStatusSink.h"
 #include "app/views/metrics/CMetricsView.h"
-#include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
+#include "core/settings/Settings.h"
 #include "core/text/Utf.h"
+#include "ipc/message/IpcCommand.h"
 #include "metrics/definition/MetricUnits.h"
 #include "metrics/document/MetricsDocument.h"
-#include "ui/theme/Theme.h"
 #include "workspace/drag/DropZone.h"
 #include "workspace/model/Workspace.h"
 
@@ -43,16 +40,23 @@ bool onlyOfKind(const std::vector<DragItem>& items, DragItemKind kind) {
 }
 
 // The Metrics View the pane shows now, when it shows one.
-CMetricsView* shownMetricsView(const CWorkspaceView& view, std::uint32_t paneId) {
-  CMetricsView* chart = view.metricsViewOf(paneId);
+CMetricsView* shownMetricsView(const ISourceDropHost& host, std::uint32_t paneId) {
+  CMetricsView* chart = host.metricsViewOf(paneId);
   return chart != nullptr && chart->isVisible() ? chart : nullptr;
 }
 
 }  // namespace
 
-DragAnswer CMainFrame::answerSourceDrag(const DragRequest& request) {
+SourceDropComponent::SourceDropComponent(ISourceDropHost& host, IStatusSink& status,
+                                         ISettingsSource& settings)
+    : host_(host), status_(status), settings_(settings) {}
+
+DragAnswer SourceDropComponent::answerSourceDrag(const DragRequest& request) {
   DragAnswer answer;
-  if (!state_->workspace_ || state_->exiting_ || state_->workspaceView_ == nullptr) return answer;
+  Workspace* workspace = host_.workspace();
+  if (workspace == nullptr || host_.exiting()) return answer;
+  const std::optional<WorkspaceDropTarget> place = host_.dropTargetAt(request.point);
+  if (!place) return answer;
   if (!request.fromShell && request.process != thisProcess()) {
     answer.label =
         u"Dragged from another Varnek window's panel: drop it into that window (to move a tab between "
@@ -60,7 +64,7 @@ DragAnswer CMainFrame::answerSourceDrag(const DragRequest& request) {
         u"drag the tab).";
     return answer;
   }
-  const WorkspaceDropTarget drop = state_->workspaceView_->dropTargetAt(request.point);
+  const WorkspaceDropTarget& drop = *place;
   if (!drop.present) return answer;
   answer.accepts = true;
   const std::u16string payload = describeDragPayload(request.items);
@@ -68,14 +72,14 @@ DragAnswer CMainFrame::answerSourceDrag(const DragRequest& request) {
   // Over a strip the sources open in that pane, as over its middle.
   const TabPlacement zone = drop.overStrip ? TabPlacement::Into : drop.target.placement;
   if (onlyMetrics && zone == TabPlacement::Into) {
-    if (const CMetricsView* chart = shownMetricsView(*state_->workspaceView_, drop.target.paneId)) {
+    if (const CMetricsView* chart = shownMetricsView(host_, drop.target.paneId)) {
       answer.highlight = drop.highlight;
-      answer.label = format(u"Add {} to {}", payload, state_->workspace_->displayNameOf(chart->viewId()));
+      answer.label = format(u"Add {} to {}", payload, workspace->displayNameOf(chart->viewId()));
       const auto lane = chart->laneRectAt(request.point);
-      const ResolvedMetrics first = components_->metrics_->resolveMetrics({request.items.front().text});
-      const ViewState* shown = state_->workspace_->findView(chart->viewId());
+      const ISourceDropHost::DroppedMetrics first = host_.resolveMetrics({request.items.front().text});
+      const ViewState* shown = workspace->findView(chart->viewId());
       const MetricsDocument* document =
-          shown != nullptr ? state_->workspace_->documentById(shown->documentId) : nullptr;
+          shown != nullptr ? workspace->documentById(shown->documentId) : nullptr;
       if (lane && !first.metrics.empty() && document != nullptr) {
         answer.highlight = lane->screen;
         const MetricUnit unit = first.metrics.front().unit;
@@ -109,10 +113,12 @@ DragAnswer CMainFrame::answerSourceDrag(const DragRequest& request) {
   return answer;
 }
 
-void CMainFrame::dropSources(const DragRequest& request) {
-  if (!state_->workspace_ || state_->exiting_ || state_->workspaceView_ == nullptr) return;
+void SourceDropComponent::dropSources(const DragRequest& request) {
+  if (host_.workspace() == nullptr || host_.exiting()) return;
+  const std::optional<WorkspaceDropTarget> place = host_.dropTargetAt(request.point);
+  if (!place) return;
   if (!request.fromShell && request.process != thisProcess()) return;
-  const WorkspaceDropTarget drop = state_->workspaceView_->dropTargetAt(request.point);
+  const WorkspaceDropTarget& drop = *place;
   if (!drop.present) return;
   std::vector<std::u16string> paths;
   std::vector<std::u16string> channels;
@@ -125,9 +131,9 @@ void CMainFrame::dropSources(const DragRequest& request) {
   const TabPlacement placement = drop.overStrip ? TabPlacement::Into : drop.target.placement;
   // Only metrics over a Metrics View join that view.
   if (metricKeys.size() == request.items.size() && placement == TabPlacement::Into) {
-    if (const CMetricsView* chart = shownMetricsView(*state_->workspaceView_, drop.target.paneId)) {
-      const ResolvedMetrics resolved = components_->metrics_->resolveMetrics(metricKeys);
-      components_->metrics_->addMetricsToView(chart->viewId(), resolved.metrics, resolved.unresolved);
+    if (const CMetricsView* chart = shownMetricsView(host_, drop.target.paneId)) {
+      const ISourceDropHost::DroppedMetrics resolved = host_.resolveMetrics(metricKeys);
+      host_.addMetricsToView(chart->viewId(), resolved.metrics, resolved.unresolved);
       return;
     }
   }
@@ -148,70 +154,71 @@ void CMainFrame::dropSources(const DragRequest& request) {
     IpcCommand show;
     show.kind = IpcKind::ShowFolder;
     show.paths.push_back(dropped.folder);
-    showRequestedFolder(show);
+    host_.showRequestedFolder(show);
   }
-  if (!messages.empty()) setStatus(messages, false);
+  if (!messages.empty()) status_.setStatus(messages, false);
 }
 
-std::u16string CMainFrame::openDroppedSources(const std::vector<std::u16string>& files,
-                                              const std::vector<std::u16string>& channels,
-                                              const std::vector<std::u16string>& metricKeys) {
+std::u16string SourceDropComponent::openDroppedSources(const std::vector<std::u16string>& files,
+                                                       const std::vector<std::u16string>& channels,
+                                                       const std::vector<std::u16string>& metricKeys) {
   std::u16string messages;
   if (!files.empty()) {
     IpcCommand open;
     open.kind = IpcKind::OpenFiles;
     open.paths = files;
-    openFiles(open);
+    host_.openFiles(open);
   }
   for (const std::u16string& channel : channels) {
     IpcCommand events;
     events.kind = IpcKind::OpenEventLog;
     events.eventSource = channel;
     events.eventHistory = u"last:1000";
-    openEventLog(events);
+    host_.openEventLog(events);
   }
   if (!metricKeys.empty()) {
-    const ResolvedMetrics resolved = components_->metrics_->resolveMetrics(metricKeys);
+    const ISourceDropHost::DroppedMetrics resolved = host_.resolveMetrics(metricKeys);
     if (resolved.unresolved > 0)
       messages = format(u"{} of the metrics are no longer collected.", resolved.unresolved);
     if (!resolved.metrics.empty())
-      components_->metrics_->openMetricsViewFor(
+      host_.openMetricsViewFor(
           resolved.metrics.size() == 1 ? resolved.metrics.front().name : std::u16string(u"Selection"),
-          resolved.metrics, state_->settings_.metrics.interval * 1000);
+          resolved.metrics, settings_.settings().metrics.interval * 1000);
   }
   return messages;
 }
 
-void CMainFrame::openInTarget(std::uint32_t paneId, TabPlacement zone,
-                              const std::function<void(std::uint32_t)>& opener) {
-  if (!state_->workspace_ || state_->workspace_->layout().findPane(paneId) == nullptr) return;
-  const std::uint32_t before = state_->workspace_->activePaneId();
+void SourceDropComponent::openInTarget(std::uint32_t paneId, TabPlacement zone,
+                                       const std::function<void(std::uint32_t)>& opener) {
+  Workspace* workspace = host_.workspace();
+  if (workspace == nullptr || workspace->layout().findPane(paneId) == nullptr) return;
+  const std::uint32_t before = workspace->activePaneId();
   std::uint32_t pane = paneId;
   if (zone != TabPlacement::Into) {
     const bool sideBySide = zone == TabPlacement::LeftOf || zone == TabPlacement::RightOf;
     const bool newFirst = zone == TabPlacement::LeftOf || zone == TabPlacement::Above;
-    pane = state_->workspace_->splitPane(paneId, sideBySide ? 0 : 1, 0.5, newFirst);
+    pane = workspace->splitPane(paneId, sideBySide ? 0 : 1, 0.5, newFirst);
     if (pane == 0) pane = paneId;  // a split the layout refuses: the pane itself takes the sources
   }
-  state_->workspace_->activatePane(pane);
+  workspace->activatePane(pane);
   opener(pane);
-  if (pane != paneId && state_->workspace_->layout().findPane(pane) != nullptr &&
-      state_->workspace_->layout().findPane(pane)->pane().tabs.empty()) {
-    state_->workspace_->removeEmptyPane(pane);
-    state_->workspace_->activatePane(before);
+  if (pane != paneId && workspace->layout().findPane(pane) != nullptr &&
+      workspace->layout().findPane(pane)->pane().tabs.empty()) {
+    workspace->removeEmptyPane(pane);
+    workspace->activatePane(before);
   }
-  refreshWorkspaceView();
+  host_.refreshWorkspaceView();
 }
 
-void CMainFrame::onSourceDragEvent(QDropEvent& event, bool drop) {
-  const QPoint screen = mapToGlobal(event.position().toPoint());
+void SourceDropComponent::onSourceDragEvent(QDropEvent& event, bool drop) {
+  const QPoint screen = host_.window().mapToGlobal(event.position().toPoint());
   const std::optional<DragRequest> request =
       event.mimeData() != nullptr
           ? sourceDragRequestOf(*event.mimeData(), screen, thisProcess(), isFolderPath)
           : std::nullopt;
   if (drop) {
-    endViewDragHover();
-    state_->lastDragLabel_.clear();
+    host_.endViewDragHover();
+    lastDragLabel_.clear();
     // Let go where nothing can be dropped: the drag says it was not taken.
     if (!request || !answerSourceDrag(*request).accepts) {
       event.ignore();
@@ -227,11 +234,11 @@ void CMainFrame::onSourceDragEvent(QDropEvent& event, bool drop) {
   } else {
     event.ignore();
   }
-  components_->dropFeedback_->showDropFeedback(answer);
+  host_.showDropFeedback(answer);
   const std::u16string label = answer.label.empty() ? std::u16string(u"Nothing to drop here.") : answer.label;
-  if (label != state_->lastDragLabel_) {
-    state_->lastDragLabel_ = label;
-    setStatus(label, false);
+  if (label != lastDragLabel_) {
+    lastDragLabel_ = label;
+    status_.setStatus(label, false);
   }
 }
 

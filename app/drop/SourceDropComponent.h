@@ -1,0 +1,52 @@
+#pragma once
+// Files, folders, event logs and metrics dragged onto the window: they open in the pane under the
+// pointer, or in a new split at one of its edges; a folder is shown in the Explorer; metrics dropped on a
+// Metrics View join it. The window hands over its drag events.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/tabdrag/ViewDrag.h"
+#include "workspace/layout/WorkspaceTarget.h"
+
+class QDropEvent;
+
+namespace qv::app {
+
+class ISettingsSource;
+class ISourceDropHost;
+class IStatusSink;
+
+class SourceDropComponent {
+ public:
+  SourceDropComponent(ISourceDropHost& host, IStatusSink& status, ISettingsSource& settings);
+  SourceDropComponent(const SourceDropComponent&) = delete;
+  SourceDropComponent& operator=(const SourceDropComponent&) = delete;
+
+  // What a drop would do, and the drop itself; files and event logs open in the pane under the pointer
+  // or in a new split at its edge.
+  DragAnswer answerSourceDrag(const DragRequest& request);
+  void dropSources(const DragRequest& request);
+  // Makes the pane (or a new split at its edge) active and runs `opener` for it; a new split that stays
+  // empty is removed again.
+  void openInTarget(std::uint32_t paneId, TabPlacement zone,
+                    const std::function<void(std::uint32_t)>& opener);
+  // Opens dropped files, event-log channels and metrics into the active pane; the messages to show.
+  std::u16string openDroppedSources(const std::vector<std::u16string>& files,
+                                    const std::vector<std::u16string>& channels,
+                                    const std::vector<std::u16string>& metricKeys);
+  // Dragged sources over this window: the answer, its highlight and label; on a drop, the sources open.
+  void onSourceDragEvent(QDropEvent& event, bool drop);
+  // The drag left the window: its label is shown again when it comes back.
+  void endSourceDragHover() { lastDragLabel_.clear(); }
+
+ private:
+  ISourceDropHost& host_;
+  IStatusSink& status_;
+  ISettingsSource& settings_;
+  std::u16string lastDragLabel_;  // the label shown for the drag under way, shown again only when it changes
+};
+
+}  // namespace qv::app

@@ -1,0 +1,75 @@
+#include "app/frame/hosts/windows/FrameSourceDropHost.h"
+
+#include "app/dragfeedback/DropFeedbackComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
+#include "app/metricsframe/MetricsComponent.h"
+#include "app/tabdrag/TabDragComponent.h"
+#include "app/workspaceview/CWorkspaceView.h"
+
+namespace qv::app {
+
+Workspace* FrameSourceDropHost::workspace() const {
+  return frame_.state().workspace_.get();
+}
+
+bool FrameSourceDropHost::exiting() const {
+  return frame_.state().exiting_;
+}
+
+QWidget& FrameSourceDropHost::window() {
+  return frame_;
+}
+
+std::optional<WorkspaceDropTarget> FrameSourceDropHost::dropTargetAt(QPoint screen) const {
+  if (frame_.state().workspaceView_ == nullptr) return std::nullopt;
+  return frame_.state().workspaceView_->dropTargetAt(screen);
+}
+
+CMetricsView* FrameSourceDropHost::metricsViewOf(std::uint32_t paneId) const {
+  return frame_.state().workspaceView_ != nullptr ? frame_.state().workspaceView_->metricsViewOf(paneId)
+                                                  : nullptr;
+}
+
+void FrameSourceDropHost::refreshWorkspaceView() {
+  frame_.refreshWorkspaceView();
+}
+
+ISourceDropHost::DroppedMetrics FrameSourceDropHost::resolveMetrics(
+    const std::vector<std::u16string>& keys) const {
+  ResolvedMetrics resolved = frame_.metrics().resolveMetrics(keys);
+  return DroppedMetrics{std::move(resolved.metrics), resolved.unresolved};
+}
+
+void FrameSourceDropHost::addMetricsToView(std::uint32_t viewId, const std::vector<MetricDefinition>& metrics,
+                                           std::size_t unresolved) {
+  frame_.metrics().addMetricsToView(viewId, metrics, unresolved);
+}
+
+void FrameSourceDropHost::openMetricsViewFor(const std::u16string& title,
+                                             const std::vector<MetricDefinition>& metrics,
+                                             std::uint32_t intervalMs) {
+  frame_.metrics().openMetricsViewFor(title, metrics, intervalMs);
+}
+
+void FrameSourceDropHost::openFiles(const IpcCommand& command) {
+  frame_.openFiles(command);
+}
+
+void FrameSourceDropHost::openEventLog(const IpcCommand& command) {
+  frame_.openEventLog(command);
+}
+
+void FrameSourceDropHost::showRequestedFolder(const IpcCommand& command) {
+  frame_.showRequestedFolder(command);
+}
+
+void FrameSourceDropHost::showDropFeedback(const DragAnswer& answer) {
+  frame_.dropFeedback().showDropFeedback(answer);
+}
+
+void FrameSourceDropHost::endViewDragHover() {
+  frame_.tabDrags().endViewDragHover();
+}
+
+}  // namespace qv::app

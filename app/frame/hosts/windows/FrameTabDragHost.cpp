@@ -1,0 +1,97 @@
+#include "app/frame/hosts/windows/FrameTabDragHost.h"
+
+#include "app/dragfeedback/DropFeedbackComponent.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
+#include "app/transfer/TabTransferComponent.h"
+#include "app/workspaceview/CWorkspaceView.h"
+
+namespace qv::app {
+
+Workspace* FrameTabDragHost::workspace() const {
+  return frame_.state().workspace_.get();
+}
+
+bool FrameTabDragHost::exiting() const {
+  return frame_.state().exiting_;
+}
+
+const std::u16string& FrameTabDragHost::instanceId() const {
+  return frame_.state().windowId_;
+}
+
+const std::u16string& FrameTabDragHost::groupId() const {
+  return frame_.state().groupId_;
+}
+
+QWidget& FrameTabDragHost::window() {
+  return frame_;
+}
+
+std::optional<WorkspaceDropTarget> FrameTabDragHost::dropTargetAt(QPoint screen) const {
+  if (frame_.state().workspaceView_ == nullptr) return std::nullopt;
+  return frame_.state().workspaceView_->dropTargetAt(screen);
+}
+
+void FrameTabDragHost::showTabDropMarker(std::uint32_t paneId, int index, bool valid) {
+  if (frame_.state().workspaceView_ != nullptr)
+    frame_.state().workspaceView_->showTabDropMarker(paneId, index, valid);
+}
+
+std::optional<QRect> FrameTabDragHost::paneRect(std::uint32_t paneId) const {
+  const CTabGroupView* group =
+      frame_.state().workspaceView_ != nullptr ? frame_.state().workspaceView_->groupOf(paneId) : nullptr;
+  if (group == nullptr) return std::nullopt;
+  return QRect(group->mapToGlobal(QPoint(0, 0)), group->size());
+}
+
+std::u16string FrameTabDragHost::issueTabDragId(std::uint32_t viewId) {
+  return frame_.tabTransfer().issueTabDragId(viewId);
+}
+
+bool FrameTabDragHost::tabDragFeedback(QPoint screen, bool accepted) {
+  return frame_.tabTransfer().tabDragFeedback(screen, accepted);
+}
+
+std::optional<ViewDropTicket> FrameTabDragHost::takeTabDropReply() {
+  return frame_.tabTransfer().takeTabDropReply();
+}
+
+void FrameTabDragHost::tabDragEnded(bool answerMayFollow) {
+  frame_.tabTransfer().tabDragEnded(answerMayFollow);
+}
+
+void FrameTabDragHost::transferView(std::uint32_t viewId, const TransferWindow& target,
+                                    const std::u16string& ticket, bool fromDrag) {
+  frame_.tabTransfer().transferView(viewId, target, ticket, fromDrag);
+}
+
+void FrameTabDragHost::moveTabToNewWindow(std::uint32_t viewId, QPoint point, bool fromDrag) {
+  frame_.tabTransfer().moveTabToNewWindow(viewId, point, fromDrag);
+}
+
+bool FrameTabDragHost::takesGroupTab(const DragRequest& request) const {
+  return frame_.tabTransfer().takesGroupTab(request);
+}
+
+std::optional<std::u16string> FrameTabDragHost::answerViewDrop(const DragRequest& request) {
+  return frame_.tabTransfer().answerViewDrop(request);
+}
+
+void FrameTabDragHost::showDropFeedback(const DragAnswer& answer) {
+  frame_.dropFeedback().showDropFeedback(answer);
+}
+
+void FrameTabDragHost::hideDropFeedback() {
+  frame_.dropFeedback().hideDropFeedback();
+}
+
+void FrameTabDragHost::storeTailState(std::uint32_t viewId) {
+  frame_.storeTailState(viewId);
+}
+
+void FrameTabDragHost::moveTab(std::uint32_t viewId, const WorkspaceTarget& target) {
+  frame_.moveTab(viewId, target);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,75 @@
+#pragma once
+// Tabs dragged within the window and out of it: out of a strip, over the panes, and dropped between the
+// tabs of a strip, into a pane or into a new split at one of its edges; released over another window
+// of the group, the tab moves there, and released where no window is, into a new window. The window
+// posts the drag's start to itself (WM_APP + 19) and hands over its drag events.
+
+#include <QPoint>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/tabdrag/ViewDrag.h"
+#include "workspace/layout/WorkspaceTarget.h"
+
+class QDrag;
+class QDropEvent;
+class QMimeData;
+
+namespace qv::app {
+
+class DragGhost;
+class IStatusSink;
+class ITabDragHost;
+
+class TabDragComponent {
+ public:
+  // Runs in place of the platform's drag loop (tests); true when the tab was dropped.
+  using ViewDragRunner = std::function<bool(std::unique_ptr<QMimeData>)>;
+
+  TabDragComponent(ITabDragHost& host, IStatusSink& status);
+  TabDragComponent(const TabDragComponent&) = delete;
+  TabDragComponent& operator=(const TabDragComponent&) = delete;
+
+  // WM_APP + 19: the tab dragged out of its strip; returns when the drag ended and its move was made.
+  void OnTabDrag(std::uint32_t viewId);
+  // What a drop of the dragged tab at the request's point would do.
+  DragAnswer answerViewDrag(const DragRequest& request);
+  // A dragged tab over this window: the answer, its highlight and label; on a drop, the move recorded.
+  void onViewDragEvent(QDropEvent& event, bool drop);
+  void endViewDragHover();
+
+  void setViewDragRunner(ViewDragRunner runner) { viewDragRunner_ = std::move(runner); }
+  // Null until the first ghost; owned by the window.
+  DragGhost* dragGhost() const { return dragGhost_; }
+  // The tab drag under way (also while the test runner stands in for the platform's loop), else null.
+  QDrag* tabDrag() const { return tabDrag_; }
+  bool tabDragActive() const { return tabDragActive_; }
+  // The ghost at the pointer with the dragged tab's caption and the hint of a release there.
+  void showDragGhost(QPoint screen, std::u16string_view hint);
+  // The drag's own cursor of a tab that moves to a new window, in place of the refused one.
+  void showNewWindowCursor(bool shown);
+
+ private:
+  // A drop on this window recorded while the tab drag runs, carried out when the drag ends.
+  struct PendingTabMove {
+    std::uint32_t viewId = 0;
+    WorkspaceTarget target;
+  };
+
+  ITabDragHost& host_;
+  IStatusSink& status_;
+  DragGhost* dragGhost_ = nullptr;
+  std::u16string tabDragCaption_;
+  std::optional<PendingTabMove> pendingTabMove_;
+  bool tabDragActive_ = false;
+  QDrag* tabDrag_ = nullptr;
+  bool tabDragOwnCursor_ = false;  // the drag shows the new-window cursor in place of the refused one
+  ViewDragRunner viewDragRunner_;
+};
+
+}  // namespace qv::app
