@@ -62,6 +62,7 @@
 #include "app/frame/hosts/panels/FrameTopChromeHost.h"
 #include "app/frame/hosts/windows/FrameForensicHost.h"
 #include "app/frame/hosts/windows/FrameHelpHost.h"
+#include "app/frame/hosts/windows/FrameIpcHost.h"
 #include "app/frame/hosts/windows/FrameLinkedWindowsHost.h"
 #include "app/frame/hosts/windows/FrameSettingsWindowHost.h"
 #include "app/frame/hosts/windows/FrameSourceDropHost.h"
@@ -114,6 +115,7 @@ namespace qv::app {
 
 CMainFrame::CMainFrame(WindowStartRequest& start)
     : state_(std::make_unique<FrameState>(*this, start)), components_(std::make_unique<FrameComponents>()) {
+  components_->ipcHost_ = std::make_unique<FrameIpcHost>(*this);
   setObjectName(QString::fromLatin1(kWindowClass));
   setAcceptDrops(true);
   // A window id the linked windows of the group know this window by; without random bytes the

@@ -118,7 +118,6 @@ class TopChromeComponent;
 class CMainFrame : public QMainWindow,
                    public IViewHost,
                    public ITabGroupHost,
-                   public IIpcRequestHost,
                    public IStatusSink,
                    public IProblemSink,
                    public IActiveViewSource,
@@ -185,43 +184,26 @@ class CMainFrame : public QMainWindow,
   void previousFilesMenu(std::uint32_t viewId, QPoint screen) override;
 
   // --- Requests from other processes (CMainFrameIpc.cpp) ---
-  WindowRole role() const override;
-  bool closing() const override;
-  InstanceCoordinator* mainCoordinator() override;
-  InstanceCoordinator* ownCoordinator() override;
   Settings& settings() override;
-  void reloadCustomFormats(bool onlyWhenChanged) override;
-  void spawnLinkedWindow(const std::vector<LinkedSource>& sources, std::uint64_t active) override;
-  void bringToFront() override;
-  void showRequestedFolder(const IpcCommand& command) override;
-  void openSettingsWindow() override;
-  void showOpenFilesDialog() override;
-  void showOpenFolderDialog() override;
-  void hideWindow() override;
-  void updateTrayIcon() override;
-  bool sendToTray() override;
+  void reloadCustomFormats(bool onlyWhenChanged);
+  void bringToFront();
+  void showRequestedFolder(const IpcCommand& command);
+  void showOpenFilesDialog();
+  void showOpenFolderDialog();
+  void updateTrayIcon();
+  bool sendToTray();
   // Behind the notification-area icon; without one the window is only minimised, and false.
   bool hideToNotificationArea();
-  void openEventLog(const IpcCommand& command) override;
-  void linkedCommand(const IpcCommand& command) override;
-  void answerIpcQuery(const IpcCommand& command) override;
-  void receiveViewTransfer(const IpcCommand& command) override;
-  void answerTransferQuestion(const IpcCommand& command) override;
-  void adoptLinkedWindowList(const IpcCommand& command) override;
-  // Kind 23 in a linked window: the settings the main window saved are read and applied here.
-  void adoptMainWindowSettings(const IpcCommand& command) override;
+  void openEventLog(const IpcCommand& command);
   // (CMainFrameApplySettings.cpp) A settings record read from the file takes the place of this window's,
   // and what changed takes effect (the theme, the view font, MCP over HTTP for a changed "mcp." key...);
   // gives how many settings changed.
   std::size_t applySettings(Settings read);
-  void takeViewDrop(const IpcCommand& command) override;
-  void refillExplorerGroups() override;
   void scheduleSettingsSave() override;
   TaskExecutor* backgroundExecutor() const override;
   TaskExecutor* normalExecutor() const override;
-  void openMonitoredSources() override;
-  bool forwardToPrimary(const IpcCommand& command) override;
-  void redrawTabStrips() override;
+  void openMonitoredSources();
+  void redrawTabStrips();
   // Carries out one request exactly as one received from another process.
   void handleIpcCommand(const IpcCommand& command);
   // WM_APP + 5: drains the coordinator's queue.
@@ -335,13 +317,13 @@ class CMainFrame : public QMainWindow,
   void removeTemporaryFilesAtStart();
 
   // --- Opening files (app/frameopen/FileOpeningComponent) ---
-  void openFiles(const IpcCommand& command) override;
+  void openFiles(const IpcCommand& command);
   // Opening archive entries ("archive::entry") and compressed logs as tabs, on the background executor.
   ArchiveMemberJobs* archiveJobs() const;
 
   // --- Status strip and title (app/status/StatusComponent) ---
   // The status strip's (CMainFrameSinks.cpp): a feature's message lands there.
-  void setStatus(const std::u16string& text) override { setStatus(text, false); }
+  void setStatus(const std::u16string& text) { setStatus(text, false); }
   void setStatus(const std::u16string& text, bool problem) override;
   // The Problems list's (app/problems/ProblemsComponent): a feature's report lands there.
   void setProblem(FrameProblem problem, bool onlyIfAbsent = false) override;
@@ -359,7 +341,7 @@ class CMainFrame : public QMainWindow,
   RunningWork runningWork() const;
   // The close decision; `explicitExit` for the Exit command and the tray's Exit.
   void confirmClose(bool explicitExit);
-  void exitApplication(bool userDecision) override;
+  void exitApplication(bool userDecision);
   void OnDestroy();
   void stopBackgroundWork();
   // The desktop session ends (the session manager asks to save, or SIGTERM arrives): the settings are
@@ -370,7 +352,7 @@ class CMainFrame : public QMainWindow,
 
   // --- Saving the settings (app/settingssave/SettingsSaveComponent) ---
   // Written only under the configuration lock; false when nothing was written.
-  bool saveSettings(bool force) override;
+  bool saveSettings(bool force);
   // settings.window.placement from the window as it is now: its normal (restored) rectangle, whether it
   // is maximised, and the screen's DPI.
   void takeWindowPlacement();

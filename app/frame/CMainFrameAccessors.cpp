@@ -31,14 +31,6 @@ const Settings& CMainFrame::settings() const {
   return state_->settings_;
 }
 
-WindowRole CMainFrame::role() const {
-  return state_->role_;
-}
-
-bool CMainFrame::closing() const {
-  return state_->exiting_;
-}
-
 Settings& CMainFrame::settings() {
   return state_->settings_;
 }

@@ -1,8 +1,6 @@
-// The frame as the receiver of requests from other processes and of its own start request. What a
-// request kind does is decided by the dispatch (ipc/dispatch); the frame carries it out. Requests of
-// features this window does not have yet (tool calls, the settings window, the main window's settings
-// notice) are answered with a clear message, never silently taken. Linked windows and moved tabs are
-// app/linked and app/transfer.
+// The window's side of the requests from other processes and of its own start request: the queue is
+// drained here, and the adapter that carries the requests out (hosts/windows/FrameIpcHost) calls the
+// members below. What a request kind does is decided by the dispatch (ipc/dispatch).
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/alerts/AlertsComponent.h"
@@ -13,6 +11,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
+#include "app/frame/hosts/windows/FrameIpcHost.h"
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/inspectorfacts/InspectorComponent.h"
@@ -36,24 +35,20 @@
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
-InstanceCoordinator* CMainFrame::mainCoordinator() {
-  return state_->role_ == WindowRole::Main ? state_->start_->coordinator : nullptr;
-}
-
 void CMainFrame::OnIpcRequests() {
   // Requests that arrive before the previous session is back wait for it, so that they open into it
   // rather than being overtaken by the restored layout.
   // So do those that arrive before the services started after the first frame (a tool call is traced,
   // a job is kept in the history).
   if (!components_->session_->sessionRestorePending() && !FirstPaintCall::pending(*this))
-    return onIpcRequests(*this);
-  std::vector<IpcCommand> arrived = takeIpcRequests(*this);
+    return onIpcRequests(*components_->ipcHost_);
+  std::vector<IpcCommand> arrived = takeIpcRequests(*components_->ipcHost_);
   if (arrived.empty()) return;
   components_->session_->holdRequests(std::move(arrived));
 }
 
 void CMainFrame::handleIpcCommand(const IpcCommand& command) {
-  qv::handleIpcCommand(*this, command);
+  qv::handleIpcCommand(*components_->ipcHost_, command);
 }
 
 void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
@@ -107,10 +102,6 @@ void CMainFrame::showRequestedFolder(const IpcCommand& command) {
   setStatus(u"Folder: " + absolutePath(folder), false);
 }
 
-void CMainFrame::openSettingsWindow() {
-  components_->settingsWindow_->showSettings({});
-}
-
 void CMainFrame::showOpenFilesDialog() {
   IpcCommand open;
   open.kind = IpcKind::OpenFiles;
@@ -124,10 +115,6 @@ void CMainFrame::showOpenFolderDialog() {
   show.kind = IpcKind::ShowFolder;
   show.paths = showOpenDialog(this, true, {});
   if (!show.paths.empty()) showRequestedFolder(show);
-}
-
-void CMainFrame::hideWindow() {
-  hide();
 }
 
 void CMainFrame::updateTrayIcon() {
@@ -160,21 +147,12 @@ bool CMainFrame::hideToNotificationArea() {
   return true;
 }
 
-void CMainFrame::refillExplorerGroups() {
-  if (CExplorerPanel* explorer = components_->explorer_->explorerPanel()) explorer->refreshGroups();
-}
-
 void CMainFrame::scheduleSettingsSave() {
   state_->timers_.start(4, kSettingsSaveDelayMs);
 }
 
 void CMainFrame::redrawTabStrips() {
   if (state_->workspaceView_ != nullptr) state_->workspaceView_->refreshTabStrips();
-}
-
-// The tool calls of AI clients, whichever transport carried them, are the MCP calls' to answer.
-void CMainFrame::answerIpcQuery(const IpcCommand& command) {
-  components_->mcpCalls_->answerIpcQuery(command);
 }
 
 void CMainFrame::openFiles(const IpcCommand& command) {

@@ -9,6 +9,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
+#include "app/frame/hosts/windows/FrameIpcHost.h"
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
@@ -166,7 +167,7 @@ void CMainFrame::runHeldRequests() {
   // Held also for the services that start after the first frame: they run the requests then.
   if (!components_->session_->requestsHeld() || FirstPaintCall::pending(*this)) return;
   const std::vector<IpcCommand> held = components_->session_->takeHeldRequests();
-  handleIpcRequests(*this, held);
+  handleIpcRequests(*components_->ipcHost_, held);
 }
 
 }  // namespace qv::app

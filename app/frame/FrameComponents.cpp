@@ -58,6 +58,7 @@
 #include "app/frame/hosts/panels/FrameTopChromeHost.h"
 #include "app/frame/hosts/windows/FrameForensicHost.h"
 #include "app/frame/hosts/windows/FrameHelpHost.h"
+#include "app/frame/hosts/windows/FrameIpcHost.h"
 #include "app/frame/hosts/windows/FrameLinkedWindowsHost.h"
 #include "app/frame/hosts/windows/FrameSettingsWindowHost.h"
 #include "app/frame/hosts/windows/FrameSourceDropHost.h"

@@ -28,6 +28,7 @@ class FrameGoToHost;
 class FrameConditionalMonitoringHost;
 class FrameHelpHost;
 class FrameIncidentsHost;
+class FrameIpcHost;
 class FrameInspectorHost;
 class FrameInvestigationHost;
 class FrameJobsHost;
@@ -62,6 +63,8 @@ class FrameComponents {
   FrameComponents(const FrameComponents&) = delete;
   FrameComponents& operator=(const FrameComponents&) = delete;
 
+  // Requests from other processes and the start request's own.
+  std::unique_ptr<FrameIpcHost> ipcHost_;
   std::unique_ptr<FrameHelpHost> helpHost_;
   std::unique_ptr<HelpComponent> help_;
   std::unique_ptr<FrameForensicHost> forensicHost_;

@@ -24,7 +24,7 @@ void FrameMcpHttpHost::answerHttpCalls(std::u16string_view message) {
 }
 
 void FrameMcpHttpHost::answerIpcQuery(const IpcCommand& call) {
-  frame_.answerIpcQuery(call);
+  frame_.mcpCalls().answerIpcQuery(call);
 }
 
 }  // namespace qv::app

@@ -1,5 +1,6 @@
 #include "app/frame/hosts/documents/FrameRecentHost.h"
 
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 
@@ -10,7 +11,7 @@ void FrameRecentHost::startTimer(int number, std::int64_t delayMs) {
 }
 
 void FrameRecentHost::refillExplorerGroups() {
-  frame_.refillExplorerGroups();
+  frame_.explorer().refillExplorerGroups();
 }
 
 void FrameRecentHost::openFiles(const IpcCommand& command) {

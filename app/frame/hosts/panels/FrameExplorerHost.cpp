@@ -39,10 +39,6 @@ void FrameExplorerHost::scheduleRecentListSave(std::int64_t delayMs) {
   frame_.state().timers_.start(5, delayMs);
 }
 
-void FrameExplorerHost::refillExplorerGroups() {
-  frame_.refillExplorerGroups();
-}
-
 void FrameExplorerHost::applyPanelLayout() {
   frame_.inspector().applyPanelLayout();
 }

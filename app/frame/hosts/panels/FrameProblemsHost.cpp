@@ -3,6 +3,7 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
+#include "app/settings/SettingsWindowComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -26,7 +27,7 @@ void FrameProblemsHost::openFile(const std::u16string& path, std::optional<std::
 }
 
 void FrameProblemsHost::openSettingsWindow() {
-  frame_.openSettingsWindow();
+  frame_.settingsWindow().showSettings({});
 }
 
 void FrameProblemsHost::runCommand(std::uint16_t id) {

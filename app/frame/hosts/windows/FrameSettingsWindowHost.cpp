@@ -5,6 +5,7 @@
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/windows/SettingsHostAdapter.h"
 #include "app/frame/messages/FrameMessages.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/settings/CSettingsDlg.h"
 #include "app/topchrome/CTopChrome.h"
@@ -21,7 +22,7 @@ const std::u16string& FrameSettingsWindowHost::groupId() const {
 }
 
 bool FrameSettingsWindowHost::forwardToPrimary(const IpcCommand& command) {
-  return frame_.forwardToPrimary(command);
+  return frame_.linkedWindows().forwardToPrimary(command);
 }
 
 std::u16string FrameSettingsWindowHost::runSettingsDialog(const std::u16string& pageId) {
