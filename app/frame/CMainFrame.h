@@ -361,7 +361,6 @@ class CMainFrame : public QMainWindow,
   // The window's one list of background jobs; changed only on the window thread.
   JobList& jobList();
 
-  // --- Searches (app/searchframe/SearchesComponent) ---
   // --- The Explorer panel (app/explorer/ExplorerComponent) ---
   // The exports of the window's lists, attached on first use.
   ExportService& tableExport();

@@ -1,6 +1,6 @@
 #pragma once
 // The window's own state: its start context, identity and flags, the services its components share,
-// the panes and chrome, and the bookkeeping of views and drags. Only app/frame/ sees it.
+// the panes and chrome, and the bookkeeping of views. Only app/frame/ sees it.
 
 #include <QFont>
 
