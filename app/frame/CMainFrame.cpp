@@ -68,7 +68,7 @@
 #include "app/frame/hosts/windows/FrameSourceDropHost.h"
 #include "app/frame/hosts/windows/FrameTabDragHost.h"
 #include "app/frame/hosts/windows/FrameTabTransferHost.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/help/HelpComponent.h"

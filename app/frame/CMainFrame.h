@@ -2,13 +2,13 @@
 // The top-level window of the window role. One process has exactly one; it is constructed from the
 // start request, created (the services and panes, CMainFrameCreate.cpp), shown by the window role,
 // and lives until its window is destroyed and the event loop ends. It owns the workspace, every
-// service the window needs and the panes. Document views never hold a frame pointer: they reach it
-// through IViewHost; tab group panes through ITabGroupHost; requests from other processes arrive
-// through IIpcRequestHost.
+// service the window needs and the panes (FrameState.h), and the components, one per feature
+// (FrameComponents.h). Document views never hold a frame pointer: they reach it through IViewHost; tab
+// group panes through ITabGroupHost; requests from other processes arrive through FrameIpcHost.
 //
 // The methods are spread over files by concern (CMainFrame*.cpp); each block below names its file.
-// Background work never calls the frame: it posts a FrameMessage (FrameMessages.h) and checks the
-// shared alive flag first.
+// Background work never calls the frame: it posts a FrameMessage (app/framehost/FrameMessages.h) and
+// checks the shared alive flag first.
 
 #include <QMainWindow>
 #include <QPoint>
@@ -26,14 +26,14 @@
 #include <vector>
 
 #include "app/closing/CloseChoice.h"
-#include "app/frame/WindowStartRequest.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/framehost/FrameProblem.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "app/views/logview/IViewHost.h"
 #include "core/settings/Settings.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -134,7 +134,7 @@ class CMainFrame : public QMainWindow,
   static constexpr std::int64_t kSettingsSaveDelayMs = 1500;
   static constexpr std::int64_t kTrayRefreshDelayMs = 250;
 
-  // Constructs the members without creating any window or service.
+  // Constructs the state and the components without creating any window or service.
   explicit CMainFrame(WindowStartRequest& start);
   ~CMainFrame() override;
 
@@ -144,13 +144,42 @@ class CMainFrame : public QMainWindow,
   bool createWindow(const std::optional<QRect>& rect);
   // 0 when the window may be created, -1 when not.
   int OnCreate();
+  // Makes evidence and file fingerprints and registers their commands, once the role is known
+  // (CMainFrameEvidenceHost.cpp).
+  void createEvidenceComponents();
+  void createEventTabs();  // CMainFrameEventTabs.cpp
+
+  // --- The window's identity and services (CMainFrameAccessors.cpp) ---
   // Before OnCreate this reads Standalone.
   WindowRole windowRole() const;
   std::uint32_t dpi() const;
   // The socket of the main window of this process's instance scope (a linked window reports there).
   const std::u16string& mainPipeName() const;
+  const std::u16string& instanceId() const;
+  const std::u16string& groupId() const;
+  const WindowStartRequest& startRequest() const;
+  bool windowActive() const;
+  bool exiting() const;
+  const std::shared_ptr<std::atomic<bool>>& aliveFlag() const;
+  Settings& settings() override;
+  TaskExecutor* backgroundExecutor() const override;
+  TaskExecutor* normalExecutor() const override;
+  // The components' commands: consulted before the window's own.
+  CommandTable& commandTable();
+  NumberedTimers& timers();
+  std::uint32_t tickCount() const;
+  // The window's one list of background jobs; changed only on the window thread.
+  JobList& jobList();
+  // Opening archive entries ("archive::entry") and compressed logs as tabs, on the background executor.
+  ArchiveMemberJobs* archiveJobs() const;
+  CWorkspaceView* workspaceView() const;
+  CStatusStrip* statusStrip() const;
+  CShellLayout* shellLayout() const;
+  CCenterPane* centerPane() const;
+  // The exports of the window's lists, attached on first use (CMainFrameTableExport.cpp).
+  ExportService& tableExport();
 
-  // --- View host (CMainFrameViewHost.cpp) ---
+  // --- View host (CMainFrameViewHost.cpp, CMainFrameTabMenu.cpp) ---
   Workspace* workspace() override;
   const RenderContext* renderContext() const override;
   const Settings& settings() const override;
@@ -170,6 +199,12 @@ class CMainFrame : public QMainWindow,
   void showPreviousFilesMenu(std::uint32_t viewId, QPoint screen) override;
   TailViewTarget currentDocument(std::uint32_t viewId) override;
   ViewerOptions viewerOptions() const override;
+  // The workspace view, title, status and timers after the layout or the active tab changed.
+  void refreshWorkspaceView();
+  // A view's tail state, kept across its tab's moves and stored back from it.
+  TailViewState& tailStateOf(std::uint32_t viewId);
+  void storeTailState(std::uint32_t viewId);
+  bool notificationsOff() const;
 
   // --- Tab groups (CMainFrameTabHost.cpp) ---
   std::optional<PaneTabs> findPane(std::uint32_t paneId) const override;
@@ -183,64 +218,7 @@ class CMainFrame : public QMainWindow,
   void activatePane(std::uint32_t paneId) override;
   void previousFilesMenu(std::uint32_t viewId, QPoint screen) override;
 
-  // --- Requests from other processes (CMainFrameIpc.cpp) ---
-  Settings& settings() override;
-  void reloadCustomFormats(bool onlyWhenChanged);
-  void bringToFront();
-  void showRequestedFolder(const IpcCommand& command);
-  void showOpenFilesDialog();
-  void showOpenFolderDialog();
-  void updateTrayIcon();
-  bool sendToTray();
-  // Behind the notification-area icon; without one the window is only minimised, and false.
-  bool hideToNotificationArea();
-  void openEventLog(const IpcCommand& command);
-  // (CMainFrameApplySettings.cpp) A settings record read from the file takes the place of this window's,
-  // and what changed takes effect (the theme, the view font, MCP over HTTP for a changed "mcp." key...);
-  // gives how many settings changed.
-  std::size_t applySettings(Settings read);
-  void scheduleSettingsSave() override;
-  TaskExecutor* backgroundExecutor() const override;
-  TaskExecutor* normalExecutor() const override;
-  void openMonitoredSources();
-  void redrawTabStrips();
-  // Carries out one request exactly as one received from another process.
-  void handleIpcCommand(const IpcCommand& command);
-  // WM_APP + 5: drains the coordinator's queue.
-  void OnIpcRequests();
-
-  // --- Linked windows (app/linked/) and tabs moved between windows (app/transfer/) ---
-  const std::u16string& instanceId() const;
-  const std::u16string& groupId() const;
-
-  // --- Messages (CMainFrameMessages.cpp) ---
-  // Routes the posted FrameMessages to their handlers; a number without a handler is dropped.
-  void OnFrameMessage(FrameMessage message, std::uint64_t value);
-  // The window's own state changes, as Qt reports them. `sizeType`: 0 restored, 1 minimised, 2 maximised.
-  void OnSize(int sizeType);
-  void OnActivate(bool active);
-  // "ImmersiveColorSet" when the desktop's colour scheme changed.
-  void OnSettingChange(const std::u16string& name);
-  void OnDpiChanged(std::uint32_t dpi);
-  bool windowActive() const;
-  // The message font and the fixed-pitch font at the window's dpi, handed to the controls that take a
-  // font of their own (the find bar, the Explorer's text controls); made at creation and on a dpi change.
-  void recreateFrameFonts();
-  const QFont& frameFont() const;
-
-  // --- Commands and menu states (CMainFrameCommands.cpp, CMainFrameViewCommands.cpp,
-  // CMainFrameMenuStates.cpp) ---
-  // Menu items, accelerators and context menus end here with their command id. An id of a feature this
-  // window does not have yet shows an error status.
-  void dispatchCommand(std::uint16_t id);
-  // The components' commands: consulted before the window's own.
-  CommandTable& commandTable();
-  // Whether the command belongs to a feature this window has; the menus gray the rest.
-  bool commandAvailable(std::uint32_t id) const;
-  // A popup of the main menu is about to open: refills the recent lists and sets every known item's
-  // grayed and checked state from the active tab, the settings and the window's role.
-  void OnInitMenuPopup(QMenu* popup);
-
+  // --- The active view (CMainFrameViewCommands.cpp, CMainFrameTailViews.cpp) ---
   // The active tab's view and its document; null without one.
   ViewState* activeView() const override;
   DocumentSession* activeDocument() const override;
@@ -258,20 +236,91 @@ class CMainFrame : public QMainWindow,
   bool dispatchViewCommand(std::uint16_t id);
   // 0 go live, 1 pause, 2 toggle.
   void setActiveLiveState(int mode);
+  // Reads the active document in another encoding choice (0 automatic); its views start over.
+  void setEncoding(std::uint8_t choice);
   // Moves the active tab into a new pane beside its own (placements 1-4 of the layout).
   void moveActiveTabBeside(TabPlacement placement);
   // Every move of a tab between panes or beside its own ends here: the layout changes, the moved view is
   // active and focused, and the log says what the move cost.
   TabMoveResult moveTab(std::uint32_t viewId, const WorkspaceTarget& target);
-  // Commands 40792 and 40793: one heap report line in the diagnostics file, after giving free memory
-  // back to the system with `compact`; nothing while the file is closed.
-  void writeHeapReport(bool compact);
+  // The rows per page of the tab's tail or event-log view; 40 without either.
+  std::uint32_t rowsPerPageOf(std::uint32_t viewId) const;
+  // The tail view that shows the tab, or null.
+  CTailView* findTailViewOf(std::uint32_t viewId) const;
+  // The tail view of the active view, or null.
+  CTailView* activeTailView() const;
+  // The record under the active view's caret, read again only when the caret leaves it or it may have
+  // grown; null without an active document.
+  std::shared_ptr<const CurrentRecord> currentRecord();
+  // The position of the active view's caret: line and column once known.
+  CurrentPosition currentPosition();
 
-  // --- Folder configuration (app/localconfig/FolderConfigComponent) ---
+  // --- Requests from other processes (CMainFrameIpc.cpp; the adapter hosts/windows/FrameIpcHost) ---
+  // Carries out one request exactly as one received from another process.
+  void handleIpcCommand(const IpcCommand& command);
+  // WM_APP + 5: drains the coordinator's queue.
+  void OnIpcRequests();
+  void openFiles(const IpcCommand& command);
+  void openEventLog(const IpcCommand& command);  // CMainFrameEventTabs.cpp
+  void showRequestedFolder(const IpcCommand& command);
+  void showOpenFilesDialog();
+  void showOpenFolderDialog();
+  void reloadCustomFormats(bool onlyWhenChanged);
+  void bringToFront();
+  void updateTrayIcon();
+  bool sendToTray();
+  // Behind the notification-area icon; without one the window is only minimised, and false.
+  bool hideToNotificationArea();
+  void redrawTabStrips();
+  void scheduleSettingsSave() override;
+  // Written only under the configuration lock; false when nothing was written.
+  bool saveSettings(bool force);
+  // (CMainFrameApplySettings.cpp) A settings record read from the file takes the place of this window's,
+  // and what changed takes effect (the theme, the view font, MCP over HTTP for a changed "mcp." key...);
+  // gives how many settings changed.
+  std::size_t applySettings(Settings read);
+
+  // --- Messages and timers (CMainFrameMessages.cpp, CMainFrameTimers.cpp, CMainFrameBackground.cpp) ---
+  // Routes the posted FrameMessages to their handlers; a number without a handler is dropped.
+  void OnFrameMessage(FrameMessage message, std::uint64_t value);
+  // The window's own state changes, as Qt reports them. `sizeType`: 0 restored, 1 minimised, 2 maximised.
+  void OnSize(int sizeType);
+  void OnActivate(bool active);
+  // "ImmersiveColorSet" when the desktop's colour scheme changed.
+  void OnSettingChange(const std::u16string& name);
+  void OnDpiChanged(std::uint32_t dpi);
+  // The message font and the fixed-pitch font at the window's dpi, handed to the controls that take a
+  // font of their own (the find bar, the Explorer's text controls); made at creation and on a dpi change.
+  void recreateFrameFonts();
+  const QFont& frameFont() const;
+  void OnTimer(int number);
+  // Timer 1, every second.
+  void onTick();
+  // WM_APP + 2: the document's jobs made progress; its views update.
+  void OnDocumentChanged(std::uint32_t documentId);
+  // WM_APP + 16: new metric samples; the visible Metrics views repaint.
+  void OnMetricsUpdate();
+  void openMonitoredSources();
+  // The job-list entries of the work that evidence captures, incident captures and hash batches do on
+  // their own follow that work; the job views refresh when an entry changed (CMainFrameEvidenceHost.cpp).
+  void refreshJobProgress();
+
+  // --- Commands and menu states (app/frame/commands/) ---
+  // Menu items, accelerators and context menus end here with their command id. An id of a feature this
+  // window does not have yet shows an error status.
+  void dispatchCommand(std::uint16_t id);
+  // Whether the command belongs to a feature this window has; the menus gray the rest.
+  bool commandAvailable(std::uint32_t id) const;
+  // A popup of the main menu is about to open: refills the recent lists and sets every known item's
+  // grayed and checked state from the active tab, the settings and the window's role.
+  void OnInitMenuPopup(QMenu* popup);
   // Runs a popup of command items at a screen point and dispatches the one chosen.
   void trackCommandMenu(QMenu& menu, QPoint screen);
   // A menu shown outside the menu bar gets the same item states when it or a submenu opens.
   void watchMenuStates(QMenu& menu);
+  // Commands 40792 and 40793: one heap report line in the diagnostics file, after giving free memory
+  // back to the system with `compact`; nothing while the file is closed.
+  void writeHeapReport(bool compact);
 
   // --- Key filter (CMainFrameFilter.cpp) ---
   // Runs for every key of the application before it reaches its widget or a shortcut; true when the
@@ -281,26 +330,11 @@ class CMainFrame : public QMainWindow,
   // or a dialog of the studio.
   bool ownsDialogOf(const QWidget* widget) const;
 
-  // --- Timers (CMainFrameTimers.cpp) ---
-  void OnTimer(int number);
-  NumberedTimers& timers();
-  // Timer 1, every second.
-  void onTick();
-  std::uint32_t tickCount() const;
-
-  // --- Background results and source problems (CMainFrameBackground.cpp) ---
-  // WM_APP + 2: the document's jobs made progress; its views update.
-  void OnDocumentChanged(std::uint32_t documentId);
-  // WM_APP + 16: new metric samples; the visible Metrics views repaint.
-  void OnMetricsUpdate();
-
-  // --- Evidence and file fingerprints (app/evidence/, app/filehash/) ---
-  // Made once the window's role is known.
-  // Makes both and registers their commands (OnCreate, once the role is known).
-  void createEvidenceComponents();
-  // The job-list entries of the work that evidence captures, incident captures and hash batches do on
-  // their own follow that work; the job views refresh when an entry changed.
-  void refreshJobProgress();
+  // --- Status strip and Problems (CMainFrameSinks.cpp): a feature's message or report lands there ---
+  void setStatus(const std::u16string& text) { setStatus(text, false); }
+  void setStatus(const std::u16string& text, bool problem) override;
+  void setProblem(FrameProblem problem, bool onlyIfAbsent = false) override;
+  void clearProblem(const std::u16string& key) override;
 
   // --- Start-up continuation (CMainFrameStartup.cpp) ---
   // WM_APP + 10.
@@ -316,23 +350,6 @@ class CMainFrame : public QMainWindow,
   // task once per process; never in a linked window, in safe mode or in Forensic Mode.
   void removeTemporaryFilesAtStart();
 
-  // --- Opening files (app/frameopen/FileOpeningComponent) ---
-  void openFiles(const IpcCommand& command);
-  // Opening archive entries ("archive::entry") and compressed logs as tabs, on the background executor.
-  ArchiveMemberJobs* archiveJobs() const;
-
-  // --- Status strip and title (app/status/StatusComponent) ---
-  // The status strip's (CMainFrameSinks.cpp): a feature's message lands there.
-  void setStatus(const std::u16string& text) { setStatus(text, false); }
-  void setStatus(const std::u16string& text, bool problem) override;
-  // The Problems list's (app/problems/ProblemsComponent): a feature's report lands there.
-  void setProblem(FrameProblem problem, bool onlyIfAbsent = false) override;
-  void clearProblem(const std::u16string& key) override;
-
-  // (CMainFrameViewHost.cpp) The workspace view, title, status and timers after the layout or the active
-  // tab changed.
-  void refreshWorkspaceView();
-
   // --- Exit and shutdown (CMainFrameExit.cpp) ---
   // Asks the close question; gives the button chosen (CloseChoice.h) and whether the box was checked.
   using CloseQuestion = std::function<int(const CloseDecision&, bool& remember)>;
@@ -347,59 +364,9 @@ class CMainFrame : public QMainWindow,
   // The desktop session ends (the session manager asks to save, or SIGTERM arrives): the settings are
   // saved even without the configuration lock, then the workspace; with `ending` the window then exits.
   void OnEndSession(bool ending);
-  bool exiting() const;
-  const std::shared_ptr<std::atomic<bool>>& aliveFlag() const;
-
-  // --- Saving the settings (app/settingssave/SettingsSaveComponent) ---
-  // Written only under the configuration lock; false when nothing was written.
-  bool saveSettings(bool force);
   // settings.window.placement from the window as it is now: its normal (restored) rectangle, whether it
   // is maximised, and the screen's DPI.
   void takeWindowPlacement();
-
-  // --- Jobs (app/jobsview/JobsComponent) ---
-  // The window's one list of background jobs; changed only on the window thread.
-  JobList& jobList();
-
-  // --- The Explorer panel (app/explorer/ExplorerComponent) ---
-  // The exports of the window's lists, attached on first use.
-  ExportService& tableExport();
-
-  // --- The application log and the Output view (app/output/OutputComponent) ---
-  CCenterPane* centerPane() const;
-
-  // --- Field actions (app/fieldactions/FieldActionsComponent) and table export (app/tableexport) ---
-  // Reads the active document in another encoding choice (0 automatic); its views start over.
-  void setEncoding(std::uint8_t choice);
-
-  // --- Shell layout (CMainFrameShellLayout.cpp), side panels and the Inspector (app/inspectorfacts) ---
-  CShellLayout* shellLayout() const;
-
-  // --- Event-log tabs (app/eventtab/EventTabsComponent.h) ---
-  void createEventTabs();
-
-  // --- Find bar and find commands (app/findbar/FindBarComponent) ---
-  // (CMainFrameTailViews.cpp) The rows per page of the tab's tail or event-log view; 40 without either.
-  std::uint32_t rowsPerPageOf(std::uint32_t viewId) const;
-  // The tail view that shows the tab, or null.
-  CTailView* findTailViewOf(std::uint32_t viewId) const;
-  // The tail view of the active view, or null.
-  CTailView* activeTailView() const;
-  // The record under the active view's caret, read again only when the caret leaves it or it may have
-  // grown; null without an active document.
-  std::shared_ptr<const CurrentRecord> currentRecord();
-
-  // Reached by tests and the panes.
-  CWorkspaceView* workspaceView() const;
-  CStatusStrip* statusStrip() const;
-  const WindowStartRequest& startRequest() const;
-
-  // (CMainFrameViewHost.cpp) A view's tail state, kept across its tab's moves and stored back from it.
-  TailViewState& tailStateOf(std::uint32_t viewId);
-  void storeTailState(std::uint32_t viewId);
-  bool notificationsOff() const;
-  // (CMainFrameTailViews.cpp) The position of the active view's caret: line and column once known.
-  CurrentPosition currentPosition();
 
   // The components, one per feature; each is declared in its own folder (app/<feature>/...Component.h).
   AiAccessComponent& aiAccess() const;
