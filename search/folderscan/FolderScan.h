@@ -168,8 +168,7 @@ class FolderScan final : public Scan {
   std::optional<TakenFile> takeProbedFile(ScanContext& context, const QueuedPath& queued,
                                           ProbeAhead::Probed& probed,
                                           const FileIdentity* closedIdentity = nullptr);
-  void startPlainScan(std::unique_ptr<FileSource> source, const SourceProbe& probe, std::u16string path,
-                      TakenFile taken);
+  void startPlainScan(ProbeAhead::Probed& probed, std::u16string path, TakenFile taken);
   void endFile(ScanContext& context, ScanOutcome outcome);
   // The ledger's and the problem list's end of a file, whose scan's message starts with its name.
   void noteFileEnd(ScanContext& context, std::int32_t sourceIndex, ScanOutcome outcome,
