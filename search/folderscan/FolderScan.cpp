@@ -403,6 +403,9 @@ ProbeAhead::Probed FolderScan::openAndProbe(const std::u16string& path) {
 
 void FolderScan::probeAheadOfQueue() {
   if (queue_.empty()) return;
+  // On one core a helper's probe saves no wait: the scan would only wait for the switch to it and back.
+  if (!probesAhead_) probesAhead_ = FileScanSlices::availableThreads() > 1;
+  if (!*probesAhead_) return;
   if (!probeAhead_)
     probeAhead_ = std::make_unique<ProbeAhead>(openOptions.probe, kProbeAheadThreads, kProbeAheadDepth);
   // Archives and compressed logs are read through their streams, in order, by the scan itself.

@@ -257,6 +257,7 @@ class FolderScan final : public Scan {
   std::vector<std::u16string> foldersNotFound_;
   std::map<std::u16string, Provenance> provenance_;
   std::unique_ptr<ProbeAhead> probeAhead_;
+  std::optional<bool> probesAhead_;  // decided at the first file: whether another core can run the helpers
   std::unordered_set<std::u16string> probedAhead_;     // asked of the helpers and not taken yet
   std::optional<bool> batching_;                       // decided at the first file
   std::vector<std::unique_ptr<ScanLane>> batchLanes_;  // one per thread, each with its matcher

@@ -4,12 +4,12 @@
 
 namespace qv {
 
-HeldPrefixSource::HeldPrefixSource(std::vector<std::uint8_t> bytes, std::span<const std::uint8_t> prefix,
-                                   ByteSource& source)
+HeldPrefixSource::HeldPrefixSource(std::unique_ptr<std::uint8_t[]> bytes,
+                                   std::span<const std::uint8_t> prefix, ByteSource& source)
     : bytes_(std::move(bytes)), prefix_(prefix), source_(source) {}
 
-HeldPrefixSource::HeldPrefixSource(std::vector<std::uint8_t> bytes, std::span<const std::uint8_t> prefix,
-                                   std::unique_ptr<ByteSource> source)
+HeldPrefixSource::HeldPrefixSource(std::unique_ptr<std::uint8_t[]> bytes,
+                                   std::span<const std::uint8_t> prefix, std::unique_ptr<ByteSource> source)
     : bytes_(std::move(bytes)), prefix_(prefix), owned_(std::move(source)), source_(*owned_) {}
 
 Result<std::uint64_t> HeldPrefixSource::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "sources/file/ByteSource.h"
 
@@ -14,8 +13,9 @@ namespace qv {
 class HeldPrefixSource final : public ByteSource {
  public:
   // `prefix` lies in `bytes` and holds the source's bytes from offset 0.
-  HeldPrefixSource(std::vector<std::uint8_t> bytes, std::span<const std::uint8_t> prefix, ByteSource& source);
-  HeldPrefixSource(std::vector<std::uint8_t> bytes, std::span<const std::uint8_t> prefix,
+  HeldPrefixSource(std::unique_ptr<std::uint8_t[]> bytes, std::span<const std::uint8_t> prefix,
+                   ByteSource& source);
+  HeldPrefixSource(std::unique_ptr<std::uint8_t[]> bytes, std::span<const std::uint8_t> prefix,
                    std::unique_ptr<ByteSource> source);
 
   Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
@@ -23,7 +23,7 @@ class HeldPrefixSource final : public ByteSource {
   bool readsConcurrently() const override { return source_.readsConcurrently(); }
 
  private:
-  std::vector<std::uint8_t> bytes_;
+  std::unique_ptr<std::uint8_t[]> bytes_;
   std::span<const std::uint8_t> prefix_;
   std::unique_ptr<ByteSource> owned_;
   ByteSource& source_;

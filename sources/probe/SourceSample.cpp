@@ -26,7 +26,6 @@ SourceSample& SourceSample::operator=(SourceSample&& other) noexcept {
   tailBytes = std::exchange(other.tailBytes, {});
   tailOffset = std::exchange(other.tailOffset, 0);
   prefixLength = std::exchange(other.prefixLength, 0);
-  other.bytes.clear();
   return *this;
 }
 
@@ -34,8 +33,8 @@ SourceSample readSourceSample(ByteSource& source, std::uint64_t size) {
   SourceSample sample;
   const auto headLength = static_cast<std::size_t>(std::min(size, kSampleBytes));
   const std::size_t tailRoom = size > kSampleBytes ? kSampleBytes : 0;
-  sample.bytes.resize(headLength + tailRoom);
-  const std::span<std::uint8_t> room(sample.bytes);
+  sample.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(headLength + tailRoom);
+  const std::span<std::uint8_t> room(sample.bytes.get(), headLength + tailRoom);
   // A failed read leaves its part empty.
   const std::size_t head = readPart(source, 0, room.first(headLength)).value_or(0);
   sample.headBytes = room.first(head);

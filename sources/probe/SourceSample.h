@@ -4,9 +4,9 @@
 // read once, so the sample holds all of it (`prefix`) for a reader that would read it again.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
-#include <vector>
 
 #include "sources/file/ByteSource.h"
 #include "sources/text/TextEncoding.h"
@@ -20,8 +20,9 @@ inline constexpr std::uint64_t kOnDemandSampleLimit = 1'048'576;
 
 struct SourceSample {
   // Both parts lie in `bytes`: a tail that begins inside the head's reach continues it there, so that the
-  // source's first bytes are held once and in order.
-  std::vector<std::uint8_t> bytes;
+  // source's first bytes are held once and in order. Never zero-filled: every probe of a folder search
+  // would clear memory that its reads then overwrite.
+  std::unique_ptr<std::uint8_t[]> bytes;
   std::span<const std::uint8_t> headBytes;  // the first min(size, 64 KiB) bytes
   std::span<const std::uint8_t> tailBytes;  // empty up to 64 KiB; else 64 KiB from (size - 64 KiB) rounded
                                             // down to even
@@ -37,7 +38,7 @@ struct SourceSample {
   SourceSample& operator=(const SourceSample&) = delete;
 
   ByteSample view() const { return {headBytes, tailBytes}; }
-  std::span<const std::uint8_t> prefix() const { return {bytes.data(), prefixLength}; }
+  std::span<const std::uint8_t> prefix() const { return {bytes.get(), prefixLength}; }
 };
 
 // Reads the sample of a source of `size` bytes. A failed read leaves its part empty; a short read keeps

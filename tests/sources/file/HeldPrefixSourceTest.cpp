@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/sources/MemorySource.h"
@@ -19,13 +22,17 @@ std::string readText(ByteSource& source, std::uint64_t offset, std::size_t lengt
   return std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*got));
 }
 
+std::unique_ptr<std::uint8_t[]> heldBytes(std::string_view text) {
+  auto bytes = std::make_unique<std::uint8_t[]>(text.size());
+  std::copy(text.begin(), text.end(), bytes.get());
+  return bytes;
+}
+
 // The held copy says "HELD" where the file says "file": each read shows which of them served it.
 TEST(HeldPrefixSourceTest, ReadsWithinThePrefixComeFromTheCopyAndTheRestFromTheSource) {
   MemorySource file("fileABCDEFGH");
-  const std::string held = "HELD";
-  std::vector<std::uint8_t> bytes(held.begin(), held.end());
-  bytes.push_back('x');  // held, but beyond the prefix
-  const std::span<const std::uint8_t> prefix(bytes.data(), 4);
+  auto bytes = heldBytes("HELDx");  // the last one held, but beyond the prefix
+  const std::span<const std::uint8_t> prefix(bytes.get(), 4);
   HeldPrefixSource source(std::move(bytes), prefix, file);
   struct Case {
     std::uint64_t offset;
@@ -44,8 +51,8 @@ TEST(HeldPrefixSourceTest, ReadsWithinThePrefixComeFromTheCopyAndTheRestFromTheS
 TEST(HeldPrefixSourceTest, AFailedReadBeyondThePrefixFailsTheWholeRead) {
   auto file = std::make_unique<MemorySource>("fileABCD");
   file->failReadsFrom(4);
-  std::vector<std::uint8_t> bytes{'H', 'E', 'L', 'D'};
-  const std::span<const std::uint8_t> prefix(bytes);
+  auto bytes = heldBytes("HELD");
+  const std::span<const std::uint8_t> prefix(bytes.get(), 4);
   HeldPrefixSource source(std::move(bytes), prefix, std::move(file));
   EXPECT_EQ(readText(source, 0, 4), "HELD");
   EXPECT_EQ(readText(source, 2, 4), "<failed>");
