@@ -8,6 +8,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/messages/NumberedTimers.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/recent/RecentComponent.h"

@@ -21,6 +21,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/messages/NumberedTimers.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/gotodialog/CGoToDlg.h"

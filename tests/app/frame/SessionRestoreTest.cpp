@@ -20,6 +20,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FrameMessages.h"
+#include "app/frame/messages/NumberedTimers.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemKey.h"

@@ -118,7 +118,7 @@ TEST(FrameMcpCalls, AWindowThatIsNotTheMainOneRefusesOverHttpAndStdio) {
   call.kind = IpcKind::ToolCall;
   call.queryName = u"status";
   call.answer = std::make_shared<IpcAnswer>();
-  frame->answerIpcQuery(call);
+  frame->mcpCalls().answerIpcQuery(call);
   std::string text;
   ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(0), text));
   const mcp::ToolOutcome refused = mcp::parseWindowAnswer(text);
