@@ -65,7 +65,7 @@
 #include "app/frame/hosts/windows/FrameLinkedWindowsHost.h"
 #include "app/frame/hosts/windows/FrameSettingsWindowHost.h"
 #include "app/frame/hosts/windows/FrameTabTransferHost.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/help/HelpComponent.h"

@@ -7,8 +7,8 @@
 // group panes through ITabGroupHost; requests from other processes arrive through FrameIpcHost.
 //
 // The methods are spread over files by concern (CMainFrame*.cpp); each block below names its file.
-// Background work never calls the frame: it posts a FrameMessage (FrameMessages.h) and checks the
-// shared alive flag first.
+// Background work never calls the frame: it posts a FrameMessage (app/framehost/FrameMessages.h) and
+// checks the shared alive flag first.
 
 #include <QMainWindow>
 #include <QPoint>
@@ -26,14 +26,14 @@
 #include <vector>
 
 #include "app/closing/CloseChoice.h"
-#include "app/frame/WindowStartRequest.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/framehost/FrameProblem.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "app/tabdrag/ViewDrag.h"
 #include "app/views/logview/IViewHost.h"
 #include "core/settings/Settings.h"

@@ -8,7 +8,7 @@
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/JobsComponent.h"

@@ -14,8 +14,8 @@
 
 #include "app/commands/Accelerators.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/messages/NumberedTimers.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/NumberedTimers.h"
 #include "app/views/state/ActiveCaretState.h"
 #include "app/views/state/TailViewState.h"
 #include "core/settings/Settings.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/frame/messages/NumberedTimers.h"
+#include "app/framehost/NumberedTimers.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"

@@ -12,7 +12,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"

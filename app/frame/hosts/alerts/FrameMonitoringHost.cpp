@@ -153,7 +153,7 @@ bool FrameMonitoringHost::networkProbeRetrying() const {
   return frame_.fileOpening().networkProbeRetrying();
 }
 
-SeriesComponent& FrameMonitoringHost::series() {
+IFollowedSeries& FrameMonitoringHost::series() {
   return frame_.series();
 }
 

@@ -5,7 +5,7 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"

@@ -6,7 +6,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/recent/RecentComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"

@@ -3,7 +3,7 @@
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"

@@ -4,7 +4,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/windows/SettingsHostAdapter.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/settings/CSettingsDlg.h"

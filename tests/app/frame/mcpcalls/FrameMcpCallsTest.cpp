@@ -10,9 +10,9 @@
 
 #include "ai/access/AiAccessRuleList.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/WindowStartRequest.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/frame/support/ShownFrame.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/searchframe/SearchesComponent.h"

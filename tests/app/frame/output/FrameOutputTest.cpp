@@ -19,8 +19,8 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
-#include "app/frame/messages/NumberedTimers.h"
 #include "app/frame/support/ShownFrame.h"
+#include "app/framehost/NumberedTimers.h"
 #include "app/output/COutputView.h"
 #include "app/output/OutputComponent.h"
 #include "app/output/OutputModel.h"
