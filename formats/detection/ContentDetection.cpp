@@ -262,8 +262,8 @@ void detectAppLog(DetectionInput& in) {
   }
   AppLogLayout layout = learnAppLogLayout(in.lines);
   if (layout.count == 0) return;
-  std::size_t fitting = 0;
-  for (std::u16string_view line : in.lines) fitting += headFitsLayout(line, layout);
+  // The lines whose heads fit the layout learnt are the lines that support it: no line is read again.
+  const std::size_t fitting = layout.support;
   addAppLogScore(in, recordStartConfidence(fitting, n, 86),
                  {qv::format(u"{}/{} lines in one layout ({})", fitting, n, appLogFieldOrderText(layout))});
 }

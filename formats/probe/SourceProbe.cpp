@@ -6,20 +6,10 @@
 
 namespace qv {
 
-Result<SourceProbe> probeSource(FileSource& source, std::u16string_view path, const ProbeOptions& options) {
-  auto size = source.size();
-  if (!size) return size.error();
-  ProbeOptions withReference = options;
-  if (withReference.contextOptions.referenceTime == 0) {
-    // Year-less times are placed before the last write; when it cannot be read, before now.
-    if (auto written = source.lastWriteTime()) withReference.contextOptions.referenceTime = *written;
-  }
-  return probeSourceOfSize(source, *size, path, withReference);
-}
+namespace {
 
-SourceProbe probeSourceOfSize(ByteSource& source, std::uint64_t size, std::u16string_view path,
-                              const ProbeOptions& options) {
-  const SourceSample sample = readSourceSample(source, size);
+SourceProbe probeSample(const SourceSample& sample, std::uint64_t size, std::u16string_view path,
+                        const ProbeOptions& options) {
   EncodingSample decoded = detectEncoding(sample.view(), options.encoding);
 
   SourceProbe probe;
@@ -35,6 +25,34 @@ SourceProbe probeSourceOfSize(ByteSource& source, std::uint64_t size, std::u16st
   }
   probe.context = makeChosenFormatContext(probe.format, probe.head, options.contextOptions);
   return probe;
+}
+
+}  // namespace
+
+Result<SampledProbe> probeSourceKeepingSample(FileSource& source, std::u16string_view path,
+                                              const ProbeOptions& options) {
+  auto size = source.size();
+  if (!size) return size.error();
+  ProbeOptions withReference = options;
+  if (withReference.contextOptions.referenceTime == 0) {
+    // Year-less times are placed before the last write; when it cannot be read, before now.
+    if (auto written = source.lastWriteTime()) withReference.contextOptions.referenceTime = *written;
+  }
+  SampledProbe sampled;
+  sampled.sample = readSourceSample(source, *size);
+  sampled.probe = probeSample(sampled.sample, *size, path, withReference);
+  return sampled;
+}
+
+Result<SourceProbe> probeSource(FileSource& source, std::u16string_view path, const ProbeOptions& options) {
+  auto sampled = probeSourceKeepingSample(source, path, options);
+  if (!sampled) return sampled.error();
+  return std::move(sampled->probe);
+}
+
+SourceProbe probeSourceOfSize(ByteSource& source, std::uint64_t size, std::u16string_view path,
+                              const ProbeOptions& options) {
+  return probeSample(readSourceSample(source, size), size, path, options);
 }
 
 std::shared_ptr<const FormatContext> makeChosenFormatContext(const DetectedFormat& chosen,

@@ -15,6 +15,7 @@
 #include "formats/resolution/CustomProfiles.h"
 #include "formats/resolution/DetectedFormat.h"
 #include "sources/file/FileSource.h"
+#include "sources/probe/SourceSample.h"
 #include "sources/text/TextEncoding.h"
 
 namespace qv {
@@ -45,6 +46,14 @@ struct SourceProbe {
 
 // Asks the source for its size (an error of that is returned as it is) and probes with it.
 Result<SourceProbe> probeSource(FileSource& source, std::u16string_view path, const ProbeOptions& options);
+// probeSource, with the sample it read: a reader of the whole source takes the sample's prefix from it
+// rather than reading those bytes again.
+struct SampledProbe {
+  SourceProbe probe;
+  SourceSample sample;
+};
+Result<SampledProbe> probeSourceKeepingSample(FileSource& source, std::u16string_view path,
+                                              const ProbeOptions& options);
 // Reads at most 128 KiB; unreadable samples are empty, which gives UTF-8 plain text that is not binary.
 SourceProbe probeSourceOfSize(ByteSource& source, std::uint64_t size, std::u16string_view path,
                               const ProbeOptions& options);

@@ -324,15 +324,15 @@ bool FolderScan::admitFile(ScanContext& context) {
   ProbeAhead::Probed probed = openAndProbe(queued.path);
   openStreamAhead(context);
   if (std::optional<TakenFile> taken = takeProbedFile(context, queued, probed))
-    startPlainScan(std::move(*probed.source), *probed.probe, std::move(queued.path), std::move(*taken));
+    startPlainScan(probed, std::move(queued.path), std::move(*taken));
   return false;
 }
 
-void FolderScan::startPlainScan(std::unique_ptr<FileSource> source, const SourceProbe& probe,
-                                std::u16string path, TakenFile taken) {
-  current_.scan =
-      std::make_unique<FileScan>(std::move(source), probe.encoding, probe.size, openOptions.lineLimit,
-                                 probe.context, nullptr, 0, taken.index, taken.displayName);
+void FolderScan::startPlainScan(ProbeAhead::Probed& probed, std::u16string path, TakenFile taken) {
+  const SourceProbe& probe = *probed.probe;
+  current_.scan = std::make_unique<FileScan>(
+      ProbeAhead::scanSource(std::move(probed.sample), std::move(*probed.source)), probe.encoding, probe.size,
+      openOptions.lineLimit, probe.context, nullptr, 0, taken.index, taken.displayName);
   current_.scan->setSourceBits(taken.mask);
   current_.path = std::move(path);
   current_.displayName = std::move(taken.displayName);
@@ -403,6 +403,9 @@ ProbeAhead::Probed FolderScan::openAndProbe(const std::u16string& path) {
 
 void FolderScan::probeAheadOfQueue() {
   if (queue_.empty()) return;
+  // On one core a helper's probe saves no wait: the scan would only wait for the switch to it and back.
+  if (!probesAhead_) probesAhead_ = FileScanSlices::availableThreads() > 1;
+  if (!*probesAhead_) return;
   if (!probeAhead_)
     probeAhead_ = std::make_unique<ProbeAhead>(openOptions.probe, kProbeAheadThreads, kProbeAheadDepth);
   // Archives and compressed logs are read through their streams, in order, by the scan itself.

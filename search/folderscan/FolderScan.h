@@ -168,8 +168,7 @@ class FolderScan final : public Scan {
   std::optional<TakenFile> takeProbedFile(ScanContext& context, const QueuedPath& queued,
                                           ProbeAhead::Probed& probed,
                                           const FileIdentity* closedIdentity = nullptr);
-  void startPlainScan(std::unique_ptr<FileSource> source, const SourceProbe& probe, std::u16string path,
-                      TakenFile taken);
+  void startPlainScan(ProbeAhead::Probed& probed, std::u16string path, TakenFile taken);
   void endFile(ScanContext& context, ScanOutcome outcome);
   // The ledger's and the problem list's end of a file, whose scan's message starts with its name.
   void noteFileEnd(ScanContext& context, std::int32_t sourceIndex, ScanOutcome outcome,
@@ -258,6 +257,7 @@ class FolderScan final : public Scan {
   std::vector<std::u16string> foldersNotFound_;
   std::map<std::u16string, Provenance> provenance_;
   std::unique_ptr<ProbeAhead> probeAhead_;
+  std::optional<bool> probesAhead_;  // decided at the first file: whether another core can run the helpers
   std::unordered_set<std::u16string> probedAhead_;     // asked of the helpers and not taken yet
   std::optional<bool> batching_;                       // decided at the first file
   std::vector<std::unique_ptr<ScanLane>> batchLanes_;  // one per thread, each with its matcher

@@ -146,8 +146,7 @@ std::optional<ScanOutcome> FolderScan::mergeBatchFile(ScanContext& context, std:
     return std::nullopt;
   }
   if (file.alone || file.reprobe || !file.part.clean()) {
-    startPlainScan(std::move(*file.probed.source), *file.probed.probe, std::move(file.queued.path),
-                   std::move(*taken));
+    startPlainScan(file.probed, std::move(file.queued.path), std::move(*taken));
     pop();
     return std::nullopt;
   }
@@ -247,7 +246,10 @@ void FolderScan::searchPlainFile(BatchFile& file, ScanLane& lane) {
   // slices in parallel, when its turn comes.
   const bool searchable = source && probe && !probe->isBinary && probe->context &&
                           maskOfFormat(file.queued.mask, formatIdTextOf(*probe->context)) != 0;
-  if (!searchable) return;
+  if (!searchable) {
+    file.probed.sample = {};
+    return;
+  }
   file.alone = probe->size >= kAloneBytes || !(*source)->readsConcurrently();
   if (file.alone) return;
 
@@ -259,8 +261,8 @@ void FolderScan::searchPlainFile(BatchFile& file, ScanLane& lane) {
   try {
     const SourceProbe& probe = *file.probed.probe;
     // Its source gets its index when it is merged.
-    FileScan scan(std::make_unique<BorrowedSource>(**file.probed.source), probe.encoding, probe.size,
-                  openOptions.lineLimit, probe.context, nullptr, 0, 0,
+    FileScan scan(ProbeAhead::scanSource(std::move(file.probed.sample), **file.probed.source), probe.encoding,
+                  probe.size, openOptions.lineLimit, probe.context, nullptr, 0, 0,
                   std::u16string(fileNameOfPath(file.queued.path)));
     scan.setSourceBits(file.queued.mask);
     // Its own slices would only compete with the other files for the threads.

@@ -2,13 +2,36 @@
 
 #include <algorithm>
 
+#include "search/filescan/ScanLane.h"
+#include "sources/file/HeldPrefixSource.h"
+
 namespace qv::scan {
 
 ProbeAhead::Probed ProbeAhead::probeFile(const std::u16string& path, const ProbeOptions& options) {
   Probed probed;
   probed.source = FileSource::open(path, true);
-  if (probed.source) probed.probe = probeSource(**probed.source, path, options);
+  if (!probed.source) return probed;
+  auto sampled = probeSourceKeepingSample(**probed.source, path, options);
+  if (!sampled) {
+    probed.probe = sampled.error();
+    return probed;
+  }
+  // Only a file held whole is worth its memory while it waits for its scan.
+  if (sampled->sample.prefixLength >= sampled->probe.size) probed.sample = std::move(sampled->sample);
+  probed.probe = std::move(sampled->probe);
   return probed;
+}
+
+std::unique_ptr<ByteSource> ProbeAhead::scanSource(SourceSample sample, ByteSource& source) {
+  if (sample.prefixLength == 0) return std::make_unique<BorrowedSource>(source);
+  const std::span<const std::uint8_t> prefix = sample.prefix();
+  return std::make_unique<HeldPrefixSource>(std::move(sample.bytes), prefix, source);
+}
+
+std::unique_ptr<ByteSource> ProbeAhead::scanSource(SourceSample sample, std::unique_ptr<FileSource> source) {
+  if (sample.prefixLength == 0) return source;
+  const std::span<const std::uint8_t> prefix = sample.prefix();
+  return std::make_unique<HeldPrefixSource>(std::move(sample.bytes), prefix, std::move(source));
 }
 
 ProbeAhead::ProbeAhead(ProbeOptions options, std::size_t threads, std::size_t depth)

@@ -23,14 +23,20 @@ namespace qv::scan {
 
 class ProbeAhead {
  public:
-  // An opened file and its probe, or the error of whichever came first.
+  // An opened file and its probe, or the error of whichever came first. A file the probe read whole
+  // keeps its bytes in `sample`, for its scan (scanSource).
   struct Probed {
     Result<std::unique_ptr<FileSource>> source = makeError(ErrorKind::Cancelled, "ProbeAhead");
     Result<SourceProbe> probe = makeError(ErrorKind::Cancelled, "ProbeAhead");
+    SourceSample sample;
   };
 
   // Opens and probes `path` as a folder scan takes a file.
   static Probed probeFile(const std::u16string& path, const ProbeOptions& options);
+  // What a scan of a probed file reads: the bytes the probe read whole, else the file itself (`source`,
+  // the probed file's, which it borrows or takes).
+  static std::unique_ptr<ByteSource> scanSource(SourceSample sample, ByteSource& source);
+  static std::unique_ptr<ByteSource> scanSource(SourceSample sample, std::unique_ptr<FileSource> source);
 
   // `depth` bounds the files probed and not yet taken, so that open descriptors and samples stay few.
   ProbeAhead(ProbeOptions options, std::size_t threads, std::size_t depth);

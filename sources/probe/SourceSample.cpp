@@ -7,28 +7,11 @@ namespace qv {
 
 namespace {
 
-std::optional<std::vector<std::uint8_t>> readPart(ByteSource& source, std::uint64_t offset,
-                                                  std::uint64_t length) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-  auto read = source.readAt(offset, bytes);
+// Reads from `offset` into `into`: how many bytes it gave, none when the read failed.
+std::optional<std::size_t> readPart(ByteSource& source, std::uint64_t offset, std::span<std::uint8_t> into) {
+  auto read = source.readAt(offset, into);
   if (!read) return std::nullopt;
-  bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(*read, length)));
-  return bytes;
-}
-
-// The tail of a source shorter than two samples begins inside the head: that part is taken from the
-// head, so that a small source is read once.
-std::vector<std::uint8_t> readTail(ByteSource& source, std::uint64_t offset,
-                                   const std::vector<std::uint8_t>& head) {
-  if (head.size() < kSampleBytes || offset >= head.size())
-    return readPart(source, offset, kSampleBytes).value_or(std::vector<std::uint8_t>{});
-  auto rest = readPart(source, head.size(), offset + kSampleBytes - head.size());
-  if (!rest) return {};
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(head.size() - offset + rest->size());
-  bytes.insert(bytes.end(), head.begin() + static_cast<std::ptrdiff_t>(offset), head.end());
-  bytes.insert(bytes.end(), rest->begin(), rest->end());
-  return bytes;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(*read, into.size()));
 }
 
 bool isTextControl(std::uint8_t byte) {
@@ -37,14 +20,43 @@ bool isTextControl(std::uint8_t byte) {
 
 }  // namespace
 
+SourceSample& SourceSample::operator=(SourceSample&& other) noexcept {
+  bytes = std::move(other.bytes);
+  headBytes = std::exchange(other.headBytes, {});
+  tailBytes = std::exchange(other.tailBytes, {});
+  tailOffset = std::exchange(other.tailOffset, 0);
+  prefixLength = std::exchange(other.prefixLength, 0);
+  return *this;
+}
+
 SourceSample readSourceSample(ByteSource& source, std::uint64_t size) {
   SourceSample sample;
-  sample.headBytes = readPart(source, 0, std::min(size, kSampleBytes)).value_or(std::vector<std::uint8_t>{});
-  if (size > kSampleBytes) {
-    // Even, so that the units of UTF-16 text stay aligned.
-    sample.tailOffset = (size - kSampleBytes) & ~std::uint64_t{1};
-    sample.tailBytes = readTail(source, sample.tailOffset, sample.headBytes);
+  const auto headLength = static_cast<std::size_t>(std::min(size, kSampleBytes));
+  const std::size_t tailRoom = size > kSampleBytes ? kSampleBytes : 0;
+  sample.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(headLength + tailRoom);
+  const std::span<std::uint8_t> room(sample.bytes.get(), headLength + tailRoom);
+  // A failed read leaves its part empty.
+  const std::size_t head = readPart(source, 0, room.first(headLength)).value_or(0);
+  sample.headBytes = room.first(head);
+  sample.prefixLength = head;
+  if (tailRoom == 0) return sample;
+  // Even, so that the units of UTF-16 text stay aligned.
+  sample.tailOffset = (size - kSampleBytes) & ~std::uint64_t{1};
+  if (head == kSampleBytes && sample.tailOffset <= head) {
+    // The tail begins inside the head or right after it: only the rest of the source is read, so that a small
+    // source is read once and held whole (an odd size leaves its last byte out of the tail, not out of the
+    // prefix).
+    const auto tailStart = static_cast<std::size_t>(sample.tailOffset);
+    const auto end = static_cast<std::size_t>(std::min<std::uint64_t>(size, room.size()));
+    const auto rest = readPart(source, head, room.subspan(head, end - head));
+    if (!rest) return sample;
+    sample.prefixLength = head + *rest;
+    sample.tailBytes =
+        room.subspan(tailStart, std::min(tailStart + kSampleBytes, sample.prefixLength) - tailStart);
+    return sample;
   }
+  const std::size_t tail = readPart(source, sample.tailOffset, room.subspan(head, kSampleBytes)).value_or(0);
+  sample.tailBytes = room.subspan(head, tail);
   return sample;
 }
 

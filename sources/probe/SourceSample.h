@@ -1,10 +1,12 @@
 #pragma once
 // The byte sample every detection reads of a source: its first 64 KiB and, for a larger source, 64 KiB
-// from its end; and the test whether those first bytes are text at all.
+// from its end; and the test whether those first bytes are text at all. A source of up to two samples is
+// read once, so the sample holds all of it (`prefix`) for a reader that would read it again.
 
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
+#include <utility>
 
 #include "sources/file/ByteSource.h"
 #include "sources/text/TextEncoding.h"
@@ -17,12 +19,26 @@ inline constexpr std::uint64_t kSampleBytes = 65'536;
 inline constexpr std::uint64_t kOnDemandSampleLimit = 1'048'576;
 
 struct SourceSample {
-  std::vector<std::uint8_t> headBytes;  // the first min(size, 64 KiB) bytes
-  std::vector<std::uint8_t>
-      tailBytes;  // empty up to 64 KiB; else 64 KiB from (size - 64 KiB) rounded down to even
+  // Both parts lie in `bytes`: a tail that begins inside the head's reach continues it there, so that the
+  // source's first bytes are held once and in order. Never zero-filled: every probe of a folder search
+  // would clear memory that its reads then overwrite.
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::span<const std::uint8_t> headBytes;  // the first min(size, 64 KiB) bytes
+  std::span<const std::uint8_t> tailBytes;  // empty up to 64 KiB; else 64 KiB from (size - 64 KiB) rounded
+                                            // down to even
   std::uint64_t tailOffset = 0;
+  std::size_t prefixLength = 0;  // the first bytes of the source held in order: [0, prefixLength)
+
+  SourceSample() = default;
+  // Moved only: the parts point into `bytes`, whose storage a move hands on; the sample moved from is
+  // left empty.
+  SourceSample(SourceSample&& other) noexcept { *this = std::move(other); }
+  SourceSample& operator=(SourceSample&& other) noexcept;
+  SourceSample(const SourceSample&) = delete;
+  SourceSample& operator=(const SourceSample&) = delete;
 
   ByteSample view() const { return {headBytes, tailBytes}; }
+  std::span<const std::uint8_t> prefix() const { return {bytes.get(), prefixLength}; }
 };
 
 // Reads the sample of a source of `size` bytes. A failed read leaves its part empty; a short read keeps

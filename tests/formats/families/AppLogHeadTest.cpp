@@ -325,6 +325,31 @@ TEST(LayoutLearningTest, LearnsTheMostSupportedOrder) {
   EXPECT_EQ(learnAppLogLayout(split).count, 0);  // 2 of 5 is below 60 %
 }
 
+// Detection takes a layout's support as the count of the lines that fit it.
+TEST(LayoutLearningTest, TheSupportOfALayoutCountsTheLinesThatFitIt) {
+  const std::vector<std::vector<std::u16string_view>> kSamples = {
+      {u"2024-05-01 10:00:00 INFO [main] com.acme.Svc started",
+       u"2024-05-01 10:00:01 WARN [pool-1] com.acme.Db slow",
+       u"2024-05-01 10:00:02 INFO [main] com.acme.Svc done more", u"  continuation line", u"", u"\r",
+       u"2024-05-01 10:00:04 main com.acme.Svc x", u"2024-05-01 10:00:05 INFO [main] com.acme.Svc [x] [y] z"},
+      {u"INFO 2024-05-01 10:00:00 [a] x", u"INFO: 2024-05-01 10:00:00 [a] x",
+       u"INFO, 2024-05-01 10:00:00 [a] x", u"[INFO] 2024-05-01 10:00:00 [a] x",
+       u"INFO 2024-05-01 10:00:00 (a) x", u"\tINFO 2024-05-01 10:00:00 [a]", u"INFO 2024-05-01 10:00:00 [a]",
+       u"INFO  2024-05-01 10:00:00  [a]  x"},
+      {u"[t] 2024-05-01 10:00:00 INFO x", u"(t) 2024-05-01 10:00:00 INFO x", u"[t] 2024-05-01 10:00:00 INFO",
+       u"[t]2024-05-01 10:00:00 INFO x", u"t 2024-05-01 10:00:00 INFO x", u"[t] 2024-05-01 10:00:00 WARN: x"},
+      {u"com.acme.Svc 2024-05-01 10:00:00 INFO x", u"com.acme.Svc 2024-05-01 10:00:00 ERROR x",
+       u"com.acme.Svc: 2024-05-01 10:00:00 INFO x", u"1com.acme 2024-05-01 10:00:00 INFO x"},
+  };
+  for (const auto& lines : kSamples) {
+    const AppLogLayout layout = learnAppLogLayout(lines);
+    ASSERT_GT(layout.count, 0) << toUtf8(lines[0]);
+    std::size_t fitting = 0;
+    for (std::u16string_view line : lines) fitting += headFitsLayout(line, layout);
+    EXPECT_EQ(layout.support, fitting) << toUtf8(lines[0]);
+  }
+}
+
 TEST(LayoutLearningTest, IisDefaultLinesAndTokens) {
   std::u16string_view iis =
       u"2024-01-01 10:00:00 10.0.0.1 GET /index.html - 80 - 192.168.1.5 Mozilla/5.0 - 200 0 0 15";

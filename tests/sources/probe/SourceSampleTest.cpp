@@ -68,11 +68,43 @@ TEST(SourceSampleTest, ATailInsideTheHeadIsTheSourcesBytesReadOnce) {
   EXPECT_EQ(std::string(sample.tailBytes.begin(), sample.tailBytes.end()), text.substr(34'464));
   EXPECT_EQ(std::string(sample.headBytes.begin(), sample.headBytes.end()), text.substr(0, 65'536));
   EXPECT_EQ(source.asked, 100'000u);
+  EXPECT_EQ(std::string(sample.prefix().begin(), sample.prefix().end()), text);
 
   // A failed read of the tail's part beyond the head leaves the tail empty, as any failed read does.
   CountingSource failing(text, 65'536);
   EXPECT_EQ(readSourceSample(failing, text.size()).headBytes.size(), 65'536u);
   EXPECT_TRUE(readSourceSample(failing, text.size()).tailBytes.empty());
+  EXPECT_EQ(readSourceSample(failing, text.size()).prefix().size(), 65'536u);
+}
+
+TEST(SourceSampleTest, ThePrefixHoldsTheSourcesFirstBytesInOrder) {
+  std::string text(200'000, ' ');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+  // An odd size leaves the last byte out of the tail, not out of the prefix; a source of more than two
+  // samples is held by its head alone.
+  struct Case {
+    std::size_t size;
+    std::size_t prefix;
+    std::size_t tail;
+  };
+  const Case kCases[] = {{10, 10, 0},
+                         {65'536, 65'536, 0},
+                         {100'001, 100'001, 65'536},
+                         {131'072, 131'072, 65'536},
+                         {131'073, 131'072, 65'536},
+                         {131'074, 65'536, 65'536},
+                         {200'000, 65'536, 65'536}};
+  for (const Case& c : kCases) {
+    const std::string part = text.substr(0, c.size);
+    MemorySource source(part);
+    const SourceSample sample = readSourceSample(source, part.size());
+    EXPECT_EQ(std::string(sample.prefix().begin(), sample.prefix().end()), part.substr(0, c.prefix))
+        << c.size;
+    ASSERT_EQ(sample.tailBytes.size(), c.tail) << c.size;
+    EXPECT_EQ(std::string(sample.tailBytes.begin(), sample.tailBytes.end()),
+              part.substr(static_cast<std::size_t>(sample.tailOffset), c.tail))
+        << c.size;
+  }
 }
 
 TEST(SourceSampleTest, ShortReadsKeepTheirBytesAndFailedReadsLeaveNothing) {
@@ -85,6 +117,20 @@ TEST(SourceSampleTest, ShortReadsKeepTheirBytesAndFailedReadsLeaveNothing) {
   sample = readSourceSample(failing, 200'000);
   EXPECT_TRUE(sample.headBytes.empty());
   EXPECT_TRUE(sample.tailBytes.empty());
+}
+
+TEST(SourceSampleTest, AMovedSampleKeepsItsPartsAndLeavesItsSourceEmpty) {
+  MemorySource source(std::string(100'000, 'm'));
+  SourceSample first = readSourceSample(source, 100'000);
+  const std::uint8_t* held = first.prefix().data();
+  SourceSample second = std::move(first);
+  EXPECT_EQ(second.prefix().data(), held);
+  EXPECT_EQ(second.prefix().size(), 100'000u);
+  EXPECT_EQ(second.tailBytes.data(), held + second.tailOffset);
+  // What a later reader of the old one sees: nothing, not a count of bytes it no longer has.
+  EXPECT_EQ(first.prefix().size(), 0u);  // NOLINT(bugprone-use-after-move)
+  EXPECT_TRUE(first.headBytes.empty());
+  EXPECT_TRUE(first.tailBytes.empty());
 }
 
 TEST(SourceSampleTest, OnDemandSourcesAreSampledWithinTheFirstMiB) {
