@@ -275,18 +275,27 @@ void LineRenderer::paintGutterCell(QPainter& painter, const VisibleRow& row, std
   }
 }
 
-void LineRenderer::paintBadge(QPainter& painter, const std::u16string& text, float y, float right,
-                              bool centred, int stripEntry, float width) {
+void LineRenderer::paintBadge(QPainter& painter, std::size_t slot, const std::u16string& text, float y,
+                              float right, bool centred, int stripEntry, float width, const QRegion& dirty) {
   if (text.empty()) return;
-  painter.setFont(context_.headerFormat.font);
-  const QFontMetricsF fm(context_.headerFormat.font);
-  const QString label = ui::toQString(text);
-  const float textWidth = static_cast<float>(fm.horizontalAdvance(label));
-  const float boxWidth = textWidth + 2 * kBadgePadding + kBadgeStrip;
-  const float boxHeight = static_cast<float>(fm.height()) + 4;
+  BadgeLook& look = badges_.at(slot);
+  if (look.text != text || look.generation != context_.generation() || look.label.isEmpty()) {
+    const QFontMetricsF fm(context_.headerFormat.font);
+    look.text = text;
+    look.generation = context_.generation();
+    look.label = ui::toQString(text);
+    look.textWidth = static_cast<float>(fm.horizontalAdvance(look.label));
+    look.height = static_cast<float>(fm.height()) + 4;
+  }
+  const float boxWidth = look.textWidth + 2 * kBadgePadding + kBadgeStrip;
   const float x = centred ? (width - boxWidth) / 2 : right - boxWidth;
-  const QRectF box(x, y, boxWidth, boxHeight);
+  const QRectF box(x, y, boxWidth, look.height);
   overlays_ = overlays_.united(box);
+  // The painter is clipped to the rows a partial frame repaints: a badge away from them is left as it is.
+  if (!dirty.isEmpty() && !dirty.intersects(box.toAlignedRect())) return;
+  const QString& label = look.label;
+  const float boxHeight = look.height;
+  painter.setFont(context_.headerFormat.font);
   painter.fillRect(box, context_.color(kPaletteBadge));
   painter.fillRect(QRectF(x, y, kBadgeStrip, boxHeight), context_.color(stripEntry));
   painter.setPen(context_.color(kPaletteBadgeText));
@@ -613,10 +622,10 @@ bool LineRenderer::finishFrame(QPainter& painter, float width, float height, con
         QRectF(kMessageInset, kMessageInset, width - 2 * kMessageInset, height - 2 * kMessageInset),
         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, ui::toQString(frame.message));
   }
-  paintBadge(painter, frame.statusText, kBannerTop + static_cast<float>(frame.statusBelowRows) * rowHeight,
-             width, true, kPaletteBanner, width);
-  paintBadge(painter, frame.badgeText, std::max(height - rowHeight - kBadgeBottomGap, kBannerTop),
-             width - kBadgeRightGap, false, frame.live ? kPaletteLive : kPalettePaused, width);
+  paintBadge(painter, 0, frame.statusText, kBannerTop + static_cast<float>(frame.statusBelowRows) * rowHeight,
+             width, true, kPaletteBanner, width, frame.dirty);
+  paintBadge(painter, 1, frame.badgeText, std::max(height - rowHeight - kBadgeBottomGap, kBannerTop),
+             width - kBadgeRightGap, false, frame.live ? kPaletteLive : kPalettePaused, width, frame.dirty);
   frameMicros_ = static_cast<double>(timer.nsecsElapsed()) / 1'000.0;
   return true;
 }
