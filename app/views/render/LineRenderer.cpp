@@ -385,19 +385,28 @@ void LineRenderer::keepRows(const LineFrame& frame, std::size_t count, QSizeF si
 void LineRenderer::paintRows(QPainter& painter, float width, float height, const LineFrame& frame,
                              std::size_t count, const QRegion& dirty) {
   const float rowHeight = this->rowHeight();
-  painter.fillRect(QRectF(0, 0, width, height), context_.color(kViewBackground));
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  const double rowPixels = static_cast<double>(rowHeight) * ratio;
+  // A whole frame of rows on whole pixels gets its background row by row, just before each row's text:
+  // the text is then blended onto pixels still in the cache, not onto a view's worth filled before it.
+  // The rows share no pixel, so each pixel is painted in the same order as with one fill of the view.
+  const bool byRows = dirty.isEmpty() && rowPixels == std::floor(rowPixels);
+  float filledTo = 0;
+  if (!byRows) {
+    fillBackground(painter, 0, height, width, frame);
+    filledTo = height;
+  }
   // A partial frame lays out only some rows: it does not age the layouts of the rows it leaves alone.
   if (dirty.isEmpty()) rowLayouts_.beginFrame(context_.generation());
 
-  if (frame.gutterWidth > 0) {
-    const float edge = frame.gutterWidth - context_.metrics.charWidth / 2;
-    painter.fillRect(QRectF(0, 0, edge, height), context_.color(kViewGutter));
-    painter.fillRect(QRectF(edge, 0, 1, height), context_.color(kViewGutterSeparator));
-  }
   const float left = frame.gutterWidth > 0 ? frame.gutterWidth + kTextGap : kTextGap;
   for (std::size_t i = 0; i < count; ++i) {
     const float y = static_cast<float>(i) * rowHeight;
     if (y > height) break;
+    if (byRows) {
+      filledTo = std::min(y + rowHeight, height);
+      fillBackground(painter, y, filledTo, width, frame);
+    }
     if (!dirty.isEmpty() &&
         !dirty.intersects(QRect(0, static_cast<int>(y), static_cast<int>(std::ceil(width)),
                                 static_cast<int>(std::ceil(rowHeight)) + 1)))
@@ -415,6 +424,17 @@ void LineRenderer::paintRows(QPainter& painter, float width, float height, const
     painter.setClipRect(QRectF(left, y, width - left, rowHeight), Qt::IntersectClip);
     paintRow(painter, row, y, left, width, frame, caretHere ? &caretColumn : nullptr);
     painter.restore();
+  }
+  if (filledTo < height) fillBackground(painter, filledTo, height, width, frame);
+}
+
+void LineRenderer::fillBackground(QPainter& painter, float top, float bottom, float width,
+                                  const LineFrame& frame) {
+  painter.fillRect(QRectF(0, top, width, bottom - top), context_.color(kViewBackground));
+  if (frame.gutterWidth > 0) {
+    const float edge = frame.gutterWidth - context_.metrics.charWidth / 2;
+    painter.fillRect(QRectF(0, top, edge, bottom - top), context_.color(kViewGutter));
+    painter.fillRect(QRectF(edge, top, 1, bottom - top), context_.color(kViewGutterSeparator));
   }
 }
 

@@ -114,6 +114,8 @@ class LineRenderer {
                    const QElapsedTimer& timer);
   // Places the caret as painting its row would, without painting.
   void locateCaret(const LineFrame& frame, std::size_t count, float width);
+  // The background, the gutter and its separator line from `top` to `bottom`.
+  void fillBackground(QPainter& painter, float top, float bottom, float width, const LineFrame& frame);
   void paintGutterCell(QPainter& painter, const VisibleRow& row, std::size_t index, float y, bool bandRow,
                        const LineFrame& frame);
   void paintRow(QPainter& painter, const VisibleRow& row, float y, float left, float right,
