@@ -199,7 +199,7 @@ function(varnek_check_layers)
   add_custom_command(
     OUTPUT ${stamp}
     COMMAND ${check} --stamp ${stamp}
-    DEPENDS ${checker} ${layers_file} ${CMAKE_SOURCE_DIR}/scripts/frame-includers.txt ${checked}
+    DEPENDS ${checker} ${layers_file} ${checked}
     COMMENT "Checking the includes against the library layers"
     VERBATIM)
   add_custom_target(varnek_layers DEPENDS ${stamp})

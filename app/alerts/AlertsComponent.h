@@ -16,7 +16,7 @@
 
 #include "alerts/definitions/AlertDefinition.h"
 #include "alerts/engine/AlertEvent.h"
-#include "app/frame/WindowStartRequest.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 

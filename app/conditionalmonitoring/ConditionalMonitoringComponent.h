@@ -19,8 +19,8 @@
 #include "alerts/activationservice/TargetRelations.h"
 #include "alerts/aimonitoring/AiMetricMonitorings.h"
 #include "app/conditionalmonitoring/IConditionalMonitoringHost.h"
-#include "app/frame/WindowStartRequest.h"
-#include "app/frame/messages/NumberedTimers.h"
+#include "app/framehost/NumberedTimers.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
 namespace qv {

@@ -203,13 +203,17 @@ bool ExplorerComponent::dispatchExplorerCommand(std::uint16_t id) {
   }
 }
 
+void ExplorerComponent::refillExplorerGroups() {
+  if (explorerPanel_ != nullptr) explorerPanel_->refreshGroups();
+}
+
 void ExplorerComponent::showFolderInExplorer(const std::u16string& folder) {
   if (explorerPanel_ == nullptr || folder.empty()) return;
   const Settings& settings = settings_.settings();
   const std::u16string absolute = absolutePath(folder);
   if (settings.privacy.recentFolders && host_.recentFolders().add(absolute, preciseNow())) {
     host_.scheduleRecentListSave(kRecentFoldersSaveDelayMs);
-    host_.refillExplorerGroups();
+    refillExplorerGroups();
   }
   if (!settings.explorer.visible) host_.togglePanel(false);
   explorerPanel_->setCurrentFolder(absolute, true, true);

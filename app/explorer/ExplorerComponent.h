@@ -53,6 +53,8 @@ class ExplorerComponent {
   void destroyExplorerPanel();
   // Null before the shell layout made the panel.
   CExplorerPanel* explorerPanel() const { return explorerPanel_; }
+  // The panel's groups read again from the recent lists and favourites; nothing without a panel.
+  void refillExplorerGroups();
 
   void showFolderInExplorer(const std::u16string& folder);
   // An archive named without an entry is browsed in the Explorer; false for any other path.

@@ -33,7 +33,6 @@ class IExplorerHost {
   // The recent folders the panel lists; a change is saved after `delayMs` (timer 5).
   virtual RecentList& recentFolders() = 0;
   virtual void scheduleRecentListSave(std::int64_t delayMs) = 0;
-  virtual void refillExplorerGroups() = 0;
   // The side panels: their settings applied to the layout, and one of them shown or hidden.
   virtual void applyPanelLayout() = 0;
   virtual void togglePanel(bool inspector) = 0;

@@ -19,13 +19,15 @@
 #include "app/forensic/ForensicComponent.h"
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/formatstudio/FormatStudioComponent.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/frame/hosts/ai/FrameAiAccessHost.h"
 #include "app/frame/hosts/ai/FrameInvestigationHost.h"
 #include "app/frame/hosts/ai/FrameMcpCallsHost.h"
 #include "app/frame/hosts/ai/FrameMcpHttpHost.h"
-#include "app/frame/hosts/alerts/ConditionalMonitoringHost.h"
 #include "app/frame/hosts/alerts/FrameAlertEventsHost.h"
 #include "app/frame/hosts/alerts/FrameAlertsHost.h"
+#include "app/frame/hosts/alerts/FrameConditionalMonitoringHost.h"
 #include "app/frame/hosts/alerts/FrameIncidentsHost.h"
 #include "app/frame/hosts/alerts/FrameManageAlertsHost.h"
 #include "app/frame/hosts/alerts/FrameMonitoringHost.h"
@@ -59,10 +61,11 @@
 #include "app/frame/hosts/panels/FrameTopChromeHost.h"
 #include "app/frame/hosts/windows/FrameForensicHost.h"
 #include "app/frame/hosts/windows/FrameHelpHost.h"
+#include "app/frame/hosts/windows/FrameIpcHost.h"
 #include "app/frame/hosts/windows/FrameLinkedWindowsHost.h"
 #include "app/frame/hosts/windows/FrameSettingsWindowHost.h"
 #include "app/frame/hosts/windows/FrameTabTransferHost.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/help/HelpComponent.h"
@@ -107,150 +110,169 @@
 namespace qv::app {
 
 CMainFrame::CMainFrame(WindowStartRequest& start)
-    : start_(&start),
-      settings_(start.settings),
-      alive_(std::make_shared<std::atomic<bool>>(true)),
-      timers_(*this, [this](int number) { OnTimer(number); }) {
+    : state_(std::make_unique<FrameState>(*this, start)), components_(std::make_unique<FrameComponents>()) {
+  components_->ipcHost_ = std::make_unique<FrameIpcHost>(*this);
   setObjectName(QString::fromLatin1(kWindowClass));
   setAcceptDrops(true);
   // A window id the linked windows of the group know this window by; without random bytes the
   // window still works, it only cannot be told apart by peers.
-  if (auto id = newRandomId()) windowId_ = *id;
-  groupId_ = windowId_;
+  if (auto id = newRandomId()) state_->windowId_ = *id;
+  state_->groupId_ = state_->windowId_;
   // The status strip and the Problems list first: every other component may report to them from its start.
-  statusHost_ = std::make_unique<FrameStatusHost>(*this);
-  status_ = std::make_unique<StatusComponent>(*statusHost_, *this);
-  problemsHost_ = std::make_unique<FrameProblemsHost>(*this);
-  problems_ = std::make_unique<ProblemsComponent>(start_->paths, *problemsHost_, *this);
+  components_->statusHost_ = std::make_unique<FrameStatusHost>(*this);
+  components_->status_ = std::make_unique<StatusComponent>(*components_->statusHost_, *this);
+  components_->problemsHost_ = std::make_unique<FrameProblemsHost>(*this);
+  components_->problems_ =
+      std::make_unique<ProblemsComponent>(state_->start_->paths, *components_->problemsHost_, *this);
   // The role is the window's once it is created; until then the component keeps to a standalone one.
-  conditionalMonitoringHost_ = std::make_unique<ConditionalMonitoringHost>(*this);
-  conditionalMonitoring_ = std::make_unique<ConditionalMonitoringComponent>(
-      *start_, role_, *conditionalMonitoringHost_, *this, *this);
-  conditionalMonitoring_->registerCommands(commandTable_);
-  alertsHost_ = std::make_unique<FrameAlertsHost>(*this);
-  alerts_ = std::make_unique<AlertsComponent>(*start_, role_, *alertsHost_, *this, *this, *this, *this);
-  alerts_->registerCommands(commandTable_);
-  alertEventsHost_ = std::make_unique<FrameAlertEventsHost>(*this);
-  alertEvents_ =
-      std::make_unique<AlertEventsComponent>(start_->paths.dataFolder, *alertEventsHost_, *this, *this);
-  manageAlertsHost_ = std::make_unique<FrameManageAlertsHost>(*this);
-  manageAlerts_ = std::make_unique<ManageAlertsComponent>(role_, *manageAlertsHost_, *this, *this);
-  seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
-  series_ = std::make_unique<SeriesComponent>(*seriesHost_, *this, *this, *this, *this);
-  series_->registerCommands(commandTable_);
+  components_->conditionalMonitoringHost_ = std::make_unique<FrameConditionalMonitoringHost>(*this);
+  components_->conditionalMonitoring_ = std::make_unique<ConditionalMonitoringComponent>(
+      *state_->start_, state_->role_, *components_->conditionalMonitoringHost_, *this, *this);
+  components_->conditionalMonitoring_->registerCommands(state_->commandTable_);
+  components_->alertsHost_ = std::make_unique<FrameAlertsHost>(*this);
+  components_->alerts_ = std::make_unique<AlertsComponent>(
+      *state_->start_, state_->role_, *components_->alertsHost_, *this, *this, *this, *this);
+  components_->alerts_->registerCommands(state_->commandTable_);
+  components_->alertEventsHost_ = std::make_unique<FrameAlertEventsHost>(*this);
+  components_->alertEvents_ = std::make_unique<AlertEventsComponent>(
+      state_->start_->paths.dataFolder, *components_->alertEventsHost_, *this, *this);
+  components_->manageAlertsHost_ = std::make_unique<FrameManageAlertsHost>(*this);
+  components_->manageAlerts_ =
+      std::make_unique<ManageAlertsComponent>(state_->role_, *components_->manageAlertsHost_, *this, *this);
+  components_->seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
+  components_->series_ =
+      std::make_unique<SeriesComponent>(*components_->seriesHost_, *this, *this, *this, *this);
+  components_->series_->registerCommands(state_->commandTable_);
   createEventTabs();
-  aiAccessHost_ = std::make_unique<FrameAiAccessHost>(*this);
-  aiAccess_ = std::make_unique<AiAccessComponent>(*start_, role_,
-                                                  AiAccessComponent::Hosts{*aiAccessHost_, *this, *this});
-  aiAccess_->registerCommands(commandTable_);
-  mcpHttpHost_ = std::make_unique<FrameMcpHttpHost>(*this);
-  mcpHttp_ = std::make_unique<McpHttpComponent>(*start_, role_, *mcpHttpHost_, *this);
+  components_->aiAccessHost_ = std::make_unique<FrameAiAccessHost>(*this);
+  components_->aiAccess_ = std::make_unique<AiAccessComponent>(
+      *state_->start_, state_->role_, AiAccessComponent::Hosts{*components_->aiAccessHost_, *this, *this});
+  components_->aiAccess_->registerCommands(state_->commandTable_);
+  components_->mcpHttpHost_ = std::make_unique<FrameMcpHttpHost>(*this);
+  components_->mcpHttp_ =
+      std::make_unique<McpHttpComponent>(*state_->start_, state_->role_, *components_->mcpHttpHost_, *this);
   // Its services post the window's services message, taken in when it arrives.
   IncidentsSetup incidents;
-  incidents.safeMode = start_->global.safeMode;
-  incidents.paths = start_->paths;
-  incidents.build = start_->build;
-  incidents.postServices = [frame = this, alive = alive_] {
+  incidents.safeMode = state_->start_->global.safeMode;
+  incidents.paths = state_->start_->paths;
+  incidents.build = state_->start_->build;
+  incidents.postServices = [frame = this, alive = state_->alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
   };
-  incidentsHost_ = std::make_unique<IncidentsHost>(*this);
-  incidents_ = std::make_unique<IncidentsComponent>(
-      IncidentsComponent::Hosts{*incidentsHost_, *this, *this, *this, *this}, std::move(incidents));
-  metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
-  metrics_ = std::make_unique<MetricsComponent>(
-      MetricsComponent::Hosts{*metricsHost_, *this, *this, *this, *this}, role_);
-  metrics_->registerCommands(commandTable_);
-  findBarHost_ = std::make_unique<FrameFindBarHost>(*this);
-  findBar_ = std::make_unique<FindBarComponent>(*findBarHost_, *this, *this);
-  findBar_->registerCommands(commandTable_);
-  outputHost_ = std::make_unique<FrameOutputHost>(*this);
-  output_ = std::make_unique<OutputComponent>(start_->paths, *outputHost_, *this, *this);
-  bottomPanelHost_ = std::make_unique<FrameToolPanelHost>(*this);
-  bottomPanel_ = std::make_unique<ToolPanelComponent>(*bottomPanelHost_, *this, *this);
-  bottomPanel_->registerCommands(commandTable_);
-  searchesHost_ = std::make_unique<FrameSearchesHost>(*this);
-  searches_ = std::make_unique<SearchesComponent>(
-      SearchesComponent::Hosts{*searchesHost_, *this, *this, *this, *this});
-  searches_->registerCommands(commandTable_);
-  monitoringHost_ = std::make_unique<FrameMonitoringHost>(*this);
-  monitoring_ = std::make_unique<MonitoringComponent>(*monitoringHost_, *this, *this, *this, *this, *this);
-  monitoring_->registerCommands(commandTable_);
-  investigationHost_ = std::make_unique<FrameInvestigationHost>(*this);
-  investigation_ = std::make_unique<InvestigationComponent>(
-      *start_, role_, InvestigationComponent::Hosts{*investigationHost_, *this, *this, *this});
-  investigation_->registerCommands(commandTable_);
-  mcpCallsHost_ = std::make_unique<FrameMcpCallsHost>(*this);
-  mcpCalls_ = std::make_unique<McpCallsComponent>(
-      McpCallsComponent::Start{start_->paths.dataFolder, start_->global.safeMode, start_->build}, role_,
-      McpCallsComponent::Hosts{*mcpCallsHost_, *this, *this, *this});
-  liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
-  liveSources_ = std::make_unique<LiveSourcesComponent>(*liveSourcesHost_, *this);
-  recentHost_ = std::make_unique<FrameRecentHost>(*this);
-  recent_ = std::make_unique<RecentComponent>(*start_, *recentHost_, *this, *this);
-  recent_->registerCommands(commandTable_);
-  settingsSaveHost_ = std::make_unique<FrameSettingsFileHost>(*this);
-  settingsSave_ = std::make_unique<SettingsSaveComponent>(*start_, *settingsSaveHost_, *this, *this, *this);
-  fileOpeningHost_ = std::make_unique<FrameFileOpeningHost>(*this);
-  fileOpening_ = std::make_unique<FileOpeningComponent>(
-      FileOpeningComponent::Hosts{*fileOpeningHost_, *this, *this, *this, *this});
-  sessionHost_ = std::make_unique<FrameSessionHost>(*this);
-  session_ = std::make_unique<SessionComponent>(*start_, *sessionHost_, *this, *this);
-  linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
-  linkedWindows_ = std::make_unique<LinkedWindowsComponent>(
-      *start_, LinkedWindowsComponent::Hosts{*linkedWindowsHost_, *this, *this, *this, *this});
-  linkedWindows_->registerCommands(commandTable_);
-  tabTransferHost_ = std::make_unique<FrameTabTransferHost>(*this);
-  tabTransfer_ = std::make_unique<TabTransferComponent>(
-      *start_, TabTransferComponent::Hosts{*tabTransferHost_, *this, *this, *this});
-  tabTransfer_->registerCommands(commandTable_);
-  helpHost_ = std::make_unique<FrameHelpHost>(*this);
-  help_ = std::make_unique<HelpComponent>(*helpHost_, *this, *this);
-  help_->registerCommands(commandTable_);
-  forensicHost_ = std::make_unique<FrameForensicHost>(*this);
-  forensic_ = std::make_unique<ForensicComponent>(*start_, *forensicHost_, *this, *this);
-  forensic_->registerCommands(commandTable_);
-  settingsWindowHost_ = std::make_unique<FrameSettingsWindowHost>(*this);
-  settingsWindow_ =
-      std::make_unique<SettingsWindowComponent>(*start_, *settingsWindowHost_, *this, *this, *this);
-  settingsWindow_->registerCommands(commandTable_);
-  formatsHost_ = std::make_unique<FrameFormatsHost>(*this);
-  formats_ = std::make_unique<FormatsComponent>(*formatsHost_, *this, *this, *this);
-  formats_->registerCommands(commandTable_);
-  folderConfigHost_ = std::make_unique<FrameFolderConfigHost>(*this);
-  folderConfig_ = std::make_unique<FolderConfigComponent>(
-      FolderConfigComponent::Hosts{*folderConfigHost_, *this, *this, *this, *this});
-  formatStudioHost_ = std::make_unique<FrameFormatStudioHost>(*this);
-  formatStudio_ = std::make_unique<FormatStudioComponent>(
-      FormatStudioComponent::Hosts{*formatStudioHost_, *this, *this, *this, *this});
-  jobsHost_ = std::make_unique<FrameJobsHost>(*this);
-  jobs_ =
-      std::make_unique<JobsComponent>(*start_, role_, JobsComponent::Hosts{*jobsHost_, *this, *this, *this});
-  explorerHost_ = std::make_unique<FrameExplorerHost>(*this);
-  explorer_ = std::make_unique<ExplorerComponent>(
-      ExplorerComponent::Hosts{*explorerHost_, *this, *this, *this}, role_);
-  explorer_->registerCommands(commandTable_);
-  inspectorHost_ = std::make_unique<FrameInspectorHost>(*this);
-  inspector_ = std::make_unique<InspectorComponent>(*inspectorHost_, *this, *this);
-  inspector_->registerCommands(commandTable_);
-  terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
-  terminal_ = std::make_unique<TerminalComponent>(*terminalHost_, *this, *this, *this);
-  terminal_->registerCommands(commandTable_);
-  ownTabCommands_ = std::make_unique<FrameOwnTabCommands>(*this);
-  goToHost_ = std::make_unique<FrameGoToHost>(*this);
-  goTo_ = std::make_unique<GoToComponent>(*goToHost_, *ownTabCommands_, *this, *this);
-  goTo_->registerCommands(commandTable_);
-  copyHost_ = std::make_unique<FrameCopyHost>(*this);
-  copy_ = std::make_unique<CopyComponent>(*copyHost_, *ownTabCommands_, *this, *this);
-  copy_->registerCommands(commandTable_);
-  documentExportHost_ = std::make_unique<FrameDocumentExportHost>(*this);
-  documentExport_ = std::make_unique<DocumentExportComponent>(*documentExportHost_, *ownTabCommands_, *this);
-  documentExport_->registerCommands(commandTable_);
-  fieldActionsHost_ = std::make_unique<FrameFieldActionsHost>(*this);
-  fieldActions_ = std::make_unique<FieldActionsComponent>(*fieldActionsHost_, *this, *this, *this);
-  chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
-  chrome_ = std::make_unique<TopChromeComponent>(*chromeHost_, *this, *this, *this);
-  chrome_->registerCommands(commandTable_);
-  dropFeedback_ = std::make_unique<DropFeedbackComponent>(*this);
+  components_->incidentsHost_ = std::make_unique<FrameIncidentsHost>(*this);
+  components_->incidents_ = std::make_unique<IncidentsComponent>(
+      IncidentsComponent::Hosts{*components_->incidentsHost_, *this, *this, *this, *this},
+      std::move(incidents));
+  components_->metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
+  components_->metrics_ = std::make_unique<MetricsComponent>(
+      MetricsComponent::Hosts{*components_->metricsHost_, *this, *this, *this, *this}, state_->role_);
+  components_->metrics_->registerCommands(state_->commandTable_);
+  components_->findBarHost_ = std::make_unique<FrameFindBarHost>(*this);
+  components_->findBar_ = std::make_unique<FindBarComponent>(*components_->findBarHost_, *this, *this);
+  components_->findBar_->registerCommands(state_->commandTable_);
+  components_->outputHost_ = std::make_unique<FrameOutputHost>(*this);
+  components_->output_ =
+      std::make_unique<OutputComponent>(state_->start_->paths, *components_->outputHost_, *this, *this);
+  components_->bottomPanelHost_ = std::make_unique<FrameToolPanelHost>(*this);
+  components_->bottomPanel_ =
+      std::make_unique<ToolPanelComponent>(*components_->bottomPanelHost_, *this, *this);
+  components_->bottomPanel_->registerCommands(state_->commandTable_);
+  components_->searchesHost_ = std::make_unique<FrameSearchesHost>(*this);
+  components_->searches_ = std::make_unique<SearchesComponent>(
+      SearchesComponent::Hosts{*components_->searchesHost_, *this, *this, *this, *this});
+  components_->searches_->registerCommands(state_->commandTable_);
+  components_->monitoringHost_ = std::make_unique<FrameMonitoringHost>(*this);
+  components_->monitoring_ =
+      std::make_unique<MonitoringComponent>(*components_->monitoringHost_, *this, *this, *this, *this, *this);
+  components_->monitoring_->registerCommands(state_->commandTable_);
+  components_->investigationHost_ = std::make_unique<FrameInvestigationHost>(*this);
+  components_->investigation_ = std::make_unique<InvestigationComponent>(
+      *state_->start_, state_->role_,
+      InvestigationComponent::Hosts{*components_->investigationHost_, *this, *this, *this});
+  components_->investigation_->registerCommands(state_->commandTable_);
+  components_->mcpCallsHost_ = std::make_unique<FrameMcpCallsHost>(*this);
+  components_->mcpCalls_ = std::make_unique<McpCallsComponent>(
+      McpCallsComponent::Start{state_->start_->paths.dataFolder, state_->start_->global.safeMode,
+                               state_->start_->build},
+      state_->role_, McpCallsComponent::Hosts{*components_->mcpCallsHost_, *this, *this, *this});
+  components_->liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
+  components_->liveSources_ = std::make_unique<LiveSourcesComponent>(*components_->liveSourcesHost_, *this);
+  components_->recentHost_ = std::make_unique<FrameRecentHost>(*this);
+  components_->recent_ =
+      std::make_unique<RecentComponent>(*state_->start_, *components_->recentHost_, *this, *this);
+  components_->recent_->registerCommands(state_->commandTable_);
+  components_->settingsSaveHost_ = std::make_unique<FrameSettingsFileHost>(*this);
+  components_->settingsSave_ = std::make_unique<SettingsSaveComponent>(
+      *state_->start_, *components_->settingsSaveHost_, *this, *this, *this);
+  components_->fileOpeningHost_ = std::make_unique<FrameFileOpeningHost>(*this);
+  components_->fileOpening_ = std::make_unique<FileOpeningComponent>(
+      FileOpeningComponent::Hosts{*components_->fileOpeningHost_, *this, *this, *this, *this});
+  components_->sessionHost_ = std::make_unique<FrameSessionHost>(*this);
+  components_->session_ =
+      std::make_unique<SessionComponent>(*state_->start_, *components_->sessionHost_, *this, *this);
+  components_->linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
+  components_->linkedWindows_ = std::make_unique<LinkedWindowsComponent>(
+      *state_->start_,
+      LinkedWindowsComponent::Hosts{*components_->linkedWindowsHost_, *this, *this, *this, *this});
+  components_->linkedWindows_->registerCommands(state_->commandTable_);
+  components_->tabTransferHost_ = std::make_unique<FrameTabTransferHost>(*this);
+  components_->tabTransfer_ = std::make_unique<TabTransferComponent>(
+      *state_->start_, TabTransferComponent::Hosts{*components_->tabTransferHost_, *this, *this, *this});
+  components_->tabTransfer_->registerCommands(state_->commandTable_);
+  components_->helpHost_ = std::make_unique<FrameHelpHost>(*this);
+  components_->help_ = std::make_unique<HelpComponent>(*components_->helpHost_, *this, *this);
+  components_->help_->registerCommands(state_->commandTable_);
+  components_->forensicHost_ = std::make_unique<FrameForensicHost>(*this);
+  components_->forensic_ =
+      std::make_unique<ForensicComponent>(*state_->start_, *components_->forensicHost_, *this, *this);
+  components_->forensic_->registerCommands(state_->commandTable_);
+  components_->settingsWindowHost_ = std::make_unique<FrameSettingsWindowHost>(*this);
+  components_->settingsWindow_ = std::make_unique<SettingsWindowComponent>(
+      *state_->start_, *components_->settingsWindowHost_, *this, *this, *this);
+  components_->settingsWindow_->registerCommands(state_->commandTable_);
+  components_->formatsHost_ = std::make_unique<FrameFormatsHost>(*this);
+  components_->formats_ = std::make_unique<FormatsComponent>(*components_->formatsHost_, *this, *this, *this);
+  components_->formats_->registerCommands(state_->commandTable_);
+  components_->folderConfigHost_ = std::make_unique<FrameFolderConfigHost>(*this);
+  components_->folderConfig_ = std::make_unique<FolderConfigComponent>(
+      FolderConfigComponent::Hosts{*components_->folderConfigHost_, *this, *this, *this, *this});
+  components_->formatStudioHost_ = std::make_unique<FrameFormatStudioHost>(*this);
+  components_->formatStudio_ = std::make_unique<FormatStudioComponent>(
+      FormatStudioComponent::Hosts{*components_->formatStudioHost_, *this, *this, *this, *this});
+  components_->jobsHost_ = std::make_unique<FrameJobsHost>(*this);
+  components_->jobs_ = std::make_unique<JobsComponent>(
+      *state_->start_, state_->role_, JobsComponent::Hosts{*components_->jobsHost_, *this, *this, *this});
+  components_->explorerHost_ = std::make_unique<FrameExplorerHost>(*this);
+  components_->explorer_ = std::make_unique<ExplorerComponent>(
+      ExplorerComponent::Hosts{*components_->explorerHost_, *this, *this, *this}, state_->role_);
+  components_->explorer_->registerCommands(state_->commandTable_);
+  components_->inspectorHost_ = std::make_unique<FrameInspectorHost>(*this);
+  components_->inspector_ = std::make_unique<InspectorComponent>(*components_->inspectorHost_, *this, *this);
+  components_->inspector_->registerCommands(state_->commandTable_);
+  components_->terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
+  components_->terminal_ =
+      std::make_unique<TerminalComponent>(*components_->terminalHost_, *this, *this, *this);
+  components_->terminal_->registerCommands(state_->commandTable_);
+  components_->ownTabCommands_ = std::make_unique<FrameOwnTabCommands>(*this);
+  components_->goToHost_ = std::make_unique<FrameGoToHost>(*this);
+  components_->goTo_ =
+      std::make_unique<GoToComponent>(*components_->goToHost_, *components_->ownTabCommands_, *this, *this);
+  components_->goTo_->registerCommands(state_->commandTable_);
+  components_->copyHost_ = std::make_unique<FrameCopyHost>(*this);
+  components_->copy_ =
+      std::make_unique<CopyComponent>(*components_->copyHost_, *components_->ownTabCommands_, *this, *this);
+  components_->copy_->registerCommands(state_->commandTable_);
+  components_->documentExportHost_ = std::make_unique<FrameDocumentExportHost>(*this);
+  components_->documentExport_ = std::make_unique<DocumentExportComponent>(
+      *components_->documentExportHost_, *components_->ownTabCommands_, *this);
+  components_->documentExport_->registerCommands(state_->commandTable_);
+  components_->fieldActionsHost_ = std::make_unique<FrameFieldActionsHost>(*this);
+  components_->fieldActions_ =
+      std::make_unique<FieldActionsComponent>(*components_->fieldActionsHost_, *this, *this, *this);
+  components_->chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
+  components_->chrome_ = std::make_unique<TopChromeComponent>(*components_->chromeHost_, *this, *this, *this);
+  components_->chrome_->registerCommands(state_->commandTable_);
+  components_->dropFeedback_ = std::make_unique<DropFeedbackComponent>(*this);
 }
 
 CMainFrame::~CMainFrame() {
@@ -258,14 +280,14 @@ CMainFrame::~CMainFrame() {
   ui::clipboardHost().notify = nullptr;
   // Views and panes refer to the workspace through the host: they go first. So does the Explorer,
   // whose rows ask the frame whether their file is open while Qt lays them out on the way down.
-  delete workspaceView_;
-  workspaceView_ = nullptr;
-  explorer_->destroyExplorerPanel();
+  delete state_->workspaceView_;
+  state_->workspaceView_ = nullptr;
+  components_->explorer_->destroyExplorerPanel();
   shutdownServices();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  if (exiting_) {
+  if (state_->exiting_) {
     // The exit decided already: the window goes.
     OnDestroy();
     event->accept();

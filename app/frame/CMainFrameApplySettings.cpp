@@ -11,6 +11,8 @@
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/aitrace/InvestigationComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -63,64 +65,71 @@ std::vector<std::string> changedSettingKeys(const std::string& before, const std
 
 std::size_t CMainFrame::applySettings(Settings read) {
   // Where this window stands on the screen is its own.
-  read.window.placement = settings_.window.placement;
+  read.window.placement = state_->settings_.window.placement;
   const std::vector<std::string> changed =
-      changedSettingKeys(writeSettingsText(settings_), writeSettingsText(read));
+      changedSettingKeys(writeSettingsText(state_->settings_), writeSettingsText(read));
   if (changed.empty()) return 0;
-  const Settings before = std::move(settings_);
-  settings_ = std::move(read);
-  if (before.rotation.followDatedNames != settings_.rotation.followDatedNames &&
-      series_->seriesTracker() != nullptr)
-    series_->seriesTracker()->setFollowAutomatically(settings_.rotation.followDatedNames);
-  if (before.rotation.seriesHistory != settings_.rotation.seriesHistory && series_->state()) {
+  const Settings before = std::move(state_->settings_);
+  state_->settings_ = std::move(read);
+  if (before.rotation.followDatedNames != state_->settings_.rotation.followDatedNames &&
+      components_->series_->seriesTracker() != nullptr)
+    components_->series_->seriesTracker()->setFollowAutomatically(
+        state_->settings_.rotation.followDatedNames);
+  if (before.rotation.seriesHistory != state_->settings_.rotation.seriesHistory &&
+      components_->series_->state()) {
     // Tabs that follow the default depth list their previous generations again at the new one.
     std::vector<std::uint32_t> documents;
-    for (const auto& [seriesId, binding] : series_->state()->bindings)
+    for (const auto& [seriesId, binding] : components_->series_->state()->bindings)
       if (!binding.monitorOnly) documents.push_back(binding.documentKey);
-    for (const auto& [documentId, entry] : series_->state()->histories) documents.push_back(documentId);
+    for (const auto& [documentId, entry] : components_->series_->state()->histories)
+      documents.push_back(documentId);
     std::sort(documents.begin(), documents.end());
     documents.erase(std::unique(documents.begin(), documents.end()), documents.end());
-    for (const std::uint32_t documentId : documents) series_->requestRotationHistory(documentId);
+    for (const std::uint32_t documentId : documents) components_->series_->requestRotationHistory(documentId);
   }
-  if (JobHistoryStore* history = jobs_->jobHistory();
-      before.privacy.searchHistory != settings_.privacy.searchHistory && history != nullptr)
-    history->setKeepSearchText(jobList_, settings_.privacy.searchHistory);
-  const Settings::Appearance& look = settings_.appearance;
-  if (renderContext_ &&
+  if (JobHistoryStore* history = components_->jobs_->jobHistory();
+      before.privacy.searchHistory != state_->settings_.privacy.searchHistory && history != nullptr)
+    history->setKeepSearchText(state_->jobList_, state_->settings_.privacy.searchHistory);
+  const Settings::Appearance& look = state_->settings_.appearance;
+  if (state_->renderContext_ &&
       (before.appearance.fontFamily != look.fontFamily || before.appearance.fontSize != look.fontSize ||
        before.appearance.lineSpacing != look.lineSpacing)) {
-    if (auto fonts = ui::createViewFonts(*renderContext_, look.fontFamily, look.fontSize, look.lineSpacing);
+    if (auto fonts =
+            ui::createViewFonts(*state_->renderContext_, look.fontFamily, look.fontSize, look.lineSpacing);
         !fonts)
       setStatus(u"Font could not be applied: " + errorText(fonts.error()), true);
   }
-  if (before.appearance.theme != look.theme) chrome_->applyTheme();
-  if (before.general.trayIcon != settings_.general.trayIcon ||
-      before.general.minimizeToTray != settings_.general.minimizeToTray)
+  if (before.appearance.theme != look.theme) components_->chrome_->applyTheme();
+  if (before.general.trayIcon != state_->settings_.general.trayIcon ||
+      before.general.minimizeToTray != state_->settings_.general.minimizeToTray)
     updateTrayIcon();
-  const Settings::Monitoring& monitoring = settings_.monitoring;
-  if (tailMonitor_ && (before.monitoring.pollInterval != monitoring.pollInterval ||
-                       before.monitoring.pollIntervalHidden != monitoring.pollIntervalHidden))
-    tailMonitor_->setPollInterval(isVisible() ? monitoring.pollInterval : monitoring.pollIntervalHidden);
-  if (before.metrics.interval != settings_.metrics.interval) metrics_->refreshMetricsPanelCollection();
-  if (before.metrics.counterNames != settings_.metrics.counterNames) {
-    if (workspaceView_ != nullptr) workspaceView_->refreshMetricsViews();
+  const Settings::Monitoring& monitoring = state_->settings_.monitoring;
+  if (state_->tailMonitor_ && (before.monitoring.pollInterval != monitoring.pollInterval ||
+                               before.monitoring.pollIntervalHidden != monitoring.pollIntervalHidden))
+    state_->tailMonitor_->setPollInterval(isVisible() ? monitoring.pollInterval
+                                                      : monitoring.pollIntervalHidden);
+  if (before.metrics.interval != state_->settings_.metrics.interval)
+    components_->metrics_->refreshMetricsPanelCollection();
+  if (before.metrics.counterNames != state_->settings_.metrics.counterNames) {
+    if (state_->workspaceView_ != nullptr) state_->workspaceView_->refreshMetricsViews();
     // Paused or not, the rows show the names in the chosen language.
-    if (CMetricsPanel* panel = metrics_->metricsPanel()) panel->refresh(true);
+    if (CMetricsPanel* panel = components_->metrics_->metricsPanel()) panel->refresh(true);
   }
   // The menu entry's tasks follow "shell." settings with the next save of the recent lists.
-  if (before.shell != settings_.shell) timers_.start(5, kShellSettingsDelayMs);
-  if (investigation_->investigationTrace() && before.mcp.traceRecord != settings_.mcp.traceRecord)
-    investigation_->investigationTrace()->setEnabled(settings_.mcp.traceRecord);
+  if (before.shell != state_->settings_.shell) state_->timers_.start(5, kShellSettingsDelayMs);
+  if (components_->investigation_->investigationTrace() &&
+      before.mcp.traceRecord != state_->settings_.mcp.traceRecord)
+    components_->investigation_->investigationTrace()->setEnabled(state_->settings_.mcp.traceRecord);
   // The listener follows its settings at once (it starts, stops or moves to the new port); a linked
   // window only records why it does not listen.
   if (std::any_of(changed.begin(), changed.end(),
                   [](const std::string& key) { return key.starts_with("mcp."); }))
-    mcpHttp_->applyMcpHttp();
-  if (workspaceView_ != nullptr) {
-    workspaceView_->arrange();
+    components_->mcpHttp_->applyMcpHttp();
+  if (state_->workspaceView_ != nullptr) {
+    state_->workspaceView_->arrange();
     for (const std::uint32_t documentId :
-         workspace_ ? workspace_->fileDocumentIds() : std::vector<std::uint32_t>{})
-      workspaceView_->refreshViewsOfDocument(documentId);
+         state_->workspace_ ? state_->workspace_->fileDocumentIds() : std::vector<std::uint32_t>{})
+      state_->workspaceView_->refreshViewsOfDocument(documentId);
   }
   refreshWorkspaceView();
   return changed.size();

@@ -3,6 +3,8 @@
 
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
@@ -19,35 +21,38 @@
 namespace qv::app {
 
 void CMainFrame::openMonitoredSources() {
-  monitoring_->openMonitoredSources();
+  components_->monitoring_->openMonitoredSources();
 }
 
 void CMainFrame::OnMetricsUpdate() {
   // Cleared first, so that samples arriving from here on post again.
-  metrics_->metricsPosted()->store(false);
-  if (exiting_ || !workspace_) return;
-  monitoring_->evaluateMetricAlerts();
-  if (workspaceView_ != nullptr) workspaceView_->refreshMetricsViews();
-  if (CMetricsPanel* panel = metrics_->metricsPanel()) panel->onNewSamples();
-  if (metrics_->activeMetricsView() != nullptr) status_->requestStatusStripRefresh();
+  components_->metrics_->metricsPosted()->store(false);
+  if (state_->exiting_ || !state_->workspace_) return;
+  components_->monitoring_->evaluateMetricAlerts();
+  if (state_->workspaceView_ != nullptr) state_->workspaceView_->refreshMetricsViews();
+  if (CMetricsPanel* panel = components_->metrics_->metricsPanel()) panel->onNewSamples();
+  if (components_->metrics_->activeMetricsView() != nullptr)
+    components_->status_->requestStatusStripRefresh();
 }
 
 void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
-  if (exiting_ || !workspace_) return;
-  if (monitoring_->onBackgroundDocumentChanged(documentId)) return;
-  DocumentSession* session = workspace_->findEntryById(documentId);
+  if (state_->exiting_ || !state_->workspace_) return;
+  if (components_->monitoring_->onBackgroundDocumentChanged(documentId)) return;
+  DocumentSession* session = state_->workspace_->findEntryById(documentId);
   if (session == nullptr) return;
   // The job's flags are cleared so that the next change posts again.
   const bool changed = session->takeChanges();
   // An archive entry is not watched: its change is applied without an observation.
-  if (session->options().archiveMember) liveSources_->applyDocumentChange(documentId, std::nullopt);
-  goTo_->onTimeJobProgress(*session);
+  if (session->options().archiveMember)
+    components_->liveSources_->applyDocumentChange(documentId, std::nullopt);
+  components_->goTo_->onTimeJobProgress(*session);
   alerts().takeLiveAlertMatches(documentId);
   if (!changed) return;
-  jobs_->onIndexJobProgress(*session);
-  if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);
-  const ViewState* active = workspace_->activeView();
-  if (active != nullptr && active->documentId == documentId) status_->requestStatusStripRefresh();
+  components_->jobs_->onIndexJobProgress(*session);
+  if (state_->workspaceView_ != nullptr) state_->workspaceView_->refreshViewsOfDocument(documentId);
+  const ViewState* active = state_->workspace_->activeView();
+  if (active != nullptr && active->documentId == documentId)
+    components_->status_->requestStatusStripRefresh();
 }
 
 }  // namespace qv::app

@@ -25,6 +25,8 @@
 #include "app/formatmenu/FormatMenu.h"
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/frame/hosts/documents/FrameArchiveHost.h"
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/jobsview/JobsComponent.h"
@@ -100,57 +102,58 @@ int CMainFrame::OnCreate() {
   };
   if (!FirstPaintCall::askedFor(*this)) showIcon();
   // The window role: linked with a linked-window group, main with the won election, else standalone.
-  if (start_->linked) {
-    role_ = WindowRole::Linked;
-    groupId_ = start_->linked->group;
+  if (state_->start_->linked) {
+    state_->role_ = WindowRole::Linked;
+    state_->groupId_ = state_->start_->linked->group;
   } else {
-    role_ = start_->coordinator != nullptr ? WindowRole::Main : WindowRole::Standalone;
+    state_->role_ = state_->start_->coordinator != nullptr ? WindowRole::Main : WindowRole::Standalone;
   }
-  conditionalMonitoring_->setWindowRole(role_);
-  aiAccess_->setWindowRole(role_);
-  mcpHttp_->setWindowRole(role_);
-  metrics_->setWindowRole(role_);
-  alerts_->setWindowRole(role_);
-  manageAlerts_->setWindowRole(role_);
-  monitoring_->setWindowRole(role_);
-  jobs_->setWindowRole(role_);
-  explorer_->setWindowRole(role_);
-  investigation_->setWindowRole(role_);
-  mcpCalls_->setWindowRole(role_);
+  components_->conditionalMonitoring_->setWindowRole(state_->role_);
+  components_->aiAccess_->setWindowRole(state_->role_);
+  components_->mcpHttp_->setWindowRole(state_->role_);
+  components_->metrics_->setWindowRole(state_->role_);
+  components_->alerts_->setWindowRole(state_->role_);
+  components_->manageAlerts_->setWindowRole(state_->role_);
+  components_->monitoring_->setWindowRole(state_->role_);
+  components_->jobs_->setWindowRole(state_->role_);
+  components_->explorer_->setWindowRole(state_->role_);
+  components_->investigation_->setWindowRole(state_->role_);
+  components_->mcpCalls_->setWindowRole(state_->role_);
   createEvidenceComponents();
   // The main window's socket under the instance scope of this process, so that a scoped start never
   // talks to the unscoped family.
-  mainPipeName_ = InstanceCoordinator(start_->productName).pipeName();
-  settingsSave_->setSettingsBaseline(role_ == WindowRole::Linked ? writeSettingsText(settings_)
-                                                                 : migrateInvestigationRoots(settings_));
+  state_->mainPipeName_ = InstanceCoordinator(state_->start_->productName).pipeName();
+  components_->settingsSave_->setSettingsBaseline(state_->role_ == WindowRole::Linked
+                                                      ? writeSettingsText(state_->settings_)
+                                                      : migrateInvestigationRoots(state_->settings_));
   // The roots of an earlier version are written as access rules by the first save, made soon so that
   // the old list is not read again at the next start.
-  if (role_ != WindowRole::Linked && settings_.mcp.legacyRootsRead) {
+  if (state_->role_ != WindowRole::Linked && state_->settings_.mcp.legacyRootsRead) {
     appLog(
         LogCategory::Application,
         format(u"AI access: {} Investigation Root(s) of an earlier Varnek are AI access rules now (Allow of "
                u"a folder with its subfolders) - the old list is never read again",
-               settings_.mcp.accessRules.size()));
-    timers_.start(4, kSettingsSaveDelayMs);
+               state_->settings_.mcp.accessRules.size()));
+    state_->timers_.start(4, kSettingsSaveDelayMs);
   }
   // The Output view keeps TRACE entries only when the log level asks for them.
-  AppLog::instance().setMemoryLevel(settings_.log.level == 0 ? LogLevel::Trace : LogLevel::Debug);
+  AppLog::instance().setMemoryLevel(state_->settings_.log.level == 0 ? LogLevel::Trace : LogLevel::Debug);
   // The node id the answers to AI clients carry, before the services that answer them.
-  mcpCalls_->ensureNodeId();
+  components_->mcpCalls_->ensureNodeId();
 
-  dpi_ = screenDpi(*this);
+  state_->dpi_ = screenDpi(*this);
 
   // The viewer fonts are made and measured once, in the settings' choice; the theme below gives the
   // palette.
-  renderContext_ = std::make_unique<RenderContext>();
-  const Settings::Appearance& look = settings_.appearance;
+  state_->renderContext_ = std::make_unique<RenderContext>();
+  const Settings::Appearance& look = state_->settings_.appearance;
   if (const Status chosen =
-          ui::createViewFonts(*renderContext_, look.fontFamily, look.fontSize, look.lineSpacing);
+          ui::createViewFonts(*state_->renderContext_, look.fontFamily, look.fontSize, look.lineSpacing);
       !chosen) {
     // The desktop's fixed-pitch font keeps the window usable.
     logToOutput(LogCategory::Application, u"Font could not be applied: " + errorText(chosen.error()));
     if (const Status desktop =
-            ui::createViewFonts(*renderContext_, u"", RenderContext::kDefaultFontPoints, 1.0f);
+            ui::createViewFonts(*state_->renderContext_, u"", RenderContext::kDefaultFontPoints, 1.0f);
         !desktop) {
       const std::u16string text =
           u"The view fonts could not be set up (Qt and fontconfig found no usable fixed-pitch font): " +
@@ -168,30 +171,30 @@ int CMainFrame::OnCreate() {
   // window painted its first frame; until then the commands they serve are grayed and requests from other
   // processes wait (OnIpcRequests), so that nothing reaches a service before it runs.
   auto afterFirstFrame = [this, showIcon, deferred = FirstPaintCall::askedFor(*this)] {
-    jobs_->openJobHistory();
-    investigation_->startInvestigationTrace();
-    evidence_->startEvidenceServices();
-    fileHashes_->startFileHashes();
+    components_->jobs_->openJobHistory();
+    components_->investigation_->startInvestigationTrace();
+    components_->evidence_->startEvidenceServices();
+    components_->fileHashes_->startFileHashes();
     if (!deferred) return;
     showIcon();
-    mcpHttp_->applyMcpHttp();
+    components_->mcpHttp_->applyMcpHttp();
     perfMark(u"services after the first frame");
     postFrameMessage(this, FrameMessage::JobsChanged);
-    status_->updateStatusStrip();
-    if (!session_->sessionRestorePending()) runHeldRequests();
+    components_->status_->updateStatusStrip();
+    if (!components_->session_->sessionRestorePending()) runHeldRequests();
   };
   if (!FirstPaintCall::askedFor(*this)) afterFirstFrame();
-  recent_->readRecentList();
+  components_->recent_->readRecentList();
   installMenuAndAccelerators();
-  statusStrip_ = new CStatusStrip;
-  statusStrip_->onFieldClicked = [this](std::int32_t fieldId, bool rightButton, QRect screen) {
-    status_->onStatusFieldClick(fieldId, rightButton, screen);
+  state_->statusStrip_ = new CStatusStrip;
+  state_->statusStrip_->onFieldClicked = [this](std::int32_t fieldId, bool rightButton, QRect screen) {
+    components_->status_->onStatusFieldClick(fieldId, rightButton, screen);
   };
   perfMark(u"  menu, accelerators, status bar");
 
   // Before any pane exists: only the palette and the chrome's theme take the choice.
-  chrome_->applyTheme();
-  ui::clipboardHost().notify = [this, alive = alive_](const std::u16string& text, bool warning) {
+  components_->chrome_->applyTheme();
+  ui::clipboardHost().notify = [this, alive = state_->alive_](const std::u16string& text, bool warning) {
     if (alive->load()) setStatus(text, warning);
   };
   ui::currentTheme().registerThemedWindow(this);
@@ -200,100 +203,105 @@ int CMainFrame::OnCreate() {
   createPanes();
   perfMark(u"windows and panes created");
 
-  if (role_ == WindowRole::Linked) linkedWindows_->startLinkedRole();
-  if (start_->coordinator != nullptr && role_ == WindowRole::Main) {
-    start_->coordinator->setValueChecks(eventLogIpcValueChecks());
-    start_->coordinator->startServer([frame = this, alive = alive_] {
+  if (state_->role_ == WindowRole::Linked) components_->linkedWindows_->startLinkedRole();
+  if (state_->start_->coordinator != nullptr && state_->role_ == WindowRole::Main) {
+    state_->start_->coordinator->setValueChecks(eventLogIpcValueChecks());
+    state_->start_->coordinator->startServer([frame = this, alive = state_->alive_] {
       if (alive->load()) postFrameMessage(frame, FrameMessage::IpcRequests);
     });
   }
-  timers_.start(1, kTickTimerMs);
+  state_->timers_.start(1, kTickTimerMs);
 
-  const BuildIdentity& build = start_->build;
+  const BuildIdentity& build = state_->start_->build;
   appLog(LogCategory::Application,
          format(u"Varnek {} ({}, {}) started{}{}", build.version, build.commit, build.build,
-                start_->global.safeMode ? u" in safe mode" : u"",
-                start_->paths.portable ? u" in portable mode" : u""),
-         start_->paths.dataFolder);
-  for (std::size_t i = 0; i < start_->problems.size() && i < kIgnoredSettingsShown; ++i)
-    logToOutput(LogCategory::Application, u"Setting ignored: " + start_->problems[i]);
-  if (!start_->paths.problem.empty())
-    logToOutput(LogCategory::Application, start_->paths.problem, start_->paths.dataFolder);
+                state_->start_->global.safeMode ? u" in safe mode" : u"",
+                state_->start_->paths.portable ? u" in portable mode" : u""),
+         state_->start_->paths.dataFolder);
+  for (std::size_t i = 0; i < state_->start_->problems.size() && i < kIgnoredSettingsShown; ++i)
+    logToOutput(LogCategory::Application, u"Setting ignored: " + state_->start_->problems[i]);
+  if (!state_->start_->paths.problem.empty())
+    logToOutput(LogCategory::Application, state_->start_->paths.problem, state_->start_->paths.dataFolder);
 
   if (FirstPaintCall::askedFor(*this)) new FirstPaintCall(*this, std::move(afterFirstFrame));
   postFrameMessage(this, FrameMessage::StartupContinue);
-  status_->updateWindowTitle();
+  components_->status_->updateWindowTitle();
   return 0;
 }
 
 void CMainFrame::createServices() {
   // Jobs name the data folder's node and this window, in jobs.jsonl, the Jobs export and MCP.
-  jobList_.setSession(mcpCalls_->nodeId(), windowId_);
-  backgroundExecutor_ = std::make_unique<TaskExecutor>(2, true);
-  normalExecutor_ = std::make_unique<TaskExecutor>(2, false);
+  state_->jobList_.setSession(components_->mcpCalls_->nodeId(), state_->windowId_);
+  state_->backgroundExecutor_ = std::make_unique<TaskExecutor>(2, true);
+  state_->normalExecutor_ = std::make_unique<TaskExecutor>(2, false);
 
   Workspace::Callbacks callbacks;
-  callbacks.documentChanged = [frame = this, alive = alive_](std::uint32_t documentId) {
+  callbacks.documentChanged = [frame = this, alive = state_->alive_](std::uint32_t documentId) {
     if (alive->load()) postFrameMessage(frame, FrameMessage::DocumentChanged, documentId);
   };
-  callbacks.viewJobProgress = [frame = this, alive = alive_](std::uint32_t viewId) {
+  callbacks.viewJobProgress = [frame = this, alive = state_->alive_](std::uint32_t viewId) {
     if (alive->load()) postFrameMessage(frame, FrameMessage::TabState, viewId);
   };
-  callbacks.eventDocumentChanged = [frame = this, alive = alive_](std::uint32_t documentId) {
+  callbacks.eventDocumentChanged = [frame = this, alive = state_->alive_](std::uint32_t documentId) {
     if (alive->load()) postFrameMessage(frame, FrameMessage::EventLogChanged, documentId);
   };
-  callbacks.searchesChanged = [frame = this, alive = alive_] {
+  callbacks.searchesChanged = [frame = this, alive = state_->alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::JobsChanged);
   };
-  callbacks.metricsChanged = [frame = this, alive = alive_, posted = metrics_->metricsPosted()] {
+  callbacks.metricsChanged = [frame = this, alive = state_->alive_,
+                              posted = components_->metrics_->metricsPosted()] {
     // One metrics message outstanding at a time; the handler clears the flag.
     if (alive->load() && !posted->exchange(true)) postFrameMessage(frame, FrameMessage::Metrics);
   };
-  workspace_ =
-      std::make_unique<Workspace>(settings_, *backgroundExecutor_, *normalExecutor_, std::move(callbacks));
+  state_->workspace_ = std::make_unique<Workspace>(state_->settings_, *state_->backgroundExecutor_,
+                                                   *state_->normalExecutor_, std::move(callbacks));
   // Channels named "Varnek-Synthetic..." are generated streams only when the start asked for them.
-  if (start_->global.internalSyntheticEvents) workspace_->setEventChannelFactory(openEventLogChannel);
-  workspace_->metricService().setRetentionMinutes(settings_.metrics.retention);
-  metrics_->refreshMetricsPanelCollection();
-  workspace_->searchService().setJobList(&jobList_);
-  workspace_->searchService().pinnedRedactor = makeBuiltinRuleSetRedactor;
+  if (state_->start_->global.internalSyntheticEvents)
+    state_->workspace_->setEventChannelFactory(openEventLogChannel);
+  state_->workspace_->metricService().setRetentionMinutes(state_->settings_.metrics.retention);
+  components_->metrics_->refreshMetricsPanelCollection();
+  state_->workspace_->searchService().setJobList(&state_->jobList_);
+  state_->workspace_->searchService().pinnedRedactor = makeBuiltinRuleSetRedactor;
   // File-name searches walk folders on an executor of their own, so that a long walk never holds up the
   // indexing and reading on the background one; only a window that searches folders makes it.
-  workspace_->searchService().fileSearchExecutor = [this] {
-    if (!searchExecutor_) searchExecutor_ = std::make_unique<TaskExecutor>(kSearchExecutorWorkers, true);
-    return searchExecutor_.get();
+  state_->workspace_->searchService().fileSearchExecutor = [this] {
+    if (!state_->searchExecutor_)
+      state_->searchExecutor_ = std::make_unique<TaskExecutor>(kSearchExecutorWorkers, true);
+    return state_->searchExecutor_.get();
   };
-  workspace_->searchService().fileSearchWorkers = static_cast<std::int32_t>(settings_.explorer.workers);
-  archiveHost_ = std::make_unique<FrameArchiveHost>(*this);
-  archiveJobs_ = std::make_unique<ArchiveMemberJobs>(*archiveHost_, backgroundExecutor_.get(), alive_);
+  state_->workspace_->searchService().fileSearchWorkers =
+      static_cast<std::int32_t>(state_->settings_.explorer.workers);
+  state_->archiveHost_ = std::make_unique<FrameArchiveHost>(*this);
+  state_->archiveJobs_ = std::make_unique<ArchiveMemberJobs>(
+      *state_->archiveHost_, state_->backgroundExecutor_.get(), state_->alive_);
 
-  if (!start_->global.safeMode) {
-    const std::u16string& data = start_->paths.dataFolder;
-    customFormats_ = std::make_shared<CustomFormatStore>(data + u"/Formats");
+  if (!state_->start_->global.safeMode) {
+    const std::u16string& data = state_->start_->paths.dataFolder;
+    state_->customFormats_ = std::make_shared<CustomFormatStore>(data + u"/Formats");
     // A folder that cannot be read leaves the store empty; the start-up continuation reports its files.
-    (void)customFormats_->reload();
+    (void)state_->customFormats_->reload();
     // Read on first use (SearchesComponent::savedSearches()), not here and then again there.
-    savedSearches_ = std::make_unique<SavedSearchStore>(data + u"/Searches");
-    alerts_->loadAlertStore(data + u"/Alerts");
-    workspace_->setCustomFormats(customFormats_);
-    localConfig_ = std::make_shared<LocalConfigStore>();
-    workspace_->setFolderConfigurations(localConfig_);
+    state_->savedSearches_ = std::make_unique<SavedSearchStore>(data + u"/Searches");
+    components_->alerts_->loadAlertStore(data + u"/Alerts");
+    state_->workspace_->setCustomFormats(state_->customFormats_);
+    state_->localConfig_ = std::make_shared<LocalConfigStore>();
+    state_->workspace_->setFolderConfigurations(state_->localConfig_);
   }
 
-  searches_->restoreSearches();
+  components_->searches_->restoreSearches();
   // The alert history, the incident store and the alert engine exist once per data folder.
-  if (role_ != WindowRole::Linked) {
+  if (state_->role_ != WindowRole::Linked) {
     alerts().startAlertServices();
-    monitoring_->startMetricAlerts();
+    components_->monitoring_->startMetricAlerts();
   }
 
-  tailMonitor_ = std::make_unique<TailMonitor>();
-  tailMonitor_->start(
-      [frame = this, alive = alive_](std::uint64_t watch) {
+  state_->tailMonitor_ = std::make_unique<TailMonitor>();
+  state_->tailMonitor_->start(
+      [frame = this, alive = state_->alive_](std::uint64_t watch) {
         if (alive->load()) postFrameMessage(frame, FrameMessage::MonitorResults, watch);
       },
-      TailMonitorOptions{}, settings_.monitoring.pollInterval);
-  series_->createSeriesTracker();
+      TailMonitorOptions{}, state_->settings_.monitoring.pollInterval);
+  components_->series_->createSeriesTracker();
   perfMark(u"engine services");
 }
 
@@ -301,19 +309,19 @@ void CMainFrame::installMenuAndAccelerators() {
   MainMenuOptions options;
   options.forensicActive = forensicSession().active;
   options.commandAvailable = [this](std::uint32_t id) { return commandAvailable(id); };
-  formats_->createFormatCommands();
+  components_->formats_->createFormatCommands();
   options.formatPopup = buildFormatMenu(nullptr);
-  menuBar_ = buildMainMenu(options).release();
-  setMenuBar(menuBar_);
-  ui::themeMenuBar(*menuBar_);
-  QObject::connect(menuBar_, &QMenuBar::triggered, this, [this](QAction* action) {
+  state_->menuBar_ = buildMainMenu(options).release();
+  setMenuBar(state_->menuBar_);
+  ui::themeMenuBar(*state_->menuBar_);
+  QObject::connect(state_->menuBar_, &QMenuBar::triggered, this, [this](QAction* action) {
     if (const std::uint32_t id = commandIdOf(action)) dispatchCommand(static_cast<std::uint16_t>(id));
   });
-  for (QMenu* popup : menuBar_->findChildren<QMenu*>())
+  for (QMenu* popup : state_->menuBar_->findChildren<QMenu*>())
     QObject::connect(popup, &QMenu::aboutToShow, this, [this, popup] { OnInitMenuPopup(popup); });
-  acceleratorRecords_ = buildAccelerators();
-  accelerators_ =
-      installAccelerators(this, acceleratorRecords_, [this](std::uint16_t id) { dispatchCommand(id); });
+  state_->acceleratorRecords_ = buildAccelerators();
+  state_->accelerators_ = installAccelerators(this, state_->acceleratorRecords_,
+                                              [this](std::uint16_t id) { dispatchCommand(id); });
   installMessageFilter();
 }
 
@@ -322,13 +330,13 @@ void CMainFrame::createPanes() {
   auto* column = new QVBoxLayout(central);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(chrome_->createTopChrome(central), 0);
+  column->addWidget(components_->chrome_->createTopChrome(central), 0);
   QWidget* shell = createShellLayout(central);
-  workspaceView_->onDpiChanged(dpi_);
+  state_->workspaceView_->onDpiChanged(state_->dpi_);
   recreateFrameFonts();
-  statusStrip_->setParent(central);
+  state_->statusStrip_->setParent(central);
   column->addWidget(shell, 1);
-  column->addWidget(statusStrip_, 0);
+  column->addWidget(state_->statusStrip_, 0);
   setCentralWidget(central);
   perfMark(u"  workspace view + panel state");
   refreshWorkspaceView();

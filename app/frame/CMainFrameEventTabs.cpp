@@ -3,18 +3,20 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/frame/hosts/documents/FrameEventTabsHost.h"
 
 namespace qv::app {
 
 void CMainFrame::createEventTabs() {
-  eventTabsHost_ = std::make_unique<FrameEventTabsHost>(*this);
-  eventTabs_ = std::make_unique<EventTabsComponent>(*eventTabsHost_, *this, *this);
-  eventTabs_->registerCommands(commandTable_);
+  components_->eventTabsHost_ = std::make_unique<FrameEventTabsHost>(*this);
+  components_->eventTabs_ = std::make_unique<EventTabsComponent>(*components_->eventTabsHost_, *this, *this);
+  components_->eventTabs_->registerCommands(state_->commandTable_);
 }
 
 void CMainFrame::openEventLog(const IpcCommand& command) {
-  eventTabs_->openEventLog(command);
+  components_->eventTabs_->openEventLog(command);
 }
 
 }  // namespace qv::app

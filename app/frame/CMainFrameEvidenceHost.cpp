@@ -5,8 +5,10 @@
 #include "app/filehash/FileHashComponent.h"
 #include "app/forensic/ForensicComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/JobsComponent.h"
@@ -22,33 +24,35 @@ namespace qv::app {
 
 void CMainFrame::createEvidenceComponents() {
   // Their services post the window's services message, which they take in when it arrives.
-  std::function<void()> post = [frame = this, alive = alive_] {
+  std::function<void()> post = [frame = this, alive = state_->alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
   };
-  evidenceHost_ = std::make_unique<FrameEvidenceHost>(*this);
+  components_->evidenceHost_ = std::make_unique<FrameEvidenceHost>(*this);
   EvidenceSetup setup;
-  setup.role = role_;
-  setup.safeMode = start_->global.safeMode;
-  setup.paths = start_->paths;
-  setup.build = start_->build;
+  setup.role = state_->role_;
+  setup.safeMode = state_->start_->global.safeMode;
+  setup.paths = state_->start_->paths;
+  setup.build = state_->start_->build;
   setup.postServices = post;
-  evidence_ = std::make_unique<EvidenceComponent>(
-      EvidenceComponent::Hosts{*evidenceHost_, *this, *this, *this, *this}, std::move(setup));
-  evidence_->registerCommands(commandTable_);
-  fileHashes_ = std::make_unique<FileHashComponent>(
-      FileHashComponent::Hosts{*evidenceHost_, *this, *this, *this}, start_->build, std::move(post));
-  fileHashes_->registerCommands(commandTable_);
+  components_->evidence_ = std::make_unique<EvidenceComponent>(
+      EvidenceComponent::Hosts{*components_->evidenceHost_, *this, *this, *this, *this}, std::move(setup));
+  components_->evidence_->registerCommands(state_->commandTable_);
+  components_->fileHashes_ = std::make_unique<FileHashComponent>(
+      FileHashComponent::Hosts{*components_->evidenceHost_, *this, *this, *this}, state_->start_->build,
+      std::move(post));
+  components_->fileHashes_->registerCommands(state_->commandTable_);
 }
 
 void CMainFrame::refreshJobProgress() {
   bool changed = false;
-  if (evidence_) changed = evidence_->syncEvidenceJobFeed() || changed;
-  if (incidents_->incidentStore()) changed = incidents_->syncIncidentJobFeed() || changed;
-  if (fileHashes_) changed = fileHashes_->syncFileHashJobFeed() || changed;
+  if (components_->evidence_) changed = components_->evidence_->syncEvidenceJobFeed() || changed;
+  if (components_->incidents_->incidentStore())
+    changed = components_->incidents_->syncIncidentJobFeed() || changed;
+  if (components_->fileHashes_) changed = components_->fileHashes_->syncFileHashJobFeed() || changed;
   if (changed)
-    jobs_->refreshJobViews();
+    components_->jobs_->refreshJobViews();
   else
-    jobs_->refreshJobsView();
+    components_->jobs_->refreshJobsView();
 }
 
 }  // namespace qv::app

@@ -22,6 +22,8 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
@@ -94,47 +96,48 @@ int askCloseQuestion(QWidget* parent, const CloseDecision& decision, bool& remem
 }  // namespace
 
 void CMainFrame::setCloseQuestion(CloseQuestion ask) {
-  closeQuestion_ = std::move(ask);
+  state_->closeQuestion_ = std::move(ask);
 }
 
 RunningWork CMainFrame::runningWork() const {
   RunningWork work;
   // Distinct paths of the open documents and the enabled background sources.
   std::set<std::u16string> paths;
-  if (workspace_) {
-    for (const std::uint32_t id : workspace_->fileDocumentIds())
-      if (const DocumentSession* session = workspace_->findEntryById(id)) paths.insert(session->path());
+  if (state_->workspace_) {
+    for (const std::uint32_t id : state_->workspace_->fileDocumentIds())
+      if (const DocumentSession* session = state_->workspace_->findEntryById(id))
+        paths.insert(session->path());
   }
-  for (const MonitoredSource& source : settings_.monitoredSources)
+  for (const MonitoredSource& source : state_->settings_.monitoredSources)
     if (source.enabled) paths.insert(source.path);
   // Files the alerts watch without a tab count too.
-  if (monitoring_) {
-    const BackgroundDocuments& background = monitoring_->backgroundDocuments();
+  if (components_->monitoring_) {
+    const BackgroundDocuments& background = components_->monitoring_->backgroundDocuments();
     for (const std::u16string& path : background.documentPaths()) paths.insert(path);
     for (const auto& [path, watch] : background.waiting()) paths.insert(path);
   }
   work.monitoredFiles = paths.size();
   // A linked window's alerts are the main window's.
-  if (alerts().alertEngine() && role_ != WindowRole::Linked)
+  if (alerts().alertEngine() && state_->role_ != WindowRole::Linked)
     work.alertRules = alerts().alertEngine()->liveRuleCount();
   // Only this session's jobs stop with the window; the history's are long gone.
-  for (const Job& job : jobList_.jobs()) {
-    if (!job.active() || job.instance != jobList_.instance()) continue;
+  for (const Job& job : state_->jobList_.jobs()) {
+    if (!job.active() || job.instance != state_->jobList_.instance()) continue;
     ++work.runningJobs;
     if (job.type == JobType::Export) ++work.runningExports;
   }
   work.notificationIcon = alerts().trayNotifier() && alerts().keepsTrayIcon() && TrayNotifier::available();
-  if (const CTerminalView* terminal = terminal_->terminalView())
+  if (const CTerminalView* terminal = components_->terminal_->terminalView())
     work.terminalSessions = terminal->runningCount();
   // A studio draft counts while its window is open.
-  const CFormatStudio* studio = formatStudio_->formatStudio();
+  const CFormatStudio* studio = components_->formatStudio_->formatStudio();
   work.unsavedDraft = studio != nullptr && studio->windowOpen() && studio->dirty() ? 1 : 0;
   return work;
 }
 
 void CMainFrame::confirmClose(bool explicitExit) {
-  if (exiting_) return;
-  const std::uint8_t action = role_ == WindowRole::Linked ? 0 : settings_.general.closeAction;
+  if (state_->exiting_) return;
+  const std::uint8_t action = state_->role_ == WindowRole::Linked ? 0 : state_->settings_.general.closeAction;
   const CloseDecision decision = closeChoice(runningWork(), action, explicitExit);
   switch (decision.kind) {
     case CloseKind::ExitNow:
@@ -147,48 +150,48 @@ void CMainFrame::confirmClose(bool explicitExit) {
       break;
   }
   bool remember = false;
-  const int answer =
-      closeQuestion_ ? closeQuestion_(decision, remember) : askCloseQuestion(this, decision, remember);
+  const int answer = state_->closeQuestion_ ? state_->closeQuestion_(decision, remember)
+                                            : askCloseQuestion(this, decision, remember);
   if (answer == kCloseToTrayButton) {
-    if (remember) settings_.general.closeAction = 1;
-    timers_.start(4, kSettingsSaveDelayMs);
+    if (remember) state_->settings_.general.closeAction = 1;
+    state_->timers_.start(4, kSettingsSaveDelayMs);
     sendToTray();
   } else if (answer == kCloseExitButton) {
     if (remember) {
-      settings_.general.closeAction = 0;
-      timers_.start(4, kSettingsSaveDelayMs);
+      state_->settings_.general.closeAction = 0;
+      state_->timers_.start(4, kSettingsSaveDelayMs);
     }
     exitApplication(true);
   }
 }
 
 void CMainFrame::exitApplication(bool interactive) {
-  if (exiting_ || !linkedWindows_->decideExitWithLinkedWindows(interactive)) return;
-  exiting_ = true;
+  if (state_->exiting_ || !components_->linkedWindows_->decideExitWithLinkedWindows(interactive)) return;
+  state_->exiting_ = true;
   // Every AI client still waiting gets its answer before the services go: HTTP stops first.
-  mcpHttp_->stopMcpHttp();
-  mcpCalls_->answerPendingOnClose();
-  if (start_->coordinator != nullptr) start_->coordinator->stop();
+  components_->mcpHttp_->stopMcpHttp();
+  components_->mcpCalls_->answerPendingOnClose();
+  if (state_->start_->coordinator != nullptr) state_->start_->coordinator->stop();
   saveSettings(true);
-  session_->saveWorkspace();
+  components_->session_->saveWorkspace();
   close();
 }
 
 void CMainFrame::OnEndSession(bool ending) {
-  if (exiting_) return;
+  if (state_->exiting_) return;
   if (ending) {
     // The exit saves the settings without waiting for the lock, then the workspace.
     exitApplication(false);
     return;
   }
   saveSettings(true);
-  session_->saveWorkspace();
+  components_->session_->saveWorkspace();
 }
 
 void CMainFrame::takeWindowPlacement() {
   const QRect normal = normalGeometry();
   if (!normal.isValid()) return;
-  WindowPlacement& placement = settings_.window.placement;
+  WindowPlacement& placement = state_->settings_.window.placement;
   placement.left = normal.x();
   placement.top = normal.y();
   placement.right = normal.x() + normal.width();
@@ -202,55 +205,57 @@ void CMainFrame::takeWindowPlacement() {
 }
 
 void CMainFrame::OnDestroy() {
-  if (destroyed_) return;
-  destroyed_ = true;
-  session_->saveWorkspace();
-  exiting_ = true;
+  if (state_->destroyed_) return;
+  state_->destroyed_ = true;
+  components_->session_->saveWorkspace();
+  state_->exiting_ = true;
   // Forensic Mode writes no trace file; the entry already kept the buffer from being made.
   if (liveTraceBuffer().enabled() && !forensicSession().active) writeLiveTrace(liveTraceBuffer());
-  timers_.killAll();
+  state_->timers_.killAll();
   removeMessageFilter();
   appLog(LogCategory::Application, u"Varnek is closing");
-  mcpHttp_->stopMcpHttp();
+  components_->mcpHttp_->stopMcpHttp();
   AppLog::instance().setNotify({});
-  if (start_->coordinator != nullptr) start_->coordinator->stop();
-  investigation_->endInvestigationTraces();
-  linkedWindows_->sendLinkedClosing();
+  if (state_->start_->coordinator != nullptr) state_->start_->coordinator->stop();
+  components_->investigation_->endInvestigationTraces();
+  components_->linkedWindows_->sendLinkedClosing();
   stopBackgroundWork();
-  tailMonitor_.reset();
-  if (role_ != WindowRole::Linked) output_->startAppLogFile(true);
+  state_->tailMonitor_.reset();
+  if (state_->role_ != WindowRole::Linked) components_->output_->startAppLogFile(true);
   // Ends the event loop of the window role. With no loop running there is nothing to end, and an exit
   // then would make every later loop of the process (menus, dialogs) return at once.
   if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 void CMainFrame::stopBackgroundWork() {
-  if (!alive_->exchange(false)) return;
+  if (!state_->alive_->exchange(false)) return;
   const auto started = std::chrono::steady_clock::now();
   // Ends this session's jobs in the history before their work is torn down.
-  jobs_->closeJobHistory();
+  components_->jobs_->closeJobHistory();
   // This session's jobs are asked to stop before their work is torn down. The ids are taken first: a
   // job's cancel may end it, and ending it may remove others from the list.
   std::vector<std::uint64_t> activeJobs;
-  for (const Job& job : jobList_.jobs())
-    if (job.active() && job.instance == jobList_.instance()) activeJobs.push_back(job.id);
-  for (const std::uint64_t id : activeJobs) jobList_.cancel(id);
-  if (archiveJobs_) archiveJobs_->setClosing(true);
-  if (workspace_) workspace_->stop();
-  if (FileSeriesTracker* tracker = series_->seriesTracker()) tracker->stop();
-  monitoring_->stopBackgroundDocuments(false);
-  if (tailMonitor_) tailMonitor_->stop();
-  if (evidence_) evidence_->beginEvidenceShutdown();
-  if (fileHashes_) fileHashes_->shutdownFileHashes();
+  for (const Job& job : state_->jobList_.jobs())
+    if (job.active() && job.instance == state_->jobList_.instance()) activeJobs.push_back(job.id);
+  for (const std::uint64_t id : activeJobs) state_->jobList_.cancel(id);
+  if (state_->archiveJobs_) state_->archiveJobs_->setClosing(true);
+  if (state_->workspace_) state_->workspace_->stop();
+  if (FileSeriesTracker* tracker = components_->series_->seriesTracker()) tracker->stop();
+  components_->monitoring_->stopBackgroundDocuments(false);
+  if (state_->tailMonitor_) state_->tailMonitor_->stop();
+  if (components_->evidence_) components_->evidence_->beginEvidenceShutdown();
+  if (components_->fileHashes_) components_->fileHashes_->shutdownFileHashes();
   std::u16string slow;
-  if (searchExecutor_) describeSlowExecutor(slow, u"file search", searchExecutor_->shutdown(kExecutorStopMs));
-  if (normalExecutor_) describeSlowExecutor(slow, u"search", normalExecutor_->shutdown(kExecutorStopMs));
-  if (backgroundExecutor_)
-    describeSlowExecutor(slow, u"background", backgroundExecutor_->shutdown(kExecutorStopMs));
-  const std::uint64_t readersMs = workspace_ ? workspace_->shutdown() : 0;
+  if (state_->searchExecutor_)
+    describeSlowExecutor(slow, u"file search", state_->searchExecutor_->shutdown(kExecutorStopMs));
+  if (state_->normalExecutor_)
+    describeSlowExecutor(slow, u"search", state_->normalExecutor_->shutdown(kExecutorStopMs));
+  if (state_->backgroundExecutor_)
+    describeSlowExecutor(slow, u"background", state_->backgroundExecutor_->shutdown(kExecutorStopMs));
+  const std::uint64_t readersMs = state_->workspace_ ? state_->workspace_->shutdown() : 0;
   // This run's decoded archive entries (and those of runs that ended) go; Forensic Mode made none.
   if (!forensicSession().active)
-    (void)removeRunFolders(dataFilePath(start_->paths, kDecodedArchiveFolderIndex), {});
+    (void)removeRunFolders(dataFilePath(state_->start_->paths, kDecodedArchiveFolderIndex), {});
   const auto totalMs =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
           .count();
@@ -261,16 +266,16 @@ void CMainFrame::stopBackgroundWork() {
 
 void CMainFrame::shutdownServices() {
   // A window destroyed without its close (a failed start, a test) still ends its investigations.
-  investigation_->endInvestigationTraces();
+  components_->investigation_->endInvestigationTraces();
   stopBackgroundWork();
-  tailMonitor_.reset();
+  state_->tailMonitor_.reset();
   // The sessions post to the executors; they go before them.
-  monitoring_->stopBackgroundDocuments(true);
-  monitoring_->stopMetricAlerts();
-  workspace_.reset();
-  searchExecutor_.reset();
-  normalExecutor_.reset();
-  backgroundExecutor_.reset();
+  components_->monitoring_->stopBackgroundDocuments(true);
+  components_->monitoring_->stopMetricAlerts();
+  state_->workspace_.reset();
+  state_->searchExecutor_.reset();
+  state_->normalExecutor_.reset();
+  state_->backgroundExecutor_.reset();
   conditionalMonitoring().stopMonitoring();
 }
 

@@ -13,6 +13,8 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/help/HelpComponent.h"
 #include "app/terminal/CTerminalView.h"
 #include "app/terminal/TerminalComponent.h"
@@ -30,7 +32,7 @@ void CMainFrame::removeMessageFilter() {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-  chrome_->themeNewControl(watched, *event);
+  components_->chrome_->themeNewControl(watched, *event);
   if (PreTranslateMessage(watched, event)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
@@ -38,7 +40,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 bool CMainFrame::ownsDialogOf(const QWidget* widget) const {
   const QWidget* top = widget->window();
   // The studio is a window of its own without a parent; it and its dialogs are still this window's.
-  const QWidget* studio = formatStudio_->formatStudio();
+  const QWidget* studio = components_->formatStudio_->formatStudio();
   if (studio != nullptr && top == studio) return true;
   if (qobject_cast<const QDialog*>(top) == nullptr) return false;
   for (const QWidget* owner = top->parentWidget(); owner != nullptr; owner = owner->parentWidget()) {
@@ -69,19 +71,19 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
 
   auto& key = static_cast<QKeyEvent&>(*event);
   // Enter and Esc in the toolbar's search box are the box's, whatever the accelerators say.
-  if (const CTopChrome* topChrome = chrome_->topChrome();
+  if (const CTopChrome* topChrome = components_->chrome_->topChrome();
       topChrome != nullptr && topChrome->claimsSearchKey(widget, key)) {
     key.accept();
     return false;
   }
   // The Explorer's own keys (F5, Ctrl+C, Alt+Up ...) go to it while it has the focus.
-  if (CExplorerPanel* explorer = explorer_->explorerPanel();
+  if (CExplorerPanel* explorer = components_->explorer_->explorerPanel();
       explorer != nullptr && explorer->claimsKey(key)) {
     key.accept();
     return false;
   }
   // While a terminal has the focus, every key but its few application keys belongs to the shell.
-  if (CTerminalView* terminal = terminal_->terminalView();
+  if (CTerminalView* terminal = components_->terminal_->terminalView();
       terminal != nullptr && terminal->claimsKey(widget, key)) {
     key.accept();
     return false;
@@ -93,7 +95,7 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
   }
   // A key of the accelerator table is kept from the focus widget, so that the shortcut translates it
   // whatever that widget would have claimed.
-  for (const AcceleratorRecord& record : acceleratorRecords_) {
+  for (const AcceleratorRecord& record : state_->acceleratorRecords_) {
     if (record.sequence.count() == 1 && record.sequence[0] == combination) return true;
   }
   return false;

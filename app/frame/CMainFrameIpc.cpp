@@ -1,8 +1,6 @@
-// The frame as the receiver of requests from other processes and of its own start request. What a
-// request kind does is decided by the dispatch (ipc/dispatch); the frame carries it out. Requests of
-// features this window does not have yet (tool calls, the settings window, the main window's settings
-// notice) are answered with a clear message, never silently taken. Linked windows and moved tabs are
-// app/linked and app/transfer.
+// The window's side of the requests from other processes and of its own start request: the queue is
+// drained here, and the adapter that carries the requests out (hosts/windows/FrameIpcHost) calls the
+// members below. What a request kind does is decided by the dispatch (ipc/dispatch).
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/alerts/AlertsComponent.h"
@@ -11,6 +9,9 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
+#include "app/frame/hosts/windows/FrameIpcHost.h"
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/inspectorfacts/InspectorComponent.h"
@@ -34,53 +35,51 @@
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
-InstanceCoordinator* CMainFrame::mainCoordinator() {
-  return role_ == WindowRole::Main ? start_->coordinator : nullptr;
-}
-
 void CMainFrame::OnIpcRequests() {
   // Requests that arrive before the previous session is back wait for it, so that they open into it
   // rather than being overtaken by the restored layout.
   // So do those that arrive before the services started after the first frame (a tool call is traced,
   // a job is kept in the history).
-  if (!session_->sessionRestorePending() && !FirstPaintCall::pending(*this)) return onIpcRequests(*this);
-  std::vector<IpcCommand> arrived = takeIpcRequests(*this);
+  if (!components_->session_->sessionRestorePending() && !FirstPaintCall::pending(*this))
+    return onIpcRequests(*components_->ipcHost_);
+  std::vector<IpcCommand> arrived = takeIpcRequests(*components_->ipcHost_);
   if (arrived.empty()) return;
-  session_->holdRequests(std::move(arrived));
+  components_->session_->holdRequests(std::move(arrived));
 }
 
 void CMainFrame::handleIpcCommand(const IpcCommand& command) {
-  qv::handleIpcCommand(*this, command);
+  qv::handleIpcCommand(*components_->ipcHost_, command);
 }
 
 void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
-  if (!customFormats_ || !workspace_) return;
+  if (!state_->customFormats_ || !state_->workspace_) return;
   if (onlyWhenChanged) {
-    auto changed = customFormats_->refreshIfChanged();
+    auto changed = state_->customFormats_->refreshIfChanged();
     if (!changed || !*changed) return;
-  } else if (auto reloaded = customFormats_->reload(); !reloaded) {
+  } else if (auto reloaded = state_->customFormats_->reload(); !reloaded) {
     return;
   }
-  workspace_->setCustomFormats(customFormats_);
+  state_->workspace_->setCustomFormats(state_->customFormats_);
   // The sessions share the store; each chooses again with the new set where it may change its format.
-  for (const std::uint32_t documentId : workspace_->fileDocumentIds()) {
-    if (DocumentSession* session = workspace_->findEntryById(documentId)) {
-      session->onCustomFormatsChanged(customFormats_);
-      formats_->documentFormatChanged(documentId);
+  for (const std::uint32_t documentId : state_->workspace_->fileDocumentIds()) {
+    if (DocumentSession* session = state_->workspace_->findEntryById(documentId)) {
+      session->onCustomFormatsChanged(state_->customFormats_);
+      components_->formats_->documentFormatChanged(documentId);
     }
   }
   // Files monitored without a tab take the new set too: their alerts read records of the format.
-  for (const auto& [path, document] : monitoring_->backgroundDocuments().documents())
-    if (document.session) document.session->onCustomFormatsChanged(customFormats_);
+  for (const auto& [path, document] : components_->monitoring_->backgroundDocuments().documents())
+    if (document.session) document.session->onCustomFormatsChanged(state_->customFormats_);
   checkCustomFormats();
-  status_->updateStatusStrip();
-  inspector_->scheduleInspectorRefresh();
+  components_->status_->updateStatusStrip();
+  components_->inspector_->scheduleInspectorRefresh();
 }
 
 void CMainFrame::bringToFront() {
   if (isMinimized()) showNormal();
   // Back from the notification area: files are checked at the shown window's pace again.
-  if (!isVisible() && tailMonitor_) tailMonitor_->setPollInterval(settings_.monitoring.pollInterval);
+  if (!isVisible() && state_->tailMonitor_)
+    state_->tailMonitor_->setPollInterval(state_->settings_.monitoring.pollInterval);
   show();
   raise();
   activateWindow();
@@ -89,13 +88,13 @@ void CMainFrame::bringToFront() {
 void CMainFrame::showRequestedFolder(const IpcCommand& command) {
   if (command.paths.empty()) return;
   const std::u16string& folder = command.paths.front();
-  explorer_->showFolderInExplorer(folder);
+  components_->explorer_->showFolderInExplorer(folder);
   // `varnek folder DIR --search-files TEXT` or `--search-content TEXT`: Advanced Search prefilled for the
   // folder (an empty text only focuses its box); --recursive turns its subfolders on.
   if (command.filePattern || command.contentText) {
     const bool contents = !command.filePattern.has_value();
-    bottomPanel_->showToolView(u"advanced", true);
-    if (CAdvancedSearchView* view = searches_->advancedSearchView())
+    components_->bottomPanel_->showToolView(u"advanced", true);
+    if (CAdvancedSearchView* view = components_->searches_->advancedSearchView())
       view->searchFolder(absolutePath(folder), contents,
                          contents ? *command.contentText : *command.filePattern,
                          (command.flags & IpcFlag::Recursive) != 0);
@@ -103,14 +102,10 @@ void CMainFrame::showRequestedFolder(const IpcCommand& command) {
   setStatus(u"Folder: " + absolutePath(folder), false);
 }
 
-void CMainFrame::openSettingsWindow() {
-  settingsWindow_->showSettings({});
-}
-
 void CMainFrame::showOpenFilesDialog() {
   IpcCommand open;
   open.kind = IpcKind::OpenFiles;
-  const std::vector<RecentItem>& folders = recent_->recentLists().current.folders.items();
+  const std::vector<RecentItem>& folders = components_->recent_->recentLists().current.folders.items();
   open.paths = showOpenDialog(this, false, folders.empty() ? std::u16string() : folders.front().path);
   if (!open.paths.empty()) openFiles(open);
 }
@@ -120,10 +115,6 @@ void CMainFrame::showOpenFolderDialog() {
   show.kind = IpcKind::ShowFolder;
   show.paths = showOpenDialog(this, true, {});
   if (!show.paths.empty()) showRequestedFolder(show);
-}
-
-void CMainFrame::hideWindow() {
-  hide();
 }
 
 void CMainFrame::updateTrayIcon() {
@@ -147,36 +138,29 @@ bool CMainFrame::hideToNotificationArea() {
     return false;
   }
   // The tool view in front stops its work before the window goes.
-  if (bottomPanel_->toolPanel() != nullptr) bottomPanel_->toolPanel()->setShown(false);
+  if (components_->bottomPanel_->toolPanel() != nullptr)
+    components_->bottomPanel_->toolPanel()->setShown(false);
   hide();
-  if (tailMonitor_) tailMonitor_->setPollInterval(settings_.monitoring.pollIntervalHidden);
+  if (state_->tailMonitor_)
+    state_->tailMonitor_->setPollInterval(state_->settings_.monitoring.pollIntervalHidden);
   updateTrayIcon();
   return true;
 }
 
-void CMainFrame::refillExplorerGroups() {
-  if (CExplorerPanel* explorer = explorer_->explorerPanel()) explorer->refreshGroups();
-}
-
 void CMainFrame::scheduleSettingsSave() {
-  timers_.start(4, kSettingsSaveDelayMs);
+  state_->timers_.start(4, kSettingsSaveDelayMs);
 }
 
 void CMainFrame::redrawTabStrips() {
-  if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
-}
-
-// The tool calls of AI clients, whichever transport carried them, are the MCP calls' to answer.
-void CMainFrame::answerIpcQuery(const IpcCommand& command) {
-  mcpCalls_->answerIpcQuery(command);
+  if (state_->workspaceView_ != nullptr) state_->workspaceView_->refreshTabStrips();
 }
 
 void CMainFrame::openFiles(const IpcCommand& command) {
-  fileOpening_->openFiles(command);
+  components_->fileOpening_->openFiles(command);
 }
 
 bool CMainFrame::saveSettings(bool force) {
-  return settingsSave_->saveSettings(force);
+  return components_->settingsSave_->saveSettings(force);
 }
 
 }  // namespace qv::app

@@ -27,6 +27,8 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
@@ -97,7 +99,7 @@ bool CMainFrame::event(QEvent* event) {
     }
     case QEvent::DragLeave:
       endViewDragHover();
-      lastDragLabel_.clear();
+      state_->lastDragLabel_.clear();
       return true;
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
@@ -142,73 +144,73 @@ bool CMainFrame::event(QEvent* event) {
 void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
   switch (message) {
     case FrameMessage::MonitorResults:
-      liveSources_->OnBackgroundMonitorResults(value);
+      components_->liveSources_->OnBackgroundMonitorResults(value);
       break;
     case FrameMessage::DocumentChanged:
       OnDocumentChanged(static_cast<std::uint32_t>(value));
       break;
     case FrameMessage::TabState:
-      findBar_->OnDocumentStateChanged(static_cast<std::uint32_t>(value));
+      components_->findBar_->OnDocumentStateChanged(static_cast<std::uint32_t>(value));
       break;
     case FrameMessage::JobsChanged:
-      searches_->OnJobsChanged();
-      if (mcpCalls_->pendingToolCount() > 0) mcpCalls_->pollPendingTools();
+      components_->searches_->OnJobsChanged();
+      if (components_->mcpCalls_->pendingToolCount() > 0) components_->mcpCalls_->pollPendingTools();
       break;
     case FrameMessage::PollToolCalls:
-      if (mcpCalls_->pendingToolCount() > 0) mcpCalls_->pollPendingTools();
+      if (components_->mcpCalls_->pendingToolCount() > 0) components_->mcpCalls_->pollPendingTools();
       break;
     case FrameMessage::IpcRequests:
       OnIpcRequests();
       break;
     case FrameMessage::PathProbeResults:
-      fileOpening_->OnPathProbeResults();
+      components_->fileOpening_->OnPathProbeResults();
       break;
     case FrameMessage::StartupContinue:
       OnStartupContinue();
       break;
     case FrameMessage::LocalConfigChecked:
-      folderConfig_->OnLocalConfigChecked();
+      components_->folderConfig_->OnLocalConfigChecked();
       break;
     case FrameMessage::EventLogChanged:
-      eventTabs_->OnEventDocumentChanged(static_cast<std::uint32_t>(value));
+      components_->eventTabs_->OnEventDocumentChanged(static_cast<std::uint32_t>(value));
       break;
     case FrameMessage::TabDrag:
       OnTabDrag(static_cast<std::uint32_t>(value));
       break;
     case FrameMessage::TabTransfer:
-      tabTransfer_->OnTransferResults();
+      components_->tabTransfer_->OnTransferResults();
       break;
     case FrameMessage::LinkedDoorbell:
-      linkedWindows_->OnLinkedDoorbell(value);
+      components_->linkedWindows_->OnLinkedDoorbell(value);
       break;
     case FrameMessage::EventFindStep:
-      eventTabs_->OnEventFindStep();
+      components_->eventTabs_->OnEventFindStep();
       break;
     case FrameMessage::Metrics:
       OnMetricsUpdate();
       break;
     case FrameMessage::AppLogLines:
-      output_->OnAppLogLines();
+      components_->output_->OnAppLogLines();
       break;
     case FrameMessage::AlertHistoryLoaded:
-      alertEvents_->OnAlertHistoryLoaded();
-      incidents_->onIncidentServices();
-      if (evidence_) evidence_->onEvidenceServices();
+      components_->alertEvents_->OnAlertHistoryLoaded();
+      components_->incidents_->onIncidentServices();
+      if (components_->evidence_) components_->evidence_->onEvidenceServices();
       break;
     case FrameMessage::SeriesResults:
-      series_->OnSeriesResults();
+      components_->series_->OnSeriesResults();
       break;
     case FrameMessage::RotationSwitch:
-      series_->OnRotation();
+      components_->series_->OnRotation();
       break;
     case FrameMessage::McpHttpActivity:
-      mcpHttp_->OnMcpHttpActivity();
+      components_->mcpHttp_->OnMcpHttpActivity();
       break;
     case FrameMessage::CleanNowDone:
-      settingsWindow_->OnCleanupOutcome();
+      components_->settingsWindow_->OnCleanupOutcome();
       break;
     case FrameMessage::ArchiveMemberRead:
-      if (archiveJobs_) archiveJobs_->OnArchiveMemberRead();
+      if (state_->archiveJobs_) state_->archiveJobs_->OnArchiveMemberRead();
       break;
     default:
       // Messages of subsystems this window does not have yet: nobody posts them.
@@ -220,68 +222,70 @@ void CMainFrame::OnSize(int sizeType) {
   // Another window maximised or restored: nothing changes here.
   if (sizeType < 0 || sizeType > 2) return;
   // A minimised or hidden window shows no tool view: the one in front stops its work until it returns.
-  if (bottomPanel_->toolPanel() != nullptr) {
-    const Settings::BottomPanel& panel = settings_.bottomPanel;
-    bottomPanel_->toolPanel()->setShown(sizeType != 1 && isVisible() && panel.visible && !panel.collapsed);
+  if (components_->bottomPanel_->toolPanel() != nullptr) {
+    const Settings::BottomPanel& panel = state_->settings_.bottomPanel;
+    components_->bottomPanel_->toolPanel()->setShown(sizeType != 1 && isVisible() && panel.visible &&
+                                                     !panel.collapsed);
   }
-  if (sizeType == 1 && isVisible() && settings_.general.minimizeToTray && !exiting_ &&
+  if (sizeType == 1 && isVisible() && state_->settings_.general.minimizeToTray && !state_->exiting_ &&
       alerts().trayNotifier() && alerts().keepsTrayIcon() && TrayNotifier::available()) {
     hideToNotificationArea();
     return;
   }
   // A minimised window shows no file, so its watches are polled at the hidden interval. Without a
   // notification-area icon a minimised window stays on the taskbar.
-  liveSources_->updateWatchVisibility();
+  components_->liveSources_->updateWatchVisibility();
 }
 
 void CMainFrame::OnActivate(bool active) {
-  windowActive_ = active;
+  state_->windowActive_ = active;
   if (!active) return;
-  if (workspace_) reloadCustomFormats(true);
+  if (state_->workspace_) reloadCustomFormats(true);
   // The user looks at the window again: the alert events that fired meanwhile are no longer new, so
   // their tabs, the icon and the status strip stop saying so.
   if (alerts().alertEngine()) {
     const auto& recent = alerts().alertEngine()->recentEvents();
     if (std::any_of(recent.begin(), recent.end(), [](const AlertEvent& event) { return event.unread; })) {
       alerts().alertEngine()->markAllRead();
-      attention_ = false;
+      state_->attention_ = false;
       updateTrayIcon();
-      status_->updateStatusStrip();
+      components_->status_->updateStatusStrip();
       redrawTabStrips();
-      if (!alerts().alertHistory()) alertEvents_->refreshAlertViews();
+      if (!alerts().alertHistory()) components_->alertEvents_->refreshAlertViews();
     }
   }
 }
 
 void CMainFrame::OnSettingChange(const std::u16string& name) {
   // Only a window that follows the desktop's colours takes the new scheme.
-  if (name != u"ImmersiveColorSet" || settings_.appearance.theme != TopChromeComponent::kThemeFollowDesktop)
+  if (name != u"ImmersiveColorSet" ||
+      state_->settings_.appearance.theme != TopChromeComponent::kThemeFollowDesktop)
     return;
-  chrome_->applyTheme();
+  components_->chrome_->applyTheme();
 }
 
 void CMainFrame::recreateFrameFonts() {
-  const QFont font = ui::createMessageFont(dpi_, 1.0);
-  const QFont mono = ui::createMonoFont(dpi_);
-  findBar_->setFont(font);
-  if (CExplorerPanel* explorer = explorer_->explorerPanel()) explorer->setFont(font);
-  frameFont_ = font;
-  frameMonoFont_ = mono;
+  const QFont font = ui::createMessageFont(state_->dpi_, 1.0);
+  const QFont mono = ui::createMonoFont(state_->dpi_);
+  components_->findBar_->setFont(font);
+  if (CExplorerPanel* explorer = components_->explorer_->explorerPanel()) explorer->setFont(font);
+  state_->frameFont_ = font;
+  state_->frameMonoFont_ = mono;
 }
 
 void CMainFrame::OnDpiChanged(std::uint32_t dpi) {
   // A forced scale stays whatever screen the window moves to.
   const std::uint32_t forced = forcedDpi();
   const std::uint32_t wanted = forced != 0 ? forced : dpi;
-  if (wanted == 0 || wanted == dpi_) return;
-  dpi_ = wanted;
-  ui::currentTheme().apply(ui::currentTheme().dark, dpi_);
-  if (workspaceView_ != nullptr) workspaceView_->onDpiChanged(dpi_);
+  if (wanted == 0 || wanted == state_->dpi_) return;
+  state_->dpi_ = wanted;
+  ui::currentTheme().apply(ui::currentTheme().dark, state_->dpi_);
+  if (state_->workspaceView_ != nullptr) state_->workspaceView_->onDpiChanged(state_->dpi_);
   recreateFrameFonts();
-  if (statusStrip_ != nullptr) statusStrip_->refitFields();
-  if (menuBar_ != nullptr) ui::themeMenuBarFont(*menuBar_);
-  if (CTopChrome* topChrome = chrome_->topChrome()) topChrome->applyTheme();
-  status_->updateStatusStrip();
+  if (state_->statusStrip_ != nullptr) state_->statusStrip_->refitFields();
+  if (state_->menuBar_ != nullptr) ui::themeMenuBarFont(*state_->menuBar_);
+  if (CTopChrome* topChrome = components_->chrome_->topChrome()) topChrome->applyTheme();
+  components_->status_->updateStatusStrip();
   if (QLayout* frameLayout = layout()) frameLayout->invalidate();
 }
 

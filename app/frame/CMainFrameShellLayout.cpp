@@ -5,6 +5,8 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/toolpanel/CCenterPane.h"
@@ -20,31 +22,32 @@ constexpr CommandId kCmdCollapseInspector = 40301;
 }  // namespace
 
 QWidget* CMainFrame::createShellLayout(QWidget* parent) {
-  shellLayout_ = new CShellLayout(parent);
-  centerPane_ = new CCenterPane(shellLayout_);
-  workspaceView_ = new CWorkspaceView(*this, *this, centerPane_);
-  workspaceView_->setCommandSink([this](std::uint16_t id) { dispatchCommand(id); });
-  centerPane_->setWorkspaceView(workspaceView_);
-  centerPane_->onSplitterDragEnd = [this](std::int32_t height) {
-    settings_.bottomPanel.height = height;
-    timers_.start(4, kSettingsSaveDelayMs);
+  state_->shellLayout_ = new CShellLayout(parent);
+  state_->centerPane_ = new CCenterPane(state_->shellLayout_);
+  state_->workspaceView_ = new CWorkspaceView(*this, *this, state_->centerPane_);
+  state_->workspaceView_->setCommandSink([this](std::uint16_t id) { dispatchCommand(id); });
+  state_->centerPane_->setWorkspaceView(state_->workspaceView_);
+  state_->centerPane_->onSplitterDragEnd = [this](std::int32_t height) {
+    state_->settings_.bottomPanel.height = height;
+    state_->timers_.start(4, kSettingsSaveDelayMs);
   };
-  CInspectorPanel* inspectorPanel = inspector_->createInspectorPanel(shellLayout_);
-  shellLayout_->onCommand = [this](int command) {
+  CInspectorPanel* inspectorPanel = components_->inspector_->createInspectorPanel(state_->shellLayout_);
+  state_->shellLayout_->onCommand = [this](int command) {
     if (command > 0 && command <= 0xFFFF) dispatchCommand(static_cast<std::uint16_t>(command));
   };
   // A double click on a side panel's splitter collapses that panel.
-  shellLayout_->onSplitterDoubleClick = [this](bool left) {
+  state_->shellLayout_->onSplitterDoubleClick = [this](bool left) {
     dispatchCommand(left ? kCmdCollapseExplorer : kCmdCollapseInspector);
   };
-  shellLayout_->onDragEnd = [this] {
-    settings_.explorer.width = shellLayout_->panelState(0).width;
-    settings_.window.inspectorWidth = shellLayout_->panelState(1).width;
-    timers_.start(4, kSettingsSaveDelayMs);
+  state_->shellLayout_->onDragEnd = [this] {
+    state_->settings_.explorer.width = state_->shellLayout_->panelState(0).width;
+    state_->settings_.window.inspectorWidth = state_->shellLayout_->panelState(1).width;
+    state_->timers_.start(4, kSettingsSaveDelayMs);
   };
-  shellLayout_->setChildren(explorer_->createExplorerPanel(shellLayout_), centerPane_, inspectorPanel);
-  inspector_->applyPanelLayout();
-  return shellLayout_;
+  state_->shellLayout_->setChildren(components_->explorer_->createExplorerPanel(state_->shellLayout_),
+                                    state_->centerPane_, inspectorPanel);
+  components_->inspector_->applyPanelLayout();
+  return state_->shellLayout_;
 }
 
 }  // namespace qv::app

@@ -2,6 +2,7 @@
 // reach them: each goes to the component that keeps it.
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -9,15 +10,15 @@
 namespace qv::app {
 
 void CMainFrame::setStatus(const std::u16string& text, bool problem) {
-  status_->setStatus(text, problem);
+  components_->status_->setStatus(text, problem);
 }
 
 void CMainFrame::setProblem(FrameProblem problem, bool onlyIfAbsent) {
-  problems_->setProblem(std::move(problem), onlyIfAbsent);
+  components_->problems_->setProblem(std::move(problem), onlyIfAbsent);
 }
 
 void CMainFrame::clearProblem(const std::u16string& key) {
-  problems_->clearProblem(key);
+  components_->problems_->clearProblem(key);
 }
 
 }  // namespace qv::app

@@ -11,6 +11,8 @@
 #include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/drop/DroppedPaths.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -50,7 +52,7 @@ CMetricsView* shownMetricsView(const CWorkspaceView& view, std::uint32_t paneId)
 
 DragAnswer CMainFrame::answerSourceDrag(const DragRequest& request) {
   DragAnswer answer;
-  if (!workspace_ || exiting_ || workspaceView_ == nullptr) return answer;
+  if (!state_->workspace_ || state_->exiting_ || state_->workspaceView_ == nullptr) return answer;
   if (!request.fromShell && request.process != thisProcess()) {
     answer.label =
         u"Dragged from another Varnek window's panel: drop it into that window (to move a tab between "
@@ -58,7 +60,7 @@ DragAnswer CMainFrame::answerSourceDrag(const DragRequest& request) {
         u"drag the tab).";
     return answer;
   }
-  const WorkspaceDropTarget drop = workspaceView_->dropTargetAt(request.point);
+  const WorkspaceDropTarget drop = state_->workspaceView_->dropTargetAt(request.point);
   if (!drop.present) return answer;
   answer.accepts = true;
   const std::u16string payload = describeDragPayload(request.items);
@@ -66,14 +68,14 @@ DragAnswer CMainFrame::answerSourceDrag(const DragRequest& request) {
   // Over a strip the sources open in that pane, as over its middle.
   const TabPlacement zone = drop.overStrip ? TabPlacement::Into : drop.target.placement;
   if (onlyMetrics && zone == TabPlacement::Into) {
-    if (const CMetricsView* chart = shownMetricsView(*workspaceView_, drop.target.paneId)) {
+    if (const CMetricsView* chart = shownMetricsView(*state_->workspaceView_, drop.target.paneId)) {
       answer.highlight = drop.highlight;
-      answer.label = format(u"Add {} to {}", payload, workspace_->displayNameOf(chart->viewId()));
+      answer.label = format(u"Add {} to {}", payload, state_->workspace_->displayNameOf(chart->viewId()));
       const auto lane = chart->laneRectAt(request.point);
-      const ResolvedMetrics first = metrics_->resolveMetrics({request.items.front().text});
-      const ViewState* shown = workspace_->findView(chart->viewId());
+      const ResolvedMetrics first = components_->metrics_->resolveMetrics({request.items.front().text});
+      const ViewState* shown = state_->workspace_->findView(chart->viewId());
       const MetricsDocument* document =
-          shown != nullptr ? workspace_->documentById(shown->documentId) : nullptr;
+          shown != nullptr ? state_->workspace_->documentById(shown->documentId) : nullptr;
       if (lane && !first.metrics.empty() && document != nullptr) {
         answer.highlight = lane->screen;
         const MetricUnit unit = first.metrics.front().unit;
@@ -108,9 +110,9 @@ DragAnswer CMainFrame::answerSourceDrag(const DragRequest& request) {
 }
 
 void CMainFrame::dropSources(const DragRequest& request) {
-  if (!workspace_ || exiting_ || workspaceView_ == nullptr) return;
+  if (!state_->workspace_ || state_->exiting_ || state_->workspaceView_ == nullptr) return;
   if (!request.fromShell && request.process != thisProcess()) return;
-  const WorkspaceDropTarget drop = workspaceView_->dropTargetAt(request.point);
+  const WorkspaceDropTarget drop = state_->workspaceView_->dropTargetAt(request.point);
   if (!drop.present) return;
   std::vector<std::u16string> paths;
   std::vector<std::u16string> channels;
@@ -123,9 +125,9 @@ void CMainFrame::dropSources(const DragRequest& request) {
   const TabPlacement placement = drop.overStrip ? TabPlacement::Into : drop.target.placement;
   // Only metrics over a Metrics View join that view.
   if (metricKeys.size() == request.items.size() && placement == TabPlacement::Into) {
-    if (const CMetricsView* chart = shownMetricsView(*workspaceView_, drop.target.paneId)) {
-      const ResolvedMetrics resolved = metrics_->resolveMetrics(metricKeys);
-      metrics_->addMetricsToView(chart->viewId(), resolved.metrics, resolved.unresolved);
+    if (const CMetricsView* chart = shownMetricsView(*state_->workspaceView_, drop.target.paneId)) {
+      const ResolvedMetrics resolved = components_->metrics_->resolveMetrics(metricKeys);
+      components_->metrics_->addMetricsToView(chart->viewId(), resolved.metrics, resolved.unresolved);
       return;
     }
   }
@@ -169,34 +171,34 @@ std::u16string CMainFrame::openDroppedSources(const std::vector<std::u16string>&
     openEventLog(events);
   }
   if (!metricKeys.empty()) {
-    const ResolvedMetrics resolved = metrics_->resolveMetrics(metricKeys);
+    const ResolvedMetrics resolved = components_->metrics_->resolveMetrics(metricKeys);
     if (resolved.unresolved > 0)
       messages = format(u"{} of the metrics are no longer collected.", resolved.unresolved);
     if (!resolved.metrics.empty())
-      metrics_->openMetricsViewFor(
+      components_->metrics_->openMetricsViewFor(
           resolved.metrics.size() == 1 ? resolved.metrics.front().name : std::u16string(u"Selection"),
-          resolved.metrics, settings_.metrics.interval * 1000);
+          resolved.metrics, state_->settings_.metrics.interval * 1000);
   }
   return messages;
 }
 
 void CMainFrame::openInTarget(std::uint32_t paneId, TabPlacement zone,
                               const std::function<void(std::uint32_t)>& opener) {
-  if (!workspace_ || workspace_->layout().findPane(paneId) == nullptr) return;
-  const std::uint32_t before = workspace_->activePaneId();
+  if (!state_->workspace_ || state_->workspace_->layout().findPane(paneId) == nullptr) return;
+  const std::uint32_t before = state_->workspace_->activePaneId();
   std::uint32_t pane = paneId;
   if (zone != TabPlacement::Into) {
     const bool sideBySide = zone == TabPlacement::LeftOf || zone == TabPlacement::RightOf;
     const bool newFirst = zone == TabPlacement::LeftOf || zone == TabPlacement::Above;
-    pane = workspace_->splitPane(paneId, sideBySide ? 0 : 1, 0.5, newFirst);
+    pane = state_->workspace_->splitPane(paneId, sideBySide ? 0 : 1, 0.5, newFirst);
     if (pane == 0) pane = paneId;  // a split the layout refuses: the pane itself takes the sources
   }
-  workspace_->activatePane(pane);
+  state_->workspace_->activatePane(pane);
   opener(pane);
-  if (pane != paneId && workspace_->layout().findPane(pane) != nullptr &&
-      workspace_->layout().findPane(pane)->pane().tabs.empty()) {
-    workspace_->removeEmptyPane(pane);
-    workspace_->activatePane(before);
+  if (pane != paneId && state_->workspace_->layout().findPane(pane) != nullptr &&
+      state_->workspace_->layout().findPane(pane)->pane().tabs.empty()) {
+    state_->workspace_->removeEmptyPane(pane);
+    state_->workspace_->activatePane(before);
   }
   refreshWorkspaceView();
 }
@@ -209,7 +211,7 @@ void CMainFrame::onSourceDragEvent(QDropEvent& event, bool drop) {
           : std::nullopt;
   if (drop) {
     endViewDragHover();
-    lastDragLabel_.clear();
+    state_->lastDragLabel_.clear();
     // Let go where nothing can be dropped: the drag says it was not taken.
     if (!request || !answerSourceDrag(*request).accepts) {
       event.ignore();
@@ -225,10 +227,10 @@ void CMainFrame::onSourceDragEvent(QDropEvent& event, bool drop) {
   } else {
     event.ignore();
   }
-  dropFeedback_->showDropFeedback(answer);
+  components_->dropFeedback_->showDropFeedback(answer);
   const std::u16string label = answer.label.empty() ? std::u16string(u"Nothing to drop here.") : answer.label;
-  if (label != lastDragLabel_) {
-    lastDragLabel_ = label;
+  if (label != state_->lastDragLabel_) {
+    state_->lastDragLabel_ = label;
     setStatus(label, false);
   }
 }

@@ -7,6 +7,9 @@
 #include "app/cleanup/CleanNow.h"
 #include "app/entry/DataFolder.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
+#include "app/frame/hosts/windows/FrameIpcHost.h"
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
@@ -65,15 +68,15 @@ std::u16string customFormatReason(const CustomFormatEntry& entry) {
 }  // namespace
 
 bool CMainFrame::sessionPersistenceEnabled() const {
-  return role_ == WindowRole::Main && !start_->global.safeMode && settings_.general.restoreWorkspace &&
-         workspace_ && start_->restoreSession;
+  return state_->role_ == WindowRole::Main && !state_->start_->global.safeMode &&
+         state_->settings_.general.restoreWorkspace && state_->workspace_ && state_->start_->restoreSession;
 }
 
 void CMainFrame::checkCustomFormats() {
-  for (const std::u16string& key : customFormatProblems_) clearProblem(key);
-  customFormatProblems_.clear();
-  if (!customFormats_) return;
-  for (const CustomFormatEntry& entry : customFormats_->entries()) {
+  for (const std::u16string& key : state_->customFormatProblems_) clearProblem(key);
+  state_->customFormatProblems_.clear();
+  if (!state_->customFormats_) return;
+  for (const CustomFormatEntry& entry : state_->customFormats_->entries()) {
     if (entry.isUsable()) continue;
     const std::u16string name = !entry.name.empty() ? entry.name : std::u16string(fileNameOfPath(entry.path));
     const std::u16string text =
@@ -81,76 +84,79 @@ void CMainFrame::checkCustomFormats() {
     logToOutput(LogCategory::Application, text, entry.path);
     std::u16string key = u"custom-format|" + entry.path;
     setProblem(FrameProblem{key, text, entry.path, 0, 4});
-    customFormatProblems_.push_back(std::move(key));
+    state_->customFormatProblems_.push_back(std::move(key));
   }
 }
 
 void CMainFrame::OnStartupContinue() {
   perfMark(u"startup: begin");
   checkCustomFormats();
-  const std::vector<std::u16string>& ignored = start_->problems;
+  const std::vector<std::u16string>& ignored = state_->start_->problems;
   for (std::size_t i = 0; i < ignored.size() && i < kIgnoredSettingProblems; ++i)
     setProblem(FrameProblem{u"setting|" + ignored[i], u"Setting ignored: " + ignored[i],
-                            start_->paths.settingsFile, 0, 4});
+                            state_->start_->paths.settingsFile, 0, 4});
   if (!ignored.empty()) setStatus(u"Some settings were ignored: " + ignored.front(), true);
-  if (!start_->paths.problem.empty()) {
-    setProblem(FrameProblem{u"data-folder", start_->paths.problem, start_->paths.dataFolder, 0, 4});
-    setStatus(start_->paths.problem, true);
+  if (!state_->start_->paths.problem.empty()) {
+    setProblem(
+        FrameProblem{u"data-folder", state_->start_->paths.problem, state_->start_->paths.dataFolder, 0, 4});
+    setStatus(state_->start_->paths.problem, true);
   }
   perfMark(u"startup: alert history loaded");
 
-  if (role_ != WindowRole::Linked) openMonitoredSources();
+  if (state_->role_ != WindowRole::Linked) openMonitoredSources();
   if (sessionPersistenceEnabled()) {
-    session_->setSessionRestorePending(true);
-    timers_.start(20, kSessionRestoreDelayMs);
+    components_->session_->setSessionRestorePending(true);
+    state_->timers_.start(20, kSessionRestoreDelayMs);
   } else {
     runStartRequests();
     removeTemporaryFilesAtStart();
   }
-  if (role_ == WindowRole::Linked) {
-    linkedWindows_->openLinkedSources();
-    linkedWindows_->reportToPrimary();
+  if (state_->role_ == WindowRole::Linked) {
+    components_->linkedWindows_->openLinkedSources();
+    components_->linkedWindows_->reportToPrimary();
   }
   perfMark(u"startup: command-line files opened");
 
-  status_->updateStatusStrip();
-  timers_.start(5, kRecentSaveAtStartMs);
+  components_->status_->updateStatusStrip();
+  state_->timers_.start(5, kRecentSaveAtStartMs);
   // The bottom panel shown when the window closed comes back once the window is up.
-  if (settings_.bottomPanel.visible) timers_.start(8, 1);
-  if (role_ != WindowRole::Linked) timers_.start(9, kAppLogFileDelayMs);
+  if (state_->settings_.bottomPanel.visible) state_->timers_.start(8, 1);
+  if (state_->role_ != WindowRole::Linked) state_->timers_.start(9, kAppLogFileDelayMs);
   // A window that starts its services after its first frame listens for AI clients from then on.
-  if (!FirstPaintCall::askedFor(*this)) mcpHttp_->applyMcpHttp();
+  if (!FirstPaintCall::askedFor(*this)) components_->mcpHttp_->applyMcpHttp();
 
   const std::int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::steady_clock::now().time_since_epoch())
                                  .count();
-  const double readyMs = static_cast<double>(nowNs - start_->processStart) / 1'000'000.0;
+  const double readyMs = static_cast<double>(nowNs - state_->start_->processStart) / 1'000'000.0;
   writeDiagnosticLine(format(u"startup: window ready after {:.1f} ms", readyMs));
   appLog(LogCategory::Application, format(u"Window ready {:.0f} ms after the process started", readyMs));
 }
 
 void CMainFrame::runStartRequests() {
   // Carried out once; a request handed over later by another process arrives through the coordinator.
-  std::vector<IpcCommand> requests = std::move(start_->requests);
-  start_->requests.clear();
+  std::vector<IpcCommand> requests = std::move(state_->start_->requests);
+  state_->start_->requests.clear();
   for (const IpcCommand& request : requests) handleIpcCommand(request);
 }
 
 void CMainFrame::removeTemporaryFilesAtStart() {
-  if (startupCleanupStarted_ || role_ == WindowRole::Linked || start_->global.safeMode ||
-      forensicSession().active || !backgroundExecutor_ || !workspace_)
+  if (state_->startupCleanupStarted_ || state_->role_ == WindowRole::Linked ||
+      state_->start_->global.safeMode || forensicSession().active || !state_->backgroundExecutor_ ||
+      !state_->workspace_)
     return;
-  startupCleanupStarted_ = true;
+  state_->startupCleanupStarted_ = true;
   CleanupPlaces places;
-  places.dataFolder = start_->paths.dataFolder;
-  places.evidenceFolder = dataFilePath(start_->paths, kEvidenceCopyFolderIndex);
+  places.dataFolder = state_->start_->paths.dataFolder;
+  places.evidenceFolder = dataFilePath(state_->start_->paths, kEvidenceCopyFolderIndex);
   // Linked start requests are left to Clean Now: a window may be starting right now.
-  places.evidenceMinAgeTicks = evidenceCopyMinAge(settings_.cleanup.evidenceCopies);
-  for (const std::uint32_t id : workspace_->fileDocumentIds())
-    if (const DocumentSession* session = workspace_->findEntryById(id))
+  places.evidenceMinAgeTicks = evidenceCopyMinAge(state_->settings_.cleanup.evidenceCopies);
+  for (const std::uint32_t id : state_->workspace_->fileDocumentIds())
+    if (const DocumentSession* session = state_->workspace_->findEntryById(id))
       places.pathsInUse.push_back(session->path());
-  backgroundExecutor_->post(
-      [places = std::move(places), archive = dataFilePath(start_->paths, kDecodedArchiveFolderIndex)] {
+  state_->backgroundExecutor_->post(
+      [places = std::move(places),
+       archive = dataFilePath(state_->start_->paths, kDecodedArchiveFolderIndex)] {
         removeTemporaryItems(places, archive);
         return false;
       },
@@ -159,9 +165,9 @@ void CMainFrame::removeTemporaryFilesAtStart() {
 
 void CMainFrame::runHeldRequests() {
   // Held also for the services that start after the first frame: they run the requests then.
-  if (!session_->requestsHeld() || FirstPaintCall::pending(*this)) return;
-  const std::vector<IpcCommand> held = session_->takeHeldRequests();
-  handleIpcRequests(*this, held);
+  if (!components_->session_->requestsHeld() || FirstPaintCall::pending(*this)) return;
+  const std::vector<IpcCommand> held = components_->session_->takeHeldRequests();
+  handleIpcRequests(*components_->ipcHost_, held);
 }
 
 }  // namespace qv::app

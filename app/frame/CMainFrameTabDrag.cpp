@@ -13,6 +13,8 @@
 #include "app/dragout/DragGhost.h"
 #include "app/dragout/MainFrameAt.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/transfer/TabTransferComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "ui/theme/Theme.h"
@@ -32,33 +34,35 @@ std::uint32_t ownProcess() {
 }  // namespace
 
 void CMainFrame::OnTabDrag(std::uint32_t viewId) {
-  if (!workspace_ || exiting_ || tabDragActive_ || workspace_->findView(viewId) == nullptr) return;
-  const ViewState* view = workspace_->findView(viewId);
+  if (!state_->workspace_ || state_->exiting_ || state_->tabDragActive_ ||
+      state_->workspace_->findView(viewId) == nullptr)
+    return;
+  const ViewState* view = state_->workspace_->findView(viewId);
   ViewDragTicket ticket;
-  ticket.group = groupId_;
-  ticket.instance = windowId_;
+  ticket.group = state_->groupId_;
+  ticket.instance = state_->windowId_;
   ticket.process = ownProcess();
   ticket.view = viewId;
-  if (workspace_->findEntry(view->documentId) != nullptr) {
+  if (state_->workspace_->findEntry(view->documentId) != nullptr) {
     ticket.kind = ViewKind::EventLog;
-  } else if (workspace_->documentById(view->documentId) != nullptr) {
+  } else if (state_->workspace_->documentById(view->documentId) != nullptr) {
     ticket.kind = ViewKind::Metrics;
   }
-  ticket.caption = workspace_->displayNameOf(viewId).substr(0, kMaxDragCaption);
+  ticket.caption = state_->workspace_->displayNameOf(viewId).substr(0, kMaxDragCaption);
   if (ticket.caption.empty()) ticket.caption = u"tab";
 
-  tabDragActive_ = true;
-  pendingTabMove_.reset();
+  state_->tabDragActive_ = true;
+  state_->pendingTabMove_.reset();
   const std::u16string dragId = tabTransfer().issueTabDragId(viewId);
-  tabDragCaption_ = ticket.caption;
+  state_->tabDragCaption_ = ticket.caption;
   bool dropped = false;
   // The drag's cursors are set by the feedback while it runs, also under the tests' runner.
   auto* drag = new QDrag(this);
-  tabDrag_ = drag;
-  tabDragOwnCursor_ = false;
-  if (viewDragRunner_) {
-    dropped = viewDragRunner_(makeViewDragData(ticket, dragId));
-    tabDrag_ = nullptr;
+  state_->tabDrag_ = drag;
+  state_->tabDragOwnCursor_ = false;
+  if (state_->viewDragRunner_) {
+    dropped = state_->viewDragRunner_(makeViewDragData(ticket, dragId));
+    state_->tabDrag_ = nullptr;
     delete drag;  // never run: no drag loop took it
   } else {
     // QDrag owns its data; the drag loop runs until the tab is dropped or the drag is cancelled, and
@@ -73,28 +77,28 @@ void CMainFrame::OnTabDrag(std::uint32_t viewId) {
             [this, &accepted] { tabTransfer().tabDragFeedback(QCursor::pos(), accepted); });
     follow.start(kGhostFollowMs);
     dropped = drag->exec(Qt::MoveAction) == Qt::MoveAction;
-    tabDrag_ = nullptr;
+    state_->tabDrag_ = nullptr;
   }
-  tabDragActive_ = false;
+  state_->tabDragActive_ = false;
   const QPoint released = QCursor::pos();
   const std::optional<ViewDropTicket> reply = tabTransfer().takeTabDropReply();
   // Over another window of the program its answer may still be on its way.
-  const bool answerMayFollow = !reply && !pendingTabMove_ && !frameGeometry().contains(released) &&
+  const bool answerMayFollow = !reply && !state_->pendingTabMove_ && !frameGeometry().contains(released) &&
                                (dropped || isMainFrameAt(released));
   tabTransfer().tabDragEnded(answerMayFollow);
-  if (dragGhost_ != nullptr) dragGhost_->hide();
+  if (state_->dragGhost_ != nullptr) state_->dragGhost_->hide();
   endViewDragHover();
-  if (reply && !pendingTabMove_) {
-    if (workspace_->findView(viewId) != nullptr && !exiting_)
+  if (reply && !state_->pendingTabMove_) {
+    if (state_->workspace_->findView(viewId) != nullptr && !state_->exiting_)
       tabTransfer().transferView(
           viewId, TransferWindow{reply->instance, reply->primary, reply->primary ? 1 : reply->window, 0},
           reply->ticket, true);
     return;
   }
-  if (pendingTabMove_) {
-    const PendingTabMove move = *pendingTabMove_;
-    pendingTabMove_.reset();
-    if (workspace_->findView(move.viewId) == nullptr) return;
+  if (state_->pendingTabMove_) {
+    const FrameState::PendingTabMove move = *state_->pendingTabMove_;
+    state_->pendingTabMove_.reset();
+    if (state_->workspace_->findView(move.viewId) == nullptr) return;
     storeTailState(move.viewId);
     moveTab(move.viewId, move.target);
     return;
@@ -103,7 +107,7 @@ void CMainFrame::OnTabDrag(std::uint32_t viewId) {
   // Released outside this window and every other window of the program: the tab opens in a new linked
   // window there.
   if (!frameGeometry().contains(released) && QApplication::widgetAt(released) == nullptr) {
-    if (workspace_->findView(viewId) != nullptr && !exiting_)
+    if (state_->workspace_->findView(viewId) != nullptr && !state_->exiting_)
       tabTransfer().moveTabToNewWindow(viewId, released, true);
   } else {
     setStatus(u"Nothing moved", false);
@@ -112,48 +116,51 @@ void CMainFrame::OnTabDrag(std::uint32_t viewId) {
 
 DragAnswer CMainFrame::answerViewDrag(const DragRequest& request) {
   DragAnswer answer;
-  if (!workspace_ || exiting_ || workspaceView_ == nullptr || !request.view) return answer;
+  if (!state_->workspace_ || state_->exiting_ || state_->workspaceView_ == nullptr || !request.view)
+    return answer;
   const ViewDragTicket& ticket = *request.view;
-  const bool local = ticket.instance == windowId_ && ticket.process == ownProcess();
+  const bool local = ticket.instance == state_->windowId_ && ticket.process == ownProcess();
   if (!local && !tabTransfer().takesGroupTab(request)) {
     answer.label = u"This Varnek window is not linked to the one the tab comes from - it cannot move here.";
     return answer;
   }
-  const WorkspaceDropTarget drop = workspaceView_->dropTargetAt(request.point);
+  const WorkspaceDropTarget drop = state_->workspaceView_->dropTargetAt(request.point);
   if (!drop.present) {
-    workspaceView_->showTabDropMarker(0, -1, false);
+    state_->workspaceView_->showTabDropMarker(0, -1, false);
     return answer;
   }
   // Another window's view ids mean nothing here: its tab can go anywhere a split fits.
   const TabMoveResult judged =
-      local ? workspace_->layout().canMoveTab(ticket.view, drop.target) : TabMoveResult::Moved;
+      local ? state_->workspace_->layout().canMoveTab(ticket.view, drop.target) : TabMoveResult::Moved;
   if (judged == TabMoveResult::Refused) return answer;
   if (judged == TabMoveResult::NothingToDo) {
-    workspaceView_->showTabDropMarker(0, -1, false);
+    state_->workspaceView_->showTabDropMarker(0, -1, false);
     answer.accepts = true;
     answer.label = ticket.caption + u" stays where it is";
     return answer;
   }
   if (drop.target.placement != TabPlacement::Into) {
     // The new split must fit the workspace file, as every split does.
-    if (std::optional<std::u16string> refusal = workspace_->splitRefusal(drop.target.paneId)) {
+    if (std::optional<std::u16string> refusal = state_->workspace_->splitRefusal(drop.target.paneId)) {
       answer.label = *refusal;
       return answer;
     }
   }
   answer.accepts = true;
   if (drop.overStrip) {
-    workspaceView_->showTabDropMarker(drop.target.paneId, static_cast<int>(drop.target.index), true);
+    state_->workspaceView_->showTabDropMarker(drop.target.paneId, static_cast<int>(drop.target.index), true);
   } else {
-    workspaceView_->showTabDropMarker(0, -1, false);
+    state_->workspaceView_->showTabDropMarker(0, -1, false);
     answer.highlight = drop.highlight;
-    const QRect pane = workspaceView_->groupOf(drop.target.paneId) != nullptr
-                           ? QRect(workspaceView_->groupOf(drop.target.paneId)->mapToGlobal(QPoint(0, 0)),
-                                   workspaceView_->groupOf(drop.target.paneId)->size())
-                           : drop.highlight;
+    const QRect pane =
+        state_->workspaceView_->groupOf(drop.target.paneId) != nullptr
+            ? QRect(state_->workspaceView_->groupOf(drop.target.paneId)->mapToGlobal(QPoint(0, 0)),
+                    state_->workspaceView_->groupOf(drop.target.paneId)->size())
+            : drop.highlight;
     answer.marker = DropZoneFrame{pane, drop.splitSideBySide, drop.splitStacked, drop.target.placement};
   }
-  const bool samePane = local && workspace_->layout().findLeafOf(ticket.view).paneId == drop.target.paneId;
+  const bool samePane =
+      local && state_->workspace_->layout().findLeafOf(ticket.view).paneId == drop.target.paneId;
   answer.label = moveLabel(ticket.caption, drop.target.placement, samePane);
   if (!local) answer.label += u" (from another window)";
   return answer;
@@ -166,12 +173,12 @@ void CMainFrame::onViewDragEvent(QDropEvent& event, bool drop) {
   const DragAnswer answer = request ? answerViewDrag(*request) : DragAnswer{};
   if (!answer.accepts) {
     event.ignore();
-    dropFeedback_->hideDropFeedback();
+    components_->dropFeedback_->hideDropFeedback();
     setStatus(answer.label, false);
     if (drop) endViewDragHover();
     return;
   }
-  const bool foreign = request->view->instance != windowId_ || request->view->process != ownProcess();
+  const bool foreign = request->view->instance != state_->windowId_ || request->view->process != ownProcess();
   if (drop && foreign) {
     // Taken only when the dragging window heard where the tab goes; it moves the tab over the socket.
     if (tabTransfer().answerViewDrop(*request)) {
@@ -187,20 +194,20 @@ void CMainFrame::onViewDragEvent(QDropEvent& event, bool drop) {
   event.accept();
   if (drop) {
     endViewDragHover();
-    const WorkspaceDropTarget target = workspaceView_->dropTargetAt(screen);
-    if (target.present && tabDragActive_ &&
-        workspace_->layout().canMoveTab(request->view->view, target.target) == TabMoveResult::Moved)
-      pendingTabMove_ = PendingTabMove{request->view->view, target.target};
+    const WorkspaceDropTarget target = state_->workspaceView_->dropTargetAt(screen);
+    if (target.present && state_->tabDragActive_ &&
+        state_->workspace_->layout().canMoveTab(request->view->view, target.target) == TabMoveResult::Moved)
+      state_->pendingTabMove_ = FrameState::PendingTabMove{request->view->view, target.target};
     setStatus(std::u16string(), false);
     return;
   }
-  dropFeedback_->showDropFeedback(answer);
+  components_->dropFeedback_->showDropFeedback(answer);
   setStatus(answer.label, false);
 }
 
 void CMainFrame::endViewDragHover() {
-  dropFeedback_->hideDropFeedback();
-  if (workspaceView_ != nullptr) workspaceView_->showTabDropMarker(0, -1, false);
+  components_->dropFeedback_->hideDropFeedback();
+  if (state_->workspaceView_ != nullptr) state_->workspaceView_->showTabDropMarker(0, -1, false);
 }
 
 }  // namespace qv::app

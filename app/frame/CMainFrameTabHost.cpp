@@ -2,35 +2,39 @@
 // each tab, and the actions the panes report.
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 
 std::optional<PaneTabs> CMainFrame::findPane(std::uint32_t paneId) const {
-  if (!workspace_) return std::nullopt;
-  const LayoutNode* node = workspace_->layout().findPane(paneId);
+  if (!state_->workspace_) return std::nullopt;
+  const LayoutNode* node = state_->workspace_->layout().findPane(paneId);
   if (node == nullptr) return std::nullopt;
   return PaneTabs{node->pane().tabs, static_cast<std::size_t>(node->pane().active)};
 }
 
 void CMainFrame::activateDocument(std::uint32_t viewId) {
-  if (workspace_) workspace_->activateDocument(viewId);
+  if (state_->workspace_) state_->workspace_->activateDocument(viewId);
 }
 
 std::u16string CMainFrame::displayNameOf(std::uint32_t viewId) const {
-  return workspace_ ? workspace_->displayNameOf(viewId) : std::u16string();
+  return state_->workspace_ ? state_->workspace_->displayNameOf(viewId) : std::u16string();
 }
 
 DocumentKind CMainFrame::documentKind(std::uint32_t viewId) const {
-  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
-  if (view != nullptr && workspace_->findEntry(view->documentId) != nullptr) return DocumentKind::EventLog;
-  if (view != nullptr && workspace_->documentById(view->documentId) != nullptr) return DocumentKind::Metrics;
+  const ViewState* view = state_->workspace_ ? state_->workspace_->findView(viewId) : nullptr;
+  if (view != nullptr && state_->workspace_->findEntry(view->documentId) != nullptr)
+    return DocumentKind::EventLog;
+  if (view != nullptr && state_->workspace_->documentById(view->documentId) != nullptr)
+    return DocumentKind::Metrics;
   return DocumentKind::Log;
 }
 
 bool CMainFrame::tabLive(std::uint32_t viewId) const {
-  if (const auto tail = tailStates_.find(viewId); tail != tailStates_.end()) return !tail->second.paused;
-  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
+  if (const auto tail = state_->tailStates_.find(viewId); tail != state_->tailStates_.end())
+    return !tail->second.paused;
+  const ViewState* view = state_->workspace_ ? state_->workspace_->findView(viewId) : nullptr;
   return view != nullptr && view->paused == FollowState::Live;
 }
 

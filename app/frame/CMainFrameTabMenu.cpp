@@ -9,6 +9,8 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/transfer/TabTransferComponent.h"
 #include "app/transfer/TransferRefusal.h"
@@ -40,10 +42,10 @@ QAction* addItem(QMenu& menu, std::u16string_view label, int id, bool enabled) {
 
 void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   onViewActivated(viewId);
-  if (!workspace_ || workspace_->findView(viewId) == nullptr) return;
-  const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
+  if (!state_->workspace_ || state_->workspace_->findView(viewId) == nullptr) return;
+  const LeafLookup leaf = state_->workspace_->layout().findLeafOf(viewId);
   if (!leaf.found) return;
-  const std::vector<std::uint32_t>& tabs = workspace_->layout().findPane(leaf.paneId)->pane().tabs;
+  const std::vector<std::uint32_t>& tabs = state_->workspace_->layout().findPane(leaf.paneId)->pane().tabs;
   const bool several = tabs.size() >= 2;
   const bool hasRight = !tabs.empty() && tabs.back() != viewId;
   const auto available = [this](int id) { return commandAvailable(static_cast<std::uint32_t>(id)); };
@@ -57,7 +59,8 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   addItem(menu, u"Split &Below", 40121, true);
   menu.addSeparator();
   const std::vector<std::pair<int, std::uint32_t>> paneEntries = appendTabMoveMenus(menu, viewId);
-  addItem(menu, u"Open a Cop&y in New Window", 40695, role_ != WindowRole::Standalone && available(40695));
+  addItem(menu, u"Open a Cop&y in New Window", 40695,
+          state_->role_ != WindowRole::Standalone && available(40695));
   menu.addSeparator();
   addItem(menu, tabLive(viewId) ? u"&Pause" : u"Go &Live", 40061, true);
   const std::uint8_t rotation = tabMarkers(viewId)[2];
@@ -79,20 +82,20 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   addItem(menu, u"Copy File &Name", 40310, true);
   addItem(menu, u"Copy Full &Path", 40030, true);
   menu.addSeparator();
-  const ViewState* view = workspace_->findView(viewId);
+  const ViewState* view = state_->workspace_->findView(viewId);
   const std::uint32_t documentId = view != nullptr ? view->documentId : 0;
   // Memory-only Forensic Mode keeps no evidence; the command says why instead of staying grey.
   const bool memoryOnly = forensicSession().active && !forensicSession().hasOutputRoot;
   addItem(menu, u"Save Whole File as E&vidence...", kSaveWholeFileAsEvidence,
-          (evidence_->evidenceService() != nullptr || memoryOnly) &&
+          (components_->evidence_->evidenceService() != nullptr || memoryOnly) &&
               monitoring().findAnySession(documentId) != nullptr);
   // AI access rules name files on disk, and the main window keeps them: an archive member has no path a
   // rule could name, and a linked window leaves the rules to the main window.
   const DocumentSession* document = activeDocument();
   const bool onDisk = document != nullptr && !document->options().archiveMember;
   const std::u16string filePath = onDisk ? document->path() : std::u16string();
-  if (!filePath.empty() && role_ != WindowRole::Linked) {
-    const AiAccessView access = aiAccess_->aiAccessView(filePath, false);
+  if (!filePath.empty() && state_->role_ != WindowRole::Linked) {
+    const AiAccessView access = components_->aiAccess_->aiAccessView(filePath, false);
     QMenu* ai = menu.addMenu(QStringLiteral("AI A&ccess"));
     ai->addAction(ui::toQString(ui::escapeMenuText(access.stateLine)))->setEnabled(false);
     ai->addSeparator();
@@ -106,9 +109,9 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
 
   const int chosen = ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), this);
   if (chosen == 0 || !ui::isEnabledMenuCommand(menu, chosen)) return;
-  if (chosen == kSaveWholeFileAsEvidence) return evidence_->saveWholeFileAsEvidence(documentId);
+  if (chosen == kSaveWholeFileAsEvidence) return components_->evidence_->saveWholeFileAsEvidence(documentId);
   if (const auto action = aiAccessActionOfCommand(chosen))
-    return aiAccess_->onAiAccessAction(*action, {filePath}, false, u"tab");
+    return components_->aiAccess_->onAiAccessAction(*action, {filePath}, false, u"tab");
   for (const auto& [entry, paneId] : paneEntries) {
     if (entry != chosen) continue;
     moveTabToPane(viewId, paneId);
@@ -120,8 +123,9 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
 
 std::vector<std::pair<int, std::uint32_t>> CMainFrame::appendTabMoveMenus(QMenu& menu, std::uint32_t viewId) {
   std::vector<std::pair<int, std::uint32_t>> entries;
-  const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
-  const bool several = leaf.found && workspace_->layout().findPane(leaf.paneId)->pane().tabs.size() >= 2;
+  const LeafLookup leaf = state_->workspace_->layout().findLeafOf(viewId);
+  const bool several =
+      leaf.found && state_->workspace_->layout().findPane(leaf.paneId)->pane().tabs.size() >= 2;
 
   QMenu* split = menu.addMenu(ui::toQString(u"Move to New &Split"));
   addItem(*split, u"&Left", 40744, true);
@@ -131,14 +135,14 @@ std::vector<std::pair<int, std::uint32_t>> CMainFrame::appendTabMoveMenus(QMenu&
   split->setEnabled(several);
 
   QMenu* panes = menu.addMenu(ui::toQString(u"Mo&ve to Pane"));
-  const std::vector<std::uint32_t> order = workspace_->layout().paneIds();
+  const std::vector<std::uint32_t> order = state_->workspace_->layout().paneIds();
   for (std::size_t i = 0; i < order.size() && i < kMaxPaneEntries; ++i) {
     if (order[i] == leaf.paneId) continue;
     std::u16string label = format(u"Pane {}", i + 1);
-    const LayoutPane& pane = workspace_->layout().findPane(order[i])->pane();
+    const LayoutPane& pane = state_->workspace_->layout().findPane(order[i])->pane();
     if (!pane.tabs.empty()) {
       const std::size_t active = std::min<std::size_t>(pane.active, pane.tabs.size() - 1);
-      label += u" — " + workspace_->displayNameOf(pane.tabs[active]);
+      label += u" — " + state_->workspace_->displayNameOf(pane.tabs[active]);
     }
     const int id = kFirstPaneEntry + static_cast<int>(entries.size());
     ui::addMenuCommand(*panes, id, label);
@@ -146,8 +150,8 @@ std::vector<std::pair<int, std::uint32_t>> CMainFrame::appendTabMoveMenus(QMenu&
   }
   panes->setEnabled(!entries.empty());
 
-  const bool movable = !transferRefusal(*workspace_, viewId);
-  addItem(menu, u"Move to New &Window", kMoveToNewWindow, role_ != WindowRole::Standalone && movable);
+  const bool movable = !transferRefusal(*state_->workspace_, viewId);
+  addItem(menu, u"Move to New &Window", kMoveToNewWindow, state_->role_ != WindowRole::Standalone && movable);
   QMenu* windows = menu.addMenu(ui::toQString(u"Move to Win&dow"));
   const std::vector<TransferWindow> targets = tabTransfer().transferTargets();
   for (std::size_t i = 0; i < targets.size() && i < static_cast<std::size_t>(kMaxWindowEntries); ++i)
@@ -158,7 +162,7 @@ std::vector<std::pair<int, std::uint32_t>> CMainFrame::appendTabMoveMenus(QMenu&
 }
 
 void CMainFrame::moveTabToPane(std::uint32_t viewId, std::uint32_t paneId) {
-  if (!workspace_ || workspace_->layout().findPane(paneId) == nullptr) return;
+  if (!state_->workspace_ || state_->workspace_->layout().findPane(paneId) == nullptr) return;
   storeTailState(viewId);
   WorkspaceTarget target;
   target.paneId = paneId;

@@ -4,6 +4,8 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -20,9 +22,9 @@ constexpr std::uint32_t kRowsWithoutView = 40;
 }  // namespace
 
 CTailView* CMainFrame::findTailViewOf(std::uint32_t viewId) const {
-  if (workspaceView_ == nullptr || !workspace_) return nullptr;
-  for (const std::uint32_t paneId : workspace_->layout().paneIds()) {
-    const LogPaneView* pane = workspaceView_->logViewOf(paneId);
+  if (state_->workspaceView_ == nullptr || !state_->workspace_) return nullptr;
+  for (const std::uint32_t paneId : state_->workspace_->layout().paneIds()) {
+    const LogPaneView* pane = state_->workspaceView_->logViewOf(paneId);
     CTailView* view = pane != nullptr ? pane->tailView() : nullptr;
     if (view != nullptr && view->viewId() == viewId) return view;
   }
@@ -36,7 +38,7 @@ CTailView* CMainFrame::activeTailView() const {
 
 std::uint32_t CMainFrame::rowsPerPageOf(std::uint32_t viewId) const {
   if (const CTailView* view = findTailViewOf(viewId)) return std::max(1U, view->rowsPerPage());
-  if (const CEventLogView* view = eventTabs_->findEventLogViewOf(viewId))
+  if (const CEventLogView* view = components_->eventTabs_->findEventLogViewOf(viewId))
     return std::max(1U, view->rowsPerPage());
   return kRowsWithoutView;
 }
@@ -46,13 +48,13 @@ CurrentPosition CMainFrame::currentPosition() {
   const ViewState* active = activeView();
   DocumentSession* session = activeDocument();
   if (active == nullptr || session == nullptr || !session->isOpen()) return position;
-  activeCaret_.refresh(session, &tailStateOf(active->viewId));
+  state_->activeCaret_.refresh(session, &tailStateOf(active->viewId));
   position.viewId = active->viewId;
   position.known = true;
-  position.line = activeCaret_.lineNumber;
-  position.lineKnown = activeCaret_.lineNumberKnown;
-  position.column = activeCaret_.column;
-  position.columnKnown = activeCaret_.column != 0;
+  position.line = state_->activeCaret_.lineNumber;
+  position.lineKnown = state_->activeCaret_.lineNumberKnown;
+  position.column = state_->activeCaret_.column;
+  position.columnKnown = state_->activeCaret_.column != 0;
   return position;
 }
 
@@ -60,19 +62,23 @@ std::shared_ptr<const CurrentRecord> CMainFrame::currentRecord() {
   const ViewState* active = activeView();
   DocumentSession* session = activeDocument();
   if (active == nullptr || session == nullptr || !session->isOpen()) {
-    activeCaret_.refresh(nullptr, nullptr);
+    state_->activeCaret_.refresh(nullptr, nullptr);
     return nullptr;
   }
-  activeCaret_.refresh(session, &tailStateOf(active->viewId));
-  if (activeCaret_.record) return activeCaret_.record;
-  const CurrentRecordKey key{session->id(),           active->viewId,         session->generation(),
-                             session->format().get(), ++currentRecordSerial_, activeCaret_.caret};
+  state_->activeCaret_.refresh(session, &tailStateOf(active->viewId));
+  if (state_->activeCaret_.record) return state_->activeCaret_.record;
+  const CurrentRecordKey key{session->id(),
+                             active->viewId,
+                             session->generation(),
+                             session->format().get(),
+                             ++state_->currentRecordSerial_,
+                             state_->activeCaret_.caret};
   const CurrentRecordSource source{
-      session->scanner(), session->format(), recordScratch_,
+      session->scanner(), session->format(), state_->recordScratch_,
       [session](std::uint64_t position) { return session->lineNumberAt(position); },
       builtinRecordPresenters()};
-  activeCaret_.record = readCurrentRecord(source, key);
-  return activeCaret_.record;
+  state_->activeCaret_.record = readCurrentRecord(source, key);
+  return state_->activeCaret_.record;
 }
 
 }  // namespace qv::app

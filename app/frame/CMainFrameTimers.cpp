@@ -4,6 +4,8 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
@@ -33,73 +35,73 @@ void CMainFrame::OnTimer(int number) {
       alerts().onSummaryTimer();
       break;
     case 3:
-      timers_.kill(3);
-      liveSources_->retryPendingReads();
+      state_->timers_.kill(3);
+      components_->liveSources_->retryPendingReads();
       break;
     case 4:
-      timers_.kill(4);
+      state_->timers_.kill(4);
       saveSettings(false);
       break;
     case 5:
-      timers_.kill(5);
-      recent_->saveRecentList();
+      state_->timers_.kill(5);
+      components_->recent_->saveRecentList();
       break;
     case 6:
-      timers_.kill(6);
-      inspector_->onInspectorTimer();
+      state_->timers_.kill(6);
+      components_->inspector_->onInspectorTimer();
       break;
     case 7:
-      timers_.kill(7);
+      state_->timers_.kill(7);
       updateTrayIcon();
       break;
     case 8:
-      timers_.kill(8);
-      bottomPanel_->applyToolPanelState();
+      state_->timers_.kill(8);
+      components_->bottomPanel_->applyToolPanelState();
       break;
     case 9:
-      timers_.kill(9);
-      output_->startAppLogFile(false);
+      state_->timers_.kill(9);
+      components_->output_->startAppLogFile(false);
       break;
     case 10:
-      chrome_->createTopChromeSearchBox();
+      components_->chrome_->createTopChromeSearchBox();
       break;
     case 12:
-      timers_.kill(12);
-      status_->updateStatusStrip();
+      state_->timers_.kill(12);
+      components_->status_->updateStatusStrip();
       break;
     case 13:
-      bottomPanel_->onRecordPaneTimer();
+      components_->bottomPanel_->onRecordPaneTimer();
       break;
     case 17:
-      mcpCalls_->pollPendingTools();
+      components_->mcpCalls_->pollPendingTools();
       break;
     case 14:
-      linkedWindows_->reportToPrimary();
+      components_->linkedWindows_->reportToPrimary();
       break;
     case 15:
-      linkedWindows_->trySuccession();
+      components_->linkedWindows_->trySuccession();
       break;
     case 16:
-      linkedWindows_->exitWithLinkedWindows();
+      components_->linkedWindows_->exitWithLinkedWindows();
       break;
     case 18:
-      linkedWindows_->pushPeers();
+      components_->linkedWindows_->pushPeers();
       break;
     case 19:
-      timers_.kill(19);
-      session_->saveWorkspace();
+      state_->timers_.kill(19);
+      components_->session_->saveWorkspace();
       break;
     case 20:
       // The previous session first, so that the start requests open into it.
-      timers_.kill(20);
-      session_->restoreSession();
+      state_->timers_.kill(20);
+      components_->session_->restoreSession();
       removeTemporaryFilesAtStart();
-      session_->setSessionRestorePending(false);
+      components_->session_->setSessionRestorePending(false);
       runStartRequests();
       runHeldRequests();
       break;
     case 21:
-      session_->saveWorkspace();
+      components_->session_->saveWorkspace();
       break;
     default:
       // The export service's progress (11) and the monitoring tick (22) run on timers of their own.
@@ -108,23 +110,26 @@ void CMainFrame::OnTimer(int number) {
 }
 
 void CMainFrame::onTick() {
-  series_->onRotationTick();
-  if (workspace_) {
+  components_->series_->onRotationTick();
+  if (state_->workspace_) {
     const std::int64_t now = preciseNow();
-    for (const std::uint32_t documentId : workspace_->fileDocumentIds())
-      if (DocumentSession* session = workspace_->findEntryById(documentId)) session->checkReadStall(now);
+    for (const std::uint32_t documentId : state_->workspace_->fileDocumentIds())
+      if (DocumentSession* session = state_->workspace_->findEntryById(documentId))
+        session->checkReadStall(now);
   }
-  if (workspace_ && ++tickCount_ % 2 == 0) folderConfig_->startLocalConfigCheck();
-  eventTabs_->onTick();
-  jobs_->reportJobHistoryHealth();
+  if (state_->workspace_ && ++state_->tickCount_ % 2 == 0)
+    components_->folderConfig_->startLocalConfigCheck();
+  components_->eventTabs_->onTick();
+  components_->jobs_->reportJobHistoryHealth();
   refreshJobProgress();
   // A hidden or minimised window has nothing to show; its documents still follow their files through
   // the monitor's messages.
   if (!isVisible() || isMinimized()) return;
-  if (DocumentSession* active = activeDocument()) status_->updateGrowthMeter(*active, preciseNow());
-  status_->updateStatusStrip();
-  liveSources_->updateWatchVisibility();
-  inspector_->refreshActiveViewState();
+  if (DocumentSession* active = activeDocument())
+    components_->status_->updateGrowthMeter(*active, preciseNow());
+  components_->status_->updateStatusStrip();
+  components_->liveSources_->updateWatchVisibility();
+  components_->inspector_->refreshActiveViewState();
 }
 
 }  // namespace qv::app

@@ -12,6 +12,8 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -36,15 +38,15 @@
 
 namespace qv::app {
 bool CMainFrame::notificationsOff() const {
-  return !workspace_ || exiting_;
+  return !state_->workspace_ || state_->exiting_;
 }
 
 TailViewState& CMainFrame::tailStateOf(std::uint32_t viewId) {
-  auto [it, inserted] = tailStates_.try_emplace(viewId);
+  auto [it, inserted] = state_->tailStates_.try_emplace(viewId);
   TailViewState& tail = it->second;
   if (inserted) {
     // The first use of a view: its place comes from the workspace's record of it.
-    const ViewState* view = workspace_->findView(viewId);
+    const ViewState* view = state_->workspace_->findView(viewId);
     tail.viewId = viewId;
     tail.documentId = view->documentId;
     tail.top = view->top;
@@ -56,7 +58,7 @@ TailViewState& CMainFrame::tailStateOf(std::uint32_t viewId) {
     tail.showLineNumbers = view->lineNumbers;
     tail.showObservationTime = view->observationTime;
     tail.wrap = view->wordWrap;
-    tail.tabWidth = settings_.viewer.tabWidth;
+    tail.tabWidth = state_->settings_.viewer.tabWidth;
     // A live view settles its top at the end of the document when it first paints.
     tail.topValid = tail.paused;
   }
@@ -64,9 +66,9 @@ TailViewState& CMainFrame::tailStateOf(std::uint32_t viewId) {
 }
 
 void CMainFrame::storeTailState(std::uint32_t viewId) {
-  const auto found = tailStates_.find(viewId);
-  ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
-  if (found == tailStates_.end() || view == nullptr) return;
+  const auto found = state_->tailStates_.find(viewId);
+  ViewState* view = state_->workspace_ ? state_->workspace_->findView(viewId) : nullptr;
+  if (found == state_->tailStates_.end() || view == nullptr) return;
   const TailViewState& tail = found->second;
   view->top = tail.top;
   view->hScroll = tail.hScroll;
@@ -80,9 +82,9 @@ void CMainFrame::storeTailState(std::uint32_t viewId) {
 
 TailViewTarget CMainFrame::currentDocument(std::uint32_t viewId) {
   TailViewTarget target;
-  if (!workspace_ || viewId == 0) return target;
-  const ViewState* view = workspace_->findView(viewId);
-  DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+  if (!state_->workspace_ || viewId == 0) return target;
+  const ViewState* view = state_->workspace_->findView(viewId);
+  DocumentSession* session = view != nullptr ? state_->workspace_->findEntryById(view->documentId) : nullptr;
   if (session == nullptr || !session->isOpen()) return target;
   target.view = &tailStateOf(viewId);
   target.document.scanner = &session->scanner();
@@ -96,7 +98,7 @@ TailViewTarget CMainFrame::currentDocument(std::uint32_t viewId) {
     return session->markupStateAt(lineStart);
   };
   target.newLinesSince = [session](std::uint64_t offset) { return session->newLinesSince(offset); };
-  target.tabWidth = settings_.viewer.tabWidth;
+  target.tabWidth = state_->settings_.viewer.tabWidth;
   target.offline = session->liveStatus() == LiveStatus::Offline;
   target.lastStatusTime = session->lastEventTime();
   target.statusBanner =
@@ -106,84 +108,85 @@ TailViewTarget CMainFrame::currentDocument(std::uint32_t viewId) {
 
 ViewerOptions CMainFrame::viewerOptions() const {
   ViewerOptions options;
-  options.liveFrameRate = settings_.viewer.liveFrameRate;
-  options.highlightCurrentLine = settings_.viewer.highlightCurrentLine;
-  options.newLinesWhenPaused = settings_.viewer.newLinesWhenPaused;
+  options.liveFrameRate = state_->settings_.viewer.liveFrameRate;
+  options.highlightCurrentLine = state_->settings_.viewer.highlightCurrentLine;
+  options.newLinesWhenPaused = state_->settings_.viewer.newLinesWhenPaused;
   return options;
 }
 
 void CMainFrame::onViewActivated(std::uint32_t viewId) {
   if (notificationsOff()) return;
-  const ViewState* before = workspace_->activeView();
+  const ViewState* before = state_->workspace_->activeView();
   const std::uint32_t previous = before != nullptr ? before->viewId : 0;
-  const std::optional<std::uint32_t> activated = workspace_->activateDocument(viewId);
+  const std::optional<std::uint32_t> activated = state_->workspace_->activateDocument(viewId);
   if (!activated) return;
-  status_->dropStatusOfTab(previous, viewId);
+  components_->status_->dropStatusOfTab(previous, viewId);
   // A plain copy: GCC's optimised build reads a reference into the optional as dangling.
   const std::uint32_t paneId = *activated;
-  lastActivatedView_ = viewId;
-  if (const ViewState* view = workspace_->findView(viewId);
-      view != nullptr && workspace_->documentById(view->documentId) != nullptr)
-    metrics_->setLastMetricsView(viewId);
-  if (workspaceView_ != nullptr) workspaceView_->setActivePane(paneId);
-  if (!session_->pendingTimePositions().empty()) session_->onRestoredViewActivated(viewId);
-  session_->scheduleWorkspaceSave();
-  status_->updateWindowTitle();
-  status_->updateStatusStrip();
-  findBar_->syncFindBar();
-  inspector_->scheduleInspectorRefresh();
-  explorer_->followActiveInExplorer();
+  state_->lastActivatedView_ = viewId;
+  if (const ViewState* view = state_->workspace_->findView(viewId);
+      view != nullptr && state_->workspace_->documentById(view->documentId) != nullptr)
+    components_->metrics_->setLastMetricsView(viewId);
+  if (state_->workspaceView_ != nullptr) state_->workspaceView_->setActivePane(paneId);
+  if (!components_->session_->pendingTimePositions().empty())
+    components_->session_->onRestoredViewActivated(viewId);
+  components_->session_->scheduleWorkspaceSave();
+  components_->status_->updateWindowTitle();
+  components_->status_->updateStatusStrip();
+  components_->findBar_->syncFindBar();
+  components_->inspector_->scheduleInspectorRefresh();
+  components_->explorer_->followActiveInExplorer();
 }
 
 void CMainFrame::onViewStateChanged(std::uint32_t viewId) {
   if (notificationsOff()) return;
   storeTailState(viewId);
-  session_->scheduleWorkspaceSave();
-  const ViewState* active = workspace_->activeView();
+  components_->session_->scheduleWorkspaceSave();
+  const ViewState* active = state_->workspace_->activeView();
   if (active != nullptr && active->viewId == viewId) {
-    status_->updateStatusStrip();
-    if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
+    components_->status_->updateStatusStrip();
+    if (state_->workspaceView_ != nullptr) state_->workspaceView_->refreshTabStrips();
   }
 }
 
 void CMainFrame::onCaretMoved(std::uint32_t viewId) {
   if (notificationsOff()) return;
   storeTailState(viewId);
-  const ViewState* active = workspace_->activeView();
-  if (active != nullptr && active->viewId == viewId) status_->requestStatusStripRefresh();
+  const ViewState* active = state_->workspace_->activeView();
+  if (active != nullptr && active->viewId == viewId) components_->status_->requestStatusStripRefresh();
 }
 
 void CMainFrame::onPaneActivated(std::uint32_t paneId) {
   if (notificationsOff()) return;
-  const ViewState* before = workspace_->activeView();
+  const ViewState* before = state_->workspace_->activeView();
   const std::uint32_t previous = before != nullptr ? before->viewId : 0;
-  if (!workspace_->activatePane(paneId)) return;
-  const ViewState* after = workspace_->activeView();
-  status_->dropStatusOfTab(previous, after != nullptr ? after->viewId : 0);
-  if (workspaceView_ != nullptr) workspaceView_->setActivePane(paneId);
-  findBar_->syncFindBar();
-  status_->updateWindowTitle();
-  status_->updateStatusStrip();
+  if (!state_->workspace_->activatePane(paneId)) return;
+  const ViewState* after = state_->workspace_->activeView();
+  components_->status_->dropStatusOfTab(previous, after != nullptr ? after->viewId : 0);
+  if (state_->workspaceView_ != nullptr) state_->workspaceView_->setActivePane(paneId);
+  components_->findBar_->syncFindBar();
+  components_->status_->updateWindowTitle();
+  components_->status_->updateStatusStrip();
 }
 
 void CMainFrame::showViewMenu(std::uint32_t viewId, QPoint screen) {
   onViewActivated(viewId);
-  if (!workspace_ || workspace_->findView(viewId) == nullptr) return;
-  if (workspace_->findEntry(workspace_->findView(viewId)->documentId) != nullptr)
-    return eventTabs_->eventLogMenu(viewId, screen);
-  if (workspace_->documentById(workspace_->findView(viewId)->documentId) != nullptr)
-    return metrics_->metricsViewMenu(viewId, screen);
+  if (!state_->workspace_ || state_->workspace_->findView(viewId) == nullptr) return;
+  if (state_->workspace_->findEntry(state_->workspace_->findView(viewId)->documentId) != nullptr)
+    return components_->eventTabs_->eventLogMenu(viewId, screen);
+  if (state_->workspace_->documentById(state_->workspace_->findView(viewId)->documentId) != nullptr)
+    return components_->metrics_->metricsViewMenu(viewId, screen);
   const TailViewState& tail = tailStateOf(viewId);
   LogViewMenuFacts facts;
   facts.hasSelection = tail.caret != tail.anchor;
   facts.wordWrap = tail.wrap;
-  if (const DocumentSession* session = workspace_->findEntryById(tail.documentId);
+  if (const DocumentSession* session = state_->workspace_->findEntryById(tail.documentId);
       session != nullptr && session->format()) {
     const RecordViewLayout layout = recordLayoutWithSummary(session->format()->kind);
     facts.hasRecords = layout.offers(RecordViewKind::Fields) || layout.multiLine;
   }
   if (facts.hasSelection) {
-    if (DocumentSession* session = workspace_->findEntryById(tail.documentId)) {
+    if (DocumentSession* session = state_->workspace_->findEntryById(tail.documentId)) {
       const auto [low, high] = std::minmax(tail.caret, tail.anchor);
       const auto first = session->lineNumberAt(low);
       const auto last = session->lineNumberAt(high);
@@ -200,47 +203,48 @@ void CMainFrame::showViewMenu(std::uint32_t viewId, QPoint screen) {
 }
 
 void CMainFrame::closeView(std::uint32_t viewId) {
-  if (!workspace_ || workspace_->findView(viewId) == nullptr) return;
+  if (!state_->workspace_ || state_->workspace_->findView(viewId) == nullptr) return;
   // The workspace drops the document with its last view.
-  const std::uint32_t documentId = workspace_->findView(viewId)->documentId;
-  workspace_->closeView(viewId);
-  if (workspace_->findEntryById(documentId) == nullptr) liveSources_->sourceClosed(documentId);
-  tailStates_.erase(viewId);
-  if (lastActivatedView_ == viewId) lastActivatedView_ = 0;
+  const std::uint32_t documentId = state_->workspace_->findView(viewId)->documentId;
+  state_->workspace_->closeView(viewId);
+  if (state_->workspace_->findEntryById(documentId) == nullptr)
+    components_->liveSources_->sourceClosed(documentId);
+  state_->tailStates_.erase(viewId);
+  if (state_->lastActivatedView_ == viewId) state_->lastActivatedView_ = 0;
   // A message of the closed tab goes with it, as it would at a tab switch.
-  const ViewState* after = workspace_->activeView();
-  status_->dropStatusOfTab(viewId, after != nullptr ? after->viewId : 0);
+  const ViewState* after = state_->workspace_->activeView();
+  components_->status_->dropStatusOfTab(viewId, after != nullptr ? after->viewId : 0);
   refreshWorkspaceView();
-  status_->updateStatusStrip();
-  timers_.start(7, kTrayRefreshDelayMs);
-  if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
+  components_->status_->updateStatusStrip();
+  state_->timers_.start(7, kTrayRefreshDelayMs);
+  if (state_->workspaceView_ != nullptr) state_->workspaceView_->focusActiveView();
 }
 
 void CMainFrame::zoomFont(int step) {
-  if (!renderContext_) return;
-  const float wanted =
-      std::clamp(settings_.appearance.fontSize + static_cast<float>(step), kMinZoomPoints, kMaxZoomPoints);
-  settings_.appearance.fontSize = wanted;
-  if (auto applied = ui::createViewFonts(*renderContext_, settings_.appearance.fontFamily, wanted,
-                                         settings_.appearance.lineSpacing);
+  if (!state_->renderContext_) return;
+  const float wanted = std::clamp(state_->settings_.appearance.fontSize + static_cast<float>(step),
+                                  kMinZoomPoints, kMaxZoomPoints);
+  state_->settings_.appearance.fontSize = wanted;
+  if (auto applied = ui::createViewFonts(*state_->renderContext_, state_->settings_.appearance.fontFamily,
+                                         wanted, state_->settings_.appearance.lineSpacing);
       !applied) {
     setStatus(u"Font could not be applied: " + errorText(applied.error()), true);
-  } else if (workspaceView_ != nullptr) {
-    workspaceView_->arrange();
-    workspaceView_->repaintAllViews();
+  } else if (state_->workspaceView_ != nullptr) {
+    state_->workspaceView_->arrange();
+    state_->workspaceView_->repaintAllViews();
   }
-  timers_.start(4, kSettingsSaveDelayMs);
+  state_->timers_.start(4, kSettingsSaveDelayMs);
 }
 
 std::array<std::uint8_t, 3> CMainFrame::tabMarkers(std::uint32_t viewId) const {
   std::array<std::uint8_t, 3> markers{};
-  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
+  const ViewState* view = state_->workspace_ ? state_->workspace_->findView(viewId) : nullptr;
   if (view == nullptr) return markers;
-  const DocumentSession* session = workspace_->findEntryById(view->documentId);
+  const DocumentSession* session = state_->workspace_->findEntryById(view->documentId);
   if (session == nullptr) return markers;
   // Monitored: the tab's file is an enabled background source of the settings. Alert: a new alert
   // event of the engine belongs to the tab's document.
-  markers[0] = monitoring_->isMonitoredInBackground(session->path()) ? 1 : 0;
+  markers[0] = components_->monitoring_->isMonitoredInBackground(session->path()) ? 1 : 0;
   if (alerts().alertEngine()) {
     const auto& recent = alerts().alertEngine()->recentEvents();
     markers[1] = std::any_of(recent.begin(), recent.end(),
@@ -250,32 +254,32 @@ std::array<std::uint8_t, 3> CMainFrame::tabMarkers(std::uint32_t viewId) const {
                      ? 1
                      : 0;
   }
-  markers[2] = series_->rotationStateOf(viewId);
+  markers[2] = components_->series_->rotationStateOf(viewId);
   return markers;
 }
 
 std::u16string CMainFrame::tabTooltip(std::uint32_t viewId) const {
-  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
-  DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
-  if (session == nullptr && view != nullptr && workspace_->documentById(view->documentId) != nullptr)
-    return metrics_->metricsTabTooltip(viewId);
-  if (session == nullptr) return eventTabs_->eventTabTooltip(viewId);
+  const ViewState* view = state_->workspace_ ? state_->workspace_->findView(viewId) : nullptr;
+  DocumentSession* session = view != nullptr ? state_->workspace_->findEntryById(view->documentId) : nullptr;
+  if (session == nullptr && view != nullptr && state_->workspace_->documentById(view->documentId) != nullptr)
+    return components_->metrics_->metricsTabTooltip(viewId);
+  if (session == nullptr) return components_->eventTabs_->eventTabTooltip(viewId);
   const std::array<std::uint8_t, 3> markers = tabMarkers(viewId);
   FileTabTooltipFacts facts;
   facts.paused = !tabLive(viewId);
-  if (const auto tail = tailStates_.find(viewId); facts.paused && tail != tailStates_.end())
+  if (const auto tail = state_->tailStates_.find(viewId); facts.paused && tail != state_->tailStates_.end())
     facts.linesSincePause = session->newLinesSince(tail->second.pausedAt);
   facts.monitored = markers[0] != 0;
   facts.unreadAlerts = markers[1] != 0;
-  return fileTabTooltip(*session, workspace_->customFormats().get(), facts) +
-         series_->rotationTooltip(viewId);
+  return fileTabTooltip(*session, state_->workspace_->customFormats().get(), facts) +
+         components_->series_->rotationTooltip(viewId);
 }
 
 void CMainFrame::moveTab(std::uint32_t viewId, std::int64_t index) {
-  if (!workspace_) return;
-  const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
+  if (!state_->workspace_) return;
+  const LeafLookup leaf = state_->workspace_->layout().findLeafOf(viewId);
   if (!leaf.found) return;
-  const std::vector<std::uint32_t>& tabs = workspace_->layout().findPane(leaf.paneId)->pane().tabs;
+  const std::vector<std::uint32_t>& tabs = state_->workspace_->layout().findPane(leaf.paneId)->pane().tabs;
   const auto current = static_cast<std::uint64_t>(std::find(tabs.begin(), tabs.end(), viewId) - tabs.begin());
   // `index` is the tab's final place; the workspace counts the place to insert before, taken before the
   // tab leaves its old one.
@@ -285,7 +289,7 @@ void CMainFrame::moveTab(std::uint32_t viewId, std::int64_t index) {
   where.paneId = leaf.paneId;
   where.index = wanted > current ? wanted + 1 : wanted;
   where.indexGiven = true;
-  if (workspace_->moveTab(viewId, where) == TabMoveResult::Moved) refreshWorkspaceView();
+  if (state_->workspace_->moveTab(viewId, where) == TabMoveResult::Moved) refreshWorkspaceView();
 }
 
 void CMainFrame::beginTabDrag(std::uint32_t viewId) {
@@ -294,17 +298,17 @@ void CMainFrame::beginTabDrag(std::uint32_t viewId) {
 
 void CMainFrame::showPreviousFilesMenu(std::uint32_t viewId, QPoint screen) {
   onViewActivated(viewId);
-  series_->showRotationMenu(viewId, screen);
+  components_->series_->showRotationMenu(viewId, screen);
 }
 
 void CMainFrame::refreshWorkspaceView() {
-  if (workspaceView_ == nullptr || !workspace_) return;
-  workspaceView_->setActivePane(workspace_->activePaneId());
-  workspaceView_->layoutViews();
-  findBar_->syncFindBar();
-  status_->updateWindowTitle();
-  status_->updateStatusStrip();
-  session_->scheduleWorkspaceSave();
+  if (state_->workspaceView_ == nullptr || !state_->workspace_) return;
+  state_->workspaceView_->setActivePane(state_->workspace_->activePaneId());
+  state_->workspaceView_->layoutViews();
+  components_->findBar_->syncFindBar();
+  components_->status_->updateWindowTitle();
+  components_->status_->updateStatusStrip();
+  components_->session_->scheduleWorkspaceSave();
 }
 
 }  // namespace qv::app

@@ -11,10 +11,10 @@
 #include <chrono>
 
 #include "app/entry/DataFolder.h"
-#include "app/frame/WindowStartRequest.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/IJobsHost.h"
 #include "core/base/Format.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/WindowStartRequest.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "ipc/handover/LinkedGroupRequest.h"
 
 class QMenu;

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app/eventtab/EventIpcChecks.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"

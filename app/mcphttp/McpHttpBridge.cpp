@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 #include "core/text/Utf.h"
 #include "mcp/answer/WindowAnswer.h"
 

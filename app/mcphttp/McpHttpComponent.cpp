@@ -3,8 +3,8 @@
 
 #include "app/mcphttp/McpHttpComponent.h"
 
-#include "app/frame/WindowStartRequest.h"
 #include "app/framehost/ISettingsSource.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/TraceProvider.h"
 #include "core/forensic/ForensicSession.h"

@@ -27,7 +27,7 @@ struct PathObservation;
 
 namespace qv::app {
 
-class SeriesComponent;
+class IFollowedSeries;
 
 class IMonitoringHost {
  public:
@@ -82,7 +82,7 @@ class IMonitoringHost {
   virtual bool networkProbeRetrying() const = 0;
 
   // The dated series the window follows.
-  virtual SeriesComponent& series() = 0;
+  virtual IFollowedSeries& series() = 0;
 
   // The window's own handling of a monitor or unmonitor request, as from another process.
   virtual void handleIpcCommand(const IpcCommand& command) = 0;

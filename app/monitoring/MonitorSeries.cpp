@@ -12,7 +12,7 @@
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/IMonitoringHost.h"
 #include "app/monitoring/MonitoringComponent.h"
-#include "app/series/SeriesComponent.h"
+#include "app/series/IFollowedSeries.h"
 #include "app/series/SeriesFrameState.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"

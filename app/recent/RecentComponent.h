@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/frame/WindowStartRequest.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "app/recent/RecentListSave.h"
 
 namespace qv::app {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/series/IFollowedSeries.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "series/patterns/NamePattern.h"
 #include "series/tracker/FileSeriesTracker.h"
@@ -39,18 +40,17 @@ struct RotationResult;
 struct SeriesBinding;
 struct SeriesFrameState;
 
-class SeriesComponent {
+class SeriesComponent final : public IFollowedSeries {
  public:
   SeriesComponent(ISeriesHost& host, IStatusSink& status, IActiveViewSource& active,
                   ISettingsSource& settings, ITaskExecutors& executors);
-  ~SeriesComponent();
+  ~SeriesComponent() override;
   SeriesComponent(const SeriesComponent&) = delete;
   SeriesComponent& operator=(const SeriesComponent&) = delete;
 
   // The follow-mode (40317, 40318), dated-rotation and previous-files commands.
   void registerCommands(CommandTable& table);
-  // What the window keeps to follow series; null until the tracker is made.
-  SeriesFrameState* state() const { return series_.get(); }
+  SeriesFrameState* state() const override { return series_.get(); }
   // The files series moved from, to the ones they moved to; made on first use.
   std::shared_ptr<SeriesLineage> lineage();
 
@@ -61,7 +61,7 @@ class SeriesComponent {
   // (SeriesComponent.cpp) A tab's file whose name reads as dated is followed to the newest file of its
   // series: registered when its source is attached, switched when the tracker's scan finds a newer file.
   void createSeriesTracker();
-  FileSeriesTracker* seriesTracker() const;
+  FileSeriesTracker* seriesTracker() const override;
   // A document shown in a tab is followed as a dated series when its name reads as dated (or the user
   // chose a pattern); `force` follows it even while a newer file of the series exists.
   void followDocumentSeries(std::uint32_t documentId, bool force = false);
@@ -72,13 +72,12 @@ class SeriesComponent {
   void applySeriesSwitch(const SeriesSwitch& next);
   // A series followed without a tab: its document's alerts take the series pattern once it is known.
   void followedWithoutTab(SeriesBinding& binding, const FileSeriesTracker::Series& series, bool following);
-  void detachSeries(std::uint32_t documentId);
+  void detachSeries(std::uint32_t documentId) override;
   // Asks the file-series tracker to look at the series the document follows, when it follows one.
   void requestSeriesScanOf(std::uint32_t documentId);
-  // When a document closes: its series, its rotation history and its previous-file mark go.
-  void forgetSeriesDocument(std::uint32_t documentId);
-  const FileSeriesTracker::Series* seriesOf(std::uint32_t documentId) const;
-  std::optional<NamePattern> seriesPatternOf(std::uint32_t documentId) const;
+  void forgetSeriesDocument(std::uint32_t documentId) override;
+  const FileSeriesTracker::Series* seriesOf(std::uint32_t documentId) const override;
+  std::optional<NamePattern> seriesPatternOf(std::uint32_t documentId) const override;
   std::uint32_t seriesViewOf(SeriesBinding& binding);
   // The view shows the document in place of the one it showed, LIVE at its end or paused at its start.
   void retargetView(std::uint32_t viewId, std::uint32_t documentId, bool keepAtEnd);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/WindowStartRequest.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "app/session/RestoreTypes.h"
 #include "ipc/message/IpcCommand.h"
 #include "sources/file/FileIdentity.h"

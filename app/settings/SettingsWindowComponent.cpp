@@ -2,11 +2,11 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/entry/DataFolder.h"
-#include "app/frame/WindowStartRequest.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "app/settings/CSettingsDlg.h"
 #include "app/settings/ISettingsWindowHost.h"
 #include "core/base/Format.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/frame/WindowStartRequest.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "core/settings/SettingsSave.h"
 
 namespace qv::app {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/WindowStartRequest.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "app/transfer/TransferWindow.h"
 #include "workspace/drag/ViewDropTicket.h"
 #include "workspace/layout/WorkspaceTarget.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/frame/WindowStartRequest.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "core/text/Utf.h"
 
 namespace qv::bench {

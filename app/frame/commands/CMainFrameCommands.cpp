@@ -11,6 +11,8 @@
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
@@ -98,44 +100,44 @@ RefreshMode refreshModeOfCommand(std::uint32_t id) {
 
 bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (id <= 0xFFFFu)
-    if (const std::optional<bool> routed = commandTable_.available(static_cast<std::uint16_t>(id)))
+    if (const std::optional<bool> routed = state_->commandTable_.available(static_cast<std::uint16_t>(id)))
       return *routed;
   if (kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id)) return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
   if (ToolPanelComponent::isPanelCommand(id) || EventTabsComponent::isEventCommand(id)) return true;
-  if (id == 40309) return activeDocument() != nullptr && role_ != WindowRole::Linked;
+  if (id == 40309) return activeDocument() != nullptr && state_->role_ != WindowRole::Linked;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }
 
 void CMainFrame::dispatchCommand(std::uint16_t id) {
-  if (commandTable_.run(id)) return;
+  if (state_->commandTable_.run(id)) return;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast)
     return setEncoding(static_cast<std::uint8_t>(id - kEncodingBand.first));
   if (kRefreshModeBand.contains(id)) {
     if (const DocumentSession* document = activeDocument())
-      monitoring_->setRefreshMode(document->id(), refreshModeOfCommand(id));
+      components_->monitoring_->setRefreshMode(document->id(), refreshModeOfCommand(id));
     return;
   }
   if (kMoveTabBesideBand.contains(id))
     return moveActiveTabBeside(static_cast<TabPlacement>(id - kMoveTabBesideBand.first + 1));
-  if (metrics_->onMetricsCommand(id)) return;
-  if (eventTabs_->dispatchEventCommand(id)) return;
+  if (components_->metrics_->onMetricsCommand(id)) return;
+  if (components_->eventTabs_->dispatchEventCommand(id)) return;
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();
     case 40309:
-      return monitoring_->toggleBackgroundMonitoring();
+      return components_->monitoring_->toggleBackgroundMonitoring();
     case cmd::kOpenFolder:
       return showOpenFolderDialog();
     case cmd::kClose:
       if (const ViewState* active = activeView()) closeView(active->viewId);
       return;
     case cmd::kCloseAll:
-      if (workspace_) {
-        liveSources_->closeEverySource();
-        workspace_->closeAll();
-        tailStates_.clear();
-        lastActivatedView_ = 0;
+      if (state_->workspace_) {
+        components_->liveSources_->closeEverySource();
+        state_->workspace_->closeAll();
+        state_->tailStates_.clear();
+        state_->lastActivatedView_ = 0;
         refreshWorkspaceView();
       }
       return;
@@ -158,7 +160,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
     case cmd::kSmallerFont:
       return zoomFont(-1);
     case cmd::kResetFontSize:
-      settings_.appearance.fontSize = kResetFontPoints;
+      state_->settings_.appearance.fontSize = kResetFontPoints;
       return zoomFont(0);
     case cmd::kSplitRight:
       return splitActiveView(false);
@@ -177,29 +179,30 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
     case 40348:
     case 40349:
     case 40350:
-      settings_.general.closeAction = kCloseActionOfCommand[id - 40348];
-      timers_.start(4, kSettingsSaveDelayMs);
+      state_->settings_.general.closeAction = kCloseActionOfCommand[id - 40348];
+      state_->timers_.start(4, kSettingsSaveDelayMs);
       return setStatus(std::u16string(kCloseActionTexts[id - 40348]));
     case 40696:
     case 40697:
     case 40698:
-      settings_.general.linkedWindowsOnExit = static_cast<std::uint8_t>(id - 40696);
-      timers_.start(4, kSettingsSaveDelayMs);
+      state_->settings_.general.linkedWindowsOnExit = static_cast<std::uint8_t>(id - 40696);
+      state_->timers_.start(4, kSettingsSaveDelayMs);
       return setStatus(std::u16string(kLinkedExitTexts[id - 40696]));
     case 40749:
-      settings_.general.restoreWorkspace = !settings_.general.restoreWorkspace;
-      timers_.start(4, kSettingsSaveDelayMs);
+      state_->settings_.general.restoreWorkspace = !state_->settings_.general.restoreWorkspace;
+      state_->timers_.start(4, kSettingsSaveDelayMs);
       if (sessionPersistenceEnabled()) {
-        timers_.start(21, kWorkspaceSavePeriodMs);
-        if (!timers_.isActive(19)) timers_.start(19, kWorkspaceSaveSoonMs);
+        state_->timers_.start(21, kWorkspaceSavePeriodMs);
+        if (!state_->timers_.isActive(19)) state_->timers_.start(19, kWorkspaceSaveSoonMs);
       } else {
-        timers_.kill(19);
-        timers_.kill(21);
+        state_->timers_.kill(19);
+        state_->timers_.kill(21);
       }
-      return setStatus(settings_.general.restoreWorkspace ? u"The workspace is reopened when Varnek starts"
-                                                          : u"Varnek starts with an empty workspace");
+      return setStatus(state_->settings_.general.restoreWorkspace
+                           ? u"The workspace is reopened when Varnek starts"
+                           : u"Varnek starts with an empty workspace");
     case cmd::kAbout: {
-      CAboutDlg about(start_->build, start_->paths, this);
+      CAboutDlg about(state_->start_->build, state_->start_->paths, this);
       about.exec();
       return;
     }
@@ -212,7 +215,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       break;
   }
   if (dispatchViewCommand(id)) return;
-  if (bottomPanel_->dispatchPanelCommand(id)) return;
+  if (components_->bottomPanel_->dispatchPanelCommand(id)) return;
   setStatus(u"This command is not available yet.", true);
 }
 
@@ -224,7 +227,7 @@ void CMainFrame::writeHeapReport(bool compact) {
   const Result<ProcessStatistics> process = readProcessStatistics();
   const double walkMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  writeDiagnosticLine(heapReportLine(++heapReports_, compact, process, heap, walkMs));
+  writeDiagnosticLine(heapReportLine(++state_->heapReports_, compact, process, heap, walkMs));
 }
 
 }  // namespace qv::app

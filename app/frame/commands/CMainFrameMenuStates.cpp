@@ -13,6 +13,8 @@
 #include "app/commands/CommandIds.h"
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/recent/RecentComponent.h"
@@ -51,20 +53,21 @@ struct MenuItemState {
 
 void CMainFrame::OnInitMenuPopup(QMenu* popup) {
   if (popup == nullptr) return;
-  formats_->prepareMenu(*popup);
+  components_->formats_->prepareMenu(*popup);
   const QList<QAction*> actions = popup->actions();
   {
     // The popup's own item carries the band's first id too: the bar builds it with a placeholder.
     const std::uint32_t first = actions.isEmpty() ? 0 : commandIdOf(actions.front());
     const std::uint32_t own = commandIdOf(popup->menuAction());
-    if (own == kLinkedWindowBand.first) return linkedWindows_->fillLinkedWindowsMenu(*popup);
+    if (own == kLinkedWindowBand.first) return components_->linkedWindows_->fillLinkedWindowsMenu(*popup);
     const bool recent = kRecentFilesBand.contains(first) || kRecentFoldersBand.contains(first) ||
                         own == kRecentFilesBand.first || own == kRecentFoldersBand.first;
     if (recent) {
       const bool folders = kRecentFoldersBand.contains(first) || own == kRecentFoldersBand.first;
       const CommandBand band = folders ? kRecentFoldersBand : kRecentFilesBand;
-      const std::vector<RecentItem>& items =
-          (folders ? recent_->recentLists().current.folders : recent_->recentLists().current.files).items();
+      const std::vector<RecentItem>& items = (folders ? components_->recent_->recentLists().current.folders
+                                                      : components_->recent_->recentLists().current.files)
+                                                 .items();
       popup->clear();
       const std::size_t shown = std::min<std::size_t>(items.size(), kRecentMenuMaxEntries);
       for (std::size_t i = 0; i < shown; ++i)
@@ -83,27 +86,28 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
   const DocumentSession* document = activeDocument();
   const TailViewState* tail = nullptr;
   if (view != nullptr)
-    if (const auto found = tailStates_.find(view->viewId); found != tailStates_.end()) tail = &found->second;
+    if (const auto found = state_->tailStates_.find(view->viewId); found != state_->tailStates_.end())
+      tail = &found->second;
   const bool paused = tail != nullptr ? tail->paused : view != nullptr && view->paused == FollowState::Paused;
   const bool lineNumbers = tail != nullptr   ? tail->showLineNumbers
                            : view != nullptr ? view->lineNumbers
-                                             : settings_.viewer.lineNumbers;
+                                             : state_->settings_.viewer.lineNumbers;
   const bool observationTime = tail != nullptr   ? tail->showObservationTime
                                : view != nullptr ? view->observationTime
-                                                 : settings_.viewer.observationTime;
+                                                 : state_->settings_.viewer.observationTime;
   const bool wordWrap = tail != nullptr   ? tail->wrap
                         : view != nullptr ? view->wordWrap
-                                          : settings_.viewer.wordWrap;
+                                          : state_->settings_.viewer.wordWrap;
   // An event tab's copy, selection and follow commands are its own (app/eventtab/).
-  const bool eventTab = view != nullptr && workspace_->findEntry(view->documentId) != nullptr;
+  const bool eventTab = view != nullptr && state_->workspace_->findEntry(view->documentId) != nullptr;
   // A metrics tab follows its own live state.
-  const bool metricsTab = view != nullptr && workspace_->documentById(view->documentId) != nullptr;
-  const bool safeMode = start_->global.safeMode;
-  const bool mainWindow = role_ == WindowRole::Main;
+  const bool metricsTab = view != nullptr && state_->workspace_->documentById(view->documentId) != nullptr;
+  const bool safeMode = state_->start_->global.safeMode;
+  const bool mainWindow = state_->role_ == WindowRole::Main;
   std::size_t paneTabs = 0;
   if (view != nullptr) {
-    const LeafLookup leaf = workspace_->layout().findLeafOf(view->viewId);
-    if (const LayoutNode* pane = leaf.found ? workspace_->layout().findPane(leaf.paneId) : nullptr)
+    const LeafLookup leaf = state_->workspace_->layout().findLeafOf(view->viewId);
+    if (const LayoutNode* pane = leaf.found ? state_->workspace_->layout().findPane(leaf.paneId) : nullptr)
       paneTabs = pane->pane().tabs.size();
   }
 
@@ -112,7 +116,8 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
   const auto stateOf = [&](std::uint32_t id) -> std::optional<MenuItemState> {
     MenuItemState state;
     if (id <= 0xFFFFu)
-      if (const std::optional<CommandItemState> routed = commandTable_.state(static_cast<std::uint16_t>(id)))
+      if (const std::optional<CommandItemState> routed =
+              state_->commandTable_.state(static_cast<std::uint16_t>(id)))
         return MenuItemState{routed->enabled, routed->checked};
     if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) {
       state.enabled = document != nullptr;
@@ -135,8 +140,8 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         state.enabled = alerts().trayNotifier() && alerts().keepsTrayIcon() && TrayNotifier::available();
         return state;
       case cmd::kCloseAll:
-        state.enabled =
-            workspace_ && (!workspace_->fileDocumentIds().empty() || !workspace_->eventDocumentIds().empty());
+        state.enabled = state_->workspace_ && (!state_->workspace_->fileDocumentIds().empty() ||
+                                               !state_->workspace_->eventDocumentIds().empty());
         return state;
       case 40313:
       case 40314:
@@ -168,25 +173,25 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         state.checked = wordWrap;
         return state;
       case 40331:
-        state.checked = settings_.viewer.highlightCurrentLine;
+        state.checked = state_->settings_.viewer.highlightCurrentLine;
         return state;
       case 40122:
-        state.enabled = workspace_ && workspace_->layout().paneIds().size() >= 2;
+        state.enabled = state_->workspace_ && state_->workspace_->layout().paneIds().size() >= 2;
         return state;
       case 40348:
       case 40349:
       case 40350:
-        state.checked = std::uint32_t(settings_.general.closeAction) == 2 - (id - 40348);
+        state.checked = std::uint32_t(state_->settings_.general.closeAction) == 2 - (id - 40348);
         return state;
       case 40696:
       case 40697:
       case 40698:
-        state.enabled = role_ != WindowRole::Linked;
-        state.checked = std::uint32_t(settings_.general.linkedWindowsOnExit) == id - 40696;
+        state.enabled = state_->role_ != WindowRole::Linked;
+        state.checked = std::uint32_t(state_->settings_.general.linkedWindowsOnExit) == id - 40696;
         return state;
       case 40749:
         state.enabled = mainWindow && !safeMode;
-        state.checked = settings_.general.restoreWorkspace;
+        state.checked = state_->settings_.general.restoreWorkspace;
         return state;
       default:
         break;

@@ -10,6 +10,8 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/session/SessionComponent.h"
@@ -49,22 +51,22 @@ std::size_t wrappedIndexOf(std::size_t current, int step, std::size_t count) {
 }  // namespace
 
 ViewState* CMainFrame::activeView() const {
-  return workspace_ ? workspace_->activeView() : nullptr;
+  return state_->workspace_ ? state_->workspace_->activeView() : nullptr;
 }
 
 DocumentSession* CMainFrame::activeDocument() const {
   const ViewState* view = activeView();
-  return view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+  return view != nullptr ? state_->workspace_->findEntryById(view->documentId) : nullptr;
 }
 
 void CMainFrame::closeOtherViews(bool toTheRight) {
   const ViewState* active = activeView();
   if (active == nullptr) return;
   const std::uint32_t keep = active->viewId;
-  const LeafLookup leaf = workspace_->layout().findLeafOf(keep);
+  const LeafLookup leaf = state_->workspace_->layout().findLeafOf(keep);
   if (!leaf.found) return;
   // Copied: closing a tab changes the pane's list.
-  const std::vector<std::uint32_t> tabs = workspace_->layout().findPane(leaf.paneId)->pane().tabs;
+  const std::vector<std::uint32_t> tabs = state_->workspace_->layout().findPane(leaf.paneId)->pane().tabs;
   bool afterActive = false;
   for (const std::uint32_t viewId : tabs) {
     if (viewId == keep) {
@@ -74,7 +76,7 @@ void CMainFrame::closeOtherViews(bool toTheRight) {
     if (toTheRight && !afterActive) continue;
     closeView(viewId);
   }
-  workspace_->activateDocument(keep);
+  state_->workspace_->activateDocument(keep);
   refreshWorkspaceView();
 }
 
@@ -83,50 +85,51 @@ void CMainFrame::splitActiveView(bool down) {
   if (active == nullptr) return;
   storeTailState(active->viewId);
   // At a limit of the workspace file the split is refused, and the user is told why.
-  const std::uint32_t paneId = workspace_->layout().findLeafOf(active->viewId).paneId;
-  std::optional<std::u16string> refusal = workspace_->splitRefusal(paneId);
-  if (!refusal) refusal = workspace_->tabRefusal();
+  const std::uint32_t paneId = state_->workspace_->layout().findLeafOf(active->viewId).paneId;
+  std::optional<std::u16string> refusal = state_->workspace_->splitRefusal(paneId);
+  if (!refusal) refusal = state_->workspace_->tabRefusal();
   if (refusal) {
     setStatus(*refusal, true);
     return;
   }
-  const std::optional<std::uint32_t> copy = workspace_->splitView(active->viewId, down ? 1 : 0);
+  const std::optional<std::uint32_t> copy = state_->workspace_->splitView(active->viewId, down ? 1 : 0);
   if (!copy) return;
   refreshWorkspaceView();
-  if (CTailView* view = tailViewShowing(workspaceView_, *workspace_, *copy)) view->setFocus();
+  if (CTailView* view = tailViewShowing(state_->workspaceView_, *state_->workspace_, *copy)) view->setFocus();
 }
 
 void CMainFrame::closeSplit() {
-  if (!workspace_) return;
-  const std::vector<std::uint32_t> panes = workspace_->layout().paneIds();
+  if (!state_->workspace_) return;
+  const std::vector<std::uint32_t> panes = state_->workspace_->layout().paneIds();
   if (panes.size() < 2) return;
-  const std::uint32_t from = workspace_->activePaneId();
+  const std::uint32_t from = state_->workspace_->activePaneId();
   const std::uint32_t into = panes.front() != from ? panes.front() : panes[1];
-  const LayoutNode* source = workspace_->layout().findPane(from);
+  const LayoutNode* source = state_->workspace_->layout().findPane(from);
   const std::vector<std::uint32_t> tabs =
       source != nullptr ? source->pane().tabs : std::vector<std::uint32_t>{};
   WorkspaceTarget target;
   target.paneId = into;
-  for (const std::uint32_t viewId : tabs) workspace_->moveTab(viewId, target);
-  if (workspace_->layout().findPane(from) != nullptr) workspace_->removeEmptyPane(from);
-  workspace_->activatePane(into);
-  workspace_->refreshDisplayNames();
+  for (const std::uint32_t viewId : tabs) state_->workspace_->moveTab(viewId, target);
+  if (state_->workspace_->layout().findPane(from) != nullptr) state_->workspace_->removeEmptyPane(from);
+  state_->workspace_->activatePane(into);
+  state_->workspace_->refreshDisplayNames();
   refreshWorkspaceView();
 }
 
 void CMainFrame::stepTab(int step) {
-  if (!workspace_) return;
-  const LayoutNode* pane = workspace_->layout().findPane(workspace_->activePaneId());
+  if (!state_->workspace_) return;
+  const LayoutNode* pane = state_->workspace_->layout().findPane(state_->workspace_->activePaneId());
   if (pane == nullptr || pane->pane().tabs.size() < 2) return;
   const LayoutPane& tabs = pane->pane();
   const std::uint32_t chosen = tabs.tabs[wrappedIndexOf(tabs.active, step, tabs.tabs.size())];
-  const ViewState* before = workspace_->activeView();
+  const ViewState* before = state_->workspace_->activeView();
   const std::uint32_t previous = before != nullptr ? before->viewId : 0;
-  if (!workspace_->activateDocument(chosen)) return;
-  status_->dropStatusOfTab(previous, chosen);
-  lastActivatedView_ = chosen;
+  if (!state_->workspace_->activateDocument(chosen)) return;
+  components_->status_->dropStatusOfTab(previous, chosen);
+  state_->lastActivatedView_ = chosen;
   refreshWorkspaceView();
-  if (CTailView* view = tailViewShowing(workspaceView_, *workspace_, chosen)) view->setFocus();
+  if (CTailView* view = tailViewShowing(state_->workspaceView_, *state_->workspace_, chosen))
+    view->setFocus();
 }
 
 void CMainFrame::stepPane(int step) {
@@ -137,21 +140,21 @@ void CMainFrame::stepPane(int step) {
     std::function<void()> focus;
   };
   std::vector<RingEntry> ring;
-  if (workspaceView_ != nullptr)
-    ring.push_back({workspaceView_, [this] { workspaceView_->focusActiveView(); }});
-  if (settings_.bottomPanel.visible && bottomPanel_->toolPanel() != nullptr &&
-      bottomPanel_->toolPanel()->isVisible()) {
-    ring.push_back({bottomPanel_->toolPanel(), [this] {
-                      IToolView* view = bottomPanel_->toolPanel()->currentView();
+  if (state_->workspaceView_ != nullptr)
+    ring.push_back({state_->workspaceView_, [this] { state_->workspaceView_->focusActiveView(); }});
+  if (state_->settings_.bottomPanel.visible && components_->bottomPanel_->toolPanel() != nullptr &&
+      components_->bottomPanel_->toolPanel()->isVisible()) {
+    ring.push_back({components_->bottomPanel_->toolPanel(), [this] {
+                      IToolView* view = components_->bottomPanel_->toolPanel()->currentView();
                       if (view != nullptr && view->window() != nullptr)
                         view->window()->setFocus(Qt::OtherFocusReason);
                       else
-                        bottomPanel_->toolPanel()->setFocus(Qt::OtherFocusReason);
+                        components_->bottomPanel_->toolPanel()->setFocus(Qt::OtherFocusReason);
                     }});
   }
-  if (CInspectorPanel* inspector = inspector_->inspectorPanel();
-      settings_.window.inspector && !settings_.window.inspectorCollapsed && inspector != nullptr &&
-      inspector->isVisible())
+  if (CInspectorPanel* inspector = components_->inspector_->inspectorPanel();
+      state_->settings_.window.inspector && !state_->settings_.window.inspectorCollapsed &&
+      inspector != nullptr && inspector->isVisible())
     ring.push_back({inspector, [inspector] { inspector->setFocus(Qt::OtherFocusReason); }});
   if (ring.empty()) return;
   const QWidget* focused = QApplication::focusWidget();
@@ -171,7 +174,7 @@ void CMainFrame::setActiveLiveState(int mode) {
   const bool goLive = mode == 0 || (mode == 2 && tail.paused);
   if (goLive) {
     tail.paused = false;
-    if (CTailView* view = tailViewShowing(workspaceView_, *workspace_, viewId)) {
+    if (CTailView* view = tailViewShowing(state_->workspaceView_, *state_->workspace_, viewId)) {
       view->goToEnd();
     } else {
       // Settled at the end of the document when the view first paints.
@@ -182,20 +185,20 @@ void CMainFrame::setActiveLiveState(int mode) {
     tail.pausedAt = document->scanner().dataEnd();
   }
   storeTailState(viewId);
-  if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(active->documentId);
-  status_->updateStatusStrip();
-  if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
-  session_->scheduleWorkspaceSave();
+  if (state_->workspaceView_ != nullptr) state_->workspaceView_->refreshViewsOfDocument(active->documentId);
+  components_->status_->updateStatusStrip();
+  if (state_->workspaceView_ != nullptr) state_->workspaceView_->refreshTabStrips();
+  components_->session_->scheduleWorkspaceSave();
 }
 
 void CMainFrame::moveActiveTabBeside(TabPlacement placement) {
   const ViewState* active = activeView();
-  if (active == nullptr || exiting_) return;
+  if (active == nullptr || state_->exiting_) return;
   const std::uint32_t viewId = active->viewId;
-  const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
+  const LeafLookup leaf = state_->workspace_->layout().findLeafOf(viewId);
   if (!leaf.found) return;
   // The new pane must fit the workspace file like any split, so that the layout reads back.
-  if (std::optional<std::u16string> refusal = workspace_->splitRefusal(leaf.paneId)) {
+  if (std::optional<std::u16string> refusal = state_->workspace_->splitRefusal(leaf.paneId)) {
     setStatus(*refusal, true);
     return;
   }
@@ -209,23 +212,23 @@ void CMainFrame::moveActiveTabBeside(TabPlacement placement) {
 }
 
 TabMoveResult CMainFrame::moveTab(std::uint32_t viewId, const WorkspaceTarget& target) {
-  if (!workspace_ || exiting_) return TabMoveResult::Refused;
+  if (!state_->workspace_ || state_->exiting_) return TabMoveResult::Refused;
   const std::int64_t started = perfCounterNow();
-  const TabMoveResult moved = workspace_->moveTab(viewId, target);
+  const TabMoveResult moved = state_->workspace_->moveTab(viewId, target);
   if (moved != TabMoveResult::Moved) return moved;
   const std::uint64_t layoutMicros = qpcMicrosSince(started);
   const std::int64_t realising = perfCounterNow();
-  lastActivatedView_ = viewId;
+  state_->lastActivatedView_ = viewId;
   refreshWorkspaceView();
   onViewActivated(viewId);
-  if (CTailView* view = tailViewShowing(workspaceView_, *workspace_, viewId))
+  if (CTailView* view = tailViewShowing(state_->workspaceView_, *state_->workspace_, viewId))
     view->setFocus();
-  else if (workspaceView_ != nullptr)
-    workspaceView_->focusActiveView();
+  else if (state_->workspaceView_ != nullptr)
+    state_->workspaceView_->focusActiveView();
   linkedWindows().scheduleLinkedRefresh();
   appLogDebug(LogCategory::Application,
               format(u"Tab moved: layout {} us, panes realised {} us: {}", layoutMicros,
-                     qpcMicrosSince(realising), workspace_->layout().describe()));
+                     qpcMicrosSince(realising), state_->workspace_->layout().describe()));
   return TabMoveResult::Moved;
 }
 
@@ -235,7 +238,7 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
     case cmd::kGoToBeginning:
     case cmd::kGoToEnd:
       if (active == nullptr) return true;
-      if (CTailView* view = tailViewShowing(workspaceView_, *workspace_, active->viewId)) {
+      if (CTailView* view = tailViewShowing(state_->workspaceView_, *state_->workspace_, active->viewId)) {
         // The page and the caret both go: the caret at the data's start, or at its end on the last
         // line (where a LIVE view keeps following), with no selection left.
         const bool end = id == cmd::kGoToEnd;
@@ -247,9 +250,10 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
     case 40045:
       if (active == nullptr) {
         // Without a tab the choice is the one for new views.
-        bool& option = id == 40044 ? settings_.viewer.lineNumbers : settings_.viewer.observationTime;
+        bool& option =
+            id == 40044 ? state_->settings_.viewer.lineNumbers : state_->settings_.viewer.observationTime;
         option = !option;
-        timers_.start(4, kSettingsSaveDelayMs);
+        state_->timers_.start(4, kSettingsSaveDelayMs);
         return true;
       }
       {
@@ -258,16 +262,17 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
         if (id == 40044) {
           tail.showLineNumbers = !tail.showLineNumbers;
           active->lineNumbers = tail.showLineNumbers;
-          settings_.viewer.lineNumbers = tail.showLineNumbers;
+          state_->settings_.viewer.lineNumbers = tail.showLineNumbers;
         } else {
           tail.showObservationTime = !tail.showObservationTime;
           active->observationTime = tail.showObservationTime;
-          settings_.viewer.observationTime = tail.showObservationTime;
+          state_->settings_.viewer.observationTime = tail.showObservationTime;
         }
-        workspace_->setSettings(settings_);
-        timers_.start(4, kSettingsSaveDelayMs);
-        if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(active->documentId);
-        session_->scheduleWorkspaceSave();
+        state_->workspace_->setSettings(state_->settings_);
+        state_->timers_.start(4, kSettingsSaveDelayMs);
+        if (state_->workspaceView_ != nullptr)
+          state_->workspaceView_->refreshViewsOfDocument(active->documentId);
+        components_->session_->scheduleWorkspaceSave();
       }
       return true;
     case cmd::kWordWrap:
@@ -277,18 +282,19 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
         tail.wrap = !tail.wrap;
         tail.hScroll = 0;
         tail.topRow = 0;
-        settings_.viewer.wordWrap = tail.wrap;
-        workspace_->setSettings(settings_);
+        state_->settings_.viewer.wordWrap = tail.wrap;
+        state_->workspace_->setSettings(state_->settings_);
         storeTailState(active->viewId);
-        timers_.start(4, kSettingsSaveDelayMs);
-        if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(active->documentId);
-        session_->scheduleWorkspaceSave();
+        state_->timers_.start(4, kSettingsSaveDelayMs);
+        if (state_->workspaceView_ != nullptr)
+          state_->workspaceView_->refreshViewsOfDocument(active->documentId);
+        components_->session_->scheduleWorkspaceSave();
       }
       return true;
     case 40331:
-      settings_.viewer.highlightCurrentLine = !settings_.viewer.highlightCurrentLine;
-      timers_.start(4, kSettingsSaveDelayMs);
-      if (workspaceView_ != nullptr) workspaceView_->repaintAllViews();
+      state_->settings_.viewer.highlightCurrentLine = !state_->settings_.viewer.highlightCurrentLine;
+      state_->timers_.start(4, kSettingsSaveDelayMs);
+      if (state_->workspaceView_ != nullptr) state_->workspaceView_->repaintAllViews();
       return true;
     default:
       return false;
@@ -303,7 +309,7 @@ void CMainFrame::setEncoding(std::uint8_t choice) {
   document->setEncoding(choice);
   // Positions, finds and counts were of the old decoding: every view starts over within the size, on a
   // whole unit of the new one, in the workspace's record and in the frame's own positions.
-  workspace_->resetViewsOfDocument(documentId, true);
+  state_->workspace_->resetViewsOfDocument(documentId, true);
   const std::uint64_t size = document->size();
   const std::uint64_t start = document->scanner().dataStart();
   const std::uint64_t unit = std::max<std::uint64_t>(document->scanner().unitSize(), 1);
@@ -311,9 +317,9 @@ void CMainFrame::setEncoding(std::uint8_t choice) {
     position = std::clamp(position, std::min(start, size), size);
     return position - (position - std::min(start, size)) % unit;
   };
-  for (const std::uint32_t viewId : workspace_->viewsOfDocument(documentId)) {
-    const auto tail = tailStates_.find(viewId);
-    if (tail == tailStates_.end()) continue;
+  for (const std::uint32_t viewId : state_->workspace_->viewsOfDocument(documentId)) {
+    const auto tail = state_->tailStates_.find(viewId);
+    if (tail == state_->tailStates_.end()) continue;
     TailViewState& state = tail->second;
     state.caret = onUnit(state.caret);
     state.anchor = state.caret;
@@ -325,8 +331,8 @@ void CMainFrame::setEncoding(std::uint8_t choice) {
     state.markShown = false;
     storeTailState(viewId);
   }
-  if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);
-  status_->updateStatusStrip();
+  if (state_->workspaceView_ != nullptr) state_->workspaceView_->refreshViewsOfDocument(documentId);
+  components_->status_->updateStatusStrip();
 }
 
 }  // namespace qv::app

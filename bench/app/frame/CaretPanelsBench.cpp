@@ -37,7 +37,7 @@
 #include <time.h>
 
 #include "app/frame/CMainFrame.h"
-#include "app/frame/WindowStartRequest.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"

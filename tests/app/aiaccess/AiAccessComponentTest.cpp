@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "app/frame/WindowStartRequest.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "support/files/TempFolder.h"
 

@@ -12,11 +12,11 @@
 
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TraceRecords.h"
-#include "app/frame/WindowStartRequest.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "jobs/joblist/JobList.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/outcome/ToolOutcome.h"

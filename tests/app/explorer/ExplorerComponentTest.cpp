@@ -45,7 +45,6 @@ class FakeExplorerHost : public IExplorerHost {
   QWidget* dialogOwner() override { return &owner; }
   RecentList& recentFolders() override { return folders; }
   void scheduleRecentListSave(std::int64_t delayMs) override { recentSaveDelays.push_back(delayMs); }
-  void refillExplorerGroups() override { asked.push_back(u"refill groups"); }
   void applyPanelLayout() override { asked.push_back(u"layout"); }
   // As the window does: the panel's visibility flips.
   void togglePanel(bool inspector) override {
@@ -158,7 +157,7 @@ TEST_F(ExplorerComponentTest, AFolderShownIsRememberedOnceAndShownInTheOpenedPan
   ASSERT_EQ(host_.folders.items().size(), 1u);
   EXPECT_EQ(host_.folders.items()[0].path, folder.wide());
   EXPECT_EQ(host_.recentSaveDelays, std::vector<std::int64_t>{2000});
-  EXPECT_EQ(host_.asked, (std::vector<std::u16string>{u"refill groups", u"toggle explorer"}));
+  EXPECT_EQ(host_.asked, std::vector<std::u16string>{u"toggle explorer"});
   EXPECT_TRUE(window_.settings_.explorer.visible);
 
   // While the recent lists are off a folder shown is not remembered.

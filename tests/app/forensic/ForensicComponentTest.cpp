@@ -13,10 +13,10 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/forensic/IForensicHost.h"
-#include "app/frame/WindowStartRequest.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "core/forensic/ForensicSession.h"
 #include "support/window/ModalAnswers.h"
 #include "ui/dialogs/MessageDlg.h"

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/framehost/NumberedTimers.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"

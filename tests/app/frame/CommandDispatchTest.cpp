@@ -9,6 +9,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/OpenFrameFixture.h"
+#include "app/framehost/NumberedTimers.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/recent/RecentComponent.h"
 #include "app/status/StatusComponent.h"

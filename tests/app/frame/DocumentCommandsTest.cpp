@@ -22,6 +22,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/OpenFrameFixture.h"
+#include "app/framehost/NumberedTimers.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/gotodialog/GoToComponent.h"

@@ -28,6 +28,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/activationdialog/CActivationDlg.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/conditionalmonitoring/CMonitorDlg.h"
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"

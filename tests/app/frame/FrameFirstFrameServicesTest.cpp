@@ -13,9 +13,9 @@
 
 #include "app/aitrace/InvestigationComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/WindowStartRequest.h"
 #include "app/frame/messages/FirstPaintCall.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "core/text/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"

@@ -7,7 +7,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/WindowStartRequest.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/Utf.h"

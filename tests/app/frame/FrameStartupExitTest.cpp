@@ -25,6 +25,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/framehost/NumberedTimers.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsFile.h"
 #include "core/text/Utf.h"

@@ -318,7 +318,7 @@ class TabDropAnswerTest : public FrameTabsTest {
     command.queryArguments =
         writeViewDropNotice(ViewDropNotice{drag, ViewDropTicket{kDropTicket, kOtherWindow, false, 3}});
     command.answer = std::make_shared<IpcAnswer>();
-    frame->takeViewDrop(command);
+    frame->tabTransfer().takeViewDrop(command);
     std::string text;
     command.answer->waitFor(std::chrono::milliseconds(0), text);
     return text;

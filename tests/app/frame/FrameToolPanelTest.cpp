@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/framehost/NumberedTimers.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/StatusComponent.h"

@@ -19,7 +19,8 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
+#include "app/framehost/NumberedTimers.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemKey.h"

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/frame/WindowStartRequest.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/IJobsHost.h"
 #include "app/jobsview/JobsComponent.h"

@@ -71,7 +71,7 @@ class FakeMonitoringHost : public IMonitoringHost {
   }
   void withoutNetworkProbe(const std::function<void()>& retry) override { retry(); }
   bool networkProbeRetrying() const override { return false; }
-  SeriesComponent& series() override { throw std::logic_error("no series here"); }
+  IFollowedSeries& series() override { throw std::logic_error("no series here"); }
   void handleIpcCommand(const IpcCommand& command) override { commands.push_back(command); }
   void openFiles(const IpcCommand& command) override { opened.push_back(command); }
   void updateTrayIcon() override { ++trayUpdates; }

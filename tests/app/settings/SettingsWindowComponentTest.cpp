@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
-#include "app/frame/WindowStartRequest.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "app/settings/ISettingsWindowHost.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/frame/WindowStartRequest.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "support/files/TempFolder.h"
 

@@ -5,6 +5,7 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/mcpcalls/McpCallsComponent.h"
+#include "mcp/env/InvestigationEnvironment.h"
 
 namespace qv::app {
 

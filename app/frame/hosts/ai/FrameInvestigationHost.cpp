@@ -5,6 +5,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 
 namespace qv::app {
@@ -14,7 +15,7 @@ QWidget* FrameInvestigationHost::dialogOwner() {
 }
 
 const JobList& FrameInvestigationHost::jobList() {
-  return frame_.jobList_;
+  return frame_.state().jobList_;
 }
 
 void FrameInvestigationHost::exportReport(ReportExportRequest request) {

@@ -10,16 +10,18 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/evidence/EvidenceComponent.h"
+#include "app/evidence/McpEvidenceCapture.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/mcpcalls/McpActivationView.h"
-#include "app/mcpcalls/McpEvidenceCapture.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/searchframe/SearchesComponent.h"
@@ -31,20 +33,20 @@
 namespace qv::app {
 
 Workspace* FrameMcpCallsHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 bool FrameMcpCallsHost::exiting() const {
-  return frame_.exiting_;
+  return frame_.state().exiting_;
 }
 std::u16string FrameMcpCallsHost::instanceId() const {
-  return frame_.windowId_;
+  return frame_.state().windowId_;
 }
 std::u16string FrameMcpCallsHost::groupId() const {
-  return frame_.groupId_;
+  return frame_.state().groupId_;
 }
 
 JobList& FrameMcpCallsHost::jobList() {
-  return frame_.jobList_;
+  return frame_.state().jobList_;
 }
 JobHistoryStore* FrameMcpCallsHost::jobHistory() const {
   return frame_.jobs().jobHistory();
@@ -53,10 +55,10 @@ void FrameMcpCallsHost::refreshJobProgress() {
   frame_.refreshJobProgress();
 }
 void FrameMcpCallsHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.timers_.start(number, delayMs);
+  frame_.state().timers_.start(number, delayMs);
 }
 void FrameMcpCallsHost::killTimer(int number) {
-  frame_.timers_.kill(number);
+  frame_.state().timers_.kill(number);
 }
 std::function<void()> FrameMcpCallsHost::pendingToolsWaker() {
   return [frame = QPointer<CMainFrame>(&frame_)] {
@@ -145,7 +147,7 @@ void FrameMcpCallsHost::evidenceChanged() {
   frame_.evidence().evidenceChanged();
 }
 mcp::EvidenceStart FrameMcpCallsHost::captureEvidence(const mcp::EvidenceAsk& ask) {
-  return captureSearchEvidenceForAi(frame_.evidence(), *frame_.evidenceHost_, ask);
+  return captureSearchEvidenceForAi(frame_.evidence(), *frame_.components().evidenceHost_, ask);
 }
 
 void FrameMcpCallsHost::openFiles(const IpcCommand& command) {
@@ -159,10 +161,10 @@ std::optional<mcp::InvestigationEnvironment::SeriesInfo> FrameMcpCallsHost::seri
   return frame_.series().seriesInfoForMcp(documentId);
 }
 std::optional<mcp::FileWatchProbe> FrameMcpCallsHost::fileProbe(std::uint32_t documentId) {
-  if (!frame_.tailMonitor_) return std::nullopt;
+  if (!frame_.state().tailMonitor_) return std::nullopt;
   const std::optional<std::uint64_t> watch = frame_.liveSources().watchOf(documentId);
   if (!watch) return std::nullopt;
-  const std::optional<TailWatchStatus> status = frame_.tailMonitor_->status(*watch);
+  const std::optional<TailWatchStatus> status = frame_.state().tailMonitor_->status(*watch);
   if (!status) return std::nullopt;
   return mcp::fileWatchProbeOf(*status);
 }

@@ -1,6 +1,7 @@
 #include "app/frame/hosts/ai/FrameMcpHttpHost.h"
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "workspace/model/Workspace.h"
 
@@ -11,7 +12,7 @@ QObject* FrameMcpHttpHost::messageTarget() {
 }
 
 bool FrameMcpHttpHost::closing() const {
-  return frame_.exiting_ || !frame_.workspace_;
+  return frame_.state().exiting_ || !frame_.state().workspace_;
 }
 
 mcp::SourceRecord FrameMcpHttpHost::windowSource() {
@@ -23,7 +24,7 @@ void FrameMcpHttpHost::answerHttpCalls(std::u16string_view message) {
 }
 
 void FrameMcpHttpHost::answerIpcQuery(const IpcCommand& call) {
-  frame_.answerIpcQuery(call);
+  frame_.mcpCalls().answerIpcQuery(call);
 }
 
 }  // namespace qv::app

@@ -5,6 +5,8 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/frame/hosts/alerts/FrameAlertsHost.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
@@ -49,19 +51,19 @@ std::u16string& FrameAlertEventsHost::alertHistoryHealthShown() {
 }
 
 Workspace* FrameAlertEventsHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 void FrameAlertEventsHost::openFiles(const IpcCommand& command) {
   frame_.openFiles(command);
 }
 bool FrameAlertEventsHost::activateDocumentTab(std::uint32_t documentId) {
-  return frame_.alertsHost_->activateDocumentTab(documentId);
+  return frame_.components().alertsHost_->activateDocumentTab(documentId);
 }
 void FrameAlertEventsHost::selectInActiveView(std::uint64_t anchor, std::uint64_t caret) {
   frame_.bottomPanel().selectInActiveView(anchor, caret);
 }
 void FrameAlertEventsHost::focusActiveView() {
-  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+  if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();
 }
 void FrameAlertEventsHost::revealPathInExplorer(const std::u16string& path) {
   frame_.explorer().revealPathInExplorer(path);

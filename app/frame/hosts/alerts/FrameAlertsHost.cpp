@@ -10,7 +10,9 @@
 #include "app/dialogs/OpenDialog.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/monitoring/BackgroundDocuments.h"
@@ -32,23 +34,23 @@ QWidget& FrameAlertsHost::window() {
   return frame_;
 }
 bool FrameAlertsHost::windowActive() const {
-  return frame_.windowActive_;
+  return frame_.state().windowActive_;
 }
 bool FrameAlertsHost::exiting() const {
-  return frame_.exiting_;
+  return frame_.state().exiting_;
 }
 void FrameAlertsHost::bringToFront() {
   frame_.bringToFront();
 }
 void FrameAlertsHost::setAttention(bool attention) {
-  frame_.attention_ = attention;
+  frame_.state().attention_ = attention;
 }
 bool FrameAlertsHost::forensicMode() const {
   return forensicSession().active;
 }
 
 Workspace* FrameAlertsHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 
 DocumentSession* FrameAlertsHost::findAnySession(std::uint32_t documentId) const {
@@ -67,7 +69,7 @@ std::size_t FrameAlertsHost::backgroundMonitoredCount() const {
 }
 
 std::optional<NamePattern> FrameAlertsHost::seriesPatternOf(std::uint32_t documentId) const {
-  return frame_.series_->seriesPatternOf(documentId);
+  return frame_.components().series_->seriesPatternOf(documentId);
 }
 
 DocumentSession* FrameAlertsHost::openBackgroundEventFile(const AlertEvent& event) {
@@ -75,11 +77,11 @@ DocumentSession* FrameAlertsHost::openBackgroundEventFile(const AlertEvent& even
 }
 
 bool FrameAlertsHost::activateDocumentTab(std::uint32_t documentId) {
-  Workspace* workspace = frame_.workspace_.get();
+  Workspace* workspace = frame_.state().workspace_.get();
   if (workspace == nullptr) return false;
   const std::vector<std::uint32_t> views = workspace->viewsOfDocument(documentId);
   if (views.empty() || !workspace->activateDocument(views.front())) return false;
-  frame_.lastActivatedView_ = views.front();
+  frame_.state().lastActivatedView_ = views.front();
   frame_.refreshWorkspaceView();
   return true;
 }
@@ -94,19 +96,20 @@ void FrameAlertsHost::selectInActiveView(std::uint64_t anchor, std::uint64_t car
 
 std::vector<std::u16string> FrameAlertsHost::problemKeys() const {
   std::vector<std::u16string> keys;
-  for (const Problem& problem : frame_.problems_->problems().entries()) keys.push_back(problem.key);
+  for (const Problem& problem : frame_.components().problems_->problems().entries())
+    keys.push_back(problem.key);
   return keys;
 }
 
 void FrameAlertsHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.timers_.start(number, delayMs);
+  frame_.state().timers_.start(number, delayMs);
 }
 void FrameAlertsHost::killTimer(int number) {
-  frame_.timers_.kill(number);
+  frame_.state().timers_.kill(number);
 }
 
 std::function<void()> FrameAlertsHost::historyChangedPoster() {
-  return [frame = &frame_, alive = frame_.alive_] {
+  return [frame = &frame_, alive = frame_.state().alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
   };
 }
@@ -118,7 +121,7 @@ void FrameAlertsHost::updateStatusStrip() {
   frame_.status().updateStatusStrip();
 }
 bool FrameAlertsHost::monitoringPaused() const {
-  return frame_.tailMonitor_ && frame_.tailMonitor_->paused();
+  return frame_.state().tailMonitor_ && frame_.state().tailMonitor_->paused();
 }
 std::uint64_t FrameAlertsHost::monitoredFileCount() const {
   return frame_.runningWork().monitoredFiles;
@@ -185,7 +188,7 @@ void FrameAlertsHost::completeEditorContext(AlertEditorContext& context) {
     for (const MonitorDefinition& monitor : monitoring.monitorStore()->monitors())
       context.targets.push_back({ActivationTarget::monitor, monitor.id, monitor.name});
   context.timeZones = monitoring.timeZoneRules();
-  if (frame_.workspace_ && frame_.workspace_->metricProvider())
+  if (frame_.state().workspace_ && frame_.state().workspace_->metricProvider())
     context.chooseCounter = [frame = &frame_](QWidget* owner) {
       return frame->manageAlerts().pickCounterForAlert(owner);
     };
@@ -202,7 +205,7 @@ std::optional<FindSettings> FrameAlertsHost::findBarQuery(std::uint32_t viewId) 
 }
 
 std::u16string FrameAlertsHost::mainPipeName() const {
-  return frame_.mainPipeName_;
+  return frame_.state().mainPipeName_;
 }
 
 std::optional<std::u16string> FrameAlertsHost::chooseFileToOpen(QWidget* owner) {

@@ -10,6 +10,8 @@
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/incidents/IIncidentsHost.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
@@ -21,14 +23,14 @@
 
 namespace qv::app {
 
-class CMainFrame::IncidentsHost final : public IIncidentsHost {
+class FrameIncidentsHost final : public IIncidentsHost {
  public:
-  explicit IncidentsHost(CMainFrame& frame) : frame_(frame) {}
+  explicit FrameIncidentsHost(CMainFrame& frame) : frame_(frame) {}
 
-  std::u16string windowIdentity() const override { return frame_.windowId_; }
+  std::u16string windowIdentity() const override { return frame_.state().windowId_; }
   std::u16string dataNodeId() override { return frame_.mcpCalls().nodeId(); }
-  Workspace* workspace() override { return frame_.workspace_.get(); }
-  std::shared_ptr<SeriesLineage> seriesLineage() override { return frame_.series_->lineage(); }
+  Workspace* workspace() override { return frame_.state().workspace_.get(); }
+  std::shared_ptr<SeriesLineage> seriesLineage() override { return frame_.components().series_->lineage(); }
   // Called by captures in the background as the window's alerts define them.
   std::vector<MetricDefinition> metricsForCaptureItem(const CaptureItem& item,
                                                       std::u16string* problem) override {
@@ -40,7 +42,8 @@ class CMainFrame::IncidentsHost final : public IIncidentsHost {
     return evaluator->metricsForCaptureItem(item, problem);
   }
   std::u16string linkedEvidenceText(const std::u16string& incidentId) override {
-    return frame_.evidence_ ? frame_.evidence_->linkedEvidenceText(incidentId) : std::u16string();
+    return frame_.components().evidence_ ? frame_.components().evidence_->linkedEvidenceText(incidentId)
+                                         : std::u16string();
   }
   DocumentSession* findAnySession(std::uint32_t documentId) override {
     return frame_.monitoring().findAnySession(documentId);
@@ -70,7 +73,7 @@ class CMainFrame::IncidentsHost final : public IIncidentsHost {
     frame_.alertEvents().runAlertEventAction(row, links, action);
   }
 
-  JobList& jobList() override { return frame_.jobList_; }
+  JobList& jobList() override { return frame_.state().jobList_; }
   void refreshJobViews() override { frame_.jobs().refreshJobViews(); }
   void updateStatusStrip() override { frame_.status().updateStatusStrip(); }
   void updateTrayIcon() override { frame_.updateTrayIcon(); }

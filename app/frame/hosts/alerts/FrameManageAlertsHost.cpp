@@ -9,6 +9,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/help/HelpComponent.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
@@ -52,10 +53,10 @@ bool FrameManageAlertsHost::finishAlertSave(QWidget* owner, bool saved, const st
 }
 
 bool FrameManageAlertsHost::hasWorkspace() const {
-  return frame_.workspace_ != nullptr;
+  return frame_.state().workspace_ != nullptr;
 }
 bool FrameManageAlertsHost::hasMetricProvider() const {
-  return frame_.workspace_ && frame_.workspace_->metricProvider();
+  return frame_.state().workspace_ && frame_.state().workspace_->metricProvider();
 }
 MetricPickerContext FrameManageAlertsHost::metricPickerContext() {
   return frame_.metrics().metricPickerContext(false);

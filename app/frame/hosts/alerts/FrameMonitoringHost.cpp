@@ -9,6 +9,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspectorfacts/InspectorComponent.h"
@@ -25,19 +26,19 @@
 namespace qv::app {
 
 Workspace* FrameMonitoringHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 
 TailMonitor* FrameMonitoringHost::tailMonitor() const {
-  return frame_.tailMonitor_.get();
+  return frame_.state().tailMonitor_.get();
 }
 
 bool FrameMonitoringHost::exiting() const {
-  return frame_.exiting_;
+  return frame_.state().exiting_;
 }
 
 bool FrameMonitoringHost::safeMode() const {
-  return frame_.start_->global.safeMode;
+  return frame_.state().start_->global.safeMode;
 }
 
 void FrameMonitoringHost::post(std::function<void()> step) {
@@ -45,7 +46,7 @@ void FrameMonitoringHost::post(std::function<void()> step) {
 }
 
 std::function<void(std::uint32_t)> FrameMonitoringHost::documentChangedPoster() const {
-  return [frame = &frame_, alive = frame_.alive_](std::uint32_t id) {
+  return [frame = &frame_, alive = frame_.state().alive_](std::uint32_t id) {
     if (alive->load()) postFrameMessage(frame, FrameMessage::DocumentChanged, id);
   };
 }
@@ -152,7 +153,7 @@ bool FrameMonitoringHost::networkProbeRetrying() const {
   return frame_.fileOpening().networkProbeRetrying();
 }
 
-SeriesComponent& FrameMonitoringHost::series() {
+IFollowedSeries& FrameMonitoringHost::series() {
   return frame_.series();
 }
 
@@ -173,7 +174,7 @@ void FrameMonitoringHost::updateStatusStrip() {
 }
 
 void FrameMonitoringHost::refreshTabStrips() {
-  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->refreshTabStrips();
+  if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->refreshTabStrips();
 }
 
 void FrameMonitoringHost::scheduleInspectorRefresh() {

@@ -45,7 +45,7 @@ class FrameMonitoringHost final : public IMonitoringHost {
   void withoutNetworkProbe(const std::function<void()>& retry) override;
   bool networkProbeRetrying() const override;
 
-  SeriesComponent& series() override;
+  IFollowedSeries& series() override;
   void handleIpcCommand(const IpcCommand& command) override;
   void openFiles(const IpcCommand& command) override;
 

@@ -6,6 +6,8 @@
 #include "alerts/live/DocumentLiveAlerts.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
@@ -22,29 +24,29 @@
 namespace qv::app {
 
 Workspace* FrameSeriesHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 
 TailMonitor* FrameSeriesHost::tailMonitor() const {
-  return frame_.tailMonitor_.get();
+  return frame_.state().tailMonitor_.get();
 }
 
 ArchiveMemberJobs* FrameSeriesHost::archiveJobs() const {
-  return frame_.archiveJobs_.get();
+  return frame_.state().archiveJobs_.get();
 }
 
 bool FrameSeriesHost::exiting() const {
-  return frame_.exiting_;
+  return frame_.state().exiting_;
 }
 
 std::function<void()> FrameSeriesHost::seriesResultsPoster() const {
-  return [frame = &frame_, alive = frame_.alive_] {
+  return [frame = &frame_, alive = frame_.state().alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::SeriesResults);
   };
 }
 
 std::function<void()> FrameSeriesHost::rotationResultsPoster() const {
-  return [frame = &frame_, alive = frame_.alive_] {
+  return [frame = &frame_, alive = frame_.state().alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::RotationSwitch);
   };
 }
@@ -58,11 +60,11 @@ void FrameSeriesHost::storeTailState(std::uint32_t viewId) {
 }
 
 void FrameSeriesHost::forgetTailState(std::uint32_t viewId) {
-  frame_.tailStates_.erase(viewId);
+  frame_.state().tailStates_.erase(viewId);
 }
 
 void FrameSeriesHost::pauseTailState(std::uint32_t viewId, std::uint64_t at) {
-  if (const auto tail = frame_.tailStates_.find(viewId); tail != frame_.tailStates_.end()) {
+  if (const auto tail = frame_.state().tailStates_.find(viewId); tail != frame_.state().tailStates_.end()) {
     tail->second.paused = true;
     tail->second.pausedAt = at;
   }
@@ -77,7 +79,7 @@ void FrameSeriesHost::moveTab(std::uint32_t viewId, std::int64_t index) {
 }
 
 void FrameSeriesHost::focusActiveView() {
-  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+  if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();
 }
 
 QWidget* FrameSeriesHost::menuParent() {
@@ -85,7 +87,7 @@ QWidget* FrameSeriesHost::menuParent() {
 }
 
 QPoint FrameSeriesHost::workspacePointOnScreen(QPoint point) const {
-  return frame_.workspaceView_ != nullptr ? frame_.workspaceView_->mapToGlobal(point) : point;
+  return frame_.state().workspaceView_ != nullptr ? frame_.state().workspaceView_->mapToGlobal(point) : point;
 }
 
 void FrameSeriesHost::dispatchCommand(std::uint16_t id) {
@@ -94,7 +96,7 @@ void FrameSeriesHost::dispatchCommand(std::uint16_t id) {
 
 void FrameSeriesHost::searchLogHistory(const std::u16string& path, const std::u16string& patternText) {
   frame_.bottomPanel().showToolView(u"advanced", false);
-  if (CAdvancedSearchView* view = frame_.searches_->advancedSearchView())
+  if (CAdvancedSearchView* view = frame_.components().searches_->advancedSearchView())
     view->searchLogHistory(path, patternText);
 }
 

@@ -3,7 +3,7 @@
 #include "app/dialogs/TextViewDlg.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemKey.h"

@@ -2,6 +2,7 @@
 
 #include "app/docexport/DocumentExportComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/ViewState.h"
@@ -14,8 +15,8 @@ TailViewState& FrameCopyHost::tailStateOf(std::uint32_t viewId) {
 }
 
 const TailViewState* FrameCopyHost::knownTailState(std::uint32_t viewId) const {
-  const auto tail = frame_.tailStates_.find(viewId);
-  return tail != frame_.tailStates_.end() ? &tail->second : nullptr;
+  const auto tail = frame_.state().tailStates_.find(viewId);
+  return tail != frame_.state().tailStates_.end() ? &tail->second : nullptr;
 }
 
 CTailView* FrameCopyHost::findTailViewOf(std::uint32_t viewId) const {
@@ -23,7 +24,7 @@ CTailView* FrameCopyHost::findTailViewOf(std::uint32_t viewId) const {
 }
 
 DocumentSession* FrameCopyHost::findDocument(std::uint32_t documentId) const {
-  return frame_.workspace_ ? frame_.workspace_->findEntryById(documentId) : nullptr;
+  return frame_.state().workspace_ ? frame_.state().workspace_->findEntryById(documentId) : nullptr;
 }
 
 IToolView* FrameCopyHost::currentToolView() const {

@@ -1,6 +1,7 @@
 #include "app/frame/hosts/documents/FrameDocumentExportHost.h"
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "eventlog/session/EventLogSession.h"
 #include "workspace/model/ViewState.h"
 #include "workspace/model/Workspace.h"
@@ -17,7 +18,8 @@ ExportService& FrameDocumentExportHost::tableExport() {
 
 bool FrameDocumentExportHost::activeEventTabHasRows() const {
   const ViewState* view = frame_.activeView();
-  const EventLogSession* events = view != nullptr ? frame_.workspace_->findEntry(view->documentId) : nullptr;
+  const EventLogSession* events =
+      view != nullptr ? frame_.state().workspace_->findEntry(view->documentId) : nullptr;
   return events != nullptr && events->rows()->count() != 0;
 }
 

@@ -4,7 +4,8 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/frame/FrameState.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -14,15 +15,16 @@
 namespace qv::app {
 
 Workspace* FrameEventTabsHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 
 bool FrameEventTabsHost::exiting() const {
-  return frame_.exiting_;
+  return frame_.state().exiting_;
 }
 
 CEventLogView* FrameEventTabsHost::findEventView(std::uint32_t viewId) const {
-  return frame_.workspaceView_ != nullptr ? frame_.workspaceView_->findEventView(viewId) : nullptr;
+  return frame_.state().workspaceView_ != nullptr ? frame_.state().workspaceView_->findEventView(viewId)
+                                                  : nullptr;
 }
 
 void FrameEventTabsHost::refreshWorkspaceView() {
@@ -30,15 +32,16 @@ void FrameEventTabsHost::refreshWorkspaceView() {
 }
 
 void FrameEventTabsHost::focusActiveView() {
-  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+  if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();
 }
 
 void FrameEventTabsHost::refreshViewsOfDocument(std::uint32_t documentId) {
-  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->refreshViewsOfDocument(documentId);
+  if (frame_.state().workspaceView_ != nullptr)
+    frame_.state().workspaceView_->refreshViewsOfDocument(documentId);
 }
 
 void FrameEventTabsHost::refreshTabStrips() {
-  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->refreshTabStrips();
+  if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->refreshTabStrips();
 }
 
 void FrameEventTabsHost::requestStatusStripRefresh() {

@@ -4,7 +4,9 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/recent/RecentComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -13,19 +15,19 @@
 namespace qv::app {
 
 Workspace* FrameFileOpeningHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 
 ArchiveMemberJobs* FrameFileOpeningHost::archiveJobs() const {
-  return frame_.archiveJobs_.get();
+  return frame_.state().archiveJobs_.get();
 }
 
 bool FrameFileOpeningHost::exiting() const {
-  return frame_.exiting_;
+  return frame_.state().exiting_;
 }
 
 std::function<void()> FrameFileOpeningHost::probeResultsPoster() {
-  return [frame = &frame_, alive = frame_.alive_] {
+  return [frame = &frame_, alive = frame_.state().alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::PathProbeResults);
   };
 }
@@ -35,7 +37,7 @@ bool FrameFileOpeningHost::browseArchiveInExplorer(const std::u16string& path) {
 }
 
 bool FrameFileOpeningHost::openEventSourceInTab(const SourceDescriptor& source, const OpenOptions& options) {
-  return static_cast<bool>(frame_.eventTabs_->openEventSourceInTab(source, options));
+  return static_cast<bool>(frame_.components().eventTabs_->openEventSourceInTab(source, options));
 }
 
 void FrameFileOpeningHost::refreshSource(std::uint32_t documentId) {
@@ -51,15 +53,15 @@ void FrameFileOpeningHost::refreshWorkspaceView() {
 }
 
 void FrameFileOpeningHost::refreshTrayIconSoon() {
-  frame_.timers_.start(7, CMainFrame::kTrayRefreshDelayMs);
+  frame_.state().timers_.start(7, CMainFrame::kTrayRefreshDelayMs);
 }
 
 void FrameFileOpeningHost::focusActiveView() {
-  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+  if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();
 }
 
 void FrameFileOpeningHost::applyOpenSearch(std::uint32_t viewId, const IpcCommand& command, bool positioned) {
-  frame_.findBar_->applyOpenSearch(viewId, command, positioned);
+  frame_.components().findBar_->applyOpenSearch(viewId, command, positioned);
 }
 
 TailViewState& FrameFileOpeningHost::tailStateOf(std::uint32_t viewId) {
@@ -75,8 +77,8 @@ std::uint32_t FrameFileOpeningHost::rowsPerPageOf(std::uint32_t viewId) const {
 }
 
 void FrameFileOpeningHost::refreshViewsOfDocument(std::uint32_t documentId, std::uint32_t caretMovedView) {
-  if (frame_.workspaceView_ != nullptr)
-    frame_.workspaceView_->refreshViewsOfDocument(documentId, caretMovedView);
+  if (frame_.state().workspaceView_ != nullptr)
+    frame_.state().workspaceView_->refreshViewsOfDocument(documentId, caretMovedView);
 }
 
 void FrameFileOpeningHost::onViewStateChanged(std::uint32_t viewId) {

@@ -2,30 +2,31 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/status/StatusComponent.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 
 Workspace* FrameFindBarHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 
 CWorkspaceView* FrameFindBarHost::workspaceView() const {
-  return frame_.workspaceView_;
+  return frame_.state().workspaceView_;
 }
 
 bool FrameFindBarHost::exiting() const {
-  return frame_.exiting_;
+  return frame_.state().exiting_;
 }
 
 const QFont& FrameFindBarHost::frameFont() const {
-  return frame_.frameFont_;
+  return frame_.state().frameFont_;
 }
 
 const TailViewState* FrameFindBarHost::knownTailState(std::uint32_t viewId) const {
-  const auto tail = frame_.tailStates_.find(viewId);
-  return tail != frame_.tailStates_.end() ? &tail->second : nullptr;
+  const auto tail = frame_.state().tailStates_.find(viewId);
+  return tail != frame_.state().tailStates_.end() ? &tail->second : nullptr;
 }
 
 TailViewTarget FrameFindBarHost::currentDocument(std::uint32_t viewId) {

@@ -1,6 +1,7 @@
 #include "app/frame/hosts/documents/FrameGoToHost.h"
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
@@ -12,7 +13,7 @@
 namespace qv::app {
 
 const ViewState* FrameGoToHost::findView(std::uint32_t viewId) const {
-  return frame_.workspace_ ? frame_.workspace_->findView(viewId) : nullptr;
+  return frame_.state().workspace_ ? frame_.state().workspace_->findView(viewId) : nullptr;
 }
 
 QWidget* FrameGoToHost::dialogOwner() {

@@ -4,6 +4,8 @@
 
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/series/SeriesComponent.h"
@@ -17,15 +19,15 @@
 namespace qv::app {
 
 Workspace* FrameLiveSourcesHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 
 TailMonitor* FrameLiveSourcesHost::tailMonitor() const {
-  return frame_.tailMonitor_.get();
+  return frame_.state().tailMonitor_.get();
 }
 
 bool FrameLiveSourcesHost::exiting() const {
-  return frame_.exiting_;
+  return frame_.state().exiting_;
 }
 
 bool FrameLiveSourcesHost::windowShown() const {
@@ -37,19 +39,19 @@ bool FrameLiveSourcesHost::tabLive(std::uint32_t viewId) const {
 }
 
 void FrameLiveSourcesHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.timers_.start(number, delayMs);
+  frame_.state().timers_.start(number, delayMs);
 }
 
 void FrameLiveSourcesHost::refreshViewsOfDocument(std::uint32_t documentId, bool relayout) {
-  if (frame_.workspaceView_ == nullptr) return;
-  frame_.workspaceView_->refreshViewsOfDocument(documentId);
-  if (relayout) frame_.workspaceView_->layoutViews();
+  if (frame_.state().workspaceView_ == nullptr) return;
+  frame_.state().workspaceView_->refreshViewsOfDocument(documentId);
+  if (relayout) frame_.state().workspaceView_->layoutViews();
 }
 
 void FrameLiveSourcesHost::restartTailStates(std::uint32_t documentId, std::uint64_t size) {
-  for (const std::uint32_t viewId : frame_.workspace_->viewsOfDocument(documentId)) {
-    const auto tail = frame_.tailStates_.find(viewId);
-    if (tail == frame_.tailStates_.end()) continue;
+  for (const std::uint32_t viewId : frame_.state().workspace_->viewsOfDocument(documentId)) {
+    const auto tail = frame_.state().tailStates_.find(viewId);
+    if (tail == frame_.state().tailStates_.end()) continue;
     TailViewState& state = tail->second;
     state.top = std::min(state.top, size);
     state.topValid = false;
@@ -83,16 +85,16 @@ void FrameLiveSourcesHost::updateLocalConfigProblems() {
 }
 
 bool FrameLiveSourcesHost::onSeriesFolderWatch(std::uint64_t watchKey) {
-  return frame_.series_->onSeriesFolderWatch(watchKey);
+  return frame_.components().series_->onSeriesFolderWatch(watchKey);
 }
 
 void FrameLiveSourcesHost::onBackgroundWatch(std::uint64_t watchKey,
                                              const std::optional<PathObservation>& observation) {
-  (void)frame_.monitoring_->onBackgroundWatch(watchKey, observation);
+  (void)frame_.components().monitoring_->onBackgroundWatch(watchKey, observation);
 }
 
 void FrameLiveSourcesHost::scheduleMonitoringUpdate() {
-  frame_.monitoring_->scheduleMonitoringUpdate();
+  frame_.components().monitoring_->scheduleMonitoringUpdate();
 }
 
 void FrameLiveSourcesHost::attachLiveAlerts(std::uint32_t documentId) {
@@ -101,28 +103,28 @@ void FrameLiveSourcesHost::attachLiveAlerts(std::uint32_t documentId) {
 }
 
 void FrameLiveSourcesHost::noteReplacements(std::uint32_t documentId, std::uint64_t replacements) {
-  SeriesFrameState* series = frame_.series_->state();
+  SeriesFrameState* series = frame_.components().series_->state();
   if (series == nullptr) return;
   std::uint64_t& seen = series->replacementsSeen[documentId];
-  if (replacements > seen) frame_.series_->announceSameNameRotation(documentId);
+  if (replacements > seen) frame_.components().series_->announceSameNameRotation(documentId);
   seen = replacements;
 }
 
 void FrameLiveSourcesHost::requestSeriesScanOf(std::uint32_t documentId) {
-  frame_.series_->requestSeriesScanOf(documentId);
+  frame_.components().series_->requestSeriesScanOf(documentId);
 }
 
 void FrameLiveSourcesHost::requestRotationHistory(std::uint32_t documentId) {
-  frame_.series_->requestRotationHistory(documentId);
+  frame_.components().series_->requestRotationHistory(documentId);
 }
 
 void FrameLiveSourcesHost::followDocumentSeries(std::uint32_t documentId) {
-  frame_.series_->followDocumentSeries(documentId);
+  frame_.components().series_->followDocumentSeries(documentId);
 }
 
 void FrameLiveSourcesHost::releaseDocument(std::uint32_t documentId) {
-  frame_.series_->forgetSeriesDocument(documentId);
-  frame_.indexJobs_.documentClosed(frame_.jobList_, documentId, preciseNow());
+  frame_.components().series_->forgetSeriesDocument(documentId);
+  frame_.state().indexJobs_.documentClosed(frame_.state().jobList_, documentId, preciseNow());
   frame_.status().forgetGrowthMeter(documentId);
   frame_.alerts().liveAlertScanners().erase(documentId);
 }

@@ -1,15 +1,17 @@
 #include "app/frame/hosts/documents/FrameRecentHost.h"
 
+#include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 
 namespace qv::app {
 
 void FrameRecentHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.timers_.start(number, delayMs);
+  frame_.state().timers_.start(number, delayMs);
 }
 
 void FrameRecentHost::refillExplorerGroups() {
-  frame_.refillExplorerGroups();
+  frame_.explorer().refillExplorerGroups();
 }
 
 void FrameRecentHost::openFiles(const IpcCommand& command) {
@@ -21,7 +23,7 @@ void FrameRecentHost::showRequestedFolder(const IpcCommand& command) {
 }
 
 bool FrameRecentHost::linkedWindow() const {
-  return frame_.role_ == WindowRole::Linked;
+  return frame_.state().role_ == WindowRole::Linked;
 }
 
 }  // namespace qv::app

@@ -5,6 +5,8 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -15,15 +17,15 @@
 namespace qv::app {
 
 Workspace* FrameSearchesHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 
 bool FrameSearchesHost::exiting() const {
-  return frame_.exiting_;
+  return frame_.state().exiting_;
 }
 
 WindowRole FrameSearchesHost::role() const {
-  return frame_.role_;
+  return frame_.state().role_;
 }
 
 QWidget* FrameSearchesHost::dialogOwner() {
@@ -39,16 +41,16 @@ void FrameSearchesHost::showToolView(std::u16string_view key, bool focus) {
 }
 
 SavedSearchStore* FrameSearchesHost::savedSearchStore() const {
-  return frame_.savedSearches_.get();
+  return frame_.state().savedSearches_.get();
 }
 
 bool FrameSearchesHost::keepsPinnedSearches() const {
   // A forensic session leaves the user's pinned searches where they are: it neither reads nor writes them.
-  return !frame_.start_->global.safeMode && !forensicSession().active;
+  return !frame_.state().start_->global.safeMode && !forensicSession().active;
 }
 
 std::u16string FrameSearchesHost::dataFolder() const {
-  return frame_.start_->paths.dataFolder;
+  return frame_.state().start_->paths.dataFolder;
 }
 
 void FrameSearchesHost::refreshJobsView() {
@@ -87,7 +89,7 @@ void FrameSearchesHost::exportTable(TableExportRequest request) {
 
 void FrameSearchesHost::saveSearchResultsAsEvidence(std::uint64_t session,
                                                     const std::vector<std::uint64_t>& results) {
-  frame_.evidence_->saveSearchResultsAsEvidence(session, results);
+  frame_.components().evidence_->saveSearchResultsAsEvidence(session, results);
 }
 
 }  // namespace qv::app

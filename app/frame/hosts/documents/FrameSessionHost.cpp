@@ -2,6 +2,8 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
@@ -11,15 +13,15 @@
 namespace qv::app {
 
 Workspace* FrameSessionHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 
 ArchiveMemberJobs* FrameSessionHost::archiveJobs() const {
-  return frame_.archiveJobs_.get();
+  return frame_.state().archiveJobs_.get();
 }
 
 bool FrameSessionHost::exiting() const {
-  return frame_.exiting_;
+  return frame_.state().exiting_;
 }
 
 bool FrameSessionHost::sessionPersistenceEnabled() const {
@@ -27,11 +29,11 @@ bool FrameSessionHost::sessionPersistenceEnabled() const {
 }
 
 void FrameSessionHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.timers_.start(number, delayMs);
+  frame_.state().timers_.start(number, delayMs);
 }
 
 void FrameSessionHost::killTimer(int number) {
-  frame_.timers_.kill(number);
+  frame_.state().timers_.kill(number);
 }
 
 void FrameSessionHost::refreshWorkspaceView() {
@@ -39,11 +41,12 @@ void FrameSessionHost::refreshWorkspaceView() {
 }
 
 void FrameSessionHost::refreshViewsOfDocument(std::uint32_t documentId) {
-  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->refreshViewsOfDocument(documentId);
+  if (frame_.state().workspaceView_ != nullptr)
+    frame_.state().workspaceView_->refreshViewsOfDocument(documentId);
 }
 
 void FrameSessionHost::focusActiveView() {
-  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+  if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();
 }
 
 void FrameSessionHost::onViewActivated(std::uint32_t viewId) {
@@ -51,7 +54,7 @@ void FrameSessionHost::onViewActivated(std::uint32_t viewId) {
 }
 
 void FrameSessionHost::forgetTailState(std::uint32_t viewId) {
-  frame_.tailStates_.erase(viewId);
+  frame_.state().tailStates_.erase(viewId);
 }
 
 void FrameSessionHost::goToTime(const RecordTime& time) {
@@ -69,7 +72,7 @@ void FrameSessionHost::refreshSource(std::uint32_t documentId) {
 
 void FrameSessionHost::selectRestoredEvent(std::uint32_t documentId, std::uint32_t viewId,
                                            std::uint64_t recordId) {
-  frame_.eventTabs_->selectRestoredEvent(documentId, viewId, recordId);
+  frame_.components().eventTabs_->selectRestoredEvent(documentId, viewId, recordId);
 }
 
 }  // namespace qv::app

@@ -1,6 +1,7 @@
 #include "app/frame/hosts/documents/FrameSettingsFileHost.h"
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/recent/RecentComponent.h"
 #include "app/shell/CShellLayout.h"
@@ -8,11 +9,11 @@
 namespace qv::app {
 
 void FrameSettingsFileHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.timers_.start(number, delayMs);
+  frame_.state().timers_.start(number, delayMs);
 }
 
 bool FrameSettingsFileHost::linkedWindow() const {
-  return frame_.role_ == WindowRole::Linked;
+  return frame_.state().role_ == WindowRole::Linked;
 }
 
 void FrameSettingsFileHost::takeWindowPlacement() {
@@ -20,9 +21,9 @@ void FrameSettingsFileHost::takeWindowPlacement() {
 }
 
 void FrameSettingsFileHost::takePanelWidths() {
-  if (frame_.shellLayout_ == nullptr) return;
-  frame_.settings_.explorer.width = frame_.shellLayout_->panelState(0).width;
-  frame_.settings_.window.inspectorWidth = frame_.shellLayout_->panelState(1).width;
+  if (frame_.state().shellLayout_ == nullptr) return;
+  frame_.state().settings_.explorer.width = frame_.state().shellLayout_->panelState(0).width;
+  frame_.state().settings_.window.inspectorWidth = frame_.state().shellLayout_->panelState(1).width;
 }
 
 void FrameSettingsFileHost::pushSettingsChanged() {

@@ -2,7 +2,8 @@
 
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/frame/FrameState.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -14,11 +15,11 @@ QWidget& FrameFolderConfigHost::window() {
 }
 
 LocalConfigStore* FrameFolderConfigHost::localConfigStore() const {
-  return frame_.localConfig_.get();
+  return frame_.state().localConfig_.get();
 }
 
 CustomFormatStore* FrameFolderConfigHost::customFormatStore() const {
-  return frame_.customFormats_.get();
+  return frame_.state().customFormats_.get();
 }
 
 Workspace* FrameFolderConfigHost::workspace() const {
@@ -26,11 +27,12 @@ Workspace* FrameFolderConfigHost::workspace() const {
 }
 
 bool FrameFolderConfigHost::exiting() const {
-  return frame_.exiting_;
+  return frame_.state().exiting_;
 }
 
 void FrameFolderConfigHost::refreshViewsOfDocument(std::uint32_t documentId) {
-  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->refreshViewsOfDocument(documentId);
+  if (frame_.state().workspaceView_ != nullptr)
+    frame_.state().workspaceView_->refreshViewsOfDocument(documentId);
 }
 
 void FrameFolderConfigHost::documentFormatChanged(std::uint32_t documentId) {
@@ -50,7 +52,7 @@ void FrameFolderConfigHost::openFiles(const IpcCommand& command) {
 }
 
 std::shared_ptr<std::atomic<bool>> FrameFolderConfigHost::windowAlive() const {
-  return frame_.alive_;
+  return frame_.state().alive_;
 }
 
 std::function<void()> FrameFolderConfigHost::localConfigCheckedPoster() {

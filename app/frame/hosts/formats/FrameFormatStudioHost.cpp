@@ -2,6 +2,7 @@
 
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/localconfig/FolderConfigComponent.h"
 
 namespace qv::app {
@@ -15,7 +16,7 @@ bool FrameFormatStudioHost::safeMode() const {
 }
 
 CustomFormatStore* FrameFormatStudioHost::customFormatStore() const {
-  return frame_.customFormats_.get();
+  return frame_.state().customFormats_.get();
 }
 
 Workspace* FrameFormatStudioHost::workspace() const {
@@ -23,7 +24,7 @@ Workspace* FrameFormatStudioHost::workspace() const {
 }
 
 const RenderContext& FrameFormatStudioHost::renderContext() const {
-  return *frame_.renderContext_;
+  return *frame_.state().renderContext_;
 }
 
 void FrameFormatStudioHost::reloadCustomFormats(bool onlyWhenChanged) {
@@ -43,7 +44,7 @@ const AlertEngine* FrameFormatStudioHost::alertEngine() const {
 }
 
 bool FrameFormatStudioHost::folderConfigInUse() const {
-  return frame_.localConfig_ != nullptr;
+  return frame_.state().localConfig_ != nullptr;
 }
 
 std::optional<Result<std::u16string>> FrameFormatStudioHost::applyStudioAssociation(

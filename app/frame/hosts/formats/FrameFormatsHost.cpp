@@ -2,6 +2,7 @@
 
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/localconfig/FolderConfigComponent.h"
 #include "app/status/StatusComponent.h"
@@ -51,7 +52,8 @@ CLineView* FrameFormatsHost::lineView() const {
 }
 
 void FrameFormatsHost::refreshViewsOfDocument(std::uint32_t documentId) {
-  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->refreshViewsOfDocument(documentId);
+  if (frame_.state().workspaceView_ != nullptr)
+    frame_.state().workspaceView_->refreshViewsOfDocument(documentId);
 }
 
 void FrameFormatsHost::updateStatusStrip() {

@@ -5,6 +5,8 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/recent/RecentComponent.h"
@@ -29,15 +31,11 @@ QWidget* FrameExplorerHost::dialogOwner() {
 }
 
 RecentList& FrameExplorerHost::recentFolders() {
-  return frame_.recent_->recentLists().current.folders;
+  return frame_.components().recent_->recentLists().current.folders;
 }
 
 void FrameExplorerHost::scheduleRecentListSave(std::int64_t delayMs) {
-  frame_.timers_.start(5, delayMs);
-}
-
-void FrameExplorerHost::refillExplorerGroups() {
-  frame_.refillExplorerGroups();
+  frame_.state().timers_.start(5, delayMs);
 }
 
 void FrameExplorerHost::applyPanelLayout() {
@@ -49,7 +47,7 @@ void FrameExplorerHost::togglePanel(bool inspector) {
 }
 
 bool FrameExplorerHost::isOpen(const std::u16string& path) const {
-  return frame_.workspace_ && frame_.workspace_->sessionByPath(path) != nullptr;
+  return frame_.state().workspace_ && frame_.state().workspace_->sessionByPath(path) != nullptr;
 }
 
 void FrameExplorerHost::hashFiles(const std::vector<std::u16string>& paths) {
@@ -78,8 +76,8 @@ void FrameExplorerHost::editEventFilter(const EventLogSource& source) {
 }
 
 void FrameExplorerHost::openInNewSplit(const std::function<void()>& opener) {
-  if (!frame_.workspace_) return;
-  frame_.openInTarget(frame_.workspace_->activePaneId(), TabPlacement::RightOf,
+  if (!frame_.state().workspace_) return;
+  frame_.openInTarget(frame_.state().workspace_->activePaneId(), TabPlacement::RightOf,
                       [&](std::uint32_t) { opener(); });
 }
 

@@ -16,7 +16,6 @@ class FrameExplorerHost final : public IExplorerHost {
   QWidget* dialogOwner() override;
   RecentList& recentFolders() override;
   void scheduleRecentListSave(std::int64_t delayMs) override;
-  void refillExplorerGroups() override;
   void applyPanelLayout() override;
   void togglePanel(bool inspector) override;
   bool isOpen(const std::u16string& path) const override;

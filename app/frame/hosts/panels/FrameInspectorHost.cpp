@@ -5,6 +5,7 @@
 #include "app/fieldactions/FieldActionsComponent.h"
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/series/SeriesComponent.h"
@@ -16,15 +17,15 @@
 namespace qv::app {
 
 CShellLayout* FrameInspectorHost::shellLayout() const {
-  return frame_.shellLayout_;
+  return frame_.state().shellLayout_;
 }
 
 void FrameInspectorHost::focusActiveView() {
-  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+  if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();
 }
 
 void FrameInspectorHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.timers_.start(number, delayMs);
+  frame_.state().timers_.start(number, delayMs);
 }
 
 std::optional<InspectorModel> FrameInspectorHost::eventTabInspectorModel() {
@@ -48,11 +49,11 @@ void FrameInspectorHost::selectInActiveView(std::uint64_t anchor, std::uint64_t 
 }
 
 const CustomFormatStore* FrameInspectorHost::customFormats() const {
-  return frame_.workspace_->customFormats().get();
+  return frame_.state().workspace_->customFormats().get();
 }
 
 TailMonitor* FrameInspectorHost::tailMonitor() const {
-  return frame_.tailMonitor_.get();
+  return frame_.state().tailMonitor_.get();
 }
 
 std::optional<std::uint64_t> FrameInspectorHost::watchOf(std::uint32_t documentId) const {
@@ -60,7 +61,7 @@ std::optional<std::uint64_t> FrameInspectorHost::watchOf(std::uint32_t documentI
 }
 
 RefreshMode FrameInspectorHost::refreshModeOf(std::uint32_t documentId) const {
-  return frame_.workspace_->refreshModeOf(documentId).value_or(RefreshMode{});
+  return frame_.state().workspace_->refreshModeOf(documentId).value_or(RefreshMode{});
 }
 
 bool FrameInspectorHost::isMonitoredInBackground(const std::u16string& path) const {

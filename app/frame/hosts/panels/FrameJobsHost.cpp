@@ -6,6 +6,7 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
@@ -20,15 +21,15 @@
 namespace qv::app {
 
 JobList& FrameJobsHost::jobList() {
-  return frame_.jobList_;
+  return frame_.state().jobList_;
 }
 
 IndexJobs& FrameJobsHost::indexJobs() {
-  return frame_.indexJobs_;
+  return frame_.state().indexJobs_;
 }
 
 Workspace* FrameJobsHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 
 void FrameJobsHost::refreshJobProgress() {

@@ -3,6 +3,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
@@ -13,11 +14,11 @@
 namespace qv::app {
 
 Workspace* FrameMetricsHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 
 CWorkspaceView* FrameMetricsHost::workspaceView() const {
-  return frame_.workspaceView_;
+  return frame_.state().workspaceView_;
 }
 
 CToolPanel* FrameMetricsHost::toolPanel() const {
@@ -29,15 +30,15 @@ QWidget& FrameMetricsHost::window() {
 }
 
 bool FrameMetricsHost::exiting() const {
-  return frame_.exiting_;
+  return frame_.state().exiting_;
 }
 
 bool FrameMetricsHost::safeMode() const {
-  return frame_.start_->global.safeMode;
+  return frame_.state().start_->global.safeMode;
 }
 
 std::u16string FrameMetricsHost::dataFolder() const {
-  return frame_.start_->paths.dataFolder;
+  return frame_.state().start_->paths.dataFolder;
 }
 
 void FrameMetricsHost::splitActiveView(bool down) {
@@ -74,8 +75,8 @@ void FrameMetricsHost::scheduleWorkspaceSave() {
 
 RecordTime FrameMetricsHost::caretRecordTime() {
   const ViewState* active = frame_.activeView();
-  const bool eventTab =
-      active != nullptr && frame_.workspace_ && frame_.workspace_->findEntry(active->documentId) != nullptr;
+  const bool eventTab = active != nullptr && frame_.state().workspace_ &&
+                        frame_.state().workspace_->findEntry(active->documentId) != nullptr;
   const std::shared_ptr<const CurrentRecord> record =
       eventTab ? frame_.eventTabs().selectedEventRecord() : frame_.currentRecord();
   RecordTime time = record != nullptr ? record->time : RecordTime{};

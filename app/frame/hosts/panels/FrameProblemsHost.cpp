@@ -2,7 +2,10 @@
 
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
+#include "app/settings/SettingsWindowComponent.h"
 #include "app/status/StatusComponent.h"
+#include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 
 namespace qv::app {
@@ -24,7 +27,7 @@ void FrameProblemsHost::openFile(const std::u16string& path, std::optional<std::
 }
 
 void FrameProblemsHost::openSettingsWindow() {
-  frame_.openSettingsWindow();
+  frame_.settingsWindow().showSettings({});
 }
 
 void FrameProblemsHost::runCommand(std::uint16_t id) {
@@ -40,11 +43,11 @@ void FrameProblemsHost::exportTable(TableExportRequest request) {
 }
 
 Workspace* FrameProblemsHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 
 LocalConfigStore* FrameProblemsHost::localConfig() const {
-  return frame_.localConfig_.get();
+  return frame_.state().localConfig_.get();
 }
 
 }  // namespace qv::app

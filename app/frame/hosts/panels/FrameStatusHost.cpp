@@ -7,6 +7,7 @@
 #include "app/forensic/ForensicComponent.h"
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
@@ -20,19 +21,19 @@
 namespace qv::app {
 
 CStatusStrip* FrameStatusHost::statusStrip() const {
-  return frame_.statusStrip_;
+  return frame_.state().statusStrip_;
 }
 
 bool FrameStatusHost::exiting() const {
-  return frame_.exiting_;
+  return frame_.state().exiting_;
 }
 
 Workspace* FrameStatusHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 
 TailMonitor* FrameStatusHost::tailMonitor() const {
-  return frame_.tailMonitor_.get();
+  return frame_.state().tailMonitor_.get();
 }
 
 std::optional<std::uint64_t> FrameStatusHost::watchOf(std::uint32_t documentId) const {
@@ -72,15 +73,15 @@ std::optional<std::u16string> FrameStatusHost::datedSeriesPattern(std::uint32_t 
 }
 
 bool FrameStatusHost::timerActive(int number) const {
-  return frame_.timers_.isActive(number);
+  return frame_.state().timers_.isActive(number);
 }
 
 void FrameStatusHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.timers_.start(number, delayMs);
+  frame_.state().timers_.start(number, delayMs);
 }
 
 void FrameStatusHost::killTimer(int number) {
-  frame_.timers_.kill(number);
+  frame_.state().timers_.kill(number);
 }
 
 void FrameStatusHost::updateChromeState() {
@@ -136,7 +137,7 @@ void FrameStatusHost::showForensicReport() {
 }
 
 bool FrameStatusHost::showsWindowNumber() const {
-  return frame_.role_ == WindowRole::Linked || frame_.start_->linked;
+  return frame_.state().role_ == WindowRole::Linked || frame_.state().start_->linked;
 }
 
 std::uint32_t FrameStatusHost::windowNumber() const {

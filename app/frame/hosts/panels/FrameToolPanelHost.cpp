@@ -9,6 +9,7 @@
 #include "app/fieldactions/FieldActionsComponent.h"
 #include "app/formatmenu/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
@@ -27,15 +28,15 @@
 namespace qv::app {
 
 CCenterPane* FrameToolPanelHost::centerPane() const {
-  return frame_.centerPane_;
+  return frame_.state().centerPane_;
 }
 
 RenderContext* FrameToolPanelHost::renderContext() const {
-  return frame_.renderContext_.get();
+  return frame_.state().renderContext_.get();
 }
 
 Workspace* FrameToolPanelHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 
 QObject* FrameToolPanelHost::window() {
@@ -80,7 +81,7 @@ void FrameToolPanelHost::addTerminalView() {
 
 SystemInternals FrameToolPanelHost::systemInternals() {
   SystemInternals internals;
-  if (const Workspace* workspace = frame_.workspace_.get()) {
+  if (const Workspace* workspace = frame_.state().workspace_.get()) {
     for (std::uint32_t id : workspace->fileDocumentIds()) {
       ++internals.openDocuments;
       if (const DocumentSession* document = workspace->findEntryById(id))
@@ -89,15 +90,15 @@ SystemInternals FrameToolPanelHost::systemInternals() {
   }
   // Open in the background or waiting to appear.
   internals.monitoredFiles = frame_.monitoring().backgroundMonitoredCount();
-  internals.runningJobs = frame_.jobList_.activeCount();
+  internals.runningJobs = frame_.state().jobList_.activeCount();
   if (frame_.terminal().terminalView() != nullptr)
     internals.runningTerminals = frame_.terminal().terminalView()->runningCount();
   return internals;
 }
 
 const TailViewState* FrameToolPanelHost::knownTailState(std::uint32_t viewId) const {
-  const auto tail = frame_.tailStates_.find(viewId);
-  return tail != frame_.tailStates_.end() ? &tail->second : nullptr;
+  const auto tail = frame_.state().tailStates_.find(viewId);
+  return tail != frame_.state().tailStates_.end() ? &tail->second : nullptr;
 }
 
 TailViewState& FrameToolPanelHost::tailStateOf(std::uint32_t viewId) {
@@ -155,11 +156,12 @@ void FrameToolPanelHost::showExport(std::uint8_t kind) {
 }
 
 void FrameToolPanelHost::focusActiveView() {
-  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+  if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();
 }
 
 void FrameToolPanelHost::refreshViewsOfDocument(std::uint32_t documentId) {
-  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->refreshViewsOfDocument(documentId);
+  if (frame_.state().workspaceView_ != nullptr)
+    frame_.state().workspaceView_->refreshViewsOfDocument(documentId);
 }
 
 void FrameToolPanelHost::updateStatusStrip() {
@@ -175,11 +177,11 @@ void FrameToolPanelHost::refreshActiveViewState() {
 }
 
 void FrameToolPanelHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.timers_.start(number, delayMs);
+  frame_.state().timers_.start(number, delayMs);
 }
 
 void FrameToolPanelHost::killTimer(int number) {
-  frame_.timers_.kill(number);
+  frame_.state().timers_.kill(number);
 }
 
 }  // namespace qv::app

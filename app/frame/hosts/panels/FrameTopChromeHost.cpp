@@ -8,6 +8,7 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/shell/CShellLayout.h"
@@ -40,11 +41,11 @@ void FrameTopChromeHost::dispatchCommand(std::uint16_t id) {
 }
 
 void FrameTopChromeHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.timers_.start(number, delayMs);
+  frame_.state().timers_.start(number, delayMs);
 }
 
 void FrameTopChromeHost::killTimer(int number) {
-  frame_.timers_.kill(number);
+  frame_.state().timers_.kill(number);
 }
 
 std::u16string FrameTopChromeHost::explorerFolder() const {
@@ -53,7 +54,7 @@ std::u16string FrameTopChromeHost::explorerFolder() const {
 }
 
 void FrameTopChromeHost::focusActiveView() {
-  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+  if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();
 }
 
 bool FrameTopChromeHost::bottomPanelShown() const {
@@ -70,7 +71,7 @@ bool FrameTopChromeHost::activeTabLive() const {
   if (active == nullptr || !frame_.tabLive(active->viewId)) return false;
   // An event log follows only while its reader is LIVE: a saved log shows its history, and the button
   // must not say LIVE beside a HISTORY badge.
-  const EventLogSession* events = frame_.workspace_->findEntry(active->documentId);
+  const EventLogSession* events = frame_.state().workspace_->findEntry(active->documentId);
   return events == nullptr || events->state() == EventLogState::Live;
 }
 
@@ -88,11 +89,11 @@ void FrameTopChromeHost::showToolView(std::u16string_view key, bool focus) {
 }
 
 bool FrameTopChromeHost::hasWorkspace() const {
-  return frame_.workspace_ != nullptr;
+  return frame_.state().workspace_ != nullptr;
 }
 
 SearchService::Started FrameTopChromeHost::startSearch(SearchRequest request) {
-  return frame_.workspace_->searchService().startRequest(std::move(request));
+  return frame_.state().workspace_->searchService().startRequest(std::move(request));
 }
 
 void FrameTopChromeHost::showSearchSession(std::uint64_t session) {
@@ -104,7 +105,7 @@ void FrameTopChromeHost::refreshJobViews() {
 }
 
 void FrameTopChromeHost::themeWindowParts(bool dark) {
-  if (frame_.renderContext_) {
+  if (frame_.state().renderContext_) {
     ViewPalette palette;
     if (dark) {
       darkViewPalette(palette);
@@ -112,30 +113,30 @@ void FrameTopChromeHost::themeWindowParts(bool dark) {
       lightViewPalette(palette);
     }
     // The views see the new generation and drop what they cached of the old colours.
-    frame_.renderContext_->setPalette(palette);
+    frame_.state().renderContext_->setPalette(palette);
   }
-  ui::currentTheme().apply(dark, frame_.dpi_);
-  if (frame_.workspaceView_ != nullptr && frame_.workspace_) {
-    frame_.workspaceView_->repaintAllViews();
-    frame_.workspaceView_->refreshTabStrips();
+  ui::currentTheme().apply(dark, frame_.state().dpi_);
+  if (frame_.state().workspaceView_ != nullptr && frame_.state().workspace_) {
+    frame_.state().workspaceView_->repaintAllViews();
+    frame_.state().workspaceView_->refreshTabStrips();
     // New fonts measure the tabs anew; the panes' own parts take the new colours.
-    for (CTabGroupView* group : frame_.workspaceView_->findChildren<CTabGroupView*>())
+    for (CTabGroupView* group : frame_.state().workspaceView_->findChildren<CTabGroupView*>())
       group->refreshAppearance();
   }
   if (frame_.bottomPanel().toolPanel() != nullptr) frame_.bottomPanel().toolPanel()->applyTheme();
   if (frame_.explorer().explorerPanel() != nullptr) frame_.explorer().explorerPanel()->applyTheme();
   if (CFormatStudio* studio = frame_.formatStudio().formatStudio()) studio->applyTheme();
   // The menu bar takes the (possibly new) font.
-  if (frame_.menuBar_ != nullptr) ui::themeMenuBarFont(*frame_.menuBar_);
+  if (frame_.state().menuBar_ != nullptr) ui::themeMenuBarFont(*frame_.state().menuBar_);
 }
 
 void FrameTopChromeHost::refitAfterTheme() {
-  if (frame_.statusStrip_ != nullptr) {
+  if (frame_.state().statusStrip_ != nullptr) {
     // Fonts, the dpi and the status colours may all have changed.
-    frame_.statusStrip_->refitFields();
+    frame_.state().statusStrip_->refitFields();
     frame_.status().updateStatusStrip();
   }
-  if (frame_.shellLayout_ != nullptr) frame_.shellLayout_->update();
+  if (frame_.state().shellLayout_ != nullptr) frame_.state().shellLayout_->update();
   frame_.update();
 }
 

@@ -7,6 +7,8 @@
 #include "app/eventtab/EventIpcChecks.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameComponents.h"
+#include "app/frame/FrameState.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
@@ -27,31 +29,31 @@
 namespace qv::app {
 
 Workspace* FrameLinkedWindowsHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 
 WindowRole FrameLinkedWindowsHost::windowRole() const {
-  return frame_.role_;
+  return frame_.state().role_;
 }
 
 const std::u16string& FrameLinkedWindowsHost::instanceId() const {
-  return frame_.windowId_;
+  return frame_.state().windowId_;
 }
 
 const std::u16string& FrameLinkedWindowsHost::groupId() const {
-  return frame_.groupId_;
+  return frame_.state().groupId_;
 }
 
 const std::u16string& FrameLinkedWindowsHost::mainPipeName() const {
-  return frame_.mainPipeName_;
+  return frame_.state().mainPipeName_;
 }
 
 bool FrameLinkedWindowsHost::exiting() const {
-  return frame_.exiting_;
+  return frame_.state().exiting_;
 }
 
 bool FrameLinkedWindowsHost::destroyed() const {
-  return frame_.destroyed_;
+  return frame_.state().destroyed_;
 }
 
 bool FrameLinkedWindowsHost::forensicActive() const {
@@ -75,28 +77,28 @@ std::u16string FrameLinkedWindowsHost::statusText() const {
 }
 
 void FrameLinkedWindowsHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.timers_.start(number, delayMs);
+  frame_.state().timers_.start(number, delayMs);
 }
 
 void FrameLinkedWindowsHost::killTimer(int number) {
-  frame_.timers_.kill(number);
+  frame_.state().timers_.kill(number);
 }
 
 std::function<void(std::uint64_t)> FrameLinkedWindowsHost::doorbellPoster() const {
-  return [frame = &frame_, alive = frame_.alive_](std::uint64_t value) {
+  return [frame = &frame_, alive = frame_.state().alive_](std::uint64_t value) {
     if (alive->load()) postFrameMessage(frame, FrameMessage::LinkedDoorbell, value);
   };
 }
 
 std::function<void()> FrameLinkedWindowsHost::requestsPoster() const {
-  return [frame = &frame_, alive = frame_.alive_] {
+  return [frame = &frame_, alive = frame_.state().alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::IpcRequests);
   };
 }
 
 void FrameLinkedWindowsHost::takeLinkedInstance(const std::u16string& instanceId) {
-  frame_.windowId_ = instanceId;
-  frame_.jobList_.setSession(frame_.mcpCalls_->nodeId(), frame_.windowId_);
+  frame_.state().windowId_ = instanceId;
+  frame_.state().jobList_.setSession(frame_.components().mcpCalls_->nodeId(), frame_.state().windowId_);
 }
 
 std::uint32_t FrameLinkedWindowsHost::openRestoredView(std::uint32_t paneId,
@@ -140,26 +142,26 @@ std::size_t FrameLinkedWindowsHost::applySettings(Settings read) {
 }
 
 void FrameLinkedWindowsHost::rebaseSettingsSave() {
-  frame_.settingsSave().setSettingsBaseline(writeSettingsText(frame_.settings_));
+  frame_.settingsSave().setSettingsBaseline(writeSettingsText(frame_.state().settings_));
 }
 
 void FrameLinkedWindowsHost::takeMainRole() {
-  frame_.role_ = WindowRole::Main;
-  frame_.conditionalMonitoring_->setWindowRole(frame_.role_);
-  frame_.aiAccess_->setWindowRole(frame_.role_);
-  frame_.mcpHttp_->setWindowRole(frame_.role_);
-  frame_.metrics_->setWindowRole(frame_.role_);
-  frame_.alerts_->setWindowRole(frame_.role_);
-  frame_.manageAlerts_->setWindowRole(frame_.role_);
-  frame_.monitoring_->setWindowRole(frame_.role_);
-  frame_.investigation_->setWindowRole(frame_.role_);
-  frame_.mcpCalls_->setWindowRole(frame_.role_);
-  frame_.jobs_->setWindowRole(frame_.role_);
-  frame_.explorer_->setWindowRole(frame_.role_);
+  frame_.state().role_ = WindowRole::Main;
+  frame_.components().conditionalMonitoring_->setWindowRole(frame_.state().role_);
+  frame_.components().aiAccess_->setWindowRole(frame_.state().role_);
+  frame_.components().mcpHttp_->setWindowRole(frame_.state().role_);
+  frame_.components().metrics_->setWindowRole(frame_.state().role_);
+  frame_.components().alerts_->setWindowRole(frame_.state().role_);
+  frame_.components().manageAlerts_->setWindowRole(frame_.state().role_);
+  frame_.components().monitoring_->setWindowRole(frame_.state().role_);
+  frame_.components().investigation_->setWindowRole(frame_.state().role_);
+  frame_.components().mcpCalls_->setWindowRole(frame_.state().role_);
+  frame_.components().jobs_->setWindowRole(frame_.state().role_);
+  frame_.components().explorer_->setWindowRole(frame_.state().role_);
 }
 
 void FrameLinkedWindowsHost::serveMainSocket(InstanceCoordinator& coordinator) {
-  frame_.start_->coordinator = &coordinator;
+  frame_.state().start_->coordinator = &coordinator;
   coordinator.setValueChecks(eventLogIpcValueChecks());
   coordinator.startServer(requestsPoster());
 }
@@ -178,7 +180,7 @@ void FrameLinkedWindowsHost::startAlertServices() {
 }
 
 void FrameLinkedWindowsHost::refreshMetricsPanelCollection() {
-  frame_.metrics_->refreshMetricsPanelCollection();
+  frame_.components().metrics_->refreshMetricsPanelCollection();
 }
 
 void FrameLinkedWindowsHost::startAppLogFile() {
@@ -186,7 +188,7 @@ void FrameLinkedWindowsHost::startAppLogFile() {
 }
 
 void FrameLinkedWindowsHost::applyMcpHttp() {
-  frame_.mcpHttp_->applyMcpHttp();
+  frame_.components().mcpHttp_->applyMcpHttp();
 }
 
 void FrameLinkedWindowsHost::updateWindowTitle() {

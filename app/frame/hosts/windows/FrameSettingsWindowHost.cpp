@@ -2,8 +2,10 @@
 
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/frame/hosts/windows/SettingsHostAdapter.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/settings/CSettingsDlg.h"
 #include "app/topchrome/CTopChrome.h"
@@ -20,7 +22,7 @@ const std::u16string& FrameSettingsWindowHost::groupId() const {
 }
 
 bool FrameSettingsWindowHost::forwardToPrimary(const IpcCommand& command) {
-  return frame_.forwardToPrimary(command);
+  return frame_.linkedWindows().forwardToPrimary(command);
 }
 
 std::u16string FrameSettingsWindowHost::runSettingsDialog(const std::u16string& pageId) {
@@ -37,9 +39,9 @@ void FrameSettingsWindowHost::saveSettings(bool force) {
 }
 
 void FrameSettingsWindowHost::searchHistoryChanged() {
-  frame_.findBar().setHistory(frame_.settings_.search.history);
+  frame_.findBar().setHistory(frame_.state().settings_.search.history);
   if (frame_.chrome().topChrome() != nullptr)
-    frame_.chrome().topChrome()->setSearchHistory(frame_.settings_.search.globalHistory);
+    frame_.chrome().topChrome()->setSearchHistory(frame_.state().settings_.search.globalHistory);
 }
 
 const McpHttpStatus& FrameSettingsWindowHost::mcpHttpStatus() {
@@ -55,7 +57,7 @@ void FrameSettingsWindowHost::startTimer(int number, std::int64_t delayMs) {
 }
 
 std::function<void()> FrameSettingsWindowHost::cleanNowDonePoster() {
-  return [frame = &frame_, alive = frame_.alive_] {
+  return [frame = &frame_, alive = frame_.state().alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::CleanNowDone);
   };
 }

@@ -6,6 +6,7 @@
 #include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/dragout/DragGhost.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/session/SessionComponent.h"
@@ -15,35 +16,35 @@
 namespace qv::app {
 
 Workspace* FrameTabTransferHost::workspace() const {
-  return frame_.workspace_.get();
+  return frame_.state().workspace_.get();
 }
 
 WindowRole FrameTabTransferHost::windowRole() const {
-  return frame_.role_;
+  return frame_.state().role_;
 }
 
 const std::u16string& FrameTabTransferHost::instanceId() const {
-  return frame_.windowId_;
+  return frame_.state().windowId_;
 }
 
 const std::u16string& FrameTabTransferHost::groupId() const {
-  return frame_.groupId_;
+  return frame_.state().groupId_;
 }
 
 const std::u16string& FrameTabTransferHost::mainPipeName() const {
-  return frame_.mainPipeName_;
+  return frame_.state().mainPipeName_;
 }
 
 bool FrameTabTransferHost::exiting() const {
-  return frame_.exiting_;
+  return frame_.state().exiting_;
 }
 
 std::shared_ptr<const std::atomic<bool>> FrameTabTransferHost::aliveFlag() const {
-  return frame_.alive_;
+  return frame_.state().alive_;
 }
 
 std::function<void()> FrameTabTransferHost::transferResultsPoster() const {
-  return [frame = &frame_, alive = frame_.alive_] {
+  return [frame = &frame_, alive = frame_.state().alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::TabTransfer);
   };
 }
@@ -115,21 +116,22 @@ void FrameTabTransferHost::refreshWorkspaceView() {
 }
 
 void FrameTabTransferHost::focusActiveView() {
-  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->focusActiveView();
+  if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();
 }
 
 std::optional<WorkspaceDropTarget> FrameTabTransferHost::dropTargetAt(QPoint point) {
-  if (frame_.workspaceView_ == nullptr) return std::nullopt;
-  return frame_.workspaceView_->dropTargetAt(point);
+  if (frame_.state().workspaceView_ == nullptr) return std::nullopt;
+  return frame_.state().workspaceView_->dropTargetAt(point);
 }
 
 void FrameTabTransferHost::hideDropFeedback() {
-  if (frame_.workspaceView_ != nullptr) frame_.workspaceView_->showTabDropMarker(0, -1, false);
+  if (frame_.state().workspaceView_ != nullptr)
+    frame_.state().workspaceView_->showTabDropMarker(0, -1, false);
   frame_.dropFeedback().hideDropFeedback();
 }
 
 bool FrameTabTransferHost::tabDragActive() const {
-  return frame_.tabDragActive_;
+  return frame_.state().tabDragActive_;
 }
 
 bool FrameTabTransferHost::windowContains(QPoint screen) const {
@@ -137,16 +139,16 @@ bool FrameTabTransferHost::windowContains(QPoint screen) const {
 }
 
 void FrameTabTransferHost::showDragGhost(QPoint screen, std::u16string_view hint) {
-  if (frame_.dragGhost_ == nullptr) frame_.dragGhost_ = new DragGhost(&frame_);
-  frame_.dragGhost_->showAt(screen, frame_.tabDragCaption_, std::u16string(hint));
+  if (frame_.state().dragGhost_ == nullptr) frame_.state().dragGhost_ = new DragGhost(&frame_);
+  frame_.state().dragGhost_->showAt(screen, frame_.state().tabDragCaption_, std::u16string(hint));
 }
 
 void FrameTabTransferHost::showNewWindowCursor(bool shown) {
   // Set only on a change: the drag loop changes the cursor whenever the pixmap is another one.
-  if (frame_.tabDrag_ == nullptr || shown == frame_.tabDragOwnCursor_) return;
-  frame_.tabDragOwnCursor_ = shown;
-  frame_.tabDrag_->setDragCursor(shown ? newWindowDragCursor(frame_.devicePixelRatioF()) : QPixmap(),
-                                 Qt::IgnoreAction);
+  if (frame_.state().tabDrag_ == nullptr || shown == frame_.state().tabDragOwnCursor_) return;
+  frame_.state().tabDragOwnCursor_ = shown;
+  frame_.state().tabDrag_->setDragCursor(shown ? newWindowDragCursor(frame_.devicePixelRatioF()) : QPixmap(),
+                                         Qt::IgnoreAction);
 }
 
 }  // namespace qv::app

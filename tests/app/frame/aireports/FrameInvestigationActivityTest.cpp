@@ -28,6 +28,8 @@
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
+#include "app/mcpcalls/McpCallsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
@@ -42,7 +44,6 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "support/window/TextFit.h"
 #include "ui/base/QtText.h"
 
@@ -321,7 +322,7 @@ TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvest
   call.queryArguments = "{}";
   call.clientProcessId = 77;
   call.answer = std::make_shared<IpcAnswer>();
-  frame.answerIpcQuery(call);
+  frame.mcpCalls().answerIpcQuery(call);
   std::string answer;
   ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(5000), answer));
 
@@ -342,7 +343,7 @@ TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvest
   call.queryArguments = R"({"definition":{"sources":[{"kind":"open"},{"kind":"folder","path":"/srv/logs",)"
                         R"("recursive":true}],"predicate":{"text":"x"}},"waitMs":0})";
   call.answer = std::make_shared<IpcAnswer>();
-  frame.answerIpcQuery(call);
+  frame.mcpCalls().answerIpcQuery(call);
   ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(5000), answer));
   const auto searched = frame.investigation().investigationTrace()->recentEvents(investigations[0].id, 10);
   ASSERT_EQ(searched.size(), 2u);

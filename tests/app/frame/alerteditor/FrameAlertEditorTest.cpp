@@ -24,6 +24,7 @@
 #include "app/activationdialog/CActivationDlg.h"
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/fieldactions/FieldActionsComponent.h"
 #include "app/frame/CMainFrame.h"

@@ -14,8 +14,10 @@
 
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -23,7 +25,6 @@
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "ui/toolpanel/CToolPanel.h"
 

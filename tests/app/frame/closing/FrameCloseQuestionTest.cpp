@@ -16,6 +16,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
+#include "jobs/joblist/JobList.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"

@@ -30,6 +30,7 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "ipc/instance/InstanceCoordinator.h"
+#include "jobs/joblist/JobList.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"

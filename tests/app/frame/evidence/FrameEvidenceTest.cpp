@@ -22,6 +22,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -172,6 +173,11 @@ class FrameEvidenceTest : public ::testing::Test {
 };
 
 TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvidenceViewOpens) {
+  // The manifest numbers a hit's line only once the open log's line index reaches it, which a loaded
+  // machine may not have done by the time the search ends.
+  const std::uint64_t needleAt = std::string_view(kPlantedLog).find("request failed");
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->activeDocument()->lineNumberAt(needleAt).has_value(); }));
   SearchService& searches = frame->workspace()->searchService();
   SearchRequest request;
   request.scope = SearchRequest::Scope::openSources;

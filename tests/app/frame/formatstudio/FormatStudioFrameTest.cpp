@@ -27,6 +27,7 @@
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/formatstudio/StudioFrameFixture.h"
+#include "app/framehost/NumberedTimers.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"

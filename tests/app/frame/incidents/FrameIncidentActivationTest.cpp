@@ -15,6 +15,7 @@
 
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/alertsview/AlertEventsComponent.h"
 #include "app/alertsview/AlertRow.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"

@@ -172,7 +172,7 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowLeftByItsMainWindowBecomesTheMainWin
   start.linked = linked;
   frame = std::make_unique<CMainFrame>(start);
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
-  ASSERT_EQ(frame->role(), WindowRole::Linked);
+  ASSERT_EQ(frame->windowRole(), WindowRole::Linked);
   const std::uint32_t number = frame->linkedWindows().windowNumber();
 
   // A new tab is reported to the main window.
@@ -186,7 +186,7 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowLeftByItsMainWindowBecomesTheMainWin
   const std::uint64_t before = AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
   main.reset();  // the main window's process ends: its lock and its socket go with it
   test::openFileInFrame(*frame, folder.write("b.log", "two\n"));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->role() == WindowRole::Main; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->windowRole() == WindowRole::Main; }));
   std::vector<std::u16string> logged;
   for (const LogEntry& entry :
        AppLog::instance().entriesSince(before, LogCategory::Application, LogLevel::Info).entries)
@@ -228,7 +228,7 @@ TEST_F(FrameLinkedWindowsTest, TheWindowThatBecameTheMainWindowMonitorsTheSavedS
 
   main.reset();
   test::openFileInFrame(*frame, folder.write("b.log", "two\n"));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->role() == WindowRole::Main; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->windowRole() == WindowRole::Main; }));
   EXPECT_TRUE(test::waitForQtCondition([&] { return frame->monitoring().backgroundMonitoredCount() == 1; }));
 }
 
@@ -298,7 +298,7 @@ TEST_F(FrameLinkedWindowsTest, TheExitQuestionMarksALinkedWindowThatDoesNotAnswe
   EXPECT_TRUE(shown.contains(QStringLiteral("Window 2 - x.log (not responding)"))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QStringLiteral("Window 3 - x.log\n"))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QStringLiteral("Window 4 - x.log\n"))) << shown.toStdString();
-  EXPECT_FALSE(frame->closing());
+  EXPECT_FALSE(frame->exiting());
   hung.stop();
   answering.stop();
 }

@@ -10,9 +10,9 @@
 
 #include "ai/access/AiAccessRuleList.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/WindowStartRequest.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/frame/support/ShownFrame.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/searchframe/SearchesComponent.h"
@@ -118,7 +118,7 @@ TEST(FrameMcpCalls, AWindowThatIsNotTheMainOneRefusesOverHttpAndStdio) {
   call.kind = IpcKind::ToolCall;
   call.queryName = u"status";
   call.answer = std::make_shared<IpcAnswer>();
-  frame->answerIpcQuery(call);
+  frame->mcpCalls().answerIpcQuery(call);
   std::string text;
   ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(0), text));
   const mcp::ToolOutcome refused = mcp::parseWindowAnswer(text);

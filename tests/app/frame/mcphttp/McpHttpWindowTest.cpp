@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "app/frame/CMainFrame.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/output/OutputComponent.h"

@@ -19,6 +19,8 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
+#include "app/framehost/NumberedTimers.h"
 #include "app/output/COutputView.h"
 #include "app/output/OutputComponent.h"
 #include "app/output/OutputModel.h"
@@ -33,7 +35,6 @@
 #include "support/window/HeaderButton.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"

@@ -35,7 +35,7 @@
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/WindowRole.h"
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"

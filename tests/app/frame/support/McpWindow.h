@@ -13,7 +13,8 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
-#include "app/frame/WindowStartRequest.h"
+#include "app/frame/support/ShownFrame.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
@@ -21,7 +22,6 @@
 #include "mcp/answer/WindowAnswer.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 
 namespace qv::test {
 

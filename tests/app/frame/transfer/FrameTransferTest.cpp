@@ -320,7 +320,7 @@ TEST_F(FrameTransferTest, ExitingClosesTheLinkedWindowsOrLeavesThemAsTheSettingS
   // Close: the linked window is asked to exit, and the main window goes once it said it closed.
   frame->settings().general.linkedWindowsOnExit = 1;
   frame->exitApplication(true);
-  EXPECT_FALSE(frame->closing());
+  EXPECT_FALSE(frame->exiting());
   EXPECT_EQ(frame->status().statusText(), u"Closing 1 linked window(s)…");
   std::optional<IpcCommand> arrived = firstRequest(peer);
   ASSERT_TRUE(arrived);
@@ -330,7 +330,7 @@ TEST_F(FrameTransferTest, ExitingClosesTheLinkedWindowsOrLeavesThemAsTheSettingS
   closed.instanceId = kPeer;
   closed.clientProcessId = static_cast<std::uint32_t>(::getppid());
   frame->handleIpcCommand(closed);
-  EXPECT_TRUE(frame->closing());
+  EXPECT_TRUE(frame->exiting());
   peer.stop();
 }
 
@@ -338,7 +338,7 @@ TEST_F(FrameTransferTest, AnExitFromAScriptLeavesTheLinkedWindowsRunningWhereThe
   joinPeer(2);
   frame->settings().general.linkedWindowsOnExit = 0;
   frame->exitApplication(false);
-  EXPECT_TRUE(frame->closing());
+  EXPECT_TRUE(frame->exiting());
 }
 
 TEST_F(FrameTransferTest, TheLinkedWindowsMenuListsTheWindowsThatJoined) {

@@ -6,15 +6,16 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/IConditionalMonitoringHost.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameState.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 
 namespace qv::app {
 
-class CMainFrame::ConditionalMonitoringHost final : public IConditionalMonitoringHost {
+class FrameConditionalMonitoringHost final : public IConditionalMonitoringHost {
  public:
-  explicit ConditionalMonitoringHost(CMainFrame& frame) : frame_(frame) {}
+  explicit FrameConditionalMonitoringHost(CMainFrame& frame) : frame_(frame) {}
 
   std::vector<AlertDefinition> storedAlerts() override {
     return frame_.alerts().alertStore() ? frame_.alerts().alertStore()->definitions()
@@ -24,12 +25,12 @@ class CMainFrame::ConditionalMonitoringHost final : public IConditionalMonitorin
     return frame_.alerts().alertEngine() && frame_.alerts().alertStore();
   }
   void reevaluateAlerts() override { frame_.alerts().reevaluateAlerts(); }
-  Workspace* workspace() override { return frame_.workspace_.get(); }
+  Workspace* workspace() override { return frame_.state().workspace_.get(); }
   MetricSetStore& metricSets() override { return frame_.metrics().metricSets(); }
   std::vector<MetricSet> evidenceMetricSets() override { return frame_.manageAlerts().evidenceMetricSets(); }
-  JobList& jobList() override { return frame_.jobList_; }
+  JobList& jobList() override { return frame_.state().jobList_; }
   void refreshJobViews() override { frame_.jobs().refreshJobViews(); }
-  bool exiting() const override { return frame_.exiting_; }
+  bool exiting() const override { return frame_.state().exiting_; }
   QWidget& window() override { return frame_; }
 
  private:

@@ -1,4 +1,4 @@
-#include "app/frame/messages/FrameMessages.h"
+#include "app/framehost/FrameMessages.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "app/frame/messages/NumberedTimers.h"
+#include "app/framehost/NumberedTimers.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "app/mcpcalls/McpEvidenceCapture.h"
+#include "app/evidence/McpEvidenceCapture.h"
 
 #include "app/evidence/EvidenceComponent.h"
 #include "evidence/capture/EvidenceService.h"

@@ -1,0 +1,155 @@
+#pragma once
+// The window's components and the adapters they reach the window through, one pair per feature. Only
+// app/frame/ sees this: a component's header changing recompiles its own folder and app/frame/ alone.
+// They are made in the window's constructor and released in the reverse of the order declared here.
+
+#include <memory>
+
+#include "app/frame/CMainFrame.h"
+
+namespace qv::app {
+
+class FrameAiAccessHost;
+class FrameAlertEventsHost;
+class FrameAlertsHost;
+class FrameCopyHost;
+class FrameDocumentExportHost;
+class FrameEventTabsHost;
+class FrameEvidenceHost;
+class FrameExplorerHost;
+class FrameFieldActionsHost;
+class FrameFileOpeningHost;
+class FrameFindBarHost;
+class FrameFolderConfigHost;
+class FrameForensicHost;
+class FrameFormatStudioHost;
+class FrameFormatsHost;
+class FrameGoToHost;
+class FrameConditionalMonitoringHost;
+class FrameHelpHost;
+class FrameIncidentsHost;
+class FrameIpcHost;
+class FrameInspectorHost;
+class FrameInvestigationHost;
+class FrameJobsHost;
+class FrameLinkedWindowsHost;
+class FrameLiveSourcesHost;
+class FrameManageAlertsHost;
+class FrameMcpCallsHost;
+class FrameMcpHttpHost;
+class FrameMetricsHost;
+class FrameMonitoringHost;
+class FrameOutputHost;
+class FrameOwnTabCommands;
+class FrameProblemsHost;
+class FrameRecentHost;
+class FrameSearchesHost;
+class FrameSeriesHost;
+class FrameSessionHost;
+class FrameSettingsFileHost;
+class FrameSettingsWindowHost;
+class FrameStatusHost;
+class FrameTabTransferHost;
+class FrameTerminalHost;
+class FrameToolPanelHost;
+class FrameTopChromeHost;
+
+class FrameComponents {
+ public:
+  FrameComponents();
+  ~FrameComponents();
+  FrameComponents(const FrameComponents&) = delete;
+  FrameComponents& operator=(const FrameComponents&) = delete;
+
+  // Requests from other processes and the start request's own.
+  std::unique_ptr<FrameIpcHost> ipcHost_;
+  std::unique_ptr<FrameHelpHost> helpHost_;
+  std::unique_ptr<HelpComponent> help_;
+  std::unique_ptr<FrameForensicHost> forensicHost_;
+  std::unique_ptr<ForensicComponent> forensic_;
+  std::unique_ptr<FrameLinkedWindowsHost> linkedWindowsHost_;
+  std::unique_ptr<LinkedWindowsComponent> linkedWindows_;
+  std::unique_ptr<FrameTabTransferHost> tabTransferHost_;
+  std::unique_ptr<TabTransferComponent> tabTransfer_;
+  std::unique_ptr<FrameJobsHost> jobsHost_;
+  std::unique_ptr<JobsComponent> jobs_;
+  std::unique_ptr<FrameSeriesHost> seriesHost_;
+  std::unique_ptr<SeriesComponent> series_;  // app/series/
+  std::unique_ptr<FrameFormatsHost> formatsHost_;
+  std::unique_ptr<FormatsComponent> formats_;
+  std::unique_ptr<FrameFolderConfigHost> folderConfigHost_;
+  std::unique_ptr<FolderConfigComponent> folderConfig_;
+  std::unique_ptr<FrameFormatStudioHost> formatStudioHost_;
+  std::unique_ptr<FormatStudioComponent> formatStudio_;
+  std::unique_ptr<FrameSettingsFileHost> settingsSaveHost_;
+  std::unique_ptr<SettingsSaveComponent> settingsSave_;
+  std::unique_ptr<FrameRecentHost> recentHost_;
+  std::unique_ptr<RecentComponent> recent_;
+  std::unique_ptr<FrameSessionHost> sessionHost_;
+  std::unique_ptr<SessionComponent> session_;
+  std::unique_ptr<FrameFileOpeningHost> fileOpeningHost_;
+  std::unique_ptr<FileOpeningComponent> fileOpening_;
+  std::unique_ptr<FrameLiveSourcesHost> liveSourcesHost_;
+  std::unique_ptr<LiveSourcesComponent> liveSources_;
+  std::unique_ptr<FrameStatusHost> statusHost_;
+  std::unique_ptr<StatusComponent> status_;  // app/status/
+  std::unique_ptr<FrameProblemsHost> problemsHost_;
+  std::unique_ptr<ProblemsComponent> problems_;  // app/problems/
+  std::unique_ptr<FrameOutputHost> outputHost_;
+  std::unique_ptr<OutputComponent> output_;  // app/output/
+  std::unique_ptr<FrameInspectorHost> inspectorHost_;
+  std::unique_ptr<InspectorComponent> inspector_;
+  std::unique_ptr<FrameExplorerHost> explorerHost_;
+  std::unique_ptr<ExplorerComponent> explorer_;
+  std::unique_ptr<DropFeedbackComponent> dropFeedback_;  // app/dragfeedback/
+  std::unique_ptr<FrameSearchesHost> searchesHost_;
+  std::unique_ptr<SearchesComponent> searches_;
+  std::unique_ptr<FrameCopyHost> copyHost_;
+  std::unique_ptr<CopyComponent> copy_;
+  std::unique_ptr<FrameDocumentExportHost> documentExportHost_;
+  std::unique_ptr<DocumentExportComponent> documentExport_;
+  std::unique_ptr<FrameFieldActionsHost> fieldActionsHost_;
+  std::unique_ptr<FieldActionsComponent> fieldActions_;
+  std::unique_ptr<FrameTopChromeHost> chromeHost_;
+  std::unique_ptr<TopChromeComponent> chrome_;
+  std::unique_ptr<FrameToolPanelHost> bottomPanelHost_;
+  std::unique_ptr<ToolPanelComponent> bottomPanel_;
+  std::unique_ptr<FrameMetricsHost> metricsHost_;
+  std::unique_ptr<MetricsComponent> metrics_;  // app/metricsframe/
+  std::unique_ptr<FrameTerminalHost> terminalHost_;
+  std::unique_ptr<TerminalComponent> terminal_;
+  std::unique_ptr<FrameEventTabsHost> eventTabsHost_;
+  std::unique_ptr<EventTabsComponent> eventTabs_;
+  std::unique_ptr<FrameOwnTabCommands> ownTabCommands_;
+  std::unique_ptr<FrameGoToHost> goToHost_;
+  std::unique_ptr<GoToComponent> goTo_;
+  std::unique_ptr<FrameFindBarHost> findBarHost_;
+  std::unique_ptr<FindBarComponent> findBar_;
+  std::unique_ptr<FrameAlertsHost> alertsHost_;
+  std::unique_ptr<AlertsComponent> alerts_;
+  std::unique_ptr<FrameAlertEventsHost> alertEventsHost_;
+  std::unique_ptr<AlertEventsComponent> alertEvents_;
+  std::unique_ptr<FrameManageAlertsHost> manageAlertsHost_;
+  std::unique_ptr<ManageAlertsComponent> manageAlerts_;
+  std::unique_ptr<FrameIncidentsHost> incidentsHost_;
+  std::unique_ptr<IncidentsComponent> incidents_;
+  std::unique_ptr<FrameEvidenceHost> evidenceHost_;
+  std::unique_ptr<EvidenceComponent> evidence_;
+  std::unique_ptr<FileHashComponent> fileHashes_;
+  std::unique_ptr<FrameConditionalMonitoringHost> conditionalMonitoringHost_;
+  std::unique_ptr<ConditionalMonitoringComponent> conditionalMonitoring_;
+  std::unique_ptr<FrameMonitoringHost> monitoringHost_;
+  std::unique_ptr<MonitoringComponent> monitoring_;
+  std::unique_ptr<FrameAiAccessHost> aiAccessHost_;
+  std::unique_ptr<AiAccessComponent> aiAccess_;
+  std::unique_ptr<FrameMcpCallsHost> mcpCallsHost_;
+  std::unique_ptr<McpCallsComponent> mcpCalls_;
+  std::unique_ptr<FrameInvestigationHost> investigationHost_;
+  std::unique_ptr<InvestigationComponent> investigation_;
+  std::unique_ptr<FrameSettingsWindowHost> settingsWindowHost_;
+  std::unique_ptr<SettingsWindowComponent> settingsWindow_;
+  std::unique_ptr<FrameMcpHttpHost> mcpHttpHost_;
+  std::unique_ptr<McpHttpComponent> mcpHttp_;
+};
+
+}  // namespace qv::app

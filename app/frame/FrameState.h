@@ -1,0 +1,134 @@
+#pragma once
+// The window's own state: its start context, identity and flags, the services its components share,
+// the panes and chrome, and the bookkeeping of views and drags. Only app/frame/ sees it.
+
+#include <QFont>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/commands/Accelerators.h"
+#include "app/frame/CMainFrame.h"
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/NumberedTimers.h"
+#include "app/views/state/ActiveCaretState.h"
+#include "app/views/state/TailViewState.h"
+#include "core/settings/Settings.h"
+#include "documents/indexjobs/IndexJobs.h"
+#include "jobs/joblist/JobList.h"
+#include "workspace/layout/WorkspaceTarget.h"
+
+class QDrag;
+class QMenuBar;
+class QShortcut;
+
+namespace qv {
+class ArchiveMemberJobs;
+class CustomFormatStore;
+class IArchiveJobHost;
+class LocalConfigStore;
+class SavedSearchStore;
+class TailMonitor;
+class TaskExecutor;
+class Workspace;
+struct RenderContext;
+}  // namespace qv
+
+namespace qv::app {
+
+class CCenterPane;
+class CShellLayout;
+class CStatusStrip;
+class CWorkspaceView;
+class DragGhost;
+class ExportService;
+
+struct FrameState {
+  using CloseQuestion = CMainFrame::CloseQuestion;
+  using ViewDragRunner = CMainFrame::ViewDragRunner;
+
+  FrameState(CMainFrame& frame, WindowStartRequest& start);
+  ~FrameState();
+  FrameState(const FrameState&) = delete;
+  FrameState& operator=(const FrameState&) = delete;
+
+  // Start context.
+  WindowStartRequest* start_;
+  Settings settings_;
+  // Window.
+  WindowRole role_ = WindowRole::Standalone;
+  std::u16string windowId_;  // 32 hex digits
+  std::u16string groupId_;
+  std::u16string mainPipeName_;
+  std::uint32_t dpi_ = 96;
+  QFont frameFont_;
+  QFont frameMonoFont_;
+  // Flags.
+  bool exiting_ = false;
+  bool destroyed_ = false;
+  std::shared_ptr<std::atomic<bool>> alive_;
+  bool attention_ = false;
+  bool windowActive_ = false;
+  // The job list outlives the services below, which hold it until they are released.
+  JobList jobList_;
+  IndexJobs indexJobs_;
+  // Services, in creation order; the window's exit releases them in its own order.
+  std::unique_ptr<RenderContext> renderContext_;
+  CommandTable commandTable_;
+  std::unique_ptr<TaskExecutor> backgroundExecutor_;
+  std::unique_ptr<TaskExecutor> normalExecutor_;
+  // File-name searches walk folders on executors of their own, made by the first such search.
+  std::unique_ptr<TaskExecutor> searchExecutor_;
+  std::unique_ptr<Workspace> workspace_;
+  std::shared_ptr<CustomFormatStore> customFormats_;
+  std::unique_ptr<SavedSearchStore> savedSearches_;
+  std::shared_ptr<LocalConfigStore> localConfig_;
+  std::unique_ptr<TailMonitor> tailMonitor_;
+  // The member jobs call the host until they are released, so the host is declared first.
+  std::unique_ptr<IArchiveJobHost> archiveHost_;
+  std::unique_ptr<ArchiveMemberJobs> archiveJobs_;
+  bool startupCleanupStarted_ = false;
+  std::uint32_t tickCount_ = 0;
+  // Bookkeeping per view.
+  std::map<std::uint32_t, TailViewState> tailStates_;
+  std::uint32_t lastActivatedView_ = 0;
+  CloseQuestion closeQuestion_;
+  std::vector<std::u16string> customFormatProblems_;
+  std::uint32_t heapReports_ = 0;
+  // Panes and chrome; owned by their Qt parents.
+  QMenuBar* menuBar_ = nullptr;
+  std::vector<QShortcut*> accelerators_;
+  std::vector<AcceleratorRecord> acceleratorRecords_;
+  CWorkspaceView* workspaceView_ = nullptr;
+  CStatusStrip* statusStrip_ = nullptr;
+  CShellLayout* shellLayout_ = nullptr;
+  CCenterPane* centerPane_ = nullptr;
+  // A dragged tab over this window: its label, and on a drop the move recorded.
+  DragGhost* dragGhost_ = nullptr;
+  std::u16string tabDragCaption_;
+  std::u16string lastDragLabel_;  // the label shown for the drag under way, shown again only when it changes
+  // A tab drag under way: the move a drop on this window recorded, carried out when the drag ends.
+  struct PendingTabMove {
+    std::uint32_t viewId = 0;
+    WorkspaceTarget target;
+  };
+  std::optional<PendingTabMove> pendingTabMove_;
+  bool tabDragActive_ = false;
+  QDrag* tabDrag_ = nullptr;
+  bool tabDragOwnCursor_ = false;  // the drag shows the new-window cursor in place of the refused one
+  ViewDragRunner viewDragRunner_;
+  std::unique_ptr<ExportService> tableExport_;
+  // The active view's caret and the record under it, read once while the caret stays inside it and
+  // shared by the Record pane and the Inspector.
+  ActiveCaretState activeCaret_;
+  std::uint64_t currentRecordSerial_ = 0;
+  std::vector<std::uint8_t> recordScratch_;
+  NumberedTimers timers_;
+};
+
+}  // namespace qv::app
