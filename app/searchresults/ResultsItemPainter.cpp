@@ -18,6 +18,8 @@ namespace {
 
 // Far more than a screen of cells: past it the kept cells start again.
 constexpr int kMostKeptCells = 4096;
+// U+009C separates a text's variants, of which QFontMetrics::elidedText shows the first.
+constexpr QChar kVariantSeparator(0x9C);
 
 QStyle* styleOf(const QStyleOptionViewItem& option) {
   return option.widget != nullptr ? option.widget->style() : QApplication::style();
@@ -82,11 +84,18 @@ const ResultsItemPainter::Cell& ResultsItemPainter::cellFor(const QStyleOptionVi
   const QFontMetrics metrics(full.font);
   QString text = full.text;
   text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-  const QString shown = metrics.elidedText(text, full.textElideMode, std::max(room.width(), 0));
+  // A text narrower than its room by a pixel is narrower before its width is rounded too: elidedText would
+  // return it unchanged, after shaping it once more.
+  const int roomWidth = std::max(room.width(), 0);
+  int width = metrics.horizontalAdvance(text);
+  QString shown = text;
+  if (width >= roomWidth || text.contains(kVariantSeparator)) {
+    shown = metrics.elidedText(text, full.textElideMode, roomWidth);
+    width = metrics.horizontalAdvance(shown);
+  }
   cell.text.setTextFormat(Qt::PlainText);
   cell.text.setText(shown);
   cell.text.prepare(QTransform(), full.font);
-  const int width = metrics.horizontalAdvance(shown);
   int x = room.left();
   if (full.displayAlignment & Qt::AlignRight)
     x = room.right() + 1 - width;

@@ -5,7 +5,9 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <optional>
 
 #include "app/framehost/IActiveViewSource.h"
 #include "app/menus/MainMenu.h"
@@ -52,9 +54,18 @@ ColourRef colourRefOf(const QColor& colour) {
 // The status colours of the theme in force (the dark theme has its own), darkened or lightened where
 // they would be too faint to read as small text on the strip.
 StatusColours statusColoursOf(const ui::Theme& theme) {
-  return StatusColours{colourRefOf(ui::readableOn(theme.success, theme.panel)),
-                       colourRefOf(ui::readableOn(theme.warning, theme.panel)),
-                       colourRefOf(ui::readableOn(theme.error, theme.panel))};
+  // Worked out again only when the theme's colours change: each is a search of dozens of contrast ratios,
+  // and the strip is refreshed several times for one key.
+  static std::array<QColor, 4> madeFor;
+  static std::optional<StatusColours> made;
+  const std::array<QColor, 4> now{theme.success, theme.warning, theme.error, theme.panel};
+  if (!made || now != madeFor) {
+    made = StatusColours{colourRefOf(ui::readableOn(theme.success, theme.panel)),
+                         colourRefOf(ui::readableOn(theme.warning, theme.panel)),
+                         colourRefOf(ui::readableOn(theme.error, theme.panel))};
+    madeFor = now;
+  }
+  return *made;
 }
 
 }  // namespace

@@ -323,9 +323,8 @@ void CInspectorView::layoutSection(std::size_t index, int& y, int width) {
       bool shortened = false;
       int valueWidth = texts_.width(fonts.normal, value);
       if (row.wrap) {
-        const QRect bounds =
-            normal.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap | Qt::TextExpandTabs, value);
-        const int lines = std::max(1, (bounds.height() + normal.lineSpacing() - 1) / normal.lineSpacing());
+        const int height = texts_.wrappedHeight(fonts.normal, value, room);
+        const int lines = std::max(1, (height + normal.lineSpacing() - 1) / normal.lineSpacing());
         rowLayout.lines = std::min(lines, kInspectorMaxWrapLines);
         shortened = lines > kInspectorMaxWrapLines;
         rowLayout.height = std::clamp(rowLayout.lines * normal.lineSpacing() + px(6), px(22),

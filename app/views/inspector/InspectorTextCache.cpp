@@ -25,6 +25,9 @@ bool plainLine(const QString& text) {
   });
 }
 
+// U+009C separates a text's variants, of which QFontMetrics::elidedText shows the first.
+constexpr QChar kVariantSeparator(0x9C);
+
 }  // namespace
 
 InspectorTextCache::Entry& InspectorTextCache::entry(const QFont& font, const QString& text, int use,
@@ -52,12 +55,24 @@ int InspectorTextCache::width(const QFont& font, const QString& text) {
 }
 
 QString InspectorTextCache::elided(const QFont& font, const QString& text, Qt::TextElideMode mode, int room) {
+  // A text narrower than the room by a pixel is narrower before its width is rounded too: elidedText
+  // would return it unchanged, after shaping it once more.
+  if (width(font, text) < room && !text.contains(kVariantSeparator)) return text;
   Entry& found = entry(font, text, static_cast<int>(mode), room);
   if (!found.elidedReady) {
     found.elided = QFontMetrics(font).elidedText(text, mode, room);
     found.elidedReady = true;
   }
   return found.elided;
+}
+
+int InspectorTextCache::wrappedHeight(const QFont& font, const QString& text, int room) {
+  Entry& found = entry(font, text, -3, room);
+  if (found.height < 0)
+    found.height = QFontMetrics(font)
+                       .boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap | Qt::TextExpandTabs, text)
+                       .height();
+  return found.height;
 }
 
 void InspectorTextCache::draw(QPainter& painter, const QRect& rect, int flags, const QFont& font,
@@ -67,13 +82,15 @@ void InspectorTextCache::draw(QPainter& painter, const QRect& rect, int flags, c
     painter.drawText(rect, flags, text);
     return;
   }
+  // Measured before the entry is looked up: a new entry may move the others.
+  const int advance = width(font, text);
   Entry& found = entry(font, text, -2, 0);
   if (!found.preparedReady) {
     found.prepared.setText(text);
     found.prepared.setTextFormat(Qt::PlainText);
     found.prepared.setPerformanceHint(QStaticText::AggressiveCaching);
     found.prepared.prepare(QTransform(), font);
-    found.width = QFontMetrics(font).horizontalAdvance(text);
+    found.width = advance;
     found.preparedReady = true;
   }
   const qreal height = QFontMetricsF(font).height();

@@ -23,6 +23,9 @@ class InspectorTextCache {
   // The text shortened to `room` pixels, as QFontMetrics::elidedText gives it.
   // A copy (shared, not deep): a reference into the cache would not outlive the next insertion.
   QString elided(const QFont& font, const QString& text, Qt::TextElideMode mode, int room);
+  // The height of the text wrapped at words to `room` pixels with its tabs expanded, as
+  // QFontMetrics::boundingRect gives it.
+  int wrappedHeight(const QFont& font, const QString& text, int room);
   // Draws the text in the rectangle as QPainter::drawText(rect, flags, text) does for one line, in the
   // painter's pen; the painter's font must be `font`.
   void draw(QPainter& painter, const QRect& rect, int flags, const QFont& font, const QString& text);
@@ -30,6 +33,7 @@ class InspectorTextCache {
  private:
   struct Entry {
     int width = -1;
+    int height = -1;
     bool elidedReady = false;
     QString elided;
     QStaticText prepared;

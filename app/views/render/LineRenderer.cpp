@@ -275,18 +275,27 @@ void LineRenderer::paintGutterCell(QPainter& painter, const VisibleRow& row, std
   }
 }
 
-void LineRenderer::paintBadge(QPainter& painter, const std::u16string& text, float y, float right,
-                              bool centred, int stripEntry, float width) {
+void LineRenderer::paintBadge(QPainter& painter, std::size_t slot, const std::u16string& text, float y,
+                              float right, bool centred, int stripEntry, float width, const QRegion& dirty) {
   if (text.empty()) return;
-  painter.setFont(context_.headerFormat.font);
-  const QFontMetricsF fm(context_.headerFormat.font);
-  const QString label = ui::toQString(text);
-  const float textWidth = static_cast<float>(fm.horizontalAdvance(label));
-  const float boxWidth = textWidth + 2 * kBadgePadding + kBadgeStrip;
-  const float boxHeight = static_cast<float>(fm.height()) + 4;
+  BadgeLook& look = badges_.at(slot);
+  if (look.text != text || look.generation != context_.generation() || look.label.isEmpty()) {
+    const QFontMetricsF fm(context_.headerFormat.font);
+    look.text = text;
+    look.generation = context_.generation();
+    look.label = ui::toQString(text);
+    look.textWidth = static_cast<float>(fm.horizontalAdvance(look.label));
+    look.height = static_cast<float>(fm.height()) + 4;
+  }
+  const float boxWidth = look.textWidth + 2 * kBadgePadding + kBadgeStrip;
   const float x = centred ? (width - boxWidth) / 2 : right - boxWidth;
-  const QRectF box(x, y, boxWidth, boxHeight);
+  const QRectF box(x, y, boxWidth, look.height);
   overlays_ = overlays_.united(box);
+  // The painter is clipped to the rows a partial frame repaints: a badge away from them is left as it is.
+  if (!dirty.isEmpty() && !dirty.intersects(box.toAlignedRect())) return;
+  const QString& label = look.label;
+  const float boxHeight = look.height;
+  painter.setFont(context_.headerFormat.font);
   painter.fillRect(box, context_.color(kPaletteBadge));
   painter.fillRect(QRectF(x, y, kBadgeStrip, boxHeight), context_.color(stripEntry));
   painter.setPen(context_.color(kPaletteBadgeText));
@@ -376,19 +385,28 @@ void LineRenderer::keepRows(const LineFrame& frame, std::size_t count, QSizeF si
 void LineRenderer::paintRows(QPainter& painter, float width, float height, const LineFrame& frame,
                              std::size_t count, const QRegion& dirty) {
   const float rowHeight = this->rowHeight();
-  painter.fillRect(QRectF(0, 0, width, height), context_.color(kViewBackground));
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  const double rowPixels = static_cast<double>(rowHeight) * ratio;
+  // A whole frame of rows on whole pixels gets its background row by row, just before each row's text:
+  // the text is then blended onto pixels still in the cache, not onto a view's worth filled before it.
+  // The rows share no pixel, so each pixel is painted in the same order as with one fill of the view.
+  const bool byRows = dirty.isEmpty() && rowPixels == std::floor(rowPixels);
+  float filledTo = 0;
+  if (!byRows) {
+    fillBackground(painter, 0, height, width, frame);
+    filledTo = height;
+  }
   // A partial frame lays out only some rows: it does not age the layouts of the rows it leaves alone.
   if (dirty.isEmpty()) rowLayouts_.beginFrame(context_.generation());
 
-  if (frame.gutterWidth > 0) {
-    const float edge = frame.gutterWidth - context_.metrics.charWidth / 2;
-    painter.fillRect(QRectF(0, 0, edge, height), context_.color(kViewGutter));
-    painter.fillRect(QRectF(edge, 0, 1, height), context_.color(kViewGutterSeparator));
-  }
   const float left = frame.gutterWidth > 0 ? frame.gutterWidth + kTextGap : kTextGap;
   for (std::size_t i = 0; i < count; ++i) {
     const float y = static_cast<float>(i) * rowHeight;
     if (y > height) break;
+    if (byRows) {
+      filledTo = std::min(y + rowHeight, height);
+      fillBackground(painter, y, filledTo, width, frame);
+    }
     if (!dirty.isEmpty() &&
         !dirty.intersects(QRect(0, static_cast<int>(y), static_cast<int>(std::ceil(width)),
                                 static_cast<int>(std::ceil(rowHeight)) + 1)))
@@ -406,6 +424,17 @@ void LineRenderer::paintRows(QPainter& painter, float width, float height, const
     painter.setClipRect(QRectF(left, y, width - left, rowHeight), Qt::IntersectClip);
     paintRow(painter, row, y, left, width, frame, caretHere ? &caretColumn : nullptr);
     painter.restore();
+  }
+  if (filledTo < height) fillBackground(painter, filledTo, height, width, frame);
+}
+
+void LineRenderer::fillBackground(QPainter& painter, float top, float bottom, float width,
+                                  const LineFrame& frame) {
+  painter.fillRect(QRectF(0, top, width, bottom - top), context_.color(kViewBackground));
+  if (frame.gutterWidth > 0) {
+    const float edge = frame.gutterWidth - context_.metrics.charWidth / 2;
+    painter.fillRect(QRectF(0, top, edge, bottom - top), context_.color(kViewGutter));
+    painter.fillRect(QRectF(edge, top, 1, bottom - top), context_.color(kViewGutterSeparator));
   }
 }
 
@@ -613,10 +642,10 @@ bool LineRenderer::finishFrame(QPainter& painter, float width, float height, con
         QRectF(kMessageInset, kMessageInset, width - 2 * kMessageInset, height - 2 * kMessageInset),
         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, ui::toQString(frame.message));
   }
-  paintBadge(painter, frame.statusText, kBannerTop + static_cast<float>(frame.statusBelowRows) * rowHeight,
-             width, true, kPaletteBanner, width);
-  paintBadge(painter, frame.badgeText, std::max(height - rowHeight - kBadgeBottomGap, kBannerTop),
-             width - kBadgeRightGap, false, frame.live ? kPaletteLive : kPalettePaused, width);
+  paintBadge(painter, 0, frame.statusText, kBannerTop + static_cast<float>(frame.statusBelowRows) * rowHeight,
+             width, true, kPaletteBanner, width, frame.dirty);
+  paintBadge(painter, 1, frame.badgeText, std::max(height - rowHeight - kBadgeBottomGap, kBannerTop),
+             width - kBadgeRightGap, false, frame.live ? kPaletteLive : kPalettePaused, width, frame.dirty);
   frameMicros_ = static_cast<double>(timer.nsecsElapsed()) / 1'000.0;
   return true;
 }

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -113,12 +114,16 @@ class LineRenderer {
                    const QElapsedTimer& timer);
   // Places the caret as painting its row would, without painting.
   void locateCaret(const LineFrame& frame, std::size_t count, float width);
+  // The background, the gutter and its separator line from `top` to `bottom`.
+  void fillBackground(QPainter& painter, float top, float bottom, float width, const LineFrame& frame);
   void paintGutterCell(QPainter& painter, const VisibleRow& row, std::size_t index, float y, bool bandRow,
                        const LineFrame& frame);
   void paintRow(QPainter& painter, const VisibleRow& row, float y, float left, float right,
                 const LineFrame& frame, const std::uint32_t* caretColumn);
-  void paintBadge(QPainter& painter, const std::u16string& text, float y, float right, bool centred,
-                  int stripEntry, float width);
+  // The banner (slot 0) or the badge (slot 1), measured again only when its text or the fonts changed;
+  // not drawn where the frame repaints only rows away from it.
+  void paintBadge(QPainter& painter, std::size_t slot, const std::u16string& text, float y, float right,
+                  bool centred, int stripEntry, float width, const QRegion& dirty);
   // Draws a row whose every character has a glyph of the text font on the column grid; false (nothing
   // drawn) when one has none.
   bool paintGridRow(QPainter& painter, const VisibleRow& row, const RowGeometry& g, float y);
@@ -131,7 +136,16 @@ class LineRenderer {
                        QTextLayout& layout) const;
   QColor styleColor(std::uint8_t style) const;
 
+  struct BadgeLook {
+    std::u16string text;
+    std::uint64_t generation = 0;
+    QString label;
+    float textWidth = 0;
+    float height = 0;
+  };
+
   const RenderContext& context_;
+  std::array<BadgeLook, 2> badges_;
   double frameMicros_ = 0;
   float caretX_ = 0;
   QRectF overlays_;

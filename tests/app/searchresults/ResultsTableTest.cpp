@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,34 @@ TEST(ResultsTableTest, KeptCellsFollowTheirDataTheirWidthAndTheFont) {
     painter->forget();
     EXPECT_EQ(shown, test::paintedWhole(table)) << change.what;
   }
+}
+
+// A cell's text is cut where the stock item delegate cuts it, at widths around the text's own: one that
+// fits its room, one a pixel too wide and ones cut short look as the stock delegate paints them.
+TEST(ResultsTableTest, CellsAreCutAsTheStockDelegateCutsThem) {
+  const QString texts[] = {QStringLiteral("order 7 served in 49 ms"),
+                           QStringLiteral("payment refused by the bank")};
+  QStandardItemModel model(1, 1);
+  ResultsTable table;
+  table.setModel(&model);
+  table.resize(400, 120);
+  table.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+  auto* painter = dynamic_cast<ResultsItemPainter*>(table.itemDelegate());
+  ASSERT_NE(painter, nullptr);
+  QStyledItemDelegate stock;
+  for (const QString& text : texts) {
+    model.setItem(0, 0, new QStandardItem(text));
+    const int textWidth = table.fontMetrics().horizontalAdvance(text);
+    for (int extra = -14; extra <= 14; ++extra) {
+      table.setColumnWidth(0, textWidth + extra);
+      table.setItemDelegate(painter);
+      const QImage ours = test::paintedWhole(table);
+      table.setItemDelegate(&stock);
+      EXPECT_EQ(ours, test::paintedWhole(table)) << text.toStdString() << " in " << textWidth + extra;
+    }
+  }
+  table.setItemDelegate(painter);
 }
 
 // A result whose line its tab has not reached yet is asked again each time it is painted, and shows its
