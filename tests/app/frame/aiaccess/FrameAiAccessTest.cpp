@@ -274,19 +274,23 @@ TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
   EXPECT_EQ(frame->status().statusText(), u"AI access: " + described);
   EXPECT_TRUE(applicationLogHas(u"AI access changed by the user (File Explorer): added - " + described));
 
-  // The tree paints the folder's "AI" badge in a frame after its name.
+  // The tree paints the folder's "AI" badge in a frame after its name. The accent's pixels are counted,
+  // not compared one by one: the row may have been laid out again (its icon, the column's width) since
+  // it was first painted, which a loaded machine does late.
   const QColor accent = ui::currentTheme().accent;
+  const auto accentInk = [&](const QImage& image) {
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) ink += image.pixelColor(x, y) == accent;
+    return ink;
+  };
+  const int inkBefore = accentInk(unbadged);
   int badgeInk = 0;
   EXPECT_TRUE(test::waitForQtCondition([&] {
     folderItem = findFolderItem();
     if (folderItem == nullptr) return false;
     panel->tree()->scrollToItem(folderItem);
-    const QImage badged = rowImage();
-    if (badged.size() != unbadged.size()) return false;
-    badgeInk = 0;
-    for (int y = 0; y < badged.height(); ++y)
-      for (int x = 0; x < badged.width(); ++x)
-        badgeInk += badged.pixel(x, y) != unbadged.pixel(x, y) && badged.pixelColor(x, y) == accent;
+    badgeInk = accentInk(rowImage()) - inkBefore;
     return badgeInk > 10;
   })) << badgeInk;
 
