@@ -453,11 +453,17 @@ TEST_F(FrameFindTest, AFindInACompressedTabWaitsForAReaderAndThenLandsOnItsLine)
   ArchiveReadOptions tab;
   tab.pool = ArchivePool::Tab;
   std::vector<std::unique_ptr<ArchiveStreamSource>> busyReaders;
-  while (ArchiveReaderSlot::inUse(ArchivePool::Tab) < ArchiveReaderSlot::capacity(ArchivePool::Tab)) {
-    auto opened = ArchiveStreamSource::open(member.archivePath, tab);
-    ASSERT_TRUE(opened);
-    busyReaders.push_back(std::move(*opened));
-  }
+  // The view may read again meanwhile and take a place back; the find would then free that idle
+  // reader instead of waiting. The test's own readers, never idle, must hold every place.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    IdleArchiveStreams::freeOne(nullptr);
+    while (ArchiveReaderSlot::inUse(ArchivePool::Tab) < ArchiveReaderSlot::capacity(ArchivePool::Tab)) {
+      auto opened = ArchiveStreamSource::open(member.archivePath, tab);
+      if (!opened) return false;
+      busyReaders.push_back(std::move(*opened));
+    }
+    return ArchiveReaderSlot::inUse(ArchivePool::Tab) == busyReaders.size();
+  }));
 
   openBarAndType(QStringLiteral("needle"));
   QTest::keyClick(box(), Qt::Key_Return);
