@@ -243,7 +243,9 @@ TEST(ArchiveReaderTest, TarGzMatchesTheLibrarysGzipFilter) {
     EXPECT_EQ(ours.failure, c.failure);
     EXPECT_EQ(ours.text, c.text);
     // The filter drops the block it was decoding when it fails, and gives no text for a cut trailer.
-    if (!filter.ok && !filter.text.empty()) EXPECT_EQ(filter.text, ours.text);
+    if (!filter.ok && !filter.text.empty()) {
+      EXPECT_EQ(filter.text, ours.text);
+    }
     EXPECT_TRUE(startsWith(whole.bytes, ours.bytes));
     if (filter.ok && ours.ok) {
       EXPECT_EQ(ours.bytes, filter.bytes);
@@ -253,7 +255,9 @@ TEST(ArchiveReaderTest, TarGzMatchesTheLibrarysGzipFilter) {
     } else {
       EXPECT_TRUE(startsWith(ours.bytes, filter.bytes));
     }
-    if (filter.filter >= 0) EXPECT_EQ(ours.filter, filter.filter);
+    if (filter.filter >= 0) {
+      EXPECT_EQ(ours.filter, filter.filter);
+    }
   }
 }
 
