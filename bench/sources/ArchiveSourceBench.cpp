@@ -2,7 +2,7 @@
 // `igzip -d -c | wc -l` and `zstdcat | wc -l` on the same files, and listing a ZIP of 10,000 members and
 // reading its last one. The plain log is named by VARNEK_BENCH_LOG (make one with genlog.py); the
 // compressed copies and the ZIP are made once in a temporary folder, unless VARNEK_BENCH_GZ names a
-// gzip copy already made.
+// gzip copy already made. VARNEK_BENCH_TGZ names a .tar.gz whose first member a tab reads whole.
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -14,9 +14,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/text/Utf.h"
 #include "sources/archive/ArchiveEntryListing.h"
+#include "sources/archive/ArchiveEntrySource.h"
 #include "sources/archive/ArchiveStreamSource.h"
 #include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
@@ -206,6 +208,33 @@ void BM_ReadLastZipMember(benchmark::State& state) {
   state.counters["archive_bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 
+// A tab over a .tar.gz member: the entry source read forward to the member's end in 1 MiB pieces.
+void BM_TarGzEntryRead(benchmark::State& state) {
+  const char* path = std::getenv("VARNEK_BENCH_TGZ");
+  if (path == nullptr) return state.SkipWithError("set VARNEK_BENCH_TGZ to a .tar.gz of a large log");
+  auto listing = qv::listArchiveEntries(qv::utf8ToUtf16(path), u"", 0, 1);
+  if (!listing || listing->entries.empty()) return state.SkipWithError("cannot list the .tar.gz");
+  qv::CompressedMemberRef member;
+  member.archivePath = qv::utf8ToUtf16(path);
+  member.kind = qv::archiveKindOfName(member.archivePath);
+  member.entry = listing->entries.front().name;
+  std::vector<std::uint8_t> buffer(1 << 20);
+  std::uint64_t decoded = 0;
+  for (auto _ : state) {
+    auto source = qv::makeArchiveEntrySource(member);
+    std::uint64_t offset = 0;
+    for (;;) {
+      auto got = source->readAt(offset, buffer);
+      if (!got) return state.SkipWithError("the member's read failed");
+      if (*got == 0) break;
+      offset += *got;
+    }
+    decoded = offset;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * decoded));
+  state.counters["decoded_bytes"] = static_cast<double>(decoded);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ZcatWcL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -213,6 +242,7 @@ BENCHMARK(BM_IgzipWcL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 BENCHMARK(BM_GzipStreamLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ZstdcatWcL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ZstdStreamLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TarGzEntryRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ListZipOf10000Members)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ReadLastZipMember)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -25,6 +25,10 @@ namespace {
 
 constexpr const char* kCancelledText = "cancelled";
 constexpr const char* kReadFailedText = "read failed";
+// What follows a tar archive's end is padding to its record, seldom more than a few KiB: that much of
+// the gzip stream is still decoded and checked; a longer rest is left unread, as the library's gzip
+// filter leaves all of it.
+constexpr std::uint64_t kGzipEndCheckBytes = 1u << 20;
 
 bool containsText(std::string_view text, std::string_view piece) {
   return text.find(piece) != std::string_view::npos;
@@ -46,7 +50,7 @@ int enableKind(archive* library, ArchiveKind kind) {
     case ArchiveKind::Zip:
       return archive_read_support_format_zip_seekable(library);
     case ArchiveKind::TarGz:
-      return both(archive_read_support_format_tar(library), archive_read_support_filter_gzip(library));
+      return archive_read_support_format_tar(library);  // the gzip layer is our decoder's
     case ArchiveKind::TarZst:
       return both(archive_read_support_format_tar(library), archive_read_support_filter_zstd(library));
     case ArchiveKind::Tar:
@@ -134,18 +138,20 @@ bool ArchiveReader::cancelRequested() const {
 }
 
 int ArchiveReader::nextHeader(archive_entry** entry) {
-  if (gzip_) {
+  if (gzipAlone_) {
     if (gzipEntryGiven_) return ARCHIVE_EOF;
     gzipEntryGiven_ = true;
     *entry = gzipEntry_;
     return ARCHIVE_OK;
   }
   LibraryScope scope;
-  return archive_read_next_header(archive_, entry);
+  const int result = archive_read_next_header(archive_, entry);
+  if (result == ARCHIVE_EOF && gzip_) return finishGzipUnderTar();
+  return result;
 }
 
 std::int64_t ArchiveReader::readData(void* buffer, std::size_t length) {
-  if (gzip_) return readGzip(buffer, length);
+  if (gzipAlone_) return readGzip(buffer, length);
   LibraryScope scope;
   return archive_read_data(archive_, buffer, length);
 }
@@ -156,12 +162,12 @@ int ArchiveReader::filterCode() {
 }
 
 bool ArchiveReader::hasErrorText() {
-  if (gzip_) return failureText_ != nullptr || !gzip_->errorText().empty();
+  if (gzipAlone_) return failureText_ != nullptr || !gzip_->errorText().empty();
   return archive_error_string(archive_) != nullptr;
 }
 
 std::u16string ArchiveReader::errorText() {
-  if (gzip_) return utf8ToUtf16(failureText_ != nullptr ? failureText_ : gzip_->errorText().c_str());
+  if (gzipAlone_) return utf8ToUtf16(gzipFailureText());
   const char* text = archive_error_string(archive_);
   return text == nullptr ? std::u16string() : utf8ToUtf16(text);
 }
@@ -199,28 +205,74 @@ std::int64_t ArchiveReader::onRead(archive* library, void* data, const void** bu
   return got;
 }
 
+const char* ArchiveReader::gzipFailureText() const {
+  return failureText_ != nullptr ? failureText_ : gzip_->errorText().c_str();
+}
+
+void ArchiveReader::passGzipFailure(archive* library) const {
+  constexpr int kMiscellaneous = -1;  // the library's own number for its decoders' failures
+  const int number = cancelled_ ? ECANCELED : readError_ != 0 ? EIO : kMiscellaneous;
+  archive_set_error(library, number, "%s", gzipFailureText());
+}
+
+std::optional<std::string> ArchiveReader::startGzip() {
+  gzip_ =
+      std::make_unique<GzipStreamDecoder>([this](std::span<std::uint8_t> into) { return readFile(into); });
+  const GzipStreamDecoder::Opening opening = gzip_->open();
+  if (opening == GzipStreamDecoder::Opening::Failed) return std::string(gzipFailureText());
+  // A file that does not start with a member is handed on as it is, as the library passes a file no
+  // filter claims.
+  gzipMember_ = opening == GzipStreamDecoder::Opening::Gzip;
+  return std::nullopt;
+}
+
 std::optional<std::string> ArchiveReader::openGzip() {
+  gzipAlone_ = true;
   gzipEntry_ = archive_entry_new();
   if (gzipEntry_ == nullptr) return std::string("out of memory");
   // What the library's raw format gives a compressed stream's one entry.
   archive_entry_copy_pathname(gzipEntry_, "data");
   archive_entry_set_filetype(gzipEntry_, AE_IFREG);
-  gzip_ =
-      std::make_unique<GzipStreamDecoder>([this](std::span<std::uint8_t> into) { return readFile(into); });
-  const GzipStreamDecoder::Opening opening = gzip_->open();
-  if (opening == GzipStreamDecoder::Opening::NotGzip) {
+  if (auto failed = startGzip()) return failed;
+  if (!gzipMember_) {
     // The library's raw format takes any bytes but none.
     if (gzip_->bytesPulled() == 0) return std::string("Unrecognized archive format");
     return std::nullopt;
   }
-  gzipMember_ = opening == GzipStreamDecoder::Opening::Gzip;
   // The library decodes a first block while it opens, so damage there fails the open.
   constexpr std::size_t kFirstBlock = 65'536;
   gzipFirst_.resize(kFirstBlock);
-  std::int64_t got = gzipMember_ ? gzip_->read(gzipFirst_) : -1;
-  if (got < 0) return utf16ToUtf8(errorText());
+  const std::int64_t got = gzip_->read(gzipFirst_);
+  if (got < 0) return std::string(gzipFailureText());
   gzipFirst_.resize(static_cast<std::size_t>(got));
   return std::nullopt;
+}
+
+std::int64_t ArchiveReader::onReadDecoded(archive* library, void* data, const void** buffer) {
+  auto& reader = *static_cast<ArchiveReader*>(data);
+  const std::int64_t got = reader.gzip_->read(reader.buffer_);
+  if (got < 0) {
+    reader.passGzipFailure(library);
+    return -1;
+  }
+  *buffer = reader.buffer_.data();
+  return got;
+}
+
+int ArchiveReader::finishGzipUnderTar() {
+  if (!gzipMember_) return ARCHIVE_EOF;
+  // Not the library's buffer: the tar format may still hold bytes of it.
+  std::vector<std::uint8_t> rest(65'536);
+  for (std::uint64_t decoded = 0; decoded < kGzipEndCheckBytes;) {
+    const std::int64_t got = gzip_->read(rest);
+    if (got == 0) return ARCHIVE_EOF;
+    if (got < 0) {
+      passGzipFailure(archive_);
+      return ARCHIVE_FATAL;
+    }
+    decoded += static_cast<std::uint64_t>(got);
+  }
+  return ARCHIVE_EOF;
 }
 
 std::int64_t ArchiveReader::readGzip(void* buffer, std::size_t length) {
@@ -300,6 +352,10 @@ Result<std::unique_ptr<ArchiveReader>> openArchiveReader(std::u16string_view pat
     return reader;
   }
   reader->buffer_.resize(ArchiveReader::kBufferBytes);
+  if (kind == ArchiveKind::TarGz) {
+    takeAllocationRefused();
+    if (auto failed = reader->startGzip()) return openFailed(*reader, path, failed->c_str(), failure);
+  }
 
   {
     LibraryScope scope;
@@ -316,8 +372,13 @@ Result<std::unique_ptr<ArchiveReader>> openArchiveReader(std::u16string_view pat
     return archiveFailureError(failure, ArchiveFailure::Unsupported, "archive support");
   }
   archive* library = reader->archive_;
-  archive_read_set_read_callback(library, &ArchiveReader::onRead);
-  archive_read_set_skip_callback(library, &ArchiveReader::onSkip);
+  if (reader->gzip_) {
+    // Decoded bytes cannot be skipped over in the file: the library reads past what it skips.
+    archive_read_set_read_callback(library, &ArchiveReader::onReadDecoded);
+  } else {
+    archive_read_set_read_callback(library, &ArchiveReader::onRead);
+    archive_read_set_skip_callback(library, &ArchiveReader::onSkip);
+  }
   if (seekable(kind)) archive_read_set_seek_callback(library, &ArchiveReader::onSeek);
   archive_read_set_callback_data(library, reader.get());
 

@@ -1,9 +1,10 @@
 #pragma once
 // One pass of the archive library over an archive file, driven through read, seek and skip callbacks
 // of ours that read the file with positioned reads. Only the formats and filters of the kind its name
-// says are enabled, so a file is read only as what its name says. A plain gzip file is decoded by our
-// own gzip decoder, several times faster, behind the same calls: one entry, filter code 1 when the
-// file starts with a gzip member, the library's texts for its failures.
+// says are enabled, so a file is read only as what its name says. The gzip layer is decoded by our own
+// gzip decoder, several times faster than the library's filter, behind the same calls: a plain gzip
+// file alone (one entry), a .tar.gz under the library's tar format, which reads what the decoder gives.
+// Either way filter code 1 when the file starts with a gzip member, the filter's texts for failures.
 
 #include <atomic>
 #include <cstdint>
@@ -62,12 +63,23 @@ class ArchiveReader {
 
   // The file's next bytes at the read position, or -1 (with `failureText_`) when cancelled or failed.
   std::int64_t readFile(std::span<std::uint8_t> into);
-  // Reads the first gzip member's header and the first decoded bytes, where the library would have
-  // failed to open a damaged file; gives the failure's text.
+  // Reads the first gzip member's header; gives the failure's text.
+  std::optional<std::string> startGzip();
+  // Also the first decoded bytes of a plain gzip file, where the library would have failed to open a
+  // damaged file.
   std::optional<std::string> openGzip();
   std::int64_t readGzip(void* buffer, std::size_t length);
+  // The decoder's failure text, or that of the file read under it.
+  const char* gzipFailureText() const;
+  // Sets that text as the library's error, with the errno its own filter or read callback would give.
+  void passGzipFailure(archive* library) const;
+  // After the tar format's last header: the rest of the gzip stream up to a bound, so that a stream
+  // cut or damaged after the archive's end is not taken as whole. ARCHIVE_EOF or ARCHIVE_FATAL.
+  int finishGzipUnderTar();
 
   static std::int64_t onRead(archive* library, void* data, const void** buffer);
+  // The tar format's input under a .tar.gz: the gzip decoder's output.
+  static std::int64_t onReadDecoded(archive* library, void* data, const void** buffer);
   static std::int64_t onSkip(archive* library, void* data, std::int64_t request);
   static std::int64_t onSeek(archive* library, void* data, std::int64_t offset, int whence);
 
@@ -83,8 +95,10 @@ class ArchiveReader {
   std::uint32_t readError_ = 0;
   const char* failureText_ = nullptr;
 
-  // The gzip decoder's side, in place of the library for a plain gzip file.
+  // The gzip decoder's side, in place of the library's gzip filter; `gzipAlone_` for a plain gzip file,
+  // in place of the library altogether.
   std::unique_ptr<GzipStreamDecoder> gzip_;
+  bool gzipAlone_ = false;
   archive_entry* gzipEntry_ = nullptr;
   bool gzipMember_ = false;
   bool gzipEntryGiven_ = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ArchiveFixtures.h"
+#include "GzipMembers.h"
 #include "core/text/Utf.h"
 #include "sources/archive/IdleArchiveStreams.h"
 #include "support/files/TempFolder.h"
@@ -230,6 +231,30 @@ TEST(ArchiveEntrySourceTest, ReplacedArchiveEndsTheEntry) {
   auto later = source->readAt(0, buffer);
   ASSERT_FALSE(later);
   EXPECT_STREQ(later.error().context, "archive entry unreadable");
+}
+
+// A .tar.gz gzipped in pieces, each member ending inside an entry, as some writers split their output:
+// an entry read through the source is whole, and its size final at its end.
+TEST(ArchiveEntrySourceTest, EntryOfATarGzOfSeveralMembersReadsWhole) {
+  test::TempFolder folder;
+  const std::string first = test::numberedLines(600'000);
+  const std::string second = test::numberedLines(900'000);
+  std::string path = folder.path("plain.tar");
+  test::writeArchive(path, Format::Tar, Filter::None, {{"a.log", first}, {"b.log", second}});
+  const std::string tar = test::readFile(path);
+  path = folder.path("bundle.tar.gz");
+  test::writeFile(path, test::gzipMember(tar.substr(0, 300'007)) +
+                            test::gzipMember(tar.substr(300'007, 800'011)) +
+                            test::gzipMember(tar.substr(1'100'018)));
+  for (const auto& [name, content] : {std::pair{"a.log", first}, std::pair{"b.log", second}}) {
+    SCOPED_TRACE(name);
+    auto source = makeArchiveEntrySource(memberOf(path, name));
+    EXPECT_EQ(readSpan(*source, 0, content.size() + 1), content);
+    EXPECT_TRUE(source->isComplete());
+    auto size = source->size();
+    ASSERT_TRUE(size);
+    EXPECT_EQ(*size, content.size());
+  }
 }
 
 TEST(ArchiveEntrySourceTest, MissingEntryAndCancel) {
