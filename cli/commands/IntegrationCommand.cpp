@@ -68,7 +68,8 @@ Component componentOf(std::uint8_t number, const std::u16string& exe) {
                 return format(u"{} shortcut {}", enable ? u"create/update the" : u"remove the",
                               applicationEntryPath());
               }};
-    default:
+    case kDesktop:
+    default:  // jump-list is refused as it is parsed
       return {u"desktop", [exe] { return desktopShortcutState(exe); },
               [exe] { return createDesktopShortcut(exe); }, [] { return removeDesktopShortcut(); },
               [](bool enable) {
