@@ -157,7 +157,11 @@ void CMainFrame::redrawTabStrips() {
 }
 
 void CMainFrame::openFiles(const IpcCommand& command) {
+  // One refresh of the status strip once the files opened and the caret went where the command said.
+  StatusComponent& status = *components_->status_;
+  status.holdStripUpdates();
   components_->fileOpening_->openFiles(command);
+  status.releaseStripUpdates();
 }
 
 bool CMainFrame::saveSettings(bool force) {

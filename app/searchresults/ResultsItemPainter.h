@@ -21,6 +21,10 @@ class ResultsItemPainter : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+  // Lays the cell out and keeps it, as its first paint would, without painting it.
+  void layOutAhead(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    cellFor(option, index);
+  }
   // Everything kept is made again at the next paint; also when the model changes.
   void forget() { cells_.clear(); }
   void watch(QAbstractItemModel* model);

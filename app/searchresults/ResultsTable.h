@@ -1,8 +1,11 @@
 #pragma once
 // The list of the Search Results view: a table over the view's model that says in its middle why it is
-// empty when it has no rows. Its cells are painted from what the list kept of them.
+// empty when it has no rows. Its cells are painted from what the list kept of them; the rows just above
+// and below the shown ones are laid out while the list is idle, so the row a caret move brings in next
+// is painted from what was kept too.
 
 #include <QTableView>
+#include <QTimer>
 
 namespace qv::app {
 
@@ -21,8 +24,11 @@ class ResultsTable : public QTableView {
   void changeEvent(QEvent* event) override;
 
  private:
+  void layOutNextRows();
+
   QString emptyText_;
   ResultsItemPainter* cells_ = nullptr;
+  QTimer ahead_;
 };
 
 }  // namespace qv::app

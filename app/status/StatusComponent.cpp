@@ -220,7 +220,18 @@ MonitorWatchState StatusComponent::monitorStateOf(const DocumentSession& session
   return watch;
 }
 
+void StatusComponent::releaseStripUpdates() {
+  if (stripHolds_ > 0) --stripHolds_;
+  if (stripHolds_ > 0 || !stripUpdateHeld_) return;
+  stripUpdateHeld_ = false;
+  updateStatusStrip();
+}
+
 void StatusComponent::updateStatusStrip() {
+  if (stripHolds_ > 0) {
+    stripUpdateHeld_ = true;
+    return;
+  }
   host_.updateChromeState();
   CStatusStrip* strip = host_.statusStrip();
   if (strip == nullptr || host_.exiting()) return;

@@ -35,6 +35,11 @@ class StatusComponent {
   bool statusIsProblem() const { return statusIsProblem_; }
 
   void updateStatusStrip();
+  // Between hold and release the strip is refreshed once, at the release, however often the work in
+  // between asks: opening a file sets a message, lays the views out and moves the caret, and each would
+  // gather the strip's fields and step the Record pane and the Inspector again. Holds nest.
+  void holdStripUpdates() { ++stripHolds_; }
+  void releaseStripUpdates();
   // At most one refresh per 100 ms; the rest waits on timer 12.
   void requestStatusStripRefresh();
   // A click on a clickable field of the status strip; `screen` is the field's rectangle.
@@ -60,6 +65,8 @@ class StatusComponent {
   // The tab that was active when the message was set: another tab's message goes with a tab switch.
   std::uint32_t statusView_ = 0;
   std::int64_t lastStatusRefresh_ = 0;
+  int stripHolds_ = 0;
+  bool stripUpdateHeld_ = false;
   // The time-range field last shown; a change refreshes the Inspector.
   std::u16string lastTimeRangeText_;
   // Per document: whether its growth meter runs, for which read generation, and the data end it

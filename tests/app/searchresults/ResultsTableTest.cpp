@@ -50,6 +50,50 @@ TEST(ResultsTableTest, MovingTheCurrentRowLeavesTheHeaderAndTheScreenShowsTheWho
   EXPECT_GT(table.verticalScrollBar()->value(), 0);
 }
 
+// An idle list lays out the rows just past the shown ones: the row a move down brings in is painted from
+// what was kept, and the screen shows what a paint with nothing kept shows.
+TEST(ResultsTableTest, AnIdleListLaysOutTheRowsNextToTheShownOnes) {
+  QStandardItemModel model(40, 3);
+  for (int row = 0; row < model.rowCount(); ++row) {
+    model.setItem(row, 0, new QStandardItem(QStringLiteral("app.log")));
+    model.setItem(row, 1, new QStandardItem(QString::number(row * 10 + 1)));
+    model.setItem(row, 2,
+                  new QStandardItem(QStringLiteral("order %1 served in %2 ms").arg(row).arg(row * 7)));
+  }
+  ResultsTable table;
+  table.setModel(&model);
+  table.resize(500, 160);
+  table.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+  table.setFocus();
+  auto* painter = dynamic_cast<ResultsItemPainter*>(table.itemDelegate());
+  ASSERT_NE(painter, nullptr);
+  const int shownRows = table.rowAt(table.viewport()->height() - 1) + 1;
+  ASSERT_GT(shownRows, 1);
+  ASSERT_LT(shownRows, model.rowCount());
+  // The shown rows, whole or cut, then two below them; none above the first.
+  const auto shownAndNext = static_cast<std::size_t>((shownRows + 2) * model.columnCount());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return painter->keptCells() == shownAndNext; }, 5000));
+
+  const int last = shownRows - 1;
+  table.setCurrentIndex(model.index(last, 0));
+  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  const std::size_t kept = painter->keptCells();
+  QTest::keyClick(&table, Qt::Key_Down);
+  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  EXPECT_GT(table.verticalScrollBar()->value(), 0);
+  // The rows brought in were kept before the move: nothing was laid out for their paint.
+  EXPECT_EQ(painter->keptCells(), kept);
+  const QImage shown = test::shownOnScreen(table);
+  painter->forget();
+  EXPECT_EQ(shown, test::paintedWhole(table));
+  // Scrolled down, the rows above the first shown one are laid out too.
+  ASSERT_GT(table.rowAt(0), 1);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return painter->keptCells() >= static_cast<std::size_t>((shownRows + 4) * model.columnCount()); },
+      5000));
+}
+
 // The list paints its cells from what it kept of them; a change of their data, their width or the font
 // shows at once, as a paint with nothing kept shows it.
 TEST(ResultsTableTest, KeptCellsFollowTheirDataTheirWidthAndTheFont) {

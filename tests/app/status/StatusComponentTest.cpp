@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -159,6 +160,36 @@ TEST_F(StatusComponentTest, TheStripShowsWhatTheWindowKeepsAndRefreshesThePanesW
   EXPECT_EQ(file.tab, StatusTabKind::File);
   EXPECT_EQ(file.file.datedSeriesPattern, u"app-*.log");
   EXPECT_FALSE(file.file.monitor.valid);  // no watch without a monitor
+}
+
+TEST_F(StatusComponentTest, HeldUpdatesRefreshTheStripOnceAtTheLastRelease) {
+  window_.strip = std::make_unique<CStatusStrip>();
+  const std::vector<std::u16string> once{u"chrome", u"record pane", u"inspector", u"tab strips"};
+  // Nothing asked while held: the release does nothing either.
+  status_.holdStripUpdates();
+  status_.releaseStripUpdates();
+  EXPECT_TRUE(window_.asked.empty());
+
+  status_.holdStripUpdates();
+  status_.holdStripUpdates();
+  status_.setStatus(u"first", false);
+  status_.updateStatusStrip();
+  status_.setStatus(u"last", false);
+  status_.releaseStripUpdates();
+  EXPECT_TRUE(window_.asked.empty());
+  EXPECT_TRUE(window_.strip->fields().empty());
+  status_.releaseStripUpdates();
+  EXPECT_EQ(window_.asked, once);
+  EXPECT_EQ(window_.killed[12], 1);
+  const std::vector<StatusField>& fields = window_.strip->fields();
+  EXPECT_TRUE(std::any_of(fields.begin(), fields.end(),
+                          [](const StatusField& field) { return field.text == u"last"; }));
+
+  // A release without a hold leaves later updates immediate.
+  status_.releaseStripUpdates();
+  window_.asked.clear();
+  status_.updateStatusStrip();
+  EXPECT_EQ(window_.asked, once);
 }
 
 TEST_F(StatusComponentTest, ARefreshAskedForWhileOneWaitsIsTheWaitingOne) {

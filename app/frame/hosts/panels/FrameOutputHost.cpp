@@ -2,6 +2,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/problems/ProblemsComponent.h"
+#include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 
 namespace qv::app {
