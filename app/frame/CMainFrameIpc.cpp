@@ -4,6 +4,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/dialogs/OpenDialog.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"

@@ -1,5 +1,6 @@
 #include "app/searchresults/ResultsTable.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 

@@ -3,6 +3,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/tableexport/ExportService.h"
 
 namespace qv::app {
 
