@@ -61,7 +61,7 @@ TEST(LineScanner, SplitsAtLfCrAndCrLf) {
 
 // Every line of short lines against a plain split, for block sizes that put line ends, CR LF pairs and
 // line starts on both sides of block boundaries, and for every snapshot end (a CR at the end has no LF
-// yet).
+// yet, whatever follows it in the file).
 TEST(LineScanner, LinesAgreeWithAPlainSplitAcrossBlockBoundaries) {
   const std::string text =
       "ab\r\ncd\re\n\r\n\nlonger line here\r\r\nx\ny\r\n\r" + std::string(37, 'z') + "\n";
@@ -84,7 +84,9 @@ TEST(LineScanner, LinesAgreeWithAPlainSplitAcrossBlockBoundaries) {
           expected.push_back({start, at, next});
           start = next;
         }
-        Fixture f(bytes.substr(0, end), encoding, 1024, blockSize);
+        // The bytes after the snapshot's end are there, as in a file that grew since.
+        Fixture f(bytes, encoding, 1024, blockSize);
+        f.scanner.setDataEnd(end);
         ASSERT_EQ(forwardLines(f.scanner), expected)
             << "block " << blockSize << " end " << end << " unit " << unit;
       }
