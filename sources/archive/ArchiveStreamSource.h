@@ -113,7 +113,7 @@ class ArchiveStreamSource : public ByteSource {
   void decodeSteps(std::span<std::uint8_t> place, std::vector<DecodedStep>& steps);
   // The failure of the library call that just failed, with its diagnostic written.
   ArchiveFailure libraryFailure();
-  // Decodes one step into the window, outside the lock when the helper does it.
+  // Decodes the next steps into the window, outside the lock when the helper does it.
   void produce(std::unique_lock<std::mutex>& lock, bool byHelper);
   void helperLoop();
   std::uint64_t decodeLimit() const;
