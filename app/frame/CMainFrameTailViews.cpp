@@ -4,6 +4,7 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/views/recordpane/LineViewHost.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/views/eventlog/CEventLogView.h"

@@ -47,6 +47,9 @@ class ArchiveReader {
   std::u16string errorText();
   bool hasErrorText();
 
+  // Whether a readData call that fails part way has given the bytes decoded before the failure first:
+  // the library's calls drop them, the gzip decoder's do not.
+  bool givesBytesBeforeFailure() const { return gzip_ != nullptr; }
   std::uint64_t fileSize() const { return fileSize_; }
   std::uint64_t bytesDelivered() const { return bytesDelivered_; }
   bool cancelled() const { return cancelled_; }

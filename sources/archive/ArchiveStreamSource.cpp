@@ -154,50 +154,70 @@ Status ArchiveStreamSource::seekEntry(std::uint64_t firstIndex) {
   return ok();
 }
 
-ArchiveStreamSource::DecodedStep ArchiveStreamSource::decodeStep(std::span<std::uint8_t> place) {
-  DecodedStep step;
-  const auto failWith = [&step](ArchiveFailure failure, const char* context, ErrorKind kind) {
+void ArchiveStreamSource::decodeSteps(std::span<std::uint8_t> place, std::vector<DecodedStep>& steps) {
+  const auto failWith = [&steps, this](ArchiveFailure failure, const char* context, ErrorKind kind) {
+    DecodedStep step;
     step.failure = failure;
     step.error = makeError(kind, context);
+    step.delivered = reader_->bytesDelivered();
+    steps.push_back(std::move(step));
   };
-  if (cancelRequested()) {
-    failWith(ArchiveFailure::Cancelled, "archive read", ErrorKind::Cancelled);
-  } else if (const std::int64_t got = reader_->readData(place.data(), place.size()); got < 0) {
+  if (cancelRequested()) return failWith(ArchiveFailure::Cancelled, "archive read", ErrorKind::Cancelled);
+  const std::int64_t got = reader_->readData(place.data(), place.size());
+  if (got < 0) {
     const ArchiveFailure failure = libraryFailure();
-    failWith(failure, "archive_read_data", archiveFailureErrorKind(failure));
-  } else if (got > 0) {
-    step.bytes = static_cast<std::uint64_t>(got);
+    return failWith(failure, "archive_read_data", archiveFailureErrorKind(failure));
+  }
+  const std::uint64_t delivered = reader_->bytesDelivered();
+  if (got == 0) {
+    DecodedStep end;
+    end.delivered = delivered;
+    steps.push_back(std::move(end));
+    return;
+  }
+  std::uint64_t consumed = delivered;
+  if (isContainerKind(kind_)) consumed = consumed - deliveredAtEntryStart_ + kEntryStartAllowance;
+  consumed = std::max<std::uint64_t>(consumed, 1);
+  for (auto left = static_cast<std::uint64_t>(got); left > 0;) {
+    DecodedStep step;
+    step.bytes = std::min(left, kDecodeStep - entryDecoded_ % kDecodeStep);
+    step.delivered = delivered;
+    left -= step.bytes;
     entryDecoded_ += step.bytes;
-    std::uint64_t consumed = reader_->bytesDelivered();
-    if (isContainerKind(kind_)) consumed = consumed - deliveredAtEntryStart_ + kEntryStartAllowance;
-    consumed = std::max<std::uint64_t>(consumed, 1);
     if (entryDecoded_ > options_.limits.maxEntrySize) {
-      failWith(ArchiveFailure::SafetyLimit, "archive uncompressed size", ErrorKind::LimitExceeded);
+      step.failure = ArchiveFailure::SafetyLimit;
+      step.error = makeError(ErrorKind::LimitExceeded, "archive uncompressed size");
     } else if (entryDecoded_ > kRatioFreeBytes &&
                entryDecoded_ / consumed > options_.limits.maxExpansionRatio) {
-      failWith(ArchiveFailure::SafetyLimit, "archive expansion ratio", ErrorKind::LimitExceeded);
+      step.failure = ArchiveFailure::SafetyLimit;
+      step.error = makeError(ErrorKind::LimitExceeded, "archive expansion ratio");
     }
+    const bool failed = step.failure != ArchiveFailure::None;
+    steps.push_back(std::move(step));
+    if (failed) return;
   }
-  step.delivered = reader_->bytesDelivered();
-  return step;
 }
 
 void ArchiveStreamSource::produce(std::unique_lock<std::mutex>& lock, bool byHelper) {
-  const std::span<std::uint8_t> place = window_.reserve(kDecodeStep);
+  std::span<std::uint8_t> place = window_.reserve(kDecodeStep);
+  // A library call that fails drops what it decoded: it is asked for one step at a time.
+  if (!reader_->givesBytesBeforeFailure()) place = place.first(std::min(place.size(), kDecodeStep));
   // The helper decodes outside the lock: readers copy only committed bytes, and nothing drops the
   // block being filled.
   if (byHelper) lock.unlock();
-  DecodedStep step;
+  std::vector<DecodedStep> decoded;
   try {
-    step = decodeStep(place);
+    decodeSteps(place, decoded);
   } catch (...) {
     if (byHelper) lock.lock();
     throw;
   }
   if (byHelper) lock.lock();
-  window_.commit(step.bytes);
-  if (step.bytes == 0 || step.failure != ArchiveFailure::None) decoderDone_ = true;
-  steps_.push_back(std::move(step));
+  for (DecodedStep& step : decoded) {
+    window_.commit(step.bytes);
+    if (step.bytes == 0 || step.failure != ArchiveFailure::None) decoderDone_ = true;
+    steps_.push_back(std::move(step));
+  }
 }
 
 std::uint64_t ArchiveStreamSource::decodeLimit() const {
@@ -265,6 +285,11 @@ Status ArchiveStreamSource::takeStep(std::unique_lock<std::mutex>& lock) {
     } else {
       produce(lock, false);
     }
+  }
+  // Steps decoded in one go with an earlier one are not handed out once the cancel flag is set.
+  if (cancelRequested()) {
+    failure_ = ArchiveFailure::Cancelled;
+    return makeError(ErrorKind::Cancelled, "archive read");
   }
   DecodedStep step = std::move(steps_.front());
   steps_.pop_front();

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/base/Result.h"
 #include "core/files/FileIdentity.h"
@@ -38,6 +39,9 @@ struct ArchiveReadOptions {
 
 class ArchiveStreamSource : public ByteSource {
  public:
+  // The gzip decoder fills the rest of a window block at once (each call into ISA-L copies up to 64 KiB
+  // through a history buffer of its own, every byte again at 64 KiB a call); what a call gives is
+  // handed out in steps that end at multiples of kDecodeStep, the same whichever thread decoded them.
   static constexpr std::size_t kDecodeStep = 65'536;
   // Decoded bytes allowed before the expansion ratio is checked.
   static constexpr std::uint64_t kRatioFreeBytes = 1'048'576;
@@ -104,11 +108,12 @@ class ArchiveStreamSource : public ByteSource {
   void askFor(std::uint64_t end);
   Status rewind(std::unique_lock<std::mutex>& lock);
 
-  // The decoder's side: the helper's while it runs, else the lock holder's.
-  DecodedStep decodeStep(std::span<std::uint8_t> place);
+  // The decoder's side: the helper's while it runs, else the lock holder's. Fills `place` as far as one
+  // call goes and cuts what it gave into steps.
+  void decodeSteps(std::span<std::uint8_t> place, std::vector<DecodedStep>& steps);
   // The failure of the library call that just failed, with its diagnostic written.
   ArchiveFailure libraryFailure();
-  // Decodes one step into the window, outside the lock when the helper does it.
+  // Decodes the next steps into the window, outside the lock when the helper does it.
   void produce(std::unique_lock<std::mutex>& lock, bool byHelper);
   void helperLoop();
   std::uint64_t decodeLimit() const;

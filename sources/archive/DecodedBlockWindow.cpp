@@ -44,13 +44,13 @@ DecodedBlockWindow::~DecodedBlockWindow() {
   clear();
 }
 
-std::span<std::uint8_t> DecodedBlockWindow::reserve(std::size_t bytes) {
-  bytes = std::min(bytes, kBlockBytes);
-  if (blocks_.empty() || kBlockBytes - blocks_.back().filled < bytes) {
+std::span<std::uint8_t> DecodedBlockWindow::reserve(std::size_t least) {
+  least = std::clamp<std::size_t>(least, 1, kBlockBytes);
+  if (blocks_.empty() || kBlockBytes - blocks_.back().filled < least) {
     blocks_.push_back(Block{takeSpareDecodedBlock(), 0});
   }
   Block& back = blocks_.back();
-  return {back.bytes.get() + back.filled, bytes};
+  return {back.bytes.get() + back.filled, kBlockBytes - back.filled};
 }
 
 void DecodedBlockWindow::commit(std::size_t bytes) {

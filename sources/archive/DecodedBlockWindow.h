@@ -21,8 +21,9 @@ class DecodedBlockWindow {
   DecodedBlockWindow(const DecodedBlockWindow&) = delete;
   DecodedBlockWindow& operator=(const DecodedBlockWindow&) = delete;
 
-  // Room for up to `bytes` (at most kBlockBytes) more at the end; stays valid until `commit`.
-  std::span<std::uint8_t> reserve(std::size_t bytes);
+  // The room the last block has left when that is at least `least` bytes (at most kBlockBytes), else a
+  // new block's; stays valid until `commit`.
+  std::span<std::uint8_t> reserve(std::size_t least);
   // The room last reserved now holds `bytes` decoded bytes.
   void commit(std::size_t bytes);
 

@@ -76,11 +76,13 @@ Result<std::span<const std::uint8_t>> BlockCache::block(std::uint64_t index, std
   if (start >= limit) return std::span<const std::uint8_t>();
   const std::uint64_t wanted = std::min(limit - start, blockSize_);
 
-  auto found = std::find_if(slots_.begin(), slots_.end(),
-                            [index](const Slot& s) { return s.valid && s.blockIndex == index; });
-  Slot* slot = nullptr;
-  if (found != slots_.end()) {
-    slot = &*found;
+  Slot* slot = &slots_[recent_];
+  if (!slot->valid || slot->blockIndex != index) {
+    auto found = std::find_if(slots_.begin(), slots_.end(),
+                              [index](const Slot& s) { return s.valid && s.blockIndex == index; });
+    slot = found != slots_.end() ? &*found : nullptr;
+  }
+  if (slot != nullptr) {
     if (slot->length >= wanted) {
       ++stats_.hits;
     } else {
@@ -96,6 +98,7 @@ Result<std::span<const std::uint8_t>> BlockCache::block(std::uint64_t index, std
   }
   if (slot->length < wanted) return makeError(ErrorKind::FileChanged, "BlockCache: short read (file shrank)");
   slot->lastUse = ++stats_.useTick;
+  recent_ = static_cast<std::size_t>(slot - slots_.data());
   return std::span<const std::uint8_t>(slot->data, wanted);
 }
 

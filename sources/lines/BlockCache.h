@@ -64,6 +64,8 @@ class BlockCache {
   ByteSource* source_;
   std::uint64_t blockSize_;
   std::vector<Slot> slots_;
+  // The slot the last call gave: a line scan asks for the same block several times a line.
+  std::size_t recent_ = 0;
   Statistics stats_;
 };
 

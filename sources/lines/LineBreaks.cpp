@@ -94,11 +94,29 @@ bool hasAvx2() {
   return supported;
 }
 
+// Line by line over one-byte text: 32 bytes a compare halves the steps over a line of a log.
+__attribute__((target("avx2"))) std::size_t findByteTerminatorAvx2(const std::uint8_t* data, std::size_t n) {
+  const __m256i lf = _mm256_set1_epi8(0x0A);
+  const __m256i cr = _mm256_set1_epi8(0x0D);
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+    const auto mask = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr))));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  for (; i < n; ++i) {
+    if (isTerminator(data[i])) return i;
+  }
+  return n;
+}
+
 }  // namespace
 
 std::size_t findTerminator(const std::uint8_t* data, std::size_t n, UnitOrder order) {
   const std::size_t unit = unitBytes(order);
   n -= n % unit;
+  if (order == UnitOrder::Byte && hasAvx2()) return findByteTerminatorAvx2(data, n);
   const Patterns patterns = patternsFor(order);
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {

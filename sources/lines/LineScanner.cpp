@@ -180,7 +180,38 @@ Result<LineExtent> LineScanner::extentEndingAt(std::uint64_t start, std::uint64_
   return LineExtent{start, terminator, next};
 }
 
+// The usual line, after a terminator and ending in the same block, with one look into the cache where
+// the general way takes four: a scan of every line of a log asks for little more.
+Result<std::optional<LineExtent>> LineScanner::lineWithinBlock(std::uint64_t start) {
+  const std::uint64_t blockSize = cache_.blockSize();
+  const std::uint64_t blockStart = start / blockSize * blockSize;
+  const std::uint64_t inBlock = start - blockStart;
+  if (start <= dataStart_ || inBlock < unitSize_) return std::optional<LineExtent>();
+  auto view = cache_.block(start / blockSize, dataEnd_);
+  if (!view) return view.error();
+  if (view->size() < inBlock + unitSize_) return std::optional<LineExtent>();
+  const auto order = linebreaks::unitOrderOf(encoding_);
+  const std::uint8_t* bytes = view->data();
+  if (!isTerminator(linebreaks::unitAt(bytes + inBlock - unitSize_, order)))
+    return std::optional<LineExtent>();
+  std::uint64_t end = std::min(dataEnd_, start + maxLineLength_);
+  if (end < dataEnd_) end += unitSize_;
+  const std::uint64_t n = std::min<std::uint64_t>(view->size(), end - blockStart) - inBlock;
+  const std::size_t found = linebreaks::findTerminator(bytes + inBlock, n, order);
+  if (found + unitSize_ > n) return std::optional<LineExtent>();
+  const std::uint64_t at = inBlock + found;
+  std::uint64_t next = start + found + unitSize_;
+  if (linebreaks::unitAt(bytes + at, order) == kCr && next < dataEnd_) {
+    if (at + 2 * unitSize_ > view->size()) return std::optional<LineExtent>();
+    if (linebreaks::unitAt(bytes + at + unitSize_, order) == kLf) next += unitSize_;
+  }
+  return std::optional<LineExtent>(LineExtent{start, start + found, next});
+}
+
 Result<LineExtent> LineScanner::computeLine(std::uint64_t start) {
+  auto quick = lineWithinBlock(start);
+  if (!quick) return quick.error();
+  if (*quick) return **quick;
   auto inside = continuesLine(start);
   if (!inside) return inside.error();
   if (!*inside) {

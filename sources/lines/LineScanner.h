@@ -81,6 +81,8 @@ class LineScanner {
   Result<std::uint64_t> nextSplitAfter(std::uint64_t position);
   Result<LineExtent> extentEndingAt(std::uint64_t start, std::uint64_t terminator);
   Result<LineExtent> computeLine(std::uint64_t start);
+  // The line at `start` when all that decides it lies in the block holding `start`; none otherwise.
+  Result<std::optional<LineExtent>> lineWithinBlock(std::uint64_t start);
   Result<std::uint64_t> segmentStartHolding(std::uint64_t b, bool onTerminator,
                                             std::optional<std::uint64_t> candidate);
   std::uint64_t alignDown(std::uint64_t position) const;

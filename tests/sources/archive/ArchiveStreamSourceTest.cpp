@@ -383,6 +383,39 @@ TEST(ArchiveStreamSourceTest, CancelStopsTheNextStep) {
   EXPECT_EQ((*source)->failure(), ArchiveFailure::Cancelled);
 }
 
+// The gzip decoder decodes a window block at a time, but readers take in steps that end at multiples of
+// kDecodeStep: no further than one step past what they ask for, and nothing more once cancelled.
+TEST(ArchiveStreamSourceTest, GzipStepsEndAtStepMultiplesWhateverIsDecodedAtOnce) {
+  test::TempFolder folder;
+  const std::string content = test::numberedLines(3'000'000);
+  const std::string path = folder.path("app.log.gz");
+  test::writeCompressed(path, Filter::Gzip, content);
+  auto flag = std::make_shared<std::atomic<bool>>(false);
+  ArchiveReadOptions options;
+  options.cancelFlag = flag;
+  auto source = ArchiveStreamSource::open(utf8ToUtf16(path), options);
+  ASSERT_TRUE(source);
+  constexpr std::uint64_t kStep = ArchiveStreamSource::kDecodeStep;
+  for (const std::uint64_t target : {std::uint64_t{1}, kStep, kStep + 1, std::uint64_t{700'000},
+                                     std::uint64_t{1} << 20, std::uint64_t{2'500'000}}) {
+    auto reached = (*source)->decodeTo(target);
+    ASSERT_TRUE(reached) << target;
+    EXPECT_GE(*reached, target);
+    EXPECT_LT(*reached, target + kStep) << target;
+    EXPECT_EQ(*reached % kStep, 0u) << target;
+    EXPECT_EQ((*source)->decodedTotal(), *reached);
+  }
+  std::vector<std::uint8_t> buffer(300'000);
+  ASSERT_EQ(*(*source)->readAt(2'200'000, buffer), buffer.size());
+  EXPECT_EQ(std::string(buffer.begin(), buffer.end()), content.substr(2'200'000, buffer.size()));
+  const std::uint64_t before = (*source)->decodedTotal();
+  flag->store(true);
+  auto cancelled = (*source)->decodeTo(before + 1);
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error().kind, ErrorKind::Cancelled);
+  EXPECT_EQ((*source)->decodedTotal(), before);
+}
+
 TEST(ArchiveStreamSourceTest, ReaderPoolsBoundOpenSources) {
   test::TempFolder folder;
   std::string path = folder.path("app.log.gz");

@@ -59,6 +59,41 @@ TEST(LineScanner, SplitsAtLfCrAndCrLf) {
   EXPECT_TRUE(bytes.empty());
 }
 
+// Every line of short lines against a plain split, for block sizes that put line ends, CR LF pairs and
+// line starts on both sides of block boundaries, and for every snapshot end (a CR at the end has no LF
+// yet, whatever follows it in the file).
+TEST(LineScanner, LinesAgreeWithAPlainSplitAcrossBlockBoundaries) {
+  const std::string text =
+      "ab\r\ncd\re\n\r\n\nlonger line here\r\r\nx\ny\r\n\r" + std::string(37, 'z') + "\n";
+  const TextEncoding utf16le{EncodingKind::Utf16Le, 0, false};
+  for (const TextEncoding& encoding : {kUtf8, utf16le}) {
+    const std::uint64_t unit = encoding.kind == EncodingKind::Utf8 ? 1 : 2;
+    std::string bytes;
+    for (char c : text) {
+      bytes += c;
+      if (unit == 2) bytes += '\0';
+    }
+    for (std::uint64_t blockSize = 16; blockSize <= 40; blockSize += 2) {
+      for (std::uint64_t end = unit; end <= bytes.size(); end += unit) {
+        std::vector<LineExtent> expected;
+        for (std::uint64_t start = 0; start < end;) {
+          std::uint64_t at = start;
+          while (at < end && bytes[at] != '\n' && bytes[at] != '\r') at += unit;
+          std::uint64_t next = std::min(at + unit, end);
+          if (at < end && bytes[at] == '\r' && next < end && bytes[next] == '\n') next += unit;
+          expected.push_back({start, at, next});
+          start = next;
+        }
+        // The bytes after the snapshot's end are there, as in a file that grew since.
+        Fixture f(bytes, encoding, 1024, blockSize);
+        f.scanner.setDataEnd(end);
+        ASSERT_EQ(forwardLines(f.scanner), expected)
+            << "block " << blockSize << " end " << end << " unit " << unit;
+      }
+    }
+  }
+}
+
 TEST(LineScanner, CutsLinesLongerThanTheMaximumAtFixedPositions) {
   const std::string exact = std::string(16, 'x') + "\n";
   Fixture fits(exact + "y", kUtf8, 16);

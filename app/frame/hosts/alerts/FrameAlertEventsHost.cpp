@@ -5,6 +5,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/tableexport/ExportService.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/alerts/FrameAlertsHost.h"

@@ -9,6 +9,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/series/SeriesComponent.h"
 #include "app/frame/FrameState.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/incidents/IncidentsComponent.h"

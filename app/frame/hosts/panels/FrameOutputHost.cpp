@@ -1,6 +1,7 @@
 #include "app/frame/hosts/panels/FrameOutputHost.h"
 
 #include "app/frame/CMainFrame.h"
+#include "app/tableexport/ExportService.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
