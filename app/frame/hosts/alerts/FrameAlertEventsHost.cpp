@@ -13,7 +13,6 @@
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/status/StatusComponent.h"
-#include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "ui/toolpanel/CToolPanel.h"

@@ -18,7 +18,6 @@
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
-#include "app/series/SeriesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "incidents/service/IncidentService.h"

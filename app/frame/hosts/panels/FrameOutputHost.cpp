@@ -3,7 +3,6 @@
 #include "app/frame/CMainFrame.h"
 #include "app/tableexport/ExportService.h"
 #include "app/problems/ProblemsComponent.h"
-#include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 
 namespace qv::app {
