@@ -33,6 +33,7 @@
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
 #include "app/status/StatusComponent.h"
+#include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "core/base/Format.h"

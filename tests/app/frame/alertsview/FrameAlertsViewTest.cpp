@@ -27,6 +27,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/alertsview/AlertEventsComponent.h"
 #include "app/alertsview/CAlertsView.h"
 #include "app/commands/CommandIds.h"

@@ -17,6 +17,7 @@
 #include <variant>
 
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"

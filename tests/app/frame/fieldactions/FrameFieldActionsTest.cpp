@@ -24,6 +24,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/status/StatusComponent.h"
+#include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"

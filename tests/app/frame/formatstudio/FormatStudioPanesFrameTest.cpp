@@ -4,6 +4,7 @@
 // on previews built by hand.
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>

@@ -13,6 +13,7 @@
 
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/inspectorfacts/InspectorComponent.h"

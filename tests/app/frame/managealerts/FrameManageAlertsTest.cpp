@@ -23,6 +23,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/alertsview/AlertEventsComponent.h"
 #include "app/alertsview/AlertRow.h"
 #include "app/commands/CommandIds.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/frame/support/ShownFrame.h"
@@ -18,6 +19,7 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "incidents/store/IncidentStore.h"
+#include "jobs/joblist/JobList.h"
 #include "metrics/sets/MetricSetStore.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/window/QtWaitFor.h"

@@ -20,6 +20,7 @@
 #include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"

@@ -14,6 +14,7 @@
 #include "alerts/metrics/AlertEvaluator.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/status/StatusComponent.h"

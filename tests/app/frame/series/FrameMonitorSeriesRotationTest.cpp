@@ -18,6 +18,7 @@
 
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/monitoring/MonitoringComponent.h"
