@@ -43,10 +43,18 @@ inline std::size_t widenAsciiRun(const std::uint8_t* bytes, std::size_t size, ch
   return i;
 }
 
-// How many bytes at the start of [bytes, bytes + size) are ASCII, sixteen at a time.
+// How many bytes at the start of [bytes, bytes + size) are ASCII, sixty-four at a time while no high bit
+// shows (the encoding test of every probed file's samples), then sixteen.
 inline std::size_t asciiRunLength(const std::uint8_t* bytes, std::size_t size) {
   std::size_t i = 0;
 #if defined(__SSE2__)
+  const auto at = [bytes](std::size_t k) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+  };
+  for (; i + 64 <= size; i += 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(at(i), at(i + 16)), _mm_or_si128(at(i + 32), at(i + 48)));
+    if (_mm_movemask_epi8(any) != 0) break;
+  }
   for (; i + 16 <= size; i += 16) {
     const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
     if (high != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(high)));

@@ -73,6 +73,28 @@ std::size_t findUnit(std::u16string_view text, char16_t unit, std::size_t from) 
   return std::u16string_view::npos;
 }
 
+std::size_t findUnitAmong(std::u16string_view text, char16_t a, char16_t b, char16_t c, std::size_t from) {
+  std::size_t pos = from;
+  if (pos >= text.size()) return std::u16string_view::npos;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i second = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i third = _mm_set1_epi16(static_cast<short>(c));
+  for (; pos + kLanes <= text.size(); pos += kLanes) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, first), _mm_cmpeq_epi16(units, second)),
+                     _mm_cmpeq_epi16(units, third));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
+  for (; pos < text.size(); ++pos) {
+    if (text[pos] == a || text[pos] == b || text[pos] == c) return pos;
+  }
+  return std::u16string_view::npos;
+}
+
 std::size_t findText(std::u16string_view text, std::u16string_view part, std::size_t from) {
   if (part.size() < 2 || from > text.size() || text.size() - from < part.size()) {
     return part.size() == 1 ? findUnit(text, part.front(), from) : text.find(part, from);

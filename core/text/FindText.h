@@ -10,6 +10,8 @@ namespace qv {
 
 // The first place at or after `from` that holds `unit`; npos when none.
 std::size_t findUnit(std::u16string_view text, char16_t unit, std::size_t from = 0);
+// The first place at or after `from` that holds `a`, `b` or `c` (which may repeat); npos when none.
+std::size_t findUnitAmong(std::u16string_view text, char16_t a, char16_t b, char16_t c, std::size_t from = 0);
 // The first place at or after `from` where `part` starts; npos when none. An empty part is found at
 // `from` when `from` is within the text, as std::u16string_view::find does.
 std::size_t findText(std::u16string_view text, std::u16string_view part, std::size_t from = 0);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/base/Narrow.h"
+#include "core/text/FindText.h"
 #include "core/time/TimestampParse.h"
 #include "formats/catalogue/SemanticRole.h"
 #include "formats/detection/DetectionTests.h"
@@ -61,17 +62,18 @@ bool isLoggerName(std::u16string_view text) {
   if (text.size() < kMinLoggerUnits || text.size() > kMaxLoggerUnits) return false;
   if (!isLetterChar(text.front()) || !isAlnumChar(text.back())) return false;
   if (text.ends_with(kExceptionSuffix) || text.ends_with(kErrorSuffix)) return false;
-  // One pass, ASCII units without a call: every head token of every sampled line may come here.
-  bool dotted = false;
+  // Most head words are not dotted (a thread's name, the message's first word): one eight-unit pass
+  // rules them out before the unit-by-unit test.
+  if (findUnit(text, u'.') == std::u16string_view::npos) return false;
+  // ASCII units without a call: every head token of every sampled line may come here.
   for (const char16_t c : text) {
     if (c >= 128) {
       if (!isAlnumChar(c)) return false;
       continue;
     }
     if (!kLoggerAscii[c]) return false;
-    dotted = dotted || c == u'.';
   }
-  return dotted;
+  return true;
 }
 
 bool isOtherName(std::u16string_view text) {
@@ -101,10 +103,10 @@ bool readHeadToken(std::u16string_view line, std::size_t& pos, HeadToken& token)
   char16_t first = line[pos];
   if (first == u'[' || first == u'(') {
     char16_t closer = first == u'[' ? u']' : u')';
-    std::size_t reach = std::min(line.size(), pos + 1 + kBracketReach);
-    std::size_t close = pos + 1;
-    while (close < reach && line[close] != closer && line[close] != u'[' && line[close] != u'(') ++close;
-    if (close >= reach || line[close] != closer) return false;
+    const std::size_t reach = std::min(line.size(), pos + 1 + kBracketReach);
+    // Eight units a step: every head token of every sampled line of every probed file comes here.
+    const std::size_t close = findUnitAmong(line.substr(0, reach), closer, u'[', u'(', pos + 1);
+    if (close == std::u16string_view::npos || line[close] != closer) return false;
     std::u16string_view inner = trimSpaceTabOrCr(line.substr(pos + 1, close - pos - 1));
     auto kind = bracketedKind(inner);
     if (!kind) return false;
@@ -123,8 +125,8 @@ bool readHeadToken(std::u16string_view line, std::size_t& pos, HeadToken& token)
     pos += stamp;
     return true;
   }
-  std::size_t end = pos;
-  while (end < line.size() && !isSpaceOrTab(line[end])) ++end;
+  std::size_t end = findUnitAmong(line, u' ', u'\t', u'\t', pos);
+  if (end == std::u16string_view::npos) end = line.size();
   std::size_t wordEnd = end > pos && line[end - 1] == u':' ? end - 1 : end;
   std::u16string_view word = line.substr(pos, wordEnd - pos);
   if (isLevelWord(word)) {

@@ -33,7 +33,7 @@ constexpr std::size_t kUnitsPerStep = 8;
 
 // Position of the first `unit` at or after `from`, or the line's length. Eight units per step: an
 // unquoted column is usually longer than a few units, and this runs for every column of every line.
-std::size_t findUnit(std::u16string_view line, char16_t unit, std::size_t from) {
+std::size_t unitOrLineEnd(std::u16string_view line, char16_t unit, std::size_t from) {
   const char16_t* data = line.data();
   const std::size_t size = line.size();
   std::size_t i = from;
@@ -134,13 +134,13 @@ void splitDelimited(std::u16string_view line, const DelimiterSpec& separators, S
       column.quoted = true;
       column.innerBegin = u32(pos + 1);
       std::size_t after = readQuoted(line, separators, buffer, column, buffer.columns.size());
-      end = findUnit(line, separators.delimiter, std::min(after, line.size()));
+      end = unitOrLineEnd(line, separators.delimiter, std::min(after, line.size()));
       if (end > after && !buffer.strayText) {
         buffer.strayText = true;
         buffer.strayColumn = buffer.columns.size();
       }
     } else {
-      end = findUnit(line, separators.delimiter, pos);
+      end = unitOrLineEnd(line, separators.delimiter, pos);
       column.innerBegin = u32(pos);
       column.innerEnd = u32(end);
     }

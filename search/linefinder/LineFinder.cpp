@@ -212,10 +212,19 @@ std::optional<std::uint64_t> LineFinder::forwardHit(const Needle& needle, std::u
 
 bool LineFinder::readAhead(std::uint64_t from, std::uint64_t to) {
   const std::uint64_t length = to - from;
-  if (length > ahead_.capacity()) ahead_.reserve(length);
   aheadLength_ = 0;
-  aheadData_ = ahead_.placeFor(from);
-  auto read = source_.readAt(from, std::span(aheadData_, length));
+  // Bytes the source holds already (a small file's sample) are searched where they lie, not copied.
+  if (const std::span<const std::uint8_t> held = source_.heldBytes(from, length);
+      length > 0 && held.size() == length) {
+    aheadData_ = held.data();
+    aheadStart_ = from;
+    aheadLength_ = length;
+    return true;
+  }
+  if (length > ahead_.capacity()) ahead_.reserve(length);
+  std::uint8_t* const place = ahead_.placeFor(from);
+  aheadData_ = place;
+  auto read = source_.readAt(from, std::span(place, length));
   if (!read) {
     readFailed(read.error());
     return false;

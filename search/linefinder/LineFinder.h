@@ -165,7 +165,7 @@ class LineFinder {
   // Forwards in byte mode, or in matcher mode with literals, the bytes of [aheadStart_, aheadStart_ +
   // aheadLength_), read straight from the source; never zero-filled.
   PageMatchedBuffer ahead_;
-  std::uint8_t* aheadData_ = nullptr;
+  const std::uint8_t* aheadData_ = nullptr;  // in `ahead_`, or the source's own bytes (heldBytes)
   std::uint64_t aheadStart_ = 0;
   std::uint64_t aheadLength_ = 0;
   std::vector<std::uint8_t> lineBytes_;

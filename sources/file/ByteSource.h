@@ -15,6 +15,11 @@ class ByteSource {
   virtual Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) = 0;
   // True when readAt may be called from several threads at once.
   virtual bool readsConcurrently() const { return false; }
+  // The `length` bytes from `offset` when the source holds them in memory already, for a reader that would
+  // only copy them out and read the copy; empty otherwise. They stay as they are while the source lives.
+  virtual std::span<const std::uint8_t> heldBytes(std::uint64_t /*offset*/, std::uint64_t /*length*/) const {
+    return {};
+  }
 };
 
 }  // namespace qv

@@ -24,4 +24,9 @@ Result<std::uint64_t> HeldPrefixSource::readAt(std::uint64_t offset, std::span<s
   return std::uint64_t{held + *rest};
 }
 
+std::span<const std::uint8_t> HeldPrefixSource::heldBytes(std::uint64_t offset, std::uint64_t length) const {
+  if (offset > prefix_.size() || length > prefix_.size() - offset) return {};
+  return prefix_.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
+}
+
 }  // namespace qv

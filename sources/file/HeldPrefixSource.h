@@ -21,6 +21,8 @@ class HeldPrefixSource final : public ByteSource {
   Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
   // The copy is only read: the source alone decides.
   bool readsConcurrently() const override { return source_.readsConcurrently(); }
+  // Within the prefix only: the rest is the source's to read.
+  std::span<const std::uint8_t> heldBytes(std::uint64_t offset, std::uint64_t length) const override;
 
  private:
   std::unique_ptr<std::uint8_t[]> bytes_;

@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "core/base/Format.h"
 #include "core/text/AsciiRun.h"
@@ -45,11 +48,46 @@ bool isValidUtf8Sample(std::span<const std::uint8_t> bytes, bool mayStartInsideC
 
 enum class ByteOrderVote { None, Little, Big };
 
+#if defined(__x86_64__)
+bool hasAvx2() {
+  static const bool supported = __builtin_cpu_supports("avx2");
+  return supported;
+}
+
+// The sum of the four 64-bit lanes.
+__attribute__((target("avx2"))) std::size_t sumOfQuads(__m256i quads) {
+  const __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(quads), _mm256_extracti128_si256(quads, 1));
+  return static_cast<std::size_t>(
+      _mm_cvtsi128_si64(_mm_add_epi64(halves, _mm_unpackhi_epi64(halves, halves))));
+}
+
+// voteByteOrder's count sixteen pairs at a time, from pair `i` on while sixteen remain.
+__attribute__((target("avx2"))) void countZeroBytesAvx2(const std::uint8_t* bytes, std::size_t pairs,
+                                                        std::size_t& i, std::size_t& zeroEven,
+                                                        std::size_t& zeroOdd) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i evenLanes = _mm256_set1_epi16(0x00FF);
+  while (i + 16 <= pairs) {
+    const std::size_t rounds = std::min<std::size_t>((pairs - i) / 16, 255);
+    __m256i counts = zero;
+    for (std::size_t r = 0; r < rounds; ++r, i += 16) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 2 * i));
+      counts = _mm256_sub_epi8(counts, _mm256_cmpeq_epi8(v, zero));
+    }
+    zeroEven += sumOfQuads(_mm256_sad_epu8(_mm256_and_si256(counts, evenLanes), zero));
+    zeroOdd += sumOfQuads(_mm256_sad_epu8(_mm256_andnot_si256(evenLanes, counts), zero));
+  }
+}
+#endif
+
 ByteOrderVote voteByteOrder(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kHeuristicMinBytes) return ByteOrderVote::None;
   const std::size_t pairs = bytes.size() / 2;
   std::size_t zeroOdd = 0, zeroEven = 0;
   std::size_t i = 0;
+#if defined(__x86_64__)
+  if (hasAvx2()) countZeroBytesAvx2(bytes.data(), pairs, i, zeroEven, zeroOdd);
+#endif
 #if defined(__SSE2__)
   // Every file a folder search takes is sampled here: eight pairs at a time, each byte lane counting its
   // zeros (a compare gives -1) for at most 255 rounds before the lanes are summed.

@@ -29,6 +29,12 @@ TEST(FindText, AgreesWithTheStandardFindAtEveryPlace) {
       for (std::size_t from = 0; from <= size + 1; ++from)
         ASSERT_EQ(findUnit(view, unit, from), view.find(unit, from)) << size << " from " << from;
     }
+    const std::u16string_view sets[] = {u"x=q", u"\u4e2d\u4e2d ", u"qqq", u"<ab"};
+    for (std::u16string_view set : sets) {
+      for (std::size_t from = 0; from <= size + 1; ++from)
+        ASSERT_EQ(findUnitAmong(view, set[0], set[1], set[2], from), view.find_first_of(set, from))
+            << toUtf8(set) << " size " << size << " from " << from;
+    }
   }
   EXPECT_TRUE(containsText(text, u" << x"));
   EXPECT_FALSE(containsText(text, u" << y"));

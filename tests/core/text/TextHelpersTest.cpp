@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
+#include "core/text/AsciiRun.h"
 #include "core/text/CaseText.h"
 #include "core/text/CsvText.h"
 #include "core/text/DisplayText.h"
@@ -218,6 +220,22 @@ TEST(TextCursorTest, PeekExpectDigits) {
   cursor.pos = 5;
   EXPECT_EQ(cursor.peek(), u'\0');
   EXPECT_FALSE(cursor.expect(u'\0'));
+}
+
+// The run is counted in blocks of sixty-four, sixteen and one: a high byte at every place of every length
+// (and none at all) must end it exactly there, whichever block holds it.
+TEST(AsciiRunTest, EndsAtTheFirstHighByteAtEveryPlace) {
+  std::vector<std::uint8_t> bytes(200, 'a');
+  for (std::size_t size = 0; size <= bytes.size(); ++size) {
+    EXPECT_EQ(asciiRunLength(bytes.data(), size), size);
+    for (std::size_t place = 0; place < size; ++place) {
+      bytes[place] = place % 2 == 0 ? 0x80 : 0xFF;
+      if (place + 1 < size) bytes[place + 1] = 0xC3;  // a second high byte after it changes nothing
+      ASSERT_EQ(asciiRunLength(bytes.data(), size), place) << "size " << size;
+      bytes[place] = 'a';
+      if (place + 1 < size) bytes[place + 1] = 'a';
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <random>
 #include <set>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "core/text/Utf.h"
 #include "formats/profile/FormatContext.h"
 #include "sources/archive/ArchiveFailure.h"
+#include "sources/file/HeldPrefixSource.h"
 #include "support/search/PieceEdgeLines.h"
 #include "support/sources/BusyOnceSource.h"
 #include "support/sources/MemorySource.h"
@@ -162,7 +164,8 @@ TEST(LineFinderTest, ANeedleAcrossTwoWindowsIsFound) {
 }
 
 // Byte mode reads pieces of at most the block size: with tiny blocks many occurrences lie across two
-// pieces, and each must still be found once, in order.
+// pieces, and each must still be found once, in order, whether the pieces are copied from the source or
+// searched where a held prefix of it lies (up to any place, a piece across its end copied).
 TEST(LineFinderTest, ByteModeFindsEveryOccurrenceAcrossBlocks) {
   std::mt19937 random(5);
   const std::string alphabet = "abAB\n";
@@ -180,18 +183,26 @@ TEST(LineFinderTest, ByteModeFindsEveryOccurrenceAcrossBlocks) {
                                             needle.begin(), needle.end(), equal)) {
       expected.push_back(static_cast<std::uint64_t>(it - data.begin()));
     }
-    MemorySource source(data);
+    MemorySource file(data);
+    const std::size_t heldLength = random() % (data.size() + 1);
+    auto copy = std::make_unique<std::uint8_t[]>(std::max<std::size_t>(heldLength, 1));
+    std::copy_n(data.begin(), heldLength, copy.get());
+    const std::span<const std::uint8_t> prefix(copy.get(), heldLength);
+    HeldPrefixSource held(std::move(copy), prefix, file);
     LineFinder::Params params = paramsOf({asciiToUtf16(needle), false, matchCase, false}, data.size());
     params.blockSize = 16 + 2 * (random() % 8);
-    LineFinder finder(source, params);
-    std::vector<std::uint64_t> begins;
-    finder.prepare();
-    while (finder.step(4'096) != FinderState::exhausted) {
-      ASSERT_EQ(finder.state(), FinderState::found);
-      begins.push_back(finder.matchBegin());
-      finder.continueAfterMatch();
+    for (ByteSource* source : {static_cast<ByteSource*>(&file), static_cast<ByteSource*>(&held)}) {
+      LineFinder finder(*source, params);
+      std::vector<std::uint64_t> begins;
+      finder.prepare();
+      while (finder.step(4'096) != FinderState::exhausted) {
+        ASSERT_EQ(finder.state(), FinderState::found);
+        begins.push_back(finder.matchBegin());
+        finder.continueAfterMatch();
+      }
+      EXPECT_EQ(begins, expected) << "'" << needle << "' in '" << data << "' blocks of " << params.blockSize
+                                  << (source == &held ? ", " + std::to_string(heldLength) + " held" : "");
     }
-    EXPECT_EQ(begins, expected) << "'" << needle << "' in '" << data << "' blocks of " << params.blockSize;
   }
 }
 

@@ -48,6 +48,26 @@ TEST(HeldPrefixSourceTest, ReadsWithinThePrefixComeFromTheCopyAndTheRestFromTheS
   EXPECT_TRUE(source.readsConcurrently());
 }
 
+// A reader may search the copy where it lies, but only bytes the prefix holds: anything reaching past it
+// is the source's to read.
+TEST(HeldPrefixSourceTest, HoldsOnlyTheBytesOfThePrefix) {
+  MemorySource file("fileABCDEFGH");
+  auto bytes = heldBytes("HELDx");
+  const std::span<const std::uint8_t> prefix(bytes.get(), 4);
+  HeldPrefixSource source(std::move(bytes), prefix, file);
+  const auto heldText = [&](std::uint64_t offset, std::uint64_t length) {
+    const std::span<const std::uint8_t> held = source.heldBytes(offset, length);
+    return std::string(held.begin(), held.end());
+  };
+  EXPECT_EQ(heldText(0, 4), "HELD");
+  EXPECT_EQ(heldText(1, 2), "EL");
+  EXPECT_EQ(source.heldBytes(1, 2).data(), prefix.data() + 1);
+  EXPECT_TRUE(source.heldBytes(2, 3).empty());
+  EXPECT_TRUE(source.heldBytes(5, 1).empty());
+  EXPECT_TRUE(source.heldBytes(1, ~std::uint64_t{0}).empty());
+  EXPECT_TRUE(file.heldBytes(0, 4).empty());
+}
+
 TEST(HeldPrefixSourceTest, AFailedReadBeyondThePrefixFailsTheWholeRead) {
   auto file = std::make_unique<MemorySource>("fileABCD");
   file->failReadsFrom(4);

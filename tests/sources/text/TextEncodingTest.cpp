@@ -65,6 +65,40 @@ TEST(TextEncoding, GuessFollowsBomThenByteOrderThenUtf8Validity) {
   }
 }
 
+// The vote counts zero bytes by their place, in vector blocks of several widths and rounds of up to 255
+// of them before a scalar tail: with 5,001 pairs of ASCII, UTF-16 takes more than three in ten zeros in
+// one place (1,501) and fewer than one in twenty in the other. Zeros spread over the whole sample, its
+// last pair included, must each count once, and a sample one zero short is not UTF-16.
+TEST(TextEncoding, TheByteOrderVoteCountsEveryZeroOfALongSample) {
+  constexpr std::size_t kPairs = 5'001;
+  const auto sample = [](std::size_t zeros, std::size_t strayZeros, bool bigEndian) {
+    std::string bytes(2 * kPairs, 'a');
+    for (std::size_t k = 0; k < zeros; ++k) {
+      const std::size_t pair = kPairs - 1 - k * (kPairs / zeros);  // the last pair first
+      bytes[2 * pair + (bigEndian ? 0 : 1)] = '\0';
+    }
+    for (std::size_t k = 0; k < strayZeros; ++k) bytes[2 * (3 * k + 1) + (bigEndian ? 1 : 0)] = '\0';
+    return bytes;
+  };
+  struct Case {
+    std::size_t zeros;
+    std::size_t strayZeros;
+    bool bigEndian;
+    TextEncoding expected;
+  };
+  const Case cases[] = {
+      {1'501, 0, false, kLeEncoding},    {1'500, 0, false, kUtf8Encoding}, {1'501, 0, true, kBeEncoding},
+      {1'500, 0, true, kUtf8Encoding},   {1'501, 250, false, kLeEncoding}, {1'501, 251, false, kUtf8Encoding},
+      {1'501, 251, true, kUtf8Encoding}, {4'000, 250, true, kBeEncoding},
+  };
+  for (const Case& c : cases) {
+    const std::string head = sample(c.zeros, c.strayZeros, c.bigEndian);
+    EXPECT_EQ(guessEncoding(asBytes(head), {}, 1252), c.expected)
+        << c.zeros << " zeros, " << c.strayZeros << " in the other place"
+        << (c.bigEndian ? ", big-endian" : "");
+  }
+}
+
 TEST(TextEncoding, DetectByChoiceSkipsBomAndDropsCutFirstTailLine) {
   const std::string head =
       "\xEF\xBB\xBF"
