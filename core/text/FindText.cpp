@@ -1,4 +1,5 @@
 #include "core/text/FindText.h"
+#include "core/base/CpuFeatures.h"
 
 #include <cstdint>
 
@@ -48,10 +49,6 @@ __attribute__((target("avx2"))) std::size_t findTextAvx2(std::u16string_view tex
   return std::u16string_view::npos;
 }
 
-bool hasAvx2() {
-  static const bool supported = __builtin_cpu_supports("avx2");
-  return supported;
-}
 #endif
 
 }  // namespace
@@ -101,7 +98,7 @@ std::size_t findText(std::u16string_view text, std::u16string_view part, std::si
   }
   std::size_t pos = from;
 #if defined(__x86_64__)
-  if (text.size() - from >= kWideFrom && hasAvx2()) {
+  if (text.size() - from >= kWideFrom && cpuHasAvx2()) {
     if (const std::size_t at = findTextAvx2(text, part, pos); at != std::u16string_view::npos) return at;
   }
 #endif

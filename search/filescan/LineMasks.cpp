@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/base/CpuFeatures.h"
 #include "search/filescan/LineRun.h"
 
 namespace qv::scan {
@@ -45,11 +46,6 @@ __attribute__((target("avx2"))) void makeBlockMasksAvx2(const std::uint8_t* at, 
   }
 }
 
-bool lineMasksHaveAvx2() {
-  static const bool supported = __builtin_cpu_supports("avx2");
-  return supported;
-}
-
 }  // namespace
 
 void LineMasks::load(std::size_t block) {
@@ -58,7 +54,7 @@ void LineMasks::load(std::size_t block) {
   end_ = std::min(blocks, block + kBlocksMade);
   const std::size_t whole = std::min(end_, size_ / kBlock);
   if (whole > first_) {
-    if (lineMasksHaveAvx2()) {
+    if (cpuHasAvx2()) {
       makeBlockMasksAvx2(data_ + first_ * kBlock, whole - first_, ends_, high_);
     } else {
       for (std::size_t i = first_; i < whole; ++i) {

@@ -1,4 +1,5 @@
 #include "search/filescan/LineRun.h"
+#include "core/base/CpuFeatures.h"
 
 #include <emmintrin.h>
 #include <immintrin.h>
@@ -25,11 +26,6 @@ __attribute__((target("avx2"))) std::uint64_t terminatorMaskAvx2(const std::uint
   return low | (static_cast<std::uint64_t>(high) << 32);
 }
 
-bool lineRunHasAvx2() {
-  static const bool supported = __builtin_cpu_supports("avx2");
-  return supported;
-}
-
 }  // namespace
 
 LineRun wholeLinesBefore(const std::uint8_t* data, std::size_t size, const LineRunLimits& limits) {
@@ -37,7 +33,7 @@ LineRun wholeLinesBefore(const std::uint8_t* data, std::size_t size, const LineR
   if (limits.budget == 0) return run;
   // A taken line's terminator lies before `limits.before`; a CR needs the byte after it as well.
   const std::size_t searched = std::min(size, limits.before);
-  const bool avx2 = lineRunHasAvx2();
+  const bool avx2 = cpuHasAvx2();
   // Every CR and LF in turn, 64 bytes at a time: the first at or after a line's start ends it.
   for (std::size_t chunk = 0; chunk < searched; chunk += kLineRunChunk) {
     std::uint64_t mask = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/base/CpuFeatures.h"
 #include "search/matchers/AsciiCommonness.h"
 
 namespace qv {
@@ -85,11 +86,6 @@ __attribute__((target("avx2"))) std::uint32_t nextWideCandidates(const std::uint
   return 0;
 }
 
-bool needleHasAvx2() {
-  static const bool supported = __builtin_cpu_supports("avx2");
-  return supported;
-}
-
 }  // namespace
 
 Needle::Needle(std::span<const std::uint8_t> bytes, bool ignoreCase)
@@ -159,7 +155,7 @@ std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std
                                  {probe3_, bytes_[probe3_], fold_[probe3_]}};
   std::size_t at = from;
   // Every probe load of a batch must lie inside the range.
-  if (needleHasAvx2()) {
+  if (cpuHasAvx2()) {
     const bool fold = (probes[0].fold | probes[1].fold | probes[2].fold) != 0;
     for (;;) {
       std::uint32_t candidates = fold ? nextWideCandidates<true>(data, bytes.size(), at, lastProbe_, probes)

@@ -1,4 +1,5 @@
 #include "sources/lines/LineBreaks.h"
+#include "core/base/CpuFeatures.h"
 
 #include <emmintrin.h>
 #include <immintrin.h>
@@ -89,11 +90,6 @@ __attribute__((target("avx2,popcnt"))) std::uint64_t countByteChunksAvx2(const s
   return count;
 }
 
-bool hasAvx2() {
-  static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-  return supported;
-}
-
 // Line by line over one-byte text: 32 bytes a compare halves the steps over a line of a log.
 __attribute__((target("avx2"))) std::size_t findByteTerminatorAvx2(const std::uint8_t* data, std::size_t n) {
   const __m256i lf = _mm256_set1_epi8(0x0A);
@@ -116,7 +112,7 @@ __attribute__((target("avx2"))) std::size_t findByteTerminatorAvx2(const std::ui
 std::size_t findTerminator(const std::uint8_t* data, std::size_t n, UnitOrder order) {
   const std::size_t unit = unitBytes(order);
   n -= n % unit;
-  if (order == UnitOrder::Byte && hasAvx2()) return findByteTerminatorAvx2(data, n);
+  if (order == UnitOrder::Byte && cpuHasAvx2()) return findByteTerminatorAvx2(data, n);
   const Patterns patterns = patternsFor(order);
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
@@ -157,8 +153,9 @@ std::uint64_t countLineEnds(const std::uint8_t* data, std::size_t n, UnitOrder o
   n -= n % unit;
   const std::size_t chunks = n / kChunk;
   std::uint64_t carry = lastWasCR ? (unit == 1 ? 1 : 3) : 0;
-  std::uint64_t count = order == UnitOrder::Byte && hasAvx2() ? countByteChunksAvx2(data, chunks, carry)
-                                                              : countChunksSse2(data, chunks, order, carry);
+  std::uint64_t count = order == UnitOrder::Byte && cpuHasAvx2()
+                            ? countByteChunksAvx2(data, chunks, carry)
+                            : countChunksSse2(data, chunks, order, carry);
   lastWasCR = carry != 0;
   for (std::size_t i = chunks * kChunk; i < n; i += unit) {
     const char16_t u = unitAt(data + i, order);

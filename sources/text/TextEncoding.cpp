@@ -9,6 +9,7 @@
 #include <immintrin.h>
 #endif
 
+#include "core/base/CpuFeatures.h"
 #include "core/base/Format.h"
 #include "core/text/AsciiRun.h"
 #include "core/text/CharClass.h"
@@ -49,11 +50,6 @@ bool isValidUtf8Sample(std::span<const std::uint8_t> bytes, bool mayStartInsideC
 enum class ByteOrderVote { None, Little, Big };
 
 #if defined(__x86_64__)
-bool hasAvx2() {
-  static const bool supported = __builtin_cpu_supports("avx2");
-  return supported;
-}
-
 // The sum of the four 64-bit lanes.
 __attribute__((target("avx2"))) std::size_t sumOfQuads(__m256i quads) {
   const __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(quads), _mm256_extracti128_si256(quads, 1));
@@ -86,7 +82,7 @@ ByteOrderVote voteByteOrder(std::span<const std::uint8_t> bytes) {
   std::size_t zeroOdd = 0, zeroEven = 0;
   std::size_t i = 0;
 #if defined(__x86_64__)
-  if (hasAvx2()) countZeroBytesAvx2(bytes.data(), pairs, i, zeroEven, zeroOdd);
+  if (cpuHasAvx2()) countZeroBytesAvx2(bytes.data(), pairs, i, zeroEven, zeroOdd);
 #endif
 #if defined(__SSE2__)
   // Every file a folder search takes is sampled here: eight pairs at a time, each byte lane counting its
