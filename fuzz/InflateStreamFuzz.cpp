@@ -1,6 +1,7 @@
 // The DEFLATE decoder on arbitrary bytes: the first byte picks the output limit and how many bytes each
 // read hands over. Every outcome must be counts within the limits or an error, never a crash, hang or
-// runaway memory; whatever decodes, encoded again by our encoder, decodes to the same bytes.
+// runaway memory; ISA-L's path and the reference decoder must agree on failing, on the bytes, the counts
+// and the error; whatever decodes, encoded again by our encoder, decodes to the same bytes.
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "evidence/deflate/DeflateEncoder.h"
 #include "evidence/deflate/Inflate.h"
+#include "evidence/deflate/ReferenceInflate.h"
 
 namespace {
 
@@ -18,10 +20,14 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
+using Inflate = qv::Result<qv::InflateCounts> (*)(const qv::InflateReader&, const qv::InflateConsumer&,
+                                                  std::uint64_t);
+
 qv::Result<qv::InflateCounts> inflateInto(std::span<const std::uint8_t> input, std::size_t readSize,
-                                          std::uint64_t limit, std::vector<std::uint8_t>& out) {
+                                          std::uint64_t limit, std::vector<std::uint8_t>& out,
+                                          Inflate inflate = qv::inflateStream) {
   std::size_t at = 0;
-  return qv::inflateStream(
+  return inflate(
       [&](std::span<std::uint8_t> buffer) -> qv::Result<std::size_t> {
         const std::size_t step = std::min({buffer.size(), readSize, input.size() - at});
         if (step > 0) std::memcpy(buffer.data(), input.data() + at, step);
@@ -47,10 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::uint8_t> out;
   auto counts = inflateInto(input, readSize, limit, out);
+  std::vector<std::uint8_t> referenceOut;
+  auto reference = inflateInto(input, readSize, limit, referenceOut, qv::inflateStreamByReference);
+  check(static_cast<bool>(counts) == static_cast<bool>(reference));
   if (!counts) {
+    // Inputs here are far shorter than what a failing stream keeps for its replay, so the texts match.
+    check(counts.error() == reference.error());
     check(out.size() <= limit);
     return 0;
   }
+  check(out == referenceOut && counts->consumed == reference->consumed &&
+        counts->produced == reference->produced);
   check(counts->produced == out.size() && out.size() <= limit);
   check(counts->consumed <= input.size());
 

@@ -1,6 +1,6 @@
 #pragma once
-// A streaming raw DEFLATE (RFC 1951) decoder of fixed memory: compressed bytes are pulled from a reader,
-// decompressed bytes pushed to a consumer, under a limit on the total output.
+// A streaming raw DEFLATE (RFC 1951) decoder of fixed memory, ISA-L's: compressed bytes are pulled from a
+// reader, decompressed bytes pushed to a consumer, under a limit on the total output.
 
 #include <cstdint>
 #include <functional>
