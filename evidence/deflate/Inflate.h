@@ -20,8 +20,10 @@ struct InflateCounts {
   std::uint64_t produced = 0;
 };
 
-// Invalid data with the defect as context ("inflate: ..."); limit exceeded ("inflate: more output than
-// allowed") past `outputLimit`; the reader's or the consumer's own Error unchanged.
+// Invalid data with the defect as context ("inflate: ..."; named where it lies within the stream's first
+// MiB, else "inflate: invalid compressed data" or "inflate: the stream ends early"); limit exceeded
+// ("inflate: more output than allowed") past `outputLimit`; the reader's or the consumer's own Error
+// unchanged.
 Result<InflateCounts> inflateStream(const InflateReader& reader, const InflateConsumer& consumer,
                                     std::uint64_t outputLimit);
 

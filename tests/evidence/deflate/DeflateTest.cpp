@@ -6,6 +6,7 @@
 
 #include "evidence/deflate/DeflateEncoder.h"
 #include "evidence/deflate/Inflate.h"
+#include "evidence/deflate/ReferenceInflate.h"
 #include "evidence/support/EvidenceTestData.h"
 
 namespace qv {
@@ -19,12 +20,14 @@ struct Inflated {
   InflateCounts counts;
 };
 
-// Our decoder over `compressed`, handed to it in reads of at most `readSize` bytes.
+using Inflate = Result<InflateCounts> (*)(const InflateReader&, const InflateConsumer&, std::uint64_t);
+
+// A decoder over `compressed`, handed to it in reads of at most `readSize` bytes.
 Result<Inflated> inflateAll(std::span<const std::uint8_t> compressed, std::uint64_t limit,
-                            std::size_t readSize = 65536) {
+                            std::size_t readSize = 65536, Inflate inflate = inflateStream) {
   Inflated result;
   std::size_t at = 0;
-  auto counts = inflateStream(
+  auto counts = inflate(
       [&](std::span<std::uint8_t> buffer) -> Result<std::size_t> {
         const std::size_t step = std::min({buffer.size(), readSize, compressed.size() - at});
         if (step > 0) std::memcpy(buffer.data(), compressed.data() + at, step);
@@ -259,10 +262,36 @@ TEST(DeflateTest, DecoderRefusesDamagedStreamsNamingTheDefect) {
        "inflate: no end-of-block code"},
   };
   for (const auto& c : cases) {
-    auto result = inflateAll(c.bytes, 1'000'000);
-    ASSERT_FALSE(result) << c.what;
-    EXPECT_EQ(result.error(), makeError(ErrorKind::InvalidData, c.context)) << c.what;
+    for (const Inflate inflate : {Inflate{inflateStream}, Inflate{inflateStreamByReference}}) {
+      auto result = inflateAll(c.bytes, 1'000'000, 65536, inflate);
+      ASSERT_FALSE(result) << c.what;
+      EXPECT_EQ(result.error(), makeError(ErrorKind::InvalidData, c.context)) << c.what;
+    }
   }
+}
+
+TEST(DeflateTest, ADefectPastTheFirstMebibyteIsInvalidDataWithoutItsName) {
+  // Full stored blocks, then block type 3: a stream ISA-L refuses is named from the bytes kept of it.
+  const auto storedThenType3 = [](std::size_t blocks) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < blocks; ++i) {
+      bytes.insert(bytes.end(), {0x00, 0xFF, 0xFF, 0x00, 0x00});
+      const auto data = randomBytes(65535, i);
+      bytes.insert(bytes.end(), data.begin(), data.end());
+    }
+    bytes.push_back(0x07);
+    return bytes;
+  };
+  auto near = inflateAll(storedThenType3(15), 10'000'000);
+  ASSERT_FALSE(near);
+  EXPECT_EQ(near.error(), makeError(ErrorKind::InvalidData, "inflate: block type 3"));
+  auto far = inflateAll(storedThenType3(17), 10'000'000);
+  ASSERT_FALSE(far);
+  EXPECT_EQ(far.error(), makeError(ErrorKind::InvalidData, "inflate: invalid compressed data"));
+  const auto whole = deflateBytes(randomBytes(2'000'000, 11));
+  auto cut = inflateAll(std::span(whole).first(whole.size() - 10), 10'000'000);
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), makeError(ErrorKind::InvalidData, "inflate: the stream ends early"));
 }
 
 TEST(DeflateTest, OverlappingMatchRepeatsTheLastByte) {
@@ -285,9 +314,13 @@ TEST(DeflateTest, BytesAfterTheFinalBlockAreNeitherExaminedNorCounted) {
   auto stream = deflateBytes(logBytes(10'000, 7));
   const std::size_t length = stream.size();
   stream.insert(stream.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
-  auto result = inflateAll(stream, 10'000);
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->counts.consumed, length);
+  // Read a byte at a time or with the tail in the same read, ISA-L's read-ahead is given back.
+  for (const std::size_t readSize : {1, 5, 1000, 65536}) {
+    auto result = inflateAll(stream, 10'000, readSize);
+    ASSERT_TRUE(result) << readSize;
+    EXPECT_EQ(result->counts.consumed, length) << readSize;
+    EXPECT_EQ(result->counts.produced, 10'000u) << readSize;
+  }
 }
 
 TEST(DeflateTest, ReaderAndConsumerErrorsComeBackUnchanged) {
