@@ -13,9 +13,9 @@ namespace {
 
 constexpr std::size_t kIsalInputBytes = 65536;
 constexpr std::size_t kIsalOutputBytes = 131072;
-// A failing stream is named by replaying its bytes through the reference decoder, but the reader gives
-// them once and keeping them all would grow with the stream. The first MiB is kept: a damaged package
-// is most often damaged near its start, and a failure past it keeps a plainer text.
+// A failing stream is named by replaying its bytes through the reference decoder. The reader gives them
+// once, and keeping them all would grow with the stream, while running the reference beside ISA-L would
+// cost what ISA-L saves; so the first MiB is kept, and a stream failing past it is named plainly.
 constexpr std::size_t kReplayBytes = std::size_t{1} << 20;
 
 constexpr const char* kIsalEndsEarly = "inflate: the stream ends early";
