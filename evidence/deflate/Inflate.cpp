@@ -42,7 +42,6 @@ class IsalStream {
       const std::size_t room = left >= output_.size() ? output_.size() : static_cast<std::size_t>(left) + 1;
       const auto held = std::span<const std::uint8_t>(input_).subspan(begin_, end_ - begin_);
       const IsalInflater::Step step = inflater_.run(held, std::span(output_).first(room));
-      keep(held.first(step.consumed));
       begin_ += step.consumed;
       fed_ += step.consumed;
       if (step.failed) return diagnose(kIsalInvalid);
@@ -73,6 +72,8 @@ class IsalStream {
     if (!got) return got.error();
     const std::size_t count = std::min(*got, input_.size() - end_);
     ended_ = count == 0;
+    // Kept as read, not as the inflater takes them: it may hold some back untaken till more arrive.
+    keep(std::span<const std::uint8_t>(input_).subspan(end_, count));
     end_ += count;
     return ok();
   }
@@ -87,15 +88,17 @@ class IsalStream {
     kept_.insert(kept_.end(), bytes.begin(), bytes.end());
   }
 
-  // The reference decoder's verdict on the bytes ISA-L refused; `plain` when they are no longer all
-  // kept, or when it accepts them (a disagreement, which the fuzz target looks for).
+  // The reference decoder's verdict on the stream ISA-L refused: the bytes kept, then the reader's
+  // next ones, as ISA-L may see a defect bytes before the reference can. `plain` when the bytes are no
+  // longer all kept, or when it accepts them (a disagreement, which the fuzz target looks for).
   Error diagnose(const char* plain) const {
     if (replayable_) {
       std::size_t at = 0;
       auto replay = inflateStreamByReference(
           [&](std::span<std::uint8_t> buffer) -> Result<std::size_t> {
+            if (at == kept_.size()) return ended_ ? Result<std::size_t>(std::size_t{0}) : reader_(buffer);
             const std::size_t step = std::min(buffer.size(), kept_.size() - at);
-            if (step > 0) std::memcpy(buffer.data(), kept_.data() + at, step);
+            std::memcpy(buffer.data(), kept_.data() + at, step);
             at += step;
             return step;
           },
