@@ -13,11 +13,6 @@ namespace {
 
 constexpr std::size_t kIsalInputBytes = 65536;
 constexpr std::size_t kIsalOutputBytes = 131072;
-// A failing stream is named by replaying its bytes through the reference decoder. The reader gives them
-// once, and keeping them all would grow with the stream, while running the reference beside ISA-L would
-// cost what ISA-L saves; so the first MiB is kept, and a stream failing past it is named plainly.
-constexpr std::size_t kReplayBytes = std::size_t{1} << 20;
-
 constexpr const char* kIsalEndsEarly = "inflate: the stream ends early";
 constexpr const char* kIsalInvalid = "inflate: invalid compressed data";
 constexpr const char* kIsalTooMuchOutput = "inflate: more output than allowed";
@@ -44,7 +39,7 @@ class IsalStream {
       const IsalInflater::Step step = inflater_.run(held, std::span(output_).first(room));
       begin_ += step.consumed;
       fed_ += step.consumed;
-      if (step.failed) return diagnose(kIsalInvalid);
+      if (step.failed) return refuse(kIsalInvalid);
       if (step.produced > left) return makeError(ErrorKind::LimitExceeded, kIsalTooMuchOutput);
       if (step.produced != 0) {
         if (auto given = consumer_(std::span<const std::uint8_t>(output_.data(), step.produced)); !given)
@@ -57,10 +52,14 @@ class IsalStream {
         return InflateCounts{fed_ - inflater_.takeBackReadAhead(ahead), produced_};
       }
       const bool stuck = step.consumed == 0 && step.produced == 0;
-      if (stuck && (ended_ || end_ - begin_ == input_.size())) return diagnose(kIsalEndsEarly);
+      if (stuck && (ended_ || end_ - begin_ == input_.size())) return refuse(kIsalEndsEarly);
       wantInput = begin_ == end_ || stuck;
     }
   }
+
+  // Whether run()'s Error is ISA-L refusing the data (invalid, or ending early), not the reader's or
+  // the consumer's own.
+  bool refused() const { return refused_; }
 
  private:
   // Appends the reader's bytes after those held: the inflater may want a header's bytes in one piece.
@@ -72,40 +71,13 @@ class IsalStream {
     if (!got) return got.error();
     const std::size_t count = std::min(*got, input_.size() - end_);
     ended_ = count == 0;
-    // Kept as read, not as the inflater takes them: it may hold some back untaken till more arrive.
-    keep(std::span<const std::uint8_t>(input_).subspan(end_, count));
     end_ += count;
     return ok();
   }
 
-  void keep(std::span<const std::uint8_t> bytes) {
-    if (!replayable_) return;
-    if (kept_.size() + bytes.size() > kReplayBytes) {
-      replayable_ = false;
-      std::vector<std::uint8_t>().swap(kept_);
-      return;
-    }
-    kept_.insert(kept_.end(), bytes.begin(), bytes.end());
-  }
-
-  // The reference decoder's verdict on the stream ISA-L refused: the bytes kept, then the reader's
-  // next ones, as ISA-L may see a defect bytes before the reference can. `plain` when the bytes are no
-  // longer all kept, or when it accepts them (a disagreement, which the fuzz target looks for).
-  Error diagnose(const char* plain) const {
-    if (replayable_) {
-      std::size_t at = 0;
-      auto replay = inflateStreamByReference(
-          [&](std::span<std::uint8_t> buffer) -> Result<std::size_t> {
-            if (at == kept_.size()) return ended_ ? Result<std::size_t>(std::size_t{0}) : reader_(buffer);
-            const std::size_t step = std::min(buffer.size(), kept_.size() - at);
-            std::memcpy(buffer.data(), kept_.data() + at, step);
-            at += step;
-            return step;
-          },
-          [](std::span<const std::uint8_t>) { return ok(); }, limit_);
-      if (!replay) return replay.error();
-    }
-    return makeError(ErrorKind::InvalidData, plain);
+  Error refuse(const char* text) {
+    refused_ = true;
+    return makeError(ErrorKind::InvalidData, text);
   }
 
   const InflateReader& reader_;
@@ -119,16 +91,34 @@ class IsalStream {
   std::vector<std::uint8_t> output_;
   std::uint64_t fed_ = 0;
   std::uint64_t produced_ = 0;
-  std::vector<std::uint8_t> kept_;
-  bool replayable_ = true;
+  bool refused_ = false;
 };
+
+// ISA-L's pass; its state and buffers are freed on return, before any reference pass makes its own.
+Result<InflateCounts> inflateByIsal(const InflateReader& reader, const InflateConsumer& consumer,
+                                    std::uint64_t limit, bool& refused) {
+  IsalStream stream(reader, consumer, limit);
+  auto inflated = stream.run();
+  refused = stream.refused();
+  return inflated;
+}
 
 }  // namespace
 
 Result<InflateCounts> inflateStream(const InflateReader& reader, const InflateConsumer& consumer,
-                                    std::uint64_t outputLimit) {
-  IsalStream stream(reader, consumer, outputLimit);
-  return stream.run();
+                                    std::uint64_t outputLimit, const InflateRestart& restart) {
+  if (!restart) return inflateStreamByReference(reader, consumer, outputLimit);
+  bool refused = false;
+  auto inflated = inflateByIsal(reader, consumer, outputLimit, refused);
+  if (inflated || !refused) return inflated;
+  // ISA-L only tells a bad block from a bad symbol; the reference, from the first byte again, names
+  // the defect wherever it lies. What it gives was given already, so it is dropped.
+  const InflateReader again = restart();
+  auto named = inflateStreamByReference(
+      again, [](std::span<const std::uint8_t>) { return ok(); }, outputLimit);
+  if (!named) return named.error();
+  // The reference accepts what ISA-L refused: the two disagree, which the fuzz target looks for.
+  return makeError(ErrorKind::InvalidData, kIsalInvalid);
 }
 
 }  // namespace qv

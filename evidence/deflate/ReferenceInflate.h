@@ -1,7 +1,7 @@
 #pragma once
 // This folder's own DEFLATE decoder, the contract of inflateStream's. ISA-L inflates the streams but
 // only tells a bad block from a bad symbol or distance; this one names the defect, and a stream ISA-L
-// refuses is replayed through it for the words.
+// refuses is read again from its start through it for the words.
 
 #include <cstdint>
 

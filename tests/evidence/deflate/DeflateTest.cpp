@@ -6,7 +6,6 @@
 
 #include "evidence/deflate/DeflateEncoder.h"
 #include "evidence/deflate/Inflate.h"
-#include "evidence/deflate/ReferenceInflate.h"
 #include "evidence/support/EvidenceTestData.h"
 
 namespace qv {
@@ -20,25 +19,31 @@ struct Inflated {
   InflateCounts counts;
 };
 
-using Inflate = Result<InflateCounts> (*)(const InflateReader&, const InflateConsumer&, std::uint64_t);
+// ISA-L, its refusals named by the own decoder over a restarted reader; or the own decoder alone.
+enum class Form { Restartable, OwnOnly };
 
-// A decoder over `compressed`, handed to it in reads of at most `readSize` bytes.
+// A reader handing `compressed` over in reads of at most `readSize` bytes, from its first byte.
+InflateReader readerOver(std::span<const std::uint8_t> compressed, std::size_t readSize) {
+  return [compressed, readSize,
+          at = std::size_t{0}](std::span<std::uint8_t> buffer) mutable -> Result<std::size_t> {
+    const std::size_t step = std::min({buffer.size(), readSize, compressed.size() - at});
+    if (step > 0) std::memcpy(buffer.data(), compressed.data() + at, step);
+    at += step;
+    return step;
+  };
+}
+
 Result<Inflated> inflateAll(std::span<const std::uint8_t> compressed, std::uint64_t limit,
-                            std::size_t readSize = 65536, Inflate inflate = inflateStream) {
+                            std::size_t readSize = 65536, Form form = Form::Restartable) {
   Inflated result;
-  std::size_t at = 0;
-  auto counts = inflate(
-      [&](std::span<std::uint8_t> buffer) -> Result<std::size_t> {
-        const std::size_t step = std::min({buffer.size(), readSize, compressed.size() - at});
-        if (step > 0) std::memcpy(buffer.data(), compressed.data() + at, step);
-        at += step;
-        return step;
-      },
+  const InflateRestart restart = [&] { return readerOver(compressed, readSize); };
+  auto counts = inflateStream(
+      restart(),
       [&](std::span<const std::uint8_t> piece) {
         result.bytes.insert(result.bytes.end(), piece.begin(), piece.end());
         return ok();
       },
-      limit);
+      limit, form == Form::Restartable ? restart : InflateRestart{});
   if (!counts) return counts.error();
   result.counts = *counts;
   return result;
@@ -262,32 +267,26 @@ TEST(DeflateTest, DecoderRefusesDamagedStreamsNamingTheDefect) {
        "inflate: no end-of-block code"},
   };
   for (const auto& c : cases) {
-    for (const Inflate inflate : {Inflate{inflateStream}, Inflate{inflateStreamByReference}}) {
-      auto result = inflateAll(c.bytes, 1'000'000, 65536, inflate);
+    for (const Form form : {Form::Restartable, Form::OwnOnly}) {
+      auto result = inflateAll(c.bytes, 1'000'000, 65536, form);
       ASSERT_FALSE(result) << c.what;
       EXPECT_EQ(result.error(), makeError(ErrorKind::InvalidData, c.context)) << c.what;
     }
   }
 }
 
-TEST(DeflateTest, ADefectPastTheFirstMebibyteIsInvalidDataWithoutItsName) {
-  // Full stored blocks, then block type 3: a stream ISA-L refuses is named from the bytes kept of it.
-  const auto storedThenType3 = [](std::size_t blocks) {
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i < blocks; ++i) {
-      bytes.insert(bytes.end(), {0x00, 0xFF, 0xFF, 0x00, 0x00});
-      const auto data = randomBytes(65535, i);
-      bytes.insert(bytes.end(), data.begin(), data.end());
-    }
-    bytes.push_back(0x07);
-    return bytes;
-  };
-  auto near = inflateAll(storedThenType3(15), 10'000'000);
-  ASSERT_FALSE(near);
-  EXPECT_EQ(near.error(), makeError(ErrorKind::InvalidData, "inflate: block type 3"));
-  auto far = inflateAll(storedThenType3(17), 10'000'000);
+TEST(DeflateTest, ADefectFarIntoTheStreamIsNamedExactly) {
+  // About 2 MB of full stored blocks, then block type 3: the restarted read names it, however far in.
+  std::vector<std::uint8_t> storedThenType3;
+  for (std::size_t i = 0; i < 32; ++i) {
+    storedThenType3.insert(storedThenType3.end(), {0x00, 0xFF, 0xFF, 0x00, 0x00});
+    const auto data = randomBytes(65535, i);
+    storedThenType3.insert(storedThenType3.end(), data.begin(), data.end());
+  }
+  storedThenType3.push_back(0x07);
+  auto far = inflateAll(storedThenType3, 10'000'000);
   ASSERT_FALSE(far);
-  EXPECT_EQ(far.error(), makeError(ErrorKind::InvalidData, "inflate: invalid compressed data"));
+  EXPECT_EQ(far.error(), makeError(ErrorKind::InvalidData, "inflate: block type 3"));
   const auto whole = deflateBytes(randomBytes(2'000'000, 11));
   auto cut = inflateAll(std::span(whole).first(whole.size() - 10), 10'000'000);
   ASSERT_FALSE(cut);
@@ -326,30 +325,41 @@ TEST(DeflateTest, BytesAfterTheFinalBlockAreNeitherExaminedNorCounted) {
 TEST(DeflateTest, ReaderAndConsumerErrorsComeBackUnchanged) {
   const auto stream = deflateBytes(logBytes(500'000, 8));
   const Error readFailed = makeError(ErrorKind::IoError, "test: read", 5);
-  std::size_t calls = 0;
-  auto fromReader = inflateStream(
-      [&](std::span<std::uint8_t> buffer) -> Result<std::size_t> {
-        if (calls++ > 0) return readFailed;
-        const std::size_t step = std::min<std::size_t>(buffer.size(), 1000);
-        std::memcpy(buffer.data(), stream.data(), step);
-        return step;
-      },
-      [](std::span<const std::uint8_t>) { return ok(); }, 500'000);
-  ASSERT_FALSE(fromReader);
-  EXPECT_EQ(fromReader.error(), readFailed);
-
   const Error full = makeError(ErrorKind::IoError, "test: disk full", 28);
-  std::size_t at = 0;
-  auto fromConsumer = inflateStream(
-      [&](std::span<std::uint8_t> buffer) -> Result<std::size_t> {
-        const std::size_t step = std::min(buffer.size(), stream.size() - at);
-        if (step > 0) std::memcpy(buffer.data(), stream.data() + at, step);
-        at += step;
-        return step;
-      },
-      [&](std::span<const std::uint8_t>) -> Status { return full; }, 500'000);
-  ASSERT_FALSE(fromConsumer);
-  EXPECT_EQ(fromConsumer.error(), full);
+  // 1000 bytes of `bytes`, then readFailed.
+  const auto failingAfterFirstRead = [&](std::span<const std::uint8_t> bytes) -> InflateReader {
+    return [&, bytes, calls = 0](std::span<std::uint8_t> buffer) mutable -> Result<std::size_t> {
+      if (calls++ > 0) return readFailed;
+      const std::size_t step = std::min<std::size_t>(buffer.size(), 1000);
+      std::memcpy(buffer.data(), bytes.data(), step);
+      return step;
+    };
+  };
+  const auto drop = [](std::span<const std::uint8_t>) { return ok(); };
+  int restarts = 0;
+  const InflateRestart restart = [&] {
+    ++restarts;
+    return readerOver(stream, 65536);
+  };
+  for (const bool restartable : {true, false}) {
+    const InflateRestart given = restartable ? restart : InflateRestart{};
+    auto fromReader = inflateStream(failingAfterFirstRead(stream), drop, 500'000, given);
+    ASSERT_FALSE(fromReader) << restartable;
+    EXPECT_EQ(fromReader.error(), readFailed) << restartable;
+    auto fromConsumer = inflateStream(
+        readerOver(stream, 65536), [&](std::span<const std::uint8_t>) -> Status { return full; }, 500'000,
+        given);
+    ASSERT_FALSE(fromConsumer) << restartable;
+    EXPECT_EQ(fromConsumer.error(), full) << restartable;
+  }
+  EXPECT_EQ(restarts, 0);  // neither is a defect of the data, to be read again for its name
+
+  // A stream that ends early is read again to name it; that read's own Error is the answer.
+  const auto cut = std::span(stream).first(stream.size() / 2);
+  auto fromRestart =
+      inflateStream(readerOver(cut, 65536), drop, 500'000, [&] { return failingAfterFirstRead(cut); });
+  ASSERT_FALSE(fromRestart);
+  EXPECT_EQ(fromRestart.error(), readFailed);
 }
 
 TEST(DeflateTest, HundredMegabytesOfLogRoundTripWithZlib) {
