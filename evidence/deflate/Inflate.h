@@ -30,8 +30,9 @@ using InflateRestart = std::function<InflateReader()>;
 // Without `restart` the stream is inflated by this folder's own decoder (a 64 KiB input buffer, an
 // output window of about 128 KiB and three code tables). With it, by ISA-L (its state of about 85 KiB,
 // a 64 KiB input and a 128 KiB output buffer), several times faster; a stream ISA-L refuses is read
-// again from `restart` through the own decoder, its output dropped, so that the text names the defect
-// exactly wherever it lies. An Error of the restarted reader comes back unchanged too.
+// again from `restart` through the own decoder, once ISA-L's memory is freed, its output dropped, so
+// that the text names the defect exactly wherever it lies. An Error of the restarted reader comes back
+// unchanged too; were the own decoder to accept the stream, it is "inflate: invalid compressed data".
 Result<InflateCounts> inflateStream(const InflateReader& reader, const InflateConsumer& consumer,
                                     std::uint64_t outputLimit, const InflateRestart& restart = {});
 
