@@ -1,6 +1,8 @@
 // The DEFLATE decoder on arbitrary bytes: the first byte picks the output limit and how many bytes each
 // read hands over. Every outcome must be counts within the limits or an error, never a crash, hang or
-// runaway memory; whatever decodes, encoded again by our encoder, decodes to the same bytes.
+// runaway memory; ISA-L's path (with a restart over the input) and the reference decoder alone must agree
+// on failing, on the bytes, the counts and the error; whatever decodes, encoded again by our encoder, decodes
+// to the same bytes.
 
 #include <algorithm>
 #include <cstdint>
@@ -18,21 +20,28 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
+qv::InflateReader readerOver(std::span<const std::uint8_t> input, std::size_t readSize) {
+  return [input, readSize,
+          at = std::size_t{0}](std::span<std::uint8_t> buffer) mutable -> qv::Result<std::size_t> {
+    const std::size_t step = std::min({buffer.size(), readSize, input.size() - at});
+    if (step > 0) std::memcpy(buffer.data(), input.data() + at, step);
+    at += step;
+    return step;
+  };
+}
+
+// Through ISA-L, a refusal named by the reference over a restarted reader; or the reference alone.
 qv::Result<qv::InflateCounts> inflateInto(std::span<const std::uint8_t> input, std::size_t readSize,
-                                          std::uint64_t limit, std::vector<std::uint8_t>& out) {
-  std::size_t at = 0;
+                                          std::uint64_t limit, std::vector<std::uint8_t>& out,
+                                          bool restartable = true) {
+  const qv::InflateRestart restart = [&] { return readerOver(input, readSize); };
   return qv::inflateStream(
-      [&](std::span<std::uint8_t> buffer) -> qv::Result<std::size_t> {
-        const std::size_t step = std::min({buffer.size(), readSize, input.size() - at});
-        if (step > 0) std::memcpy(buffer.data(), input.data() + at, step);
-        at += step;
-        return step;
-      },
+      restart(),
       [&](std::span<const std::uint8_t> piece) {
         out.insert(out.end(), piece.begin(), piece.end());
         return qv::ok();
       },
-      limit);
+      limit, restartable ? restart : qv::InflateRestart{});
 }
 
 }  // namespace
@@ -47,10 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::uint8_t> out;
   auto counts = inflateInto(input, readSize, limit, out);
+  std::vector<std::uint8_t> referenceOut;
+  auto reference = inflateInto(input, readSize, limit, referenceOut, false);
+  check(static_cast<bool>(counts) == static_cast<bool>(reference));
   if (!counts) {
+    // The bytes given before failing may differ; the error may not.
+    check(counts.error() == reference.error());
     check(out.size() <= limit);
     return 0;
   }
+  check(out == referenceOut && counts->consumed == reference->consumed &&
+        counts->produced == reference->produced);
   check(counts->produced == out.size() && out.size() <= limit);
   check(counts->consumed <= input.size());
 

@@ -137,19 +137,22 @@ void BM_InflateLog(benchmark::State& state) {
   const auto compressed = deflateLog(log);
   std::uint64_t produced = 0;
   for (auto _ : state) {
-    std::size_t at = 0;
+    // With a restart, as the ZIP reader inflates: ISA-L, the own decoder only naming a refused stream.
+    const qv::InflateRestart restart = [&]() -> qv::InflateReader {
+      return [&, at = std::size_t{0}](std::span<std::uint8_t> buffer) mutable -> qv::Result<std::size_t> {
+        const std::size_t step = std::min(buffer.size(), compressed.size() - at);
+        std::copy_n(compressed.begin() + static_cast<std::ptrdiff_t>(at), step, buffer.begin());
+        at += step;
+        return step;
+      };
+    };
     auto counts = qv::inflateStream(
-        [&](std::span<std::uint8_t> buffer) -> qv::Result<std::size_t> {
-          const std::size_t step = std::min(buffer.size(), compressed.size() - at);
-          std::copy_n(compressed.begin() + static_cast<std::ptrdiff_t>(at), step, buffer.begin());
-          at += step;
-          return step;
-        },
+        restart(),
         [](std::span<const std::uint8_t> piece) {
           benchmark::DoNotOptimize(piece.data());
           return qv::ok();
         },
-        log.size());
+        log.size(), restart);
     if (!counts) return state.SkipWithError("inflate failed");
     produced = counts->produced;
   }

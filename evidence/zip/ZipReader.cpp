@@ -220,19 +220,24 @@ Status ZipReader::readStored(const ZipEntryInfo& entry, const ZipConsumer& consu
 }
 
 Status ZipReader::readDeflated(const ZipEntryInfo& entry, const ZipConsumer& consumer) const {
-  std::uint64_t consumed = 0;
-  const InflateReader input = [&](std::span<std::uint8_t> buffer) -> Result<std::size_t> {
-    const std::uint64_t left = entry.compressedSize - consumed;
-    if (left == 0) return std::size_t{0};
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>({left, buffer.size(), kInflateInput}));
-    auto got = source_->readAt(entry.dataOffset + consumed, buffer.first(want));
-    if (!got) return got.error();
-    if (*got == 0) return makeError(ErrorKind::FileChanged, kEndedEarly);
-    const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(*got, want));
-    consumed += step;
-    return step;
+  // A reader from the entry's first compressed byte; made again when the data is read a second time
+  // to name a defect.
+  const InflateRestart restart = [&]() -> InflateReader {
+    return [this, &entry,
+            consumed = std::uint64_t{0}](std::span<std::uint8_t> buffer) mutable -> Result<std::size_t> {
+      const std::uint64_t left = entry.compressedSize - consumed;
+      if (left == 0) return std::size_t{0};
+      const auto want =
+          static_cast<std::size_t>(std::min<std::uint64_t>({left, buffer.size(), kInflateInput}));
+      auto got = source_->readAt(entry.dataOffset + consumed, buffer.first(want));
+      if (!got) return got.error();
+      if (*got == 0) return makeError(ErrorKind::FileChanged, kEndedEarly);
+      const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(*got, want));
+      consumed += step;
+      return step;
+    };
   };
-  auto inflated = inflateStream(input, consumer, entry.uncompressedSize);
+  auto inflated = inflateStream(restart(), consumer, entry.uncompressedSize, restart);
   if (!inflated) {
     if (inflated.error().kind == ErrorKind::LimitExceeded &&
         std::string_view(inflated.error().context).starts_with("inflate")) {

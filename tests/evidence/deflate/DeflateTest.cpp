@@ -19,23 +19,31 @@ struct Inflated {
   InflateCounts counts;
 };
 
-// Our decoder over `compressed`, handed to it in reads of at most `readSize` bytes.
+// ISA-L, its refusals named by the own decoder over a restarted reader; or the own decoder alone.
+enum class Form { Restartable, OwnOnly };
+
+// A reader handing `compressed` over in reads of at most `readSize` bytes, from its first byte.
+InflateReader readerOver(std::span<const std::uint8_t> compressed, std::size_t readSize) {
+  return [compressed, readSize,
+          at = std::size_t{0}](std::span<std::uint8_t> buffer) mutable -> Result<std::size_t> {
+    const std::size_t step = std::min({buffer.size(), readSize, compressed.size() - at});
+    if (step > 0) std::memcpy(buffer.data(), compressed.data() + at, step);
+    at += step;
+    return step;
+  };
+}
+
 Result<Inflated> inflateAll(std::span<const std::uint8_t> compressed, std::uint64_t limit,
-                            std::size_t readSize = 65536) {
+                            std::size_t readSize = 65536, Form form = Form::Restartable) {
   Inflated result;
-  std::size_t at = 0;
+  const InflateRestart restart = [&] { return readerOver(compressed, readSize); };
   auto counts = inflateStream(
-      [&](std::span<std::uint8_t> buffer) -> Result<std::size_t> {
-        const std::size_t step = std::min({buffer.size(), readSize, compressed.size() - at});
-        if (step > 0) std::memcpy(buffer.data(), compressed.data() + at, step);
-        at += step;
-        return step;
-      },
+      restart(),
       [&](std::span<const std::uint8_t> piece) {
         result.bytes.insert(result.bytes.end(), piece.begin(), piece.end());
         return ok();
       },
-      limit);
+      limit, form == Form::Restartable ? restart : InflateRestart{});
   if (!counts) return counts.error();
   result.counts = *counts;
   return result;
@@ -259,10 +267,30 @@ TEST(DeflateTest, DecoderRefusesDamagedStreamsNamingTheDefect) {
        "inflate: no end-of-block code"},
   };
   for (const auto& c : cases) {
-    auto result = inflateAll(c.bytes, 1'000'000);
-    ASSERT_FALSE(result) << c.what;
-    EXPECT_EQ(result.error(), makeError(ErrorKind::InvalidData, c.context)) << c.what;
+    for (const Form form : {Form::Restartable, Form::OwnOnly}) {
+      auto result = inflateAll(c.bytes, 1'000'000, 65536, form);
+      ASSERT_FALSE(result) << c.what;
+      EXPECT_EQ(result.error(), makeError(ErrorKind::InvalidData, c.context)) << c.what;
+    }
   }
+}
+
+TEST(DeflateTest, ADefectFarIntoTheStreamIsNamedExactly) {
+  // About 2 MB of full stored blocks, then block type 3: the restarted read names it, however far in.
+  std::vector<std::uint8_t> storedThenType3;
+  for (std::size_t i = 0; i < 32; ++i) {
+    storedThenType3.insert(storedThenType3.end(), {0x00, 0xFF, 0xFF, 0x00, 0x00});
+    const auto data = randomBytes(65535, i);
+    storedThenType3.insert(storedThenType3.end(), data.begin(), data.end());
+  }
+  storedThenType3.push_back(0x07);
+  auto far = inflateAll(storedThenType3, 10'000'000);
+  ASSERT_FALSE(far);
+  EXPECT_EQ(far.error(), makeError(ErrorKind::InvalidData, "inflate: block type 3"));
+  const auto whole = deflateBytes(randomBytes(2'000'000, 11));
+  auto cut = inflateAll(std::span(whole).first(whole.size() - 10), 10'000'000);
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), makeError(ErrorKind::InvalidData, "inflate: the stream ends early"));
 }
 
 TEST(DeflateTest, OverlappingMatchRepeatsTheLastByte) {
@@ -285,38 +313,53 @@ TEST(DeflateTest, BytesAfterTheFinalBlockAreNeitherExaminedNorCounted) {
   auto stream = deflateBytes(logBytes(10'000, 7));
   const std::size_t length = stream.size();
   stream.insert(stream.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
-  auto result = inflateAll(stream, 10'000);
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->counts.consumed, length);
+  // Read a byte at a time or with the tail in the same read, ISA-L's read-ahead is given back.
+  for (const std::size_t readSize : {1, 5, 1000, 65536}) {
+    auto result = inflateAll(stream, 10'000, readSize);
+    ASSERT_TRUE(result) << readSize;
+    EXPECT_EQ(result->counts.consumed, length) << readSize;
+    EXPECT_EQ(result->counts.produced, 10'000u) << readSize;
+  }
 }
 
 TEST(DeflateTest, ReaderAndConsumerErrorsComeBackUnchanged) {
   const auto stream = deflateBytes(logBytes(500'000, 8));
   const Error readFailed = makeError(ErrorKind::IoError, "test: read", 5);
-  std::size_t calls = 0;
-  auto fromReader = inflateStream(
-      [&](std::span<std::uint8_t> buffer) -> Result<std::size_t> {
-        if (calls++ > 0) return readFailed;
-        const std::size_t step = std::min<std::size_t>(buffer.size(), 1000);
-        std::memcpy(buffer.data(), stream.data(), step);
-        return step;
-      },
-      [](std::span<const std::uint8_t>) { return ok(); }, 500'000);
-  ASSERT_FALSE(fromReader);
-  EXPECT_EQ(fromReader.error(), readFailed);
-
   const Error full = makeError(ErrorKind::IoError, "test: disk full", 28);
-  std::size_t at = 0;
-  auto fromConsumer = inflateStream(
-      [&](std::span<std::uint8_t> buffer) -> Result<std::size_t> {
-        const std::size_t step = std::min(buffer.size(), stream.size() - at);
-        if (step > 0) std::memcpy(buffer.data(), stream.data() + at, step);
-        at += step;
-        return step;
-      },
-      [&](std::span<const std::uint8_t>) -> Status { return full; }, 500'000);
-  ASSERT_FALSE(fromConsumer);
-  EXPECT_EQ(fromConsumer.error(), full);
+  // 1000 bytes of `bytes`, then readFailed.
+  const auto failingAfterFirstRead = [&](std::span<const std::uint8_t> bytes) -> InflateReader {
+    return [&, bytes, calls = 0](std::span<std::uint8_t> buffer) mutable -> Result<std::size_t> {
+      if (calls++ > 0) return readFailed;
+      const std::size_t step = std::min<std::size_t>(buffer.size(), 1000);
+      std::memcpy(buffer.data(), bytes.data(), step);
+      return step;
+    };
+  };
+  const auto drop = [](std::span<const std::uint8_t>) { return ok(); };
+  int restarts = 0;
+  const InflateRestart restart = [&] {
+    ++restarts;
+    return readerOver(stream, 65536);
+  };
+  for (const bool restartable : {true, false}) {
+    const InflateRestart given = restartable ? restart : InflateRestart{};
+    auto fromReader = inflateStream(failingAfterFirstRead(stream), drop, 500'000, given);
+    ASSERT_FALSE(fromReader) << restartable;
+    EXPECT_EQ(fromReader.error(), readFailed) << restartable;
+    auto fromConsumer = inflateStream(
+        readerOver(stream, 65536), [&](std::span<const std::uint8_t>) -> Status { return full; }, 500'000,
+        given);
+    ASSERT_FALSE(fromConsumer) << restartable;
+    EXPECT_EQ(fromConsumer.error(), full) << restartable;
+  }
+  EXPECT_EQ(restarts, 0);  // neither is a defect of the data, to be read again for its name
+
+  // A stream that ends early is read again to name it; that read's own Error is the answer.
+  const auto cut = std::span(stream).first(stream.size() / 2);
+  auto fromRestart =
+      inflateStream(readerOver(cut, 65536), drop, 500'000, [&] { return failingAfterFirstRead(cut); });
+  ASSERT_FALSE(fromRestart);
+  EXPECT_EQ(fromRestart.error(), readFailed);
 }
 
 TEST(DeflateTest, HundredMegabytesOfLogRoundTripWithZlib) {

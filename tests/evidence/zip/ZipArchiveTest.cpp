@@ -349,6 +349,10 @@ TEST(ZipArchiveTest, ReadingChecksLimitSizeAndCrc) {
   put32(declaredMore, ref.directory + 24, 50'001);
   EXPECT_EQ(openAndRead(declaredMore, "a.log", kAny).error(),
             makeError(ErrorKind::InvalidData, "zip: the entry's size or CRC-32 does not match"));
+  auto badBlock = ref.bytes;
+  badBlock[30 + 5 + (ref.bytes[28] | ref.bytes[29] << 8)] |= 0x06;  // a.log's first block: type 3
+  EXPECT_EQ(openAndRead(badBlock, "a.log", kAny).error(),
+            makeError(ErrorKind::InvalidData, "inflate: block type 3"));
   EXPECT_EQ(openAndRead(ref.bytes, "a.log", kAny, nullptr, 100).error(),
             makeError(ErrorKind::FileChanged, "zip: the archive ended early"));
   EXPECT_EQ(openAndRead(ref.bytes, "b.txt", kAny, nullptr, ref.bLocal + 32).error(),
