@@ -18,16 +18,21 @@
 namespace qv::app {
 namespace {
 
-// The current row moving down the list repaints the rows it left and reached, not the column header;
-// the screen shows what a paint of the whole list shows, also once the list scrolls.
-TEST(ResultsTableTest, MovingTheCurrentRowLeavesTheHeaderAndTheScreenShowsTheWholeList) {
-  QStandardItemModel model(40, 3);
+// Every row of the model a hit in one file, each with its own text.
+void fillResults(QStandardItemModel& model) {
   for (int row = 0; row < model.rowCount(); ++row) {
     model.setItem(row, 0, new QStandardItem(QStringLiteral("app.log")));
     model.setItem(row, 1, new QStandardItem(QString::number(row * 10 + 1)));
     model.setItem(row, 2,
                   new QStandardItem(QStringLiteral("order %1 served in %2 ms").arg(row).arg(row * 7)));
   }
+}
+
+// The current row moving down the list repaints the rows it left and reached, not the column header;
+// the screen shows what a paint of the whole list shows, also once the list scrolls.
+TEST(ResultsTableTest, MovingTheCurrentRowLeavesTheHeaderAndTheScreenShowsTheWholeList) {
+  QStandardItemModel model(40, 3);
+  fillResults(model);
   ResultsTable table;
   table.setModel(&model);
   table.resize(500, 160);
@@ -54,12 +59,7 @@ TEST(ResultsTableTest, MovingTheCurrentRowLeavesTheHeaderAndTheScreenShowsTheWho
 // what was kept, and the screen shows what a paint with nothing kept shows.
 TEST(ResultsTableTest, AnIdleListLaysOutTheRowsNextToTheShownOnes) {
   QStandardItemModel model(40, 3);
-  for (int row = 0; row < model.rowCount(); ++row) {
-    model.setItem(row, 0, new QStandardItem(QStringLiteral("app.log")));
-    model.setItem(row, 1, new QStandardItem(QString::number(row * 10 + 1)));
-    model.setItem(row, 2,
-                  new QStandardItem(QStringLiteral("order %1 served in %2 ms").arg(row).arg(row * 7)));
-  }
+  fillResults(model);
   ResultsTable table;
   table.setModel(&model);
   table.resize(500, 160);
