@@ -1,7 +1,6 @@
 #include "search/linefinder/LineFinder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <span>
 
@@ -11,6 +10,7 @@
 #include "search/matchers/AsciiCommonness.h"
 #include "search/matchers/SearchTextBytes.h"
 #include "sources/archive/BusyRead.h"
+#include "sources/lines/LineBreaks.h"
 
 namespace qv {
 
@@ -53,6 +53,7 @@ FinderState LineFinder::prepare() {
       lineFeed_ = encodeSearchText(u"\n", params_.encoding).value_or(std::vector<std::uint8_t>());
       carriageReturn_ = encodeSearchText(u"\r", params_.encoding).value_or(std::vector<std::uint8_t>());
       countedLineEnd_ = countedTo_ = params_.start;
+      lastWasCr_ = false;
     }
   }
   if (!byteMode_) {
@@ -544,6 +545,7 @@ std::uint64_t LineFinder::byteOfUnit(const Line& line, std::uint64_t unit) const
 void LineFinder::countLineEnds(std::uint64_t from, std::uint64_t to) {
   const std::size_t unit = scanner_.unitSize();
   // A window read again after a busy source passes bytes already counted.
+  const bool goesOn = from <= countedTo_;
   from = std::max(from, countedTo_);
   if (wrapped_ || lineFeed_.size() != unit || carriageReturn_.size() != unit || from >= to) return;
   countedTo_ = to;
@@ -551,27 +553,16 @@ void LineFinder::countLineEnds(std::uint64_t from, std::uint64_t to) {
   const auto unitAt = [&](std::uint64_t at, const std::vector<std::uint8_t>& mark) {
     return std::equal(mark.begin(), mark.end(), aheadData_ + (at - aheadStart_));
   };
-  if (unit == 1) {
-    // memchr keeps the count at the speed of the byte search it rides on.
+  if (unit == 1 && lineFeed_[0] == linebreaks::kLf && carriageReturn_[0] == linebreaks::kCr) {
+    // Counted a vector at a time, in the bytes the byte search just passed: a call per line would cost
+    // more than the search. A CR counts where it stands and the LF of its pair not again, also when the
+    // pair is split between two reads; a read that does not go on from the last one starts a line.
     const std::uint8_t* begin = aheadData_ + (from - aheadStart_);
-    const std::uint8_t* end = begin + (to - from);
-    for (const void* p = begin;
-         (p = std::memchr(p, lineFeed_[0], end - static_cast<const std::uint8_t*>(p)));) {
-      const auto* found = static_cast<const std::uint8_t*>(p);
-      ++linesTested_;
-      countedLineEnd_ = std::max(countedLineEnd_, from + (found - begin) + 1);
-      p = found + 1;
-    }
-    for (const void* p = begin;
-         (p = std::memchr(p, carriageReturn_[0], end - static_cast<const std::uint8_t*>(p)));) {
-      const auto* found = static_cast<const std::uint8_t*>(p);
-      const std::uint64_t next = from + (found - begin) + 1;
-      if (next >= params_.end || (next < heldEnd && aheadData_[next - aheadStart_] != lineFeed_[0])) {
-        ++linesTested_;
-        countedLineEnd_ = std::max(countedLineEnd_, next);
-      }
-      p = found + 1;
-    }
+    const std::size_t length = to - from;
+    if (!goesOn) lastWasCr_ = false;
+    linesTested_ += linebreaks::countLineEnds(begin, length, linebreaks::UnitOrder::Byte, lastWasCr_);
+    const std::size_t last = linebreaks::findLastTerminator(begin, length, linebreaks::UnitOrder::Byte);
+    if (last < length) countedLineEnd_ = std::max(countedLineEnd_, from + last + 1);
     return;
   }
   // Line ends fall on code-unit boundaries counted from the data start.

@@ -158,6 +158,8 @@ class LineFinder {
   std::vector<std::uint8_t> carriageReturn_;
   std::uint64_t countedLineEnd_ = 0;
   std::uint64_t countedTo_ = 0;
+  // One-byte text: whether the last byte counted was a CR.
+  bool lastWasCr_ = false;
   std::u16string errorText_;
   bool regexLimitHit_ = false;
   std::vector<std::uint8_t> window_;  // backwards, the bytes of [windowStart_, windowStart_ + size)

@@ -390,7 +390,10 @@ TEST(LineFinderTest, ByteModeCountsTheLinesItPassesAsTheLineTestDoes) {
     LineFinder finder(source, paramsOf({u"needle", regex, true, false}, bytes.size(), encoding));
     finder.prepare();
     EXPECT_EQ(finder.byteMode(), !regex);
-    while (finder.step(64 << 10) == FinderState::found) finder.continueAfterMatch();
+    // Step by step, as a search job does, until the data ends.
+    for (int steps = 0; steps < 1'000 && finder.state() != FinderState::exhausted; ++steps) {
+      if (finder.step(64 << 10) == FinderState::found) finder.continueAfterMatch();
+    }
     EXPECT_EQ(finder.state(), FinderState::exhausted);
     return finder.linesTested();
   };
@@ -404,6 +407,14 @@ TEST(LineFinderTest, ByteModeCountsTheLinesItPassesAsTheLineTestDoes) {
     utf16.push_back('\0');
   }
   EXPECT_EQ(tested(utf16, false, {EncodingKind::Utf16Le, 0, true}), 3'001u);
+  // A CR as the last byte of one read, with an LF or another byte first in the next.
+  for (const char* after : {"\n", "x"}) {
+    std::string split;
+    while (split.size() < (256u << 10) - 100) split += "some line\n";
+    split.append((256u << 10) - 1 - split.size(), 'a');
+    split += std::string("\r") + after + "tail\nneedle\n";
+    EXPECT_EQ(tested(split, false, {}), tested(split, true, {})) << after;
+  }
 }
 
 TEST(LineFinderTest, ALineCutIntoPiecesIsTestedOnce) {
