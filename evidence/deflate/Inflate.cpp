@@ -13,9 +13,7 @@ namespace {
 
 constexpr std::size_t kIsalInputBytes = 65536;
 constexpr std::size_t kIsalOutputBytes = 131072;
-constexpr const char* kIsalEndsEarly = "inflate: the stream ends early";
 constexpr const char* kIsalInvalid = "inflate: invalid compressed data";
-constexpr const char* kIsalTooMuchOutput = "inflate: more output than allowed";
 
 class IsalStream {
  public:
@@ -40,7 +38,7 @@ class IsalStream {
       begin_ += step.consumed;
       fed_ += step.consumed;
       if (step.failed) return refuse(kIsalInvalid);
-      if (step.produced > left) return makeError(ErrorKind::LimitExceeded, kIsalTooMuchOutput);
+      if (step.produced > left) return makeError(ErrorKind::LimitExceeded, kInflateTooMuchOutput);
       if (step.produced != 0) {
         if (auto given = consumer_(std::span<const std::uint8_t>(output_.data(), step.produced)); !given)
           return given.error();
@@ -52,7 +50,7 @@ class IsalStream {
         return InflateCounts{fed_ - inflater_.takeBackReadAhead(ahead), produced_};
       }
       const bool stuck = step.consumed == 0 && step.produced == 0;
-      if (stuck && (ended_ || end_ - begin_ == input_.size())) return refuse(kIsalEndsEarly);
+      if (stuck && (ended_ || end_ - begin_ == input_.size())) return refuse(kInflateEndsEarly);
       wantInput = begin_ == end_ || stuck;
     }
   }

@@ -23,7 +23,6 @@ constexpr int kEnded = -1;
 constexpr int kNoCode = -2;
 
 constexpr const char* kBlockType3 = "inflate: block type 3";
-constexpr const char* kEndsEarly = "inflate: the stream ends early";
 constexpr const char* kStoredLength = "inflate: a stored block's length check";
 constexpr const char* kTooManyCodes = "inflate: too many codes";
 constexpr const char* kBadCodeLengthCode = "inflate: an invalid code-length code";
@@ -36,7 +35,6 @@ constexpr const char* kBadLiteral = "inflate: an invalid literal / length code";
 constexpr const char* kBadLength = "inflate: an invalid length code";
 constexpr const char* kBadDistance = "inflate: an invalid distance code";
 constexpr const char* kTooFarBack = "inflate: a distance before the start of the output";
-constexpr const char* kTooMuchOutput = "inflate: more output than allowed";
 
 // Canonical decoding table: counts per length and symbols in code order, plus a one-lookup table for
 // every code of up to 9 bits (entry: symbol << 4 | length; 0 when no short code has those bits).
@@ -164,7 +162,7 @@ class Inflater {
   }
 
   Error endError() const {
-    return readerError_ ? *readerError_ : makeError(ErrorKind::InvalidData, kEndsEarly);
+    return readerError_ ? *readerError_ : makeError(ErrorKind::InvalidData, kInflateEndsEarly);
   }
 
   // A symbol, kEnded or kNoCode.
@@ -282,7 +280,7 @@ class Inflater {
   }
 
   Status literal(std::uint8_t byte) {
-    if (produced_ >= limit_) return makeError(ErrorKind::LimitExceeded, kTooMuchOutput);
+    if (produced_ >= limit_) return makeError(ErrorKind::LimitExceeded, kInflateTooMuchOutput);
     window_.push_back(byte);
     ++produced_;
     return window_.size() >= kWindowFlushAt ? slideWindow() : ok();
@@ -292,7 +290,7 @@ class Inflater {
     if (static_cast<std::size_t>(distance) > window_.size())
       return makeError(ErrorKind::InvalidData, kTooFarBack);
     if (produced_ + static_cast<std::uint64_t>(length) > limit_) {
-      return makeError(ErrorKind::LimitExceeded, kTooMuchOutput);
+      return makeError(ErrorKind::LimitExceeded, kInflateTooMuchOutput);
     }
     const std::size_t from = window_.size() - static_cast<std::size_t>(distance);
     const std::size_t at = window_.size();

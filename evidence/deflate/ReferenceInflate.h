@@ -9,6 +9,10 @@
 
 namespace qv {
 
+// The texts both decoders give when a stream ends before its final block and when it outgrows its limit.
+inline constexpr const char* kInflateEndsEarly = "inflate: the stream ends early";
+inline constexpr const char* kInflateTooMuchOutput = "inflate: more output than allowed";
+
 Result<InflateCounts> inflateStreamByReference(const InflateReader& reader, const InflateConsumer& consumer,
                                                std::uint64_t outputLimit);
 
