@@ -412,7 +412,7 @@ void FolderScan::probeAheadOfQueue() {
   std::size_t looked = 0;
   for (const QueuedPath& queued : queue_) {
     if (probeAhead_->full() || ++looked > 2 * kProbeAheadDepth) break;
-    if (probedAhead_.contains(queued.path) || !readsAsPlainFile(queued.path)) continue;
+    if (queued.reading != QueuedPath::Reading::plainFile || probedAhead_.contains(queued.path)) continue;
     if (probeAhead_->request(queued.path)) probedAhead_.insert(queued.path);
   }
 }

@@ -79,8 +79,14 @@ class FolderScan final : public Scan {
   static constexpr std::uint64_t kLaneWaitMs = 20;
 
   struct QueuedPath {
+    // How the scan reads it, told by its name once: the queue's front and the files behind it are looked
+    // at again on every step and every file taken.
+    enum class Reading : std::uint8_t { plainFile, compressedLog, archive };
+    QueuedPath() = default;
+    QueuedPath(std::u16string path, std::uint32_t mask);
     std::u16string path;
     std::uint32_t mask = 0;
+    Reading reading = Reading::plainFile;
   };
   struct Problem {
     std::u16string text;

@@ -70,6 +70,15 @@ bool FolderScan::readsAsPlainFile(std::u16string_view path) {
   return archiveKindOfName(fileNameOfPath(archive)) == ArchiveKind::None;
 }
 
+FolderScan::QueuedPath::QueuedPath(std::u16string queuedPath, std::uint32_t queuedMask)
+    : path(std::move(queuedPath)), mask(queuedMask) {
+  if (readsAsPlainFile(path)) return;
+  // An entry of a container is read in its container's pass; a compressed log as one stream.
+  reading = !splitMemberPath(path) && isCompressedStreamKind(archiveKindOfName(fileNameOfPath(path)))
+                ? Reading::compressedLog
+                : Reading::archive;
+}
+
 std::optional<bool> FolderScan::expandArchive(ScanContext& context, QueuedPath queued) {
   std::u16string archive = queued.path;
   std::u16string entry;
@@ -396,10 +405,7 @@ void FolderScan::openStreamAhead(ScanContext& context) {
   std::size_t looked = 0;
   for (const QueuedPath& queued : queue_) {
     if (++looked > 2 * kProbeAheadDepth) return;
-    if (splitMemberPath(queued.path) ||
-        !isCompressedStreamKind(archiveKindOfName(fileNameOfPath(queued.path)))) {
-      continue;
-    }
+    if (queued.reading != QueuedPath::Reading::compressedLog) continue;
     ArchiveReadOptions options;
     options.cancelFlag = cancelFlagOf(context);
     auto opened = ArchiveStreamSource::open(queued.path, std::move(options));

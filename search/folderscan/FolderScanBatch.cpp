@@ -63,10 +63,8 @@ bool FolderScan::batching(const ScanContext& context) {
 }
 
 bool FolderScan::goesToLanes(const QueuedPath& queued) const {
-  if (readsAsPlainFile(queued.path)) return true;
   // Entries of a container are read in one pass of its stream, by the job's thread.
-  return !splitMemberPath(queued.path) &&
-         isCompressedStreamKind(archiveKindOfName(fileNameOfPath(queued.path)));
+  return queued.reading != QueuedPath::Reading::archive;
 }
 
 bool FolderScan::batchHasRoomLocked() const {
@@ -91,7 +89,7 @@ void FolderScan::admitToBatch(ScanContext& context) {
   queue_.pop_front();
   file->slots = context.resultAllowance;
   // A plain file is opened and probed by the lane that takes it.
-  if (!readsAsPlainFile(file->queued.path)) {
+  if (file->queued.reading != QueuedPath::Reading::plainFile) {
     file->stream = true;
     // Its merge notes it as not read.
     if (budgetSpent_) file->state = BatchFile::State::searched;
