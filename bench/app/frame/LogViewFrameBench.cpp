@@ -218,18 +218,20 @@ double processCpuMillis() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Each thread's time on a core so far, in nanoseconds, with its name: read only while slow frames are
-// listed, to name the threads that took a slow frame's core.
+// Each thread's time on a core so far, and its time spent ready to run while the core ran something else,
+// in nanoseconds, with its name: read only while slow frames are listed, to name the threads that took a
+// slow frame's core and to tell a window thread that waited for a core from one that slept.
 struct ThreadTime {
   std::string name;
   std::uint64_t nanos = 0;
+  std::uint64_t waitNanos = 0;
 };
 std::map<std::string, ThreadTime> threadTimes() {
   std::map<std::string, ThreadTime> times;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
     ThreadTime time;
-    std::ifstream(entry.path() / "schedstat") >> time.nanos;
+    std::ifstream(entry.path() / "schedstat") >> time.nanos >> time.waitNanos;
     std::getline(std::ifstream(entry.path() / "comm"), time.name);
     // The nice value and the policy are the 19th and 41st fields of stat, the name (2nd) in brackets before
     // it may hold spaces.
@@ -311,10 +313,12 @@ class FrameTimes {
       std::fprintf(stderr, "  %6.1f ms  %s\n", event.millis, event.what.c_str());
     for (const auto& [tid, now] : threadTimes()) {
       const auto before = threadsBegin_.find(tid);
-      const std::uint64_t nanos = now.nanos - (before == threadsBegin_.end() ? 0 : before->second.nanos);
-      if (nanos >= 500'000) {
-        std::fprintf(stderr, "  thread %s '%s': %.1f ms\n", tid.c_str(), now.name.c_str(),
-                     static_cast<double>(nanos) / 1e6);
+      const bool known = before != threadsBegin_.end();
+      const std::uint64_t nanos = now.nanos - (known ? before->second.nanos : 0);
+      const std::uint64_t waited = now.waitNanos - (known ? before->second.waitNanos : 0);
+      if (nanos >= 500'000 || waited >= 500'000) {
+        std::fprintf(stderr, "  thread %s '%s': %.1f ms, %.1f ms waiting for a core\n", tid.c_str(),
+                     now.name.c_str(), static_cast<double>(nanos) / 1e6, static_cast<double>(waited) / 1e6);
       }
     }
   }
