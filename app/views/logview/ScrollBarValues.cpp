@@ -10,7 +10,7 @@ ScrollBarValues verticalScrollValues(bool hasDocument, bool live, double topFrac
   if (!hasDocument || visibleFraction >= 1.0) return {};
   ScrollBarValues values;
   values.maximum = kVerticalSteps;
-  values.page = std::max(1, static_cast<std::int32_t>(visibleFraction * kVerticalSteps));
+  values.page = std::max(kLeastVerticalPage, static_cast<std::int32_t>(visibleFraction * kVerticalSteps));
   const std::int32_t end = kVerticalSteps + 1 - values.page;
   const auto top = static_cast<std::int32_t>(std::max(0.0, std::round(topFraction * kVerticalSteps)));
   values.position = live ? end : std::min(end, top);

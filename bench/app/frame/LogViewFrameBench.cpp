@@ -12,7 +12,9 @@
 // The window idles 1 ms before each frame, as between a user's inputs.
 // The frame targets are 4 ms for the full frame and 16 ms for the others; the counters give the mean,
 // the 99th percentile and the slowest frame in milliseconds, and the same of the window thread's CPU time
-// per frame (cpu_*), which a machine busy with other work disturbs far less than the wall clock.
+// per frame (cpu_*), which a machine busy with other work disturbs far less than the wall clock, and the
+// 99th percentile and the slowest of the wall time less the time the window thread waited for its core
+// while the core ran another thread (own_*): on a shared machine, a frame is often slow only for that.
 // With VARNEK_BENCH_SLOW_FRAMES set, every frame over its target in wall or CPU time (over that many
 // milliseconds when it is a number) is listed on stderr with its page faults and the events the window
 // thread handled in it that took 1 ms or more, so that a slow frame can be told by its cause.
@@ -218,18 +220,29 @@ double processCpuMillis() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Each thread's time on a core so far, in nanoseconds, with its name: read only while slow frames are
-// listed, to name the threads that took a slow frame's core.
+// The calling thread's time so far ready to run while its core ran something else, in milliseconds; 0
+// where the kernel keeps no scheduler statistics.
+double threadWaitMillis() {
+  std::uint64_t ran = 0;
+  std::uint64_t waited = 0;
+  std::ifstream("/proc/thread-self/schedstat") >> ran >> waited;
+  return static_cast<double>(waited) / 1e6;
+}
+
+// Each thread's time on a core so far, and its time spent ready to run while the core ran something else,
+// in nanoseconds, with its name: read only while slow frames are listed, to name the threads that took a
+// slow frame's core and to tell a window thread that waited for a core from one that slept.
 struct ThreadTime {
   std::string name;
   std::uint64_t nanos = 0;
+  std::uint64_t waitNanos = 0;
 };
 std::map<std::string, ThreadTime> threadTimes() {
   std::map<std::string, ThreadTime> times;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
     ThreadTime time;
-    std::ifstream(entry.path() / "schedstat") >> time.nanos;
+    std::ifstream(entry.path() / "schedstat") >> time.nanos >> time.waitNanos;
     std::getline(std::ifstream(entry.path() / "comm"), time.name);
     // The nice value and the policy are the 19th and 41st fields of stat, the name (2nd) in brackets before
     // it may hold spaces.
@@ -264,6 +277,7 @@ class FrameTimes {
     // A user's inputs come with pauses between them, in which the window thread sleeps and background
     // jobs run; a loop that never sleeps would leave them only the slices they take inside frames.
     std::this_thread::sleep_for(kIdleBetweenFrames);
+    const double waitBegin = threadWaitMillis();
     const auto begin = FrameClock::now();
     const double cpuBegin = threadCpuMillis();
     const double processBegin = processCpuMillis();
@@ -274,6 +288,7 @@ class FrameTimes {
     processMillis_ = processCpuMillis() - processBegin;
     cpuMillis_.push_back(threadCpuMillis() - cpuBegin);
     millis_.push_back(std::chrono::duration<double, std::milli>(FrameClock::now() - begin).count());
+    ownMillis_.push_back(millis_.back() - std::clamp(threadWaitMillis() - waitBegin, 0.0, millis_.back()));
     if (listSlow_ && (millis_.back() > listOverMs_ || cpuMillis_.back() > listOverMs_)) listSlowFrame();
   }
 
@@ -291,6 +306,9 @@ class FrameTimes {
     state.counters["cpu_mean_ms"] = mean(cpu);
     state.counters["cpu_p99_ms"] = cpu[cpu.size() * 99 / 100];
     state.counters["cpu_max_ms"] = cpu.back();
+    const std::vector<double> own = sortedCopy(ownMillis_);
+    state.counters["own_p99_ms"] = own[own.size() * 99 / 100];
+    state.counters["own_max_ms"] = own.back();
   }
 
  private:
@@ -311,10 +329,12 @@ class FrameTimes {
       std::fprintf(stderr, "  %6.1f ms  %s\n", event.millis, event.what.c_str());
     for (const auto& [tid, now] : threadTimes()) {
       const auto before = threadsBegin_.find(tid);
-      const std::uint64_t nanos = now.nanos - (before == threadsBegin_.end() ? 0 : before->second.nanos);
-      if (nanos >= 500'000) {
-        std::fprintf(stderr, "  thread %s '%s': %.1f ms\n", tid.c_str(), now.name.c_str(),
-                     static_cast<double>(nanos) / 1e6);
+      const bool known = before != threadsBegin_.end();
+      const std::uint64_t nanos = now.nanos - (known ? before->second.nanos : 0);
+      const std::uint64_t waited = now.waitNanos - (known ? before->second.waitNanos : 0);
+      if (nanos >= 500'000 || waited >= 500'000) {
+        std::fprintf(stderr, "  thread %s '%s': %.1f ms, %.1f ms waiting for a core\n", tid.c_str(),
+                     now.name.c_str(), static_cast<double>(nanos) / 1e6, static_cast<double>(waited) / 1e6);
       }
     }
   }
@@ -327,6 +347,7 @@ class FrameTimes {
   double listOverMs_ = 0;
   std::vector<double> millis_;
   std::vector<double> cpuMillis_;
+  std::vector<double> ownMillis_;
 };
 
 std::string appLogLine(std::uint64_t index) {

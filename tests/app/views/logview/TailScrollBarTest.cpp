@@ -65,6 +65,22 @@ TEST_F(TailScrollBarTest, ALiveViewsGrowthRepaintsOnlyWhenTheThumbMoves) {
   EXPECT_NE(image(), start);
 }
 
+// A long file's thumb has its shortest length and stands at the end of the groove while the view follows;
+// as the file grows it must stay on the same pixels, or it jitters by one at every frame.
+TEST_F(TailScrollBarTest, AFollowingViewsShortestThumbStaysAtTheEnd) {
+  bar.resize(14, 951);
+  apply(verticalScrollValues(true, true, 0.0, 0.01));
+  settle();
+  const TailScrollBar::Look end = bar.currentLook();
+  int moved = 0;
+  for (int lines = 10'000; lines < 40'000; lines += 97) {
+    apply(verticalScrollValues(true, true, 0.0, 62.0 / lines));
+    if (bar.currentLook() != end) ++moved;
+  }
+  EXPECT_EQ(moved, 0);
+  EXPECT_EQ(settle(), 0);
+}
+
 TEST_F(TailScrollBarTest, MovingTheThumbAndDisablingTheBarRepaint) {
   apply(verticalScrollValues(true, false, 0.5, 0.25));  // paused in the middle
   EXPECT_GE(settle(), 1);
