@@ -179,6 +179,17 @@ class FrameBenchWindow {
     return pane == nullptr ? nullptr : pane->tailView();
   }
 
+  // Takes the window's events until its start-up saves are behind it: a first run's settings save
+  // 1.5 s after the window opens and the recent lists' save after the log opened run on the window
+  // thread and wait for the disk, and a benchmark that follows the log after them times the view.
+  void settle() {
+    const auto until = FrameClock::now() + std::chrono::milliseconds(3'500);
+    while (FrameClock::now() < until) {
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
  private:
   std::filesystem::path folder_;
   qv::app::WindowStartRequest start_;
@@ -513,6 +524,7 @@ void BM_LogViewLiveGrowth(benchmark::State& state) {
   if (view == nullptr) return state.SkipWithError("the log did not open");
   view->goToEnd();
   window.paintFrame(*view);  // the frame's image exists before the first frame, as the window's buffer does
+  if (std::getenv("VARNEK_BENCH_LIVE_AT_START") == nullptr) window.settle();
   PaintCounter viewportPaints;
   PaintCounter barPaints;
   view->viewport()->installEventFilter(&viewportPaints);
