@@ -1,6 +1,8 @@
 #include "sources/lines/LineBreaks.h"
 #include "core/base/CpuFeatures.h"
 
+#include <algorithm>
+
 #include <emmintrin.h>
 #include <immintrin.h>
 
@@ -62,10 +64,13 @@ std::uint64_t countChunksSse2(const std::uint8_t* data, std::size_t chunks, Unit
   return bits / static_cast<std::uint64_t>(shift);
 }
 
-// The hot loop of indexing one-byte text; two 32-byte compares per 64 bytes.
-__attribute__((target("avx2,popcnt"))) std::uint64_t countByteChunksAvx2(const std::uint8_t* data,
-                                                                         std::size_t chunks,
-                                                                         std::uint64_t& carry) {
+// Chunks per block of the one-byte count: each chunk adds at most two to a byte lane, which holds 255.
+constexpr std::size_t kBlockChunks = 127;
+
+// The exact count of a run of chunks, CR LF pairs and all; sets `sawCr` when one of them holds a CR.
+__attribute__((target("avx2,popcnt"))) std::uint64_t pairedByteChunksAvx2(const std::uint8_t* data,
+                                                                          std::size_t chunks,
+                                                                          std::uint64_t& carry, bool& sawCr) {
   const __m256i lf = _mm256_set1_epi8(0x0A);
   const __m256i cr = _mm256_set1_epi8(0x0D);
   std::uint64_t count = 0;
@@ -84,8 +89,57 @@ __attribute__((target("avx2,popcnt"))) std::uint64_t countByteChunksAvx2(const s
     if (crMask == 0 && carry == 0) {
       count += static_cast<std::uint64_t>(_mm_popcnt_u64(lfMask));
     } else {
+      sawCr = sawCr || crMask != 0;
       count += pairedCount(lfMask, crMask, carry, 1);
     }
+  }
+  return count;
+}
+
+// The LFs of a block summed in byte lanes, with whether any byte was a CR: without one, every LF is a
+// line end, and the masks and bit counts of the exact count are not needed.
+__attribute__((target("avx2"))) std::uint64_t lineFeedsOfBlockAvx2(const std::uint8_t* data,
+                                                                   std::size_t chunks, bool& sawCr) {
+  const __m256i lf = _mm256_set1_epi8(0x0A);
+  const __m256i cr = _mm256_set1_epi8(0x0D);
+  __m256i sums = _mm256_setzero_si256();
+  __m256i crs = _mm256_setzero_si256();
+  for (std::size_t c = 0; c < chunks; ++c) {
+    const std::uint8_t* p = data + c * kChunk;
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    // A matching lane is all ones, minus one: subtracting it adds one.
+    sums = _mm256_sub_epi8(_mm256_sub_epi8(sums, _mm256_cmpeq_epi8(a, lf)), _mm256_cmpeq_epi8(b, lf));
+    crs = _mm256_or_si256(crs, _mm256_or_si256(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(b, cr)));
+  }
+  sawCr = !_mm256_testz_si256(crs, crs);
+  const __m256i wide = _mm256_sad_epu8(sums, _mm256_setzero_si256());
+  const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1));
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
+         static_cast<std::uint64_t>(_mm_extract_epi64(half, 1));
+}
+
+// The hot loop of indexing one-byte text and of counting the lines a byte search passes. Text whose lines
+// end in LF alone is counted by sums in byte lanes; a block with a CR is counted again exactly, and so is
+// the block after it, as text with one CR mostly has CR LF throughout.
+__attribute__((target("avx2,popcnt"))) std::uint64_t countByteChunksAvx2(const std::uint8_t* data,
+                                                                         std::size_t chunks,
+                                                                         std::uint64_t& carry) {
+  std::uint64_t count = 0;
+  bool sawCr = carry != 0;
+  for (std::size_t c = 0; c < chunks;) {
+    const std::size_t n = std::min(kBlockChunks, chunks - c);
+    const std::uint8_t* block = data + c * kChunk;
+    c += n;
+    if (!sawCr) {
+      const std::uint64_t lineFeeds = lineFeedsOfBlockAvx2(block, n, sawCr);
+      if (!sawCr) {
+        count += lineFeeds;
+        continue;
+      }
+    }
+    sawCr = false;
+    count += pairedByteChunksAvx2(block, n, carry, sawCr);
   }
   return count;
 }
