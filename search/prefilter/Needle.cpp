@@ -56,10 +56,17 @@ __attribute__((target("avx2"))) inline __m256i wideCandidates(const WideProbes& 
       wideProbeAgrees<Fold>(probes.at[2] + at, probes.fold[2], probes.byte[2]));
 }
 
-// From `at` on, 32 candidate starts at a time (two batches per test while they fit) while every probe
-// load stays inside the range: the first batch where some start agrees with all three probes gives its
-// mask and leaves `at` at the batch; 0 when none does, with `at` where the narrow loop goes on. Without
-// `Fold` (no probe is a letter without case) the bytes are compared as they are.
+// The mask of the batch at `batch`, where the search stops.
+__attribute__((target("avx2"))) inline std::uint32_t foundBatch(std::size_t& at, std::size_t batch,
+                                                                __m256i candidates) {
+  at = batch;
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(candidates));
+}
+
+// From `at` on, 32 candidate starts at a time (four batches per test while they fit, then one)
+// while every probe load stays inside the range: the first batch where some start agrees with all three
+// probes gives its mask and leaves `at` at the batch; 0 when none does, with `at` where the narrow loop
+// goes on. Without `Fold` (no probe is a letter without case) the bytes are compared as they are.
 template <bool Fold>
 __attribute__((target("avx2"))) std::uint32_t nextWideCandidates(const std::uint8_t* data, std::size_t size,
                                                                  std::size_t& at, std::size_t lastProbe,
@@ -70,19 +77,26 @@ __attribute__((target("avx2"))) std::uint32_t nextWideCandidates(const std::uint
     wide.fold[i] = _mm256_set1_epi8(static_cast<char>(probes[i].fold));
     wide.byte[i] = _mm256_set1_epi8(static_cast<char>(probes[i].byte));
   }
-  for (; at + lastProbe + 2 * kNeedleWideLanes <= size; at += 2 * kNeedleWideLanes) {
-    const __m256i low = wideCandidates<Fold>(wide, at);
-    const __m256i high = wideCandidates<Fold>(wide, at + kNeedleWideLanes);
-    const __m256i either = _mm256_or_si256(low, high);
-    if (_mm256_testz_si256(either, either)) continue;
-    if (const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)); mask != 0) return mask;
-    at += kNeedleWideLanes;
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(high));
+  // A local position: stored through `at` on each step it would be written back to memory every time, as
+  // the data's bytes may alias it.
+  std::size_t pos = at;
+  for (; pos + lastProbe + 4 * kNeedleWideLanes <= size; pos += 4 * kNeedleWideLanes) {
+    const __m256i first = wideCandidates<Fold>(wide, pos);
+    const __m256i second = wideCandidates<Fold>(wide, pos + kNeedleWideLanes);
+    const __m256i third = wideCandidates<Fold>(wide, pos + 2 * kNeedleWideLanes);
+    const __m256i fourth = wideCandidates<Fold>(wide, pos + 3 * kNeedleWideLanes);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(first, second), _mm256_or_si256(third, fourth));
+    if (_mm256_testz_si256(any, any)) continue;
+    if (!_mm256_testz_si256(first, first)) return foundBatch(at, pos, first);
+    if (!_mm256_testz_si256(second, second)) return foundBatch(at, pos + kNeedleWideLanes, second);
+    if (!_mm256_testz_si256(third, third)) return foundBatch(at, pos + 2 * kNeedleWideLanes, third);
+    return foundBatch(at, pos + 3 * kNeedleWideLanes, fourth);
   }
-  for (; at + lastProbe + kNeedleWideLanes <= size; at += kNeedleWideLanes) {
-    const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(wideCandidates<Fold>(wide, at)));
-    if (mask != 0) return mask;
+  for (; pos + lastProbe + kNeedleWideLanes <= size; pos += kNeedleWideLanes) {
+    const __m256i candidates = wideCandidates<Fold>(wide, pos);
+    if (!_mm256_testz_si256(candidates, candidates)) return foundBatch(at, pos, candidates);
   }
+  at = pos;
   return 0;
 }
 

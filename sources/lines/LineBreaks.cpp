@@ -96,6 +96,10 @@ __attribute__((target("avx2,popcnt"))) std::uint64_t pairedByteChunksAvx2(const 
   return count;
 }
 
+__attribute__((target("avx2"))) inline __m256i loadVector(const std::uint8_t* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
 // The LFs of a block summed in byte lanes, with whether any byte was a CR: without one, every LF is a
 // line end, and the masks and bit counts of the exact count are not needed.
 __attribute__((target("avx2"))) std::uint64_t lineFeedsOfBlockAvx2(const std::uint8_t* data,
@@ -104,13 +108,24 @@ __attribute__((target("avx2"))) std::uint64_t lineFeedsOfBlockAvx2(const std::ui
   const __m256i cr = _mm256_set1_epi8(0x0D);
   __m256i sums = _mm256_setzero_si256();
   __m256i crs = _mm256_setzero_si256();
-  for (std::size_t c = 0; c < chunks; ++c) {
-    const std::uint8_t* p = data + c * kChunk;
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    // A matching lane is all ones, minus one: subtracting it adds one.
-    sums = _mm256_sub_epi8(_mm256_sub_epi8(sums, _mm256_cmpeq_epi8(a, lf)), _mm256_cmpeq_epi8(b, lf));
-    crs = _mm256_or_si256(crs, _mm256_or_si256(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(b, cr)));
+  // A matching lane is all ones, minus one: subtracting it adds one. Two chunks a step halve the steps.
+  std::size_t c = 0;
+  for (; c + 2 <= chunks; c += 2) {
+    const std::size_t at = c * kChunk;
+    const __m256i v0 = loadVector(data + at), v1 = loadVector(data + at + 32),
+                  v2 = loadVector(data + at + 64), v3 = loadVector(data + at + 96);
+    const __m256i lfs =
+        _mm256_add_epi8(_mm256_add_epi8(_mm256_cmpeq_epi8(v0, lf), _mm256_cmpeq_epi8(v1, lf)),
+                        _mm256_add_epi8(_mm256_cmpeq_epi8(v2, lf), _mm256_cmpeq_epi8(v3, lf)));
+    sums = _mm256_sub_epi8(sums, lfs);
+    crs = _mm256_or_si256(
+        crs, _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr)),
+                             _mm256_or_si256(_mm256_cmpeq_epi8(v2, cr), _mm256_cmpeq_epi8(v3, cr))));
+  }
+  if (c < chunks) {
+    const __m256i v0 = loadVector(data + c * kChunk), v1 = loadVector(data + c * kChunk + 32);
+    sums = _mm256_sub_epi8(_mm256_sub_epi8(sums, _mm256_cmpeq_epi8(v0, lf)), _mm256_cmpeq_epi8(v1, lf));
+    crs = _mm256_or_si256(crs, _mm256_or_si256(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr)));
   }
   sawCr = !_mm256_testz_si256(crs, crs);
   const __m256i wide = _mm256_sad_epu8(sums, _mm256_setzero_si256());
