@@ -2,6 +2,7 @@
 #include "core/base/CpuFeatures.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <emmintrin.h>
 #include <immintrin.h>
@@ -66,16 +67,20 @@ std::uint64_t countChunksSse2(const std::uint8_t* data, std::size_t chunks, Unit
 
 // Chunks per block of the one-byte count: each chunk adds at most two to a byte lane, which holds 255.
 constexpr std::size_t kBlockChunks = 127;
+// Chunks counted exactly at the start of a count, to see whether the text has CRs.
+constexpr std::size_t kLeadChunks = 4;
 
-// The exact count of a run of chunks, CR LF pairs and all; sets `sawCr` when one of them holds a CR.
+// The exact count of a run of chunks, CR LF pairs and all.
 __attribute__((target("avx2,popcnt"))) std::uint64_t pairedByteChunksAvx2(const std::uint8_t* data,
                                                                           std::size_t chunks,
-                                                                          std::uint64_t& carry, bool& sawCr) {
+                                                                          std::uint64_t& carry) {
   const __m256i lf = _mm256_set1_epi8(0x0A);
   const __m256i cr = _mm256_set1_epi8(0x0D);
   std::uint64_t count = 0;
-  for (std::size_t c = 0; c < chunks; ++c) {
-    const std::uint8_t* p = data + c * kChunk;
+  // Kept in a register: through the reference it would be read and written back every chunk, as the
+  // data's bytes may alias it.
+  std::uint64_t pending = carry;
+  for (const std::uint8_t *p = data, *end = data + chunks * kChunk; p != end; p += kChunk) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     const std::uint64_t lfMask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lf))) |
@@ -86,13 +91,13 @@ __attribute__((target("avx2,popcnt"))) std::uint64_t pairedByteChunksAvx2(const 
                                  (static_cast<std::uint64_t>(static_cast<std::uint32_t>(
                                       _mm256_movemask_epi8(_mm256_cmpeq_epi8(b, cr))))
                                   << 32);
-    if (crMask == 0 && carry == 0) {
+    if (crMask == 0 && pending == 0) {
       count += static_cast<std::uint64_t>(_mm_popcnt_u64(lfMask));
     } else {
-      sawCr = sawCr || crMask != 0;
-      count += pairedCount(lfMask, crMask, carry, 1);
+      count += pairedCount(lfMask, crMask, pending, 1);
     }
   }
+  carry = pending;
   return count;
 }
 
@@ -135,28 +140,23 @@ __attribute__((target("avx2"))) std::uint64_t lineFeedsOfBlockAvx2(const std::ui
 }
 
 // The hot loop of indexing one-byte text and of counting the lines a byte search passes. Text whose lines
-// end in LF alone is counted by sums in byte lanes; a block with a CR is counted again exactly, and so is
-// the block after it, as text with one CR mostly has CR LF throughout.
+// end in LF alone is counted by sums in byte lanes. Once a CR is seen the rest is counted exactly, the
+// block it was in again, as text with one CR mostly has CR LF throughout; the first chunks are counted
+// exactly and looked at for one, so that CR LF text given a chunk at a time is not summed in vain first.
 __attribute__((target("avx2,popcnt"))) std::uint64_t countByteChunksAvx2(const std::uint8_t* data,
                                                                          std::size_t chunks,
                                                                          std::uint64_t& carry) {
-  std::uint64_t count = 0;
-  bool sawCr = carry != 0;
-  for (std::size_t c = 0; c < chunks;) {
+  std::size_t c = std::min(kLeadChunks, chunks);
+  std::uint64_t count = pairedByteChunksAvx2(data, c, carry);
+  bool sawCr = c > 0 && std::memchr(data, linebreaks::kCr, c * kChunk) != nullptr;
+  while (c < chunks && !sawCr) {
     const std::size_t n = std::min(kBlockChunks, chunks - c);
-    const std::uint8_t* block = data + c * kChunk;
+    const std::uint64_t lineFeeds = lineFeedsOfBlockAvx2(data + c * kChunk, n, sawCr);
+    if (sawCr) break;
+    count += lineFeeds;
     c += n;
-    if (!sawCr) {
-      const std::uint64_t lineFeeds = lineFeedsOfBlockAvx2(block, n, sawCr);
-      if (!sawCr) {
-        count += lineFeeds;
-        continue;
-      }
-    }
-    sawCr = false;
-    count += pairedByteChunksAvx2(block, n, carry, sawCr);
   }
-  return count;
+  return count + pairedByteChunksAvx2(data + c * kChunk, chunks - c, carry);
 }
 
 // Line by line over one-byte text: 32 bytes a compare halves the steps over a line of a log.

@@ -142,5 +142,26 @@ TEST(LineBreaks, CountLineEndsAgreesWithAWalk) {
   }
 }
 
+// A CR LF pair across any edge of the one-byte count's steps (its exact first chunks, its blocks of
+// sums) is one line end, and so is a CR whose LF comes first in the next call.
+TEST(LineBreaks, CountLineEndsPairsACrLfAcrossItsSteps) {
+  constexpr std::size_t kEdges[] = {1, 63, 64, 65, 255, 256, 257, 256 + 127 * 64, 256 + 2 * 127 * 64, 19'999};
+  for (const std::size_t edge : kEdges) {
+    std::vector<std::uint8_t> data(20'000, 'a');
+    for (std::size_t at = 49; at < data.size(); at += 50) data[at] = '\n';
+    data[edge - 1] = '\r';
+    data[edge] = '\n';
+    bool walked = false;
+    const std::uint64_t expected = walkedLineEnds(data, UnitOrder::Byte, walked);
+    bool counted = false;
+    EXPECT_EQ(countLineEnds(data.data(), data.size(), UnitOrder::Byte, counted), expected) << "edge " << edge;
+    bool state = false;
+    std::uint64_t halves = countLineEnds(data.data(), edge, UnitOrder::Byte, state);
+    EXPECT_TRUE(state) << "edge " << edge;
+    halves += countLineEnds(data.data() + edge, data.size() - edge, UnitOrder::Byte, state);
+    EXPECT_EQ(halves, expected) << "edge " << edge;
+  }
+}
+
 }  // namespace
 }  // namespace qv::linebreaks
