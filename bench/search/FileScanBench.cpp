@@ -47,6 +47,7 @@ void scanWholeFile(benchmark::State& state, bool withFormat, Prepare prepare) {
   }
   std::uint64_t matches = 0;
   std::uint64_t bytes = 0;
+  std::uint64_t lines = 0;
   for (auto _ : state) {
     auto file = qv::FileSource::open(qv::utf8ToUtf16(path), true);
     if (!file) {
@@ -64,15 +65,19 @@ void scanWholeFile(benchmark::State& state, bool withFormat, Prepare prepare) {
     ScanOutcome outcome = ScanOutcome::more;
     matches = 0;
     bytes = 0;
+    lines = 0;
     while (outcome == ScanOutcome::more) {
       outcome = scan.step(context);
       matches += context.counters[Counter::matches];
       bytes += context.counters[Counter::bytesSearched];
+      lines += context.counters[Counter::linesSearched];
       context.resetStep();
     }
     if (outcome != ScanOutcome::done) state.SkipWithError("the scan did not finish");
   }
   state.counters["matches"] = static_cast<double>(matches);
+  // The lines a search reports it passed, to be checked against `wc -l` of the log.
+  state.counters["lines"] = static_cast<double>(lines);
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
 }
 

@@ -16,6 +16,8 @@ namespace {
 constexpr std::size_t kNeedleNarrowLanes = 16;
 constexpr std::size_t kNeedleWideLanes = 32;
 constexpr std::uint8_t kCaseBit = 0x20;
+// Candidates of the two rarest probes that may fail to verify in one search before the third is compared.
+constexpr std::size_t kTwoProbeMisses = 16;
 
 // A probe as the loops compare it: the candidate's byte at `at`, ORed with `fold`, must equal `byte`.
 struct NeedleProbe {
@@ -47,20 +49,29 @@ struct WideProbes {
   __m256i byte[3];
 };
 
-// Lane i set when the start `at` + i agrees with all three probes.
-template <bool Fold>
+// Lane i set when the start `at` + i agrees with the two rarest probes, and with the third unless `Two`.
+template <bool Fold, bool Two>
 __attribute__((target("avx2"))) inline __m256i wideCandidates(const WideProbes& probes, std::size_t at) {
-  return _mm256_and_si256(
+  const __m256i rarest =
       _mm256_and_si256(wideProbeAgrees<Fold>(probes.at[0] + at, probes.fold[0], probes.byte[0]),
-                       wideProbeAgrees<Fold>(probes.at[1] + at, probes.fold[1], probes.byte[1])),
-      wideProbeAgrees<Fold>(probes.at[2] + at, probes.fold[2], probes.byte[2]));
+                       wideProbeAgrees<Fold>(probes.at[1] + at, probes.fold[1], probes.byte[1]));
+  if constexpr (Two) return rarest;
+  return _mm256_and_si256(rarest, wideProbeAgrees<Fold>(probes.at[2] + at, probes.fold[2], probes.byte[2]));
 }
 
-// From `at` on, 32 candidate starts at a time (two batches per test while they fit) while every probe
-// load stays inside the range: the first batch where some start agrees with all three probes gives its
-// mask and leaves `at` at the batch; 0 when none does, with `at` where the narrow loop goes on. Without
-// `Fold` (no probe is a letter without case) the bytes are compared as they are.
-template <bool Fold>
+// The mask of the batch at `batch`, where the search stops.
+__attribute__((target("avx2"))) inline std::uint32_t foundBatch(std::size_t& at, std::size_t batch,
+                                                                __m256i candidates) {
+  at = batch;
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(candidates));
+}
+
+// From `at` on, 32 candidate starts at a time (four batches per test while they fit, then one)
+// while every probe load stays inside the range: the first batch where some start agrees with all three
+// probes gives its mask and leaves `at` at the batch; 0 when none does, with `at` where the narrow loop
+// goes on. Without `Fold` (no probe is a letter without case) the bytes are compared as they are; with
+// `Two` only the two rarest probes are.
+template <bool Fold, bool Two>
 __attribute__((target("avx2"))) std::uint32_t nextWideCandidates(const std::uint8_t* data, std::size_t size,
                                                                  std::size_t& at, std::size_t lastProbe,
                                                                  const NeedleProbe (&probes)[3]) {
@@ -70,20 +81,39 @@ __attribute__((target("avx2"))) std::uint32_t nextWideCandidates(const std::uint
     wide.fold[i] = _mm256_set1_epi8(static_cast<char>(probes[i].fold));
     wide.byte[i] = _mm256_set1_epi8(static_cast<char>(probes[i].byte));
   }
-  for (; at + lastProbe + 2 * kNeedleWideLanes <= size; at += 2 * kNeedleWideLanes) {
-    const __m256i low = wideCandidates<Fold>(wide, at);
-    const __m256i high = wideCandidates<Fold>(wide, at + kNeedleWideLanes);
-    const __m256i either = _mm256_or_si256(low, high);
-    if (_mm256_testz_si256(either, either)) continue;
-    if (const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)); mask != 0) return mask;
-    at += kNeedleWideLanes;
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(high));
+  // A local position: stored through `at` on each step it would be written back to memory every time, as
+  // the data's bytes may alias it.
+  std::size_t pos = at;
+  for (; pos + lastProbe + 4 * kNeedleWideLanes <= size; pos += 4 * kNeedleWideLanes) {
+    const __m256i first = wideCandidates<Fold, Two>(wide, pos);
+    const __m256i second = wideCandidates<Fold, Two>(wide, pos + kNeedleWideLanes);
+    const __m256i third = wideCandidates<Fold, Two>(wide, pos + 2 * kNeedleWideLanes);
+    const __m256i fourth = wideCandidates<Fold, Two>(wide, pos + 3 * kNeedleWideLanes);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(first, second), _mm256_or_si256(third, fourth));
+    if (_mm256_testz_si256(any, any)) continue;
+    if (!_mm256_testz_si256(first, first)) return foundBatch(at, pos, first);
+    if (!_mm256_testz_si256(second, second)) return foundBatch(at, pos + kNeedleWideLanes, second);
+    if (!_mm256_testz_si256(third, third)) return foundBatch(at, pos + 2 * kNeedleWideLanes, third);
+    return foundBatch(at, pos + 3 * kNeedleWideLanes, fourth);
   }
-  for (; at + lastProbe + kNeedleWideLanes <= size; at += kNeedleWideLanes) {
-    const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(wideCandidates<Fold>(wide, at)));
-    if (mask != 0) return mask;
+  for (; pos + lastProbe + kNeedleWideLanes <= size; pos += kNeedleWideLanes) {
+    const __m256i candidates = wideCandidates<Fold, Two>(wide, pos);
+    if (!_mm256_testz_si256(candidates, candidates)) return foundBatch(at, pos, candidates);
   }
+  at = pos;
   return 0;
+}
+
+__attribute__((target("avx2"))) std::uint32_t nextWideCandidates(bool fold, bool two,
+                                                                 const std::uint8_t* data, std::size_t size,
+                                                                 std::size_t& at, std::size_t lastProbe,
+                                                                 const NeedleProbe (&probes)[3]) {
+  if (fold) {
+    return two ? nextWideCandidates<true, true>(data, size, at, lastProbe, probes)
+               : nextWideCandidates<true, false>(data, size, at, lastProbe, probes);
+  }
+  return two ? nextWideCandidates<false, true>(data, size, at, lastProbe, probes)
+             : nextWideCandidates<false, false>(data, size, at, lastProbe, probes);
 }
 
 }  // namespace
@@ -157,15 +187,19 @@ std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std
   // Every probe load of a batch must lie inside the range.
   if (cpuHasAvx2()) {
     const bool fold = (probes[0].fold | probes[1].fold | probes[2].fold) != 0;
+    // The two rarest probes pass most text with a third fewer compares; where they agree too often (a
+    // layout's brackets on every line) the third joins them for the rest of the range.
+    std::size_t misses = 0;
     for (;;) {
-      std::uint32_t candidates = fold ? nextWideCandidates<true>(data, bytes.size(), at, lastProbe_, probes)
-                                      : nextWideCandidates<false>(data, bytes.size(), at, lastProbe_, probes);
+      const bool two = misses < kTwoProbeMisses;
+      std::uint32_t candidates = nextWideCandidates(fold, two, data, bytes.size(), at, lastProbe_, probes);
       if (candidates == 0) break;
       while (candidates != 0) {
         const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctz(candidates));
         candidates &= candidates - 1;
         if (candidate > lastStart) return std::nullopt;
         if (verify(data + candidate, end)) return candidate;
+        ++misses;
       }
       at += kNeedleWideLanes;
     }
