@@ -6,6 +6,7 @@
 
 #include "app/searchresults/ResultsHeader.h"
 #include "app/searchresults/ResultsItemPainter.h"
+#include "app/searchresults/ResultsScrollBar.h"
 #include "ui/base/QtText.h"
 #include "ui/lists/ListEmptyText.h"
 
@@ -29,6 +30,7 @@ ResultsTable::ResultsTable(QWidget* parent) : QTableView(parent) {
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   setHorizontalHeader(new ResultsHeader(this));
+  setVerticalScrollBar(new ResultsScrollBar(this));
   cells_ = new ResultsItemPainter(this);
   setItemDelegate(cells_);
   ahead_.setSingleShot(true);

@@ -55,6 +55,59 @@ TEST(ResultsTableTest, MovingTheCurrentRowLeavesTheHeaderAndTheScreenShowsTheWho
   EXPECT_GT(table.verticalScrollBar()->value(), 0);
 }
 
+// Over thousands of rows a move of the current row scrolls the list by less than the slider's pixel: the
+// scroll bar is painted only when its slider moves, and the screen, bar included, shows what a paint of
+// the whole list shows after every move, a jump to either end and a page.
+TEST(ResultsTableTest, TheScrollBarIsPaintedWhenItsSliderMoves) {
+  QStandardItemModel model(3000, 3);
+  fillResults(model);
+  ResultsTable table;
+  table.setModel(&model);
+  table.resize(500, 160);
+  table.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+  table.setFocus();
+  table.setCurrentIndex(model.index(0, 0));
+  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  QScrollBar& bar = *table.verticalScrollBar();
+  test::PaintRegions barPaints;
+  bar.installEventFilter(&barPaints);
+
+  const auto settle = [] {
+    for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  };
+  // A grab of the whole list paints the bar too: only the paints after a key count.
+  std::size_t movePaints = 0;
+  for (int move = 0; move < 40; ++move) {
+    QTest::keyClick(&table, Qt::Key_Down);
+    settle();
+    movePaints += barPaints.regions.size();
+    EXPECT_EQ(test::shownOnScreen(table), test::paintedWhole(table)) << move;
+    barPaints.regions.clear();
+  }
+  ASSERT_GT(bar.value(), 10);
+  EXPECT_LT(movePaints, static_cast<std::size_t>(bar.value()) / 2);
+
+  // Ctrl with Home and End goes to the first and the last row.
+  const std::pair<Qt::Key, Qt::KeyboardModifiers> jumps[] = {{Qt::Key_End, Qt::ControlModifier},
+                                                             {Qt::Key_Home, Qt::ControlModifier},
+                                                             {Qt::Key_PageDown, Qt::NoModifier},
+                                                             {Qt::Key_End, Qt::ControlModifier},
+                                                             {Qt::Key_PageUp, Qt::NoModifier}};
+  for (const auto& [key, modifiers] : jumps) {
+    const int before = bar.value();
+    QTest::keyClick(&table, key, modifiers);
+    settle();
+    EXPECT_NE(bar.value(), before) << key;
+    // A page is less than the slider's pixel too; an end is not.
+    if (key == Qt::Key_Home || key == Qt::Key_End) {
+      EXPECT_FALSE(barPaints.regions.empty()) << key;
+    }
+    EXPECT_EQ(test::shownOnScreen(table), test::paintedWhole(table)) << key;
+    barPaints.regions.clear();
+  }
+}
+
 // An idle list lays out the rows just past the shown ones: the row a move down brings in is painted from
 // what was kept, and the screen shows what a paint with nothing kept shows.
 TEST(ResultsTableTest, AnIdleListLaysOutTheRowsNextToTheShownOnes) {
