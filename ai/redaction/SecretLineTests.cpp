@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <span>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -38,36 +39,73 @@ std::size_t nextOf(std::u16string_view line, std::size_t at, const std::array<ch
   return line.size();
 }
 
-// Whether some ':' or '=' of the line may close a name ending in one of `lastLetters` (lower case),
-// with an optional quote and spaces between, as "<name>\b["']?\s*[:=]" needs. Caseless matching lets
-// characters outside ASCII stand for letters and spaces, so meeting one answers yes.
-bool mayAssignAfter(std::u16string_view line, std::u16string_view lastLetters) {
+constexpr char16_t asciiLower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+}
+
+// Whether the units before `end` may be `ending` (lower case ASCII) ignoring case. Caseless matching
+// is one code point for one, and only characters outside ASCII fold onto ASCII letters besides their
+// own other case, so such a character may stand for any letter.
+bool mayEndWith(std::u16string_view line, std::size_t end, std::u16string_view ending) {
+  if (end < ending.size()) return false;
+  const std::size_t from = end - ending.size();
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    const char16_t c = line[from + i];
+    if (c < 0x80 && asciiLower(c) != ending[i]) return false;
+  }
+  return true;
+}
+
+// Whether some ':' or '=' of the line may close a name ending in one of `endings` (lower case ASCII),
+// with an optional quote and spaces between, as "<name>\b["']?\s*[:=]" needs. Spaces outside ASCII
+// are not skipped: meeting one answers yes.
+bool mayAssignAfter(std::u16string_view line, std::span<const std::u16string_view> endings) {
   constexpr std::array<char16_t, 2> kMarks = {u':', u'='};
   for (std::size_t at = nextOf(line, 0, kMarks); at < line.size(); at = nextOf(line, at + 1, kMarks)) {
     std::size_t back = at;
     while (back > 0 && isAsciiSpace(line[back - 1])) --back;
-    if (back == 0) continue;
-    char16_t c = line[back - 1];
-    if (c >= 0x80) return true;
-    if (c == u'"' || c == u'\'') {
-      if (--back == 0) continue;
-      c = line[back - 1];
-      if (c >= 0x80) return true;
-    }
-    const char16_t lower = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-    if (lastLetters.find(lower) != std::u16string_view::npos) return true;
+    if (back > 0 && (line[back - 1] == u'"' || line[back - 1] == u'\'')) --back;
+    if (back > 0 && line[back - 1] >= 0x80) return true;
+    for (const std::u16string_view ending : endings)
+      if (mayEndWith(line, back, ending)) return true;
   }
   return false;
 }
 
-// "authorization" (after an optional "proxy-") ends in n.
+// "authorization", after an optional "proxy-".
 bool mayHoldAuthorization(std::u16string_view line) {
-  return mayAssignAfter(line, u"n");
+  static constexpr std::array<std::u16string_view, 1> kEndings = {u"authorization"};
+  return mayAssignAfter(line, kEndings);
 }
 
-// password, passwd, pwd; passphrase; secret and its compounds; token and its compounds; the keys.
+// password, passwd and pwd, passphrase, secret and its compounds, token and its compounds, the keys.
 bool mayHoldPasswordAssignment(std::u16string_view line) {
-  return mayAssignAfter(line, u"detny");
+  static constexpr std::array<std::u16string_view, 6> kEndings = {u"word",   u"wd",    u"phrase",
+                                                                  u"secret", u"token", u"key"};
+  return mayAssignAfter(line, kEndings);
+}
+
+// AccountKey and SharedAccessKey, SharedSecretValue, SharedAccessSignature, and "sig" after ? or &. The
+// pattern takes no quote before the '=': allowing one only lets more lines through.
+bool mayHoldStorageKey(std::u16string_view line) {
+  static constexpr std::array<std::u16string_view, 4> kEndings = {u"key", u"value", u"signature", u"sig"};
+  return mayAssignAfter(line, kEndings);
+}
+
+// The cookie names end in id (JSESSIONID, PHPSESSID, ASP.NET_SessionId, session_id, sessid, sid,
+// connect.sid), in session (laravel_session, ci_session, .AspNetCore.Session), in auth (.ASPXAUTH),
+// cookies or application; ASPSESSIONID takes any letters after it, so a line holding that name anywhere
+// may match.
+bool mayHoldSessionCookie(std::u16string_view line) {
+  static constexpr std::array<std::u16string_view, 5> kEndings = {u"id", u"session", u"auth", u"cookies",
+                                                                  u"application"};
+  if (mayAssignAfter(line, kEndings)) return true;
+  // Its last letter is found first: only d and D match d ignoring case.
+  constexpr std::u16string_view kAnyLetters = u"aspsessionid";
+  constexpr std::array<char16_t, 2> kLast = {u'd', u'D'};
+  for (std::size_t at = nextOf(line, 0, kLast); at < line.size(); at = nextOf(line, at + 1, kLast))
+    if (mayEndWith(line, at + 1, kAnyLetters)) return true;
+  return false;
 }
 
 // Every alternative of the case-sensitive key shapes starts with one of AKIA, ASIA, AIza, gh
@@ -108,7 +146,9 @@ struct LineTestOf {
 constexpr LineTestOf kLineTests[] = {
     {u"authorization-header", mayHoldAuthorization},
     {u"password-assignment", mayHoldPasswordAssignment},
+    {u"storage-key", mayHoldStorageKey},
     {u"api-key-shapes", mayHoldKeyShape},
+    {u"session-cookie", mayHoldSessionCookie},
 };
 
 }  // namespace

@@ -42,6 +42,16 @@ const std::vector<std::u16string> kPieces = {u"password",
                                              u"sk-ant-",
                                              u"glpat-",
                                              u"npm_",
+                                             u"AccountKey",
+                                             u"SharedSecretValue",
+                                             u"SharedAccessSignature",
+                                             u"&sig",
+                                             u"JSESSIONID",
+                                             u"ASPSESSIONIDQWER",
+                                             u"connect.sid",
+                                             u"laravel_session",
+                                             u".ASPXAUTH",
+                                             u".AspNetCore.Cookies",
                                              u"=",
                                              u":",
                                              u" ",
@@ -131,6 +141,8 @@ TEST(SecretLineTestsTest, OrdinaryLogLinesAreTurnedAwayAndSecretsAreNot) {
   const BuiltinSecretPattern& authorization = builtin(u"authorization-header");
   const BuiltinSecretPattern& password = builtin(u"password-assignment");
   const BuiltinSecretPattern& keys = builtin(u"api-key-shapes");
+  const BuiltinSecretPattern& storage = builtin(u"storage-key");
+  const BuiltinSecretPattern& cookie = builtin(u"session-cookie");
   struct Case {
     const BuiltinSecretPattern& pattern;
     std::u16string_view line;
@@ -144,6 +156,13 @@ TEST(SecretLineTestsTest, OrdinaryLogLinesAreTurnedAwayAndSecretsAreNot) {
       {password, u"a \"secret\"  : value", true},
       {authorization, u"2024-03-11T08:00:00.085Z GET /orders -> 201", false},
       {authorization, u"Authorization: Bearer abcdefgh", true},
+      {password, u"2024-03-11T08:00:00.085Z DEBUG [main] c.e.Cart - user id=42 items=3", false},
+      {storage, u"DefaultEndpointsProtocol=https;AccountName=a;AccountKey=abc==", true},
+      {storage, u"GET /blob?sv=2020&sp=r&sig=abc", true},
+      {storage, u"GET /blob?sv=2020&sp=r&name=abc", false},
+      {cookie, u"Cookie: JSESSIONID=abc123; theme=dark", true},
+      {cookie, u"Cookie: ASPSESSIONIDQAZWSX=abc", true},
+      {cookie, u"Cookie: theme=dark; lang=en", false},
       {keys, u"2024-03-11T08:00:00.085Z WARN  [scheduler-1] c.e.platform.cache.RedisCache - miss", false},
       {keys, u"key AKIAABCDEFGHIJKLMNOP used", true},
       {keys, u"ghp_abcdefghijklmnopqrstuvwxyz0123456789", true},
