@@ -26,7 +26,7 @@ Status addCompiledRule(RedactionSet& set, const RedactionRule& rule, std::u16str
   const std::size_t index = set.rules.size();
   if (rule.builtin && ruleShortName(rule.id) == kPrivateKeyShortName) set.privateKeyRule = index;
   set.rules.push_back(rule);
-  set.matchers.push_back({index, std::move(*matcher)});
+  set.matchers.push_back({index, std::move(*matcher), secretLineTestFor(rule.pattern, rule.matchCase)});
   set.statistics.push_back({rule.id, rule.name, rule.version, rule.builtin, 0, 0});
   return {};
 }
@@ -51,6 +51,7 @@ std::size_t RedactionSet::redactLine(std::u16string& line) {
   if (insidePrivateKey) return redactInsideBlock(line);
   std::vector<SecretSpan> spans;
   for (Matcher& entry : matchers) {
+    if (entry.mayMatch != nullptr && !entry.mayMatch(line)) continue;
     if (!collectSecretSpans(*entry.matcher, line, entry.rule, spans)) {
       // Nothing of a line a rule could not finish is written.
       line.assign(kUncheckedLineMarker);

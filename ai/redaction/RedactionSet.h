@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ai/redaction/RedactionRule.h"
+#include "ai/redaction/SecretLineTests.h"
 #include "ai/redaction/SecretMatcher.h"
 #include "ai/redaction/SecretSpans.h"
 #include "core/base/Result.h"
@@ -33,6 +34,7 @@ struct RedactionSet {
   struct Matcher {
     std::size_t rule = 0;
     std::unique_ptr<SecretMatcher> matcher;
+    SecretLineTest mayMatch = nullptr;  // when set, a line it turns away holds no match
   };
 
   std::vector<RedactionRule> rules;  // the built-in rules, then the user's rules that apply

@@ -64,4 +64,24 @@ inline std::size_t asciiRunLength(const std::uint8_t* bytes, std::size_t size) {
   return i;
 }
 
+// Narrows the ASCII units at the start of [units, units + size) into `out`, which has room for `size`
+// bytes; gives how many units that was. Whole blocks of sixteen are written even when the run ends inside
+// one, and the caller's next bytes overwrite the excess.
+inline std::size_t narrowAsciiRun(const char16_t* units, std::size_t size, char* out) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  for (; i + 16 <= size; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+    // Units of 0x80 and above have a bit of 0xFF80 set; packing saturates them, so they are never taken.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    const __m128i wide = _mm_or_si128(_mm_and_si128(a, high), _mm_and_si128(b, high));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) != 0xFFFF) break;
+  }
+#endif
+  for (; i < size && units[i] < 0x80; ++i) out[i] = static_cast<char>(units[i]);
+  return i;
+}
+
 }  // namespace qv

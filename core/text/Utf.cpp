@@ -1,7 +1,9 @@
 #include "core/text/Utf.h"
 
+#include <algorithm>
 #include <cstdint>
 
+#include "core/text/AsciiRun.h"
 #include "core/text/CharClass.h"
 #include "core/text/Utf8Decoder.h"
 
@@ -39,22 +41,63 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
   return out;
 }
 
+namespace {
+
+// The UTF-8 bytes of a code point below 0x110000 at `out`; how many.
+std::size_t putCodePointUtf8(char* out, char32_t cp) {
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+}  // namespace
+
 void appendUtf8(std::string& out, std::u16string_view text) {
-  out.reserve(out.size() + text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    if (unit < 0x80) {
-      out.push_back(static_cast<char>(unit));
-    } else if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-      appendCodePointUtf8(out,
-                          0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
-      ++i;
-    } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
-      appendCodePointUtf8(out, kReplacementCharacter);
-    } else {
-      appendCodePointUtf8(out, unit);
+  std::size_t written = out.size();
+  // Grows the string to hold `bytes` more, by half again at least so that mixed text grows it rarely;
+  // ASCII text gets exactly its length.
+  const auto room = [&](std::size_t bytes) {
+    if (out.size() < written + bytes) out.resize(std::max(written + bytes, out.size() + out.size() / 2));
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    // Log text is mostly ASCII: a run of it is narrowed sixteen units at a time.
+    room(text.size() - i);
+    const std::size_t ascii = narrowAsciiRun(text.data() + i, text.size() - i, out.data() + written);
+    i += ascii;
+    written += ascii;
+    for (; i < text.size() && text[i] >= 0x80; ++i) {
+      room(4);
+      char* at = out.data() + written;
+      const char16_t unit = text[i];
+      if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+        written += putCodePointUtf8(
+            at, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+        ++i;
+      } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+        written += putCodePointUtf8(at, kReplacementCharacter);
+      } else {
+        written += putCodePointUtf8(at, unit);
+      }
     }
   }
+  out.resize(written);
 }
 
 std::string utf16ToUtf8(std::u16string_view text) {

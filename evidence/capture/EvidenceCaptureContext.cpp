@@ -112,6 +112,9 @@ bool EvidenceCaptureJob::captureHitContext(PlanEntry& entry, RecordFileReader& r
     }
     std::uint64_t start = record->start;
     std::uint64_t end = std::min(record->end, searched);
+    // A record no limit split is framed the same from its first line as from any other, so the record
+    // before it is the one holding the byte before its start: one framing a step, not two.
+    bool framedWhole = record->status != RecordSpanStatus::split;
 
     ContextWalk back(context.recordsBefore, window, WindowPlace::before);
     for (std::uint64_t steps = 1; back.wantsMore(); ++steps) {
@@ -120,16 +123,26 @@ bool EvidenceCaptureJob::captureHitContext(PlanEntry& entry, RecordFileReader& r
         cut = true;
         break;
       }
-      auto previous = reader.previousRecordStart(start);
-      if (!previous || !previous->found) break;
+      std::uint64_t previousStart = 0;
+      if (framedWhole) {
+        if (start <= reader.dataStart()) break;
+        auto previous = reader.spanAt(start - 1);
+        if (!previous) break;
+        previousStart = previous->start;
+        framedWhole = previous->status != RecordSpanStatus::split;
+      } else {
+        auto previous = reader.previousRecordStart(start);
+        if (!previous || !previous->found) break;
+        previousStart = previous->offset;
+      }
       RecordTime time;
       if (back.needsTime()) {
-        auto earlier = reader.recordAt(previous->offset);
+        auto earlier = reader.recordAt(previousStart);
         if (!earlier) break;
         time = reader.timeOf(earlier->text);
       }
       if (!back.take(time)) break;
-      start = previous->offset;
+      start = previousStart;
     }
 
     ContextWalk forth(context.recordsAfter, window, WindowPlace::after);
@@ -139,7 +152,8 @@ bool EvidenceCaptureJob::captureHitContext(PlanEntry& entry, RecordFileReader& r
         cut = true;
         break;
       }
-      auto next = reader.recordAt(end);
+      // Counting needs no text; the window needs the record's time.
+      auto next = forth.needsTime() ? reader.recordAt(end) : reader.spanAt(end);
       if (!next || next->end <= end) break;
       if (!forth.take(forth.needsTime() ? reader.timeOf(next->text) : RecordTime{})) break;
       end = std::min(next->end, searched);

@@ -45,9 +45,25 @@ int equalBytes(const std::uint8_t* a, const std::uint8_t* b, int limit) {
   return length;
 }
 
+// The distance code of distances 1-256 by distance - 1, and of 257-32768 by (distance - 1) >> 7: every
+// code past 15 spans a multiple of 128 distances, so the two halves are exact.
+constexpr std::array<std::uint8_t, 512> makeDistanceCodes() {
+  std::array<std::uint8_t, 512> codes{};
+  for (int code = 0; code < kDistanceCodes; ++code) {
+    const int first = kDistanceBase[static_cast<std::size_t>(code)];
+    const int last = first + (1 << kDistanceExtra[static_cast<std::size_t>(code)]) - 1;
+    for (int distance = first; distance <= last; ++distance) {
+      const int index = distance <= 256 ? distance - 1 : 256 + ((distance - 1) >> 7);
+      codes[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(code);
+    }
+  }
+  return codes;
+}
+constexpr auto kDistanceCode = makeDistanceCodes();
+
 int distanceCode(int distance) {
-  const auto* it = std::upper_bound(kDistanceBase.begin(), kDistanceBase.end(), distance);
-  return static_cast<int>(it - kDistanceBase.begin()) - 1;
+  const int index = distance <= 256 ? distance - 1 : 256 + ((distance - 1) >> 7);
+  return kDistanceCode[static_cast<std::size_t>(index)];
 }
 
 struct RunItem {
@@ -122,7 +138,7 @@ int DeflateEncoder::hashAt(int position) const {
 void DeflateEncoder::insert(int position) {
   if (position + 2 >= fill_) return;
   const int hash = hashAt(position);
-  links_[static_cast<std::size_t>(position % kHalfWindow)] = heads_[static_cast<std::size_t>(hash)];
+  links_[static_cast<std::size_t>(position) & (kHalfWindow - 1)] = heads_[static_cast<std::size_t>(hash)];
   heads_[static_cast<std::size_t>(hash)] = position;
 }
 
@@ -193,9 +209,11 @@ std::pair<int, int> DeflateEncoder::longestMatch(int position, int maxLength) co
         bestLength = length;
         bestDistance = distance;
         if (length >= niceLength_ || length >= maxLength) break;
+        // A match this long is rarely beaten by much: look a little further, not the whole chain.
+        if (length >= goodLength_ && budget > goodChain_) budget = goodChain_;
       }
     }
-    const int next = links_[static_cast<std::size_t>(candidate % kHalfWindow)];
+    const int next = links_[static_cast<std::size_t>(candidate) & (kHalfWindow - 1)];
     if (next >= candidate || next < 0) break;
     candidate = next;
   }

@@ -41,6 +41,10 @@ Result<RecordSpan> RecordFileReader::recordAt(std::uint64_t position) {
   return qv::recordAt(scanner_, *format_, position, kRecordTextBudget, scratch_);
 }
 
+Result<RecordSpan> RecordFileReader::spanAt(std::uint64_t position) {
+  return qv::recordAt(scanner_, *format_, position, 0, scratch_);
+}
+
 Result<RecordStep> RecordFileReader::previousRecordStart(std::uint64_t start) {
   return adjacentRecordStart(scanner_, *format_, start, false, scratch_);
 }

@@ -47,6 +47,8 @@ class RecordFileReader {
   void setDataEnd(std::uint64_t size);
 
   Result<RecordSpan> recordAt(std::uint64_t position);
+  // The same record's bounds, lines and status without its text: for walks that only count records.
+  Result<RecordSpan> spanAt(std::uint64_t position);
   // The start of the record before the one starting at `start`; not found at the first record.
   Result<RecordStep> previousRecordStart(std::uint64_t start);
   // The trigger's match as characters of the record's text: [begin, end) clipped to the text.

@@ -55,5 +55,39 @@ TEST(UtfTest, PrefixWithinUtf8BytesKeepsPairsWhole) {
   }
 }
 
+// One unit or pair at a time, by the definition: the reference the fast conversion must equal.
+std::string unitByUnitUtf8(std::u16string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+    else if (cp >= 0xD800 && cp < 0xE000)
+      cp = 0xFFFD;
+    appendCodePointUtf8(out, cp);
+  }
+  return out;
+}
+
+TEST(UtfTest, AsciiRunsOfEveryLengthBesideOtherCharactersConvertAsUnitByUnit) {
+  const std::u16string others[] = {u"\u00E9",
+                                   u"\u20AC",
+                                   u"\U0001F600",
+                                   std::u16string(1, char16_t{0xDC00}),
+                                   std::u16string(1, char16_t{0xD83D}),
+                                   u"\u00E9\u4E2D\u00FF"};
+  for (std::size_t run = 0; run <= 40; ++run) {
+    for (const std::u16string& other : others) {
+      std::u16string text;
+      for (std::size_t k = 0; k < 3; ++k)
+        text += std::u16string(run + k, static_cast<char16_t>(u'a' + k)) + other;
+      std::string appended = "head:";
+      appendUtf8(appended, text);
+      EXPECT_EQ(appended, "head:" + unitByUnitUtf8(text)) << run;
+      EXPECT_EQ(utf16ToUtf8(std::u16string(run, u'x')), std::string(run, 'x'));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -161,6 +161,47 @@ TEST_F(EvidenceCaptureSourcesTest, ATimeWindowKeepsExactlyTheLinesOfItsSecondsIn
   EXPECT_TRUE(m.completeness.complete);
 }
 
+// Counted context steps over records of several lines, over one too long to frame whole (its 2,101 lines
+// are framed as pieces of at most 2,000), and up to the file's first record.
+TEST_F(EvidenceCaptureSourcesTest, RecordContextCountsMultiLineAndSplitRecords) {
+  std::string trace;
+  for (int frame = 0; frame < 2'100; ++frame) trace += "\tat frame " + std::to_string(frame) + "\n";
+  const std::string records[] = {stamp(0) + " INFO first\n",      stamp(1) + " ERROR boom\n\tat a\n\tat b\n",
+                                 stamp(2) + " INFO line\n",       stamp(3) + " WARN long trace\n" + trace,
+                                 stamp(4) + " INFO after\n",      stamp(5) + " INFO hit here\n",
+                                 stamp(6) + " ERROR x\n\tat c\n", stamp(7) + " INFO tail\n",
+                                 stamp(8) + " INFO end\n"};
+  std::string text;
+  std::vector<std::uint64_t> starts;
+  for (const std::string& record : records) {
+    starts.push_back(text.size());
+    text += record;
+  }
+  struct Case {
+    const char* hit;
+    std::uint32_t before, after;
+    std::uint64_t from, to;
+  };
+  // Back from "hit here": after, the trace's last 2,000 lines, then "line" (framing from the piece's first
+  // line takes the trace from its head, so its first lines are passed with it).
+  const Case cases[] = {{"hit here", 3, 2, starts[2], starts[8]}, {"boom", 3, 1, 0, starts[3]}};
+  for (const Case& c : cases) {
+    EvidenceCaptureRequest request = newRequest();
+    request.manifest.context.recordsBefore = c.before;
+    request.manifest.context.recordsAfter = c.after;
+    EvidenceCaptureSource source = logSource("multi.log", text, u"hits");
+    source.hits.push_back(hitAt(text, c.hit));
+    request.sources.push_back(std::move(source));
+    const std::u16string id = capture(std::move(request));
+    expectValid(id);
+    const EvidenceManifest m = manifestOf(id);
+    ASSERT_EQ(m.sources.size(), 1u);
+    ASSERT_EQ(m.sources[0].ranges.size(), 1u) << c.hit;
+    EXPECT_EQ(m.sources[0].ranges[0].sourceStart, c.from) << c.hit;
+    EXPECT_EQ(m.sources[0].ranges[0].sourceEnd, c.to) << c.hit;
+  }
+}
+
 // Without seconds, correlated logs take 15 s around the hits and say so; a hit without any time leaves
 // them out and says why.
 TEST_F(EvidenceCaptureSourcesTest, CorrelatedLogsWithoutATimeContextOrWithoutHitTimes) {

@@ -1,0 +1,165 @@
+#include "ai/redaction/SecretLineTests.h"
+
+#include <array>
+#include <bit>
+#include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "ai/redaction/BuiltinSecretPatterns.h"
+
+namespace qv {
+
+namespace {
+
+constexpr bool isAsciiSpace(char16_t c) {
+  // Wider than \s: the information separators as well, so a skip never stops short of a real space.
+  return c == u' ' || (c >= u'\t' && c <= u'\r') || (c >= 0x1C && c <= 0x1F);
+}
+
+// The first unit at or after `at` that is one of `units`; the line's size when none is. Eight units at
+// a time where the CPU compares them at once: the tests run over every line a package keeps.
+template <std::size_t N>
+std::size_t nextOf(std::u16string_view line, std::size_t at, const std::array<char16_t, N>& units) {
+#if defined(__SSE2__)
+  for (; at + 8 <= line.size(); at += 8) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+    __m128i any = _mm_setzero_si128();
+    for (const char16_t unit : units)
+      any = _mm_or_si128(any, _mm_cmpeq_epi16(block, _mm_set1_epi16(static_cast<short>(unit))));
+    if (const int mask = _mm_movemask_epi8(any); mask != 0)
+      return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask))) / 2;
+  }
+#endif
+  for (; at < line.size(); ++at)
+    for (const char16_t unit : units)
+      if (line[at] == unit) return at;
+  return line.size();
+}
+
+constexpr char16_t asciiLower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+}
+
+// Whether the units before `end` may be `ending` (lower case ASCII) ignoring case. Caseless matching
+// is one code point for one, and only characters outside ASCII fold onto ASCII letters besides their
+// own other case, so such a character may stand for any letter.
+bool mayEndWith(std::u16string_view line, std::size_t end, std::u16string_view ending) {
+  if (end < ending.size()) return false;
+  const std::size_t from = end - ending.size();
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    const char16_t c = line[from + i];
+    if (c < 0x80 && asciiLower(c) != ending[i]) return false;
+  }
+  return true;
+}
+
+// Whether some ':' or '=' of the line may close a name ending in one of `endings` (lower case ASCII),
+// with an optional quote and spaces between, as "<name>\b["']?\s*[:=]" needs. Spaces outside ASCII
+// are not skipped: meeting one answers yes.
+bool mayAssignAfter(std::u16string_view line, std::span<const std::u16string_view> endings) {
+  constexpr std::array<char16_t, 2> kMarks = {u':', u'='};
+  for (std::size_t at = nextOf(line, 0, kMarks); at < line.size(); at = nextOf(line, at + 1, kMarks)) {
+    std::size_t back = at;
+    while (back > 0 && isAsciiSpace(line[back - 1])) --back;
+    if (back > 0 && (line[back - 1] == u'"' || line[back - 1] == u'\'')) --back;
+    if (back > 0 && line[back - 1] >= 0x80) return true;
+    for (const std::u16string_view ending : endings)
+      if (mayEndWith(line, back, ending)) return true;
+  }
+  return false;
+}
+
+// "authorization", after an optional "proxy-".
+bool mayHoldAuthorization(std::u16string_view line) {
+  static constexpr std::array<std::u16string_view, 1> kEndings = {u"authorization"};
+  return mayAssignAfter(line, kEndings);
+}
+
+// password, passwd and pwd, passphrase, secret and its compounds, token and its compounds, the keys.
+bool mayHoldPasswordAssignment(std::u16string_view line) {
+  static constexpr std::array<std::u16string_view, 6> kEndings = {u"word",   u"wd",    u"phrase",
+                                                                  u"secret", u"token", u"key"};
+  return mayAssignAfter(line, kEndings);
+}
+
+// AccountKey and SharedAccessKey, SharedSecretValue, SharedAccessSignature, and "sig" after ? or &. The
+// pattern takes no quote before the '=': allowing one only lets more lines through.
+bool mayHoldStorageKey(std::u16string_view line) {
+  static constexpr std::array<std::u16string_view, 4> kEndings = {u"key", u"value", u"signature", u"sig"};
+  return mayAssignAfter(line, kEndings);
+}
+
+// The cookie names end in id (JSESSIONID, PHPSESSID, ASP.NET_SessionId, session_id, sessid, sid,
+// connect.sid), in session (laravel_session, ci_session, .AspNetCore.Session), in auth (.ASPXAUTH),
+// cookies or application; ASPSESSIONID takes any letters after it, so a line holding that name anywhere
+// may match.
+bool mayHoldSessionCookie(std::u16string_view line) {
+  static constexpr std::array<std::u16string_view, 5> kEndings = {u"id", u"session", u"auth", u"cookies",
+                                                                  u"application"};
+  if (mayAssignAfter(line, kEndings)) return true;
+  // Its last letter is found first: only d and D match d ignoring case.
+  constexpr std::u16string_view kAnyLetters = u"aspsessionid";
+  constexpr std::array<char16_t, 2> kLast = {u'd', u'D'};
+  for (std::size_t at = nextOf(line, 0, kLast); at < line.size(); at = nextOf(line, at + 1, kLast))
+    if (mayEndWith(line, at + 1, kAnyLetters)) return true;
+  return false;
+}
+
+// Every alternative of the case-sensitive key shapes starts with one of AKIA, ASIA, AIza, gh
+// (gh[pousr]_), github_pat_, glpat-, xox, k_live_ ([sr]k_live_ from its k), sk- or npm_. Each is found
+// from one of its rarer letters, so that common ones such as s and n never stop the scan.
+bool mayHoldKeyShape(std::u16string_view line) {
+  constexpr std::array<char16_t, 5> kAnchors = {u'A', u'g', u'x', u'k', u'_'};
+  for (std::size_t at = nextOf(line, 0, kAnchors); at < line.size(); at = nextOf(line, at + 1, kAnchors)) {
+    const std::u16string_view rest = line.substr(at);
+    switch (rest.front()) {
+      case u'A':
+        if (rest.starts_with(u"AKIA") || rest.starts_with(u"ASIA") || rest.starts_with(u"AIza")) return true;
+        break;
+      case u'g':
+        if (rest.starts_with(u"gh") || rest.starts_with(u"github_pat_") || rest.starts_with(u"glpat-"))
+          return true;
+        break;
+      case u'x':
+        if (rest.starts_with(u"xox")) return true;
+        break;
+      case u'k':
+        if (rest.starts_with(u"k_live_") || (at > 0 && line[at - 1] == u's' && rest.starts_with(u"k-")))
+          return true;
+        break;
+      default:
+        if (at >= 3 && line.substr(at - 3, 4) == u"npm_") return true;
+        break;
+    }
+  }
+  return false;
+}
+
+struct LineTestOf {
+  std::u16string_view shortName;
+  SecretLineTest test;
+};
+
+constexpr LineTestOf kLineTests[] = {
+    {u"authorization-header", mayHoldAuthorization},
+    {u"password-assignment", mayHoldPasswordAssignment},
+    {u"storage-key", mayHoldStorageKey},
+    {u"api-key-shapes", mayHoldKeyShape},
+    {u"session-cookie", mayHoldSessionCookie},
+};
+
+}  // namespace
+
+SecretLineTest secretLineTestFor(std::u16string_view pattern, bool matchCase) {
+  for (const BuiltinSecretPattern& entry : builtinSecretPatterns()) {
+    if (entry.pattern != pattern || entry.matchCase != matchCase) continue;
+    for (const LineTestOf& known : kLineTests)
+      if (known.shortName == entry.shortName) return known.test;
+  }
+  return nullptr;
+}
+
+}  // namespace qv

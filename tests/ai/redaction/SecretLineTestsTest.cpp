@@ -1,0 +1,187 @@
+#include "ai/redaction/SecretLineTests.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ai/redaction/BuiltinSecretPatterns.h"
+#include "ai/redaction/SecretMatcher.h"
+#include "core/text/Utf.h"
+
+namespace qv {
+namespace {
+
+// Pieces of secrets, near misses, quotes, ASCII and Unicode spaces and the characters caseless matching
+// folds onto ASCII letters (KELVIN SIGN, LONG S).
+const std::vector<std::u16string> kPieces = {u"password",
+                                             u"PassWord",
+                                             u"passwd",
+                                             u"pwd",
+                                             u"passphrase",
+                                             u"token",
+                                             u"id_token",
+                                             u"api_key",
+                                             u"apikey",
+                                             u"Secret",
+                                             u"client-secret",
+                                             u"subscription_key",
+                                             u"Authorization",
+                                             u"proxy-authorization",
+                                             u"bearer ",
+                                             u"AKIA",
+                                             u"ASIA",
+                                             u"ghp_",
+                                             u"github_pat_",
+                                             u"xoxb-",
+                                             u"sk_live_",
+                                             u"rk_live_",
+                                             u"AIza",
+                                             u"sk-",
+                                             u"sk-ant-",
+                                             u"glpat-",
+                                             u"npm_",
+                                             u"AccountKey",
+                                             u"SharedSecretValue",
+                                             u"SharedAccessSignature",
+                                             u"&sig",
+                                             u"JSESSIONID",
+                                             u"ASPSESSIONIDQWER",
+                                             u"connect.sid",
+                                             u"laravel_session",
+                                             u".ASPXAUTH",
+                                             u".AspNetCore.Cookies",
+                                             u"=",
+                                             u":",
+                                             u" ",
+                                             u"  ",
+                                             u"\"",
+                                             u"'",
+                                             u"\t",
+                                             u"\u00A0",
+                                             u"\u3000",
+                                             u"\u2028",
+                                             u"\u0085",
+                                             u"\u212A",
+                                             u"\u017F",
+                                             u"to\u212Aen",
+                                             u"pa\u017F\u017Fword",
+                                             u"x",
+                                             u"A",
+                                             u"0",
+                                             u"_",
+                                             u"-",
+                                             u".",
+                                             u"/",
+                                             u"08:00:00.085Z",
+                                             u"\u00E9",
+                                             u"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH",
+                                             u"ABCDEFGHIJKLMNOP",
+                                             u"0123456789",
+                                             u"Basic ",
+                                             u"; ",
+                                             u"\\\"",
+                                             u"\U0001F600",
+                                             u"AKIAABCDEFGHIJKLMNOP",
+                                             u"sk-ant-abcdefghijklmnopqrstuvwxyz",
+                                             std::u16string(1, char16_t{0xDC00})};  // a lone low surrogate
+
+std::vector<std::u16string> mixedLines() {
+  std::vector<std::u16string> lines;
+  std::uint64_t state = 0x2545F4914F6CDD1DULL;
+  const auto next = [&state] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 30'000; ++i) {
+    std::u16string line;
+    for (std::uint64_t n = 1 + next() % 9; n > 0; --n) line += kPieces[next() % kPieces.size()];
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+const BuiltinSecretPattern& builtin(std::u16string_view shortName) {
+  for (const BuiltinSecretPattern& entry : builtinSecretPatterns())
+    if (entry.shortName == shortName) return entry;
+  ADD_FAILURE() << "no built-in pattern " << toUtf8(shortName);
+  return builtinSecretPatterns().front();
+}
+
+TEST(SecretLineTestsTest, NoLineThePatternMatchesIsTurnedAway) {
+  const std::vector<std::u16string> lines = mixedLines();
+  for (const std::u16string_view name :
+       {u"authorization-header", u"password-assignment", u"api-key-shapes"}) {
+    const BuiltinSecretPattern& entry = builtin(name);
+    const SecretLineTest mayMatch = secretLineTestFor(entry.pattern, entry.matchCase);
+    ASSERT_NE(mayMatch, nullptr) << toUtf8(name);
+    auto matcher = makeSecretMatcher(entry.pattern, entry.matchCase);
+    ASSERT_TRUE(matcher);
+    std::size_t matched = 0;
+    std::size_t turnedAway = 0;
+    for (const std::u16string& line : lines) {
+      (*matcher)->setText(line);
+      auto found = (*matcher)->findFrom(0);
+      ASSERT_TRUE(found);
+      const bool may = mayMatch(line);
+      if (found->found) {
+        ++matched;
+        EXPECT_TRUE(may) << toUtf8(name) << ": " << toUtf8(line);
+      }
+      if (!may) ++turnedAway;
+    }
+    // Both kinds of line occur, or the comparison above shows nothing.
+    EXPECT_GT(matched, 50u) << toUtf8(name);
+    EXPECT_GT(turnedAway, 50u) << toUtf8(name);
+  }
+}
+
+TEST(SecretLineTestsTest, OrdinaryLogLinesAreTurnedAwayAndSecretsAreNot) {
+  const BuiltinSecretPattern& authorization = builtin(u"authorization-header");
+  const BuiltinSecretPattern& password = builtin(u"password-assignment");
+  const BuiltinSecretPattern& keys = builtin(u"api-key-shapes");
+  const BuiltinSecretPattern& storage = builtin(u"storage-key");
+  const BuiltinSecretPattern& cookie = builtin(u"session-cookie");
+  struct Case {
+    const BuiltinSecretPattern& pattern;
+    std::u16string_view line;
+    bool may;
+  };
+  const Case cases[] = {
+      {password, u"2024-03-11T08:00:00.085Z INFO  [main] c.e.Order - status=200 in 12 ms", false},
+      {password, u"user password = \"hunter2\"", true},
+      {password, u"TOKEN:abc", true},
+      {password, u"api_key\u00A0= abc", true},
+      {password, u"a \"secret\"  : value", true},
+      {authorization, u"2024-03-11T08:00:00.085Z GET /orders -> 201", false},
+      {authorization, u"Authorization: Bearer abcdefgh", true},
+      {password, u"2024-03-11T08:00:00.085Z DEBUG [main] c.e.Cart - user id=42 items=3", false},
+      {storage, u"DefaultEndpointsProtocol=https;AccountName=a;AccountKey=abc==", true},
+      {storage, u"GET /blob?sv=2020&sp=r&sig=abc", true},
+      {storage, u"GET /blob?sv=2020&sp=r&name=abc", false},
+      {cookie, u"Cookie: JSESSIONID=abc123; theme=dark", true},
+      {cookie, u"Cookie: ASPSESSIONIDQAZWSX=abc", true},
+      {cookie, u"Cookie: theme=dark; lang=en", false},
+      {keys, u"2024-03-11T08:00:00.085Z WARN  [scheduler-1] c.e.platform.cache.RedisCache - miss", false},
+      {keys, u"key AKIAABCDEFGHIJKLMNOP used", true},
+      {keys, u"ghp_abcdefghijklmnopqrstuvwxyz0123456789", true},
+  };
+  for (const Case& c : cases) {
+    const SecretLineTest mayMatch = secretLineTestFor(c.pattern.pattern, c.pattern.matchCase);
+    ASSERT_NE(mayMatch, nullptr);
+    EXPECT_EQ(mayMatch(c.line), c.may) << toUtf8(c.line);
+  }
+}
+
+TEST(SecretLineTestsTest, OnlyTheBuiltInPatternsAsWrittenHaveATest) {
+  const BuiltinSecretPattern& keys = builtin(u"api-key-shapes");
+  EXPECT_NE(secretLineTestFor(keys.pattern, true), nullptr);
+  // Ignoring case, the key shapes' marks would no longer hold.
+  EXPECT_EQ(secretLineTestFor(keys.pattern, false), nullptr);
+  EXPECT_EQ(secretLineTestFor(std::u16string(keys.pattern) + u"|x", true), nullptr);
+  EXPECT_EQ(secretLineTestFor(builtin(u"jwt").pattern, true), nullptr);
+}
+
+}  // namespace
+}  // namespace qv
