@@ -795,7 +795,10 @@ LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras) {
   return header;
 }
 
-LineHeader analyzeLineHeaderTime(std::u16string_view text) {
+namespace {
+
+template <class Char>
+LineHeader analyzeLineHeaderTimeOf(TextOf<Char> text) {
   LineHeader header;
   TextSpan stamp;
   TextSpan level;
@@ -808,6 +811,16 @@ LineHeader analyzeLineHeaderTime(std::u16string_view text) {
   }
   readHeaderTimeAndLevel(text, header);
   return header;
+}
+
+}  // namespace
+
+LineHeader analyzeLineHeaderTime(std::u16string_view text) {
+  return analyzeLineHeaderTimeOf(text);
+}
+
+LineHeader analyzeLineHeaderTime(std::string_view asciiText) {
+  return analyzeLineHeaderTimeOf(asciiText);
 }
 
 ScriptTraceLine classifyScriptTraceLine(std::u16string_view text) {

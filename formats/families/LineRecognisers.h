@@ -91,6 +91,8 @@ LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras = k
 // analyzeLineHeader's time and level alone (bracketed, complete, the timestamp and the level), without
 // reading the thread, the logger and the message start.
 LineHeader analyzeLineHeaderTime(std::u16string_view text);
+// The same of a line that is ASCII alone, read as its bytes.
+LineHeader analyzeLineHeaderTime(std::string_view asciiText);
 // analyzeLineHeader(text).complete, without reading the thread, the logger and the message start.
 bool lineHeaderComplete(std::u16string_view text);
 bool lineHeaderComplete(std::string_view asciiText);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text/AsciiRun.h"
 #include "formats/record/RecordTimeOf.h"
 
 namespace qv {
@@ -14,7 +15,8 @@ RecordTimeReader::RecordTimeReader(std::unique_ptr<ByteSource> source, const Tex
       scanner_(cache_, maxLineLength),
       context_(std::move(context)),
       framing_(recordFramingLimits(*context_)),
-      appLogLines_(context_->kind == kFormatAppLog && framing_.multiLine) {
+      appLogLines_(context_->kind == kFormatAppLog && framing_.multiLine),
+      asciiIsBytes_(encoding.kind == EncodingKind::Utf8) {
   scanner_.reset(encoding, dataEnd);
   position_ = scanner_.dataStart();
 }
@@ -82,6 +84,24 @@ RecordTime RecordTimeReader::recordTime() {
   return recordTimeOf(*context_, record_);
 }
 
+std::optional<RecordTime> RecordTimeReader::appLogRecordTime(std::span<const std::uint8_t> bytes) {
+  if (asciiIsBytes_ && asciiRunLength(bytes.data(), bytes.size()) == bytes.size()) {
+    const std::string_view ascii(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const AppLogLineTime line = appLogLineTime(*context_, ascii);
+    if (line.continues) return std::nullopt;
+    if (!line.hasTimestamp || line.timestamp.empty()) return RecordTime{};
+    stampText_.assign(ascii.begin() + line.timestamp.begin, ascii.begin() + line.timestamp.end);
+    return context_->readTime(stampText_);
+  }
+  lineText_.clear();
+  decodeLineBytes(scanner_.encoding(), bytes, lineText_);
+  const AppLogLineTime line = appLogLineTime(*context_, lineText_);
+  if (line.continues) return std::nullopt;
+  if (!line.hasTimestamp || line.timestamp.empty()) return RecordTime{};
+  return context_->readTime(
+      std::u16string_view(lineText_).substr(line.timestamp.begin, line.timestamp.end - line.timestamp.begin));
+}
+
 Result<bool> RecordTimeReader::readTimes(std::uint64_t budget, std::uint64_t limit,
                                          std::vector<RecordTimeEntry>& entries) {
   const std::uint64_t end = std::min(limit, scanner_.dataEnd());
@@ -96,29 +116,21 @@ Result<bool> RecordTimeReader::readTimes(std::uint64_t budget, std::uint64_t lim
     if (extent->nextStart <= position_) {
       return makeError(ErrorKind::Internal, "RecordTimeReader: line does not advance");
     }
-    lineText_.clear();
-    decodeLineBytes(scanner_.encoding(), *bytes, lineText_);
-
     const bool terminated = extent->nextStart > extent->contentEnd;
     const bool open = framing_.multiLine && !terminated && extent->contentEnd >= scanner_.dataEnd();
     if (appLogLines_ && havePrevious_ && !previousUnterminated_) {
       // Nearly every line of an application log: its head is read once, and only as far as its time.
-      const AppLogLineTime line = appLogLineTime(*context_, lineText_);
-      if (!line.continues) {
-        RecordTime time;
-        if (line.hasTimestamp && !line.timestamp.empty()) {
-          time = context_->readTime(std::u16string_view(lineText_).substr(
-              line.timestamp.begin, line.timestamp.end - line.timestamp.begin));
-        }
-        entries.push_back({extent->start, time, open});
-      }
-    } else if (startsRecord()) {
-      entries.push_back({extent->start, recordTime(), open});
+      // The application log's continuation test never reads the line before, so it is not kept.
+      if (const auto time = appLogRecordTime(*bytes)) entries.push_back({extent->start, *time, open});
+    } else {
+      lineText_.clear();
+      decodeLineBytes(scanner_.encoding(), *bytes, lineText_);
+      if (startsRecord()) entries.push_back({extent->start, recordTime(), open});
+      std::swap(previousText_, lineText_);
     }
     previousUnterminated_ = !terminated && extent->contentEnd < scanner_.dataEnd();
     position_ = extent->nextStart;
     havePrevious_ = true;
-    std::swap(previousText_, lineText_);
 
     consumed += std::max(kMinLineCost, extent->nextStart - extent->start);
     if (consumed >= budget) return position_ >= end;
