@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::size_t kMinTimestampUnits = 5;
 constexpr std::size_t kMaxTimestampUnits = 64;
+constexpr int kKeptFractionDigits = 7;
 constexpr std::int64_t kEarliestEpochSecond = 946'684'800;                         // 2000-01-01
 constexpr std::int64_t kLatestEpochSecond = kEarliestEpochSecond + 3'155'760'000;  // 2100-01-01
 constexpr std::size_t kEpochSecondDigits = 10;
@@ -110,9 +111,15 @@ bool parseCommonIso(std::u16string_view text, RecordTime& time) {
     if (pos + 3 > text.size() || !digitPair(text, pos + 1, second)) return false;
     pos += 3;
     if (pos + 1 < text.size() && (text[pos] == u'.' || text[pos] == u',') && isAsciiDigit(text[pos + 1])) {
-      TextCursor cursor{text, pos + 1};
-      fraction = *readFraction(cursor);
-      pos = cursor.pos;
+      // As readFraction: every digit read, the first seven kept.
+      int kept = 0;
+      for (++pos; pos < text.size() && isAsciiDigit(text[pos]); ++pos) {
+        if (kept < kKeptFractionDigits) {
+          fraction = fraction * 10 + (text[pos] - u'0');
+          ++kept;
+        }
+      }
+      for (; kept < kKeptFractionDigits; ++kept) fraction *= 10;
     }
   }
   if (hour > 23 || minute > 59 || second > 60) return false;

@@ -90,7 +90,9 @@ std::optional<RecordTime> RecordTimeReader::appLogRecordTime(std::span<const std
     const AppLogLineTime line = appLogLineTime(*context_, ascii);
     if (line.continues) return std::nullopt;
     if (!line.hasTimestamp || line.timestamp.empty()) return RecordTime{};
-    stampText_.assign(ascii.begin() + line.timestamp.begin, ascii.begin() + line.timestamp.end);
+    // Widened in place: the string keeps its room from line to line.
+    stampText_.resize(line.timestamp.end - line.timestamp.begin);
+    std::copy(ascii.begin() + line.timestamp.begin, ascii.begin() + line.timestamp.end, stampText_.begin());
     return context_->readTime(stampText_);
   }
   lineText_.clear();
