@@ -109,32 +109,54 @@ Result<bool> RecordTimeReader::readTimes(std::uint64_t budget, std::uint64_t lim
   const std::uint64_t end = std::min(limit, scanner_.dataEnd());
   if (budget == 0) return position_ >= end;
   std::uint64_t consumed = 0;
+  // Most lines come a block's look at a time, with a view of the block's bytes from the first of them.
+  lines_.clear();
+  std::size_t nextLine = 0;
+  std::span<const std::uint8_t> looked;
+  std::uint64_t lookedFrom = 0;
   while (position_ < end) {
-    auto extent = scanner_.lineAt(position_);
-    if (!extent) return extent.error();
-    // A view into the cache where the line lies in one block: most lines are never copied.
-    auto bytes = scanner_.viewBytes(extent->start, extent->contentEnd, lineBytes_);
-    if (!bytes) return bytes.error();
-    if (extent->nextStart <= position_) {
+    if (nextLine == lines_.size()) {
+      auto found = scanner_.linesWithinBlock(position_, end, kLinesPerLook, lines_);
+      if (!found) return found.error();
+      looked = *found;
+      lookedFrom = position_;
+      nextLine = 0;
+    }
+    LineExtent line;
+    std::span<const std::uint8_t> bytes;
+    if (nextLine < lines_.size()) {
+      line = lines_[nextLine++];
+      bytes = looked.subspan(line.start - lookedFrom, line.contentEnd - line.start);
+    } else {
+      // A line the block does not decide alone; the scanner's calls leave the look's view behind.
+      auto one = scanner_.lineAt(position_);
+      if (!one) return one.error();
+      line = *one;
+      // A view into the cache where the line lies in one block: most lines are never copied.
+      auto view = scanner_.viewBytes(line.start, line.contentEnd, lineBytes_);
+      if (!view) return view.error();
+      bytes = *view;
+    }
+    if (line.nextStart <= position_) {
       return makeError(ErrorKind::Internal, "RecordTimeReader: line does not advance");
     }
-    const bool terminated = extent->nextStart > extent->contentEnd;
-    const bool open = framing_.multiLine && !terminated && extent->contentEnd >= scanner_.dataEnd();
+    const bool terminated = line.nextStart > line.contentEnd;
+    const bool open = framing_.multiLine && !terminated && line.contentEnd >= scanner_.dataEnd();
     if (appLogLines_ && havePrevious_ && !previousUnterminated_) {
       // Nearly every line of an application log: its head is read once, and only as far as its time.
       // The application log's continuation test never reads the line before, so it is not kept.
-      if (const auto time = appLogRecordTime(*bytes)) entries.push_back({extent->start, *time, open});
+      if (const auto time = appLogRecordTime(bytes)) entries.push_back({line.start, *time, open});
     } else {
       lineText_.clear();
-      decodeLineBytes(scanner_.encoding(), *bytes, lineText_);
-      if (startsRecord()) entries.push_back({extent->start, recordTime(), open});
+      decodeLineBytes(scanner_.encoding(), bytes, lineText_);
+      if (startsRecord()) entries.push_back({line.start, recordTime(), open});
       std::swap(previousText_, lineText_);
     }
-    previousUnterminated_ = !terminated && extent->contentEnd < scanner_.dataEnd();
-    position_ = extent->nextStart;
+    previousUnterminated_ = !terminated && line.contentEnd < scanner_.dataEnd();
+    position_ = line.nextStart;
     havePrevious_ = true;
 
-    consumed += std::max(kMinLineCost, extent->nextStart - extent->start);
+    consumed += std::max(kMinLineCost, line.nextStart - line.start);
     if (consumed >= budget) return position_ >= end;
   }
   return true;

@@ -36,6 +36,8 @@ class RecordTimeReader {
   static constexpr std::uint64_t kMinLineCost = 64;
   static constexpr std::uint64_t kCacheBlockBytes = 1'048'576;
   static constexpr std::uint64_t kCacheSlots = 4;
+  // Lines found at one look into the cache.
+  static constexpr std::size_t kLinesPerLook = 256;
 
   RecordTimeReader(std::unique_ptr<ByteSource> source, const TextEncoding& encoding, std::uint64_t dataEnd,
                    std::uint64_t maxLineLength, std::shared_ptr<const FormatContext> context);
@@ -78,6 +80,7 @@ class RecordTimeReader {
   std::u16string lineText_;
   std::u16string previousText_;
   std::u16string stampText_;
+  std::vector<LineExtent> lines_;  // found at the last look, during readTimes
   ParsedRecord record_;
   LineHead head_;  // of the line read, when the continuation test read it complete
 };
