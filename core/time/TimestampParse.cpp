@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::size_t kMinTimestampUnits = 5;
 constexpr std::size_t kMaxTimestampUnits = 64;
+constexpr int kKeptFractionDigits = 7;
 constexpr std::int64_t kEarliestEpochSecond = 946'684'800;                         // 2000-01-01
 constexpr std::int64_t kLatestEpochSecond = kEarliestEpochSecond + 3'155'760'000;  // 2100-01-01
 constexpr std::size_t kEpochSecondDigits = 10;
@@ -74,6 +75,64 @@ RecordTime parseIsoLike(std::u16string_view text) {
   if (!day) return {};
   if (!cursor.expect(u'T') && !cursor.expect(u't') && !cursor.expect(u' ')) return {};
   return fromTimeAndZone(readTimeAndZone(cursor, *year, *month, *day));
+}
+
+bool digitPair(std::u16string_view text, std::size_t at, int& value) {
+  const char16_t tens = text[at];
+  const char16_t ones = text[at + 1];
+  if (!isAsciiDigit(tens) || !isAsciiDigit(ones)) return false;
+  value = (tens - u'0') * 10 + (ones - u'0');
+  return true;
+}
+
+// YYYY-MM-DDTHH:MM[:SS[.f]] with "Z" or nothing after it, the way nearly every log writes its times,
+// read in one pass: what parseIsoLike gives it. False for any other text (and for an impossible date or
+// time), which parseIsoLike reads.
+bool parseCommonIso(std::u16string_view text, RecordTime& time) {
+  constexpr std::size_t kMinuteEnd = 16;
+  if (text.size() < kMinuteEnd) return false;
+  int century = 0;
+  int yearInCentury = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  const char16_t separator = text[4];
+  if (!digitPair(text, 0, century) || !digitPair(text, 2, yearInCentury) ||
+      (separator != u'-' && separator != u'/') || !digitPair(text, 5, month) || text[7] != separator ||
+      !digitPair(text, 8, day) || (text[10] != u'T' && text[10] != u't' && text[10] != u' ') ||
+      !digitPair(text, 11, hour) || text[13] != u':' || !digitPair(text, 14, minute)) {
+    return false;
+  }
+  std::size_t pos = kMinuteEnd;
+  int second = 0;
+  std::int64_t fraction = 0;
+  if (pos < text.size() && text[pos] == u':') {
+    if (pos + 3 > text.size() || !digitPair(text, pos + 1, second)) return false;
+    pos += 3;
+    if (pos + 1 < text.size() && (text[pos] == u'.' || text[pos] == u',') && isAsciiDigit(text[pos + 1])) {
+      // As readFraction: every digit read, the first seven kept.
+      int kept = 0;
+      for (++pos; pos < text.size() && isAsciiDigit(text[pos]); ++pos) {
+        if (kept < kKeptFractionDigits) {
+          fraction = fraction * 10 + (text[pos] - u'0');
+          ++kept;
+        }
+      }
+      for (; kept < kKeptFractionDigits; ++kept) fraction *= 10;
+    }
+  }
+  if (hour > 23 || minute > 59 || second > 60) return false;
+  bool utc = false;
+  if (pos < text.size()) {
+    if ((text[pos] != u'Z' && text[pos] != u'z') || pos + 1 != text.size()) return false;
+    utc = true;
+  }
+  const auto ticks = makeTicks(century * 100 + yearInCentury, month, day, hour, minute,
+                               second == 60 ? 59 : second, fraction);
+  if (!ticks) return false;
+  time = {utc ? TimeKind::instant : TimeKind::local, *ticks};
+  return true;
 }
 
 // YYYYMMDD-HH:MM[:SS[.f]][zone]
@@ -169,6 +228,7 @@ bool startsWithYearAndSeparator(std::u16string_view text) {
 RecordTime parseTimestamp(std::u16string_view text) {
   text = trim(text);
   if (text.size() < kMinTimestampUnits || text.size() > kMaxTimestampUnits) return {};
+  if (RecordTime common; parseCommonIso(text, common)) return common;
   if (text.find_first_not_of(u"0123456789.") == std::u16string_view::npos) {
     const std::size_t whole = std::min(text.find(u'.'), text.size());
     const bool dateTime = whole == kDigitsDateTimeToMinute || whole == kDigitsDateTimeToSecond;

@@ -23,7 +23,9 @@ class PartSource final : public ByteSource {
   ByteSource& source_;
 };
 
-struct TimePart {
+}  // namespace
+
+struct ParallelTimeIndexBuilder::TimePart {
   std::uint64_t begin = 0;
   std::uint64_t end = 0;
   bool atRecordStart = false;
@@ -32,6 +34,10 @@ struct TimePart {
   std::vector<RecordAt>* records = nullptr;  // the complete records, in order
   std::optional<RecordAt> incomplete;        // an unfinished last record of the data
 };
+
+namespace {
+
+using TimePart = ParallelTimeIndexBuilder::TimePart;
 
 void readPart(TimePart& part, RecordTimeReader& reader, const std::atomic<bool>* stop) {
   if (part.atRecordStart) {
@@ -127,42 +133,74 @@ Result<bool> ParallelTimeIndexBuilder::step() {
     at = part.end;
     parts.push_back(std::move(part));
   }
+  // The parts read are joined in order while the later ones are still read, by the thread that finished
+  // the part the join waits for: the join is no step of its own on one thread while the others wait.
+  Join join;
+  std::vector<std::atomic<bool>> read(parts.size());
+  const auto joinRead = [&] {
+    std::unique_lock lock(join.mutex, std::try_to_lock);
+    if (!lock) return;  // the thread that holds it looks again once it is done
+    while (join.outcome == JoinOutcome::joining && join.next < parts.size() &&
+           read[join.next].load(std::memory_order_acquire)) {
+      join.outcome = joinPart(parts[join.next], join.incomplete);
+      ++join.next;
+    }
+  };
   LineCountHelpers::run(parts.size(), [&](std::size_t i) {
     std::unique_ptr<RecordTimeReader> reader = takeReader();
     readPart(parts[i], *reader, stop_);
     giveBack(std::move(reader));
+    read[i].store(true, std::memory_order_release);
+    joinRead();
   });
+  // Every part is read: what the helpers left unjoined is joined here.
+  std::lock_guard lock(join.mutex);
+  while (join.outcome == JoinOutcome::joining && join.next < parts.size()) {
+    join.outcome = joinPart(parts[join.next], join.incomplete);
+    ++join.next;
+  }
   for (const TimePart& part : parts) {
     if (part.stopped) return false;  // the job sees its stop flag next
   }
-
-  // The records are joined in order by the rule of a reader in order: the blocks are the ones it makes.
-  std::optional<RecordAt> incomplete;
-  for (TimePart& part : parts) {
-    if (!part.status) return part.status.error();
-    for (const RecordAt& record : *part.records) {
-      if (carry_.pending) {
-        if (!carry_.block) {
-          carry_.block = TimeIndexBlock{};
-          carry_.block->begin = carry_.pending->position;
-        }
-        carry_.block->addTime(carry_.pending->time);
-        if (record.position - carry_.block->begin >= minSpan_) {
-          if (!append(*carry_.block, record.position)) return false;
-          carry_.block.reset();
-        }
-      }
-      carry_.pending = record;
-    }
-    if (part.incomplete) incomplete = part.incomplete;
-    next_ = part.end;
-    atRecordStart_ = false;
+  switch (join.outcome) {
+    case JoinOutcome::joining:
+      break;
+    case JoinOutcome::failed:
+      return parts[join.next - 1].status.error();
+    case JoinOutcome::stopped:
+    case JoinOutcome::refused:
+      return false;  // a refused block starts the next step over
   }
   if (next_ < setup_.dataEnd) return false;
   if (carry_.block && !append(*carry_.block, carry_.pending->position)) return false;
   carry_.block.reset();
-  finish(incomplete);
+  finish(join.incomplete);
   return true;
+}
+
+// The records are joined in order by the rule of a reader in order: the blocks are the ones it makes.
+ParallelTimeIndexBuilder::JoinOutcome ParallelTimeIndexBuilder::joinPart(
+    const TimePart& part, std::optional<RecordAt>& incomplete) {
+  if (part.stopped) return JoinOutcome::stopped;
+  if (!part.status) return JoinOutcome::failed;
+  for (const RecordAt& record : *part.records) {
+    if (carry_.pending) {
+      if (!carry_.block) {
+        carry_.block = TimeIndexBlock{};
+        carry_.block->begin = carry_.pending->position;
+      }
+      carry_.block->addTime(carry_.pending->time);
+      if (record.position - carry_.block->begin >= minSpan_) {
+        if (!append(*carry_.block, record.position)) return JoinOutcome::refused;
+        carry_.block.reset();
+      }
+    }
+    carry_.pending = record;
+  }
+  if (part.incomplete) incomplete = part.incomplete;
+  next_ = part.end;
+  atRecordStart_ = false;
+  return JoinOutcome::joining;
 }
 
 void ParallelTimeIndexBuilder::finish(const std::optional<RecordAt>& incomplete) {

@@ -43,7 +43,8 @@ class ParallelTimeIndexBuilder {
   // Less data is read faster in order than split.
   static constexpr std::uint64_t kMinParallelBytes = 67'108'864;
 
-  // `stop` (may be null) ends the parts of a step early; the step then adds nothing.
+  // `stop` (may be null) ends the parts of a step early; the step then adds no block of the parts from
+  // the first one stopped on.
   ParallelTimeIndexBuilder(const TimeKey& key, SharedSparseTimeIndex index, TimeReadSetup setup,
                            const std::atomic<bool>* stop, std::uint64_t partBytes = kPartBytes);
 
@@ -56,12 +57,26 @@ class ParallelTimeIndexBuilder {
   // Where the steps have read to.
   std::uint64_t position() const { return next_; }
 
+  // A part of a step, read by one thread.
+  struct TimePart;
+
  private:
   struct Carry {
     std::optional<TimeIndexBlock> block;  // being assembled
     std::optional<RecordAt> pending;      // read, not yet in a block
   };
+  enum class JoinOutcome : std::uint8_t { joining, stopped, failed, refused };
+  // The join of a step's parts, taken by one thread at a time.
+  struct Join {
+    std::mutex mutex;
+    std::size_t next = 0;  // the first part not joined
+    JoinOutcome outcome = JoinOutcome::joining;
+    std::optional<RecordAt> incomplete;
+  };
+
   void startOver();
+  // Joins the part's records onto the carry; anything but `joining` ends the step's join.
+  JoinOutcome joinPart(const TimePart& part, std::optional<RecordAt>& incomplete);
   // A reader of the source for one part: one that a finished part gave back, or a new one.
   std::unique_ptr<RecordTimeReader> takeReader();
   void giveBack(std::unique_ptr<RecordTimeReader> reader);

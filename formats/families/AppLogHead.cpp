@@ -301,7 +301,22 @@ bool appLogLineContinues(const FormatContext& context, std::u16string_view line,
   return false;
 }
 
-AppLogLineTime appLogLineTime(const FormatContext& context, std::u16string_view line) {
+namespace {
+
+LineHead matchHeadLayoutOf(std::u16string_view line, const AppLogLayout& layout) {
+  return matchHeadLayout(line, layout);
+}
+
+// matchHeadLayout of an ASCII line, which reads no further than kHeadScanUnits.
+LineHead matchHeadLayoutOf(std::string_view line, const AppLogLayout& layout) {
+  char16_t head[kHeadScanUnits];
+  const std::size_t units = std::min(line.size(), kHeadScanUnits);
+  std::copy_n(line.begin(), units, head);
+  return matchHeadLayout({head, units}, layout);
+}
+
+template <class Char>
+AppLogLineTime appLogLineTimeOf(const FormatContext& context, std::basic_string_view<Char> line) {
   AppLogLineTime result;
   if (line.empty() || isSpaceOrTab(line[0])) {
     result.continues = true;
@@ -309,7 +324,7 @@ AppLogLineTime appLogLineTime(const FormatContext& context, std::u16string_view 
   }
   const bool layout = context.appLogLayout.count > 0;
   if (layout) {
-    const LineHead matched = matchHeadLayout(line, context.appLogLayout);
+    const LineHead matched = matchHeadLayoutOf(line, context.appLogLayout);
     if (matched.complete) {
       result.hasTimestamp = matched.hasTimestamp;
       result.timestamp = matched.timestamp;
@@ -330,6 +345,16 @@ AppLogLineTime appLogLineTime(const FormatContext& context, std::u16string_view 
   result.hasTimestamp = header.hasTimestamp;
   result.timestamp = header.timestamp;
   return result;
+}
+
+}  // namespace
+
+AppLogLineTime appLogLineTime(const FormatContext& context, std::u16string_view line) {
+  return appLogLineTimeOf(context, line);
+}
+
+AppLogLineTime appLogLineTime(const FormatContext& context, std::string_view asciiLine) {
+  return appLogLineTimeOf(context, asciiLine);
 }
 
 bool appLogAsciiLineContinues(const FormatContext& context, std::string_view line) {

@@ -68,6 +68,8 @@ struct AppLogLineTime {
   TextSpan timestamp;
 };
 AppLogLineTime appLogLineTime(const FormatContext& context, std::u16string_view line);
+// The same of a line that is ASCII alone, read as its bytes: a reader of record times need not decode it.
+AppLogLineTime appLogLineTime(const FormatContext& context, std::string_view asciiLine);
 
 // appLogLineContinues without a head, for a line that is ASCII alone, read as its bytes.
 bool appLogAsciiLineContinues(const FormatContext& context, std::string_view line);

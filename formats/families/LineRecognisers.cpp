@@ -470,9 +470,10 @@ std::size_t timestampRunEnd(TextOf<Char> text, std::size_t pos, std::size_t limi
 }
 
 // The timestamp run and the level of a header without a bracketed prefix, which decide `complete`;
-// gives the end of the run.
+// gives the end of the run. Without `levelPlace` only whether there is a level is read: the first word
+// found answers it, where the level's place is the first word of the list's order.
 template <class Char>
-std::size_t readHeaderTimeAndLevel(TextOf<Char> text, LineHeader& header) {
+std::size_t readHeaderTimeAndLevel(TextOf<Char> text, LineHeader& header, bool levelPlace = true) {
   const std::size_t start = (!text.empty() && text[0] == u'[') ? 1 : 0;
   std::size_t runEnd = timestampRunEnd(text, start, std::min(text.size(), start + kTimestampRunLimit));
   // The run takes punctuation after the time too ("10:00:00, Warning"); it is no part of the time.
@@ -482,9 +483,10 @@ std::size_t readHeaderTimeAndLevel(TextOf<Char> text, LineHeader& header) {
     header.timestamp = {u32(start), u32(runEnd)};
   }
 
+  TextSpan* const level = levelPlace ? &header.level : nullptr;
   header.hasLevel = header.hasTimestamp
-                        ? findHeaderLevel(text, runEnd, kLevelStartLimit, kLevelEndLimit, &header.level)
-                        : findHeaderLevel(text, start, start, kBareLevelEndLimit + start, &header.level);
+                        ? findHeaderLevel(text, runEnd, kLevelStartLimit, kLevelEndLimit, level)
+                        : findHeaderLevel(text, start, start, kBareLevelEndLimit + start, level);
   header.complete = header.hasTimestamp && header.hasLevel && startsWithTimestampOf(text);
   return runEnd;
 }
@@ -795,7 +797,10 @@ LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras) {
   return header;
 }
 
-LineHeader analyzeLineHeaderTime(std::u16string_view text) {
+namespace {
+
+template <class Char>
+LineHeader analyzeLineHeaderTimeOf(TextOf<Char> text) {
   LineHeader header;
   TextSpan stamp;
   TextSpan level;
@@ -806,8 +811,18 @@ LineHeader analyzeLineHeaderTime(std::u16string_view text) {
     header.level = level;
     return header;
   }
-  readHeaderTimeAndLevel(text, header);
+  readHeaderTimeAndLevel(text, header, false);
   return header;
+}
+
+}  // namespace
+
+LineHeader analyzeLineHeaderTime(std::u16string_view text) {
+  return analyzeLineHeaderTimeOf(text);
+}
+
+LineHeader analyzeLineHeaderTime(std::string_view asciiText) {
+  return analyzeLineHeaderTimeOf(asciiText);
 }
 
 ScriptTraceLine classifyScriptTraceLine(std::u16string_view text) {

@@ -88,9 +88,12 @@ bool recognizeRequestLine(std::u16string_view text);
 
 BracketedPrefix parseBracketedPrefix(std::u16string_view text, std::size_t maxExtras = kMaxPrefixExtras);
 LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras = kMaxPrefixExtras);
-// analyzeLineHeader's time and level alone (bracketed, complete, the timestamp and the level), without
-// reading the thread, the logger and the message start.
+// analyzeLineHeader's time alone (bracketed, complete, the timestamp, and whether there is a level),
+// without reading the thread, the logger and the message start; the level's place is given only for a
+// bracketed prefix, where it is read anyway.
 LineHeader analyzeLineHeaderTime(std::u16string_view text);
+// The same of a line that is ASCII alone, read as its bytes.
+LineHeader analyzeLineHeaderTime(std::string_view asciiText);
 // analyzeLineHeader(text).complete, without reading the thread, the logger and the message start.
 bool lineHeaderComplete(std::u16string_view text);
 bool lineHeaderComplete(std::string_view asciiText);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text/AsciiRun.h"
 #include "formats/record/RecordTimeOf.h"
 
 namespace qv {
@@ -14,7 +15,8 @@ RecordTimeReader::RecordTimeReader(std::unique_ptr<ByteSource> source, const Tex
       scanner_(cache_, maxLineLength),
       context_(std::move(context)),
       framing_(recordFramingLimits(*context_)),
-      appLogLines_(context_->kind == kFormatAppLog && framing_.multiLine) {
+      appLogLines_(context_->kind == kFormatAppLog && framing_.multiLine),
+      asciiIsBytes_(encoding.kind == EncodingKind::Utf8) {
   scanner_.reset(encoding, dataEnd);
   position_ = scanner_.dataStart();
 }
@@ -82,45 +84,79 @@ RecordTime RecordTimeReader::recordTime() {
   return recordTimeOf(*context_, record_);
 }
 
+std::optional<RecordTime> RecordTimeReader::appLogRecordTime(std::span<const std::uint8_t> bytes) {
+  if (asciiIsBytes_ && asciiRunLength(bytes.data(), bytes.size()) == bytes.size()) {
+    const std::string_view ascii(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const AppLogLineTime line = appLogLineTime(*context_, ascii);
+    if (line.continues) return std::nullopt;
+    if (!line.hasTimestamp || line.timestamp.empty()) return RecordTime{};
+    // Widened in place: the string keeps its room from line to line.
+    stampText_.resize(line.timestamp.end - line.timestamp.begin);
+    std::copy(ascii.begin() + line.timestamp.begin, ascii.begin() + line.timestamp.end, stampText_.begin());
+    return context_->readTime(stampText_);
+  }
+  lineText_.clear();
+  decodeLineBytes(scanner_.encoding(), bytes, lineText_);
+  const AppLogLineTime line = appLogLineTime(*context_, lineText_);
+  if (line.continues) return std::nullopt;
+  if (!line.hasTimestamp || line.timestamp.empty()) return RecordTime{};
+  return context_->readTime(
+      std::u16string_view(lineText_).substr(line.timestamp.begin, line.timestamp.end - line.timestamp.begin));
+}
+
 Result<bool> RecordTimeReader::readTimes(std::uint64_t budget, std::uint64_t limit,
                                          std::vector<RecordTimeEntry>& entries) {
   const std::uint64_t end = std::min(limit, scanner_.dataEnd());
   if (budget == 0) return position_ >= end;
   std::uint64_t consumed = 0;
+  // Most lines come a block's look at a time, with a view of the block's bytes from the first of them.
+  lines_.clear();
+  std::size_t nextLine = 0;
+  std::span<const std::uint8_t> looked;
+  std::uint64_t lookedFrom = 0;
   while (position_ < end) {
-    auto extent = scanner_.lineAt(position_);
-    if (!extent) return extent.error();
-    // A view into the cache where the line lies in one block: most lines are never copied.
-    auto bytes = scanner_.viewBytes(extent->start, extent->contentEnd, lineBytes_);
-    if (!bytes) return bytes.error();
-    if (extent->nextStart <= position_) {
+    if (nextLine == lines_.size()) {
+      auto found = scanner_.linesWithinBlock(position_, end, kLinesPerLook, lines_);
+      if (!found) return found.error();
+      looked = *found;
+      lookedFrom = position_;
+      nextLine = 0;
+    }
+    LineExtent line;
+    std::span<const std::uint8_t> bytes;
+    if (nextLine < lines_.size()) {
+      line = lines_[nextLine++];
+      bytes = looked.subspan(line.start - lookedFrom, line.contentEnd - line.start);
+    } else {
+      // A line the block does not decide alone; the scanner's calls leave the look's view behind.
+      auto one = scanner_.lineAt(position_);
+      if (!one) return one.error();
+      line = *one;
+      // A view into the cache where the line lies in one block: most lines are never copied.
+      auto view = scanner_.viewBytes(line.start, line.contentEnd, lineBytes_);
+      if (!view) return view.error();
+      bytes = *view;
+    }
+    if (line.nextStart <= position_) {
       return makeError(ErrorKind::Internal, "RecordTimeReader: line does not advance");
     }
-    lineText_.clear();
-    decodeLineBytes(scanner_.encoding(), *bytes, lineText_);
-
-    const bool terminated = extent->nextStart > extent->contentEnd;
-    const bool open = framing_.multiLine && !terminated && extent->contentEnd >= scanner_.dataEnd();
+    const bool terminated = line.nextStart > line.contentEnd;
+    const bool open = framing_.multiLine && !terminated && line.contentEnd >= scanner_.dataEnd();
     if (appLogLines_ && havePrevious_ && !previousUnterminated_) {
       // Nearly every line of an application log: its head is read once, and only as far as its time.
-      const AppLogLineTime line = appLogLineTime(*context_, lineText_);
-      if (!line.continues) {
-        RecordTime time;
-        if (line.hasTimestamp && !line.timestamp.empty()) {
-          time = context_->readTime(std::u16string_view(lineText_).substr(
-              line.timestamp.begin, line.timestamp.end - line.timestamp.begin));
-        }
-        entries.push_back({extent->start, time, open});
-      }
-    } else if (startsRecord()) {
-      entries.push_back({extent->start, recordTime(), open});
+      // The application log's continuation test never reads the line before, so it is not kept.
+      if (const auto time = appLogRecordTime(bytes)) entries.push_back({line.start, *time, open});
+    } else {
+      lineText_.clear();
+      decodeLineBytes(scanner_.encoding(), bytes, lineText_);
+      if (startsRecord()) entries.push_back({line.start, recordTime(), open});
+      std::swap(previousText_, lineText_);
     }
-    previousUnterminated_ = !terminated && extent->contentEnd < scanner_.dataEnd();
-    position_ = extent->nextStart;
+    previousUnterminated_ = !terminated && line.contentEnd < scanner_.dataEnd();
+    position_ = line.nextStart;
     havePrevious_ = true;
-    std::swap(previousText_, lineText_);
 
-    consumed += std::max(kMinLineCost, extent->nextStart - extent->start);
+    consumed += std::max(kMinLineCost, line.nextStart - line.start);
     if (consumed >= budget) return position_ >= end;
   }
   return true;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,8 @@ class RecordTimeReader {
   static constexpr std::uint64_t kMinLineCost = 64;
   static constexpr std::uint64_t kCacheBlockBytes = 1'048'576;
   static constexpr std::uint64_t kCacheSlots = 4;
+  // Lines found at one look into the cache.
+  static constexpr std::size_t kLinesPerLook = 256;
 
   RecordTimeReader(std::unique_ptr<ByteSource> source, const TextEncoding& encoding, std::uint64_t dataEnd,
                    std::uint64_t maxLineLength, std::shared_ptr<const FormatContext> context);
@@ -58,19 +62,25 @@ class RecordTimeReader {
   // Reads the line at `extent` as the previous one.
   Status takeAsPrevious(const LineExtent& extent);
   RecordTime recordTime();
+  // The record time of an application-log line that follows another: nothing when the line continues
+  // a record. An ASCII line is read as its bytes, others decoded into lineText_.
+  std::optional<RecordTime> appLogRecordTime(std::span<const std::uint8_t> bytes);
 
   std::unique_ptr<ByteSource> source_;
   BlockCache cache_;
   LineScanner scanner_;
   std::shared_ptr<const FormatContext> context_;
   FramingLimits framing_;
-  bool appLogLines_;  // an application log, whose lines are tested by appLogLineTime
+  bool appLogLines_;   // an application log, whose lines are tested by appLogLineTime
+  bool asciiIsBytes_;  // the encoding decodes an ASCII byte to the unit of the same value
   std::uint64_t position_ = 0;
   bool havePrevious_ = false;
   bool previousUnterminated_ = false;
   std::vector<std::uint8_t> lineBytes_;
   std::u16string lineText_;
   std::u16string previousText_;
+  std::u16string stampText_;
+  std::vector<LineExtent> lines_;  // found at the last look, during readTimes
   ParsedRecord record_;
   LineHead head_;  // of the line read, when the continuation test read it complete
 };

@@ -208,6 +208,46 @@ Result<std::optional<LineExtent>> LineScanner::lineWithinBlock(std::uint64_t sta
   return std::optional<LineExtent>(LineExtent{start, start + found, next});
 }
 
+Result<std::span<const std::uint8_t>> LineScanner::linesWithinBlock(std::uint64_t start, std::uint64_t end,
+                                                                    std::size_t maxLines,
+                                                                    std::vector<LineExtent>& lines) {
+  lines.clear();
+  const std::uint64_t blockSize = cache_.blockSize();
+  const std::uint64_t blockStart = start / blockSize * blockSize;
+  if (start <= dataStart_ || start >= dataEnd_ || start - blockStart < unitSize_)
+    return std::span<const std::uint8_t>();
+  auto view = cache_.block(start / blockSize, dataEnd_);
+  if (!view) return view.error();
+  const auto order = linebreaks::unitOrderOf(encoding_);
+  const std::uint8_t* bytes = view->data();
+  const std::uint64_t size = view->size();
+  for (std::uint64_t at = start; lines.size() < maxLines && at < end && at < dataEnd_;) {
+    // As lineWithinBlock: a line after a terminator that ends in this block.
+    const std::uint64_t inBlock = at - blockStart;
+    if (size < inBlock + unitSize_ || !isTerminator(linebreaks::unitAt(bytes + inBlock - unitSize_, order)))
+      break;
+    if (ringCount_ != 0 &&
+        std::any_of(ring_.begin(), ring_.begin() + ringCount_,
+                    [at](const LongLine& entry) { return entry.valid && entry.extent.start == at; })) {
+      break;  // lineAt answers from its memory
+    }
+    std::uint64_t lineEnd = std::min(dataEnd_, at + maxLineLength_);
+    if (lineEnd < dataEnd_) lineEnd += unitSize_;
+    const std::uint64_t n = std::min<std::uint64_t>(size, lineEnd - blockStart) - inBlock;
+    const std::size_t found = linebreaks::findTerminator(bytes + inBlock, n, order);
+    if (found + unitSize_ > n) break;
+    const std::uint64_t terminator = inBlock + found;
+    std::uint64_t next = at + found + unitSize_;
+    if (linebreaks::unitAt(bytes + terminator, order) == kCr && next < dataEnd_) {
+      if (terminator + 2 * unitSize_ > size) break;
+      if (linebreaks::unitAt(bytes + terminator + unitSize_, order) == kLf) next += unitSize_;
+    }
+    lines.push_back({at, at + found, next});
+    at = next;
+  }
+  return view->subspan(start - blockStart);
+}
+
 Result<LineExtent> LineScanner::computeLine(std::uint64_t start) {
   auto quick = lineWithinBlock(start);
   if (!quick) return quick.error();

@@ -44,6 +44,13 @@ class LineScanner {
   // The position is inside a line (the unit before it is no line end); false outside the data.
   Result<bool> continuesLine(std::uint64_t position);
   Result<LineExtent> lineAt(std::uint64_t start);
+  // The lines from `start` on, as lineAt gives them, that start before `end` and that the block holding
+  // `start` decides alone, at most `maxLines`, into `lines` (none where lineAt must look further); gives
+  // the block's bytes from `start`, valid until the next call on the scanner. A walk over every line
+  // looks into the cache once for many of them.
+  Result<std::span<const std::uint8_t>> linesWithinBlock(std::uint64_t start, std::uint64_t end,
+                                                         std::size_t maxLines,
+                                                         std::vector<LineExtent>& lines);
   Result<std::uint64_t> lineStartOf(std::uint64_t position);
   Result<std::uint64_t> prevLineStart(std::uint64_t start);
   // The start of the data's last line; "LineScanner: no data" when the scanner holds none.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "documents/goto/TimeBisection.h"
@@ -127,6 +128,37 @@ void givesTheRecordsAReaderInOrderFinds(const std::vector<int>& seconds) {
     EXPECT_EQ(made.blocks, expected.blocks);
     EXPECT_EQ(index->summary(log.key).range, sequential->summary(log.key).range);
   }
+}
+
+// A read that fails part way leaves the index as the parts before the failing one made it: the first
+// blocks of a reader in order, whichever threads joined them while other parts were still read.
+TEST(ParallelTimeIndexBuilder, AFailedReadKeepsTheBlocksOfThePartsBeforeIt) {
+  // Over three of the reader's cache blocks, so that the parts of the first two read them whole.
+  const Source log{traceLog(growing(30'000, 5))};
+  ASSERT_GT(log.text.size(), 3 * RecordTimeReader::kCacheBlockBytes);
+  auto sequential = std::make_shared<SparseTimeIndex>(16'384, SparseTimeIndex::kMaxBlocks);
+  auto reader = log.reader();
+  TimeIndexBuilder inOrder(log.key, *reader, sequential, log.text.size());
+  while (!*inOrder.step()) {
+  }
+  const auto expected = sequential->snapshot(log.key).blocks;
+
+  test::MemorySource bytes(log.text);
+  const std::uint64_t failFrom = 2 * RecordTimeReader::kCacheBlockBytes + 1'000;
+  bytes.failReadsFrom(failFrom);
+  auto index = std::make_shared<SparseTimeIndex>(16'384, SparseTimeIndex::kMaxBlocks);
+  ParallelTimeIndexBuilder parts(log.key, index,
+                                 TimeReadSetup{&bytes, TextEncoding{}, log.text.size(), 128, log.format},
+                                 nullptr, 65'536);
+  Result<bool> done = false;
+  for (int steps = 0; steps < 1'000 && done && !*done; ++steps) done = parts.step();
+  ASSERT_FALSE(done);
+  const auto made = index->snapshot(log.key).blocks;
+  ASSERT_FALSE(made.empty());
+  ASSERT_LT(made.size(), expected.size());
+  EXPECT_TRUE(std::equal(made.begin(), made.end(), expected.begin()));
+  EXPECT_LT(made.back().end, failFrom);
+  EXPECT_GT(made.back().end, RecordTimeReader::kCacheBlockBytes);
 }
 
 // The nearest record by brute force, with Go To Time's order: the smaller distance, then the earlier

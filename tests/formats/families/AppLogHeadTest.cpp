@@ -273,6 +273,11 @@ TEST(AppLogHeadTest, TheContinuationTestOnBytesAgreesWithTheTextReading) {
             << line << " loose " << context->appLogLooseHeader << " layout "
             << int(context->appLogLayout.count);
         const AppLogLineTime timed = appLogLineTime(*context, text);
+        const AppLogLineTime timedBytes = appLogLineTime(*context, std::string_view(line));
+        EXPECT_EQ(timedBytes.continues, timed.continues) << line;
+        EXPECT_EQ(timedBytes.hasTimestamp, timed.hasTimestamp) << line;
+        EXPECT_EQ(timedBytes.timestamp.begin, timed.timestamp.begin) << line;
+        EXPECT_EQ(timedBytes.timestamp.end, timed.timestamp.end) << line;
         EXPECT_EQ(timed.continues, appLogLineContinues(*context, text, nullptr)) << line;
         if (timed.continues) continue;
         const LineHead head = context->lineHead(text);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/text/Utf.h"
 #include "core/time/TimestampParse.h"
 #include "support/sources/MemorySource.h"
 
@@ -75,6 +76,50 @@ TEST(RecordTimeReaderTest, StackTraceLinesBelongToTheirRecord) {
   EXPECT_EQ(entries[1].time, parseTimestamp(u"2026-03-01 10:00:01.000"));
   EXPECT_NE(entries[1].time.kind, TimeKind::none);
   for (const auto& entry : entries) EXPECT_FALSE(entry.open);
+}
+
+// Lines past ASCII, heads and continuations alike, give the times and records that the ASCII lines
+// around them do; read as UTF-16, where no line is read as its bytes, the records and times are the same.
+TEST(RecordTimeReaderTest, LinesPastAsciiReadAsTheAsciiOnes) {
+  const std::u16string text =
+      u"2026-03-01 10:00:00.000 INFO  [main] Started\n"
+      u"2026-03-01 10:00:01.250 ERROR [w\u00f6rker-1] Gr\u00fc\u00dfe failed\n"
+      u"\u00dcberlauf: a continuation led by a letter past ASCII\n"
+      u"\tat com.example.App.run(App.java:10) \u2014 inside\n"
+      u"[2026-03-01 10:00:02] [WARN] [\u65e5\u672c] bracketed\n"
+      u"2026-03-01 10:00:03.000 INFO  [main] plain ASCII again\r\n"
+      u"2026-03-01 10:00:04,5 DEBUG caf\u00e9\n";
+  const std::string utf8 = toUtf8(text);
+  const std::vector<std::string> heads = {"2026-03-01 10:00:00", "2026-03-01 10:00:01",
+                                          "[2026-03-01 10:00:02]", "2026-03-01 10:00:03",
+                                          "2026-03-01 10:00:04"};
+  const std::u16string_view stamps[] = {u"2026-03-01 10:00:00.000", u"2026-03-01 10:00:01.250",
+                                        u"2026-03-01 10:00:02", u"2026-03-01 10:00:03.000",
+                                        u"2026-03-01 10:00:04,5"};
+  auto reader = readerOver(utf8, kFormatAppLog, text);
+  const auto entries = readAll(*reader);
+  ASSERT_EQ(entries.size(), heads.size());
+  for (std::size_t i = 0; i < heads.size(); ++i) {
+    EXPECT_EQ(entries[i].lineStart, utf8.find(heads[i])) << i;
+    EXPECT_EQ(entries[i].time, parseTimestamp(stamps[i])) << i;
+    EXPECT_NE(entries[i].time.kind, TimeKind::none) << i;
+  }
+
+  std::string utf16;
+  for (const char16_t unit : text) {
+    utf16.push_back(static_cast<char>(unit & 0xFF));
+    utf16.push_back(static_cast<char>(unit >> 8));
+  }
+  TextEncoding wide;
+  wide.kind = EncodingKind::Utf16Le;
+  RecordTimeReader unitsReader(std::make_unique<MemorySource>(utf16), wide, utf16.size(), 16'384,
+                               makeSharedFormatContext(makeFormatContext(kFormatAppLog, text, {})));
+  const auto unitEntries = readAll(unitsReader);
+  ASSERT_EQ(unitEntries.size(), entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(unitEntries[i].time, entries[i].time) << i;
+    EXPECT_EQ(unitEntries[i].lineStart, 2 * text.find(utf8ToUtf16(heads[i]))) << i;
+  }
 }
 
 TEST(RecordTimeReaderTest, UnterminatedLastLineIsOpenOnlyForMultiLineFormats) {

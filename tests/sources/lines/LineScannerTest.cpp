@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "core/text/Utf.h"
@@ -31,6 +32,37 @@ std::vector<LineExtent> forwardLines(LineScanner& scanner) {
   std::vector<LineExtent> lines;
   for (std::uint64_t at = scanner.dataStart(); at < scanner.dataEnd();) {
     auto line = scanner.lineAt(at);
+    EXPECT_TRUE(line) << "at " << at;
+    if (!line) break;
+    lines.push_back(*line);
+    at = line->nextStart;
+  }
+  return lines;
+}
+
+// The same walk with the lines a block decides alone taken `perLook` at a time, lineAt giving the
+// others; the view of each look holds the bytes of its lines.
+std::vector<LineExtent> lookedLines(Fixture& f, std::size_t perLook) {
+  std::vector<LineExtent> lines;
+  std::vector<LineExtent> looked;
+  const std::string data = f.source.bytes();
+  for (std::uint64_t at = f.scanner.dataStart(); at < f.scanner.dataEnd();) {
+    auto view = f.scanner.linesWithinBlock(at, f.scanner.dataEnd(), perLook, looked);
+    EXPECT_TRUE(view) << "at " << at;
+    if (!view) break;
+    EXPECT_LE(looked.size(), perLook);
+    for (const LineExtent& line : looked) {
+      EXPECT_EQ(line.start, at);
+      EXPECT_LE(line.nextStart - looked.front().start, view->size());
+      if (line.nextStart - looked.front().start > view->size()) return lines;
+      EXPECT_TRUE(std::equal(view->begin() + (line.start - looked.front().start),
+                             view->begin() + (line.nextStart - looked.front().start),
+                             data.begin() + line.start));
+      lines.push_back(line);
+      at = line.nextStart;
+    }
+    if (!looked.empty()) continue;
+    auto line = f.scanner.lineAt(at);
     EXPECT_TRUE(line) << "at " << at;
     if (!line) break;
     lines.push_back(*line);
@@ -89,6 +121,12 @@ TEST(LineScanner, LinesAgreeWithAPlainSplitAcrossBlockBoundaries) {
         f.scanner.setDataEnd(end);
         ASSERT_EQ(forwardLines(f.scanner), expected)
             << "block " << blockSize << " end " << end << " unit " << unit;
+        for (const std::size_t perLook : {std::size_t{1}, std::size_t{3}, std::size_t{256}}) {
+          Fixture looking(bytes, encoding, 1024, blockSize);
+          looking.scanner.setDataEnd(end);
+          ASSERT_EQ(lookedLines(looking, perLook), expected)
+              << "block " << blockSize << " end " << end << " unit " << unit << " per look " << perLook;
+        }
       }
     }
   }
@@ -103,6 +141,8 @@ TEST(LineScanner, CutsLinesLongerThanTheMaximumAtFixedPositions) {
   Fixture cut("ab\n" + std::string(17, 'x') + "\n", kUtf8, 16);
   const std::vector<LineExtent> expected = {{0, 2, 3}, {3, 16, 16}, {16, 20, 21}};
   EXPECT_EQ(forwardLines(cut.scanner), expected);
+  Fixture looking("ab\n" + std::string(17, 'x') + "\n", kUtf8, 16);
+  EXPECT_EQ(lookedLines(looking, 256), expected);
   EXPECT_EQ(cut.scanner.lineStartOf(15).value(), 3u);
   EXPECT_EQ(cut.scanner.lineStartOf(16).value(), 16u);
   EXPECT_EQ(cut.scanner.prevLineStart(16).value(), 3u);
