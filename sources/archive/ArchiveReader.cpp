@@ -198,7 +198,7 @@ void ArchiveReader::startZipMember() {
     return;
   }
   ReaderBytes file(
-      [this](std::uint64_t offset, std::span<std::uint8_t> into) { return readFileAt(offset, into); });
+      [this](std::uint64_t offset, std::span<std::uint8_t> into) { return readFileAt(offset, into, false); });
   if (!zipLocatorTried_) {
     zipLocatorTried_ = true;
     zipLocator_ = ZipLocator::open(file, fileSize_);
@@ -265,7 +265,7 @@ std::int64_t ArchiveReader::readFile(std::span<std::uint8_t> into) {
   return got;
 }
 
-std::int64_t ArchiveReader::readFileAt(std::uint64_t offset, std::span<std::uint8_t> into) {
+std::int64_t ArchiveReader::readFileAt(std::uint64_t offset, std::span<std::uint8_t> into, bool counted) {
   if (cancelFlag_ && cancelFlag_->load()) {
     cancelled_ = true;
     failureText_ = kCancelledText;
@@ -281,6 +281,7 @@ std::int64_t ArchiveReader::readFileAt(std::uint64_t offset, std::span<std::uint
     return -1;
   }
   auto count = static_cast<std::uint64_t>(got);
+  if (!counted) return static_cast<std::int64_t>(count);
   bytesDelivered_ += count;
   if (progress_ != nullptr) progress_->store(bytesDelivered_);
   return static_cast<std::int64_t>(count);

@@ -71,8 +71,9 @@ class ArchiveReader {
 
   // The file's next bytes at the read position, or -1 (with `failureText_`) when cancelled or failed.
   std::int64_t readFile(std::span<std::uint8_t> into);
-  // The same at `offset`, the read position left alone.
-  std::int64_t readFileAt(std::uint64_t offset, std::span<std::uint8_t> into);
+  // The same at `offset`, the read position left alone. Uncounted reads (the ZIP locator's) stay out
+  // of bytesDelivered, which the expansion-ratio limit divides by.
+  std::int64_t readFileAt(std::uint64_t offset, std::span<std::uint8_t> into, bool counted = true);
   // Reads the first gzip member's header; gives the failure's text.
   std::optional<std::string> startGzip();
   // Also the first decoded bytes of a plain gzip file, where the library would have failed to open a

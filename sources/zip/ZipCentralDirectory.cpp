@@ -25,10 +25,12 @@ std::optional<std::vector<ZipDirectoryEntry>> ZipCentralDirectory::read(ByteSour
   entries.reserve(static_cast<std::size_t>(place.entries));
   std::size_t at = 0;
   for (std::uint64_t n = 0; n < place.entries; ++n) {
-    if (directory.size() - at < kDirectoryEntryBytes || u32(directory, at) != kCentralSignature) return std::nullopt;
+    if (directory.size() - at < kDirectoryEntryBytes || u32(directory, at) != kCentralSignature)
+      return std::nullopt;
     const std::size_t nameLength = u16(directory, at + 28);
     const std::size_t extraLength = u16(directory, at + 30);
-    const std::size_t recordLength = kDirectoryEntryBytes + nameLength + extraLength + u16(directory, at + 32);
+    const std::size_t recordLength =
+        kDirectoryEntryBytes + nameLength + extraLength + u16(directory, at + 32);
     if (directory.size() - at < recordLength) return std::nullopt;
     ZipDirectoryEntry entry;
     entry.flags = u16(directory, at + 8);
@@ -38,9 +40,9 @@ std::optional<std::vector<ZipDirectoryEntry>> ZipCentralDirectory::read(ByteSour
     const bool diskMarked = u16(directory, at + 34) == kMarker16;
     if (u16(directory, at + 34) != 0 && !diskMarked) return std::nullopt;
     const bool sizeMarked = values.uncompressedSize == kMarker32;
-    if (!ZipExtraFields::applyZip64(directory.subspan(at + kDirectoryEntryBytes + nameLength, extraLength), sizeMarked,
-                                    values.compressedSize == kMarker32, values.localHeaderOffset == kMarker32,
-                                    values)) {
+    if (!ZipExtraFields::applyZip64(directory.subspan(at + kDirectoryEntryBytes + nameLength, extraLength),
+                                    sizeMarked, values.compressedSize == kMarker32,
+                                    values.localHeaderOffset == kMarker32, values)) {
       return std::nullopt;
     }
     // A disk number in the ZIP64 field would mean another disk: such archives are not read here.
@@ -49,7 +51,8 @@ std::optional<std::vector<ZipDirectoryEntry>> ZipCentralDirectory::read(ByteSour
     entry.uncompressedSize = values.uncompressedSize;
     entry.localHeaderOffset = values.localHeaderOffset;
     entry.zip64Size = sizeMarked;
-    entry.name.assign(reinterpret_cast<const char*>(directory.data() + at + kDirectoryEntryBytes), nameLength);
+    entry.name.assign(reinterpret_cast<const char*>(directory.data() + at + kDirectoryEntryBytes),
+                      nameLength);
     entries.push_back(std::move(entry));
     at += recordLength;
   }
