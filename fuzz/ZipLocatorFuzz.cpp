@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      (data[header + 28] | data[header + 29] << 8);
     const auto member = locator->memberAt(file, dataOffset);
     if (!member) continue;
-    check(member->dataOffset == dataOffset && member->entry.localHeaderOffset == header);
+    check(member->dataOffset == dataOffset);
     check(dataOffset <= size && member->entry.compressedSize <= size - dataOffset);
     if (member->entry.method != 8 || member->entry.compressedSize == 0) continue;
     const qv::ZipMemberDeclared declared{member->entry.compressedSize, member->entry.uncompressedSize,

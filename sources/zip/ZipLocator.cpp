@@ -35,6 +35,12 @@ std::optional<ZipMemberPlace> ZipLocator::memberAt(ByteSource& file, std::uint64
   const auto here = std::prev(after);
   if (here != byOffset_.begin() && offsetOf(*std::prev(here)) == offsetOf(*here)) return std::nullopt;
   const std::uint64_t end = after == byOffset_.end() ? directoryOffset_ : offsetOf(*after);
+  // The member before must end before this one's header: a header of its that reached further could
+  // end where this one does, and the data would have two readings.
+  if (here != byOffset_.begin() &&
+      !ZipLocalHeader::dataOffset(file, fileSize_, entries_[*std::prev(here)], offsetOf(*here))) {
+    return std::nullopt;
+  }
   const ZipDirectoryEntry& entry = entries_[*here];
   const auto data = ZipLocalHeader::dataOffset(file, fileSize_, entry, end);
   if (!data || *data != dataOffset) return std::nullopt;

@@ -26,7 +26,8 @@ class ZipLocator {
   static std::optional<ZipLocator> open(ByteSource& file, std::uint64_t fileSize);
 
   // The member whose data begins at `dataOffset`: the one entry whose local header ends there, whose
-  // data ends before the next member's header, and whose header agrees with its directory entry.
+  // data ends before the next member's header, whose header agrees with its directory entry, and
+  // whose previous member's header and data end before its own header.
   std::optional<ZipMemberPlace> memberAt(ByteSource& file, std::uint64_t dataOffset) const;
 
   const std::vector<ZipDirectoryEntry>& entries() const { return entries_; }

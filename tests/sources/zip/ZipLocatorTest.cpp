@@ -122,6 +122,21 @@ TEST(ZipLocatorTest, DeclinesArchivesItCannotPlaceSafely) {
   EXPECT_TRUE(locate(plain.bytes) && locate(zip64.bytes));
 }
 
+// The first member's header made to reach over the second's, to end where the second's does: the
+// data there has two readings, and neither is taken.
+TEST(ZipLocatorTest, DeclinesAMemberWhoseDataAnEarlierHeaderAlsoReaches) {
+  test::ZipFile file = threeMembers();
+  const test::ZipMemberLayout& a = file.members[0];
+  const test::ZipMemberLayout& b = file.members[1];
+  test::MemorySource intact(file.bytes);
+  ASSERT_TRUE(ZipLocator::open(intact, file.bytes.size())->memberAt(intact, b.data));
+  test::setField(file.bytes, a.local + 28, b.data - a.local - 30 - 5, 2);
+  test::MemorySource source(file.bytes);
+  auto locator = ZipLocator::open(source, file.bytes.size());
+  ASSERT_TRUE(locator);
+  EXPECT_FALSE(locator->memberAt(source, b.data));
+}
+
 TEST(ZipLocatorTest, AFailedReadDeclinesTheArchive) {
   const test::ZipFile file = threeMembers();
   test::MemorySource source(file.bytes);
