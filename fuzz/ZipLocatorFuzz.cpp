@@ -1,6 +1,8 @@
 // The ZIP locator and the member inflater on arbitrary bytes taken as an archive: every member it
 // places lies inside the file with its data before the directory, and inflating it agrees with zlib
-// inflating the same bytes under the same checks, on whether it succeeds and on every byte.
+// inflating the same bytes under the same checks: whatever zlib takes it takes, with the same bytes.
+// ISA-L also takes some streams zlib calls invalid (a Huffman code set left incomplete); then what it
+// gives must still pass the member's own size and CRC-32.
 
 #include <zlib.h>
 
@@ -42,6 +44,7 @@ constexpr std::size_t kMaxOut = 4u << 20;
 struct Inflated {
   bool ok = false;
   bool tooLarge = false;
+  bool invalidStream = false;  // zlib only
   std::vector<std::uint8_t> out;
 };
 
@@ -72,6 +75,15 @@ Inflated inflateOurs(std::span<const std::uint8_t> data, const qv::ZipMemberDecl
   }
   result.ok = true;
   return result;
+}
+
+bool matchesDeclared(const std::vector<std::uint8_t>& out, const qv::ZipMemberDeclared& declared) {
+  const std::uint64_t size = out.size();
+  const bool sizeAgrees = declared.fullSize
+                              ? size == declared.uncompressedSize
+                              : (size & 0xFFFF'FFFFu) == (declared.uncompressedSize & 0xFFFF'FFFFu);
+  return sizeAgrees &&
+         static_cast<std::uint32_t>(crc32(0, out.data(), static_cast<uInt>(out.size()))) == declared.crc32;
 }
 
 // zlib on exactly the member's compressed bytes, held to the same declared sizes and CRC-32.
@@ -130,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Inflated ours = inflateOurs(compressed, declared);
     const Inflated peer = inflateWithZlib(compressed, declared);
     if (ours.tooLarge || peer.tooLarge) continue;
-    check(ours.ok == peer.ok);
-    if (peer.ok) check(ours.out == peer.out);
+    if (peer.ok) check(ours.ok && ours.out == peer.out);
+    if (ours.ok && !peer.ok) check(peer.invalidStream && matchesDeclared(ours.out, declared));
   }
   return 0;
 }
