@@ -219,7 +219,9 @@ TEST(ZipMemberInflateTest, DamagedMembersFailWithTheLibrarysTexts) {
     EXPECT_EQ(ours[1].failure, ArchiveFailure::Damaged);
     EXPECT_EQ(ours[1].text.rfind(c.textStart, 0), 0u) << ours[1].text;
     // Damage inside the stream may inflate to other bytes before it shows, as it does under zlib.
-    if (c.damage == Damage::Fields) EXPECT_EQ(log.compare(0, ours[1].bytes.size(), ours[1].bytes), 0);
+    if (c.damage == Damage::Fields) {
+      EXPECT_EQ(log.compare(0, ours[1].bytes.size(), ours[1].bytes), 0);
+    }
   }
 }
 
