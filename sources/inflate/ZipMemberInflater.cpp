@@ -10,7 +10,6 @@ namespace qv {
 namespace {
 
 // The archive library's texts for these failures, word for word (its size text ends in a newline).
-constexpr const char* kZipTruncated = "Truncated ZIP file data";
 constexpr const char* kZipInvalidStream = "ZIP decompression failed (-3)";
 constexpr const char* kZipStreamCut = "ZIP decompression failed (-5)";
 
@@ -37,7 +36,8 @@ bool ZipMemberInflater::pullMore() {
     return false;
   }
   if (got == 0) {
-    fail(kZipTruncated);
+    // The file ended before the member did: the library's inflate runs out of input then too.
+    fail(kZipStreamCut);
     return false;
   }
   begin_ = 0;

@@ -6,6 +6,11 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
 
 #include <filesystem>
 #include <string>
@@ -247,6 +252,51 @@ TEST(ZipMemberInflateTest, MembersOutsideTheLocatorsTermsAreLeftToTheLibrary) {
     for (const MemberRead& read : ours) EXPECT_FALSE(read.byInflater) << path;
   }
   EXPECT_EQ(readOurs(secret).at(0).failure, ArchiveFailure::Encrypted);
+}
+
+// The file cut under both readers part way through the member, and a cancel part way: the member
+// fails as the library's does, never as a whole member.
+TEST(ZipMemberInflateTest, AFileCutOrACancelPartWayFailsTheMember) {
+  test::TempFolder folder;
+  const std::string log = test::numberedLines(12'000'000);
+  const test::ZipFile file = test::buildZip({{"x.log", log}});
+  const std::string path = writeZip(folder, "x.zip", file.bytes);
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  auto ours = openArchiveReader(utf8ToUtf16(path), ArchiveKind::Zip, cancel, nullptr, nullptr);
+  ASSERT_TRUE(ours);
+  archive* library = archive_read_new();
+  archive_read_support_format_zip_seekable(library);
+  ASSERT_EQ(archive_read_open_filename(library, path.c_str(), ArchiveReader::kBufferBytes), ARCHIVE_OK);
+  archive_entry* entry = nullptr;
+  ASSERT_EQ((*ours)->nextHeader(&entry), ARCHIVE_OK);
+  ASSERT_EQ(archive_read_next_header(library, &entry), ARCHIVE_OK);
+  std::vector<char> piece(kReadPiece);
+  ASSERT_GT((*ours)->readData(piece.data(), piece.size()), 0);
+  ASSERT_GT(archive_read_data(library, piece.data(), piece.size()), 0);
+  ASSERT_TRUE((*ours)->givesBytesBeforeFailure());
+  ASSERT_EQ(
+      ::truncate(path.c_str(), static_cast<off_t>(file.members[0].data + file.members[0].compressedSize / 2)),
+      0);
+  const auto readToEnd = [&](const std::function<std::int64_t()>& read) {
+    for (;;) {
+      const std::int64_t got = read();
+      if (got <= 0) return got;
+    }
+  };
+  EXPECT_LT(readToEnd([&] { return (*ours)->readData(piece.data(), piece.size()); }), 0);
+  EXPECT_LT(readToEnd([&] { return archive_read_data(library, piece.data(), piece.size()); }), 0);
+  EXPECT_EQ(utf16ToUtf8((*ours)->errorText()), std::string(archive_error_string(library)));
+  EXPECT_EQ(archiveDecoderError(**ours), ArchiveFailure::Damaged);
+  archive_read_free(library);
+
+  test::writeFile(path, file.bytes);
+  auto cancelled = openArchiveReader(utf8ToUtf16(path), ArchiveKind::Zip, cancel, nullptr, nullptr);
+  ASSERT_TRUE(cancelled);
+  ASSERT_EQ((*cancelled)->nextHeader(&entry), ARCHIVE_OK);
+  ASSERT_GT((*cancelled)->readData(piece.data(), piece.size()), 0);
+  cancel->store(true);
+  EXPECT_LT(readToEnd([&] { return (*cancelled)->readData(piece.data(), piece.size()); }), 0);
+  EXPECT_EQ(archiveDecoderError(**cancelled), ArchiveFailure::Cancelled);
 }
 
 TEST(ZipMemberInflateTest, SharedFixtureArchivesGiveTheLibrarysBytes) {
