@@ -27,7 +27,9 @@ class ZipEndRecord {
   static std::optional<ZipDirectoryPlace> find(ByteSource& file, std::uint64_t fileSize);
 
  private:
-  // The ZIP64 end record the locator before `endOffset` names, when there is a locator.
+  // The ZIP64 end record the locator before `endOffset` names: none when there is no locator, an
+  // empty place when there is one but its record does not hold; `directoryEnd` receives the record's
+  // offset.
   static std::optional<std::optional<ZipDirectoryPlace>> findZip64(ByteSource& file, std::uint64_t fileSize,
                                                                    std::uint64_t endOffset,
                                                                    std::uint64_t* directoryEnd);
