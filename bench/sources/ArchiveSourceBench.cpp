@@ -1,8 +1,9 @@
 // Reading compressed logs line by line through the archive stream source, against `zcat | wc -l`,
-// `igzip -d -c | wc -l` and `zstdcat | wc -l` on the same files, and listing a ZIP of 10,000 members and
-// reading its last one. The plain log is named by VARNEK_BENCH_LOG (make one with genlog.py); the
-// compressed copies and the ZIP are made once in a temporary folder, unless VARNEK_BENCH_GZ names a
-// gzip copy already made. VARNEK_BENCH_TGZ names a .tar.gz whose first member a tab reads whole.
+// `igzip -d -c | wc -l` and `zstdcat | wc -l` on the same files, the log as the one deflated member of
+// a ZIP, and listing a ZIP of 10,000 members and reading its last one. The plain log is named by
+// VARNEK_BENCH_LOG (make one with genlog.py); the compressed copies and the ZIPs are made once in a
+// temporary folder, unless VARNEK_BENCH_GZ names a gzip copy already made or VARNEK_BENCH_ZIP a ZIP
+// whose first member is the log. VARNEK_BENCH_TGZ names a .tar.gz whose first member a tab reads whole.
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -48,6 +50,34 @@ std::string compressedLog(const std::string& tool, const std::string& suffix) {
     std::string command = tool + " -c '" + log + "' > '" + path + "'";
     if (std::system(command.c_str()) != 0) return {};
   }
+  return path;
+}
+
+// The log as the one member ("bench.log", deflated at the writer's default level) of a ZIP.
+std::string zipOfLog() {
+  if (const char* made = std::getenv("VARNEK_BENCH_ZIP"); made != nullptr) return made;
+  const char* log = std::getenv("VARNEK_BENCH_LOG");
+  if (log == nullptr || workFolder().empty()) return {};
+  std::string path = workFolder() + "/bench.zip";
+  if (std::filesystem::exists(path)) return path;
+  archive* writer = archive_write_new();
+  archive_write_set_format_zip(writer);
+  archive_write_open_filename(writer, path.c_str());
+  archive_entry* entry = archive_entry_new();
+  archive_entry_set_pathname(entry, "bench.log");
+  archive_entry_set_filetype(entry, AE_IFREG);
+  archive_entry_set_perm(entry, 0644);
+  archive_entry_set_size(entry, static_cast<la_int64_t>(std::filesystem::file_size(log)));
+  archive_write_header(writer, entry);
+  std::FILE* in = std::fopen(log, "rb");
+  std::vector<char> piece(1 << 20);
+  for (std::size_t got; in != nullptr && (got = std::fread(piece.data(), 1, piece.size(), in)) > 0;) {
+    archive_write_data(writer, piece.data(), got);
+  }
+  if (in != nullptr) std::fclose(in);
+  archive_entry_free(entry);
+  archive_write_close(writer);
+  archive_write_free(writer);
   return path;
 }
 
@@ -99,8 +129,8 @@ void runPeer(benchmark::State& state, const std::string& tool, const std::string
       (cpuMs(after) - cpuMs(before)) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 
-void readLines(benchmark::State& state, const std::string& suffix) {
-  std::string path = compressedLog(suffix == ".gz" ? "gzip" : "zstd -q", suffix);
+// The lines of a compressed stream, or of the member `entry` of a container.
+void readLines(benchmark::State& state, const std::string& path, const std::string& entry = {}) {
   if (path.empty()) {
     state.SkipWithError("set VARNEK_BENCH_LOG to a large log file");
     return;
@@ -109,7 +139,9 @@ void readLines(benchmark::State& state, const std::string& suffix) {
   std::uint64_t decoded = 0;
   std::uint64_t widestWindow = 0;
   for (auto _ : state) {
-    auto source = qv::ArchiveStreamSource::open(qv::utf8ToUtf16(path), {});
+    qv::ArchiveReadOptions options;
+    options.entry = qv::utf8ToUtf16(entry);
+    auto source = qv::ArchiveStreamSource::open(qv::utf8ToUtf16(path), options);
     if (!source) {
       state.SkipWithError("cannot open the compressed log");
       return;
@@ -167,10 +199,17 @@ void BM_ZstdcatWcL(benchmark::State& state) {
   runPeer(state, "zstdcat", ".zst");
 }
 void BM_GzipStreamLines(benchmark::State& state) {
-  readLines(state, ".gz");
+  readLines(state, compressedLog("gzip", ".gz"));
 }
 void BM_ZstdStreamLines(benchmark::State& state) {
-  readLines(state, ".zst");
+  readLines(state, compressedLog("zstd -q", ".zst"));
+}
+void BM_ZipMemberLines(benchmark::State& state) {
+  const std::string path = zipOfLog();
+  if (path.empty()) return state.SkipWithError("set VARNEK_BENCH_LOG to a large log file");
+  auto listing = qv::listArchiveEntries(qv::utf8ToUtf16(path), u"", 0, 1);
+  if (!listing || listing->entries.empty()) return state.SkipWithError("cannot list the ZIP");
+  readLines(state, path, qv::utf16ToUtf8(listing->entries.front().name));
 }
 
 void BM_ListZipOf10000Members(benchmark::State& state) {
@@ -240,6 +279,7 @@ void BM_TarGzEntryRead(benchmark::State& state) {
 BENCHMARK(BM_ZcatWcL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_IgzipWcL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_GzipStreamLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ZipMemberLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ZstdcatWcL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ZstdStreamLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_TarGzEntryRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

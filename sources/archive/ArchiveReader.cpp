@@ -11,12 +11,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "core/system/FileCalls.h"
 #include "core/system/FileFacts.h"
 #include "core/text/Utf.h"
 #include "sources/archive/ArchiveDiagnostics.h"
 #include "sources/archive/DecoderAllocationGuard.h"
+#include "sources/file/ByteSource.h"
 #include "sources/file/FileIdentity.h"
 
 namespace qv {
@@ -100,6 +102,26 @@ bool seekable(ArchiveKind kind) {
   return kind == ArchiveKind::Zip || kind == ArchiveKind::SevenZip;
 }
 
+// The archive file as the ZIP locator reads it, through the reader's positioned reads.
+class ReaderBytes final : public ByteSource {
+ public:
+  using ReadAt = std::function<std::int64_t(std::uint64_t, std::span<std::uint8_t>)>;
+  explicit ReaderBytes(ReadAt readAt) : readAt_(std::move(readAt)) {}
+  Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    const std::int64_t got = readAt_(offset, buffer);
+    if (got < 0) return makeError(ErrorKind::IoError, "archive read");
+    return static_cast<std::uint64_t>(got);
+  }
+
+ private:
+  ReadAt readAt_;
+};
+
+// ZIP flags the member inflater reads past: deflate's option bits, the data descriptor, UTF-8 names.
+// Any other (encryption, patched data, strong encryption) leaves the member to the library.
+constexpr std::uint16_t kInflaterZipFlags = 0x0002 | 0x0004 | 0x0008 | 0x0800;
+constexpr std::uint16_t kDeflateMethod = 8;
+
 // The failure of an open that the decoder refused, with its diagnostic written.
 Error openFailed(ArchiveReader& reader, std::u16string_view path, const char* text, ArchiveFailure* failure) {
   ArchiveFailure kept;
@@ -147,13 +169,75 @@ int ArchiveReader::nextHeader(archive_entry** entry) {
   LibraryScope scope;
   const int result = archive_read_next_header(archive_, entry);
   if (result == ARCHIVE_EOF && gzip_) return finishGzipUnderTar();
+  if (zip_) {
+    zipMember_.reset();
+    // A header with a warning (fields that disagree) stays the library's to read.
+    zipEntry_ = result == ARCHIVE_OK ? *entry : nullptr;
+    zipEntryDataOffset_ = static_cast<std::uint64_t>(archive_filter_bytes(archive_, 0));
+    zipEntryDecided_ = false;
+  }
   return result;
 }
 
 std::int64_t ArchiveReader::readData(void* buffer, std::size_t length) {
   if (gzipAlone_) return readGzip(buffer, length);
+  if (takesZipMember()) return readZipMember(buffer, length);
   LibraryScope scope;
   return archive_read_data(archive_, buffer, length);
+}
+
+bool ArchiveReader::takesZipMember() {
+  if (!zipEntryDecided_) startZipMember();
+  return zipMember_ != nullptr;
+}
+
+void ArchiveReader::startZipMember() {
+  zipEntryDecided_ = true;
+  if (zipEntry_ == nullptr || archive_entry_filetype(zipEntry_) != AE_IFREG ||
+      archive_entry_is_encrypted(zipEntry_) != 0 || archive_entry_size_is_set(zipEntry_) == 0) {
+    return;
+  }
+  ReaderBytes file(
+      [this](std::uint64_t offset, std::span<std::uint8_t> into) { return readFileAt(offset, into, false); });
+  if (!zipLocatorTried_) {
+    zipLocatorTried_ = true;
+    zipLocator_ = ZipLocator::open(file, fileSize_);
+  }
+  if (!zipLocator_) return;
+  const auto place = zipLocator_->memberAt(file, zipEntryDataOffset_);
+  if (!place) return;
+  const ZipDirectoryEntry& member = place->entry;
+  if (member.method != kDeflateMethod || (member.flags & ~kInflaterZipFlags) != 0 ||
+      member.compressedSize == 0) {
+    return;
+  }
+  // The library's entry must be this member: the same name and size, besides the data's offset.
+  {
+    LibraryScope scope;
+    const char* name = archive_entry_pathname_utf8(zipEntry_);
+    if (name == nullptr || member.name != name) return;
+  }
+  if (static_cast<std::uint64_t>(archive_entry_size(zipEntry_)) != member.uncompressedSize) return;
+  zipReadAt_ = place->dataOffset;
+  zipReadEnd_ = place->dataOffset + member.compressedSize;
+  ZipMemberDeclared declared{member.compressedSize, member.uncompressedSize, member.crc32, member.zip64Size};
+  zipMember_ = std::make_unique<ZipMemberInflater>(
+      [this](std::span<std::uint8_t> into) -> std::int64_t {
+        const auto room =
+            static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), zipReadEnd_ - zipReadAt_));
+        const std::int64_t got = readFileAt(zipReadAt_, into.first(room));
+        if (got > 0) zipReadAt_ += static_cast<std::uint64_t>(got);
+        return got;
+      },
+      declared);
+}
+
+std::int64_t ArchiveReader::readZipMember(void* buffer, std::size_t length) {
+  const std::int64_t got =
+      zipMember_->read(std::span<std::uint8_t>(static_cast<std::uint8_t*>(buffer), length));
+  if (got >= 0) return got;
+  // As the library answers: a stream that inflated whole but fails its checks warns, any other fails.
+  return zipMember_->failedCheck() ? ARCHIVE_WARN : ARCHIVE_FATAL;
 }
 
 int ArchiveReader::filterCode() {
@@ -163,16 +247,25 @@ int ArchiveReader::filterCode() {
 
 bool ArchiveReader::hasErrorText() {
   if (gzipAlone_) return failureText_ != nullptr || !gzip_->errorText().empty();
+  if (zipMember_) return failureText_ != nullptr || !zipMember_->errorText().empty();
   return archive_error_string(archive_) != nullptr;
 }
 
 std::u16string ArchiveReader::errorText() {
   if (gzipAlone_) return utf8ToUtf16(gzipFailureText());
+  if (zipMember_)
+    return utf8ToUtf16(failureText_ != nullptr ? failureText_ : zipMember_->errorText().c_str());
   const char* text = archive_error_string(archive_);
   return text == nullptr ? std::u16string() : utf8ToUtf16(text);
 }
 
 std::int64_t ArchiveReader::readFile(std::span<std::uint8_t> into) {
+  const std::int64_t got = readFileAt(position_, into);
+  if (got > 0) position_ += static_cast<std::uint64_t>(got);
+  return got;
+}
+
+std::int64_t ArchiveReader::readFileAt(std::uint64_t offset, std::span<std::uint8_t> into, bool counted) {
   if (cancelFlag_ && cancelFlag_->load()) {
     cancelled_ = true;
     failureText_ = kCancelledText;
@@ -180,7 +273,7 @@ std::int64_t ArchiveReader::readFile(std::span<std::uint8_t> into) {
   }
   ssize_t got;
   do {
-    got = ::pread(file_, into.data(), into.size(), static_cast<off_t>(position_));
+    got = ::pread(file_, into.data(), into.size(), static_cast<off_t>(offset));
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     readError_ = static_cast<std::uint32_t>(errno);
@@ -188,8 +281,8 @@ std::int64_t ArchiveReader::readFile(std::span<std::uint8_t> into) {
     return -1;
   }
   auto count = static_cast<std::uint64_t>(got);
+  if (!counted) return static_cast<std::int64_t>(count);
   bytesDelivered_ += count;
-  position_ += count;
   if (progress_ != nullptr) progress_->store(bytesDelivered_);
   return static_cast<std::int64_t>(count);
 }
@@ -372,6 +465,7 @@ Result<std::unique_ptr<ArchiveReader>> openArchiveReader(std::u16string_view pat
     return archiveFailureError(failure, ArchiveFailure::Unsupported, "archive support");
   }
   archive* library = reader->archive_;
+  reader->zip_ = kind == ArchiveKind::Zip;
   if (reader->gzip_) {
     // Decoded bytes cannot be skipped over in the file: the library reads past what it skips.
     archive_read_set_read_callback(library, &ArchiveReader::onReadDecoded);

@@ -5,6 +5,8 @@
 // gzip decoder, several times faster than the library's filter, behind the same calls: a plain gzip
 // file alone (one entry), a .tar.gz under the library's tar format, which reads what the decoder gives.
 // Either way filter code 1 when the file starts with a gzip member, the filter's texts for failures.
+// Likewise a ZIP member stored with deflate, unencrypted, is inflated by ISA-L where our locator finds
+// it and its headers agree; the library lists the archive and reads every other member.
 
 #include <atomic>
 #include <cstdint>
@@ -20,6 +22,8 @@
 #include "sources/archive/ArchiveFailure.h"
 #include "sources/archive/ArchiveKind.h"
 #include "sources/inflate/GzipStreamDecoder.h"
+#include "sources/inflate/ZipMemberInflater.h"
+#include "sources/zip/ZipLocator.h"
 
 struct archive;
 struct archive_entry;
@@ -48,8 +52,9 @@ class ArchiveReader {
   bool hasErrorText();
 
   // Whether a readData call that fails part way has given the bytes decoded before the failure first:
-  // the library's calls drop them, the gzip decoder's do not.
-  bool givesBytesBeforeFailure() const { return gzip_ != nullptr; }
+  // the library's calls drop them, the gzip decoder's and the ZIP member inflater's do not. For a ZIP
+  // this is known once the entry's header has been read.
+  bool givesBytesBeforeFailure() { return gzip_ != nullptr || takesZipMember(); }
   std::uint64_t fileSize() const { return fileSize_; }
   std::uint64_t bytesDelivered() const { return bytesDelivered_; }
   bool cancelled() const { return cancelled_; }
@@ -66,6 +71,9 @@ class ArchiveReader {
 
   // The file's next bytes at the read position, or -1 (with `failureText_`) when cancelled or failed.
   std::int64_t readFile(std::span<std::uint8_t> into);
+  // The same at `offset`, the read position left alone. Uncounted reads (the ZIP locator's) stay out
+  // of bytesDelivered, which the expansion-ratio limit divides by.
+  std::int64_t readFileAt(std::uint64_t offset, std::span<std::uint8_t> into, bool counted = true);
   // Reads the first gzip member's header; gives the failure's text.
   std::optional<std::string> startGzip();
   // Also the first decoded bytes of a plain gzip file, where the library would have failed to open a
@@ -79,6 +87,11 @@ class ArchiveReader {
   // After the tar format's last header: the rest of the gzip stream up to a bound, so that a stream
   // cut or damaged after the archive's end is not taken as whole. ARCHIVE_EOF or ARCHIVE_FATAL.
   int finishGzipUnderTar();
+
+  // Whether the current ZIP entry's data is read by the member inflater; decided at its first read.
+  bool takesZipMember();
+  void startZipMember();
+  std::int64_t readZipMember(void* buffer, std::size_t length);
 
   static std::int64_t onRead(archive* library, void* data, const void** buffer);
   // The tar format's input under a .tar.gz: the gzip decoder's output.
@@ -107,6 +120,18 @@ class ArchiveReader {
   bool gzipEntryGiven_ = false;
   std::vector<std::uint8_t> gzipFirst_;  // decoded at open, handed out first
   std::size_t gzipFirstAt_ = 0;
+
+  // The ZIP side: the locator, made at the first member read, and the current entry as the library
+  // gave it, with the file offset it had reached (the end of the entry's local header).
+  bool zip_ = false;
+  bool zipLocatorTried_ = false;
+  std::optional<ZipLocator> zipLocator_;
+  archive_entry* zipEntry_ = nullptr;
+  std::uint64_t zipEntryDataOffset_ = 0;
+  bool zipEntryDecided_ = true;
+  std::unique_ptr<ZipMemberInflater> zipMember_;
+  std::uint64_t zipReadAt_ = 0;
+  std::uint64_t zipReadEnd_ = 0;
 };
 
 // A reader positioned before the first header. `identity` (when given) receives the file's identity

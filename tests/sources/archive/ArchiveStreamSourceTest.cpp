@@ -11,6 +11,7 @@
 #include "ArchiveFixtures.h"
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
+#include "support/zip/ZipRecords.h"
 
 namespace qv {
 namespace {
@@ -265,8 +266,26 @@ TEST(ArchiveStreamSourceTest, DamagedArchivesFailAsDamaged) {
   counted[counted.size() - 1] = static_cast<char>(counted[counted.size() - 1] ^ 0x01);
   test::writeFile(badLength, counted);
 
-  for (const auto& [path, entry] : std::vector<std::pair<std::string, std::string>>{
-           {truncated, ""}, {corrupt, ""}, {tarGz, "a.log"}, {badCheck, ""}, {badLength, ""}}) {
+  // ZIP members inflated by ISA-L: a CRC-32 that does not match, a stream longer than its member.
+  const test::ZipFile zip = test::buildZip({{"x.log", content}});
+  std::string badCrc = folder.path("bad-crc.zip");
+  std::string crcBytes = zip.bytes;
+  test::setField(crcBytes, zip.members[0].local + 14, test::zipCrc(content) ^ 1, 4);
+  test::setField(crcBytes, zip.members[0].central + 16, test::zipCrc(content) ^ 1, 4);
+  test::writeFile(badCrc, crcBytes);
+  std::string cutZip = folder.path("cut-member.zip");
+  std::string cutBytes = zip.bytes;
+  test::setField(cutBytes, zip.members[0].local + 18, zip.members[0].compressedSize / 2, 4);
+  test::setField(cutBytes, zip.members[0].central + 20, zip.members[0].compressedSize / 2, 4);
+  test::writeFile(cutZip, cutBytes);
+
+  for (const auto& [path, entry] : std::vector<std::pair<std::string, std::string>>{{truncated, ""},
+                                                                                    {corrupt, ""},
+                                                                                    {tarGz, "a.log"},
+                                                                                    {badCheck, ""},
+                                                                                    {badLength, ""},
+                                                                                    {badCrc, "x.log"},
+                                                                                    {cutZip, "x.log"}}) {
     SCOPED_TRACE(path);
     ArchiveFailure failure = ArchiveFailure::None;
     auto source = openStream(path, entry, &failure);
