@@ -21,6 +21,10 @@ struct GzipDecoded {
   bool ok = false;
   Bytes out;
   std::string text;
+  // zlib only: it refused the deflate data itself (not a check of the trailer or header). ISA-L takes
+  // some such streams, a Huffman code set left incomplete among them, and the trailer's CRC-32 and
+  // length then say whether what it made is the member.
+  bool invalidStream = false;
 };
 
 // Through the decoder, the file handed over `pullSize` bytes at a time and drained `outSize` at a time.
@@ -76,6 +80,12 @@ inline GzipDecoded decodeWithZlib(const Bytes& file) {
       result.out.insert(result.out.end(), piece.data(), stream.next_out);
       if (code == Z_BUF_ERROR && stream.avail_out > 0) break;  // the input ran out
       if (code == Z_BUF_ERROR) code = Z_OK;
+    }
+    if (code == Z_DATA_ERROR && stream.msg != nullptr) {
+      const std::string message = stream.msg;
+      result.invalidStream = message != "incorrect data check" && message != "incorrect length check" &&
+                             message != "header crc mismatch" && message != "incorrect header check" &&
+                             message != "unknown compression method" && message != "unknown header flags set";
     }
     const bool headerDone = header.done == 1;
     const bool headerCheckFailed = stream.msg != nullptr && std::string(stream.msg) == "header crc mismatch";

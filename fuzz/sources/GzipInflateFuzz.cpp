@@ -1,12 +1,15 @@
 // The gzip decoder on arbitrary bytes against zlib as the peer: the first byte picks how many bytes
 // each pull hands over and how much room each read has. Both must agree on whether the file is gzip
-// and whether it decodes, and on every byte when it does.
+// and whether it decodes, and on every byte when it does. ISA-L also takes some deflate data zlib refuses
+// (a Huffman code set left incomplete): then the member's own CRC-32 and length passed, and what zlib
+// made before it refused must be where the decoder's bytes begin.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-#include "../tests/support/inflate/GzipDecoding.h"
+#include "../../tests/support/inflate/GzipDecoding.h"
 #include "sources/inflate/GzipStreamDecoder.h"
 
 namespace {
@@ -27,8 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto ours = qv::test::decodeWithIsal(file, pullSize, outSize);
   const auto peer = qv::test::decodeWithZlib(file);
   check(ours.gzip == peer.gzip);
-  check(ours.ok == peer.ok);
+  const bool takenWhereZlibRefused = ours.ok && !peer.ok && peer.invalidStream;
+  check(ours.ok == peer.ok || takenWhereZlibRefused);
   if (peer.ok) check(ours.out == peer.out);
+  if (takenWhereZlibRefused)
+    check(peer.out.size() <= ours.out.size() &&
+          std::equal(peer.out.begin(), peer.out.end(), ours.out.begin()));
   if (!ours.ok) check(!ours.text.empty());
   return 0;
 }
