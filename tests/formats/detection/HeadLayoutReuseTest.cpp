@@ -79,7 +79,9 @@ TEST(HeadLayoutReuseTest, ContextGoesOnFromDetectionAsIfItReadEveryLine) {
     const ContentDetection detection = detectFormatByContent(u"app.log", c.head, tail);
     const AppLogLayout fresh = freshLayout(c.head);
     EXPECT_EQ(makeFormatContext(kFormatAppLog, c.head, {}, &detection.headLayout).appLogLayout, fresh);
-    if (c.learns) EXPECT_GT(fresh.count, 0);
+    if (c.learns) {
+      EXPECT_GT(fresh.count, 0);
+    }
   }
 }
 
