@@ -119,7 +119,7 @@ void prepareAppLog(FormatContext& context, std::u16string_view sample, const Hea
     }
     if (!isSpaceOrTab(line[0]) && startsWithTimestamp(line)) {
       ++headerLike;
-      complete += analyzeLineHeader(line, 0).complete;
+      complete += lineHeaderComplete(line);  // the whole header is not needed, only whether it is there
     }
   }
   std::size_t threshold = std::max<std::size_t>(2, (counted + 9) / 10);
