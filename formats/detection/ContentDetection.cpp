@@ -69,11 +69,13 @@ void detectEnvelopes(DetectionInput& in) {
   }
   if (t.starts_with(u"UNA") || t.starts_with(u"UNB+"))
     add(in, kFormatEdifact, kEnvelopeScore, u"UNA / UNB at the start");
-  if (containsText(t, u"8=FIX")) {
-    std::size_t fixLines = 0;
-    for (std::size_t i = 0; i < in.headLineCount; ++i) fixLines += containsText(in.lines[i], u"8=FIX");
-    if (fixLines * 2 > in.headLineCount) add(in, kFormatFix, kEnvelopeScore, u"8=FIX messages");
-  }
+  // Most head lines must hold a message; the count stops once the lines left cannot make a majority,
+  // in place of a search of the whole head first (a line that counts lies within the trimmed head).
+  const std::size_t n = in.headLineCount;
+  std::size_t fixLines = 0;
+  for (std::size_t i = 0; i < n && (fixLines + (n - i)) * 2 > n && fixLines * 2 <= n; ++i)
+    fixLines += containsText(in.lines[i], u"8=FIX");
+  if (fixLines * 2 > n) add(in, kFormatFix, kEnvelopeScore, u"8=FIX messages");
 }
 
 void detectMySql(DetectionInput& in) {
@@ -81,8 +83,10 @@ void detectMySql(DetectionInput& in) {
   bool generalHeader = containsText(in.trimmed, kGeneralHeader);
   // Both logs start with the same server banner; without slow-query headers it is a general log.
   bool slowBanner = startsWithNoCase(in.trimmed, u"/usr/sbin/mysqld") && !generalHeader;
-  if (containsText(in.head, u"# Query_time:") || slowBanner ||
-      (containsText(in.trimmed, u"Tcp port:") && containsText(in.head, u"# Time:"))) {
+  // Both slow-log headers start with "#": one pass for the unit rules them out in most heads.
+  const bool hash = containsUnit(in.head, u'#');
+  if ((hash && containsText(in.head, u"# Query_time:")) || slowBanner ||
+      (hash && containsText(in.head, u"# Time:") && containsText(in.trimmed, u"Tcp port:"))) {
     add(in, kFormatMySqlSlow, 90, u"# Query_time headers");
   }
   if (generalHeader) add(in, kFormatMySqlGeneral, 90, u"general query log header");
@@ -260,7 +264,13 @@ void detectAppLog(DetectionInput& in) {
     recordStartReasons(reasons, starts[which], labels[which], counts[which]);
     addAppLogScore(in, recordStartConfidence(starts[which], n, fullScores[which]), std::move(reasons));
   }
-  AppLogLayout layout = learnAppLogLayout(in.lines);
+  // The head lines first, kept for the format context, which reads the same lines and more.
+  const std::span<const std::u16string_view> lines(in.lines);
+  AppLogLayoutTally tally;
+  tally.addLines(lines.first(in.headLineCount));
+  in.headLayout = tally;
+  tally.addLines(lines.subspan(in.headLineCount));
+  const AppLogLayout layout = tally.layout();
   if (layout.count == 0) return;
   // The lines whose heads fit the layout learnt are the lines that support it: no line is read again.
   const std::size_t fitting = layout.support;
@@ -363,6 +373,7 @@ ContentDetection detectFormatByContent(std::u16string_view path, std::u16string_
   ContentDetection result;
   result.sampledLines = in.lines.size();
   result.sampledChars = head.size() + tail.size();
+  result.headLayout = {head.data(), head.size(), in.headLineCount, std::move(in.headLayout)};
   chooseResult(in, result);
   return result;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/catalogue/BuiltinFormats.h"
+#include "formats/families/AppLogLayoutTally.h"
 
 namespace qv {
 
@@ -27,6 +28,8 @@ struct ContentDetection {
   std::uint64_t sampledLines = 0;
   std::uint64_t sampledChars = 0;
   double elapsedMicroseconds = 0;  // set by a caller that times the detection
+  // The head orders of the head sample's lines, for a format context made next from the same head.
+  HeadLayoutLines headLayout;
 
   // The first candidate when it is the chosen kind and not rejected.
   std::optional<DetectionCandidate> winningCandidate() const;

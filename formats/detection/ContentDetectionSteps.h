@@ -19,6 +19,7 @@ struct DetectionInput {
   std::size_t headLineCount = 0;
   bool iisName = false;
   std::vector<DetectionCandidate> candidates;
+  AppLogLayoutTally headLayout;  // the head lines' orders
 };
 
 // "#Fields:", "#Software:" and the other W3C directives; true when it added a candidate.

@@ -6,13 +6,13 @@
 #include "core/text/CharClass.h"
 #include "formats/detection/DetectionTests.h"
 #include "formats/families/AppLogHead.h"
+#include "formats/families/AppLogLayoutTally.h"
 #include "formats/families/LineRecognisers.h"
 
 namespace qv {
 
 namespace {
 
-constexpr std::uint16_t kMaxSupport = 65535;
 constexpr std::size_t kMinIisLineUnits = 30;
 constexpr std::size_t kMinIisTokens = 8;
 constexpr std::size_t kIisMethodFirst = 2;
@@ -42,64 +42,6 @@ constexpr std::u16string_view kHttpMethods[] = {
     u"SEARCH",  u"MERGE",    u"REPORT",    u"BITS_POST", u"RPC_IN_DATA", u"RPC_OUT_DATA",
 };
 
-struct KindSequence {
-  std::array<AppLogTokenKind, kAppLogLayoutTokens> kinds{};
-  std::uint8_t count = 0;
-  std::size_t lines = 0;
-
-  bool has(AppLogTokenKind kind) const {
-    return std::find(kinds.begin(), kinds.begin() + count, kind) != kinds.begin() + count;
-  }
-  bool beginsWith(const KindSequence& prefix) const {
-    return prefix.count <= count &&
-           std::equal(prefix.kinds.begin(), prefix.kinds.begin() + prefix.count, kinds.begin());
-  }
-  bool sameKinds(const KindSequence& other) const {
-    return count == other.count && std::equal(kinds.begin(), kinds.begin() + count, other.kinds.begin());
-  }
-};
-
-// Timestamp then level, followed by nothing, by one component, or by bracketed names only: the default
-// reading already handles it.
-bool isStandardOrder(const KindSequence& seq) {
-  if (seq.count < 2 || seq.kinds[0] != AppLogTokenKind::Timestamp || seq.kinds[1] != AppLogTokenKind::Level)
-    return false;
-  if (seq.count == 3 && seq.kinds[2] == AppLogTokenKind::Component) return true;
-  return std::all_of(seq.kinds.begin() + 2, seq.kinds.begin() + seq.count,
-                     [](AppLogTokenKind k) { return k == AppLogTokenKind::Bracketed; });
-}
-
-AppLogLayout layoutOf(const KindSequence& seq, std::size_t support) {
-  AppLogLayout layout;
-  layout.count = seq.count;
-  layout.tokenKinds = seq.kinds;
-  layout.support = static_cast<std::uint16_t>(std::min<std::size_t>(support, kMaxSupport));
-  bool hasComponent = seq.has(AppLogTokenKind::Component);
-  bool componentSeen = false;
-  bool bracketSeen = false;
-  for (std::size_t i = 0; i < seq.count; ++i) {
-    AppLogSlot slot = AppLogSlot::Context;
-    switch (seq.kinds[i]) {
-      case AppLogTokenKind::Timestamp:
-        slot = AppLogSlot::Timestamp;
-        break;
-      case AppLogTokenKind::Level:
-        slot = AppLogSlot::Level;
-        break;
-      case AppLogTokenKind::Component:
-        slot = componentSeen ? AppLogSlot::Context : AppLogSlot::Component;
-        componentSeen = true;
-        break;
-      default:
-        if (!bracketSeen) slot = hasComponent ? AppLogSlot::Thread : AppLogSlot::Component;
-        bracketSeen = true;
-        break;
-    }
-    layout.tokenRoles[i] = slot;
-  }
-  return layout;
-}
-
 bool isDateToken(std::u16string_view token) {
   auto separator = [](char16_t c) { return c == u'-' || c == u'/'; };
   return token.size() >= 10 && isAsciiDigit(token[0]) && isAsciiDigit(token[1]) && isAsciiDigit(token[2]) &&
@@ -128,39 +70,9 @@ bool isGroupSeparator(char16_t c) {
 }  // namespace
 
 AppLogLayout learnAppLogLayout(std::span<const std::u16string_view> lines) {
-  std::vector<KindSequence> seen;
-  std::size_t counted = 0;
-  for (std::u16string_view line : lines) {
-    if (line.empty() || isSpaceOrTab(line[0]) || line[0] == u'\r' || line[0] == u'\n') continue;
-    HeadTokens tokens = tokenizeHead(line);
-    KindSequence seq;
-    seq.count = static_cast<std::uint8_t>(tokens.count);
-    for (std::size_t i = 0; i < tokens.count; ++i) seq.kinds[i] = tokens.tokens[i].kind;
-    if (!seq.has(AppLogTokenKind::Timestamp) || !seq.has(AppLogTokenKind::Level)) continue;
-    ++counted;
-    auto same =
-        std::find_if(seen.begin(), seen.end(), [&](const KindSequence& s) { return s.sameKinds(seq); });
-    if (same == seen.end()) {
-      seq.lines = 1;
-      seen.push_back(seq);
-    } else {
-      ++same->lines;
-    }
-  }
-  const KindSequence* winner = nullptr;
-  std::size_t best = 0;
-  for (const KindSequence& candidate : seen) {
-    std::size_t support = 0;
-    for (const KindSequence& other : seen) {
-      if (other.beginsWith(candidate)) support += other.lines;
-    }
-    if (!winner || support > best || (support == best && candidate.count < winner->count)) {
-      winner = &candidate;
-      best = support;
-    }
-  }
-  if (!winner || best <= 1 || best * 10 < counted * 6 || isStandardOrder(*winner)) return {};
-  return layoutOf(*winner, best);
+  AppLogLayoutTally tally;
+  tally.addLines(lines);
+  return tally.layout();
 }
 
 bool isLevelWord(std::u16string_view text) {

@@ -23,7 +23,9 @@ SourceProbe probeSample(const SourceSample& sample, std::uint64_t size, std::u16
     probe.isBinary = true;
     return probe;
   }
-  probe.context = makeChosenFormatContext(probe.format, probe.head, options.contextOptions);
+  // Detection has just read this head: the context goes on from the line heads it read.
+  probe.context = makeChosenFormatContext(probe.format, probe.head, options.contextOptions,
+                                          &probe.format.detection.headLayout);
   return probe;
 }
 
@@ -57,8 +59,9 @@ SourceProbe probeSourceOfSize(ByteSource& source, std::uint64_t size, std::u16st
 
 std::shared_ptr<const FormatContext> makeChosenFormatContext(const DetectedFormat& chosen,
                                                              std::u16string_view head,
-                                                             const FormatContextOptions& options) {
-  FormatContext context = makeFormatContext(chosen.format.kind, head, options);
+                                                             const FormatContextOptions& options,
+                                                             const HeadLayoutLines* headLayout) {
+  FormatContext context = makeFormatContext(chosen.format.kind, head, options, headLayout);
   if (chosen.format.kind == kFormatCustom && chosen.profile) context.attachCustomFormat(chosen.profile, head);
   return makeSharedFormatContext(std::move(context));
 }

@@ -59,9 +59,11 @@ SourceProbe probeSourceOfSize(ByteSource& source, std::uint64_t size, std::u16st
                               const ProbeOptions& options);
 
 // The context for a chosen format, with its custom profile attached when the choice is one.
+// `headLayout` as makeFormatContext takes it.
 std::shared_ptr<const FormatContext> makeChosenFormatContext(const DetectedFormat& chosen,
                                                              std::u16string_view head,
-                                                             const FormatContextOptions& options);
+                                                             const FormatContextOptions& options,
+                                                             const HeadLayoutLines* headLayout = nullptr);
 
 // What a document finds again when its source was replaced: encoding, format, context and the label of
 // its line endings, from the same sample as a probe.

@@ -104,7 +104,7 @@ void prepareW3c(FormatContext& context, std::u16string_view sample) {
   if (plain > 0 && std::max(with14, with15) * 10 >= plain * 8) useW3cDefaultFields(context, with14 <= with15);
 }
 
-void prepareAppLog(FormatContext& context, std::u16string_view sample) {
+void prepareAppLog(FormatContext& context, std::u16string_view sample, const HeadLayoutLines* known) {
   auto lines = splitSampleLines(sample, kAppLogSampleLines);
   std::size_t counted = 0;
   std::size_t histogram[kMaxBracketFields] = {};
@@ -119,7 +119,7 @@ void prepareAppLog(FormatContext& context, std::u16string_view sample) {
     }
     if (!isSpaceOrTab(line[0]) && startsWithTimestamp(line)) {
       ++headerLike;
-      complete += analyzeLineHeader(line, 0).complete;
+      complete += lineHeaderComplete(line);  // the whole header is not needed, only whether it is there
     }
   }
   std::size_t threshold = std::max<std::size_t>(2, (counted + 9) / 10);
@@ -128,7 +128,14 @@ void prepareAppLog(FormatContext& context, std::u16string_view sample) {
     ++context.appLogBracketFields;
   }
   context.appLogLooseHeader = headerLike >= 2 && complete * 2 < headerLike;
-  context.appLogLayout = learnAppLogLayout(lines);
+  AppLogLayoutTally tally;
+  std::size_t from = 0;
+  if (known && known->readFrom(sample) && known->lines <= lines.size()) {
+    tally = known->tally;
+    from = known->lines;
+  }
+  tally.addLines(std::span<const std::u16string_view>(lines).subspan(from));
+  context.appLogLayout = tally.layout();
 }
 
 void prepareFix(FormatContext& context, std::u16string_view sample) {
@@ -251,7 +258,7 @@ void FormatContext::attachCustomFormat(std::shared_ptr<const CompiledFormat> for
 }
 
 FormatContext makeFormatContext(FormatKind kind, std::u16string_view sample,
-                                const FormatContextOptions& options) {
+                                const FormatContextOptions& options, const HeadLayoutLines* headLayout) {
   FormatContext context;
   context.kind = kind;
   const std::int64_t reference = options.referenceTime > 0 ? options.referenceTime : preciseNow();
@@ -286,7 +293,7 @@ FormatContext makeFormatContext(FormatKind kind, std::u16string_view sample,
       context.pattern = compileCustomPattern(options.pattern, context.patternMessage);
       break;
     case kFormatAppLog:
-      prepareAppLog(context, sample);
+      prepareAppLog(context, sample, headLayout);
       break;
     case kFormatFix:
       prepareFix(context, sample);

@@ -14,6 +14,7 @@
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/catalogue/SemanticRole.h"
 #include "formats/families/AppLogHead.h"
+#include "formats/families/AppLogLayoutTally.h"
 #include "formats/families/DelimiterSpec.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/regex/CustomPattern.h"
@@ -101,8 +102,11 @@ struct FormatContext {
 };
 
 // Prepares a context for `kind` from the beginning of the file's text; reads a bounded part of it.
+// `headLayout`, when detection read this same sample, spares the application log's head lines read
+// again.
 FormatContext makeFormatContext(FormatKind kind, std::u16string_view sample,
-                                const FormatContextOptions& options);
+                                const FormatContextOptions& options,
+                                const HeadLayoutLines* headLayout = nullptr);
 
 std::shared_ptr<FormatContext> makeSharedFormatContext(FormatContext&& context);
 

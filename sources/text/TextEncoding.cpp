@@ -181,6 +181,18 @@ std::u16string dropFirstLine(std::u16string text) {
   return text.substr(next);
 }
 
+// dropFirstLine of UTF-8 before it is decoded: a line end is a byte of its own that no sequence holds
+// and that ends any sequence cut before it, so what follows decodes as the same units. Spares decoding
+// and copying the sample twice.
+std::span<const std::uint8_t> afterFirstUtf8LineEnd(std::span<const std::uint8_t> bytes) {
+  const auto end =
+      std::find_if(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == '\r' || b == '\n'; });
+  if (end == bytes.end()) return {};
+  std::size_t next = static_cast<std::size_t>(end - bytes.begin()) + 1;
+  if (*end == '\r' && next < bytes.size() && bytes[next] == '\n') ++next;
+  return bytes.subspan(next);
+}
+
 TextEncoding chosenEncoding(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail,
                             EncodingChoice choice) {
   switch (choice) {
@@ -248,9 +260,14 @@ EncodingSample detectEncoding(const ByteSample& sample, EncodingChoice choice) {
   const auto head = sample.headBytes.subspan(std::min(bomBytesFor(result.encoding), sample.headBytes.size()));
   decodeLineBytes(result.encoding, sampleSlice(result.encoding, head, false), result.head);
   if (!sample.tailBytes.empty()) {
-    std::u16string tail;
-    decodeLineBytes(result.encoding, sampleSlice(result.encoding, sample.tailBytes, true), tail);
-    result.tail = dropFirstLine(std::move(tail));
+    const auto tailBytes = sampleSlice(result.encoding, sample.tailBytes, true);
+    if (result.encoding.kind == EncodingKind::Utf8) {
+      decodeLineBytes(result.encoding, afterFirstUtf8LineEnd(tailBytes), result.tail);
+    } else {
+      std::u16string tail;
+      decodeLineBytes(result.encoding, tailBytes, tail);
+      result.tail = dropFirstLine(std::move(tail));
+    }
   }
   return result;
 }

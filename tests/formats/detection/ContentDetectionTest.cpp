@@ -295,5 +295,39 @@ TEST(ContentDetectionTest, HostileSamplesFinish) {
   }
 }
 
+TEST(ContentDetectionTest, FixNeedsMostHeadLinesAndSlowLogHeadersTheirHash) {
+  struct Case {
+    int fixLines;
+    int otherLines;
+    bool fix;
+  };
+  // Lines holding a message first or last: the count may stop early only once the outcome is settled.
+  const Case cases[] = {{3, 2, true}, {2, 2, false},  {2, 3, false},
+                        {1, 0, true}, {21, 19, true}, {20, 20, false}};
+  for (const Case& c : cases) {
+    for (bool fixFirst : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << c.fixLines << " of " << c.fixLines + c.otherLines << (fixFirst ? " first" : " last"));
+      std::u16string fix, other;
+      for (int i = 0; i < c.fixLines; ++i) fix += u"8=FIX.4.2|9=65|35=D|10=123|\n";
+      for (int i = 0; i < c.otherLines; ++i) other += u"plain words here\n";
+      const ContentDetection d = detectFormatByContent(u"a.txt", fixFirst ? fix + other : other + fix, u"");
+      EXPECT_EQ(std::any_of(d.candidates.begin(), d.candidates.end(),
+                            [](const DetectionCandidate& k) { return k.kind == kFormatFix && !k.rejected; }),
+                c.fix);
+    }
+  }
+  const auto slow = [](std::u16string_view head) {
+    const ContentDetection d = detectFormatByContent(u"a.log", head, u"");
+    return std::any_of(d.candidates.begin(), d.candidates.end(),
+                       [](const DetectionCandidate& k) { return k.kind == kFormatMySqlSlow; });
+  };
+  EXPECT_TRUE(slow(u"x\nTcp port: 3306\n# Time: 2024-05-01T10:00:00Z\n"));
+  EXPECT_TRUE(slow(u"x\n# Time: 2024-05-01T10:00:00Z\nTcp port: 3306\n"));
+  EXPECT_FALSE(slow(u"x\nTcp port: 3306\n Time: 2024-05-01T10:00:00Z\n"));
+  EXPECT_FALSE(slow(u"x\n# Time: 2024-05-01T10:00:00Z\n"));
+  EXPECT_TRUE(slow(u"select 1;\n# Query_time: 2.5  Lock_time: 0\n"));
+}
+
 }  // namespace
 }  // namespace qv

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/text/CharClass.h"
 #include "core/text/Utf.h"
+#include "formats/families/LineRecognisers.h"
 
 namespace qv {
 namespace {
@@ -136,6 +138,40 @@ TEST(FormatContextTest, AppLogBracketFieldsAndLooseHeaders) {
                                           {});
   EXPECT_EQ(loose.appLogBracketFields, 0);
   EXPECT_TRUE(loose.appLogLooseHeader);
+}
+
+TEST(FormatContextTest, LooseHeadersCountTheHeadsTheFullAnalysisFindsComplete) {
+  // The rule as the full header analysis reads it: fewer than half the lines that open with a time
+  // carry a complete head.
+  const auto byFullAnalysis = [](std::u16string_view sample) {
+    std::size_t headerLike = 0, complete = 0;
+    for (std::u16string_view line : splitSampleLines(sample, 200)) {
+      if (isSpaceOrTab(line[0]) || !startsWithTimestamp(line)) continue;
+      ++headerLike;
+      complete += analyzeLineHeader(line, 0).complete;
+    }
+    return headerLike >= 2 && complete * 2 < headerLike;
+  };
+  const std::u16string_view samples[] = {
+      u"2024-05-01 10:00:00 INFO a\n2024-05-01 10:00:01 INFO b\n2024-05-01 10:00:02 c\n2024-05-01 10:00:03 "
+      u"d\n",
+      u"2024-05-01 10:00:00 INFO a\n2024-05-01 10:00:02 c\n2024-05-01 10:00:03 d\n",
+      u"[2024-05-01 10:00:00] [WARN] [x.Y] a\n[2024-05-01 10:00:01] b\n[2024-05-01 10:00:02] c\n",
+      u"2024-05-01T10:00:00Z [main] ERROR x.Y - a\n2024-05-01T10:00:01Z [main] b\n\tat x\n",
+      u"10:00:00.123 DEBUG a\n10:00:01 b\n10:00:02 c\n",
+      u"2024-05-01 10:00:00 error: a\n2024-05-01 10:00:01 Information b\n2024-05-01 10:00:02 notice c\n",
+      u"2024-05-01 10:00:00\n2024-05-01 10:00:01 INFO\n2024-05-01 10:00:02 WARN:\n",
+  };
+  std::size_t loose = 0;
+  for (std::u16string_view sample : samples) {
+    SCOPED_TRACE(toUtf8(sample));
+    const bool expected = byFullAnalysis(sample);
+    EXPECT_EQ(makeFormatContext(kFormatAppLog, sample, {}).appLogLooseHeader, expected);
+    loose += expected;
+  }
+  // Both outcomes are among the cases.
+  EXPECT_GT(loose, 0u);
+  EXPECT_LT(loose, std::size(samples));
 }
 
 TEST(FormatContextTest, PatternKindCompilesTheConfiguredPattern) {

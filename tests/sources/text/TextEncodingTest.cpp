@@ -334,5 +334,31 @@ TEST(TextEncoding, DisplayTextExpandsTabsPerLine) {
   }
 }
 
+TEST(TextEncoding, Utf8TailKeepsWhatFollowsTheFirstLineEndOfTheWholeDecoding) {
+  // What the tail was before it was cut in bytes: the whole sample decoded, then its first line dropped.
+  const auto decodedThenCut = [](std::string_view bytes) {
+    std::u16string text;
+    decodeLineBytes(kUtf8Encoding, asBytes(bytes), text);
+    const std::size_t end = text.find_first_of(u"\r\n");
+    if (end == std::u16string::npos) return std::u16string();
+    std::size_t next = end + 1;
+    if (text[end] == u'\r' && next < text.size() && text[next] == u'\n') ++next;
+    return text.substr(next);
+  };
+  const std::string_view tails[] = {
+      "cut\r\nnext\n",        "cut\n\r\nnext",
+      "cut\r\rnext",          "cut\r",
+      "\nfirst byte ends it", "\r\n",
+      "no line end",          "\x82\xAC euro\nafter",
+      "\xE2\x82\nafter cut",  "\xF0\x9F\x98\x80\r\n\xC3\xA9 \xC0\xAF bad\nend\xE2\x82",
+  };
+  for (std::string_view tail : tails) {
+    SCOPED_TRACE(std::string(tail));
+    const EncodingSample sample = detectEncoding({asBytes("head\n"), asBytes(tail)}, EncodingChoice::Utf8);
+    EXPECT_EQ(sample.tail, decodedThenCut(tail.substr(
+                               0, tail.size() - incompleteTailLength(kUtf8Encoding, asBytes(tail)))));
+  }
+}
+
 }  // namespace
 }  // namespace qv
