@@ -28,19 +28,25 @@ void fillResults(QStandardItemModel& model) {
   }
 }
 
+// Shows the list over the model, focused, its first row current and the events of that taken.
+bool showWithFirstRowCurrent(ResultsTable& table, QStandardItemModel& model) {
+  table.setModel(&model);
+  table.resize(500, 160);
+  table.show();
+  if (!QTest::qWaitForWindowExposed(&table)) return false;
+  table.setFocus();
+  table.setCurrentIndex(model.index(0, 0));
+  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  return true;
+}
+
 // The current row moving down the list repaints the rows it left and reached, not the column header;
 // the screen shows what a paint of the whole list shows, also once the list scrolls.
 TEST(ResultsTableTest, MovingTheCurrentRowLeavesTheHeaderAndTheScreenShowsTheWholeList) {
   QStandardItemModel model(40, 3);
   fillResults(model);
   ResultsTable table;
-  table.setModel(&model);
-  table.resize(500, 160);
-  table.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
-  table.setFocus();
-  table.setCurrentIndex(model.index(0, 0));
-  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  ASSERT_TRUE(showWithFirstRowCurrent(table, model));
   test::PaintRegions headerPaints;
   table.horizontalHeader()->viewport()->installEventFilter(&headerPaints);
 
@@ -62,13 +68,7 @@ TEST(ResultsTableTest, TheScrollBarIsPaintedWhenItsSliderMoves) {
   QStandardItemModel model(3000, 3);
   fillResults(model);
   ResultsTable table;
-  table.setModel(&model);
-  table.resize(500, 160);
-  table.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
-  table.setFocus();
-  table.setCurrentIndex(model.index(0, 0));
-  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  ASSERT_TRUE(showWithFirstRowCurrent(table, model));
   QScrollBar& bar = *table.verticalScrollBar();
   test::PaintRegions barPaints;
   bar.installEventFilter(&barPaints);

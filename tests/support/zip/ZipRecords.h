@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/inflate/ZlibDeflate.h"
+
 namespace qv::test {
 
 struct ZipMemberSpec {
@@ -36,17 +38,7 @@ struct ZipFile {
 };
 
 inline std::string rawDeflate(std::string_view data, int level) {
-  z_stream stream{};
-  EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
+  return zlibDeflate(data, level, -15);
 }
 
 inline std::uint32_t zipCrc(std::string_view data) {
