@@ -156,8 +156,10 @@ Status collectText(LineScanner& scanner, const Frame& frame, std::uint64_t budge
 
 }  // namespace
 
-Result<RecordSpan> recordAt(LineScanner& scanner, const FormatContext& format, std::uint64_t position,
-                            std::uint64_t textBudget, std::vector<std::uint8_t>& scratch) {
+namespace {
+
+Result<RecordSpan> frameRecord(LineScanner& scanner, const FormatContext& format, std::uint64_t position,
+                               bool lookBack, std::uint64_t textBudget, std::vector<std::uint8_t>& scratch) {
   if (scanner.dataStart() >= scanner.dataEnd())
     return makeError(ErrorKind::InvalidArgument, "recordAt: empty document");
   auto holdingStart = scanner.lineStartOf(position);
@@ -166,7 +168,7 @@ Result<RecordSpan> recordAt(LineScanner& scanner, const FormatContext& format, s
   if (!holding) return holding.error();
 
   ContinuationTest test(scanner, format, scratch);
-  auto frame = walkBackward(scanner, test, *holding);
+  auto frame = lookBack ? walkBackward(scanner, test, *holding) : Result<Frame>(Frame{*holding, *holding});
   if (!frame) return frame.error();
   if (auto walked = walkForward(scanner, test, *frame); !walked) return walked.error();
 
@@ -177,6 +179,18 @@ Result<RecordSpan> recordAt(LineScanner& scanner, const FormatContext& format, s
   if (auto collected = collectText(scanner, *frame, textBudget, scratch, span); !collected)
     return collected.error();
   return span;
+}
+
+}  // namespace
+
+Result<RecordSpan> recordAt(LineScanner& scanner, const FormatContext& format, std::uint64_t position,
+                            std::uint64_t textBudget, std::vector<std::uint8_t>& scratch) {
+  return frameRecord(scanner, format, position, true, textBudget, scratch);
+}
+
+Result<RecordSpan> recordFrom(LineScanner& scanner, const FormatContext& format, std::uint64_t start,
+                              std::uint64_t textBudget, std::vector<std::uint8_t>& scratch) {
+  return frameRecord(scanner, format, start, false, textBudget, scratch);
 }
 
 Result<RecordStep> adjacentRecordStart(LineScanner& scanner, const FormatContext& format,

@@ -129,6 +129,50 @@ TEST(RecordFraming, RecordsStopAtTheirLineAndByteLimits) {
   EXPECT_GT(big.end - big.start + wideFrame.size(), kMaxRecordBytes);
 }
 
+// Framed forward from each piece's end, a record the limits cut is given as pieces that follow one
+// another without overlap up to the next record, each within the limits; a record framed from its own
+// start is the record recordAt frames.
+TEST(RecordFraming, FramingForwardFromAStartGivesACutRecordPieceByPiece) {
+  const FormatContext applog = contextFor(kFormatAppLog);
+  const std::string wideFrame = "    at " + std::string(3000, 'x') + "\n";
+  struct Case {
+    std::string frameLine;
+    int frames;
+    std::size_t pieces;
+  };
+  const Case cases[] = {{std::string(kFrame), 4100, 3}, {wideFrame, 2900, 3}};
+  for (const Case& c : cases) {
+    std::string text(kEntry);
+    for (int i = 0; i < c.frames; ++i) text += c.frameLine;
+    const std::uint64_t recordEnd = text.size();
+    text += kEntry;
+    ScannerFixture f(text, 4096, 65536);
+    std::vector<Framed> pieces;
+    for (std::uint64_t at = 0; at < recordEnd;) {
+      auto span = recordFrom(f.scanner, applog, at, 1 << 20, f.scratch);
+      ASSERT_TRUE(span);
+      ASSERT_EQ(span->start, at);
+      ASSERT_GT(span->end, at);
+      EXPECT_LE(span->lineCount, kMaxRecordLines);
+      EXPECT_LE(span->end - span->start, kMaxRecordBytes);
+      pieces.push_back({span->start, span->end, span->status, span->lineCount});
+      at = span->end;
+    }
+    ASSERT_EQ(pieces.size(), c.pieces) << c.frames;
+    EXPECT_EQ(pieces.back().end, recordEnd);
+    EXPECT_EQ(pieces.back().status, RecordSpanStatus::closed);
+    EXPECT_EQ(pieces.front(), frame(f, applog, 0));
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_EQ(pieces[i].status, RecordSpanStatus::split);
+    // The record after it, framed from its start either way.
+    auto after = recordFrom(f.scanner, applog, recordEnd, 1 << 20, f.scratch);
+    ASSERT_TRUE(after);
+    EXPECT_EQ((Framed{after->start, after->end, after->status, after->lineCount}),
+              frame(f, applog, recordEnd));
+  }
+  ScannerFixture empty("");
+  EXPECT_FALSE(recordFrom(empty.scanner, applog, 0, 16, empty.scratch));
+}
+
 TEST(RecordFraming, PiecesOfALongLineStayInOneRecord) {
   // The scanner cuts lines at multiples of 16 bytes: the long frame's piece from 64 on reads as an entry
   // of its own, and the entry after it comes in pieces too.
