@@ -694,7 +694,8 @@ void OccurrenceCapture::readAfterTrigger(ItemCapture& item, bool final) {
     if (item.sameFileAsTrigger && triggerMayGrow_ && item.generation == 1) return;
     const bool windowOpen = item.windowEnd != 0 && !item.windowPassed;
     if (item.afterCount >= item.request.recordsAfter && !windowOpen) return;
-    auto span = reader.recordAt(item.position);
+    // On from the last record's end: framing back from there would find a cut record's start again.
+    auto span = reader.recordFrom(item.position);
     if (!span) {
       item.problems.push_back(u"reading the records after the trigger failed: " + errorText(span.error()));
       item.done = true;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "alerts/metrics/MetricConditionResult.h"
 #include "core/base/Format.h"
@@ -140,6 +141,33 @@ TEST_F(CaptureFixture, KeepsTheRecordsBeforeAndAfterTheTrigger) {
                                                                           {1, u"after one"},
                                                                           {2, u"after two"}}));
   EXPECT_FALSE(std::filesystem::exists(temp.path("Incidents/" + utf16ToUtf8(id) + "/item-1.pre.jsonl")));
+}
+
+// A record after the trigger that is longer than the framing's 2,000 lines is kept as its two pieces,
+// each once, and the record after it comes next.
+TEST_F(CaptureFixture, ALongRecordAfterTheTriggerIsKeptPieceByPiece) {
+  const std::string head = "2026-03-01T08:00:01Z WARN long trace\n";
+  const std::string frame = "\tat frame\n";
+  temp.write("app.log", "2026-03-01T08:00:00Z ERROR disk full\n");
+  const std::u16string id = service->onAlert(alert(0, 3), eventAt("disk full"), captureFile(), 0, nullptr);
+  runNow();
+  const std::uint64_t longStart = temp.read("app.log").size();
+  std::string trace = head;
+  for (int i = 0; i < 2'100; ++i) trace += frame;
+  append(trace + "2026-03-01T08:00:02Z INFO after one\n2026-03-01T08:00:03Z INFO after two\n");
+  now += 2 * kSecond;
+  runNow();
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence);
+  ASSERT_FALSE(occurrence->items.empty());
+  EXPECT_EQ(occurrence->items[0].state, ItemState::complete);
+  std::vector<std::tuple<std::int32_t, std::uint64_t, std::uint32_t>> after;
+  for (const KeptRecord& record : keptRecords(id, occurrence->items[0].payload))
+    if (record.rel > 0) after.emplace_back(record.rel, record.start, record.lines);
+  const std::uint64_t secondPiece = longStart + head.size() + 1'999 * frame.size();
+  const std::uint64_t afterOne = longStart + trace.size();
+  EXPECT_EQ(after, (std::vector<std::tuple<std::int32_t, std::uint64_t, std::uint32_t>>{
+                       {1, longStart, 2'000}, {2, secondPiece, 101}, {3, afterOne, 1}}));
 }
 
 TEST_F(CaptureFixture, TooFewRecordsAfterByTheDeadlineMakeItPartial) {
