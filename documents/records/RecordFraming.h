@@ -25,6 +25,12 @@ Result<RecordSpan> recordAt(LineScanner& scanner, const FormatContext& format, s
 Result<RecordSpan> recordFrom(LineScanner& scanner, const FormatContext& format, std::uint64_t start,
                               std::uint64_t textBudget, std::vector<std::uint8_t>& scratch);
 
+// The record that ends at `end` (a record's start or the data end), framed back from the line before it
+// and not past `end`: a walk back from a record the limits cut gets each piece once, none overlapping the
+// record it came from. Fails with "recordBefore: no record before the data start" at the data start.
+Result<RecordSpan> recordBefore(LineScanner& scanner, const FormatContext& format, std::uint64_t end,
+                                std::uint64_t textBudget, std::vector<std::uint8_t>& scratch);
+
 // The start of the next (`forward`) or previous record; not found at the last or the first record.
 Result<RecordStep> adjacentRecordStart(LineScanner& scanner, const FormatContext& format,
                                        std::uint64_t position, bool forward,

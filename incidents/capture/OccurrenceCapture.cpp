@@ -489,20 +489,17 @@ void OccurrenceCapture::readBeforeTrigger(ItemCapture& item) {
         limited = true;
         return false;
       }
-      auto previous = reader.previousRecordStart(position);
-      if (!previous) {
-        item.problems.push_back(u"reading the records before the trigger failed: " +
-                                errorText(previous.error()));
-        return false;
-      }
-      if (!previous->found || previous->offset >= position) return true;
-      auto span = reader.recordAt(previous->offset);
+      if (position <= reader.dataStart()) return true;
+      // The record ending where the last one starts: a record the limits cut is kept piece by piece, each
+      // piece once, with none of its lines skipped or kept twice.
+      auto span = reader.recordBefore(position);
       if (!span) {
         item.problems.push_back(u"reading the records before the trigger failed: " + errorText(span.error()));
         return false;
       }
+      if (span->start >= position) return true;
       ++readCount;
-      position = previous->offset;
+      position = span->start;
       bool keptForTime = false;
       KeptRecord record =
           keptRecordOf(*span, reader, -static_cast<std::int32_t>(lines.size() + 1), generation);

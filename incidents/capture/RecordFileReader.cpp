@@ -53,6 +53,10 @@ Result<RecordSpan> RecordFileReader::spanFrom(std::uint64_t start) {
   return qv::recordFrom(scanner_, *format_, start, 0, scratch_);
 }
 
+Result<RecordSpan> RecordFileReader::recordBefore(std::uint64_t end) {
+  return qv::recordBefore(scanner_, *format_, end, kRecordTextBudget, scratch_);
+}
+
 Result<RecordStep> RecordFileReader::previousRecordStart(std::uint64_t start) {
   return adjacentRecordStart(scanner_, *format_, start, false, scratch_);
 }

@@ -56,6 +56,8 @@ class RecordFileReader {
   // a walk on from the end of the record before uses these, so that it never sees a cut record again.
   Result<RecordSpan> recordFrom(std::uint64_t start, std::uint64_t textBudget = kRecordTextBudget);
   Result<RecordSpan> spanFrom(std::uint64_t start);
+  // The record ending at `end` (a record's start), framed back and never past `end`: for walks back.
+  Result<RecordSpan> recordBefore(std::uint64_t end);
   // The start of the record before the one starting at `start`; not found at the first record.
   Result<RecordStep> previousRecordStart(std::uint64_t start);
   // The trigger's match as characters of the record's text: [begin, end) clipped to the text.

@@ -129,9 +129,9 @@ TEST(RecordFraming, RecordsStopAtTheirLineAndByteLimits) {
   EXPECT_GT(big.end - big.start + wideFrame.size(), kMaxRecordBytes);
 }
 
-// Framed forward from each piece's end, a record the limits cut is given as pieces that follow one
-// another without overlap up to the next record, each within the limits; a record framed from its own
-// start is the record recordAt frames.
+// Framed forward from each piece's end, or back from each piece's start, a record the limits cut is given
+// as pieces that follow one another without overlap, each within the limits; a record framed from its
+// own start is the record recordAt frames.
 TEST(RecordFraming, FramingForwardFromAStartGivesACutRecordPieceByPiece) {
   const FormatContext applog = contextFor(kFormatAppLog);
   const std::string wideFrame = "    at " + std::string(3000, 'x') + "\n";
@@ -163,6 +163,19 @@ TEST(RecordFraming, FramingForwardFromAStartGivesACutRecordPieceByPiece) {
     EXPECT_EQ(pieces.back().status, RecordSpanStatus::closed);
     EXPECT_EQ(pieces.front(), frame(f, applog, 0));
     for (std::size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_EQ(pieces[i].status, RecordSpanStatus::split);
+    // Back from the record's end each piece ends where the one after it starts.
+    std::uint64_t backLines = 0;
+    for (std::uint64_t end = recordEnd; end > 0;) {
+      auto span = recordBefore(f.scanner, applog, end, 2 * kMaxRecordBytes, f.scratch);
+      ASSERT_TRUE(span);
+      ASSERT_EQ(span->end, end);
+      ASSERT_LT(span->start, end);
+      EXPECT_LE(span->end - span->start, kMaxRecordBytes);
+      EXPECT_EQ(span->status, RecordSpanStatus::split);
+      backLines += span->lineCount;
+      end = span->start;
+    }
+    EXPECT_EQ(backLines, static_cast<std::uint64_t>(c.frames + 1));
     // The record after it, framed from its start either way.
     auto after = recordFrom(f.scanner, applog, recordEnd, 1 << 20, f.scratch);
     ASSERT_TRUE(after);
@@ -171,6 +184,7 @@ TEST(RecordFraming, FramingForwardFromAStartGivesACutRecordPieceByPiece) {
   }
   ScannerFixture empty("");
   EXPECT_FALSE(recordFrom(empty.scanner, applog, 0, 16, empty.scratch));
+  EXPECT_FALSE(recordBefore(empty.scanner, applog, 0, 16, empty.scratch));
 }
 
 TEST(RecordFraming, PiecesOfALongLineStayInOneRecord) {
