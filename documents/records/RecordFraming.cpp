@@ -101,7 +101,8 @@ Result<Frame> walkBackward(LineScanner& scanner, ContinuationTest& test, const L
   return frame;
 }
 
-Status walkForward(LineScanner& scanner, ContinuationTest& test, Frame& frame) {
+// Walks on from the frame's last line; a record the caller knows is cut at `stop` ends there as split.
+Status walkForward(LineScanner& scanner, ContinuationTest& test, std::uint64_t stop, Frame& frame) {
   const FramingLimits& limits = test.limits();
   RecordSpanStatus status = RecordSpanStatus::closed;
   for (;;) {
@@ -116,7 +117,8 @@ Status walkForward(LineScanner& scanner, ContinuationTest& test, Frame& frame) {
     auto continues = test.continues(*next, frame.last);
     if (!continues) return continues.error();
     if (!*continues) break;
-    if (frame.lines + 1 > limits.maxLines || next->nextStart - frame.first.start > limits.maxBytes) {
+    if (next->start >= stop || frame.lines + 1 > limits.maxLines ||
+        next->nextStart - frame.first.start > limits.maxBytes) {
       status = RecordSpanStatus::split;
       break;
     }
@@ -156,8 +158,11 @@ Status collectText(LineScanner& scanner, const Frame& frame, std::uint64_t budge
 
 }  // namespace
 
-Result<RecordSpan> recordAt(LineScanner& scanner, const FormatContext& format, std::uint64_t position,
-                            std::uint64_t textBudget, std::vector<std::uint8_t>& scratch) {
+namespace {
+
+Result<RecordSpan> frameRecord(LineScanner& scanner, const FormatContext& format, std::uint64_t position,
+                               bool lookBack, std::uint64_t stop, std::uint64_t textBudget,
+                               std::vector<std::uint8_t>& scratch) {
   if (scanner.dataStart() >= scanner.dataEnd())
     return makeError(ErrorKind::InvalidArgument, "recordAt: empty document");
   auto holdingStart = scanner.lineStartOf(position);
@@ -166,9 +171,9 @@ Result<RecordSpan> recordAt(LineScanner& scanner, const FormatContext& format, s
   if (!holding) return holding.error();
 
   ContinuationTest test(scanner, format, scratch);
-  auto frame = walkBackward(scanner, test, *holding);
+  auto frame = lookBack ? walkBackward(scanner, test, *holding) : Result<Frame>(Frame{*holding, *holding});
   if (!frame) return frame.error();
-  if (auto walked = walkForward(scanner, test, *frame); !walked) return walked.error();
+  if (auto walked = walkForward(scanner, test, stop, *frame); !walked) return walked.error();
 
   RecordSpan span;
   span.start = frame->first.start;
@@ -177,6 +182,26 @@ Result<RecordSpan> recordAt(LineScanner& scanner, const FormatContext& format, s
   if (auto collected = collectText(scanner, *frame, textBudget, scratch, span); !collected)
     return collected.error();
   return span;
+}
+
+}  // namespace
+
+Result<RecordSpan> recordAt(LineScanner& scanner, const FormatContext& format, std::uint64_t position,
+                            std::uint64_t textBudget, std::vector<std::uint8_t>& scratch) {
+  return frameRecord(scanner, format, position, true, UINT64_MAX, textBudget, scratch);
+}
+
+Result<RecordSpan> recordFrom(LineScanner& scanner, const FormatContext& format, std::uint64_t start,
+                              std::uint64_t textBudget, std::vector<std::uint8_t>& scratch) {
+  return frameRecord(scanner, format, start, false, UINT64_MAX, textBudget, scratch);
+}
+
+Result<RecordSpan> recordBefore(LineScanner& scanner, const FormatContext& format, std::uint64_t end,
+                                std::uint64_t textBudget, std::vector<std::uint8_t>& scratch) {
+  if (end <= scanner.dataStart() || end - scanner.dataStart() < scanner.unitSize())
+    return makeError(ErrorKind::InvalidArgument, "recordBefore: no record before the data start");
+  const std::uint64_t last = std::min(end, scanner.dataEnd()) - scanner.unitSize();
+  return frameRecord(scanner, format, last, true, end, textBudget, scratch);
 }
 
 Result<RecordStep> adjacentRecordStart(LineScanner& scanner, const FormatContext& format,

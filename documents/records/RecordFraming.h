@@ -19,6 +19,18 @@ namespace qv {
 Result<RecordSpan> recordAt(LineScanner& scanner, const FormatContext& format, std::uint64_t position,
                             std::uint64_t textBudget, std::vector<std::uint8_t>& scratch);
 
+// The record whose first line holds `start`, framed forward only. A walk that goes on from the end of
+// the record before uses it: framing back from inside a record the limits cut would find the record's
+// start again, so the walk would see the cut record's lines over and over. Fails as recordAt does.
+Result<RecordSpan> recordFrom(LineScanner& scanner, const FormatContext& format, std::uint64_t start,
+                              std::uint64_t textBudget, std::vector<std::uint8_t>& scratch);
+
+// The record that ends at `end` (a record's start or the data end), framed back from the line before it
+// and not past `end`: a walk back from a record the limits cut gets each piece once, none overlapping the
+// record it came from. Fails with "recordBefore: no record before the data start" at the data start.
+Result<RecordSpan> recordBefore(LineScanner& scanner, const FormatContext& format, std::uint64_t end,
+                                std::uint64_t textBudget, std::vector<std::uint8_t>& scratch);
+
 // The start of the next (`forward`) or previous record; not found at the last or the first record.
 Result<RecordStep> adjacentRecordStart(LineScanner& scanner, const FormatContext& format,
                                        std::uint64_t position, bool forward,

@@ -153,7 +153,7 @@ bool EvidenceCaptureJob::captureHitContext(PlanEntry& entry, RecordFileReader& r
         break;
       }
       // Counting needs no text; the window needs the record's time.
-      auto next = forth.needsTime() ? reader.recordAt(end) : reader.spanAt(end);
+      auto next = forth.needsTime() ? reader.recordFrom(end) : reader.spanFrom(end);
       if (!next || next->end <= end) break;
       if (!forth.take(forth.needsTime() ? reader.timeOf(next->text) : RecordTime{})) break;
       end = std::min(next->end, searched);
@@ -199,7 +199,7 @@ void EvidenceCaptureJob::captureTimeWindow(PlanEntry& entry, RecordFileReader& r
     RecordTime time = reader.timeOf(probe->text);
     for (int step = 0; !utcTicksOf(time) && step < kMaxProbeSteps && probe->end > position; ++step) {
       position = probe->end;
-      probe = reader.recordAt(position);
+      probe = reader.recordFrom(position);
       if (!probe) break;
       time = reader.timeOf(probe->text);
     }
@@ -225,7 +225,8 @@ void EvidenceCaptureJob::captureTimeWindow(PlanEntry& entry, RecordFileReader& r
       break;
     }
     ++scanned;
-    auto record = reader.recordAt(position);
+    // Framed on from the last record's end, as the hit's context is walked forward.
+    auto record = reader.recordFrom(position);
     if (!record || record->end <= position) break;
     const RecordTime time = reader.timeOf(record->text);
     const WindowPlace place = window_.place(time);

@@ -115,7 +115,9 @@ bool EvidenceCaptureJob::writeSource(PlanEntry& entry) {
     range.artifactOffset = memberBytes_;
     for (std::uint64_t position = start; position < end;) {
       if (cancelled()) return fail({}, EvidenceFailureKind::cancelled);
-      auto record = reader->recordAt(position);
+      // Each step goes on from the end of the last, so a record the limits cut is written piece by piece,
+      // each piece once, and whole: original.txt holds every byte of the range.
+      auto record = reader->recordFrom(position, RecordFileReader::kWholeRecordText);
       if (!record) {
         // The member keeps what was read; the source says where it stopped.
         listed.state = u"partial";
@@ -130,7 +132,7 @@ bool EvidenceCaptureJob::writeSource(PlanEntry& entry) {
         range.lastTime = time;
         addTime(listed, time);
       }
-      std::u16string text = record->text.substr(0, kRecordTextLimit);
+      std::u16string& text = record->text;
       replacements += redactTextBlock(text, *redactor);
       std::string line = utf16ToUtf8(text);
       line += '\n';
@@ -171,7 +173,8 @@ bool EvidenceCaptureJob::writeRecords(PlanEntry& entry, RecordFileReader& reader
   for (const auto& [start, end] : entry.ranges) {
     for (std::uint64_t position = start; position < end;) {
       if (cancelled()) return fail({}, EvidenceFailureKind::cancelled);
-      auto record = reader.recordAt(position);
+      // Read whole, as for original.txt, so that a long piece counts all its lines.
+      auto record = reader.recordFrom(position, RecordFileReader::kWholeRecordText);
       if (!record || record->end <= position) break;
       KeptRecord kept;
       kept.start = record->start;

@@ -489,20 +489,17 @@ void OccurrenceCapture::readBeforeTrigger(ItemCapture& item) {
         limited = true;
         return false;
       }
-      auto previous = reader.previousRecordStart(position);
-      if (!previous) {
-        item.problems.push_back(u"reading the records before the trigger failed: " +
-                                errorText(previous.error()));
-        return false;
-      }
-      if (!previous->found || previous->offset >= position) return true;
-      auto span = reader.recordAt(previous->offset);
+      if (position <= reader.dataStart()) return true;
+      // The record ending where the last one starts: a record the limits cut is kept piece by piece, each
+      // piece once, with none of its lines skipped or kept twice.
+      auto span = reader.recordBefore(position);
       if (!span) {
         item.problems.push_back(u"reading the records before the trigger failed: " + errorText(span.error()));
         return false;
       }
+      if (span->start >= position) return true;
       ++readCount;
-      position = previous->offset;
+      position = span->start;
       bool keptForTime = false;
       KeptRecord record =
           keptRecordOf(*span, reader, -static_cast<std::int32_t>(lines.size() + 1), generation);
@@ -694,7 +691,8 @@ void OccurrenceCapture::readAfterTrigger(ItemCapture& item, bool final) {
     if (item.sameFileAsTrigger && triggerMayGrow_ && item.generation == 1) return;
     const bool windowOpen = item.windowEnd != 0 && !item.windowPassed;
     if (item.afterCount >= item.request.recordsAfter && !windowOpen) return;
-    auto span = reader.recordAt(item.position);
+    // On from the last record's end: framing back from there would find a cut record's start again.
+    auto span = reader.recordFrom(item.position);
     if (!span) {
       item.problems.push_back(u"reading the records after the trigger failed: " + errorText(span.error()));
       item.done = true;

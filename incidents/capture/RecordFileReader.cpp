@@ -45,6 +45,18 @@ Result<RecordSpan> RecordFileReader::spanAt(std::uint64_t position) {
   return qv::recordAt(scanner_, *format_, position, 0, scratch_);
 }
 
+Result<RecordSpan> RecordFileReader::recordFrom(std::uint64_t start, std::uint64_t textBudget) {
+  return qv::recordFrom(scanner_, *format_, start, textBudget, scratch_);
+}
+
+Result<RecordSpan> RecordFileReader::spanFrom(std::uint64_t start) {
+  return qv::recordFrom(scanner_, *format_, start, 0, scratch_);
+}
+
+Result<RecordSpan> RecordFileReader::recordBefore(std::uint64_t end) {
+  return qv::recordBefore(scanner_, *format_, end, kRecordTextBudget, scratch_);
+}
+
 Result<RecordStep> RecordFileReader::previousRecordStart(std::uint64_t start) {
   return adjacentRecordStart(scanner_, *format_, start, false, scratch_);
 }

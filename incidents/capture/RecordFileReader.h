@@ -12,6 +12,7 @@
 #include "core/files/FileIdentity.h"
 #include "documents/records/RecordSpan.h"
 #include "formats/profile/FormatContext.h"
+#include "formats/record/MultiLineRecord.h"
 #include "formats/record/ParsedRecord.h"
 #include "incidents/model/AlertOccurrence.h"
 #include "sources/file/FileSource.h"
@@ -27,6 +28,8 @@ class RecordFileReader {
   static constexpr std::uint64_t kMaxLineLength = 16'384;
   // Text of one record, in UTF-16 units.
   static constexpr std::uint64_t kRecordTextBudget = 1'048'576;
+  // Enough for every unit of any record the framing limits allow.
+  static constexpr std::uint64_t kWholeRecordText = kMaxRecordBytes + kMaxLineLength;
 
   static Result<std::unique_ptr<RecordFileReader>> open(std::u16string_view path,
                                                         const TextEncoding& encoding,
@@ -49,6 +52,12 @@ class RecordFileReader {
   Result<RecordSpan> recordAt(std::uint64_t position);
   // The same record's bounds, lines and status without its text: for walks that only count records.
   Result<RecordSpan> spanAt(std::uint64_t position);
+  // The record (or the piece of one the limits cut) whose first line holds `start`, framed forward only:
+  // a walk on from the end of the record before uses these, so that it never sees a cut record again.
+  Result<RecordSpan> recordFrom(std::uint64_t start, std::uint64_t textBudget = kRecordTextBudget);
+  Result<RecordSpan> spanFrom(std::uint64_t start);
+  // The record ending at `end` (a record's start), framed back and never past `end`: for walks back.
+  Result<RecordSpan> recordBefore(std::uint64_t end);
   // The start of the record before the one starting at `start`; not found at the first record.
   Result<RecordStep> previousRecordStart(std::uint64_t start);
   // The trigger's match as characters of the record's text: [begin, end) clipped to the text.

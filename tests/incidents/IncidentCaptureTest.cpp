@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "alerts/metrics/MetricConditionResult.h"
 #include "core/base/Format.h"
@@ -140,6 +141,43 @@ TEST_F(CaptureFixture, KeepsTheRecordsBeforeAndAfterTheTrigger) {
                                                                           {1, u"after one"},
                                                                           {2, u"after two"}}));
   EXPECT_FALSE(std::filesystem::exists(temp.path("Incidents/" + utf16ToUtf8(id) + "/item-1.pre.jsonl")));
+}
+
+// A record before or after the trigger that is longer than the framing's 2,000 lines is kept as pieces,
+// each once and none overlapping, and the records beyond it come next. Back from the trigger the pieces
+// are framed back from their ends, after it forward from their starts.
+TEST_F(CaptureFixture, ALongRecordBeforeOrAfterTheTriggerIsKeptPieceByPiece) {
+  const std::string head = "2026-03-01T08:00:01Z WARN long trace\n";
+  const std::string frame = "\tat frame\n";
+  std::string trace = head;
+  for (int i = 0; i < 2'100; ++i) trace += frame;
+  const std::string first = "2026-03-01T08:00:00Z INFO first\n";
+  // Probed before the trace is written, as the tab that raised the alert would have found it.
+  temp.write("app.log", first);
+  const CaptureFile file = captureFile();
+  append(trace + "2026-03-01T08:00:02Z ERROR disk full\n");
+  const std::u16string id = service->onAlert(alert(3, 3), eventAt("disk full"), file, 0, nullptr);
+  runNow();
+  const std::uint64_t laterStart = temp.read("app.log").size();
+  append(trace + "2026-03-01T08:00:03Z INFO after one\n2026-03-01T08:00:04Z INFO after two\n");
+  now += 2 * kSecond;
+  runNow();
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence);
+  ASSERT_FALSE(occurrence->items.empty());
+  EXPECT_EQ(occurrence->items[0].state, ItemState::complete);
+  using Kept = std::tuple<std::int32_t, std::uint64_t, std::uint32_t>;  // rel, start, lines
+  std::vector<Kept> kept;
+  for (const KeptRecord& record : keptRecords(id, occurrence->items[0].payload))
+    if (record.rel != 0) kept.emplace_back(record.rel, record.start, record.lines);
+  std::sort(kept.begin(), kept.end());
+  const std::uint64_t earlierStart = first.size();
+  EXPECT_EQ(kept, (std::vector<Kept>{{-3, 0, 1},
+                                     {-2, earlierStart, 101},
+                                     {-1, earlierStart + head.size() + 100 * frame.size(), 2'000},
+                                     {1, laterStart, 2'000},
+                                     {2, laterStart + head.size() + 1'999 * frame.size(), 101},
+                                     {3, laterStart + trace.size(), 1}}));
 }
 
 TEST_F(CaptureFixture, TooFewRecordsAfterByTheDeadlineMakeItPartial) {

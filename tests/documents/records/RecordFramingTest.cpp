@@ -129,6 +129,64 @@ TEST(RecordFraming, RecordsStopAtTheirLineAndByteLimits) {
   EXPECT_GT(big.end - big.start + wideFrame.size(), kMaxRecordBytes);
 }
 
+// Framed forward from each piece's end, or back from each piece's start, a record the limits cut is given
+// as pieces that follow one another without overlap, each within the limits; a record framed from its
+// own start is the record recordAt frames.
+TEST(RecordFraming, FramingForwardFromAStartGivesACutRecordPieceByPiece) {
+  const FormatContext applog = contextFor(kFormatAppLog);
+  const std::string wideFrame = "    at " + std::string(3000, 'x') + "\n";
+  struct Case {
+    std::string frameLine;
+    int frames;
+    std::size_t pieces;
+  };
+  const Case cases[] = {{std::string(kFrame), 4100, 3}, {wideFrame, 2900, 3}};
+  for (const Case& c : cases) {
+    std::string text(kEntry);
+    for (int i = 0; i < c.frames; ++i) text += c.frameLine;
+    const std::uint64_t recordEnd = text.size();
+    text += kEntry;
+    ScannerFixture f(text, 4096, 65536);
+    std::vector<Framed> pieces;
+    for (std::uint64_t at = 0; at < recordEnd;) {
+      auto span = recordFrom(f.scanner, applog, at, 1 << 20, f.scratch);
+      ASSERT_TRUE(span);
+      ASSERT_EQ(span->start, at);
+      ASSERT_GT(span->end, at);
+      EXPECT_LE(span->lineCount, kMaxRecordLines);
+      EXPECT_LE(span->end - span->start, kMaxRecordBytes);
+      pieces.push_back({span->start, span->end, span->status, span->lineCount});
+      at = span->end;
+    }
+    ASSERT_EQ(pieces.size(), c.pieces) << c.frames;
+    EXPECT_EQ(pieces.back().end, recordEnd);
+    EXPECT_EQ(pieces.back().status, RecordSpanStatus::closed);
+    EXPECT_EQ(pieces.front(), frame(f, applog, 0));
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_EQ(pieces[i].status, RecordSpanStatus::split);
+    // Back from the record's end each piece ends where the one after it starts.
+    std::uint64_t backLines = 0;
+    for (std::uint64_t end = recordEnd; end > 0;) {
+      auto span = recordBefore(f.scanner, applog, end, 2 * kMaxRecordBytes, f.scratch);
+      ASSERT_TRUE(span);
+      ASSERT_EQ(span->end, end);
+      ASSERT_LT(span->start, end);
+      EXPECT_LE(span->end - span->start, kMaxRecordBytes);
+      EXPECT_EQ(span->status, RecordSpanStatus::split);
+      backLines += span->lineCount;
+      end = span->start;
+    }
+    EXPECT_EQ(backLines, static_cast<std::uint64_t>(c.frames + 1));
+    // The record after it, framed from its start either way.
+    auto after = recordFrom(f.scanner, applog, recordEnd, 1 << 20, f.scratch);
+    ASSERT_TRUE(after);
+    EXPECT_EQ((Framed{after->start, after->end, after->status, after->lineCount}),
+              frame(f, applog, recordEnd));
+  }
+  ScannerFixture empty("");
+  EXPECT_FALSE(recordFrom(empty.scanner, applog, 0, 16, empty.scratch));
+  EXPECT_FALSE(recordBefore(empty.scanner, applog, 0, 16, empty.scratch));
+}
+
 TEST(RecordFraming, PiecesOfALongLineStayInOneRecord) {
   // The scanner cuts lines at multiples of 16 bytes: the long frame's piece from 64 on reads as an entry
   // of its own, and the entry after it comes in pieces too.

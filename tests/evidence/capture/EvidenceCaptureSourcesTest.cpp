@@ -22,6 +22,7 @@
 #include "evidence/store/EvidenceStore.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/catalogue/FormatReference.h"
+#include "formats/record/MultiLineRecord.h"
 #include "sources/file/FileSource.h"
 #include "support/files/SharedFixtures.h"
 #include "support/files/TempFolder.h"
@@ -199,6 +200,72 @@ TEST_F(EvidenceCaptureSourcesTest, RecordContextCountsMultiLineAndSplitRecords) 
     ASSERT_EQ(m.sources[0].ranges.size(), 1u) << c.hit;
     EXPECT_EQ(m.sources[0].ranges[0].sourceStart, c.from) << c.hit;
     EXPECT_EQ(m.sources[0].ranges[0].sourceEnd, c.to) << c.hit;
+  }
+}
+
+// A record over the framing's line or byte limit, in a hit's context, is kept as the pieces framing it
+// forward from its start makes: original.txt holds the range's bytes once, records.jsonl each piece once
+// and in order, and the counts say so.
+TEST_F(EvidenceCaptureSourcesTest, ARecordOverTheFramingLimitsIsWrittenOncePieceByPiece) {
+  struct Case {
+    std::string frame;
+    int frames;
+  };
+  const Case cases[] = {{"\tat frame\n", 2'100}, {"\tat " + std::string(3'000, 'x') + "\n", 1'500}};
+  for (const Case& c : cases) {
+    const std::string head = stamp(2) + " WARN long trace\n";
+    std::string trace = head;
+    for (int i = 0; i < c.frames; ++i) trace += c.frame;
+    const std::string records[] = {stamp(0) + " INFO first\n", stamp(1) + " INFO line\n", trace,
+                                   stamp(3) + " INFO after\n", stamp(4) + " INFO end\n"};
+    std::string text;
+    std::vector<std::uint64_t> starts;
+    for (const std::string& record : records) {
+      starts.push_back(text.size());
+      text += record;
+    }
+    // The first piece ends where one more frame would pass 2,000 lines or 4 MiB.
+    const std::uint64_t firstPieceFrames =
+        std::min<std::uint64_t>(1'999, (kMaxRecordBytes - head.size()) / c.frame.size());
+    const std::vector<std::uint64_t> pieceStarts = {
+        starts[0], starts[1], starts[2], starts[2] + head.size() + firstPieceFrames * c.frame.size(),
+        starts[3]};
+
+    EvidenceCaptureRequest request = newRequest();
+    request.manifest.context.recordsBefore = 1;
+    request.manifest.context.recordsAfter = 3;
+    request.manifest.context.parsedRecords = true;
+    EvidenceCaptureSource source = logSource("long.log", text, u"hits");
+    source.hits.push_back(hitAt(text, "INFO line"));
+    request.sources.push_back(std::move(source));
+    const std::u16string id = capture(std::move(request));
+    expectValid(id);
+
+    const EvidenceManifest m = manifestOf(id);
+    ASSERT_EQ(m.sources.size(), 1u);
+    ASSERT_EQ(m.sources[0].ranges.size(), 1u) << c.frames;
+    const ManifestRange& range = m.sources[0].ranges[0];
+    EXPECT_EQ(range.sourceStart, starts[0]);
+    EXPECT_EQ(range.sourceEnd, starts[4]);
+    EXPECT_TRUE(member(id, "sources/source-001/original.txt") == text.substr(starts[0], starts[4]))
+        << "original.txt differs from the range's bytes: " << c.frames;
+    EXPECT_EQ(range.artifactLength, starts[4]);
+    EXPECT_EQ(range.records, pieceStarts.size());
+    EXPECT_EQ(m.sources[0].records, pieceStarts.size());
+    EXPECT_EQ(range.lines, static_cast<std::uint32_t>(c.frames + 4));
+
+    std::vector<std::uint64_t> keptStarts;
+    std::uint64_t keptLines = 0;
+    const std::string kept = member(id, "sources/source-001/records.jsonl");
+    for (std::size_t at = 0; (at = kept.find("{\"rec\":{", at)) != std::string::npos; ++at) {
+      const std::size_t start = kept.find("\"start\":", at);
+      const std::size_t lines = kept.find("\"lines\":", at);
+      ASSERT_NE(lines, std::string::npos);
+      keptStarts.push_back(std::stoull(kept.substr(start + 8)));
+      keptLines += std::stoull(kept.substr(lines + 8));
+    }
+    EXPECT_EQ(keptStarts, pieceStarts) << c.frames;
+    EXPECT_EQ(keptLines, range.lines);
   }
 }
 
