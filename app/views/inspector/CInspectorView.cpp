@@ -203,9 +203,12 @@ QRegion CInspectorView::changedArea(const InspectorModel& before, const Inspecto
       changed += QRect(0, is.top - scrollY_, all.width(), is.bottom - is.top + 1);
       continue;
     }
-    if (oldSection.id != section.id || oldSection.title != section.title ||
-        oldSection.summary != section.summary)
+    if (oldSection.id != section.id || oldSection.title != section.title) {
       changed += QRect(0, is.top - scrollY_, all.width(), is.headerHeight);
+    } else if (oldSection.summary != section.summary) {
+      // A count or a line number under the caret: the chevron and the title stay as painted.
+      changed += summaryArea(i).translated(0, -scrollY_);
+    }
     if (!is.open) {
       if (was.bottom != is.bottom) movedFrom = std::min(was.bottom, is.bottom);
       continue;
@@ -249,6 +252,7 @@ bool CInspectorView::sectionOpen(std::size_t section) const {
 }
 
 void CInspectorView::layoutContent() {
+  fonts_ = InspectorFonts::current(*this);
   layout_ = {};
   const int width = viewport()->width();
   int y = px(14);
@@ -270,7 +274,7 @@ void CInspectorView::layoutContent() {
 }
 
 void CInspectorView::layoutHeader(int& y, int width) {
-  const InspectorFonts fonts = InspectorFonts::current(*this);
+  const InspectorFonts& fonts = fonts_;
   layout_.iconTop = y;
   y += px(48) + px(8);
   layout_.nameTop = y;
@@ -294,7 +298,7 @@ void CInspectorView::layoutHeader(int& y, int width) {
 
 void CInspectorView::layoutSection(std::size_t index, int& y, int width) {
   const InspectorSection& section = model_.sections[index];
-  const InspectorFonts fonts = InspectorFonts::current(*this);
+  const InspectorFonts& fonts = fonts_;
   const QFontMetrics normal(fonts.normal);
   InspectorSectionLayout out;
   out.top = y;
@@ -304,10 +308,14 @@ void CInspectorView::layoutSection(std::size_t index, int& y, int width) {
   y += out.headerHeight;
   out.open = sectionOpen(index);
   if (out.open) {
+    // Each label's width with its indent, measured once for the column and the rows' cut.
+    std::vector<int> labelWidths(section.rows.size(), 0);
     int widest = 0;
-    for (const InspectorRow& row : section.rows) {
-      if (!row.label.empty())
-        widest = std::max(widest, px(12) * row.indent + texts_.width(fonts.normal, ui::toQString(row.label)));
+    for (std::size_t r = 0; r < section.rows.size(); ++r) {
+      const InspectorRow& row = section.rows[r];
+      if (row.label.empty()) continue;
+      labelWidths[r] = px(12) * row.indent + texts_.width(fonts.normal, ui::toQString(row.label));
+      widest = std::max(widest, labelWidths[r]);
     }
     const int maxLabel = std::max(px(72), width * 45 / 100 - px(24));
     out.labelWidth = std::clamp(widest + px(14), px(72), maxLabel);
@@ -334,9 +342,7 @@ void CInspectorView::layoutSection(std::size_t index, int& y, int width) {
         rowLayout.height = px(22);
         shortened = valueWidth > room;
       }
-      if (!row.label.empty() &&
-          px(12) * row.indent + texts_.width(fonts.normal, ui::toQString(row.label)) > out.labelWidth - px(8))
-        shortened = true;
+      if (!row.label.empty() && labelWidths[r] > out.labelWidth - px(8)) shortened = true;
       layout_.areas.push_back(
           {QRect(0, y, width, rowLayout.height), {InspectorHitKind::Row, index, r}, shortened});
       if (row.action != InspectorAction::None) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/views/inspector/InspectorFonts.h"
 #include "app/views/inspector/InspectorLayout.h"
 #include "app/views/inspector/InspectorMenuTexts.h"
 #include "app/views/inspector/InspectorTextCache.h"
@@ -123,6 +124,9 @@ class CInspectorView : public QAbstractScrollArea {
   void paintHeader(QPainter& painter);
   void paintBadges(QPainter& painter, int top) const;
   void paintSection(QPainter& painter, std::size_t index) const;
+  // Where a section's summary may be drawn, right of its title, in content pixels; empty when the title
+  // leaves no room.
+  QRect summaryArea(std::size_t index) const;
   void paintRow(QPainter& painter, std::size_t section, std::size_t row) const;
   void toggleSection(std::size_t section);
   void clickHit(const InspectorHitArea& area, QPoint global);
@@ -149,6 +153,9 @@ class CInspectorView : public QAbstractScrollArea {
   bool paints(const QRect& rect) const { return paintRegion_.isEmpty() || paintRegion_.intersects(rect); }
   // Measured and prepared texts, kept from model to model; painting is const, the cache is not.
   mutable InspectorTextCache texts_;
+  // The theme's fonts, taken again at the start of each layout and each paint: the rows and sections
+  // of one pass share them.
+  InspectorFonts fonts_;
   int scrollY_ = 0;
   std::uint32_t toggled_ = 0;
   InspectorHit hover_;

@@ -57,6 +57,7 @@ void CInspectorView::paintEvent(QPaintEvent* event) {
 
 void CInspectorView::OnPaint(QPainter& painter) {
   const ui::Theme& theme = ui::currentTheme();
+  fonts_ = InspectorFonts::current(*this);
   painter.fillRect(viewport()->rect(), theme.window);
   if (model_.hasDocument == 0) {
     paintEmpty(painter);
@@ -70,7 +71,7 @@ void CInspectorView::OnPaint(QPainter& painter) {
 
 void CInspectorView::paintEmpty(QPainter& painter) const {
   const ui::Theme& theme = ui::currentTheme();
-  const InspectorFonts fonts = InspectorFonts::current(*this);
+  const InspectorFonts& fonts = fonts_;
   const int width = viewport()->width();
   painter.setPen(theme.textMuted);
   painter.setFont(fonts.normal);
@@ -85,7 +86,7 @@ void CInspectorView::paintEmpty(QPainter& painter) const {
 
 void CInspectorView::paintHeader(QPainter& painter) {
   const ui::Theme& theme = ui::currentTheme();
-  const InspectorFonts fonts = InspectorFonts::current(*this);
+  const InspectorFonts& fonts = fonts_;
   const int width = viewport()->width();
   const int size = pxPaint(kInspectorIconPixels);
   paintBadges(painter, layout_.badgeTop - scrollY_);
@@ -123,7 +124,7 @@ std::vector<InspectorBadge> CInspectorView::badges() const {
 
 void CInspectorView::paintBadges(QPainter& painter, int top) const {
   const ui::Theme& theme = ui::currentTheme();
-  const InspectorFonts fonts = InspectorFonts::current(*this);
+  const InspectorFonts& fonts = fonts_;
   const std::vector<InspectorBadge> badges = this->badges();
 
   const int gap = pxPaint(6);
@@ -156,7 +157,7 @@ void CInspectorView::paintBadges(QPainter& painter, int top) const {
 
 void CInspectorView::paintSection(QPainter& painter, std::size_t index) const {
   const ui::Theme& theme = ui::currentTheme();
-  const InspectorFonts fonts = InspectorFonts::current(*this);
+  const InspectorFonts& fonts = fonts_;
   const InspectorSection& section = model_.sections[index];
   const InspectorSectionLayout& layout = layout_.sections[index];
   const int width = viewport()->width();
@@ -167,21 +168,25 @@ void CInspectorView::paintSection(QPainter& painter, std::size_t index) const {
   const QRect titleRect(0, top, width, layout.headerHeight);
   if (hover_.kind == InspectorHitKind::SectionTitle && hover_.section == index)
     painter.fillRect(titleRect, theme.hover);
-  ui::drawGlyph(painter, QRect(pxPaint(10), top, pxPaint(16), layout.headerHeight),
-                layout.open ? ui::kGlyphChevronDown : ui::kGlyphChevronRight, theme.textMuted);
-  painter.setFont(fonts.section);
-  painter.setPen(theme.text);
+  // A repaint of the summary alone (a new line number) leaves the chevron and the title as painted.
+  const QRect chevronRect(pxPaint(10), top, pxPaint(16), layout.headerHeight);
+  if (paints(chevronRect))
+    ui::drawGlyph(painter, chevronRect, layout.open ? ui::kGlyphChevronDown : ui::kGlyphChevronRight,
+                  theme.textMuted);
   const QRect titleText = titleRect.adjusted(pxPaint(30), 0, -pxPaint(12), 0);
   const QString title = ui::toQString(section.title);
-  texts_.draw(painter, titleText, Qt::AlignLeft | Qt::AlignVCenter, fonts.section, title);
-  // The summary takes the room right of the title, cut to it: a long one (a time range) would
-  // otherwise be drawn over the title.
-  const int summaryLeft = titleText.left() + texts_.width(fonts.section, title) + pxPaint(12);
-  if (!section.summary.empty() && summaryLeft < ui::rightEdge(titleText)) {
+  // The title's glyphs end before the summary's room begins.
+  const int titleRight =
+      std::min(titleText.left() + texts_.width(fonts.section, title) + pxPaint(12), ui::rightEdge(titleText));
+  if (paints(ui::rectFromEdges(titleText.left(), titleText.top(), titleRight, ui::bottomEdge(titleText)))) {
+    painter.setFont(fonts.section);
+    painter.setPen(theme.text);
+    texts_.draw(painter, titleText, Qt::AlignLeft | Qt::AlignVCenter, fonts.section, title);
+  }
+  const QRect summaryRect = summaryArea(index).translated(0, -scrollY_);
+  if (!section.summary.empty() && !summaryRect.isEmpty() && paints(summaryRect)) {
     painter.setFont(fonts.small);
     painter.setPen(theme.textMuted);
-    const QRect summaryRect =
-        ui::rectFromEdges(summaryLeft, titleText.top(), ui::rightEdge(titleText), ui::bottomEdge(titleText));
     texts_.draw(
         painter, summaryRect, Qt::AlignRight | Qt::AlignVCenter, fonts.small,
         texts_.elided(fonts.small, ui::toQString(section.summary), Qt::ElideRight, summaryRect.width()));
@@ -192,6 +197,7 @@ void CInspectorView::paintSection(QPainter& painter, std::size_t index) const {
   painter.setFont(fonts.normal);
   for (std::size_t a = 0; a < layout.actions.size(); ++a) {
     const QRect rect = layout.actions[a].translated(0, -scrollY_);
+    if (!paints(rect)) continue;
     const QString text = ui::toQString(section.actions[a].label);
     painter.setPen(theme.accent);
     texts_.draw(painter, rect, Qt::AlignLeft | Qt::AlignVCenter, fonts.normal, text);
@@ -200,9 +206,22 @@ void CInspectorView::paintSection(QPainter& painter, std::size_t index) const {
   }
 }
 
+QRect CInspectorView::summaryArea(std::size_t index) const {
+  const InspectorSectionLayout& layout = layout_.sections[index];
+  const int width = viewport()->width();
+  const QRect titleText(pxPaint(30), layout.top, width - pxPaint(30) - pxPaint(12), layout.headerHeight);
+  // The summary takes the room right of the title, cut to it: a long one (a time range) would
+  // otherwise be drawn over the title.
+  const int summaryLeft = titleText.left() +
+                          texts_.width(fonts_.section, ui::toQString(model_.sections[index].title)) +
+                          pxPaint(12);
+  if (summaryLeft >= ui::rightEdge(titleText)) return {};
+  return ui::rectFromEdges(summaryLeft, titleText.top(), ui::rightEdge(titleText), ui::bottomEdge(titleText));
+}
+
 void CInspectorView::paintRow(QPainter& painter, std::size_t sectionIndex, std::size_t rowIndex) const {
   const ui::Theme& theme = ui::currentTheme();
-  const InspectorFonts fonts = InspectorFonts::current(*this);
+  const InspectorFonts& fonts = fonts_;
   const InspectorRow& row = model_.sections[sectionIndex].rows[rowIndex];
   const InspectorSectionLayout& section = layout_.sections[sectionIndex];
   const InspectorRowLayout& layout = section.rows[rowIndex];

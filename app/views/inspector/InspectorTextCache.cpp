@@ -25,6 +25,11 @@ bool plainLine(const QString& text) {
   });
 }
 
+// The uses of an entry besides the elision modes: the width with the prepared glyphs, and the wrapped
+// height at a room.
+constexpr int kMeasured = -1;
+constexpr int kWrapped = -3;
+
 // U+009C separates a text's variants, of which QFontMetrics::elidedText shows the first.
 constexpr QChar kVariantSeparator(0x9C);
 
@@ -49,7 +54,7 @@ InspectorTextCache::Entry& InspectorTextCache::entry(const QFont& font, const QS
 }
 
 int InspectorTextCache::width(const QFont& font, const QString& text) {
-  Entry& found = entry(font, text, -1, 0);
+  Entry& found = entry(font, text, kMeasured, 0);
   if (found.width < 0) found.width = QFontMetrics(font).horizontalAdvance(text);
   return found.width;
 }
@@ -67,7 +72,7 @@ QString InspectorTextCache::elided(const QFont& font, const QString& text, Qt::T
 }
 
 int InspectorTextCache::wrappedHeight(const QFont& font, const QString& text, int room) {
-  Entry& found = entry(font, text, -3, room);
+  Entry& found = entry(font, text, kWrapped, room);
   if (found.height < 0)
     found.height = QFontMetrics(font)
                        .boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap | Qt::TextExpandTabs, text)
@@ -82,15 +87,14 @@ void InspectorTextCache::draw(QPainter& painter, const QRect& rect, int flags, c
     painter.drawText(rect, flags, text);
     return;
   }
-  // Measured before the entry is looked up: a new entry may move the others.
-  const int advance = width(font, text);
-  Entry& found = entry(font, text, -2, 0);
+  // The glyphs are kept with the width: a text measured for the layout is found once more to be drawn.
+  Entry& found = entry(font, text, kMeasured, 0);
+  if (found.width < 0) found.width = QFontMetrics(font).horizontalAdvance(text);
   if (!found.preparedReady) {
     found.prepared.setText(text);
     found.prepared.setTextFormat(Qt::PlainText);
     found.prepared.setPerformanceHint(QStaticText::AggressiveCaching);
     found.prepared.prepare(QTransform(), font);
-    found.width = advance;
     found.preparedReady = true;
   }
   const qreal height = QFontMetricsF(font).height();

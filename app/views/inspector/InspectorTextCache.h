@@ -41,7 +41,7 @@ class InspectorTextCache {
   };
   struct Key {
     int font = 0;  // the index of the font in fonts_
-    int use = 0;   // the width, the drawing, or the elision mode
+    int use = 0;   // the width and drawing, the wrapped height, or the elision mode
     int room = 0;
     QString text;
     bool operator==(const Key&) const = default;

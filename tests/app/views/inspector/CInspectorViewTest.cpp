@@ -503,9 +503,9 @@ TEST_F(CInspectorViewTest, ANewRecordRepaintsItsRowsAndTheScreenShowsTheWholePan
   EXPECT_EQ(onScreen(), fullPaint());
 }
 
-// A pause, a row more in the record and a section laid out anew at its height repaint the badges, that
-// section and what lies below the new row; the title and the rows above stay, and the screen shows what
-// a paint of the whole panel shows.
+// A pause, a row more in the record, a section laid out anew at its height and a new summary repaint the
+// badges, that section, what lies below the new row and the summary; the title, the section titles and
+// the rows above stay, and the screen shows what a paint of the whole panel shows.
 TEST_F(CInspectorViewTest, AChangeThatMovesRowsRepaintsFromTheMoveDown) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
   view->setContent(inspectorFileModel());
@@ -516,12 +516,14 @@ TEST_F(CInspectorViewTest, AChangeThatMovesRowsRepaintsFromTheMoveDown) {
     const char* what;
     void (*apply)(InspectorModel&);
     bool fileRepainted;
+    bool fileTitleRepainted = false;
   };
   const Change changes[] = {
       {"paused", [](InspectorModel& model) { model.live = false; }, false},
       {"a row more", [](InspectorModel& model) { model.sections[1].add(u"Selection", u"5 B"); }, false},
       {"longer label", [](InspectorModel& model) { model.sections[0].rows[0].label = u"Size on the disk"; },
-       true},
+       true, true},
+      {"summary", [](InspectorModel& model) { model.sections[0].summary = u"13,000,000 MB"; }, false},
   };
   InspectorModel model = inspectorFileModel();
   for (const Change& change : changes) {
@@ -535,8 +537,50 @@ TEST_F(CInspectorViewTest, AChangeThatMovesRowsRepaintsFromTheMoveDown) {
     EXPECT_FALSE(renewed.contains(QPoint(5, layout.nameTop + 2))) << change.what;
     EXPECT_EQ(renewed.contains(QPoint(5, layout.sections[0].rows[0].top + 2)), change.fileRepainted)
         << change.what;
+    const QPoint fileTitle(ui::currentTheme().scale(32),
+                           layout.sections[0].top + layout.sections[0].headerHeight / 2);
+    EXPECT_EQ(renewed.contains(fileTitle), change.fileTitleRepainted) << change.what;
     EXPECT_EQ(test::shownOnScreen(*view->viewport()), test::paintedWhole(*view->viewport())) << change.what;
   }
+}
+
+// The view keeps measured and prepared texts from paint to paint: after a change of text, width or
+// theme (colours, or the scale and with it the fonts) it shows what a new view given the same shows.
+TEST_F(CInspectorViewTest, AfterAChangeThePanelLooksAsAFreshOneDoes) {
+  struct Change {
+    const char* what;
+    void (*apply)(CInspectorView&, InspectorModel&);
+  };
+  const Change changes[] = {
+      {"text",
+       [](CInspectorView&, InspectorModel& model) { model.sections[1].rows[1].value = u"disk fine"; }},
+      {"width", [](CInspectorView& shown, InspectorModel&) { shown.resize(250, 700); }},
+      {"dark", [](CInspectorView&, InspectorModel&) { ui::currentTheme().apply(true, 96); }},
+      {"scale", [](CInspectorView&, InspectorModel&) { ui::currentTheme().apply(false, 144); }},
+  };
+  for (const Change& change : changes) {
+    ui::currentTheme().apply(false, 96);
+    view->resize(360, 700);
+    InspectorModel model = inspectorFileModel();
+    // A long value and label are cut: the cut texts are kept too.
+    model.sections[1].add(u"a label too long for its column",
+                          u"a value far too long for the room the panel "
+                          u"gives it, cut at its end with an ellipsis");
+    view->setContent(model);
+    (void)view->viewport()->grab();
+    change.apply(*view, model);
+    // The host hands the model again when the theme changes.
+    view->setContent(model);
+    // The scroll bar shows or hides once the scroll area's layout ran.
+    QApplication::processEvents();
+    const QImage shown = view->viewport()->grab().toImage();
+    CInspectorView fresh;
+    fresh.resize(view->size());
+    fresh.setContent(model);
+    QApplication::processEvents();
+    EXPECT_EQ(shown, fresh.viewport()->grab().toImage()) << change.what;
+  }
+  ui::currentTheme().apply(false, 96);
 }
 
 }  // namespace
