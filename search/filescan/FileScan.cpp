@@ -562,6 +562,26 @@ bool FileScan::skipLinesWithoutPrefixes(ScanContext& context, std::uint64_t& bud
   return true;
 }
 
+// In the loops of the framed runs, once a line: a call there spills the walk's state around the mask
+// loads.
+[[gnu::always_inline]] inline std::optional<FileScan::HeldLine> FileScan::heldLineAt(std::uint64_t at) {
+  const std::uint64_t heldEnd = bufferStart_ + bufferLength_;
+  const std::size_t offset = at - bufferStart_;
+  const std::uint8_t* data = bufferData_ + offset;
+  const std::uint64_t available = heldEnd - at;
+  const std::uint64_t look = std::min({lineLimit_ + 1, dataEnd_ - at, available});
+  HeldLine line;
+  line.length = lineMasks_.nextTerminator(offset, offset + look, line.ascii) - offset;
+  if (line.length >= look) return std::nullopt;
+  line.next = at + line.length + 1;
+  if (data[line.length] == '\r' && line.next < dataEnd_) {
+    // The CR's LF is not held yet: the line is not whole.
+    if (line.length + 1 >= available) return std::nullopt;
+    if (data[line.length + 1] == '\n') ++line.next;
+  }
+  return line;
+}
+
 bool FileScan::frameRunOnBytes(ScanContext& context, std::uint64_t& budget) {
   // The lines frameOnBytes would frame without the record assembly, read straight from the buffer with
   // their counts kept here until the run ends: a line that may start a record to parse, one that is not
@@ -678,24 +698,6 @@ bool FileScan::frameRuledOutRun(ScanContext& context, std::uint64_t& budget) {
   decodeLineBytes(scanner_.encoding(), bytesAt(lastLine, lastLineLength), previousText_);
   countFramedRun(context, lines, records, bytes, at);
   return true;
-}
-
-std::optional<FileScan::HeldLine> FileScan::heldLineAt(std::uint64_t at) {
-  const std::uint64_t heldEnd = bufferStart_ + bufferLength_;
-  const std::size_t offset = at - bufferStart_;
-  const std::uint8_t* data = bufferData_ + offset;
-  const std::uint64_t available = heldEnd - at;
-  const std::uint64_t look = std::min({lineLimit_ + 1, dataEnd_ - at, available});
-  HeldLine line;
-  line.length = lineMasks_.nextTerminator(offset, offset + look, line.ascii) - offset;
-  if (line.length >= look) return std::nullopt;
-  line.next = at + line.length + 1;
-  if (data[line.length] == '\r' && line.next < dataEnd_) {
-    // The CR's LF is not held yet: the line is not whole.
-    if (line.length + 1 >= available) return std::nullopt;
-    if (data[line.length + 1] == '\n') ++line.next;
-  }
-  return line;
 }
 
 void FileScan::countFramedRun(ScanContext& context, std::uint64_t lines, std::uint64_t records,

@@ -1162,3 +1162,89 @@ TEST(FileScanTest, ARegexQueryOverMultiLineRecordsFindsWhatTheFindPathFinds) {
 
 }  // namespace
 }  // namespace qv::scan
+
+namespace qv::scan {
+namespace {
+
+// An application log of about `bytes` bytes whose heads open as `head` does (the time follows it), with up
+// to `continuations` lines after each head: stack frames, a cause, an elision and a plain word line.
+std::string makeHeadedLog(std::size_t bytes, const std::string& head, unsigned continuations, unsigned seed) {
+  std::mt19937 random(seed);
+  const char* words[] = {"alpha", "timeout", "TimeOut", "ok", "caf\xC3\xA9", "x=1"};
+  const char* more[] = {"\tat com.example.Thing.run(Thing.java:12)",
+                        "Caused by: java.io.IOException: timeout", "\t... 3 more", "continued ok",
+                        "  indented timeout"};
+  std::string log;
+  for (int second = 0; log.size() < bytes; ++second) {
+    std::string time =
+        "2024-05-01 10:" + std::to_string(10 + second / 60 % 50) + ":" + std::to_string(10 + second % 50);
+    log += head == "[" ? "[" + time + "] [WARN] "
+                       : time + ".000 INFO  [main-" + std::to_string(second % 7) + "] c.e.shop.Order - ";
+    for (unsigned w = random() % 5; w > 0; --w) log += std::string(words[random() % std::size(words)]) + " ";
+    log += random() % 9 == 0 ? "\r\n" : "\n";
+    for (unsigned n = continuations == 0 ? 0 : random() % (continuations + 1); n > 0; --n) {
+      log += more[random() % std::size(more)];
+      log += random() % 11 == 0 ? "\r\n" : "\n";
+    }
+  }
+  return log;
+}
+
+TEST(FileScanTest, LinesFramedOnTheirBytesCountAsTheRecordAssemblyCountsThem) {
+  // Heads a learnt layout reads and heads the general reading takes, with and without continuation lines,
+  // plain and decoded as they stream: the lines a literal rules out are framed on their bytes, and must
+  // give the hits, lines and records of every line taken through the record assembly.
+  struct Case {
+    const char* label;
+    std::string head;
+    unsigned continuations;
+    bool compressed;
+  };
+  const Case cases[] = {
+      {"layout heads, multi-line, plain", "", 4, false},
+      {"layout heads, multi-line, gzip", "", 4, true},
+      {"bracketed heads, multi-line, plain", "[", 3, false},
+      {"bracketed heads, multi-line, gzip", "[", 3, true},
+      {"layout heads, one line each, plain", "", 0, false},
+      {"layout heads, one line each, gzip", "", 0, true},
+      {"bracketed heads, one line each, gzip", "[", 0, true},
+  };
+  for (const Case& c : cases) {
+    const std::string log = makeHeadedLog(400'000, c.head, c.continuations, 11);
+    auto format = std::make_shared<FormatContext>(
+        makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 8'000)), FormatContextOptions{}));
+    test::TempFolder folder;
+    const std::string gz = folder.path() + "/app.log.gz";
+    if (c.compressed) test::writeCompressed(gz, test::Filter::Gzip, log);
+    FileScanRun runs[2];
+    for (int i = 0; i < 2; ++i) {
+      ScanContext context;
+      setQuery(context, u"TIMEOUT", false, false, i == 0 ? QueryWay::simple : QueryWay::simpleWithWindow);
+      std::unique_ptr<FileScan> scan;
+      if (c.compressed) {
+        auto stream = ArchiveStreamSource::open(utf8ToUtf16(gz), {});
+        ASSERT_TRUE(stream) << c.label;
+        scan = FileScan::overStream(std::move(*stream), {}, kFileScanTestLineLimit, format, 3, u"app.log.gz");
+      } else {
+        scan = scanOverBytes(log, {}, format);
+      }
+      runs[i] = runFileScan(*scan, context);
+      ASSERT_EQ(runs[i].outcome, ScanOutcome::done) << c.label << ": " << toUtf8(runs[i].message);
+    }
+    EXPECT_EQ(hitLineStarts(runs[0]), referenceLineStarts(log, "timeout", false)) << c.label;
+    EXPECT_GT(runs[1].totals.counters[Counter::recordsSearched], 1'000u) << c.label;
+    for (Counter counter : {Counter::matches, Counter::linesSearched, Counter::recordsSearched,
+                            Counter::bytesSearched, Counter::linesPrefiltered}) {
+      // A plain file's literal takes the find path, which frames only the lines it hits: it counts no
+      // records.
+      const std::uint64_t expected =
+          !c.compressed && counter == Counter::recordsSearched ? 0 : runs[1].totals.counters[counter];
+      EXPECT_EQ(runs[0].totals.counters[counter], expected)
+          << c.label << ", counter " << static_cast<int>(counter);
+    }
+    expectSameHits(runs[0], runs[1], c.label);
+  }
+}
+
+}  // namespace
+}  // namespace qv::scan
