@@ -78,6 +78,12 @@ GOALS_MS = {
     "first Go To Time": 1000,
     "evidence, 5,000 hits": 3000,
 }
+# The most mean and slowest frame wall time in milliseconds a frame row may take (None: no goal), by the
+# row name.
+GOALS_FRAMES = {
+    "LIVE": (None, 8.0),
+    "caret move, panels": (3.0, 6.0),
+}
 # Rows that show a figure to compare with and have no goal of their own.
 NO_GOAL = (", in order",)
 
@@ -89,6 +95,17 @@ def goal_ms_text(row, ours):
         if row.startswith(prefix):
             return f" goal {goal} ms {'met' if ours <= goal else 'short'}"
     return ""
+
+
+def goal_frames_text(row, run):
+    goal = GOALS_FRAMES.get(row)
+    if goal is None:
+        return ""
+    mean_goal, slowest_goal = goal
+    met = ((mean_goal is None or run.get("mean_ms", 0) < mean_goal) and
+           run.get("max_ms", 0) < slowest_goal)
+    parts = ([f"mean {mean_goal:g}"] if mean_goal is not None else []) + [f"slowest {slowest_goal:g} ms"]
+    return f" goal {', '.join(parts)} {'met' if met else 'short'}"
 
 
 def log_minute(path):
@@ -251,7 +268,7 @@ def main():
                 cpu = (f"; cpu mean {run['cpu_mean_ms']:.2f}, p99 {run.get('cpu_p99_ms', 0):.2f}, "
                        f"slowest {run.get('cpu_max_ms', 0):.2f}") if "cpu_mean_ms" in run else ""
                 print(f"{row:24} mean {run.get('mean_ms', 0):.2f} ms, p99 {run.get('p99_ms', 0):.2f} ms, "
-                      f"slowest {run.get('max_ms', 0):.2f} ms{cpu}  ({run['name']})")
+                      f"slowest {run.get('max_ms', 0):.2f} ms{cpu}  ({run['name']}){goal_frames_text(row, run)}")
             continue
         ours = statistics.median(millis(run) for run in runs)
         ours_cpu = statistics.median(millis(run, "cpu_time") for run in runs)
