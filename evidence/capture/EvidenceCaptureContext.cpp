@@ -93,6 +93,10 @@ bool EvidenceCaptureJob::captureHitContext(PlanEntry& entry, RecordFileReader& r
       continue;
     }
     auto record = reader.recordAt(hit.recordStart);
+    // A hit on a later piece of a record the limits cut starts that piece: framed back, the piece would
+    // take the record's earlier lines instead.
+    if (record && record->status == RecordSpanStatus::split && record->start < hit.recordStart)
+      record = reader.recordFrom(hit.recordStart);
     if (!record) {
       listed.notes.push_back(
           format(u"the record of hit {} could not be read: {}", hit.resultIndex, errorText(record.error())));
@@ -112,37 +116,20 @@ bool EvidenceCaptureJob::captureHitContext(PlanEntry& entry, RecordFileReader& r
     }
     std::uint64_t start = record->start;
     std::uint64_t end = std::min(record->end, searched);
-    // A record no limit split is framed the same from its first line as from any other, so the record
-    // before it is the one holding the byte before its start: one framing a step, not two.
-    bool framedWhole = record->status != RecordSpanStatus::split;
 
     ContextWalk back(context.recordsBefore, window, WindowPlace::before);
-    for (std::uint64_t steps = 1; back.wantsMore(); ++steps) {
+    for (std::uint64_t steps = 1; back.wantsMore() && start > reader.dataStart(); ++steps) {
       if (cancelled()) return fail({}, EvidenceFailureKind::cancelled);
       if (steps > kMaxContextSteps || end - start > kMaxContextSpan) {
         cut = true;
         break;
       }
-      std::uint64_t previousStart = 0;
-      if (framedWhole) {
-        if (start <= reader.dataStart()) break;
-        auto previous = reader.spanAt(start - 1);
-        if (!previous) break;
-        previousStart = previous->start;
-        framedWhole = previous->status != RecordSpanStatus::split;
-      } else {
-        auto previous = reader.previousRecordStart(start);
-        if (!previous || !previous->found) break;
-        previousStart = previous->offset;
-      }
-      RecordTime time;
-      if (back.needsTime()) {
-        auto earlier = reader.recordAt(previousStart);
-        if (!earlier) break;
-        time = reader.timeOf(earlier->text);
-      }
-      if (!back.take(time)) break;
-      start = previousStart;
+      // The record ending where the kept range starts, never past it: a record the limits cut is stepped
+      // over piece by piece, so each step is one record as the range's forward framing counts them.
+      auto previous = back.needsTime() ? reader.recordBefore(start) : reader.spanBefore(start);
+      if (!previous || previous->start >= start) break;
+      if (!back.take(back.needsTime() ? reader.timeOf(previous->text) : RecordTime{})) break;
+      start = previous->start;
     }
 
     ContextWalk forth(context.recordsAfter, window, WindowPlace::after);

@@ -41,10 +41,6 @@ Result<RecordSpan> RecordFileReader::recordAt(std::uint64_t position) {
   return qv::recordAt(scanner_, *format_, position, kRecordTextBudget, scratch_);
 }
 
-Result<RecordSpan> RecordFileReader::spanAt(std::uint64_t position) {
-  return qv::recordAt(scanner_, *format_, position, 0, scratch_);
-}
-
 Result<RecordSpan> RecordFileReader::recordFrom(std::uint64_t start, std::uint64_t textBudget) {
   return qv::recordFrom(scanner_, *format_, start, textBudget, scratch_);
 }
@@ -57,8 +53,8 @@ Result<RecordSpan> RecordFileReader::recordBefore(std::uint64_t end) {
   return qv::recordBefore(scanner_, *format_, end, kRecordTextBudget, scratch_);
 }
 
-Result<RecordStep> RecordFileReader::previousRecordStart(std::uint64_t start) {
-  return adjacentRecordStart(scanner_, *format_, start, false, scratch_);
+Result<RecordSpan> RecordFileReader::spanBefore(std::uint64_t end) {
+  return qv::recordBefore(scanner_, *format_, end, 0, scratch_);
 }
 
 Result<std::optional<MatchRange>> RecordFileReader::matchInRecord(std::uint64_t recordStart,

@@ -50,16 +50,14 @@ class RecordFileReader {
   void setDataEnd(std::uint64_t size);
 
   Result<RecordSpan> recordAt(std::uint64_t position);
-  // The same record's bounds, lines and status without its text: for walks that only count records.
-  Result<RecordSpan> spanAt(std::uint64_t position);
   // The record (or the piece of one the limits cut) whose first line holds `start`, framed forward only:
   // a walk on from the end of the record before uses these, so that it never sees a cut record again.
   Result<RecordSpan> recordFrom(std::uint64_t start, std::uint64_t textBudget = kRecordTextBudget);
-  Result<RecordSpan> spanFrom(std::uint64_t start);
   // The record ending at `end` (a record's start), framed back and never past `end`: for walks back.
   Result<RecordSpan> recordBefore(std::uint64_t end);
-  // The start of the record before the one starting at `start`; not found at the first record.
-  Result<RecordStep> previousRecordStart(std::uint64_t start);
+  // The same spans' bounds, lines and status without their text: for walks that only count records.
+  Result<RecordSpan> spanFrom(std::uint64_t start);
+  Result<RecordSpan> spanBefore(std::uint64_t end);
   // The trigger's match as characters of the record's text: [begin, end) clipped to the text.
   Result<std::optional<MatchRange>> matchInRecord(std::uint64_t recordStart, std::uint64_t matchBegin,
                                                   std::uint64_t matchEnd);

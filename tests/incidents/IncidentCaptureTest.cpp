@@ -13,6 +13,7 @@
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "formats/probe/SourceProbe.h"
+#include "formats/record/MultiLineRecord.h"
 #include "incidents/capture/MetricHistoryAccess.h"
 #include "incidents/report/IncidentReport.h"
 #include "incidents/service/IncidentService.h"
@@ -178,6 +179,39 @@ TEST_F(CaptureFixture, ALongRecordBeforeOrAfterTheTriggerIsKeptPieceByPiece) {
                                      {1, laterStart, 2'000},
                                      {2, laterStart + head.size() + 1'999 * frame.size(), 101},
                                      {3, laterStart + trace.size(), 1}}));
+}
+
+// Back from a trigger just after a record over 4 MiB, each record kept before it is one piece framed back
+// from the piece after it: the last piece as many lines as 4 MiB holds, then the record's head with the
+// rest, then the record before. The pieces' text is longer than a payload line the store reads back, so
+// the payload's own lines are read.
+TEST_F(CaptureFixture, ARecordOverFourMegabytesBeforeTheTriggerIsCountedPieceByPiece) {
+  const std::string head = "2026-03-01T08:00:01Z WARN long trace\n";
+  const std::string frame = "\tat " + std::string(3'000, 'x') + "\n";
+  std::string trace = head;
+  for (int i = 0; i < 1'500; ++i) trace += frame;
+  const std::string first = "2026-03-01T08:00:00Z INFO first\n";
+  temp.write("app.log", first);
+  const CaptureFile file = captureFile();
+  append(trace + "2026-03-01T08:00:02Z ERROR disk full\n");
+  const std::u16string id = service->onAlert(alert(3, 0), eventAt("disk full"), file, 0, nullptr);
+  runNow();
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence);
+  ASSERT_FALSE(occurrence->items.empty());
+  auto payload = store->readPayload(id, occurrence->items[0].payload);
+  ASSERT_TRUE(payload);
+  const std::string_view text(reinterpret_cast<const char*>(payload->data()), payload->size());
+  std::vector<std::pair<std::int64_t, std::uint64_t>> kept;  // rel, start
+  for (std::size_t at = 0; (at = text.find("{\"rec\":{\"rel\":", at)) != std::string_view::npos; ++at) {
+    const std::size_t start = text.find("\"start\":", at);
+    ASSERT_NE(start, std::string_view::npos);
+    kept.emplace_back(std::stoll(std::string(text.substr(at + 14, 24))),
+                      std::stoull(std::string(text.substr(start + 8, 24))));
+  }
+  const std::uint64_t lastPiece = first.size() + trace.size() - kMaxRecordBytes / frame.size() * frame.size();
+  EXPECT_EQ(kept, (std::vector<std::pair<std::int64_t, std::uint64_t>>{
+                      {-3, 0}, {-2, first.size()}, {-1, lastPiece}, {0, first.size() + trace.size()}}));
 }
 
 TEST_F(CaptureFixture, TooFewRecordsAfterByTheDeadlineMakeItPartial) {

@@ -183,9 +183,10 @@ TEST_F(EvidenceCaptureSourcesTest, RecordContextCountsMultiLineAndSplitRecords) 
     std::uint32_t before, after;
     std::uint64_t from, to;
   };
-  // Back from "hit here": after, the trace's last 2,000 lines, then "line" (framing from the piece's first
-  // line takes the trace from its head, so its first lines are passed with it).
-  const Case cases[] = {{"hit here", 3, 2, starts[2], starts[8]}, {"boom", 3, 1, 0, starts[3]}};
+  // Back from "hit here": "after", the trace's last 2,000 lines, then the trace's head with its first 100
+  // frames. The walk back steps over the trace piece by piece, so the range starts at the trace's head,
+  // and framed forward from there the trace is again two pieces: three records before the hit.
+  const Case cases[] = {{"hit here", 3, 2, starts[3], starts[8]}, {"boom", 3, 1, 0, starts[3]}};
   for (const Case& c : cases) {
     EvidenceCaptureRequest request = newRequest();
     request.manifest.context.recordsBefore = c.before;
@@ -266,6 +267,83 @@ TEST_F(EvidenceCaptureSourcesTest, ARecordOverTheFramingLimitsIsWrittenOncePiece
     }
     EXPECT_EQ(keptStarts, pieceStarts) << c.frames;
     EXPECT_EQ(keptLines, range.lines);
+  }
+}
+
+// The records counted back from a hit, over a record the limits cut, are the pieces framed back from the
+// hit: the Nth piece back starts the range, and records.jsonl, framing forward from there, holds N records
+// before the hit. A hit on a cut record's second piece starts that piece.
+TEST_F(EvidenceCaptureSourcesTest, ContextBeforeAHitCountsTheCutRecordsPieces) {
+  struct Shape {
+    std::string frame;
+    std::uint64_t frames;
+  };
+  // 2,101 lines; and 1,500 lines of 3,005 bytes, over 4 MiB.
+  const Shape shapes[] = {{"\tat frame\n", 2'100}, {"\tat " + std::string(3'000, 'x') + "\n", 1'500}};
+  const auto keptStarts = [](const std::string& jsonl) {
+    std::vector<std::uint64_t> found;
+    for (std::size_t at = 0; (at = jsonl.find("{\"rec\":{", at)) != std::string::npos; ++at)
+      found.push_back(std::stoull(jsonl.substr(jsonl.find("\"start\":", at) + 8)));
+    return found;
+  };
+  for (const Shape& shape : shapes) {
+    const std::string head = stamp(2) + " WARN long trace\n";
+    std::string trace = head;
+    for (std::uint64_t i = 0; i < shape.frames; ++i) trace += shape.frame;
+    const std::string records[] = {stamp(0) + " INFO first\n", stamp(1) + " INFO line\n", trace,
+                                   stamp(3) + " INFO hit here\n", stamp(4) + " INFO end\n"};
+    std::string text;
+    std::vector<std::uint64_t> starts;
+    for (const std::string& record : records) {
+      starts.push_back(text.size());
+      text += record;
+    }
+    // Framed back from the hit, the trace's last piece holds as many frames as 2,000 lines or 4 MiB allow;
+    // framed forward from its head, its first piece holds the head and as many frames as fit after it.
+    const std::uint64_t lastPieceFrames =
+        std::min<std::uint64_t>(2'000, kMaxRecordBytes / shape.frame.size());
+    const std::uint64_t lastPiece = starts[3] - lastPieceFrames * shape.frame.size();
+    const std::uint64_t secondPiece =
+        starts[2] + head.size() +
+        std::min<std::uint64_t>(1'999, (kMaxRecordBytes - head.size()) / shape.frame.size()) *
+            shape.frame.size();
+    struct Case {
+      std::uint64_t hit;
+      std::uint32_t before, after;
+      std::uint64_t from, to;
+    };
+    const Case cases[] = {{starts[3], 1, 0, lastPiece, starts[4]},
+                          {starts[3], 2, 0, starts[2], starts[4]},
+                          {starts[3], 3, 0, starts[1], starts[4]},
+                          {secondPiece, 1, 1, starts[2], starts[4]},
+                          {secondPiece, 2, 0, starts[1], starts[3]}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << shape.frames << " frames, hit at " << c.hit << ", " << c.before << " before");
+      EvidenceCaptureRequest request = newRequest();
+      request.manifest.context.recordsBefore = c.before;
+      request.manifest.context.recordsAfter = c.after;
+      request.manifest.context.parsedRecords = true;
+      EvidenceCaptureSource source = logSource("cut.log", text, u"hits");
+      EvidenceCaptureHit hit;
+      hit.recordStart = c.hit;
+      source.hits.push_back(hit);
+      request.sources.push_back(std::move(source));
+      const std::u16string id = capture(std::move(request));
+      expectValid(id);
+      const EvidenceManifest m = manifestOf(id);
+      ASSERT_EQ(m.sources.size(), 1u);
+      ASSERT_EQ(m.sources[0].ranges.size(), 1u);
+      const ManifestRange& range = m.sources[0].ranges[0];
+      EXPECT_EQ(range.sourceStart, c.from);
+      EXPECT_EQ(range.sourceEnd, c.to);
+      const std::vector<std::uint64_t> kept = keptStarts(member(id, "sources/source-001/records.jsonl"));
+      const auto at = std::find(kept.begin(), kept.end(), c.hit);
+      ASSERT_NE(at, kept.end()) << "the hit's record is not one of the kept records";
+      EXPECT_EQ(static_cast<std::size_t>(at - kept.begin()), c.before);
+      EXPECT_EQ(static_cast<std::size_t>(kept.end() - at), c.after + 1u);
+      EXPECT_EQ(range.records, kept.size());
+    }
   }
 }
 
