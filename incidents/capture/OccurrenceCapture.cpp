@@ -517,7 +517,7 @@ void OccurrenceCapture::readBeforeTrigger(ItemCapture& item) {
         }
       }
       if (lines.size() >= request.recordsBefore && !keptForTime) return false;
-      std::string line = recordLineJson(record);
+      std::string line = recordLineJsonWithinLimit(record);
       const std::uint64_t cost = line.size() + 1;
       if (!fits(item, limit, item.bytes + partBytes, cost)) {
         item.problems.push_back(
@@ -577,7 +577,7 @@ void OccurrenceCapture::readBeforeTrigger(ItemCapture& item) {
   item.beforeLines.insert(item.beforeLines.end(), std::make_move_iterator(lines.rbegin()),
                           std::make_move_iterator(lines.rend()));
   if (item.sameFileAsTrigger && !occurrence_.trigger.record.text.empty()) {
-    std::string line = recordLineJson(occurrence_.trigger.record);
+    std::string line = recordLineJsonWithinLimit(occurrence_.trigger.record);
     const std::uint64_t cost = line.size() + 1;
     if (fits(item, kItemLimit, item.bytes + partBytes, cost)) {
       partBytes += cost;
@@ -709,7 +709,7 @@ void OccurrenceCapture::readAfterTrigger(ItemCapture& item, bool final) {
         keptForTime = true;
     }
     if (item.afterCount >= item.request.recordsAfter && !keptForTime) return;
-    std::string line = recordLineJson(record);
+    std::string line = recordLineJsonWithinLimit(record);
     const std::uint64_t cost = line.size() + 1;
     if (!fits(item, kItemLimit, item.bytes, cost)) {
       item.problems.push_back(format(u"{} records were kept after the trigger (evidence is limited to {})",
@@ -808,7 +808,7 @@ void OccurrenceCapture::finish(std::int64_t now) {
             const auto last = parsePayloadLine(lines.back());
             const KeptRecord* kept = last ? std::get_if<KeptRecord>(&last->content) : nullptr;
             if (kept != nullptr && kept->trigger) {
-              std::string replaced = recordLineJson(occurrence_.trigger.record);
+              std::string replaced = recordLineJsonWithinLimit(occurrence_.trigger.record);
               item->bytes =
                   item->bytes - std::min<std::uint64_t>(item->bytes, lines.back().size()) + replaced.size();
               lines.back() = std::move(replaced);

@@ -24,7 +24,17 @@ namespace {
 
 constexpr std::u16string_view kOccurrenceKind = u"varnek.alertOccurrence";
 constexpr JsonLimits kOccurrenceLimits{4'194'304, 128, 100'000};
-constexpr JsonLimits kPayloadLineLimits{262'144, 128, 100'000};
+constexpr JsonLimits kPayloadLineLimits{kPayloadLineCharacters, 128, 100'000};
+
+// The characters the reader counts in a UTF-8 line: one per UTF-16 unit.
+std::size_t utf16LengthOf(std::string_view utf8) {
+  std::size_t units = 0;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
+  }
+  return units;
+}
 constexpr std::size_t kMaxMatchRanges = 64;
 constexpr std::size_t kMaxRecordFields = 256;
 constexpr std::size_t kMaxItemMetrics = 256;
@@ -560,6 +570,29 @@ std::string recordLineJson(const KeptRecord& record) {
   writeKeptRecordMembers(writer, record);
   writer.text += u"}}";
   return utf16ToUtf8(writer.text);
+}
+
+std::string recordLineJsonWithinLimit(const KeptRecord& record) {
+  std::string line = recordLineJson(record);
+  std::size_t length = utf16LengthOf(line);
+  if (length <= kPayloadLineCharacters) return line;
+  KeptRecord cut = record;
+  while (length > kPayloadLineCharacters && !cut.text.empty()) {
+    // Escapes make a unit of text one to six characters of the line: shrink in proportion, with room.
+    std::size_t keep = static_cast<std::size_t>(static_cast<double>(cut.text.size()) *
+                                                kPayloadLineCharacters / static_cast<double>(length));
+    keep = keep > 64 ? keep - 64 : 0;
+    if (keep > 0 && keep < cut.text.size() && cut.text[keep - 1] >= 0xD800 && cut.text[keep - 1] <= 0xDBFF)
+      --keep;  // never half a surrogate pair
+    cut.text.resize(keep);
+    cut.cut = true;
+    std::erase_if(cut.match, [&](const MatchRange& range) { return range.begin >= keep; });
+    for (MatchRange& range : cut.match)
+      range.end = std::min<std::uint32_t>(range.end, static_cast<std::uint32_t>(keep));
+    line = recordLineJson(cut);
+    length = utf16LengthOf(line);
+  }
+  return line;
 }
 
 std::string generationLineJson(const GenerationLine& line) {

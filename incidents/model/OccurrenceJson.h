@@ -3,6 +3,7 @@
 // "varnek.alertOccurrence", schema version 2 written, 1 and 2 read) and the kept-record and
 // generation lines of its item files.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,8 +57,14 @@ struct PayloadLine {
   std::variant<KeptRecord, GenerationLine, KeptSample, KeptEvent> content;
 };
 
+// The most characters (UTF-16 units) an item-file line may have to be read back.
+inline constexpr std::size_t kPayloadLineCharacters = 262'144;
+
 // One line of an item file, UTF-8 without its line end.
 std::string recordLineJson(const KeptRecord& record);
+// The record's line, its text cut (and the record marked cut, its match ranges kept within the text) as
+// far as the line needs to stay readable: a record framed whole can hold far more text than a line may.
+std::string recordLineJsonWithinLimit(const KeptRecord& record);
 std::string generationLineJson(const GenerationLine& line);
 std::string sampleLineJson(std::uint32_t metric, const MetricSample& sample);
 // {"evt":{"rid":…,"time":…,"level":…,"id":…,"task":…,"provider":…,"message":…}} with "time" only when set

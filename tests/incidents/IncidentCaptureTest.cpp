@@ -212,6 +212,17 @@ TEST_F(CaptureFixture, ARecordOverFourMegabytesBeforeTheTriggerIsCountedPieceByP
   const std::uint64_t lastPiece = first.size() + trace.size() - kMaxRecordBytes / frame.size() * frame.size();
   EXPECT_EQ(kept, (std::vector<std::pair<std::int64_t, std::uint64_t>>{
                       {-3, 0}, {-2, first.size()}, {-1, lastPiece}, {0, first.size() + trace.size()}}));
+  // Every line reads back: a piece's text is cut where its line would pass what a line may hold.
+  auto records = store->readPayloadRecords(id, occurrence->items[0].payload, 0, 100, 64u << 20);
+  ASSERT_TRUE(records);
+  EXPECT_EQ(records->unreadable, 0u);
+  ASSERT_EQ(records->lines.size(), 4u);
+  for (const PayloadLine& line : records->lines) {
+    const auto* record = std::get_if<KeptRecord>(&line.content);
+    ASSERT_NE(record, nullptr);
+    EXPECT_LT(record->text.size(), kPayloadLineCharacters);
+    EXPECT_EQ(record->cut, record->rel == -2 || record->rel == -1) << record->rel;
+  }
 }
 
 TEST_F(CaptureFixture, TooFewRecordsAfterByTheDeadlineMakeItPartial) {
