@@ -10,6 +10,7 @@
 #include "core/text/FindText.h"
 #include "formats/detection/ContentDetectionSteps.h"
 #include "formats/detection/DetectionTests.h"
+#include "formats/detection/HeadMarkers.h"
 #include "formats/families/AppLogHead.h"
 #include "formats/families/LineRecognisers.h"
 #include "sources/status/RecordStartReasons.h"
@@ -79,12 +80,13 @@ void detectEnvelopes(DetectionInput& in) {
 }
 
 void detectMySql(DetectionInput& in) {
-  constexpr std::u16string_view kGeneralHeader = u"Time                 Id Command    Argument";
-  bool generalHeader = containsText(in.trimmed, kGeneralHeader);
+  // The trimmed-off start is blanks, where neither marker can be.
+  const HeadMarkers marks = findHeadMarkers(in.trimmed);
+  const bool generalHeader = marks.mySqlGeneralHeader;
   // Both logs start with the same server banner; without slow-query headers it is a general log.
   bool slowBanner = startsWithNoCase(in.trimmed, u"/usr/sbin/mysqld") && !generalHeader;
-  // Both slow-log headers start with "#": one pass for the unit rules them out in most heads.
-  const bool hash = containsUnit(in.head, u'#');
+  // Both slow-log headers start with "#": without one, neither is searched for.
+  const bool hash = marks.hash;
   if ((hash && containsText(in.head, u"# Query_time:")) || slowBanner ||
       (hash && containsText(in.head, u"# Time:") && containsText(in.trimmed, u"Tcp port:"))) {
     add(in, kFormatMySqlSlow, 90, u"# Query_time headers");
