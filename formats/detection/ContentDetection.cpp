@@ -80,18 +80,15 @@ void detectEnvelopes(DetectionInput& in) {
 }
 
 void detectMySql(DetectionInput& in) {
-  // The trimmed-off start is blanks, where neither marker can be.
+  // The trimmed-off start is blanks, where no marker can be.
   const HeadMarkers marks = findHeadMarkers(in.trimmed);
-  const bool generalHeader = marks.mySqlGeneralHeader;
   // Both logs start with the same server banner; without slow-query headers it is a general log.
-  bool slowBanner = startsWithNoCase(in.trimmed, u"/usr/sbin/mysqld") && !generalHeader;
-  // Both slow-log headers start with "#": without one, neither is searched for.
-  const bool hash = marks.hash;
-  if ((hash && containsText(in.head, u"# Query_time:")) || slowBanner ||
-      (hash && containsText(in.head, u"# Time:") && containsText(in.trimmed, u"Tcp port:"))) {
+  bool slowBanner = startsWithNoCase(in.trimmed, u"/usr/sbin/mysqld") && !marks.mySqlGeneralHeader;
+  if (marks.mySqlQueryTimeHeader || slowBanner ||
+      (marks.mySqlTimeHeader && containsText(in.trimmed, u"Tcp port:"))) {
     add(in, kFormatMySqlSlow, 90, u"# Query_time headers");
   }
-  if (generalHeader) add(in, kFormatMySqlGeneral, 90, u"general query log header");
+  if (marks.mySqlGeneralHeader) add(in, kFormatMySqlGeneral, 90, u"general query log header");
 }
 
 void detectMarkup(DetectionInput& in) {

@@ -7,10 +7,15 @@
 namespace qv {
 
 inline constexpr std::u16string_view kMySqlGeneralHeader = u"Time                 Id Command    Argument";
+inline constexpr std::u16string_view kMySqlQueryTimeHeader = u"# Query_time:";
+inline constexpr std::u16string_view kMySqlTimeHeader = u"# Time:";
 
 struct HeadMarkers {
-  bool hash = false;                // a "#" anywhere
-  bool mySqlGeneralHeader = false;  // kMySqlGeneralHeader anywhere
+  bool mySqlGeneralHeader = false;  // each marker anywhere in the text
+  bool mySqlQueryTimeHeader = false;
+  bool mySqlTimeHeader = false;
+
+  bool all() const { return mySqlGeneralHeader && mySqlQueryTimeHeader && mySqlTimeHeader; }
 };
 
 HeadMarkers findHeadMarkers(std::u16string_view text);
