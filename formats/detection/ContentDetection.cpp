@@ -215,8 +215,9 @@ void detectLineShapes(DetectionInput& in) {
   SampleLines lines = in.lines;
   if (lineShare(lines, looksLikeCriLine) >= 0.8) add(in, kFormatCri, 95, u"<time> stdout|stderr F|P lines");
   if (lineShare(lines, looksLikeSyslog5424) >= 0.8) add(in, kFormatSyslog5424, 90, u"<PRI>1 headers");
-  if (cefLineShare(lines) >= 0.6) add(in, kFormatCef, 90, u"CEF: headers");
-  if (leefLineShare(lines) >= 0.6) add(in, kFormatLeef, 90, u"LEEF: headers");
+  const CefLeefShares cefLeef = cefLeefLineShares(lines);
+  if (cefLeef.cef >= 0.6) add(in, kFormatCef, 90, u"CEF: headers");
+  if (cefLeef.leef >= 0.6) add(in, kFormatLeef, 90, u"LEEF: headers");
   bool combined = false;
   if (accessLogLineShare(lines, combined) >= 0.8) {
     FormatKind kind = containsText(in.path, u"nginx") ? kFormatNginx
