@@ -59,7 +59,8 @@ __attribute__((target("avx2"))) std::size_t scanWide(std::u16string_view text, s
     for (auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(pairs)); mask != 0;
          mask = nextUnit(mask))
       markGeneralHeaderAt(text, pos + static_cast<std::size_t>(__builtin_ctz(mask)) / 2, marks);
-    if (marks.all()) return size;
+    // A slow log's head holds both headers in every record: the "#" tests end once both are found.
+    if (marks.mySqlQueryTimeHeader && marks.mySqlTimeHeader) return pos + kLanes;
   }
   return pos;
 }
@@ -74,7 +75,8 @@ HeadMarkers findHeadMarkers(std::u16string_view text) {
   if (cpuHasAvx2()) pos = scanWide(text, pos, marks);
 #endif
   // The rest: what the wide steps left, or all of it without them.
-  for (std::size_t at = findUnit(text, u'#', pos); at != std::u16string_view::npos;
+  for (std::size_t at = findUnit(text, u'#', pos);
+       at != std::u16string_view::npos && !(marks.mySqlQueryTimeHeader && marks.mySqlTimeHeader);
        at = findUnit(text, u'#', at + 1))
     markHashAt(text, at, marks);
   if (!marks.mySqlGeneralHeader)
