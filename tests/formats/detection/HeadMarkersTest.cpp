@@ -52,6 +52,10 @@ TEST(HeadMarkersTest, FindsEveryMarkerOfAHead) {
                               u"\n# Time: 2024-03-11\n# Query_time: 1.5\n" + std::u16string(400, u'y');
   const HeadMarkers marks = findHeadMarkers(head);
   EXPECT_TRUE(marks.all());
+  // The slow-log headers first: the general one must still be found after the "#" tests have ended.
+  const std::u16string slowFirst = u"# Time: 2024-03-11\n# Query_time: 1.5\n" + std::u16string(400, u'y') +
+                                   std::u16string(kMySqlGeneralHeader) + std::u16string(400, u'z');
+  EXPECT_TRUE(findHeadMarkers(slowFirst).all());
   const HeadMarkers none = findHeadMarkers(std::u16string(400, u'T') + u"#" + std::u16string(400, u'A'));
   EXPECT_FALSE(none.mySqlGeneralHeader || none.mySqlQueryTimeHeader || none.mySqlTimeHeader);
 }
