@@ -10,6 +10,7 @@
 #include "core/text/FindText.h"
 #include "formats/detection/ContentDetectionSteps.h"
 #include "formats/detection/DetectionTests.h"
+#include "formats/detection/HeadMarkers.h"
 #include "formats/families/AppLogHead.h"
 #include "formats/families/LineRecognisers.h"
 #include "sources/status/RecordStartReasons.h"
@@ -79,17 +80,15 @@ void detectEnvelopes(DetectionInput& in) {
 }
 
 void detectMySql(DetectionInput& in) {
-  constexpr std::u16string_view kGeneralHeader = u"Time                 Id Command    Argument";
-  bool generalHeader = containsText(in.trimmed, kGeneralHeader);
+  // The trimmed-off start is blanks, where no marker can be.
+  const HeadMarkers marks = findHeadMarkers(in.trimmed);
   // Both logs start with the same server banner; without slow-query headers it is a general log.
-  bool slowBanner = startsWithNoCase(in.trimmed, u"/usr/sbin/mysqld") && !generalHeader;
-  // Both slow-log headers start with "#": one pass for the unit rules them out in most heads.
-  const bool hash = containsUnit(in.head, u'#');
-  if ((hash && containsText(in.head, u"# Query_time:")) || slowBanner ||
-      (hash && containsText(in.head, u"# Time:") && containsText(in.trimmed, u"Tcp port:"))) {
+  bool slowBanner = startsWithNoCase(in.trimmed, u"/usr/sbin/mysqld") && !marks.mySqlGeneralHeader;
+  if (marks.mySqlQueryTimeHeader || slowBanner ||
+      (marks.mySqlTimeHeader && containsText(in.trimmed, u"Tcp port:"))) {
     add(in, kFormatMySqlSlow, 90, u"# Query_time headers");
   }
-  if (generalHeader) add(in, kFormatMySqlGeneral, 90, u"general query log header");
+  if (marks.mySqlGeneralHeader) add(in, kFormatMySqlGeneral, 90, u"general query log header");
 }
 
 void detectMarkup(DetectionInput& in) {
@@ -216,8 +215,9 @@ void detectLineShapes(DetectionInput& in) {
   SampleLines lines = in.lines;
   if (lineShare(lines, looksLikeCriLine) >= 0.8) add(in, kFormatCri, 95, u"<time> stdout|stderr F|P lines");
   if (lineShare(lines, looksLikeSyslog5424) >= 0.8) add(in, kFormatSyslog5424, 90, u"<PRI>1 headers");
-  if (cefLineShare(lines) >= 0.6) add(in, kFormatCef, 90, u"CEF: headers");
-  if (leefLineShare(lines) >= 0.6) add(in, kFormatLeef, 90, u"LEEF: headers");
+  const CefLeefShares cefLeef = cefLeefLineShares(lines);
+  if (cefLeef.cef >= 0.6) add(in, kFormatCef, 90, u"CEF: headers");
+  if (cefLeef.leef >= 0.6) add(in, kFormatLeef, 90, u"LEEF: headers");
   bool combined = false;
   if (accessLogLineShare(lines, combined) >= 0.8) {
     FormatKind kind = containsText(in.path, u"nginx") ? kFormatNginx

@@ -140,12 +140,33 @@ double timeLineShare(SampleLines lines) {
   return lineShare(lines, isTimeOfDay);
 }
 
+CefLeefShares cefLeefLineShares(SampleLines lines) {
+  if (lines.empty()) return {};
+  // "CEF:" and "LEEF:" both end in "EF:": one search a line finds either.
+  constexpr std::u16string_view kEnding = u"EF:";
+  std::size_t cef = 0;
+  std::size_t leef = 0;
+  for (std::u16string_view line : lines) {
+    bool isCef = false;
+    bool isLeef = false;
+    for (std::size_t at = findText(line, kEnding); at != std::u16string_view::npos && !(isCef && isLeef);
+         at = findText(line, kEnding, at + 1)) {
+      isCef = isCef || (at >= 1 && line[at - 1] == u'C');
+      isLeef = isLeef || (at >= 2 && line[at - 2] == u'L' && line[at - 1] == u'E');
+    }
+    cef += isCef;
+    leef += isLeef;
+  }
+  const auto n = static_cast<double>(lines.size());
+  return {static_cast<double>(cef) / n, static_cast<double>(leef) / n};
+}
+
 double cefLineShare(SampleLines lines) {
-  return lineShare(lines, [](std::u16string_view line) { return containsText(line, u"CEF:"); });
+  return cefLeefLineShares(lines).cef;
 }
 
 double leefLineShare(SampleLines lines) {
-  return lineShare(lines, [](std::u16string_view line) { return containsText(line, u"LEEF:"); });
+  return cefLeefLineShares(lines).leef;
 }
 
 double accessLogLineShare(SampleLines lines, bool& combined) {

@@ -45,6 +45,12 @@ double lineShare(SampleLines lines, LineTest test);
 double timeLineShare(SampleLines lines);
 double cefLineShare(SampleLines lines);
 double leefLineShare(SampleLines lines);
+// Both shares from one reading of each line.
+struct CefLeefShares {
+  double cef = 0;
+  double leef = 0;
+};
+CefLeefShares cefLeefLineShares(SampleLines lines);
 double accessLogLineShare(SampleLines lines, bool& combined);
 double requestLineShare(SampleLines lines);
 double pgCsvLineShare(SampleLines lines);

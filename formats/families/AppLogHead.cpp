@@ -58,9 +58,18 @@ constexpr std::array<bool, 128> kLoggerAscii = [] {
   return table;
 }();
 
+// isLetterChar and isAlnumChar, with ASCII answered here: they are asked of every head word.
+bool isLetterUnit(char16_t c) {
+  return c < 128 ? (c | 0x20) >= u'a' && (c | 0x20) <= u'z' : isLetterChar(c);
+}
+
+bool isAlnumUnit(char16_t c) {
+  return c < 128 ? isAsciiDigit(c) || isLetterUnit(c) : isAlnumChar(c);
+}
+
 bool isLoggerName(std::u16string_view text) {
   if (text.size() < kMinLoggerUnits || text.size() > kMaxLoggerUnits) return false;
-  if (!isLetterChar(text.front()) || !isAlnumChar(text.back())) return false;
+  if (!isLetterUnit(text.front()) || !isAlnumUnit(text.back())) return false;
   if (text.ends_with(kExceptionSuffix) || text.ends_with(kErrorSuffix)) return false;
   // Most head words are not dotted (a thread's name, the message's first word): one eight-unit pass
   // rules them out before the unit-by-unit test.
@@ -84,8 +93,14 @@ bool isOtherName(std::u16string_view text) {
   });
 }
 
+// timestampPrefixLength's own first test, here so that the words that fail it cost no call.
+bool mayOpenTimestamp(std::u16string_view text) {
+  return text.size() >= 2 && isAsciiDigit(text[0]) && isAsciiDigit(text[1]);
+}
+
 bool coversAsTimestamp(std::u16string_view text) {
-  return text.size() >= kMinTimestampUnits && timestampPrefixLength(text) >= text.size();
+  return text.size() >= kMinTimestampUnits && mayOpenTimestamp(text) &&
+         timestampPrefixLength(text) >= text.size();
 }
 
 // Kind of a bracketed token's text, or nothing when it stops the head.
@@ -117,8 +132,8 @@ bool readHeadToken(std::u16string_view line, std::size_t& pos, HeadToken& token)
     return true;
   }
   std::u16string_view rest = line.substr(pos);
-  std::size_t stamp = timestampPrefixLength(rest);
-  if (stamp >= kMinTimestampUnits && (stamp == rest.size() || !isAlnumChar(rest[stamp]))) {
+  std::size_t stamp = mayOpenTimestamp(rest) ? timestampPrefixLength(rest) : 0;
+  if (stamp >= kMinTimestampUnits && (stamp == rest.size() || !isAlnumUnit(rest[stamp]))) {
     token.kind = AppLogTokenKind::Timestamp;
     token.innerBegin = u32(pos);
     token.innerEnd = u32(pos + stamp);

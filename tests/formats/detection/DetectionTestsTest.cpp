@@ -112,5 +112,37 @@ TEST(DetectionTestsTest, ConfidenceAndNames) {
   EXPECT_EQ(appLogFieldOrderText(layout), u"timestamp, level, thread, component");
 }
 
+// One search a line for both headers: the shares must be those of a search for each, including lines
+// where the endings overlap, repeat or sit at the very start.
+TEST(DetectionTestsTest, CefAndLeefSharesAgreeWithSeparateSearches) {
+  const std::vector<std::u16string_view> lines = {
+      u"CEF:0|Vendor|Product|1|100|name|5|",
+      u"LEEF:1.0|Vendor|Product|1|42|",
+      u"EF:",
+      u"xEF: CEF",
+      u"LEEF",
+      u"<13>Mar 11 host CEF:0|a",
+      u"EF:LEEF:",
+      u"FEF: EEF: CEF:",
+      u"LEEF:x CEF:y",
+      u"plain text",
+      u"",
+      u"CEFLEEF:",
+      u"ACEF:",
+  };
+  for (std::size_t count = 0; count <= lines.size(); ++count) {
+    const SampleLines sample(lines.data(), count);
+    const auto shareOf = [&](std::u16string_view marker) {
+      if (count == 0) return 0.0;
+      std::size_t matching = 0;
+      for (std::u16string_view line : sample) matching += line.find(marker) != std::u16string_view::npos;
+      return static_cast<double>(matching) / static_cast<double>(count);
+    };
+    const CefLeefShares shares = cefLeefLineShares(sample);
+    EXPECT_DOUBLE_EQ(shares.cef, shareOf(u"CEF:")) << count;
+    EXPECT_DOUBLE_EQ(shares.leef, shareOf(u"LEEF:")) << count;
+  }
+}
+
 }  // namespace
 }  // namespace qv
