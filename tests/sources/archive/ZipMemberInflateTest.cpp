@@ -125,23 +125,23 @@ std::string writeZip(test::TempFolder& folder, const std::string& name, const st
 TEST(ZipMemberInflateTest, EveryLevelStoredAndDescribedMembersGiveTheLibrarysBytes) {
   test::TempFolder folder;
   const std::string log = test::numberedLines(300'000);
-  std::vector<test::ZipMemberSpec> specs;
+  std::vector<test::ZipMemberPlan> plans;
   for (int level = 0; level <= 9; ++level)
-    specs.push_back({"level-" + std::to_string(level) + ".log", log, level});
-  specs.push_back({"stored.log", log.substr(0, 70'000), -1});
-  specs.push_back({"described.log", log, 6, true});
-  specs.push_back({"empty.log", "", 6});
-  specs.push_back({"zip64.log", log.substr(1'000), 9, false, true});
-  specs.push_back({"zip64-described.log", log.substr(2'000), 1, true, true});
+    plans.push_back({"level-" + std::to_string(level) + ".log", log, level});
+  plans.push_back({"stored.log", log.substr(0, 70'000), -1});
+  plans.push_back({"described.log", log, 6, true});
+  plans.push_back({"empty.log", "", 6});
+  plans.push_back({"zip64.log", log.substr(1'000), 9, false, true});
+  plans.push_back({"zip64-described.log", log.substr(2'000), 1, true, true});
   for (bool zip64End : {false, true}) {
     SCOPED_TRACE(zip64End ? "ZIP64 end record" : "end record");
     const std::string path = writeZip(folder, zip64End ? "z64.zip" : "plain.zip",
-                                      test::buildZip(specs, zip64End, "a comment").bytes);
+                                      test::buildZip(plans, zip64End, "a comment").bytes);
     const auto ours = expectSameAsLibrary(path);
-    ASSERT_EQ(ours.size(), specs.size());
+    ASSERT_EQ(ours.size(), plans.size());
     for (std::size_t i = 0; i < ours.size(); ++i) {
       EXPECT_TRUE(ours[i].ok) << ours[i].name;
-      EXPECT_EQ(ours[i].byInflater, specs[i].level >= 0) << ours[i].name;
+      EXPECT_EQ(ours[i].byInflater, plans[i].level >= 0) << ours[i].name;
     }
   }
 }

@@ -14,7 +14,7 @@
 
 namespace qv::test {
 
-struct ZipMemberSpec {
+struct ZipMemberPlan {
   std::string name;
   std::string content;
   int level = 6;            // zlib's level; -1 stores the member
@@ -66,72 +66,72 @@ inline void setField(std::string& bytes, std::size_t at, std::uint64_t value, in
 
 // `zip64End` writes the ZIP64 end record and its locator before the end record, whose fields then
 // hold the markers; `comment` follows the end record.
-inline ZipFile buildZip(const std::vector<ZipMemberSpec>& specs, bool zip64End = false,
+inline ZipFile buildZip(const std::vector<ZipMemberPlan>& plans, bool zip64End = false,
                         const std::string& comment = {}) {
   ZipFile file;
   std::string& out = file.bytes;
   std::vector<std::string> centrals;
-  for (const ZipMemberSpec& spec : specs) {
-    const bool stored = spec.level < 0;
-    const std::string data = stored ? spec.content : rawDeflate(spec.content, spec.level);
-    const std::uint32_t crc = zipCrc(spec.content);
-    const std::uint16_t flags = 0x0800 | (spec.descriptor ? 0x0008 : 0);
+  for (const ZipMemberPlan& plan : plans) {
+    const bool stored = plan.level < 0;
+    const std::string data = stored ? plan.content : rawDeflate(plan.content, plan.level);
+    const std::uint32_t crc = zipCrc(plan.content);
+    const std::uint16_t flags = 0x0800 | (plan.descriptor ? 0x0008 : 0);
     ZipMemberLayout layout;
     layout.local = out.size();
     put32(out, 0x04034B50);
-    put16(out, spec.zip64 ? 45 : 20);
+    put16(out, plan.zip64 ? 45 : 20);
     put16(out, flags);
     put16(out, stored ? 0 : 8);
     put32(out, 0x5A21'6B20);  // a DOS time and date
-    const bool zeroed = spec.descriptor;
+    const bool zeroed = plan.descriptor;
     put32(out, zeroed ? 0 : crc);
-    put32(out, zeroed ? 0 : spec.zip64 ? 0xFFFF'FFFF : data.size());
-    put32(out, zeroed ? 0 : spec.zip64 ? 0xFFFF'FFFF : spec.content.size());
-    put16(out, spec.name.size());
-    put16(out, spec.zip64 ? 20 : 0);
-    out += spec.name;
-    if (spec.zip64) {
+    put32(out, zeroed ? 0 : plan.zip64 ? 0xFFFF'FFFF : data.size());
+    put32(out, zeroed ? 0 : plan.zip64 ? 0xFFFF'FFFF : plan.content.size());
+    put16(out, plan.name.size());
+    put16(out, plan.zip64 ? 20 : 0);
+    out += plan.name;
+    if (plan.zip64) {
       put16(out, 0x0001);
       put16(out, 16);
-      put64(out, zeroed ? 0 : spec.content.size());
+      put64(out, zeroed ? 0 : plan.content.size());
       put64(out, zeroed ? 0 : data.size());
     }
     layout.data = out.size();
     layout.compressedSize = data.size();
     out += data;
-    if (spec.descriptor) {
+    if (plan.descriptor) {
       put32(out, 0x08074B50);
       put32(out, crc);
-      if (spec.zip64) {
+      if (plan.zip64) {
         put64(out, data.size());
-        put64(out, spec.content.size());
+        put64(out, plan.content.size());
       } else {
         put32(out, data.size());
-        put32(out, spec.content.size());
+        put32(out, plan.content.size());
       }
     }
     std::string central;
     put32(central, 0x02014B50);
     put16(central, 0x031E);
-    put16(central, spec.zip64 ? 45 : 20);
+    put16(central, plan.zip64 ? 45 : 20);
     put16(central, flags);
     put16(central, stored ? 0 : 8);
     put32(central, 0x5A21'6B20);
     put32(central, crc);
-    put32(central, spec.zip64 ? 0xFFFF'FFFF : data.size());
-    put32(central, spec.zip64 ? 0xFFFF'FFFF : spec.content.size());
-    put16(central, spec.name.size());
-    put16(central, spec.zip64 ? 28 : 0);
+    put32(central, plan.zip64 ? 0xFFFF'FFFF : data.size());
+    put32(central, plan.zip64 ? 0xFFFF'FFFF : plan.content.size());
+    put16(central, plan.name.size());
+    put16(central, plan.zip64 ? 28 : 0);
     put16(central, 0);  // comment
     put16(central, 0);  // disk
     put16(central, 0);  // internal attributes
     put32(central, 0100644u << 16);
-    put32(central, spec.zip64 ? 0xFFFF'FFFF : layout.local);
-    central += spec.name;
-    if (spec.zip64) {
+    put32(central, plan.zip64 ? 0xFFFF'FFFF : layout.local);
+    central += plan.name;
+    if (plan.zip64) {
       put16(central, 0x0001);
       put16(central, 24);
-      put64(central, spec.content.size());
+      put64(central, plan.content.size());
       put64(central, data.size());
       put64(central, layout.local);
     }
@@ -152,8 +152,8 @@ inline ZipFile buildZip(const std::vector<ZipMemberSpec>& specs, bool zip64End =
     put16(out, 45);
     put32(out, 0);
     put32(out, 0);
-    put64(out, specs.size());
-    put64(out, specs.size());
+    put64(out, plans.size());
+    put64(out, plans.size());
     put64(out, directorySize);
     put64(out, file.directory);
     put32(out, 0x07064B50);
@@ -165,8 +165,8 @@ inline ZipFile buildZip(const std::vector<ZipMemberSpec>& specs, bool zip64End =
   put32(out, 0x06054B50);
   put16(out, 0);
   put16(out, 0);
-  put16(out, zip64End ? 0xFFFF : specs.size());
-  put16(out, zip64End ? 0xFFFF : specs.size());
+  put16(out, zip64End ? 0xFFFF : plans.size());
+  put16(out, zip64End ? 0xFFFF : plans.size());
   put32(out, zip64End ? 0xFFFF'FFFF : directorySize);
   put32(out, zip64End ? 0xFFFF'FFFF : file.directory);
   put16(out, comment.size());
