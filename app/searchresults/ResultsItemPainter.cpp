@@ -7,7 +7,6 @@
 #include <QPen>
 #include <QStyle>
 #include <QStyleOption>
-#include <QTransform>
 
 #include <algorithm>
 
@@ -93,9 +92,7 @@ const ResultsItemPainter::Cell& ResultsItemPainter::cellFor(const QStyleOptionVi
     shown = metrics.elidedText(text, full.textElideMode, roomWidth);
     width = metrics.horizontalAdvance(shown);
   }
-  cell.text.setTextFormat(Qt::PlainText);
-  cell.text.setText(shown);
-  cell.text.prepare(QTransform(), full.font);
+  cell.text.prepare(shown, full.font);
   int x = room.left();
   if (full.displayAlignment & Qt::AlignRight)
     x = room.right() + 1 - width;
@@ -132,7 +129,7 @@ void ResultsItemPainter::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QFont font = painter->font();
     painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(cell.textFont);
-    painter->drawStaticText(cell.textAt + origin, cell.text);
+    cell.text.draw(*painter, cell.textAt + origin, tiles_);
     painter->setFont(font);
     painter->setPen(pen);
   }

@@ -8,8 +8,10 @@
 #include <QIcon>
 #include <QPoint>
 #include <QRect>
-#include <QStaticText>
 #include <QStyledItemDelegate>
+
+#include "app/views/render/GlyphTileSet.h"
+#include "app/views/render/PreparedLine.h"
 
 class QAbstractItemModel;
 
@@ -34,9 +36,9 @@ class ResultsItemPainter : public QStyledItemDelegate {
   struct Cell {
     QSize size;  // the cell's size and the list's font when it was laid out
     QFont font;
-    QFont textFont;    // the cell's own (bold for a sequence's header)
-    QStaticText text;  // cut with an ellipsis to the room it has
-    QPoint textAt;     // the rest from the cell's top left
+    QFont textFont;     // the cell's own (bold for a sequence's header)
+    PreparedLine text;  // cut with an ellipsis to the room it has
+    QPoint textAt;      // the rest from the cell's top left
     QIcon icon;
     QRect iconRect;  // empty without an icon
     QRect focusRect;
@@ -47,6 +49,7 @@ class ResultsItemPainter : public QStyledItemDelegate {
   mutable QHash<quint64, Cell> cells_;
   // A cell painted but not kept (its row asks again at its next paint).
   mutable Cell scratch_;
+  mutable GlyphTileSet tiles_;
   QAbstractItemModel* watched_ = nullptr;
 };
 

@@ -91,10 +91,7 @@ void InspectorTextCache::draw(QPainter& painter, const QRect& rect, int flags, c
   Entry& found = entry(font, text, kMeasured, 0);
   if (found.width < 0) found.width = QFontMetrics(font).horizontalAdvance(text);
   if (!found.preparedReady) {
-    found.prepared.setText(text);
-    found.prepared.setTextFormat(Qt::PlainText);
-    found.prepared.setPerformanceHint(QStaticText::AggressiveCaching);
-    found.prepared.prepare(QTransform(), font);
+    found.prepared.prepare(text, font);
     found.preparedReady = true;
   }
   const qreal height = QFontMetricsF(font).height();
@@ -116,7 +113,7 @@ void InspectorTextCache::draw(QPainter& painter, const QRect& rect, int flags, c
   } else if ((flags & Qt::AlignVCenter) != 0) {
     y = rect.top() + (rect.height() - height) / 2.0;
   }
-  painter.drawStaticText(QPointF(x, y), found.prepared);
+  found.prepared.draw(painter, QPointF(x, y), tiles_);
 }
 
 }  // namespace qv::app

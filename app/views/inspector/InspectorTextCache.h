@@ -7,10 +7,12 @@
 #include <QFont>
 #include <QHash>
 #include <QRect>
-#include <QStaticText>
 #include <QString>
 
 #include <vector>
+
+#include "app/views/render/GlyphTileSet.h"
+#include "app/views/render/PreparedLine.h"
 
 class QPainter;
 
@@ -36,7 +38,7 @@ class InspectorTextCache {
     int height = -1;
     bool elidedReady = false;
     QString elided;
-    QStaticText prepared;
+    PreparedLine prepared;
     bool preparedReady = false;
   };
   struct Key {
@@ -54,6 +56,7 @@ class InspectorTextCache {
   // The few fonts the view paints with, told apart by comparison rather than by their key text.
   std::vector<QFont> fonts_;
   QHash<Key, Entry> entries_;
+  GlyphTileSet tiles_;
 };
 
 }  // namespace qv::app

@@ -42,6 +42,7 @@ void GridGlyphs::use(const QFont& font, std::uint64_t generation) {
     advances_[i] = static_cast<float>(advances[static_cast<qsizetype>(i)].x());
   }
   run_.setRawFont(raw_);
+  tiles_.use(raw_);
 }
 
 bool GridGlyphs::covers(std::u16string_view text) const {
@@ -69,7 +70,7 @@ void GridGlyphs::add(char16_t unit, float x) {
 }
 
 void GridGlyphs::drawRun(QPainter& painter, QPointF origin) {
-  if (runGlyphs_.isEmpty()) return;
+  if (runGlyphs_.isEmpty() || tiles_.draw(painter, origin, runGlyphs_, runPositions_)) return;
   run_.setGlyphIndexes(runGlyphs_);
   run_.setPositions(runPositions_);
   painter.drawGlyphRun(origin, run_);

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/views/render/GlyphTiles.h"
+
 class QPainter;
 
 namespace qv {
@@ -40,7 +42,7 @@ class GridGlyphs {
   // Starts a run of glyphs drawn from `origin` (on the baseline); spaces are left out.
   void beginRun();
   void add(char16_t unit, float x);
-  // Draws the run in the painter's pen, when it has glyphs.
+  // Draws the run in the painter's pen, when it has glyphs: blended here where that gives Qt's pixels.
   void drawRun(QPainter& painter, QPointF origin);
 
  private:
@@ -54,6 +56,7 @@ class GridGlyphs {
   QList<quint32> runGlyphs_;
   QList<QPointF> runPositions_;
   QGlyphRun run_;
+  GlyphTiles tiles_;
 };
 
 }  // namespace qv

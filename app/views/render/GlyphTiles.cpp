@@ -1,0 +1,404 @@
+#include "app/views/render/GlyphTiles.h"
+
+#include <QGlyphRun>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "core/base/CpuFeatures.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kFractions = 64;  // Qt keeps glyph positions in 1/64 of a pixel
+constexpr int kTilePadding = 4;
+// Pixels blended at once by the widest blend; a tile's rows are padded to whole groups with no
+// coverage, which leaves a pixel as it was.
+constexpr int kGroup = 8;
+// Glyphs whose look tells sub-pixel positions apart: curves and slants on both sides.
+constexpr char16_t kSubPixelProbe[] = u"o";
+// What the check draws both ways: the characters of log lines, from origins a fraction of a pixel apart.
+constexpr char16_t kSample[] =
+    u"2026-12-14T10:11:12.345Z ERROR [w-7] c.e.Shop - quokka {\"id\":42} /x?y=z&w_%~@#$^*()|<>;'`!";
+constexpr double kSampleOrigins[][2] = {{3.0, 14.0}, {5.3, 31.0}, {7.55, 48.5}, {9.8, 66.25}};
+
+inline std::uint32_t byteMultiply(std::uint32_t x, std::uint32_t a) {
+  std::uint32_t t = (x & 0xff00ffU) * a;
+  t = (t + ((t >> 8) & 0xff00ffU) + 0x800080U) >> 8;
+  t &= 0xff00ffU;
+  x = ((x >> 8) & 0xff00ffU) * a;
+  x = x + ((x >> 8) & 0xff00ffU) + 0x800080U;
+  x &= 0xff00ff00U;
+  return x | t;
+}
+
+// An opaque colour over pixels by their coverage, as Qt blends an 8-bit glyph mask: Qt's BYTE_MUL of the
+// colour by the coverage plus the pixel's by what is left, one pixel at a time.
+void blendPixels(std::uint32_t* pixels, const std::uint8_t* coverage, int from, int to,
+                 std::uint32_t colour) {
+  for (int i = from; i < to; ++i) {
+    const std::uint32_t a = coverage[i];
+    if (a == 0) continue;
+    pixels[i] = a == 255 ? colour : byteMultiply(colour, a) + byteMultiply(pixels[i], 255 - a);
+  }
+}
+
+#if defined(__x86_64__)
+// The same arithmetic on sixteen 16-bit channels at once: eight pixels a step.
+__attribute__((target("avx2"))) inline __m256i multiplyChannels(__m256i value, __m256i factor) {
+  __m256i t = _mm256_mullo_epi16(value, factor);
+  t = _mm256_add_epi16(t, _mm256_srli_epi16(t, 8));
+  t = _mm256_add_epi16(t, _mm256_set1_epi16(0x80));
+  return _mm256_srli_epi16(t, 8);
+}
+
+__attribute__((target("avx2"))) void blendBlitsWide(const std::vector<GlyphBlit>& blits, qsizetype lineStride,
+                                                    std::uint32_t colour) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i solid = _mm256_set1_epi32(static_cast<int>(colour));
+  const __m256i colourChannels = _mm256_unpacklo_epi8(solid, zero);
+  const __m256i full = _mm256_set1_epi16(0xff);
+  for (const GlyphBlit& blit : blits) {
+    std::uint32_t* line = blit.pixels;
+    const std::uint8_t* cover = blit.coverage;
+    for (int row = 0; row < blit.rows; ++row, line += lineStride, cover += blit.coverageStride) {
+      int i = 0;
+      for (; i + 8 <= blit.width; i += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, cover + i, sizeof eight);
+        if (eight == 0) continue;
+        auto* at = reinterpret_cast<__m256i*>(line + i);
+        if (eight == ~std::uint64_t{0}) {
+          _mm256_storeu_si256(at, solid);
+          continue;
+        }
+        // Each pixel's coverage in the four channels of the pixel, in the order the unpacks below spread
+        // the pixels over the two halves of the register.
+        __m256i alpha = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cover + i)));
+        alpha = _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16));
+        const __m256i alphaLow = _mm256_unpacklo_epi32(alpha, alpha);
+        const __m256i alphaHigh = _mm256_unpackhi_epi32(alpha, alpha);
+        const __m256i under = _mm256_loadu_si256(at);
+        const __m256i low = _mm256_add_epi16(
+            multiplyChannels(colourChannels, alphaLow),
+            multiplyChannels(_mm256_unpacklo_epi8(under, zero), _mm256_sub_epi16(full, alphaLow)));
+        const __m256i high = _mm256_add_epi16(
+            multiplyChannels(colourChannels, alphaHigh),
+            multiplyChannels(_mm256_unpackhi_epi8(under, zero), _mm256_sub_epi16(full, alphaHigh)));
+        _mm256_storeu_si256(at, _mm256_packus_epi16(low, high));
+      }
+      blendPixels(line, cover, i, blit.width, colour);
+    }
+  }
+}
+#endif
+
+#if defined(__SSE2__)
+inline __m128i multiplyChannels(__m128i value, __m128i factor) {
+  __m128i t = _mm_mullo_epi16(value, factor);
+  t = _mm_add_epi16(t, _mm_srli_epi16(t, 8));
+  t = _mm_add_epi16(t, _mm_set1_epi16(0x80));
+  return _mm_srli_epi16(t, 8);
+}
+
+void blendBlitsNarrow(const std::vector<GlyphBlit>& blits, qsizetype lineStride, std::uint32_t colour) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i solid = _mm_set1_epi32(static_cast<int>(colour));
+  const __m128i colourChannels = _mm_unpacklo_epi8(solid, zero);
+  const __m128i full = _mm_set1_epi16(0xff);
+  for (const GlyphBlit& blit : blits) {
+    std::uint32_t* line = blit.pixels;
+    const std::uint8_t* cover = blit.coverage;
+    for (int row = 0; row < blit.rows; ++row, line += lineStride, cover += blit.coverageStride) {
+      int i = 0;
+      for (; i + 4 <= blit.width; i += 4) {
+        std::uint32_t four = 0;
+        std::memcpy(&four, cover + i, sizeof four);
+        if (four == 0) continue;
+        auto* at = reinterpret_cast<__m128i*>(line + i);
+        if (four == 0xffffffffU) {
+          _mm_storeu_si128(at, solid);
+          continue;
+        }
+        __m128i alpha = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+        alpha = _mm_unpacklo_epi16(alpha, alpha);
+        const __m128i alphaLow = _mm_unpacklo_epi32(alpha, alpha);
+        const __m128i alphaHigh = _mm_unpackhi_epi32(alpha, alpha);
+        const __m128i under = _mm_loadu_si128(at);
+        const __m128i low =
+            _mm_add_epi16(multiplyChannels(colourChannels, alphaLow),
+                          multiplyChannels(_mm_unpacklo_epi8(under, zero), _mm_sub_epi16(full, alphaLow)));
+        const __m128i high =
+            _mm_add_epi16(multiplyChannels(colourChannels, alphaHigh),
+                          multiplyChannels(_mm_unpackhi_epi8(under, zero), _mm_sub_epi16(full, alphaHigh)));
+        _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+      }
+      blendPixels(line, cover, i, blit.width, colour);
+    }
+  }
+}
+#endif
+
+void blendBlits(const std::vector<GlyphBlit>& blits, qsizetype lineStride, std::uint32_t colour) {
+#if defined(__x86_64__)
+  if (cpuHasAvx2()) return blendBlitsWide(blits, lineStride, colour);
+#endif
+#if defined(__SSE2__)
+  blendBlitsNarrow(blits, lineStride, colour);
+#else
+  for (const GlyphBlit& blit : blits)
+    for (int row = 0; row < blit.rows; ++row)
+      blendPixels(blit.pixels + row * lineStride, blit.coverage + row * blit.coverageStride, 0, blit.width,
+                  colour);
+#endif
+}
+
+}  // namespace
+
+void GlyphTiles::use(const QRawFont& font) {
+  font_ = font;
+  tiles_.clear();
+  slots_.clear();
+  grey_ = true;
+  usable_ = false;
+  if (!font_.isValid()) return;
+  findSubPixelClasses();
+  if (!grey_) return;
+  // Each class its own slot beside a glyph's others.
+  const auto number = [](const std::array<std::uint8_t, 64>& classes, std::array<std::uint8_t, 64>& slots) {
+    int count = 0;
+    for (std::size_t i = 0; i < classes.size(); ++i)
+      slots[i] = classes[i] == i ? static_cast<std::uint8_t>(count++) : slots[classes[i]];
+    return count;
+  };
+  const int xSlots = number(xClass_, xSlot_);
+  ySlots_ = static_cast<std::size_t>(number(yClass_, ySlot_));
+  slotsPerGlyph_ = xSlots * static_cast<int>(ySlots_);
+  usable_ = true;
+  usable_ = drawsAsQt();
+}
+
+bool GlyphTiles::render(quint32 glyph, int xFraction, int yFraction, Tile& tile) const {
+  const QRectF bounds = font_.boundingRect(glyph);
+  const int originX = kTilePadding + static_cast<int>(std::ceil(std::max(0.0, -bounds.left())));
+  const int originY = kTilePadding + static_cast<int>(std::ceil(std::max(0.0, -bounds.top())));
+  const int width = originX + static_cast<int>(std::ceil(std::max(0.0, bounds.right()))) + kTilePadding;
+  const int height = originY + static_cast<int>(std::ceil(std::max(0.0, bounds.bottom()))) + kTilePadding;
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(0);
+  {
+    QPainter painter(&image);
+    painter.setPen(QColor(255, 255, 255));
+    QGlyphRun run;
+    run.setRawFont(font_);
+    run.setGlyphIndexes({glyph});
+    run.setPositions({QPointF(0, 0)});
+    painter.drawGlyphRun(
+        QPointF(originX + xFraction / double(kFractions), originY + yFraction / double(kFractions)), run);
+  }
+  int left = width;
+  int top = height;
+  int right = -1;
+  int bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const QRgb pixel = line[x];
+      if (pixel == 0) continue;
+      const int alpha = qAlpha(pixel);
+      if (qRed(pixel) != alpha || qGreen(pixel) != alpha || qBlue(pixel) != alpha) return false;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  tile = Tile{};
+  if (right < 0) return true;
+  // Ink on the edge may have been cut off: then the padding was too small to know the glyph.
+  if (left == 0 || top == 0 || right == width - 1 || bottom == height - 1) return false;
+  tile.left = left - originX;
+  tile.top = top - originY;
+  tile.width = right - left + 1;
+  tile.height = bottom - top + 1;
+  tile.stride = (tile.width + kGroup - 1) / kGroup * kGroup;
+  tile.coverage.assign(static_cast<std::size_t>(tile.stride) * static_cast<std::size_t>(tile.height), 0);
+  for (int y = 0; y < tile.height; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(top + y)) + left;
+    std::uint8_t* cover =
+        tile.coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(tile.stride);
+    for (int x = 0; x < tile.width; ++x) cover[x] = static_cast<std::uint8_t>(qAlpha(line[x]));
+  }
+  return true;
+}
+
+void GlyphTiles::findSubPixelClasses() {
+  const QList<quint32> probe = font_.glyphIndexesForString(QString::fromUtf16(kSubPixelProbe));
+  const quint32 glyph = probe.isEmpty() ? 0 : probe.front();
+  for (const bool across : {true, false}) {
+    std::vector<Tile> seen;
+    std::vector<int> firstOf;
+    auto& classes = across ? xClass_ : yClass_;
+    for (int fraction = 0; fraction < kFractions; ++fraction) {
+      Tile tile;
+      if (!render(glyph, across ? fraction : 0, across ? 0 : fraction, tile)) {
+        grey_ = false;
+        return;
+      }
+      std::size_t match = 0;
+      while (match < seen.size() &&
+             !(seen[match].left == tile.left && seen[match].top == tile.top &&
+               seen[match].width == tile.width && seen[match].coverage == tile.coverage))
+        ++match;
+      if (match == seen.size()) {
+        seen.push_back(std::move(tile));
+        firstOf.push_back(fraction);
+      }
+      classes[static_cast<std::size_t>(fraction)] = static_cast<std::uint8_t>(firstOf[match]);
+    }
+  }
+}
+
+const GlyphTiles::Tile& GlyphTiles::tileOf(quint32 glyph, int xFraction, int yFraction) {
+  const std::size_t slot = static_cast<std::size_t>(glyph) * static_cast<std::size_t>(slotsPerGlyph_) +
+                           xSlot_[static_cast<std::size_t>(xFraction)] * ySlots_ +
+                           ySlot_[static_cast<std::size_t>(yFraction)];
+  if (slot < slots_.size() && slots_[slot] != 0) return tiles_[slots_[slot] - 1];
+  if (slot >= slots_.size()) slots_.resize(slot + 1 + static_cast<std::size_t>(slotsPerGlyph_) * 64, 0);
+  Tile& tile = tiles_.emplace_back();
+  if (!render(glyph, xClass_[static_cast<std::size_t>(xFraction)],
+              yClass_[static_cast<std::size_t>(yFraction)], tile)) {
+    // Qt's glyph could not be known here: from now on Qt draws this font.
+    usable_ = false;
+    tile = Tile{};
+  }
+  slots_[slot] = static_cast<std::uint32_t>(tiles_.size());
+  return tile;
+}
+
+bool GlyphTiles::draw(QPainter& painter, QPointF origin, const QList<quint32>& glyphs,
+                      const QList<QPointF>& positions) {
+  if (!usable_ || !painter.isActive()) return false;
+  QPaintEngine* engine = painter.paintEngine();
+  if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
+  QPaintDevice* device = engine->paintDevice();
+  if (device == nullptr || device->devType() != QInternal::Image) return false;
+  auto* image = static_cast<QImage*>(device);
+  if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+    return false;
+  const QTransform transform = painter.deviceTransform();
+  if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx()) ||
+      transform.dy() != std::floor(transform.dy()))
+    return false;
+  if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0 ||
+      !painter.testRenderHint(QPainter::TextAntialiasing) ||
+      painter.testRenderHint(QPainter::VerticalSubpixelPositioning))
+    return false;
+  const QPen& pen = painter.pen();
+  if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255)
+    return false;
+  const std::uint32_t colour = pen.color().rgba();
+
+  const int dx = static_cast<int>(transform.dx());
+  const int dy = static_cast<int>(transform.dy());
+  QRegion clip = engine->systemClip();
+  clip = clip.isEmpty() ? QRegion(image->rect()) : clip & image->rect();
+  if (painter.hasClipping()) clip &= painter.clipRegion().translated(dx, dy);
+  if (clip.isEmpty()) return true;
+  clipRects_.assign(clip.begin(), clip.end());
+
+  // Every tile first, so that a glyph Qt must draw leaves the whole run to Qt.
+  const qsizetype count = std::min(glyphs.size(), positions.size());
+  placed_.clear();
+  for (qsizetype i = 0; i < count; ++i) {
+    // Positions as Qt keeps them: in the device, truncated to 1/64 of a pixel.
+    const QPointF at = origin + positions[i];
+    const auto fixedX = static_cast<int>((at.x() + dx) * kFractions);
+    const auto fixedY = static_cast<int>((at.y() + dy) * kFractions);
+    const Tile& tile = tileOf(glyphs[i], fixedX & (kFractions - 1), fixedY & (kFractions - 1));
+    if (!usable_) return false;
+    if (tile.width > 0) placed_.push_back({&tile, (fixedX >> 6) + tile.left, (fixedY >> 6) + tile.top});
+  }
+  auto* bits = const_cast<uchar*>(image->constBits());
+  const qsizetype stride = image->bytesPerLine();
+  blits_.clear();
+  for (const Placed& glyph : placed_) {
+    const Tile& tile = *glyph.tile;
+    const int inkRight = glyph.x + tile.width;  // one past, as the bottom below
+    const int inkBottom = glyph.y + tile.height;
+    for (const QRect& part : clipRects_) {
+      const int left = std::max(glyph.x, part.left());
+      const int top = std::max(glyph.y, part.top());
+      const int right = std::min(inkRight, part.right() + 1);
+      const int bottom = std::min(inkBottom, part.bottom() + 1);
+      if (left >= right || top >= bottom) continue;
+      // Whole groups of pixels where the padding still lies within the clip and the rows are not cut on
+      // the left: the padding's pixels are left as they are.
+      int width = right - left;
+      const int padded = (width + kGroup - 1) / kGroup * kGroup;
+      if (left == glyph.x && left + padded <= part.right() + 1) width = padded;
+      auto* first = reinterpret_cast<std::uint32_t*>(bits + top * stride) + left;
+      const std::uint8_t* cover =
+          tile.coverage.data() +
+          static_cast<std::size_t>(top - glyph.y) * static_cast<std::size_t>(tile.stride) +
+          static_cast<std::size_t>(left - glyph.x);
+      blits_.push_back({first, cover, width, bottom - top, tile.stride});
+    }
+  }
+  blendBlits(blits_, stride / static_cast<qsizetype>(sizeof(std::uint32_t)), colour);
+  return true;
+}
+
+bool GlyphTiles::drawsAsQt() {
+  const QList<quint32> glyphs = font_.glyphIndexesForString(QString::fromUtf16(kSample));
+  const QList<QPointF> advances = font_.advancesForGlyphIndexes(glyphs);
+  QList<QPointF> positions;
+  double x = 0;
+  for (const QPointF& advance : advances) {
+    positions.push_back(QPointF(x, 0));
+    x += advance.x();
+  }
+  QGlyphRun run;
+  run.setRawFont(font_);
+  run.setGlyphIndexes(glyphs);
+  run.setPositions(positions);
+  const int width = static_cast<int>(std::ceil(x)) + 24;
+  const int height = 84;
+  QImage byQt(width, height, QImage::Format_RGB32);
+  QImage byTiles(width, height, QImage::Format_RGB32);
+  byQt.fill(QColor(40, 90, 160));
+  byTiles.fill(QColor(40, 90, 160));
+  QPainter qtPainter(&byQt);
+  QPainter tilePainter(&byTiles);
+  for (QPainter* painter : {&qtPainter, &tilePainter}) {
+    painter->setPen(QColor(250, 200, 30));
+    // A clip with a fractional edge across the text, as the view clips a row.
+    painter->setClipRect(QRectF(8.4, 0, width - 20.7, height));
+  }
+  bool drawn = true;
+  for (const auto& origin : kSampleOrigins) {
+    const QPointF at(origin[0], origin[1]);
+    qtPainter.drawGlyphRun(at, run);
+    drawn = drawn && draw(tilePainter, at, glyphs, positions);
+  }
+  qtPainter.end();
+  tilePainter.end();
+  return drawn && usable_ && byQt == byTiles;
+}
+
+}  // namespace qv

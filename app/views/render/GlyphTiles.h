@@ -1,0 +1,88 @@
+#pragma once
+// The view's glyphs blended onto a 32-bit image by the view itself. Qt's raster engine blends a glyph one
+// pixel at a time, branching on each pixel's coverage; a page of log text is some half a million such
+// pixels, most of a frame that shows new rows. Here each glyph's coverage is rendered by Qt once for
+// every sub-pixel position the font engine tells apart, and blended four pixels at a time with the very
+// arithmetic of Qt's blend, so the pixels are Qt's own. Where that cannot be known to hold (a font whose
+// sample text does not come out the same both ways, sub-pixel colour antialiasing, a scaled or
+// semi-transparent painter, another paint device or composition mode) the caller lets Qt draw.
+
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
+#include <QRect>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class QPainter;
+
+namespace qv {
+
+// One glyph's coverage over pixels of an image: `rows` rows of `width` pixels.
+struct GlyphBlit {
+  std::uint32_t* pixels;
+  const std::uint8_t* coverage;
+  int width;
+  int rows;
+  int coverageStride;
+};
+
+class GlyphTiles {
+ public:
+  // Starts over for `font`: the sub-pixel positions it tells apart are found and a sample is drawn both
+  // ways; usable() says whether they agreed.
+  void use(const QRawFont& font);
+  bool usable() const { return usable_; }
+
+  // Draws the glyphs at `origin` + their positions in the painter's pen, as QPainter::drawGlyphRun would;
+  // false, having drawn nothing, where this painter needs Qt's own drawing.
+  bool draw(QPainter& painter, QPointF origin, const QList<quint32>& glyphs, const QList<QPointF>& positions);
+
+ private:
+  // A glyph's coverage at one sub-pixel position, cut to its inked pixels; left and top are from the
+  // whole pixel of the glyph's origin.
+  struct Tile {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::vector<std::uint8_t> coverage;
+  };
+
+  struct Placed {
+    const Tile* tile = nullptr;
+    int x = 0;
+    int y = 0;
+  };
+
+  const Tile& tileOf(quint32 glyph, int xFraction, int yFraction);
+  // False when Qt's pixels for the glyph are not one grey coverage (colour antialiasing).
+  bool render(quint32 glyph, int xFraction, int yFraction, Tile& tile) const;
+  void findSubPixelClasses();
+  bool drawsAsQt();
+
+  QRawFont font_;
+  bool usable_ = false;
+  bool grey_ = true;
+  // For each 1/64 of a pixel the first fraction the font engine draws alike.
+  std::array<std::uint8_t, 64> xClass_{};
+  std::array<std::uint8_t, 64> yClass_{};
+  // Each sub-pixel class's slot among a glyph's.
+  std::array<std::uint8_t, 64> xSlot_{};
+  std::array<std::uint8_t, 64> ySlot_{};
+  std::size_t ySlots_ = 1;
+  int slotsPerGlyph_ = 1;
+  // The tiles in the order they were made (where they stay), and for each glyph's slot its tile's number
+  // from 1 (0: not made yet).
+  std::deque<Tile> tiles_;
+  std::vector<std::uint32_t> slots_;
+  std::vector<QRect> clipRects_;
+  std::vector<Placed> placed_;
+  std::vector<GlyphBlit> blits_;
+};
+
+}  // namespace qv
