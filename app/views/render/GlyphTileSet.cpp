@@ -16,9 +16,15 @@ GlyphTiles& GlyphTileSet::tilesOf(const QRawFont& font) {
     if (known == font) return *tiles;
   if (fonts_.size() >= kMostFonts) fonts_.clear();
   auto tiles = std::make_unique<GlyphTiles>();
-  tiles->use(font);
+  tiles->useWhenIdle(font);
   fonts_.emplace_back(font, std::move(tiles));
   return *fonts_.back().second;
+}
+
+bool GlyphTileSet::blends(const QRawFont& font) const {
+  for (const auto& [known, tiles] : fonts_)
+    if (known == font) return tiles->usable();
+  return false;
 }
 
 void GlyphTileSet::drawRun(QPainter& painter, QPointF origin, const QGlyphRun& run) {

@@ -20,6 +20,8 @@ class GlyphTileSet {
  public:
   // Draws the run at `origin` in the painter's pen: from tiles where they give Qt's pixels, else by Qt.
   void drawRun(QPainter& painter, QPointF origin, const QGlyphRun& run);
+  // Whether the font's glyphs are blended here: it was drawn in, its look-up is done and it agreed.
+  bool blends(const QRawFont& font) const;
 
  private:
   GlyphTiles& tilesOf(const QRawFont& font);

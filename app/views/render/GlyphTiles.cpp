@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -170,7 +171,21 @@ void blendBlits(const std::vector<GlyphBlit>& blits, qsizetype lineStride, std::
 
 }  // namespace
 
+void GlyphTiles::useWhenIdle(const QRawFont& font) {
+  font_ = font;
+  tiles_.clear();
+  slots_.clear();
+  usable_ = false;
+  if (!idle_) idle_ = std::make_unique<QObject>();
+  // Only the latest font is looked up: one asked for since supersedes it.
+  const std::uint64_t asked = ++asked_;
+  QTimer::singleShot(0, idle_.get(), [this, font, asked] {
+    if (asked == asked_) use(font);
+  });
+}
+
 void GlyphTiles::use(const QRawFont& font) {
+  ++asked_;
   font_ = font;
   tiles_.clear();
   slots_.clear();

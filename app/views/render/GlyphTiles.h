@@ -8,6 +8,7 @@
 // semi-transparent painter, another paint device or composition mode) the caller lets Qt draw.
 
 #include <QList>
+#include <QObject>
 #include <QPointF>
 #include <QRawFont>
 #include <QRect>
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -32,9 +34,18 @@ struct GlyphBlit {
 
 class GlyphTiles {
  public:
+  GlyphTiles() = default;
+  // The look-up waiting for the window's events holds on to this object.
+  GlyphTiles(const GlyphTiles&) = delete;
+  GlyphTiles& operator=(const GlyphTiles&) = delete;
+
   // Starts over for `font`: the sub-pixel positions it tells apart are found and a sample is drawn both
   // ways; usable() says whether they agreed.
   void use(const QRawFont& font);
+  // The same once the window's events are handled: a font's look-up takes a few milliseconds, which a
+  // frame the user waits for (the first paint of a view, of a new font) should not. Until then, and
+  // without an event loop, Qt draws the font.
+  void useWhenIdle(const QRawFont& font);
   bool usable() const { return usable_; }
 
   // Draws the glyphs at `origin` + their positions in the painter's pen, as QPainter::drawGlyphRun would;
@@ -66,6 +77,8 @@ class GlyphTiles {
   bool drawsAsQt();
 
   QRawFont font_;
+  std::unique_ptr<QObject> idle_;  // the context of the look-up that waits, made on first use
+  std::uint64_t asked_ = 0;
   bool usable_ = false;
   bool grey_ = true;
   // For each 1/64 of a pixel the first fraction the font engine draws alike.

@@ -42,7 +42,7 @@ void GridGlyphs::use(const QFont& font, std::uint64_t generation) {
     advances_[i] = static_cast<float>(advances[static_cast<qsizetype>(i)].x());
   }
   run_.setRawFont(raw_);
-  tiles_.use(raw_);
+  tiles_.useWhenIdle(raw_);
 }
 
 bool GridGlyphs::covers(std::u16string_view text) const {

@@ -17,13 +17,12 @@ constexpr int kCols = 20;
 
 const TerminalColors kColors{Qt::white, Qt::black, Qt::darkBlue, Qt::white};
 
-TerminalRenderer makeTerminalRenderer() {
-  TerminalRenderer renderer;
+// The system's fixed font, measured as the terminal view measures it.
+void useFixedFont(TerminalRenderer& renderer) {
   const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   const QFontMetrics fm(font);
   renderer.setFont(font,
                    TerminalCellMetrics{fm.horizontalAdvance(QLatin1Char('M')), fm.height(), fm.ascent()});
-  return renderer;
 }
 
 // One row per text, one cell per character, every cell in `flags`.
@@ -63,7 +62,8 @@ bool hasInkIn(const QImage& image, QRect area) {
 // Text the font has glyphs for is drawn glyph by glyph on the cell grid: no text layout is made for it,
 // and each character's ink stays in its own cell.
 TEST(TerminalRendererTest, PlainTextIsDrawnOnTheGridWithoutALayout) {
-  TerminalRenderer renderer = makeTerminalRenderer();
+  TerminalRenderer renderer;
+  useFixedFont(renderer);
   const int w = renderer.metrics().width;
   const int h = renderer.metrics().height;
   const QImage image = paintTerminal(renderer, terminalFrameOf({U"l i", U"caf\u00E9"}));
@@ -80,7 +80,8 @@ TEST(TerminalRendererTest, PlainTextIsDrawnOnTheGridWithoutALayout) {
 // Other characters are laid out once and drawn again from the cache while they stay on screen; the
 // picture is the same as one painted from an empty cache.
 TEST(TerminalRendererTest, LaidOutCharactersAreDrawnFromTheCache) {
-  TerminalRenderer renderer = makeTerminalRenderer();
+  TerminalRenderer renderer;
+  useFixedFont(renderer);
   const QImage first = paintTerminal(renderer, terminalFrameOf({U"\u2500\u2502", U"\u253C"}));
   EXPECT_EQ(renderer.glyphRuns().misses(), 3U);
   EXPECT_EQ(renderer.glyphRuns().hits(), 0U);
@@ -90,7 +91,8 @@ TEST(TerminalRendererTest, LaidOutCharactersAreDrawnFromTheCache) {
   EXPECT_EQ(renderer.glyphRuns().misses(), 4U);
   EXPECT_EQ(renderer.glyphRuns().hits(), 1U);
 
-  TerminalRenderer cold = makeTerminalRenderer();
+  TerminalRenderer cold;
+  useFixedFont(cold);
   EXPECT_EQ(second, paintTerminal(cold, scrolled));
   EXPECT_NE(first, second);
 
@@ -101,7 +103,8 @@ TEST(TerminalRendererTest, LaidOutCharactersAreDrawnFromTheCache) {
 
 // The face is part of a cached run's key, and a new font drops what was laid out in the old one.
 TEST(TerminalRendererTest, TheFaceAndTheFontKeepRunsApart) {
-  TerminalRenderer renderer = makeTerminalRenderer();
+  TerminalRenderer renderer;
+  useFixedFont(renderer);
   paintTerminal(renderer, terminalFrameOf({U"\u2550"}));
   paintTerminal(renderer, terminalFrameOf({U"\u2550"}, terminal_flags::kBold));
   EXPECT_EQ(renderer.glyphRuns().misses(), 2U);
@@ -119,7 +122,8 @@ TEST(TerminalRendererTest, TheFaceAndTheFontKeepRunsApart) {
 // A wide character is drawn alone over its two cells, and the ASCII after it starts on its own cell; a
 // concealed run draws nothing; an underline is drawn under spaces too.
 TEST(TerminalRendererTest, CellsKeepTheirColumns) {
-  TerminalRenderer renderer = makeTerminalRenderer();
+  TerminalRenderer renderer;
+  useFixedFont(renderer);
   const int w = renderer.metrics().width;
   const int h = renderer.metrics().height;
   TerminalFrame frame = terminalFrameOf({U"ab  x", U"secret", U"    "});
@@ -180,7 +184,8 @@ TEST(TerminalRendererTest, CellColoursFollowTheThemeAndStayReadable) {
 // The focused cursor is a solid block in the text colour over both cells of a wide character, the
 // character drawn in the background colour; unfocused it is an outline.
 TEST(TerminalRendererTest, TheCursorCoversAWideCharacterWhole) {
-  TerminalRenderer renderer = makeTerminalRenderer();
+  TerminalRenderer renderer;
+  useFixedFont(renderer);
   const int w = renderer.metrics().width;
   const int h = renderer.metrics().height;
   TerminalFrame frame = terminalFrameOf({U"ab"});

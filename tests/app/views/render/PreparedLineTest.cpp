@@ -3,9 +3,11 @@
 
 #include "app/views/render/PreparedLine.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QStaticText>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,17 @@ TEST(PreparedLineTest, LooksAsAStaticTextOfTheSameText) {
   };
   const QPointF places[] = {{4, 3}, {10.4, 7.6}, {-2.25, 12.5}};
   GlyphTileSet tiles;
+  // The first draw asks for each font's look-up, which is done once the events are handled.
+  for (const QFont& font : fonts) {
+    PreparedLine line;
+    line.prepare(texts[0], font);
+    QImage scratch = lineCanvas();
+    QPainter painter(&scratch);
+    line.draw(painter, QPointF(0, 0), tiles);
+  }
+  QCoreApplication::processEvents();
+  for (const QFont& font : fonts)
+    EXPECT_TRUE(tiles.blends(QRawFont::fromFont(font))) << font.toString().toStdString();
   for (const QFont& font : fonts) {
     for (const QString& text : texts) {
       PreparedLine line;
