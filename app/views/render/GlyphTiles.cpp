@@ -171,29 +171,26 @@ void blendBlits(const std::vector<GlyphBlit>& blits, qsizetype lineStride, std::
 
 }  // namespace
 
-void GlyphTiles::useWhenIdle(const QRawFont& font) {
+void GlyphTiles::start(const QRawFont& font) {
+  ++asked_;
   font_ = font;
   tiles_.clear();
   slots_.clear();
   usable_ = false;
+}
+
+void GlyphTiles::useWhenIdle(const QRawFont& font) {
+  start(font);
   if (!idle_) idle_ = std::make_unique<QObject>();
   // Only the latest font is looked up: one asked for since supersedes it.
-  const std::uint64_t asked = ++asked_;
-  QTimer::singleShot(0, idle_.get(), [this, font, asked] {
+  QTimer::singleShot(0, idle_.get(), [this, font, asked = asked_] {
     if (asked == asked_) use(font);
   });
 }
 
 void GlyphTiles::use(const QRawFont& font) {
-  ++asked_;
-  font_ = font;
-  tiles_.clear();
-  slots_.clear();
-  grey_ = true;
-  usable_ = false;
-  if (!font_.isValid()) return;
-  findSubPixelClasses();
-  if (!grey_) return;
+  start(font);
+  if (!font_.isValid() || !findSubPixelClasses()) return;
   // Each class its own slot beside a glyph's others.
   const auto number = [](const std::array<std::uint8_t, 64>& classes, std::array<std::uint8_t, 64>& slots) {
     int count = 0;
@@ -262,7 +259,7 @@ bool GlyphTiles::render(quint32 glyph, int xFraction, int yFraction, Tile& tile)
   return true;
 }
 
-void GlyphTiles::findSubPixelClasses() {
+bool GlyphTiles::findSubPixelClasses() {
   const QList<quint32> probe = font_.glyphIndexesForString(QString::fromUtf16(kSubPixelProbe));
   const quint32 glyph = probe.isEmpty() ? 0 : probe.front();
   for (const bool across : {true, false}) {
@@ -271,10 +268,7 @@ void GlyphTiles::findSubPixelClasses() {
     auto& classes = across ? xClass_ : yClass_;
     for (int fraction = 0; fraction < kFractions; ++fraction) {
       Tile tile;
-      if (!render(glyph, across ? fraction : 0, across ? 0 : fraction, tile)) {
-        grey_ = false;
-        return;
-      }
+      if (!render(glyph, across ? fraction : 0, across ? 0 : fraction, tile)) return false;
       std::size_t match = 0;
       while (match < seen.size() &&
              !(seen[match].left == tile.left && seen[match].top == tile.top &&
@@ -287,6 +281,7 @@ void GlyphTiles::findSubPixelClasses() {
       classes[static_cast<std::size_t>(fraction)] = static_cast<std::uint8_t>(firstOf[match]);
     }
   }
+  return true;
 }
 
 const GlyphTiles::Tile& GlyphTiles::tileOf(quint32 glyph, int xFraction, int yFraction) {

@@ -2,7 +2,8 @@
 // The view's glyphs blended onto a 32-bit image by the view itself. Qt's raster engine blends a glyph one
 // pixel at a time, branching on each pixel's coverage; a page of log text is some half a million such
 // pixels, most of a frame that shows new rows. Here each glyph's coverage is rendered by Qt once for
-// every sub-pixel position the font engine tells apart, and blended four pixels at a time with the very
+// every sub-pixel position the font engine tells apart, and blended eight pixels at a time (four without
+// AVX2) with the very
 // arithmetic of Qt's blend, so the pixels are Qt's own. Where that cannot be known to hold (a font whose
 // sample text does not come out the same both ways, sub-pixel colour antialiasing, a scaled or
 // semi-transparent painter, another paint device or composition mode) the caller lets Qt draw.
@@ -73,14 +74,16 @@ class GlyphTiles {
   const Tile& tileOf(quint32 glyph, int xFraction, int yFraction);
   // False when Qt's pixels for the glyph are not one grey coverage (colour antialiasing).
   bool render(quint32 glyph, int xFraction, int yFraction, Tile& tile) const;
-  void findSubPixelClasses();
+  // False where the probe glyph is not drawn in one grey coverage.
+  bool findSubPixelClasses();
+  // Forgets the tiles of the font before and any look-up still waiting.
+  void start(const QRawFont& font);
   bool drawsAsQt();
 
   QRawFont font_;
   std::unique_ptr<QObject> idle_;  // the context of the look-up that waits, made on first use
   std::uint64_t asked_ = 0;
   bool usable_ = false;
-  bool grey_ = true;
   // For each 1/64 of a pixel the first fraction the font engine draws alike.
   std::array<std::uint8_t, 64> xClass_{};
   std::array<std::uint8_t, 64> yClass_{};
