@@ -129,6 +129,7 @@ void CTopChrome::setState(const State& state) {
 
 void CTopChrome::updateButtons() {
   const ui::Theme& theme = ui::currentTheme();
+  const ToolbarButtons before = buttons_;
   for (ToolbarButton& button : buttons_) {
     button.enabled = !commandAvailable || commandAvailable(button.command);
     switch (button.command) {
@@ -155,7 +156,16 @@ void CTopChrome::updateButtons() {
   live.glyph = paused ? kPausedGlyph : kLiveGlyph;
   live.label = paused ? u"PAUSED" : u"LIVE";
   live.labelColor = !state_.documentActive ? QColor() : paused ? theme.warning : theme.success;
-  update();
+  // Only the buttons that look different are painted again, not the search boxes beside them: the
+  // buttons keep their places whatever their state (the Live button is as wide as "PAUSED").
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    const ToolbarButton& was = before[i];
+    const ToolbarButton& now = buttons_[i];
+    if (now.rect.isEmpty()) continue;
+    if (was.enabled != now.enabled || was.switchedOn != now.switchedOn || was.glyph != now.glyph ||
+        was.label != now.label || was.labelColor != now.labelColor)
+      update(now.rect);
+  }
 }
 
 bool CTopChrome::focusSearch(const std::optional<std::u16string>& text) {

@@ -289,10 +289,12 @@ QRegion CTailView::changedRows(const LineFrame& frame, bool& whole) const {
           shown.showObservationTime != frame.showObservationTime || shown.numberWidth != frame.numberWidth ||
           shown.timeWidth != frame.timeWidth || shown.gutterWidth != frame.gutterWidth ||
           shown.statusText != frame.statusText || shown.statusBelowRows != frame.statusBelowRows ||
-          shown.badgeText != frame.badgeText || shown.live != frame.live || shown.message != frame.message ||
-          shown.caretWidth != frame.caretWidth;
+          shown.message != frame.message || shown.caretWidth != frame.caretWidth;
   QRegion changed;
   if (whole) return changed;
+  // The badge stands in its band whatever it says: a view that pauses paints that band again.
+  if (shown.badgeText != frame.badgeText || shown.live != frame.live)
+    changed += renderer_.badgeBand(viewport()->size()).toAlignedRect();
   // The pixels of row i are those of the last frame's row i + moved.
   const std::vector<VisibleRow>& before = buildRows_.rows;
   const std::size_t moved = movedRows_;

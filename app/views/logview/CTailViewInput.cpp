@@ -99,14 +99,16 @@ void CTailView::invalidateCaretMove() {
   const Bound bound = currentDocument();
   if (!bound || !shownFrameValid_ || partialPending_ || !isVisible()) return invalidateLogView();
   const TailViewState& view = *bound.target.view;
-  const std::optional<std::uint64_t> moved = view.topValid ? rowsMovedSinceShown(view) : std::nullopt;
+  const std::optional<std::uint64_t> movedSince = view.topValid ? rowsMovedSinceShown(view) : std::nullopt;
+  if (!movedSince) return invalidateLogView();
+  const std::uint64_t moved = *movedSince;
   const std::uint64_t count = std::min<std::uint64_t>(shownRows_.count, shownRows_.rows.size());
   const float height = rowHeight();
-  const float shift = moved ? static_cast<float>(*moved) * height : 0;
+  const float shift = static_cast<float>(moved) * height;
   const qreal ratio = viewport()->devicePixelRatioF();
   // Pixels move by whole pixels only: rows of a fractional height are painted again.
-  if (!moved || *moved + 2 > count || shift != std::floor(shift) || ratio != std::floor(ratio) ||
-      shownRows_.generation != bound.document.generation || shownFrame_.live != !view.paused ||
+  if (moved + 2 > count || shift != std::floor(shift) || ratio != std::floor(ratio) ||
+      shownRows_.generation != bound.document.generation ||
       shownFrame_.firstColumn != (view.wraps() ? 0 : view.hScroll))
     return invalidateLogView();
   // The rows of the last frame that change their look: the caret's, the band's and the highlighted.
@@ -115,8 +117,8 @@ void CTailView::invalidateCaretMove() {
   };
   QRegion rows;
   const auto addOld = [&](std::uint64_t first, std::uint64_t last) {
-    if (last < *moved) return;
-    rows += rowsRect(std::max(first, *moved) - *moved, last - *moved);
+    if (last < moved) return;
+    rows += rowsRect(std::max(first, moved) - moved, last - moved);
   };
   if (shownFrame_.caretInFrame) addOld(shownFrame_.caretRow, shownFrame_.caretRow);
   if (shownFrame_.showBand) addOld(shownFrame_.bandFirstRow, shownFrame_.bandLastRow);
@@ -131,27 +133,28 @@ void CTailView::invalidateCaretMove() {
     const bool highlighted = !row.highlights.empty() || inRange(row, view.caret, view.anchor) ||
                              (view.searchShown && inRange(row, view.searchStart, view.searchEnd)) ||
                              (view.markShown && inRange(row, view.markStart, view.markEnd));
-    if (caretRow && i >= *moved) caretShown = true;
+    if (caretRow && i >= moved) caretShown = true;
     if (caretRow || highlighted) addOld(i, i);
   }
   // The caret's line among the rows that stay, or below them where the moved pixels leave new rows.
-  if (!caretShown && (count == 0 || view.caret < shownRows_.rows[count - 1].nextLine || *moved == 0))
+  if (!caretShown && (count == 0 || view.caret < shownRows_.rows[count - 1].nextLine || moved == 0))
     return invalidateLogView();
   // Below the rows that stay come rows that were not shown: the moved pixels leave less than a row
   // there when the view's height is not a whole number of rows.
-  if (*moved > 0)
-    rows +=
-        QRect(0, rowsRect(count - *moved, count - *moved).top(), viewport()->width(), viewport()->height());
+  if (moved > 0)
+    rows += QRect(0, rowsRect(count - moved, count - moved).top(), viewport()->width(), viewport()->height());
+  // A move that pauses a following view changes its badge.
+  if (shownFrame_.live == view.paused) rows += renderer_.badgeBand(viewport()->size()).toAlignedRect();
   // The banner and the badge stay where they are while the rows under them move.
   const QRect overlays = renderer_.overlayArea().toAlignedRect();
-  if (*moved > 0 && !overlays.isEmpty()) {
+  if (moved > 0 && !overlays.isEmpty()) {
     rows += overlays;
     rows += overlays.translated(0, -static_cast<int>(shift));
   }
   partialPending_ = true;
   viewTrace(kTraceInvalidate, viewId_, 0);
-  if (*moved > 0) {
-    movedRows_ = *moved;
+  if (moved > 0) {
+    movedRows_ = moved;
     viewport()->scroll(0, -static_cast<int>(shift));
   }
   viewport()->update(rows);

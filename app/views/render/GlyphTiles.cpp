@@ -37,6 +37,12 @@ constexpr char16_t kSubPixelProbe[] = u"o";
 constexpr char16_t kSample[] =
     u"2026-12-14T10:11:12.345Z ERROR [w-7] c.e.Shop - quokka {\"id\":42} /x?y=z&w_%~@#$^*()|<>;'`!";
 constexpr double kSampleOrigins[][2] = {{3.0, 14.0}, {5.3, 31.0}, {7.55, 48.5}, {9.8, 66.25}};
+// Tiles made in one image are laid out in rows this wide; a glyph cell past this size is not a text
+// glyph the view blends.
+constexpr int kBatchWidth = 2048;
+constexpr int kMostCellPixels = 512;
+// A slot whose tile is being made in the current batch.
+constexpr std::uint32_t kWantedSlot = 0xffffffffU;
 
 inline std::uint32_t byteMultiply(std::uint32_t x, std::uint32_t a) {
   std::uint32_t t = (x & 0xff00ffU) * a;
@@ -205,31 +211,67 @@ void GlyphTiles::use(const QRawFont& font) {
   usable_ = drawsAsQt();
 }
 
-bool GlyphTiles::render(quint32 glyph, int xFraction, int yFraction, Tile& tile) const {
-  const QRectF bounds = font_.boundingRect(glyph);
-  const int originX = kTilePadding + static_cast<int>(std::ceil(std::max(0.0, -bounds.left())));
-  const int originY = kTilePadding + static_cast<int>(std::ceil(std::max(0.0, -bounds.top())));
-  const int width = originX + static_cast<int>(std::ceil(std::max(0.0, bounds.right()))) + kTilePadding;
-  const int height = originY + static_cast<int>(std::ceil(std::max(0.0, bounds.bottom()))) + kTilePadding;
-  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+bool GlyphTiles::renderTiles(const std::vector<Wanted>& wanted, std::vector<Tile>& tiles) const {
+  tiles.assign(wanted.size(), Tile{});
+  if (wanted.empty()) return true;
+  // Each glyph in a cell of its own, all cells the size of the largest, drawn by one painter: a painter
+  // and an image for each glyph cost more than the glyph.
+  std::vector<QPoint> origins(wanted.size());
+  int cellWidth = 1;
+  int cellHeight = 1;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    const QRectF bounds = font_.boundingRect(wanted[i].glyph);
+    origins[i] = QPoint(kTilePadding + static_cast<int>(std::ceil(std::max(0.0, -bounds.left()))),
+                        kTilePadding + static_cast<int>(std::ceil(std::max(0.0, -bounds.top()))));
+    cellWidth =
+        std::max(cellWidth,
+                 origins[i].x() + static_cast<int>(std::ceil(std::max(0.0, bounds.right()))) + kTilePadding);
+    cellHeight =
+        std::max(cellHeight,
+                 origins[i].y() + static_cast<int>(std::ceil(std::max(0.0, bounds.bottom()))) + kTilePadding);
+  }
+  if (cellWidth > kMostCellPixels || cellHeight > kMostCellPixels) return false;
+  const int columns = std::clamp(kBatchWidth / cellWidth, 1, static_cast<int>(wanted.size()));
+  const int rows = (static_cast<int>(wanted.size()) + columns - 1) / columns;
+  QImage image(columns * cellWidth, rows * cellHeight, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return false;
   image.fill(0);
+  QList<quint32> glyphs;
+  QList<QPointF> positions;
+  glyphs.reserve(static_cast<qsizetype>(wanted.size()));
+  positions.reserve(static_cast<qsizetype>(wanted.size()));
+  const auto cellOf = [&](std::size_t i) {
+    const int index = static_cast<int>(i);
+    return QPoint(index % columns * cellWidth, index / columns * cellHeight);
+  };
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    const QPoint cell = cellOf(i) + origins[i];
+    glyphs.push_back(wanted[i].glyph);
+    positions.push_back(QPointF(cell.x() + wanted[i].xFraction / double(kFractions),
+                                cell.y() + wanted[i].yFraction / double(kFractions)));
+  }
   {
     QPainter painter(&image);
     painter.setPen(QColor(255, 255, 255));
     QGlyphRun run;
     run.setRawFont(font_);
-    run.setGlyphIndexes({glyph});
-    run.setPositions({QPointF(0, 0)});
-    painter.drawGlyphRun(
-        QPointF(originX + xFraction / double(kFractions), originY + yFraction / double(kFractions)), run);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(0, 0), run);
   }
-  int left = width;
-  int top = height;
+  for (std::size_t i = 0; i < wanted.size(); ++i)
+    if (!cutTile(image, QRect(cellOf(i), QSize(cellWidth, cellHeight)), origins[i], tiles[i])) return false;
+  return true;
+}
+
+bool GlyphTiles::cutTile(const QImage& image, const QRect& cell, QPoint origin, Tile& tile) {
+  int left = cell.width();
+  int top = cell.height();
   int right = -1;
   int bottom = -1;
-  for (int y = 0; y < height; ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < width; ++x) {
+  for (int y = 0; y < cell.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(cell.top() + y)) + cell.left();
+    for (int x = 0; x < cell.width(); ++x) {
       const QRgb pixel = line[x];
       if (pixel == 0) continue;
       const int alpha = qAlpha(pixel);
@@ -243,15 +285,16 @@ bool GlyphTiles::render(quint32 glyph, int xFraction, int yFraction, Tile& tile)
   tile = Tile{};
   if (right < 0) return true;
   // Ink on the edge may have been cut off: then the padding was too small to know the glyph.
-  if (left == 0 || top == 0 || right == width - 1 || bottom == height - 1) return false;
-  tile.left = left - originX;
-  tile.top = top - originY;
+  if (left == 0 || top == 0 || right == cell.width() - 1 || bottom == cell.height() - 1) return false;
+  tile.left = left - origin.x();
+  tile.top = top - origin.y();
   tile.width = right - left + 1;
   tile.height = bottom - top + 1;
   tile.stride = (tile.width + kGroup - 1) / kGroup * kGroup;
   tile.coverage.assign(static_cast<std::size_t>(tile.stride) * static_cast<std::size_t>(tile.height), 0);
   for (int y = 0; y < tile.height; ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(top + y)) + left;
+    const auto* line =
+        reinterpret_cast<const QRgb*>(image.constScanLine(cell.top() + top + y)) + cell.left() + left;
     std::uint8_t* cover =
         tile.coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(tile.stride);
     for (int x = 0; x < tile.width; ++x) cover[x] = static_cast<std::uint8_t>(qAlpha(line[x]));
@@ -262,43 +305,51 @@ bool GlyphTiles::render(quint32 glyph, int xFraction, int yFraction, Tile& tile)
 bool GlyphTiles::findSubPixelClasses() {
   const QList<quint32> probe = font_.glyphIndexesForString(QString::fromUtf16(kSubPixelProbe));
   const quint32 glyph = probe.isEmpty() ? 0 : probe.front();
+  // Every fraction across, then every fraction down, in one image.
+  std::vector<Wanted> wanted;
+  for (const bool across : {true, false})
+    for (int fraction = 0; fraction < kFractions; ++fraction)
+      wanted.push_back({glyph, across ? fraction : 0, across ? 0 : fraction, 0});
+  std::vector<Tile> rendered;
+  if (!renderTiles(wanted, rendered)) return false;
   for (const bool across : {true, false}) {
-    std::vector<Tile> seen;
-    std::vector<int> firstOf;
+    const std::size_t first = across ? 0 : kFractions;
     auto& classes = across ? xClass_ : yClass_;
     for (int fraction = 0; fraction < kFractions; ++fraction) {
-      Tile tile;
-      if (!render(glyph, across ? fraction : 0, across ? 0 : fraction, tile)) return false;
-      std::size_t match = 0;
-      while (match < seen.size() &&
-             !(seen[match].left == tile.left && seen[match].top == tile.top &&
-               seen[match].width == tile.width && seen[match].coverage == tile.coverage))
+      const Tile& tile = rendered[first + static_cast<std::size_t>(fraction)];
+      int match = 0;
+      while (match < fraction) {
+        const Tile& earlier = rendered[first + static_cast<std::size_t>(match)];
+        if (classes[static_cast<std::size_t>(match)] == match && earlier.left == tile.left &&
+            earlier.top == tile.top && earlier.width == tile.width && earlier.coverage == tile.coverage)
+          break;
         ++match;
-      if (match == seen.size()) {
-        seen.push_back(std::move(tile));
-        firstOf.push_back(fraction);
       }
-      classes[static_cast<std::size_t>(fraction)] = static_cast<std::uint8_t>(firstOf[match]);
+      classes[static_cast<std::size_t>(fraction)] = static_cast<std::uint8_t>(match);
     }
   }
   return true;
 }
 
-const GlyphTiles::Tile& GlyphTiles::tileOf(quint32 glyph, int xFraction, int yFraction) {
-  const std::size_t slot = static_cast<std::size_t>(glyph) * static_cast<std::size_t>(slotsPerGlyph_) +
-                           xSlot_[static_cast<std::size_t>(xFraction)] * ySlots_ +
-                           ySlot_[static_cast<std::size_t>(yFraction)];
-  if (slot < slots_.size() && slots_[slot] != 0) return tiles_[slots_[slot] - 1];
-  if (slot >= slots_.size()) slots_.resize(slot + 1 + static_cast<std::size_t>(slotsPerGlyph_) * 64, 0);
-  Tile& tile = tiles_.emplace_back();
-  if (!render(glyph, xClass_[static_cast<std::size_t>(xFraction)],
-              yClass_[static_cast<std::size_t>(yFraction)], tile)) {
+std::size_t GlyphTiles::slotOf(quint32 glyph, int xFraction, int yFraction) const {
+  return static_cast<std::size_t>(glyph) * static_cast<std::size_t>(slotsPerGlyph_) +
+         xSlot_[static_cast<std::size_t>(xFraction)] * ySlots_ + ySlot_[static_cast<std::size_t>(yFraction)];
+}
+
+bool GlyphTiles::makeTiles() {
+  if (wanted_.empty()) return true;
+  std::vector<Tile> rendered;
+  if (!renderTiles(wanted_, rendered)) {
     // Qt's glyph could not be known here: from now on Qt draws this font.
     usable_ = false;
-    tile = Tile{};
+    return false;
   }
-  slots_[slot] = static_cast<std::uint32_t>(tiles_.size());
-  return tile;
+  for (std::size_t i = 0; i < wanted_.size(); ++i) {
+    tiles_.push_back(std::move(rendered[i]));
+    slots_[wanted_[i].slot] = static_cast<std::uint32_t>(tiles_.size());
+  }
+  wanted_.clear();
+  return true;
 }
 
 bool GlyphTiles::draw(QPainter& painter, QPointF origin, const QList<quint32>& glyphs,
@@ -332,23 +383,36 @@ bool GlyphTiles::draw(QPainter& painter, QPointF origin, const QList<quint32>& g
   if (clip.isEmpty()) return true;
   clipRects_.assign(clip.begin(), clip.end());
 
-  // Every tile first, so that a glyph Qt must draw leaves the whole run to Qt.
+  // Every tile first, so that a glyph Qt must draw leaves the whole run to Qt; the missing ones are made
+  // together.
   const qsizetype count = std::min(glyphs.size(), positions.size());
   placed_.clear();
+  wanted_.clear();
   for (qsizetype i = 0; i < count; ++i) {
     // Positions as Qt keeps them: in the device, truncated to 1/64 of a pixel.
     const QPointF at = origin + positions[i];
     const auto fixedX = static_cast<int>((at.x() + dx) * kFractions);
     const auto fixedY = static_cast<int>((at.y() + dy) * kFractions);
-    const Tile& tile = tileOf(glyphs[i], fixedX & (kFractions - 1), fixedY & (kFractions - 1));
-    if (!usable_) return false;
-    if (tile.width > 0) placed_.push_back({&tile, (fixedX >> 6) + tile.left, (fixedY >> 6) + tile.top});
+    const int xFraction = fixedX & (kFractions - 1);
+    const int yFraction = fixedY & (kFractions - 1);
+    const std::size_t slot = slotOf(glyphs[i], xFraction, yFraction);
+    if (slot >= slots_.size()) slots_.resize(slot + 1 + static_cast<std::size_t>(slotsPerGlyph_) * 64, 0);
+    if (slots_[slot] == 0) {
+      slots_[slot] = kWantedSlot;
+      wanted_.push_back({glyphs[i], xClass_[static_cast<std::size_t>(xFraction)],
+                         yClass_[static_cast<std::size_t>(yFraction)], slot});
+    }
+    placed_.push_back({slot, fixedX >> 6, fixedY >> 6});
   }
+  if (!makeTiles()) return false;
   auto* bits = const_cast<uchar*>(image->constBits());
   const qsizetype stride = image->bytesPerLine();
   blits_.clear();
-  for (const Placed& glyph : placed_) {
-    const Tile& tile = *glyph.tile;
+  for (Placed& glyph : placed_) {
+    const Tile& tile = tiles_[slots_[glyph.slot] - 1];
+    if (tile.width == 0) continue;
+    glyph.x += tile.left;
+    glyph.y += tile.top;
     const int inkRight = glyph.x + tile.width;  // one past, as the bottom below
     const int inkBottom = glyph.y + tile.height;
     for (const QRect& part : clipRects_) {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class QImage;
 class QPainter;
 
 namespace qv {
@@ -66,14 +67,28 @@ class GlyphTiles {
   };
 
   struct Placed {
-    const Tile* tile = nullptr;
-    int x = 0;
+    std::size_t slot = 0;
+    int x = 0;  // the whole pixel of the glyph's origin, then its tile's corner
     int y = 0;
   };
 
-  const Tile& tileOf(quint32 glyph, int xFraction, int yFraction);
-  // False when Qt's pixels for the glyph are not one grey coverage (colour antialiasing).
-  bool render(quint32 glyph, int xFraction, int yFraction, Tile& tile) const;
+  // A tile to make: the glyph at the first fraction of its sub-pixel classes, and its slot.
+  struct Wanted {
+    quint32 glyph = 0;
+    int xFraction = 0;
+    int yFraction = 0;
+    std::size_t slot = 0;
+  };
+
+  std::size_t slotOf(quint32 glyph, int xFraction, int yFraction) const;
+  // Makes the tiles of wanted_ into their slots; false, and the font left to Qt, where one cannot be
+  // known.
+  bool makeTiles();
+  // Qt's coverage of each wanted glyph, all drawn in one image; false when a glyph's pixels are not one
+  // grey coverage (colour antialiasing) or its ink is cut off.
+  bool renderTiles(const std::vector<Wanted>& wanted, std::vector<Tile>& tiles) const;
+  // The ink of the glyph drawn in `cell` with its origin at `origin` (from the cell's corner).
+  static bool cutTile(const QImage& image, const QRect& cell, QPoint origin, Tile& tile);
   // False where the probe glyph is not drawn in one grey coverage.
   bool findSubPixelClasses();
   // Forgets the tiles of the font before and any look-up still waiting.
@@ -98,6 +113,7 @@ class GlyphTiles {
   std::vector<std::uint32_t> slots_;
   std::vector<QRect> clipRects_;
   std::vector<Placed> placed_;
+  std::vector<Wanted> wanted_;
   std::vector<GlyphBlit> blits_;
 };
 

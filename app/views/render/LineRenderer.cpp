@@ -275,6 +275,18 @@ void LineRenderer::paintGutterCell(QPainter& painter, const VisibleRow& row, std
   }
 }
 
+float LineRenderer::badgeHeight() const {
+  return static_cast<float>(QFontMetricsF(context_.headerFormat.font).height()) + 4;
+}
+
+float LineRenderer::cornerBadgeTop(float height) const {
+  return std::max(height - rowHeight() - kBadgeBottomGap, kBannerTop);
+}
+
+QRectF LineRenderer::badgeBand(QSizeF size) const {
+  return QRectF(0, cornerBadgeTop(static_cast<float>(size.height())), size.width(), badgeHeight());
+}
+
 void LineRenderer::paintBadge(QPainter& painter, std::size_t slot, const std::u16string& text, float y,
                               float right, bool centred, int stripEntry, float width, const QRegion& dirty) {
   if (text.empty()) return;
@@ -285,7 +297,7 @@ void LineRenderer::paintBadge(QPainter& painter, std::size_t slot, const std::u1
     look.generation = context_.generation();
     look.label = ui::toQString(text);
     look.textWidth = static_cast<float>(fm.horizontalAdvance(look.label));
-    look.height = static_cast<float>(fm.height()) + 4;
+    look.height = badgeHeight();
   }
   const float boxWidth = look.textWidth + 2 * kBadgePadding + kBadgeStrip;
   const float x = centred ? (width - boxWidth) / 2 : right - boxWidth;
@@ -644,8 +656,8 @@ bool LineRenderer::finishFrame(QPainter& painter, float width, float height, con
   }
   paintBadge(painter, 0, frame.statusText, kBannerTop + static_cast<float>(frame.statusBelowRows) * rowHeight,
              width, true, kPaletteBanner, width, frame.dirty);
-  paintBadge(painter, 1, frame.badgeText, std::max(height - rowHeight - kBadgeBottomGap, kBannerTop),
-             width - kBadgeRightGap, false, frame.live ? kPaletteLive : kPalettePaused, width, frame.dirty);
+  paintBadge(painter, 1, frame.badgeText, cornerBadgeTop(height), width - kBadgeRightGap, false,
+             frame.live ? kPaletteLive : kPalettePaused, width, frame.dirty);
   frameMicros_ = static_cast<double>(timer.nsecsElapsed()) / 1'000.0;
   return true;
 }

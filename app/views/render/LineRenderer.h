@@ -59,6 +59,9 @@ class LineRenderer {
   float caretX() const { return caretX_; }
   // Where the last frame drew its status banner and badge over the rows (DIPs); empty without them.
   QRectF overlayArea() const { return overlays_; }
+  // The strip across a view of this size (DIPs) where the corner badge stands, whatever its text: what
+  // a change of the badge alone paints again.
+  QRectF badgeBand(QSizeF size) const;
   const LayoutCache& rowLayouts() const { return rowLayouts_; }
 
  private:
@@ -122,6 +125,9 @@ class LineRenderer {
                 const LineFrame& frame, const std::uint32_t* caretColumn);
   // The banner (slot 0) or the badge (slot 1), measured again only when its text or the fonts changed;
   // not drawn where the frame repaints only rows away from it.
+  float badgeHeight() const;
+  // The top of the badge in the view's bottom right corner.
+  float cornerBadgeTop(float height) const;
   void paintBadge(QPainter& painter, std::size_t slot, const std::u16string& text, float y, float right,
                   bool centred, int stripEntry, float width, const QRegion& dirty);
   // Draws a row whose every character has a glyph of the text font on the column grid; false (nothing

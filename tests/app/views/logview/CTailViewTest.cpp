@@ -170,16 +170,17 @@ TEST_F(CTailViewTest, KeysMoveTheCaretAndShiftSelects) {
 
 class CTailViewScreenTest : public CTailViewTest {
  protected:
-  // A paused view with the focus and its caret on the first line, painted on screen.
-  void openOnScreen(int lines) {
+  // A view with the focus and its caret at the start (paused) or at the end (following), painted on
+  // screen; its paints are counted from here on.
+  void openOnScreen(int lines, bool atEnd = false) {
     // A caret that does not blink: every paint counted comes from the keys.
     QGuiApplication::styleHints()->setCursorFlashTime(0);
     open(numberedLines(lines), QSize(400, 300));
     host->numbersKnown = true;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     sendFocus(QEvent::FocusIn);
-    QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
-    ASSERT_TRUE(host->doc.view.paused);
+    QTest::keyClick(view.get(), atEnd ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(host->doc.view.paused, !atEnd);
     settle();
     view->viewport()->installEventFilter(&painted);
   }
@@ -279,6 +280,20 @@ TEST_F(CTailViewScreenTest, ARowThatChangedOutsideAPartialPaintIsPaintedNext) {
   host->doc.view.searchShown = true;
   QTest::keyClick(view.get(), Qt::Key_Down);
   settle();
+  EXPECT_EQ(onScreen(), fullPaint());
+}
+
+// A key that pauses a following view paints the rows it changes and the band of the corner badge, which
+// now says the view is paused, not the whole view.
+TEST_F(CTailViewScreenTest, AMoveThatPausesAFollowingViewPaintsItsRowsAndTheBadge) {
+  openOnScreen(60, true);
+  const QImage following = onScreen();
+  QTest::keyClick(view.get(), Qt::Key_Up);
+  ASSERT_TRUE(host->doc.view.paused);
+  settle();
+  ASSERT_EQ(painted.regions.size(), 1u);
+  EXPECT_FALSE(painted.regions.front().contains(QPoint(5, 5)));
+  EXPECT_NE(onScreen(), following);
   EXPECT_EQ(onScreen(), fullPaint());
 }
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -132,6 +133,42 @@ TEST_F(GlyphTilesTest, GivesQtsPixels) {
       }
     }
   }
+}
+
+// The tiles a draw lacks are made together, in an image of several rows of glyphs: a first draw of some
+// hundreds of glyphs at fractions not met before still gives Qt's pixels.
+TEST_F(GlyphTilesTest, AFirstDrawOfManyNewGlyphsGivesQtsPixels) {
+  QString text;
+  for (char16_t unit = 0x21; unit < 0x7f; ++unit) text += QChar(unit);
+  for (char16_t unit = 0xc0; unit < 0x17f; ++unit) text += QChar(unit);
+  const QList<quint32> glyphs = font_.glyphIndexesForString(text);
+  const QList<QPointF> advances = font_.advancesForGlyphIndexes(glyphs);
+  SampleRun run;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> shift(0.0, 1.0);
+  double x = 0;
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    if (glyphs[i] == 0) continue;
+    run.glyphs.push_back(glyphs[i]);
+    // Lines of the canvas's width, one under the other.
+    run.positions.push_back(QPointF(std::fmod(x, kCanvasWidth - 30.0) + shift(random),
+                                    16.0 * std::floor(x / (kCanvasWidth - 30.0))));
+    x += advances[i].x();
+  }
+  ASSERT_GT(run.glyphs.size(), 200);
+  GlyphTiles fresh;
+  fresh.use(font_);
+  ASSERT_TRUE(fresh.usable());
+  const auto setUp = [](QPainter& p) { p.setPen(QColor(250, 250, 250)); };
+  QImage tiles(kCanvasWidth, 16 * 14, QImage::Format_RGB32);
+  tiles.fill(QColor(30, 60, 110));
+  QImage qt = tiles;
+  {
+    QPainter painter(&tiles);
+    setUp(painter);
+    EXPECT_TRUE(fresh.draw(painter, QPointF(3, 14), run.glyphs, run.positions));
+  }
+  EXPECT_EQ(tiles, byQt(qt, setUp, QPointF(3, 14), run));
 }
 
 TEST_F(GlyphTilesTest, LeavesToQtWhatItCannotDrawAlike) {
