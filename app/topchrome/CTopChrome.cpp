@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -361,7 +362,7 @@ int CTopChrome::hitTest(QPoint point) const {
   return -1;
 }
 
-void CTopChrome::paintEvent(QPaintEvent*) {
+void CTopChrome::paintEvent(QPaintEvent* event) {
   const ui::Theme& theme = ui::currentTheme();
   QPainter painter(this);
   const int w = width();
@@ -372,8 +373,11 @@ void CTopChrome::paintEvent(QPaintEvent*) {
   for (const int x : layout_.separators)
     ui::fillSolidRect(painter, QRect(x, line() + inset, line(), row - 2 * inset), theme.border);
   ui::fillSolidRect(painter, QRect(0, line() + row, w, line()), theme.border);
+  // A button outside the paint's region is not drawn: its glyph's path costs more than the row.
+  const QRegion& region = event->region();
   for (int i = 0; i < kToolbarButtonCount; ++i)
-    if (!buttons_[i].rect.isEmpty()) paintButton(painter, buttons_[i], i);
+    if (!buttons_[i].rect.isEmpty() && region.intersects(buttons_[i].rect))
+      paintButton(painter, buttons_[i], i);
   if (layout_.overflowShown) {
     ToolbarButton overflow;
     overflow.glyph = kOverflowGlyph;
