@@ -105,7 +105,14 @@ const ResultsItemPainter::Cell& ResultsItemPainter::cellFor(const QStyleOptionVi
     scratch_ = std::move(cell);
     return scratch_;
   }
-  if (cells_.size() >= kMostKeptCells) cells_.clear();
+  if (!cells_.contains(key)) {
+    // The cells kept longest go first, one for each new one: dropping thousands at once costs a frame.
+    while (cells_.size() >= kMostKeptCells && !order_.empty()) {
+      cells_.remove(order_.front());
+      order_.pop_front();
+    }
+    order_.push_back(key);
+  }
   return *cells_.insert(key, std::move(cell));
 }
 

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 
+#include <deque>
 #include <vector>
 
 #include "app/views/render/GlyphTileSet.h"
@@ -56,6 +57,7 @@ class InspectorTextCache {
   // The few fonts the view paints with, told apart by comparison rather than by their key text.
   std::vector<QFont> fonts_;
   QHash<Key, Entry> entries_;
+  std::deque<Key> order_;  // the keys of entries_ as they came
   GlyphTileSet tiles_;
 };
 

@@ -33,9 +33,10 @@ constexpr int kTilePadding = 4;
 constexpr int kGroup = 8;
 // Glyphs whose look tells sub-pixel positions apart: curves and slants on both sides.
 constexpr char16_t kSubPixelProbe[] = u"o";
-// What the check draws both ways: the characters of log lines, from origins a fraction of a pixel apart.
-constexpr char16_t kSample[] =
-    u"2026-12-14T10:11:12.345Z ERROR [w-7] c.e.Shop - quokka {\"id\":42} /x?y=z&w_%~@#$^*()|<>;'`!";
+// What the check draws both ways: characters of log lines, from origins a fraction of a pixel apart. Short,
+// as each of its glyphs is rendered at four positions, work a first paint otherwise does only for the
+// glyphs it shows; a tile made later checks its own ink.
+constexpr char16_t kSample[] = u"2026-12-14T10:11:12.345Z ERROR [w-7] {\"q\":&%@}";
 constexpr double kSampleOrigins[][2] = {{3.0, 14.0}, {5.3, 31.0}, {7.55, 48.5}, {9.8, 66.25}};
 // Tiles made in one image are laid out in rows this wide; a glyph cell past this size is not a text
 // glyph the view blends.
@@ -216,19 +217,20 @@ bool GlyphTiles::renderTiles(const std::vector<Wanted>& wanted, std::vector<Tile
   if (wanted.empty()) return true;
   // Each glyph in a cell of its own, all cells the size of the largest, drawn by one painter: a painter
   // and an image for each glyph cost more than the glyph.
+  // Each glyph's own box in its cell: its bounds and the padding, as an image of its own would be.
   std::vector<QPoint> origins(wanted.size());
+  std::vector<QSize> boxes(wanted.size());
   int cellWidth = 1;
   int cellHeight = 1;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     const QRectF bounds = font_.boundingRect(wanted[i].glyph);
     origins[i] = QPoint(kTilePadding + static_cast<int>(std::ceil(std::max(0.0, -bounds.left()))),
                         kTilePadding + static_cast<int>(std::ceil(std::max(0.0, -bounds.top()))));
-    cellWidth =
-        std::max(cellWidth,
-                 origins[i].x() + static_cast<int>(std::ceil(std::max(0.0, bounds.right()))) + kTilePadding);
-    cellHeight =
-        std::max(cellHeight,
-                 origins[i].y() + static_cast<int>(std::ceil(std::max(0.0, bounds.bottom()))) + kTilePadding);
+    boxes[i] =
+        QSize(origins[i].x() + static_cast<int>(std::ceil(std::max(0.0, bounds.right()))) + kTilePadding,
+              origins[i].y() + static_cast<int>(std::ceil(std::max(0.0, bounds.bottom()))) + kTilePadding);
+    cellWidth = std::max(cellWidth, boxes[i].width());
+    cellHeight = std::max(cellHeight, boxes[i].height());
   }
   if (cellWidth > kMostCellPixels || cellHeight > kMostCellPixels) return false;
   const int columns = std::clamp(kBatchWidth / cellWidth, 1, static_cast<int>(wanted.size()));
@@ -260,7 +262,7 @@ bool GlyphTiles::renderTiles(const std::vector<Wanted>& wanted, std::vector<Tile
     painter.drawGlyphRun(QPointF(0, 0), run);
   }
   for (std::size_t i = 0; i < wanted.size(); ++i)
-    if (!cutTile(image, QRect(cellOf(i), QSize(cellWidth, cellHeight)), origins[i], tiles[i])) return false;
+    if (!cutTile(image, QRect(cellOf(i), boxes[i]), origins[i], tiles[i])) return false;
   return true;
 }
 

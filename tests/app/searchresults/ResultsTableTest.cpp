@@ -147,6 +147,32 @@ TEST(ResultsTableTest, AnIdleListLaysOutTheRowsNextToTheShownOnes) {
       5000));
 }
 
+// Past the cells it keeps, the list drops those kept longest, one for each new one, rather than all at
+// once: through thousands of rows it keeps as many as it may, the latest among them.
+TEST(ResultsTableTest, PastItsLimitTheListDropsTheOldestCellsOneByOne) {
+  QStandardItemModel model(6000, 1);
+  for (int row = 0; row < model.rowCount(); ++row)
+    model.setItem(row, 0, new QStandardItem(QStringLiteral("line %1 of the log").arg(row)));
+  ResultsTable table;
+  table.setModel(&model);
+  auto* painter = dynamic_cast<ResultsItemPainter*>(table.itemDelegate());
+  ASSERT_NE(painter, nullptr);
+  QStyleOptionViewItem option;
+  option.initFrom(&table);
+  option.rect = QRect(0, 0, 240, 20);
+  option.font = table.font();
+  std::size_t kept = 0;
+  for (int row = 0; row < model.rowCount(); ++row) {
+    painter->layOutAhead(option, model.index(row, 0));
+    ASSERT_GE(painter->keptCells(), kept) << row;
+    kept = painter->keptCells();
+  }
+  EXPECT_LT(kept, static_cast<std::size_t>(model.rowCount()));
+  EXPECT_GT(kept, 1000u);
+  painter->layOutAhead(option, model.index(model.rowCount() - 1, 0));
+  EXPECT_EQ(painter->keptCells(), kept);
+}
+
 // The list paints its cells from what it kept of them; a change of their data, their width or the font
 // shows at once, as a paint with nothing kept shows it.
 TEST(ResultsTableTest, KeptCellsFollowTheirDataTheirWidthAndTheFont) {
