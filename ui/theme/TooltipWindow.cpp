@@ -137,6 +137,7 @@ void TooltipStyle::drawControl(ControlElement element, const QStyleOption* optio
 
 void TooltipStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                       QPainter* painter, const QWidget* widget) const {
+  if (grooves_.draw(*baseStyle(), control, option, painter, widget)) return;
   const auto* box = control == CC_GroupBox ? qstyleoption_cast<const QStyleOptionGroupBox*>(option) : nullptr;
   // A group box with its own check box keeps the desktop style's drawing of that box.
   if (box == nullptr || painter == nullptr || box->subControls.testFlag(SC_GroupBoxCheckBox)) {

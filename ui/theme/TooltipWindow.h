@@ -5,6 +5,8 @@
 
 #include <QProxyStyle>
 
+#include "ui/theme/ScrollBarGrooves.h"
+
 class QLabel;
 
 namespace qv::ui {
@@ -33,10 +35,14 @@ class TooltipStyle : public QProxyStyle {
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget) const override;
   // A group box is four lines in the theme's border colour, the top one through the middle of its
-  // caption, and the caption in the text colour, in both themes.
+  // caption, and the caption in the text colour, in both themes. A tall scroll bar's groove is drawn
+  // once and copied after.
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                           const QWidget* widget) const override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  mutable ScrollBarGrooves grooves_;
 };
 
 // Gives a tip window its width: a tip wider than 480 pixels wraps at that width, except that a word
