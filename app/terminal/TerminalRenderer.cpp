@@ -1,5 +1,6 @@
 #include "app/terminal/TerminalRenderer.h"
 
+#include <QColor>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
@@ -29,6 +30,19 @@ double linear(double c) {
 }
 
 double luminance(const QColor& color) {
+  // Every cell's colours are weighed at every frame: the 8-bit channels nearly all of them have are
+  // looked up, with the very values the power below gives them.
+  static const std::array<double, 256> kLinear = [] {
+    std::array<double, 256> table{};
+    for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = linear(QColor(i, 0, 0).redF());
+    return table;
+  }();
+  if (color.spec() == QColor::Rgb) {
+    const QRgba64 c = color.rgba64();
+    if (c.red() % 257 == 0 && c.green() % 257 == 0 && c.blue() % 257 == 0)
+      return 0.2126 * kLinear[c.red() / 257] + 0.7152 * kLinear[c.green() / 257] +
+             0.0722 * kLinear[c.blue() / 257];
+  }
   return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
 }
 
@@ -164,11 +178,16 @@ void TerminalRenderer::drawCells(QPainter& painter, const TerminalFrame& frame, 
   const QColor defaultBg = frame.reverseVideo ? colors.foreground : colors.background;
   // Backgrounds: one fill per run of one colour, none for the default colour.
   for (std::int32_t col = 0; col < frame.cols;) {
-    const QColor bg = terminalCellColors(frame.at(col, row), colors, frame.reverseVideo).bg;
+    const RenderCell& start = frame.at(col, row);
+    const QColor bg = terminalCellColors(start, colors, frame.reverseVideo).bg;
     std::int32_t end = col + 1;
-    while (end < frame.cols &&
-           sameRgb(terminalCellColors(frame.at(end, row), colors, frame.reverseVideo).bg, bg))
-      ++end;
+    // A cell of the same colours and attributes as the run's first has its background: only the others
+    // are looked up.
+    const auto sameBackground = [&](const RenderCell& cell) {
+      return (cell.fg == start.fg && cell.bg == start.bg && cell.flags == start.flags) ||
+             sameRgb(terminalCellColors(cell, colors, frame.reverseVideo).bg, bg);
+    };
+    while (end < frame.cols && sameBackground(frame.at(end, row))) ++end;
     if (!sameRgb(bg, defaultBg))
       painter.fillRect(QRect(col * metrics_.width, y, (end - col) * metrics_.width, metrics_.height), bg);
     col = end;
