@@ -215,9 +215,9 @@ void GlyphTiles::use(const QRawFont& font) {
 bool GlyphTiles::renderTiles(const std::vector<Wanted>& wanted, std::vector<Tile>& tiles) const {
   tiles.assign(wanted.size(), Tile{});
   if (wanted.empty()) return true;
-  // Each glyph in a cell of its own, all cells the size of the largest, drawn by one painter: a painter
-  // and an image for each glyph cost more than the glyph.
-  // Each glyph's own box in its cell: its bounds and the padding, as an image of its own would be.
+  // Each glyph in a cell of its own, all cells the size of the largest, drawn by one painter (a painter
+  // and an image for each glyph cost more than the glyph); a glyph is cut from its own box in its cell,
+  // its bounds and the padding, as from an image of its own.
   std::vector<QPoint> origins(wanted.size());
   std::vector<QSize> boxes(wanted.size());
   int cellWidth = 1;
@@ -266,14 +266,14 @@ bool GlyphTiles::renderTiles(const std::vector<Wanted>& wanted, std::vector<Tile
   return true;
 }
 
-bool GlyphTiles::cutTile(const QImage& image, const QRect& cell, QPoint origin, Tile& tile) {
-  int left = cell.width();
-  int top = cell.height();
+bool GlyphTiles::cutTile(const QImage& image, const QRect& box, QPoint origin, Tile& tile) {
+  int left = box.width();
+  int top = box.height();
   int right = -1;
   int bottom = -1;
-  for (int y = 0; y < cell.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(cell.top() + y)) + cell.left();
-    for (int x = 0; x < cell.width(); ++x) {
+  for (int y = 0; y < box.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(box.top() + y)) + box.left();
+    for (int x = 0; x < box.width(); ++x) {
       const QRgb pixel = line[x];
       if (pixel == 0) continue;
       const int alpha = qAlpha(pixel);
@@ -287,7 +287,7 @@ bool GlyphTiles::cutTile(const QImage& image, const QRect& cell, QPoint origin, 
   tile = Tile{};
   if (right < 0) return true;
   // Ink on the edge may have been cut off: then the padding was too small to know the glyph.
-  if (left == 0 || top == 0 || right == cell.width() - 1 || bottom == cell.height() - 1) return false;
+  if (left == 0 || top == 0 || right == box.width() - 1 || bottom == box.height() - 1) return false;
   tile.left = left - origin.x();
   tile.top = top - origin.y();
   tile.width = right - left + 1;
@@ -296,7 +296,7 @@ bool GlyphTiles::cutTile(const QImage& image, const QRect& cell, QPoint origin, 
   tile.coverage.assign(static_cast<std::size_t>(tile.stride) * static_cast<std::size_t>(tile.height), 0);
   for (int y = 0; y < tile.height; ++y) {
     const auto* line =
-        reinterpret_cast<const QRgb*>(image.constScanLine(cell.top() + top + y)) + cell.left() + left;
+        reinterpret_cast<const QRgb*>(image.constScanLine(box.top() + top + y)) + box.left() + left;
     std::uint8_t* cover =
         tile.coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(tile.stride);
     for (int x = 0; x < tile.width; ++x) cover[x] = static_cast<std::uint8_t>(qAlpha(line[x]));

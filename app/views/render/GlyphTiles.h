@@ -87,8 +87,9 @@ class GlyphTiles {
   // Qt's coverage of each wanted glyph, all drawn in one image; false when a glyph's pixels are not one
   // grey coverage (colour antialiasing) or its ink is cut off.
   bool renderTiles(const std::vector<Wanted>& wanted, std::vector<Tile>& tiles) const;
-  // The ink of the glyph drawn in `cell` with its origin at `origin` (from the cell's corner).
-  static bool cutTile(const QImage& image, const QRect& cell, QPoint origin, Tile& tile);
+  // The ink of the glyph drawn in `box` with its origin at `origin` (from the box's corner); false when it
+  // is not one grey coverage or reaches the box's edge.
+  static bool cutTile(const QImage& image, const QRect& box, QPoint origin, Tile& tile);
   // False where the probe glyph is not drawn in one grey coverage.
   bool findSubPixelClasses();
   // Forgets the tiles of the font before and any look-up still waiting.
