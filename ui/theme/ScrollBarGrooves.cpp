@@ -12,7 +12,11 @@ namespace qv::ui {
 namespace {
 
 // Bars of a few sizes and looks: the views' and the lists', in both themes.
-constexpr std::size_t kMostGrooves = 8;
+constexpr std::size_t kMostGrooves = 16;
+// Rows of a band the slider is drawn in: a fill of one span a row stays below the thread pool's 96.
+constexpr int kBandRows = 90;
+// Rows the style may draw past a part's rectangle.
+constexpr int kOverhang = 4;
 
 bool opaque(const QImage& image) {
   for (int y = 0; y < image.height(); ++y) {
@@ -73,10 +77,32 @@ bool ScrollBarGrooves::draw(const QStyle& style, QStyle::ComplexControl control,
     return false;
   const Groove& groove = grooveFor(style, *bar, widget);
   if (groove.pixels.isNull()) return false;
-  painter->drawImage(bar->rect.topLeft(), groove.pixels);
   QStyleOptionSlider rest = *bar;
   rest.subControls &= ~QStyle::SC_ScrollBarGroove;
-  style.drawComplexControl(control, &rest, painter, widget);
+  // The rows the slider and the arrows reach, a few rows wider for what the style draws past them.
+  QRect parts;
+  for (const QStyle::SubControl part :
+       {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSlider})
+    if (rest.subControls.testFlag(part))
+      parts |= style.subControlRect(control, bar, part, widget).adjusted(0, -kOverhang, 0, kOverhang);
+  const QRect& rect = bar->rect;
+  for (int top = 0; top < rect.height(); top += kBandRows) {
+    const QRect rows(0, top, rect.width(), std::min(kBandRows, rect.height() - top));
+    const QPoint at = rect.topLeft() + rows.topLeft();
+    if (!parts.intersects(rows.translated(rect.topLeft()))) {
+      painter->drawImage(at, groove.pixels, rows);
+      continue;
+    }
+    // A band of its own, so that none of the style's fills reaches the thread pool; an image, not a clip,
+    // as Qt outlines a clipped rectangle other than a whole one.
+    QImage band = groove.pixels.copy(rows);
+    {
+      QPainter bandPainter(&band);
+      bandPainter.translate(-at);
+      style.drawComplexControl(control, &rest, &bandPainter, widget);
+    }
+    painter->drawImage(at, band);
+  }
   return true;
 }
 

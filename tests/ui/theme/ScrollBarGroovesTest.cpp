@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
@@ -42,18 +43,18 @@ QStyleOptionSlider barOption(const Bar& bar, const QPalette& palette) {
   return option;
 }
 
-QImage blank() {
-  QImage image(40, 1040, QImage::Format_ARGB32_Premultiplied);
+QImage blank(QSize size = QSize(40, 1040)) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(QColor(30, 120, 200));
   return image;
 }
 
-// Draws the bar at (7, 9) with `draw`.
+// The bar drawn by `draw` as a widget of its size draws it: what the style draws past its rectangle is
+// not on the widget.
 template <typename Draw>
-QImage drawn(Draw&& draw) {
-  QImage image = blank();
+QImage drawn(const QStyleOptionSlider& bar, Draw&& draw) {
+  QImage image = blank(bar.rect.size());
   QPainter painter(&image);
-  painter.translate(7, 9);
   draw(painter);
   return image;
 }
@@ -80,8 +81,8 @@ class ScrollBarGroovesTest : public ::testing::Test {
   std::unique_ptr<QStyle> fusion{QStyleFactory::create(QStringLiteral("Fusion"))};
 };
 
-// A bar drawn over its kept groove has the style's own pixels, wherever its slider stands, hovered,
-// pressed or disabled, in both themes, the first time and from what was kept.
+// A bar drawn over its kept groove, its slider in bands, has the style's own pixels, wherever its slider
+// stands, hovered, pressed or disabled, in both themes, the first time and from what was kept.
 TEST_F(ScrollBarGroovesTest, ABarOverItsKeptGrooveHasTheStylesPixels) {
   ASSERT_NE(fusion, nullptr);
   const QStyle::State on = QStyle::State_Enabled | QStyle::State_Active;
@@ -101,11 +102,12 @@ TEST_F(ScrollBarGroovesTest, ABarOverItsKeptGrooveHasTheStylesPixels) {
     for (const Bar& bar : bars) {
       const QStyleOptionSlider option = barOption(bar, palette);
       const QImage byStyle =
-          drawn([&](QPainter& p) { fusion->drawComplexControl(QStyle::CC_ScrollBar, &option, &p); });
+          drawn(option, [&](QPainter& p) { fusion->drawComplexControl(QStyle::CC_ScrollBar, &option, &p); });
       for (const char* pass : {"first", "kept"}) {
         bool kept = false;
-        const QImage byGroove = drawn(
-            [&](QPainter& p) { kept = grooves.draw(*fusion, QStyle::CC_ScrollBar, &option, &p, nullptr); });
+        const QImage byGroove = drawn(option, [&](QPainter& p) {
+          kept = grooves.draw(*fusion, QStyle::CC_ScrollBar, &option, &p, nullptr);
+        });
         EXPECT_TRUE(kept) << bar.height;
         EXPECT_EQ(byGroove, byStyle) << pass << " height " << bar.height << " value " << bar.value << " dark "
                                      << dark;
@@ -114,18 +116,25 @@ TEST_F(ScrollBarGroovesTest, ABarOverItsKeptGrooveHasTheStylesPixels) {
   }
 }
 
-// The application's style draws its scroll bars so: what it draws is the desktop style's.
-TEST_F(ScrollBarGroovesTest, TheApplicationsStyleDrawsTallBarsAsItsBaseStyle) {
+// The road a window takes: a tall scroll bar in the application's style shows the pixels of a bar in the
+// desktop style, wherever its slider stands.
+TEST_F(ScrollBarGroovesTest, AWindowsTallScrollBarShowsTheDesktopStylesPixels) {
   TooltipStyle style(QStringLiteral("Fusion"));
-  const QStyleOptionSlider option =
-      barOption({700, 300, QStyle::State_Enabled, QStyle::SC_None}, themePalette(currentTheme()));
-  const QImage byBase =
-      drawn([&](QPainter& p) { fusion->drawComplexControl(QStyle::CC_ScrollBar, &option, &p); });
-  for (int pass = 0; pass < 2; ++pass)
-    EXPECT_EQ(
-        drawn([&](QPainter& p) { style.drawComplexControl(QStyle::CC_ScrollBar, &option, &p, nullptr); }),
-        byBase)
-        << pass;
+  QScrollBar ours(Qt::Vertical);
+  QScrollBar desktops(Qt::Vertical);
+  ours.setStyle(&style);
+  desktops.setStyle(fusion.get());
+  for (QScrollBar* bar : {&ours, &desktops}) {
+    bar->setPalette(themePalette(currentTheme()));
+    bar->setRange(0, 1000);
+    bar->setPageStep(180);
+    bar->resize(15, 967);
+  }
+  for (const int value : {0, 400, 1000}) {
+    ours.setValue(value);
+    desktops.setValue(value);
+    EXPECT_EQ(ours.grab().toImage(), desktops.grab().toImage()) << value;
+  }
 }
 
 // What a kept groove cannot give is left to the style, nothing drawn: a short or horizontal bar, another
@@ -167,11 +176,11 @@ TEST_F(ScrollBarGroovesTest, WhatAKeptGrooveCannotGiveIsLeftToTheStyle) {
   recoloured.palette = other;
   for (const QStyleOptionSlider* bar : {&tall, static_cast<const QStyleOptionSlider*>(&recoloured)}) {
     bool kept = false;
-    const QImage byGroove =
-        drawn([&](QPainter& p) { kept = grooves.draw(*fusion, QStyle::CC_ScrollBar, bar, &p, nullptr); });
+    const QImage byGroove = drawn(
+        *bar, [&](QPainter& p) { kept = grooves.draw(*fusion, QStyle::CC_ScrollBar, bar, &p, nullptr); });
     EXPECT_TRUE(kept);
     EXPECT_EQ(byGroove,
-              drawn([&](QPainter& p) { fusion->drawComplexControl(QStyle::CC_ScrollBar, bar, &p); }));
+              drawn(*bar, [&](QPainter& p) { fusion->drawComplexControl(QStyle::CC_ScrollBar, bar, &p); }));
   }
 }
 
