@@ -29,21 +29,30 @@ double linear(double c) {
   return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-double luminance(const QColor& color) {
-  // Every cell's colours are weighed at every frame: the 8-bit channels nearly all of them have are
-  // looked up, with the very values the power below gives them.
-  static const std::array<double, 256> kLinear = [] {
-    std::array<double, 256> table{};
-    for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = linear(QColor(i, 0, 0).redF());
+// sRGB channel to linear light. Every cell's colours are weighed at every frame: a channel that is one of
+// the 256 eight-bit values, as nearly all are, is looked up, with the very value the power gives it.
+double linearChannel(float channel) {
+  struct Table {
+    std::array<float, 256> channel{};
+    std::array<double, 256> linear{};
+  };
+  static const Table kTable = [] {
+    Table table;
+    for (std::size_t i = 0; i < 256; ++i) {
+      table.channel[i] = QColor(static_cast<int>(i), 0, 0).redF();
+      table.linear[i] = linear(table.channel[i]);
+    }
     return table;
   }();
-  if (color.spec() == QColor::Rgb) {
-    const QRgba64 c = color.rgba64();
-    if (c.red() % 257 == 0 && c.green() % 257 == 0 && c.blue() % 257 == 0)
-      return 0.2126 * kLinear[c.red() / 257] + 0.7152 * kLinear[c.green() / 257] +
-             0.0722 * kLinear[c.blue() / 257];
-  }
-  return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+  const long index = std::lround(channel * 255.0F);
+  if (index >= 0 && index < 256 && kTable.channel[static_cast<std::size_t>(index)] == channel)
+    return kTable.linear[static_cast<std::size_t>(index)];
+  return linear(channel);
+}
+
+double luminance(const QColor& color) {
+  return 0.2126 * linearChannel(color.redF()) + 0.7152 * linearChannel(color.greenF()) +
+         0.0722 * linearChannel(color.blueF());
 }
 
 double contrast(double a, double b) {
