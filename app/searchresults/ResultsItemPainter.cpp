@@ -15,8 +15,6 @@
 namespace qv::app {
 namespace {
 
-// Far more than a screen of cells: past it the kept cells start again.
-constexpr int kMostKeptCells = 4096;
 // U+009C separates a text's variants, of which QFontMetrics::elidedText shows the first.
 constexpr QChar kVariantSeparator(0x9C);
 
@@ -58,8 +56,8 @@ void ResultsItemPainter::watch(QAbstractItemModel* model) {
 const ResultsItemPainter::Cell& ResultsItemPainter::cellFor(const QStyleOptionViewItem& option,
                                                             const QModelIndex& index) const {
   const quint64 key = (static_cast<quint64>(index.row()) << 16) | static_cast<quint64>(index.column());
-  if (const auto kept = cells_.constFind(key);
-      kept != cells_.constEnd() && kept->size == option.rect.size() && kept->font == option.font)
+  if (const Cell* kept = cells_.find(key);
+      kept != nullptr && kept->size == option.rect.size() && kept->font == option.font)
     return *kept;
 
   QStyleOptionViewItem full = option;
@@ -105,15 +103,7 @@ const ResultsItemPainter::Cell& ResultsItemPainter::cellFor(const QStyleOptionVi
     scratch_ = std::move(cell);
     return scratch_;
   }
-  if (!cells_.contains(key)) {
-    // The cells kept longest go first, one for each new one: dropping thousands at once costs a frame.
-    while (cells_.size() >= kMostKeptCells && !order_.empty()) {
-      cells_.remove(order_.front());
-      order_.pop_front();
-    }
-    order_.push_back(key);
-  }
-  return *cells_.insert(key, std::move(cell));
+  return cells_.keep(key, std::move(cell));
 }
 
 void ResultsItemPainter::paint(QPainter* painter, const QStyleOptionViewItem& option,

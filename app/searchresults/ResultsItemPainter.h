@@ -10,9 +10,8 @@
 #include <QRect>
 #include <QStyledItemDelegate>
 
-#include <deque>
-
 #include "app/views/render/GlyphTileSet.h"
+#include "app/views/render/KeptInOrder.h"
 #include "app/views/render/PreparedLine.h"
 
 class QAbstractItemModel;
@@ -30,10 +29,7 @@ class ResultsItemPainter : public QStyledItemDelegate {
     cellFor(option, index);
   }
   // Everything kept is made again at the next paint; also when the model changes.
-  void forget() {
-    cells_.clear();
-    order_.clear();
-  }
+  void forget() { cells_.clear(); }
   void watch(QAbstractItemModel* model);
   std::size_t keptCells() const { return static_cast<std::size_t>(cells_.size()); }
 
@@ -51,8 +47,8 @@ class ResultsItemPainter : public QStyledItemDelegate {
 
   const Cell& cellFor(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
-  mutable QHash<quint64, Cell> cells_;
-  mutable std::deque<quint64> order_;  // the keys of cells_ as they came
+  static constexpr qsizetype kMostKeptCells = 4096;  // far more than a screen of cells
+  mutable KeptInOrder<quint64, Cell> cells_{kMostKeptCells};
   // A cell painted but not kept (its row asks again at its next paint).
   mutable Cell scratch_;
   mutable GlyphTileSet tiles_;

@@ -10,9 +10,6 @@ namespace qv::app {
 
 namespace {
 
-// Enough for every text of several models; past it the texts kept longest go first, one for each new
-// one: dropping them all at once costs the frame that does it several milliseconds.
-constexpr qsizetype kMaxEntries = 4096;
 // More fonts than the view's roles (a theme or a screen change) start the cache afresh.
 constexpr std::size_t kMaxFonts = 16;
 
@@ -42,20 +39,13 @@ InspectorTextCache::Entry& InspectorTextCache::entry(const QFont& font, const QS
     if (fonts_.size() >= kMaxFonts) {
       fonts_.clear();
       entries_.clear();
-      order_.clear();
     }
     fonts_.push_back(font);
     known = fonts_.end() - 1;
   }
   Key key{static_cast<int>(known - fonts_.begin()), use, room, text};
-  auto found = entries_.find(key);
-  if (found != entries_.end()) return *found;
-  while (entries_.size() >= kMaxEntries && !order_.empty()) {
-    entries_.remove(order_.front());
-    order_.pop_front();
-  }
-  order_.push_back(key);
-  return *entries_.insert(std::move(key), Entry{});
+  if (Entry* found = entries_.find(key)) return *found;
+  return entries_.keep(key, Entry{});
 }
 
 int InspectorTextCache::width(const QFont& font, const QString& text) {

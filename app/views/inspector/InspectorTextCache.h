@@ -9,10 +9,10 @@
 #include <QRect>
 #include <QString>
 
-#include <deque>
 #include <vector>
 
 #include "app/views/render/GlyphTileSet.h"
+#include "app/views/render/KeptInOrder.h"
 #include "app/views/render/PreparedLine.h"
 
 class QPainter;
@@ -56,8 +56,9 @@ class InspectorTextCache {
 
   // The few fonts the view paints with, told apart by comparison rather than by their key text.
   std::vector<QFont> fonts_;
-  QHash<Key, Entry> entries_;
-  std::deque<Key> order_;  // the keys of entries_ as they came
+  // Enough for every text of several models.
+  static constexpr qsizetype kMaxEntries = 4096;
+  KeptInOrder<Key, Entry> entries_{kMaxEntries};
   GlyphTileSet tiles_;
 };
 
