@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "core/base/Format.h"
 #include "core/system/ThreadPriority.h"
@@ -149,12 +151,17 @@ std::vector<int> threadNiceValues() {
 }
 
 TEST(EventLogSessionTest, TheReaderThreadRunsOneStepBelowNormalPriority) {
-  const auto before = threadNiceValues();
-  ASSERT_EQ(std::count(before.begin(), before.end(), sys::kBelowNormalNice), 0);
+  const auto belowNormal = [] {
+    const auto values = threadNiceValues();
+    return std::count(values.begin(), values.end(), sys::kBelowNormalNice);
+  };
+  // The reader of an earlier test, joined, may still be listed for a moment while its exit completes.
+  for (int wait = 0; wait < 200 && belowNormal() != 0; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(belowNormal(), 0);
   SessionHarness h(u"/history=5", sessionOptions(EventHistoryKind::All));
   ASSERT_TRUE(h.pollUntil([&] { return h.rowCount() >= 5; }));
-  const auto during = threadNiceValues();
-  EXPECT_EQ(std::count(during.begin(), during.end(), sys::kBelowNormalNice), 1);
+  EXPECT_EQ(belowNormal(), 1);
 }
 
 TEST(EventLogSessionTest, AFloodFarBehindSkipsAheadOnceAndNamesTheRecordsPassedOver) {
