@@ -59,11 +59,15 @@ struct InspectorRow {
   bool hasRange = false;
   std::uint32_t fieldIndex = 0;
   bool hasFieldIndex = false;
+
+  friend bool operator==(const InspectorRow&, const InspectorRow&) = default;
 };
 
 struct InspectorButton {
   std::u16string label;
   InspectorAction action = InspectorAction::None;
+
+  friend bool operator==(const InspectorButton&, const InspectorButton&) = default;
 };
 
 struct InspectorSection {
@@ -76,6 +80,8 @@ struct InspectorSection {
   InspectorRow& add(std::u16string label, std::u16string value,
                     InspectorAction action = InspectorAction::None);
   InspectorRow& addNote(std::u16string text);
+
+  friend bool operator==(const InspectorSection&, const InspectorSection&) = default;
 };
 
 struct InspectorModel {
@@ -97,6 +103,8 @@ struct InspectorModel {
 
   // The section with that id, or null.
   const InspectorSection* section(InspectorSectionId id) const;
+
+  friend bool operator==(const InspectorModel&, const InspectorModel&) = default;
 };
 
 }  // namespace qv

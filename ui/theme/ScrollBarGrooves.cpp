@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qv::ui {
 namespace {
 
 // Bars of a few sizes and looks: the views' and the lists', in both themes.
 constexpr std::size_t kMostGrooves = 16;
+// Bars of each of those at a few slider places.
+constexpr std::size_t kMostBars = 16;
 // Rows of a band the slider is drawn in: a fill of one span a row stays below the thread pool's 96.
 constexpr int kBandRows = 90;
 // Rows the style may draw past a part's rectangle.
@@ -38,18 +41,20 @@ bool copiesPixels(const QPainter& painter) {
 
 }  // namespace
 
+ScrollBarGrooves::Look ScrollBarGrooves::Look::of(const QStyle& style, const QStyleOptionComplex& bar) {
+  return Look{&style, bar.rect.size(), bar.direction, bar.state, bar.palette.cacheKey()};
+}
+
 const ScrollBarGrooves::Groove& ScrollBarGrooves::grooveFor(const QStyle& style,
                                                             const QStyleOptionComplex& bar,
                                                             const QWidget* widget) {
-  const qint64 palette = bar.palette.cacheKey();
-  const auto same = [&](const Groove& groove) {
-    return groove.style == &style && groove.size == bar.rect.size() && groove.direction == bar.direction &&
-           groove.state == bar.state && groove.palette == palette;
-  };
-  if (const auto kept = std::find_if(grooves_.begin(), grooves_.end(), same); kept != grooves_.end())
+  const Look look = Look::of(style, bar);
+  if (const auto kept = std::find_if(grooves_.begin(), grooves_.end(),
+                                     [&](const Groove& groove) { return groove.look == look; });
+      kept != grooves_.end())
     return *kept;
   if (grooves_.size() >= kMostGrooves) grooves_.erase(grooves_.begin());
-  Groove groove{&style, bar.rect.size(), bar.direction, bar.state, palette, {}};
+  Groove groove{look, {}};
   QImage pixels(bar.rect.size(), QImage::Format_ARGB32_Premultiplied);
   pixels.fill(Qt::transparent);
   {
@@ -67,6 +72,53 @@ const ScrollBarGrooves::Groove& ScrollBarGrooves::grooveFor(const QStyle& style,
   return grooves_.back();
 }
 
+const QImage& ScrollBarGrooves::barFor(const QStyle& style, const QStyleOptionSlider& bar,
+                                       const QImage& groove, const QWidget* widget) {
+  constexpr QStyle::SubControl kParts[] = {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine,
+                                           QStyle::SC_ScrollBarSlider};
+  QStyleOptionSlider rest = bar;
+  rest.subControls &= ~QStyle::SC_ScrollBarGroove;
+  std::array<QRect, 3> parts;
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    if (rest.subControls.testFlag(kParts[i]))
+      parts[i] =
+          style.subControlRect(QStyle::CC_ScrollBar, &bar, kParts[i], widget).translated(-bar.rect.topLeft());
+  const Look look = Look::of(style, bar);
+  const auto same = [&](const Bar& kept) {
+    return kept.look == look && kept.subControls == rest.subControls &&
+           kept.activeSubControls == bar.activeSubControls && kept.parts == parts;
+  };
+  if (const auto kept = std::find_if(bars_.begin(), bars_.end(), same); kept != bars_.end())
+    return kept->pixels;
+
+  QImage pixels = groove.copy();
+  rest.rect.moveTopLeft(QPoint(0, 0));
+  const QRect& whole = pixels.rect();
+  for (int top = 0; top < whole.height(); top += kBandRows) {
+    const QRect rows(0, top, whole.width(), std::min(kBandRows, whole.height() - top));
+    // Only the rows a part reaches, a few rows wider for what the style draws past it, differ from the
+    // groove.
+    const bool reached = std::any_of(parts.begin(), parts.end(), [&](const QRect& part) {
+      return !part.isNull() && part.adjusted(0, -kOverhang, 0, kOverhang).intersects(rows);
+    });
+    if (!reached) continue;
+    // A band of its own, so that none of the style's fills reaches the thread pool; an image, not a clip,
+    // as Qt outlines a clipped rectangle other than a whole one.
+    QImage band = pixels.copy(rows);
+    {
+      QPainter bandPainter(&band);
+      bandPainter.translate(0, -top);
+      style.drawComplexControl(QStyle::CC_ScrollBar, &rest, &bandPainter, widget);
+    }
+    for (int y = 0; y < band.height(); ++y)
+      std::memcpy(pixels.scanLine(top + y), band.constScanLine(y),
+                  static_cast<std::size_t>(band.bytesPerLine()));
+  }
+  if (bars_.size() >= kMostBars) bars_.erase(bars_.begin());
+  bars_.push_back(Bar{look, rest.subControls, bar.activeSubControls, parts, std::move(pixels)});
+  return bars_.back().pixels;
+}
+
 bool ScrollBarGrooves::draw(const QStyle& style, QStyle::ComplexControl control,
                             const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) {
   if (control != QStyle::CC_ScrollBar || painter == nullptr || !copiesPixels(*painter)) return false;
@@ -77,31 +129,12 @@ bool ScrollBarGrooves::draw(const QStyle& style, QStyle::ComplexControl control,
     return false;
   const Groove& groove = grooveFor(style, *bar, widget);
   if (groove.pixels.isNull()) return false;
-  QStyleOptionSlider rest = *bar;
-  rest.subControls &= ~QStyle::SC_ScrollBarGroove;
-  // The rows the slider and the arrows reach, a few rows wider for what the style draws past them.
-  QRect parts;
-  for (const QStyle::SubControl part :
-       {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSlider})
-    if (rest.subControls.testFlag(part))
-      parts |= style.subControlRect(control, bar, part, widget).adjusted(0, -kOverhang, 0, kOverhang);
+  const QImage& pixels = barFor(style, *bar, groove.pixels, widget);
+  // Copied in bands too: a blit of a whole tall bar is handed off like a fill.
   const QRect& rect = bar->rect;
   for (int top = 0; top < rect.height(); top += kBandRows) {
     const QRect rows(0, top, rect.width(), std::min(kBandRows, rect.height() - top));
-    const QPoint at = rect.topLeft() + rows.topLeft();
-    if (!parts.intersects(rows.translated(rect.topLeft()))) {
-      painter->drawImage(at, groove.pixels, rows);
-      continue;
-    }
-    // A band of its own, so that none of the style's fills reaches the thread pool; an image, not a clip,
-    // as Qt outlines a clipped rectangle other than a whole one.
-    QImage band = groove.pixels.copy(rows);
-    {
-      QPainter bandPainter(&band);
-      bandPainter.translate(-at);
-      style.drawComplexControl(control, &rest, &bandPainter, widget);
-    }
-    painter->drawImage(at, band);
+    painter->drawImage(rect.topLeft() + rows.topLeft(), pixels, rows);
   }
   return true;
 }

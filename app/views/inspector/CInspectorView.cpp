@@ -113,7 +113,24 @@ void CInspectorView::updatePauseButton() {
   pause->setGlyph(paused ? ui::kGlyphPlay : ui::kGlyphPause);
 }
 
+std::optional<InspectorHit> CInspectorView::selectionAsked() const {
+  if (!model_.selectedSection || !model_.selectedRow || *model_.selectedSection >= model_.sections.size() ||
+      *model_.selectedRow >= model_.sections[*model_.selectedSection].rows.size())
+    return std::nullopt;
+  return InspectorHit{InspectorHitKind::Row, *model_.selectedSection, *model_.selectedRow, kNoInspectorIndex};
+}
+
 void CInspectorView::setContent(InspectorModel model) {
+  // The window refreshes the panel several times a frame; what it brings again is already laid out and
+  // painted. A selection the model asks for is still applied.
+  if (model == model_ && laidOutSize_ == viewport()->size() && laidOutScale_ == px(100) &&
+      fonts_ == InspectorFonts::current(*this)) {
+    if (const std::optional<InspectorHit> wanted = selectionAsked(); wanted && !(selection_ == *wanted)) {
+      selection_ = *wanted;
+      viewport()->update();
+    }
+    return;
+  }
   const bool sameDocument =
       model.hasDocument == model_.hasDocument && model.viewId == model_.viewId && model.path == model_.path;
   const bool selectionKept =
@@ -129,10 +146,7 @@ void CInspectorView::setContent(InspectorModel model) {
     hover_ = {};
     selection_ = {};
   }
-  if (model_.selectedSection && model_.selectedRow && *model_.selectedSection < model_.sections.size() &&
-      *model_.selectedRow < model_.sections[*model_.selectedSection].rows.size()) {
-    selection_ = {InspectorHitKind::Row, *model_.selectedSection, *model_.selectedRow, kNoInspectorIndex};
-  }
+  if (const std::optional<InspectorHit> wanted = selectionAsked()) selection_ = *wanted;
   updatePauseButton();
   holdRepaint_ = true;
   layoutContent();
@@ -254,6 +268,8 @@ bool CInspectorView::sectionOpen(std::size_t section) const {
 void CInspectorView::layoutContent() {
   fonts_ = InspectorFonts::current(*this);
   layout_ = {};
+  laidOutSize_ = viewport()->size();
+  laidOutScale_ = px(100);
   const int width = viewport()->width();
   int y = px(14);
   if (model_.hasDocument != 0) {

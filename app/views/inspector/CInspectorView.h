@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,8 @@ class CInspectorView : public QAbstractScrollArea {
   QRect rowRectOnScreen(const InspectorHit& hit) const;
   const InspectorRow* rowOf(const InspectorHit& hit) const;
   void setHover(const InspectorHit& hit);
+  // The row the model asks to be selected, when it names one it has.
+  std::optional<InspectorHit> selectionAsked() const;
   QIcon fileIcon();
 
   InspectorModel model_;
@@ -156,6 +159,9 @@ class CInspectorView : public QAbstractScrollArea {
   // The theme's fonts, taken again at the start of each layout and each paint: the rows and sections
   // of one pass share them.
   InspectorFonts fonts_;
+  // What the last layout was made for, beside the model: a model that brings nothing new keeps it.
+  QSize laidOutSize_;
+  int laidOutScale_ = 0;
   int scrollY_ = 0;
   std::uint32_t toggled_ = 0;
   InspectorHit hover_;

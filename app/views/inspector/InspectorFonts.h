@@ -17,6 +17,8 @@ struct InspectorFonts {
   static InspectorFonts current(const QWidget& widget);
   // The file name's font: the bold font, its height times 13 / 10 (whole pixels).
   static QFont createTitleFont(const QFont& bold);
+
+  friend bool operator==(const InspectorFonts&, const InspectorFonts&) = default;
 };
 
 }  // namespace qv::app

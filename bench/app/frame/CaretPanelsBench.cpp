@@ -8,12 +8,13 @@
 //   takes Down and Enter: its current row moves and the log view's caret goes to the result;
 // - recordPane:1 - the Record pane is shown in the bottom panel and the log view takes Down.
 // A user moving at the pace of key repeats or slower gets the Record pane and the Inspector updated at
-// once (the status strip's refreshes are at most one per 100 ms), so the frames are spaced 110 ms apart
-// and that wait is not timed. The goal is 4 ms; the counters give the mean, the 99th percentile and the
-// slowest frame in milliseconds, and the same of the window thread's CPU time (cpu_*), which a machine
-// busy with other work disturbs far less than the wall clock. `followed` is the share of frames that
-// ended with the Inspector on the caret's record and the three widgets painted within the second;
-// `view_paints`, `panel_paints` and `inspector_paints` count the window's paints of each per frame.
+// once (the status strip's refreshes are at most one per 100 ms), so the frames are spaced 110 ms apart,
+// the window's event loop running, and that wait is not timed. The goal is 4 ms; the counters give the mean,
+// the 99th percentile and the slowest frame in milliseconds, and the same of the window thread's CPU time
+// (cpu_*), which a machine busy with other work disturbs far less than the wall clock. `followed` is the
+// share of frames that ended with the Inspector on the caret's record and the three widgets painted within
+// the second; `view_paints`, `panel_paints` and `inspector_paints` count the window's paints of each per
+// frame.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -230,6 +232,15 @@ class PaintCounter : public QObject {
   }
 };
 
+// The user's pause between two keys: the window's event loop runs meanwhile, as it does on screen, so
+// that what the last frame left for its events (a queued look-up, a timer) is done before the next key,
+// not in its frame.
+void userPause(std::chrono::milliseconds pause) {
+  QEventLoop loop;
+  QTimer::singleShot(pause, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 // One caret move as the user waits for it: the key press, then the window's events until the Inspector
 // shows the record under the log view's caret (a refresh that comes from a timer is waited for) and the
 // window has painted the log view, the panel and the Inspector since the key press, at most a second.
@@ -308,8 +319,7 @@ void BM_CaretMovePanels(benchmark::State& state) {
   std::vector<double> paints(painted.size(), 0.0);
   for (auto _ : state) {
     for (int move = 0; move < kMoves; ++move) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(110));
-      QApplication::processEvents();
+      userPause(std::chrono::milliseconds(110));
       const auto begin = Clock::now();
       const double cpuBegin = threadCpuMillis();
       const bool shown = moveUntilShown(*keys, !recordPane, inspectorFollows, painted);

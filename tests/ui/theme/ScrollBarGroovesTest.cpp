@@ -94,6 +94,10 @@ TEST_F(ScrollBarGroovesTest, ABarOverItsKeptGrooveHasTheStylesPixels) {
       {1000, 37, on | QStyle::State_Sunken, QStyle::SC_ScrollBarSlider},
       {181, 999, on | QStyle::State_MouseOver, QStyle::SC_ScrollBarAddLine},
       {500, 200, QStyle::State_None, QStyle::SC_None},
+      // Back to bars drawn before, among others: each gets its own pixels, not another's it resembles.
+      {967, 1000, on, QStyle::SC_None},
+      {967, 500, on, QStyle::SC_None},
+      {967, 1000, on | QStyle::State_MouseOver, QStyle::SC_ScrollBarSlider},
   };
   ScrollBarGrooves grooves;
   for (const bool dark : {false, true}) {

@@ -503,6 +503,34 @@ TEST_F(CInspectorViewTest, ANewRecordRepaintsItsRowsAndTheScreenShowsTheWholePan
   EXPECT_EQ(onScreen(), fullPaint());
 }
 
+// The window hands the panel the same model several times a frame: nothing is laid out or painted again,
+// and a field the model asks to be selected is selected again after the user picked another row.
+TEST_F(CInspectorViewTest, TheSameModelAgainRepaintsNothingAndKeepsTheCaretsFieldSelected) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+  InspectorModel model = inspectorFileModel();
+  model.selectedSection = 1;
+  model.selectedRow = 1;
+  view->setContent(model);
+  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  test::PaintRegions paints;
+  view->viewport()->installEventFilter(&paints);
+
+  view->setContent(model);
+  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  EXPECT_TRUE(paints.regions.empty());
+
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, areaPoint(InspectorHitKind::Row, 1, 0));
+  ASSERT_EQ(view->selection().row, 0u);
+  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  paints.regions.clear();
+  view->setContent(model);
+  for (int round = 0; round < 3; ++round) QApplication::processEvents();
+  EXPECT_EQ(view->selection().section, 1u);
+  EXPECT_EQ(view->selection().row, 1u);
+  EXPECT_FALSE(paints.regions.empty());
+  EXPECT_EQ(test::shownOnScreen(*view->viewport()), test::paintedWhole(*view->viewport()));
+}
+
 // A pause, a row more in the record, a section laid out anew at its height and a new summary repaint the
 // badges, that section, what lies below the new row and the summary; the title, the section titles and
 // the rows above stay, and the screen shows what a paint of the whole panel shows.
