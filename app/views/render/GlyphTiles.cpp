@@ -110,7 +110,8 @@ __attribute__((target("avx2"))) void blendBlitsWide(const std::vector<GlyphBlit>
             multiplyChannels(_mm256_unpackhi_epi8(under, zero), _mm256_sub_epi16(full, alphaHigh)));
         _mm256_storeu_si256(at, _mm256_packus_epi16(low, high));
       }
-      blendPixels(line, cover, i, blit.width, colour);
+      // Most rows are whole groups: the call alone would cost a row of glyph as much again.
+      if (i < blit.width) blendPixels(line, cover, i, blit.width, colour);
     }
   }
 }
@@ -156,7 +157,7 @@ void blendBlitsNarrow(const std::vector<GlyphBlit>& blits, qsizetype lineStride,
                           multiplyChannels(_mm_unpackhi_epi8(under, zero), _mm_sub_epi16(full, alphaHigh)));
         _mm_storeu_si128(at, _mm_packus_epi16(low, high));
       }
-      blendPixels(line, cover, i, blit.width, colour);
+      if (i < blit.width) blendPixels(line, cover, i, blit.width, colour);
     }
   }
 }
@@ -333,11 +334,6 @@ bool GlyphTiles::findSubPixelClasses() {
   return true;
 }
 
-std::size_t GlyphTiles::slotOf(quint32 glyph, int xFraction, int yFraction) const {
-  return static_cast<std::size_t>(glyph) * static_cast<std::size_t>(slotsPerGlyph_) +
-         xSlot_[static_cast<std::size_t>(xFraction)] * ySlots_ + ySlot_[static_cast<std::size_t>(yFraction)];
-}
-
 bool GlyphTiles::makeTiles() {
   if (wanted_.empty()) return true;
   std::vector<Tile> rendered;
@@ -354,8 +350,8 @@ bool GlyphTiles::makeTiles() {
   return true;
 }
 
-bool GlyphTiles::draw(QPainter& painter, QPointF origin, const QList<quint32>& glyphs,
-                      const QList<QPointF>& positions) {
+bool GlyphTiles::draw(QPainter& painter, QPointF origin, std::span<const quint32> glyphs,
+                      std::span<const QPointF> positions) {
   if (!usable_ || !painter.isActive()) return false;
   QPaintEngine* engine = painter.paintEngine();
   if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
@@ -387,10 +383,10 @@ bool GlyphTiles::draw(QPainter& painter, QPointF origin, const QList<quint32>& g
 
   // Every tile first, so that a glyph Qt must draw leaves the whole run to Qt; the missing ones are made
   // together.
-  const qsizetype count = std::min(glyphs.size(), positions.size());
+  const std::size_t count = std::min(glyphs.size(), positions.size());
   placed_.clear();
   wanted_.clear();
-  for (qsizetype i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     // Positions as Qt keeps them: in the device, truncated to 1/64 of a pixel.
     const QPointF at = origin + positions[i];
     const auto fixedX = static_cast<int>((at.x() + dx) * kFractions);

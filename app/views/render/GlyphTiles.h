@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QImage;
@@ -52,7 +53,13 @@ class GlyphTiles {
 
   // Draws the glyphs at `origin` + their positions in the painter's pen, as QPainter::drawGlyphRun would;
   // false, having drawn nothing, where this painter needs Qt's own drawing.
-  bool draw(QPainter& painter, QPointF origin, const QList<quint32>& glyphs, const QList<QPointF>& positions);
+  bool draw(QPainter& painter, QPointF origin, std::span<const quint32> glyphs,
+            std::span<const QPointF> positions);
+  bool draw(QPainter& painter, QPointF origin, const QList<quint32>& glyphs,
+            const QList<QPointF>& positions) {
+    return draw(painter, origin, std::span<const quint32>(glyphs.constData(), glyphs.size()),
+                std::span<const QPointF>(positions.constData(), positions.size()));
+  }
 
  private:
   // A glyph's coverage at one sub-pixel position, cut to its inked pixels; left and top are from the
@@ -80,7 +87,12 @@ class GlyphTiles {
     std::size_t slot = 0;
   };
 
-  std::size_t slotOf(quint32 glyph, int xFraction, int yFraction) const;
+  // Called for every glyph drawn.
+  std::size_t slotOf(quint32 glyph, int xFraction, int yFraction) const {
+    return static_cast<std::size_t>(glyph) * static_cast<std::size_t>(slotsPerGlyph_) +
+           xSlot_[static_cast<std::size_t>(xFraction)] * ySlots_ +
+           ySlot_[static_cast<std::size_t>(yFraction)];
+  }
   // Makes the tiles of wanted_ into their slots; false, and the font left to Qt, where one cannot be
   // known.
   bool makeTiles();

@@ -66,13 +66,13 @@ void GridGlyphs::beginRun() {
 void GridGlyphs::add(char16_t unit, float x) {
   if (unit == u' ') return;
   runGlyphs_.push_back(glyphOf(unit));
-  runPositions_.push_back(QPointF(x, 0));
+  runPositions_.emplace_back(x, 0);
 }
 
 void GridGlyphs::drawRun(QPainter& painter, QPointF origin) {
-  if (runGlyphs_.isEmpty() || tiles_.draw(painter, origin, runGlyphs_, runPositions_)) return;
-  run_.setGlyphIndexes(runGlyphs_);
-  run_.setPositions(runPositions_);
+  if (runGlyphs_.empty() || tiles_.draw(painter, origin, runGlyphs_, runPositions_)) return;
+  run_.setGlyphIndexes(QList<quint32>(runGlyphs_.begin(), runGlyphs_.end()));
+  run_.setPositions(QList<QPointF>(runPositions_.begin(), runPositions_.end()));
   painter.drawGlyphRun(origin, run_);
 }
 

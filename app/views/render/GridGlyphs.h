@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "app/views/render/GlyphTiles.h"
 
@@ -53,8 +54,8 @@ class GridGlyphs {
   QRawFont raw_;
   std::array<std::uint32_t, kLastUnit + 1> glyphs_{};
   std::array<float, kLastUnit + 1> advances_{};
-  QList<quint32> runGlyphs_;
-  QList<QPointF> runPositions_;
+  std::vector<quint32> runGlyphs_;
+  std::vector<QPointF> runPositions_;
   QGlyphRun run_;
   GlyphTiles tiles_;
 };
