@@ -19,7 +19,7 @@
 #include "app/views/inspector/InspectorFonts.h"
 #include "app/views/inspector/InspectorLayout.h"
 #include "app/views/inspector/InspectorMenuTexts.h"
-#include "app/views/inspector/InspectorTextCache.h"
+#include "app/views/render/PreparedTexts.h"
 #include "documents/inspector/InspectorModel.h"
 #include "documents/layout/LineColumns.h"
 
@@ -155,7 +155,7 @@ class CInspectorView : public QAbstractScrollArea {
   QRegion paintRegion_;
   bool paints(const QRect& rect) const { return paintRegion_.isEmpty() || paintRegion_.intersects(rect); }
   // Measured and prepared texts, kept from model to model; painting is const, the cache is not.
-  mutable InspectorTextCache texts_;
+  mutable PreparedTexts texts_;
   // The theme's fonts, taken again at the start of each layout and each paint: the rows and sections
   // of one pass share them.
   InspectorFonts fonts_;

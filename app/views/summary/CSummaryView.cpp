@@ -407,7 +407,7 @@ void CSummaryView::paintItem(QPainter& painter, const SummaryLayoutItem& item, c
       const bool toned = item.item != nullptr && item.item->tone != SummaryTone::None;
       painter.setFont(font);
       painter.setPen(toned ? QColor(Qt::white) : theme.text);
-      painter.drawText(rect, Qt::AlignCenter, ui::toQString(item.text));
+      texts_.draw(painter, rect, Qt::AlignCenter, font, ui::toQString(item.text));
       return;
     }
     case SummaryItemKind::Title:
@@ -441,10 +441,10 @@ void CSummaryView::paintItem(QPainter& painter, const SummaryLayoutItem& item, c
   if (item.kind == SummaryItemKind::Placeholder) {
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
   } else if (item.kind == SummaryItemKind::MessageSize) {
-    painter.drawText(rect, Qt::AlignRight | Qt::AlignVCenter, text);
+    texts_.draw(painter, rect, Qt::AlignRight | Qt::AlignVCenter, font, text);
   } else {
-    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width());
-    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    texts_.draw(painter, rect, Qt::AlignLeft | Qt::AlignVCenter, font,
+                texts_.elided(font, text, Qt::ElideRight, rect.width()));
   }
 }
 

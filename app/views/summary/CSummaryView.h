@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/views/linesurface/CLineSurface.h"
+#include "app/views/render/PreparedTexts.h"
 #include "app/views/render/RenderContext.h"
 #include "app/views/summary/SummaryLayoutItem.h"
 #include "formats/record/RecordSummary.h"
@@ -90,6 +91,8 @@ class CSummaryView : public QAbstractScrollArea {
   int hovered_ = -1;  // index into items_
   int wheelRemainder_ = 0;
   bool updatingBar_ = false;
+  // The card's texts again and again for each record: painting is const, the cache is not.
+  mutable PreparedTexts texts_;
 };
 
 }  // namespace qv::app

@@ -1,8 +1,9 @@
 #pragma once
-// The Inspector's texts measured, shortened and laid out once: a caret move gives the view a new model
-// whose rows are mostly the same texts as before, and shaping each of them again for every layout and
-// every paint was most of the panel's cost. A one-line text is drawn from its prepared glyphs; a text a
-// one-line layout would not draw as it stands (a line break, a tab, a control) is drawn as before.
+// A panel's texts measured, shortened and laid out once: a caret move gives the Inspector and the Record
+// pane's summary new content that is mostly the same texts as before, and shaping each of them again for
+// every layout and every paint was most of their cost. A one-line text is drawn from its prepared glyphs;
+// a text a one-line layout would not draw as it stands (a line break, a tab, a control) is drawn as
+// before.
 
 #include <QFont>
 #include <QHash>
@@ -17,9 +18,9 @@
 
 class QPainter;
 
-namespace qv::app {
+namespace qv {
 
-class InspectorTextCache {
+class PreparedTexts {
  public:
   // The advance of the text in the font, as QFontMetrics::horizontalAdvance gives it.
   int width(const QFont& font, const QString& text);
@@ -36,6 +37,7 @@ class InspectorTextCache {
  private:
   struct Entry {
     int width = -1;
+    qreal advance = -1;  // unrounded, as a text layout places an aligned line by it
     int height = -1;
     bool elidedReady = false;
     QString elided;
@@ -56,10 +58,10 @@ class InspectorTextCache {
 
   // The few fonts the view paints with, told apart by comparison rather than by their key text.
   std::vector<QFont> fonts_;
-  // Enough for every text of several models.
+  // Enough for every text of several panels' contents.
   static constexpr qsizetype kMaxEntries = 4096;
   KeptInOrder<Key, Entry> entries_{kMaxEntries};
   GlyphTileSet tiles_;
 };
 
-}  // namespace qv::app
+}  // namespace qv

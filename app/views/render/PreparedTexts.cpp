@@ -1,4 +1,4 @@
-#include "app/views/inspector/InspectorTextCache.h"
+#include "app/views/render/PreparedTexts.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace qv::app {
+namespace qv {
 
 namespace {
 
@@ -32,8 +32,7 @@ constexpr QChar kVariantSeparator(0x9C);
 
 }  // namespace
 
-InspectorTextCache::Entry& InspectorTextCache::entry(const QFont& font, const QString& text, int use,
-                                                     int room) {
+PreparedTexts::Entry& PreparedTexts::entry(const QFont& font, const QString& text, int use, int room) {
   auto known = std::find(fonts_.begin(), fonts_.end(), font);
   if (known == fonts_.end()) {
     if (fonts_.size() >= kMaxFonts) {
@@ -48,13 +47,13 @@ InspectorTextCache::Entry& InspectorTextCache::entry(const QFont& font, const QS
   return entries_.keep(key, Entry{});
 }
 
-int InspectorTextCache::width(const QFont& font, const QString& text) {
+int PreparedTexts::width(const QFont& font, const QString& text) {
   Entry& found = entry(font, text, kMeasured, 0);
   if (found.width < 0) found.width = QFontMetrics(font).horizontalAdvance(text);
   return found.width;
 }
 
-QString InspectorTextCache::elided(const QFont& font, const QString& text, Qt::TextElideMode mode, int room) {
+QString PreparedTexts::elided(const QFont& font, const QString& text, Qt::TextElideMode mode, int room) {
   // A text narrower than the room by a pixel is narrower before its width is rounded too: elidedText
   // would return it unchanged, after shaping it once more.
   if (width(font, text) < room && !text.contains(kVariantSeparator)) return text;
@@ -66,7 +65,7 @@ QString InspectorTextCache::elided(const QFont& font, const QString& text, Qt::T
   return found.elided;
 }
 
-int InspectorTextCache::wrappedHeight(const QFont& font, const QString& text, int room) {
+int PreparedTexts::wrappedHeight(const QFont& font, const QString& text, int room) {
   Entry& found = entry(font, text, kWrapped, room);
   if (found.height < 0)
     found.height = QFontMetrics(font)
@@ -75,8 +74,8 @@ int InspectorTextCache::wrappedHeight(const QFont& font, const QString& text, in
   return found.height;
 }
 
-void InspectorTextCache::draw(QPainter& painter, const QRect& rect, int flags, const QFont& font,
-                              const QString& text) {
+void PreparedTexts::draw(QPainter& painter, const QRect& rect, int flags, const QFont& font,
+                         const QString& text) {
   if (text.isEmpty()) return;
   if (!plainLine(text)) {
     painter.drawText(rect, flags, text);
@@ -87,6 +86,7 @@ void InspectorTextCache::draw(QPainter& painter, const QRect& rect, int flags, c
   if (found.width < 0) found.width = QFontMetrics(font).horizontalAdvance(text);
   if (!found.preparedReady) {
     found.prepared.prepare(text, font);
+    found.advance = QFontMetricsF(font).horizontalAdvance(text);
     found.preparedReady = true;
   }
   const qreal height = QFontMetricsF(font).height();
@@ -98,9 +98,9 @@ void InspectorTextCache::draw(QPainter& painter, const QRect& rect, int flags, c
   // Where a one-line drawText puts the line's top-left corner in the rectangle.
   qreal x = rect.left();
   if ((flags & Qt::AlignRight) != 0) {
-    x = rect.left() + rect.width() - found.width;
+    x = rect.left() + rect.width() - found.advance;
   } else if ((flags & Qt::AlignHCenter) != 0) {
-    x = rect.left() + (rect.width() - found.width) / 2.0;
+    x = rect.left() + (rect.width() - found.advance) / 2.0;
   }
   qreal y = rect.top();
   if ((flags & Qt::AlignBottom) != 0) {
@@ -111,4 +111,4 @@ void InspectorTextCache::draw(QPainter& painter, const QRect& rect, int flags, c
   found.prepared.draw(painter, QPointF(x, y), tiles_);
 }
 
-}  // namespace qv::app
+}  // namespace qv
