@@ -264,7 +264,22 @@ PathLocation classifyPathLocation(std::u16string_view path) {
   if (!isAbsolute(path)) return PathLocation::Unknown;
   std::string table = readMountTable();
   if (table.empty()) return PathLocation::Unknown;
-  return classifyPathLocationIn(path, table);
+  // The last answer, for the same path under the same table: a search result opened at each key press
+  // asks for its file every time, and reading the table's lines costs more than the open.
+  static std::mutex mutex;
+  static std::string lastTable;
+  static std::u16string lastPath;
+  static PathLocation lastLocation = PathLocation::Unknown;
+  {
+    std::lock_guard lock(mutex);
+    if (path == lastPath && table == lastTable) return lastLocation;
+  }
+  const PathLocation location = classifyPathLocationIn(path, table);
+  std::lock_guard lock(mutex);
+  lastTable = std::move(table);
+  lastPath = std::u16string(path);
+  lastLocation = location;
+  return location;
 }
 
 std::u16string mountPointOfIn(std::u16string_view path, std::string_view mountTable) {

@@ -121,6 +121,9 @@ TEST(PathHelpersTest, LocationOfThisMachineAndTheSlowFolder) {
   setSlowIoSimulation(folder.wide(), 1);
   EXPECT_EQ(classifyPathLocation(folder.wide("a.log")), PathLocation::Network);
   setSlowIoSimulation(u"", 0);
+  // Asked again, as each opened search result asks, the answer is the same.
+  EXPECT_EQ(classifyPathLocation(folder.wide("a.log")), PathLocation::Local);
+  EXPECT_EQ(classifyPathLocation(folder.wide("b.log")), PathLocation::Local);
 }
 
 TEST(PathHelpersTest, NetworkErrors) {
