@@ -49,6 +49,7 @@ void collectHighlightRanges(const TailViewState& view, std::vector<RowHighlightR
 Status TailRowBuilder::build(const RowDocument& document, TailViewState& view, std::uint32_t maxRows,
                              std::uint32_t visibleColumns, TailRowCache& cache) {
   LineScanner& scanner = *document.scanner;
+  memo_.startFrame();
   cache.resetFrame(document.generation);
   document.counts->keepForGeneration(document.generation);
   TextNavigator navigator(scanner, *document.layouts, *document.counts, view);
@@ -178,13 +179,33 @@ void TailRowBuilder::addHighlights(const TailViewState& view, const LineExtent& 
 Status TailRowBuilder::appendShortLine(const RowDocument& document, TailViewState& view,
                                        const LineExtent& line, const VisibleRow& head, bool firstLine,
                                        std::uint32_t maxRows, TailRowCache& cache) {
-  if (const Status read = readLineText(*document.scanner, line, bytes_); !read) return read;
-  text_.clear();
-  offsets_.clear();
-  decodeLineBytes(document.scanner->encoding(), bytes_, text_, &offsets_);
-  if (showsSoh(document.format)) showSeparatorsAsBars(text_);
-  buildDisplayText(text_, view.tabWidth, display_, columns_);
-  colourLine(document);
+  LineTextMemo::Key key{line.start,
+                        line.contentEnd,
+                        line.nextStart,
+                        document.generation,
+                        document.format,
+                        document.formatOwner,
+                        document.scanner->encoding(),
+                        view.tabWidth,
+                        markup_};
+  if (LineTextMemo::Text* kept = memo_.find(key)) {
+    text_ = kept->text;
+    offsets_ = kept->offsets;
+    display_ = kept->display;
+    columns_ = kept->columns;
+    lineStyles_ = kept->styles;
+    markup_ = kept->markupAfter;
+    memo_.keep(std::move(key), std::move(*kept));
+  } else {
+    if (const Status read = readLineText(*document.scanner, line, bytes_); !read) return read;
+    text_.clear();
+    offsets_.clear();
+    decodeLineBytes(document.scanner->encoding(), bytes_, text_, &offsets_);
+    if (showsSoh(document.format)) showSeparatorsAsBars(text_);
+    buildDisplayText(text_, view.tabWidth, display_, columns_);
+    colourLine(document);
+    memo_.keep(std::move(key), {text_, offsets_, display_, columns_, lineStyles_, markup_});
+  }
   addHighlights(view, line, [this, &line](std::uint64_t position) { return columnOf(line, position); });
 
   const std::uint64_t dataEnd = document.scanner->dataEnd();

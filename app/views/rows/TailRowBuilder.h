@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/views/navigation/TextNavigator.h"
+#include "app/views/rows/LineTextMemo.h"
 #include "app/views/rows/TailRowCache.h"
 #include "app/views/state/TailViewState.h"
 #include "core/base/Result.h"
@@ -40,6 +42,8 @@ struct RowDocument {
   // the first row starts outside any tag or comment.
   std::function<Result<MarkupState>(std::uint64_t)> markupStateAt;
   std::uint64_t generation = 0;
+  // The owner of `format`: without it a line's text is never taken from the last frame's.
+  std::weak_ptr<const FormatContext> formatOwner;
 };
 
 class TailRowBuilder {
@@ -87,6 +91,7 @@ class TailRowBuilder {
   MarkupState markup_;
   RowSegment segment_;
   LongLineView longLine_;
+  LineTextMemo memo_;
 };
 
 }  // namespace qv::app

@@ -166,6 +166,62 @@ TEST(TailRowBuilderTest, StylesAreMappedThroughTheExpandedColumns) {
   EXPECT_TRUE(keyFound);
 }
 
+// A page built again takes its lines' texts from the last frame only while everything they came from
+// stands: a new tab width, another format, and another format made at the very place of
+// the one freed, are each shown at once.
+TEST(TailRowBuilderTest, APageBuiltAgainShowsEveryChangeOfWhatItsTextsCameFrom) {
+  RowsFixture f("\t{\"a\":1}\n\t{\"b\":2}\n");
+  // Storage of its own, so that a second format can be made exactly where the first one was.
+  alignas(FormatContext) unsigned char place[sizeof(FormatContext)];
+  const auto formatAt = [&place](FormatKind kind) {
+    auto* made = new (place) FormatContext(makeFormatContext(kind, {}, {}));
+    return std::shared_ptr<const FormatContext>(made,
+                                                [](const FormatContext* gone) { gone->~FormatContext(); });
+  };
+  const auto keyStyled = [&f] {
+    for (const StyleSpan& span : f.cache.rows[0].styles)
+      if (span.style == static_cast<TextStyle>(JsonSpanKind::Key)) return true;
+    return false;
+  };
+  std::shared_ptr<const FormatContext> format = formatAt(kFormatJsonl);
+  f.document.format = format.get();
+  f.document.formatOwner = format;
+  f.build();
+  ASSERT_EQ(f.text(0), u"    {\"a\":1}");
+  EXPECT_TRUE(keyStyled());
+  f.build();
+  EXPECT_EQ(f.text(0), u"    {\"a\":1}");
+  EXPECT_TRUE(keyStyled());
+
+  f.doc.view.tabWidth = 2;
+  f.build();
+  EXPECT_EQ(f.text(0), u"  {\"a\":1}");
+
+  const FormatContext* before = format.get();
+  format.reset();
+  format = formatAt(kFormatText);
+  ASSERT_EQ(format.get(), before);
+  f.document.format = format.get();
+  f.document.formatOwner = format;
+  f.build();
+  EXPECT_FALSE(keyStyled());
+
+  format.reset();
+  format = formatAt(kFormatJsonl);
+  f.document.format = format.get();
+  f.document.formatOwner = format;
+  f.build();
+  EXPECT_TRUE(keyStyled());
+  f.document.formatOwner.reset();  // an owner not given: the text is made afresh, as it was
+  f.build();
+  EXPECT_TRUE(keyStyled());
+  EXPECT_EQ(f.text(1), u"  {\"b\":2}");
+  f.document.format = nullptr;
+  format.reset();
+  f.build();
+  EXPECT_FALSE(keyStyled());
+}
+
 // A page that starts inside a comment opened lines above colours its first row as the comment, as the
 // document's state at that line says; without the document's state the row starts outside it.
 TEST(TailRowBuilderTest, TheFirstRowTakesTheMarkupStateOfTheLinesAbove) {
