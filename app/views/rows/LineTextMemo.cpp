@@ -35,7 +35,8 @@ bool LineTextMemo::same(const Key& kept, const Key& asked) {
 
 LineTextMemo::Text* LineTextMemo::find(const Key& key) {
   while (cursor_ < last_.size() && last_[cursor_].key.start < key.start) ++cursor_;
-  if (cursor_ < last_.size() && same(last_[cursor_].key, key)) return &last_[cursor_].text;
+  // Found once: the caller may move the text on to the next frame.
+  if (cursor_ < last_.size() && same(last_[cursor_].key, key)) return &last_[cursor_++].text;
   return nullptr;
 }
 
