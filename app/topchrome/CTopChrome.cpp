@@ -159,14 +159,8 @@ void CTopChrome::updateButtons() {
   live.labelColor = !state_.documentActive ? QColor() : paused ? theme.warning : theme.success;
   // Only the buttons that look different are painted again, not the search boxes beside them: the
   // buttons keep their places whatever their state (the Live button is as wide as "PAUSED").
-  for (std::size_t i = 0; i < buttons_.size(); ++i) {
-    const ToolbarButton& was = before[i];
-    const ToolbarButton& now = buttons_[i];
-    if (now.rect.isEmpty()) continue;
-    if (was.enabled != now.enabled || was.switchedOn != now.switchedOn || was.glyph != now.glyph ||
-        was.label != now.label || was.labelColor != now.labelColor)
-      update(now.rect);
-  }
+  for (std::size_t i = 0; i < buttons_.size(); ++i)
+    if (!buttons_[i].rect.isEmpty() && !(buttons_[i] == before[i])) update(buttons_[i].rect);
 }
 
 bool CTopChrome::focusSearch(const std::optional<std::u16string>& text) {

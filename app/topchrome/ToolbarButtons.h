@@ -25,6 +25,8 @@ struct ToolbarButton {
   QColor labelColor;  // invalid: the theme's text colour
   QRect rect;         // empty while hidden
   bool visible = true;
+
+  friend bool operator==(const ToolbarButton&, const ToolbarButton&) = default;
 };
 
 inline constexpr int kToolbarButtonCount = 8;

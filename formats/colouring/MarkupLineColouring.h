@@ -33,6 +33,8 @@ struct MarkupState {
   std::uint8_t rawTag = 0;   // 1 script, 2 style: the raw-text kind of the tag being read
   bool afterEquals = false;  // inside a tag, the last thing read was "="
   bool afterWord = false;    // inside a tag, the last thing read was an attribute name
+
+  friend bool operator==(const MarkupState&, const MarkupState&) = default;
 };
 
 // Styles of the spans (the view's text styles): 5 "=", 6 a "<" that opens nothing (XML only) or one

@@ -35,8 +35,8 @@ class TooltipStyle : public QProxyStyle {
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget) const override;
   // A group box is four lines in the theme's border colour, the top one through the middle of its
-  // caption, and the caption in the text colour, in both themes. A tall scroll bar's groove is drawn
-  // once and copied after.
+  // caption, and the caption in the text colour, in both themes. A tall scroll bar is drawn once for its
+  // look and copied after.
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                           const QWidget* widget) const override;
   bool eventFilter(QObject* watched, QEvent* event) override;

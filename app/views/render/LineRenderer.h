@@ -123,11 +123,11 @@ class LineRenderer {
                        const LineFrame& frame);
   void paintRow(QPainter& painter, const VisibleRow& row, float y, float left, float right,
                 const LineFrame& frame, const std::uint32_t* caretColumn);
-  // The banner (slot 0) or the badge (slot 1), measured again only when its text or the fonts changed;
-  // not drawn where the frame repaints only rows away from it.
   float badgeHeight() const;
   // The top of the badge in the view's bottom right corner.
   float cornerBadgeTop(float height) const;
+  // The banner (slot 0) or the badge (slot 1), measured again only when its text or the fonts changed;
+  // not drawn where the frame repaints only rows away from it.
   void paintBadge(QPainter& painter, std::size_t slot, const std::u16string& text, float y, float right,
                   bool centred, int stripEntry, float width, const QRegion& dirty);
   // Draws a row whose every character has a glyph of the text font on the column grid; false (nothing

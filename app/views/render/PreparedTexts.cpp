@@ -47,10 +47,18 @@ PreparedTexts::Entry& PreparedTexts::entry(const QFont& font, const QString& tex
   return entries_.keep(key, Entry{});
 }
 
-int PreparedTexts::width(const QFont& font, const QString& text) {
+PreparedTexts::Entry& PreparedTexts::measured(const QFont& font, const QString& text) {
   Entry& found = entry(font, text, kMeasured, 0);
-  if (found.width < 0) found.width = QFontMetrics(font).horizontalAdvance(text);
-  return found.width;
+  // One shaping for both: QFontMetrics rounds the very advance QFontMetricsF gives.
+  if (found.width < 0) {
+    found.advance = QFontMetricsF(font).horizontalAdvance(text);
+    found.width = qRound(found.advance);
+  }
+  return found;
+}
+
+int PreparedTexts::width(const QFont& font, const QString& text) {
+  return measured(font, text).width;
 }
 
 QString PreparedTexts::elided(const QFont& font, const QString& text, Qt::TextElideMode mode, int room) {
@@ -82,11 +90,9 @@ void PreparedTexts::draw(QPainter& painter, const QRect& rect, int flags, const 
     return;
   }
   // The glyphs are kept with the width: a text measured for the layout is found once more to be drawn.
-  Entry& found = entry(font, text, kMeasured, 0);
-  if (found.width < 0) found.width = QFontMetrics(font).horizontalAdvance(text);
+  Entry& found = measured(font, text);
   if (!found.preparedReady) {
     found.prepared.prepare(text, font);
-    found.advance = QFontMetricsF(font).horizontalAdvance(text);
     found.preparedReady = true;
   }
   const qreal height = QFontMetricsF(font).height();

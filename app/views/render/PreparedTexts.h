@@ -55,6 +55,8 @@ class PreparedTexts {
     return qHashMulti(seed, key.font, key.use, key.room, key.text);
   }
   Entry& entry(const QFont& font, const QString& text, int use, int room);
+  // The entry of the text's width and glyphs, measured.
+  Entry& measured(const QFont& font, const QString& text);
 
   // The few fonts the view paints with, told apart by comparison rather than by their key text.
   std::vector<QFont> fonts_;

@@ -4,15 +4,6 @@
 
 namespace qv::app {
 
-namespace {
-
-bool sameMarkup(const MarkupState& a, const MarkupState& b) {
-  return a.context == b.context && a.closing == b.closing && a.rawEnd == b.rawEnd && a.rawTag == b.rawTag &&
-         a.afterEquals == b.afterEquals && a.afterWord == b.afterWord;
-}
-
-}  // namespace
-
 void LineTextMemo::startFrame() {
   last_.swap(next_);
   next_.clear();
@@ -22,7 +13,7 @@ void LineTextMemo::startFrame() {
 bool LineTextMemo::same(const Key& kept, const Key& asked) {
   if (kept.start != asked.start || kept.contentEnd != asked.contentEnd || kept.nextStart != asked.nextStart ||
       kept.generation != asked.generation || !(kept.encoding == asked.encoding) ||
-      kept.tabWidth != asked.tabWidth || !sameMarkup(kept.markupBefore, asked.markupBefore) ||
+      kept.tabWidth != asked.tabWidth || !(kept.markupBefore == asked.markupBefore) ||
       kept.format != asked.format)
     return false;
   if (asked.format == nullptr) return true;
