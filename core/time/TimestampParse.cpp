@@ -4,6 +4,7 @@
 
 #include "core/text/CharClass.h"
 #include "core/text/TextCursor.h"
+#include "core/time/TimeValue.h"
 #include "core/time/TimestampPieces.h"
 
 namespace qv {
@@ -270,34 +271,46 @@ std::size_t timestampPrefixLength(std::u16string_view text) {
   text = text.substr(0, kMaxTimestampUnits);
   // Both forms open with two digits; layout learning asks this of every word of a line's head.
   if (text.size() < 2 || !isAsciiDigit(text[0]) || !isAsciiDigit(text[1])) return 0;
-  TextCursor cursor{text, 0};
   if (!startsWithYearAndSeparator(text)) {
+    TextCursor cursor{text, 0};
     auto time = readTimeOfDay(cursor, true);
     return time ? cursor.pos : 0;
   }
-  auto year = readDigits(cursor, 4);
-  char16_t separator = text[4];
-  cursor.pos = 5;
-  auto month = readDigits(cursor, 2);
-  if (!month || !cursor.expect(separator)) return 0;
-  auto day = readDigits(cursor, 2);
-  if (!day || !(cursor.expect(u'T') || cursor.expect(u't') || cursor.expect(u' '))) return 0;
-  auto time = readTimeOfDay(cursor, false);
-  if (!time || !makeTicks(*year, *month, *day, time->hour, time->minute,
-                          time->second == 60 ? 59 : time->second, time->fraction)) {
-    return 0;
+  // The dated form is read at its fixed places, without the cursor: it is the head of nearly every line
+  // of a sampled log, and the whole reading is needed only for its length.
+  const std::size_t size = text.size();
+  const auto digit = [&](std::size_t i) { return i < size && isAsciiDigit(text[i]); };
+  const auto number = [&](std::size_t i) { return (text[i] - u'0') * 10 + (text[i + 1] - u'0'); };
+  const char16_t separator = text[4];
+  if (!digit(5) || !digit(6) || size <= 7 || text[7] != separator || !digit(8) || !digit(9)) return 0;
+  if (size <= 10 || (text[10] != u'T' && text[10] != u't' && text[10] != u' ')) return 0;
+  if (!digit(11) || !digit(12) || size <= 13 || text[13] != u':' || !digit(14) || !digit(15)) return 0;
+  const int year = number(0) * 100 + number(2);
+  const int month = number(5);
+  const int day = number(8);
+  const int hour = number(11);
+  const int minute = number(14);
+  int second = 0;
+  std::size_t length = 16;
+  if (length < size && text[length] == u':') {
+    if (!digit(17) || !digit(18)) return 0;
+    second = number(17);
+    length = 19;
+    if (length < size && (text[length] == u'.' || text[length] == u',') && digit(length + 1)) {
+      length += 2;
+      while (digit(length)) ++length;
+    }
   }
-  std::size_t length = cursor.pos;
-  char16_t next = cursor.peek();
+  // What the reading of the time and the making of its ticks refuse; a kept fraction is always in range.
+  if (hour > 23 || minute > 59 || second > 60) return 0;
+  if (year < 1601 || day < 1 || day > daysInMonth(year, month)) return 0;
+  const char16_t next = length < size ? text[length] : u'\0';
   if (next == u'Z' || next == u'z') return length + 1;
   if (next != u'+' && next != u'-') return length;
-  cursor.pos = length + 1;
-  auto hours = readDigits(cursor, 2);
-  if (!hours || *hours > 23) return length;
-  length = cursor.pos;
-  cursor.expect(u':');
-  auto minutes = readDigits(cursor, 2);
-  return minutes && *minutes < 60 ? cursor.pos : length;
+  if (!digit(length + 1) || !digit(length + 2) || number(length + 1) > 23) return length;
+  const std::size_t zoneHours = length + 3;
+  const std::size_t minutes = zoneHours < size && text[zoneHours] == u':' ? zoneHours + 1 : zoneHours;
+  return digit(minutes) && digit(minutes + 1) && number(minutes) < 60 ? minutes + 2 : zoneHours;
 }
 
 }  // namespace qv

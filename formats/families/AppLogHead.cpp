@@ -13,6 +13,10 @@
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 namespace {
@@ -87,10 +91,20 @@ bool isLoggerName(std::u16string_view text) {
 
 bool isOtherName(std::u16string_view text) {
   if (text.empty() || text.size() > kMaxOtherUnits) return false;
-  // A loop of compares: the library's find_first_of over char16_t walks the set for every unit.
-  return std::none_of(text.begin(), text.end(), [](char16_t c) {
+  const auto stops = [](char16_t c) {
     return c == u' ' || c == u'\t' || c == u'(' || c == u')' || c == u'[' || c == u']';
-  });
+  };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= text.size(); i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const auto is = [&](char16_t c) { return _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(c))); };
+    const __m128i found = _mm_or_si128(_mm_or_si128(_mm_or_si128(is(u' '), is(u'\t')), is(u'(')),
+                                       _mm_or_si128(_mm_or_si128(is(u')'), is(u'[')), is(u']')));
+    if (_mm_movemask_epi8(found) != 0) return false;
+  }
+#endif
+  return std::none_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), stops);
 }
 
 // timestampPrefixLength's own first test, here so that the words that fail it cost no call.
@@ -297,17 +311,20 @@ LineHead FormatContext::lineHead(std::u16string_view line) const {
 
 bool appLogLineContinues(const FormatContext& context, std::u16string_view line, LineHead* head) {
   if (line.empty() || isSpaceOrTab(line[0])) return true;
+  if (!head) {
+    // A line the general reading finds a head on starts a record whether or not the layout fits it, and
+    // that reading costs a fraction of the layout's: it answers first.
+    if (startsWithTimestamp(line) && (context.appLogLooseHeader || lineHeaderComplete(line))) return false;
+    return context.appLogLayout.count == 0 || !headFitsLayout(line, context.appLogLayout);
+  }
   if (context.appLogLayout.count > 0) {
-    if (!head) {
-      if (headFitsLayout(line, context.appLogLayout)) return false;
-    } else if (LineHead matched = matchHeadLayout(line, context.appLogLayout); matched.complete) {
+    if (LineHead matched = matchHeadLayout(line, context.appLogLayout); matched.complete) {
       *head = matched;
       return false;
     }
   }
   if (!startsWithTimestamp(line)) return true;
   if (context.appLogLooseHeader) return false;
-  if (!head) return !lineHeaderComplete(line);
   // Read with the contexts lineHead keeps (the count changes no other part of the header), so that the
   // head can be handed on.
   const LineHeader header = analyzeLineHeader(line, context.appLogBracketFields);
@@ -374,12 +391,15 @@ AppLogLineTime appLogLineTime(const FormatContext& context, std::string_view asc
 
 bool appLogAsciiLineContinues(const FormatContext& context, std::string_view line) {
   if (line.empty() || isSpaceOrTab(line[0])) return true;
-  if (context.appLogLayout.count > 0 && asciiHeadFitsLayout(line, context.appLogLayout)) return false;
-  if (context.appLogLooseHeader) return !startsWithTimestamp(line);
-  // The time's start is read once: a head found complete has it at the line's start, unless the head is
-  // a bracketed prefix (which allows blanks inside its bracket).
-  if (!lineHeaderComplete(line)) return true;
-  return line[0] == '[' && !startsWithTimestamp(line);
+  // As appLogLineContinues: the general reading answers first, the layout only for a line it leaves open.
+  if (context.appLogLooseHeader) {
+    if (startsWithTimestamp(line)) return false;
+  } else if (lineHeaderComplete(line)) {
+    // The time's start is read once: a head found complete has it at the line's start, unless the head
+    // is a bracketed prefix (which allows blanks inside its bracket).
+    if (line[0] != '[' || startsWithTimestamp(line)) return false;
+  }
+  return context.appLogLayout.count == 0 || !asciiHeadFitsLayout(line, context.appLogLayout);
 }
 
 namespace {

@@ -28,6 +28,7 @@ constexpr std::size_t kLevelStartLimit = 47;
 constexpr std::size_t kLevelEndLimit = 56;
 constexpr std::size_t kBareLevelEndLimit = 9;
 constexpr std::size_t kScriptTraceCut = 4096;
+constexpr std::size_t kReservedSampleLines = 256;
 constexpr std::size_t kLoadArrowLimit = 256;
 constexpr std::size_t kMaxCountUnits = 40;  // the longest grouped whole number read
 
@@ -531,6 +532,8 @@ std::size_t groupedCountLength(std::u16string_view text) {
 std::vector<std::u16string_view> splitSampleLines(std::u16string_view text, std::size_t maxLines,
                                                   bool skipFirst) {
   std::vector<std::u16string_view> lines;
+  // Room for a sample's usual count at once: each probe of each file splits two or three samples.
+  lines.reserve(std::min(maxLines, kReservedSampleLines));
   std::size_t pos = 0;
   bool dropping = skipFirst;
   while (pos < text.size() && lines.size() < maxLines) {

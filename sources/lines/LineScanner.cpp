@@ -226,9 +226,9 @@ Result<std::span<const std::uint8_t>> LineScanner::linesWithinBlock(std::uint64_
     const std::uint64_t inBlock = at - blockStart;
     if (size < inBlock + unitSize_ || !isTerminator(linebreaks::unitAt(bytes + inBlock - unitSize_, order)))
       break;
-    if (ringCount_ != 0 &&
-        std::any_of(ring_.begin(), ring_.begin() + ringCount_,
-                    [at](const LongLine& entry) { return entry.valid && entry.extent.start == at; })) {
+    if (!ring_.empty() && std::any_of(ring_.begin(), ring_.end(), [at](const LongLine& entry) {
+          return entry.valid && entry.extent.start == at;
+        })) {
       break;  // lineAt answers from its memory
     }
     std::uint64_t lineEnd = std::min(dataEnd_, at + maxLineLength_);
@@ -277,7 +277,7 @@ Result<LineExtent> LineScanner::lineAt(std::uint64_t start) {
   if (start < dataStart_ || start >= dataEnd_) {
     return makeError(ErrorKind::InvalidArgument, "LineScanner::lineAt: start outside data");
   }
-  for (std::size_t i = 0; i < ringCount_; ++i) {
+  for (std::size_t i = 0; i < ring_.size(); ++i) {
     if (ring_[i].valid && ring_[i].extent.start == start && usable(ring_[i])) return ring_[i].extent;
   }
   auto extent = computeLine(start);
@@ -289,7 +289,7 @@ Result<std::uint64_t> LineScanner::lineStartOf(std::uint64_t position) {
   if (dataStart_ >= dataEnd_) return makeError(ErrorKind::InvalidArgument, "LineScanner: no data");
   const std::uint64_t lastUnit = dataEnd_ - unitSize_;
   const std::uint64_t clipped = std::min(position, lastUnit);
-  for (std::size_t i = 0; i < ringCount_; ++i) {
+  for (std::size_t i = 0; i < ring_.size(); ++i) {
     const LongLine& entry = ring_[i];
     if (entry.valid && entry.extent.start <= clipped && clipped < entry.extent.nextStart && usable(entry)) {
       return entry.extent.start;
@@ -345,7 +345,7 @@ Result<std::uint64_t> LineScanner::prevLineStart(std::uint64_t start) {
   if (start <= dataStart_ || start > dataEnd_) {
     return makeError(ErrorKind::InvalidArgument, "LineScanner::prevLineStart: no previous line");
   }
-  for (std::size_t i = 0; i < ringCount_; ++i) {
+  for (std::size_t i = 0; i < ring_.size(); ++i) {
     if (ring_[i].valid && ring_[i].extent.nextStart == start && usable(ring_[i]))
       return ring_[i].extent.start;
   }
@@ -415,21 +415,23 @@ bool LineScanner::usable(const LongLine& entry) const {
 }
 
 void LineScanner::remember(const LineExtent& extent) {
-  for (std::size_t i = 0; i < ringCount_; ++i) {
+  for (std::size_t i = 0; i < ring_.size(); ++i) {
     if (ring_[i].valid && ring_[i].extent.start == extent.start) {
       ring_[i] = {extent, dataEnd_, true};
       return;
     }
   }
-  ring_[ringNext_] = {extent, dataEnd_, true};
+  if (ring_.size() < kLongLineSlots) {
+    ring_.push_back({extent, dataEnd_, true});
+  } else {
+    ring_[ringNext_] = {extent, dataEnd_, true};
+  }
   ringNext_ = (ringNext_ + 1) % kLongLineSlots;
-  ringCount_ = std::min(ringCount_ + 1, kLongLineSlots);
 }
 
 void LineScanner::forgetLongLines() {
-  ring_.fill({});
+  ring_.clear();
   ringNext_ = 0;
-  ringCount_ = 0;
 }
 
 std::u16string lineExcerpt(std::u16string_view text, std::size_t position, bool showSoh) {

@@ -3,7 +3,6 @@
 // ends at LF, CR or CR LF; a line longer than the maximum line length is cut into segments at fixed
 // byte positions (multiples of that length), each a line of its own.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -105,9 +104,9 @@ class LineScanner {
   std::uint64_t dataStart_ = 0;
   std::uint64_t dataEnd_ = 0;
   std::uint64_t shrinkCount_ = 0;
-  std::array<LongLine, kLongLineSlots> ring_{};
+  // Grows as long lines are met: most files have none, and a scanner is made for each file searched.
+  std::vector<LongLine> ring_;
   std::size_t ringNext_ = 0;
-  std::size_t ringCount_ = 0;
 };
 
 // A text of at most 160 units around `position` for result lists, control characters shown as spaces

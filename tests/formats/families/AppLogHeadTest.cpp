@@ -63,6 +63,18 @@ TEST(AppLogHeadTest, TokenizesHeads) {
       {u"INFO a.B$c+d-e<f>g_h`9z x", u"12", u"x"},
       {u"INFO com.acme@Svc x", u"1", u"com.acme@Svc x"},
       {u"INFO com.acme{Svc x", u"1", u"com.acme{Svc x"},
+      // Names of eight units and more are read eight at a time: the unit that decides, in a whole group
+      // of eight or in the rest.
+      {u"INFO com.acme.billing.Svc x", u"12", u"x"},
+      {u"INFO abcdefghij.k x", u"12", u"x"},
+      {u"INFO abcdefgh@ijk.lm x", u"1", u"abcdefgh@ijk.lm x"},
+      {u"INFO abc@defghij.kl x", u"1", u"abc@defghij.kl x"},
+      {u"INFO co{.acme.Service x", u"1", u"co{.acme.Service x"},
+      {u"INFO com.\u00dcbersicht.Dienst x", u"12", u"x"},
+      {u"INFO com.ac\u2603me.Service x", u"1", u"com.ac\u2603me.Service x"},
+      {u"[http-nio-8080-exec-24] INFO x", u"31", u"x"},
+      {u"[http-nio-8080 exec-24] INFO x", u"", u"[http-nio-8080 exec-24] INFO x"},
+      {u"[abcdefghijklmn\to] INFO x", u"", u"[abcdefghijklmn\to] INFO x"},
   };
   for (const Case& c : cases) {
     HeadTokens tokens = tokenizeHead(c.line);
@@ -243,6 +255,7 @@ TEST(AppLogHeadTest, TheContinuationTestOnBytesAgreesWithTheTextReading) {
       {"[2024-05-01 10:00:00] [error] [Billing] x", false},         // a bracketed prefix, lower case
       {"[ 2024-05-01 10:00:00] [INFO] x", true},                    // a bracketed prefix not led by its time
       {"2024-05-01 10:00:00 error lower case", true},               // no level word of a free head
+      {"2024-05-01 10:00:00 error [main] x", true},                 // ... but the layout's head
       {"2024-05-01 10:00:00 startup done", true},                   // a time and no level
       {"2024-05-01 10:00:00 ERRORS CRITICALITY x", true},           // level words inside other words
       {"2024-05-01 10:00:00 ERR", false},                           // a level that ends the line
