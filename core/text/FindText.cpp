@@ -29,8 +29,9 @@ inline std::size_t matchAmong(std::u16string_view text, std::u16string_view part
 
 #if defined(__x86_64__)
 constexpr std::size_t kWideLanes = 16;
-// A text this long pays for the wider steps: format detection looks for markers in a whole 64 KiB head.
-constexpr std::size_t kWideFrom = 256;
+// A text this long pays for the call and the wider steps: format detection looks for markers in a whole
+// 64 KiB head and in each of its sampled lines, most of them longer than this.
+constexpr std::size_t kWideFrom = 64;
 
 // Places are candidates where the first and the last unit agree, sixteen at a time. Gives the match, or
 // npos with `pos` where the narrower loop is to go on.
@@ -90,6 +91,25 @@ std::size_t findUnitAmong(std::u16string_view text, char16_t a, char16_t b, char
     if (text[pos] == a || text[pos] == b || text[pos] == c) return pos;
   }
   return std::u16string_view::npos;
+}
+
+UnitsSeen unitsSeen(std::u16string_view text, char16_t a, char16_t b) {
+  UnitsSeen seen;
+  std::size_t pos = 0;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i second = _mm_set1_epi16(static_cast<short>(b));
+  for (; pos + kLanes <= text.size() && !(seen.first && seen.second); pos += kLanes) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    seen.first = seen.first || _mm_movemask_epi8(_mm_cmpeq_epi16(units, first)) != 0;
+    seen.second = seen.second || _mm_movemask_epi8(_mm_cmpeq_epi16(units, second)) != 0;
+  }
+#endif
+  for (; pos < text.size() && !(seen.first && seen.second); ++pos) {
+    seen.first = seen.first || text[pos] == a;
+    seen.second = seen.second || text[pos] == b;
+  }
+  return seen;
 }
 
 std::size_t findText(std::u16string_view text, std::u16string_view part, std::size_t from) {

@@ -16,6 +16,13 @@ std::size_t findUnitAmong(std::u16string_view text, char16_t a, char16_t b, char
 // `from` when `from` is within the text, as std::u16string_view::find does.
 std::size_t findText(std::u16string_view text, std::u16string_view part, std::size_t from = 0);
 
+// Whether `text` holds `a`, and whether it holds `b`: one pass, which ends once both are seen.
+struct UnitsSeen {
+  bool first = false;
+  bool second = false;
+};
+UnitsSeen unitsSeen(std::u16string_view text, char16_t a, char16_t b);
+
 inline bool containsUnit(std::u16string_view text, char16_t unit) {
   return findUnit(text, unit) != std::u16string_view::npos;
 }

@@ -856,8 +856,11 @@ ScriptTraceLine classifyScriptTraceLine(std::u16string_view text) {
     result.span = {u32(offset + lead.size()), u32(offset + open)};
     return result;
   }
+  // One pass tells whether the line holds a "<" or a "=" at all: most lines hold no arrow, and then need
+  // neither search of their own.
+  const UnitsSeen seen = unitsSeen(line, u'<', u'=');
   constexpr std::u16string_view kArrow = u" << ";
-  std::size_t arrow = findText(line, kArrow);
+  std::size_t arrow = seen.first ? findText(line, kArrow) : std::u16string_view::npos;
   if (arrow != std::u16string_view::npos && arrow + kArrow.size() <= kLoadArrowLimit &&
       findText(line, kArrow, arrow + 1) == std::u16string_view::npos) {
     result.lineClass = ScriptTraceLineClass::Load;
@@ -866,8 +869,7 @@ ScriptTraceLine classifyScriptTraceLine(std::u16string_view text) {
   }
   // Statement errors and load lines are mostly long and free of "=": tested before the plain class, which
   // would otherwise swallow them. A line with an arrow that is no load line is no plain text either.
-  if (line.size() > 9 && findUnit(line, u'=') == std::u16string_view::npos &&
-      arrow == std::u16string_view::npos) {
+  if (line.size() > 9 && !seen.second && arrow == std::u16string_view::npos) {
     result.lineClass = ScriptTraceLineClass::Plain;
     return result;
   }

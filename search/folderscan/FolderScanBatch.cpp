@@ -235,10 +235,13 @@ void FolderScan::searchPlainFile(BatchFile& file, ScanLane& lane) {
   }
   const auto& source = file.probed.source;
   const auto& probe = file.probed.probe;
-  // Its samples are not read again: the files waiting keep only what their scans need.
+  // Its samples and how its format was found are not read again: the files waiting keep only what their
+  // scans need, and this lane frees what it made.
   if (probe) {
     file.probed.probe->head = {};
     file.probed.probe->tail = {};
+    file.probed.probe->format.detection = {};
+    file.probed.probe->format.steps = {};
   }
   // What the merge will not search needs no search here, and a large file is searched on its own, its
   // slices in parallel, when its turn comes.

@@ -34,6 +34,9 @@ TEST(FindText, AgreesWithTheStandardFindAtEveryPlace) {
       for (std::size_t from = 0; from <= size + 1; ++from)
         ASSERT_EQ(findUnitAmong(view, set[0], set[1], set[2], from), view.find_first_of(set, from))
             << toUtf8(set) << " size " << size << " from " << from;
+      const UnitsSeen seen = unitsSeen(view, set[0], set[1]);
+      ASSERT_EQ(seen.first, view.find(set[0]) != npos) << toUtf8(set) << " size " << size;
+      ASSERT_EQ(seen.second, view.find(set[1]) != npos) << toUtf8(set) << " size " << size;
     }
   }
   EXPECT_TRUE(containsText(text, u" << x"));
@@ -53,7 +56,7 @@ TEST(FindText, FindsAMarkerAtEveryPlaceOfALongText) {
     std::u16string text = filler;
     text.replace(place, part.size(), part);
     for (std::size_t from : {std::size_t{0}, place > 0 ? place - 1 : 0, place, place + 1, std::size_t{255},
-                             std::size_t{300}, text.size() - 300})
+                             std::size_t{300}, text.size() - 300, text.size() - 70, text.size() - 64})
       ASSERT_EQ(findText(text, part, from), text.find(part, from)) << place << " from " << from;
   }
   EXPECT_EQ(findText(filler, part), npos);
