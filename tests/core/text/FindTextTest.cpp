@@ -60,6 +60,16 @@ TEST(FindText, FindsAMarkerAtEveryPlaceOfALongText) {
       ASSERT_EQ(findText(text, part, from), text.find(part, from)) << place << " from " << from;
   }
   EXPECT_EQ(findText(filler, part), npos);
+  // A unit of a set, likewise, at every place and from starts on either side of the wide steps' reach.
+  const std::u16string plain(300, u'a');
+  for (std::size_t place = 0; place < plain.size(); place += 5) {
+    std::u16string text = plain;
+    text[place] = place % 2 == 0 ? u'\n' : u'\r';
+    for (std::size_t from :
+         {std::size_t{0}, place > 0 ? place - 1 : 0, place, place + 1, std::size_t{236}, std::size_t{237}})
+      ASSERT_EQ(findUnitAmong(text, u'\n', u'\r', u'\r', from), text.find_first_of(u"\n\r", from))
+          << place << " from " << from;
+  }
 }
 
 }  // namespace
