@@ -74,7 +74,42 @@ __attribute__((target("avx2"))) void countZeroBytesAvx2(const std::uint8_t* byte
     zeroOdd += sumOfQuads(_mm256_sad_epu8(_mm256_andnot_si256(evenLanes, counts), zero));
   }
 }
+
+// asciiWithoutZero sixty-four bytes at a time, from `i` on while sixty-four remain; false at the first
+// block that holds a byte from 128 or a zero.
+__attribute__((target("avx2"))) bool asciiWithoutZeroAvx2(const std::uint8_t* bytes, std::size_t size,
+                                                          std::size_t& i) {
+  const __m256i zero = _mm256_setzero_si256();
+  for (; i + 64 <= size; i += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 32));
+    // A high bit in either half, or a zero in either (the lesser byte of the two is zero then).
+    const __m256i zeros = _mm256_cmpeq_epi8(_mm256_min_epu8(a, b), zero);
+    if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(a, b), zeros)) != 0) return false;
+  }
+  return true;
+}
 #endif
+
+// Whether every byte is below 128 and none is zero: such a sample votes for no byte order (it has no
+// zeros) and is valid UTF-8, which one pass tells. Every file a folder search takes is sampled here.
+bool asciiWithoutZero(std::span<const std::uint8_t> bytes) {
+  std::size_t i = 0;
+#if defined(__x86_64__)
+  if (cpuHasAvx2() && !asciiWithoutZeroAvx2(bytes.data(), bytes.size(), i)) return false;
+#endif
+#if defined(__SSE2__)
+  for (; i + 16 <= bytes.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const __m128i zeros = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+    if (_mm_movemask_epi8(_mm_or_si128(v, zeros)) != 0) return false;
+  }
+#endif
+  for (; i < bytes.size(); ++i) {
+    if (bytes[i] == 0 || bytes[i] >= 0x80) return false;
+  }
+  return true;
+}
 
 ByteOrderVote voteByteOrder(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kHeuristicMinBytes) return ByteOrderVote::None;
@@ -240,6 +275,7 @@ TextEncoding guessEncoding(std::span<const std::uint8_t> headBytes, std::span<co
   if (startsWith(headBytes, {0xEF, 0xBB, 0xBF})) return {EncodingKind::Utf8, 0, true};
   if (startsWith(headBytes, {0xFF, 0xFE})) return {EncodingKind::Utf16Le, 0, true};
   if (startsWith(headBytes, {0xFE, 0xFF})) return {EncodingKind::Utf16Be, 0, true};
+  if (asciiWithoutZero(headBytes) && asciiWithoutZero(tailBytes)) return {};
   for (const auto sample : {headBytes, tailBytes}) {
     switch (voteByteOrder(sample)) {
       case ByteOrderVote::Little:

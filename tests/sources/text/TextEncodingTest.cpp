@@ -99,6 +99,19 @@ TEST(TextEncoding, TheByteOrderVoteCountsEveryZeroOfALongSample) {
   }
 }
 
+// A sample of ASCII alone is read in blocks of several widths and a byte-by-byte rest: a byte UTF-8 never has
+// at any place of the head or the tail still makes the guess a code page.
+TEST(TextEncoding, OneByteBeyondAsciiAnywhereInALongSampleDecides) {
+  const std::string ascii(200, 'a');
+  EXPECT_EQ(guessEncoding(asBytes(ascii), asBytes(ascii), 1252), kUtf8Encoding);
+  for (std::size_t place = 0; place < ascii.size(); ++place) {
+    std::string marked = ascii;
+    marked[place] = '\xFF';  // never in UTF-8, even cut short by the sample's end
+    EXPECT_EQ(guessEncoding(asBytes(marked), asBytes(ascii), 1252), kCp1252) << "head, place " << place;
+    EXPECT_EQ(guessEncoding(asBytes(ascii), asBytes(marked), 1252), kCp1252) << "tail, place " << place;
+  }
+}
+
 TEST(TextEncoding, DetectByChoiceSkipsBomAndDropsCutFirstTailLine) {
   const std::string head =
       "\xEF\xBB\xBF"
