@@ -22,16 +22,18 @@ namespace qv::app {
 
 class LineTextMemo {
  public:
+  // Where a line's text came from, its format's owner aside.
   struct Key {
     std::uint64_t start = 0;
     std::uint64_t contentEnd = 0;
     std::uint64_t nextStart = 0;
     std::uint64_t generation = 0;
     const FormatContext* format = nullptr;
-    std::weak_ptr<const FormatContext> formatOwner;
     TextEncoding encoding;
     std::uint32_t tabWidth = 0;
     MarkupState markupBefore;
+
+    friend bool operator==(const Key&, const Key&) = default;
   };
   struct Text {
     std::u16string text;
@@ -44,17 +46,18 @@ class LineTextMemo {
 
   // The lines kept since the last call become the ones found; those kept from now on are the next.
   void startFrame();
-  // The text kept for a line with this key in the last frame, or null; it may be moved to keep() for the
-  // next frame. Lines are asked for in order.
-  Text* find(const Key& key);
-  void keep(Key key, Text text);
+  // The text kept for a line with this key and format owner in the last frame, or null; it may be moved
+  // to keep() for the next frame. Lines are asked for in order.
+  Text* find(const Key& key, const std::weak_ptr<const FormatContext>& formatOwner);
+  void keep(Key key, std::weak_ptr<const FormatContext> formatOwner, Text text);
 
  private:
   struct Entry {
     Key key;
+    std::weak_ptr<const FormatContext> formatOwner;
     Text text;
   };
-  static bool same(const Key& kept, const Key& asked);
+  static bool same(const Entry& kept, const Key& key, const std::weak_ptr<const FormatContext>& formatOwner);
 
   std::vector<Entry> last_;
   std::vector<Entry> next_;

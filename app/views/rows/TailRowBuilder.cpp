@@ -179,23 +179,17 @@ void TailRowBuilder::addHighlights(const TailViewState& view, const LineExtent& 
 Status TailRowBuilder::appendShortLine(const RowDocument& document, TailViewState& view,
                                        const LineExtent& line, const VisibleRow& head, bool firstLine,
                                        std::uint32_t maxRows, TailRowCache& cache) {
-  LineTextMemo::Key key{line.start,
-                        line.contentEnd,
-                        line.nextStart,
-                        document.generation,
-                        document.format,
-                        document.formatOwner,
-                        document.scanner->encoding(),
-                        view.tabWidth,
-                        markup_};
-  if (LineTextMemo::Text* kept = memo_.find(key)) {
+  LineTextMemo::Key key{line.start,          line.contentEnd, line.nextStart,
+                        document.generation, document.format, document.scanner->encoding(),
+                        view.tabWidth,       markup_};
+  if (LineTextMemo::Text* kept = memo_.find(key, document.formatOwner)) {
     text_ = kept->text;
     offsets_ = kept->offsets;
     display_ = kept->display;
     columns_ = kept->columns;
     lineStyles_ = kept->styles;
     markup_ = kept->markupAfter;
-    memo_.keep(std::move(key), std::move(*kept));
+    memo_.keep(std::move(key), document.formatOwner, std::move(*kept));
   } else {
     if (const Status read = readLineText(*document.scanner, line, bytes_); !read) return read;
     text_.clear();
@@ -204,7 +198,8 @@ Status TailRowBuilder::appendShortLine(const RowDocument& document, TailViewStat
     if (showsSoh(document.format)) showSeparatorsAsBars(text_);
     buildDisplayText(text_, view.tabWidth, display_, columns_);
     colourLine(document);
-    memo_.keep(std::move(key), {text_, offsets_, display_, columns_, lineStyles_, markup_});
+    memo_.keep(std::move(key), document.formatOwner,
+               {text_, offsets_, display_, columns_, lineStyles_, markup_});
   }
   addHighlights(view, line, [this, &line](std::uint64_t position) { return columnOf(line, position); });
 
