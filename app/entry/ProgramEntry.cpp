@@ -3,8 +3,8 @@
 #include "app/entry/DataFolder.h"
 #include "app/entry/EngineSettingChecks.h"
 #include "app/entry/StartupMessageBox.h"
-#include "app/frame/WindowRole.h"
 #include "app/forensic/ToolkitState.h"
+#include "app/frame/WindowRole.h"
 #include "app/knowledge/KnowledgeCommand.h"
 #include "app/mcprelay/McpRelay.h"
 #include "cli/commands/OpenFormatCheck.h"
@@ -176,7 +176,7 @@ int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity
     ::unsetenv("VARNEK_LIVE_TRACE");
     keepToolkitStateOffDisk();
   }
-  setEvtxReaderExecutable(utf16ToUtf8(paths.executablePath));
+  setEvtxReaderExecutable(evtxReaderBeside(utf16ToUtf8(paths.executablePath)));
   return runRole(parsed, build, paths, productName);
 }
 

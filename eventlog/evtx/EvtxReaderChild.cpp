@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "eventlog/evtx/EvtxFile.h"
 #include "eventlog/evtx/EvtxFrameStream.h"
@@ -15,6 +18,9 @@ namespace qv {
 namespace {
 
 constexpr std::size_t kFlushBytes = 1 << 20;
+// The identifier pass parses every record, and so does the later read of its XML: the newest records,
+// which a tab reads first, keep the XML the identifier pass made, so each of them is parsed once.
+constexpr std::size_t kKeptXmlUnits = 2u << 20;
 
 class EvtxReaderService {
  public:
@@ -48,6 +54,7 @@ class EvtxReaderService {
     if (!padded) return false;
     const std::string path(request.rest());
     file_.reset();
+    keptXml_.clear();
     renewEvtxReaderCpuLimit();
     std::uint32_t code = 0;
     std::uint8_t paddedRead = 0;
@@ -76,14 +83,33 @@ class EvtxReaderService {
 
   bool sendIds() {
     const std::size_t count = file_->recordCount();
+    std::vector<std::optional<std::uint64_t>> ids(count);
+    keptXml_.clear();
+    std::size_t keptUnits = 0;
+    // Newest first, so that the records kept while there is room are the ones read first.
+    for (std::size_t i = count; i-- > 0;) {
+      if (keptUnits < kKeptXmlUnits) {
+        if (const auto id = file_->readRecord(i, xml_)) {
+          ids[i] = id;
+          if (xml_.size() <= kEvtxMaxXmlUnits && keptUnits + xml_.size() <= kKeptXmlUnits) {
+            keptUnits += xml_.size();
+            keptXml_.emplace(static_cast<std::uint32_t>(i), KeptRecord{*id, std::move(xml_)});
+            xml_.clear();
+          } else {
+            keptUnits = kKeptXmlUnits;
+          }
+          continue;
+        }
+      }
+      ids[i] = file_->recordId(i);
+    }
     for (std::size_t first = 0; first < count; first += kEvtxMaxIdBatch) {
       writer_.clear();
       writer_.begin(EvtxFrame::IdBatch);
       writer_.put(static_cast<std::uint32_t>(first));
       for (std::size_t i = first; i < std::min(count, first + kEvtxMaxIdBatch); ++i) {
-        const auto id = file_->recordId(i);
-        writer_.put(static_cast<std::uint8_t>(id ? 1 : 0));
-        writer_.put(id.value_or(0));
+        writer_.put(static_cast<std::uint8_t>(ids[i] ? 1 : 0));
+        writer_.put(ids[i].value_or(0));
       }
       writer_.end();
       if (!stream_.writeAll(writer_.bytes())) return false;
@@ -94,6 +120,17 @@ class EvtxReaderService {
     return stream_.writeAll(writer_.bytes());
   }
 
+  // The record's XML from the identifier pass when it was kept (and then let go), else read now.
+  std::optional<std::uint64_t> readRecord(std::uint32_t index) {
+    if (const auto kept = keptXml_.find(index); kept != keptXml_.end()) {
+      xml_ = std::move(kept->second.xml);
+      const std::uint64_t id = kept->second.id;
+      keptXml_.erase(kept);
+      return id;
+    }
+    return file_->readRecord(index, xml_);
+  }
+
   bool sendRecords(EvtxPayloadReader& request) {
     const auto count = request.get<std::uint32_t>();
     if (!count || *count > kEvtxMaxRecordsAsked || request.rest().size() != *count * sizeof(std::uint32_t))
@@ -102,7 +139,7 @@ class EvtxReaderService {
     for (std::uint32_t i = 0; i < *count; ++i) {
       const std::uint32_t index = *request.get<std::uint32_t>();
       std::optional<std::uint64_t> id;
-      if (index < file_->recordCount()) id = file_->readRecord(index, xml_);
+      if (index < file_->recordCount()) id = readRecord(index);
       if (id && xml_.size() > kEvtxMaxXmlUnits) id.reset();
       writer_.begin(EvtxFrame::Record);
       writer_.put(index);
@@ -118,10 +155,16 @@ class EvtxReaderService {
     return stream_.writeAll(writer_.bytes());
   }
 
+  struct KeptRecord {
+    std::uint64_t id = 0;
+    std::u16string xml;
+  };
+
   EvtxFrameStream stream_;
   EvtxFrameWriter writer_;
   std::unique_ptr<EvtxFile> file_;
   std::u16string xml_;
+  std::unordered_map<std::uint32_t, KeptRecord> keptXml_;
 };
 
 }  // namespace

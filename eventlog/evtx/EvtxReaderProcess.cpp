@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include "eventlog/channel/EventLogError.h"
@@ -23,6 +25,7 @@ namespace qv {
 namespace {
 
 constexpr int kSocketBufferBytes = 1 << 20;
+constexpr const char* kEvtxReaderProgram = "varnek-evtx-reader";
 constexpr std::uint32_t kOpenedBytes = 13;
 constexpr std::size_t kMostIdleReaders = 2;
 // A reader is renewed now and then: the library leaks a little on some damaged logs.
@@ -105,6 +108,18 @@ void setEvtxReaderExecutable(std::string path) {
 std::string evtxReaderExecutable() {
   std::lock_guard lock(executableMutex());
   return executablePath();
+}
+
+std::string evtxReaderBeside(const std::string& programPath) {
+  const std::filesystem::path folder = std::filesystem::path(programPath).parent_path();
+  for (const std::filesystem::path& candidate :
+       {folder / kEvtxReaderProgram, folder / ".." / "libexec" / "varnek" / kEvtxReaderProgram}) {
+    struct stat info {};
+    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0)
+      return candidate.lexically_normal().string();
+  }
+  return programPath;
 }
 
 EvtxReaderProcess::~EvtxReaderProcess() {

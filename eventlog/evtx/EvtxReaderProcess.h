@@ -20,6 +20,10 @@ namespace qv {
 // benchmarks set the built program's.
 void setEvtxReaderExecutable(std::string path);
 std::string evtxReaderExecutable();
+// The reader executable that comes with the program at `programPath`: beside it in a build tree, in
+// ../libexec/varnek when installed; the program itself (which has the reader role too) when neither is
+// there.
+std::string evtxReaderBeside(const std::string& programPath);
 
 struct EvtxRecordXml {
   std::optional<std::uint64_t> id;  // nothing when the library could not read the record

@@ -129,6 +129,17 @@ TEST(EvtxReaderProcessTest, AReaderThatFailsGivesItsReason) {
   }
 }
 
+// Every event of the log, newest first; none when a read fails.
+std::vector<ChannelEvent> allEvents(IEventChannel& channel) {
+  std::vector<ChannelEvent> events;
+  if (!channel.query(u"*", true)) return {};
+  while (true) {
+    const auto got = channel.nextFromQuery(events, 64);
+    if (!got) return {};
+    if (*got == 0) return events;
+  }
+}
+
 // A kept reader reads each next log as a new one would, whatever it read before.
 TEST(EvtxReaderProcessTest, AKeptReaderReadsEachNextLogWhole) {
   VARNEK_REQUIRE_SHARED_FIXTURES();
@@ -139,15 +150,55 @@ TEST(EvtxReaderProcessTest, AKeptReaderReadsEachNextLogWhole) {
   for (const auto& [name, count] : logs) {
     auto channel = openEvtxChannel(savedLogAt(test::sharedFixture(std::string("evtx/") + name)));
     ASSERT_TRUE(channel) << name;
-    ASSERT_TRUE((*channel)->query(u"*", true));
-    std::vector<ChannelEvent> events;
-    while (true) {
-      const auto got = (*channel)->nextFromQuery(events, 64);
-      ASSERT_TRUE(got) << name;
-      if (*got == 0) break;
-    }
+    const std::vector<ChannelEvent> events = allEvents(**channel);
     EXPECT_EQ(events.size(), count) << name;
   }
+}
+
+// The XML the reader keeps from its identifier pass is the XML it would read again later: each event's
+// first rendering (kept) and its second (read anew) agree, for a sound log and one with a damaged chunk.
+TEST(EvtxReaderProcessTest, KeptEventXmlIsTheXmlReadAgain) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
+  for (const char* name : {"sysmon.evtx", "sample_with_a_bad_chunk_magic.evtx"}) {
+    auto channel = openEvtxChannel(savedLogAt(test::sharedFixture(std::string("evtx/") + name)));
+    ASSERT_TRUE(channel) << name;
+    const std::vector<ChannelEvent> events = allEvents(**channel);
+    ASSERT_FALSE(events.empty()) << name;
+    auto fresh = openEvtxChannel(savedLogAt(test::sharedFixture(std::string("evtx/") + name)));
+    ASSERT_TRUE(fresh) << name;
+    for (const ChannelEvent& event : events) {
+      const auto kept = (*fresh)->renderEvent(event.row.recordId);
+      const auto again = (*fresh)->renderEvent(event.row.recordId);
+      ASSERT_TRUE(kept && again) << name << " record " << event.row.recordId;
+      EXPECT_EQ(kept->xml, again->xml) << name << " record " << event.row.recordId;
+      EXPECT_FALSE(kept->xml.empty()) << name << " record " << event.row.recordId;
+    }
+  }
+}
+
+// The reader that comes with the program: beside it in a build tree, under libexec when installed, and
+// the program itself when there is none.
+TEST(EvtxReaderProcessTest, TheReaderExecutableIsFoundBesideOrUnderLibexec) {
+  const test::TempFolder folder;
+  std::filesystem::create_directories(folder.path("build"));
+  std::filesystem::create_directories(folder.path("usr/bin"));
+  std::filesystem::create_directories(folder.path("usr/libexec/varnek"));
+  const auto executable = [&](const std::string& name) {
+    const std::string path = folder.write(name, "#!/bin/sh\n");
+    ::chmod(path.c_str(), 0755);
+    return path;
+  };
+  const std::string built = executable("build/varnek");
+  const std::string builtReader = executable("build/varnek-evtx-reader");
+  EXPECT_EQ(evtxReaderBeside(built), builtReader);
+
+  const std::string installed = executable("usr/bin/varnek");
+  const std::string installedReader = executable("usr/libexec/varnek/varnek-evtx-reader");
+  EXPECT_EQ(evtxReaderBeside(installed), installedReader);
+
+  // A reader that cannot be run is passed over: the program reads with its own reader role.
+  ::chmod(installedReader.c_str(), 0644);
+  EXPECT_EQ(evtxReaderBeside(installed), installed);
 }
 
 // The readers this process started and has not yet reaped.
