@@ -288,9 +288,11 @@ std::u16string maskForAi(AiDataProtection& protection, std::u16string_view text,
     return failed->replacement;
   }
   if (secrets != nullptr) {
-    // What the rules find here is kept too, for the other strings of the answer.
-    for (const SecretSpan& span : spans)
-      secrets->add(text.substr(span.begin, span.end - span.begin), span.rule);
+    // What the rules find here is kept too, for the other strings of the answer; not what a cut left
+    // open, which may be a name the cut took for the start of a value.
+    if (!cutAtEnd)
+      for (const SecretSpan& span : spans)
+        secrets->add(text.substr(span.begin, span.end - span.begin), span.rule);
     secrets->collectSpans(text, spans);
   }
   if (spans.empty()) return std::u16string(text);

@@ -42,24 +42,41 @@ const std::vector<Shape>& shapes() {
        u"MIIEowIBAAKCAQEAuQWXZ",
        {u"BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEAuQWXZ\nZZQWXmorebody==\n-----END RSA PRIVATE KEY-----",
         u"MIIEowIBAAKCAQEAuQWXZ ZZQWXmorebody=="}},
-      {"a JSON array under a secret name", u"{\"secret\": [\"ArrSecret1\", \"ArrSecret2\"]}", u"ArrSecret2",
+      {"a JSON array under a secret name",
+       u"{\"secret\": [\"ArrSecret1\", \"ArrSecret2\"]}",
+       u"ArrSecret2",
        {u"{\"secret\": [\"ArrSecret1\", \"ArrSecret2\"]}", u"ArrSecret2"}},
-      {"a member name with a JSON escape", u"{\"\\u0070assword\":\"UEscSecret321\"}", u"UEscSecret321",
+      {"a member name with a JSON escape",
+       u"{\"\\u0070assword\":\"UEscSecret321\"}",
+       u"UEscSecret321",
        {u"{\"\\u0070assword\":\"UEscSecret321\"}", u"UEscSecret321"}},
-      {"JSON inside a JSON string", u"{\"body\":\"{\\\"api_key\\\":\\\"InnerApiKey9\\\"}\"}", u"InnerApiKey9",
+      {"JSON inside a JSON string",
+       u"{\"body\":\"{\\\"api_key\\\":\\\"InnerApiKey9\\\"}\"}",
+       u"InnerApiKey9",
        {u"{\"body\":\"{\\\"api_key\\\":\\\"InnerApiKey9\\\"}\"}", u"{\"api_key\":\"InnerApiKey9\"}"}},
-      {"a password on the line after its name", u"Exception in check(password=\n    StackSecret77) at A.java:3",
-       u"StackSecret77", {u"    StackSecret77) at A.java:3"}},
-      {"an AWS secret under a long name", u"{\"AWS_SECRET_ACCESS_KEY\":\"wJalrXUtnFEMIK7MDENG\"}",
-       u"wJalrXUtnFEMIK7MDENG", {u"wJalrXUtnFEMIK7MDENG"}},
-      {"an AWS access key id", u"aws_access_key_id=AKIAQWXZQWXZQWXZQWXZ region=eu", u"AKIAQWXZQWXZQWXZQWXZ",
+      {"a password on the line after its name",
+       u"Exception in check(password=\n    StackSecret77) at A.java:3",
+       u"StackSecret77",
+       {u"    StackSecret77) at A.java:3"}},
+      {"an AWS secret under a long name",
+       u"{\"AWS_SECRET_ACCESS_KEY\":\"wJalrXUtnFEMIK7MDENG\"}",
+       u"wJalrXUtnFEMIK7MDENG",
+       {u"wJalrXUtnFEMIK7MDENG"}},
+      {"an AWS access key id",
+       u"aws_access_key_id=AKIAQWXZQWXZQWXZQWXZ region=eu",
+       u"AKIAQWXZQWXZQWXZQWXZ",
        {u"AKIAQWXZQWXZQWXZQWXZ"}},
-      {"a session cookie of any name", u"GET / Cookie: session=CookieSecret42; theme=dark", u"CookieSecret42",
+      {"a session cookie of any name",
+       u"GET / Cookie: session=CookieSecret42; theme=dark",
+       u"CookieSecret42",
        {u"session=CookieSecret42; theme=dark"}},
-      {"a GitHub token in text", u"using token ghp_QWXZ1234QWXZ1234QWXZ12 for push",
-       u"ghp_QWXZ1234QWXZ1234QWXZ12", {u"ghp_QWXZ1234QWXZ1234QWXZ12 for push"}},
+      {"a GitHub token in text",
+       u"using token ghp_QWXZ1234QWXZ1234QWXZ12 for push",
+       u"ghp_QWXZ1234QWXZ1234QWXZ12",
+       {u"ghp_QWXZ1234QWXZ1234QWXZ12 for push"}},
       {"a secret far into a long line",
-       u"x=" + std::u16string(20'000, u'.') + u" password=FarAwaySecret1 end", u"FarAwaySecret1",
+       u"x=" + std::u16string(20'000, u'.') + u" password=FarAwaySecret1 end",
+       u"FarAwaySecret1",
        {u"password=FarAwaySecret1", u"FarAwaySecret1 end"}},
   };
   return list;
@@ -114,9 +131,10 @@ TEST(AiCallSecretsTest, AnAnswerMasksEveryStringHoldingAValueFoundUnderASecretNa
     std::lock_guard lock(builtin.mutex);
     redactJsonForAiWith(builtin, *parsed.node, secrets, &tally);
   }
-  EXPECT_EQ(JsonNode::toText(*parsed.node),
-            u"{\"fields\":[{\"name\":\"note\",\"value\":\"sent *** to x\"}],\"record\":{\"password\":\"***\"},"
-            u"\"n\":1}");
+  EXPECT_EQ(
+      JsonNode::toText(*parsed.node),
+      u"{\"fields\":[{\"name\":\"note\",\"value\":\"sent *** to x\"}],\"record\":{\"password\":\"***\"},"
+      u"\"n\":1}");
   ASSERT_EQ(tally.rules.size(), 1u);
   EXPECT_EQ(tally.rules.front().count, 1u);
 }
