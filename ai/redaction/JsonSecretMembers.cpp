@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ai/redaction/BuiltinSecretPatterns.h"
+#include "core/json/JsonEscape.h"
 #include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
 #include "core/text/SplitList.h"
@@ -117,19 +118,12 @@ std::optional<JsonSecretValue> valueAt(std::u16string_view text, std::size_t at)
   return value;
 }
 
-unsigned hexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return 16;
-}
-
 std::optional<char16_t> hexUnit(std::u16string_view four) {
   unsigned unit = 0;
   for (const char16_t c : four) {
-    const unsigned digit = hexValue(c);
-    if (digit > 15) return std::nullopt;
-    unit = unit * 16 + digit;
+    const int digit = hexDigitValue(c);
+    if (digit < 0) return std::nullopt;
+    unit = unit * 16 + static_cast<unsigned>(digit);
   }
   return static_cast<char16_t>(unit);
 }
@@ -167,36 +161,17 @@ std::u16string unescapeJsonBody(std::u16string_view body) {
       continue;
     }
     const char16_t next = body[at + 1];
-    switch (next) {
-      case u'n':
-        out.push_back(u'\n');
-        break;
-      case u't':
-        out.push_back(u'\t');
-        break;
-      case u'r':
-        out.push_back(u'\r');
-        break;
-      case u'b':
-        out.push_back(u'\b');
-        break;
-      case u'f':
-        out.push_back(u'\f');
-        break;
-      case u'u':
-        if (at + 6 <= body.size()) {
-          if (const std::optional<char16_t> unit = hexUnit(body.substr(at + 2, 4))) {
-            out.push_back(*unit);
-            at += 5;
-            continue;
-          }
-        }
-        out.push_back(c);
-        out.push_back(next);
-        break;
-      default:
-        out.push_back(next);
-        break;
+    if (const std::optional<char16_t> value = json::shortEscapeValue(next)) {
+      out.push_back(*value);
+    } else if (const std::optional<char16_t> unit =
+                   next == u'u' && at + 6 <= body.size() ? hexUnit(body.substr(at + 2, 4)) : std::nullopt) {
+      out.push_back(*unit);
+      at += 5;
+      continue;
+    } else {
+      // Not an escape JSON has: kept as written.
+      out.push_back(c);
+      out.push_back(next);
     }
     ++at;
   }

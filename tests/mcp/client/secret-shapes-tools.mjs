@@ -127,13 +127,8 @@ if (mode === "journal") {
   process.exit(0);
 }
 
-const { Client } = await import("@modelcontextprotocol/sdk/client/index.js");
-const { StdioClientTransport } = await import("@modelcontextprotocol/sdk/client/stdio.js");
-const client = new Client({ name: "varnek-secret-shapes-test", version: "1.0.0" });
-await client.connect(new StdioClientTransport({
-  command: varnek, args: ["--internal-instance-scope", scope, "mcp", "--stdio"], stderr: "inherit",
-  env: { HOME: process.env.HOME, PATH: process.env.PATH, XDG_RUNTIME_DIR: process.env.XDG_RUNTIME_DIR },
-}));
+const { connectToWindow, until } = await import("./window-client.mjs");
+const { client } = await connectToWindow(varnek, scope, "varnek-secret-shapes-test");
 
 let calls = 0;
 // Every call's whole result, its structured content and its text content alike, is checked.
@@ -149,16 +144,6 @@ async function answer(name, args) {
   assert.equal(result.isError, false, `${name} ${JSON.stringify(args)}: ${JSON.stringify(result.structuredContent)}`);
   return result.structuredContent;
 }
-async function until(what, ask, done) {
-  const deadline = Date.now() + 60_000;
-  for (;;) {
-    const got = await ask();
-    if (done(got)) return got;
-    if (Date.now() > deadline) assert.fail(`${what}: ${JSON.stringify(got)}`);
-    await new Promise((resolve) => setTimeout(resolve, 200));
-  }
-}
-
 const lineCount = LOG.split("\n").length - 1;
 const listed = await until("the log is listed", () => answer("varnek_list_sources", {}),
   (got) => got.sources.length === 1 && got.sources[0].file.sizeBytes > 0);
@@ -167,6 +152,14 @@ const definition = { sources: [{ kind: "open" }], predicate: { text: "INFO" } };
 const search = await until("the search sees every record",
   () => answer("varnek_search", { definition, waitMs: 5000, maxResults: 100 }),
   (got) => got.state === "completed" && got.counts.matches >= RECORDS.length);
+
+// Masked once, the same way in every tool: the credential goes, the scheme stays.
+const first = await answer("varnek_get_record", { sourceId, line: 1 });
+assert.match(first.record.text, /Authorization: Bearer \*\*\*$/);
+const page = await answer("varnek_get_search_results", { searchId: search.searchId, offset: 0, maxResults: 1 });
+assert.match(page.results[0].preview, /Authorization: Bearer \*\*\*$/);
+const sample = await answer("varnek_get_source_sample", { sourceId, line: 1, records: 1 });
+assert.match(sample.records[0].text, /Authorization: Bearer \*\*\*$/);
 
 // Evidence of every record, with the parsed records, saved through the AI tools and read back.
 const results = Array.from({ length: search.counts.matches }, (_, i) => i);
