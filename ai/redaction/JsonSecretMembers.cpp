@@ -1,13 +1,10 @@
 #include "ai/redaction/JsonSecretMembers.h"
 
-#include <array>
-
 #include "ai/redaction/BuiltinSecretPatterns.h"
 #include "core/json/JsonEscape.h"
 #include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
 #include "core/text/SplitList.h"
-#include "core/text/Utf.h"
 
 namespace qv {
 
@@ -134,16 +131,20 @@ void collectInnerText(std::u16string_view body, std::vector<std::u16string>& inn
   if (text != body) inner.push_back(std::move(text));
 }
 
+// Without spaces, '-', '.' and '_', lower case, as the field rules compare names.
+std::u16string normalisedName(std::u16string_view name) {
+  std::u16string key;
+  for (const char16_t c : name)
+    if (c != u' ' && c != u'-' && c != u'.' && c != u'_') key.push_back(toLowerUnit(c));
+  return key;
+}
+
 const std::vector<std::u16string>& normalisedBuiltinNames() {
   static const std::vector<std::u16string> names = [] {
     std::vector<std::u16string> list;
     for (const std::u16string& name :
-         splitTrimmedList(builtinSecretFieldNames(), u";,", [](char16_t c) { return c == u' '; })) {
-      std::u16string key;
-      for (const char16_t c : name)
-        if (c != u' ' && c != u'-' && c != u'.' && c != u'_') key.push_back(toLowerUnit(c));
-      list.push_back(std::move(key));
-    }
+         splitTrimmedList(kBuiltinSecretFieldNames, u";,", [](char16_t c) { return c == u' '; }))
+      list.push_back(normalisedName(name));
     return list;
   }();
   return names;
@@ -208,15 +209,9 @@ JsonSecretScan scanJsonSecretMembers(std::u16string_view text, SecretNameTest is
   return scan;
 }
 
-std::u16string_view builtinSecretFieldNames() {
-  return kBuiltinSecretFieldNames;
-}
-
 bool isBuiltinSecretName(std::u16string_view name) {
   if (name.empty() || name.size() > kMaxNameUnits) return false;
-  std::u16string key;
-  for (const char16_t c : name)
-    if (c != u' ' && c != u'-' && c != u'.' && c != u'_') key.push_back(toLowerUnit(c));
+  const std::u16string key = normalisedName(name);
   for (const std::u16string& known : normalisedBuiltinNames())
     if (key.ends_with(known)) return true;
   return false;

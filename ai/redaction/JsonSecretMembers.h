@@ -35,9 +35,6 @@ JsonSecretScan scanJsonSecretMembers(std::u16string_view text, SecretNameTest is
 // A JSON string body unescaped; an escape it cannot read stays as it is.
 std::u16string unescapeJsonBody(std::u16string_view body);
 
-// The built-in secret field names ("password; passwd; ..."), as both rule lists know them.
-std::u16string_view builtinSecretFieldNames();
-
 // A name that, without spaces, '-', '.' and '_' and in lower case, is or ends with one of the built-in
 // secret field names ("db_password", "AWS_SECRET_ACCESS_KEY", "x-api-key").
 bool isBuiltinSecretName(std::u16string_view name);
