@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ai/protection/AiCallSecrets.h"
 #include "ai/protection/AiRedaction.h"
 
 namespace qv {
@@ -32,7 +33,9 @@ bool isStringMember(const JsonNode& node) {
 
 class AiJsonWalk {
  public:
-  AiJsonWalk(AiDataProtection& protection, ProtectionTally* tally) : protection_(protection), tally_(tally) {}
+  AiJsonWalk(AiDataProtection& protection, ProtectionTally* tally, AiCallSecrets* secrets = nullptr,
+             bool learning = false)
+      : protection_(protection), tally_(tally), secrets_(secrets), learning_(learning) {}
 
   void walk(JsonNode& node, const AiProtectionRule* rule) {
     switch (node.kind) {
@@ -54,8 +57,17 @@ class AiJsonWalk {
 
  private:
   void maskScalar(JsonNode& node, const AiProtectionRule* rule) {
+    if (learning_) {
+      learnScalar(node, rule);
+      return;
+    }
     if (rule != nullptr) {
       if (node.text.empty()) return;
+      if (secrets_ != nullptr && !secrets_->countOnce(node.text)) {
+        node.kind = JsonKind::String;
+        node.text = rule->replacement;
+        return;
+      }
       // A number under a secret name becomes the replacement too: its digits may be the secret.
       node.kind = JsonKind::String;
       node.text = rule->replacement;
@@ -64,7 +76,19 @@ class AiJsonWalk {
     }
     if (node.kind == JsonKind::Number) return;
     if (node.hasKey && isOneOf(kIdentifierMembers, node.key)) return;
-    node.text = redactForAi(protection_, node.text, tally_);
+    node.text = maskForAi(protection_, node.text, false, secrets_, tally_);
+  }
+
+  // The first walk keeps what the second must mask everywhere: the values under secret names, and what
+  // the rules find in each string.
+  void learnScalar(const JsonNode& node, const AiProtectionRule* rule) {
+    if (node.text.empty()) return;
+    if (rule != nullptr) {
+      secrets_->add(node.text, static_cast<std::size_t>(rule - protection_.rules.data()));
+      return;
+    }
+    if (node.kind == JsonKind::Number || (node.hasKey && isOneOf(kIdentifierMembers, node.key))) return;
+    secrets_->learn(protection_, node.text);
   }
 
   // The group-by columns of an aggregation name the fields of each top value's keys, by position.
@@ -121,7 +145,8 @@ class AiJsonWalk {
       walk(member, memberRule);
     }
     // A match text that the masked preview no longer shows would give the secret away on its own.
-    if (matchAndPreview && !matchBefore.empty() && previewBefore.find(matchBefore) != std::u16string::npos &&
+    if (!learning_ && matchAndPreview && !matchBefore.empty() &&
+        previewBefore.find(matchBefore) != std::u16string::npos &&
         previewMember->text.find(matchBefore) == std::u16string::npos && matchMember->text == matchBefore) {
       const AiProtectionRule& first = protection_.rules.front();
       matchMember->text = first.replacement;
@@ -131,6 +156,8 @@ class AiJsonWalk {
 
   AiDataProtection& protection_;
   ProtectionTally* tally_;
+  AiCallSecrets* secrets_;
+  bool learning_;
 };
 
 }  // namespace
@@ -138,6 +165,13 @@ class AiJsonWalk {
 void redactJsonForAi(AiDataProtection& protection, JsonNode& node, const AiProtectionRule* rule,
                      ProtectionTally* tally) {
   AiJsonWalk(protection, tally).walk(node, rule);
+}
+
+void redactJsonForAiWith(AiDataProtection& protection, JsonNode& node, AiCallSecrets& secrets,
+                         ProtectionTally* tally) {
+  // A string the rules could not finish is withheld whole by the second walk, as it fails there again.
+  AiJsonWalk(protection, tally, &secrets, true).walk(node, nullptr);
+  AiJsonWalk(protection, tally, &secrets).walk(node, nullptr);
 }
 
 }  // namespace qv

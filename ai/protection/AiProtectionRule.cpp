@@ -17,18 +17,11 @@ namespace {
 constexpr std::size_t kMaxFieldNameLength = 64;
 constexpr std::size_t kMinLiteralLength = 3;
 
-constexpr std::u16string_view kSecretFieldNames =
-    u"password; passwd; pwd; passphrase; secret; client_secret; app_secret; api_secret; token; access_token; "
-    u"refresh_token; id_token; auth_token; session_token; csrf_token; xsrf_token; api_key; apikey; "
-    u"x-api-key; "
-    u"subscription_key; access_key; secret_key; private_key; authorization; proxy-authorization; cookie; "
-    u"set-cookie; connection_string_password";
-
 std::vector<AiProtectionRule> makeBuiltinProtectionRules() {
   std::vector<AiProtectionRule> rules;
   AiProtectionRule fields = builtinRuleFrom<AiProtectionRule>(
-      {u"secret-fields", u"Password, secret, token, key, authorization and cookie fields", kSecretFieldNames,
-       false});
+      {u"secret-fields", u"Password, secret, token, key, authorization and cookie fields",
+       kBuiltinSecretFieldNames, false});
   fields.kind = AiProtectionRule::Kind::FieldNames;
   rules.push_back(std::move(fields));
   for (const BuiltinSecretPattern& entry : builtinSecretPatterns()) {

@@ -22,7 +22,7 @@ struct AiProtectionRule {
   bool builtin = false;  // never stored, never edited
 };
 
-// The eleven built-in rules, built once.
+// The twelve built-in rules, built once.
 const std::vector<AiProtectionRule>& builtinRedactionRules();
 
 // The first problem of the rule as one sentence, or empty text. A value pattern is compiled.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ai/protection/AiCallSecrets.h"
+#include "ai/redaction/JsonSecretMembers.h"
 #include "ai/redaction/SecretSpans.h"
 #include "core/text/CaseText.h"
 #include "core/text/DisplayText.h"
@@ -141,10 +143,10 @@ void collectOpenLiteral(std::u16string_view text, std::u16string_view literal, b
   }
 }
 
-// Every span to mask in `text`; with `cutAtEnd` also the secret the cut opened. A rule whose matcher
-// fails gives no spans and is returned: the text is withheld whole by that rule.
-const AiProtectionRule* collectSpans(AiDataProtection& protection, std::u16string_view text, bool cutAtEnd,
-                                     std::vector<SecretSpan>& spans) {
+// Every span the rules find in `text`; with `cutAtEnd` also the secret the cut opened. A rule whose
+// matcher fails gives no spans and is returned: the text is withheld whole by that rule.
+const AiProtectionRule* collectRuleSpans(AiDataProtection& protection, std::u16string_view text,
+                                         bool cutAtEnd, std::vector<SecretSpan>& spans) {
   for (AiDataProtection::Matcher& entry : protection.matchers) {
     const AiProtectionRule& rule = protection.rules[entry.rule];
     if (!entry.matcher) {
@@ -162,14 +164,136 @@ const AiProtectionRule* collectSpans(AiDataProtection& protection, std::u16strin
   return nullptr;
 }
 
-std::u16string maskSpans(AiDataProtection& protection, std::u16string_view text, bool cutAtEnd,
-                         ProtectionTally* tally) {
+// What replaces a masked value stands in the text as a value every rule takes whole, so that a text masked
+// once is masked the same way again: "Authorization: Bearer ***" is read as a bearer credential already
+// hidden, not as the credential "Bearer".
+constexpr std::u16string_view kHiddenValue = u"maskedvalue00000000";
+
+struct HiddenPiece {
+  std::size_t begin = 0;  // in the text
+  std::size_t end = 0;
+  std::size_t hiddenBegin = 0;  // in the text with the pieces hidden
+  std::size_t hiddenEnd = 0;
+};
+
+struct HiddenText {
+  std::u16string text;
+  std::vector<HiddenPiece> pieces;
+
+  std::size_t toText(std::size_t at, bool isEnd) const {
+    std::ptrdiff_t shift = 0;
+    for (const HiddenPiece& piece : pieces) {
+      if (at < piece.hiddenBegin || (isEnd && at == piece.hiddenBegin)) break;
+      if (at < piece.hiddenEnd || (isEnd && at == piece.hiddenEnd)) return isEnd ? piece.end : piece.begin;
+      shift = static_cast<std::ptrdiff_t>(piece.end) - static_cast<std::ptrdiff_t>(piece.hiddenEnd);
+    }
+    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + shift);
+  }
+  bool insidePiece(const SecretSpan& span) const {
+    return std::any_of(pieces.begin(), pieces.end(), [&span](const HiddenPiece& piece) {
+      return span.begin >= piece.hiddenBegin && span.end <= piece.hiddenEnd;
+    });
+  }
+};
+
+// The replacements of the rules, longest first.
+std::vector<std::u16string_view> replacementsOf(const AiDataProtection& protection) {
+  std::vector<std::u16string_view> texts;
+  for (const AiProtectionRule& rule : protection.rules) {
+    if (!rule.replacement.empty() &&
+        std::find(texts.begin(), texts.end(), std::u16string_view(rule.replacement)) == texts.end())
+      texts.push_back(rule.replacement);
+  }
+  std::sort(texts.begin(), texts.end(), [](auto a, auto b) { return a.size() > b.size(); });
+  return texts;
+}
+
+HiddenText hideReplacements(const AiDataProtection& protection, std::u16string_view text) {
+  HiddenText hidden;
+  const std::vector<std::u16string_view> replacements = replacementsOf(protection);
+  std::size_t copied = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto found = std::find_if(replacements.begin(), replacements.end(),
+                                    [&](std::u16string_view r) { return text.substr(at).starts_with(r); });
+    if (found == replacements.end()) {
+      ++at;
+      continue;
+    }
+    hidden.text.append(text.substr(copied, at - copied));
+    HiddenPiece piece{at, at + found->size(), hidden.text.size(), hidden.text.size() + kHiddenValue.size()};
+    hidden.text.append(kHiddenValue);
+    hidden.pieces.push_back(piece);
+    at += found->size();
+    copied = at;
+  }
+  if (hidden.pieces.empty()) return hidden;
+  hidden.text.append(text.substr(copied));
+  return hidden;
+}
+
+std::size_t ruleIndexOf(const AiDataProtection& protection, const AiProtectionRule* rule) {
+  return static_cast<std::size_t>(rule - protection.rules.data());
+}
+
+bool isSecretMemberName(const void* context, std::u16string_view name) {
+  const auto& protection = *static_cast<const AiDataProtection*>(context);
+  return protection.ruleForField(name) != nullptr || isBuiltinSecretName(name);
+}
+
+// The rule that masks a JSON member's value by its name: a field rule, else the built-in field rule.
+std::size_t memberRule(const AiDataProtection& protection, std::u16string_view name) {
+  const AiProtectionRule* rule = protection.ruleForField(name);
+  return rule != nullptr ? ruleIndexOf(protection, rule) : 0;
+}
+
+void collectJsonSpans(const AiDataProtection& protection, std::u16string_view text,
+                      std::vector<SecretSpan>& spans) {
+  if (text.find(u'"') == std::u16string_view::npos) return;
+  const JsonSecretScan scan = scanJsonSecretMembers(text, isSecretMemberName, &protection);
+  for (const JsonSecretValue& value : scan.values)
+    spans.push_back({value.begin, value.end, memberRule(protection, value.name)});
+}
+
+}  // namespace
+
+const AiProtectionRule* collectAiSecretSpans(AiDataProtection& protection, std::u16string_view text,
+                                             bool cutAtEnd, std::vector<SecretSpan>& spans) {
+  const HiddenText hidden = hideReplacements(protection, text);
+  if (hidden.pieces.empty()) {
+    if (const AiProtectionRule* failed = collectRuleSpans(protection, text, cutAtEnd, spans)) return failed;
+    collectJsonSpans(protection, text, spans);
+    return nullptr;
+  }
+  std::vector<SecretSpan> found;
+  if (const AiProtectionRule* failed = collectRuleSpans(protection, hidden.text, cutAtEnd, found)) {
+    spans.clear();
+    return failed;
+  }
+  collectJsonSpans(protection, hidden.text, found);
+  for (const SecretSpan& span : found) {
+    // A value hidden already is not masked again.
+    if (hidden.insidePiece(span)) continue;
+    spans.push_back({hidden.toText(span.begin, false), hidden.toText(span.end, true), span.rule});
+  }
+  return nullptr;
+}
+
+std::u16string maskForAi(AiDataProtection& protection, std::u16string_view text, bool cutAtEnd,
+                         AiCallSecrets* secrets, ProtectionTally* tally) {
   if (text.size() < kMinProtectedText) return std::u16string(text);
   std::vector<SecretSpan> spans;
-  if (const AiProtectionRule* failed = collectSpans(protection, text, cutAtEnd, spans)) {
+  if (const AiProtectionRule* failed = collectAiSecretSpans(protection, text, cutAtEnd, spans)) {
     // A text that could not be checked never leaves: withheld whole.
     if (tally != nullptr) ++tally->withheldWhole;
     return failed->replacement;
+  }
+  if (secrets != nullptr) {
+    // What the rules find here is kept too, for the other strings of the answer; not what a cut left
+    // open, which may be a name the cut took for the start of a value.
+    if (!cutAtEnd)
+      for (const SecretSpan& span : spans)
+        secrets->add(text.substr(span.begin, span.end - span.begin), span.rule);
+    secrets->collectSpans(text, spans);
   }
   if (spans.empty()) return std::u16string(text);
   dropSpansInsideMarkers(text, spans);
@@ -178,10 +302,18 @@ std::u16string maskSpans(AiDataProtection& protection, std::u16string_view text,
   const std::vector<SecretSpan> merged = mergeSecretSpans(std::move(spans));
   for (auto span = merged.rbegin(); span != merged.rend(); ++span) {
     const AiProtectionRule& rule = protection.rules[span->rule];
+    const std::u16string_view shown = text.substr(span->begin, span->end - span->begin);
     masked.replace(span->begin, span->end - span->begin, rule.replacement);
-    if (tally != nullptr) tally->add(rule);
+    if (tally != nullptr && (secrets == nullptr || secrets->countOnce(shown))) tally->add(rule);
   }
   return masked;
+}
+
+namespace {
+
+std::u16string maskSpans(AiDataProtection& protection, std::u16string_view text, bool cutAtEnd,
+                         ProtectionTally* tally) {
+  return maskForAi(protection, text, cutAtEnd, nullptr, tally);
 }
 
 }  // namespace

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "ai/protection/AiDataProtection.h"
+#include "ai/redaction/SecretSpans.h"
 #include "core/json/JsonNode.h"
 
 namespace qv {
+
+class AiCallSecrets;
 
 // Per rule, how many values were masked, and how many texts were withheld whole; never a value.
 struct ProtectionTally {
@@ -40,11 +43,26 @@ std::u16string redactCutForAi(AiDataProtection& protection, std::u16string_view 
 std::u16string redactForAiLocked(AiDataProtection& protection, std::u16string_view text,
                                  ProtectionTally* tally = nullptr);
 
+// The spans to mask in `text`: every rule's, the values of JSON members under secret names (compared
+// after unescaping, of any type), and with `cutAtEnd` the secret the cut left open. A value that is a
+// rule's replacement already is not found again, so masking a masked text changes nothing. A rule
+// whose matcher fails is returned, `spans` then means nothing. The caller holds the protection's mutex.
+const AiProtectionRule* collectAiSecretSpans(AiDataProtection& protection, std::u16string_view text,
+                                             bool cutAtEnd, std::vector<SecretSpan>& spans);
+// redactForAi (or redactCutForAi with `cutAtEnd`) that also masks the secrets `secrets` knows (and keeps
+// those it finds), counting each secret once. The caller holds the protection's mutex.
+std::u16string maskForAi(AiDataProtection& protection, std::u16string_view text, bool cutAtEnd,
+                         AiCallSecrets* secrets, ProtectionTally* tally);
+
 // Masks the tree in place: under `rule` every string and number becomes its replacement; without one,
 // secret field names decide for their values and the text rules mask the other strings. The caller
 // holds the protection's mutex for the whole walk; the tree comes from the parser's depth limit.
 void redactJsonForAi(AiDataProtection& protection, JsonNode& node, const AiProtectionRule* rule,
                      ProtectionTally* tally = nullptr);
+// The same with the secrets of the call: the values under secret names are kept first, so that every
+// string of the tree holding one (or a fragment of one) is masked, wherever it stands.
+void redactJsonForAiWith(AiDataProtection& protection, JsonNode& node, AiCallSecrets& secrets,
+                         ProtectionTally* tally = nullptr);
 
 // Masked (without a tally) and cut to `maxLength` by cutTextAt.
 std::u16string protectTextForAi(AiDataProtection& protection, std::u16string_view text,

@@ -5,11 +5,12 @@ namespace qv {
 namespace {
 
 // Vendor token shapes from the vendors' published formats: AWS access key ids (long-term and temporary),
-// GitHub classic and fine-grained tokens, Slack, Stripe live secret and restricted keys, Google API keys,
-// Anthropic, OpenAI (with the project marker), GitLab personal access tokens and npm tokens.
+// GitHub classic and fine-grained tokens (the classic ones also in their older, shorter length), Slack,
+// Stripe live secret and restricted keys, Google API keys, Anthropic, OpenAI (with the project marker),
+// GitLab personal access tokens and npm tokens.
 constexpr std::u16string_view kApiKeyShapes =
     uR"re(\b(?:AKIA|ASIA)[A-Z0-9]{16}\b)re"
-    uR"re(|\bgh[pousr]_[A-Za-z0-9]{36,})re"
+    uR"re(|\bgh[pousr]_[A-Za-z0-9]{20,})re"
     uR"re(|\bgithub_pat_[A-Za-z0-9_]{22,})re"
     uR"re(|\bxox[baprs]-[A-Za-z0-9-]{10,})re"
     uR"re(|\b[sr]k_live_[A-Za-z0-9]{16,})re"
@@ -25,6 +26,10 @@ constexpr std::u16string_view kSessionCookie =
     uR"re(|ci_session|session_?id|sessid|sid)|\.ASPXAUTH|\.AspNetCore\.(?:Session|Cookies|Identity\.Application)))re"
     uR"re(\s*=\s*(?<secret>[^;\s"',&<>]+))re";
 
+// A Cookie or Set-Cookie header's whole value: any cookie may carry the session, whatever its name.
+constexpr std::u16string_view kCookieHeader =
+    uR"re(\b(?:set-)?cookie\b["']?\s*[:=]\s*["']?(?<secret>[^\r\n"']+))re";
+
 constexpr BuiltinSecretPattern kBuiltinSecretPatterns[] = {
     {u"authorization-header", u"Authorization header credentials",
      uR"re((?:proxy-)?authorization\b["']?\s*[:=]\s*["']?\s*(?:(?:bearer|basic|digest|negotiate|ntlm|token|)re"
@@ -33,10 +38,11 @@ constexpr BuiltinSecretPattern kBuiltinSecretPatterns[] = {
     {u"bearer-token", u"Bearer token", uR"re(\bbearer(?:\s+|\+|%20)(?<secret>[A-Za-z0-9\-._~+/]{8,}=*))re",
      false},
     {u"jwt", u"JWT-like token", uR"re(\beyJ[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]*)re", true},
+    // The name may close with a quote a JSON string escapes, as in a request body logged as a string.
     {u"password-assignment", u"Password, secret, token and API-key values",
      uR"re((?:password|passwd|passphrase|pwd|secret|client[_-]?secret|app[_-]?secret|api[_-]?secret|token|)re"
      uR"re((?:access|refresh|id|auth|api|session|csrf|xsrf)[_-]?token|api[_-]?key|apikey|subscription[_-]?key|)re"
-     uR"re(access[_-]?key|secret[_-]?key|private[_-]?key)\b["']?\s*[:=]\s*)re"
+     uR"re(access[_-]?key(?:[_-]?id)?|secret[_-]?(?:access[_-]?)?key|private[_-]?key)\b(?:\\?["'])?\s*[:=]\s*)re"
      uR"re((?:\\"(?<secret>(?:[^\\\r\n]|\\[^"])*)\\"|"(?<secret>(?:[^"\\\r\n]|\\.)*)"|'(?<secret>[^'\r\n]*)')re"
      uR"re(|(?<secret>[^\s"',;&}\]<>]+)))re",
      false},
@@ -50,6 +56,7 @@ constexpr BuiltinSecretPattern kBuiltinSecretPatterns[] = {
      false},
     {u"api-key-shapes", u"Well-known API key formats", kApiKeyShapes, true},
     {u"session-cookie", u"Session cookies", kSessionCookie, false},
+    {u"cookie-header", u"Cookie headers", kCookieHeader, false},
 };
 
 }  // namespace

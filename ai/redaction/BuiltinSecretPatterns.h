@@ -17,17 +17,26 @@ struct BuiltinSecretPattern {
   bool matchCase = false;
 };
 
-// authorization-header ... session-cookie, in the order both rule lists use.
+// authorization-header ... cookie-header, in the order both rule lists use.
 std::span<const BuiltinSecretPattern> builtinSecretPatterns();
+
+// The field names whose values are secrets, whatever they hold.
+inline constexpr std::u16string_view kBuiltinSecretFieldNames =
+    u"password; passwd; pwd; passphrase; secret; client_secret; app_secret; api_secret; token; access_token; "
+    u"refresh_token; id_token; auth_token; session_token; csrf_token; xsrf_token; api_key; apikey; "
+    u"x-api-key; "
+    u"subscription_key; access_key; secret_key; private_key; authorization; proxy-authorization; cookie; "
+    u"set-cookie; connection_string_password";
 
 // A private key block from its opening marker: across lines up to the closing marker or the end of the
 // text, or (the line form) within one line.
 inline constexpr std::u16string_view kPrivateKeyShortName = u"private-key";
 inline constexpr std::u16string_view kPrivateKeyRuleName = u"Private key blocks";
+// A parser may drop the dashes around a marker, so the markers are found with or without them.
 inline constexpr std::u16string_view kPrivateKeyBlockPattern =
-    uR"re(-----BEGIN [A-Z ]*PRIVATE KEY-----(?<secret>[\s\S]*?)(?=-----END [A-Z ]*PRIVATE KEY-----|\z))re";
+    uR"re(\bBEGIN [A-Z ]*PRIVATE KEY\b-*(?<secret>[\s\S]*?)(?=-*END [A-Z ]*PRIVATE KEY\b|\z))re";
 inline constexpr std::u16string_view kPrivateKeyLinePattern =
-    uR"re(-----BEGIN [A-Z ]*PRIVATE KEY-----(?<secret>[^\r\n]+?)(?=-----END [A-Z ]*PRIVATE KEY-----|[\r\n]|\z))re";
+    uR"re(\bBEGIN [A-Z ]*PRIVATE KEY\b-*(?<secret>[^\r\n-][^\r\n]*?)(?=-*END [A-Z ]*PRIVATE KEY\b|[\r\n]|\z))re";
 
 inline constexpr BuiltinSecretPattern kPrivateKeyBlock{kPrivateKeyShortName, kPrivateKeyRuleName,
                                                        kPrivateKeyBlockPattern, true};

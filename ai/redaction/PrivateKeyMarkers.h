@@ -1,6 +1,6 @@
 #pragma once
 // The markers of a private key block in PEM form, as the line redaction finds them within one line:
-// "-----BEGIN " or "-----END ", later followed by "PRIVATE KEY-----".
+// "BEGIN " or "END " (with or without the dashes before), later followed by "PRIVATE KEY".
 
 #include <cstddef>
 #include <optional>

@@ -30,7 +30,7 @@ struct RedactionRule {
   bool appliesTo(std::u16string_view formatId, std::u16string_view path) const;
 };
 
-// The ten rules every set holds first, built once.
+// The eleven rules every set holds first, built once.
 const std::vector<RedactionRule>& builtinEvidenceRules();
 
 // The first problem of the rule as one sentence, or empty text. The pattern is compiled.

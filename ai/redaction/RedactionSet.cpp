@@ -3,15 +3,72 @@
 #include <algorithm>
 
 #include "ai/redaction/BuiltinSecretPatterns.h"
+#include "ai/redaction/JsonSecretMembers.h"
 #include "ai/redaction/PrivateKeyMarkers.h"
 #include "ai/redaction/RuleChecks.h"
 #include "ai/redaction/SecretSpans.h"
 #include "core/base/Format.h"
+#include "core/json/JsonEscape.h"
 #include "core/text/CharClass.h"
 
 namespace qv {
 
 namespace {
+
+// A word any rule takes as a value, on a line of its own.
+constexpr std::u16string_view kNextLineProbe = u"\nnextlinevalue";
+
+std::optional<SecretSpan> openingValueOf(std::u16string_view line, std::size_t rule) {
+  std::size_t begin = 0;
+  while (begin < line.size() && isAsciiSpace(line[begin])) ++begin;
+  if (begin >= line.size()) return std::nullopt;
+  if (line[begin] == u'"' || line[begin] == u'\'') {
+    const std::size_t close = line.find(line[begin], begin + 1);
+    const std::size_t end = close == std::u16string_view::npos ? line.size() : close;
+    if (end <= begin + 1) return std::nullopt;
+    return SecretSpan{begin + 1, end, rule};
+  }
+  std::size_t end = begin;
+  while (end < line.size() && !isAsciiSpace(line[end]) &&
+         std::u16string_view(u"\"',;&}]<>").find(line[end]) == std::u16string_view::npos)
+    ++end;
+  if (end == begin) return std::nullopt;
+  return SecretSpan{begin, end, rule};
+}
+
+bool isSecretName(const void*, std::u16string_view name) {
+  return isBuiltinSecretName(name);
+}
+
+// The values of JSON members under secret names, those of JSON texts held in strings included (by their
+// own text, as the line shows them escaped).
+void collectJsonMemberSpans(std::u16string_view line, std::size_t rule, std::vector<SecretSpan>& spans) {
+  if (line.find(u'"') == std::u16string_view::npos) return;
+  const JsonSecretScan scan = scanJsonSecretMembers(line, isSecretName, nullptr);
+  for (const JsonSecretValue& value : scan.values) spans.push_back({value.begin, value.end, rule});
+  std::vector<std::u16string> inner = scan.innerTexts;
+  for (std::size_t depth = 0; depth < 3 && !inner.empty(); ++depth) {
+    std::vector<std::u16string> deeper;
+    for (const std::u16string& text : inner) {
+      JsonSecretScan held = scanJsonSecretMembers(text, isSecretName, nullptr);
+      for (const JsonSecretValue& value : held.values) {
+        for (const std::u16string& scalar : value.scalars) {
+          // Shorter values would hide unrelated text of the line; the line's own rules see them.
+          if (scalar.size() < 3) continue;
+          std::u16string shown;
+          json::appendEscapedUtf16(shown, scalar, json::kStoredTextEscapes);
+          for (const std::u16string& form : {scalar, shown}) {
+            for (std::size_t at = line.find(form); at != std::u16string_view::npos;
+                 at = line.find(form, at + 1))
+              spans.push_back({at, at + form.size(), rule});
+          }
+        }
+      }
+      for (std::u16string& next : held.innerTexts) deeper.push_back(std::move(next));
+    }
+    inner = std::move(deeper);
+  }
+}
 
 Status addCompiledRule(RedactionSet& set, const RedactionRule& rule, std::u16string* problem) {
   std::u16string sentence;
@@ -25,6 +82,7 @@ Status addCompiledRule(RedactionSet& set, const RedactionRule& rule, std::u16str
   }
   const std::size_t index = set.rules.size();
   if (rule.builtin && ruleShortName(rule.id) == kPrivateKeyShortName) set.privateKeyRule = index;
+  if (rule.builtin && ruleShortName(rule.id) == u"password-assignment") set.assignmentRule = index;
   set.rules.push_back(rule);
   set.matchers.push_back({index, std::move(*matcher), secretLineTestFor(rule.pattern, rule.matchCase)});
   set.statistics.push_back({rule.id, rule.name, rule.version, rule.builtin, 0, 0});
@@ -50,19 +108,59 @@ Result<RedactionSet> compileRedactionRules(const std::vector<RedactionRule>& use
 std::size_t RedactionSet::redactLine(std::u16string& line) {
   if (insidePrivateKey) return redactInsideBlock(line);
   std::vector<SecretSpan> spans;
-  for (Matcher& entry : matchers) {
-    if (entry.mayMatch != nullptr && !entry.mayMatch(line)) continue;
-    if (!collectSecretSpans(*entry.matcher, line, entry.rule, spans)) {
-      // Nothing of a line a rule could not finish is written.
-      line.assign(kUncheckedLineMarker);
-      ++statistics[entry.rule].uncheckedLines;
-      return 1;
-    }
+  if (valueOnNextLine) {
+    // The value of an assignment the line before left open: its first word, or its quoted text.
+    const std::size_t rule = *valueOnNextLine;
+    valueOnNextLine.reset();
+    if (const std::optional<SecretSpan> value = openingValueOf(line, rule)) spans.push_back(*value);
   }
+  if (Status checked = collectLineSpans(line, spans); !checked) {
+    line.assign(kUncheckedLineMarker);
+    return 1;
+  }
+  auto opensNext = valueOpensNextLine(line);
+  if (!opensNext) {
+    line.assign(kUncheckedLineMarker);
+    return 1;
+  }
+  valueOnNextLine = *opensNext;
   const bool opensBlock = opensPrivateKeyBlock(line);
   const std::size_t replaced = replaceSpans(line, std::move(spans));
   if (opensBlock) insidePrivateKey = true;
   return replaced;
+}
+
+Status RedactionSet::collectLineSpans(std::u16string_view line, std::vector<SecretSpan>& spans) {
+  for (Matcher& entry : matchers) {
+    if (entry.mayMatch != nullptr && !entry.mayMatch(line)) continue;
+    if (auto collected = collectSecretSpans(*entry.matcher, line, entry.rule, spans); !collected) {
+      // Nothing of a line a rule could not finish is written.
+      ++statistics[entry.rule].uncheckedLines;
+      return collected;
+    }
+  }
+  if (assignmentRule) collectJsonMemberSpans(line, *assignmentRule, spans);
+  return {};
+}
+
+// A line ending in a secret's name and its mark: the rules find a value when one follows on the next line.
+Result<std::optional<std::size_t>> RedactionSet::valueOpensNextLine(std::u16string_view line) {
+  const std::u16string_view end = trimAsciiSpace(line);
+  if (end.empty() || (end.back() != u'=' && end.back() != u':')) return std::optional<std::size_t>();
+  std::u16string probe(line);
+  probe.append(kNextLineProbe);
+  for (Matcher& entry : matchers) {
+    entry.matcher->setText(probe);
+    for (std::size_t from = 0; from < probe.size();) {
+      auto found = entry.matcher->findFrom(from);
+      if (!found) return found.error();
+      if (!found->found) break;
+      if (found->secretBegin >= line.size() && found->secretEnd > found->secretBegin)
+        return std::optional<std::size_t>(entry.rule);
+      from = std::max(from + 1, found->end);
+    }
+  }
+  return std::optional<std::size_t>();
 }
 
 std::size_t RedactionSet::redactInsideBlock(std::u16string& line) {

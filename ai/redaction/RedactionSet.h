@@ -41,7 +41,10 @@ struct RedactionSet {
   std::vector<Matcher> matchers;     // one per rule, in rule order
   std::vector<RedactionRuleStats> statistics;
   std::optional<std::size_t> privateKeyRule;  // the rule "builtin:private-key"
+  std::optional<std::size_t> assignmentRule;  // the rule "builtin:password-assignment"
   bool insidePrivateKey = false;
+  // The line before ended in a secret's name and its ':' or '=': the value opens this line.
+  std::optional<std::size_t> valueOnNextLine;
 
   // Replaces every secret of `line`; the number of replacements (0 when it is unchanged). A line a rule
   // cannot finish checking becomes "[REDACTED:unchecked-line]" whole.
@@ -49,6 +52,8 @@ struct RedactionSet {
 
  private:
   std::size_t redactInsideBlock(std::u16string& line);
+  Status collectLineSpans(std::u16string_view line, std::vector<SecretSpan>& spans);
+  Result<std::optional<std::size_t>> valueOpensNextLine(std::u16string_view line);
   std::size_t replaceSpans(std::u16string& line, std::vector<SecretSpan> spans);
 };
 

@@ -65,6 +65,8 @@ bool mayAssignAfter(std::u16string_view line, std::span<const std::u16string_vie
     std::size_t back = at;
     while (back > 0 && isAsciiSpace(line[back - 1])) --back;
     if (back > 0 && (line[back - 1] == u'"' || line[back - 1] == u'\'')) --back;
+    // A quote escaped inside a JSON string ("{\"password\":...}").
+    if (back > 0 && line[back - 1] == u'\\') --back;
     if (back > 0 && line[back - 1] >= 0x80) return true;
     for (const std::u16string_view ending : endings)
       if (mayEndWith(line, back, ending)) return true;
@@ -78,10 +80,11 @@ bool mayHoldAuthorization(std::u16string_view line) {
   return mayAssignAfter(line, kEndings);
 }
 
-// password, passwd and pwd, passphrase, secret and its compounds, token and its compounds, the keys.
+// password, passwd and pwd, passphrase, secret and its compounds, token and its compounds, the keys and
+// the access key ids.
 bool mayHoldPasswordAssignment(std::u16string_view line) {
-  static constexpr std::array<std::u16string_view, 6> kEndings = {u"word",   u"wd",    u"phrase",
-                                                                  u"secret", u"token", u"key"};
+  static constexpr std::array<std::u16string_view, 9> kEndings = {
+      u"word", u"wd", u"phrase", u"secret", u"token", u"key", u"keyid", u"key_id", u"key-id"};
   return mayAssignAfter(line, kEndings);
 }
 

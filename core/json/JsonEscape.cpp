@@ -7,6 +7,27 @@ namespace qv {
 
 namespace json {
 
+std::optional<char16_t> shortEscapeValue(char16_t letter) {
+  switch (letter) {
+    case u'"':
+    case u'\\':
+    case u'/':
+      return letter;
+    case u'b':
+      return u'\b';
+    case u'f':
+      return u'\f';
+    case u'n':
+      return u'\n';
+    case u'r':
+      return u'\r';
+    case u't':
+      return u'\t';
+    default:
+      return std::nullopt;
+  }
+}
+
 namespace {
 
 // "\u" and four lower-case hex digits for every character below U+0020, so that a view can be handed out.

@@ -9,6 +9,7 @@
 // options of one escaper rather than copies of it.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ inline constexpr EscapeStyle kStoredTextEscapes{};
 inline constexpr EscapeStyle kJournalEscapes{false, true, false};
 // The streaming writer of answers and reports.
 inline constexpr EscapeStyle kAnswerEscapes{true, false, true};
+
+// The character a one-letter escape after a backslash stands for (\" \\ \/ \b \f \n \r \t); none for any
+// other letter.
+std::optional<char16_t> shortEscapeValue(char16_t letter);
 
 // The escape of one code point in `style`, or an empty view when it is written as it is.
 std::string_view escapeOf(char32_t codePoint, EscapeStyle style);

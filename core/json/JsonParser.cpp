@@ -3,6 +3,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/json/JsonEscape.h"
 #include "core/text/CharClass.h"
 #include "core/text/Utf.h"
 
@@ -297,46 +298,23 @@ std::optional<Failure> Parser::readString(std::u16string& out) {
       pos_ = size;
       return fail(kUnterminatedString);
     }
-    switch (text_[pos_ + 1]) {
-      case u'"':
-        out.push_back(u'"');
-        break;
-      case u'\\':
-        out.push_back(u'\\');
-        break;
-      case u'/':
-        out.push_back(u'/');
-        break;
-      case u'b':
-        out.push_back(u'\b');
-        break;
-      case u'f':
-        out.push_back(u'\f');
-        break;
-      case u'n':
-        out.push_back(u'\n');
-        break;
-      case u'r':
-        out.push_back(u'\r');
-        break;
-      case u't':
-        out.push_back(u'\t');
-        break;
-      case u'u': {
-        if (size - pos_ < 6) return fail(kBadUnicodeEscape);
-        unsigned unit = 0;
-        for (std::size_t i = 2; i < 6; ++i) {
-          const int digit = hexDigitValue(text_[pos_ + i]);
-          if (digit < 0) return fail(kBadUnicodeEscape);
-          unit = unit * 16 + static_cast<unsigned>(digit);
-        }
-        // Stored as it is: surrogate halves are neither paired nor checked.
-        out.push_back(static_cast<char16_t>(unit));
-        pos_ += 6;
-        continue;
+    const char16_t letter = text_[pos_ + 1];
+    if (const std::optional<char16_t> value = json::shortEscapeValue(letter)) {
+      out.push_back(*value);
+    } else if (letter == u'u') {
+      if (size - pos_ < 6) return fail(kBadUnicodeEscape);
+      unsigned unit = 0;
+      for (std::size_t i = 2; i < 6; ++i) {
+        const int digit = hexDigitValue(text_[pos_ + i]);
+        if (digit < 0) return fail(kBadUnicodeEscape);
+        unit = unit * 16 + static_cast<unsigned>(digit);
       }
-      default:
-        return fail(kBadEscape);
+      // Stored as it is: surrogate halves are neither paired nor checked.
+      out.push_back(static_cast<char16_t>(unit));
+      pos_ += 6;
+      continue;
+    } else {
+      return fail(kBadEscape);
     }
     pos_ += 2;
   }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "ai/protection/AiCallSecrets.h"
 #include "ai/protection/AiRedaction.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
@@ -64,12 +65,18 @@ ToolOutcome applyResponseBudget(ToolOutcome outcome) {
 
 std::optional<std::string> protectJsonText(AiDataProtection& protection, std::string_view text,
                                            ProtectionTally& report) {
+  AiCallSecrets secrets;
+  return protectJsonText(protection, text, secrets, report);
+}
+
+std::optional<std::string> protectJsonText(AiDataProtection& protection, std::string_view text,
+                                           AiCallSecrets& secrets, ProtectionTally& report) {
   JsonParseResult parsed = parseJson(utf8ToUtf16(text), kAnswerLimits);
   if (!parsed.node) return std::nullopt;
   {
     // Held only while the rules run: parsing and writing need no lock.
     std::lock_guard lock(protection.mutex);
-    redactJsonForAi(protection, *parsed.node, nullptr, &report);
+    redactJsonForAiWith(protection, *parsed.node, secrets, &report);
   }
   std::string out;
   appendCompactJson(out, *parsed.node);
@@ -77,22 +84,35 @@ std::optional<std::string> protectJsonText(AiDataProtection& protection, std::st
 }
 
 ToolOutcome protectAnswer(ToolOutcome outcome, AiDataProtection& protection) {
-  ProtectionTally tally;
+  const std::shared_ptr<AnswerProtection> answer = makeAnswerProtection(nullptr);
+  return protectAnswer(std::move(outcome), protection, *answer);
+}
+
+ToolOutcome protectAnswer(ToolOutcome outcome, AiDataProtection& protection, AnswerProtection& answer) {
   if (outcome.isError()) {
-    outcome.message = redactForAiLocked(protection, outcome.message, &tally);
+    std::lock_guard lock(protection.mutex);
+    outcome.message = maskForAi(protection, outcome.message, false, &answer.secrets, &answer.tally);
   } else {
-    std::optional<std::string> protectedAnswer = protectJsonText(protection, outcome.answer, tally);
+    std::optional<std::string> protectedAnswer =
+        protectJsonText(protection, outcome.answer, answer.secrets, answer.tally);
     if (!protectedAnswer)
       return makeToolError("internal", u"Varnek withheld this answer: it could not check it for secrets.");
     outcome.answer = std::move(*protectedAnswer);
   }
-  outcome.protectionNote = protectionNote(tally);
+  outcome.protectionNote = protectionNote(answer.tally);
   return outcome;
 }
 
 ToolStart dispatchTool(std::string_view tool, std::string_view arguments,
                        const InvestigationEnvironment& environment, Workspace* workspace) {
-  const AnswerProtectionScope protection(protectionFor(environment));
+  return dispatchTool(tool, arguments, environment, workspace,
+                      makeAnswerProtection(protectionFor(environment)));
+}
+
+ToolStart dispatchTool(std::string_view tool, std::string_view arguments,
+                       const InvestigationEnvironment& environment, Workspace* workspace,
+                       std::shared_ptr<AnswerProtection> answer) {
+  const AnswerProtectionScope protection(std::move(answer));
   ToolStart start = detail::callHandler(tool, arguments, environment, workspace);
   if (!start.pending) start.outcome = applyResponseBudget(std::move(start.outcome));
   return start;
@@ -101,20 +121,23 @@ ToolStart dispatchTool(std::string_view tool, std::string_view arguments,
 ToolStart runTool(std::string_view tool, std::string_view arguments,
                   const InvestigationEnvironment& environment, Workspace* workspace) {
   try {
-    ToolStart start = dispatchTool(tool, arguments, environment, workspace);
+    const std::shared_ptr<AiDataProtection> protection = protectionFor(environment);
+    // One protection for the whole answer: the texts the handler masks as it cuts them and the answer
+    // masked once more as a whole share the secrets found and the tally.
+    const std::shared_ptr<AnswerProtection> answer = makeAnswerProtection(protection);
+    ToolStart start = dispatchTool(tool, arguments, environment, workspace, answer);
     const ToolSpec* listed = findTool(tool);
     if (listed && listed->local) return start;
-    const std::shared_ptr<AiDataProtection> protection = protectionFor(environment);
     if (!protection) {
       if (start.pending) start.pending->cancel();
       return ToolStart(
           makeToolError("internal", u"Varnek withheld this answer: it could not check it for secrets."));
     }
     if (start.pending) {
-      start.pending = std::make_unique<ProtectedPending>(std::move(start.pending), protection);
+      start.pending = std::make_unique<ProtectedPending>(std::move(start.pending), protection, answer);
       return start;
     }
-    start.outcome = protectAnswer(std::move(start.outcome), *protection);
+    start.outcome = protectAnswer(std::move(start.outcome), *protection, *answer);
     return start;
   } catch (...) {
     return ToolStart(internalFailure());
@@ -143,17 +166,21 @@ std::uint32_t remainingMs(const PendingTool& inner) {
 }  // namespace
 
 ProtectedPending::ProtectedPending(std::unique_ptr<PendingTool> inner,
-                                   std::shared_ptr<AiDataProtection> protection)
-    : PendingTool(remainingMs(*inner)), inner_(std::move(inner)), protection_(std::move(protection)) {}
+                                   std::shared_ptr<AiDataProtection> protection,
+                                   std::shared_ptr<AnswerProtection> answer)
+    : PendingTool(remainingMs(*inner)),
+      inner_(std::move(inner)),
+      protection_(std::move(protection)),
+      answer_(answer ? std::move(answer) : makeAnswerProtection(protection_)) {}
 
 std::optional<ToolOutcome> ProtectedPending::poll(Workspace* workspace, bool deadlinePassed) {
   std::optional<ToolOutcome> outcome;
   {
-    const AnswerProtectionScope scope(protection_);
+    const AnswerProtectionScope scope(answer_);
     outcome = inner_->poll(workspace, deadlinePassed);
   }
   if (!outcome) return outcome;
-  return protectAnswer(std::move(*outcome), *protection_);
+  return protectAnswer(std::move(*outcome), *protection_, *answer_);
 }
 
 void ProtectedPending::cancel() {

@@ -13,9 +13,14 @@
 
 namespace qv {
 class Workspace;
+class AiCallSecrets;
 struct AiDataProtection;
 struct ProtectionTally;
 }  // namespace qv
+
+namespace qv::mcp {
+struct AnswerProtection;
+}  // namespace qv::mcp
 
 namespace qv::mcp {
 
@@ -39,14 +44,23 @@ ToolStart runTool(std::string_view tool, std::string_view arguments,
 // Calls the tool's handler; finished outcomes are budgeted before they leave.
 ToolStart dispatchTool(std::string_view tool, std::string_view arguments,
                        const InvestigationEnvironment& environment, Workspace* workspace);
+// The same, the texts the handler masks sharing `answer`.
+ToolStart dispatchTool(std::string_view tool, std::string_view arguments,
+                       const InvestigationEnvironment& environment, Workspace* workspace,
+                       std::shared_ptr<AnswerProtection> answer);
 
 ToolOutcome applyResponseBudget(ToolOutcome outcome);
 // Masks secrets in an answer or a refusal's message; an answer that cannot be checked is withheld.
 ToolOutcome protectAnswer(ToolOutcome outcome, AiDataProtection& protection);
+// The same with what the handler's texts already found and masked: each secret is masked and counted
+// once, and every string holding a secret found anywhere in the answer is masked.
+ToolOutcome protectAnswer(ToolOutcome outcome, AiDataProtection& protection, AnswerProtection& answer);
 // The JSON text with its values masked and what was masked added to `report`; nothing when it does not
 // parse (the caller withholds it then).
 std::optional<std::string> protectJsonText(AiDataProtection& protection, std::string_view text,
                                            ProtectionTally& report);
+std::optional<std::string> protectJsonText(AiDataProtection& protection, std::string_view text,
+                                           AiCallSecrets& secrets, ProtectionTally& report);
 
 // Polls once: an outcome (budgeted), "busy" when the deadline passed without one, or nothing yet.
 std::optional<ToolOutcome> pollPendingTool(PendingTool& tool, Workspace* workspace, bool deadlinePassed);
@@ -54,13 +68,15 @@ std::optional<ToolOutcome> pollPendingTool(PendingTool& tool, Workspace* workspa
 // A pending tool whose outcome passes the AI data protection when it arrives.
 class ProtectedPending : public PendingTool {
  public:
-  ProtectedPending(std::unique_ptr<PendingTool> inner, std::shared_ptr<AiDataProtection> protection);
+  ProtectedPending(std::unique_ptr<PendingTool> inner, std::shared_ptr<AiDataProtection> protection,
+                   std::shared_ptr<AnswerProtection> answer = nullptr);
   std::optional<ToolOutcome> poll(Workspace* workspace, bool deadlinePassed) override;
   void cancel() override;
 
  private:
   std::unique_ptr<PendingTool> inner_;
   std::shared_ptr<AiDataProtection> protection_;
+  std::shared_ptr<AnswerProtection> answer_;
 };
 
 }  // namespace qv::mcp

@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "ai/protection/AiDataProtection.h"
-#include "ai/protection/AiRedaction.h"
 #include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
 
@@ -15,25 +14,39 @@ namespace {
 // without running every rule over a record of megabytes for a few kilobytes of it.
 constexpr std::size_t kMaskedBeyondCut = 65'536;
 
-thread_local std::shared_ptr<AiDataProtection> tCallProtection;
+thread_local std::shared_ptr<AnswerProtection> tCallProtection;
 
-std::shared_ptr<AiDataProtection> currentProtection() {
-  return tCallProtection ? tCallProtection : builtinProtectionRules();
+std::shared_ptr<AnswerProtection> currentAnswer() {
+  if (tCallProtection) return tCallProtection;
+  // Outside a tool call each text stands alone, with the built-in rules.
+  return makeAnswerProtection(builtinProtectionRules());
 }
 
 std::u16string masked(std::u16string_view text, bool cutAtEnd) {
-  const std::shared_ptr<AiDataProtection> protection = currentProtection();
+  const std::shared_ptr<AnswerProtection> answer = currentAnswer();
   // No rules that compile: the answer is withheld later, as every answer is without protection.
-  if (!protection) return std::u16string(text);
-  std::lock_guard lock(protection->mutex);
-  return cutAtEnd ? redactCutForAi(*protection, text) : redactForAi(*protection, text);
+  if (!answer->rules) return std::u16string(text);
+  std::lock_guard lock(answer->rules->mutex);
+  // A text the rules cannot finish is withheld whole below, as the same rule fails there.
+  answer->secrets.learn(*answer->rules, text);
+  return maskForAi(*answer->rules, text, cutAtEnd, &answer->secrets, &answer->tally);
 }
 
 }  // namespace
 
+std::shared_ptr<AnswerProtection> makeAnswerProtection(std::shared_ptr<AiDataProtection> rules) {
+  auto answer = std::make_shared<AnswerProtection>();
+  answer->rules = std::move(rules);
+  return answer;
+}
+
 AnswerProtectionScope::AnswerProtectionScope(std::shared_ptr<AiDataProtection> protection)
+    : AnswerProtectionScope(makeAnswerProtection(std::move(protection))) {}
+
+AnswerProtectionScope::AnswerProtectionScope(std::shared_ptr<AnswerProtection> answer)
     : previous_(std::move(tCallProtection)) {
-  tCallProtection = std::move(protection);
+  if (!answer->rules) answer->rules = builtinProtectionRules();
+  tCallProtection = std::move(answer);
 }
 
 AnswerProtectionScope::~AnswerProtectionScope() {
@@ -67,9 +80,16 @@ std::u16string protectedMatchText(std::u16string_view matchText, std::u16string_
       maskedPreview.find(matchText) != std::u16string_view::npos) {
     return std::u16string(matchText);
   }
-  const std::shared_ptr<AiDataProtection> protection = currentProtection();
-  if (!protection || protection->rules.empty()) return std::u16string(matchText);
-  return protection->rules.front().replacement;
+  const std::shared_ptr<AnswerProtection> answer = currentAnswer();
+  if (!answer->rules || answer->rules->rules.empty()) return std::u16string(matchText);
+  return answer->rules->rules.front().replacement;
+}
+
+void noteSourceText(std::u16string_view text) {
+  const std::shared_ptr<AnswerProtection> answer = tCallProtection;
+  if (!answer || !answer->rules || text.empty()) return;
+  std::lock_guard lock(answer->rules->mutex);
+  answer->secrets.learn(*answer->rules, text.substr(0, std::min(text.size(), kMaskedBeyondCut)));
 }
 
 }  // namespace qv::mcp

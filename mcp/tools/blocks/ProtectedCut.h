@@ -1,12 +1,17 @@
 #pragma once
 // Log texts cut to fit an answer are masked before the cut: the rules need a value's end (its closing
 // quote, the rest of a token), so masking only what is left after a cut would send the start of a secret
-// in clear. The tool call names the protection of its answer; where none is named the built-in rules apply.
+// in clear. Each text is read whole for secrets first and the answer remembers them, so that every other
+// string derived from the same record (a parsed field, a summary) is masked where it holds one. The tool
+// call names the protection of its answer; where none is named the built-in rules apply.
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "ai/protection/AiCallSecrets.h"
+#include "ai/protection/AiRedaction.h"
 
 namespace qv {
 struct AiDataProtection;
@@ -14,16 +19,27 @@ struct AiDataProtection;
 
 namespace qv::mcp {
 
-// While it lives, the texts this thread cuts are masked with `protection`.
+// The protection of one answer: its rules, the secrets its texts held and what was masked, each secret
+// counted once.
+struct AnswerProtection {
+  std::shared_ptr<AiDataProtection> rules;
+  AiCallSecrets secrets;
+  ProtectionTally tally;
+};
+
+std::shared_ptr<AnswerProtection> makeAnswerProtection(std::shared_ptr<AiDataProtection> rules);
+
+// While it lives, the texts this thread cuts are masked with the answer's protection.
 class AnswerProtectionScope {
  public:
   explicit AnswerProtectionScope(std::shared_ptr<AiDataProtection> protection);
+  explicit AnswerProtectionScope(std::shared_ptr<AnswerProtection> answer);
   ~AnswerProtectionScope();
   AnswerProtectionScope(const AnswerProtectionScope&) = delete;
   AnswerProtectionScope& operator=(const AnswerProtectionScope&) = delete;
 
  private:
-  std::shared_ptr<AiDataProtection> previous_;
+  std::shared_ptr<AnswerProtection> previous_;
 };
 
 // The text masked, then its prefix within `byteBudget` UTF-8 bytes (`shortened` as prefixWithinUtf8Bytes).
@@ -41,5 +57,9 @@ std::u16string protectedExcerpt(std::u16string_view excerpt);
 // The match text beside a masked preview: masked whole when the preview held it and no longer does.
 std::u16string protectedMatchText(std::u16string_view matchText, std::u16string_view preview,
                                   std::u16string_view maskedPreview);
+
+// A whole record, event or text the answer derives strings from without sending it whole: its secrets
+// are remembered for the answer (as they are for every text masked above).
+void noteSourceText(std::u16string_view text);
 
 }  // namespace qv::mcp

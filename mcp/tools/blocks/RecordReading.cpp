@@ -3,12 +3,16 @@
 #include <algorithm>
 
 #include "documents/session/DocumentSession.h"
+#include "mcp/tools/blocks/RecordWriters.h"
 #include "workspace/viewrecord/SessionRecord.h"
 
 namespace qv::mcp::detail {
 
 RecordSnapshot readRecordAt(DocumentSession& session, std::uint64_t position) {
-  return readSessionRecord(session, position, kToolRecordTextUnits);
+  RecordSnapshot record = readSessionRecord(session, position, kToolRecordTextUnits);
+  // Whatever the tool derives from the record, its secrets are known first.
+  noteRecordSecrets(record);
+  return record;
 }
 
 std::uint64_t lineStartAtCaret(DocumentSession& session, std::uint64_t position,

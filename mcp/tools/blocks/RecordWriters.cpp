@@ -42,7 +42,21 @@ std::u16string digestText(std::u16string_view text) {
   return text.size() + 1 >= kSnapshotValueUnits ? protectedCutEnd(text) : std::u16string(text);
 }
 
+void noteFieldSecrets(std::span<const RecordSnapshot::Field> fields) {
+  std::u16string joined;
+  for (const RecordSnapshot::Field& field : fields) {
+    joined.assign(field.name).append(u":").append(field.value);
+    noteSourceText(joined);
+  }
+}
+
 }  // namespace
+
+void noteRecordSecrets(const RecordSnapshot& record) {
+  if (!record.ok) return;
+  noteSourceText(record.text);
+  noteFieldSecrets(record.fields);
+}
 
 std::size_t textRoom(std::size_t written) {
   if (written + kRoomAfterText >= kAnswerContentBytes) return 0;
@@ -51,6 +65,8 @@ std::size_t textRoom(std::size_t written) {
 
 void writeRecordText(JsonOut& out, std::u16string_view text, bool cutAtReadLimit,
                      const ContextLimits& limits) {
+  // The text's secrets are known to the rest of the answer even when the text is not sent.
+  noteSourceText(text);
   if (limits.maxTextBytes == 0) {
     out.boolMember("textIncluded", false);
     return;
@@ -64,6 +80,7 @@ void writeRecordText(JsonOut& out, std::u16string_view text, bool cutAtReadLimit
 }
 
 void writeFields(JsonOut& out, std::span<const RecordSnapshot::Field> fields, const ContextLimits& limits) {
+  noteFieldSecrets(fields);
   out.key("fields").beginArray();
   std::uint64_t written = 0;
   for (const RecordSnapshot::Field& field : fields) {

@@ -33,6 +33,10 @@ struct ContextLimits {
   std::uint64_t maxFieldBytes = 0;
 };
 
+// Remembers the secrets of the record for the answer being built: its whole text, and each field read
+// with its name before its value, as a parser may have split a line at the name.
+void noteRecordSecrets(const RecordSnapshot& record);
+
 // The bytes record text may still take in an answer that already holds `written` bytes.
 std::size_t textRoom(std::size_t written);
 

@@ -11,6 +11,7 @@
 #include "mcp/tools/blocks/EventRecords.h"
 #include "mcp/tools/blocks/MetricBlocks.h"
 #include "mcp/tools/blocks/RecordReading.h"
+#include "mcp/tools/blocks/RecordWriters.h"
 #include "mcp/tools/blocks/SourceCapabilities.h"
 #include "mcp/tools/blocks/SourceIds.h"
 #include "mcp/tools/records/RecordAnchors.h"
@@ -35,6 +36,7 @@ ToolOutcome noContext(const InvestigationEnvironment& environment, std::u16strin
 ToolOutcome fileContext(const InvestigationEnvironment& environment, Workspace& workspace,
                         const ViewState& view, DocumentSession& session, const ContextLimits& limits) {
   const RecordSnapshot record = workspace.currentRecordOfView(view.viewId);
+  noteRecordSecrets(record);
   JsonOut out;
   writeContextHead(out, environment, "file");
   out.member("sourceId", sourceIdOf(environment, session.id())).member("sourceName", session.fileName());
@@ -82,6 +84,7 @@ ToolOutcome eventContext(const InvestigationEnvironment& environment, Workspace&
   writeEventSourceNames(out, environment, document);
   out.boolMember("live", view.paused == FollowState::Live);
   const RecordSnapshot record = workspace.currentRecordOfView(view.viewId);
+  noteRecordSecrets(record);
   std::optional<LoadedEvent> event;
   if (record.ok) event = loadedEvent(document, static_cast<std::uint64_t>(view.selectedRow));
   if (!event) {

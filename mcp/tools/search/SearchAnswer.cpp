@@ -287,13 +287,12 @@ struct FieldReading {
 };
 
 // "severity" and the record's fields, or only the named ones as "values", while the read budget lasts.
-void writeResultFields(JsonOut& out, DocumentSession& document, const ResultEntry& hit,
-                       const PagingOptions& paging, FieldReading& reading) {
+void writeResultFields(JsonOut& out, const RecordSnapshot& record, const PagingOptions& paging,
+                       FieldReading& reading) {
   if (reading.bytesRead > kFieldReadBytes) {
     reading.skipped = true;
     return;
   }
-  const RecordSnapshot record = readRecordAt(document, hit.recordStart);
   if (!record.ok) return;
   reading.bytesRead += record.rangeEnd - record.rangeStart;
   const std::u16string severity = recordSeverity(record);
@@ -346,6 +345,10 @@ void writeResult(JsonOut& out, const InvestigationEnvironment& environment, cons
     out.intMember("sequence", hit.group).numberMember("step", hit.step + 1u);
   bool stale = false;
   bool previewCut = false;
+  // The whole record is read before its preview: a secret may start on a line before the one shown.
+  const bool readsRecord =
+      state.open && !state.record.event && (paging.preview || paging.withFields || !paging.fields.empty());
+  const RecordSnapshot record = readsRecord ? readRecordAt(*state.open, hit.recordStart) : RecordSnapshot{};
   // The preview is masked here, before the answer is: the match text that showed a secret in the preview
   // must go too, and only the unmasked preview tells.
   const std::u16string preview = paging.preview ? cutText(hit.text, kPreviewBytes, previewCut) : u"";
@@ -404,7 +407,7 @@ void writeResult(JsonOut& out, const InvestigationEnvironment& environment, cons
     if (previewCut) out.boolMember("previewTruncated", true);
   }
   if (state.open && (paging.withFields || !paging.fields.empty()))
-    writeResultFields(out, *state.open, hit, paging, reading);
+    writeResultFields(out, record, paging, reading);
   out.endObject();
 }
 

@@ -17,9 +17,9 @@ AiProtectionRule acmeRule(AiProtectionRule::Kind kind, std::u16string_view patte
   return rule;
 }
 
-TEST(AiDataProtectionTest, TheBuiltInRulesAreElevenAndCompile) {
+TEST(AiDataProtectionTest, TheBuiltInRulesAreTwelveAndCompile) {
   const auto& rules = builtinRedactionRules();
-  ASSERT_EQ(rules.size(), 11u);
+  ASSERT_EQ(rules.size(), 12u);
   EXPECT_EQ(rules.front().id, u"builtin:secret-fields");
   EXPECT_EQ(rules.front().kind, AiProtectionRule::Kind::FieldNames);
   EXPECT_EQ(splitNameList(rules.front().pattern).size(), 28u);
@@ -33,9 +33,9 @@ TEST(AiDataProtectionTest, TheBuiltInRulesAreElevenAndCompile) {
   const auto shared = builtinProtectionRules();
   ASSERT_NE(shared, nullptr);
   EXPECT_EQ(shared, builtinProtectionRules());
-  EXPECT_EQ(shared->builtinCount(), 11u);
-  // The built-in field names get no pattern: ten value patterns only.
-  EXPECT_EQ(shared->matchers.size(), 10u);
+  EXPECT_EQ(shared->builtinCount(), 12u);
+  // The built-in field names get no pattern: eleven value patterns only.
+  EXPECT_EQ(shared->matchers.size(), 11u);
 }
 
 TEST(AiDataProtectionTest, TheCheckGivesTheFirstProblem) {
@@ -97,7 +97,7 @@ TEST(AiDataProtectionTest, FieldsFindTheirRuleAndTheBuiltInOneWins) {
   EXPECT_EQ(p.ruleForField(u"user"), nullptr);
   EXPECT_EQ(p.ruleForField(u""), nullptr);
   EXPECT_EQ(p.ruleForField(std::u16string(129, u'a')), nullptr);
-  EXPECT_EQ(p.builtinCount(), 11u);
+  EXPECT_EQ(p.builtinCount(), 12u);
 }
 
 TEST(AiDataProtectionTest, ARuleThatCannotBeUsedFailsTheWholeProtectionUnlessDisabled) {
@@ -114,7 +114,7 @@ TEST(AiDataProtectionTest, ARuleThatCannotBeUsedFailsTheWholeProtectionUnlessDis
   broken.enabled = false;
   auto compiled = compileAiDataProtection({broken});
   ASSERT_TRUE(compiled);
-  EXPECT_EQ((*compiled)->rules.size(), 11u);
+  EXPECT_EQ((*compiled)->rules.size(), 12u);
 }
 
 }  // namespace

@@ -16,12 +16,12 @@ RedactionRule customerRule() {
   return rule;
 }
 
-TEST(RedactionRuleTest, TheBuiltInRulesAreTheTenInTheirOrderEachCompiling) {
+TEST(RedactionRuleTest, TheBuiltInRulesAreTheElevenInTheirOrderEachCompiling) {
   const std::vector<std::u16string_view> ids = {
       u"builtin:authorization-header", u"builtin:bearer-token",     u"builtin:jwt",
       u"builtin:password-assignment",  u"builtin:password-element", u"builtin:url-credentials",
       u"builtin:storage-key",          u"builtin:api-key-shapes",   u"builtin:session-cookie",
-      u"builtin:private-key"};
+      u"builtin:cookie-header",        u"builtin:private-key"};
   const auto& rules = builtinEvidenceRules();
   ASSERT_EQ(rules.size(), ids.size());
   for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -35,7 +35,7 @@ TEST(RedactionRuleTest, TheBuiltInRulesAreTheTenInTheirOrderEachCompiling) {
   }
   EXPECT_EQ(rules[2].matchCase, true);
   EXPECT_EQ(rules[3].matchCase, false);
-  EXPECT_EQ(rules[9].name, u"Private key blocks");
+  EXPECT_EQ(rules[10].name, u"Private key blocks");
   EXPECT_EQ(redactionMarker(rules[1]), u"[REDACTED:bearer-token]");
 }
 

@@ -53,9 +53,28 @@ TEST(RedactionSetTest, TheBuiltInRulesReplaceEachSecretByTheirMarker) {
        u"AccountName=x;AccountKey=[REDACTED:storage-key];Suffix=y", 1},
       {u"key AKIAIOSFODNN7EXAMPLE used", u"key [REDACTED:api-key-shapes] used", 1},
       {u"gh ghp_" + std::u16string(36, u'a'), u"gh [REDACTED:api-key-shapes]", 1},
-      {u"Cookie: JSESSIONID=0A1B2C3D; lang=en", u"Cookie: JSESSIONID=[REDACTED:session-cookie]; lang=en", 1},
+      // Any cookie of the header may be the session: the header's value goes whole.
+      {u"Cookie: JSESSIONID=0A1B2C3D; lang=en", u"Cookie: [REDACTED:cookie-header]", 1},
+      {u"Set-Cookie: session=QWXZ1234; Path=/", u"Set-Cookie: [REDACTED:cookie-header]", 1},
+      {u"export aws_access_key_id=AKIAIOSFODNN7EXAMPL",
+       u"export aws_access_key_id=[REDACTED:password-assignment]", 1},
+      // JSON values of any type under a secret name, the name compared unescaped.
+      {u"{\"secret\": [\"ArrSecret1\", \"ArrSecret2\"], \"n\": 1}",
+       u"{\"secret\": [REDACTED:password-assignment], \"n\": 1}", 1},
+      {u"{\"\\u0070assword\":\"UEscSecret321\"}", u"{\"\\u0070assword\":\"[REDACTED:password-assignment]\"}",
+       1},
+      {u"{\"token\": {\"v\": \"ObjSecret99\"}}", u"{\"token\": [REDACTED:password-assignment]}", 1},
+      // JSON held in a JSON string.
+      {u"{\"body\":\"{\\\"api_key\\\":\\\"InnerKey77\\\",\\\"pwd\\\":\\\"p w\\\"}\"}",
+       u"{\"body\":\"{\\\"api_key\\\":\\\"[REDACTED:password-assignment]\\\",\\\"pwd\\\":\\\"[REDACTED:"
+       u"password-assignment]"
+       u"\\\"}\"}",
+       2},
       {u"-----BEGIN PRIVATE KEY-----MIIEabc-----END PRIVATE KEY-----",
        u"-----BEGIN PRIVATE KEY-----[REDACTED:private-key]-----END PRIVATE KEY-----", 1},
+      // A parser dropped the dashes.
+      {u"message=BEGIN PRIVATE KEY MIIEabc END PRIVATE KEY",
+       u"message=BEGIN PRIVATE KEY[REDACTED:private-key]END PRIVATE KEY", 1},
   };
   for (const Case& c : cases) {
     RedactionSet set = builtinSet();
@@ -85,6 +104,21 @@ TEST(RedactionSetTest, APrivateKeyBlockIsReplacedLineByLineUpToItsClosingMarker)
   EXPECT_FALSE(set.insidePrivateKey);
   EXPECT_EQ(statsOf(set, u"builtin:private-key").replacements, 3u);
   EXPECT_EQ(statsOf(set, u"builtin:password-assignment").replacements, 1u);
+}
+
+TEST(RedactionSetTest, AValueOnTheLineAfterItsNameIsReplaced) {
+  RedactionSet set = builtinSet();
+  const std::vector<std::pair<std::u16string_view, std::u16string_view>> lines = {
+      {u"java.lang.IllegalStateException: check(password=",
+       u"java.lang.IllegalStateException: check(password="},
+      {u"    NextLine5ecret) at Auth.java:12", u"    [REDACTED:password-assignment] at Auth.java:12"},
+      {u"    at Main.run(Main.java:3)", u"    at Main.run(Main.java:3)"},
+  };
+  for (const auto& [input, expected] : lines) {
+    std::u16string line(input);
+    set.redactLine(line);
+    EXPECT_EQ(line, expected) << toUtf8(input);
+  }
 }
 
 TEST(RedactionSetTest, ALineARuleCannotFinishIsWithheldWhole) {

@@ -8,6 +8,7 @@
 import assert from "node:assert/strict";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import { until } from "./window-client.mjs";
 
 const [varnek, scope, mode] = process.argv.slice(2);
 const client = new Client({ name: "varnek-formats-test", version: "1.0.0" });
@@ -23,15 +24,6 @@ async function answer(name, args) {
   const result = await call(name, args);
   assert.equal(result.isError, false, `${name}: ${JSON.stringify(result.structuredContent)}`);
   return result.structuredContent;
-}
-async function until(what, ask, done) {
-  const deadline = Date.now() + 60_000;
-  for (;;) {
-    const got = await ask();
-    if (done(got)) return got;
-    if (Date.now() > deadline) assert.fail(`${what}: ${JSON.stringify(got)}`);
-    await new Promise((resolve) => setTimeout(resolve, 200));
-  }
 }
 
 const listed = await until("the log is listed", () => answer("varnek_list_sources", {}),

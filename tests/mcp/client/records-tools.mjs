@@ -8,6 +8,7 @@ import { appendFileSync, renameSync, writeFileSync } from "node:fs";
 import assert from "node:assert/strict";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import { until } from "./window-client.mjs";
 
 const [mode, log, varnek, scope] = process.argv.slice(2);
 const RECORDS = 200;
@@ -42,16 +43,6 @@ async function answer(name, args) {
   const result = await client.callTool({ name, arguments: args });
   assert.equal(result.isError, false, `${name} ${JSON.stringify(args)}: ${JSON.stringify(result.structuredContent)}`);
   return result.structuredContent;
-}
-// Asks again (the window reads in the background) until `done` holds; fails after 60 s.
-async function until(what, ask, done) {
-  const deadline = Date.now() + 60_000;
-  for (;;) {
-    const got = await ask();
-    if (done(got)) return got;
-    if (Date.now() > deadline) assert.fail(`${what}: ${JSON.stringify(got)}`);
-    await new Promise((resolve) => setTimeout(resolve, 200));
-  }
 }
 
 // The log is listed with its sourceId; the window may still be reading it.

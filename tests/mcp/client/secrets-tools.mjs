@@ -76,6 +76,7 @@ if (mode === "journal") {
 
 const { Client } = await import("@modelcontextprotocol/sdk/client/index.js");
 const { StdioClientTransport } = await import("@modelcontextprotocol/sdk/client/stdio.js");
+const { until } = await import("./window-client.mjs");
 const client = new Client({ name: "varnek-secrets-test", version: "1.0.0" });
 await client.connect(new StdioClientTransport({
   command: varnek, args: ["--internal-instance-scope", scope, "mcp", "--stdio"], stderr: "inherit",
@@ -89,15 +90,6 @@ async function answer(name, args) {
   const result = await client.callTool({ name, arguments: args });
   assert.equal(result.isError, false, `${name} ${JSON.stringify(args)}: ${JSON.stringify(result.structuredContent)}`);
   return result.structuredContent;
-}
-async function until(what, ask, done) {
-  const deadline = Date.now() + 60_000;
-  for (;;) {
-    const got = await ask();
-    if (done(got)) return got;
-    if (Date.now() > deadline) assert.fail(`${what}: ${JSON.stringify(got)}`);
-    await new Promise((resolve) => setTimeout(resolve, 200));
-  }
 }
 function clean(what, text) {
   assert.equal(typeof text, "string", what);

@@ -38,3 +38,14 @@ export async function connectToWindow(varnek, scope, name) {
   }
   return { client, call, answer, refused, untilAvailable };
 }
+
+// Asks again until `done` holds of the answer, for up to a minute; the test fails with the last answer.
+export async function until(what, ask, done) {
+  const deadline = Date.now() + 60_000;
+  for (;;) {
+    const got = await ask();
+    if (done(got)) return got;
+    if (Date.now() > deadline) assert.fail(`${what}: ${JSON.stringify(got)}`);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+}

@@ -5,6 +5,7 @@
 #include "ai/protection/AiDataProtection.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
+#include "mcp/tools/blocks/ProtectedCut.h"
 
 namespace qv::mcp {
 namespace {
@@ -73,6 +74,31 @@ TEST(ToolRunnerTest, MasksSecretsInAnswersAndRefusalsAndNotesWhatChanged) {
   EXPECT_EQ(broken.category, "internal");
   EXPECT_EQ(broken.message, u"Varnek withheld this answer: it could not check it for secrets.");
   EXPECT_TRUE(broken.answer.empty());
+}
+
+TEST(ToolRunnerTest, AnAnswerIsMaskedOnceAndEachSecretCountedOnce) {
+  const auto protection = builtinProtectionRules();
+  ASSERT_TRUE(protection);
+  const auto answer = makeAnswerProtection(protection);
+  std::string json;
+  {
+    // The handler cuts the record's text and writes a parsed field that split the line.
+    const AnswerProtectionScope scope(answer);
+    bool shortened = false;
+    const std::u16string text =
+        protectedPrefix(u"GET /x Authorization: Bearer abcdefghijklmnop1234 from 10.0.0.1", 4096, shortened);
+    noteSourceText(u"url https://bob:s3cr3tpw@example.com/x");
+    json = R"({"text":")" + utf16ToUtf8(text) +
+           R"(","fields":[{"name":"auth","value":"abcdefghijklmnop1234"},)"
+           R"({"name":"url https","value":"//bob:s3cr3tpw@example.com/x"}]})";
+  }
+  const ToolOutcome masked = protectAnswer(setToolResult(json), *protection, *answer);
+  EXPECT_EQ(
+      masked.answer,
+      R"({"text":"GET /x Authorization: Bearer *** from 10.0.0.1","fields":[{"name":"auth","value":"***"},)"
+      R"({"name":"url https","value":"//bob:***@example.com/x"}]})");
+  EXPECT_EQ(masked.protectionNote,
+            u"2 values protected (Authorization header credentials 1, Passwords in URLs 1)");
 }
 
 TEST(ToolRunnerTest, StatusAnswersWithoutAWindowAndRefusesArguments) {

@@ -1,0 +1,50 @@
+#pragma once
+// The secrets one answer to an AI client has met, by their own texts. Each record, text or event an
+// answer is built from is read whole first; every secret found in it (by any rule, as a JSON value under
+// a secret name, in a JSON text held in a string) is kept, so that any string derived from it (a parsed
+// field, a summary, a preview, a group key) is masked wherever it holds the secret or six or more
+// characters of it, whatever a parser did to the line. It also counts each secret once in the tally.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "ai/redaction/SecretSpans.h"
+
+namespace qv {
+
+struct AiDataProtection;
+struct ProtectionTally;
+
+class AiCallSecrets {
+ public:
+  // Fragments this long of a known secret are masked anywhere; shorter secrets only whole.
+  static constexpr std::size_t kFragmentUnits = 6;
+  // Shorter values are masked only where a rule finds them.
+  static constexpr std::size_t kMinKnownUnits = 4;
+
+  // Reads `text` whole with every rule of `protection` (the caller holds its mutex). False when a
+  // matcher failed on it: the caller must not send what derives from it.
+  bool learn(AiDataProtection& protection, std::u16string_view text);
+  // Keeps `value` as a secret of `rule`, with its JSON-escaped form and its lines.
+  void add(std::u16string_view value, std::size_t rule);
+  // The spans of `text` holding a known secret or a fragment of one.
+  void collectSpans(std::u16string_view text, std::vector<SecretSpan>& spans) const;
+  // Whether the masked `span` is a secret not counted yet (it is counted now).
+  bool countOnce(std::u16string_view span);
+  bool empty() const { return grams_.empty() && shortValues_.empty(); }
+
+ private:
+  void addOne(std::u16string value, std::size_t rule);
+  bool learnAt(AiDataProtection& protection, std::u16string_view text, int depth);
+
+  std::unordered_map<std::u16string, std::size_t> grams_;        // fragment -> rule
+  std::vector<std::pair<std::u16string, std::size_t>> shortValues_;  // 4-5 units, masked whole
+  std::unordered_set<std::u16string> values_;
+  std::unordered_set<std::u16string> counted_;
+};
+
+}  // namespace qv
