@@ -266,6 +266,14 @@ class DocumentSession {
   bool sequential() const { return sequential_; }
   bool gated() const { return gated_; }
   const FileIdentity& identity() const { return identity_; }
+  // The file the document was opened on, before any rotation or replacement it followed: its identity,
+  // where it really lay, and whether the document's path was a symbolic link then.
+  const FileIdentity& openedIdentity() const { return openedIdentity_; }
+  const std::u16string& openedRealPath() const { return openedRealPath_; }
+  bool openedThroughLink() const { return openedThroughLink_; }
+  // Where the file the document reads now really lies, through its open handle; empty when it has no
+  // name left or cannot be asked (an archive entry).
+  std::u16string currentRealPath() const;
   std::uint64_t size() const { return size_; }
   std::uint64_t generation() const { return generation_; }
   std::uint64_t formatRevision() const { return formatRevision_; }
@@ -339,6 +347,9 @@ class DocumentSession {
   bool gated_ = false;
   bool sequential_ = false;
   FileIdentity identity_;
+  FileIdentity openedIdentity_;
+  std::u16string openedRealPath_;
+  bool openedThroughLink_ = false;
   std::optional<std::int64_t> creationTime_;
   std::optional<std::int64_t> lastWriteTime_;
   std::optional<PathObservation> pendingObservation_;
