@@ -80,11 +80,11 @@ Status DocumentSession::open(std::unique_ptr<FileSource> source, TaskExecutor* e
   auto size = source_->size();
   if (!size) return size.error();
   identity_ = *identity;
-  openedIdentity_ = identity_;
+  openedFile_ = {identity_, {}, false};
   if (!sequential_) {
-    openedRealPath_ = currentRealPath();
+    openedFile_.realPath = currentRealPath();
     auto named = canonicalPath(path_);
-    openedThroughLink_ = named && named->isReparsePoint;
+    openedFile_.throughLink = named && named->isReparsePoint;
   }
   size_ = *size;
   executor_ = executor;

@@ -73,6 +73,14 @@ struct TailSignatureCheck {
   bool known = false;  // false while the share is still being read
 };
 
+// A file a document was opened on: its identity, where it really lay, and whether the document's path
+// was a symbolic link then.
+struct OpenedFile {
+  FileIdentity identity;
+  std::u16string realPath;
+  bool throughLink = false;
+};
+
 class DocumentSession {
  public:
   using Job = DocumentJob;
@@ -266,11 +274,11 @@ class DocumentSession {
   bool sequential() const { return sequential_; }
   bool gated() const { return gated_; }
   const FileIdentity& identity() const { return identity_; }
-  // The file the document was opened on, before any rotation or replacement it followed: its identity,
-  // where it really lay, and whether the document's path was a symbolic link then.
-  const FileIdentity& openedIdentity() const { return openedIdentity_; }
-  const std::u16string& openedRealPath() const { return openedRealPath_; }
-  bool openedThroughLink() const { return openedThroughLink_; }
+  // The file the document was opened on, before any rotation or replacement it followed.
+  const OpenedFile& openedFile() const { return openedFile_; }
+  // A document the window opened to follow a dated series on: the user chose the series' first file,
+  // not this one, so this one counts as a file the series followed to from `first`.
+  void continueSeriesOf(OpenedFile first) { openedFile_ = std::move(first); }
   // Where the file the document reads now really lies, through its open handle; empty when it has no
   // name left or cannot be asked (an archive entry).
   std::u16string currentRealPath() const;
@@ -347,9 +355,7 @@ class DocumentSession {
   bool gated_ = false;
   bool sequential_ = false;
   FileIdentity identity_;
-  FileIdentity openedIdentity_;
-  std::u16string openedRealPath_;
-  bool openedThroughLink_ = false;
+  OpenedFile openedFile_;
   std::optional<std::int64_t> creationTime_;
   std::optional<std::int64_t> lastWriteTime_;
   std::optional<PathObservation> pendingObservation_;

@@ -32,14 +32,14 @@ ToolFailure withheld(std::u16string_view message) {
 std::optional<ToolFailure> refuseFollowedFile(const InvestigationEnvironment& environment,
                                               const DocumentSession& session) {
   // Archive entries are read from the archive the tab opened; only plain files follow a name.
-  if (!session.isOpen() || session.sequential() || isEmptyIdentity(session.openedIdentity()))
-    return std::nullopt;
+  const OpenedFile& opened = session.openedFile();
+  if (!session.isOpen() || session.sequential() || isEmptyIdentity(opened.identity)) return std::nullopt;
   const std::u16string reading = session.currentRealPath();
   if ((!reading.empty() && leadsIntoDataFolder(reading)) ||
-      (!session.openedRealPath().empty() && leadsIntoDataFolder(session.openedRealPath()))) {
+      (!opened.realPath.empty() && leadsIntoDataFolder(opened.realPath))) {
     return ToolFailure{"outside_investigation_access", std::u16string(kDataFolderMessage), {}};
   }
-  if (session.identity() == session.openedIdentity()) return std::nullopt;
+  if (session.identity() == opened.identity) return std::nullopt;
 
   // Reopened: what is at the name now must be the file the tab reads, so that what is judged is what
   // would be given.
@@ -49,8 +49,11 @@ std::optional<ToolFailure> refuseFollowedFile(const InvestigationEnvironment& en
       named->path != reading) {
     return withheld(u"The file this source reads is no longer the one at its name.");
   }
-  // The place the tab was opened on, reached the way it was then.
-  if ((!named->isReparsePoint || session.openedThroughLink()) && named->path == session.openedRealPath())
+  // The folder the tab was opened in, reached the way it was then: its next generations (a rotation, a
+  // dated series) are the logs the user chose. A name there holds the folder owner's own file, never
+  // one it points elsewhere.
+  if ((!named->isReparsePoint || opened.throughLink) && !opened.realPath.empty() &&
+      parentFolder(named->path) == parentFolder(opened.realPath))
     return std::nullopt;
   // Anywhere else only as the AI access rules allow it now, links refused as at open.
   const std::vector<AiAccessRuleState> states = environment.extendedAvailable
