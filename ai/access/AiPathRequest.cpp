@@ -2,6 +2,7 @@
 
 #include "ai/access/AiAccessDecision.h"
 #include "ai/access/AiAccessPaths.h"
+#include "core/forensic/ForensicSession.h"
 #include "sources/file/PathHelpers.h"
 
 namespace qv {
@@ -38,6 +39,8 @@ std::variant<AiPathGrant, AiPathRefusal> checkAiPathRequest(const std::vector<Ai
     if (written.allowed) return AiPathRefusal{false, u"The file cannot be used: " + errorText(found.error())};
     return outsideRefusal();
   }
+  // Varnek's own settings, stores and token are never the AI's to read, whatever a rule says.
+  if (leadsIntoDataFolder(found->path)) return outsideRefusal();
   if (found->isReparsePoint && !found->isDirectory) {
     return AiPathRefusal{
         false,

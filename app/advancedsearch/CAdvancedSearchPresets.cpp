@@ -15,6 +15,7 @@
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
+#include "core/files/FileHelpers.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/describe/DefinitionDescription.h"
 #include "search/drafts/DraftConversion.h"
@@ -417,8 +418,7 @@ void CAdvancedSearchView::openSavedSearchFolder() {
   if (!ensureBinding() || !hooks.openFolder) return;
   const std::u16string& folder = binding_->store().folder();
   if (folder.empty()) return;
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(folder), ignored);
+  (void)ensureDirectory(folder);  // through the data folder's gate: private, and none in Forensic Mode
   hooks.openFolder(folder);
 }
 

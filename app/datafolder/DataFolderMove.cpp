@@ -69,6 +69,8 @@ std::optional<std::u16string> checkDataFolderMove(const DataPaths& paths, std::u
   return std::nullopt;
 }
 
+constexpr fs::perms kOthersRights = fs::perms::group_all | fs::perms::others_all;
+
 Result<CopiedData> copyDataFolder(std::u16string_view from, std::u16string_view to,
                                   std::u16string_view skipFile, std::u16string* failedPath) {
   const fs::path source = fsPath(from);
@@ -92,10 +94,15 @@ Result<CopiedData> copyDataFolder(std::u16string_view from, std::u16string_view 
       if (!fs::create_directory(place, failed))
         return fail(place, failed ? failed : std::make_error_code(std::errc::file_exists));
       made.push_back(place);
+      // The data folder's own are its user's alone, whatever the umask.
+      fs::permissions(place, kOthersRights, fs::perm_options::remove, failed);
+      if (failed) return fail(place, failed);
     } else if (fs::is_regular_file(status)) {
       // copy_options::none refuses a target that exists: nothing of the user's is replaced.
       if (!fs::copy_file(it->path(), place, fs::copy_options::none, failed)) return fail(place, failed);
       made.push_back(place);
+      fs::permissions(place, kOthersRights, fs::perm_options::remove, failed);
+      if (failed) return fail(place, failed);
       const std::uintmax_t size = fs::file_size(it->path(), failed);
       if (failed || fs::file_size(place, failed) != size || failed)
         return fail(place, failed ? failed : std::make_error_code(std::errc::io_error));

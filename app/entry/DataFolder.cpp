@@ -98,7 +98,11 @@ DataPaths resolveDataFolder(std::u16string_view executablePath, std::u16string_v
   }
 
   // The write test makes one level only; on a first start even ~/.local/share may be missing.
-  if (checkWritable) (void)ensureDirectory(paths.dataFolder);  // a failure shows in the write test
+  if (checkWritable) {
+    (void)ensureDirectory(paths.dataFolder);  // a failure shows in the write test
+    // Log text, settings and the token live there: the folder is its user's alone.
+    (void)keepFolderPrivate(paths.dataFolder);
+  }
   paths.writable = checkWritable && isFolderWritable(paths.dataFolder);
   if (checkWritable) {
     if (!paths.writable) {

@@ -89,6 +89,10 @@ void McpHttpComponent::applyMcpHttp() {
   // Asked for a trace (VARNEK_TRACE), the connections' events go to the trace file with the requests'
   // "x-qv-trace" texts.
   if (requestedTraceLevel()) options.observer = traceListenerEvent;
+  // A request without the token is answered after its head: it never waits for a serving place.
+  options.headCheck = [endpoint = http.endpoint.get()](const HttpRequest& request) {
+    return endpoint->checkHead(request);
+  };
   http.listener = std::make_unique<os::HttpListener>();
   const Status started = http.listener->start(
       options,

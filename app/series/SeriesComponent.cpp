@@ -326,6 +326,8 @@ void SeriesComponent::applySeriesSwitch(const SeriesSwitch& next) {
   const std::uint32_t previousKey = binding.documentKey;
   const std::u16string previousPath = previous->path();
   const SeriesChoice choice = previous->rotationInfo();
+  // What the user opened, so that AI clients judge the next file as one the series followed to.
+  const OpenedFile firstFile = previous->openedFile();
   const std::uint32_t tab = seriesViewOf(binding);
   const ViewState* tabView = workspace()->findView(tab);
   const bool tabLiveNow = tabView != nullptr && tabView->documentId == previousKey && host_.tabLive(tab);
@@ -375,7 +377,10 @@ void SeriesComponent::applySeriesSwitch(const SeriesSwitch& next) {
   series_->seriesOfDocument[newKey] = next.seriesId;
   binding.documentKey = newKey;
   binding.patternText.clear();
-  if (DocumentSession* session = workspace()->findEntryById(newKey)) session->setRotationInfo(choice);
+  if (DocumentSession* session = workspace()->findEntryById(newKey)) {
+    session->setRotationInfo(choice);
+    if (!alreadyOpen) session->continueSeriesOf(firstFile);
+  }
   host_.refreshSource(newKey);
 
   const std::u16string newName(fileNameOfPath(next.toPath));

@@ -1,6 +1,8 @@
 #include "core/files/FileHelpers.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -133,6 +135,19 @@ Status ensureDirectory(std::u16string_view path) {
   auto facts = sys::factsOfPath(full, true, "ensureDirectory");
   if (!facts) return facts.error();
   return facts->isDirectory() ? ok() : errorFromCode(EEXIST, "ensureDirectory");
+}
+
+Status keepFolderPrivate(std::u16string_view folder) {
+  if (classifyOutputPlace(OutputKind::Folder, folder) != OutputPlace::Allowed)
+    return forensicAccessDenied("keepFolderPrivate: Forensic Mode");
+  const std::string native = nativePath(folder);
+  struct stat facts {};
+  // O_NOFOLLOW-like: a link at the name is not changed through.
+  if (::lstat(native.c_str(), &facts) != 0) return lastError("keepFolderPrivate");
+  if (!S_ISDIR(facts.st_mode) || facts.st_uid != ::geteuid()) return ok();
+  if ((facts.st_mode & 077) == 0) return ok();
+  if (::chmod(native.c_str(), facts.st_mode & 0700) != 0) return lastError("keepFolderPrivate");
+  return ok();
 }
 
 bool isFolderWritable(std::u16string_view folder) {

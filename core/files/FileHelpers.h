@@ -28,6 +28,10 @@ Status deleteFileChecked(std::u16string_view path);
 // Makes `path` a directory with every missing parent. An existing file there fails with EEXIST.
 Status ensureDirectory(std::u16string_view path);
 
+// Takes the group's and others' rights from an existing folder of this user (a data folder made
+// readable by an earlier version or by the umask); a folder of another owner is left as it is.
+Status keepFolderPrivate(std::u16string_view folder);
+
 // Creates the folder when needed and a test file in it, removed at once.
 bool isFolderWritable(std::u16string_view folder);
 

@@ -1,5 +1,6 @@
 #include "core/forensic/ForensicSession.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "core/forensic/ForensicOutputRoot.h"
@@ -177,6 +178,25 @@ ForensicWriteLog forensicWriteSnapshot() {
   ForensicSession& session = forensicSession();
   std::lock_guard guard(session.lock);
   return session.writeLog;
+}
+
+bool isInDataFolder(std::u16string_view path) {
+  const ForensicSession& session = forensicSession();
+  if (session.dataFolders.empty() || path.empty()) return false;
+  const std::u16string target(trimTrailingSeparators(absolutePath(path)));
+  for (const std::u16string& folder : session.dataFolders)
+    if (isPathWithin(target, folder)) return true;
+  return false;
+}
+
+bool leadsIntoDataFolder(std::u16string_view resolvedPath) {
+  if (isInDataFolder(resolvedPath)) return true;
+  for (const std::u16string& folder : forensicSession().dataFolders) {
+    char buffer[PATH_MAX];
+    if (::realpath(nativePath(folder).c_str(), buffer) == nullptr) continue;
+    if (isPathWithin(resolvedPath, utf8ToUtf16(buffer))) return true;
+  }
+  return false;
 }
 
 }  // namespace qv

@@ -91,4 +91,10 @@ void recordForensicWrite(OutputKind kind, OutputPlace disposition, std::u16strin
 
 ForensicWriteLog forensicWriteSnapshot();
 
+// Whether `path` is one of Varnek's data folders or lies in one, by its text (no look-up on disk).
+bool isInDataFolder(std::u16string_view path);
+// The same by where the path and the data folders really lead (through links): for a file about to be
+// read.
+bool leadsIntoDataFolder(std::u16string_view resolvedPath);
+
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include <climits>
 #include <limits>
 
+#include "core/forensic/ForensicSession.h"
 #include "core/system/SystemPath.h"
 #include "core/text/Utf.h"
 
@@ -19,6 +20,9 @@ namespace {
 // read(2) and write(2) move at most about 2 GiB a call.
 constexpr std::size_t kMaxTransferBytes = 1u << 30;
 constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+
+// Owner-only bits: what is created in a data folder keeps nothing for the group or others.
+constexpr mode_t kOwnerOnly = 0700;
 
 constexpr std::size_t kFirstPathBuffer = 512;
 // The kernel never answers more than a page for a descriptor's path.
@@ -43,6 +47,8 @@ Status statusOf(int result, const char* context) {
 Result<UniqueHandle> openFile(std::u16string_view path, int flags, mode_t mode, const char* context) {
   auto native = systemPath(path, context);
   if (!native) return native.error();
+  // What Varnek keeps in its data folder (log text, settings, tokens) is its user's alone.
+  if ((flags & O_CREAT) != 0 && isInDataFolder(path)) mode &= kOwnerOnly;
   const int fd = retryInterrupted([&] { return ::open(native->c_str(), flags | O_CLOEXEC, mode); });
   if (fd < 0) return lastError(context);
   return UniqueHandle(fd);
@@ -139,6 +145,7 @@ Status removeFile(std::u16string_view path, const char* context) {
 Status makeFolder(std::u16string_view path, mode_t mode, const char* context) {
   auto native = systemPath(path, context);
   if (!native) return native.error();
+  if (isInDataFolder(path)) mode &= kOwnerOnly;
   return statusOf(::mkdir(native->c_str(), mode), context);
 }
 

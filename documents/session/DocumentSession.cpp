@@ -60,6 +60,12 @@ void DocumentSession::makeReaders() {
   scanner_->reset(encoding_, size_);
 }
 
+std::u16string DocumentSession::currentRealPath() const {
+  if (!source_ || sequential_) return {};
+  auto path = source_->currentPath();
+  return path ? std::move(*path) : std::u16string();
+}
+
 Status DocumentSession::open(std::unique_ptr<FileSource> source, TaskExecutor* executor,
                              ChangeCallback onChanged) {
   if (!source) return makeError(ErrorKind::InvalidArgument, "DocumentSession::open: no source");
@@ -74,6 +80,12 @@ Status DocumentSession::open(std::unique_ptr<FileSource> source, TaskExecutor* e
   auto size = source_->size();
   if (!size) return size.error();
   identity_ = *identity;
+  openedFile_ = {identity_, {}, false};
+  if (!sequential_) {
+    openedFile_.realPath = currentRealPath();
+    auto named = canonicalPath(path_);
+    openedFile_.throughLink = named && named->isReparsePoint;
+  }
   size_ = *size;
   executor_ = executor;
   onChanged_ = std::move(onChanged);

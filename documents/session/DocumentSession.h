@@ -73,6 +73,14 @@ struct TailSignatureCheck {
   bool known = false;  // false while the share is still being read
 };
 
+// A file a document was opened on: its identity, where it really lay, and whether the document's path
+// was a symbolic link then.
+struct OpenedFile {
+  FileIdentity identity;
+  std::u16string realPath;
+  bool throughLink = false;
+};
+
 class DocumentSession {
  public:
   using Job = DocumentJob;
@@ -266,6 +274,14 @@ class DocumentSession {
   bool sequential() const { return sequential_; }
   bool gated() const { return gated_; }
   const FileIdentity& identity() const { return identity_; }
+  // The file the document was opened on, before any rotation or replacement it followed.
+  const OpenedFile& openedFile() const { return openedFile_; }
+  // A document the window opened to follow a dated series on: the user chose the series' first file,
+  // not this one, so this one counts as a file the series followed to from `first`.
+  void continueSeriesOf(OpenedFile first) { openedFile_ = std::move(first); }
+  // Where the file the document reads now really lies, through its open handle; empty when it has no
+  // name left or cannot be asked (an archive entry).
+  std::u16string currentRealPath() const;
   std::uint64_t size() const { return size_; }
   std::uint64_t generation() const { return generation_; }
   std::uint64_t formatRevision() const { return formatRevision_; }
@@ -339,6 +355,7 @@ class DocumentSession {
   bool gated_ = false;
   bool sequential_ = false;
   FileIdentity identity_;
+  OpenedFile openedFile_;
   std::optional<std::int64_t> creationTime_;
   std::optional<std::int64_t> lastWriteTime_;
   std::optional<PathObservation> pendingObservation_;

@@ -29,6 +29,15 @@ std::string traceTextOf(const HttpRequest& request) {
 
 }  // namespace
 
+HttpListener::ConnectionLoop::ConnectionLoop(HttpListener& listener, Connection& connection, int socket,
+                                             std::uint64_t number, std::string peer)
+    : listener_(listener),
+      connection_(connection),
+      socket_(socket),
+      number_(number),
+      peer_(std::move(peer)),
+      acceptMs_(monotonicMs()) {}
+
 void HttpListener::ConnectionLoop::notify(EventKind kind, int status, std::uint64_t bytes, int error) const {
   const bool ofRequest =
       kind == EventKind::RequestRead || kind == EventKind::ResponseSent || kind == EventKind::ResponseNotSent;
@@ -72,10 +81,22 @@ void HttpListener::ConnectionLoop::run() {
 HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::readHead(std::size_t& headEnd) {
   const auto& options = listener_.options_;
   requestStarted_ = !buffer_.empty();
-  deadlineMs_ = monotonicMs() + (requestStarted_ ? options.requestTimeoutMs : options.idleTimeoutMs);
+  if (requestStarted_) requestStartMs_ = monotonicMs();
+  // A new connection brings its whole first head within the head time of its accept; only a client
+  // already served may keep its connection waiting (the idle time) for its next request.
+  const auto headDeadline = [&] {
+    if (!requestStarted_)
+      return firstRequest_ ? acceptMs_ + options.headTimeoutMs : monotonicMs() + options.idleTimeoutMs;
+    const std::int64_t limit = requestStartMs_ + std::min(options.headTimeoutMs, options.requestTimeoutMs);
+    return firstRequest_ ? std::min(limit, acceptMs_ + options.headTimeoutMs) : limit;
+  };
+  deadlineMs_ = headDeadline();
   for (;;) {
     headEnd = buffer_.find("\r\n\r\n");
-    if (headEnd != std::string::npos) return Step::Next;
+    if (headEnd != std::string::npos) {
+      deadlineMs_ = requestStartMs_ + options.requestTimeoutMs;  // for the body
+      return Step::Next;
+    }
     if (buffer_.size() > options.maxHeadBytes) return refuse(431, "The request head is too large");
     const ReadOutcome outcome =
         readWithDeadline(socket_, buffer_, kReadPiece, deadlineMs_, listener_.stopping_);
@@ -83,7 +104,8 @@ HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::readHead(std::s
     if (outcome == ReadOutcome::Data) {
       if (!requestStarted_) {
         requestStarted_ = true;
-        deadlineMs_ = monotonicMs() + options.requestTimeoutMs;
+        requestStartMs_ = monotonicMs();
+        deadlineMs_ = headDeadline();
       }
       continue;
     }
@@ -123,6 +145,13 @@ HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::serveOne() {
   }
   if (request.errorStatus != 0) return refuse(request.errorStatus, request.errorMessage.c_str());
   if (request.contentLength > options.maxBodyBytes) return refuse(413, "The request body is too large");
+  if (admitRequest(request) == Step::Close) return Step::Close;
+  // The place is left on every way out, answered or not.
+  struct PlaceHeld {
+    HttpListener& listener;
+    Connection& connection;
+    ~PlaceHeld() { listener.leavePlace(connection); }
+  } held{listener_, connection_};
   if (request.expectContinue && request.contentLength > buffer_.size()) {
     sendAllBytes(socket_, "HTTP/1.1 100 Continue\r\n\r\n");
   }
@@ -134,8 +163,40 @@ HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::serveOne() {
   const HttpResponse response = callHandler(request);
   framing_.keep = request.keepAlive && !response.close && !listener_.stopping_.load();
   if (!sendResponse(response)) return Step::Close;
+  firstRequest_ = false;
   if (framing_.keep) return Step::Next;
   closeGracefully();
+  return Step::Close;
+}
+
+HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::admitRequest(const HttpRequest& request) {
+  const auto& options = listener_.options_;
+  if (options.headCheck) {
+    std::optional<HttpResponse> refusal;
+    try {
+      refusal = options.headCheck(request);
+    } catch (const std::exception&) {
+      refusal = plainHttpResponse(500, "Internal error");
+    }
+    if (refusal) {
+      framing_.keep = false;
+      if (sendResponse(*refusal)) closeGracefully();
+      return Step::Close;
+    }
+  }
+  switch (listener_.takePlace(connection_)) {
+    case Place::Taken:
+      return Step::Next;
+    case Place::Gone:
+      return Step::Close;
+    case Place::Busy:
+      break;
+  }
+  listener_.refused_.fetch_add(1);
+  framing_.keep = false;
+  HttpResponse busy = plainHttpResponse(503, "Too many connections - try again in a moment");
+  busy.headers.emplace_back("Retry-After", "1");
+  if (sendResponse(busy)) closeGracefully();
   return Step::Close;
 }
 

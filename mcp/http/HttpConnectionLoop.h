@@ -1,6 +1,7 @@
 #pragma once
 // The requests of one accepted connection, read and answered one at a time on its own thread.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -12,8 +13,8 @@ namespace qv::os {
 
 class HttpListener::ConnectionLoop {
  public:
-  ConnectionLoop(HttpListener& listener, int socket, std::uint64_t number, std::string peer)
-      : listener_(listener), socket_(socket), number_(number), peer_(std::move(peer)) {}
+  ConnectionLoop(HttpListener& listener, Connection& connection, int socket, std::uint64_t number,
+                 std::string peer);
   // Returns when the connection should be closed; the caller closes the socket.
   void run();
 
@@ -23,6 +24,8 @@ class HttpListener::ConnectionLoop {
   // Reads until the head's blank line is buffered; Close after answering or ending silently.
   Step readHead(std::size_t& headEnd);
   Step readBody(const HttpRequest& request);
+  // The head check, then a serving place; Close after answering when either refuses.
+  Step admitRequest(const HttpRequest& request);
   HttpResponse callHandler(const HttpRequest& request);
   // A listener refusal: a plain response that closes the connection.
   Step refuse(int status, const char* text);
@@ -33,13 +36,17 @@ class HttpListener::ConnectionLoop {
   void notify(EventKind kind, int status = 0, std::uint64_t bytes = 0, int error = 0) const;
 
   HttpListener& listener_;
+  Connection& connection_;
   int socket_;
   std::uint64_t number_;
   std::string peer_;
   std::string trace_;  // of the request being served
   std::string buffer_;
-  std::int64_t deadlineMs_ = 0;
+  std::int64_t deadlineMs_ = 0;  // of the request being read: its head first, then its body
   bool requestStarted_ = false;
+  bool firstRequest_ = true;
+  std::int64_t acceptMs_ = 0;
+  std::int64_t requestStartMs_ = 0;
   HttpFraming framing_{true, false};
 };
 

@@ -63,6 +63,11 @@ struct HttpListener::Connection {
   std::string peer;
   std::thread thread;
   std::atomic<bool> done{false};
+  // Guarded by the listener's mutex:
+  bool serving = false;  // a request holds a serving place
+  bool served = false;   // a request was answered: a client that passed the head check
+  bool evicted = false;  // closed to make room; takes no place any more
+  std::int64_t waitingSinceMs = 0;
 };
 
 HttpListener::~HttpListener() {
@@ -75,6 +80,7 @@ Status HttpListener::start(Options options, Handler handler) {
   handler_ = std::move(handler);
   stopping_ = false;
   connectionCount_ = 0;
+  serving_ = 0;
   if (Status opened = openSockets(); !opened) {
     closeListeningSockets();
     return opened;
@@ -191,9 +197,10 @@ void HttpListener::acceptPending(int listening) {
     std::size_t live = 0;
     {
       std::lock_guard lock(mutex_);
-      live = connections_.size();
+      for (const auto& connection : connections_)
+        if (!connection->done.load() && !connection->evicted) ++live;
     }
-    if (live < options_.maxConnections) {
+    if (live < options_.maxOpenConnections || evictWaiting()) {
       admit(socket, peerText(address));
     } else {
       refuseOverCap(socket, peerText(address));
@@ -206,11 +213,12 @@ void HttpListener::admit(int socket, std::string peer) {
   connection->socket = socket;
   connection->number = connectionCount_.fetch_add(1) + 1;
   connection->peer = std::move(peer);
+  connection->waitingSinceMs = monotonicMs();
   notify({connection->number, EventKind::Accepted, connection->peer, {}, 0, 0, 0});
   std::lock_guard lock(mutex_);
   try {
     connection->thread = std::thread([this, connection] {
-      ConnectionLoop loop(*this, connection->socket, connection->number, connection->peer);
+      ConnectionLoop loop(*this, *connection, connection->socket, connection->number, connection->peer);
       loop.run();
       closeConnection(*connection);
     });
@@ -220,6 +228,46 @@ void HttpListener::admit(int socket, std::string peer) {
     return;
   }
   connections_.push_back(std::move(connection));
+}
+
+bool HttpListener::evictWaiting() {
+  std::shared_ptr<Connection> victim;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& connection : connections_) {
+      if (connection->done.load() || connection->evicted || connection->serving || connection->socket < 0)
+        continue;
+      // A connection that never had a request served goes before a served client's kept one.
+      if (!victim || (victim->served && !connection->served) ||
+          (victim->served == connection->served && connection->waitingSinceMs < victim->waitingSinceMs)) {
+        victim = connection;
+      }
+    }
+    if (!victim) return false;
+    victim->evicted = true;
+    // Its thread sees the end of the connection and closes the socket itself.
+    ::shutdown(victim->socket, SHUT_RDWR);
+  }
+  notify({victim->number, EventKind::Evicted, victim->peer, {}, 0, 0, 0});
+  return true;
+}
+
+HttpListener::Place HttpListener::takePlace(Connection& connection) {
+  std::lock_guard lock(mutex_);
+  if (connection.evicted) return Place::Gone;
+  if (serving_ >= options_.maxConnections) return Place::Busy;
+  ++serving_;
+  connection.serving = true;
+  return Place::Taken;
+}
+
+void HttpListener::leavePlace(Connection& connection) {
+  std::lock_guard lock(mutex_);
+  if (!connection.serving) return;
+  connection.serving = false;
+  connection.served = true;
+  connection.waitingSinceMs = monotonicMs();
+  --serving_;
 }
 
 void HttpListener::refuseOverCap(int socket, std::string peer) {

@@ -1,14 +1,18 @@
 #pragma once
 // The small HTTP/1.1 server that carries MCP over Streamable HTTP: numeric addresses only (by default
-// the loopback addresses of both families), a fixed cap on connections, one request at a time per
-// connection, strict framing, time limits on every read and send. It knows nothing of MCP: each complete
-// request goes to one handler function, called on connection threads, several at once.
+// the loopback addresses of both families), a fixed cap on requests served at once, one request at a
+// time per connection, strict framing, time limits on every read and send. Connections that only wait
+// (for their first head, or kept between requests) take no serving place: past their own larger cap the
+// one that has waited longest is closed, so idle or half-sent connections cannot keep clients out. It
+// knows nothing of MCP: each complete request goes to one handler function, called on connection
+// threads, several at once.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +36,8 @@ class HttpListener {
     ReceiveFailed = 6,    // bytes buffered, the error
     ReadTimedOut = 7,     // bytes buffered
     Stopping = 8,
-    Closed = 9,  // for a refused connection: the bytes discarded
+    Closed = 9,    // for a refused connection: the bytes discarded
+    Evicted = 10,  // a waiting connection closed to make room for a new one
   };
   struct Event {
     std::uint64_t connection = 0;  // from 1; refused connections take numbers too
@@ -45,17 +50,24 @@ class HttpListener {
   };
   // Called on the accept thread and on connection threads, several at once.
   using Observer = std::function<void(const Event&)>;
+  // Sees each request head before its body is read (the body is empty); a response it gives is sent
+  // at once and the connection closed. Called on connection threads, several at once.
+  using HeadCheck = std::function<std::optional<HttpResponse>(const HttpRequest&)>;
 
   struct Options {
     std::vector<std::string> addresses{"127.0.0.1", "::1"};  // a text holding ":" is IPv6
     std::uint16_t port = 0;                                  // 0: the system picks one
-    std::size_t maxConnections = 8;
+    std::size_t maxConnections = 8;                          // requests served at the same time
+    std::size_t maxOpenConnections = 64;                     // connections held open, most of them waiting
     std::size_t maxHeadBytes = 16'384;
     std::uint64_t maxBodyBytes = 4'194'304;
     int requestTimeoutMs = 10'000;  // counted from a request's first byte
-    int idleTimeoutMs = 60'000;     // waiting for the first byte of the next request
-    int sendTimeoutMs = 10'000;     // each send of a response piece
-    Observer observer;              // none: no events, and the trace header is not read
+    // A whole head: counted from the accept for a connection's first request, else from its first byte.
+    int headTimeoutMs = 5'000;
+    int idleTimeoutMs = 60'000;  // a kept connection waiting for the first byte of its next request
+    int sendTimeoutMs = 10'000;  // each send of a response piece
+    Observer observer;           // none: no events, and the trace header is not read
+    HeadCheck headCheck;         // none: every well-formed head is served
   };
   using Handler = std::function<HttpResponse(const HttpRequest&)>;
 
@@ -89,6 +101,13 @@ class HttpListener {
   void acceptLoop();
   void acceptPending(int listening);
   void admit(int socket, std::string peer);
+  // At the open-connection cap: closes the connection that has waited longest without a request in
+  // progress (one that never had a request served first); false when every one is serving.
+  bool evictWaiting();
+  // Takes a serving place for the connection's request; Busy when all are taken.
+  enum class Place : std::uint8_t { Taken, Busy, Gone };
+  Place takePlace(Connection& connection);
+  void leavePlace(Connection& connection);
   void refuseOverCap(int socket, std::string peer);
   void notify(Event event) const;
   void drainStep(bool final);
@@ -102,6 +121,7 @@ class HttpListener {
   std::thread acceptThread_;
   std::mutex mutex_;
   std::vector<std::shared_ptr<Connection>> connections_;  // guarded by mutex_
+  std::size_t serving_ = 0;                               // guarded by mutex_
   std::vector<Draining> draining_;                        // the accept thread's only
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};

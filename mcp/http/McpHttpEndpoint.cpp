@@ -114,17 +114,31 @@ HttpResponse McpHttpEndpoint::handle(const HttpRequest& request) {
     activity.outcome = "internal";
     response = Answer::refusal(500, -32603, "Internal error", activity, "internal").response;
   }
-  activity.status = response.status;
+  report(activity, response.status);
+  return response;
+}
+
+std::optional<HttpResponse> McpHttpEndpoint::checkHead(const HttpRequest& request) {
+  McpHttpActivity activity;
+  activity.peer = request.peer;
+  std::optional<Answer> refused = refuseHead(request, activity);
+  if (!refused) return std::nullopt;
+  report(activity, refused->response.status);
+  return std::move(refused->response);
+}
+
+void McpHttpEndpoint::report(McpHttpActivity& activity, int status) {
+  activity.status = status;
   ActivityCallback callback;
   {
     std::lock_guard lock(mutex_);
     callback = activity_;
   }
   if (callback) callback(activity);
-  return response;
 }
 
-McpHttpEndpoint::Answer McpHttpEndpoint::answer(const HttpRequest& request, McpHttpActivity& activity) {
+std::optional<McpHttpEndpoint::Answer> McpHttpEndpoint::refuseHead(const HttpRequest& request,
+                                                                   McpHttpActivity& activity) {
   if (std::string_view(request.target).substr(0, request.target.find('?')) != "/mcp") {
     return Answer::refusal(404, -32601, "Not found: the MCP endpoint is /mcp", activity, "not-found");
   }
@@ -151,6 +165,11 @@ McpHttpEndpoint::Answer McpHttpEndpoint::answer(const HttpRequest& request, McpH
                                                    : R"(Bearer realm="Varnek MCP", error="invalid_token")");
     return answer;
   }
+  return std::nullopt;
+}
+
+McpHttpEndpoint::Answer McpHttpEndpoint::answer(const HttpRequest& request, McpHttpActivity& activity) {
+  if (std::optional<Answer> refused = refuseHead(request, activity)) return std::move(*refused);
   if (request.method == "DELETE") return endSession(request, activity);
   if (request.method != "POST") {
     Answer answer =

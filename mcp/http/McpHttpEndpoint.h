@@ -30,12 +30,17 @@ class McpHttpEndpoint {
   void setToken(std::string token);
   // Called on the listener's connection threads, several at once.
   HttpResponse handle(const HttpRequest& request);
+  // The checks of a request's head alone (path, Host, Origin, token), before its body is read: the
+  // refusal, or nothing when the request may go on. Called on connection threads, several at once.
+  std::optional<HttpResponse> checkHead(const HttpRequest& request);
 
   std::size_t sessionCount() const { return sessions_.size(); }
 
  private:
   struct Answer;
   Answer answer(const HttpRequest& request, McpHttpActivity& activity);
+  std::optional<Answer> refuseHead(const HttpRequest& request, McpHttpActivity& activity);
+  void report(McpHttpActivity& activity, int status);
   Answer answerPost(const HttpRequest& request, McpHttpActivity& activity);
   Answer endSession(const HttpRequest& request, McpHttpActivity& activity);
   Answer dispatchMessage(const HttpRequest& request, const JsonNode& message, McpHttpActivity& activity);

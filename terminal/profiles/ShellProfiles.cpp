@@ -15,8 +15,6 @@
 #include "core/text/Utf.h"
 #include "terminal/session/LaunchText.h"
 
-extern char** environ;
-
 namespace qv {
 namespace {
 
@@ -69,8 +67,10 @@ std::vector<char*> pointersOf(std::vector<std::string>& texts) {
 // Starts argv detached from the program: a session of its own, reaped at once through a middle child.
 // Success is reported only once the program runs: a failed chdir or exec sends its errno back through a
 // pipe that a successful exec closes.
-Status spawnDetached(std::vector<std::string> argv, const std::string& folder, const char* context) {
+Status spawnDetached(std::vector<std::string> argv, const std::string& folder,
+                     std::vector<std::string> environment, const char* context) {
   auto pointers = pointersOf(argv);
+  auto environmentPointers = pointersOf(environment);
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return lastError(context);
   const pid_t middle = ::fork();
@@ -90,7 +90,8 @@ Status spawnDetached(std::vector<std::string> argv, const std::string& folder, c
       ::_exit(127);
     }
     if (program != 0) ::_exit(0);
-    if (folder.empty() || ::chdir(folder.c_str()) == 0) ::execve(pointers[0], pointers.data(), environ);
+    if (folder.empty() || ::chdir(folder.c_str()) == 0)
+      ::execve(pointers[0], pointers.data(), environmentPointers.data());
     const int code = errno;
     [[maybe_unused]] const auto written = ::write(report[1], &code, sizeof code);
     ::_exit(127);
@@ -118,7 +119,7 @@ Status launchInOwnWindow(const ProgramLaunch& launch, std::vector<std::string> p
   const std::string folder = isUsableWorkingDirectory(launch.workingDirectory)
                                  ? utf16ToUtf8(launch.workingDirectory)
                                  : std::string();
-  return spawnDetached(std::move(argv), folder, context);
+  return spawnDetached(std::move(argv), folder, launchEnvironment(launch.executable, false), context);
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ Result<std::unique_ptr<ConsoleProcess>> startPseudoConsoleProcess(const ProgramL
   // Everything the child needs is prepared here: after fork it may only make system calls.
   auto argv = launchArguments(launch);
   if (::access(argv[0].c_str(), X_OK) != 0) return lastError("terminal: the shell cannot be run");
-  auto environment = terminalEnvironment();
+  auto environment = launchEnvironment(launch.executable, true);
   const std::string folder = utf16ToUtf8(launch.workingDirectory);
   auto argvPointers = pointers(argv);
   auto envPointers = pointers(environment);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
 
 extern char** environ;
@@ -98,10 +99,27 @@ std::vector<std::string> terminalEnvironment(const std::vector<std::string>& own
   return result;
 }
 
-std::vector<std::string> terminalEnvironment() {
+std::vector<std::string> withoutShellHistory(const std::vector<std::string>& own) {
+  // Names compared exactly: the shells read them so.
+  constexpr std::string_view kReplaced[] = {"HISTFILE=", "SAVEHIST=0", "fish_history="};
+  std::vector<std::string> result;
+  result.reserve(own.size() + std::size(kReplaced));
+  for (const auto& entry : own) {
+    const std::string_view name = entryName(entry);
+    if (name == "HISTFILE" || name == "SAVEHIST" || name == "fish_history") continue;
+    result.push_back(entry);
+  }
+  for (const std::string_view entry : kReplaced) result.emplace_back(entry);
+  return result;
+}
+
+std::vector<std::string> launchEnvironment(std::u16string_view executable, bool terminal) {
   std::vector<std::string> own;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) own.emplace_back(*entry);
-  return terminalEnvironment(own);
+  if (terminal) own = terminalEnvironment(own);
+  if (!forensicSession().active) return own;
+  recordForensicWrite(OutputKind::File, OutputPlace::KeptInMemory, u"Shell history", executable);
+  return withoutShellHistory(own);
 }
 
 bool isUsableWorkingDirectory(std::u16string_view path) {

@@ -20,7 +20,16 @@ std::vector<std::string> launchArguments(const ProgramLaunch& launch);
 // "TERM_PROGRAM=Varnek" inserted before the first name that sorts after it (ignoring case) and the
 // terminal type the screen understands.
 std::vector<std::string> terminalEnvironment(const std::vector<std::string>& own);
-std::vector<std::string> terminalEnvironment();
+
+// The environment without any history file of the shells the terminal offers: an empty HISTFILE (bash,
+// zsh, ksh, mksh), SAVEHIST=0 (zsh) and an empty fish_history (fish) replace whatever was set, so the
+// history stays in the shell's memory.
+std::vector<std::string> withoutShellHistory(const std::vector<std::string>& own);
+
+// The environment of a program started now: the terminal's (`terminal`) or the program's own. In a
+// Forensic Mode session without shell history files, which the session's write record notes for
+// `executable`.
+std::vector<std::string> launchEnvironment(std::u16string_view executable, bool terminal);
 
 // A path of 1 to 4,095 characters without NUL that names an existing folder.
 bool isUsableWorkingDirectory(std::u16string_view path);

@@ -1,4 +1,5 @@
 #include "mcp/tools/alerts/AlertProposal.h"
+#include "mcp/tools/records/FollowedSource.h"
 
 #include <algorithm>
 #include <utility>
@@ -179,12 +180,14 @@ std::u16string mergeJsonObjects(const JsonNode& first, std::u16string_view first
   return out + u'}';
 }
 
-bool isOpenPath(std::u16string_view path, const Workspace* workspace) {
+bool isOpenPath(std::u16string_view path, const InvestigationEnvironment& environment,
+                const Workspace* workspace) {
   if (!workspace) return false;
-  // Linux file names are case-sensitive: an open file matches only its exact path.
+  // Linux file names are case-sensitive: an open file matches only its exact path, and only while the
+  // file its tab follows may be given.
   for (const std::uint32_t id : workspace->fileDocumentIds()) {
     const DocumentSession* file = workspace->findEntryById(id);
-    if (file && file->path() == path) return true;
+    if (file && file->path() == path) return !refuseFollowedFile(environment, *file);
   }
   return false;
 }
@@ -202,7 +205,7 @@ std::u16string resolveEvidencePath(const JsonNode& value, const InvestigationEnv
                                    const Workspace* workspace) {
   if (!value.text.starts_with(u"src-") || !workspace) return value.text;
   ToolFailure ignored;
-  const auto document = findSource(environment, *workspace, value.text, ignored);
+  const auto document = findReadableSource(environment, *workspace, value.text, ignored);
   if (!document) return value.text;
   if (const DocumentSession* file = workspace->findEntryById(*document)) return file->path();
   if (const EventLogSession* events = workspace->findEntry(*document))
@@ -212,7 +215,7 @@ std::u16string resolveEvidencePath(const JsonNode& value, const InvestigationEnv
 
 bool checkEvidencePath(std::u16string& path, const InvestigationEnvironment& environment,
                        const Workspace* workspace, std::vector<std::u16string>& roots, ToolOutcome& outcome) {
-  if (isOpenPath(path, workspace) || isOpenEventLog(path, workspace)) return true;
+  if (isOpenPath(path, environment, workspace) || isOpenEventLog(path, workspace)) return true;
   const bool inForce = accessRulesInForce(environment) && environment.accessRulesProblem.empty();
   if (inForce) {
     const auto decision = checkAiPathRequest(aiAccessRuleState(environment.accessRules), path);

@@ -35,7 +35,8 @@ bool checkEvidencePath(std::u16string& path, const InvestigationEnvironment& env
 // The path to store for an item's "path": an open source's path or event log for its sourceId, else as given.
 std::u16string resolveEvidencePath(const JsonNode& value, const InvestigationEnvironment& environment,
                                    const Workspace* workspace);
-bool isOpenPath(std::u16string_view path, const Workspace* workspace);
+bool isOpenPath(std::u16string_view path, const InvestigationEnvironment& environment,
+                const Workspace* workspace);
 bool isOpenEventLog(std::u16string_view text, const Workspace* workspace);
 
 // JSON text building: a string literal, a member appended to an object text, and two objects merged one

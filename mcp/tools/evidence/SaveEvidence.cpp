@@ -26,6 +26,7 @@
 #include "mcp/tools/eventlog/EventLogAccess.h"
 #include "mcp/tools/evidence/EvidenceBlocks.h"
 #include "mcp/tools/formats/FormatSamples.h"
+#include "mcp/tools/records/FollowedSource.h"
 #include "mcp/tools/records/SearchedRecord.h"
 #include "workspace/model/Workspace.h"
 
@@ -280,7 +281,7 @@ ToolStart saveEvidence(std::string_view text, const InvestigationEnvironment& en
       return badArgument(
           u"\"fullFileSourceId\": an open file's sourceId, on its own (no searchId or evidenceRefs).");
     ToolFailure failure;
-    const auto document = findSource(environment, *workspace, whole->text, failure);
+    const auto document = findReadableSource(environment, *workspace, whole->text, failure);
     if (!document) return failureOutcome(std::move(failure));
     if (!workspace->findEntryById(*document))
       return makeToolError("unsupported",
@@ -295,7 +296,7 @@ ToolStart saveEvidence(std::string_view text, const InvestigationEnvironment& en
         u"a whole open file: \"fullFileSourceId\".");
   for (const std::u16string& sourceId : *sourceIds) {
     ToolFailure failure;
-    const auto document = findSource(environment, *workspace, sourceId, failure);
+    const auto document = findReadableSource(environment, *workspace, sourceId, failure);
     if (!document) return failureOutcome(std::move(failure));
     if (!workspace->findEntryById(*document) && !workspace->findEntry(*document))
       return makeToolError("unsupported",

@@ -1,4 +1,5 @@
 #include "mcp/tools/files/DiskToolChecks.h"
+#include "mcp/tools/records/FollowedSource.h"
 
 #include <algorithm>
 
@@ -97,7 +98,7 @@ std::optional<std::uint32_t> openDocumentOfPath(const Workspace* workspace, std:
 std::optional<OpenFile> openFileOfSourceId(const InvestigationEnvironment& environment,
                                            const Workspace& workspace, std::u16string_view sourceId) {
   ToolFailure failure;
-  const auto document = findSource(environment, workspace, sourceId, failure);
+  const auto document = findReadableSource(environment, workspace, sourceId, failure);
   const DocumentSession* session = document ? workspace.findEntryById(*document) : nullptr;
   if (!session) return std::nullopt;
   return OpenFile{*document, session->path()};

@@ -17,6 +17,7 @@
 #include "mcp/tools/blocks/SourceIds.h"
 #include "mcp/tools/files/DiskToolChecks.h"
 #include "mcp/tools/files/HashFiles.h"
+#include "mcp/tools/records/FollowedSource.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::mcp::detail {
@@ -233,7 +234,8 @@ ToolStart hashFiles(std::string_view text, const InvestigationEnvironment& envir
   request.description = description.empty() ? u"varnek_hash_files" : description;
   for (const std::u16string& sourceId : sourceIds) {
     ToolFailure failure;
-    const std::optional<std::uint32_t> document = findSource(environment, *workspace, sourceId, failure);
+    const std::optional<std::uint32_t> document =
+        findReadableSource(environment, *workspace, sourceId, failure);
     if (!document) return toolErrorFromError(failure);
     const DocumentSession* session = workspace->findEntryById(*document);
     if (!session)

@@ -14,6 +14,7 @@
 #include "mcp/tools/blocks/SourceCapabilities.h"
 #include "mcp/tools/blocks/SourceIds.h"
 #include "mcp/tools/formats/FormatTools.h"
+#include "mcp/tools/records/FollowedSource.h"
 #include "sources/archive/ArchiveFormats.h"
 #include "workspace/model/Workspace.h"
 
@@ -235,7 +236,7 @@ DocumentSession* formatsUnavailable(const Arguments& arguments, const Investigat
     return nullptr;
   }
   ToolFailure failure;
-  const std::optional<std::uint32_t> found = findSource(environment, *workspace, node->text, failure);
+  const std::optional<std::uint32_t> found = findReadableSource(environment, *workspace, node->text, failure);
   if (!found) {
     error = toolErrorFromError(failure);
     return nullptr;

@@ -14,6 +14,7 @@
 #include "mcp/tools/blocks/RecordWriters.h"
 #include "mcp/tools/blocks/SourceCapabilities.h"
 #include "mcp/tools/blocks/SourceIds.h"
+#include "mcp/tools/records/FollowedSource.h"
 #include "mcp/tools/records/RecordAnchors.h"
 #include "mcp/tools/records/RecordTools.h"
 #include "mcp/tools/records/RecordsAround.h"
@@ -177,8 +178,11 @@ ToolOutcome getCurrentContext(std::string_view argumentsText, const Investigatio
                          : std::u16string_view(environment.note));
   const ViewState* view = workspace->activeView();
   if (!view) return noContext(environment, u"No tab is open in the Varnek window.");
-  if (DocumentSession* session = workspace->findEntryById(view->documentId))
+  if (DocumentSession* session = workspace->findEntryById(view->documentId)) {
+    if (std::optional<ToolFailure> refused = refuseFollowedFile(environment, *session))
+      return toolErrorFromError(*refused);
     return fileContext(environment, *workspace, *view, *session, *limits);
+  }
   if (const EventLogSession* document = workspace->findEntry(view->documentId))
     return eventContext(environment, *workspace, *view, *document, *limits);
   if (const MetricsDocument* document = workspace->documentById(view->documentId))

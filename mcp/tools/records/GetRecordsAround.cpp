@@ -4,6 +4,7 @@
 #include "documents/session/DocumentSession.h"
 #include "mcp/tools/blocks/ContextLimitArguments.h"
 #include "mcp/tools/blocks/SourceIds.h"
+#include "mcp/tools/records/FollowedSource.h"
 #include "mcp/tools/records/RecordTools.h"
 #include "mcp/tools/records/SearchedRecord.h"
 #include "mcp/tools/records/TimeAround.h"
@@ -64,7 +65,8 @@ ToolStart aroundTime(const Arguments& arguments, const InvestigationEnvironment&
   if (sourceId->kind != JsonKind::String)
     return makeToolError("invalid_arguments", u"\"sourceId\" must be a string.");
   ToolFailure failure;
-  const std::optional<std::uint32_t> documentId = findSource(environment, workspace, sourceId->text, failure);
+  const std::optional<std::uint32_t> documentId =
+      findReadableSource(environment, workspace, sourceId->text, failure);
   if (!documentId) return toolErrorFromError(failure);
   const JsonNode* time = arguments.find("time");
   std::optional<ParsedDateTime> parsed;

@@ -1,4 +1,5 @@
 #include "mcp/tools/records/RecordAnchors.h"
+#include "mcp/tools/records/FollowedSource.h"
 
 #include "core/base/Format.h"
 #include "documents/session/DocumentSession.h"
@@ -122,7 +123,8 @@ std::optional<RecordAnchor> anchorFromSourceId(const Arguments& arguments,
     error = {"invalid_arguments", u"\"sourceId\" must be a string.", {}};
     return std::nullopt;
   }
-  const std::optional<std::uint32_t> documentId = findSource(environment, workspace, sourceId->text, error);
+  const std::optional<std::uint32_t> documentId =
+      findReadableSource(environment, workspace, sourceId->text, error);
   if (!documentId) return std::nullopt;
   if (DocumentSession* session = workspace.findEntryById(*documentId))
     return fileAnchorFromArguments(arguments, *session, *documentId, error);

@@ -1,4 +1,5 @@
 #include "mcp/tools/search/DefinitionArgument.h"
+#include "mcp/tools/records/FollowedSource.h"
 
 #include "core/text/Utf.h"
 #include "core/time/LocalTime.h"
@@ -211,7 +212,8 @@ class DefinitionRewriter {
   void writeSeriesOfSource(std::u16string_view sourceId) {
     if (!environment_.seriesInfo || !workspace_) return;
     ToolFailure ignored;
-    const std::optional<std::uint32_t> documentId = findSource(environment_, *workspace_, sourceId, ignored);
+    const std::optional<std::uint32_t> documentId =
+        findReadableSource(environment_, *workspace_, sourceId, ignored);
     if (!documentId) return;
     const std::optional<InvestigationEnvironment::SeriesInfo> series = environment_.seriesInfo(*documentId);
     if (!series || (series->state != u"following" && series->state != u"switching") ||

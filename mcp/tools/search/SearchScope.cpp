@@ -1,4 +1,5 @@
 #include "mcp/tools/search/SearchScope.h"
+#include "mcp/tools/records/FollowedSource.h"
 
 #include <algorithm>
 #include <variant>
@@ -114,7 +115,7 @@ std::optional<std::u16string> checkSearchScope(std::u16string_view pathOrSourceI
   if (pathOrSourceId.starts_with(u"src-")) {
     ToolFailure failure;
     const std::optional<std::uint32_t> document =
-        workspace ? findSource(environment, *workspace, pathOrSourceId, failure) : std::nullopt;
+        workspace ? findReadableSource(environment, *workspace, pathOrSourceId, failure) : std::nullopt;
     if (!document) {
       outcome = workspace ? toolErrorFromError(failure)
                           : makeToolError("unavailable", u"No Varnek window is running.");
@@ -131,7 +132,12 @@ std::optional<std::u16string> checkSearchScope(std::u16string_view pathOrSourceI
     // Linux file names are case-sensitive: an open file matches only its exact path.
     for (const std::uint32_t id : workspace->fileDocumentIds()) {
       const DocumentSession* file = workspace->findEntryById(id);
-      if (file && file->path() == pathOrSourceId) return file->path();
+      if (!file || file->path() != pathOrSourceId) continue;
+      if (std::optional<ToolFailure> refused = refuseFollowedFile(environment, *file)) {
+        outcome = toolErrorFromError(*refused);
+        return std::nullopt;
+      }
+      return file->path();
     }
     for (const std::uint32_t id : workspace->eventDocumentIds()) {
       const EventLogSession* events = workspace->findEntry(id);
@@ -172,6 +178,22 @@ bool checkDiskScope(SearchSource& source, const std::vector<AiAccessRuleState>& 
   }
   source.path = history ? joinPath(grant->path, fileNameOf(source.path)) : grant->path;
   decision = *grant;
+  return true;
+}
+
+// Every open source is searched only while each file its tab follows may be given.
+bool checkOpenSources(const InvestigationEnvironment& environment, const Workspace* workspace,
+                      ToolOutcome& outcome) {
+  if (!workspace) return true;
+  for (const std::uint32_t id : workspace->fileDocumentIds()) {
+    const DocumentSession* file = workspace->findEntryById(id);
+    if (!file || !refuseFollowedFile(environment, *file)) continue;
+    refuse(outcome, "outside_investigation_access",
+           u"The open source " + sourceIdOf(environment, id) +
+               u" now follows a file AI clients may not read: name the sources to search (their sourceIds "
+               u"from varnek_list_sources) instead of {\"kind\":\"open\"}.");
+    return false;
+  }
   return true;
 }
 
@@ -219,6 +241,7 @@ bool checkAiScope(SearchDefinition& definition, const InvestigationEnvironment& 
         break;
       }
       case SourceKind::open:
+        if (!checkOpenSources(environment, workspace, outcome)) return false;
         break;
     }
   }
@@ -287,6 +310,7 @@ bool checkSavedScope(SearchDefinition& definition, const InvestigationEnvironmen
         break;
       }
       case SourceKind::open:
+        if (!checkOpenSources(environment, workspace, outcome)) return false;
         break;
     }
   }

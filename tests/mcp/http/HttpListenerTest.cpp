@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/text/Utf.h"
+#include "mcp/http/HttpResponseWriter.h"
 #include "support/protocol/HttpTestClient.h"
 
 namespace qv::os {
@@ -28,15 +30,51 @@ HttpResponse echo(const HttpRequest& request) {
   return response;
 }
 
+// A handler that keeps requests for "/hold" until released, so that a test can fill the serving places.
+class HoldingHandler {
+ public:
+  HttpListener::Handler handler() {
+    return [this](const HttpRequest& request) {
+      if (request.target == "/hold") {
+        std::unique_lock lock(mutex_);
+        ++held_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+      }
+      return echo(request);
+    };
+  }
+  bool waitHeld(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return held_ >= count; });
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int held_ = 0;
+  bool released_ = false;
+};
+
 class HttpListenerTest : public ::testing::Test {
  protected:
-  void start(HttpListener::Options options = {}) {
-    ASSERT_TRUE(listener_.start(std::move(options), echo));
+  void start(HttpListener::Options options = {}, HttpListener::Handler handler = echo) {
+    ASSERT_TRUE(listener_.start(std::move(options), std::move(handler)));
     port_ = listener_.port();
     ASSERT_NE(port_, 0);
   }
+  void TearDown() override {
+    holding_.release();
+    listener_.stop();
+  }
   std::string portText() const { return std::to_string(port_); }
 
+  HoldingHandler holding_;
   HttpListener listener_;
   std::uint16_t port_ = 0;
 };
@@ -143,7 +181,7 @@ TEST_F(HttpListenerTest, SendsOneInterimContinueBeforeAnExpectedBody) {
 TEST_F(HttpListenerTest, CutsClientsThatHoldAConnectionWithoutFinishingARequest) {
   HttpListener::Options options;
   options.requestTimeoutMs = 300;
-  options.idleTimeoutMs = 600;
+  options.headTimeoutMs = 600;
   start(options);
 
   HttpTestClient halfHead(port_);
@@ -163,18 +201,18 @@ TEST_F(HttpListenerTest, CutsClientsThatHoldAConnectionWithoutFinishingARequest)
   EXPECT_EQ(silent.buffered(), "");  // idle connections end without a response
 }
 
-TEST_F(HttpListenerTest, RefusesConnectionsBeyondTheCapWhileTheOthersGoOn) {
+TEST_F(HttpListenerTest, RefusesRequestsBeyondTheServingCapWhileTheOthersGoOn) {
   HttpListener::Options options;
   options.maxConnections = 2;
-  start(options);
+  start(options, holding_.handler());
   HttpTestClient first(port_);
   HttpTestClient second(port_);
-  ASSERT_TRUE(first.send("GET /1 HTTP/1.1\r\n\r\n"));
-  ASSERT_TRUE(second.send("GET /2 HTTP/1.1\r\n\r\n"));
-  ASSERT_EQ(first.readResponse().status, 200);
-  ASSERT_EQ(second.readResponse().status, 200);
+  ASSERT_TRUE(first.send("GET /hold HTTP/1.1\r\n\r\n"));
+  ASSERT_TRUE(second.send("GET /hold HTTP/1.1\r\n\r\n"));
+  ASSERT_TRUE(holding_.waitHeld(2));
 
   HttpTestClient third(port_);
+  ASSERT_TRUE(third.send("GET /3 HTTP/1.1\r\n\r\n"));
   const test::RawResponse refused = third.readResponse();
   EXPECT_EQ(refused.status, 503);
   EXPECT_NE(refused.head.find("Retry-After: 1"), std::string::npos);
@@ -182,8 +220,64 @@ TEST_F(HttpListenerTest, RefusesConnectionsBeyondTheCapWhileTheOthersGoOn) {
   EXPECT_TRUE(third.closedWithin(4'000));
   EXPECT_EQ(listener_.refusedConnections(), 1u);
 
+  holding_.release();
+  ASSERT_EQ(first.readResponse().status, 200);
+  ASSERT_EQ(second.readResponse().status, 200);
   ASSERT_TRUE(first.send("GET /again HTTP/1.1\r\n\r\n"));
   EXPECT_EQ(first.readResponse().status, 200);
+}
+
+// Connections that send nothing, or half a head, or that a served client keeps, take no serving place;
+// past the cap of open connections the one that waited longest goes, a served client's kept one last.
+TEST_F(HttpListenerTest, IdleAndHalfSentConnectionsNeverKeepARealRequestOut) {
+  HttpListener::Options options;
+  options.maxOpenConnections = 12;
+  options.headCheck = [](const HttpRequest& request) -> std::optional<HttpResponse> {
+    if (request.first("authorization") == nullptr) return plainHttpResponse(401, "No token");
+    return std::nullopt;
+  };
+  start(options);
+  HttpTestClient kept(port_);
+  ASSERT_TRUE(kept.send("GET /kept HTTP/1.1\r\nAuthorization: t\r\n\r\n"));
+  ASSERT_EQ(kept.readResponse().status, 200);
+
+  std::vector<std::unique_ptr<HttpTestClient>> holders;
+  for (int i = 0; i < 40; ++i) {
+    holders.push_back(std::make_unique<HttpTestClient>(port_));
+    ASSERT_TRUE(holders.back()->connected());
+    if (i % 2 == 1) ASSERT_TRUE(holders.back()->send("POST /x HTTP/1.1\r\nHost: a"));
+  }
+  // A body without the token is refused after its head: it never holds a place while it trickles.
+  HttpTestClient untokened(port_);
+  ASSERT_TRUE(untokened.send("POST /x HTTP/1.1\r\nContent-Length: 100000\r\n\r\nab"));
+  EXPECT_EQ(untokened.readResponse().status, 401);
+
+  HttpTestClient real(port_);
+  ASSERT_TRUE(real.send("GET /real HTTP/1.1\r\nAuthorization: t\r\n\r\n"));
+  const test::RawResponse answer = real.readResponse();
+  EXPECT_EQ(answer.status, 200) << answer.head;
+  EXPECT_EQ(listener_.refusedConnections(), 0u);
+  // The served client's kept connection outlived the waiting ones pushed out before it.
+  ASSERT_TRUE(kept.send("GET /kept HTTP/1.1\r\nAuthorization: t\r\n\r\n"));
+  EXPECT_EQ(kept.readResponse().status, 200);
+}
+
+TEST_F(HttpListenerTest, ANewConnectionMustSendItsWholeHeadWithinTheHeadTime) {
+  HttpListener::Options options;
+  options.headTimeoutMs = 300;
+  options.requestTimeoutMs = 60'000;
+  start(options);
+  HttpTestClient silent(port_);
+  HttpTestClient trickling(port_);
+  ASSERT_TRUE(trickling.send("GET /slow HTTP/1.1\r\n"));
+  // Bytes keep coming until the listener gives up: the head time is counted from the accept, and no
+  // byte renews it.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!trickling.closedWithin(50) && std::chrono::steady_clock::now() < until) (void)trickling.send("X");
+  EXPECT_TRUE(trickling.closedWithin(0) || trickling.buffered().find(" 408 ") != std::string::npos);
+  EXPECT_TRUE(silent.closedWithin(10'000));
+  EXPECT_EQ(silent.buffered(), "");
+  EXPECT_NE(trickling.buffered().find(" 408 "), std::string::npos) << trickling.buffered();
 }
 
 // What an observer heard, by connection; the listener calls it from several threads.
@@ -227,17 +321,21 @@ TEST_F(HttpListenerTest, AnObserverHearsEachConnectionWithItsRequestsTraceText) 
   HeardEvents heard;
   HttpListener::Options options;
   options.maxConnections = 1;
+  options.maxOpenConnections = 1;
   options.observer = heard.observer();
-  start(options);
+  start(options, holding_.handler());
   const std::string trace(80, 't');
-  const std::string head = "POST /a HTTP/1.1\r\nX-Qv-Trace: " + trace + "\r\nContent-Length: 3\r\n\r\n";
+  const std::string head = "POST /hold HTTP/1.1\r\nX-Qv-Trace: " + trace + "\r\nContent-Length: 3\r\n\r\n";
   {
     HttpTestClient client(port_);
     ASSERT_TRUE(client.send(head + "abc"));
-    ASSERT_EQ(client.readResponse().status, 200);
+    ASSERT_TRUE(holding_.waitHeld(1));
+    // The only connection is serving: a new one cannot push it out and is refused at once.
     HttpTestClient over(port_);
     EXPECT_EQ(over.readResponse().status, 503);
     EXPECT_TRUE(over.closedWithin(4'000));
+    holding_.release();
+    ASSERT_EQ(client.readResponse().status, 200);
   }
   ASSERT_TRUE(heard.closed(1));
   ASSERT_TRUE(heard.closed(2));

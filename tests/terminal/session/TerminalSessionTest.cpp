@@ -154,6 +154,8 @@ TEST(LaunchText, EnvironmentAndArguments) {
                                                                 "=odd", "TERM=xterm-256color"}));
   EXPECT_EQ(terminalEnvironment({"A=1"}),
             (std::vector<std::string>{"A=1", "TERM_PROGRAM=Varnek", "TERM=xterm-256color"}));
+  EXPECT_EQ(withoutShellHistory({"HISTFILE=/h/.bash_history", "A=1", "SAVEHIST=1000", "fish_history=x"}),
+            (std::vector<std::string>{"A=1", "HISTFILE=", "SAVEHIST=0", "fish_history="}));
 
   EXPECT_EQ(splitArgumentText(u"-l  \"two words\" 'single $HOME' back\\ slash"),
             (std::vector<std::string>{"-l", "two words", "single $HOME", "back slash"}));

@@ -41,12 +41,16 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/TabMenuChoice.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
 #include "app/tableexport/ExportService.h"
+#include "app/terminal/CTerminalSurface.h"
+#include "app/terminal/CTerminalView.h"
+#include "app/terminal/TerminalComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/forensic/ForensicOutputRoot.h"
 #include "core/forensic/ForensicSession.h"
@@ -63,7 +67,7 @@
 #include "support/window/MoreActionChoice.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/TabMenuChoice.h"
+#include "terminal/session/TerminalSession.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/dialogs/OpenDialogTraces.h"
@@ -78,8 +82,8 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t kExit = 40006;
 constexpr std::uint32_t kForensicReport = 40877;
 
-constexpr const char* kVariables[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                                      "XDG_CACHE_HOME", "XDG_STATE_HOME",  "TMPDIR"};
+constexpr const char* kVariables[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                      "XDG_STATE_HOME", "TMPDIR",          "SHELL"};
 
 // Every entry below the folders with its size and modification time.
 using Snapshot = std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>>;
@@ -96,6 +100,20 @@ Snapshot snapshot(const std::vector<std::string>& roots) {
     }
   }
   return out;
+}
+
+// What the terminal's screen shows, row by row.
+std::string screenText(const TerminalSession& session) {
+  return session.withScreen([](const TerminalScreen& screen) {
+    std::string text;
+    for (int row = 0; row < screen.rows(); ++row) {
+      const TerminalLineView line = screen.rowAt(row);
+      for (std::size_t i = 0; i < line.count; ++i)
+        if (line.cells[i].width != 0) appendCodePointUtf8(text, line.cells[i].codepoint);
+      text += "\n";
+    }
+    return text;
+  });
 }
 
 std::vector<std::string> differences(const Snapshot& before, const Snapshot& after) {
@@ -347,6 +365,32 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
                                 }});
     chooseMenuItem(folderDialog ? 40002 : 40001);
     EXPECT_EQ(answers.unanswered(), 0u);
+  }
+
+  // A shell in the terminal panel runs a command and exits: its history stays in its memory, and the
+  // session's write record says so.
+  if (::access("/bin/bash", X_OK) == 0) {
+    ::setenv("SHELL", "/bin/bash", 1);
+    chooseMenuItem(cmd::kNewTerminal);
+    CTerminalView* terminal = frame->terminal().terminalView();
+    ASSERT_NE(terminal, nullptr);
+    ASSERT_NE(terminal->current(), nullptr);
+    TerminalSession& shell = *terminal->current()->session;
+    ASSERT_EQ(shell.state(), TerminalSession::State::running) << toUtf8(shell.errorText());
+    QTest::keyClicks(terminal->surface(), "echo forensic-$((6*7))");
+    QTest::keyClick(terminal->surface(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitForQtCondition([&] {
+      return screenText(shell).find("forensic-42") != std::string::npos;
+    })) << screenText(shell);
+    QTest::keyClicks(terminal->surface(), "exit");
+    QTest::keyClick(terminal->surface(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitForQtCondition([&] { return shell.state() != TerminalSession::State::running; }));
+    const ForensicWriteLog record = forensicWriteSnapshot();
+    EXPECT_TRUE(
+        std::any_of(record.entries.begin(), record.entries.end(), [](const ForensicWriteEntry& entry) {
+          return entry.what == u"Shell history" && entry.where == u"/bin/bash" &&
+                 entry.disposition == OutputPlace::KeptInMemory;
+        }));
   }
 
   // View > Theme > Dark, then Light; File > Exit.

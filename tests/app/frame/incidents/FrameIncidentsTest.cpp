@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -30,7 +31,10 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
+#include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
+#include "app/frame/support/TabMenuChoice.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/managealerts/CManageAlertsDlg.h"
@@ -39,9 +43,13 @@
 #include "app/status/StatusField.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/base/Format.h"
+#include "core/files/FileHelpers.h"
+#include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
 #include "core/time/LocalTime.h"
 #include "documents/session/DocumentSession.h"
+#include "evidence/capture/EvidenceService.h"
+#include "evidence/store/EvidenceStore.h"
 #include "incidents/service/IncidentService.h"
 #include "incidents/store/IncidentStore.h"
 #include "jobs/joblist/JobList.h"
@@ -52,7 +60,6 @@
 #include "support/window/HeaderButton.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
@@ -529,6 +536,74 @@ TEST_F(FrameIncidentsTest, HeaderButtonsFollowTheRowTheUserSelects) {
   EXPECT_TRUE(view->list()->selectedItems().isEmpty());
   for (const std::int32_t id : selectionActions)
     EXPECT_FALSE(button(id) != nullptr && button(id)->isEnabled()) << id;
+}
+
+// A session with a permissive umask, started as the program starts it (the data folder known to the
+// file layer): after an alert fired, evidence was saved and incidents were exported into the data
+// folder, nothing in that folder is open to the group or others.
+class FrameDataFolderPrivacyTest : public FrameIncidentsTest {
+ protected:
+  void SetUp() override {
+    savedMask = ::umask(002);
+    startForensicSession(PersistenceMode::Normal, std::nullopt, folder.wide("data"), folder.wide("data"));
+    FrameIncidentsTest::SetUp();
+  }
+  void TearDown() override {
+    FrameIncidentsTest::TearDown();
+    startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {});
+    ::umask(savedMask);
+  }
+  mode_t savedMask = 0;
+};
+
+TEST_F(FrameDataFolderPrivacyTest, NothingInTheDataFolderIsOpenToOthers) {
+  finishedIncident();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidence().evidenceService() != nullptr; }));
+  {
+    test::ModalAnswers answers({[](QWidget& dialog) {
+      for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("&Save Evidence")) QTest::mouseClick(button, Qt::LeftButton);
+    }});
+    test::chooseInTabMenu(*frame, 0, QStringLiteral("Save Whole File as E&vidence..."));
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  EvidenceStore& evidence = *frame->evidence().evidenceStore();
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return evidence.list(0, 10).total == 1; }, std::chrono::seconds(120)))
+      << utf16ToUtf8(frame->status().statusText());
+
+  frame->bottomPanel().showToolView(u"incidents", true);
+  CIncidentsView* view = frame->incidents().incidentsView();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
+  view->list()->topLevelItem(0)->setSelected(true);
+  const std::string exported = folder.path("data/exported");
+  ASSERT_TRUE(ensureDirectory(utf8ToUtf16(exported)));
+  {
+    test::ModalAnswers answers({[&](QWidget& dialog) {
+      test::pickFileIn(static_cast<QFileDialog&>(dialog), QString::fromStdString(exported));
+    }});
+    view->runHeaderAction(CIncidentsView::kActionExport);
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->status().statusText().starts_with(u"Incident exported to ");
+  })) << utf16ToUtf8(frame->status().statusText());
+  frame.reset();
+
+  std::vector<std::string> open;
+  std::size_t files = 0;
+  const auto check = [&](const std::filesystem::path& path) {
+    struct stat facts {};
+    ASSERT_EQ(::lstat(path.c_str(), &facts), 0) << path;
+    if (S_ISREG(facts.st_mode)) ++files;
+    if ((facts.st_mode & 077) != 0)
+      open.push_back(path.string() + " " + std::to_string(facts.st_mode & 0777));
+  };
+  check(folder.path("data"));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path("data")))
+    check(entry.path());
+  EXPECT_GT(files, 5u);  // the incident, its items, the evidence package, the export, the settings
+  EXPECT_TRUE(open.empty()) << ::testing::PrintToString(open);
 }
 
 }  // namespace

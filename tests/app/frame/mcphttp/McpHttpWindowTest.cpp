@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/frame/CMainFrame.h"
 #include "app/framehost/FrameMessages.h"
@@ -128,6 +129,25 @@ TEST_F(McpHttpWindowTest, TheMainWindowListensWithItsTokenAndAnswersToolCallsOnI
   EXPECT_EQ(frame->mcpHttp().regenerateMcpHttpToken(), u"");
   EXPECT_NE(*frame->mcpHttp().mcpHttpToken(), token);
   EXPECT_EQ(exchange(mcpPost(port(), token, kStatusCall, session)).status, 401);
+}
+
+// Any local program can open connections without the token: held idle or half-sent, they never keep the
+// window's AI clients out.
+TEST_F(McpHttpWindowTest, IdleAndHalfSentConnectionsDoNotShutTheEndpoint) {
+  makeMainWindow();
+  ASSERT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::Listening);
+  const std::string token = *frame->mcpHttp().mcpHttpToken();
+  std::vector<std::unique_ptr<test::HttpTestClient>> holders;
+  for (int i = 0; i < 80; ++i) {
+    holders.push_back(std::make_unique<test::HttpTestClient>(port()));
+    ASSERT_TRUE(holders.back()->connected());
+    if (i % 3 == 0) ASSERT_TRUE(holders.back()->send("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+  }
+  const test::RawResponse opened = exchange(mcpPost(port(), token, kInitialize));
+  ASSERT_EQ(opened.status, 200) << opened.head << opened.body;
+  const test::RawResponse status = exchange(mcpPost(port(), token, kStatusCall, sessionOf(opened)));
+  EXPECT_EQ(status.status, 200) << status.head;
+  EXPECT_NE(status.body.find("\"result\""), std::string::npos) << status.body;
 }
 
 TEST_F(McpHttpWindowTest, AskedForATraceTheConnectionsGoToTheTraceFileWithTheirTraceTexts) {
