@@ -236,6 +236,8 @@ bool EvidenceCaptureJob::finishPackage() {
     status_.phase = u"saved";
     status_.complete = m.completeness.complete;
     status_.completenessReasons = m.completeness.reasons;
+    status_.hitsNotKept = static_cast<std::uint64_t>(
+        std::count_if(m.hits.begin(), m.hits.end(), [](const ManifestHit& hit) { return !hit.captured; }));
     status_.sources = m.sources.size();
     status_.contributingSources = artifactSourceCount(m);
     status_.from = m.timeRange.from;
