@@ -93,6 +93,11 @@ std::u16string evidencePlural(std::uint64_t count) {
   return count == 1 ? std::u16string() : std::u16string(u"s");
 }
 
+// The hits a saved package holds: those it lists without their records are not counted.
+std::uint64_t keptHits(const EvidenceJobStatus& status) {
+  return status.hits - std::min(status.hitsNotKept, status.hits);
+}
+
 bool searchFinished(SessionState state) {
   return state == SessionState::completed || state == SessionState::cancelled ||
          state == SessionState::failed || state == SessionState::incomplete;
@@ -163,10 +168,13 @@ EvidenceJobEnding evidenceJobEnding(const EvidenceJobStatus& status) {
   }
   switch (status.state) {
     case EvidenceJobState::saved:
-      ending.outcome = status.packageBytes != 0 ? format(u"saved, verified VALID - {}, {}",
-                                                         countNoun(status.hits, u"hit", u"hits"),
-                                                         formatByteSize(status.packageBytes))
-                                                : std::u16string(u"saved, verified VALID");
+      ending.outcome =
+          status.packageBytes != 0
+              ? format(u"saved, verified VALID - {}{}, {}", countNoun(keptHits(status), u"hit", u"hits"),
+                       status.hitsNotKept == 0 ? std::u16string()
+                                               : format(u" ({} not kept)", status.hitsNotKept),
+                       formatByteSize(status.packageBytes))
+              : std::u16string(u"saved, verified VALID");
       if (!status.complete) {
         ending.status = JobStatus::Incomplete;
         ending.outcome += status.completenessReasons.empty()
@@ -298,9 +306,13 @@ void EvidenceComponent::onEvidenceServices() {
   if (evidenceService_) {
     for (const EvidenceJobStatus& status : evidenceService_->takeFinished()) {
       if (status.state == EvidenceJobState::saved && status.entry) {
+        // The hits it holds, never those it lists without their records.
+        const std::uint64_t notKept = std::min<std::uint64_t>(status.hitsNotKept, status.entry->hits);
+        const std::uint64_t kept = status.entry->hits - notKept;
         std::u16string text =
-            format(u"Evidence saved: {} - {} hit{}, {}{}", status.packageId, status.entry->hits,
-                   evidencePlural(status.entry->hits), formatByteSize(status.entry->bytes),
+            format(u"Evidence saved: {} - {} hit{}{}, {}{}", status.packageId, kept, evidencePlural(kept),
+                   notKept == 0 ? std::u16string() : format(u" ({} not kept)", notKept),
+                   formatByteSize(status.entry->bytes),
                    status.replacements == 0 ? std::u16string()
                                             : format(u", {} secret{} redacted", status.replacements,
                                                      evidencePlural(status.replacements)));

@@ -62,10 +62,15 @@ ResultRow resultRowOf(const ResultEntry& entry, const ResultSource& source, bool
   row.eventRecordId = source.event ? entry.eventId : 0;
   if (source.event) row.matchedText = entry.extraText;
   row.hasLine = !fileNames && !source.event;
-  // Line numbers come from open documents: the one searched, or the same file (not an archive's entry
-  // read from the disk) open in a tab.
+  // A search that counted its source's lines numbered the hit; otherwise line numbers come from open
+  // documents: the one searched, or the same file (not an archive's entry read from the disk) open in a tab.
   const bool mayBeOpen = source.documentId != 0 || !source.member;
-  row.lineNumber = row.isEvent || !row.hasLine || !mayBeOpen ? kNoLine : kLineNotLookedUp;
+  if (row.isEvent || !row.hasLine)
+    row.lineNumber = kNoLine;
+  else if (entry.line != 0)
+    row.lineNumber = static_cast<std::int64_t>(entry.line);
+  else
+    row.lineNumber = mayBeOpen ? kLineNotLookedUp : kNoLine;
   return row;
 }
 

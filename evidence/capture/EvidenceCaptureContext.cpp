@@ -8,6 +8,7 @@
 #include "core/text/NumberText.h"
 #include "core/text/SizeText.h"
 #include "evidence/capture/EvidenceCaptureJob.h"
+#include "evidence/capture/HitNotes.h"
 #include "incidents/capture/RecordFileReader.h"
 
 namespace qv {
@@ -85,11 +86,12 @@ bool EvidenceCaptureJob::captureHitContext(PlanEntry& entry, RecordFileReader& r
   std::vector<ByteRange> found;
   bool cut = false;
   bool noTimeNoted = false;
+  HitNotes hitNotes(listed.notes);
   for (EvidenceCaptureHit& hit : source.hits) {
     if (cancelled()) return fail({}, EvidenceFailureKind::cancelled);
     if (hit.recordStart >= searched) {
-      listed.notes.push_back(
-          format(u"hit {} lies beyond the bytes searched - not captured", hit.resultIndex));
+      hitNotes.add(format(u"hit {} lies beyond the bytes searched - not captured", hit.resultIndex),
+                   u"beyond the bytes searched - not captured");
       continue;
     }
     auto record = reader.recordAt(hit.recordStart);
@@ -98,8 +100,9 @@ bool EvidenceCaptureJob::captureHitContext(PlanEntry& entry, RecordFileReader& r
     if (record && record->status == RecordSpanStatus::split && record->start < hit.recordStart)
       record = reader.recordFrom(hit.recordStart);
     if (!record) {
-      listed.notes.push_back(
-          format(u"the record of hit {} could not be read: {}", hit.resultIndex, errorText(record.error())));
+      const std::u16string error = errorText(record.error());
+      hitNotes.add(format(u"the record of hit {} could not be read: {}", hit.resultIndex, error),
+                   u"their records could not be read: " + error);
       continue;
     }
     std::optional<CaptureWindow> window;
@@ -147,6 +150,7 @@ bool EvidenceCaptureJob::captureHitContext(PlanEntry& entry, RecordFileReader& r
     }
     if (end > start) found.emplace_back(start, end);
   }
+  hitNotes.finish();
   if (cut) {
     std::u16string text = format(u"{}: a hit's context was cut at {} records or {} on one side", source.name,
                                  formatThousands(kMaxContextSteps), formatByteSize(kMaxContextSpan));

@@ -8,6 +8,7 @@
 #include "ai/redaction/RedactionSet.h"
 #include "core/base/Format.h"
 #include "evidence/capture/EvidenceCaptureJob.h"
+#include "evidence/capture/HitNotes.h"
 #include "evidence/package/EvidencePackageId.h"
 
 namespace qv {
@@ -77,6 +78,7 @@ bool EvidenceCaptureJob::writeEvents(std::size_t index) {
       event.hit = true;
       missing.erase(event.recordId);
     }
+  HitNotes hitNotes(listed.notes);
   if (log.eventInTab) {
     for (const std::uint64_t id : missing) {
       if (std::optional<CapturedEvent> event = log.eventInTab(id)) {
@@ -84,7 +86,8 @@ bool EvidenceCaptureJob::writeEvents(std::size_t index) {
         kept.push_back(std::move(*event));
       } else {
         listed.state = u"partial";
-        listed.notes.push_back(format(u"event {} is no longer in the tab", id));
+        hitNotes.add(format(u"event {} is no longer in the tab", id),
+                     u"their events are no longer in the tab");
       }
     }
   } else if (!missing.empty() && !log.hits.empty()) {
@@ -113,9 +116,11 @@ bool EvidenceCaptureJob::writeEvents(std::size_t index) {
     if (read.error.empty())
       for (const std::uint64_t id : missing) {
         listed.state = u"partial";
-        listed.notes.push_back(format(u"event {} is no longer in the log", id));
+        hitNotes.add(format(u"event {} is no longer in the log", id),
+                     u"their events are no longer in the log");
       }
   }
+  hitNotes.finish();
   std::sort(kept.begin(), kept.end(), [](const CapturedEvent& a, const CapturedEvent& b) {
     return a.time != b.time ? a.time < b.time : a.recordId < b.recordId;
   });

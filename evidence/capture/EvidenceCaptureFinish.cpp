@@ -10,6 +10,7 @@
 #include "evidence/capture/CaptureWindow.h"
 #include "evidence/capture/EvidenceCaptureJob.h"
 #include "evidence/capture/EvidencePackageCopy.h"
+#include "evidence/capture/HitNotes.h"
 #include "evidence/package/EvidenceManifestText.h"
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/package/EvidenceReadme.h"
@@ -170,6 +171,8 @@ bool EvidenceCaptureJob::finishPackage() {
     if (source.kind == ManifestSourceKind::file && source.state == u"complete" && source.role == u"hits" &&
         source.ranges.empty())
       source.state = u"unavailable";
+  // Whatever made the notes, the manifest must read back.
+  for (ManifestSource& source : m.sources) fitManifestNotes(source.notes);
   const ManifestArtifact* scopeArtifact = findScopeArtifact(m);
   const bool keptMembers = m.artifacts.size() > (scopeArtifact != nullptr ? 1u : 0u);
   if (!keptMembers && !(request_.nothingFound && m.scope.present))
@@ -236,6 +239,8 @@ bool EvidenceCaptureJob::finishPackage() {
     status_.phase = u"saved";
     status_.complete = m.completeness.complete;
     status_.completenessReasons = m.completeness.reasons;
+    status_.hitsNotKept = static_cast<std::uint64_t>(
+        std::count_if(m.hits.begin(), m.hits.end(), [](const ManifestHit& hit) { return !hit.captured; }));
     status_.sources = m.sources.size();
     status_.contributingSources = artifactSourceCount(m);
     status_.from = m.timeRange.from;

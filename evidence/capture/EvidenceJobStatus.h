@@ -45,6 +45,7 @@ struct EvidenceJobStatus {
   EvidenceFailureKind failureKind = EvidenceFailureKind::none;
   std::int64_t started = 0, ended = 0;
   std::uint64_t hits = 0;
+  std::uint64_t hitsNotKept = 0;  // of a saved package: its hits whose records it does not hold
   std::u16string summary;
   std::vector<std::u16string> warnings;
   std::uint64_t bytesRead = 0, packageBytes = 0, estimatedBytes = 0;

@@ -20,7 +20,6 @@ constexpr std::u16string_view kScopeArtifact = u"scope/sources.jsonl";
 constexpr std::size_t kMaxLimitations = 200;
 constexpr std::size_t kMaxReasons = 1000;
 constexpr std::size_t kMaxRules = 1000;
-constexpr std::size_t kMaxNotes = 200;
 constexpr std::size_t kMaxMetrics = 256;
 constexpr std::size_t kMaxRanges = 10'000;
 constexpr std::size_t kMaxHits = 5000;
@@ -463,7 +462,7 @@ bool ManifestReader::readSource(const JsonNode& node, ManifestSource& s, std::u1
       !readJsonIntegerField(node, u"events", s.events, e) ||
       !readJsonIntegerField(node, u"samples", s.samples, e) ||
       !readJsonUtcTimeField(node, u"from", s.from, e) || !readJsonUtcTimeField(node, u"to", s.to, e) ||
-      !readJsonTextListField(node, u"notes", s.notes, e, kMaxNotes)) {
+      !readJsonTextListField(node, u"notes", s.notes, e, kMaxManifestSourceNotes)) {
     return false;
   }
   if (const JsonNode* metrics = JsonNode::member(node, u"metrics")) {

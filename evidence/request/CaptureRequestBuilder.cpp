@@ -373,7 +373,10 @@ class Builder {
           hit.lineStart = result.lineStart;
           hit.matchBegin = result.begin;
           hit.matchEnd = result.end;
-          if (source->open != nullptr) hit.line = source->open->lineNumberAt(result.recordStart).value_or(0);
+          if (source->open != nullptr)
+            hit.line = source->open->lineNumberAt(result.recordStart).value_or(0);
+          else if (result.lineStart == result.recordStart)
+            hit.line = result.line;  // numbered by the search, which counts the hit's own line
           out_.sources[source->index].hits.push_back(hit);
         }
         ++collected;

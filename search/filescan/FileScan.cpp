@@ -66,7 +66,7 @@ FileScan::FileScan(std::unique_ptr<ByteSource> source, const TextEncoding& encod
                    std::shared_ptr<const DocumentLiveState> docState, std::uint64_t formatGenerationAtStart,
                    std::int32_t ledgerIndex, std::u16string name, SharedSparseTimeIndex timeIndex,
                    const TimeKey& timeKey)
-    : source_(std::move(source)),
+    : source_(numberedSource(std::move(source), encoding, docState, timeIndex)),
       cache_(source_.get(), kCacheBlockBytes, kCacheBlocks),
       scanner_(cache_, lineLimit),
       format_(std::move(format)),
@@ -82,6 +82,26 @@ FileScan::FileScan(std::unique_ptr<ByteSource> source, const TextEncoding& encod
   dataEnd_ = scanner_.reset(encoding, dataEnd);
   position_ = scanner_.dataStart();
   if (docState_) reloadsAtStart_ = docState_->replacements.load(std::memory_order_acquire);
+  if (!docState_ && !timeIndex_) numbering_ = static_cast<LineNumbering*>(source_.get());
+}
+
+std::unique_ptr<ByteSource> FileScan::numberedSource(std::unique_ptr<ByteSource> source,
+                                                     const TextEncoding& encoding,
+                                                     const std::shared_ptr<const DocumentLiveState>& docState,
+                                                     const SharedSparseTimeIndex& timeIndex) {
+  // An open document numbers its lines itself, and its time index skips stretches a count would read.
+  if (docState || timeIndex) return source;
+  return std::make_unique<LineNumbering>(std::move(source), linebreaks::unitOrderOf(encoding));
+}
+
+ByteSource& FileScan::plainSource() {
+  return numbering_ != nullptr ? numbering_->inner() : *source_;
+}
+
+std::uint64_t FileScan::lineNumberOf(std::uint64_t lineStart) {
+  if (numbering_ == nullptr) return 0;
+  const std::optional<std::uint64_t> line = numbering_->lineAt(lineStart);
+  return line ? *line + lineBase_ : 0;
 }
 
 std::unique_ptr<FileScan> FileScan::overStream(std::unique_ptr<ArchiveStreamSource> stream,
@@ -101,7 +121,11 @@ std::unique_ptr<FileScan> FileScan::overStream(std::unique_ptr<ArchiveStreamSour
 std::unique_ptr<ArchiveStreamSource> FileScan::releaseStream() {
   if (stream_ == nullptr) return nullptr;
   stream_ = nullptr;
-  return std::unique_ptr<ArchiveStreamSource>(static_cast<ArchiveStreamSource*>(source_.release()));
+  std::unique_ptr<ByteSource> source =
+      numbering_ != nullptr ? static_cast<LineNumbering*>(source_.get())->releaseInner() : std::move(source_);
+  numbering_ = nullptr;
+  source_.reset();
+  return std::unique_ptr<ArchiveStreamSource>(static_cast<ArchiveStreamSource*>(source.release()));
 }
 
 ScanOutcome FileScan::fail(std::u16string_view reason) {
@@ -357,6 +381,7 @@ std::optional<ScanOutcome> FileScan::storeFoundHit(ScanContext& context, std::ui
   hit.begin = begin;
   hit.end = end;
   hit.lineStart = *lineStart;
+  hit.line = lineNumberOf(*lineStart);
   hit.recordStart = hitRecordStart_;
   hit.exact = true;
   hit.time = hitTime_;

@@ -23,6 +23,7 @@
 #include "search/filescan/FieldParsePlans.h"
 #include "search/filescan/FileScanSlices.h"
 #include "search/filescan/LineMasks.h"
+#include "search/filescan/LineNumbering.h"
 #include "search/linefinder/LineFinder.h"
 #include "search/predicates/CompiledPredicate.h"
 #include "search/prefilter/NeedleLookahead.h"
@@ -80,6 +81,16 @@ class FileScan final : public Scan {
 
  private:
   friend class FileScanSlices;
+
+  // The scan's source, numbering its lines unless it is an open document's (see LineNumbering).
+  static std::unique_ptr<ByteSource> numberedSource(std::unique_ptr<ByteSource> source,
+                                                    const TextEncoding& encoding,
+                                                    const std::shared_ptr<const DocumentLiveState>& docState,
+                                                    const SharedSparseTimeIndex& timeIndex);
+  // The source as it was given, for readers beside the scan's own.
+  ByteSource& plainSource();
+  // The number of the line at `lineStart`; 0 when the scan does not know it.
+  std::uint64_t lineNumberOf(std::uint64_t lineStart);
 
   struct LineResult {
     ScanOutcome outcome = ScanOutcome::more;
@@ -182,7 +193,9 @@ class FileScan final : public Scan {
   bool headFieldsOnly();
 
   std::unique_ptr<ByteSource> source_;
-  ArchiveStreamSource* stream_ = nullptr;  // source_ itself when it is still being decoded
+  ArchiveStreamSource* stream_ = nullptr;  // the source given, when it is still being decoded
+  LineNumbering* numbering_ = nullptr;     // source_ itself when it numbers the lines
+  std::uint64_t lineBase_ = 0;             // the lines before where the numbering starts
   BlockCache cache_;
   LineScanner scanner_;
   std::shared_ptr<const FormatContext> format_;

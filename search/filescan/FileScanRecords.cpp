@@ -220,6 +220,7 @@ void FileScan::storeHit(ScanContext& context, const LineView& line, bool exact, 
   Stored hit;
   hit.source = ledgerIndex_;
   hit.lineStart = line.start;
+  hit.line = lineNumberOf(line.start);
   hit.recordStart = recordStart_;
   hit.time = recordTime();
   hit.exact = exact;

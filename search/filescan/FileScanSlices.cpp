@@ -24,7 +24,8 @@ bool holdsLineEnd(std::u16string_view text) {
 
 struct FileScanSlices::Lane : ScanLane {
   Slice slice;
-  bool scanned = false;  // under the driver's mutex
+  bool scanned = false;                // under the driver's mutex
+  std::optional<std::uint64_t> lines;  // the slice's line ends, once it was scanned to its end
 };
 
 unsigned FileScanSlices::availableThreads() {
@@ -33,7 +34,8 @@ unsigned FileScanSlices::availableThreads() {
 
 std::unique_ptr<FileScanSlices> FileScanSlices::over(FileScan& owner, const ScanContext& context,
                                                      unsigned threads, std::uint64_t sliceBytes) {
-  if (threads < 2 || sliceBytes == 0 || owner.sliced_ || owner.stream_ || !owner.source_->readsConcurrently())
+  if (threads < 2 || sliceBytes == 0 || owner.sliced_ || owner.stream_ ||
+      !owner.plainSource().readsConcurrently())
     return nullptr;
   // Lines are found by their byte terminators, and each line must be its own record unless the find path
   // reads back over earlier lines for a record's start itself.
@@ -164,7 +166,7 @@ Result<std::uint64_t> FileScanSlices::lineStartFrom(std::uint64_t from) {
   bool afterCR = false;
   for (std::uint64_t at = from; at < end;) {
     probe_.resize(std::min(kProbeBytes, end - at));
-    auto got = owner_.source_->readAt(at, probe_);
+    auto got = owner_.plainSource().readAt(at, probe_);
     if (!got) return got.error();
     if (*got == 0) return makeError(ErrorKind::FileChanged, "FileScanSlices: short read");
     if (afterCR) return probe_[0] == '\n' ? at + 1 : at;
@@ -181,7 +183,7 @@ Result<std::uint64_t> FileScanSlices::lineStartFrom(std::uint64_t from) {
 }
 
 std::unique_ptr<FileScan> FileScanSlices::sliceScan(const Slice& slice) const {
-  auto scan = std::make_unique<FileScan>(std::make_unique<BorrowedSource>(*owner_.source_),
+  auto scan = std::make_unique<FileScan>(std::make_unique<BorrowedSource>(owner_.plainSource()),
                                          owner_.scanner_.encoding(), slice.end, owner_.lineLimit_,
                                          owner_.format_, owner_.docState_, owner_.formatGenerationAtStart_,
                                          owner_.ledgerIndex_, owner_.name_);
@@ -189,6 +191,8 @@ std::unique_ptr<FileScan> FileScanSlices::sliceScan(const Slice& slice) const {
   scan->position_ = slice.begin;
   scan->reloadsAtStart_ = owner_.reloadsAtStart_;
   scan->sourceBits_ = owner_.sourceBits_;
+  // A slice numbers its own lines from its start; the lines before it are added when it is merged.
+  if (scan->numbering_ != nullptr) scan->numbering_->startAt(slice.begin);
   return scan;
 }
 
@@ -202,6 +206,9 @@ void FileScanSlices::scanSlice(Lane& lane, const Slice& slice) const {
       outcome = scan->step(lane.context);
     } while (outcome == ScanOutcome::more && !lane.context.stopRequested() && !abandon_.load());
     lane.outcome = outcome;
+    lane.lines.reset();
+    if (outcome == ScanOutcome::done && scan->numbering_ != nullptr)
+      lane.lines = scan->numbering_->linesBefore(slice.end);
   } catch (...) {
     // Not merged: the job's thread scans the slice again and meets the failure itself.
   }
@@ -209,9 +216,18 @@ void FileScanSlices::scanSlice(Lane& lane, const Slice& slice) const {
 
 bool FileScanSlices::merge(Lane& lane, ScanContext& context) {
   if (!lane.clean()) return false;
-  lane.mergeInto(context);
+  lane.mergeInto(context, -1, linesBefore_);
   next_ = lane.slice.end;
+  countSliceLines(lane.lines);
   return true;
+}
+
+void FileScanSlices::countSliceLines(std::optional<std::uint64_t> lines) {
+  // A slice whose lines were not counted leaves the slices after it without numbers.
+  if (linesBefore_ && lines)
+    *linesBefore_ += *lines;
+  else
+    linesBefore_.reset();
 }
 
 ScanOutcome FileScanSlices::step(ScanContext& context) {
@@ -219,6 +235,8 @@ ScanOutcome FileScanSlices::step(ScanContext& context) {
   if (again_) {
     const ScanOutcome outcome = again_->step(context);
     if (outcome == ScanOutcome::done) {
+      countSliceLines(again_->numbering_ != nullptr ? again_->numbering_->linesBefore(againSlice_.end)
+                                                    : std::nullopt);
       again_.reset();
       next_ = againSlice_.end;
       handedOut_ = next_;
@@ -236,6 +254,8 @@ ScanOutcome FileScanSlices::step(ScanContext& context) {
     // thread fails.
     again_ = sliceScan({next_, end});
     againSlice_ = {next_, end};
+    again_->lineBase_ = linesBefore_.value_or(0);
+    if (!linesBefore_) again_->numbering_ = nullptr;
     return step(context);
   }
   const std::size_t round = std::max<std::size_t>(workers_.size(), 1);
@@ -249,6 +269,8 @@ ScanOutcome FileScanSlices::step(ScanContext& context) {
       if (!context.stopRequested()) {
         again_ = sliceScan(lane->slice);
         againSlice_ = lane->slice;
+        again_->lineBase_ = linesBefore_.value_or(0);
+        if (!linesBefore_) again_->numbering_ = nullptr;
       }
       break;
     }

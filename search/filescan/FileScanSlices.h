@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -63,13 +64,16 @@ class FileScanSlices {
   void abandonInFlight();
   // Adds a slice a lane scanned to the job's context; false when it must be scanned again.
   bool merge(Lane& lane, ScanContext& context);
+  // Adds a merged slice's line ends to those before the next slice.
+  void countSliceLines(std::optional<std::uint64_t> lines);
 
   FileScan& owner_;
   std::vector<std::unique_ptr<Lane>> lanes_;
   std::uint64_t sliceBytes_ = kDefaultSliceBytes;
-  std::uint64_t next_ = 0;           // where the next slice to merge begins: a line start
-  std::uint64_t handedOut_ = 0;      // where the next slice to hand out begins
-  std::unique_ptr<FileScan> again_;  // a slice scanned again in the job's context
+  std::uint64_t next_ = 0;                        // where the next slice to merge begins: a line start
+  std::uint64_t handedOut_ = 0;                   // where the next slice to hand out begins
+  std::optional<std::uint64_t> linesBefore_ = 0;  // the line ends before next_; none when not counted
+  std::unique_ptr<FileScan> again_;               // a slice scanned again in the job's context
   Slice againSlice_;
   std::vector<std::uint8_t> probe_;  // bytes read to find line starts
   std::vector<Lane*> free_;

@@ -37,13 +37,14 @@ bool ScanLane::clean() const {
          context.counters[Counter::linesOverRegexLimit] == 0;
 }
 
-void ScanLane::mergeInto(ScanContext& job, std::int32_t source) const {
+void ScanLane::mergeInto(ScanContext& job, std::int32_t source, std::optional<std::uint64_t> lineBase) const {
   for (std::size_t i = 0; i < kCounterCount; ++i) job.counters.values[i] += context.counters.values[i];
   if (context.regexLimit.tested > 0) job.regexLimit.noteTested(context.regexLimit.tested);
   for (Stored hit : context.batch) {
     if (!job.takeResultSlot()) continue;
     if (hit.textId >= 0) hit.textId = job.sourceTable->addText(context.sourceTable->text(hit.textId));
     if (source >= 0) hit.source = source;
+    if (hit.line != 0) hit.line = lineBase ? hit.line + *lineBase : 0;
     job.batch.push_back(hit);
   }
   // The part ran out of the slots left when it began: so did the job.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "search/scan/Scan.h"
@@ -30,8 +31,9 @@ struct ScanLane {
   // one-thread scan gives. Otherwise the job's thread scans the part again.
   bool clean() const;
   // Adds the part's counters, tally, hits (their excerpts moved to the job's pool) and dropped flag. A part
-  // scanned before its source had an index gets `source` for its hits.
-  void mergeInto(ScanContext& job, std::int32_t source = -1) const;
+  // scanned before its source had an index gets `source` for its hits; one that numbered its lines from
+  // its own start adds `lineBase` to their numbers (none: the lines before it are not known).
+  void mergeInto(ScanContext& job, std::int32_t source = -1, std::optional<std::uint64_t> lineBase = 0) const;
 };
 
 // Another reader of a source that may be read from several threads at once.

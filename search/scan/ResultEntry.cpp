@@ -18,6 +18,7 @@ ResultEntry ResultEntry::of(const scan::Stored& hit, std::uint64_t index) {
   entry.begin = hit.begin;
   entry.end = hit.end;
   entry.lineStart = hit.lineStart;
+  entry.line = hit.line;
   entry.recordStart = hit.recordStart;
   entry.exact = hit.exact;
   entry.eventId = hit.eventId;

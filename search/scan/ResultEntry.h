@@ -17,6 +17,7 @@ struct ResultEntry {
   std::uint64_t begin = 0;
   std::uint64_t end = 0;
   std::uint64_t lineStart = 0;
+  std::uint64_t line = 0;  // from 1; 0 when the search did not number its source's lines
   std::uint64_t recordStart = 0;
   bool exact = true;
   std::uint64_t eventId = 0;

@@ -92,6 +92,8 @@ void Storage::setSizeReached(std::int32_t source, std::uint64_t size) {
   const auto index = static_cast<std::size_t>(source);
   if (sizeReached_.size() <= index) sizeReached_.resize(index + 1);
   sizeReached_[index] = size;
+  // What was decoded of a stream is what was searched: its hits and their evidence reach that far.
+  if (index < sources_.size() && sources_[index].size < size) sources_[index].size = size;
 }
 
 std::uint64_t Storage::sizeReached(std::int32_t source) const {

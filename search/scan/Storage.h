@@ -33,7 +33,8 @@ class Storage {
   std::vector<std::u16string> keys(std::int32_t index) const;  // empty for an unknown index
   std::size_t keyCount() const;
 
-  // How far a source read while it is still being decoded has come; a row is made when needed.
+  // How far a source read while it is still being decoded has come; a row is made when needed. The
+  // source's record then counts those bytes as searched.
   void setSizeReached(std::int32_t source, std::uint64_t size);
   std::uint64_t sizeReached(std::int32_t source) const;  // 0 for an unknown source
 

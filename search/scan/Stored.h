@@ -1,6 +1,7 @@
 #pragma once
-// One stored hit of a search: where its match lies in its source, by byte offsets only (no line
-// number), with its excerpt's index in the session's text pool and its record's time.
+// One stored hit of a search: where its match lies in its source, by byte offsets and, where the scan
+// counted the source's lines, its line's number, with its excerpt's index in the session's text pool and
+// its record's time.
 
 #include <cstdint>
 #include <type_traits>
@@ -16,6 +17,7 @@ struct Stored {
   std::uint64_t begin = 0;  // the match when `exact`, else the line's content
   std::uint64_t end = 0;
   std::uint64_t lineStart = 0;
+  std::uint64_t line = 0;  // the number from 1 of the line at lineStart; 0 when not known
   std::uint64_t recordStart = 0;
   std::uint64_t eventId = 0;
   std::uint64_t eventSeq = 0;

@@ -1,10 +1,7 @@
 // Files a search reads outside any tab take the format the user's choices give them, as their tab would:
 // a folder's ".varnek" rules apply to its files and to the entries of its archives alike.
 
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -14,13 +11,14 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/FolderSearchKeys.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "core/text/Utf.h"
 #include "search/service/SearchService.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -39,21 +37,8 @@ TEST(FrameFolderFormatsTest, AFolderSearchReadsFilesAndEntriesWithTheFoldersRule
   test::writeArchive(logs + "/bundle.zip", test::Format::Zip, test::Filter::None,
                      {{"inner.log", "the needle in the zip\n"}});
 
-  // Ctrl+Alt+F, the query, "Folder contents" and the folder, as the user gives them.
-  QTest::keyClick(frame.get(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
-  CAdvancedSearchView* view = frame->searches().advancedSearchView();
-  ASSERT_NE(view, nullptr);
-  view->queryBox()->setFocus();
-  QTest::keyClicks(view->queryBox(), QStringLiteral("needle"));
-  QComboBox* scope = view->scopeList();
-  scope->setFocus();
-  while (scope->currentIndex() < 3) QTest::keyClick(scope, Qt::Key_Down);
-  view->folderBox()->setFocus();
-  view->folderBox()->selectAll();
-  QTest::keyClicks(view->folderBox(), QString::fromStdString(logs));
-  QTest::keyClick(view->folderBox(), Qt::Key_Return);
-  const std::uint64_t id = view->lastSession();
-  ASSERT_NE(id, 0u) << view->stateLabel()->text().toStdString();
+  const std::uint64_t id = test::typeFolderSearch(*frame, "needle", logs);
+  ASSERT_NE(id, 0u) << frame->searches().advancedSearchView()->stateLabel()->text().toStdString();
 
   SearchService& searches = frame->workspace()->searchService();
   std::shared_ptr<SearchSession> session;

@@ -28,6 +28,7 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/forensic/ForensicSaveDlg.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/FolderSearchKeys.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
@@ -85,20 +86,7 @@ class FrameSearchResultsCommandsTest : public ::testing::Test {
   // Ctrl+Alt+F, the query, "Folder contents", the folder and Enter, as the user runs a folder search;
   // then waits until its rows are in the list.
   std::uint64_t searchFolder(const char* query) {
-    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame.get(),
-                    Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
-    CAdvancedSearchView* view = frame->searches().advancedSearchView();
-    view->queryBox()->setFocus();
-    view->queryBox()->selectAll();
-    QTest::keyClicks(view->queryBox(), QString::fromUtf8(query));
-    QComboBox* scope = view->scopeList();
-    scope->setFocus();
-    while (scope->currentIndex() < 3) QTest::keyClick(scope, Qt::Key_Down);
-    view->folderBox()->setFocus();
-    view->folderBox()->selectAll();
-    QTest::keyClicks(view->folderBox(), QString::fromStdString(logs));
-    QTest::keyClick(view->folderBox(), Qt::Key_Return);
-    const std::uint64_t session = view->lastSession();
+    const std::uint64_t session = test::typeFolderSearch(*frame, query, logs);
     EXPECT_NE(session, 0u);
     waitForRows(session);
     return session;
@@ -243,7 +231,7 @@ TEST_F(FrameSearchResultsCommandsTest, ExportWritesAllOrTheSelectedRowsInTheBack
   ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
   const std::string path = logs + "/app.log";
   EXPECT_EQ(readAll(target),
-            "Source\tLine\tTime\tMatch\tPath\tOffset\r\napp.log\t\t\tthe needle two\t" + path + "\t32\r\n");
+            "Source\tLine\tTime\tMatch\tPath\tOffset\r\napp.log\t4\t\tthe needle two\t" + path + "\t32\r\n");
   EXPECT_EQ(toUtf8(frame->status().statusText()), "Exported 1 results to " + target);
   EXPECT_FALSE(frame->status().statusIsProblem());
 

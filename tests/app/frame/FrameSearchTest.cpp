@@ -23,6 +23,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsModel.h"
@@ -39,7 +40,6 @@
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/base/ElidedLabel.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "ui/toolpanel/ToolPanelButton.h"
@@ -231,9 +231,9 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
 }
 
 // "File names in a folder": the window's file-name search lists the files whose names match.
-// A folder search reads its files from the disk; a file of it that is open in a tab has its hits'
-// line numbers from the tab, and a file that is not open has none.
-TEST_F(FrameSearchTest, AFolderSearchNumbersTheLinesOfTheFilesOpenInTabs) {
+// A folder search reads its files from the disk and numbers their lines as it reads: a file open in a tab
+// and one that is not both show their hits' lines.
+TEST_F(FrameSearchTest, AFolderSearchNumbersTheLinesOfOpenAndClosedFiles) {
   const std::string logs = makeLogs();
   const std::string other = logs + "/other.log";
   test::writeFile(other, "one\ntwo\nthree needle\n");
@@ -257,7 +257,7 @@ TEST_F(FrameSearchTest, AFolderSearchNumbersTheLinesOfTheFilesOpenInTabs) {
     return row < 0 ? QStringLiteral("(no row)") : model.data(model.index(row, 1), Qt::DisplayRole).toString();
   };
   EXPECT_EQ(lineOf(u"plain.log"), QStringLiteral("2"));
-  EXPECT_EQ(lineOf(u"other.log"), QString());
+  EXPECT_EQ(lineOf(u"other.log"), QStringLiteral("3"));
 }
 
 TEST_F(FrameSearchTest, AFileNameSearchOfAFolderListsTheFilesWhoseNamesMatch) {

@@ -139,7 +139,7 @@ void expectSameRun(const SliceRun& one, const SliceRun& many, const std::string&
     const Stored& a = one.stored[i];
     const Stored& b = many.stored[i];
     EXPECT_TRUE(a.source == b.source && a.begin == b.begin && a.end == b.end && a.lineStart == b.lineStart &&
-                a.recordStart == b.recordStart && a.exact == b.exact && a.time == b.time)
+                a.line == b.line && a.recordStart == b.recordStart && a.exact == b.exact && a.time == b.time)
         << label << " hit " << i;
     EXPECT_EQ(one.excerpts[i], many.excerpts[i]) << label << " hit " << i;
   }
@@ -155,6 +155,14 @@ std::string manyLines(std::size_t bytes, unsigned seed, const char* end = "\n") 
     log += random() % 5 == 0 ? "\r\n" : end;
   }
   return log;
+}
+
+// The number of the line at `at`: LF, CR LF and a lone CR each end one.
+std::uint64_t lineNumberAt(const std::string& bytes, std::uint64_t at) {
+  std::uint64_t line = 1;
+  for (std::uint64_t i = 0; i < at; ++i)
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
+  return line;
 }
 
 TEST(FileScanSlicesTest, SlicesFindWhatOneThreadFinds) {
@@ -183,6 +191,10 @@ TEST(FileScanSlicesTest, SlicesFindWhatOneThreadFinds) {
     for (const Query& query : queries) {
       const SliceRun one = scanWith(files[f], query, 1, 0);
       ASSERT_EQ(one.outcome, ScanOutcome::done) << toUtf8(one.message);
+      // Each hit knows its line, on every path of the scan.
+      for (const Stored& hit : one.stored)
+        ASSERT_EQ(hit.line, lineNumberAt(files[f], hit.lineStart))
+            << "file " << f << " " << toUtf8(query.text);
       for (std::uint64_t sliceBytes : {150, 1'500}) {
         const std::string label = "file " + std::to_string(f) + " query " + toUtf8(query.text) +
                                   " slices of " + std::to_string(sliceBytes);

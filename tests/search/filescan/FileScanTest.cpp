@@ -204,7 +204,8 @@ TEST(FileScanTest, ExactHitsCarryByteOffsetsAndExcerpts) {
 }
 
 TEST(FileScanTest, Utf16FilesAreSearchedAfterTheirByteOrderMark) {
-  const std::u16string text = u"first\r\nsecond timeout\nthird";
+  // U+0A0A holds two LF bytes that are no line end.
+  const std::u16string text = u"first\u0a0a\r\nsecond timeout\nthird";
   std::string bytes = "\xff\xfe";
   for (char16_t c : text) {
     bytes += static_cast<char>(c & 0xff);
@@ -217,9 +218,10 @@ TEST(FileScanTest, Utf16FilesAreSearchedAfterTheirByteOrderMark) {
     auto scan = scanOverBytes(bytes, utf16);
     const FileScanRun run = runFileScan(*scan, context);
     ASSERT_EQ(run.stored.size(), 1u);
-    EXPECT_EQ(run.stored[0].lineStart, 2u + 7 * 2);
-    EXPECT_EQ(run.stored[0].begin, 2u + 14 * 2);
-    EXPECT_EQ(run.stored[0].end, 2u + 21 * 2);
+    EXPECT_EQ(run.stored[0].lineStart, 2u + 8 * 2);
+    EXPECT_EQ(run.stored[0].line, 2u);
+    EXPECT_EQ(run.stored[0].begin, 2u + 15 * 2);
+    EXPECT_EQ(run.stored[0].end, 2u + 22 * 2);
     EXPECT_EQ(run.excerpts[0], u"second timeout");
     // The find path seeks the literal in the raw bytes and tests no lines.
     if (way != QueryWay::simple) {

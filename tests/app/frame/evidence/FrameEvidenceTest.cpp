@@ -29,6 +29,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/SaveAsEvidenceClick.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/frame/support/TabMenuChoice.h"
 #include "app/incidents/CIncidentsView.h"
@@ -136,21 +137,6 @@ class FrameEvidenceTest : public ::testing::Test {
       return summary && summary->state != SessionState::running;
     }));
     return started.session;
-  }
-
-  // Search Results' header button Save as Evidence on the search it shows, the dialog confirmed as it is.
-  void saveShownSearchFromTheHeader() {
-    frame->bottomPanel().toolPanel()->refreshActiveView();
-    QWidget* save =
-        test::headerButtonOf(*frame->bottomPanel().toolPanel(), CSearchResultsView::kActionSaveAsEvidence);
-    ASSERT_NE(save, nullptr);
-    test::ModalAnswers answers({[](QWidget& dialog) {
-      auto* note = dialog.findChild<QLineEdit*>(QStringLiteral("note"));
-      ASSERT_NE(note, nullptr);
-      QTest::keyClick(note, Qt::Key_Return);
-    }});
-    QTest::mouseClick(save, Qt::LeftButton);
-    EXPECT_EQ(answers.unanswered(), 0u);
   }
 
   // The Save as Evidence dialog's answer: save the whole file.
@@ -302,7 +288,7 @@ TEST_F(FrameEvidenceTest, AnEmptySearchsCaptureJobSaysNothingWasFoundAndCountsIt
   frame->searches().showSearchSession(session);
   CSearchResultsView* results = frame->searches().searchResultsView();
   ASSERT_TRUE(test::waitForQtCondition([&] { return !results->loading(); }));
-  saveShownSearchFromTheHeader();
+  test::saveShownSearchAsEvidence(*frame);
   (void)savedPackage();
   ASSERT_TRUE(test::waitForQtCondition([&] { return evidenceJob() != nullptr; }));
   const Job& job = *evidenceJob();
@@ -339,7 +325,7 @@ TEST_F(FrameEvidenceTest, AFolderSearchsFileIsKeptWithTheEncodingOfNewFiles) {
     return summary && summary->state != SessionState::running && results->loadedCount() == 1 &&
            !results->loading();
   }));
-  saveShownSearchFromTheHeader();
+  test::saveShownSearchAsEvidence(*frame);
   const std::string members = unzipped(savedPackage());
   EXPECT_NE(members.find("ra\xC4\x8Dun not sent"), std::string::npos) << members;
 }

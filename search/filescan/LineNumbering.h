@@ -1,0 +1,70 @@
+#pragma once
+// The byte source of a file scan that numbers its lines as it goes: every byte read through it is
+// counted for line ends once, in order from where the numbering starts, so that a hit learns its line
+// number without the file being read again. A read that leaves bytes out (a finder jumping ahead, bytes
+// the source hands out held) has them counted first, reading forward, which a stream still decoding can
+// serve. A position behind the counted bytes is counted from the last mark before it.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "sources/file/ByteSource.h"
+#include "sources/lines/LineBreaks.h"
+
+namespace qv::scan {
+
+class LineNumbering final : public ByteSource {
+ public:
+  LineNumbering(std::unique_ptr<ByteSource> inner, linebreaks::UnitOrder order);
+
+  // Numbers the lines from `start` on (a line start) as lines 1, 2 and on.
+  void startAt(std::uint64_t start);
+
+  Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
+  bool readsConcurrently() const override { return false; }
+  std::span<const std::uint8_t> heldBytes(std::uint64_t offset, std::uint64_t length) const override {
+    return inner_->heldBytes(offset, length);
+  }
+
+  // The number of the line that starts at `lineStart`; none when it cannot be counted (a read failed, or
+  // the position lies before the marks kept).
+  std::optional<std::uint64_t> lineAt(std::uint64_t lineStart);
+  // The lines ended before `end`.
+  std::optional<std::uint64_t> linesBefore(std::uint64_t end);
+
+  ByteSource& inner() { return *inner_; }
+  std::unique_ptr<ByteSource> releaseInner() { return std::move(inner_); }
+
+ private:
+  static constexpr std::uint64_t kMarkBytes = 65'536;
+  static constexpr std::size_t kMaxMarks = 16'384;  // 1 GiB behind the counted end
+
+  struct Mark {
+    std::uint64_t offset = 0;
+    std::uint64_t lines = 0;
+    bool lastWasCR = false;
+  };
+
+  // Counts the bytes of [offset, offset + bytes.size()) that lie beyond the counted end.
+  void count(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  // Reads on from the counted end to `end`; false on a failed read or an early end of the data.
+  bool countTo(std::uint64_t end);
+
+  std::unique_ptr<ByteSource> inner_;
+  linebreaks::UnitOrder order_;
+  std::size_t unit_ = 1;
+  std::uint64_t origin_ = 0;   // where the numbering starts; marks fall every kMarkBytes from it
+  std::uint64_t counted_ = 0;  // every byte before it is counted
+  std::uint64_t lines_ = 0;
+  bool lastWasCR_ = false;
+  bool broken_ = false;  // a read failed: no number is given any more
+  std::deque<Mark> marks_;
+  std::optional<Mark> asked_;  // where the last position behind the counted end was counted to
+  std::vector<std::uint8_t> scratch_;
+};
+
+}  // namespace qv::scan
