@@ -64,6 +64,9 @@ class FileScan final : public Scan {
 
   void setReloadsAtStart(std::uint64_t reloads) { reloadsAtStart_ = reloads; }
   void setSourceBits(std::uint32_t bits) { sourceBits_ = bits; }
+  // An open document whose decoding stopped for good before its end: the scan reads what was decoded
+  // and then ends as incomplete with the reason.
+  void setStopReason(std::u16string reason) { stopReason_ = std::move(reason); }
   // How many threads scan slices of a large file at once (0: as many as the process may run on, 1: one
   // thread) and how large a slice is; takes effect at the first step.
   void setSliceThreads(unsigned threads, std::uint64_t sliceBytes = FileScanSlices::kDefaultSliceBytes) {
@@ -80,6 +83,8 @@ class FileScan final : public Scan {
 
  private:
   friend class FileScanSlices;
+
+  ScanOutcome stepOnce(ScanContext& context);
 
   struct LineResult {
     ScanOutcome outcome = ScanOutcome::more;
@@ -192,6 +197,7 @@ class FileScan final : public Scan {
   std::uint64_t reloadsAtStart_ = 0;
   std::int32_t ledgerIndex_ = -1;
   std::u16string name_;
+  std::u16string stopReason_;
   std::uint64_t lineLimit_ = 0;
   std::uint64_t dataEnd_ = 0;
   std::uint64_t position_ = 0;
