@@ -104,6 +104,7 @@ TailViewTarget CMainFrame::currentDocument(std::uint32_t viewId) {
   target.lastStatusTime = session->lastEventTime();
   target.statusBanner =
       noticeText(session->liveStatus(), session->lastEvent(), session->lastEventTime(), preciseNow());
+  if (target.statusBanner.empty()) target.statusBanner = readStoppedText(session->readStopped());
   return target;
 }
 

@@ -41,6 +41,8 @@ class ILiveSourcesHost {
   // The Problems entries of a source and of the folder configurations the documents were read with.
   virtual void updateSourceProblems(const DocumentSession& session) = 0;
   virtual void clearSourceProblems(const std::u16string& path) = 0;
+  // The document's decoding stopped for good before its end: the job that opened it says so.
+  virtual void noteSourceStopped(const DocumentSession& session) = 0;
   virtual void updateLocalConfigProblems() = 0;
 
   // A watch of a series folder or of the background monitoring; true when it took the news.

@@ -67,7 +67,9 @@ void LiveSourcesComponent::applyDocumentChange(std::uint32_t documentId,
   session->takeReplacedFiles();
   host_.noteReplacements(documentId, session->liveState()->replacements.load(std::memory_order_acquire));
 
-  if (session->liveStatus() != before) {
+  // A stop may have come from any read of the source since the last change (a view's, a search's).
+  const bool stopToTell = tellStopOnce(documentId, *session);
+  if (session->liveStatus() != before || stopToTell) {
     host_.updateSourceProblems(*session);
     // The series' file went away: its tracker looks for the file that follows it now, not at its next
     // rescan.
@@ -150,6 +152,12 @@ std::optional<std::uint64_t> LiveSourcesComponent::watchOf(std::uint32_t documen
   return found->second;
 }
 
+bool LiveSourcesComponent::tellStopOnce(std::uint32_t documentId, const DocumentSession& session) {
+  if (session.readStopped() == ArchiveFailure::None || !stopsTold_.insert(documentId).second) return false;
+  host_.noteSourceStopped(session);
+  return true;
+}
+
 void LiveSourcesComponent::refreshSource(std::uint32_t documentId) {
   Workspace* workspace = host_.workspace();
   TailMonitor* monitor = host_.tailMonitor();
@@ -158,6 +166,7 @@ void LiveSourcesComponent::refreshSource(std::uint32_t documentId) {
   if (session == nullptr || documentWatches_.count(documentId) != 0) return;
   // An archive entry never changes on disk: it has problems to show, no file to watch.
   if (session->options().archiveMember) {
+    tellStopOnce(documentId, *session);
     host_.updateSourceProblems(*session);
     return;
   }
@@ -206,6 +215,7 @@ void LiveSourcesComponent::followWatchPath(std::uint32_t documentId) {
 void LiveSourcesComponent::sourceClosed(std::uint32_t documentId) {
   host_.releaseDocument(documentId);
   pendingReads_.erase(documentId);
+  stopsTold_.erase(documentId);
   // A monitored file whose tab closed goes on in the background.
   host_.scheduleMonitoringUpdate();
   const auto found = documentWatches_.find(documentId);

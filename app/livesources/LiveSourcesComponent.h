@@ -12,6 +12,10 @@
 
 #include "sources/file/FileIdentity.h"
 
+namespace qv {
+class DocumentSession;
+}
+
 namespace qv::app {
 
 class ILiveSourcesHost;
@@ -44,6 +48,8 @@ class LiveSourcesComponent {
   void forgetPendingRead(std::uint32_t documentId) { pendingReads_.erase(documentId); }
 
  private:
+  // Tells the job that opened the document of its stop, once; true when it did now.
+  bool tellStopOnce(std::uint32_t documentId, const DocumentSession& session);
   ILiveSourcesHost& host_;
   ISettingsSource& settings_;
   // Each open document's watch both ways, the path it was attached for and, when it moved, where it
@@ -53,6 +59,8 @@ class LiveSourcesComponent {
   std::map<std::uint32_t, std::u16string> watchedPaths_;
   std::map<std::uint32_t, std::u16string> watchTargets_;
   std::set<std::uint32_t> pendingReads_;
+  // The documents whose stop (decoding ended for good before the end) the Problems list was told of.
+  std::set<std::uint32_t> stopsTold_;
   std::set<std::uint64_t> visibleWatches_;
 };
 

@@ -9,6 +9,7 @@
 #include "app/problems/CProblemsView.h"
 #include "app/problems/IProblemsHost.h"
 #include "app/problems/ProblemKey.h"
+#include "app/series/TailNotice.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/folderconfig/LocalConfigStore.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr std::u16string_view kMissingProblem = u"missing";
 constexpr std::u16string_view kAccessProblem = u"access";
 constexpr std::u16string_view kOfflineProblem = u"offline";
+constexpr std::u16string_view kStoppedProblem = u"stopped";
 constexpr std::u16string_view kLocalConfigProblem = u"local-config";
 constexpr std::uint8_t kSourceProblemCategory = static_cast<std::uint8_t>(ProblemSource::Monitoring);
 constexpr std::uint16_t kCmdManageAlerts = 40131;
@@ -142,6 +144,15 @@ void ProblemsComponent::updateSourceProblems(const DocumentSession& session) {
     if (!current || current->key != *key) clearProblem(*key);
   }
   if (current) setProblem(std::move(*current));
+
+  // Decoding that stopped for good is not retried: the tab shows what came before the stop.
+  const std::u16string stopped = problemKey(kStoppedProblem, path);
+  if (const ArchiveFailure stop = session.readStopped(); stop != ArchiveFailure::None) {
+    setProblem(FrameProblem{stopped, readStoppedText(stop), path, kProblemWarning, kSourceProblemCategory,
+                            ProblemTarget{ProblemTargetKind::Reveal, path, {}}});
+  } else {
+    clearProblem(stopped);
+  }
 }
 
 void ProblemsComponent::updateLocalConfigProblems() {
@@ -180,6 +191,7 @@ void ProblemsComponent::clearSourceProblems(const std::u16string& path) {
   clearProblem(problemKey(kMissingProblem, path));
   clearProblem(problemKey(kAccessProblem, path));
   clearProblem(problemKey(kOfflineProblem, path));
+  clearProblem(problemKey(kStoppedProblem, path));
 }
 
 void ProblemsComponent::addProblemsView() {

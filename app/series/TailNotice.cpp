@@ -36,4 +36,9 @@ std::u16string noticeText(LiveStatus availability, SourceStatus lastEvent, std::
   }
 }
 
+std::u16string readStoppedText(ArchiveFailure stop) {
+  if (stop == ArchiveFailure::None) return {};
+  return u"Not read to its end: " + archiveErrorText(stop);
+}
+
 }  // namespace qv::app

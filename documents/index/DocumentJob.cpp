@@ -209,7 +209,10 @@ void DocumentJob::finishIdle(const Snapshot& snap) {
     if (current) {
       if (source_->isComplete()) {
         auto size = source_->size();
-        if (size && *size > snap.dataEnd) {
+        // A stop found by any read of the source is told once, so that the window says it.
+        const bool newStop = source_->readStopped() != ArchiveFailure::None && !stopTold_;
+        stopTold_ = stopTold_ || newStop;
+        if ((size && *size > snap.dataEnd) || newStop) {
           sendNotify(true);
         } else {
           source_->releaseStream();

@@ -164,6 +164,7 @@ class DocumentJob {
   std::chrono::steady_clock::time_point lastNotifyAt_{};
   // The last step was refused a reader of a compressed tab; it is read again shortly.
   bool waitingForReader_ = false;
+  bool stopTold_ = false;  // the source's stop (decoding ended for good) was told once
   // The left file being evaluated, taken from `leftFiles`, with its readers and its epoch.
   std::optional<LeftFile> leftFile_;
   std::unique_ptr<BlockCache> leftBlocks_;

@@ -151,6 +151,15 @@ void JobList::finish(std::uint64_t id, JobStatus status, std::u16string_view mes
   prune(time);
 }
 
+void JobList::reviseCompleted(std::uint64_t id, JobStatus status, std::u16string_view message) {
+  Job* job = find(id);
+  if (!job || job->status != JobStatus::Completed || !jobStatusFinished(status)) return;
+  job->status = status;
+  job->outcome = cutJobText(message, kJobOutcomeLimit);
+  ++revision_;
+  record(*job);
+}
+
 bool JobList::cancel(std::uint64_t id) {
   const Job* job = entryOf(id);
   if (!job || !job->active() || !job->cancel) return false;

@@ -65,6 +65,9 @@ class JobList {
   // Ends an active job with the status (completed for any value but 2 to 5) and the message; a job that
   // has ended already stays as it is.
   void finish(std::uint64_t id, JobStatus status, std::u16string_view message, std::int64_t time);
+  // A completed job whose outcome turned out not to hold (an open whose source proved cut later) takes
+  // the finished status and message; any other job stays as it is.
+  void reviseCompleted(std::uint64_t id, JobStatus status, std::u16string_view message);
   // Asks an active job's work to stop; false when there is no such job or it cannot be cancelled. The
   // job itself stays as it is until its work ends it.
   bool cancel(std::uint64_t id);

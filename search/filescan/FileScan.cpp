@@ -238,6 +238,13 @@ void FileScan::firstStep(ScanContext& context) {
 }
 
 ScanOutcome FileScan::step(ScanContext& context) {
+  const ScanOutcome outcome = stepOnce(context);
+  // All that could be read was searched, and the rest never will be: the source ends incomplete.
+  if (outcome == ScanOutcome::done && !stopReason_.empty()) return fail(u": " + stopReason_);
+  return outcome;
+}
+
+ScanOutcome FileScan::stepOnce(ScanContext& context) {
   if (auto ended = watchSource(context)) return *ended;
   if (!started_) {
     firstStep(context);

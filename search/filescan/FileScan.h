@@ -65,6 +65,9 @@ class FileScan final : public Scan {
 
   void setReloadsAtStart(std::uint64_t reloads) { reloadsAtStart_ = reloads; }
   void setSourceBits(std::uint32_t bits) { sourceBits_ = bits; }
+  // An open document whose decoding stopped for good before its end: the scan reads what was decoded
+  // and then ends as incomplete with the reason.
+  void setStopReason(std::u16string reason) { stopReason_ = std::move(reason); }
   // How many threads scan slices of a large file at once (0: as many as the process may run on, 1: one
   // thread) and how large a slice is; takes effect at the first step.
   void setSliceThreads(unsigned threads, std::uint64_t sliceBytes = FileScanSlices::kDefaultSliceBytes) {
@@ -91,6 +94,7 @@ class FileScan final : public Scan {
   ByteSource& plainSource();
   // The number of the line at `lineStart`; 0 when the scan does not know it.
   std::uint64_t lineNumberOf(std::uint64_t lineStart);
+  ScanOutcome stepOnce(ScanContext& context);
 
   struct LineResult {
     ScanOutcome outcome = ScanOutcome::more;
@@ -205,6 +209,7 @@ class FileScan final : public Scan {
   std::uint64_t reloadsAtStart_ = 0;
   std::int32_t ledgerIndex_ = -1;
   std::u16string name_;
+  std::u16string stopReason_;
   std::uint64_t lineLimit_ = 0;
   std::uint64_t dataEnd_ = 0;
   std::uint64_t position_ = 0;

@@ -31,6 +31,7 @@
 #include "search/service/DocumentSourceRecord.h"
 #include "search/service/ISearchWorkspace.h"
 #include "search/service/SearchService.h"
+#include "sources/archive/ArchiveFailure.h"
 
 namespace qv {
 namespace {
@@ -318,6 +319,8 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
         document->format(), live, live ? live->formatRevision.load() : 0, index, document->fileName(),
         document->timeIndex(), document->timeKey());
     fileScan->setSourceBits(mask);
+    if (const ArchiveFailure stop = document->readStopped(); stop != ArchiveFailure::None)
+      fileScan->setStopReason(archiveErrorText(stop));
     scopeBytes += document->size();
     job->scans.push_back(std::move(fileScan));
   }

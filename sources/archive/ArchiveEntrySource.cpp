@@ -22,6 +22,11 @@ void raise(std::atomic<std::uint64_t>& value, std::uint64_t to) {
   }
 }
 
+// The failures that come from the entry's bytes themselves: every pass stops at the same place.
+bool stopsForGood(ArchiveFailure failure) {
+  return failure == ArchiveFailure::Damaged || failure == ArchiveFailure::SafetyLimit;
+}
+
 Error unreadable() {
   return makeError(ErrorKind::InvalidData, "archive entry unreadable");
 }
@@ -70,7 +75,7 @@ Status ArchiveEntrySource::ensureStream() {
   if (shared_->closed.load()) return makeError(ErrorKind::Cancelled, "archive entry closed");
   {
     std::lock_guard state(shared_->stateMutex);
-    if (shared_->failure != ArchiveFailure::None) return unreadable();
+    if (shared_->failure != ArchiveFailure::None && !shared_->stopped) return unreadable();
   }
   ArchiveReadOptions options;
   options.entry = shared_->member.entry;
@@ -134,7 +139,14 @@ void ArchiveEntrySource::bookkeep(bool countRestarts) {
       shared_->completeSize = end;
       shared_->complete = true;
     }
-    if (lastingFailure(failure) && shared_->failure == ArchiveFailure::None) shared_->failure = failure;
+    if (lastingFailure(failure) && shared_->failure == ArchiveFailure::None) {
+      shared_->failure = failure;
+      if (stopsForGood(failure) && !shared_->complete) {
+        shared_->stopped = true;
+        shared_->complete = true;
+        shared_->completeSize = stream_->failedAt();
+      }
+    }
   }
   lastUse_.store(steadyNowNs());
   // A stream that failed is of no further use; dropping it frees its pool place, and the block's
@@ -143,14 +155,34 @@ void ArchiveEntrySource::bookkeep(bool countRestarts) {
 }
 
 Status ArchiveEntrySource::decodeForward(std::uint64_t target) {
+  if (const std::optional<std::uint64_t> end = stoppedEnd()) target = std::min(target, *end);
   auto reached = stream_->decodeTo(target);
   bookkeep();
   if (!reached) return reached.error();
   return ok();
 }
 
+std::optional<std::uint64_t> ArchiveEntrySource::stoppedEnd() const {
+  std::lock_guard state(shared_->stateMutex);
+  if (!shared_->stopped) return std::nullopt;
+  return shared_->completeSize;
+}
+
 Result<std::uint64_t> ArchiveEntrySource::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
   std::lock_guard lock(mutex_);
+  const bool stoppedBefore = stoppedEnd().has_value();
+  auto read = readOnce(offset, buffer);
+  // The read that met the stop is served as the ones after it are: up to where decoding stopped.
+  if (!read && !stoppedBefore && stoppedEnd()) return readOnce(offset, buffer);
+  return read;
+}
+
+Result<std::uint64_t> ArchiveEntrySource::readOnce(std::uint64_t offset, std::span<std::uint8_t> buffer) {
+  // Past where decoding stopped there is nothing; before it, a new pass serves the bytes again.
+  if (const std::optional<std::uint64_t> end = stoppedEnd()) {
+    if (offset >= *end) return std::uint64_t{0};
+    buffer = buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), *end - offset)));
+  }
   if (auto ready = ensureStream(); !ready) return ready.error();
   if (decodeLimit_ == 0 || buffer.empty()) {
     auto read = stream_->readAt(offset, buffer);
@@ -227,7 +259,8 @@ Result<std::uint64_t> ArchiveEntrySource::advance(std::uint64_t maxBytes) {
     if (auto ready = ensureStream(); !ready) return ready.error();
     auto [base, end] = stream_->decodedWindow();
     const std::uint64_t target = saturatingAdd<std::uint64_t>(end, maxBytes);
-    if (auto forward = decodeForward(target); !forward) return forward.error();
+    // A stop is the entry's end, not a failure of this step.
+    if (auto forward = decodeForward(target); !forward && !stoppedEnd()) return forward.error();
   }
   return size();
 }
@@ -240,6 +273,11 @@ void ArchiveEntrySource::releaseStream() {
 void ArchiveEntrySource::setDecodeLimit(std::uint64_t bytes) {
   std::lock_guard lock(mutex_);
   decodeLimit_ = bytes;
+}
+
+ArchiveFailure ArchiveEntrySource::readStopped() const {
+  std::lock_guard state(shared_->stateMutex);
+  return shared_->stopped ? shared_->failure : ArchiveFailure::None;
 }
 
 void ArchiveEntrySource::cancel() {

@@ -35,6 +35,9 @@ class ArchiveEntrySource : public FileSource {
     bool complete = false;
     std::uint64_t completeSize = 0;
     ArchiveFailure failure = ArchiveFailure::None;
+    // A damaged entry or one a safety limit stopped: its end is where decoding stopped, and what came
+    // before stays readable (a new pass fails at the same place).
+    bool stopped = false;
 
     std::atomic<std::uint64_t> decodedHigh{0};
     std::atomic<std::uint64_t> decodedTotal{0};
@@ -67,6 +70,7 @@ class ArchiveEntrySource : public FileSource {
   void releaseStream() override;
   void setDecodeLimit(std::uint64_t bytes) override;
   void cancel() override;
+  ArchiveFailure readStopped() const override;
 
   // Opens the stream and decodes the first byte, so that an unreadable entry never becomes a tab.
   // `failure` receives None, ReadersBusy for ShareBusy, Cancelled, or the block's failure.
@@ -85,9 +89,13 @@ class ArchiveEntrySource : public FileSource {
 
  private:
   Status ensureStream();
+  // Under `mutex_`.
+  Result<std::uint64_t> readOnce(std::uint64_t offset, std::span<std::uint8_t> buffer);
   // Folds what the stream did since the last look into the block.
   void bookkeep(bool countRestarts = true);
   Status decodeForward(std::uint64_t target);
+  // Where decoding stopped for good, when it did.
+  std::optional<std::uint64_t> stoppedEnd() const;
   // Under `mutex_`: drops the decoder and its place.
   void dropStream();
 

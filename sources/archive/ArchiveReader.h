@@ -55,6 +55,9 @@ class ArchiveReader {
   // the library's calls drop them, the gzip decoder's and the ZIP member inflater's do not. For a ZIP
   // this is known once the entry's header has been read.
   bool givesBytesBeforeFailure() { return gzip_ != nullptr || takesZipMember(); }
+  // A ZIP member inflated here pulls exactly its own compressed bytes: what is delivered after its
+  // header is what its decoding consumed, with none of the data before it.
+  bool countsMemberBytesExactly() { return takesZipMember(); }
   std::uint64_t fileSize() const { return fileSize_; }
   std::uint64_t bytesDelivered() const { return bytesDelivered_; }
   bool cancelled() const { return cancelled_; }

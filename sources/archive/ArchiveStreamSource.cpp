@@ -68,11 +68,13 @@ Result<std::unique_ptr<ArchiveStreamSource>> ArchiveStreamSource::open(std::u16s
 
 Status ArchiveStreamSource::fail(ArchiveFailure failure, const char* context, ErrorKind kind) {
   failure_ = failure;
+  failedAt_ = knownEnd_;
   return makeError(kind, context);
 }
 
 Status ArchiveStreamSource::failFromLibrary(const char* context) {
   failure_ = libraryFailure();
+  failedAt_ = knownEnd_;
   return makeError(archiveFailureErrorKind(failure_), context);
 }
 
@@ -176,7 +178,10 @@ void ArchiveStreamSource::decodeSteps(std::span<std::uint8_t> place, std::vector
     return;
   }
   std::uint64_t consumed = delivered;
-  if (isContainerKind(kind_)) consumed = consumed - deliveredAtEntryStart_ + kEntryStartAllowance;
+  if (isContainerKind(kind_)) {
+    consumed -= deliveredAtEntryStart_;
+    if (!reader_->countsMemberBytesExactly()) consumed += kEntryStartAllowance;
+  }
   consumed = std::max<std::uint64_t>(consumed, 1);
   for (auto left = static_cast<std::uint64_t>(got); left > 0;) {
     DecodedStep step;
@@ -303,6 +308,7 @@ Status ArchiveStreamSource::takeStep(std::unique_lock<std::mutex>& lock) {
   wakeHelper(false);
   if (step.failure != ArchiveFailure::None) {
     failure_ = step.failure;
+    failedAt_ = knownEnd_ - step.bytes;
     return step.error;
   }
   if (step.bytes == 0) atEnd_ = true;
@@ -413,6 +419,11 @@ bool ArchiveStreamSource::atEnd() const {
 ArchiveFailure ArchiveStreamSource::failure() const {
   std::lock_guard lock(mutex_);
   return failure_;
+}
+
+std::uint64_t ArchiveStreamSource::failedAt() const {
+  std::lock_guard lock(mutex_);
+  return failedAt_;
 }
 
 std::uint64_t ArchiveStreamSource::archiveBytesRead() const {

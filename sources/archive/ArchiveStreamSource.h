@@ -73,6 +73,9 @@ class ArchiveStreamSource : public ByteSource {
   std::pair<std::uint64_t, std::uint64_t> decodedWindow() const;
   bool atEnd() const;
   ArchiveFailure failure() const;
+  // The decoded bytes that came before the failing step: a new pass over the same archive serves them
+  // again before it fails at the same place.
+  std::uint64_t failedAt() const;
   std::uint64_t archiveBytesRead() const;
   std::uint64_t entryIndex() const;
 
@@ -157,6 +160,7 @@ class ArchiveStreamSource : public ByteSource {
   std::optional<std::uint64_t> lastRead_;
   bool atEnd_ = false;
   ArchiveFailure failure_ = ArchiveFailure::None;
+  std::uint64_t failedAt_ = 0;
   std::uint64_t decodedTotal_ = 0;
   std::uint64_t archiveBytesRead_ = 0;
   std::uint32_t restartCount_ = 0;

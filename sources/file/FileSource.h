@@ -12,6 +12,7 @@
 #include "core/base/Result.h"
 #include "core/files/FileIdentity.h"
 #include "core/system/UniqueHandle.h"
+#include "sources/archive/ArchiveFailure.h"
 #include "sources/file/ByteSource.h"
 
 namespace qv {
@@ -46,6 +47,9 @@ class FileSource : public ByteSource {
   virtual void releaseStream() {}
   virtual void setDecodeLimit(std::uint64_t /*bytes*/) {}
   virtual void cancel() {}
+  // Why decoding stopped for good before the end (the data is damaged or a safety limit stopped it):
+  // what was decoded before stays readable and is the source's whole size. None for a file.
+  virtual ArchiveFailure readStopped() const { return ArchiveFailure::None; }
 
   bool slowIo() const { return slowIo_; }
 

@@ -152,7 +152,10 @@ CTailView::Bound CTailView::currentDocument() {
   if (bound.target.view == nullptr) return bound;
   if (bound.target.view->documentId != documentId_ ||
       bound.target.document.generation != documentGeneration_) {
-    // The caches were computed from another document's data, or from the file before it rotated.
+    // The caches were computed from another document's data, or from the file before it rotated. The
+    // rows on screen go too: generations of two documents may be equal, and a tab shows its own lines
+    // or none while its first rows are read.
+    if (bound.target.view->documentId != documentId_) shownRows_.resetFrame(bound.target.document.generation);
     documentId_ = bound.target.view->documentId;
     documentGeneration_ = bound.target.document.generation;
     layouts_.clear();

@@ -17,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
@@ -457,6 +459,77 @@ TEST_F(FrameSearchTest, EscInTheResultsCancelsTheRunningSearchAndKeepsWhatItFoun
   if (summary->state != SessionState::cancelled) GTEST_SKIP() << "the search ended before Esc reached it";
   EXPECT_EQ(results->model().rowCount(), static_cast<int>(summary->stored));
   EXPECT_FALSE(frame->status().statusIsProblem());
+}
+
+}  // namespace
+}  // namespace qv::app
+
+namespace qv::app {
+namespace {
+
+// Bombs in a searched folder, one of them open in a tab: the search reads each up to the same safety
+// limit as the tab, keeps the hits before it and names every source it stopped, with the reason.
+TEST_F(FrameSearchTest, AFolderSearchStopsEachBombAtTheLimitAndSaysWhichItStopped) {
+  const std::string logs = folder.path("bombs");
+  std::filesystem::create_directories(logs);
+  // Text first, so that the search takes it for a log, then zeros beyond the expansion ratio; a hit at
+  // the very end would only be found by reading the whole bomb. Deflate gets little past the ratio even
+  // on zeros, so its text is one line again and again; the other formats would pass the ratio on that
+  // line alone, so theirs varies.
+  const std::string head = "2026-01-02 10:00:00 INFO needle at the start\n";
+  std::string same = head;
+  while (same.size() < (160u << 10)) same += "2026-01-02 10:00:01 INFO the same line once more\n";
+  const std::string zeros = std::string(48u << 20, '\0') + "\n" + head;
+  const std::string deflateBomb = same + zeros;
+  const std::string bomb = head + test::numberedLines(136u << 10) + "\n" + zeros;
+  const std::vector<std::string> names = {"a.log.xz", "b.log.gz", "c.log.zst", "d.log.bz2", "e.zip"};
+  test::writeCompressed(logs + "/a.log.xz", test::Filter::Xz, bomb);
+  test::writeCompressed(logs + "/b.log.gz", test::Filter::Gzip, deflateBomb);
+  test::writeCompressed(logs + "/c.log.zst", test::Filter::Zstd, bomb);
+  test::writeCompressed(logs + "/d.log.bz2", test::Filter::Bzip2, bomb);
+  test::writeArchive(logs + "/e.zip", test::Format::Zip, test::Filter::None, {{"app.log", deflateBomb}});
+  test::writeFile(logs + "/plain.log", head);
+
+  // The xz bomb is open in a tab, which stopped at the limit before the search began.
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(logs + "/a.log.xz"));
+  frame->openFiles(open);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const DocumentSession* tab = frame->workspace()->sessionByPath(open.paths.front());
+    return tab != nullptr && tab->readStopped() == ArchiveFailure::SafetyLimit;
+  }));
+
+  CAdvancedSearchView* view = openAdvancedSearch();
+  searchFolder(*view, "needle", logs);
+  const std::uint64_t session = view->lastSession();
+  ASSERT_NE(session, 0u);
+  waitForResults(session);
+  const auto summary = searches().summaryText(session);
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->state, SessionState::incomplete);
+  // The first hit of every bomb and the plain log's, none from past a limit (the last one of each).
+  EXPECT_EQ(summary->stored, names.size() + 1);
+  EXPECT_NE(view->stateLabel()->text().indexOf(
+                QString::fromStdU16String(archiveErrorText(ArchiveFailure::SafetyLimit))),
+            -1)
+      << view->stateLabel()->text().toStdString();
+
+  const std::shared_ptr<SearchSession> found = searches().findSession(session);
+  ASSERT_TRUE(found);
+  const std::vector<ScopeTarget> targets = found->ledger->targets();
+  std::vector<std::string> stopped;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const std::optional<SourceRecord> source = found->storage->source(static_cast<std::int32_t>(i));
+    ASSERT_TRUE(source);
+    if (targets[i].outcome != ScopeOutcome::incomplete) continue;
+    EXPECT_TRUE(targets[i].reason.ends_with(archiveErrorText(ArchiveFailure::SafetyLimit)))
+        << toUtf8(source->displayName) << ": " << toUtf8(targets[i].reason);
+    stopped.push_back(toUtf8(source->displayName));
+  }
+  std::sort(stopped.begin(), stopped.end());
+  EXPECT_EQ(stopped,
+            (std::vector<std::string>{"a.log.xz", "b.log.gz", "c.log.zst", "d.log.bz2", "e.zip :: app.log"}));
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ TEST(ArchiveEntrySourceTest, CompressedLogGrowsUntilItsEndIsDecoded) {
   EXPECT_EQ(source->shared()->streamOpens.load(), 1u);
 }
 
-// The header's size is a claim: a TAR header that claims 40 GB for 200 KB never makes the size 40 GB
-// nor final, reads stop at the real end, and the damage is then reported.
+// The header's size is a claim: a TAR header that claims 40 GB for 200 KB never makes the size 40 GB,
+// reads stop at the real end, the damage is then reported and the size is where decoding stopped.
 TEST(ArchiveEntrySourceTest, LyingHeaderSizeIsNeverTakenAsFinal) {
   test::TempFolder folder;
   const std::string content = test::numberedLines(200'000);
@@ -92,15 +92,17 @@ TEST(ArchiveEntrySourceTest, LyingHeaderSizeIsNeverTakenAsFinal) {
 
   std::vector<std::uint8_t> buffer(4096);
   auto beyond = source->readAt(content.size() + 10, buffer);
-  ASSERT_FALSE(beyond);  // the archive ends inside the claimed data: damaged, no bytes past the end
-  EXPECT_EQ(beyond.error().kind, ErrorKind::InvalidData);
+  ASSERT_TRUE(beyond);  // the archive ends inside the claimed data: damaged, no bytes past the end
+  EXPECT_EQ(*beyond, 0u);
   EXPECT_EQ(source->shared()->failure, ArchiveFailure::Damaged);
-  auto later = source->readAt(0, buffer);
-  ASSERT_FALSE(later);
-  EXPECT_STREQ(later.error().context, "archive entry unreadable");
-  EXPECT_FALSE(source->isComplete());
-  EXPECT_FALSE(source->size());
-  EXPECT_FALSE(source->advance(1 << 20));
+  EXPECT_EQ(source->readStopped(), ArchiveFailure::Damaged);
+  // The size is where decoding stopped, never the claim, and what came before it is read again.
+  EXPECT_TRUE(source->isComplete());
+  ASSERT_TRUE(source->size());
+  EXPECT_LE(*source->size(), content.size());
+  EXPECT_GT(*source->size(), 100u);
+  EXPECT_EQ(readSpan(*source, 0, 100), content.substr(0, 100));
+  EXPECT_EQ(*source->advance(1 << 20), *source->size());
 }
 
 // A few bytes under the same claim: the first decoding step already meets the end.
@@ -112,7 +114,8 @@ TEST(ArchiveEntrySourceTest, TinyEntryUnderAHugeClaimNeverBecomesATab) {
   ArchiveFailure failure = ArchiveFailure::None;
   EXPECT_FALSE(source->prepare(&failure));
   EXPECT_EQ(failure, ArchiveFailure::Damaged);
-  EXPECT_FALSE(source->size());
+  EXPECT_EQ(source->readStopped(), ArchiveFailure::Damaged);
+  EXPECT_EQ(source->size().valueOr(1), 0u);  // nothing came before the stop
 }
 
 TEST(ArchiveEntrySourceTest, ContainerSizeIsFinalOnlyAfterDecoding) {

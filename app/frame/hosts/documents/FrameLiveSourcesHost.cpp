@@ -12,7 +12,11 @@
 #include "app/series/SeriesFrameState.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
+#include "core/base/Format.h"
+#include "core/text/SizeText.h"
 #include "core/time/TimeValue.h"
+#include "documents/session/DocumentSession.h"
+#include "jobs/joblist/JobList.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
 
@@ -74,6 +78,19 @@ void FrameLiveSourcesHost::requestStatusStripRefresh() {
 
 void FrameLiveSourcesHost::updateSourceProblems(const DocumentSession& session) {
   frame_.problems().updateSourceProblems(session);
+}
+
+void FrameLiveSourcesHost::noteSourceStopped(const DocumentSession& session) {
+  // The open job finished when the first bytes were read; the newest one of this tab's source says how
+  // far the reading got.
+  JobList& jobs = frame_.jobList();
+  for (auto job = jobs.jobs().rbegin(); job != jobs.jobs().rend(); ++job) {
+    if (job->type != JobType::Archive || job->result.id != session.path()) continue;
+    jobs.reviseCompleted(job->id, JobStatus::Failed,
+                         format(u"opened, then stopped after {} decompressed: {}",
+                                formatByteSize(session.size()), archiveErrorText(session.readStopped())));
+    break;
+  }
 }
 
 void FrameLiveSourcesHost::clearSourceProblems(const std::u16string& path) {

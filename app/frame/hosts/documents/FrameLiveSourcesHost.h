@@ -23,6 +23,7 @@ class FrameLiveSourcesHost final : public ILiveSourcesHost {
   void updateStatusStrip() override;
   void requestStatusStripRefresh() override;
   void updateSourceProblems(const DocumentSession& session) override;
+  void noteSourceStopped(const DocumentSession& session) override;
   void clearSourceProblems(const std::u16string& path) override;
   void updateLocalConfigProblems() override;
   bool onSeriesFolderWatch(std::uint64_t watchKey) override;
