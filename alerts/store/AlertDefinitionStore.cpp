@@ -11,6 +11,7 @@
 #include "core/files/FileHelpers.h"
 #include "core/files/FolderListing.h"
 #include "core/json/JsonParser.h"
+#include "core/text/NumberText.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
 #include "search/definition/ConditionIds.h"
@@ -52,7 +53,14 @@ std::uint32_t claimedNumberOf(std::u16string_view text) {
 
 void AlertDefinitionStore::load() {
   entries_.clear();
+  highestGiven_ = 0;
   if (folder_.empty()) return;
+  if (auto highest = readFileBytes(joinPath(folder_, kHighestNumberFile), 64)) {
+    std::string_view text = *highest;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    const auto number = parseDecimalU64(utf8ToUtf16(text));
+    if (number && *number <= UINT32_MAX - 1) highestGiven_ = static_cast<std::uint32_t>(*number);
+  }
   auto listing = listDirectory(folder_, false);
   if (!listing) return;
   for (const FileEntry& file : *listing) {
@@ -126,11 +134,23 @@ std::optional<AlertDefinition> AlertDefinitionStore::findByNumber(std::uint32_t 
 }
 
 std::uint32_t AlertDefinitionStore::nextNumber() const {
-  std::uint32_t highest = 0;
+  std::uint32_t highest = highestGiven_;
   for (const auto& entry : entries_) {
     highest = std::max(highest, entry.loaded ? entry.definition.number : entry.claimedNumber);
   }
   return highest + 1;
+}
+
+Status AlertDefinitionStore::keepHighestNumber(std::u16string* message) {
+  const std::uint32_t highest = nextNumber() - 1;
+  if (highest <= highestGiven_) return ok();
+  const std::u16string marker = joinPath(folder_, kHighestNumberFile);
+  if (Status kept = writeFileAtomic(marker, std::to_string(highest) + "\n"); !kept) {
+    if (message != nullptr) *message = u"could not write " + marker + u": " + errorText(kept.error());
+    return kept.error();
+  }
+  highestGiven_ = highest;
+  return ok();
 }
 
 Status AlertDefinitionStore::writeFile(const AlertDefinition& definition, std::u16string* message) {

@@ -27,6 +27,9 @@ class AlertDefinitionStore {
   static constexpr std::size_t kMaxEntries = 500;
   static constexpr std::uint64_t kMaxFileBytes = 1'048'576;
   static constexpr std::u16string_view kFileSuffix = u".vnkalert.json";
+  // The highest number taken when an alert was last deleted, in decimal; not an alert file, so loading
+  // passes it by.
+  static constexpr std::u16string_view kHighestNumberFile = u".highest-number";
 
   // An empty folder means none: the store stays empty and refuses to write.
   explicit AlertDefinitionStore(std::u16string folder) : folder_(std::move(folder)) {}
@@ -40,7 +43,9 @@ class AlertDefinitionStore {
   std::vector<AlertDefinition> definitions() const;
   std::optional<AlertDefinition> find(std::u16string_view id) const;
   std::optional<AlertDefinition> findByNumber(std::uint32_t number) const;
-  // One more than every accepted number and every number claimed by a file that was not accepted.
+  // One more than every accepted number, every number claimed by a file that was not accepted, and every
+  // number this folder ever gave: an event or incident that names a deleted alert's number never reaches
+  // a newer alert.
   std::uint32_t nextNumber() const;
 
   // Writes the definition's file and takes it into the entries; on failure nothing changes and `message`
@@ -55,7 +60,8 @@ class AlertDefinitionStore {
   Result<AlertDefinition> update(AlertDefinition edited, std::u16string* message = nullptr);
   // Changes only the enabled flag: no check and no new version.
   Result<AlertDefinition> setEnabled(std::u16string_view id, bool enabled, std::u16string* message = nullptr);
-  // Deletes the alert's file; a file already gone counts as deleted.
+  // Deletes the alert's file, once the highest number taken is noted in the folder; a file already gone
+  // counts as deleted.
   Status remove(std::u16string_view id, std::u16string* message = nullptr);
   // Writes the old settings rules whose numbers are free as alert files; the number written.
   std::size_t migrateRules(const std::vector<AlertRule>& rules);
@@ -66,9 +72,12 @@ class AlertDefinitionStore {
   AlertDefinitionEntry readEntry(std::u16string path, std::u16string_view name) const;
   void sortEntries();
   std::u16string freshId() const;
+  // Notes the highest number taken in the folder before an alert's file goes.
+  Status keepHighestNumber(std::u16string* message);
 
   std::u16string folder_;
   std::vector<AlertDefinitionEntry> entries_;
+  std::uint32_t highestGiven_ = 0;
 };
 
 // "a" and 16 lower-case hexadecimal digits of 64 random bits.

@@ -90,6 +90,8 @@ Status AlertDefinitionStore::remove(std::u16string_view id, std::u16string* mess
     return e.loaded && e.definition.id == id;
   });
   if (entry == entries_.end()) return refuse(message, u"The alert no longer exists");
+  // While its file is there the alert's number is taken; once it goes, only the folder's note keeps it.
+  if (Status kept = keepHighestNumber(message); !kept) return kept;
   if (Status deleted = deleteFileChecked(entry->path); !deleted) {
     if (message != nullptr)
       *message = u"could not delete " + entry->path + u": " + errorText(deleted.error());

@@ -321,6 +321,14 @@ void AlertsComponent::takeLiveAlertMatches(std::uint32_t documentId) {
       alertEngine_->onLiveMatches(session->fileName(), std::move(matches), preciseNow(), isUserLooking()));
 }
 
+void AlertsComponent::recordRotations(const std::vector<PreviousGeneration>& generations) {
+  if (!alertHistory_) return;
+  // A file deleted and made again under its name lives on nowhere: there is nothing to find it by.
+  for (const PreviousGeneration& previous : generations)
+    if (!previous.renamedTo.empty())
+      alertHistory_->recordRotation({previous.identity, previous.path, previous.renamedTo, previous.time});
+}
+
 void AlertsComponent::showAlertEventRecord(const AlertEvent& event) {
   Workspace* workspace = host_.workspace();
   DocumentSession* session = workspace ? workspace->findEntryById(event.location.docId) : nullptr;

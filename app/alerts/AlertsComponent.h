@@ -30,6 +30,7 @@ class AlertHistory;
 class INotificationService;
 class LiveAlertScanner;
 struct NotificationRequest;
+struct PreviousGeneration;
 }  // namespace qv
 
 namespace qv::app {
@@ -104,6 +105,9 @@ class AlertsComponent {
   void applyDocumentLiveAlerts(std::uint32_t documentId);
   // The matches of a document's live alerts handed to the engine.
   void takeLiveAlertMatches(std::uint32_t documentId);
+  // A file a document followed away from at a rotation, kept in the history when it lives on under
+  // another name, so that its earlier alert events find it there.
+  void recordRotations(const std::vector<PreviousGeneration>& generations);
 
   // (AlertsTray.cpp) The notification-area icon's tooltip, picture and whether it is shown.
   void refreshTrayIcon();

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sources/file/FileIdentity.h"
+#include "sources/status/SourceStatus.h"
 
 namespace qv {
 class DocumentSession;
@@ -55,6 +57,8 @@ class ILiveSourcesHost {
   // The document's series: a same-name rotation seen (`replacements` counts them), a rescan once its
   // file went, its rotation history, the series it belongs to.
   virtual void noteReplacements(std::uint32_t documentId, std::uint64_t replacements) = 0;
+  // The files the document followed away from, for the alert history.
+  virtual void recordRotations(const std::vector<PreviousGeneration>& generations) = 0;
   virtual void requestSeriesScanOf(std::uint32_t documentId) = 0;
   virtual void requestRotationHistory(std::uint32_t documentId) = 0;
   virtual void followDocumentSeries(std::uint32_t documentId) = 0;

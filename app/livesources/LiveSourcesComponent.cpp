@@ -64,7 +64,7 @@ void LiveSourcesComponent::applyDocumentChange(std::uint32_t documentId,
   followWatchPath(documentId);
 
   // A new file under the same name (renamed away, or deleted and made again): the tab follows it.
-  session->takeReplacedFiles();
+  host_.recordRotations(session->takeReplacedFiles());
   host_.noteReplacements(documentId, session->liveState()->replacements.load(std::memory_order_acquire));
 
   // A stop may have come from any read of the source since the last change (a view's, a search's).

@@ -23,6 +23,7 @@ struct AlertMetricHit;
 struct IpcCommand;
 struct NamePattern;
 struct PathObservation;
+struct PreviousGeneration;
 }  // namespace qv
 
 namespace qv::app {
@@ -65,6 +66,8 @@ class IMonitoringHost {
   // taken, the lines their scanner went through, and forgotten with the document's pending reads.
   virtual void applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) = 0;
   virtual void takeLiveAlertMatches(std::uint32_t documentId) = 0;
+  // The files a background document followed away from at a rotation, for the alert history.
+  virtual void recordRotations(const std::vector<PreviousGeneration>& generations) = 0;
   virtual std::optional<std::uint64_t> linesEvaluated(std::uint32_t documentId) const = 0;
   virtual void forgetDocumentReads(std::uint32_t documentId) = 0;
   // The watch of a tab's document.

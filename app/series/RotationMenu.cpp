@@ -12,6 +12,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/series/GenerationFormat.h"
 #include "app/series/ISeriesHost.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
@@ -231,7 +232,7 @@ std::optional<std::uint32_t> SeriesComponent::openGenerationDocument(std::uint32
   options.paneGiven = leaf.found;
   options.startPaused = true;
   if (session->options().encoding != 0) options.encoding = session->options().encoding;
-  options.format = session->formatReference();
+  carryFormatOf(*session, options);
   auto opened = workspace()->openDocument(path, options);
   if (!opened) {
     setStatus(u"Cannot open " + std::u16string(fileNameOfPath(path)) + u": " + errorText(opened.error()),

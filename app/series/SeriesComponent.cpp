@@ -14,6 +14,7 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/series/GenerationFormat.h"
 #include "app/series/ISeriesHost.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
@@ -351,14 +352,7 @@ void SeriesComponent::applySeriesSwitch(const SeriesSwitch& next) {
   options.paneGiven = leaf.found;
   options.startPaused = !tabLiveNow;
   if (previous->options().encoding != 0) options.encoding = previous->options().encoding;
-  // The user's View As goes on as theirs; any other format only carries on while the new file's content
-  // tells nothing, and then reads as the previous file's.
-  const FormatSource formatSource = previous->detected().source;
-  if (formatSource == FormatSource::Session) {
-    options.format = previous->formatReference();
-  } else if (formatSource != FormatSource::Fallback) {
-    options.seriesFormat = previous->formatReference();
-  }
+  carryFormatOf(*previous, options);
   auto opened = workspace()->openDocument(next.toPath, options);
   if (!opened) {
     const Error& error = opened.error();

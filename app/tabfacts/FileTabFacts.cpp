@@ -13,6 +13,7 @@
 #include "formats/detection/ContentDetection.h"
 #include "formats/resolution/CustomProfiles.h"
 #include "formats/resolution/FormatChoice.h"
+#include "series/history/SeriesFolderScan.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/text/TextEncoding.h"
 #include "sources/watch/TailMonitor.h"
@@ -222,7 +223,10 @@ InspectorMonitorStatus inspectorMonitorOf(const TailWatchStatus& watch, bool off
 
 std::u16string fileTypeName(std::u16string_view path) {
   static std::map<std::u16string, std::u16string> cache;
-  const std::u16string_view name = fileNameOfPath(path);
+  std::u16string_view name = fileNameOfPath(path);
+  // A numbered generation of a rotated log (web.log.2) is of its log's type, not of its number's.
+  if (const std::optional<NumberedName> numbered = numberedSuffix(name))
+    name = name.substr(0, numbered->baseLength);
   const std::size_t dot = name.rfind(u'.');
   std::u16string extension =
       toLowerAscii(dot == std::u16string_view::npos ? std::u16string_view() : name.substr(dot));

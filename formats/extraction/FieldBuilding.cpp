@@ -193,10 +193,10 @@ std::optional<std::pair<std::size_t, std::size_t>> findEmbeddedJson(std::u16stri
     if (close == BracketMatcher::kUnknown) break;
     if (close == BracketMatcher::kNever) continue;
     std::size_t length = close + 1 - open;
-    if (length > kDefaultJsonLimits.maxLength) continue;  // the parser refuses it unread
+    if (length > kRecordJsonLimits.maxLength) continue;  // the parser refuses it unread
     if (length > budget) break;
     budget -= length;
-    if (parseJsonInto(text.substr(open, length), kDefaultJsonLimits, tree)) {
+    if (parseJsonInto(text.substr(open, length), kRecordJsonLimits, tree)) {
       found = std::pair{open, close + 1};
       break;
     }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/base/Error.h"
+#include "core/json/JsonParser.h"
+#include "formats/record/MultiLineRecord.h"
 
 namespace qv {
 
@@ -40,9 +42,13 @@ bool isHexToken(std::u16string_view text);
 // The non-empty texts joined with ", ", or "none".
 std::u16string joinNonEmpty(const std::vector<std::u16string>& texts);
 
+// A JSON record, or the JSON inside one, is read as far as the framing lets a record reach.
+inline constexpr JsonLimits kRecordJsonLimits{kMaxRecordBytes, kDefaultJsonLimits.maxDepth,
+                                              kDefaultJsonLimits.maxValues};
+
 // The first bracketed run in `text` that is valid JSON on its own: its begin and end (after the closer).
 std::optional<std::pair<std::size_t, std::size_t>> findEmbeddedJson(std::u16string_view text);
-// The same, leaving the run's value in `tree` when one is found, parsed under kDefaultJsonLimits with
+// The same, leaving the run's value in `tree` when one is found, parsed under kRecordJsonLimits with
 // the tree's allocations reused.
 std::optional<std::pair<std::size_t, std::size_t>> findEmbeddedJson(std::u16string_view text, JsonNode& tree);
 

@@ -16,8 +16,6 @@ namespace qv {
 
 namespace {
 
-// The embedded-JSON finder parses under the default limits too: a record reads the same either way.
-constexpr JsonLimits kRecordJsonLimits = kDefaultJsonLimits;
 // Past this the per-thread tree and buffers are released, so that one large line does not pin them.
 constexpr std::size_t kKeptJsonUnits = 8'192;
 constexpr std::size_t kKeptPathUnits = 4'096;

@@ -716,6 +716,8 @@ bool FileScan::frameRuledOutRun(ScanContext& context, std::uint64_t& budget) {
     // As the record assembly starts a record on a line ruled out: its first line kept for a later hit.
     recordStart_ = lastHead;
     firstIsCurrent_ = false;
+    firstCut_ = false;
+    wholeFirstLine_.reset();
     recordRuledOut_ = false;
     firstLineCopy_.clear();
     decodeLineBytes(scanner_.encoding(), bytesAt(lastHead, lastHeadLength), firstLineCopy_);
@@ -744,6 +746,8 @@ void FileScan::countFramedRun(ScanContext& context, std::uint64_t lines, std::ui
 void FileScan::startRuledOutRecord(std::uint64_t start) {
   recordStart_ = start;
   firstIsCurrent_ = false;
+  firstCut_ = false;
+  wholeFirstLine_.reset();
   recordRuledOut_ = true;
   lineHead_.complete = false;
   firstHead_ = lineHead_;

@@ -191,10 +191,13 @@ class FileScan final : public Scan {
   RecordTime recordTime();
   // `knownHead`: the application-log head of `text`, read already.
   RecordTime timeOfFirstLine(std::u16string_view text, const LineHead* knownHead = nullptr);
-  const ParsedRecord* parsedFirstLine();
+  const ParsedRecord* parsedFirstLine(ScanContext& context);
+  // The text whose fields are the record's: its first line, read whole within the framing limits when the
+  // line limit cut it; a line too long even for those is counted and gives the piece read.
+  std::u16string_view fieldLineText(ScanContext& context);
   // The first line's record with the head fields of `plans_.headFields` alone, from `firstHead_`; false
   // when the head lacks one of them.
-  bool headFieldsOnly();
+  bool headFieldsOnly(std::u16string_view text);
 
   std::unique_ptr<ByteSource> source_;
   ArchiveStreamSource* stream_ = nullptr;  // the source given, when it is still being decoded
@@ -271,6 +274,10 @@ class FileScan final : public Scan {
   std::uint64_t recordStart_ = 0;
   std::u16string firstLineCopy_;
   bool firstIsCurrent_ = true;
+  // The record's first line was cut at the line limit; its whole text once read for its fields.
+  bool firstCut_ = false;
+  std::optional<std::u16string> wholeFirstLine_;
+  std::unique_ptr<LineScanner> recordLineScanner_;  // lines up to the framing's byte limit
   std::optional<RecordTime> recordTime_;
   // The application-log heads the framing read complete, of the current line and of the record's first
   // line (`complete` false when none was read), so that a parse or a record time does not read them again.

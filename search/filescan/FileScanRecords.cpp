@@ -46,6 +46,8 @@ FileScan::LineResult FileScan::nextRecord(ScanContext& context, const LineExtent
     firstHead_ = lineHead_;
     recordTime_.reset();
     parsedValid_ = false;
+    firstCut_ = cut;
+    wholeFirstLine_.reset();
     ++context.counters[Counter::recordsSearched];
     if (timeIndex_ && context.hasTimeWindow) noteStretchRecord(line);
     outsideWindows_ = context.timeWindows && !context.timeWindows->contains(recordTime());
@@ -133,7 +135,7 @@ bool FileScan::compoundLine(ScanContext& context, bool firstLine, const LineView
   PredicateCandidate candidate;
   candidate.texts = texts;
   candidate.record = recordScope_ ? &recordCache_ : nullptr;
-  candidate.parse = [this] { return parsedFirstLine(); };
+  candidate.parse = [this, &context] { return parsedFirstLine(context); };
   if (predicate.timeCount > 0 || predicate.hasWindow) candidate.time = recordTime();
   candidate.sources = sourceBits_;
   const PredicateDecision decision = predicate.evaluate(candidate);
@@ -242,7 +244,7 @@ void FileScan::storeHit(ScanContext& context, const LineView& line, bool exact, 
 void FileScan::offerToAnalysis(ScanContext& context, const LineView& line) {
   SessionAnalysis* analysis = context.analysis.get();
   if (!analysis || !analysis->isNew(ledgerIndex_, line.start, 0)) return;
-  const ParsedRecord* record = context.analysisNeedsFields ? parsedFirstLine() : nullptr;
+  const ParsedRecord* record = context.analysisNeedsFields ? parsedFirstLine(context) : nullptr;
   const RecordTime time = analysis->needsTime() ? recordTime() : RecordTime{};
   const std::optional<std::uint64_t> row = analysis->add(record, line.text, time);
   if (!row) return;
@@ -303,12 +305,13 @@ RecordTime FileScan::timeOfFirstLine(std::u16string_view text, const LineHead* k
   return recordTimeOf(*format_, timeRecord_);
 }
 
-const ParsedRecord* FileScan::parsedFirstLine() {
+const ParsedRecord* FileScan::parsedFirstLine(ScanContext& context) {
   if (!parsedValid_) {
+    const std::u16string_view text = fieldLineText(context);
     // Conditions that read head fields alone need neither the message nor the parse when the head is
     // known: a lookup by their names finds the same fields as in the whole record.
-    if (!(plans_.headFields != 0 && firstHead_.complete && headFieldsOnly())) {
-      format_->parseLineSelected(firstLineText(), parsed_, plans_.conditions,
+    if (!(plans_.headFields != 0 && firstHead_.complete && headFieldsOnly(text))) {
+      format_->parseLineSelected(text, parsed_, plans_.conditions,
                                  firstHead_.complete ? &firstHead_ : nullptr);
     }
     parsedValid_ = true;
@@ -316,10 +319,37 @@ const ParsedRecord* FileScan::parsedFirstLine() {
   return &parsed_;
 }
 
-bool FileScan::headFieldsOnly() {
+std::u16string_view FileScan::fieldLineText(ScanContext& context) {
+  if (!firstCut_) return firstLineText();
+  if (wholeFirstLine_) return *wholeFirstLine_;
+  // The line limit keeps the lines shown and searched short; a record's fields are read as far as its
+  // format's framing allows.
+  if (!recordLineScanner_) {
+    recordLineScanner_ = std::make_unique<LineScanner>(cache_, framing_.maxBytes);
+    recordLineScanner_->reset(scanner_.encoding(), dataEnd_);
+  } else if (recordLineScanner_->dataEnd() != dataEnd_) {
+    recordLineScanner_->setDataEnd(dataEnd_);
+  }
+  auto extent = recordLineScanner_->lineAt(recordStart_);
+  std::vector<std::uint8_t> bytes;
+  const bool whole =
+      extent &&
+      (extent->contentEnd < extent->nextStart || (extent->nextStart >= dataEnd_ && !streamOpen())) &&
+      extent->contentEnd - recordStart_ <= framing_.maxBytes &&
+      recordLineScanner_->readBytes(recordStart_, extent->contentEnd, bytes);
+  if (!whole) {
+    ++context.counters[Counter::recordsTooLargeForFields];
+    return firstLineText();
+  }
+  wholeFirstLine_.emplace();
+  decodeLineBytes(scanner_.encoding(), bytes, *wholeFirstLine_);
+  return *wholeFirstLine_;
+}
+
+bool FileScan::headFieldsOnly(std::u16string_view text) {
   parsed_.clear();
   parsed_.kind = format_->kind;
-  if (!addWantedHeadFields(firstLineText(), firstHead_, plans_.headFields, parsed_)) return false;
+  if (!addWantedHeadFields(text, firstHead_, plans_.headFields, parsed_)) return false;
   // As the application log's parse leaves a record it read.
   parsed_.parsed = true;
   return true;

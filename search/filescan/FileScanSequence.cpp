@@ -28,7 +28,7 @@ bool FileScan::collectCandidate(ScanContext& context, const LineView& line, bool
   StepCollector& collector = *context.sequenceStep;
   ExtractionContext record;
   record.text = line.text;
-  if (collector.needsFields()) record.record = parsedFirstLine();
+  if (collector.needsFields()) record.record = parsedFirstLine(context);
   if (collector.add(candidate, record, context) == StepAddAnswer::overRegexLimit)
     return !context.regexLimit.noteOverLimit();
   return true;

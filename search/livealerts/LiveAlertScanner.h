@@ -23,7 +23,8 @@ namespace qv {
 class LiveAlertScanner final : public DocumentAlertEvaluator {
  public:
   static constexpr std::size_t kMaxMatches = 4'096;
-  static constexpr std::size_t kRecordTextBudget = 1'048'576;
+  // A record's text as far as the framing lets a record reach: a large record's fields are read whole.
+  static constexpr std::size_t kRecordTextBudget = kMaxRecordBytes;
 
   // Compiles `conditions` for `format` with relative time windows resolved against `localNow`; a slice
   // that brings another format compiles them again.

@@ -32,9 +32,12 @@ enum class Counter : std::uint8_t {
   archiveEntries,
   compressedBytesRead,
   decodedBytes,
+  // Records whose first line is longer than the framing limits allow (or could not be read whole): their
+  // fields are not known.
+  recordsTooLargeForFields,
 };
 
-inline constexpr std::size_t kCounterCount = 25;
+inline constexpr std::size_t kCounterCount = 26;
 
 struct ScanCounters {
   std::array<std::uint64_t, kCounterCount> values{};

@@ -16,6 +16,7 @@
 #include "core/time/TimeValue.h"
 #include "search/describe/DescriptionTexts.h"
 #include "search/ledger/ScopeLedger.h"
+#include "search/service/IncompleteTexts.h"
 #include "search/service/WorstRegexCondition.h"
 
 namespace qv {
@@ -190,6 +191,8 @@ void SearchJob::complete() {
            format(u"{} longer than the record bound (the format's framing: 2,000 lines / 4 MiB by default) "
                   u"examined in parts: a whole-record condition found in no part is not known",
                   countText(cut, u"record", u"records")));
+  } else if (const std::uint64_t large = totals.counters[Counter::recordsTooLargeForFields]; large > 0) {
+    finish(SessionState::incomplete, tooLargeForFieldsText(large));
   } else if (totals.counters[Counter::parentResultsUnchecked] > 0) {
     finish(SessionState::incomplete, firstReason);
   } else {

@@ -2,6 +2,7 @@
 // to the assembler, the notes that explain an incomplete search.
 
 #include "search/service/SequenceJob.h"
+#include "search/service/IncompleteTexts.h"
 
 #include <algorithm>
 #include <utility>
@@ -272,6 +273,8 @@ void SearchService::SequenceJob::finish() {
                u"examined in parts: a whole-record condition found in no part is not known",
                countText(cut, u"record", u"records")));
   }
+  if (const std::uint64_t large = totals.counters[Counter::recordsTooLargeForFields]; large > 0)
+    parts.push_back(tooLargeForFieldsText(large));
   if (previewUnreadable_ > 0) {
     parts.push_back(format(u"{} could not be read again for its preview (the source changed)",
                            countText(previewUnreadable_, u"member", u"members")));

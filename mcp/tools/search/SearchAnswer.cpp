@@ -151,6 +151,7 @@ void writeCounts(JsonOut& out, const SessionSummary& summary) {
   const std::pair<std::string_view, Counter> whenAboveZero[] = {
       {"regexLimitHits", Counter::linesOverRegexLimit},
       {"partialRecords", Counter::recordsCutUndecided},
+      {"recordsTooLargeForFields", Counter::recordsTooLargeForFields},
       {"timeIncomparable", Counter::undatedRecords},
       {"eventsWithoutMessage", Counter::eventsWithoutMessage},
       {"staleParentResults", Counter::parentResultsUnchecked},

@@ -13,13 +13,12 @@ namespace {
 class AlertStoreChanges : public ::testing::Test {
  protected:
   AlertStoreChanges() { store.load(); }
+  // The alert files in the folder.
   std::size_t fileCount() const {
     std::size_t count = 0;
     std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path("Alerts"), ignored)) {
-      (void)entry;
-      ++count;
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path("Alerts"), ignored))
+      if (entry.path().filename().string().ends_with(".vnkalert.json")) ++count;
     return count;
   }
   test::TempFolder folder;

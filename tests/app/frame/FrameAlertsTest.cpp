@@ -27,6 +27,7 @@
 #include "core/base/Format.h"
 #include "core/problems/ProblemList.h"
 #include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
@@ -179,6 +180,40 @@ TEST_F(FrameAlertsTest, TheProblemsListNamesAConditionOnAnApplicationLogsOldMess
       described(key),
       u"Alert rule \"Main thread\" tests the field 'message' of an application log: the logger name after "
       u"the level is now the separate field 'component' - check the condition");
+}
+
+// A field condition's alert reads a JSON record padded past a megabyte whole, as far as the framing lets a
+// record reach.
+TEST_F(FrameAlertsTest, AFieldConditionFiresOnAHugeJsonRecord) {
+  frame.reset();
+  std::string log;
+  for (int i = 0; i < 2'000; ++i)
+    log += R"({"ts":"2026-12-30T10:00:00Z","user":"alice","msg":"request )" + std::to_string(i) + "\"}\n";
+  const std::string path = folder.write("huge.jsonl", log);
+  {
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    AlertDefinition alert = test::diskFullAlert(2, utf8ToUtf16(path));
+    alert.name = u"Mallory";
+    alert.triggerKind = TriggerKind::everyMatch;
+    FieldCondition user;
+    user.field = u"user";
+    user.op = FieldConditionOp::Equals;
+    user.value = u"mallory";
+    alert.condition.predicate = PredicateNode::group({PredicateNode::fromCondition(user)});
+    ASSERT_TRUE(store.save(alert));
+  }
+  makeFrame();
+  test::openFileInFrame(*frame, path);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const DocumentSession* session = frame->workspace()->sessionByPath(utf8ToUtf16(path));
+    return session != nullptr && session->size() == log.size();
+  }));
+  std::ofstream(path, std::ios::binary | std::ios::app)
+      << R"({"ts":"2026-12-30T10:00:01Z","user":"mallory","msg":")" << std::string(1'100'000, 'x') << "\"}\n"
+      << R"({"ts":"2026-12-30T10:00:02Z","user":"bob","msg":"done"})"
+      << "\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
 }
 
 TEST_F(FrameAlertsTest, MarkingAllReadClearsTheCountAndARestartKeepsIt) {

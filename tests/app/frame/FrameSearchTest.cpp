@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/advancedsearch/SearchForm.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searchframe/SearchesComponent.h"
@@ -312,6 +313,56 @@ TEST_F(FrameSearchTest, SearchWithinTheResultsKeepsOnlyThoseThatAlsoMatchTheNewQ
       << results->statusLabel()->text().toStdString();
   // Both searches stay listed, the newest first.
   EXPECT_EQ(results->selectorSessions(), (std::vector<std::uint64_t>{refined, first}));
+}
+
+// A field condition over a JSON Lines log whose one record is padded past the line limit: the record is
+// read whole within the framing limits and found; one padded past those limits is counted and said, and
+// the search is never called complete.
+TEST_F(FrameSearchTest, AFieldConditionReadsAHugeRecordOrSaysItCouldNot) {
+  struct Case {
+    std::uint64_t padding;
+    std::uint64_t matches;
+    SessionState state;
+    std::u16string statusText;
+  };
+  const Case cases[] = {
+      {1'048'576, 1, SessionState::completed, u""},
+      {2'500'000, 1, SessionState::completed, u""},
+      {5'000'000, 0, SessionState::incomplete,
+       u"1 record too large to read as fields (the format's framing: 4 MiB by default)"},
+  };
+  CAdvancedSearchView* view = openAdvancedSearch();
+  ASSERT_NE(view, nullptr);
+  int run = 0;
+  for (const Case& c : cases) {
+    std::string log;
+    for (int i = 0; i < 20'000; ++i)
+      log += R"({"ts":"2026-12-30T10:00:00Z","user":"alice","msg":"request )" + std::to_string(i) + "\"}\n";
+    log += R"({"ts":"2026-12-30T10:00:01Z","user":"mallory","msg":")" + std::string(c.padding, 'x') + "\"}\n";
+    log += R"({"ts":"2026-12-30T10:00:02Z","user":"bob","msg":"done"})"
+           "\n";
+    const std::string name = "huge" + std::to_string(run++) + ".jsonl";
+    test::openFileInFrame(*frame, folder.write(name, log));
+    ASSERT_TRUE(test::waitForQtCondition([&] {
+      const DocumentSession* session = frame->workspace()->sessionByPath(folder.wide(name));
+      return session != nullptr && session->size() == log.size();
+    }));
+    view = openAdvancedSearch();
+    view->modeList()->setCurrentIndex(static_cast<int>(QueryMode::fieldCondition));
+    view->scopeList()->setCurrentIndex(static_cast<int>(FormScope::currentSource));
+    view->queryBox()->setFocus();
+    view->queryBox()->selectAll();
+    QTest::keyClicks(view->queryBox(), QStringLiteral("user = mallory"));
+    QTest::keyClick(view->queryBox(), Qt::Key_Return);
+    const std::uint64_t session = view->lastSession();
+    ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString();
+    waitForResults(session);
+    const std::optional<SessionSummary> summary = searches().summaryText(session);
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_EQ(summary->totals.counters[scan::Counter::matches], c.matches) << c.padding;
+    EXPECT_EQ(summary->state, c.state) << c.padding;
+    EXPECT_EQ(summary->statusText, c.statusText) << c.padding;
+  }
 }
 
 // A search of a long text in a deep folder: Search Results cuts its description and status lines with an

@@ -7,6 +7,7 @@
 #include "core/text/Utf.h"
 #include "formats/extraction/FieldBuilding.h"
 #include "formats/profile/FormatContext.h"
+#include "formats/record/MultiLineRecord.h"
 #include "formats/record/ParsedRecord.h"
 
 namespace qv {
@@ -179,8 +180,11 @@ TEST(JsonFamilyTest, HostileLinesFinishWithAClearOutcome) {
   std::u16string deep = std::u16string(129, u'[') + u"1" + std::u16string(129, u']');
   EXPECT_EQ(parse(kFormatJsonl, deep).record.message, u"Invalid JSON: Nesting too deep");
 
-  std::u16string large = u"{\"a\":\"" + std::u16string(1'048'576, u'x') + u"\"}";
+  // A record is read as far as the framing lets one reach, and refused past that.
+  std::u16string large = u"{\"a\":\"" + std::u16string(kMaxRecordBytes, u'x') + u"\"}";
   EXPECT_EQ(parse(kFormatJsonl, large).record.message, u"Invalid JSON: Record too large to inspect");
+  std::u16string padded = u"{\"a\":\"" + std::u16string(1'048'576, u'x') + u"\"}";
+  EXPECT_TRUE(parse(kFormatJsonl, padded).ok);
 
   std::u16string fragments;
   while (fragments.size() < 1'000'000) fragments += u"{\"a\":";

@@ -9,7 +9,6 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/series/SeriesComponent.h"
 #include "app/frame/FrameState.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/incidents/IncidentsComponent.h"
@@ -18,6 +17,7 @@
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
 #include "app/problems/ProblemsComponent.h"
+#include "app/series/SeriesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "incidents/service/IncidentService.h"
@@ -116,6 +116,10 @@ void FrameMonitoringHost::applyBackgroundLiveAlerts(DocumentSession& session, co
 
 void FrameMonitoringHost::takeLiveAlertMatches(std::uint32_t documentId) {
   frame_.alerts().takeLiveAlertMatches(documentId);
+}
+
+void FrameMonitoringHost::recordRotations(const std::vector<PreviousGeneration>& generations) {
+  frame_.alerts().recordRotations(generations);
 }
 
 std::optional<std::uint64_t> FrameMonitoringHost::linesEvaluated(std::uint32_t documentId) const {

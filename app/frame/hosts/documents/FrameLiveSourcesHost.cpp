@@ -127,6 +127,10 @@ void FrameLiveSourcesHost::noteReplacements(std::uint32_t documentId, std::uint6
   seen = replacements;
 }
 
+void FrameLiveSourcesHost::recordRotations(const std::vector<PreviousGeneration>& generations) {
+  frame_.alerts().recordRotations(generations);
+}
+
 void FrameLiveSourcesHost::requestSeriesScanOf(std::uint32_t documentId) {
   frame_.components().series_->requestSeriesScanOf(documentId);
 }

@@ -299,6 +299,51 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
   EXPECT_EQ(utf16ToUtf8(explorer->selectedPaths().front()), logPath);
 }
 
+// The number of a deleted alert is never given again in the data folder: a new alert added in the window
+// gets a number of its own, and editing an old event's alert says that alert was deleted.
+TEST_F(FrameAlertsViewTest, ADeletedAlertsNumberIsNeverGivenToANewAlert) {
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  append("disk full\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  ASSERT_TRUE(frame->alerts().alertStore()->remove(frame->alerts().alertStore()->findByNumber(1)->id));
+  {
+    test::ModalAnswers add({[&](QWidget& dialog) {
+      auto* editor = dynamic_cast<CAlertEditorDlg*>(&dialog);
+      ASSERT_NE(editor, nullptr);
+      editor->nameBox()->setText(QStringLiteral("Out of memory"));
+      editor->watchForBox()->setText(QStringLiteral("out of memory"));
+      QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    }});
+    QAction* item = test::openedMenuItem(*frame->menuBar(), cmd::kAddAlert);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(add.unanswered(), 0u);
+  }
+  ASSERT_EQ(frame->alerts().alertStore()->definitions().size(), 1u);
+  EXPECT_EQ(frame->alerts().alertStore()->definitions()[0].number, 2u);
+
+  view->selectRow(0);
+  // An editor that opens is the wrong alert's: it is named and closed.
+  std::vector<std::u16string> edited;
+  test::ModalAnswers wrong({[&](QWidget& dialog) {
+    if (auto* editor = dynamic_cast<CAlertEditorDlg*>(&dialog))
+      edited.push_back(ui::fromQString(editor->nameBox()->text()));
+    dialog.close();
+  }});
+  view->runHeaderAction(CAlertsView::kActionEditDefinition);
+  EXPECT_TRUE(edited.empty()) << utf16ToUtf8(edited.front());
+  EXPECT_EQ(frame->status().statusText(),
+            u"The alert definition of this event (\"Disk full\", #1) no longer exists - it was deleted.");
+
+  // The folder remembers it: a store that reads it afresh, once the new alert is gone too, goes on at 3.
+  ASSERT_TRUE(frame->alerts().alertStore()->remove(frame->alerts().alertStore()->findByNumber(2)->id));
+  AlertDefinitionStore reloaded(folder.wide("data/Alerts"));
+  reloaded.load();
+  EXPECT_TRUE(reloaded.definitions().empty());
+  EXPECT_EQ(reloaded.nextNumber(), 3u);
+}
+
 // Without the alert history no incident is kept: the incident actions of an event say so.
 TEST(FrameAlertsViewNoHistoryTest, AnEventWithoutAnIncidentSaysSo) {
   test::TempFolder folder;

@@ -102,6 +102,17 @@ TEST_F(FrameInspectorFactsTest, TheInspectorListsTheFileRulesAndItsLastAlert) {
   EXPECT_EQ(rowValue(inspector(), InspectorSectionId::Alerts, u"Last rule"), u"Disk full");
 }
 
+// A numbered generation of a rotated log is typed as its log is, whatever its number reads as by itself.
+TEST_F(FrameInspectorFactsTest, ARotatedGenerationIsTypedAsItsLog) {
+  const std::u16string logType = rowValue(inspector(), InspectorSectionId::File, u"Type");
+  ASSERT_NE(logType, u"(none)");
+  for (const std::string name : {"web.log.2", "web.log.1"}) {
+    test::openFileInFrame(*frame, folder.write(name, "service started\n"));
+    ASSERT_EQ(frame->activeDocument()->path(), folder.wide(name));
+    EXPECT_EQ(rowValue(inspector(), InspectorSectionId::File, u"Type"), logType) << name;
+  }
+}
+
 // An alert that fires while another window is in front marks its tab; coming back to the window is
 // looking at it, and the mark goes.
 TEST_F(FrameInspectorFactsTest, AnAlertMarkedWhileTheWindowWasAwayIsSeenWhenItIsActivatedAgain) {

@@ -91,6 +91,28 @@ class FrameSeriesRotationTest : public test::OpenFrameFixture {
     if (!scanner.readBytes(scanner.dataStart(), scanner.dataEnd(), bytes)) return {};
     return std::string(bytes.begin(), bytes.end());
   }
+  struct Item {
+    QString text;
+    bool enabled;
+    bool checked;
+    bool operator==(const Item&) const = default;
+  };
+  // The first tab's history button opens its rotation menu: the items it showed, `command` clicked.
+  std::vector<Item> clickRotationMenu(CDocTabStrip& strip, std::uint32_t command) {
+    std::vector<Item> items;
+    ui::test::whenMenuOpens([&items, command](QMenu& menu) {
+      QAction* chosen = nullptr;
+      for (QAction* action : menu.actions()) {
+        if (action->isSeparator()) continue;
+        items.push_back({action->text(), action->isEnabled(), action->isChecked()});
+        if (action->data().toUInt() == command) chosen = action;
+      }
+      if (chosen != nullptr)
+        QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(chosen).center());
+    });
+    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.historyButtonRect(0).center());
+    return items;
+  }
   std::vector<std::string> historyNames() {
     std::vector<std::string> names;
     const ViewState* view = frame->activeView();
@@ -374,28 +396,7 @@ TEST_F(FrameSeriesRotationTest, TheHistoryButtonShowsAPreviousFileInTheTabAndGoe
   const std::uint32_t tab = frame->activeView()->viewId;
   CDocTabStrip& strip = frame->workspaceView()->groupOf(frame->workspace()->activePaneId())->tabStrip();
   ASSERT_TRUE(test::waitForQtCondition([&] { return !strip.historyButtonRect(0).isEmpty(); }));
-
-  struct Item {
-    QString text;
-    bool enabled;
-    bool checked;
-    bool operator==(const Item&) const = default;
-  };
-  const auto openMenuAndClick = [&](std::uint32_t command) {
-    std::vector<Item> items;
-    ui::test::whenMenuOpens([&items, command](QMenu& menu) {
-      QAction* chosen = nullptr;
-      for (QAction* action : menu.actions()) {
-        if (action->isSeparator()) continue;
-        items.push_back({action->text(), action->isEnabled(), action->isChecked()});
-        if (action->data().toUInt() == command) chosen = action;
-      }
-      if (chosen != nullptr)
-        QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(chosen).center());
-    });
-    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.historyButtonRect(0).center());
-    return items;
-  };
+  const auto openMenuAndClick = [&](std::uint32_t command) { return clickRotationMenu(strip, command); };
 
   const std::vector<Item> first = openMenuAndClick(40837);
   const std::vector<Item> expected = {
@@ -440,6 +441,47 @@ TEST_F(FrameSeriesRotationTest, TheHistoryButtonShowsAPreviousFileInTheTabAndGoe
   EXPECT_EQ(frame->activeView()->viewId, tab);
   EXPECT_EQ(frame->workspace()->fileDocumentIds().size(), documents);
   EXPECT_EQ(tabText(), "two\n");
+}
+
+// A previous file shown from the rotation menu, and the current file gone back to, read their own
+// content's format: the tab's format is never taken for a View As the user chose.
+TEST_F(FrameSeriesRotationTest, AGenerationFromTheRotationMenuDetectsItsOwnFormat) {
+  frame->show();
+  const std::string lines =
+      "2026-12-15 10:00:00.000 INFO [main] started\n2026-12-15 10:00:01.000 WARN [main] slow\n";
+  folder.write("web.log.1", lines);
+  folder.write("web.log.2", lines);
+  openLogInFrame("web.log", lines);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return historyNames() == std::vector<std::string>{"web.log.1", "web.log.2"};
+  }));
+  ASSERT_EQ(frame->activeDocument()->detected().source, FormatSource::Detected);
+  const FormatReference format = frame->activeDocument()->formatReference();
+  CDocTabStrip& strip = frame->workspaceView()->groupOf(frame->workspace()->activePaneId())->tabStrip();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !strip.historyButtonRect(0).isEmpty(); }));
+  const auto formatField = [&] {
+    frame->status().updateStatusStrip();
+    for (const StatusField& field : frame->statusStrip()->fields())
+      if (field.id == kFieldFormat) return field.text;
+    return std::u16string();
+  };
+  const std::u16string shown = formatField();
+
+  clickRotationMenu(strip, 40838);
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->activeDocument()->path() == folder.wide("web.log.2"); }));
+  EXPECT_EQ(frame->activeDocument()->detected().source, FormatSource::Detected);
+  EXPECT_FALSE(frame->activeDocument()->viewAsChoice().has_value());
+  EXPECT_TRUE(sameFormat(frame->activeDocument()->formatReference(), format));
+  EXPECT_EQ(formatField(), shown);
+
+  clickRotationMenu(strip, 40832);
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->activeDocument()->path() == folder.wide("web.log"); }));
+  EXPECT_EQ(frame->activeDocument()->detected().source, FormatSource::Detected);
+  EXPECT_FALSE(frame->activeDocument()->viewAsChoice().has_value());
+  EXPECT_EQ(formatField(), shown);
+  EXPECT_FALSE(shown.ends_with(u" *")) << toUtf8(shown);
 }
 
 // A tab that shows an earlier file of its dated series stays there when the series moves on: the status
