@@ -73,6 +73,13 @@ bool SettingsSaveComponent::saveSettings(bool force) {
   return outcome == SettingsSaveOutcome::Saved;
 }
 
+Status SettingsSaveComponent::saveSettingsNow() {
+  if (start_.global.safeMode)
+    return makeError(ErrorKind::Unsupported, "settings: safe mode leaves the settings file alone");
+  if (saveSettings(true)) return ok();
+  return settingsSaver().lastFailure();
+}
+
 void SettingsSaveComponent::logSettingsSave(SettingsLogLevel level, std::u16string_view text,
                                             std::u16string_view path) {
   AppLog::instance().add(LogCategory::Application, logLevelOf(level), std::u16string(text),
