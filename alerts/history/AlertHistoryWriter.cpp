@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <set>
@@ -119,10 +120,16 @@ void AlertHistory::append(std::vector<QueuedLine> lines) {
     buffer += '\n';
   }
   const Status written = sys::writeAll(file_.get(), buffer, "history write");
+  // A full disk takes part of the batch: what it took is cut off again, so that the file ends with its
+  // last whole line and no fragment stays for good.
+  const bool cut = written || ::ftruncate(file_.get(), static_cast<off_t>(fileSize_)) == 0;
+  const Error cutError = cut ? Error{} : lastError("history write");
   std::lock_guard lock(mutex_);
   if (!written) {
     // The lines of this batch are lost; their records stay pending so they can still be read back.
-    setHealthLocked(u"Alert history cannot be written: " + errorText(written.error()));
+    std::u16string health = u"Alert history cannot be written: " + errorText(written.error());
+    if (!cut) health += u"; its last line is left cut short: " + errorText(cutError);
+    setHealthLocked(std::move(health));
     file_.reset();
     return;
   }

@@ -275,6 +275,8 @@ class CMainFrame : public QMainWindow,
   void scheduleSettingsSave() override;
   // Written only under the configuration lock; false when nothing was written.
   bool saveSettings(bool force);
+  // The forced save whose failure a waiting sender is told.
+  Status saveSettingsNow();
   // (CMainFrameApplySettings.cpp) A settings record read from the file takes the place of this window's,
   // and what changed takes effect (the theme, the view font, MCP over HTTP for a changed "mcp." key...);
   // gives how many settings changed.

@@ -5,6 +5,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
+#include "app/frameopen/FileOpeningComponent.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
@@ -46,6 +47,7 @@ void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
   if (session->options().archiveMember)
     components_->liveSources_->applyDocumentChange(documentId, std::nullopt);
   components_->goTo_->onTimeJobProgress(*session);
+  components_->fileOpening_->onLineIndexProgress(*session);
   alerts().takeLiveAlertMatches(documentId);
   if (!changed) return;
   components_->jobs_->onIndexJobProgress(*session);

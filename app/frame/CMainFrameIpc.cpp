@@ -168,4 +168,8 @@ bool CMainFrame::saveSettings(bool force) {
   return components_->settingsSave_->saveSettings(force);
 }
 
+Status CMainFrame::saveSettingsNow() {
+  return components_->settingsSave_->saveSettingsNow();
+}
+
 }  // namespace qv::app

@@ -273,7 +273,32 @@ void FileOpeningComponent::withoutNetworkProbe(const std::function<void()>& retr
   probeRetry_ = answering;
 }
 
+namespace {
+
+// Every line of the file is counted: a line the index does not know is past the end.
+bool lineIndexComplete(const DocumentSession& session) {
+  const LineIndexState state = session.lineIndexState();
+  return state.headComplete && state.tailScannedTo >= state.dataEnd && state.dataEnd >= session.size();
+}
+
+}  // namespace
+
+void FileOpeningComponent::onLineIndexProgress(const DocumentSession& session) {
+  for (auto it = pendingLines_.begin(); it != pendingLines_.end();) {
+    if (it->second.first != session.id()) {
+      ++it;
+      continue;
+    }
+    const std::uint32_t viewId = it->first;
+    const IpcCommand command = std::move(it->second.second);
+    it = pendingLines_.erase(it);
+    goToLine(viewId, command);
+  }
+}
+
 void FileOpeningComponent::goToLine(std::uint32_t viewId, const IpcCommand& command) {
+  // A newer request for the view replaces one still waiting.
+  pendingLines_.erase(viewId);
   if (!command.offset && !command.line) return host_.applyOpenSearch(viewId, command, false);
   Workspace* workspace = host_.workspace();
   ViewState* view = workspace->findView(viewId);
@@ -286,6 +311,12 @@ void FileOpeningComponent::goToLine(std::uint32_t viewId, const IpcCommand& comm
   const PositionPlan plan = planRequestPosition(
       request, session->size(), [session](std::uint64_t line) { return session->offsetOfLine(line); });
   if (!plan.position.move) {
+    if (command.line && !lineIndexComplete(*session)) {
+      // Counting the lines of a large file's head is work done only on demand.
+      session->requestFullIndex();
+      pendingLines_.insert_or_assign(viewId, std::pair{view->documentId, command});
+      return;
+    }
     if (!plan.position.status.empty()) status_.setStatus(plan.position.status, plan.position.warning);
     return host_.applyOpenSearch(viewId, command, true);
   }

@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "core/base/Error.h"
+#include "ipc/message/IpcCommand.h"
 #include "sources/file/FileIdentity.h"
 #include "workspace/open/OpenOptions.h"
 
 namespace qv {
-struct IpcCommand;
+class DocumentSession;
 }  // namespace qv
 
 namespace qv::app {
@@ -55,7 +56,11 @@ class FileOpeningComponent {
   void withoutNetworkProbe(const std::function<void()>& retry);
   bool networkProbeRetrying() const { return probeRetry_; }
   // Places the view at the request's offset (with its length) or line and stops it following there.
+  // A line the line index has not reached yet is gone to once it has; only an index that has read the
+  // whole file and not found the line says so.
   void goToLine(std::uint32_t viewId, const IpcCommand& command);
+  // The document's line index moved on: the lines its views wait for are tried again.
+  void onLineIndexProgress(const DocumentSession& session);
   std::uint32_t lastOpenedView() const { return lastOpenedView_; }
 
  private:
@@ -78,6 +83,8 @@ class FileOpeningComponent {
   std::uint64_t nextProbeId_ = 1;
   bool probeRetry_ = false;
   std::uint32_t lastOpenedView_ = 0;
+  // By view: the line request waiting for the line index, and its document.
+  std::map<std::uint32_t, std::pair<std::uint32_t, IpcCommand>> pendingLines_;
 };
 
 }  // namespace qv::app

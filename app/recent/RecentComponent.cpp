@@ -58,7 +58,7 @@ void RecentComponent::readRecentList() {
   recent_.base = recent_.current;
 }
 
-bool RecentComponent::saveRecentList() {
+bool RecentComponent::saveRecentList(bool force) {
   const Settings& settings = settings_.settings();
   RecentSaveRequest request;
   request.dataFolder = start_.paths.dataFolder;
@@ -66,6 +66,7 @@ bool RecentComponent::saveRecentList() {
   request.lockFolder = configLockFolder();
   request.safeMode = start_.global.safeMode;
   request.forensic = forensicSession().active;
+  request.force = force;
   const RecentSaveOutcome outcome = qv::app::saveRecentList(recent_, settings, request);
   if (outcome.postponed) {
     // Kept in memory; the next attempt merges it with whatever the other process wrote.

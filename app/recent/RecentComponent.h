@@ -28,9 +28,9 @@ class RecentComponent {
 
   // recent.txt as the window starts, cut to the settings' limits; nothing is read in Forensic Mode.
   void readRecentList();
-  // Writes only under the configuration lock; without it the lists wait in memory for timer 5.
-  // False when nothing was written.
-  bool saveRecentList();
+  // Writes only under the configuration lock; without it the lists wait in memory for timer 5, unless
+  // `force` (the exit) writes them anyway. False when nothing was written.
+  bool saveRecentList(bool force = false);
   // The recent lists take the file and its folder; timer 5 saves them.
   void rememberRecentFile(const std::u16string& path);
   void openRecentEntry(bool folders, std::size_t index);

@@ -38,9 +38,10 @@ RecentSaveOutcome saveRecentList(RecentListState& state, const Settings& setting
   if (request.safeMode) return outcome;
   // A failure to create the folder shows up as the write's failure below.
   (void)ensureDirectory(request.dataFolder);
-  // Writing without the lock could lose what the other process is writing at this moment.
+  // Writing without the lock could lose what the other process is writing at this moment; at exit,
+  // not writing loses this window's lists for certain.
   HeldMutex lock = acquireConfigLockIn(request.lockFolder, request.lockTimeoutMs, kProductName);
-  if (!lock.owned()) {
+  if (!lock.owned() && !request.force) {
     outcome.postponed = true;
     return outcome;
   }

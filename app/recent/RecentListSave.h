@@ -34,6 +34,9 @@ struct RecentSaveRequest {
   std::u16string lockFolder;  // where the configuration lock lives
   bool safeMode = false;      // nothing is read or written
   bool forensic = false;      // the file is not read; the write follows the atomic writer's rule
+  // The exit's save: written after the wait even when another process still holds the lock, as no
+  // later save would come to keep the lists.
+  bool force = false;
   std::uint32_t lockTimeoutMs = 2000;
 };
 
@@ -47,7 +50,8 @@ struct RecentSaveOutcome {
 };
 
 // Reads recent.txt under the configuration lock, merges it into `state.current`, writes the result
-// and, when the write succeeded, makes it the merge base. Without the lock nothing is written. A missing,
+// and, when the write succeeded, makes it the merge base. Without the lock nothing is written, unless
+// the request is forced. A missing,
 // unreadable or oversized file counts as nothing on disk. The Jump List that follows a save is the caller's.
 RecentSaveOutcome saveRecentList(RecentListState& state, const Settings& settings,
                                  const RecentSaveRequest& request);

@@ -12,8 +12,6 @@ namespace qv::app {
 namespace {
 
 constexpr int kSettingsRetryTimer = 4;
-// At exit no timer comes back: the lock is waited for this many times (each wait kConfigLockTimeoutMs).
-constexpr int kForcedSaveAttempts = 3;
 
 LogLevel logLevelOf(SettingsLogLevel level) {
   switch (level) {
@@ -62,23 +60,24 @@ bool SettingsSaveComponent::saveSettings(bool force) {
   if (!host_.linkedWindow()) host_.takeWindowPlacement();
   host_.takePanelWidths();
   SettingsSaver& saver = settingsSaver();
-  SettingsSaveOutcome outcome = saver.save(settings_.settings(), false);
-  for (int attempt = 1; force && outcome == SettingsSaveOutcome::Postponed && attempt < kForcedSaveAttempts;
-       ++attempt)
-    outcome = saver.save(settings_.settings(), false);
+  // At exit no timer comes back to retry: a forced save waits once for the lock and then writes
+  // without it, as losing the user's changes is worse than racing another writer.
+  const SettingsSaveOutcome outcome = saver.save(settings_.settings(), force);
   if (outcome == SettingsSaveOutcome::Saved) {
     settingsBaseline_ = saver.base();
     host_.pushSettingsChanged();
   }
-  if (force && outcome == SettingsSaveOutcome::Postponed) {
-    logToOutput(LogCategory::Application,
-                u"Settings were not saved: another Varnek kept the configuration lock until Varnek closed",
-                start_.paths.settingsFile);
-  }
   // The recent lists follow every save that was not postponed, so that the exit keeps the files
   // opened in its last seconds.
-  if (outcome != SettingsSaveOutcome::Postponed) host_.saveRecentList();
+  if (outcome != SettingsSaveOutcome::Postponed) host_.saveRecentList(force);
   return outcome == SettingsSaveOutcome::Saved;
+}
+
+Status SettingsSaveComponent::saveSettingsNow() {
+  if (start_.global.safeMode)
+    return makeError(ErrorKind::Unsupported, "settings: safe mode leaves the settings file alone");
+  if (saveSettings(true)) return ok();
+  return settingsSaver().lastFailure();
 }
 
 void SettingsSaveComponent::logSettingsSave(SettingsLogLevel level, std::u16string_view text,

@@ -30,6 +30,8 @@ class SettingsSaveComponent : private ISettingsSaveHost {
   // wait, it never writes without the lock. False when nothing was written. The recent lists follow
   // every save that was not postponed.
   bool saveSettings(bool force);
+  // The forced save for a sender that waits to hear whether its change is kept: why it is not.
+  Status saveSettingsNow();
   // The text the settings file is taken to hold from now on; the next save merges against it.
   void setSettingsBaseline(std::string text);
   const std::string& settingsBaseline() const { return settingsBaseline_; }

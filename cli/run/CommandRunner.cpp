@@ -11,6 +11,7 @@
 #include "core/base/Format.h"
 #include "documents/current/FormatReferenceOf.h"
 #include "ipc/dispatch/PlacePathCheck.h"
+#include "ipc/pipe/PipeClient.h"
 
 namespace qv::cli {
 namespace {
@@ -191,6 +192,10 @@ int sendToRunningInstance(const cli::ParsedCommandLine& parsed, const cli::Comma
             u"the running Varnek could not hide in the notification area (this desktop has none, "
             u"or the window keeps no icon there): it was minimized instead",
             {}, 0);
+      if (failure.context != nullptr && std::string_view(failure.context) == kIpcNotSavedContext)
+        return out.error(parsed, cli::OperationFailed,
+                         u"the running Varnek made the change but could not save it: " + errorText(failure),
+                         {}, failure.code);
       return out.error(parsed, code, u"the running Varnek did not accept the command: " + errorText(failure),
                        {}, failure.code);
     }

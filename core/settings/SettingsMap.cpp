@@ -96,8 +96,12 @@ void readRangedSetting(const SettingsMap& map, std::string_view key, std::uint8_
 void readBoolSetting(const SettingsMap& map, std::string_view key, bool& field) {
   const std::string* value = map.find(key);
   if (!value) return;
-  if (*value == "1" || *value == "0") {
-    field = *value == "1";
+  if (*value == "1" || *value == "true") {
+    field = true;
+    return;
+  }
+  if (*value == "0" || *value == "false") {
+    field = false;
     return;
   }
   addSettingsProblem(map.problems, keyProblem(u"Invalid value for ", key));

@@ -65,7 +65,8 @@ void readRangedSetting(const SettingsMap& map, std::string_view key, std::uint8_
 std::optional<std::int64_t> readRangedValue(const SettingsMap& map, std::string_view key, std::int64_t low,
                                             std::int64_t high);
 
-// "0" or "1"; anything else is "Invalid value for <key>".
+// "0" or "1" as written, or "true" and "false", the words `settings list` names for a switch;
+// anything else is "Invalid value for <key>".
 void readBoolSetting(const SettingsMap& map, std::string_view key, bool& field);
 // Unescaped and converted to UTF-16; an absent key changes nothing.
 void readTextSetting(const SettingsMap& map, std::string_view key, std::u16string& field);

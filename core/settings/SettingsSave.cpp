@@ -76,6 +76,7 @@ SettingsSaveOutcome SettingsSaver::save(const Settings& settings, bool force) {
     }
     return SettingsSaveOutcome::Saved;
   }
+  lastFailure_ = written.error();
   const std::u16string text = u"Settings could not be saved: " + errorText(written.error());
   if (!lastSaveFailed_) {
     lastSaveFailed_ = true;

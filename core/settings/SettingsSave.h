@@ -55,6 +55,8 @@ class SettingsSaver {
   void setBase(std::string base) { base_ = std::move(base); }
   const std::string& base() const { return base_; }
   bool lastSaveFailed() const { return lastSaveFailed_; }
+  // Why the last failed save failed.
+  const Error& lastFailure() const { return lastFailure_; }
 
   // `force` (exit, end of session) saves even without the lock; otherwise a busy lock postpones the
   // save and asks the host to retry.
@@ -65,6 +67,7 @@ class SettingsSaver {
   ISettingsSaveHost& host_;
   std::string base_;
   bool lastSaveFailed_ = false;
+  Error lastFailure_;
 };
 
 std::u16string settingsFilePath(std::u16string_view dataFolder);

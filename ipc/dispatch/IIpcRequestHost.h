@@ -62,8 +62,9 @@ class IIpcRequestHost {
   virtual void setStatus(const std::u16string& text) = 0;
   // The delayed save of the settings (timer 4, 1,500 ms).
   virtual void scheduleSettingsSave() = 0;
-  // Saves the settings now, under the configuration lock; false when nothing was written.
-  virtual bool saveSettings(bool force) = 0;
+  // Saves the settings now, also when another process keeps the configuration lock past the wait;
+  // why they could not be saved when they were not.
+  virtual Status saveSettingsNow() = 0;
   // Opens or closes the monitored sources to match the settings' list.
   virtual void openMonitoredSources() = 0;
   // Hands a copy of the command to the main window; false (and the reason shown) when that failed.

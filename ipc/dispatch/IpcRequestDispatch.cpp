@@ -49,8 +49,13 @@ void placeChangeDone(IIpcRequestHost& host, const IpcCommand& command) {
     host.scheduleSettingsSave();
     return;
   }
-  // Postponed (another process holds the configuration lock): the delayed save tries again.
-  if (!host.saveSettings(true)) host.scheduleSettingsSave();
+  // A change the file does not keep is lost at the next start: the sender hears so. The delayed save
+  // tries again, in case the disk has room by then.
+  if (Status saved = host.saveSettingsNow(); !saved) {
+    host.scheduleSettingsSave();
+    command.answer->set(ipcNotSavedAnswer(saved.error().code));
+    return;
+  }
   command.answer->set(std::string(kIpcCarriedOut));
 }
 

@@ -232,7 +232,10 @@ std::vector<std::uint8_t> InstanceCoordinator::statusAfterWindow(const std::shar
         LogCategory::Application,
         format(u"Refused a command from another process: the window did not take it in time (command {})",
                static_cast<unsigned>(kind)));
-  return encodeIpcStatusReply(text && *text == kIpcCarriedOut ? kAccepted : kRefused);
+  if (text && *text == kIpcCarriedOut) return encodeIpcStatusReply(kAccepted);
+  if (const auto notSaved = text ? ipcNotSavedCode(*text) : std::nullopt)
+    return encodeIpcStatusReply(ipcNotSavedStatus(*notSaved));
+  return encodeIpcStatusReply(kRefused);
 }
 
 std::optional<std::string> InstanceCoordinator::awaitAnswer(const std::shared_ptr<ServerState>& server,

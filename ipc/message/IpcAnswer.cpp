@@ -1,6 +1,21 @@
 #include "ipc/message/IpcAnswer.h"
 
+#include <charconv>
+
 namespace qv {
+
+std::string ipcNotSavedAnswer(std::uint32_t errorCode) {
+  return std::string(kIpcNotSaved) + std::to_string(errorCode);
+}
+
+std::optional<std::uint32_t> ipcNotSavedCode(std::string_view answer) {
+  if (!answer.starts_with(kIpcNotSaved)) return std::nullopt;
+  answer.remove_prefix(kIpcNotSaved.size());
+  std::uint32_t code = 0;
+  const auto [end, failed] = std::from_chars(answer.data(), answer.data() + answer.size(), code);
+  if (failed != std::errc() || end != answer.data() + answer.size()) return std::nullopt;
+  return code;
+}
 
 void IpcAnswer::set(std::string text) {
   {

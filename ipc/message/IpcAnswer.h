@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,12 @@ namespace qv {
 // The answer of a window that carried out a change of favourites or monitored files; any other answer
 // is the reason it did not.
 inline constexpr std::string_view kIpcCarriedOut = "done";
+// The answer of a window that made such a change but could not save it: this prefix and the errno of
+// the failed write in decimal (0 when no system call failed).
+inline constexpr std::string_view kIpcNotSaved = "not saved:";
+std::string ipcNotSavedAnswer(std::uint32_t errorCode);
+// The errno of a not-saved answer; nothing for any other answer.
+std::optional<std::uint32_t> ipcNotSavedCode(std::string_view answer);
 
 class IpcAnswer {
  public:

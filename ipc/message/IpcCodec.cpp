@@ -421,6 +421,11 @@ std::vector<std::uint8_t> encodeIpcStatusReply(std::uint32_t status) {
   return reply;
 }
 
+std::uint32_t ipcNotSavedStatus(std::uint32_t errorCode) {
+  // An errno that does not fit above the low byte is told as none.
+  return kIpcStatusNotSaved | ((errorCode <= 0xFF'FFFFu ? errorCode : 0) << 8);
+}
+
 std::vector<std::uint8_t> encodeIpcQueryReply(IpcReplyStatus status, std::string_view text) {
   if (status != IpcReplyStatus::Answered) text = {};
   std::vector<std::uint8_t> reply;

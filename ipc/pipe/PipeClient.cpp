@@ -96,8 +96,11 @@ Result<std::uint32_t> sendIpcCommand(const std::u16string& pipeName, const IpcCo
       readPipeMessage(fd, std::max(clientRemainingMs(deadline), kLeastExchangeMs), -1, kMaxStatusReplyBytes);
   if (!reply) return reply.error();
   if (reply->size() != kIpcStatusReplyBytes) return makeError(ErrorKind::InvalidData, "ipc: bad reply");
-  if ((*reply)[0] != 0 || (*reply)[1] != 0 || (*reply)[2] != 0 || (*reply)[3] != 0)
-    return makeError(ErrorKind::InvalidData, "ipc: rejected");
+  const std::uint32_t status = std::uint32_t((*reply)[0]) | (std::uint32_t((*reply)[1]) << 8) |
+                               (std::uint32_t((*reply)[2]) << 16) | (std::uint32_t((*reply)[3]) << 24);
+  if ((status & 0xFFu) == kIpcStatusNotSaved)
+    return Error{ErrorKind::IoError, status >> 8, kIpcNotSavedContext.data()};
+  if (status != 0) return makeError(ErrorKind::InvalidData, "ipc: rejected");
   return connection->serverProcessId;
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/base/Result.h"
 #include "core/system/UniqueHandle.h"
@@ -29,6 +30,10 @@ bool isPipeServerOwnedByCurrentUser(int socketFd, std::uint32_t& serverProcessId
 Result<IpcConnection> connectIpcPipe(const std::u16string& pipeName,
                                      std::chrono::steady_clock::time_point deadline,
                                      const PeerIdentityReader& readPeer = readPeerIdentity);
+
+// The failure's context when the window made the change but could not save it; the code is the errno
+// of its failed write.
+inline constexpr std::string_view kIpcNotSavedContext = "ipc: the running Varnek could not save the change";
 
 // Sends one command that is not a query and reads its status; the server's process id when accepted.
 Result<std::uint32_t> sendIpcCommand(const std::u16string& pipeName, const IpcCommand& command,

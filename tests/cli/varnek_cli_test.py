@@ -169,6 +169,17 @@ class VarnekCli(unittest.TestCase):
         self.assertEqual(code, 0)
         self.assertEqual(len(json.loads(out)), 26)
 
+    def test_switches_written_as_settings_list_names_them_are_read(self):
+        _, out, _ = self.run_varnek("settings", "list", "--output", "json")
+        allowed = {entry["key"]: entry["allowed"] for entry in json.loads(out)["settings"]}
+        self.assertEqual(allowed["viewer.wordWrap"], "true|false")
+        os.makedirs(self.data, exist_ok=True)
+        with open(os.path.join(self.data, "settings.ini"), "w") as f:
+            f.write("view.wordWrap=true\nview.lineNumbers=false\n")
+        for key, value in (("viewer.wordWrap", "true"), ("viewer.lineNumbers", "false")):
+            code, out, err = self.run_varnek("settings", "get", key)
+            self.assertEqual((code, out, err), (0, value + "\n", ""), key)
+
     def test_response_file_and_favorites(self):
         logs = os.path.join(self.root, "logs")
         os.mkdir(logs)

@@ -27,9 +27,11 @@
 #include "app/frame/CMainFrame.h"
 #include "app/framehost/NumberedTimers.h"
 #include "core/log/AppLog.h"
+#include "core/settings/ConfigLock.h"
 #include "core/settings/SettingsFile.h"
 #include "core/text/Utf.h"
 #include "search/service/SearchService.h"
+#include "support/files/PrivateRuntime.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
 #include "support/window/QtWaitFor.h"
@@ -84,6 +86,33 @@ TEST_F(FrameStartupExitTest, TheExitKeepsAFileOpenedJustBeforeInTheRecentList) {
   frame->openFiles(open);
   frame->exitApplication(true);
   EXPECT_NE(folder.read("data/recent.txt").find("just-opened.log"), std::string::npos);
+}
+
+// Another Varnek that keeps the configuration lock while this one exits must not cost the user the
+// changes of this run: the exit waits once, then writes the settings and the recent lists anyway.
+TEST_F(FrameStartupExitTest, TheExitSavesEvenWhileAnotherVarnekHoldsTheConfigurationLock) {
+  test::PrivateRuntime runtime;
+  runtime.enter(folder.path("run"));
+  create();
+  HeldMutex other = acquireConfigLock(0, kProductName);
+  ASSERT_TRUE(other.owned());
+  frame->settings().viewer.tabWidth = 7;
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(folder.write("last-minute.log", "2024-05-01 10:00:00 one line\n")));
+  frame->openFiles(open);
+  const std::uint64_t before = AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
+  frame->exitApplication(true);
+  other.release();
+  runtime.leave();
+
+  EXPECT_EQ(savedSettings().viewer.tabWidth, 7u);
+  EXPECT_NE(folder.read("data/recent.txt").find("last-minute.log"), std::string::npos);
+  const AppLog::Batch batch =
+      AppLog::instance().entriesSince(before, LogCategory::Application, LogLevel::Debug);
+  EXPECT_TRUE(std::any_of(batch.entries.begin(), batch.entries.end(), [](const LogEntry& entry) {
+    return entry.text == u"Settings saved without the configuration lock (another Varnek holds it)";
+  }));
 }
 
 // Another window saved a folder it opened; this window's next save merges it in, and the Explorer's

@@ -32,7 +32,7 @@ class FakeSettingsFileWindow : public ISettingsFileHost,
   void takeWindowPlacement() override { ++placementsTaken; }
   void takePanelWidths() override { settings_.explorer.width = 321; }
   void pushSettingsChanged() override { ++pushes; }
-  bool saveRecentList() override {
+  bool saveRecentList(bool) override {
     ++recentSaves;
     return true;
   }

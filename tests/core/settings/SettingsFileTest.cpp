@@ -215,7 +215,8 @@ TEST(SettingsFileTest, LinesAndValueForms) {
   const Settings s = read(
       "schema=3\nview.tabWidth "
       "=9\nview.theme=1\nview.theme=2\nexplorer.filter=a\\\\b\\nc\\\nformat.customPattern=x\\\n"
-      "general.singleInstance=true\nline.splitRatio=900\nline.layout=abc\nview.liveFrameRate=-0\nno equals "
+      "general.singleInstance=yes\nview.wordWrap=true\nview.lineNumbers=false\nline.splitRatio=900\nline."
+      "layout=abc\nview.liveFrameRate=-0\nno equals "
       "sign\n",
       problems);
   EXPECT_EQ(s.viewer.tabWidth, 4u) << "a blank before = makes another key";
@@ -223,6 +224,9 @@ TEST(SettingsFileTest, LinesAndValueForms) {
   EXPECT_EQ(s.explorer.filter, u"a\\b\nc\\");
   EXPECT_EQ(s.format.customPattern, u"x\\");
   EXPECT_TRUE(s.general.singleInstance);
+  // The words `settings list` gives for a switch are read as what they say.
+  EXPECT_TRUE(s.viewer.wordWrap);
+  EXPECT_FALSE(s.viewer.lineNumbers);
   // Malformed lines are found while cutting the text; values in reading order after that.
   EXPECT_EQ(problems, (SettingsProblems{
                           u"Ignored malformed settings line", u"Invalid value for general.singleInstance",

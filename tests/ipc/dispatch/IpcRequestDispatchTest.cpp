@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,9 +62,9 @@ class FakeFrame : public IIpcRequestHost {
   void refillExplorerGroups() override { note("refill"); }
   void setStatus(const std::u16string& text) override { status = text; }
   void scheduleSettingsSave() override { note("save-later"); }
-  bool saveSettings(bool) override {
+  Status saveSettingsNow() override {
     note("save-now");
-    return true;
+    return saveFailure ? Status(*saveFailure) : ok();
   }
   void openMonitoredSources() override { note("monitor"); }
   bool forwardToPrimary(const IpcCommand&) override {
@@ -82,6 +84,7 @@ class FakeFrame : public IIpcRequestHost {
   WindowRole windowRole = WindowRole::Main;
   bool isClosing = false;
   bool forwardWorks = true;
+  std::optional<Error> saveFailure;
   InstanceCoordinator* main = nullptr;
   InstanceCoordinator* own = nullptr;
   Settings windowSettings;
@@ -187,8 +190,8 @@ TEST(IpcRequestDispatch, FavoritesAreAddedOnceAndRemoved) {
 }
 
 // The window checks what the command line checks: a missing folder or a file is no favourite folder,
-// a folder, FIFO or device no monitored file. A refused change touches nothing; a sender that waits hears why, and a
-// carried out change is saved before the sender hears of it.
+// a folder, FIFO or device no monitored file. A refused change touches nothing; a sender that waits hears
+// why, and a carried out change is saved before the sender hears of it.
 TEST(IpcRequestDispatch, PlaceChangesAreCheckedAndAnsweredOnceSaved) {
   test::TempFolder folder;
   const std::u16string file = utf8ToUtf16(folder.write("app.log", "x\n"));
@@ -230,6 +233,16 @@ TEST(IpcRequestDispatch, PlaceChangesAreCheckedAndAnsweredOnceSaved) {
   std::string answer;
   ASSERT_TRUE(monitor.answer->waitFor(std::chrono::milliseconds(0), answer));
   EXPECT_EQ(answer, kIpcCarriedOut);
+
+  // A change the file could not keep is answered as such, with the reason the write failed.
+  frame.saveFailure = errorFromCode(ENOSPC, "writeFileAtomic: write");
+  IpcCommand unsaved = command(IpcKind::AddFavorites, 0, {folder.wide()});
+  unsaved.answer = std::make_shared<IpcAnswer>();
+  handleIpcCommand(frame, unsaved);
+  EXPECT_EQ(frame.take(), "refill,save-now,save-later");
+  ASSERT_TRUE(unsaved.answer->waitFor(std::chrono::milliseconds(0), answer));
+  EXPECT_EQ(ipcNotSavedCode(answer), std::optional<std::uint32_t>(ENOSPC)) << answer;
+  frame.saveFailure.reset();
 
   // The sender gave up before the window came to it: it was told "refused", so nothing is done.
   IpcCommand late = command(IpcKind::UnmonitorFiles, 0, {file});

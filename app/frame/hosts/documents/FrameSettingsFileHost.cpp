@@ -30,8 +30,8 @@ void FrameSettingsFileHost::pushSettingsChanged() {
   frame_.linkedWindows().pushSettingsChanged();
 }
 
-bool FrameSettingsFileHost::saveRecentList() {
-  return frame_.recent().saveRecentList();
+bool FrameSettingsFileHost::saveRecentList(bool force) {
+  return frame_.recent().saveRecentList(force);
 }
 
 }  // namespace qv::app

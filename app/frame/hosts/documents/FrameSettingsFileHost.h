@@ -17,7 +17,7 @@ class FrameSettingsFileHost final : public ISettingsFileHost {
   void takeWindowPlacement() override;
   void takePanelWidths() override;
   void pushSettingsChanged() override;
-  bool saveRecentList() override;
+  bool saveRecentList(bool force) override;
 
  private:
   CMainFrame& frame_;

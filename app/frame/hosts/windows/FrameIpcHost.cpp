@@ -123,8 +123,8 @@ void FrameIpcHost::scheduleSettingsSave() {
   frame_.scheduleSettingsSave();
 }
 
-bool FrameIpcHost::saveSettings(bool force) {
-  return frame_.saveSettings(force);
+Status FrameIpcHost::saveSettingsNow() {
+  return frame_.saveSettingsNow();
 }
 
 void FrameIpcHost::openMonitoredSources() {

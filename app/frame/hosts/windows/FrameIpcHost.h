@@ -42,7 +42,7 @@ class FrameIpcHost final : public IIpcRequestHost {
   void refillExplorerGroups() override;
   void setStatus(const std::u16string& text) override;
   void scheduleSettingsSave() override;
-  bool saveSettings(bool force) override;
+  Status saveSettingsNow() override;
   void openMonitoredSources() override;
   bool forwardToPrimary(const IpcCommand& command) override;
   void redrawTabStrips() override;

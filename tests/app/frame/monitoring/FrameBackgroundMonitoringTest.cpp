@@ -32,6 +32,7 @@
 #include "formats/catalogue/BuiltinFormats.h"
 #include "sources/file/SlowIo.h"
 #include "support/alerts/AlertDefinitions.h"
+#include "support/files/FullDisk.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
 #include "support/window/OpenedMenuItem.h"
@@ -129,6 +130,43 @@ TEST_F(FrameBackgroundMonitoringTest, AnAlertedFileThatAppearsLaterOpensInTheBac
   EXPECT_NE(history.find("DISK FULL on /var"), std::string::npos) << history;
   EXPECT_NE(history.find(folder.path("later.log")), std::string::npos) << history;
   EXPECT_NE(history.find("\"line\":3"), std::string::npos) << history;
+}
+
+// A full disk that takes only the head of an alert's line leaves no fragment behind: the history ends
+// with its last whole line, and the next alert's line starts a line of its own.
+TEST_F(FrameBackgroundMonitoringTest, AFullDiskLeavesTheAlertHistoryEndingWithItsLastWholeLine) {
+  const std::string log = folder.write("full.log", "service started\n");
+  const std::u16string path = utf8ToUtf16(log);
+  saveAlertOn(path);
+  makeFrame();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
+  AlertHistory& history = *frame->alerts().alertHistory();
+  const auto historyText = [&] {
+    history.waitIdle();
+    std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  };
+  std::ofstream(log, std::ios::binary | std::ios::app) << "DISK FULL one\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
+  const std::string before = historyText();
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(before.back(), '\n');
+  {
+    test::FullDisk full(before.size() + 8);
+    ASSERT_TRUE(full.active());
+    std::ofstream(log, std::ios::binary | std::ios::app) << "DISK FULL two\n";
+    ASSERT_TRUE(test::waitForQtCondition([&] {
+      history.waitIdle();
+      return history.healthText().starts_with(u"Alert history cannot be written: ");
+    }));
+  }
+  EXPECT_EQ(historyText(), before);
+  std::ofstream(log, std::ios::binary | std::ios::app) << "DISK FULL three\n";
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return historyText().find("DISK FULL three") != std::string::npos; }));
+  const std::string after = historyText();
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  EXPECT_EQ(after.find('\n', before.size()), after.size() - 1) << after;
 }
 
 // A file watched without a tab follows its rotations as a tab does: the line written right before each

@@ -209,11 +209,10 @@ TEST_F(FrameProblemsTest, OpeningAFileProblemOpensTheFileAtItsLine) {
   const DocumentSession* session = frame->workspace()->findEntryById(active->documentId);
   ASSERT_NE(session, nullptr);
   EXPECT_EQ(utf16ToUtf8(session->path()), path);
-  // The line goes with the request: the caret is on it, or, while the file's lines are still being
-  // counted, the status says that line is not there yet.
-  const std::uint64_t caret = frame->currentDocument(active->viewId).view->caret;
-  EXPECT_TRUE(caret == 6 || frame->status().statusText().rfind(u"Line 2 is not available yet", 0) == 0)
-      << caret << " " << utf16ToUtf8(frame->status().statusText());
+  // The line goes with the request: the caret is on it once the file's lines are counted.
+  const std::uint32_t viewId = active->viewId;
+  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->currentDocument(viewId).view->caret == 6; }))
+      << frame->currentDocument(viewId).view->caret << " " << utf16ToUtf8(frame->status().statusText());
 }
 
 TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInATab) {
