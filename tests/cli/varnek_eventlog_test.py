@@ -45,8 +45,9 @@ class EventLogCli(unittest.TestCase):
     def tearDown(self):
         self.tmp.cleanup()
 
-    def run_varnek(self, *args):
-        done = subprocess.run([VARNEK, *args], env=self.env, cwd=self.root, capture_output=True, timeout=120)
+    def run_varnek(self, *args, cwd=None):
+        done = subprocess.run([VARNEK, *args], env=self.env, cwd=cwd or self.root, capture_output=True,
+                              timeout=120)
         return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
 
     def evtx(self, name):
@@ -96,6 +97,20 @@ class EventLogCli(unittest.TestCase):
         code, out, err = self.run_varnek("eventlog", "query", sysmon, "--xpath", "*[System[timediff(@x)]]")
         self.assertNotEqual(code, 0)
         self.assertIn("not valid Event Log XPath", err)
+
+    def test_a_relative_log_is_the_working_folders_and_a_cut_answer_says_so(self):
+        sysmon = self.evtx("sysmon.evtx")
+        code, out, err = self.run_varnek("eventlog", "query", "sysmon.evtx", "--output", "jsonl",
+                                         cwd=os.path.dirname(sysmon))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(len(out.splitlines()), 100)
+        self.assertIn("the newest 100 events are shown and the log holds more", err)
+        # --last as large as the log, or all of it: nothing was left out, so nothing is said.
+        for history in (("--last", str(COUNTS["sysmon.evtx"])), ("--all-history",)):
+            code, out, err = self.run_varnek("eventlog", "query", os.path.join("..", "evtx", "sysmon.evtx"),
+                                             *history, "--output", "jsonl", cwd=os.path.dirname(sysmon))
+            self.assertEqual((code, len(out.splitlines())), (0, COUNTS["sysmon.evtx"]), err)
+            self.assertNotIn("holds more", err)
 
     def test_bad_files_give_clear_errors(self):
         text = os.path.join(self.root, "text.evtx")
