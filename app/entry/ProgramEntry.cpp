@@ -3,8 +3,8 @@
 #include "app/entry/DataFolder.h"
 #include "app/entry/EngineSettingChecks.h"
 #include "app/entry/StartupMessageBox.h"
-#include "app/frame/WindowRole.h"
 #include "app/forensic/ToolkitState.h"
+#include "app/frame/WindowRole.h"
 #include "app/knowledge/KnowledgeCommand.h"
 #include "app/mcprelay/McpRelay.h"
 #include "cli/commands/OpenFormatCheck.h"
@@ -63,6 +63,10 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
         cli::CliError{u"the elevated read helper is not available in this version", {}, cli::NotImplemented});
   }
   if (auto refused = cli::prepareCommandPaths(parsed)) return showStartupError(parsed.global, *refused);
+  if (!parsed.warnings.empty()) {
+    StdCliOutput out;
+    for (const std::u16string& warning : parsed.warnings) out.warning(parsed, warning);
+  }
   if (auto refused = cli::checkOpenFormat(parsed, paths.dataFolder))
     return showStartupError(parsed.global, *refused);
   if (role == cli::Role::Window) return runWindowRole(parsed, paths, processStartTime(), build, productName);
