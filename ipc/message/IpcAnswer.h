@@ -13,6 +13,8 @@ namespace qv {
 // The answer of a window that carried out a change of favourites or monitored files; any other answer
 // is the reason it did not.
 inline constexpr std::string_view kIpcCarriedOut = "done";
+// The answer of a window that is closing: it takes nothing more.
+inline constexpr std::string_view kIpcClosing = "closing";
 
 class IpcAnswer {
  public:

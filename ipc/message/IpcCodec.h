@@ -40,7 +40,9 @@ std::vector<std::uint8_t> encodeIpcCommand(const IpcCommand& command);
 Result<std::size_t> checkIpcHeader(std::span<const std::uint8_t> message);
 Result<IpcCommand> decodeIpcCommand(std::span<const std::uint8_t> message, const IpcValueChecks& checks = {});
 
-// The 4-byte plain reply: 0 accepted, 1 refused.
+// The 4-byte plain reply: 0 accepted, 1 refused, kIpcStatusClosing refused by a window that is closing
+// (the sender may find the next one).
+inline constexpr std::uint32_t kIpcStatusClosing = 2;
 std::vector<std::uint8_t> encodeIpcStatusReply(std::uint32_t status);
 
 struct IpcQueryReply {

@@ -83,9 +83,11 @@ Result<IpcConnection> connectIpcPipe(const std::u16string& pipeName, Clock::time
 }
 
 Result<std::uint32_t> sendIpcCommand(const std::u16string& pipeName, const IpcCommand& command,
-                                     std::uint32_t timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  auto connection = connectIpcPipe(pipeName, deadline);
+                                     std::uint32_t timeoutMs, std::optional<std::uint32_t> connectMs) {
+  const auto started = Clock::now();
+  const auto deadline = started + std::chrono::milliseconds(timeoutMs);
+  auto connection = connectIpcPipe(
+      pipeName, connectMs ? std::min(deadline, started + std::chrono::milliseconds(*connectMs)) : deadline);
   if (!connection) return connection.error();
   const int fd = connection->socket.get();
   const auto message = encodeIpcCommand(command);
@@ -96,6 +98,8 @@ Result<std::uint32_t> sendIpcCommand(const std::u16string& pipeName, const IpcCo
       readPipeMessage(fd, std::max(clientRemainingMs(deadline), kLeastExchangeMs), -1, kMaxStatusReplyBytes);
   if (!reply) return reply.error();
   if (reply->size() != kIpcStatusReplyBytes) return makeError(ErrorKind::InvalidData, "ipc: bad reply");
+  if (*reply == encodeIpcStatusReply(kIpcStatusClosing))
+    return makeError(ErrorKind::Cancelled, "ipc: the window is closing");
   if ((*reply)[0] != 0 || (*reply)[1] != 0 || (*reply)[2] != 0 || (*reply)[3] != 0)
     return makeError(ErrorKind::InvalidData, "ipc: rejected");
   return connection->serverProcessId;
