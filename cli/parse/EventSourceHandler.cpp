@@ -11,6 +11,7 @@
 #include "core/text/Utf.h"
 #include "eventlog/filter/EventFilterText.h"
 #include "eventlog/filter/EventXPath.h"
+#include "eventlog/journal/JournalChannel.h"
 #include "sources/file/PathHelpers.h"
 
 namespace qv {
@@ -146,7 +147,9 @@ cli::HandlerResult parseEventSourceOptions(const cli::ParsedArgs& args, std::uin
   if (auto* refusal = std::get_if<cli::Refusal>(&source)) return std::move(*refusal);
   if (auto* planned = std::get_if<cli::Request>(&source)) return std::move(*planned);
   request.source = std::move(std::get<EventLogSource>(source));
-  const bool savedLog = request.source.kind == EventLogSourceKind::LogFile;
+  // A folder of journal files is followed as the journal is; a file is read as it stands.
+  const bool savedLog =
+      request.source.kind == EventLogSourceKind::LogFile && !isJournalFolderSource(request.source);
 
   if (auto refusal = readHistory(args, request)) return cli::Refusal{std::move(*refusal)};
   if (savedLog && request.history == cli::EventHistoryKind::LiveOnly)

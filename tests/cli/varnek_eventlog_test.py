@@ -156,6 +156,9 @@ class EventLogCli(unittest.TestCase):
         code, out, _ = self.run_varnek("eventlog", "query", folder, "--provider", "sshd")
         self.assertEqual(code, 0)
         self.assertEqual(len(out.splitlines()), 3)  # the header and two events
+        # Named from the working folder, as a path: the folder, not a channel of that name.
+        code, out, err = self.run_varnek("eventlog", "query", "./journal", "--provider", "cron", "--output", "jsonl")
+        self.assertEqual((code, [json.loads(line)["message"] for line in out.splitlines()]), (0, ["line 1"]), err)
 
     def test_a_missing_channel_and_the_windows_generator_are_told_apart(self):
         code, out, err = self.run_varnek("eventlog", "query", "System")

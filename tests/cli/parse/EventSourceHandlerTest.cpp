@@ -4,6 +4,7 @@
 #include "cli/parse/Handlers.h"
 #include "cli/support/CliTestSupport.h"
 #include "sources/file/PathHelpers.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {
@@ -99,6 +100,15 @@ TEST(EventSourceOptions, BuildsTheRequest) {
   EXPECT_EQ(saved.source.kind, EventLogSourceKind::LogFile);
   EXPECT_EQ(saved.source.path, u"/logs/saved.evtx");
   EXPECT_FALSE(saved.monitor);
+  // A folder of journal files is followed as the journal is; one journal file is read as it stands.
+  test::TempFolder journals;
+  const auto folder =
+      std::get<cli::EventLogRequest>(eventRequest({"eventlog", "open", journals.path(), "--live"}));
+  EXPECT_EQ(folder.source.kind, EventLogSourceKind::LogFile);
+  EXPECT_EQ(folder.history, cli::EventHistoryKind::LiveOnly);
+  EXPECT_TRUE(folder.monitor);
+  EXPECT_FALSE(
+      std::get<cli::EventLogRequest>(eventRequest({"eventlog", "open", journals.path("x.journal")})).monitor);
   // A relative saved log is the working folder's.
   const auto relative =
       std::get<cli::EventLogRequest>(eventRequest({"eventlog", "query", "sub/../saved.evtx"}));
