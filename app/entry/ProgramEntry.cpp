@@ -63,6 +63,10 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
         cli::CliError{u"the elevated read helper is not available in this version", {}, cli::NotImplemented});
   }
   if (auto refused = cli::prepareCommandPaths(parsed)) return showStartupError(parsed.global, *refused);
+  if (!parsed.warnings.empty()) {
+    StdCliOutput out;
+    for (const std::u16string& warning : parsed.warnings) out.warning(parsed, warning);
+  }
   if (auto refused = cli::checkOpenFormat(parsed, paths.dataFolder))
     return showStartupError(parsed.global, *refused);
   if (role == cli::Role::Window) return runWindowRole(parsed, paths, processStartTime(), build, productName);
@@ -76,6 +80,9 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
   PipeInstanceLink link(productName);
   environment.instance = &link;
   if (role == cli::Role::Headless) return cli::runHeadless(parsed, environment, out);
+  // Carried out here when no window runs: the data folder is this process's then.
+  if (role == cli::Role::InstanceOrHeadless && !parsed.global.forensic && !link.primaryExists())
+    environment.dataFolder = resolveDataPaths(parsed.global.portable, true);
   return sendToRunningInstance(parsed, environment, out);
 }
 
@@ -167,8 +174,12 @@ int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity
   }
   const bool relayOrKnowledge = std::holds_alternative<cli::McpRequest>(parsed.request) ||
                                 std::holds_alternative<cli::KnowledgeRequest>(parsed.request);
+  // The write test of the data folder is made by the process that keeps its data there: a headless
+  // command here, a start once it knows it is the window. One that only hands its request to a running
+  // window writes nothing, beside a Forensic Mode window least of all.
   const DataPaths paths =
-      resolveDataPaths(parsed.global.portable, !parsed.global.forensic && !relayOrKnowledge);
+      resolveDataPaths(parsed.global.portable, !parsed.global.forensic && !relayOrKnowledge &&
+                                                   cli::chooseRole(parsed) == cli::Role::Headless);
   startForensicSession(mode, root, paths.dataFolder, paths.defaultDataFolder);
   // The live trace is a file on disk when the window closes; Forensic Mode writes none. Removed before
   // anything makes the trace buffer from the environment.

@@ -45,7 +45,9 @@ void CMainFrame::OnIpcRequests() {
     return onIpcRequests(*components_->ipcHost_);
   std::vector<IpcCommand> arrived = takeIpcRequests(*components_->ipcHost_);
   if (arrived.empty()) return;
-  components_->session_->holdRequests(std::move(arrived));
+  // Kept until the window is ready: their senders are told now that this window took them.
+  components_->session_->holdRequests(
+      keepHandOvers(std::move(arrived), components_->session_->heldRequests()));
 }
 
 void CMainFrame::handleIpcCommand(const IpcCommand& command) {

@@ -6,6 +6,7 @@
 #include <QSessionManager>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "app/datafolder/DataFolderMove.h"
 #include "app/entry/CTracingMessageLoop.h"
+#include "app/entry/DataFolder.h"
 #include "app/entry/PlacementRects.h"
 #include "app/entry/ProgramEntry.h"
 #include "app/entry/ScreenAreas.h"
@@ -22,6 +24,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "cli/text/ExitCode.h"
+#include "core/base/Format.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/diagnostics/LiveTrace.h"
 #include "core/files/FileHelpers.h"
@@ -36,6 +40,8 @@ namespace qv::app {
 namespace {
 
 constexpr std::uint64_t kMaxSettingsFileBytes = 16ull << 20;
+// How long a start waits for the running window to take its request, or for its lock to come free.
+constexpr auto kElectionRetry = std::chrono::milliseconds(20'000);
 constexpr std::u16string_view kForensicBusyMessage =
     u"Forensic Mode starts its own Varnek session, but Varnek is already running for this user. Close it (or "
     u"let it exit) and start again with --forensic.";
@@ -178,20 +184,41 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
         return showStartupError(global,
                                 cli::CliError{std::u16string(kForensicBusyMessage), {}, kWindowRoleFailed});
       case ElectionResult::Failed:
+      case ElectionResult::Unanswered:
         break;
     }
   } else if (!start->linked && start->settings.general.singleInstance && !global.newInstance) {
-    switch (coordinator->elect(start->requests, waitMs)) {
+    // A window that is closing, or one that is starting and not serving yet, is waited for: a second
+    // window on the same data folder would keep nothing of its own.
+    const auto retryFor = std::max(std::chrono::milliseconds(waitMs), kElectionRetry);
+    switch (coordinator->elect(start->requests, waitMs, retryFor)) {
       case ElectionResult::Primary:
         keepCoordinator = true;
         break;
       case ElectionResult::Forwarded:
         return 0;
+      case ElectionResult::Unanswered:
+        return showStartupError(
+            global, cli::CliError{format(u"Varnek is running but did not take the request within {} seconds, "
+                                         u"so nothing was opened; start it again once it answers",
+                                         retryFor.count() / 1000),
+                                  {},
+                                  cli::Timeout});
       case ElectionResult::Failed:
         break;
     }
   }
   if (!keepCoordinator) coordinator.reset();
+  // This process is the window now: its data folder is tested for writing (and made on a first start),
+  // which a start that handed its request over never did.
+  DataPaths windowPaths = paths;
+  if (!global.forensic) {
+    windowPaths = resolveDataPaths(global.portable, true);
+    if (windowPaths.dataFolder != paths.dataFolder) {
+      start->problems.clear();
+      start->settings = loadStartupSettings(windowPaths, parsed, start->problems);
+    }
+  }
   for (IpcCommand& request : start->requests)
     request.flags &= ~static_cast<std::uint32_t>(IpcFlag::NewWindow);
   perfMark(u"instance election done");
@@ -201,7 +228,7 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
   // The desktop matches the window to the application's entry (varnek.desktop) by this id.
   QGuiApplication::setDesktopFileName(QStringLiteral("varnek"));
   start->build = build;
-  start->paths = paths;
+  start->paths = windowPaths;
   start->global = global;
   start->coordinator = coordinator.get();
   start->processStart = processStart;

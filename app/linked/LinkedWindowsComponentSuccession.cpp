@@ -95,6 +95,7 @@ void LinkedWindowsComponent::onSuccessionResult() {
       reportToPrimary();
       return;
     case ElectionResult::Failed:
+    case ElectionResult::Unanswered:
       break;
   }
   if (state.attempts > kMaxAttempts) {

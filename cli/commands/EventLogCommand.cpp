@@ -4,6 +4,7 @@
 
 #include "cli/parse/CommandModes.h"
 #include "cli/text/ExitCode.h"
+#include "core/base/Format.h"
 #include "core/text/CaseText.h"
 #include "core/text/DisplayText.h"
 #include "core/time/LocalTime.h"
@@ -103,7 +104,9 @@ int queryEvents(const cli::ParsedCommandLine& parsed, const cli::EventLogRequest
   std::vector<ChannelEvent> collected;
   std::vector<ChannelEvent> batch;
   bool ended = false;
-  while (!ended && collected.size() < limit) {
+  // One match beyond the limit is looked for, so that a cut answer says so.
+  bool more = false;
+  while (!ended && !more) {
     batch.clear();
     const auto got = channel.nextFromQuery(batch, kBatch);
     if (!got) return eventLogFailure(parsed, out, got.error(), source);
@@ -114,9 +117,21 @@ int queryEvents(const cli::ParsedCommandLine& parsed, const cli::EventLogRequest
         break;
       }
       if (!lowerText.empty() && !event.matchesText(lowerText)) continue;
+      if (collected.size() >= limit) {
+        more = true;
+        break;
+      }
       collected.push_back(std::move(event));
-      if (collected.size() >= limit) break;
     }
+  }
+  if (more && history.kind == static_cast<std::uint8_t>(EventHistoryKind::Last)) {
+    out.warning(parsed, format(u"the newest {} events are shown and the log holds more (--last or "
+                               u"--all-history shows more)",
+                               limit));
+  } else if (more) {
+    out.warning(parsed, format(u"the newest {} events are shown, the most one query collects; the log holds "
+                               u"more (--since narrows it)",
+                               limit));
   }
   // A damaged saved log is read around its damage: say what was skipped.
   if (const std::u16string notice = channel.readNotice(); !notice.empty()) out.warning(parsed, notice);

@@ -11,6 +11,8 @@
 #include "core/text/Utf.h"
 #include "eventlog/filter/EventFilterText.h"
 #include "eventlog/filter/EventXPath.h"
+#include "eventlog/journal/JournalChannel.h"
+#include "sources/file/PathHelpers.h"
 
 namespace qv {
 namespace {
@@ -50,18 +52,19 @@ Source readSource(std::u16string_view text) {
       return cli::Request(cli::NotImplementedRequest{u"eventlog (remote computers)", false});
     return *source;
   }
+  // A saved log named by a relative path is the one in the working folder, as every command reads it.
   if (text.size() >= kMinEvtxPathLength && (text.ends_with(u".evtx") || text.ends_with(u".EVTX"))) {
-    // A full path on Linux is an absolute one.
-    if (!text.starts_with(u'/')) return refuseEventSource(u"give the full path of the .evtx file");
     EventLogSource source;
     source.kind = EventLogSourceKind::LogFile;
-    source.path = std::u16string(text);
+    source.path = fullPathName(text);
     return source;
   }
-  if (text.starts_with(u'/') && isJournalPathText(text)) {
+  // A bare word is a channel's name ("Journal"), even where a folder of that name is in the working folder.
+  const bool pathText = text.starts_with(u'/') || text.starts_with(u"./") || text.starts_with(u"../");
+  if ((pathText || text.ends_with(u".journal")) && isJournalPathText(fullPathName(text))) {
     EventLogSource source;
     source.kind = EventLogSourceKind::LogFile;
-    source.path = std::u16string(text);
+    source.path = fullPathName(text);
     return source;
   }
   if (!isValidChannelName(text))
@@ -144,7 +147,9 @@ cli::HandlerResult parseEventSourceOptions(const cli::ParsedArgs& args, std::uin
   if (auto* refusal = std::get_if<cli::Refusal>(&source)) return std::move(*refusal);
   if (auto* planned = std::get_if<cli::Request>(&source)) return std::move(*planned);
   request.source = std::move(std::get<EventLogSource>(source));
-  const bool savedLog = request.source.kind == EventLogSourceKind::LogFile;
+  // A folder of journal files is followed as the journal is; a file is read as it stands.
+  const bool savedLog =
+      request.source.kind == EventLogSourceKind::LogFile && !isJournalFolderSource(request.source);
 
   if (auto refusal = readHistory(args, request)) return cli::Refusal{std::move(*refusal)};
   if (savedLog && request.history == cli::EventHistoryKind::LiveOnly)

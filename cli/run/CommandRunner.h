@@ -28,9 +28,9 @@ Role chooseRole(const ParsedCommandLine& parsed);
 // Makes the request's paths absolute against the current folder and expands the file lists of
 // open and monitor; a refusal is printed like a parse error.
 std::optional<CliError> prepareCommandPaths(ParsedCommandLine& parsed);
-// A single bare word that names no file but resembles a command is refused.
-std::optional<CliError> checkImplicitOpen(const ParsedCommandLine& parsed,
-                                          std::vector<std::u16string>& files);
+// A single bare word that names no file but resembles a command is refused. A FIFO, socket or device
+// among the files is left out with a warning in `parsed`; refused when nothing else is left to open.
+std::optional<CliError> checkImplicitOpen(ParsedCommandLine& parsed, std::vector<std::u16string>& files);
 
 int runHeadless(const ParsedCommandLine& parsed, const CommandEnvironment& environment, CliOutput& out);
 

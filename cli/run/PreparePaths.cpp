@@ -12,6 +12,7 @@
 #include "core/text/NumberText.h"
 #include "core/text/Wildcard.h"
 #include "search/estimate/ScopeFiles.h"
+#include "sources/archive/ArchiveMemberRef.h"
 #include "sources/file/PathHelpers.h"
 
 namespace qv {
@@ -19,18 +20,31 @@ namespace {
 
 using Expansion = std::variant<std::vector<std::u16string>, cli::CliError>;
 
-// A FIFO, socket or device named as a log is refused here, before a window is asked to read it; a
-// missing file is left to the command, which may wait for it to appear.
-std::optional<cli::CliError> refuseNonRegularFiles(const std::vector<std::u16string>& files) {
-  for (const std::u16string& file : files) {
+// A FIFO, socket or device named as a log is left out here, before a window is asked to read it, and
+// said in `warnings`; a missing file is left to the command, which may wait for it to appear. Refused
+// when it was all there was to open.
+std::optional<cli::CliError> leaveOutNonRegularFiles(std::vector<std::u16string>& files,
+                                                     std::vector<std::u16string>& warnings) {
+  std::optional<cli::CliError> first;
+  std::vector<std::u16string> kept;
+  for (std::u16string& file : files) {
     auto facts = sys::factsOfPath(file, true, "command line file");
-    if (!facts) continue;
-    const Status regular = sys::regularFileMode(facts->mode, "command line file");
+    const Status regular = facts ? sys::regularFileMode(facts->mode, "command line file") : ok();
     // A folder is the window's to answer.
-    if (regular || regular.error().kind == ErrorKind::IsFolder) continue;
-    return cli::CliError{format(u"{}: {}", file, errorText(regular.error())),
-                         {},
-                         cli::statusForErrorKind(regular.error().kind)};
+    if (regular || regular.error().kind == ErrorKind::IsFolder) {
+      kept.push_back(std::move(file));
+      continue;
+    }
+    cli::CliError refusal{format(u"{}: {}", file, errorText(regular.error())),
+                          {},
+                          cli::statusForErrorKind(regular.error().kind)};
+    warnings.push_back(refusal.message + u" - left out");
+    if (!first) first = std::move(refusal);
+  }
+  files = std::move(kept);
+  if (files.empty() && first) {
+    warnings.clear();
+    return first;
   }
   return std::nullopt;
 }
@@ -38,7 +52,7 @@ std::optional<cli::CliError> refuseNonRegularFiles(const std::vector<std::u16str
 }  // namespace
 
 void makePathAbsolute(std::u16string& path) {
-  if (!path.empty()) path = fullPathName(path);
+  if (!path.empty()) path = fullReferencePath(path);
 }
 
 // The same expansion as the search scope's, so that a pattern names the same files everywhere.
@@ -54,8 +68,7 @@ Expansion expandFileArguments(const std::vector<std::u16string>& arguments, bool
 
 namespace qv::cli {
 
-std::optional<CliError> checkImplicitOpen(const ParsedCommandLine& parsed,
-                                          std::vector<std::u16string>& files) {
+std::optional<CliError> checkImplicitOpen(ParsedCommandLine& parsed, std::vector<std::u16string>& files) {
   if (parsed.implicitOpen && files.size() == 1) {
     const std::u16string& word = files.front();
     const bool bare = word.find_first_of(u"\\/:.*?") == std::u16string::npos;
@@ -72,7 +85,7 @@ std::optional<CliError> checkImplicitOpen(const ParsedCommandLine& parsed,
   auto expanded = expandFileArguments(files, true);
   if (auto* error = std::get_if<CliError>(&expanded)) return *error;
   files = std::move(std::get<std::vector<std::u16string>>(expanded));
-  return refuseNonRegularFiles(files);
+  return leaveOutNonRegularFiles(files, parsed.warnings);
 }
 
 std::optional<CliError> prepareCommandPaths(ParsedCommandLine& parsed) {

@@ -134,6 +134,11 @@ void forwardMonitoredFiles(IIpcRequestHost& host, const IpcCommand& command) {
                         : u"The main window stopped monitoring it in the background");
 }
 
+// Whether the sender of a command it handed over waits to hear that the window took it.
+bool awaitsTaking(const IpcCommand& command) {
+  return command.answer && isIpcHandOverKind(command.kind);
+}
+
 }  // namespace
 
 void onIpcRequests(IIpcRequestHost& host) {
@@ -145,18 +150,46 @@ std::vector<IpcCommand> takeIpcRequests(IIpcRequestHost& host) {
   if (host.closing()) return commands;
   for (InstanceCoordinator* coordinator : {host.mainCoordinator(), host.ownCoordinator()}) {
     if (coordinator == nullptr) continue;
-    for (IpcCommand& command : coordinator->takeRequests()) commands.push_back(std::move(command));
+    for (IpcCommand& command : coordinator->takeRequests()) {
+      // A sender that gave up waiting was told "refused" and asks again: carried out, it would be twice.
+      if (awaitsTaking(command) && !command.answer->claim()) continue;
+      commands.push_back(std::move(command));
+    }
   }
   return commands;
 }
 
+std::vector<IpcCommand> keepHandOvers(std::vector<IpcCommand> commands, const std::vector<IpcCommand>& kept) {
+  bool exitKept =
+      std::any_of(kept.begin(), kept.end(), [](const IpcCommand& c) { return c.kind == IpcKind::Exit; });
+  std::vector<IpcCommand> keeping;
+  for (IpcCommand& command : commands) {
+    if (exitKept && isIpcHandOverKind(command.kind)) {
+      if (command.answer) command.answer->set(std::string(kIpcClosing));
+      continue;
+    }
+    if (awaitsTaking(command)) command.answer->set(std::string(kIpcCarriedOut));
+    exitKept = exitKept || command.kind == IpcKind::Exit;
+    keeping.push_back(std::move(command));
+  }
+  return keeping;
+}
+
 void handleIpcRequests(IIpcRequestHost& host, const std::vector<IpcCommand>& commands) {
-  if (host.closing()) return;
   // What the requests open must be read with the current formats; tool calls open nothing.
   const bool opensSomething = std::any_of(commands.begin(), commands.end(),
                                           [](const IpcCommand& c) { return c.kind != IpcKind::ToolCall; });
-  if (opensSomething) host.reloadCustomFormats(true);
-  for (const IpcCommand& command : commands) handleIpcCommand(host, command);
+  if (opensSomething && !host.closing()) host.reloadCustomFormats(true);
+  for (const IpcCommand& command : commands) {
+    // An exit among them closes the window: what comes after it is refused, so that its sender finds
+    // the window that comes next rather than one that is going.
+    if (host.closing()) {
+      if (awaitsTaking(command)) command.answer->set(std::string(kIpcClosing));
+      continue;
+    }
+    if (awaitsTaking(command)) command.answer->set(std::string(kIpcCarriedOut));
+    handleIpcCommand(host, command);
+  }
 }
 
 void handleIpcCommand(IIpcRequestHost& host, const IpcCommand& command) {

@@ -12,10 +12,15 @@ namespace qv {
 // coordinator's first, then the window's own) and handles it in order. Does nothing while closing.
 void onIpcRequests(IIpcRequestHost& host);
 
-// Everything queued, the main coordinator's first, then the window's own; nothing while closing.
+// Everything queued, the main coordinator's first, then the window's own; nothing while closing. What
+// a start handed over and no longer waits for is left out: its sender asks again.
 std::vector<IpcCommand> takeIpcRequests(IIpcRequestHost& host);
+// For requests the window keeps to carry out later, behind those `kept` already: tells the senders of
+// what a start handed over that the window took it. What comes behind an exit is refused as a closing
+// window's and left out, so that its sender finds the window that comes next.
+std::vector<IpcCommand> keepHandOvers(std::vector<IpcCommand> commands, const std::vector<IpcCommand>& kept);
 // Handles the requests in order, after rereading changed custom formats when any of them opens
-// something.
+// something. Once the window is closing, the rest is refused.
 void handleIpcRequests(IIpcRequestHost& host, const std::vector<IpcCommand>& commands);
 
 // Does what one command's kind asks.

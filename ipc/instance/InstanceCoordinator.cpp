@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -23,6 +24,7 @@ constexpr int kTakeOverTries = 5;
 constexpr auto kTakeOverPause = std::chrono::milliseconds(100);
 constexpr int kProbeWaitTries = 3;
 constexpr auto kProbeWaitPause = std::chrono::milliseconds(10);
+constexpr long long kRetryConnectMs = 250;
 
 }  // namespace
 
@@ -83,36 +85,48 @@ bool InstanceCoordinator::tryAcquire() {
   return acquireLock() == LockAttempt::Taken;
 }
 
-ElectionResult InstanceCoordinator::elect(const std::vector<IpcCommand>& commands, std::uint32_t timeoutMs) {
+ElectionResult InstanceCoordinator::elect(const std::vector<IpcCommand>& commands, std::uint32_t timeoutMs,
+                                          std::chrono::milliseconds retryFor) {
+  const auto deadline = std::chrono::steady_clock::now() + retryFor;
+  std::size_t delivered = 0;
   electionResult_ = [&] {
-    LockAttempt attempt = acquireLock();
-    // A process that only asks whether a window runs (the MCP relay, a command) holds a shared lock
-    // for an instant: a start that met one must not take it for a window and leave.
-    for (int tries = 0; attempt == LockAttempt::Held && tries < kProbeWaitTries; ++tries) {
-      std::this_thread::sleep_for(kProbeWaitPause);
-      attempt = acquireLock();
-    }
-    if (attempt == LockAttempt::Taken) return ElectionResult::Primary;
-    // No lock at all is not another primary: claiming the commands were handed over would end this
-    // start with nothing shown.
-    if (attempt == LockAttempt::Unavailable) {
-      // Without a private folder the socket could not be kept to this user: no server is started.
-      if (mutexName_.empty())
-        appLogError(LogCategory::Application,
-                    format(u"Single-instance pipe disabled: its owner-only access list could not be built "
-                           u"(error {})",
-                           runtimeFolderError_));
-      return ElectionResult::Failed;
-    }
-    if (commands.empty()) return ElectionResult::Forwarded;
-    bool delivered = true;
-    for (const IpcCommand& command : commands) {
-      if (!sendIpcCommand(pipeName_, command, timeoutMs)) {
-        delivered = false;
-        break;
+    while (true) {
+      LockAttempt attempt = acquireLock();
+      // A process that only asks whether a window runs (the MCP relay, a command) holds a shared lock
+      // for an instant: a start that met one must not take it for a window and leave.
+      for (int tries = 0; attempt == LockAttempt::Held && tries < kProbeWaitTries; ++tries) {
+        std::this_thread::sleep_for(kProbeWaitPause);
+        attempt = acquireLock();
       }
+      if (attempt == LockAttempt::Taken) return ElectionResult::Primary;
+      // No lock at all is not another primary: claiming the commands were handed over would end this
+      // start with nothing shown.
+      if (attempt == LockAttempt::Unavailable) {
+        // Without a private folder the socket could not be kept to this user: no server is started.
+        if (mutexName_.empty())
+          appLogError(LogCategory::Application,
+                      format(u"Single-instance pipe disabled: its owner-only access list could not be built "
+                             u"(error {})",
+                             runtimeFolderError_));
+        return ElectionResult::Failed;
+      }
+      if (commands.empty()) return ElectionResult::Forwarded;
+      const bool waiting = retryFor.count() > 0;
+      // While waiting, a missing socket is given up on soon: the lock may be free by then.
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const std::uint32_t connectMs =
+          waiting ? static_cast<std::uint32_t>(std::clamp<long long>(left.count(), 1, kRetryConnectMs))
+                  : timeoutMs;
+      // Each command once: those a window took are not handed to the next one.
+      while (delivered < commands.size() &&
+             sendIpcCommand(pipeName_, commands[delivered], timeoutMs, connectMs))
+        ++delivered;
+      if (delivered == commands.size()) return ElectionResult::Forwarded;
+      if (!waiting) break;
+      if (std::chrono::steady_clock::now() >= deadline) return ElectionResult::Unanswered;
+      std::this_thread::sleep_for(kTakeOverPause);
     }
-    if (delivered) return ElectionResult::Forwarded;
     // The primary may be on its way out: its lock is free soon.
     for (int tries = 0; tries < kTakeOverTries; ++tries) {
       if (tryAcquire()) return ElectionResult::Primary;

@@ -23,7 +23,8 @@
 
 namespace qv {
 
-enum class ElectionResult : std::uint8_t { Primary = 0, Forwarded = 1, Failed = 2 };
+// Unanswered: a primary kept the lock the whole time the start waited, and did not take its commands.
+enum class ElectionResult : std::uint8_t { Primary = 0, Forwarded = 1, Failed = 2, Unanswered = 3 };
 
 inline constexpr std::size_t kIpcQueueLimit = 256;
 
@@ -46,8 +47,12 @@ class InstanceCoordinator {
   // Takes the instance lock without waiting; true when this coordinator holds it now.
   bool tryAcquire();
   // Becomes the primary, or hands the commands to the one that runs. A lock that cannot be made at all
-  // (no private runtime folder) fails the election rather than passing for another primary.
-  ElectionResult elect(const std::vector<IpcCommand>& commands, std::uint32_t timeoutMs);
+  // (no private runtime folder) fails the election rather than passing for another primary. With
+  // `retryFor`, a primary that does not take the commands (closing, or starting and not serving yet) is
+  // asked again, and its lock taken once it is free, until that time is up: then Unanswered. Without it,
+  // a primary that did not take them fails the election.
+  ElectionResult elect(const std::vector<IpcCommand>& commands, std::uint32_t timeoutMs,
+                       std::chrono::milliseconds retryFor = {});
   // The election with one command to hand over (a linked window's report when its main window is gone).
   ElectionResult electWith(const IpcCommand& command, std::uint32_t timeoutMs) {
     return elect(std::vector<IpcCommand>{command}, timeoutMs);

@@ -47,9 +47,10 @@ constexpr auto kClaimedWait = std::chrono::milliseconds(5000);
 // Favourites and monitored files: the sender is told "accepted" only once the window checked the paths
 // and saved the list, so that a command run right after reads the new list. Hiding in the notification
 // area is accepted only where the window could hide there.
+// What a start hands over is accepted once the window took it.
 bool answeredByWindow(IpcKind kind) {
   return kind == IpcKind::AddFavorites || kind == IpcKind::RemoveFavorites || kind == IpcKind::MonitorFiles ||
-         kind == IpcKind::UnmonitorFiles || kind == IpcKind::SendToTray;
+         kind == IpcKind::UnmonitorFiles || kind == IpcKind::SendToTray || isIpcHandOverKind(kind);
 }
 
 sockaddr_un addressOf(const std::string& path) {
@@ -226,6 +227,8 @@ std::vector<std::uint8_t> InstanceCoordinator::statusAfterWindow(const std::shar
   bool stopping = false;
   const std::optional<std::string> text =
       awaitAnswer(server, *answer, std::min<std::chrono::milliseconds>(kPlacesWait, answerWait_), stopping);
+  // A window that closes takes nothing more: the sender may find the one that comes next.
+  if (stopping || (text && *text == kIpcClosing)) return encodeIpcStatusReply(kIpcStatusClosing);
   // Abandoned unanswered: the window then leaves it undone, as the sender is told.
   if (!text)
     logToOutput(

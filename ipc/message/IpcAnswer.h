@@ -21,6 +21,8 @@ inline constexpr std::string_view kIpcNotSaved = "not saved:";
 std::string ipcNotSavedAnswer(std::uint32_t errorCode);
 // The errno of a not-saved answer; nothing for any other answer.
 std::optional<std::uint32_t> ipcNotSavedCode(std::string_view answer);
+// The answer of a window that is closing: it takes nothing more.
+inline constexpr std::string_view kIpcClosing = "closing";
 
 class IpcAnswer {
  public:

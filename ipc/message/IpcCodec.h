@@ -40,9 +40,11 @@ std::vector<std::uint8_t> encodeIpcCommand(const IpcCommand& command);
 Result<std::size_t> checkIpcHeader(std::span<const std::uint8_t> message);
 Result<IpcCommand> decodeIpcCommand(std::span<const std::uint8_t> message, const IpcValueChecks& checks = {});
 
-// The 4-byte plain reply: 0 accepted, 1 refused, or kIpcStatusNotSaved in the low byte with an errno
-// above it: the window made the change but could not save it (ipcNotSavedStatus).
+// The 4-byte plain reply: 0 accepted, 1 refused, kIpcStatusNotSaved in the low byte with an errno above
+// it: the window made the change but could not save it (ipcNotSavedStatus); kIpcStatusClosing refused by
+// a window that is closing (the sender may find the next one).
 inline constexpr std::uint32_t kIpcStatusNotSaved = 2;
+inline constexpr std::uint32_t kIpcStatusClosing = 3;
 std::vector<std::uint8_t> encodeIpcStatusReply(std::uint32_t status);
 std::uint32_t ipcNotSavedStatus(std::uint32_t errorCode);
 

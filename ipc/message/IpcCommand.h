@@ -59,6 +59,9 @@ struct IpcFlag {
 
 // Kinds answered with a query answer rather than a plain status.
 bool isIpcQueryKind(IpcKind kind);
+// What a start or a command line hands to the running window: the sender is told "accepted" only once
+// the window took it, and a window that is closing refuses it, so that nothing is lost with the window.
+bool isIpcHandOverKind(IpcKind kind);
 
 struct IpcCommand {
   IpcKind kind = IpcKind::Activate;

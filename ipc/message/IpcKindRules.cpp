@@ -23,6 +23,23 @@ bool isIpcQueryKind(IpcKind kind) {
          kind == IpcKind::ViewDrop || kind == IpcKind::Ping;
 }
 
+bool isIpcHandOverKind(IpcKind kind) {
+  switch (kind) {
+    case IpcKind::Activate:
+    case IpcKind::OpenFiles:
+    case IpcKind::ShowFolder:
+    case IpcKind::OpenSettings:
+    case IpcKind::OpenFileDialog:
+    case IpcKind::OpenFolderDialog:
+    case IpcKind::Hide:
+    case IpcKind::Exit:
+    case IpcKind::OpenEventLog:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::optional<IpcKindRules> ipcKindRules(std::uint16_t kind) {
   switch (static_cast<IpcKind>(kind)) {
     case IpcKind::Activate:

@@ -83,9 +83,11 @@ Result<IpcConnection> connectIpcPipe(const std::u16string& pipeName, Clock::time
 }
 
 Result<std::uint32_t> sendIpcCommand(const std::u16string& pipeName, const IpcCommand& command,
-                                     std::uint32_t timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  auto connection = connectIpcPipe(pipeName, deadline);
+                                     std::uint32_t timeoutMs, std::optional<std::uint32_t> connectMs) {
+  const auto started = Clock::now();
+  const auto deadline = started + std::chrono::milliseconds(timeoutMs);
+  auto connection = connectIpcPipe(
+      pipeName, connectMs ? std::min(deadline, started + std::chrono::milliseconds(*connectMs)) : deadline);
   if (!connection) return connection.error();
   const int fd = connection->socket.get();
   const auto message = encodeIpcCommand(command);
@@ -98,6 +100,7 @@ Result<std::uint32_t> sendIpcCommand(const std::u16string& pipeName, const IpcCo
   if (reply->size() != kIpcStatusReplyBytes) return makeError(ErrorKind::InvalidData, "ipc: bad reply");
   const std::uint32_t status = std::uint32_t((*reply)[0]) | (std::uint32_t((*reply)[1]) << 8) |
                                (std::uint32_t((*reply)[2]) << 16) | (std::uint32_t((*reply)[3]) << 24);
+  if (status == kIpcStatusClosing) return makeError(ErrorKind::Cancelled, "ipc: the window is closing");
   if ((status & 0xFFu) == kIpcStatusNotSaved)
     return Error{ErrorKind::IoError, status >> 8, kIpcNotSavedContext.data()};
   if (status != 0) return makeError(ErrorKind::InvalidData, "ipc: rejected");

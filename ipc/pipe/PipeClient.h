@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,8 +37,10 @@ Result<IpcConnection> connectIpcPipe(const std::u16string& pipeName,
 inline constexpr std::string_view kIpcNotSavedContext = "ipc: the running Varnek could not save the change";
 
 // Sends one command that is not a query and reads its status; the server's process id when accepted.
+// Connecting is tried for `connectMs` at most (all of `timeoutMs` when not given). A window that is
+// closing refuses it: cancelled "ipc: the window is closing".
 Result<std::uint32_t> sendIpcCommand(const std::u16string& pipeName, const IpcCommand& command,
-                                     std::uint32_t timeoutMs);
+                                     std::uint32_t timeoutMs, std::optional<std::uint32_t> connectMs = {});
 
 // Sends a query (kinds 19, 20, 22) and reads its answer, UTF-8.
 Result<std::string> sendIpcQuery(const std::u16string& pipeName, const IpcCommand& command,

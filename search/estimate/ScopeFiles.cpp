@@ -29,8 +29,8 @@ bool namesAFile(const std::u16string& path, const FileEntry& entry) {
 
 std::optional<ScopeFilesFailure> listScopeFiles(std::u16string_view argument, bool wildcardsAllowed,
                                                 std::vector<std::u16string>& paths) {
-  if (auto member = splitMemberPath(argument)) {
-    paths.push_back(fullPathName(member->first) + std::u16string(kMemberSeparator) + member->second);
+  if (splitMemberPath(argument)) {
+    paths.push_back(fullReferencePath(argument));
     return std::nullopt;
   }
   const std::u16string full = fullPathName(argument);

@@ -1,5 +1,7 @@
 #include "sources/archive/ArchiveMemberRef.h"
 
+#include "sources/file/PathHelpers.h"
+
 namespace qv {
 
 std::optional<std::pair<std::u16string, std::u16string>> splitMemberPath(std::u16string_view path) {
@@ -8,6 +10,12 @@ std::optional<std::pair<std::u16string, std::u16string>> splitMemberPath(std::u1
   const std::u16string_view archive = path.substr(0, at);
   if (!isContainerKind(archiveKindOfName(fileNamePart(archive)))) return std::nullopt;
   return std::pair{std::u16string(archive), std::u16string(path.substr(at + kMemberSeparator.size()))};
+}
+
+std::u16string fullReferencePath(std::u16string_view path) {
+  if (auto member = splitMemberPath(path))
+    return fullPathName(member->first) + std::u16string(kMemberSeparator) + member->second;
+  return fullPathName(path);
 }
 
 std::optional<CompressedMemberRef> parseArchiveMemberRef(std::u16string_view reference) {

@@ -16,6 +16,11 @@ namespace qv {
 // for a text that begins with "::".
 std::optional<std::pair<std::u16string, std::u16string>> splitMemberPath(std::u16string_view path);
 
+// The full path of a reference: split at "::" first, so that only the archive's part is made absolute and
+// normalised. A member's name is the archive's listing, kept as written: "../" in it never leads to a
+// file on the disk.
+std::u16string fullReferencePath(std::u16string_view path);
+
 // A container with a named member, or a compressed stream without one; nothing for a plain file, a
 // container without a member, a compressed stream with one, or an empty member.
 std::optional<CompressedMemberRef> parseArchiveMemberRef(std::u16string_view reference);

@@ -407,6 +407,25 @@ class VarnekCli(unittest.TestCase):
         self.assertEqual(code, 3)
         self.assertIn("cannot open", err)
 
+    def test_a_member_named_with_dot_dot_is_read_from_the_archive_never_from_the_disk(self):
+        import zipfile
+        member = "2024-03-11T08:00:00Z INFO  [main] inside the archive\n"
+        disk = "2024-03-11T08:00:00Z INFO  [main] a file on the disk beside it, longer than the member\n"
+        os.makedirs(os.path.join(self.root, "a", "b"))
+        with zipfile.ZipFile(os.path.join(self.root, "a", "b", "names.zip"), "w") as z:
+            z.writestr("../../x.log", member)
+        # Where the reference leads when it is taken for one path: beside the archive or two folders up.
+        for folder in (self.root, os.path.join(self.root, "a"), os.path.join(self.root, "a", "b")):
+            with open(os.path.join(folder, "x.log"), "w") as f:
+                f.write(disk)
+        for reference in ("names.zip::../../x.log", os.path.join(self.root, "a", "b", "names.zip::../../x.log")):
+            code, out, err = self.run_varnek("formats", "detect", reference, "--output", "json",
+                                             cwd=os.path.join(self.root, "a", "b"))
+            self.assertEqual(code, 0, err)
+            facts = json.loads(out)
+            self.assertEqual((facts["file"], facts["size"]),
+                             (os.path.join(self.root, "a", "b", "names.zip::../../x.log"), len(member)), reference)
+
     def test_format_commands_leave_custom_formats_out_under_safe_mode(self):
         formats = os.path.join(self.data, "Formats")
         os.makedirs(formats)

@@ -45,8 +45,9 @@ class EventLogCli(unittest.TestCase):
     def tearDown(self):
         self.tmp.cleanup()
 
-    def run_varnek(self, *args):
-        done = subprocess.run([VARNEK, *args], env=self.env, cwd=self.root, capture_output=True, timeout=120)
+    def run_varnek(self, *args, cwd=None):
+        done = subprocess.run([VARNEK, *args], env=self.env, cwd=cwd or self.root, capture_output=True,
+                              timeout=120)
         return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
 
     def evtx(self, name):
@@ -97,6 +98,20 @@ class EventLogCli(unittest.TestCase):
         self.assertNotEqual(code, 0)
         self.assertIn("not valid Event Log XPath", err)
 
+    def test_a_relative_log_is_the_working_folders_and_a_cut_answer_says_so(self):
+        sysmon = self.evtx("sysmon.evtx")
+        code, out, err = self.run_varnek("eventlog", "query", "sysmon.evtx", "--output", "jsonl",
+                                         cwd=os.path.dirname(sysmon))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(len(out.splitlines()), 100)
+        self.assertIn("the newest 100 events are shown and the log holds more", err)
+        # --last as large as the log, or all of it: nothing was left out, so nothing is said.
+        for history in (("--last", str(COUNTS["sysmon.evtx"])), ("--all-history",)):
+            code, out, err = self.run_varnek("eventlog", "query", os.path.join("..", "evtx", "sysmon.evtx"),
+                                             *history, "--output", "jsonl", cwd=os.path.dirname(sysmon))
+            self.assertEqual((code, len(out.splitlines())), (0, COUNTS["sysmon.evtx"]), err)
+            self.assertNotIn("holds more", err)
+
     def test_bad_files_give_clear_errors(self):
         text = os.path.join(self.root, "text.evtx")
         with open(text, "w") as f:
@@ -141,6 +156,9 @@ class EventLogCli(unittest.TestCase):
         code, out, _ = self.run_varnek("eventlog", "query", folder, "--provider", "sshd")
         self.assertEqual(code, 0)
         self.assertEqual(len(out.splitlines()), 3)  # the header and two events
+        # Named from the working folder, as a path: the folder, not a channel of that name.
+        code, out, err = self.run_varnek("eventlog", "query", "./journal", "--provider", "cron", "--output", "jsonl")
+        self.assertEqual((code, [json.loads(line)["message"] for line in out.splitlines()]), (0, ["line 1"]), err)
 
     def test_a_missing_channel_and_the_windows_generator_are_told_apart(self):
         code, out, err = self.run_varnek("eventlog", "query", "System")

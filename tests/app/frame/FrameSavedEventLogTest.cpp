@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/entry/WindowRequests.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarComponent.h"
@@ -37,6 +38,7 @@
 #include "app/views/recordpane/FieldListView.h"
 #include "app/views/summary/CSummaryView.h"
 #include "app/workspaceview/CWorkspaceView.h"
+#include "cli/parse/CommandLineParser.h"
 #include "core/text/Utf.h"
 #include "eventlog/session/EventLogSession.h"
 #include "support/files/JournalFiles.h"
@@ -291,21 +293,19 @@ TEST_F(FrameSavedEventLogTest, TheJournalOpensAsALiveTab) {
   EXPECT_EQ(session->options().history.count, 20u);
 }
 
-// A folder of journal files ("varnek eventlog open DIR") is followed LIVE: a file written into it later
-// shows its entries in the tab, and the toolbar's LIVE button pauses and resumes the tab.
+// A folder of journal files ("varnek eventlog open DIR", as the command line hands it over) is followed
+// LIVE: entries appended to its file and a file written into it later show in the tab, and the toolbar's
+// LIVE button pauses and resumes the tab.
 TEST_F(FrameSavedEventLogTest, AJournalFolderIsFollowedLive) {
   const std::string journal = folder.path("journal");
   ASSERT_EQ(::mkdir(journal.c_str(), 0700), 0);
   if (!test::writeJournalFile(journal + "/a.journal", {{"sshd", 3, "failed login", 10}}))
     GTEST_SKIP() << "systemd-journal-remote is missing";
-  EventLogSource source;
-  source.kind = EventLogSourceKind::LogFile;
-  source.path = utf8ToUtf16(journal);
-  IpcCommand open;
-  open.kind = IpcKind::OpenEventLog;
-  open.eventSource = eventLogSourceUri(source);
-  open.eventHistory = u"all";
-  frame->openEventLog(open);
+  auto parsed = parseCommandLine(std::vector<std::u16string>{u"eventlog", u"open", utf8ToUtf16(journal)});
+  ASSERT_TRUE(std::holds_alternative<cli::ParsedCommandLine>(parsed));
+  const std::vector<IpcCommand> requests = windowRequests(std::get<cli::ParsedCommandLine>(parsed));
+  ASSERT_EQ(requests.size(), 1u);
+  frame->handleIpcCommand(requests[0]);
   const ViewState* view = frame->workspace()->activeView();
   ASSERT_NE(view, nullptr);
   viewId = view->viewId;
@@ -322,10 +322,16 @@ TEST_F(FrameSavedEventLogTest, AJournalFolderIsFollowedLive) {
     return names;
   };
   EXPECT_TRUE(test::waitForQtCondition([&] { return providers().size() == 1; }));
+  ASSERT_TRUE(
+      test::writeJournalFile(journal + "/a.journal", {{"su", 5, "session opened", 12}}, 1'700'000'050));
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return providers() == std::vector<std::u16string>{u"sshd", u"su"};
+  })) << session->rows()->count();
   ASSERT_TRUE(test::writeJournalFile(journal + "/b.journal", {{"cron", 6, "job ran", 11}}, 1'700'000'100));
   EXPECT_TRUE(test::waitForQtCondition([&] {
-    return providers() == std::vector<std::u16string>{u"sshd", u"cron"};
+    return providers() == std::vector<std::u16string>{u"sshd", u"su", u"cron"};
   })) << session->rows()->count();
+  EXPECT_EQ(session->state(), EventLogState::Live);
 
   // The LIVE button is the tab's: a click pauses it, a second one follows again.
   EXPECT_TRUE(frame->tabLive(viewId));

@@ -3,6 +3,8 @@
 #include "cli/parse/CommandModes.h"
 #include "cli/parse/Handlers.h"
 #include "cli/support/CliTestSupport.h"
+#include "sources/file/PathHelpers.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {
@@ -26,7 +28,6 @@ TEST(EventSourceOptions, RefusesInTheFixedOrder) {
       {{"eventlog", "open", "eventlog://bad"},
        "refused: 'eventlog://bad' is not a valid event source (eventlog://local/<channel> or evtx://<path>)"},
       {{"eventlog", "open", "EventLog://server1/System"}, "planned: eventlog (remote computers)"},
-      {{"eventlog", "open", "saved.evtx"}, "refused: give the full path of the .evtx file"},
       {{"eventlog", "open", "Sys*tem"},
        "refused: 'Sys*tem' is not a channel name (varnek eventlog list shows them)"},
       {{"eventlog", "open", " System"},
@@ -99,6 +100,20 @@ TEST(EventSourceOptions, BuildsTheRequest) {
   EXPECT_EQ(saved.source.kind, EventLogSourceKind::LogFile);
   EXPECT_EQ(saved.source.path, u"/logs/saved.evtx");
   EXPECT_FALSE(saved.monitor);
+  // A folder of journal files is followed as the journal is; one journal file is read as it stands.
+  test::TempFolder journals;
+  const auto folder =
+      std::get<cli::EventLogRequest>(eventRequest({"eventlog", "open", journals.path(), "--live"}));
+  EXPECT_EQ(folder.source.kind, EventLogSourceKind::LogFile);
+  EXPECT_EQ(folder.history, cli::EventHistoryKind::LiveOnly);
+  EXPECT_TRUE(folder.monitor);
+  EXPECT_FALSE(
+      std::get<cli::EventLogRequest>(eventRequest({"eventlog", "open", journals.path("x.journal")})).monitor);
+  // A relative saved log is the working folder's.
+  const auto relative =
+      std::get<cli::EventLogRequest>(eventRequest({"eventlog", "query", "sub/../saved.evtx"}));
+  EXPECT_EQ(relative.source.kind, EventLogSourceKind::LogFile);
+  EXPECT_EQ(relative.source.path, fullPathName(u"saved.evtx"));
   // Only ".evtx" and ".EVTX" name a saved log; other spellings are channel names.
   const auto mixed = std::get<cli::EventLogRequest>(eventRequest({"eventlog", "open", "saved.EvTx"}));
   EXPECT_EQ(mixed.source.channel, u"saved.EvTx");

@@ -47,7 +47,10 @@ class FakeFrame : public IIpcRequestHost {
     note("to-tray");
     return hasTray;
   }
-  void exitApplication(bool interactive) override { note(interactive ? "exit-ask" : "exit"); }
+  void exitApplication(bool interactive) override {
+    note(interactive ? "exit-ask" : "exit");
+    isClosing = isClosing || closesOnExit;
+  }
   void openEventLog(const IpcCommand&) override { note("eventlog"); }
   void linkedCommand(const IpcCommand&) override { note("linked"); }
   void answerIpcQuery(const IpcCommand& c) override {
@@ -83,6 +86,7 @@ class FakeFrame : public IIpcRequestHost {
 
   WindowRole windowRole = WindowRole::Main;
   bool isClosing = false;
+  bool closesOnExit = false;
   bool forwardWorks = true;
   std::optional<Error> saveFailure;
   InstanceCoordinator* main = nullptr;
@@ -332,6 +336,43 @@ TEST_F(QueuedRequests, TakesBothQueuesInOrderAndRereadsFormatsOnlyWhenSomethingO
   EXPECT_EQ(frame.take(), "tool");
   std::string answer;
   EXPECT_TRUE(tool.answer->waitFor(std::chrono::milliseconds(0), answer));
+}
+
+// What a start handed over is answered once the window takes it; behind an exit, or from a sender that
+// gave up waiting, it is not carried out, and the sender hears why.
+TEST_F(QueuedRequests, AHandOverIsAnsweredWhenTakenAndRefusedBehindAnExit) {
+  InstanceCoordinator main(u"Varnek");
+  FakeFrame frame;
+  frame.main = &main;
+  frame.closesOnExit = true;
+  const auto answered = [](IpcKind kind, std::vector<std::u16string> paths = {}) {
+    IpcCommand c = command(kind, IpcFlag::NoActivate, std::move(paths));
+    c.answer = std::make_shared<IpcAnswer>();
+    return c;
+  };
+  const auto answerOf = [](const IpcCommand& c) {
+    std::string text;
+    return c.answer->waitFor(std::chrono::milliseconds(0), text) ? text : std::string("none");
+  };
+  const IpcCommand gaveUp = answered(IpcKind::OpenFiles, {u"/gave-up"});
+  ASSERT_TRUE(gaveUp.answer->abandon());
+  const IpcCommand first = answered(IpcKind::OpenFiles, {u"/a"});
+  const IpcCommand exit = answered(IpcKind::Exit);
+  const IpcCommand behind = answered(IpcKind::OpenFiles, {u"/b"});
+  for (const IpcCommand& c : {gaveUp, first, exit, behind}) ASSERT_TRUE(main.enqueue(c));
+  onIpcRequests(frame);
+  EXPECT_EQ(frame.take(), "reload-if-changed,open /a,exit");
+  EXPECT_EQ((std::vector<std::string>{answerOf(first), answerOf(exit), answerOf(behind)}),
+            (std::vector<std::string>{"done", "done", "closing"}));
+
+  // Kept for later (the previous session is still coming back): taken now, unless an exit is kept first.
+  const IpcCommand kept = answered(IpcKind::OpenFiles, {u"/kept"});
+  const IpcCommand late = answered(IpcKind::OpenFiles, {u"/late"});
+  std::vector<IpcCommand> keeping = keepHandOvers({kept, command(IpcKind::Exit)}, {});
+  EXPECT_EQ(keeping.size(), 2u);
+  EXPECT_TRUE(keepHandOvers({late}, keeping).empty());
+  EXPECT_EQ(answerOf(kept), "done");
+  EXPECT_EQ(answerOf(late), "closing");
 }
 
 }  // namespace

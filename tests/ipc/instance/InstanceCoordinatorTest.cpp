@@ -60,6 +60,20 @@ struct RequestSignal {
 
 class InstanceCoordinatorTest : public test::RuntimeFolderFixture {
  protected:
+  // Takes the requests as the window does, until `wanted` came: what a start handed over is answered as
+  // taken, which its sender waits for.
+  std::future<std::vector<IpcCommand>> takeAsTheWindow(InstanceCoordinator& primary, std::size_t wanted) {
+    return std::async(std::launch::async, [this, &primary, wanted] {
+      std::vector<IpcCommand> taken;
+      while (taken.size() < wanted && signal.waitFor(static_cast<int>(taken.size()) + 1)) {
+        for (IpcCommand& command : primary.takeRequests()) {
+          if (command.answer) command.answer->set(std::string(kIpcCarriedOut));
+          taken.push_back(std::move(command));
+        }
+      }
+      return taken;
+    });
+  }
   // A primary with a running server.
   std::unique_ptr<InstanceCoordinator> startPrimary(const char16_t* app = u"Varnek") {
     auto primary = std::make_unique<InstanceCoordinator>(app);
@@ -72,12 +86,12 @@ class InstanceCoordinatorTest : public test::RuntimeFolderFixture {
 
 TEST_F(InstanceCoordinatorTest, ALaterStartForwardsItsCommandsToThePrimary) {
   auto primary = startPrimary();
+  auto window = takeAsTheWindow(*primary, 2);
   InstanceCoordinator later(u"Varnek");
   EXPECT_TRUE(later.primaryExists());
   EXPECT_EQ(later.elect({openFiles(u"/var/log/a.log"), openFiles(u"/var/log/b.log")}, 5000),
             ElectionResult::Forwarded);
-  ASSERT_TRUE(signal.waitFor(2));
-  const auto taken = primary->takeRequests();
+  const auto taken = window.get();
   ASSERT_EQ(taken.size(), 2u);
   EXPECT_EQ(taken[0].paths, std::vector<std::u16string>{u"/var/log/a.log"});
   EXPECT_EQ(taken[1].paths, std::vector<std::u16string>{u"/var/log/b.log"});
@@ -132,8 +146,10 @@ TEST_F(InstanceCoordinatorTest, AForensicSessionLeavesNothingInTheRuntimeFolder)
   const std::u16string socket = primary->pipeName();
   for (int waited = 0; !std::filesystem::exists(utf16ToUtf8(socket)) && waited < 2000; ++waited)
     std::this_thread::sleep_for(10ms);
+  auto window = takeAsTheWindow(*primary, 1);
   auto later = std::make_unique<InstanceCoordinator>(u"Varnek");
   EXPECT_EQ(later->elect({openFiles(u"/var/log/a.log")}, 5000), ElectionResult::Forwarded);
+  window.get();
 
   const ForensicWriteLog log = forensicWriteSnapshot();
   std::vector<std::u16string> listed;
@@ -196,6 +212,35 @@ TEST_F(InstanceCoordinatorTest, AForwardThatNobodyTakesFails) {
   EXPECT_FALSE(later.startServer([] {}));
 }
 
+// A window on its way out holds its lock without a socket for a while: a start that waits for it takes
+// the lock once it is free, and one whose window never answers is told so rather than passing for one.
+TEST_F(InstanceCoordinatorTest, AWaitingStartTakesTheLockOfAClosingPrimaryOrIsUnanswered) {
+  auto holder = std::make_unique<InstanceCoordinator>(u"Varnek");
+  ASSERT_TRUE(holder->tryAcquire());
+  InstanceCoordinator never(u"Varnek");
+  EXPECT_EQ(never.elect({openFiles(u"/x")}, 100, 600ms), ElectionResult::Unanswered);
+  auto letGo = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(300ms);
+    holder.reset();
+  });
+  InstanceCoordinator later(u"Varnek");
+  EXPECT_EQ(later.elect({openFiles(u"/x")}, 100, 20s), ElectionResult::Primary);
+  letGo.get();
+}
+
+// What a start handed over and the window had not taken when it began to close is refused as the
+// closing window's, so that the start asks the next one.
+TEST_F(InstanceCoordinatorTest, AHandOverLeftQueuedByAClosingWindowIsRefusedAsClosing) {
+  auto primary = startPrimary();
+  auto stopper = std::async(std::launch::async, [&] {
+    if (signal.waitFor(1)) primary->stop();
+  });
+  auto sent = sendIpcCommand(primary->pipeName(), openFiles(u"/x"), 5000);
+  stopper.get();
+  ASSERT_FALSE(sent);
+  EXPECT_EQ(sent.error(), makeError(ErrorKind::Cancelled, "ipc: the window is closing"));
+}
+
 TEST_F(InstanceCoordinatorTest, MalformedAndOversizeMessagesAreRefusedAndNeverQueued) {
   auto primary = startPrimary();
   const auto exchange = [&](std::vector<std::uint8_t> bytes) -> Result<std::vector<std::uint8_t>> {
@@ -215,10 +260,11 @@ TEST_F(InstanceCoordinatorTest, MalformedAndOversizeMessagesAreRefusedAndNeverQu
     EXPECT_EQ(*oversize, encodeIpcStatusReply(1));  // else the server hung up mid-write
   }
 
+  auto window = takeAsTheWindow(*primary, 1);
   auto good = sendIpcCommand(primary->pipeName(), openFiles(u"/good"), 5000);
   ASSERT_TRUE(good) << good.error();
   EXPECT_EQ(*good, sys::currentProcessId());
-  const auto taken = primary->takeRequests();
+  const auto taken = window.get();
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_EQ(taken[0].paths[0], u"/good");
 }
@@ -231,7 +277,9 @@ TEST_F(InstanceCoordinatorTest, AClientThatSendsNothingIsRefusedAndTheNextIsServ
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(*reply, encodeIpcStatusReply(1));
   silent->socket.reset();
+  auto window = takeAsTheWindow(*primary, 1);
   EXPECT_TRUE(sendIpcCommand(primary->pipeName(), openFiles(u"/next"), 5000));
+  EXPECT_EQ(window.get().size(), 1u);
 }
 
 TEST_F(InstanceCoordinatorTest, APeerOfAnotherUserIsRefused) {
@@ -273,7 +321,9 @@ TEST_F(InstanceCoordinatorTest, AFullQueueRefusesTheCommandInsteadOfLosingIt) {
   ASSERT_FALSE(sent);
   EXPECT_STREQ(sent.error().context, "ipc: rejected");
   EXPECT_EQ(primary->takeRequests().size(), kIpcQueueLimit);
+  auto window = takeAsTheWindow(*primary, 1);
   EXPECT_TRUE(sendIpcCommand(primary->pipeName(), openFiles(u"/later"), 5000));
+  EXPECT_EQ(window.get().size(), 1u);
 }
 
 IpcCommand toolCall() {
@@ -386,7 +436,9 @@ TEST_F(InstanceCoordinatorTest, AStaleSocketOfACrashedPrimaryIsReplaced) {
     ASSERT_EQ(::bind(dead.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   }
   auto primary = startPrimary();
+  auto window = takeAsTheWindow(*primary, 1);
   EXPECT_TRUE(sendIpcCommand(primary->pipeName(), openFiles(u"/x"), 5000));
+  window.get();
   primary.reset();
   EXPECT_FALSE(std::filesystem::exists(utf16ToUtf8(names.pipeName())));
 }
