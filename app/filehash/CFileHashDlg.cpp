@@ -20,6 +20,7 @@
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/lists/ColumnFit.h"
+#include "ui/theme/PrepareDialog.h"
 
 namespace qv::app {
 
@@ -126,6 +127,7 @@ class CFileHashDlg : public QDialog {
       hashedBefore_ = hashing_;
     });
     timer_.start(kHashRefreshMs);
+    ui::prepareDialog(this, true);
   }
 
  private:
