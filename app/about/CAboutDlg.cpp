@@ -19,6 +19,7 @@
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "ui/theme/PrepareDialog.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {
@@ -55,7 +56,6 @@ std::u16string buildDetailsText(const BuildIdentity& build, const DataPaths& pat
 CAboutDlg::CAboutDlg(const BuildIdentity& build, const DataPaths& paths, QWidget* parent)
     : QDialog(parent), build_(build), paths_(paths) {
   setWindowTitle(QStringLiteral("About Varnek"));
-  ui::currentTheme().registerThemedWindow(this);
   auto* layout = new QVBoxLayout(this);
 
   icon_ = new QLabel(this);
@@ -102,6 +102,7 @@ CAboutDlg::CAboutDlg(const BuildIdentity& build, const DataPaths& paths, QWidget
   connect(dataFolder, &QPushButton::clicked, this, [this] { openFolder(paths_.dataFolder, true); });
   connect(close_, &QPushButton::clicked, this, &QDialog::accept);
   close_->setFocus();
+  ui::prepareDialog(this, true);
 }
 
 void CAboutDlg::openWebsite() {

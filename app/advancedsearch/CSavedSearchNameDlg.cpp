@@ -10,6 +10,7 @@
 #include "search/saved/SavedSearchRules.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/SessionOnlyTitle.h"
+#include "ui/theme/PrepareDialog.h"
 
 namespace qv::app {
 
@@ -40,6 +41,7 @@ CSavedSearchNameDlg::CSavedSearchNameDlg(QWidget* owner, const std::u16string& t
   layout->addWidget(buttons);
   name_->setFocus();
   name_->selectAll();
+  ui::prepareDialog(this, true);
 }
 
 SavedSearchName CSavedSearchNameDlg::chosen() const {

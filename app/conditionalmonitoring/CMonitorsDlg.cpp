@@ -24,6 +24,8 @@ namespace qv::app {
 
 namespace {
 
+// Monitor, Watches, Now.
+constexpr int kColumnShares[] = {3, 3, 8};
 constexpr std::int64_t kStartForMs = 3'600'000;
 constexpr std::u16string_view kDefaultHeader =
     u"A monitor collects a Metric Set, or watches a file, only on its schedule or when an alert (or you) "
@@ -131,7 +133,7 @@ void CMonitorsDlg::fill() {
         new QTreeWidgetItem({ui::toQString(monitor.name), ui::toQString(watches), ui::toQString(now)}));
   }
   if (row >= 0 && row < list_->topLevelItemCount()) list_->setCurrentItem(list_->topLevelItem(row));
-  ui::fitColumnsToRoom(*list_);
+  ui::fitColumnsByShares(*list_, kColumnShares);
   showSelection();
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ui/base/QtText.h"
+#include "ui/theme/PrepareDialog.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {
@@ -22,10 +23,10 @@ CTextPromptDlg::CTextPromptDlg(QWidget* owner, std::u16string_view title, std::u
                                std::u16string_view initial, int maxLength)
     : QDialog(owner), text_(initial), maxLength_(maxLength) {
   OnInitDialog(title, prompt);
+  ui::prepareDialog(this, true);
 }
 
 void CTextPromptDlg::OnInitDialog(std::u16string_view title, std::u16string_view prompt) {
-  ui::currentTheme().registerThemedWindow(this);
   setWindowTitle(ui::toQString(title));
   auto* column = new QVBoxLayout(this);
   prompt_ = new QLabel(ui::toQString(prompt), this);

@@ -15,6 +15,7 @@
 
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/theme/PrepareDialog.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {
@@ -29,7 +30,6 @@ class CTextViewDlg : public QDialog {
   CTextViewDlg(QWidget* parent, std::u16string_view title, std::u16string_view text,
                std::optional<std::pair<std::size_t, std::size_t>> selection)
       : QDialog(parent), text_(text) {
-    ui::currentTheme().registerThemedWindow(this);
     setWindowTitle(ui::toQString(title));
     auto* column = new QVBoxLayout(this);
     auto* view = new QPlainTextEdit(this);
@@ -60,6 +60,7 @@ class CTextViewDlg : public QDialog {
     } else {
       close->setFocus();
     }
+    ui::prepareDialog(this, true);
   }
 
  private:

@@ -124,6 +124,10 @@ DataPaths resolveDataPaths(bool portable, bool checkWritable) {
   return resolveDataFolder(executablePath(), localDataFolder(), portable, checkWritable);
 }
 
+std::u16string temporaryEvidencePackagesFolder() {
+  return joinPath(temporaryVarnekFolder(), u"Evidence Packages");
+}
+
 std::u16string dataFilePath(const DataPaths& paths, int index) {
   switch (index) {
     case 0:

@@ -29,5 +29,8 @@ std::u16string dataFilePath(const DataPaths& paths, int index);
 // The folder of decoded archive entries, which each run clears of its own and of ended runs'.
 inline constexpr int kDecodedArchiveFolderIndex = 14;
 std::optional<int> dataItemIndex(int itemNumber);
+// Where Open Evidence puts a package's texts outside Forensic Mode: the temporary Varnek folder's
+// "Evidence Packages", apart from the incident bundles in its "Evidence".
+std::u16string temporaryEvidencePackagesFolder();
 
 }  // namespace qv::app

@@ -84,7 +84,6 @@ namespace {
 
 constexpr std::uint16_t kCmdEvidenceView = 40831;
 constexpr std::uint64_t kEvidenceBytesPerMB = 1'048'576;
-constexpr int kTemporaryEvidenceFolderIndex = 11;
 constexpr std::size_t kListedPackages = 500;
 constexpr std::size_t kOpenedTabsAtMost = 20;
 constexpr std::size_t kReadmeListLimit = 50;
@@ -548,10 +547,9 @@ void EvidenceComponent::openEvidence(const std::u16string& id) {
   const std::u16string path = evidenceStore_->packagePath(id);
   // Below the output root a forensic session's opened texts stay with its evidence.
   const ForensicSession& forensic = forensicSession();
-  const std::u16string folder =
-      (forensic.hasOutputRoot ? forensic.outputRoot + u"/Evidence/Opened"
-                              : dataFilePath(setup_.paths, kTemporaryEvidenceFolderIndex)) +
-      u"/" + id;
+  const std::u16string folder = (forensic.hasOutputRoot ? forensic.outputRoot + u"/Evidence/Opened"
+                                                        : temporaryEvidencePackagesFolder()) +
+                                u"/" + id;
   status_.setStatus(u"Opening evidence package " + id + u"...", false);
   postEvidenceWork(
       executors_.backgroundExecutor(), evidenceOutcomes_, setup_.postServices, [path, folder, id] {

@@ -20,12 +20,15 @@
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/lists/ColumnFit.h"
+#include "ui/theme/PrepareDialog.h"
 
 namespace qv::app {
 
 namespace {
 
 constexpr int kHashRefreshMs = 250;
+// File, SHA-256 and Size; Status takes the rest.
+constexpr int kColumnPercents[] = {18, 57, 9, 16};
 
 struct HashRow {
   std::uint64_t batch = 0;
@@ -126,6 +129,7 @@ class CFileHashDlg : public QDialog {
       hashedBefore_ = hashing_;
     });
     timer_.start(kHashRefreshMs);
+    ui::prepareDialog(this, true);
   }
 
  private:
@@ -180,7 +184,7 @@ class CFileHashDlg : public QDialog {
     // user widened stays.
     if (std::pair(rows_.size(), completed) != fittedFor_) {
       fittedFor_ = {rows_.size(), completed};
-      ui::fitColumnsToRoom(*list_);
+      ui::fitColumnsByShares(*list_, kColumnPercents);
     }
     std::u16string summary;
     if (hashing_) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/base/QtText.h"
+#include "ui/theme/PrepareDialog.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {
@@ -20,7 +21,6 @@ constexpr int kGoToHintLines = 3;
 
 CGoToDlg::CGoToDlg(GoToDialogState state, QWidget* parent) : QDialog(parent), model_(std::move(state)) {
   setWindowTitle(ui::toQString(model_.title()));
-  ui::currentTheme().registerThemedWindow(this);
 
   auto* layout = new QVBoxLayout(this);
   auto* choiceRow = new QHBoxLayout;
@@ -59,6 +59,7 @@ CGoToDlg::CGoToDlg(GoToDialogState state, QWidget* parent) : QDialog(parent), mo
 
   choose(model_.choice());
   box_->setFocus();
+  ui::prepareDialog(this, true);
 }
 
 void CGoToDlg::choose(GoToChoice choice) {

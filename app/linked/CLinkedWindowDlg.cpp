@@ -12,6 +12,7 @@
 #include "app/transfer/TransferTargets.h"
 #include "core/base/Format.h"
 #include "ui/base/QtText.h"
+#include "ui/theme/PrepareDialog.h"
 
 namespace qv::app {
 namespace {
@@ -81,6 +82,7 @@ CLinkedWindowDlg::CLinkedWindowDlg(QWidget* owner, const std::vector<std::u16str
     updateEnabling();
   });
   updateEnabling();
+  ui::prepareDialog(this, true);
 }
 
 void CLinkedWindowDlg::updateEnabling() {

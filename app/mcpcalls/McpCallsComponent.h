@@ -19,6 +19,7 @@
 namespace qv {
 class IpcAnswer;
 struct IpcCommand;
+struct LinkedPeer;
 }  // namespace qv
 namespace qv::mcp {
 struct InvestigationEnvironment;
@@ -105,6 +106,7 @@ class McpCallsComponent {
   void addServiceRoads(mcp::InvestigationEnvironment& environment);
   void addOpeningRoads(mcp::InvestigationEnvironment& environment);
   void addWindowEntry(mcp::InvestigationEnvironment& environment);
+  mcp::SourceRecord linkedWindowSource(const LinkedPeer& peer);
 
   const Start start_;
   WindowRole role_;

@@ -15,6 +15,7 @@
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
+
 #include "app/mcprelay/McpRelay.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
@@ -28,6 +29,7 @@
 #include "eventlog/history/EventHistoryText.h"
 #include "eventlog/session/EventLogSession.h"
 #include "incidents/store/IncidentStore.h"
+#include "ipc/handover/LinkedPeerList.h"
 #include "ipc/message/IpcCommand.h"
 #include "jobs/history/JobHistoryStore.h"
 #include "mcp/env/InvestigationEnvironment.h"
@@ -85,6 +87,15 @@ mcp::SourceRecord McpCallsComponent::windowSource() {
   return mcp::buildSourceRecord(state.node,
                                 {mcp.exposeComputerName, mcp.exposeUserName, mcp.exposeUserDomain},
                                 mcp.displayName, host_.instanceId(), roleText(role_), number);
+}
+
+mcp::SourceRecord McpCallsComponent::linkedWindowSource(const LinkedPeer& peer) {
+  // A linked window runs on this computer under this account: only its instance and number differ.
+  McpCallState& state = mcpCalls();
+  const Settings::Mcp& mcp = static_cast<const ISettingsSource&>(settings_).settings().mcp;
+  return mcp::buildSourceRecord(state.node,
+                                {mcp.exposeComputerName, mcp.exposeUserName, mcp.exposeUserDomain},
+                                mcp.displayName, peer.instance, u"linked", peer.window);
 }
 
 std::shared_ptr<AiDataProtection> McpCallsComponent::aiDataProtection() {
@@ -391,6 +402,18 @@ void McpCallsComponent::addWindowEntry(mcp::InvestigationEnvironment& environmen
     }
   }
   environment.windows.push_back(std::move(self));
+  for (const LinkedPeer& peer : host_.linkedPeers()) {
+    mcp::InvestigationEnvironment::WindowEntry linked;
+    linked.instanceId = peer.instance;
+    linked.role = u"linked";
+    linked.window = peer.window;
+    linked.title = peer.title;
+    linked.sources = peer.sources;
+    linked.activeSourceKnown = !peer.sources.empty();
+    if (linked.activeSourceKnown) linked.activeSource = peer.active;
+    linked.source = linkedWindowSource(peer);
+    environment.windows.push_back(std::move(linked));
+  }
 }
 
 }  // namespace qv::app

@@ -16,6 +16,7 @@
 #include "core/text/CaseText.h"
 #include "metrics/definition/ProcessNames.h"
 #include "ui/base/QtText.h"
+#include "ui/theme/PrepareDialog.h"
 
 namespace qv::app {
 namespace {
@@ -87,6 +88,7 @@ CMetricChooseDlg::CMetricChooseDlg(const MetricSet& set, std::shared_ptr<IMetric
     status_->setText(ui::toQString(readMessage_));
   }
   filter_->setFocus();
+  ui::prepareDialog(this, true);
 }
 
 CMetricChooseDlg::~CMetricChooseDlg() {

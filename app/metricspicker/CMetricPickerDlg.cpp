@@ -31,6 +31,7 @@
 #include "metrics/provider/IMetricProvider.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
+#include "ui/theme/PrepareDialog.h"
 
 namespace qv::app {
 namespace {
@@ -209,10 +210,13 @@ CMetricPickerDlg::CMetricPickerDlg(MetricPickerContext context, QWidget* parent)
         this, [this, notice, generation] { onCatalogNotice(notice, generation); }, Qt::QueuedConnection);
   };
   fillSetList({});
-  if (context_.placement != nullptr) restorePickerPlacement(*this, *context_.placement);
+  const bool placed = context_.placement != nullptr && context_.placement->valid;
+  if (placed) restorePickerPlacement(*this, *context_.placement);
   refreshSelected();
   if (context_.executor != nullptr) queueObjectsRead(*context_.executor, catalog_);
   sets_->setFocus();
+  // Where the user left it, else on its owner.
+  ui::prepareDialog(this, !placed);
 }
 
 CMetricPickerDlg::~CMetricPickerDlg() {

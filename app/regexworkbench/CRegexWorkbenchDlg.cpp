@@ -27,6 +27,7 @@
 #include "ui/base/QtText.h"
 #include "ui/base/RootOwnerCommand.h"
 #include "ui/lists/ColumnFit.h"
+#include "ui/theme/PrepareDialog.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {
@@ -69,7 +70,6 @@ CRegexWorkbenchDlg::CRegexWorkbenchDlg(RegexWorkbenchRequest request, QWidget* p
     : QDialog(parent), request_(std::move(request)) {
   setWindowTitle(QStringLiteral("Regular Expression Tester"));
   setSizeGripEnabled(true);
-  ui::currentTheme().registerThemedWindow(this);
 
   auto* layout = new QVBoxLayout(this);
   auto* top = new QGridLayout;
@@ -200,6 +200,7 @@ CRegexWorkbenchDlg::CRegexWorkbenchDlg(RegexWorkbenchRequest request, QWidget* p
   } else {
     pattern_->setFocus();
   }
+  ui::prepareDialog(this, true);
 }
 
 void CRegexWorkbenchDlg::scheduleTest() {

@@ -104,11 +104,15 @@ int runFolderConfigCommand(const cli::ParsedCommandLine& parsed, const cli::Comm
           configFileOf(parsed, std::get<cli::FormatsRequest>(parsed.request).file, report.file, out))
     return *missing;
   const auto bytes = readFileBytes(report.file, kMaxFolderConfigBytes);
-  if (!bytes) {
+  if (!bytes && !isReadTooLarge(bytes.error())) {
     return out.operationError(parsed, bytes.error(), format(u"cannot read '{}'", report.file),
                               cli::statusForErrorKind(bytes.error().kind));
   }
-  report.read = readFolderConfigFile(*bytes);
+  // A file over the limit is a finding of the file, as the reader states it, not a failure to read.
+  if (bytes)
+    report.read = readFolderConfigFile(*bytes);
+  else
+    report.read.problems.push_back({kLocalConfigError, folderConfigTooLargeText()});
   const auto customFormats = loadCustomFormatsForCommand(parsed, environment, false);
   if (const auto& config = report.read.config) {
     if (!config->defaultFormat.empty())

@@ -1,5 +1,7 @@
 #include "core/files/FileHelpers.h"
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,7 +83,7 @@ Result<std::string> readFileBytes(std::u16string_view path, std::uint64_t maxByt
   if (!facts) return makeError(ErrorKind::InvalidData, "readFileBytes: too large");
   // A folder is said to be one; other special files are not regular files.
   if (!facts->isRegular()) return sys::regularFileMode(facts->mode, "readFileBytes: not a file").error();
-  if (facts->size > maxBytes) return makeError(ErrorKind::InvalidData, "readFileBytes: too large");
+  if (facts->size > maxBytes) return makeError(ErrorKind::InvalidData, kReadTooLarge);
   std::string bytes;
   try {
     bytes.resize(facts->size);
@@ -92,6 +94,10 @@ Result<std::string> readFileBytes(std::u16string_view path, std::uint64_t maxByt
   if (!got) return got.error();
   bytes.resize(*got);  // a file that shrank meanwhile gives the bytes it still had
   return bytes;
+}
+
+bool isReadTooLarge(const Error& error) {
+  return error.context != nullptr && std::strcmp(error.context, kReadTooLarge) == 0;
 }
 
 Status deleteFileChecked(std::u16string_view path) {

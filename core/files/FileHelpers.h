@@ -18,9 +18,12 @@ namespace qv {
 // a file there; a data-folder answer counts as a refusal here (AccessDenied, EACCES).
 Result<UniqueHandle> createFileChecked(std::u16string_view path, int openFlags, mode_t mode = 0666);
 
-// The whole content of a regular file. A size above `maxBytes` fails with "readFileBytes: too large";
-// a file that shrinks while read gives the bytes it still had.
+// The whole content of a regular file. A size above `maxBytes` fails with kReadTooLarge (isReadTooLarge
+// tells it apart, so that the caller can name its limit); a file that shrinks while read gives the bytes
+// it still had.
+inline constexpr char kReadTooLarge[] = "readFileBytes: too large";
 Result<std::string> readFileBytes(std::u16string_view path, std::uint64_t maxBytes);
+bool isReadTooLarge(const Error& error);
 
 // Deletes a file; a missing file counts as deleted, and so does a data-folder answer in Forensic Mode.
 Status deleteFileChecked(std::u16string_view path);

@@ -4,6 +4,7 @@
 
 #include "core/base/Format.h"
 #include "core/text/CaseText.h"
+#include "core/text/CharClass.h"
 #include "core/text/NumberText.h"
 
 namespace qv {
@@ -35,6 +36,20 @@ constexpr UnitName kParsedUnits[] = {
     {u"tib", kKibi* kKibi* kKibi* kKibi},
 };
 
+// Digits beyond these change the result by less than a byte, even for the largest unit.
+constexpr std::size_t kMostFractionDigits = 18;
+
+// The whole bytes of "0.<digits>" times the unit, rounded down.
+std::uint64_t fractionOf(std::u16string_view digits, std::uint64_t multiplier) {
+  unsigned __int128 numerator = 0;
+  unsigned __int128 denominator = 1;
+  for (const char16_t digit : digits.substr(0, kMostFractionDigits)) {
+    numerator = numerator * 10 + static_cast<unsigned>(digit - u'0');
+    denominator *= 10;
+  }
+  return static_cast<std::uint64_t>(numerator * multiplier / denominator);
+}
+
 }  // namespace
 
 std::u16string formatByteSize(std::uint64_t bytes) {
@@ -53,11 +68,21 @@ std::optional<std::uint64_t> parseByteSize(std::u16string_view text) {
   std::size_t pos = 0;
   std::uint64_t count = 0;
   if (!readDecimalDigits(text, pos, count)) return std::nullopt;
+  std::u16string_view fraction;
+  if (pos < text.size() && text[pos] == u'.') {
+    const std::size_t start = ++pos;
+    while (pos < text.size() && isAsciiDigit(text[pos])) ++pos;
+    if (pos == start) return std::nullopt;
+    fraction = text.substr(start, pos - start);
+  }
   const std::u16string unit = toLowerAscii(text.substr(pos));
   for (const auto& candidate : kParsedUnits) {
     if (candidate.name != unit) continue;
     if (count > std::numeric_limits<std::uint64_t>::max() / candidate.multiplier) return std::nullopt;
-    return count * candidate.multiplier;
+    const std::uint64_t whole = count * candidate.multiplier;
+    const std::uint64_t part = fractionOf(fraction, candidate.multiplier);
+    if (part > std::numeric_limits<std::uint64_t>::max() - whole) return std::nullopt;
+    return whole + part;
   }
   return std::nullopt;
 }

@@ -55,7 +55,7 @@ bool IndexJobs::report(JobList& jobs, std::uint32_t documentId, std::u16string_v
     // The index restarted without a head (the file grew past the automatic limit): the job's work is gone.
     jobs.finish(
         found->second, JobStatus::Incomplete,
-        format(u"{} of {} indexed", formatByteSize(state.headScannedTo), formatByteSize(state.tailStart)),
+        format(u"{} of {}", formatByteSize(state.headScannedTo), formatByteSize(state.tailStart)),
         now);
   }
   jobIds_.erase(found);

@@ -1,7 +1,9 @@
 #include "formats/custom/FormatDefinitionFile.h"
 
 #include "core/files/FileHelpers.h"
+#include "core/text/Utf8Bytes.h"
 #include "formats/profile/FormatValidation.h"
+#include "formats/profile/ProfileMembers.h"
 #include "formats/profile/ProfileReader.h"
 
 namespace qv {
@@ -24,10 +26,14 @@ ParsedFormatText parseFormatDefinition(std::string_view utf8) {
 }
 
 ParsedFormatText readFormatDefinitionFile(std::u16string_view path) {
-  Result<std::string> bytes = readFileBytes(path, kMaxProfileTextBytes);
+  // The limit holds for the text after a byte order mark; a larger file is the reader's finding.
+  Result<std::string> bytes = readFileBytes(path, kMaxProfileTextBytes + kUtf8Bom.size());
   if (!bytes) {
     ParsedFormatText result;
-    result.readError = bytes.error();
+    if (isReadTooLarge(bytes.error()))
+      addFormatError(result.diagnostics, u"", std::u16string(kProfileTooLarge));
+    else
+      result.readError = bytes.error();
     return result;
   }
   return parseFormatDefinition(*bytes);

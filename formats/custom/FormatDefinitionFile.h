@@ -19,7 +19,8 @@ struct ParsedFormatText {
 
 ParsedFormatText parseFormatDefinition(std::string_view utf8);
 
-// Reads at most 1 MiB; a larger or unreadable file gives its error and nothing else.
+// Reads at most 1 MiB after a byte order mark; a larger file gives the reader's "larger than 1 MB"
+// and nothing else, an unreadable one its read error.
 ParsedFormatText readFormatDefinitionFile(std::u16string_view path);
 
 }  // namespace qv

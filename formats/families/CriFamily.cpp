@@ -36,7 +36,7 @@ bool readCriLine(std::u16string_view text, TextSpan line, CriParts& parts) {
 
 }  // namespace
 
-bool parseCriLine(std::u16string_view line, ParsedRecord& record) {
+bool parseCriFields(std::u16string_view line, ParsedRecord& record) {
   const std::size_t first = line.find(u' ');
   if (first == std::u16string_view::npos) return false;
   const std::size_t second = line.find(u' ', first + 1);
@@ -70,8 +70,8 @@ bool isCriLine(std::u16string_view line) {
 }
 
 bool parseCriRecord(std::u16string_view text, RecordLines lines, ParsedRecord& record) {
-  CriParts first;
-  if (!readCriLine(text, lines.front(), first)) {
+  // The first line gives the fields (its offsets are the record's: a record starts at its first line).
+  if (!parseCriFields(text.substr(0, lines.front().end), record)) {
     record.message = kNotCriMessage;
     return false;
   }
@@ -84,10 +84,13 @@ bool parseCriRecord(std::u16string_view text, RecordLines lines, ParsedRecord& r
     joined.append(text.substr(piece.messageBegin, line.end - piece.messageBegin));
     ++parts;
   }
-  addSpanField(record, text, u"timestamp", {0, first.timestamp.end}, SemanticRole::Timestamp);
-  addSpanField(record, text, u"stream", first.stream, SemanticRole::Stream);
+  // Partial lines continue one message: the message is all their parts, in order.
+  if (parts > 1) {
+    RecordField& message = record.fields.back();  // the last field of the line's fields
+    message.value = record.keep(joined);
+    message.valueBegin = message.valueEnd = 0;
+  }
   addCountField(record, u"parts", parts);
-  record.addOwnedField(u"message", joined, SemanticRole::Message);
   return true;
 }
 

@@ -9,13 +9,14 @@
 
 namespace qv {
 
-// One line: timestamp, stream, flag and message; false without the two blanks after time and stream.
-bool parseCriLine(std::u16string_view line, ParsedRecord& record);
+// One line: timestamp, stream (3, the severity of errors, for stderr), flag ("partial" for P, else
+// "complete") and message; false without the two blanks after time and stream.
+bool parseCriFields(std::u16string_view line, ParsedRecord& record);
 
 // Whether the line is a CRI container log line: ISO date and time, stream, flag F or P.
 bool isCriLine(std::u16string_view line);
 
-// A framed record: the messages of its CRI lines joined, with the first line's time and stream.
+// A framed record: the fields of its first line, with the messages of its partial lines joined.
 bool parseCriRecord(std::u16string_view text, RecordLines lines, ParsedRecord& record);
 
 }  // namespace qv

@@ -33,8 +33,7 @@ constexpr std::array<std::u16string_view, 4> kTopLevelKeys = {kSchemaVersionKey,
 class Reader {
  public:
   LocalConfigReadResult read(std::string_view bytes) {
-    if (bytes.size() > kMaxFolderConfigBytes)
-      return fail(format(u"the file is larger than {} KB", kMaxFolderConfigBytes / 1024));
+    if (bytes.size() > kMaxFolderConfigBytes) return fail(folderConfigTooLargeText());
     if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
     JsonParseResult parsed = parseJson(utf8ToUtf16(bytes), kFolderConfigJsonLimits);
     if (!parsed.node) return fail(u"not valid JSON: " + parsed.error);
@@ -248,6 +247,10 @@ void writeRules(JsonNode& document, const LocalConfig& config) {
 }
 
 }  // namespace
+
+std::u16string folderConfigTooLargeText() {
+  return format(u"the file is larger than {} KB", kMaxFolderConfigBytes / 1024);
+}
 
 LocalConfigReadResult readFolderConfigFile(std::string_view bytes) {
   return Reader().read(bytes);

@@ -16,6 +16,9 @@ inline constexpr std::u16string_view kFolderConfigName = u".varnek";
 
 // Never fails as a whole: every fault is a problem, and the first error leaves no configuration.
 LocalConfigReadResult readFolderConfigFile(std::string_view bytes);
+// "the file is larger than 256 KB": what the reader finds in more than kMaxFolderConfigBytes, for a file
+// too large to be read at all.
+std::u16string folderConfigTooLargeText();
 
 // UTF-8 text ready for the file: two-space indentation, known members first, one line feed at the end.
 std::string writeFolderConfigText(const LocalConfig& config);

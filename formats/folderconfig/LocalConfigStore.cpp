@@ -21,12 +21,7 @@ constexpr char kPatternNotValid[] = "the pattern is not valid";
 constexpr char kNotAFilePath[] = "not a file path";
 constexpr char kRuleNotValid[] = "a rule is not valid";
 constexpr char kDefaultNotValid[] = "the default format is not valid";
-constexpr char kReadTooLarge[] = "readFileBytes: too large";
 constexpr std::size_t kInitialBuckets = 8;
-
-bool isTooLarge(const Error& error) {
-  return error.context != nullptr && std::strcmp(error.context, kReadTooLarge) == 0;
-}
 
 LocalConfigEntry readConfigEntry(std::u16string_view folder, std::u16string_view configPath,
                                  const FileStamp& stamp) {
@@ -35,10 +30,9 @@ LocalConfigEntry readConfigEntry(std::u16string_view folder, std::u16string_view
                    ? Result<std::string>(makeError(ErrorKind::InvalidData, kReadTooLarge))
                    : readFileBytes(configPath, kMaxFolderConfigBytes);
   if (!bytes) {
-    entry.problems.push_back(
-        {kLocalConfigError, isTooLarge(bytes.error())
-                                ? format(u"the file is larger than {} KB", kMaxFolderConfigBytes / 1024)
-                                : u"cannot be read: " + errorText(bytes.error())});
+    entry.problems.push_back({kLocalConfigError, isReadTooLarge(bytes.error())
+                                                     ? folderConfigTooLargeText()
+                                                     : u"cannot be read: " + errorText(bytes.error())});
     return entry;
   }
   LocalConfigReadResult read = readFolderConfigFile(*bytes);

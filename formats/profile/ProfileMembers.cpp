@@ -96,7 +96,7 @@ TextPairs readTextMapMember(FormatDiagnostics& list, const JsonValue& object, st
     if (member.kind == JsonValueKind::String) {
       pairs.emplace_back(key, member.text);
     } else {
-      addFormatError(list, memberPath(mapPath, key), format(u"\"{}\" must be text", key));
+      addFormatError(list, memberPath(mapPath, key), u"must be text");  // the path names the member
     }
   }
   return pairs;

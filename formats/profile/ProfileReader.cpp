@@ -407,7 +407,7 @@ ProfileReadResult readFormatProfile(std::string_view utf8) {
   FormatDiagnostics& list = result.diagnostics;
   if (utf8.starts_with(kUtf8Bom)) utf8.remove_prefix(kUtf8Bom.size());
   if (utf8.size() > kMaxProfileTextBytes) {
-    addFormatError(list, u"", u"The definition is larger than 1 MB");
+    addFormatError(list, u"", std::u16string(kProfileTooLarge));
     return result;
   }
   const std::u16string text = utf8ToUtf16(utf8);

@@ -11,7 +11,8 @@
 
 namespace qv {
 
-inline constexpr std::size_t kMaxProfileTextBytes = 1'048'576;
+inline constexpr std::size_t kMaxProfileTextBytes = 1'048'576;  // after a byte order mark
+inline constexpr std::u16string_view kProfileTooLarge = u"The definition is larger than 1 MB";
 
 struct ProfileReadResult {
   // Absent only when the text is too large, no JSON, no object, or of a newer schema.

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "documents/current/RecordPresenters.h"
 #include "documents/current/RecordSnapshot.h"
+#include "documents/presentation/BuiltinRecordPresenters.h"
 #include "formats/record/MultiLineRecord.h"
 #include "formats/record/ParsedRecord.h"
 #include "formats/record/RecordSummary.h"
-#include "formats/record/TypedRecordSummary.h"
 
 namespace qv {
 
@@ -106,10 +107,10 @@ void writePreviewRecords(mcp::JsonOut& out, const PreviewFormat& format, const P
     if (!record.message.empty()) out.member("diagnostic", record.message);
     mcp::detail::writeFields(out, snapshotFields(record), limits.fields);
     RecordSummary summary;
-    // A profile's records are summarised as its "summary" member lays them out, as the Record pane does.
-    const bool summarised = format.custom ? presentTypedRecord(format.custom->definition, record, summary)
-                                          : presentStandardRecord(record, summary);
-    if (summarised) mcp::detail::writeRecordSummary(out, summaryDigest(summary));
+    // Summarised by the presenter of the format, as the Record pane does: a profile's "summary" member,
+    // a FIX message's type, a syslog line's priority.
+    if (summarizeRecord(context, record, summary, builtinRecordPresenters()))
+      mcp::detail::writeRecordSummary(out, summaryDigest(summary));
     out.endObject();
   }
   out.endArray();

@@ -158,14 +158,16 @@ Result<std::uint64_t> LineScanner::safeSplit(std::uint64_t position) {
   return position;
 }
 
-Result<std::uint64_t> LineScanner::nextSplitAfter(std::uint64_t position) {
+Result<std::uint64_t> LineScanner::nextBlockStart(std::uint64_t position) {
   const std::uint64_t m = maxLineLength_;
   if (position >= m) {
     auto below = safeSplit(position / m * m);
     if (!below) return below;
-    if (*below > position) return below;
+    if (*below > position) return std::min(*below, dataEnd_);
   }
-  return safeSplit((position / m + 1) * m);
+  auto next = safeSplit((position / m + 1) * m);
+  if (!next) return next;
+  return std::min(*next, dataEnd_);
 }
 
 Result<LineExtent> LineScanner::extentEndingAt(std::uint64_t start, std::uint64_t terminator) {
@@ -263,7 +265,7 @@ Result<LineExtent> LineScanner::computeLine(std::uint64_t start) {
     if (*terminator) return extentEndingAt(start, **terminator);
     if (end == dataEnd_) return LineExtent{start, dataEnd_, dataEnd_};
   }
-  auto split = nextSplitAfter(start);
+  auto split = nextBlockStart(start);
   if (!split) return split.error();
   const std::uint64_t segmentEnd = std::min(*split, dataEnd_);
   const std::uint64_t searchEnd = *split >= dataEnd_ ? dataEnd_ : *split + unitSize_;

@@ -57,6 +57,11 @@ class LineScanner {
   // The first character boundary at or after `position`: past UTF-8 continuation bytes (at most three)
   // and past the low half of a UTF-16 pair; the data end for a position at or past it.
   Result<std::uint64_t> nextCharBoundary(std::uint64_t position);
+  // The first start of a long line's segment after `position`: a multiple of the maximum line length,
+  // moved forward to a character boundary as nextCharBoundary moves it (never past the data end). The
+  // boundary found from the multiple at or below `position` when that lies after it, else the one from
+  // the next multiple.
+  Result<std::uint64_t> nextBlockStart(std::uint64_t position);
   // The bytes of [start, end), the end clipped to the data end.
   Status readBytes(std::uint64_t start, std::uint64_t end, std::vector<std::uint8_t>& bytes);
   // The bytes of [start, end), the end clipped to the data end, without a copy when they lie in one block:
@@ -84,7 +89,6 @@ class LineScanner {
   Result<std::optional<std::uint64_t>> findForward(std::uint64_t from, std::uint64_t to);
   Result<std::optional<std::uint64_t>> findLastLineStart(std::uint64_t from, std::uint64_t to);
   Result<std::uint64_t> safeSplit(std::uint64_t position);
-  Result<std::uint64_t> nextSplitAfter(std::uint64_t position);
   Result<LineExtent> extentEndingAt(std::uint64_t start, std::uint64_t terminator);
   Result<LineExtent> computeLine(std::uint64_t start);
   // The line at `start` when all that decides it lies in the block holding `start`; none otherwise.

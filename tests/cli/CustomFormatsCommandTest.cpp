@@ -64,6 +64,23 @@ TEST_F(CustomFormatsCommand, ValidatesWithoutInstalling) {
       << output.err;
 }
 
+// The limit counts the text after a byte order mark: a mark and exactly 1 MiB is read; a byte more is the
+// definition's finding, however large the file.
+TEST_F(CustomFormatsCommand, AProfileOverOneMegabyteIsSaidToBeSo) {
+  std::string text = "\xEF\xBB\xBF" + profileText("bigfmt");
+  text.insert(text.size() - 1, 1'048'576 + 3 - text.size(), ' ');
+  const std::string exact = folder.write("exact.vnkformat.json", text);
+  EXPECT_EQ(run({"formats", "custom", "validate", exact, "--quiet"}), 0) << output.err;
+  text.insert(text.size() - 1, " ");
+  const std::string over = folder.write("over.vnkformat.json", text);
+  for (const std::size_t size : {text.size(), std::size_t{5u << 20}}) {
+    text.resize(size, ' ');
+    folder.write("over.vnkformat.json", text);
+    EXPECT_EQ(run({"formats", "custom", "validate", over}), 5) << size;
+    EXPECT_NE(output.err.find("The definition is larger than 1 MB"), std::string::npos) << output.err;
+  }
+}
+
 TEST_F(CustomFormatsCommand, ImportsRefusingATakenIdUnlessToldWhatToDo) {
   install("mine.vnkformat.json", profileText("myfmt"));
   const std::string file = folder.write("def.vnkformat.json", profileText("myfmt"));

@@ -126,6 +126,13 @@ TEST_F(FormatsCommands, RefusesAnInvalidFolderConfiguration) {
       << output.err;
 }
 
+TEST_F(FormatsCommands, AFolderConfigurationOverItsLimitIsSaidToBeSo) {
+  const std::string config = folder.write(".varnek", std::string(262'145, ' '));
+  EXPECT_EQ(run({"config", "validate", config}), 5);
+  EXPECT_NE(output.err.find("the file is larger than 256 KB"), std::string::npos) << output.err;
+  EXPECT_EQ(output.err.find("invalid data"), std::string::npos) << output.err;
+}
+
 TEST(DetectionCandidatesText, OneLinePerCandidate) {
   ContentDetection detection;
   detection.candidates.push_back({kFormatJsonl, 0, true, {u"first", u"second"}, 0});

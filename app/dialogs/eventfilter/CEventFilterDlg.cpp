@@ -17,6 +17,7 @@
 #include "eventlog/filter/EventXPath.h"
 #include "eventlog/history/EventSourceNames.h"
 #include "ui/base/QtText.h"
+#include "ui/theme/PrepareDialog.h"
 #include "ui/theme/TextRole.h"
 #include "ui/theme/Theme.h"
 
@@ -62,6 +63,7 @@ class CEventFilterDlg : public QDialog {
                   const std::vector<std::u16string>& providers)
       : QDialog(owner), filter_(std::move(initial)), source_(source) {
     OnInitDialog(providers);
+    ui::prepareDialog(this, true);
   }
 
   const EventFilter& filter() const { return filter_; }
@@ -69,7 +71,6 @@ class CEventFilterDlg : public QDialog {
  private:
   void OnInitDialog(const std::vector<std::u16string>& providers) {
     buildControls();
-    ui::currentTheme().registerThemedWindow(this);
     sourceLabel_->setText(
         ui::toQString(eventLogSourceTitle(source_) + u"  \u00b7  " + eventComputerName(source_)));
     ui::setTextRole(sourceLabel_, ui::TextRole::Text);

@@ -300,6 +300,27 @@ TEST_F(DocumentCommandsTest, CtrlGOpensTheGoToDialogWhoseInputMovesTheCaret) {
   EXPECT_EQ(caret(), 36u);
 }
 
+// The hint's own example: "1.5MB" typed as a byte offset goes to 1,572,864.
+TEST_F(DocumentCommandsTest, GoToReadsAByteOffsetWithAFraction) {
+  std::string text;
+  while (text.size() < (2u << 20)) text += "a line of a two megabyte log\n";
+  ASSERT_NE(openIndexed("sizes.log", text), nullptr);
+  QString hintAfterGo;
+  test::ModalAnswers answers({[&](QWidget& modal) {
+    auto* dialog = qobject_cast<CGoToDlg*>(&modal);
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->choiceButton(GoToChoice::offset), Qt::LeftButton);
+    dialog->box()->selectAll();
+    QTest::keyClicks(dialog->box(), QStringLiteral("1.5MB"));
+    QTest::keyClick(dialog->box(), Qt::Key_Return);
+    hintAfterGo = dialog->hintLine()->text();
+  }});
+  frame->dispatchCommand(cmd::kGoToLine);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_FALSE(hintAfterGo.startsWith(QChar(0x26A0))) << hintAfterGo.toStdString();
+  EXPECT_EQ(caret(), 1'572'864u);
+}
+
 // Opening a place in the log, as a search result does: the view scrolls only so far that the place is
 // visible, so a place already on the shown page leaves the page where it is.
 TEST_F(DocumentCommandsTest, OpeningAPlaceScrollsOnlyWhenItIsOffThePage) {

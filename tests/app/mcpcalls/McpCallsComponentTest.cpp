@@ -17,6 +17,7 @@
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
+#include "ipc/handover/LinkedPeerList.h"
 #include "ipc/message/IpcAnswer.h"
 #include "ipc/message/IpcCommand.h"
 #include "jobs/joblist/JobList.h"
@@ -99,6 +100,7 @@ class FakeMcpWindow : public IMcpCallsHost,
     return std::nullopt;
   }
   std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t) override { return std::nullopt; }
+  std::vector<LinkedPeer> linkedPeers() override { return {}; }
 
   const Settings& settings() const override { return record; }
   Settings& settings() override { return record; }

@@ -84,7 +84,7 @@ TEST(IndexJobsTest, ClosedOrAbandonedIndexDoesNotStayRunning) {
 
   EXPECT_TRUE(index.report(list, 2, u"/b.log", headIndexState(false, 0, 8192), kIndexJobNow + 1));
   EXPECT_EQ(list.entryOf(abandoned)->status, JobStatus::Incomplete);
-  EXPECT_EQ(list.entryOf(abandoned)->outcome, u"0 B of 8.00 KB indexed");
+  EXPECT_EQ(list.entryOf(abandoned)->outcome, u"0 B of 8.00 KB");
   EXPECT_EQ(list.activeCount(), 0u);
 }
 

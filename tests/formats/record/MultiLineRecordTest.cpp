@@ -206,6 +206,16 @@ TEST(MultiLineRecordTest, OtherKinds) {
   EXPECT_EQ(multiValueOf(cri, u"parts"), u"2");
   EXPECT_EQ(multiValueOf(cri, u"stream"), u"stdout");
   EXPECT_EQ(multiValueOf(cri, u"timestamp"), u"2024-05-01T10:00:00.1Z");
+  // The first line's reader: its flag and what it means, and an error stream's severity.
+  EXPECT_EQ(multiValueOf(cri, u"flag"), u"P");
+  EXPECT_EQ(cri.fieldByName(u"flag")->note, u"partial");
+  EXPECT_FALSE(cri.fieldByName(u"stream")->hasNumber);
+  ParsedRecord errors;
+  ASSERT_TRUE(
+      parseMultilineRecord(contextFor(kFormatCri), u"2024-05-01T10:00:00.1Z stderr F disk full", errors));
+  EXPECT_EQ(errors.fieldByName(u"flag")->note, u"complete");
+  EXPECT_EQ(errors.fieldByName(u"stream")->number, 3);
+  EXPECT_EQ(errors.fieldByRole(SemanticRole::Message)->value, u"disk full");
   ParsedRecord notCri;
   EXPECT_FALSE(parseMultilineRecord(contextFor(kFormatCri), u"no blanks", notCri));
   EXPECT_EQ(notCri.message, u"Line does not match the format");

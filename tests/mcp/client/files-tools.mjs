@@ -80,6 +80,14 @@ assert.equal(again.sourceId, opened.sourceId);
 const listed = await answer("varnek_discover_files", { rootId: "root-1", include: "app.log" });
 assert.equal(listed.files.find((file) => file.relativePath === "app.log").sourceId, opened.sourceId);
 
+// A file's hash names the file as the source list does, so that a client can tell which source it is.
+const sourceFile = (await answer("varnek_list_sources", {})).sources.find((source) => source.sourceId === opened.sourceId).file;
+let appHash = await answer("varnek_hash_files", { paths: [`${allowed}/app.log`] });
+while (appHash.next) appHash = await answer("varnek_hash_files", { hashId: appHash.hashId, waitMs: 1000 });
+assert.equal(appHash.files[0].status, "completed", JSON.stringify(appHash.files[0]));
+assert.ok(sourceFile.fileIdentity, JSON.stringify(sourceFile));
+assert.equal(appHash.files[0].fileIdentity, sourceFile.fileIdentity);
+
 // The log's history: newest first, by names only.
 const history = await answer("varnek_get_log_history", { path: opened.sourceId });
 assert.equal(history.grammar, "numbered");

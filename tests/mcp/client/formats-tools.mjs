@@ -26,9 +26,10 @@ async function answer(name, args) {
   return result.structuredContent;
 }
 
-const listed = await until("the log is listed", () => answer("varnek_list_sources", {}),
-  (got) => got.sources.length === 1 && got.sources[0].file.sizeBytes > 0);
-const sourceId = listed.sources[0].sourceId;
+const listed = await until("the logs are listed", () => answer("varnek_list_sources", {}),
+  (got) => got.sources.length === 3 && got.sources.every((source) => source.file.sizeBytes > 0));
+const sourceOf = (name) => listed.sources.find((source) => source.file.fileName === name).sourceId;
+const sourceId = sourceOf("orders.csv");
 
 const catalogue = await answer("varnek_list_formats", {});
 assert.ok(catalogue.formats.some((format) => format.formatId === "builtin:csv"));
@@ -66,6 +67,23 @@ assert.equal(builtin.previewOf, "builtin:csv");
 assert.equal(builtin.records[0].sourceLine, 2);
 assert.ok(builtin.records[0].fields.length > 0 && builtin.records[0].fieldsReturned === builtin.records[0].fields.length);
 assert.ok(builtin.records[0].fields.every((field) => typeof field.name === "string" && typeof field.value === "string"));
+
+// A FIX order is summarised by its message type, as the window's Record pane shows it.
+const fix = await until("the FIX log is indexed",
+  () => call("varnek_preview_format", { sourceId: sourceOf("orders.fix"), formatId: "builtin:fix", maxRecords: 1 }),
+  (got) => got.structuredContent?.error?.category !== "unavailable");
+assert.equal(fix.isError, false, JSON.stringify(fix.structuredContent));
+assert.ok(JSON.stringify(fix.structuredContent.records[0].summary).includes("NewOrderSingle"),
+  JSON.stringify(fix.structuredContent.records[0]));
+// A container's partial lines are one record: the first line's fields with its flag, the message whole.
+const cri = await until("the container log is indexed",
+  () => call("varnek_preview_format", { sourceId: sourceOf("pod.log"), formatId: "builtin:cri", maxRecords: 1 }),
+  (got) => got.structuredContent?.error?.category !== "unavailable");
+assert.equal(cri.isError, false, JSON.stringify(cri.structuredContent));
+const criFields = cri.structuredContent.records[0].fields;
+assert.equal(cri.structuredContent.records[0].lineCount, 2, JSON.stringify(cri.structuredContent));
+assert.equal(criFields.find((field) => field.name === "flag")?.value, "P", JSON.stringify(criFields));
+assert.equal(criFields.find((field) => field.name === "message")?.value, "disk full", JSON.stringify(criFields));
 
 const saving = await call("varnek_save_format", { definition: draft.definition, applyToSourceId: sourceId });
 if (mode === "off") {

@@ -148,6 +148,26 @@ TEST(LineScanner, CutsLinesLongerThanTheMaximumAtFixedPositions) {
   EXPECT_EQ(cut.scanner.prevLineStart(16).value(), 3u);
 }
 
+// Segments start at multiples of the maximum line length, past a character cut there: a four-byte
+// character at 14 moves the start at 16 to 18; in UTF-16 a low surrogate at 16 moves it to 18.
+TEST(LineScanner, ABlockStartIsTheNextMultipleMovedToACharacter) {
+  Fixture utf8(std::string(14, 'x') + "\xF0\x9F\x98\x80" + std::string(20, 'y'), kUtf8, 16);
+  struct Case {
+    std::uint64_t position, start;
+  };
+  for (const Case& c : {Case{0, 18}, Case{15, 18}, Case{16, 18}, Case{17, 18}, Case{18, 32}, Case{31, 32},
+                        Case{32, 38}, Case{40, 38}}) {
+    EXPECT_EQ(utf8.scanner.nextBlockStart(c.position).value(), c.start) << c.position;
+  }
+  std::string units;
+  for (int i = 0; i < 7; ++i) units += std::string("a\0", 2);
+  units += std::string("\x3D\xD8\x00\xDE", 4);  // the pair at 14: its low half at 16
+  units += std::string(12, 'b');
+  Fixture utf16(units, {EncodingKind::Utf16Le, 0, false}, 16);
+  EXPECT_EQ(utf16.scanner.nextBlockStart(3).value(), 18u);
+  EXPECT_EQ(utf16.scanner.nextBlockStart(18).value(), 30u);  // the data end
+}
+
 TEST(LineScanner, ByteOrderMarkMovesTheDataStart) {
   Fixture f("\xEF\xBB\xBFone\ntwo", {EncodingKind::Utf8, 0, true});
   EXPECT_EQ(f.scanner.dataStart(), 3u);

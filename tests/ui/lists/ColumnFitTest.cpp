@@ -38,5 +38,42 @@ TEST(ColumnFitTest, ColumnsTakeTheirTextsWidthWithinTheRoom) {
     EXPECT_GT(list.columnWidth(column), list.fontMetrics().horizontalAdvance(texts[column])) << column;
 }
 
+// A font wider than the widths were drawn for: a column given less than its header gets its header whole
+// before another column gets room for its long texts.
+TEST(ColumnFitTest, AHeaderIsMadeWholeBeforeAnotherColumnsTexts) {
+  QTreeWidget list;
+  list.setHeaderLabels({QStringLiteral("State"), QStringLiteral("Collected for"), QStringLiteral("Max")});
+  list.addTopLevelItem(
+      new QTreeWidgetItem({QStringLiteral("ok"), QString(60, QLatin1Char('m')), QStringLiteral("1")}));
+  list.resize(400, 300);
+  list.show();
+  const int state = list.header()->sectionSizeHint(0);
+  const int max = list.header()->sectionSizeHint(2);
+  // State given far less than its header; the others exactly the list's room.
+  const int widths[] = {4, 200, 200};
+  fitColumnsWithin(list, *list.header(), widths);
+  EXPECT_GE(list.columnWidth(0), state);
+  EXPECT_GE(list.columnWidth(2), max);
+  EXPECT_GT(list.columnWidth(1), 200);
+}
+
+// The columns as shares of the list's width while the texts fit them, again after the list is resized.
+TEST(ColumnFitTest, SharesOfTheListsWidthFollowItsSize) {
+  QTreeWidget list;
+  list.setHeaderLabels({QStringLiteral("Monitor"), QStringLiteral("Watches"), QStringLiteral("Now")});
+  list.addTopLevelItem(new QTreeWidgetItem({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+  list.resize(700, 300);
+  list.show();
+  const int shares[] = {3, 3, 8};
+  fitColumnsByShares(list, shares);
+  for (const int width : {700, 1000}) {
+    list.resize(width, 300);
+    const int room = list.viewport()->width();
+    EXPECT_NEAR(list.columnWidth(0), room * 3 / 14, 1) << width;
+    EXPECT_NEAR(list.columnWidth(1), room * 3 / 14, 1) << width;
+    EXPECT_NEAR(list.columnWidth(0) + list.columnWidth(1) + list.columnWidth(2), room, 1) << width;
+  }
+}
+
 }  // namespace
 }  // namespace qv::ui

@@ -20,6 +20,7 @@
 #include "app/framehost/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/jobsview/JobsComponent.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/mcpcalls/McpActivationView.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -27,6 +28,7 @@
 #include "app/searchframe/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "core/time/TimeValue.h"
+#include "ipc/handover/LinkedPeerList.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
 
@@ -160,6 +162,10 @@ std::optional<mcp::InvestigationEnvironment::SeriesInfo> FrameMcpCallsHost::seri
     std::uint32_t documentId) {
   return frame_.series().seriesInfoForMcp(documentId);
 }
+std::vector<LinkedPeer> FrameMcpCallsHost::linkedPeers() {
+  return frame_.linkedWindows().linkedPeers();
+}
+
 std::optional<mcp::FileWatchProbe> FrameMcpCallsHost::fileProbe(std::uint32_t documentId) {
   if (!frame_.state().tailMonitor_) return std::nullopt;
   const std::optional<std::uint64_t> watch = frame_.liveSources().watchOf(documentId);

@@ -60,6 +60,7 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   void openEventLog(const IpcCommand& command) override;
   std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfo(std::uint32_t documentId) override;
   std::optional<mcp::FileWatchProbe> fileProbe(std::uint32_t documentId) override;
+  std::vector<LinkedPeer> linkedPeers() override;
 
  private:
   CMainFrame& frame_;

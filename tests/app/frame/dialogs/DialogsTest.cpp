@@ -1,5 +1,5 @@
 // The small modal dialogs of the window: the text prompt, the text viewer, and the Open dialog as the
-// main window's Open command brings it up.
+// main window's Open command brings it up; where the window's dialogs open and in which colours.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,12 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "app/advancedsearch/CSavedSearchNameDlg.h"
 #include "app/commands/CommandIds.h"
 #include "app/dialogs/OpenDialog.h"
 #include "app/dialogs/TextPromptDlg.h"
 #include "app/dialogs/TextViewDlg.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
+#include "app/linked/CLinkedWindowDlg.h"
+#include "app/topchrome/TopChromeComponent.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "support/files/TempFolder.h"
@@ -26,6 +31,7 @@
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -164,6 +170,60 @@ TEST_F(OpenDialogFrameTest, TheCloseQuestionIsTheMessageDialogWithItsRememberBox
   frame->close();
   EXPECT_TRUE(frame->exiting());
   EXPECT_EQ(frame->settings().general.closeAction, 0);
+}
+
+}  // namespace
+}  // namespace qv::app
+
+namespace qv::app {
+namespace {
+
+class DialogPlacementFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Away from the screen's corner, so that a dialog left where the system puts it shows.
+    frame = test::makeShownFrame(start, folder, QRect(260, 180, 900, 600));
+    ASSERT_NE(frame, nullptr);
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+// Each dialog opens centred on the window, in the window's theme.
+TEST_F(DialogPlacementFrameTest, DialogsOpenCentredOnTheWindowInItsTheme) {
+  test::openFileInFrame(*frame, folder.write("app.log", "first line\nsecond line\n"));
+  frame->chrome().setTheme(TopChromeComponent::kThemeDark);
+  QCoreApplication::processEvents();
+  const QColor dark = ui::currentTheme().window;
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"Go To", [&] { frame->dispatchCommand(cmd::kGoToLine); }},
+      {"About", [&] { frame->dispatchCommand(cmd::kAbout); }},
+      {"Format Resolution", [&] { frame->dispatchCommand(cmd::kExplainFormatResolution); }},
+      {"Regular Expression Tester", [&] { frame->dispatchCommand(cmd::kRegexWorkbench); }},
+      {"File SHA-256", [&] { frame->dispatchCommand(40873); }},
+      {"New Linked Window", [&] { askLinkedWindowContent(frame.get(), {u"app.log"}, 0, {}); }},
+      {"text prompt", [&] { promptText(frame.get(), u"Name", u"Series name:", u"cpu", 10); }},
+      {"Save Search", [&] { askSavedSearchName(frame.get(), u"Save Search", u"errors", u""); }},
+  };
+  for (const Case& c : cases) {
+    QPoint offCentre(1000, 1000);
+    QColor background;
+    test::ModalAnswers answers({[&](QWidget& dialog) {
+      offCentre = dialog.frameGeometry().center() - frame->frameGeometry().center();
+      background = dialog.palette().color(QPalette::Window);
+      qobject_cast<QDialog*>(&dialog)->reject();
+    }});
+    c.open();
+    EXPECT_EQ(answers.unanswered(), 0u) << c.name;
+    EXPECT_LE(offCentre.manhattanLength(), 2) << c.name << ": " << offCentre.x() << "," << offCentre.y();
+    EXPECT_EQ(background, dark) << c.name;
+  }
 }
 
 }  // namespace

@@ -273,6 +273,12 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
                           [](const std::string& name) { return name.find("app.log") != std::string::npos; }),
             2);  // the log itself and its kept text
   EXPECT_EQ(std::count(names.begin(), names.end(), "scope-inventory.jsonl"), 1);
+  // Extracted apart from the incident bundles' folder, one folder per package.
+  const std::u16string extracted = u"/Evidence Packages/" + entry.id + u"/";
+  std::size_t below = 0;
+  for (const std::uint32_t id : frame->workspace()->fileDocumentIds())
+    if (frame->workspace()->findEntryById(id)->path().find(extracted) != std::u16string::npos) ++below;
+  EXPECT_EQ(below, 2u) << toUtf8(extracted);
 
   view->runHeaderAction(kEvidenceVerify);
   ASSERT_TRUE(test::waitForQtCondition(

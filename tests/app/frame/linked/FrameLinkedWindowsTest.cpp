@@ -22,6 +22,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/McpWindow.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
@@ -87,6 +88,23 @@ class FrameLinkedWindowsTest : public ::testing::Test {
   WindowStartRequest start;
   std::unique_ptr<CMainFrame> frame;
 };
+
+// An AI client asking the main window hears of its linked windows too: two joined, three windows.
+TEST_F(FrameLinkedWindowsTest, AnAiClientIsToldOfTheLinkedWindows) {
+  startMainWindow();
+  frame->settings().mcp.allowWindow = true;
+  joinPeer(kPeer, 2);
+  joinPeer(kOtherPeer, 3);
+  const mcp::ToolOutcome instances = test::callOverSocket(*coordinator, u"instances");
+  ASSERT_FALSE(instances.isError()) << toUtf8(instances.message);
+  EXPECT_EQ(test::memberAt(instances.answer, {u"count"}), u"3") << instances.answer;
+  for (const std::u16string& peer : {kPeer, kOtherPeer})
+    EXPECT_NE(instances.answer.find(toUtf8(peer)), std::string::npos) << instances.answer;
+  EXPECT_NE(instances.answer.find("\"linked\""), std::string::npos) << instances.answer;
+  const mcp::ToolOutcome status = test::callOverSocket(*coordinator, u"status");
+  ASSERT_FALSE(status.isError()) << toUtf8(status.message);
+  EXPECT_NE(status.answer.find("\"linkedWindows\":2"), std::string::npos) << status.answer;
+}
 
 TEST_F(FrameLinkedWindowsTest, SettingsSavedInTheMainWindowAreNoticedToItsLinkedWindows) {
   startMainWindow();

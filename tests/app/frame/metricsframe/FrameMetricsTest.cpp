@@ -34,6 +34,7 @@
 #include <set>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/menus/MainMenu.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
@@ -54,7 +55,6 @@
 #include "support/window/MoreActionChoice.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "support/window/TextFit.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"
@@ -230,6 +230,12 @@ TEST_F(FrameMetricsTest, ThePanelListsEveryCollectedCounterLive) {
   // "Collected for" and the other columns are whole while some column has room to spare.
   EXPECT_EQ(test::cutColumnsBesideSpare(*panel->list(), *panel->list()->horizontalHeader()),
             std::vector<std::string>{});
+  // However narrow the panel, a header is never cut while the headers would fit side by side.
+  for (const int width : {1100, 700, 520}) {
+    panel->resize(width, panel->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(test::cutColumnHeaders(*panel), std::vector<std::string>{}) << width;
+  }
 
   // Pausing the display leaves the rows as they were while collection goes on.
   panel->runHeaderAction(CMetricsPanel::kActionPause);

@@ -4,12 +4,15 @@
 // empty list says why it is empty.
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -19,15 +22,15 @@
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ForcedDpiFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "support/files/TempFolder.h"
-#include "app/frame/support/ForcedDpiFrame.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "support/window/TextFit.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/theme/Theme.h"
@@ -48,12 +51,38 @@ class FrameTextFitTest : public test::ForcedDpiFrameTest {
       ADD_FAILURE() << what << " at " << GetParam() << ": " << cut;
   }
 
+  // The columns are their shares of the list's width (the last one the rest) where every text fits its
+  // share; a share too narrow takes from the others, and no header is cut.
+  void expectShares(const QTreeView& list, const std::vector<int>& shares, const char* what) {
+    const QHeaderView& header = *list.header();
+    const int room = list.viewport()->width();
+    int total = 0;
+    for (const int share : shares) total += share;
+    bool textsFit = true;
+    for (std::size_t at = 0; at < shares.size(); ++at) {
+      const int column = static_cast<int>(at);
+      const int need = std::max(header.sectionSizeHint(column),
+                                static_cast<const QAbstractItemView&>(list).sizeHintForColumn(column));
+      textsFit = textsFit && need <= room * shares[at] / total;
+      EXPECT_GE(header.sectionSize(column), header.sectionSizeHint(column)) << what << " at " << GetParam();
+    }
+    if (!textsFit) return;
+    for (std::size_t at = 0; at + 1 < shares.size(); ++at)
+      EXPECT_NEAR(header.sectionSize(static_cast<int>(at)), room * shares[at] / total, 2)
+          << what << " at " << GetParam() << ": column " << at;
+  }
+
   // Opens a dialog by its command and checks it as it is shown.
-  void checkDialog(std::uint32_t command, const char* what) {
+  void checkDialog(std::uint32_t command, const char* what, const std::vector<int>& shares = {}) {
     bool shown = false;
     test::ModalAnswers answers({[&](QWidget& dialog) {
       shown = true;
       expectNothingCut(dialog, what);
+      if (!shares.empty()) {
+        const auto* list = dialog.findChild<QTreeWidget*>();
+        EXPECT_NE(list, nullptr) << what;
+        if (list != nullptr) expectShares(*list, shares, what);
+      }
       if (auto* asDialog = qobject_cast<QDialog*>(&dialog)) asDialog->reject();
     }});
     frame->dispatchCommand(static_cast<std::uint16_t>(command));
@@ -77,7 +106,7 @@ TEST_P(FrameTextFitTest, ViewsAndDialogsShowTheirTextsWhole) {
   expectNothingCut(*evidence, "Evidence");
 
   checkDialog(cmd::kManageAlerts, "Manage Alerts");
-  checkDialog(kConditionalMonitoring, "Conditional Monitoring");
+  checkDialog(kConditionalMonitoring, "Conditional Monitoring", {3, 3, 8});
 }
 
 TEST_P(FrameTextFitTest, TheFingerprintListAndTheCloseQuestionShowTheirTextsWhole) {
@@ -96,6 +125,15 @@ TEST_P(FrameTextFitTest, TheFingerprintListAndTheCloseQuestionShowTheirTextsWhol
           [&] { return list->topLevelItemCount() == 1 && !list->topLevelItem(0)->text(1).isEmpty(); }));
       hashed = true;
       expectNothingCut(dialog, "File SHA-256");
+      expectShares(*list, {18, 57, 9, 16}, "File SHA-256");
+      // Too narrow for the whole digest: it takes what the others spare, and the name and every header
+      // stay whole.
+      dialog.resize(std::max(dialog.minimumSizeHint().width(), ui::currentTheme().scale(640)),
+                    dialog.height());
+      QCoreApplication::processEvents();
+      const int nameNeed = static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(0);
+      EXPECT_GE(list->columnWidth(0), nameNeed) << GetParam() << " in " << list->viewport()->width();
+      EXPECT_EQ(test::cutColumnHeaders(dialog), std::vector<std::string>{}) << GetParam();
       QTest::keyClick(&dialog, Qt::Key_Escape);
     }});
     hash->trigger();
