@@ -85,54 +85,71 @@ bool InstanceCoordinator::tryAcquire() {
   return acquireLock() == LockAttempt::Taken;
 }
 
+InstanceCoordinator::LockAttempt InstanceCoordinator::acquireAfterProbes() {
+  LockAttempt attempt = acquireLock();
+  // A process that only asks whether a window runs (the MCP relay, a command) holds a shared lock for
+  // an instant: a start that met one must not take it for a window and leave.
+  for (int tries = 0; attempt == LockAttempt::Held && tries < kProbeWaitTries; ++tries) {
+    std::this_thread::sleep_for(kProbeWaitPause);
+    attempt = acquireLock();
+  }
+  return attempt;
+}
+
+// No lock at all is not another primary: claiming the commands were handed over would end the start
+// with nothing shown.
+ElectionResult InstanceCoordinator::noLockAtAll() const {
+  // Without a private folder the socket could not be kept to this user: no server is started.
+  if (mutexName_.empty())
+    appLogError(
+        LogCategory::Application,
+        format(u"Single-instance pipe disabled: its owner-only access list could not be built (error {})",
+               runtimeFolderError_));
+  return ElectionResult::Failed;
+}
+
+std::size_t InstanceCoordinator::handOver(const std::vector<IpcCommand>& commands, std::size_t delivered,
+                                          std::uint32_t timeoutMs, std::uint32_t connectMs) const {
+  while (delivered < commands.size() && sendIpcCommand(pipeName_, commands[delivered], timeoutMs, connectMs))
+    ++delivered;
+  return delivered;
+}
+
+ElectionResult InstanceCoordinator::takeOverSoon() {
+  // The primary may be on its way out: its lock is free soon.
+  for (int tries = 0; tries < kTakeOverTries; ++tries) {
+    if (tryAcquire()) return ElectionResult::Primary;
+    std::this_thread::sleep_for(kTakeOverPause);
+  }
+  return ElectionResult::Failed;
+}
+
 ElectionResult InstanceCoordinator::elect(const std::vector<IpcCommand>& commands, std::uint32_t timeoutMs,
                                           std::chrono::milliseconds retryFor) {
   const auto deadline = std::chrono::steady_clock::now() + retryFor;
+  // Each command once: those a window took are not handed to the next one.
   std::size_t delivered = 0;
   electionResult_ = [&] {
     while (true) {
-      LockAttempt attempt = acquireLock();
-      // A process that only asks whether a window runs (the MCP relay, a command) holds a shared lock
-      // for an instant: a start that met one must not take it for a window and leave.
-      for (int tries = 0; attempt == LockAttempt::Held && tries < kProbeWaitTries; ++tries) {
-        std::this_thread::sleep_for(kProbeWaitPause);
-        attempt = acquireLock();
-      }
+      const LockAttempt attempt = acquireAfterProbes();
       if (attempt == LockAttempt::Taken) return ElectionResult::Primary;
-      // No lock at all is not another primary: claiming the commands were handed over would end this
-      // start with nothing shown.
-      if (attempt == LockAttempt::Unavailable) {
-        // Without a private folder the socket could not be kept to this user: no server is started.
-        if (mutexName_.empty())
-          appLogError(LogCategory::Application,
-                      format(u"Single-instance pipe disabled: its owner-only access list could not be built "
-                             u"(error {})",
-                             runtimeFolderError_));
-        return ElectionResult::Failed;
-      }
+      if (attempt == LockAttempt::Unavailable) return noLockAtAll();
       if (commands.empty()) return ElectionResult::Forwarded;
-      const bool waiting = retryFor.count() > 0;
+      if (retryFor.count() == 0) {
+        if (handOver(commands, delivered, timeoutMs, timeoutMs) == commands.size())
+          return ElectionResult::Forwarded;
+        return takeOverSoon();
+      }
       // While waiting, a missing socket is given up on soon: the lock may be free by then.
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      const std::uint32_t connectMs =
-          waiting ? static_cast<std::uint32_t>(std::clamp<long long>(left.count(), 1, kRetryConnectMs))
-                  : timeoutMs;
-      // Each command once: those a window took are not handed to the next one.
-      while (delivered < commands.size() &&
-             sendIpcCommand(pipeName_, commands[delivered], timeoutMs, connectMs))
-        ++delivered;
+      delivered =
+          handOver(commands, delivered, timeoutMs,
+                   static_cast<std::uint32_t>(std::clamp<long long>(left.count(), 1, kRetryConnectMs)));
       if (delivered == commands.size()) return ElectionResult::Forwarded;
-      if (!waiting) break;
       if (std::chrono::steady_clock::now() >= deadline) return ElectionResult::Unanswered;
       std::this_thread::sleep_for(kTakeOverPause);
     }
-    // The primary may be on its way out: its lock is free soon.
-    for (int tries = 0; tries < kTakeOverTries; ++tries) {
-      if (tryAcquire()) return ElectionResult::Primary;
-      std::this_thread::sleep_for(kTakeOverPause);
-    }
-    return ElectionResult::Failed;
   }();
   return electionResult_;
 }

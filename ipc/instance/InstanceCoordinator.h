@@ -89,6 +89,12 @@ class InstanceCoordinator {
   enum class LockAttempt { Taken, Held, Unavailable };
 
   LockAttempt acquireLock();
+  LockAttempt acquireAfterProbes();
+  ElectionResult noLockAtAll() const;
+  // Sends the commands from `delivered` on until one is not taken; how many were taken in all.
+  std::size_t handOver(const std::vector<IpcCommand>& commands, std::size_t delivered,
+                       std::uint32_t timeoutMs, std::uint32_t connectMs) const;
+  ElectionResult takeOverSoon();
 
   void run(const std::shared_ptr<ServerState>& server);
   Result<UniqueHandle> listenOnPipe(const std::shared_ptr<ServerState>& server);

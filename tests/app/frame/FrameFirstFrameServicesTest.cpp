@@ -14,6 +14,7 @@
 #include "app/aitrace/InvestigationComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
+#include "app/frame/support/AnotherStart.h"
 #include "app/framehost/FrameMessages.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "core/text/Utf.h"
@@ -59,7 +60,7 @@ TEST(FrameFirstFrameServices, CommandsAndHandedOverFilesWaitForTheFirstFrame) {
   EXPECT_FALSE(test::openedMenuItemEnabled(*frame.menuBar(), kInvestigationActivity));
   EXPECT_EQ(frame.investigation().investigationTrace(), nullptr);
   // A second start hands its file over at once; the window keeps it until its services run.
-  ASSERT_TRUE(sendIpcCommand(coordinator.pipeName(), openRequest(log), 5000));
+  ASSERT_TRUE(test::handOverFromAnotherStart(coordinator.pipeName(), openRequest(log)));
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_TRUE(frame.workspace()->fileDocumentIds().empty());
 

@@ -7,6 +7,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/AnotherStart.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
@@ -41,7 +42,7 @@ TEST(FrameIpcChecks, EventValuesTheParserRefusesAreRefusedAtTheSocket) {
   good.eventSource = eventLogSourceUri(saved);
   good.eventHistory = u"last:50";
   good.eventIds = u"4624,4625";
-  EXPECT_TRUE(sendIpcCommand(coordinator.pipeName(), good, 5000));
+  EXPECT_TRUE(test::handOverFromAnotherStart(coordinator.pipeName(), good));
 
   struct Case {
     const char* what;
@@ -55,7 +56,7 @@ TEST(FrameIpcChecks, EventValuesTheParserRefusesAreRefusedAtTheSocket) {
   for (const Case& c : cases) {
     IpcCommand bad = good;
     c.spoil(bad);
-    EXPECT_FALSE(sendIpcCommand(coordinator.pipeName(), bad, 5000)) << c.what;
+    EXPECT_FALSE(test::handOverFromAnotherStart(coordinator.pipeName(), bad)) << c.what;
   }
 }
 
