@@ -20,13 +20,21 @@ A row with a goal prints it after its ratios with "met" or "short": the wall-tim
 for a goal in milliseconds, the row's own wall time.
 
 usage: bench/ratios.py BUILD_DIR LOG [--cpus 7] [--wide 0-3] [--runs 3] [--only SUBSTRING] [--folder DIR]
-                       [--gz FILE]
+                       [--gz FILE] [--big FILE]
   BUILD_DIR  a release tree built with -DVARNEK_BENCH=ON and the target `benchmarks`
   LOG        the 2 GiB app log (seed 1 in the anchors)
   --folder   the folder of bench/make-folder-bench.sh, for the folder search rows
   --gz       a gzip-compressed log (gzip -c of a 200 MiB app log), for the .gz stream lines rows: read
              line by line through the archive stream source beside `zcat | wc -l` and
              `igzip -d -c | wc -l` (Debian's isal)
+  --fixtures the shared fixtures folder (default: ../shared/fixtures beside the checkout)
+  --big      a log four times as large (the 2 GiB log four times over, 8 GiB): the literal count, the line
+             index and the field condition again on it, each with its ratio beside the 2 GiB one; the
+             goal is a ratio within 10 % of the 2 GiB ratio, so that the cost grows with the bytes
+
+Saved event logs (../shared/fixtures/evtx): every event of sysmon.evtx made into rows beside
+`evtxexport -f xml`, and `varnek eventlog query` of a small saved log as a whole process beside
+`evtxexport -f xml` of the same file.
 """
 
 import argparse
@@ -61,6 +69,13 @@ ROWS = [
     ("evidence, 5,000 hits", "EvidenceCaptureBench", "BM_EvidenceCaptureHits", None, "time"),
 ]
 
+# The saved event logs of ../shared beside the checkout (--fixtures names another folder).
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shared", "fixtures")
+SAVED_LOG = "evtx/sysmon.evtx"
+SMALL_SAVED_LOG = "evtx/Application_no_crc32.evtx"
+# The rows read again on the --big log, with the kind of figure each gives.
+BIG_ROWS = ("literal", "line index", "field condition")
+
 
 # The least ratio (peer wall time / Varnek wall time) each row is to reach, by row name (the folder
 # search on several cores is matched by its prefix).
@@ -68,8 +83,18 @@ GOALS = {
     ".gz lines vs zcat": 3.5,
     ".gz lines vs igzip": 1.0,
     "folder search": 1.2,
-    "folder search, cores": 2.0,
+    "folder search, cores": 2.2,
+    "line index": 1.0,
+    "saved event log": 1.2,
+    # The whole process within 1.5 times the peer's wall time.
+    "eventlog query, small log": 1 / 1.5,
 }
+# The least rate in GB/s a row of bytes is to reach, by row name.
+GOALS_RATE = {
+    "field condition": 2.0,
+}
+# A row read again on the --big log keeps at least this share of its 2 GiB ratio (or rate).
+BIG_KEEPS = 0.9
 
 
 # The most wall time in milliseconds a row may take, by the row name's prefix.
@@ -82,7 +107,7 @@ GOALS_MS = {
 # row name.
 GOALS_FRAMES = {
     "LIVE": (None, 8.0),
-    "caret move, panels": (3.0, 6.0),
+    "caret move, panels": (3.0, 5.0),
 }
 # Rows that show a figure to compare with and have no goal of their own.
 NO_GOAL = (", in order",)
@@ -131,7 +156,21 @@ def goal_text(row, ratio):
     goal = goal_of(row)
     if goal is None:
         return ""
-    return f" goal {goal:.1f} {'met' if ratio >= goal else 'short'}"
+    return f" goal {goal:.2g} {'met' if ratio >= goal else 'short'}"
+
+
+def rate_goal_text(row, rate):
+    goal = GOALS_RATE.get(row)
+    if goal is None:
+        return ""
+    return f" goal {goal:.1f} GB/s {'met' if rate >= goal else 'short'}"
+
+
+def big_goal_text(big, base):
+    if base is None:
+        return ""
+    keeps = big / base
+    return f" {keeps:.0%} of 2 GiB's, goal {BIG_KEEPS:.0%} {'met' if keeps >= BIG_KEEPS else 'short'}"
 
 
 def pinned(cpus, command):
@@ -190,6 +229,50 @@ def millis(run, key="real_time"):
     return run[key] * scale
 
 
+def small_query_row(args, cpus):
+    """`varnek eventlog query` of a small saved log, the whole process, beside evtxexport."""
+    row = "eventlog query, small log"
+    if args.only and args.only not in row:
+        return
+    varnek = os.path.join(args.build, "varnek")
+    if not os.path.exists(args.small_saved_log) or not os.path.exists(varnek) or shutil.which("evtxexport") is None:
+        print(f"{row:24} needs the built varnek, evtxexport and ../shared/fixtures/evtx")
+        return
+    runs = max(args.runs, 10)  # a few milliseconds a run: more runs for a steady median
+    ours, ours_cpu = time_peer([varnek, "eventlog", "query", args.small_saved_log], cpus, runs)
+    wall, cpu = time_peer(["evtxexport", "-f", "xml", args.small_saved_log], cpus, runs)
+    print(f"{row:24} {ours:9.1f} {ours_cpu:6.1f} {'evtxexport -f xml':>28} {wall:8.1f} {cpu:6.1f} "
+          f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}{goal_text(row, wall / ours)}")
+
+
+def big_rows(args, env, figures):
+    """The scan rows again on the --big log, each beside its 2 GiB figure."""
+    if not os.path.exists(args.big):
+        print(f"no log at {args.big}")
+        return
+    big_env = dict(env, VARNEK_BENCH_LOG=args.big)
+    big_size = os.path.getsize(args.big)
+    subprocess.run(["cat", args.big], stdout=subprocess.DEVNULL)  # warm the page cache
+    for row, program, name, peer, kind in ROWS:
+        if row not in BIG_ROWS or (args.only and args.only not in row):
+            continue
+        label_row = f"{row}, {big_size / (1 << 30):.0f} GiB"
+        runs, error = run_benchmark(args.build, program, name, args.cpus, big_env)
+        if error:
+            print(f"{label_row:24} {error}")
+            continue
+        ours = statistics.median(millis(run) for run in runs)
+        ours_cpu = statistics.median(millis(run, "cpu_time") for run in runs)
+        if kind == "bytes":
+            rate = big_size / ours / 1e6
+            print(f"{label_row:24} {ours:9.0f} {ours_cpu:6.0f} {rate:5.2f} GB/s"
+                  f"{big_goal_text(rate, figures.get(row))}")
+            continue
+        wall, cpu = time_peer(peer + [args.big], args.cpus, args.runs)
+        print(f"{label_row:24} {ours:9.0f} {ours_cpu:6.0f} {peer_label(peer)[:28]:>28} {wall:8.0f} {cpu:6.0f} "
+              f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}{big_goal_text(wall / ours, figures.get(row))}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -200,7 +283,11 @@ def main():
     parser.add_argument("--folder", default="")
     parser.add_argument("--wide", default="0-3")
     parser.add_argument("--gz", default="")
+    parser.add_argument("--big", default="")
+    parser.add_argument("--fixtures", default=FIXTURES)
     args = parser.parse_args()
+    args.saved_log = os.path.join(args.fixtures, SAVED_LOG)
+    args.small_saved_log = os.path.join(args.fixtures, SMALL_SAVED_LOG)
     if not os.path.exists(args.log):
         sys.exit(f"no log at {args.log}")
     env = dict(os.environ, VARNEK_BENCH_LOG=args.log, QT_QPA_PLATFORM="offscreen",
@@ -235,7 +322,11 @@ def main():
         for peer, label in (("zcat", "zcat"), ("igzip -d -c", "igzip")):
             rows.append((f".gz lines vs {label}", "ArchiveSourceBench", "BM_GzipStreamLines/",
                          ["sh", "-c", f'{peer} "$0" | wc -l', args.gz], "time"))
-    own_files = {f for f in (args.folder, args.gz) if f}
+    if os.path.exists(args.saved_log):
+        env["VARNEK_SHARED_FIXTURES"] = args.fixtures
+        rows.append(("saved event log", "SavedEventLogBench", "BM_SavedLogAllEventsToRows",
+                     ["evtxexport", "-f", "xml", args.saved_log], "time"))
+    own_files = {f for f in (args.folder, args.gz, args.saved_log) if f}
     size = os.path.getsize(args.log)
     subprocess.run(["cat", args.log], stdout=subprocess.DEVNULL)  # warm the page cache
     if args.gz:
@@ -251,6 +342,7 @@ def main():
     # On a machine busy with other work the CPU times (cpu) disturb less than the wall clock.
     print(f"{'row':24} {'varnek ms':>9} {'cpu':>6} {'peer':>28} {'peer ms':>8} {'cpu':>6} {'ratio':>6} {'cpu':>6}")
     cache = {}
+    figures = {}  # row: its ratio, or its rate in GB/s
     for row, program, name, peer, kind in rows:
         if args.only and args.only not in row:
             continue
@@ -274,7 +366,8 @@ def main():
         ours_cpu = statistics.median(millis(run, "cpu_time") for run in runs)
         if kind == "bytes":
             rate = size / ours / 1e6
-            print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f} {rate:5.2f} GB/s")
+            figures[row] = rate
+            print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f} {rate:5.2f} GB/s{rate_goal_text(row, rate)}")
             continue
         if peer is None or shutil.which(peer[0]) is None:
             print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f}{goal_ms_text(row, ours)}")
@@ -282,8 +375,12 @@ def main():
         command = peer + ([] if peer[-1] in own_files else [args.log])
         wall, cpu = time_peer(command, args.cpus, args.runs)
         label = peer_label(peer)
+        figures[row] = wall / ours
         print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f} {label[:28]:>28} {wall:8.0f} {cpu:6.0f} "
               f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}{goal_text(row, wall / ours)}")
+    small_query_row(args, cpus=args.cpus)
+    if args.big:
+        big_rows(args, env, figures)
     for row, program, name, peer, *cores in wide_rows:
         if args.only and args.only not in row:
             continue
