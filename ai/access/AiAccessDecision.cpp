@@ -4,6 +4,7 @@
 
 #include "ai/access/AiAccessPaths.h"
 #include "core/base/Format.h"
+#include "core/forensic/ForensicSession.h"
 
 namespace qv {
 
@@ -64,6 +65,10 @@ AiFileDecision decideAiFileAccess(const std::vector<AiAccessRuleState>& rules, s
     }
   }
   decision.allowed = decision.allowingRule != nullptr && decision.excludingRule == nullptr;
+  // What may be read never includes Varnek's own data folder (settings, stores, token), whatever a rule
+  // covers: discovery, folder searches and opening all ask here.
+  if (roots == AiAllowRoots::ResolvedOnly && decision.allowed && isInDataFolder(path))
+    decision.allowed = false;
   return decision;
 }
 

@@ -145,6 +145,7 @@ HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::serveOne() {
   }
   if (request.errorStatus != 0) return refuse(request.errorStatus, request.errorMessage.c_str());
   if (request.contentLength > options.maxBodyBytes) return refuse(413, "The request body is too large");
+  request.peer = peer_;
   if (admitRequest(request) == Step::Close) return Step::Close;
   // The place is left on every way out, answered or not.
   struct PlaceHeld {
@@ -158,7 +159,6 @@ HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::serveOne() {
   if (readBody(request) == Step::Close) return Step::Close;
   request.body = buffer_.substr(0, static_cast<std::size_t>(request.contentLength));
   buffer_.erase(0, static_cast<std::size_t>(request.contentLength));
-  request.peer = peer_;
   notify(EventKind::RequestRead, 0, headEnd + 4 + request.contentLength);
   const HttpResponse response = callHandler(request);
   framing_.keep = request.keepAlive && !response.close && !listener_.stopping_.load();
@@ -194,9 +194,7 @@ HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::admitRequest(co
   }
   listener_.refused_.fetch_add(1);
   framing_.keep = false;
-  HttpResponse busy = plainHttpResponse(503, "Too many connections - try again in a moment");
-  busy.headers.emplace_back("Retry-After", "1");
-  if (sendResponse(busy)) closeGracefully();
+  if (sendResponse(tooManyConnections())) closeGracefully();
   return Step::Close;
 }
 

@@ -270,12 +270,16 @@ void HttpListener::leavePlace(Connection& connection) {
   --serving_;
 }
 
+HttpResponse HttpListener::tooManyConnections() {
+  HttpResponse response = plainHttpResponse(503, "Too many connections - try again in a moment");
+  response.headers.emplace_back("Retry-After", "1");
+  return response;
+}
+
 void HttpListener::refuseOverCap(int socket, std::string peer) {
   refused_.fetch_add(1);
   const std::uint64_t number = connectionCount_.fetch_add(1) + 1;
-  HttpResponse response = plainHttpResponse(503, "Too many connections - try again in a moment");
-  response.headers.emplace_back("Retry-After", "1");
-  const std::string bytes = writeHttpResponse(response, HttpFraming{true, false});
+  const std::string bytes = writeHttpResponse(tooManyConnections(), HttpFraming{true, false});
   const bool sent = sendAllBytes(socket, bytes);
   notify({number, EventKind::Refused, peer, {}, 503, bytes.size(), sent ? 0 : errno});
   if (sent && draining_.size() < kMaxDraining) {

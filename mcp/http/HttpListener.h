@@ -109,6 +109,8 @@ class HttpListener {
   Place takePlace(Connection& connection);
   void leavePlace(Connection& connection);
   void refuseOverCap(int socket, std::string peer);
+  // 503 with "Retry-After" 1: over the cap of open connections or of requests served.
+  static HttpResponse tooManyConnections();
   void notify(Event event) const;
   void drainStep(bool final);
   void reapFinished();

@@ -32,6 +32,10 @@ TEST(DataFolderMove, TheCopyTakesEveryFileButTheChoiceAndLeavesLinksOut) {
   test::TempFolder folder;
   writeDataFile(folder, "data/settings.ini", "theme=dark\n");
   writeDataFile(folder, "data/formats/web.json", "{}");
+  std::filesystem::permissions(folder.path("data/formats"), std::filesystem::perms::others_read,
+                               std::filesystem::perm_options::add);
+  std::filesystem::permissions(folder.path("data/formats/web.json"), std::filesystem::perms::others_read,
+                               std::filesystem::perm_options::add);
   writeDataFile(folder, "data/data-folder.txt", "/elsewhere\r\n");
   writeDataFile(folder, "secret.txt", "not Varnek's");
   std::filesystem::create_symlink(folder.path("secret.txt"), folder.path("data/link.txt"));
@@ -47,6 +51,13 @@ TEST(DataFolderMove, TheCopyTakesEveryFileButTheChoiceAndLeavesLinksOut) {
   EXPECT_FALSE(std::filesystem::exists(folder.path("new/data-folder.txt")));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder.path("new/link.txt"))));
   EXPECT_EQ(folder.read("data/settings.ini"), "theme=dark\n") << "the old folder keeps its copy";
+  // An earlier version's open folder is copied as its user's alone.
+  for (const char* copy : {"new/formats", "new/formats/web.json", "new/settings.ini"}) {
+    const auto rights = std::filesystem::status(folder.path(copy)).permissions();
+    EXPECT_EQ(rights & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none)
+        << copy;
+  }
 }
 
 TEST(DataFolderMove, ATakenNameIsRefusedBeforeAndAFailedCopyRemovesWhatItMade) {

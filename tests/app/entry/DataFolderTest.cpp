@@ -93,12 +93,26 @@ TEST(DataFolderFirstStart, MissingParentsAreCreatedBeforeTheWriteTest) {
   EXPECT_TRUE(paths.writable);
   EXPECT_TRUE(paths.problem.empty()) << utf16ToUtf8(paths.problem);
   struct stat facts {};
-  EXPECT_EQ(::stat(folder.path("home/.local/share/Varnek").c_str(), &facts), 0);
+  ASSERT_EQ(::stat(folder.path("home/.local/share/Varnek").c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_mode & 077, 0u);  // the user's alone, whatever the umask
   // Without the check nothing is created.
   const DataPaths relay =
       resolveDataFolder(folder.wide("bin/varnek"), folder.wide("other/.local/share"), false, false);
   EXPECT_FALSE(relay.writable);
   EXPECT_NE(::stat(folder.path("other").c_str(), &facts), 0);
+}
+
+TEST_F(DataFolder, AnExistingFolderOpenToOthersBecomesTheUsersAlone) {
+  ASSERT_EQ(::chmod(folder.path("local/Varnek").c_str(), 0755), 0);
+  (void)resolve(false, true);
+  struct stat facts {};
+  ASSERT_EQ(::stat(folder.path("local/Varnek").c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_mode & 0777, 0700u);
+  // A window's relay checks nothing and changes nothing.
+  ASSERT_EQ(::chmod(folder.path("local/Varnek").c_str(), 0755), 0);
+  (void)resolve(false, false);
+  ASSERT_EQ(::stat(folder.path("local/Varnek").c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_mode & 0777, 0755u);
 }
 
 TEST_F(DataFolder, ReadOnlyDefaultFolderIsReported) {

@@ -31,6 +31,10 @@ async function until(what, tool, args, done) {
 const link = await refused("varnek_open_source", { path: `${allowed}/already.log` }, "scope_not_allowed");
 assert.match(link.error.message, /symbolic link/);
 await refused("varnek_open_source", { path: `${data}/settings.ini` }, "outside_investigation_access");
+const home = await answer("varnek_discover_files", { rootId: "root-2", probe: false });
+assert.deepEqual(home.files.map((file) => file.relativePath), ["notes.log"]);
+const listing = await refused("varnek_discover_files", { rootId: "root-2", folder: data }, "outside_investigation_access");
+assert.ok(!JSON.stringify(listing.result).includes("settings.ini"));
 
 const sources = {};
 const anchors = {};

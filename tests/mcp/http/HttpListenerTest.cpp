@@ -245,7 +245,9 @@ TEST_F(HttpListenerTest, IdleAndHalfSentConnectionsNeverKeepARealRequestOut) {
   for (int i = 0; i < 40; ++i) {
     holders.push_back(std::make_unique<HttpTestClient>(port_));
     ASSERT_TRUE(holders.back()->connected());
-    if (i % 2 == 1) ASSERT_TRUE(holders.back()->send("POST /x HTTP/1.1\r\nHost: a"));
+    if (i % 2 == 1) {
+      ASSERT_TRUE(holders.back()->send("POST /x HTTP/1.1\r\nHost: a"));
+    }
   }
   // A body without the token is refused after its head: it never holds a place while it trickles.
   HttpTestClient untokened(port_);

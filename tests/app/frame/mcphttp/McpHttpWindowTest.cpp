@@ -141,7 +141,9 @@ TEST_F(McpHttpWindowTest, IdleAndHalfSentConnectionsDoNotShutTheEndpoint) {
   for (int i = 0; i < 80; ++i) {
     holders.push_back(std::make_unique<test::HttpTestClient>(port()));
     ASSERT_TRUE(holders.back()->connected());
-    if (i % 3 == 0) ASSERT_TRUE(holders.back()->send("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    if (i % 3 == 0) {
+      ASSERT_TRUE(holders.back()->send("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    }
   }
   const test::RawResponse opened = exchange(mcpPost(port(), token, kInitialize));
   ASSERT_EQ(opened.status, 200) << opened.head << opened.body;
