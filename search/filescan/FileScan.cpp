@@ -82,7 +82,7 @@ FileScan::FileScan(std::unique_ptr<ByteSource> source, const TextEncoding& encod
   dataEnd_ = scanner_.reset(encoding, dataEnd);
   position_ = scanner_.dataStart();
   if (docState_) reloadsAtStart_ = docState_->replacements.load(std::memory_order_acquire);
-  if (!docState_ && !timeIndex_) numbering_ = static_cast<LineNumbering*>(source_.get());
+  numbering_ = dynamic_cast<LineNumbering*>(source_.get());
 }
 
 std::unique_ptr<ByteSource> FileScan::numberedSource(std::unique_ptr<ByteSource> source,
