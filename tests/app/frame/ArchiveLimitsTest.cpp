@@ -84,10 +84,19 @@ TEST_F(ArchiveLimitsTest, ABombOfEveryKindStopsAtTheLimitAndItsTabShowsWhatWasRe
     }
     requestOpen(key);
     DocumentSession* session = nullptr;
+    // From the moment its tab is shown, while its first rows are still being decoded, the view never
+    // shows the lines of the tab shown before it.
+    bool othersShown = false;
     ASSERT_TRUE(test::waitForQtCondition([&] {
       session = frame->workspace()->sessionByPath(key);
+      CTailView* shownView = frame->activeTailView();
+      if (session != nullptr && shownView != nullptr && frame->activeView()->documentId == session->id()) {
+        shownView->repaint();
+        othersShown = othersShown || shownView->visibleLinesText().find(u"plain one") != std::u16string::npos;
+      }
       return session != nullptr && session->readStopped() == ArchiveFailure::SafetyLimit;
     })) << toUtf8(frame->status().statusText());
+    EXPECT_FALSE(othersShown);
     // What came before the stop is the tab's content; the file is there, nothing to retry.
     EXPECT_GT(session->size(), head.size());
     EXPECT_LT(session->size(), head.size() + zeros.size());
