@@ -64,20 +64,22 @@ TEST_F(ArchiveLimitsTest, ABombOfEveryKindStopsAtTheLimitAndItsTabShowsWhatWasRe
   const struct {
     const char* name;
     test::Filter filter;
-    bool zip;
-    std::size_t zeros;  // deflate stays just above the ratio: its stop comes near the end
-  } bombs[] = {{"bomb.log.gz", test::Filter::Gzip, false, 16u << 20},
+    bool container;     // a zip, or a tar under the filter
+    std::size_t zeros;  // deflate stays just above the ratio: its stop comes near the end (a tar's later)
+  } bombs[] = {{"bomb.log.gz", test::Filter::Gzip, false, 4u << 20},
                {"bomb.log.xz", test::Filter::Xz, false, 4u << 20},
                {"bomb.log.zst", test::Filter::Zstd, false, 4u << 20},
                {"bomb.log.bz2", test::Filter::Bzip2, false, 4u << 20},
-               {"bomb.zip", test::Filter::None, true, 16u << 20}};
+               {"bomb.zip", test::Filter::None, true, 4u << 20},
+               {"bomb.tar.gz", test::Filter::Gzip, true, 8u << 20}};
   for (const auto& bomb : bombs) {
     SCOPED_TRACE(bomb.name);
     const std::string zeros(bomb.zeros, '\0');
     const std::string path = folder.path(bomb.name);
     std::u16string key = utf8ToUtf16(path);
-    if (bomb.zip) {
-      test::writeArchive(path, test::Format::Zip, test::Filter::None, {{"app.log", head + zeros}});
+    if (bomb.container) {
+      test::writeArchive(path, bomb.filter == test::Filter::None ? test::Format::Zip : test::Format::Tar,
+                         bomb.filter, {{"app.log", head + zeros}});
       key += u"::app.log";
     } else {
       test::writeCompressed(path, bomb.filter, head + zeros);
