@@ -1,7 +1,10 @@
 #include "cli/commands/DetectionSource.h"
 
+#include <mutex>
+
 #include "cli/text/ExitCode.h"
 #include "core/base/Format.h"
+#include "core/text/SizeText.h"
 #include "sources/archive/ArchiveEntrySource.h"
 #include "sources/archive/ArchiveMemberRef.h"
 #include "sources/probe/SourceSample.h"
@@ -19,9 +22,23 @@ Result<std::unique_ptr<FileSource>> openDetectionSource(std::u16string_view path
     return makeError(archiveFailureErrorKind(failure), "archive entry");
   }
   if (!entry->isComplete()) {
-    if (auto decoded = entry->advance(kOnDemandSampleLimit); !decoded) return decoded.error();
+    if (auto decoded = entry->advance(kOnDemandSampleLimit); !decoded) {
+      std::lock_guard state(entry->shared()->stateMutex);
+      if (entry->shared()->failure != ArchiveFailure::None)
+        *reason = archiveErrorText(entry->shared()->failure);
+      return decoded.error();
+    }
   }
   return std::unique_ptr<FileSource>(std::move(entry));
+}
+
+void warnIfReadStopped(const cli::ParsedCommandLine& parsed, CliOutput& out, std::u16string_view path,
+                       FileSource& source) {
+  const ArchiveFailure stop = source.readStopped();
+  if (stop == ArchiveFailure::None) return;
+  auto size = source.size();
+  out.warning(parsed, format(u"'{}' was read only up to {} decompressed: {}", path,
+                             formatByteSize(size ? *size : 0), archiveErrorText(stop)));
 }
 
 int reportCannotOpen(const cli::ParsedCommandLine& parsed, CliOutput& out, std::u16string_view path,

@@ -18,6 +18,11 @@ namespace qv {
 // be read leaves its own sentence in `reason`.
 Result<std::unique_ptr<FileSource>> openDetectionSource(std::u16string_view path, std::u16string* reason);
 
+// A warning when the entry's decoding stopped for good before its end (damaged, or a safety limit):
+// what the command says is of the bytes before the stop.
+void warnIfReadStopped(const cli::ParsedCommandLine& parsed, CliOutput& out, std::u16string_view path,
+                       FileSource& source);
+
 // "cannot open '{}': " and the reason, with the exit code of the error's kind.
 int reportCannotOpen(const cli::ParsedCommandLine& parsed, CliOutput& out, std::u16string_view path,
                      const Error& error, std::u16string_view reason);

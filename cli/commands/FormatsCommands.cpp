@@ -106,6 +106,7 @@ int detectFormat(const cli::ParsedCommandLine& parsed, const cli::CommandEnviron
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   if (!probe) return reportCannotOpen(parsed, out, path, probe.error(), {});
+  warnIfReadStopped(parsed, out, path, **source);
   const ContentDetection& detection = probe->format.detection;
   DetectionFacts facts = detectionFacts(*probe, path, customFormats.get());
   CliRecord record{

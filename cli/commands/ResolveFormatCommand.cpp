@@ -64,6 +64,7 @@ int runResolveFormatCommand(const cli::ParsedCommandLine& parsed, const cli::Com
   if (!source) return reportCannotOpen(parsed, out, path, source.error(), reason);
   Result<SourceProbe> probe = probeSource(**source, path, ProbeOptions{});
   if (!probe) return reportCannotOpen(parsed, out, path, probe.error(), {});
+  warnIfReadStopped(parsed, out, path, **source);
   const DetectedFormat resolved = chooseFormatForFile(path, probe->head, probe->tail, std::nullopt,
                                                       customFormats.get(), configStore.get(), std::nullopt);
   if (parsed.global.output == cli::OutputFormat::Text) {

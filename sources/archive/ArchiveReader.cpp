@@ -240,6 +240,13 @@ std::int64_t ArchiveReader::readZipMember(void* buffer, std::size_t length) {
   return zipMember_->failedCheck() ? ARCHIVE_WARN : ARCHIVE_FATAL;
 }
 
+std::uint64_t ArchiveReader::headerStreamOffset() {
+  if (gzipAlone_) return 0;
+  LibraryScope scope;
+  const la_int64_t position = archive_read_header_position(archive_);
+  return position > 0 ? static_cast<std::uint64_t>(position) : 0;
+}
+
 int ArchiveReader::filterCode() {
   if (gzip_) return gzipMember_ ? ARCHIVE_FILTER_GZIP : ARCHIVE_FILTER_NONE;
   return archive_filter_code(archive_, 0);

@@ -58,6 +58,9 @@ class ArchiveReader {
   // A ZIP member inflated here pulls exactly its own compressed bytes: what is delivered after its
   // header is what its decoding consumed, with none of the data before it.
   bool countsMemberBytesExactly() { return takesZipMember(); }
+  // Where the last header began in the data the container format reads (for a tar under a filter,
+  // the decompressed stream); 0 when the library does not say.
+  std::uint64_t headerStreamOffset();
   std::uint64_t fileSize() const { return fileSize_; }
   std::uint64_t bytesDelivered() const { return bytesDelivered_; }
   bool cancelled() const { return cancelled_; }

@@ -19,6 +19,12 @@ constexpr int kStreamRegularFile = 0100000;
 // The read buffer may still hold a container entry's first bytes when its header is reached.
 constexpr std::uint64_t kEntryStartAllowance = ArchiveReader::kBufferBytes;
 
+// A tar under a filter: its entries share one compressed stream.
+bool isFilteredTar(ArchiveKind kind) {
+  return kind == ArchiveKind::TarGz || kind == ArchiveKind::TarZst || kind == ArchiveKind::TarXz ||
+         kind == ArchiveKind::TarBz2 || kind == ArchiveKind::TarLz4;
+}
+
 }  // namespace
 
 ArchiveStreamSource::ArchiveStreamSource(std::u16string path, ArchiveReadOptions options)
@@ -137,6 +143,7 @@ Status ArchiveStreamSource::seekEntry(std::uint64_t firstIndex) {
     auto name = archiveEntryName(entry, options_.limits.maxNameLength);
     if (name && *name == targetEntry_) {
       entryIndex_ = index;
+      entryStreamStart_ = isFilteredTar(kind_) ? reader_->headerStreamOffset() : 0;
       break;
     }
     ++index;
@@ -177,6 +184,9 @@ void ArchiveStreamSource::decodeSteps(std::span<std::uint8_t> place, std::vector
     steps.push_back(std::move(end));
     return;
   }
+  // The allowance for an entry's first bytes would let a bomb in a tar under a filter pass the ratio; the
+  // ratio of the whole stream up to here holds it to the limit as a compressed log is held.
+  const std::uint64_t streamConsumed = std::max<std::uint64_t>(delivered, 1);
   std::uint64_t consumed = delivered;
   if (isContainerKind(kind_)) {
     consumed -= deliveredAtEntryStart_;
@@ -193,7 +203,8 @@ void ArchiveStreamSource::decodeSteps(std::span<std::uint8_t> place, std::vector
       step.failure = ArchiveFailure::SafetyLimit;
       step.error = makeError(ErrorKind::LimitExceeded, "archive uncompressed size");
     } else if (entryDecoded_ > kRatioFreeBytes &&
-               entryDecoded_ / consumed > options_.limits.maxExpansionRatio) {
+               (entryDecoded_ / consumed > options_.limits.maxExpansionRatio ||
+                (entryStreamStart_ + entryDecoded_) / streamConsumed > options_.limits.maxExpansionRatio)) {
       step.failure = ArchiveFailure::SafetyLimit;
       step.error = makeError(ErrorKind::LimitExceeded, "archive expansion ratio");
     }

@@ -137,6 +137,7 @@ class ArchiveStreamSource : public ByteSource {
   std::unique_ptr<ArchiveReader> reader_;
   std::uint64_t entryDecoded_ = 0;
   std::uint64_t deliveredAtEntryStart_ = 0;
+  std::uint64_t entryStreamStart_ = 0;  // of a tar under a filter: the entry's header in the decoded stream
 
   mutable std::mutex mutex_;
   std::condition_variable helperWake_;  // more is wanted, or the helper must pause or end

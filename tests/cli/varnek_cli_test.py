@@ -406,6 +406,18 @@ class VarnekCli(unittest.TestCase):
         code, _, err = self.run_varnek("formats", "detect", "logs.zip::missing.log")
         self.assertEqual(code, 3)
         self.assertIn("cannot open", err)
+        # A gzip log cut short is read up to the cut and said to be damaged, not refused as invalid data.
+        whole = gzip.compress(text.encode() * 40)
+        with open(os.path.join(self.root, "cut.log.gz"), "wb") as f:
+            f.write(whole[:len(whole) // 2])
+        code, out, err = self.run_varnek("formats", "detect", "cut.log.gz", "--output", "json")
+        self.assertEqual(code, 0, err)
+        facts = json.loads(out)
+        self.assertEqual(facts["format"], "builtin:applog")
+        self.assertLess(facts["size"], len(text) * 40)
+        self.assertIn("was read only up to", err)
+        self.assertIn("the archive is damaged or truncated", err)
+        self.assertNotIn("invalid data", err)
 
     def test_a_member_named_with_dot_dot_is_read_from_the_archive_never_from_the_disk(self):
         import zipfile

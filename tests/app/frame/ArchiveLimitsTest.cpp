@@ -64,30 +64,41 @@ TEST_F(ArchiveLimitsTest, ABombOfEveryKindStopsAtTheLimitAndItsTabShowsWhatWasRe
   const struct {
     const char* name;
     test::Filter filter;
-    bool zip;
-    std::size_t zeros;  // deflate stays just above the ratio: its stop comes near the end
-  } bombs[] = {{"bomb.log.gz", test::Filter::Gzip, false, 16u << 20},
+    bool container;     // a zip, or a tar under the filter
+    std::size_t zeros;  // deflate stays just above the ratio: its stop comes near the end (a tar's later)
+  } bombs[] = {{"bomb.log.gz", test::Filter::Gzip, false, 4u << 20},
                {"bomb.log.xz", test::Filter::Xz, false, 4u << 20},
                {"bomb.log.zst", test::Filter::Zstd, false, 4u << 20},
                {"bomb.log.bz2", test::Filter::Bzip2, false, 4u << 20},
-               {"bomb.zip", test::Filter::None, true, 16u << 20}};
+               {"bomb.zip", test::Filter::None, true, 4u << 20},
+               {"bomb.tar.gz", test::Filter::Gzip, true, 8u << 20}};
   for (const auto& bomb : bombs) {
     SCOPED_TRACE(bomb.name);
     const std::string zeros(bomb.zeros, '\0');
     const std::string path = folder.path(bomb.name);
     std::u16string key = utf8ToUtf16(path);
-    if (bomb.zip) {
-      test::writeArchive(path, test::Format::Zip, test::Filter::None, {{"app.log", head + zeros}});
+    if (bomb.container) {
+      test::writeArchive(path, bomb.filter == test::Filter::None ? test::Format::Zip : test::Format::Tar,
+                         bomb.filter, {{"app.log", head + zeros}});
       key += u"::app.log";
     } else {
       test::writeCompressed(path, bomb.filter, head + zeros);
     }
     requestOpen(key);
     DocumentSession* session = nullptr;
+    // From the moment its tab is shown, while its first rows are still being decoded, the view never
+    // shows the lines of the tab shown before it.
+    bool othersShown = false;
     ASSERT_TRUE(test::waitForQtCondition([&] {
       session = frame->workspace()->sessionByPath(key);
+      CTailView* shownView = frame->activeTailView();
+      if (session != nullptr && shownView != nullptr && frame->activeView()->documentId == session->id()) {
+        shownView->repaint();
+        othersShown = othersShown || shownView->visibleLinesText().find(u"plain one") != std::u16string::npos;
+      }
       return session != nullptr && session->readStopped() == ArchiveFailure::SafetyLimit;
     })) << toUtf8(frame->status().statusText());
+    EXPECT_FALSE(othersShown);
     // What came before the stop is the tab's content; the file is there, nothing to retry.
     EXPECT_GT(session->size(), head.size());
     EXPECT_LT(session->size(), head.size() + zeros.size());

@@ -31,6 +31,7 @@
 #include "app/views/metrics/CMetricsView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
+#include "documents/session/DocumentSession.h"
 #include "eventlog/session/EventLogSession.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "metrics/definition/MetricDefinitionJson.h"
@@ -295,6 +296,54 @@ TEST_F(SessionRestoreTest, CompressedLogsAndArchiveEntriesOpenAgainOrAreReported
       u"Not restored from the last session: "))
       << toUtf8(restored->problems().problems().find(key)->description);
   EXPECT_EQ(restored->workspace()->sessionByPath(lostPath), nullptr);
+}
+
+// A compressed tab a safety limit stops comes back with what can be read and says the limit, never
+// "retrying"; one whose archive can no longer be read at all is not restored, and says why.
+TEST_F(SessionRestoreTest, ACompressedTabThatCannotBeReadToItsEndSaysSoAtEveryStart) {
+  const std::string bomb = folder.path("bomb.log.xz");
+  test::writeCompressed(bomb, test::Filter::Xz,
+                        "2026-01-02 10:00:00 INFO the bomb starts\n" + std::string(4u << 20, '\0'));
+  const std::string cut = folder.path("cut.log.gz");
+  test::writeCompressed(cut, test::Filter::Gzip, test::numberedLines(200'000));
+  const std::u16string bombPath = utf8ToUtf16(bomb);
+  const std::u16string cutPath = utf8ToUtf16(cut);
+  {
+    auto frame = startMainWindow();
+    openInFrame(*frame, bomb);
+    openInFrame(*frame, cut);
+    ASSERT_TRUE(test::waitForQtCondition([&] {
+      return frame->workspace()->sessionByPath(bombPath) != nullptr &&
+             frame->workspace()->sessionByPath(cutPath) != nullptr;
+    })) << toUtf8(frame->status().statusText());
+    frame->session().saveWorkspace();
+  }
+  // Its gzip header followed by a block of a kind deflate does not have: nothing of it can be read.
+  test::writeFile(cut, test::readFile(cut).substr(0, 10) + std::string(64, '\xff'));
+
+  auto restored = startMainWindow();
+  DocumentSession* session = nullptr;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    session = restored->workspace()->sessionByPath(bombPath);
+    return session != nullptr && session->readStopped() == ArchiveFailure::SafetyLimit;
+  })) << toUtf8(restored->status().statusText());
+  const auto problem = [&](std::u16string_view kind, const std::u16string& path) {
+    const Problem* found = restored->problems().problems().find(problemKey(kind, path));
+    return found != nullptr ? found->description : std::u16string();
+  };
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return problem(u"stopped", bombPath) ==
+           u"Not read to its end: a safety limit stopped reading it (entries, size, expansion ratio or "
+           u"decoder "
+           u"memory)";
+  })) << toUtf8(problem(u"stopped", bombPath));
+  EXPECT_EQ(session->liveStatus(), LiveStatus::Live);
+  EXPECT_EQ(problem(u"access", bombPath), u"");
+
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !problem(u"open", cutPath).empty(); }));
+  EXPECT_EQ(problem(u"open", cutPath),
+            u"Not restored from the last session: the archive is damaged or truncated");
+  EXPECT_EQ(restored->workspace()->sessionByPath(cutPath), nullptr);
 }
 
 TEST_F(SessionRestoreTest, ABrokenWorkspaceFileIsKeptAsideReportedAndReplacedLater) {
