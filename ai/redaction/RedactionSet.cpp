@@ -15,6 +15,10 @@ namespace qv {
 
 namespace {
 
+// Shorter pieces of a record's secrets are left to the rules of their own line: they would hide unrelated
+// text.
+constexpr std::size_t kMinRecordSecret = 4;
+
 // A word any rule takes as a value, on a line of its own.
 constexpr std::u16string_view kNextLineProbe = u"\nnextlinevalue";
 
@@ -105,9 +109,55 @@ Result<RedactionSet> compileRedactionRules(const std::vector<RedactionRule>& use
   return set;
 }
 
+void RedactionSet::beginRecord(std::u16string_view text) {
+  endRecord();
+  if (text.find(u'\n') == std::u16string_view::npos) return;
+  std::vector<SecretSpan> spans;
+  for (Matcher& entry : matchers) {
+    if (!collectSecretSpans(*entry.matcher, text, entry.rule, spans)) {
+      ++statistics[entry.rule].uncheckedLines;
+      recordUnchecked = true;
+      return;
+    }
+  }
+  if (assignmentRule) {
+    collectJsonMemberSpans(text, *assignmentRule, spans);
+    // An array or object is kept by its scalars: its brackets and commas are no secret.
+    for (const JsonSecretValue& value : scanJsonSecretMembers(text, isSecretName, nullptr).values) {
+      for (const std::u16string& scalar : value.scalars)
+        if (scalar.size() >= kMinRecordSecret) recordSecrets.emplace_back(scalar, *assignmentRule);
+    }
+  }
+  for (const SecretSpan& span : spans) {
+    const std::u16string_view secret = text.substr(span.begin, span.end - span.begin);
+    if (secret.starts_with(u'[') || secret.starts_with(u'{')) continue;
+    // Each line of a secret on its own: the lines are redacted one by one.
+    for (std::size_t begin = 0; begin <= secret.size();) {
+      const std::size_t end = std::min(secret.find(u'\n', begin), secret.size());
+      const std::u16string_view piece = trimAsciiSpace(secret.substr(begin, end - begin));
+      if (piece.size() >= kMinRecordSecret && piece.find(u"[REDACTED:") == std::u16string_view::npos)
+        recordSecrets.emplace_back(std::u16string(piece), span.rule);
+      begin = end + 1;
+    }
+  }
+}
+
+void RedactionSet::endRecord() {
+  recordSecrets.clear();
+  recordUnchecked = false;
+}
+
 std::size_t RedactionSet::redactLine(std::u16string& line) {
+  if (recordUnchecked) {
+    line.assign(kUncheckedLineMarker);
+    return 1;
+  }
   if (insidePrivateKey) return redactInsideBlock(line);
   std::vector<SecretSpan> spans;
+  for (const auto& [secret, rule] : recordSecrets) {
+    for (std::size_t at = line.find(secret); at != std::u16string::npos; at = line.find(secret, at + 1))
+      spans.push_back({at, at + secret.size(), rule});
+  }
   if (valueOnNextLine) {
     // The value of an assignment the line before left open: its first word, or its quoted text.
     const std::size_t rule = *valueOnNextLine;

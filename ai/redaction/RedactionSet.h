@@ -45,6 +45,15 @@ struct RedactionSet {
   bool insidePrivateKey = false;
   // The line before ended in a secret's name and its ':' or '=': the value opens this line.
   std::optional<std::size_t> valueOnNextLine;
+  // The secrets of the record under way (beginRecord), by their text, with their rules.
+  std::vector<std::pair<std::u16string, std::size_t>> recordSecrets;
+  bool recordUnchecked = false;
+
+  // The secrets of a record of several lines, read as one text, kept until endRecord: each line redacted
+  // meanwhile loses them wherever they stand (a value its name left on the line before, a JSON array
+  // spread over lines). When a rule cannot finish the text, each of its lines is withheld whole.
+  void beginRecord(std::u16string_view text);
+  void endRecord();
 
   // Replaces every secret of `line`; the number of replacements (0 when it is unchanged). A line a rule
   // cannot finish checking becomes "[REDACTED:unchecked-line]" whole.

@@ -53,6 +53,8 @@ std::size_t redactTextBlock(std::u16string& text, RedactionSet& redactor) {
   out.reserve(text.size());
   std::size_t replacements = 0;
   std::size_t begin = 0;
+  // The record is read whole first: a secret may run from one of its lines to the next.
+  redactor.beginRecord(text);
   while (begin <= text.size()) {
     const std::size_t newline = text.find(u'\n', begin);
     const std::size_t end = newline == std::u16string::npos ? text.size() : newline;
@@ -66,6 +68,7 @@ std::size_t redactTextBlock(std::u16string& text, RedactionSet& redactor) {
     out += u'\n';
     begin = newline + 1;
   }
+  redactor.endRecord();
   text = std::move(out);
   return replacements;
 }

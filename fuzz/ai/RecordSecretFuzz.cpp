@@ -4,7 +4,8 @@
 // with a format the input picks, and masks every string derived from it (the whole text, each line, each
 // parsed field's name and value, the message, the text cut where the input says, the lines joined and
 // the dashes dropped) with what the record's whole text taught: no six characters of the secret in a row
-// may survive in any of them, and masking a masked text changes nothing.
+// may survive in any of them, and masking a masked text changes nothing. The evidence redaction of the
+// record's lines must not let six of them through either.
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "ai/protection/AiCallSecrets.h"
 #include "ai/protection/AiRedaction.h"
+#include "ai/redaction/RedactionSet.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
@@ -153,5 +155,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!holdsFragment(masked, planted.secret));
     if (!cutAtEnd) require(qv::maskForAi(*protection, masked, false, &secrets, nullptr) == masked);
   }
+  // The evidence redaction of the same record, line by line after reading it whole.
+  static qv::Result<qv::RedactionSet> redactor =
+      qv::compileRedactionRules({}, u"builtin:text", u"/var/log/app.log");
+  require(static_cast<bool>(redactor));
+  redactor->insidePrivateKey = false;
+  redactor->valueOnNextLine.reset();
+  redactor->beginRecord(record);
+  for (std::size_t begin = 0; begin <= record.size();) {
+    const std::size_t end = std::min(record.find(u'\n', begin), record.size());
+    std::u16string line = record.substr(begin, end - begin);
+    redactor->redactLine(line);
+    require(!holdsFragment(line, planted.secret));
+    begin = end + 1;
+  }
+  redactor->endRecord();
   return 0;
 }

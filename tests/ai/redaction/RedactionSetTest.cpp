@@ -121,6 +121,32 @@ TEST(RedactionSetTest, AValueOnTheLineAfterItsNameIsReplaced) {
   }
 }
 
+TEST(RedactionSetTest, TheSecretsOfARecordOfSeveralLinesLeaveEachOfItsLines) {
+  RedactionSet set = builtinSet();
+  const std::u16string record =
+      u"2026-01-01 INFO config {\n  \"secret\": [\n    \"SpreadSecret1\",\n    \"SpreadSecret2\"\n  ],\n  "
+      u"\"n\": 1\n}";
+  set.beginRecord(record);
+  std::vector<std::u16string> lines;
+  for (std::size_t begin = 0; begin <= record.size();) {
+    const std::size_t end = std::min(record.find(u'\n', begin), record.size());
+    std::u16string line = record.substr(begin, end - begin);
+    set.redactLine(line);
+    lines.push_back(std::move(line));
+    begin = end + 1;
+  }
+  set.endRecord();
+  for (const std::u16string& line : lines) {
+    EXPECT_EQ(line.find(u"SpreadSecret"), std::u16string::npos) << toUtf8(line);
+  }
+  EXPECT_EQ(lines[2], u"    \"[REDACTED:password-assignment]\",");
+  EXPECT_EQ(lines[5], u"  \"n\": 1");
+  // The next record starts without them.
+  std::u16string later = u"SpreadSecret1 is a word again";
+  set.redactLine(later);
+  EXPECT_EQ(later, u"SpreadSecret1 is a word again");
+}
+
 TEST(RedactionSetTest, ALineARuleCannotFinishIsWithheldWhole) {
   auto set = compileRedactionRules({patternRule(u"slow", u"(a+)+$")}, {}, {});
   ASSERT_TRUE(set);

@@ -128,7 +128,7 @@ if (mode === "journal") {
 }
 
 const { connectToWindow, until } = await import("./window-client.mjs");
-const { client } = await connectToWindow(varnek, scope, "varnek-secret-shapes-test");
+const { client, untilAvailable } = await connectToWindow(varnek, scope, "varnek-secret-shapes-test");
 
 let calls = 0;
 // Every call's whole result, its structured content and its text content alike, is checked.
@@ -163,6 +163,8 @@ assert.match(sample.records[0].text, /Authorization: Bearer \*\*\*$/);
 
 // Evidence of every record, with the parsed records, saved through the AI tools and read back.
 const results = Array.from({ length: search.counts.matches }, (_, i) => i);
+// The Evidence Store opens in the background once the window runs.
+await untilAvailable("varnek_get_evidence", { packageId: "ev-00000000000000ff" });
 let capture = await answer("varnek_save_evidence",
   { searchId: search.searchId, results, includeParsedRecords: true, waitMs: 5000 });
 for (let tries = 0; tries < 60 && capture.state === "capturing"; tries++)
