@@ -140,6 +140,7 @@ void DocumentSession::teardown() {
     job_->pendingSource.reset();
   }
   stopBackgroundJobs();
+  heldGenerations_.clear();
   timeAnswer_.reset();
   timeAnswerNew_ = false;
   timeJob_.reset();
@@ -152,6 +153,7 @@ void DocumentSession::teardown() {
   columnCache_ = {};
   rateMeter_.reset();
   replacedFiles_.clear();
+  heldGenerations_.clear();
   tailSignature_.clear();
   growth_.clear();
   detected_ = {};
