@@ -55,7 +55,7 @@ class DocumentJob {
   // They are evaluated before the new file, under the generation, format and identity they had.
   struct LeftFile {
     std::unique_ptr<FileSource> file;  // renamed away: its end is measured when its turn comes
-    std::unique_ptr<ByteSource> kept;  // truncated: the bytes up to `end`
+    std::shared_ptr<ByteSource> kept;  // truncated: the bytes up to `end`
     std::uint64_t end = 0;
     std::uint64_t generation = 0;
     TextEncoding encoding;

@@ -1,6 +1,7 @@
 #pragma once
 // Bytes of a file kept in memory at their own offsets, for reading lines that the file no longer holds
-// (a copy-and-truncate rotation took them). Reads before the first kept byte fail: nothing is there.
+// (a copy-and-truncate rotation took them). Bytes before the first kept byte read as zeros, so that a
+// block cache can read the block that holds it; its readers start at a kept line and never read them.
 
 #include <cstdint>
 #include <span>

@@ -152,6 +152,7 @@ void DocumentSession::teardown() {
     job_->pendingSource.reset();
   }
   stopBackgroundJobs();
+  heldGenerations_.clear();
   timeAnswer_.reset();
   timeAnswerNew_ = false;
   timeJob_.reset();
@@ -164,6 +165,7 @@ void DocumentSession::teardown() {
   columnCache_ = {};
   rateMeter_.reset();
   replacedFiles_.clear();
+  heldGenerations_.clear();
   tailSignature_.clear();
   growth_.clear();
   detected_ = {};

@@ -38,6 +38,7 @@
 #include "documents/session/DocumentFormatChoice.h"
 #include "documents/session/DocumentLiveState.h"
 #include "documents/session/DocumentOptions.h"
+#include "documents/session/HeldGeneration.h"
 #include "documents/timeindex/SparseTimeIndex.h"
 #include "documents/timeindex/TimeJob.h"
 #include "documents/timeindex/TimeSummary.h"
@@ -100,6 +101,8 @@ class DocumentSession {
   // Bytes appended to a local file that live alerts have not evaluated yet are kept up to this much, so
   // that a copy-and-truncate rotation cannot take them before they are.
   static constexpr std::uint64_t kKeptAlertBytes = 8'388'608;
+  // Files left by rotations that stay held for the incidents of their alerts.
+  static constexpr std::size_t kHeldGenerations = 4;
   // A gated read that has not moved for this long (100-ns ticks) is stalled.
   static constexpr std::int64_t kReadStallTicks = 30'000'000;
   // Rotation follow modes.
@@ -201,6 +204,11 @@ class DocumentSession {
   void reportLiveEvent(std::uint8_t code) { setSourceStatus(static_cast<SourceStatus>(code)); }
   void setSourceStatus(SourceStatus status);
   std::vector<PreviousGeneration> takeReplacedFiles();
+  // A file a recent rotation left to the live alerts, by the generation it was; none when it is not held.
+  std::optional<HeldGeneration> heldGeneration(std::uint64_t generation) const;
+  // A copy of the bytes kept for the live alerts of the current file, when they hold `offset`: what an
+  // incident falls back on should a copy-and-truncate take the file's bytes before it reads them.
+  std::optional<HeldGeneration> keptBytesHolding(std::uint64_t offset) const;
   // kFollowPathname: a new file under the document's path is followed. kFollowOriginalFile: the file
   // the document has open is followed, also under the names it is renamed to.
   std::uint8_t rotationFollowMode() const;
@@ -344,6 +352,7 @@ class DocumentSession {
   void leaveToAlerts(Job::LeftFile left);
   void leaveRenamedFileToAlerts();
   void leaveTruncatedBytesToAlerts();
+  void holdForIncidents(HeldGeneration held);
 
   // Identity.
   std::uint32_t id_;
@@ -392,6 +401,8 @@ class DocumentSession {
   bool idleTrimmed_ = false;
   std::vector<std::uint8_t> tailSignature_;
   std::vector<PreviousGeneration> replacedFiles_;
+  // The last few files rotations left to the alerts, oldest first.
+  std::vector<HeldGeneration> heldGenerations_;
 
   // Jobs.
   std::shared_ptr<Job> job_;

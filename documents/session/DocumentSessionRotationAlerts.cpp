@@ -59,9 +59,34 @@ void DocumentSession::leaveToAlerts(Job::LeftFile left) {
   job_->leftFiles.push_back(std::move(left));
 }
 
+void DocumentSession::holdForIncidents(HeldGeneration held) {
+  if (heldGenerations_.size() >= kHeldGenerations) heldGenerations_.erase(heldGenerations_.begin());
+  heldGenerations_.push_back(std::move(held));
+}
+
+std::optional<HeldGeneration> DocumentSession::keptBytesHolding(std::uint64_t offset) const {
+  const std::uint64_t keptEnd = keptAlertBase_ + keptAlertBytes_.size();
+  if (keptAlertBytes_.empty() || offset < keptAlertBase_ || offset >= keptEnd) return std::nullopt;
+  return HeldGeneration{generation_,    identity_,
+                        encoding_,      format_,
+                        nullptr,        std::make_shared<KeptBytesSource>(keptAlertBase_, keptAlertBytes_),
+                        keptAlertBase_, keptEnd};
+}
+
+std::optional<HeldGeneration> DocumentSession::heldGeneration(std::uint64_t generation) const {
+  for (const HeldGeneration& held : heldGenerations_)
+    if (held.generation == generation) return held;
+  return std::nullopt;
+}
+
 void DocumentSession::leaveRenamedFileToAlerts() {
   const std::optional<std::uint64_t> from = sequential_ ? std::nullopt : unevaluatedAlertStart();
   forgetKeptBytes();
+  // Whatever its alerts read of it, their incidents read the renamed file through a descriptor of its own.
+  if (hasLiveAlerts_ && !sequential_) {
+    if (auto held = source_->duplicate())
+      holdForIncidents({generation_, identity_, encoding_, format_, std::move(*held), nullptr, 0, 0});
+  }
   if (!from) return;
   auto duplicate = source_->duplicate();
   if (!duplicate) return;
@@ -74,12 +99,17 @@ void DocumentSession::leaveRenamedFileToAlerts() {
 void DocumentSession::leaveTruncatedBytesToAlerts() {
   const std::optional<std::uint64_t> from = unevaluatedAlertStart();
   const std::uint64_t keptEnd = keptAlertBase_ + keptAlertBytes_.size();
-  if (from && !keptAlertBytes_.empty() && *from >= keptAlertBase_ && *from < keptEnd && keptEnd == size_) {
-    Job::LeftFile left;
-    left.kept = std::make_unique<KeptBytesSource>(keptAlertBase_, std::move(keptAlertBytes_));
-    left.end = keptEnd;
-    left.from = *from;
-    leaveToAlerts(std::move(left));
+  if (!keptAlertBytes_.empty() && keptEnd == size_) {
+    auto kept = std::make_shared<KeptBytesSource>(keptAlertBase_, std::move(keptAlertBytes_));
+    // What the alerts read of the file last stays readable for their incidents, evaluated or not.
+    holdForIncidents({generation_, identity_, encoding_, format_, nullptr, kept, keptAlertBase_, keptEnd});
+    if (from && *from >= keptAlertBase_ && *from < keptEnd) {
+      Job::LeftFile left;
+      left.kept = std::move(kept);
+      left.end = keptEnd;
+      left.from = *from;
+      leaveToAlerts(std::move(left));
+    }
   }
   forgetKeptBytes();
 }

@@ -1,11 +1,14 @@
 #pragma once
-// The alert's open document as it was when the alert fired: which file, how it was read, and where.
+// The alert's open document as it was when the alert fired: which file, how it was read, and where. An
+// alert that fired on the file a rotation left reads that file as the document held it.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/files/FileIdentity.h"
+#include "documents/session/HeldGeneration.h"
 #include "formats/profile/FormatContext.h"
 #include "sources/text/TextEncoding.h"
 
@@ -20,6 +23,11 @@ struct CaptureFile {
   std::shared_ptr<const FormatContext> format;
   std::u16string encodingName;
   std::u16string formatId;
+  // The file the trigger is in, when a rotation left it; `path` is where the log goes on.
+  std::optional<HeldGeneration> held;
+  // The bytes the alert read, kept by the document: read when the file lost them (a copy-and-truncate)
+  // before the capture could.
+  std::optional<HeldGeneration> fallback;
 };
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "core/base/Error.h"
 #include "core/base/Format.h"
@@ -262,7 +263,7 @@ void OccurrenceCapture::readTrigger() {
     if (trigger.readProblem.empty()) trigger.readProblem = u"the file was not available when the alert fired";
     return;
   }
-  auto reader = RecordFileReader::open(captureFile_->path, captureFile_->encoding, captureFile_->format);
+  auto reader = openCaptureReader();
   if (!reader) {
     trigger.readProblem = u"the file could not be read: " + errorText(reader.error());
     return;
@@ -279,6 +280,11 @@ void OccurrenceCapture::readTrigger() {
     return;
   }
   if (*size < trigger.matchEnd) {
+    // A copy-and-truncate took the bytes: the document kept those its alert read.
+    if (captureFile_->fallback && !captureFile_->held) {
+      captureFile_->held = std::exchange(captureFile_->fallback, std::nullopt);
+      return readTrigger();
+    }
     trigger.readProblem = u"the file was truncated before the record was read";
     return;
   }
@@ -313,6 +319,21 @@ void OccurrenceCapture::readTrigger() {
   triggerEnd_ = span->end;
   triggerMayGrow_ = span->status == RecordSpanStatus::open;
   triggerReader_ = std::move(*reader);
+}
+
+Result<std::unique_ptr<RecordFileReader>> OccurrenceCapture::openCaptureReader() const {
+  const CaptureFile& file = *captureFile_;
+  if (file.held && file.held->file) {
+    auto duplicate = file.held->file->duplicate();
+    if (!duplicate) return duplicate.error();
+    auto size = (*duplicate)->size();
+    if (!size) return size.error();
+    return std::make_unique<RecordFileReader>(std::move(*duplicate), file.encoding, file.format, *size);
+  }
+  if (file.held && file.held->kept)
+    return std::make_unique<RecordFileReader>(file.held->kept, file.identity, file.encoding, file.format,
+                                              file.held->keptStart, file.held->keptEnd);
+  return RecordFileReader::open(file.path, file.encoding, file.format);
 }
 
 KeptRecord OccurrenceCapture::keptRecordOf(const RecordSpan& span, RecordFileReader& reader, std::int32_t rel,
@@ -412,7 +433,7 @@ void OccurrenceCapture::openItemFile(ItemCapture& item) {
       item.done = true;
       return;
     }
-    auto reader = RecordFileReader::open(captureFile_->path, captureFile_->encoding, captureFile_->format);
+    auto reader = openCaptureReader();
     auto identity = reader ? (*reader)->identity() : Result<FileIdentity>(reader.error());
     if (!identity || *identity != captureFile_->identity) {
       item.unavailableReason = u"the alert's file was not available";
@@ -656,7 +677,10 @@ bool OccurrenceCapture::checkItemFile(ItemCapture& item, std::int64_t now) {
   if (!currentIdentity || !readerIdentity) return true;
   std::u16string reason = u"rotated - a new file at the path";
   std::u16string nextPath = item.path;
-  if (*currentIdentity == *readerIdentity) {
+  if (reader.readsKeptBytes()) {
+    // The kept bytes end where a copy-and-truncate took them: the file's new content follows.
+    reason = u"the file was truncated - its new content follows";
+  } else if (*currentIdentity == *readerIdentity) {
     // Same file: a dated series may have gone on in a newer file, which the window followed.
     const std::optional<std::u16string> next =
         environment_.currentFileOfSeries ? environment_.currentFileOfSeries(item.path) : std::nullopt;

@@ -67,6 +67,8 @@ class OccurrenceCapture {
 
   void start(std::int64_t now);
   void readTrigger();
+  // A reader of the file the trigger is in: the one a rotation left, when it did, else the file at its path.
+  Result<std::unique_ptr<RecordFileReader>> openCaptureReader() const;
   // Decides every condition of the trace again on the trigger line that holds the match.
   void explainTriggerLine(RecordFileReader& reader, std::uint64_t recordBegin);
   void openItemFile(ItemCapture& item);

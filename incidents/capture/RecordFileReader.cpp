@@ -28,10 +28,23 @@ RecordFileReader::RecordFileReader(std::unique_ptr<FileSource> source, const Tex
   scanner_.reset(encoding, size);
 }
 
+RecordFileReader::RecordFileReader(std::shared_ptr<ByteSource> kept, const FileIdentity& identity,
+                                   const TextEncoding& encoding, std::shared_ptr<const FormatContext> format,
+                                   std::uint64_t dataStart, std::uint64_t size)
+    : kept_(std::move(kept)),
+      keptIdentity_(identity),
+      keptStart_(dataStart),
+      keptEnd_(size),
+      cache_(kept_.get(), kBlockBytes, kBlocks),
+      scanner_(cache_, kMaxLineLength),
+      format_(std::move(format)) {
+  scanner_.reset(encoding, size, dataStart);
+}
+
 void RecordFileReader::setDataEnd(std::uint64_t size) {
   if (size < scanner_.dataEnd()) {
     cache_.invalidate();
-    scanner_.reset(scanner_.encoding(), size);
+    scanner_.reset(scanner_.encoding(), size, keptStart_);
     return;
   }
   scanner_.setDataEnd(size);

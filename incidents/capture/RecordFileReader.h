@@ -37,11 +37,20 @@ class RecordFileReader {
   // A reader on a source already opened; scans up to `size`.
   RecordFileReader(std::unique_ptr<FileSource> source, const TextEncoding& encoding,
                    std::shared_ptr<const FormatContext> format, std::uint64_t size);
+  // A reader on the bytes of [dataStart, size) of the file `identity`, kept after the file lost them
+  // (`dataStart` is a line start); they neither grow nor change.
+  RecordFileReader(std::shared_ptr<ByteSource> kept, const FileIdentity& identity,
+                   const TextEncoding& encoding, std::shared_ptr<const FormatContext> format,
+                   std::uint64_t dataStart, std::uint64_t size);
   RecordFileReader(const RecordFileReader&) = delete;
   RecordFileReader& operator=(const RecordFileReader&) = delete;
 
-  Result<std::uint64_t> fileSize() { return source_->size(); }
-  Result<FileIdentity> identity() { return source_->identity(); }
+  Result<std::uint64_t> fileSize() { return source_ ? source_->size() : Result<std::uint64_t>(keptEnd_); }
+  Result<FileIdentity> identity() {
+    return source_ ? source_->identity() : Result<FileIdentity>(keptIdentity_);
+  }
+  // Reads kept bytes, not a file: what follows them is in the file at its path again.
+  bool readsKeptBytes() const { return source_ == nullptr; }
   const TextEncoding& encoding() const { return scanner_.encoding(); }
   const std::shared_ptr<const FormatContext>& format() const { return format_; }
   std::uint64_t dataStart() const { return scanner_.dataStart(); }
@@ -66,6 +75,10 @@ class RecordFileReader {
 
  private:
   std::unique_ptr<FileSource> source_;
+  std::shared_ptr<ByteSource> kept_;
+  FileIdentity keptIdentity_;
+  std::uint64_t keptStart_ = 0;
+  std::uint64_t keptEnd_ = 0;
   BlockCache cache_;
   LineScanner scanner_;
   std::shared_ptr<const FormatContext> format_;

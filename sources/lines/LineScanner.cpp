@@ -31,10 +31,11 @@ std::uint64_t normalLineLength(std::uint64_t asked) {
 LineScanner::LineScanner(BlockCache& cache, std::uint64_t maxLineLength)
     : cache_(cache), maxLineLength_(normalLineLength(maxLineLength)) {}
 
-std::uint64_t LineScanner::reset(const TextEncoding& encoding, std::uint64_t dataEnd) {
+std::uint64_t LineScanner::reset(const TextEncoding& encoding, std::uint64_t dataEnd,
+                                 std::uint64_t dataStart) {
   encoding_ = encoding;
   unitSize_ = codeUnitSize(encoding);
-  dataStart_ = bomLength(encoding);
+  dataStart_ = std::max<std::uint64_t>(bomLength(encoding), dataStart);
   forgetLongLines();
   ++shrinkCount_;
   dataEnd_ = dataStart_;

@@ -34,8 +34,9 @@ class LineScanner {
   // and made even.
   LineScanner(BlockCache& cache, std::uint64_t maxLineLength);
 
-  // Takes the encoding (and the data start after its byte-order mark) and empties the caches.
-  std::uint64_t reset(const TextEncoding& encoding, std::uint64_t dataEnd);
+  // Takes the encoding (and the data start after its byte-order mark, or `dataStart` when that is later:
+  // bytes kept from a line start on) and empties the caches.
+  std::uint64_t reset(const TextEncoding& encoding, std::uint64_t dataEnd, std::uint64_t dataStart = 0);
   // Moves the snapshot's end; a smaller end empties the caches. Gives the new end (whole units).
   std::uint64_t setDataEnd(std::uint64_t end);
 

@@ -12,6 +12,7 @@
 #include "alerts/metrics/MetricConditionResult.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
+#include "documents/index/KeptBytesSource.h"
 #include "formats/probe/SourceProbe.h"
 #include "formats/record/MultiLineRecord.h"
 #include "incidents/capture/MetricHistoryAccess.h"
@@ -435,6 +436,40 @@ TEST_F(CaptureFixture, ARecordGoneBeforeItWasReadLeavesTheLineTheAlertRead) {
     EXPECT_EQ(occurrence->state, IncidentState::partial);
     now += 86'400 * kSecond;  // the next firing is an incident of its own
   }
+}
+
+// A copy-and-truncate took the file's bytes after the alert kept them: the incident reads the records
+// before the trigger from the kept bytes, and those after it from the file's new content.
+TEST_F(CaptureFixture, ATruncatedFilesTriggerIsReadFromTheBytesTheAlertKept) {
+  const std::string content = "one\ntwo\nthree\nerror: disk full\n";
+  temp.write("app.log", content);
+  const AlertEvent event = eventAt("disk full");
+  CaptureFile file = captureFile();
+  const std::uint64_t base = content.find("two");
+  file.held = HeldGeneration{1,
+                             file.identity,
+                             file.encoding,
+                             file.format,
+                             nullptr,
+                             std::make_shared<KeptBytesSource>(
+                                 base, std::vector<std::uint8_t>(content.begin() + base, content.end())),
+                             base,
+                             content.size()};
+  std::ofstream(logPath, std::ios::binary | std::ios::trunc).flush();
+  const std::u16string id = service->onAlert(alert(3, 1), event, file, 0, nullptr);
+  runNow();
+  append("after one\n");
+  now += 2 * kSecond;
+  runNow();
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence);
+  EXPECT_EQ(occurrence->trigger.readProblem, u"");
+  EXPECT_EQ(occurrence->trigger.record.text, u"error: disk full");
+  ASSERT_FALSE(occurrence->items.empty());
+  EXPECT_EQ(occurrence->items[0].state, ItemState::complete) << utf16ToUtf8(occurrence->items[0].reason);
+  std::vector<std::u16string> texts;
+  for (const KeptRecord& record : keptRecords(id, occurrence->items[0].payload)) texts.push_back(record.text);
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"two", u"three", u"error: disk full", u"after one"}));
 }
 
 TEST_F(CaptureFixture, WithoutItsFileTheTriggerOnlyIncidentFails) {

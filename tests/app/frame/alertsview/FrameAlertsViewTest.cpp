@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,10 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,7 @@
 #include "app/status/StatusField.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
@@ -297,6 +301,60 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
   EXPECT_TRUE(frame->settings().explorer.visible);
   ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->selectedPaths().size() == 1; }));
   EXPECT_EQ(utf16ToUtf8(explorer->selectedPaths().front()), logPath);
+}
+
+// An event of a log renamed by a rotation since it fired: the rotation is kept in the alert history, and
+// with the tab closed the event opens the renamed file at its match and copies its line from there.
+TEST_F(FrameAlertsViewTest, AnEventOfARenamedLogOpensTheRenamedFileAfterItsTabClosed) {
+  const std::uint32_t viewId = frame->workspace()->activeView()->viewId;
+  DocumentSession* session = frame->activeDocument();
+  ASSERT_NE(session, nullptr);
+  const FileIdentity original = session->identity();
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+
+  append("disk full on /var\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+
+  // Renamed away and a new file under the name: the tab follows the name.
+  ASSERT_EQ(std::rename(logPath.c_str(), folder.path("app.log.1").c_str()), 0);
+  folder.write("app.log", "a new file\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->identity() != original; }));
+  AlertHistory* history = frame->alerts().alertHistory();
+  ASSERT_NE(history, nullptr);
+  history->waitIdle();
+  std::stringstream written;
+  written << std::ifstream(folder.path("data/alerts.jsonl")).rdbuf();
+  EXPECT_NE(written.str().find("\"t\":\"rot\""), std::string::npos) << written.str();
+  EXPECT_NE(written.str().find("app.log.1"), std::string::npos) << written.str();
+
+  frame->closeTab(viewId);
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->workspace()->findDocumentByIdentity(original) == std::nullopt; }));
+
+  view->selectRow(0);
+  view->runHeaderAction(CAlertsView::kActionOpen);
+  DocumentSession* opened = frame->activeDocument();
+  ASSERT_NE(opened, nullptr) << utf16ToUtf8(frame->status().statusText());
+  EXPECT_EQ(utf16ToUtf8(opened->path()), folder.path("app.log.1"));
+  EXPECT_EQ(opened->identity(), original);
+  const ViewState* active = frame->workspace()->activeView();
+  EXPECT_EQ(std::min(active->caret, active->anchor), kViewLogStart.size());
+  EXPECT_EQ(std::max(active->caret, active->anchor), kViewLogStart.size() + 9);
+
+  frame->closeTab(active->viewId);
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->workspace()->findDocumentByIdentity(original) == std::nullopt; }));
+  // Copy Line and Copy Match of the context menu read the renamed file too.
+  const auto copied = [&](int item) {
+    QApplication::clipboard()->clear();
+    view->menuRunner = [item](QMenu&, QPoint) { return item; };
+    view->showContextMenu(QPoint());
+    return ui::fromQString(QApplication::clipboard()->text());
+  };
+  EXPECT_EQ(copied(CAlertsView::kMenuCopyLine), u"disk full on /var")
+      << utf16ToUtf8(frame->status().statusText());
+  EXPECT_EQ(copied(CAlertsView::kMenuCopyMatch), u"disk full");
 }
 
 // The number of a deleted alert is never given again in the data folder: a new alert added in the window
