@@ -275,10 +275,12 @@ void FileOpeningComponent::withoutNetworkProbe(const std::function<void()>& retr
 
 namespace {
 
-// Every line of the file is counted: a line the index does not know is past the end.
+// Every line of the file is counted: a line the index does not know is past the end. A document that
+// shows no data yet (an archive entry just opened) has not been counted at all.
 bool lineIndexComplete(const DocumentSession& session) {
   const LineIndexState state = session.lineIndexState();
-  return state.headComplete && state.tailScannedTo >= state.dataEnd && state.dataEnd >= session.size();
+  return session.size() > 0 && state.dataEnd >= session.size() && state.tailScannedTo >= state.dataEnd &&
+         state.headComplete;
 }
 
 }  // namespace
@@ -308,10 +310,15 @@ void FileOpeningComponent::goToLine(std::uint32_t viewId, const IpcCommand& comm
   request.offset = command.offset;
   request.length = command.length;
   request.line = command.line;
-  const PositionPlan plan = planRequestPosition(
-      request, session->size(), [session](std::uint64_t line) { return session->offsetOfLine(line); });
+  // An archive entry's lines are read through its gate: a read not at hand yet comes back later.
+  bool readPending = false;
+  const PositionPlan plan = planRequestPosition(request, session->size(), [&](std::uint64_t line) {
+    auto offset = session->offsetOfLine(line);
+    readPending = !offset && offset.error().kind == ErrorKind::ShareBusy;
+    return offset;
+  });
   if (!plan.position.move) {
-    if (command.line && !lineIndexComplete(*session)) {
+    if (command.line && (readPending || !lineIndexComplete(*session))) {
       // Counting the lines of a large file's head is work done only on demand.
       session->requestFullIndex();
       pendingLines_.insert_or_assign(viewId, std::pair{view->documentId, command});

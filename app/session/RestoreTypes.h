@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "workspace/viewstate/ViewTransferDescriptor.h"
@@ -49,6 +50,26 @@ struct RestoreResult {
   std::vector<RestoredEventSelection> eventSelections;
   std::optional<std::uint32_t> activeView;
 };
+
+// Where a saved tab stood: its pane, its place in the pane's strip, and whether it was the pane's
+// selected tab and that pane the active one.
+struct RestoreSlot {
+  std::uint32_t paneId = 0;
+  std::size_t order = 0;
+  bool selected = false;
+  bool activePane = false;
+};
+
+// What the status line of a restore counts.
+struct RestoreTally {
+  std::size_t restored = 0;
+  std::vector<NotRestoredTab> notAvailable;
+  std::size_t moved = 0;
+  std::size_t positionsNotKept = 0;
+};
+
+// "Workspace restored: ..." for these counts, and whether it needs the user's attention.
+std::pair<std::u16string, bool> restoreStatusText(const RestoreTally& tally);
 
 using RestoreOpener = std::function<RestoreOpened(std::uint32_t paneId, const ViewTransferDescriptor&)>;
 

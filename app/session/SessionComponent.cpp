@@ -158,21 +158,104 @@ void SessionComponent::restoreSession() {
   appLog(LogCategory::Application,
          format(u"Workspace restored in {} ms: {} tab(s), {} not available, {} moved to the nearest time",
                 elapsedMs, result.restored, result.notAvailable.size(), result.moved.size()));
+  // Tabs that failed in the background before the restore ended are counted already.
+  restoredActive_ = result.activeView;
+  tally_.restored += result.restored;
+  tally_.notAvailable.insert(tally_.notAvailable.begin(), result.notAvailable.begin(),
+                             result.notAvailable.end());
+  tally_.moved += result.moved.size();
+  tally_.positionsNotKept += result.positionsNotKept;
+  const auto [status, attention] = restoreStatusText(tally_);
+  status_.setStatus(status, attention);
+}
+
+std::pair<std::u16string, bool> restoreStatusText(const RestoreTally& tally) {
   std::u16string status =
-      format(u"Workspace restored: {} tab{}", result.restored, result.restored == 1 ? u"" : u"s");
-  if (result.notAvailable.size() == 1) {
-    const NotRestoredTab& tab = result.notAvailable.front();
+      format(u"Workspace restored: {} tab{}", tally.restored, tally.restored == 1 ? u"" : u"s");
+  if (tally.notAvailable.size() == 1) {
+    const NotRestoredTab& tab = tally.notAvailable.front();
     status += u"; not available: " + tab.caption + u" (" + tab.reason + u")";
-  } else if (result.notAvailable.size() > 1) {
-    status += format(u"; {} not available (see Problems)", result.notAvailable.size());
+  } else if (tally.notAvailable.size() > 1) {
+    status += format(u"; {} not available (see Problems)", tally.notAvailable.size());
   }
-  if (!result.moved.empty())
-    status += format(u"; {} changed since - shown at the nearest time", result.moved.size());
-  if (result.positionsNotKept != 0)
+  if (tally.moved != 0) status += format(u"; {} changed since - shown at the nearest time", tally.moved);
+  if (tally.positionsNotKept != 0)
     status +=
         format(u"; {} of the positions could not be kept: the file changed since (rotated or rewritten)",
-               result.positionsNotKept);
-  status_.setStatus(status, !result.notAvailable.empty() || result.positionsNotKept != 0);
+               tally.positionsNotKept);
+  return {status, !tally.notAvailable.empty() || tally.positionsNotKept != 0};
+}
+
+void SessionComponent::lateTabAnswered(std::optional<NotRestoredTab> failed) {
+  if (failed) {
+    tally_.notAvailable.push_back(std::move(*failed));
+  } else {
+    ++tally_.restored;
+  }
+  if (pendingLateTabs_ > 0) --pendingLateTabs_;
+  if (pendingLateTabs_ != 0 || sessionRestoreRunning_) return;
+  const auto [status, attention] = restoreStatusText(tally_);
+  status_.setStatus(status, attention);
+}
+
+std::optional<std::uint32_t> SessionComponent::selectedTabOf(std::uint32_t paneId) {
+  const LayoutNode* pane = host_.workspace()->layout().findPane(paneId);
+  if (pane == nullptr || pane->pane().tabs.empty()) return std::nullopt;
+  const auto& tabs = pane->pane().tabs;
+  return tabs[std::min<std::uint64_t>(pane->pane().active, tabs.size() - 1)];
+}
+
+void SessionComponent::placeLateTab(const RestoreSlot& slot, const ViewTransferDescriptor& tab,
+                                    std::uint32_t viewId, std::optional<std::uint32_t> previousActive,
+                                    std::optional<std::uint32_t> paneSelected) {
+  Workspace* workspace = host_.workspace();
+  ViewState* view = workspace->findView(viewId);
+  if (view == nullptr) return;
+  const std::uint32_t target =
+      workspace->layout().findPane(slot.paneId) != nullptr ? slot.paneId : workspace->activePaneId();
+  // Behind every restored tab that stood before it in the saved strip.
+  std::uint64_t index = 0;
+  std::uint64_t position = 0;
+  std::uint64_t current = 0;
+  bool inTarget = false;
+  for (const std::uint32_t other : workspace->layout().findPane(target)->pane().tabs) {
+    if (other == viewId) {
+      inTarget = true;
+      current = position;
+      continue;
+    }
+    ++position;
+    const auto order = restoredOrder_.find(other);
+    if (order != restoredOrder_.end() && order->second < slot.order) index = position;
+  }
+  // Within one pane the index counts the tab itself when it stands before the place.
+  const std::uint64_t at = inTarget && current < index ? index + 1 : index;
+  workspace->moveTab(viewId, WorkspaceTarget{target, TabPlacement::Into, at, true});
+  restoredOrder_[viewId] = slot.order;
+  if (tab.kind == ViewKind::File) {
+    // A compressed log is still being decoded when its tab lands: a place within what is there holds.
+    FileViewState saved = tab.file;
+    const DocumentSession* session = workspace->findEntryById(view->documentId);
+    if (session != nullptr && saved.caret <= session->size() && saved.top <= session->size())
+      saved.size = std::min(saved.size, session->size());
+    applySavedFilePosition(*view, saved);
+  }
+
+  if (slot.selected) {
+    workspace->activateDocument(viewId);
+  } else if (paneSelected && *paneSelected != viewId && workspace->findView(*paneSelected) != nullptr) {
+    workspace->activateDocument(*paneSelected);
+  }
+  // The saved active tab becomes active only while nothing else was chosen since the restore.
+  const bool savedActive =
+      slot.selected && slot.activePane && (!previousActive || previousActive == restoredActive_);
+  std::optional<std::uint32_t> active = savedActive ? std::optional(viewId) : previousActive;
+  if (active && workspace->findView(*active) == nullptr) active.reset();
+  if (active) {
+    workspace->activateDocument(*active);
+    restoredActive_ = savedActive ? active : restoredActive_;
+    host_.onViewActivated(*active);
+  }
 }
 
 RestoreResult SessionComponent::restoreLayout(const LayoutSnapshotNode& snapshot, const RestoreOpener& open) {
@@ -215,6 +298,8 @@ RestoreResult SessionComponent::restoreLayout(const LayoutSnapshotNode& snapshot
         // A second tab of a file already open is a second view of the same document.
         if (const auto added = workspace->addView(*open_document, paneIds[i])) opened.viewId = *added;
       } else {
+        openingSlot_ = RestoreSlot{paneIds[i], j, j == pane.active,
+                                   i == std::min<std::size_t>(snapshot.activePane, paneIds.size() - 1)};
         opened = open(paneIds[i], tab);
         if (opened.deferred) continue;
       }
@@ -240,6 +325,7 @@ RestoreResult SessionComponent::restoreLayout(const LayoutSnapshotNode& snapshot
           ++result.positionsNotKept;
       }
       ++result.restored;
+      restoredOrder_[view->viewId] = j;
       if (j == pane.active || selected[i] == 0) selected[i] = view->viewId;
     }
     if (selected[i] != 0) workspace->activateDocument(selected[i]);
@@ -292,20 +378,28 @@ RestoreOpened SessionComponent::openRestoreTab(std::uint32_t paneId, const ViewT
   // fails is reported as any tab that was not restored.
   if (tab.kind == ViewKind::File && archiveJobs != nullptr) {
     MemberOpenRequest request;
-    request.opened = [this, paneId](std::uint32_t documentId, std::uint32_t viewId) {
+    request.keepActive = true;
+    request.opened = [this, slot = openingSlot_, tab](std::uint32_t documentId, std::uint32_t viewId) {
       Workspace* workspace = host_.workspace();
-      const std::uint32_t target =
-          workspace->layout().findPane(paneId) != nullptr ? paneId : workspace->activePaneId();
-      if (const LeafLookup leaf = workspace->layout().findLeafOf(viewId); leaf.found && leaf.paneId != target)
-        workspace->moveTab(viewId, WorkspaceTarget{target});
+      const ViewState* active = workspace->activeView();
+      const std::optional<std::uint32_t> previous =
+          active != nullptr && active->viewId != viewId ? std::optional(active->viewId) : std::nullopt;
+      std::optional<std::uint32_t> selected = selectedTabOf(slot.paneId);
+      if (selected == viewId) selected.reset();
+      placeLateTab(slot, tab, viewId, previous, selected);
       host_.refreshWorkspaceView();
       host_.refreshViewsOfDocument(documentId);
       scheduleWorkspaceSave();
+      lateTabAnswered(std::nullopt);
     };
     request.failed = [this, tab](const std::u16string& reason) {
-      reportNotRestored(NotRestoredTab{tab.kind, tab.caption, tab.file.path, reason});
+      const NotRestoredTab failed{tab.kind, tab.caption, tab.file.path, reason};
+      reportNotRestored(failed);
+      lateTabAnswered(failed);
     };
+    ++pendingLateTabs_;
     if (archiveJobs->openArchivePath(tab.file.path, request)) return RestoreOpened{0, {}, true};
+    --pendingLateTabs_;
   }
   // A tab on a network share that does not answer at once opens later, when it does; it is neither
   // counted nor reported now.
@@ -314,6 +408,7 @@ RestoreOpened SessionComponent::openRestoreTab(std::uint32_t paneId, const ViewT
         onRestoreProbeAnswered(paneId, tab, seen);
       })) {
     ++pendingRestoreProbes_;
+    ++pendingLateTabs_;
     return RestoreOpened{0, {}, true};
   }
   RestoreOpened opened = openRestoredView(paneId, tab);
@@ -338,14 +433,19 @@ void SessionComponent::onRestoreProbeAnswered(std::uint32_t paneId, const ViewTr
       host_.refreshSource(view->documentId);
       host_.refreshWorkspaceView();
       host_.refreshViewsOfDocument(view->documentId);
+      lateTabAnswered(std::nullopt);
     } else {
-      reportNotRestored(NotRestoredTab{tab.kind, tab.caption, path,
-                                       opened.reason.empty() ? u"it could not be opened" : opened.reason});
+      const NotRestoredTab failed{tab.kind, tab.caption, path,
+                                  opened.reason.empty() ? u"it could not be opened" : opened.reason};
+      reportNotRestored(failed);
+      lateTabAnswered(failed);
     }
   } else {
-    reportNotRestored(NotRestoredTab{tab.kind, tab.caption, path,
-                                     isNetworkError(seen.error) ? u"the network share cannot be reached"
-                                                                : u"the file is not there any more"});
+    const NotRestoredTab failed{tab.kind, tab.caption, path,
+                                isNetworkError(seen.error) ? u"the network share cannot be reached"
+                                                           : u"the file is not there any more"};
+    reportNotRestored(failed);
+    lateTabAnswered(failed);
   }
   if (pendingRestoreProbes_ == 0) scheduleWorkspaceSave();
 }

@@ -72,6 +72,14 @@ class SessionComponent {
   RestoreOpened openRestoreTab(std::uint32_t paneId, const ViewTransferDescriptor& tab);
   void onRestoreProbeAnswered(std::uint32_t paneId, const ViewTransferDescriptor& tab,
                               const PathObservation& seen);
+  // A tab opened in the background (an archive entry or a compressed log) lands: its saved place in
+  // its pane's strip and its saved position, and the active tab stays the one active until then.
+  // `previousActive` and `paneSelected` are the active tab and the pane's selected tab before it came.
+  void placeLateTab(const RestoreSlot& slot, const ViewTransferDescriptor& tab, std::uint32_t viewId,
+                    std::optional<std::uint32_t> previousActive, std::optional<std::uint32_t> paneSelected);
+  std::optional<std::uint32_t> selectedTabOf(std::uint32_t paneId);
+  // A late tab landed or failed: once none is left, the status counts every tab of the restore.
+  void lateTabAnswered(std::optional<NotRestoredTab> failed);
 
   const WindowStartRequest& start_;
   ISessionHost& host_;
@@ -84,6 +92,14 @@ class SessionComponent {
   bool sessionRestorePending_ = false;
   std::uint32_t pendingRestoreProbes_ = 0;
   std::map<std::uint32_t, TimePosition> pendingTimePositions_;
+  // Where each restored view stood in its saved pane, so that a late tab goes back between them.
+  std::map<std::uint32_t, std::size_t> restoredOrder_;
+  // The slot of the tab being opened by the restore, for the tabs that land later.
+  RestoreSlot openingSlot_;
+  std::optional<std::uint32_t> restoredActive_;
+  // The restore's counts while tabs opened in the background are still to land.
+  RestoreTally tally_;
+  std::uint32_t pendingLateTabs_ = 0;
   bool requestsHeld_ = false;
   std::vector<IpcCommand> heldRequests_;
   std::string lastSavedWorkspace_;

@@ -31,6 +31,8 @@ struct MemberOpenRequest {
   // Nonzero for the opens of one command: their tabs come in the order they were asked for, whichever
   // finishes first.
   std::uint64_t batch = 0;
+  // The new tab comes in behind the active tab, which stays active (a tab the restore opens late).
+  bool keepActive = false;
 };
 
 // The states the Jobs list finishes an entry with.

@@ -53,16 +53,28 @@ void describeEventView(const ViewState& view, const EventLogSession& document,
 }
 
 // An archive entry's tab is not handed to another window, but the next start opens it through its
-// archive again, from its beginning: the snapshot carries it as the entry's path ("logs.zip::app.log",
-// or the compressed log's own path).
-std::optional<ViewTransferDescriptor> describeArchiveEntry(const DocumentSession& session,
+// archive again: the snapshot carries it as the entry's path ("logs.zip::app.log", or the compressed
+// log's own path), and a paused tab its place in the entry's text.
+std::optional<ViewTransferDescriptor> describeArchiveEntry(const ViewState& view,
+                                                           const DocumentSession& session,
                                                            std::u16string caption) {
   const std::optional<CompressedMemberRef>& member = session.options().archiveMember;
   if (!member) return std::nullopt;
   ViewTransferDescriptor descriptor;
   descriptor.kind = ViewKind::File;
   descriptor.caption = std::move(caption);
-  descriptor.file.path = member->displayPath();
+  FileViewState& file = descriptor.file;
+  file.path = member->displayPath();
+  file.paused = view.paused == FollowState::Paused;
+  file.wrap = view.wordWrap;
+  file.find = view.findQuery;
+  if (file.paused) {
+    file.size = session.size();
+    file.caret = std::min(view.caret, file.size);
+    file.anchor = std::min(view.anchor, file.size);
+    file.top = std::min(view.top, file.size);
+    file.hScroll = view.hScroll;
+  }
   return descriptor;
 }
 
@@ -146,7 +158,8 @@ void Workspace::describeLayoutNode(const LayoutNode& node, LayoutSnapshotNode& o
       const ViewState* view = findView(pane.tabs[i]);
       const DocumentSession* session = view != nullptr ? findEntryById(view->documentId) : nullptr;
       std::optional<ViewTransferDescriptor> entry =
-          session != nullptr ? describeArchiveEntry(*session, displayNameOf(pane.tabs[i])) : std::nullopt;
+          session != nullptr ? describeArchiveEntry(*view, *session, displayNameOf(pane.tabs[i]))
+                             : std::nullopt;
       if (!entry) continue;  // unknown kinds are not carried
       described = std::move(*entry);
     }

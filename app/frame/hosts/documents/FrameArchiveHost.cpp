@@ -81,9 +81,12 @@ Status FrameArchiveHost::openVirtualDocument(std::unique_ptr<ArchiveEntrySource>
   OpenOptions options;
   options.member = member;
   options.startPaused = !frame_.settings().viewer.followOnOpen;
+  const ViewState* before = request.keepActive ? workspace->activeView() : nullptr;
+  const std::optional<std::uint32_t> keep = before != nullptr ? std::optional(before->viewId) : std::nullopt;
   auto opened = workspace->openVirtual(std::move(source), options);
   if (!opened) return opened.error();
   frame_.liveSources().refreshSource(opened->documentId);
+  if (keep && workspace->findView(*keep) != nullptr) workspace->activateDocument(*keep);
   if (request.opened) {
     request.opened(opened->documentId, opened->viewId);
     return {};

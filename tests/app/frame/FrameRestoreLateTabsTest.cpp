@@ -1,0 +1,152 @@
+// A restart with compressed logs, archive entries and a dated series among the tabs: the tabs that
+// open in the background come back paused where they were, in their place in the strip, without
+// taking the active tab from the one the start asked for, and the status counts them.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frame/CMainFrame.h"
+#include "app/frameopen/FileOpeningComponent.h"
+#include "app/session/SessionComponent.h"
+#include "app/status/StatusComponent.h"
+#include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
+#include "ipc/instance/InstanceCoordinator.h"
+#include "sources/archive/ArchiveFixtures.h"
+#include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
+#include "support/window/QtWaitFor.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::size_t kTabLineBytes = 64;
+
+std::string tabLines(std::uint64_t count) {
+  std::string text;
+  char line[kTabLineBytes + 1];
+  for (std::uint64_t n = 1; n <= count; ++n) {
+    std::snprintf(line, sizeof line, "2024-05-01 10:00:00 INFO request %010llu handled in 3 ms ...\n",
+                  static_cast<unsigned long long>(n));
+    text.append(line, kTabLineBytes);
+  }
+  return text;
+}
+
+class FrameRestoreLateTabsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(folder.path("data"));
+    std::filesystem::create_directories(folder.path("run"));
+    std::filesystem::create_directories(folder.path("logs"));
+    ::chmod(folder.path("run").c_str(), 0700);
+    coordinator = std::make_unique<InstanceCoordinator>(u"VarnekLateTabsTest",
+                                                        Result<std::u16string>(folder.wide("run")));
+    start.coordinator = coordinator.get();
+    test::useTestDataFolder(start, folder);
+  }
+
+  std::unique_ptr<CMainFrame> startMainWindow() {
+    auto frame = std::make_unique<CMainFrame>(start);
+    EXPECT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+    EXPECT_TRUE(test::waitForQtCondition([&] { return frame->session().sessionRestoreAttempted(); }));
+    return frame;
+  }
+  static IpcCommand openCommand(const std::u16string& path) {
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths.push_back(path);
+    return open;
+  }
+  // The tab of `path`, once it is there.
+  static const ViewState* tabOf(CMainFrame& frame, const std::u16string& path) {
+    const DocumentSession* session = frame.workspace()->sessionByPath(path);
+    if (session == nullptr) return nullptr;
+    const std::vector<std::uint32_t> views = frame.workspace()->viewsOfDocument(session->id());
+    return views.empty() ? nullptr : frame.workspace()->findView(views.front());
+  }
+  static std::vector<std::u16string> stripPaths(CMainFrame& frame) {
+    std::vector<std::u16string> paths;
+    Workspace& workspace = *frame.workspace();
+    const LayoutNode* pane = workspace.layout().findPane(workspace.layout().firstPaneId());
+    for (const std::uint32_t viewId : pane->pane().tabs)
+      paths.push_back(workspace.findEntryById(workspace.findView(viewId)->documentId)->path());
+    return paths;
+  }
+
+  test::TempFolder folder;
+  std::unique_ptr<InstanceCoordinator> coordinator;
+  WindowStartRequest start;
+};
+
+TEST_F(FrameRestoreLateTabsTest, BackgroundTabsComeBackPausedInPlaceAndTheStartsFileIsShown) {
+  const std::u16string first = utf8ToUtf16(folder.write("first.log", "first\n"));
+  const std::string gzip = folder.path("app.log.gz");
+  test::writeCompressed(gzip, test::Filter::Gzip, tabLines(30'000));
+  const std::string bundle = folder.path("bundle.zip");
+  test::writeArchive(bundle, test::Format::Zip, test::Filter::None, {{"inner.log", tabLines(3'000)}});
+  const std::u16string crlf = utf8ToUtf16(folder.write("crlf.log", "one\r\ntwo\r\n"));
+  folder.write("logs/app-2026-12-15-008.log", "older part\n");
+  const std::u16string dated = utf8ToUtf16(folder.write("logs/app-2026-12-15-009.log", "newest part\n"));
+  const std::u16string last = utf8ToUtf16(folder.write("last.log", "last\n"));
+  const std::u16string gzipPath = utf8ToUtf16(gzip);
+  const std::u16string entryPath = utf8ToUtf16(bundle + "::inner.log");
+  const std::uint64_t gzipCaret = (12'345 - 1) * kTabLineBytes;
+  const std::uint64_t entryCaret = (1'500 - 1) * kTabLineBytes;
+  std::vector<std::u16string> saved;
+  {
+    auto frame = startMainWindow();
+    const auto openAt = [&](const std::u16string& path, std::optional<std::uint64_t> line,
+                            std::uint64_t caret) {
+      IpcCommand open = openCommand(path);
+      open.line = line;
+      frame->openFiles(open);
+      ASSERT_TRUE(test::waitForQtCondition([&] {
+        const ViewState* view = tabOf(*frame, path);
+        return view != nullptr && (!line || frame->currentDocument(view->viewId).view->caret == caret);
+      })) << toUtf8(path)
+          << " "
+          << (tabOf(*frame, path) ? frame->currentDocument(tabOf(*frame, path)->viewId).view->caret : 1)
+          << " " << toUtf8(frame->status().statusText());
+    };
+    openAt(first, std::nullopt, 0);
+    openAt(gzipPath, 12'345, gzipCaret);
+    openAt(entryPath, 1'500, entryCaret);
+    openAt(crlf, std::nullopt, 0);
+    openAt(dated, std::nullopt, 0);
+    openAt(last, std::nullopt, 0);
+    saved = stripPaths(*frame);
+    ASSERT_EQ(saved.size(), 6u);
+    frame->workspace()->activateDocument(tabOf(*frame, first)->viewId);
+    frame->session().saveWorkspace();
+  }
+
+  // `varnek crlf.log` starts the window: the restored tab of that file is the one shown.
+  start.requests.push_back(openCommand(crlf));
+  auto frame = startMainWindow();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return stripPaths(*frame).size() == saved.size(); }))
+      << toUtf8(frame->status().statusText()) << " tabs " << stripPaths(*frame).size();
+  EXPECT_EQ(stripPaths(*frame), saved);
+  for (const auto& [path, caret] : {std::pair{gzipPath, gzipCaret}, std::pair{entryPath, entryCaret}}) {
+    const ViewState* view = tabOf(*frame, path);
+    ASSERT_NE(view, nullptr) << toUtf8(path);
+    EXPECT_EQ(view->paused, FollowState::Paused) << toUtf8(path);
+    EXPECT_EQ(frame->currentDocument(view->viewId).view->caret, caret) << toUtf8(path);
+  }
+  ASSERT_NE(frame->workspace()->activeView(), nullptr);
+  EXPECT_EQ(frame->workspace()->activeView()->viewId, tabOf(*frame, crlf)->viewId);
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return frame->status().statusText() == u"Workspace restored: 6 tabs";
+  })) << toUtf8(frame->status().statusText());
+}
+
+}  // namespace
+}  // namespace qv::app
