@@ -147,13 +147,14 @@ TEST_F(DocumentCommandsTest, SelectionCommandsChangeTheViewsSelection) {
 }
 
 TEST_F(DocumentCommandsTest, ALargeCopyAsksFirstAndCancelLeavesTheClipboard) {
-  // The byte count decides: a 17 MiB selection is over the 16 MiB threshold.
-  const std::string big(17u << 20, 'x');
+  // The text copied decides: 10 MiB of ASCII are 20 MiB on the clipboard (UTF-16), over the 16 MiB
+  // threshold.
+  const std::string big(10u << 20, 'x');
   ASSERT_NE(openIndexed("big.log", big), nullptr);
   int asked = 0;
   ui::clipboardHost().ask = [&](const ui::LargeCopyQuestion& question) {
     ++asked;
-    EXPECT_EQ(question.heading, u"Copying the selection means about 17.0 MB of text");
+    EXPECT_EQ(question.heading, u"Copying the selection means about 20.0 MB of text");
     return ui::LargeCopyQuestion::kCancel;
   };
   frame->dispatchCommand(cmd::kSelectAll);
@@ -174,7 +175,7 @@ TEST_F(DocumentCommandsTest, ALargeCopyAsksFirstAndCancelLeavesTheClipboard) {
   frame->dispatchCommand(cmd::kCopy);
   ui::clipboardHost().ask = nullptr;
   ASSERT_TRUE(offered.has_value());
-  EXPECT_EQ(offered->choices.at(offered->choiceIndex), u"Selection (17.0 MB)");
+  EXPECT_EQ(offered->choices.at(offered->choiceIndex), u"Selection (10.0 MB)");
   ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
   EXPECT_EQ(std::filesystem::file_size(target), big.size());
   EXPECT_EQ(clipboardText(), u"before");
