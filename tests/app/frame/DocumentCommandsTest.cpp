@@ -26,10 +26,12 @@
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/gotodialog/GoToComponent.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/logview/CTailView.h"
+#include "app/views/metrics/MetricsTimeWindow.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
@@ -320,6 +322,26 @@ TEST_F(DocumentCommandsTest, GoToReadsAByteOffsetWithAFraction) {
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_FALSE(hintAfterGo.startsWith(QChar(0x26A0))) << hintAfterGo.toStdString();
   EXPECT_EQ(caret(), 1'572'864u);
+}
+
+// A record stamped later than now (a clock ahead): the Metrics View shows the metrics up to now, paused
+// at a fixed end, and says why.
+TEST_F(DocumentCommandsTest, MetricsAroundARecordLaterThanNowStayPausedUpToNow) {
+  ASSERT_NE(openIndexed("ahead.log", "2099-01-01T00:00:00Z ERROR from a clock far ahead\n"), nullptr);
+  select(3);
+  frame->dispatchCommand(40652);  // Show Metrics Around This Time
+  ASSERT_NE(frame->metrics().activeMetricsView(), nullptr) << toUtf8(frame->status().statusText());
+  EXPECT_NE(frame->status().statusText().find(u"is later than now"), std::u16string::npos)
+      << toUtf8(frame->status().statusText());
+  const MetricsViewState& state =
+      frame->workspace()->findView(frame->workspace()->activeView()->viewId)->metrics;
+  EXPECT_FALSE(state.live);
+  const std::int64_t now = frame->workspace()->metricService().now();
+  const MetricTimeWindow shown = metricTimeWindow(state, now);
+  EXPECT_LE(shown.end, now);
+  // A minute on, the paused view shows the same window.
+  EXPECT_EQ(metricTimeWindow(state, now + 600'000'000).end, shown.end);
+  EXPECT_FALSE(state.cursor.has_value());
 }
 
 // Opening a place in the log, as a search result does: the view scrolls only so far that the place is
