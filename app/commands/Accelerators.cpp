@@ -3,6 +3,8 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "app/commands/ShortcutTable.h"
 
 namespace qv::app {
@@ -60,6 +62,18 @@ QKeyCombination qtKeyOf(std::uint16_t vk) {
   }
 }
 
+// The sequence and the forms the same keys may arrive in: the plus key gives "+" when shifted
+// (Ctrl+Shift+= is Ctrl++), and a keypad key may come without its keypad flag.
+std::vector<QKeySequence> sequencesOf(const QKeySequence& sequence) {
+  std::vector<QKeySequence> sequences{sequence};
+  const QKeyCombination key = sequence[0];
+  if (key.key() == Qt::Key_Equal)
+    sequences.emplace_back(QKeyCombination(key.keyboardModifiers() | Qt::ShiftModifier, Qt::Key_Plus));
+  if ((key.keyboardModifiers() & Qt::KeypadModifier) != 0)
+    sequences.emplace_back(QKeyCombination(key.keyboardModifiers() & ~Qt::KeypadModifier, key.key()));
+  return sequences;
+}
+
 }  // namespace
 
 QKeySequence keySequenceOf(std::uint8_t modifiers, std::uint16_t virtualKey) {
@@ -85,15 +99,24 @@ std::vector<AcceleratorRecord> buildAccelerators() {
 std::vector<QShortcut*> installAccelerators(QWidget* window, const std::vector<AcceleratorRecord>& records,
                                             const std::function<void(std::uint16_t)>& dispatch) {
   std::vector<QShortcut*> shortcuts;
+  std::vector<QKeySequence> installed;
   for (const AcceleratorRecord& record : records) {
     if (record.sequence.isEmpty()) continue;
-    auto* shortcut = new QShortcut(record.sequence, window);
-    shortcut->setContext(Qt::WindowShortcut);
-    // Repeats of a held key run the command again, as accelerators do.
-    shortcut->setAutoRepeat(true);
-    QObject::connect(shortcut, &QShortcut::activated, window,
-                     [dispatch, command = record.command] { dispatch(command); });
-    shortcuts.push_back(shortcut);
+    for (const QKeySequence& sequence : sequencesOf(record.sequence)) {
+      if (std::find(installed.begin(), installed.end(), sequence) != installed.end()) continue;
+      installed.push_back(sequence);
+      auto* shortcut = new QShortcut(sequence, window);
+      shortcut->setContext(Qt::WindowShortcut);
+      // Repeats of a held key run the command again, as accelerators do.
+      shortcut->setAutoRepeat(true);
+      const auto run = [dispatch, command = record.command] { dispatch(command); };
+      QObject::connect(shortcut, &QShortcut::activated, window, run);
+      // The other forms of one key may match the same press (Ctrl++ from the keypad or shifted): it is
+      // still that one command.
+      if (sequence != record.sequence)
+        QObject::connect(shortcut, &QShortcut::activatedAmbiguously, window, run);
+      shortcuts.push_back(shortcut);
+    }
   }
   return shortcuts;
 }

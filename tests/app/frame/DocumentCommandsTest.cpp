@@ -344,6 +344,27 @@ TEST_F(DocumentCommandsTest, MetricsAroundARecordLaterThanNowStayPausedUpToNow) 
   EXPECT_FALSE(state.cursor.has_value());
 }
 
+// Bigger Font answers every key that gives Ctrl++: Ctrl+=, Ctrl+Shift+= (that is, Ctrl++) and the keypad's +.
+TEST_F(DocumentCommandsTest, BiggerFontAnswersEachFormOfCtrlPlus) {
+  frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  ASSERT_NE(openIndexed("zoom.log", kFourLines), nullptr);
+  CTailView* tail = frame->activeTailView();
+  ASSERT_NE(tail, nullptr);
+  tail->setFocus();
+  struct Press {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  for (const Press& press : {Press{Qt::Key_Equal, Qt::ControlModifier},
+                             Press{Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier},
+                             Press{Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier}}) {
+    const float before = frame->settings().appearance.fontSize;
+    QTest::keyClick(tail, press.key, press.modifiers);
+    EXPECT_GT(frame->settings().appearance.fontSize, before) << press.key << " " << press.modifiers.toInt();
+  }
+}
+
 // Opening a place in the log, as a search result does: the view scrolls only so far that the place is
 // visible, so a place already on the shown page leaves the page where it is.
 TEST_F(DocumentCommandsTest, OpeningAPlaceScrollsOnlyWhenItIsOffThePage) {
