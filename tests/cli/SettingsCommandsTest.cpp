@@ -35,6 +35,9 @@ TEST_F(SettingsCommands, ListsValuesFromTheFileAndWarnsWhenUnreadable) {
 
   EXPECT_EQ(run({"settings", "list", "--output", "csv"}), 0);
   EXPECT_TRUE(output.out.starts_with("key,value,type,allowed,applies,description\n"));
+  // The shells offered are the ones Linux has.
+  EXPECT_NE(output.out.find("terminal.profile,auto,enum,auto|pwsh|powershell|sh,"), std::string::npos)
+      << output.out;
 
   ::mkdir(folder.path("data/settings.ini.d").c_str(), 0700);
   environment.dataFolder.settingsFile =
