@@ -100,23 +100,27 @@ std::vector<QShortcut*> installAccelerators(QWidget* window, const std::vector<A
                                             const std::function<void(std::uint16_t)>& dispatch) {
   std::vector<QShortcut*> shortcuts;
   std::vector<QKeySequence> installed;
+  const auto install = [&](const QKeySequence& sequence, std::uint16_t command, bool otherForm) {
+    if (std::find(installed.begin(), installed.end(), sequence) != installed.end()) return;
+    installed.push_back(sequence);
+    auto* shortcut = new QShortcut(sequence, window);
+    shortcut->setContext(Qt::WindowShortcut);
+    // Repeats of a held key run the command again, as accelerators do.
+    shortcut->setAutoRepeat(true);
+    const auto run = [dispatch, command] { dispatch(command); };
+    QObject::connect(shortcut, &QShortcut::activated, window, run);
+    // The other forms of one key may match the same press (Ctrl++ from the keypad or shifted): it is
+    // still that one command.
+    if (otherForm) QObject::connect(shortcut, &QShortcut::activatedAmbiguously, window, run);
+    shortcuts.push_back(shortcut);
+  };
+  // The table's keys first, in its order; then the other forms of them no entry takes.
+  for (const AcceleratorRecord& record : records)
+    if (!record.sequence.isEmpty()) install(record.sequence, record.command, false);
   for (const AcceleratorRecord& record : records) {
     if (record.sequence.isEmpty()) continue;
-    for (const QKeySequence& sequence : sequencesOf(record.sequence)) {
-      if (std::find(installed.begin(), installed.end(), sequence) != installed.end()) continue;
-      installed.push_back(sequence);
-      auto* shortcut = new QShortcut(sequence, window);
-      shortcut->setContext(Qt::WindowShortcut);
-      // Repeats of a held key run the command again, as accelerators do.
-      shortcut->setAutoRepeat(true);
-      const auto run = [dispatch, command = record.command] { dispatch(command); };
-      QObject::connect(shortcut, &QShortcut::activated, window, run);
-      // The other forms of one key may match the same press (Ctrl++ from the keypad or shifted): it is
-      // still that one command.
-      if (sequence != record.sequence)
-        QObject::connect(shortcut, &QShortcut::activatedAmbiguously, window, run);
-      shortcuts.push_back(shortcut);
-    }
+    const std::vector<QKeySequence> forms = sequencesOf(record.sequence);
+    for (std::size_t i = 1; i < forms.size(); ++i) install(forms[i], record.command, true);
   }
   return shortcuts;
 }
