@@ -11,10 +11,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::u16string_view kRuleIdPrefix = u"root-";
-constexpr std::size_t kMinRuleIdLength = 6;
-constexpr std::size_t kMaxRuleIdLength = 16;
-
 std::u16string_view senseWord(const AiAccessRule& rule) {
   return rule.deny ? u"Deny" : u"Allow";
 }
@@ -73,22 +69,17 @@ StoredAiAccessRule storedFromAiAccessRule(const AiAccessRule& rule) {
   return stored;
 }
 
-bool isAiAccessRuleId(std::u16string_view text) {
-  return text.size() >= kMinRuleIdLength && text.size() <= kMaxRuleIdLength &&
-         text.starts_with(kRuleIdPrefix) && isAsciiDigits(text.substr(kRuleIdPrefix.size()));
-}
-
 std::u16string nextAiAccessRuleId(const std::vector<AiAccessRule>& rules) {
   std::uint64_t largest = 0;
   for (const AiAccessRule& rule : rules) {
     if (!isAiAccessRuleId(rule.id)) continue;
     std::uint64_t number = 0;
-    for (const char16_t c : std::u16string_view(rule.id).substr(kRuleIdPrefix.size())) {
+    for (const char16_t c : std::u16string_view(rule.id).substr(kAiAccessRuleIdPrefix.size())) {
       number = number * 10 + static_cast<std::uint64_t>(c - u'0');  // at most 11 digits: no overflow
     }
     largest = std::max(largest, number);
   }
-  return std::u16string(kRuleIdPrefix) + format(u"{}", largest + 1);
+  return std::u16string(kAiAccessRuleIdPrefix) + format(u"{}", largest + 1);
 }
 
 std::u16string joinWithSemicolons(const std::vector<std::u16string>& masks) {

@@ -141,7 +141,7 @@ std::uint32_t boxCount(std::u16string_view box) {
 std::optional<AlertEditorRefusal> applyMetricTrigger(const AlertEditorForm& form, AlertDefinition& edited) {
   if (!form.counter)
     return AlertEditorRefusal{u"Choose the performance counter to watch.", AlertEditorField::chooseCounter};
-  const std::optional<double> threshold = parseMetricUnit(limited(form.threshold), form.counter->unit);
+  const std::optional<double> threshold = parseMetricThreshold(limited(form.threshold), *form.counter);
   if (!threshold) {
     const std::u16string_view unit = metricUnitText(form.counter->unit);
     return AlertEditorRefusal{format(u"Enter the threshold as a number{}.",

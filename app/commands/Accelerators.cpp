@@ -3,6 +3,8 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "app/commands/ShortcutTable.h"
 
 namespace qv::app {
@@ -60,6 +62,18 @@ QKeyCombination qtKeyOf(std::uint16_t vk) {
   }
 }
 
+// The sequence and the forms the same keys may arrive in: the plus key gives "+" when shifted
+// (Ctrl+Shift+= is Ctrl++), and a keypad key may come without its keypad flag.
+std::vector<QKeySequence> sequencesOf(const QKeySequence& sequence) {
+  std::vector<QKeySequence> sequences{sequence};
+  const QKeyCombination key = sequence[0];
+  if (key.key() == Qt::Key_Equal)
+    sequences.emplace_back(QKeyCombination(key.keyboardModifiers() | Qt::ShiftModifier, Qt::Key_Plus));
+  if ((key.keyboardModifiers() & Qt::KeypadModifier) != 0)
+    sequences.emplace_back(QKeyCombination(key.keyboardModifiers() & ~Qt::KeypadModifier, key.key()));
+  return sequences;
+}
+
 }  // namespace
 
 QKeySequence keySequenceOf(std::uint8_t modifiers, std::uint16_t virtualKey) {
@@ -85,15 +99,28 @@ std::vector<AcceleratorRecord> buildAccelerators() {
 std::vector<QShortcut*> installAccelerators(QWidget* window, const std::vector<AcceleratorRecord>& records,
                                             const std::function<void(std::uint16_t)>& dispatch) {
   std::vector<QShortcut*> shortcuts;
-  for (const AcceleratorRecord& record : records) {
-    if (record.sequence.isEmpty()) continue;
-    auto* shortcut = new QShortcut(record.sequence, window);
+  std::vector<QKeySequence> installed;
+  const auto install = [&](const QKeySequence& sequence, std::uint16_t command, bool otherForm) {
+    if (std::find(installed.begin(), installed.end(), sequence) != installed.end()) return;
+    installed.push_back(sequence);
+    auto* shortcut = new QShortcut(sequence, window);
     shortcut->setContext(Qt::WindowShortcut);
     // Repeats of a held key run the command again, as accelerators do.
     shortcut->setAutoRepeat(true);
-    QObject::connect(shortcut, &QShortcut::activated, window,
-                     [dispatch, command = record.command] { dispatch(command); });
+    const auto run = [dispatch, command] { dispatch(command); };
+    QObject::connect(shortcut, &QShortcut::activated, window, run);
+    // The other forms of one key may match the same press (Ctrl++ from the keypad or shifted): it is
+    // still that one command.
+    if (otherForm) QObject::connect(shortcut, &QShortcut::activatedAmbiguously, window, run);
     shortcuts.push_back(shortcut);
+  };
+  // The table's keys first, in its order; then the other forms of them no entry takes.
+  for (const AcceleratorRecord& record : records)
+    if (!record.sequence.isEmpty()) install(record.sequence, record.command, false);
+  for (const AcceleratorRecord& record : records) {
+    if (record.sequence.isEmpty()) continue;
+    const std::vector<QKeySequence> forms = sequencesOf(record.sequence);
+    for (std::size_t i = 1; i < forms.size(); ++i) install(forms[i], record.command, true);
   }
   return shortcuts;
 }

@@ -119,7 +119,10 @@ void CopyComponent::copySelectedText(const CopyRequest& request) {
   DocumentSession* session = active_.activeDocument();
   if (session == nullptr || request.start >= request.end) return;
   const std::uint64_t bytes = request.end - request.start;
-  const ui::LargeCopyAnswer answer = ui::confirmLargeCopy(bytes, request.description, true);
+  // The guard weighs the text as the clipboard holds it, in UTF-16: a byte of an 8-bit or UTF-8 file
+  // is up to two bytes there, two bytes of a UTF-16 file are two.
+  const std::uint64_t textBytes = session->scanner().unitSize() == 1 ? bytes * 2 : bytes;
+  const ui::LargeCopyAnswer answer = ui::confirmLargeCopy(textBytes, request.description, true);
   if (answer == ui::LargeCopyAnswer::exportInstead) {
     // "the selection" becomes the part "Selection (20 MB)", proposed in the export dialog.
     std::u16string label = request.description;

@@ -59,7 +59,7 @@ std::u16string dataFolderText(const DataPaths& paths) {
                            u"there).")
       : paths.chosenFolderInUse
           ? u"The data folder you chose (the default is " + paths.defaultDataFolder + u")."
-          : std::u16string(u"Per user: the data folder in your home folder (~/.local/share/Varnek).");
+          : u"Per user: the data folder " + paths.defaultDataFolder + u".";
   if (!paths.portable) {
     const std::u16string chosen = chosenDataFolder(paths);
     const std::u16string next = chosen.empty() ? paths.defaultDataFolder : chosen;

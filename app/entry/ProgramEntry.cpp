@@ -159,6 +159,9 @@ int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity
   std::u16string productName(u"Varnek");
   if (auto refused = applyInternalSwitches(parsed.global, productName))
     return showStartupError(parsed.global, *refused);
+  // The first mark the diagnostics file can take: it is opened by the switches just read. Its time is
+  // counted from the process's start all the same.
+  perfMark(u"startup: begin");
   perfMark(u"command line parsed");
 
   PersistenceMode mode = PersistenceMode::Normal;

@@ -230,6 +230,9 @@ void EventTabsComponent::OnEventDocumentChanged(std::uint32_t documentId) {
     }
   }
   if (pendingEventCopy_.active) copyEvents();
+  if (pendingPartCopy_.active && pendingPartCopy_.documentId == documentId &&
+      (news.detailsReady || news.reset))
+    finishPendingPartCopy(*session);
   if (workspace()->hasEventFinds()) postDeferredUpdate();
   if (!pendingEventSelections_.empty()) applyPendingEventSelections(documentId);
   if (!pendingEventGoTo_.active || pendingEventGoTo_.documentId != documentId) return;
@@ -362,6 +365,7 @@ void EventTabsComponent::eventLogMenu(std::uint32_t viewId, QPoint screen) {
   facts.selectedRows = facts.rowsHeld ? selected.selectedCount : 0;
   facts.eventSelected = selected.valid && selected.row.isEvent();
   facts.detailsReady = selected.details.has_value();
+  facts.detailsReading = selected.reading;
   facts.provider = selected.provider;
   facts.eventId = selected.row.eventId;
   facts.level = selected.row.level;
@@ -400,7 +404,8 @@ void EventTabsComponent::copyEventPart(std::uint16_t id) {
   }
   if (!selected.details) {
     if (selected.reading) {
-      setStatus(u"Reading the event - copy again in a moment", false);
+      pendingPartCopy_ = {true, selected.documentId, selected.row.recordId, id};
+      setStatus(u"Reading the event - it is copied once read", false);
     } else {
       setStatus(u"Cannot read the event: " + selected.text, true);
     }
@@ -411,6 +416,18 @@ void EventTabsComponent::copyEventPart(std::uint16_t id) {
   if (selected.text.empty()) return setStatus(u"This event has no message", true);
   copyValue(selected.text, selected.messageInfo ? u"the event data (no message text)" : u"the message",
             false);
+}
+
+void EventTabsComponent::finishPendingPartCopy(const EventLogSession& session) {
+  const PendingPartCopy pending = pendingPartCopy_;
+  const bool read = session.details() && session.details()->recordId == pending.recordId;
+  if (!read && session.detailsPending()) return;
+  pendingPartCopy_.active = false;
+  // Still the event chosen: the copy goes as asked; a selection moved on meanwhile copies nothing.
+  const SelectedEvent selected = selectedEvent();
+  if (selected.valid && selected.documentId == pending.documentId &&
+      selected.row.recordId == pending.recordId)
+    copyEventPart(pending.command);
 }
 
 void EventTabsComponent::openEventSource(std::u16string_view sourceUri, std::uint64_t recordId) {

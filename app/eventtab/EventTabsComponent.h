@@ -27,6 +27,7 @@
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
 namespace qv {
+class EventLogSession;
 struct CurrentRecord;
 struct ViewState;
 class Workspace;
@@ -159,6 +160,15 @@ class EventTabsComponent {
   std::shared_ptr<const CurrentRecord> eventRecord_;
   // The one copy of event rows waiting for their messages.
   PendingEventCopy pendingEventCopy_;
+  // Copy Message, Fields or XML chosen while the event was still being read: done once it is.
+  struct PendingPartCopy {
+    bool active = false;
+    std::uint32_t documentId = 0;
+    std::uint64_t recordId = 0;
+    std::uint16_t command = 0;
+  };
+  PendingPartCopy pendingPartCopy_;
+  void finishPendingPartCopy(const EventLogSession& session);
   EventFilterDialogRunner eventFilterDialogRunner_;
 };
 

@@ -14,6 +14,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "core/diagnostics/DiagnosticsFile.h"
 #include "core/settings/RecentLists.h"
 #include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
@@ -91,6 +92,7 @@ bool ExplorerComponent::isExplorerCommand(std::uint32_t id) {
 CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
   Settings& settings = settings_.settings();
   explorerPanel_ = new CExplorerPanel(settings, host_.recentFolders(), parent);
+  perfMark(u"  explorer panel");
   // The shell layout turns the panel's commands (header, Browse) into the frame's.
   explorerPanel_->commandTarget = parent;
   CExplorerPanel::Callbacks& call = explorerPanel_->callbacks;
@@ -136,6 +138,7 @@ CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
                                  bool folders) { host_.onAiAccessAction(action, paths, folders); };
   }
   explorerPanel_->setCollapsed(settings.explorer.collapsed);
+  perfMark(u"    explorer: controls ready");
   return explorerPanel_;
 }
 

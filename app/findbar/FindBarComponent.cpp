@@ -137,10 +137,14 @@ void FindBarComponent::showFindBar() {
     query = view->findQuery;
     prefill = selectionPrefill(view->viewId, kMaxPrefillBytes);
   }
-  // Find again while the bar is open for the tab keeps what was typed and selects it.
+  // Find again while the bar is open for the tab keeps what was typed there and selects it; what the
+  // bar only kept from the tab before is not this tab's, which opens on its own last query.
   const std::uint32_t viewId = view != nullptr ? view->viewId : 0;
-  if (searchBar_ && searchBar_->isOpen() && findBarView_ == viewId && prefill.empty())
-    query = searchBar_->currentQuery();
+  if (searchBar_ && searchBar_->isOpen() && findBarView_ == viewId && prefill.empty()) {
+    const FindSettings shown = searchBar_->currentQuery();
+    if (!keptFromOtherTab_ || shown != *keptFromOtherTab_) query = shown;
+  }
+  keptFromOtherTab_.reset();
   ensureFindBar();
   searchBar_->open(prefill, query, settings.search.history);
   findBarView_ = viewId;
@@ -230,7 +234,12 @@ void FindBarComponent::syncFindBar() {
   if (view->viewId == findBarView_) return;
   findBarView_ = view->viewId;
   // A tab that never searched leaves what was typed in the bar.
-  if (!view->findQuery.text.empty()) searchBar_->showQuery(view->findQuery);
+  if (!view->findQuery.text.empty()) {
+    searchBar_->showQuery(view->findQuery);
+    keptFromOtherTab_.reset();
+  } else {
+    keptFromOtherTab_ = searchBar_->currentQuery();
+  }
   findStatusText(view->viewId);
 }
 

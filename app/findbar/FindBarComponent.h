@@ -90,6 +90,8 @@ class FindBarComponent {
   // The bar, owned here whichever pane hosts it; the tab whose query it shows.
   std::unique_ptr<CSearchBar> searchBar_;
   std::uint32_t findBarView_ = 0;
+  // What the bar kept from the tab before when the tab in front never searched: not this tab's query.
+  std::optional<FindSettings> keptFromOtherTab_;
 };
 
 }  // namespace qv::app

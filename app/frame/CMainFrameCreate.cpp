@@ -142,6 +142,9 @@ int CMainFrame::OnCreate() {
   components_->mcpCalls_->ensureNodeId();
 
   state_->dpi_ = screenDpi(*this);
+  // What Direct2D and DirectWrite are elsewhere: Qt's painter and its font database, ready with the
+  // application.
+  perfMark(u"QPainter + QFont ready");
 
   // The viewer fonts are made and measured once, in the settings' choice; the theme below gives the
   // palette.
@@ -172,6 +175,7 @@ int CMainFrame::OnCreate() {
   // processes wait (OnIpcRequests), so that nothing reaches a service before it runs.
   auto afterFirstFrame = [this, showIcon, deferred = FirstPaintCall::askedFor(*this)] {
     components_->jobs_->openJobHistory();
+    perfMark(u"job history");
     components_->investigation_->startInvestigationTrace();
     components_->evidence_->startEvidenceServices();
     components_->fileHashes_->startFileHashes();
@@ -331,9 +335,11 @@ void CMainFrame::createPanes() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(components_->chrome_->createTopChrome(central), 0);
+  perfMark(u"  top chrome (menu bar)");
   QWidget* shell = createShellLayout(central);
   state_->workspaceView_->onDpiChanged(state_->dpi_);
   recreateFrameFonts();
+  perfMark(u"  ui fonts");
   state_->statusStrip_->setParent(central);
   column->addWidget(shell, 1);
   column->addWidget(state_->statusStrip_, 0);

@@ -12,6 +12,7 @@
 #include "app/toolpanel/CCenterPane.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/workspaceview/CWorkspaceView.h"
+#include "core/diagnostics/DiagnosticsFile.h"
 
 namespace qv::app {
 namespace {
@@ -32,6 +33,7 @@ QWidget* CMainFrame::createShellLayout(QWidget* parent) {
     state_->timers_.start(4, kSettingsSaveDelayMs);
   };
   CInspectorPanel* inspectorPanel = components_->inspector_->createInspectorPanel(state_->shellLayout_);
+  perfMark(u"  center + inspector");
   state_->shellLayout_->onCommand = [this](int command) {
     if (command > 0 && command <= 0xFFFF) dispatchCommand(static_cast<std::uint16_t>(command));
   };
@@ -47,6 +49,7 @@ QWidget* CMainFrame::createShellLayout(QWidget* parent) {
   state_->shellLayout_->setChildren(components_->explorer_->createExplorerPanel(state_->shellLayout_),
                                     state_->centerPane_, inspectorPanel);
   components_->inspector_->applyPanelLayout();
+  perfMark(u"  theme");
   return state_->shellLayout_;
 }
 

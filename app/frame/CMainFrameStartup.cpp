@@ -89,7 +89,6 @@ void CMainFrame::checkCustomFormats() {
 }
 
 void CMainFrame::OnStartupContinue() {
-  perfMark(u"startup: begin");
   checkCustomFormats();
   const std::vector<std::u16string>& ignored = state_->start_->problems;
   for (std::size_t i = 0; i < ignored.size() && i < kIgnoredSettingProblems; ++i)

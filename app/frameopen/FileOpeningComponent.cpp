@@ -78,6 +78,13 @@ void FileOpeningComponent::reportOpenFailure(const std::u16string& path, const E
   status_.setStatus(format(u"Cannot open {}: {}", path, reason), true);
 }
 
+void FileOpeningComponent::reportTabLimit(const std::u16string& text, std::size_t leftOut) {
+  logToOutput(LogCategory::Application,
+              format(u"{} ({} file{} not opened)", text, leftOut, leftOut == 1 ? u"" : u"s"));
+  problems_.setProblem(FrameProblem{problemKey(u"open", u"tab limit"), text, {}, 0, 0}, false);
+  status_.setStatus(text, true);
+}
+
 void FileOpeningComponent::openFiles(const IpcCommand& command) {
   Workspace* workspace = host_.workspace();
   if (workspace == nullptr) return;
@@ -94,6 +101,7 @@ void FileOpeningComponent::openFiles(const IpcCommand& command) {
   }
 
   std::size_t failures = 0;
+  std::size_t leftOutForTabs = 0;
   std::size_t opened = 0;
   std::size_t pending = 0;
   std::size_t archived = 0;
@@ -149,7 +157,11 @@ void FileOpeningComponent::openFiles(const IpcCommand& command) {
     auto result = workspace->openDocument(path, openOptionsFor(command, splitPane));
     if (!result) {
       ++failures;
-      reportOpenFailure(path, result.error());
+      // The tab limit is said once for the whole request, not once per file it left out.
+      if (result.error().kind == ErrorKind::LimitExceeded && workspace->tabRefusal())
+        ++leftOutForTabs;
+      else
+        reportOpenFailure(path, result.error());
       continue;
     }
     ++opened;
@@ -163,6 +175,7 @@ void FileOpeningComponent::openFiles(const IpcCommand& command) {
   }
   lastOpenedView_ = openedView != 0 ? openedView : lastOpenedView_;
 
+  if (leftOutForTabs != 0) reportTabLimit(workspace->tabRefusal().value_or(u""), leftOutForTabs);
   if (splitPane != 0) workspace->removeEmptyPane(splitPane);
   host_.refreshWorkspaceView();
   host_.refreshTrayIconSoon();

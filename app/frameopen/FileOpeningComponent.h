@@ -66,6 +66,8 @@ class FileOpeningComponent {
  private:
   OpenOptions openOptionsFor(const IpcCommand& command, std::uint32_t splitPane) const;
   void openAfterProbe(const IpcCommand& command, const std::u16string& path, const PathObservation& seen);
+  // One Problems row and status text for the files a request could not open at the tab limit.
+  void reportTabLimit(const std::u16string& text, std::size_t leftOut);
   void reportOpenFailure(const std::u16string& path, const Error& error);
 
   IFileOpeningHost& host_;

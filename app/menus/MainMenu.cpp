@@ -292,10 +292,10 @@ std::uint32_t commandIdOf(const QAction* action) {
 QMenu* buildEncodingMenu(QWidget* parent) {
   auto* menu = new QMenu(parent);
   MenuBuilder({}).fill(
-      menu, {plain(u"&Auto-detect", 40070), separator(), plain(u"UTF-&8", 40071), plain(u"UTF-16 &LE", 40072),
-             plain(u"UTF-16 &BE", 40073), plain(u"&ANSI (system code page)", 40074),
-             plain(u"&OEM (console code page)", 40075), plain(u"Windows-125&0 (Central European)", 40076),
-             plain(u"Windows-125&2 (Western European)", 40077)});
+      menu,
+      {plain(u"&Auto-detect", 40070), separator(), plain(u"UTF-&8", 40071), plain(u"UTF-16 &LE", 40072),
+       plain(u"UTF-16 &BE", 40073), plain(u"&ANSI (Windows-1252)", 40074), plain(u"&OEM (IBM 437)", 40075),
+       plain(u"Windows-125&0 (Central European)", 40076), plain(u"Windows-125&2 (Western European)", 40077)});
   return menu;
 }
 

@@ -140,10 +140,16 @@ void MetricsComponent::openMetricsView(const MetricsDocumentInit& request, std::
   const std::uint32_t viewId = opened->viewId;
   if (moment) {
     if (ViewState* view = host_.workspace()->findView(viewId)) {
+      // A paused view whose end lies ahead would follow the clock: a moment later than now shows the
+      // metrics up to now, fixed, with no cursor in a time not reached yet.
+      const std::int64_t now = host_.workspace()->metricService().now();
       view->metrics.span = kAroundSpan;
       view->metrics.live = false;
-      view->metrics.end = *moment + kAroundHalf;
-      view->metrics.cursor = *moment;
+      view->metrics.end = std::min(*moment + kAroundHalf, now);
+      if (*moment <= now)
+        view->metrics.cursor = *moment;
+      else
+        view->metrics.cursor.reset();
       view->metrics.range.reset();
     }
   }

@@ -254,7 +254,9 @@ void MetricsComponent::showMetricsAround() {
   openMetricsView(request, *utc, false);
   MetricService& service = host_.workspace()->metricService();
   const std::int64_t kept = static_cast<std::int64_t>(service.retentionMinutes()) * 600'000'000;
-  if (*utc < service.now() - kept) {
+  if (*utc > service.now()) {
+    setStatus(format(u"{} is later than now - the view shows the metrics up to now.", when));
+  } else if (*utc < service.now() - kept) {
     setStatus(
         format(u"{} is older than the {} minutes of metrics kept in memory - nothing was collected then.",
                when, service.retentionMinutes()));

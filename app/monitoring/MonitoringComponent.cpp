@@ -1,7 +1,7 @@
 // Files watched without a tab: the monitored sources of the settings and the files the running alerts
 // watch are kept open as background documents, each live through its own watch, so that their new
 // lines reach the alerts as those of a tab do. A file that cannot be opened yet waits with a watch and
-// opens when it appears; one that is no regular file (a FIFO, a device) is refused.
+// opens when it appears; one that is not a regular file (a FIFO, a device) is refused.
 
 #include <algorithm>
 
@@ -162,12 +162,13 @@ bool MonitoringComponent::refuseIrregularFile(const std::u16string& path, const 
     host_.tailMonitor()->remove(*watch);
   if (background.refused().insert(path).second) {
     // Reading a FIFO or a device in the background would take what another reader is owed, or never end.
-    appLog(LogCategory::Monitoring, u"Monitored path is no regular file - it is not monitored", path);
+    // Said as every other refusal of such a path says it.
+    const std::u16string refusal = u"Monitored path is " +
+                                   errorText(makeError(ErrorKind::NotRegularFile, "monitor")) +
+                                   u" - Varnek does not monitor it";
+    appLog(LogCategory::Monitoring, refusal, path);
     problems_.setProblem(
-        FrameProblem{problemKey(kMonitorOpenProblem, path),
-                     u"Monitored path is no regular file (a folder, FIFO, socket or device) - "
-                     u"Varnek does not monitor it",
-                     path, kProblemError, kMonitoringCategory,
+        FrameProblem{problemKey(kMonitorOpenProblem, path), refusal, path, kProblemError, kMonitoringCategory,
                      ProblemTarget{ProblemTargetKind::Reveal, parentPath(path), {}}},
         false);
   }

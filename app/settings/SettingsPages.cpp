@@ -124,7 +124,7 @@ constexpr SettingsChoice kLogLevels[] = {{u"trace", u"Trace"},
 constexpr SettingsChoice kTerminalProfiles[] = {{u"auto", u"Automatic (the login shell)"},
                                                 {u"pwsh", u"PowerShell 7 (pwsh)"},
                                                 {u"powershell", u"PowerShell"},
-                                                {u"cmd", u"The system shell (sh)"}};
+                                                {u"sh", u"The system shell (sh)"}};
 
 constexpr SettingsItem kGeneral[] = {
     heading(u"Program windows"),

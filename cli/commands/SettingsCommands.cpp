@@ -61,9 +61,9 @@ int getSetting(const cli::ParsedCommandLine& parsed, const Settings& settings, s
 
 }  // namespace
 
-Settings loadSettingsForCli(const DataPaths& paths, std::u16string* errorText) {
+Settings loadSettingsForCli(const DataPaths& paths, std::u16string* errorText, SettingsProblems* problems) {
   const auto bytes = readFileBytes(paths.settingsFile, kMaxSettingsFileBytes);
-  if (bytes) return readSettings(*bytes, nullptr);
+  if (bytes) return readSettings(*bytes, problems);
   if (errorText && bytes.error().kind != ErrorKind::NotFound) *errorText = qv::errorText(bytes.error());
   return Settings();
 }
@@ -90,9 +90,12 @@ int runSettingsCommand(const cli::ParsedCommandLine& parsed, const cli::CommandE
                        CliOutput& out) {
   const auto& request = std::get<cli::SettingsRequest>(parsed.request);
   std::u16string problem;
-  const Settings settings = loadSettingsForCli(environment.dataFolder, &problem);
+  SettingsProblems found;
+  const Settings settings = loadSettingsForCli(environment.dataFolder, &problem, &found);
   if (!problem.empty())
     out.warning(parsed, u"settings file could not be read (" + problem + u"); showing defaults");
+  // What the window shows in Problems for this file, said here too.
+  for (const std::u16string& finding : found) out.warning(parsed, finding);
   if (request.mode == cli::modes::kSettingsList) return listSettings(parsed, settings, out);
   return getSetting(parsed, settings, request.key, out);
 }

@@ -10,12 +10,14 @@
 #include "cli/run/CommandEnvironment.h"
 #include "core/base/Result.h"
 #include "core/settings/Settings.h"
+#include "core/settings/SettingsMap.h"
 
 namespace qv {
 
 // The defaults when the file is missing or unreadable; `errorText` (when given) gets the reason of a
 // failure other than a missing file.
-Settings loadSettingsForCli(const DataPaths& paths, std::u16string* errorText);
+Settings loadSettingsForCli(const DataPaths& paths, std::u16string* errorText,
+                            SettingsProblems* problems = nullptr);
 // Writes `changed` under the configuration lock, merged with what another process saved since `loaded`
 // was read. Fails with TimedOut when the lock stays busy.
 Status saveSettingsFromCli(const cli::CommandEnvironment& environment, const Settings& loaded,

@@ -172,8 +172,29 @@ std::optional<CliError> takeOption(Walk& walk, const CommandLineArguments& argum
   return std::nullopt;
 }
 
+// The first long option no command knows ("--bogus"), skipping the values of those that take one.
+std::optional<std::size_t> firstUnknownLongOption(const Walk& walk, const CommandLineArguments& arguments,
+                                                  const SubcommandMatch& match) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (match.command && !walk.result.implicitOpen && i >= match.first && i < match.first + match.count)
+      continue;
+    const std::u16string& argument = arguments[i];
+    if (argument == u"--") return std::nullopt;
+    if (!argument.starts_with(u"--") || !cli::looksLikeOption(argument)) continue;
+    const std::size_t equals = argument.find(u'=');
+    const cli::ValueNeed need = cli::optionTakesValue(std::u16string_view(argument).substr(
+        2, equals == std::u16string::npos ? std::u16string::npos : equals - 2));
+    if (!need.found) return i;
+    if (need.takesValue && equals == std::u16string::npos) ++i;
+  }
+  return std::nullopt;
+}
+
 std::optional<CliError> walkArguments(Walk& walk, const CommandLineArguments& arguments,
                                       const SubcommandMatch& match) {
+  // An option no command knows is the mistake to name, before one that only this command lacks.
+  if (std::optional<std::size_t> unknown = firstUnknownLongOption(walk, arguments, match))
+    if (auto error = takeOption(walk, arguments, *unknown)) return error;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (match.command && !walk.result.implicitOpen && i >= match.first && i < match.first + match.count)

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -89,6 +90,28 @@ PerfCounterBlock* openPerfCounters() {
     return mapPerfCounterBlock(utf8ToUtf16(value));
   }();
   return block;
+}
+
+void perfCountPaint(PerfCounterBlock& block, std::uint64_t micros, std::uint64_t contentMarker) {
+  // The time of the last paint with new content lives here, not in the block: its fields are the
+  // layout's, and the rest of them stays zero.
+  static std::atomic<std::uint64_t> lastContentPaint{0};
+  perfCount(block.paints);
+  perfHistogramAdd(block.paintMicros, micros);
+  const std::uint64_t shown = std::atomic_ref<std::uint64_t>(block.lastContentMarker)
+                                  .exchange(contentMarker, std::memory_order_relaxed);
+  if (shown == contentMarker) return;
+  perfCount(block.paintsWithContent);
+  const auto nowMicros = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                        std::chrono::steady_clock::now().time_since_epoch())
+                                                        .count());
+  const std::uint64_t before = lastContentPaint.exchange(nowMicros, std::memory_order_relaxed);
+  if (before != 0 && nowMicros >= before) perfHistogramAdd(block.contentIntervalMicros, nowMicros - before);
+}
+
+void perfCountLiveTick(PerfCounterBlock& block, bool foundWork) {
+  perfCount(block.liveTicks);
+  if (foundWork) perfCount(block.liveTicksWithWork);
 }
 
 }  // namespace qv

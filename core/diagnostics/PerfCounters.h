@@ -81,4 +81,11 @@ inline void perfHistogramAdd(std::uint64_t (&histogram)[kPerfHistogramBuckets], 
   perfCount(histogram[perfHistogramBucket(micros)]);
 }
 
+// A paint of the log view that took `micros` and showed the content named by `contentMarker` (new
+// content when the marker differs from the last paint's): the paint counters, and for new content the
+// interval since the last paint that showed new content.
+void perfCountPaint(PerfCounterBlock& block, std::uint64_t micros, std::uint64_t contentMarker);
+// A tick of the live view's frame timer; `foundWork` when it asked for a frame.
+void perfCountLiveTick(PerfCounterBlock& block, bool foundWork);
+
 }  // namespace qv

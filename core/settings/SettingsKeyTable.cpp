@@ -25,7 +25,8 @@ constexpr std::uint64_t kMaxAutoIndexMB = 1048576;
 constexpr std::u16string_view kCloseActions[] = {u"exit", u"tray", u"ask"};
 constexpr std::u16string_view kLinkedOnExit[] = {u"ask", u"close", u"leave"};
 constexpr std::u16string_view kLineLayouts[] = {u"source", u"record", u"split"};
-constexpr std::u16string_view kTerminalProfiles[] = {u"auto", u"pwsh", u"powershell", u"cmd"};
+// Linux runs pwsh for both PowerShell values and the system shell, sh, for the last.
+constexpr std::u16string_view kTerminalProfiles[] = {u"auto", u"pwsh", u"powershell", u"sh"};
 constexpr std::u16string_view kThemes[] = {u"system", u"light", u"dark"};
 constexpr std::u16string_view kRotationPolicies[] = {u"follow-name", u"follow-original"};
 constexpr std::u16string_view kPreviews[] = {u"full", u"match", u"none"};

@@ -49,12 +49,18 @@ std::u16string modeText(const EventLogDocumentState& document) {
   return text;
 }
 
+// A saved log is a systemd journal file or an exported Windows log (.evtx).
+constexpr std::u16string_view kJournalFileExtension = u".journal";
+
 InspectorSection sourceSection(const EventLogDocumentState& document, std::int64_t now) {
   InspectorSection section;
   section.id = InspectorSectionId::File;
   section.title = u"Source";
   bool live = isLiveChannel(document);
-  section.add(u"Source", live ? u"systemd journal" : u"Saved event log (.evtx)");
+  section.add(u"Source", live ? u"systemd journal"
+                         : document.source.path.ends_with(kJournalFileExtension)
+                             ? u"Saved journal file (.journal)"
+                             : u"Saved event log (.evtx)");
   if (live) {
     section.add(u"Channel", document.source.channel);
   } else {

@@ -132,4 +132,11 @@ std::optional<double> parseMetricUnit(std::u16string_view text, MetricUnit unit)
   return std::nullopt;
 }
 
+std::optional<double> parseMetricThreshold(std::u16string_view text, const MetricDefinition& counter) {
+  if (counter.scale != 1.0)
+    if (const std::optional<double> bare = parseMetricUnit(text, MetricUnit::Count))
+      return *bare * counter.scale;
+  return parseMetricUnit(text, counter.unit);
+}
+
 }  // namespace qv

@@ -214,7 +214,7 @@ std::u16string shellShortName(std::u16string_view profileName) {
 }
 
 std::u16string shellForSetting(std::uint8_t profileSetting) {
-  // Linux has one PowerShell, pwsh, for both PowerShell values; "cmd" asks for the system shell, sh.
+  // Linux has one PowerShell, pwsh, for both PowerShell values; the last value asks for the system shell, sh.
   if (profileSetting == 1 || profileSetting == 2) return std::u16string(kPowerShellName);
   return profileSetting == 3 ? std::u16string(u"sh") : std::u16string();
 }

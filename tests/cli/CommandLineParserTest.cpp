@@ -88,6 +88,8 @@ TEST(CommandLineParser, RefusesWithTheMessageAndExitCode) {
       {{"open", "a.log", "--line", "0"},
        2,
        "--line expects a number from 1 to 18446744073709551615, got '0'"},
+      // The option no command knows is named, not a known one placed before it.
+      {{"--output", "json", "--bogus"}, 2, "unknown option '--bogus' for 'open'"},
       {{"open", "a.log", "--offset", "1.5 GB"},
        2,
        "--offset expects a byte count such as 1048576, 64KB or 8GB, got '1.5 GB'"},

@@ -35,6 +35,9 @@ TEST_F(SettingsCommands, ListsValuesFromTheFileAndWarnsWhenUnreadable) {
 
   EXPECT_EQ(run({"settings", "list", "--output", "csv"}), 0);
   EXPECT_TRUE(output.out.starts_with("key,value,type,allowed,applies,description\n"));
+  // The shells offered are the ones Linux has.
+  EXPECT_NE(output.out.find("terminal.profile,auto,enum,auto|pwsh|powershell|sh,"), std::string::npos)
+      << output.out;
 
   ::mkdir(folder.path("data/settings.ini.d").c_str(), 0700);
   environment.dataFolder.settingsFile =
@@ -42,6 +45,18 @@ TEST_F(SettingsCommands, ListsValuesFromTheFileAndWarnsWhenUnreadable) {
   EXPECT_EQ(run({"settings", "get", "general.closeAction"}), 0);
   EXPECT_EQ(output.out, "ask\n");
   EXPECT_TRUE(output.err.starts_with("Warning: settings file could not be read (")) << output.err;
+}
+
+// What the window reports in Problems for the file is said by settings list too.
+TEST_F(SettingsCommands, ListWarnsOfAnAccessRuleWhoseIdVarnekDoesNotUse) {
+  folder.write("data/settings.ini",
+               "# Varnek settings (UTF-8, key=value)\nschema=3\nmcp.accessRules=1\n"
+               "mcp.access.0=mine|1|allow|folder|1|0|/var/log||Logs\n");
+  EXPECT_EQ(run({"settings", "list"}), 0);
+  EXPECT_NE(output.err.find(
+                "Warning: An AI access rule (mcp.access.0) has the id \"mine\", not root- and a number"),
+            std::string::npos)
+      << output.err;
 }
 
 TEST_F(SettingsCommands, SaveKeepsWhatAnotherProcessChangedMeanwhile) {

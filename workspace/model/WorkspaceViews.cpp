@@ -88,7 +88,7 @@ std::optional<std::u16string> Workspace::splitRefusal(std::uint32_t paneId) cons
 
 std::optional<std::u16string> Workspace::tabRefusal() const {
   if (views_.size() < kMaxWorkspaceTabs) return std::nullopt;
-  return format(u"The window holds at most {} tabs; close a tab first.", kMaxWorkspaceTabs);
+  return format(u"Varnek keeps at most {} tabs - close some to open more", kMaxWorkspaceTabs);
 }
 
 std::optional<std::uint32_t> Workspace::splitView(std::uint32_t viewId, std::uint8_t orientation) {

@@ -48,9 +48,9 @@ void buildEventLogMenu(QMenu& menu, const EventMenuFacts& facts) {
   const std::uint64_t n = facts.selectedRows;
   b.add(40020, n < 2 ? std::u16string(u"&Copy Event") : format(u"&Copy {} Events", formatThousands(n)),
         n > 0);
-  b.add(40150, u"Copy &Message", facts.detailsReady);
-  b.add(40152, u"Copy &Fields", facts.detailsReady);
-  b.add(40153, u"Copy &XML", facts.detailsReady);
+  b.add(40150, u"Copy &Message", facts.detailsReady || facts.detailsReading);
+  b.add(40152, u"Copy &Fields", facts.detailsReady || facts.detailsReading);
+  b.add(40153, u"Copy &XML", facts.detailsReady || facts.detailsReading);
   b.add(40154, u"Copy Event &ID", facts.eventSelected);
   b.add(40155, u"Copy &Provider", facts.eventSelected);
   b.add(40169, u"&Export Events...", facts.rowsHeld);

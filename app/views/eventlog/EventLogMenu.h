@@ -17,6 +17,7 @@ struct EventMenuFacts {
   bool rowsHeld = false;
   bool eventSelected = false;  // a selected row that is an event, not a marker
   bool detailsReady = false;
+  bool detailsReading = false;  // the selected event's details are being read: copies wait for them
   std::u16string provider;
   std::uint16_t eventId = 0;
   std::uint8_t level = 0;

@@ -19,6 +19,7 @@
 #include "app/views/logview/TailViewAccessible.h"
 #include "app/views/services/ViewTrace.h"
 #include "core/diagnostics/DiagnosticsFile.h"
+#include "core/diagnostics/PerfCounters.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 #include "sources/archive/ArchiveFailure.h"
@@ -254,7 +255,11 @@ void CTailView::OnPaint(const QRegion& region) {
   viewTrace(kTraceFrameDrawn, viewId_, nowMicros() - start);
   present(painter);
   updateScrollBars();
-  viewTrace(kTracePaintEnd, viewId_, nowMicros() - start);
+  const std::uint64_t end = nowMicros();
+  viewTrace(kTracePaintEnd, viewId_, end - start);
+  // What the paint showed, for the outside monitor: the data's end and the first row shown.
+  if (PerfCounterBlock* counters = openPerfCounters())
+    perfCountPaint(*counters, end - start, bound.document.scanner->dataEnd() ^ (view.top << 1));
   placeSystemCaret();
   if (startupTimingActive() && !firstFilePainted.exchange(true)) perfMark(u"first file painted");
   if ((view.paused || pausedBefore) && (view.top != topBefore || view.paused != pausedBefore)) {
@@ -504,9 +509,12 @@ void CTailView::OnTimer(int number) {
       else
         invalidateLogView();
       return;
-    case kFrameTimer:
-      if (pacer_.onTimer()) invalidateLogView();
+    case kFrameTimer: {
+      const bool frameWanted = pacer_.onTimer();
+      if (PerfCounterBlock* counters = openPerfCounters()) perfCountLiveTick(*counters, frameWanted);
+      if (frameWanted) invalidateLogView();
       return;
+    }
     default:
       return;
   }

@@ -10,6 +10,7 @@
 #include "alerts/checks/LegacyAlertRule.h"
 #include "app/alerteditor/AlertEditorForm.h"
 #include "core/text/Utf.h"
+#include "metrics/definition/MetricUnits.h"
 #include "metrics/units/MetricUnitParse.h"
 #include "support/alerts/AlertDefinitions.h"
 
@@ -149,6 +150,25 @@ TEST(AlertEditorForm, ThresholdsReadInTheCountersUnit) {
       applyAlertEditorForm(form, metricAlert(MetricAggregate::latest, 0, 5'000), {});
   EXPECT_EQ(outcome.refusal.message, u"Enter the threshold as a number (%).");
   EXPECT_EQ(outcome.refusal.focus, AlertEditorField::threshold);
+}
+
+// A bare number is in the counter's own unit: 1,000 for "Available KBytes" is 1,000 KB, compared with the
+// samples kept in bytes; a number with a unit reads as that unit.
+TEST(AlertEditorForm, ABareThresholdOfAKilobyteCounterIsInKilobytes) {
+  const MetricDefinition kbytes = makeMetricDefinition(u"Memory", u"Available KBytes", u"", u"");
+  const MetricDefinition mbytes = makeMetricDefinition(u"Memory", u"Available MBytes", u"", u"");
+  const MetricDefinition bytes = makeMetricDefinition(u"Memory", u"Available Bytes", u"", u"");
+  EXPECT_EQ(parseMetricThreshold(u"1,000", kbytes), 1'024'000.0);
+  EXPECT_EQ(parseMetricThreshold(u"2", mbytes), 2.0 * 1024 * 1024);
+  EXPECT_EQ(parseMetricThreshold(u"1,000", bytes), 1'000.0);
+  EXPECT_EQ(parseMetricThreshold(u"1 GiB", kbytes), 1024.0 * 1024 * 1024);
+
+  const AlertDefinition alert = metricAlert(MetricAggregate::latest, 0, 5'000);
+  AlertEditorForm form = loadAlertEditorForm(alert, {});
+  form.counter = kbytes;
+  form.threshold = u"1000";
+  const PredicateNode node = applied(form, alert, {}).condition.predicate.children.front();
+  EXPECT_DOUBLE_EQ(node.metricValue, 1'024'000.0);
 }
 
 TEST(AlertEditorForm, AMetricAlertKeepsItsAggregateAndItsWindowWhenForIsZero) {

@@ -93,10 +93,14 @@ TEST(Accelerators, InstalledShortcutsDispatchTheirIds) {
   std::vector<std::uint16_t> dispatched;
   const auto shortcuts =
       installAccelerators(&window, buildAccelerators(), [&](std::uint16_t id) { dispatched.push_back(id); });
-  ASSERT_EQ(shortcuts.size(), 52u);
+  // The table's 52 keys, then the two other forms of Ctrl++: Ctrl+Shift+= and the keypad's + without
+  // its keypad flag.
+  ASSERT_EQ(shortcuts.size(), 54u);
   std::set<QKeySequence> keys;
   for (QShortcut* shortcut : shortcuts) keys.insert(shortcut->key());
-  EXPECT_EQ(keys.size(), 52u);        // no key is bound twice
+  EXPECT_EQ(keys.size(), 54u);  // no key is bound twice
+  EXPECT_EQ(shortcuts[52]->key(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus));
+  EXPECT_EQ(shortcuts[53]->key(), QKeySequence(Qt::CTRL | Qt::Key_Plus));
   Q_EMIT shortcuts[4]->activated();   // Ctrl+F4
   Q_EMIT shortcuts[51]->activated();  // F1
   EXPECT_EQ(dispatched, (std::vector<std::uint16_t>{40003, 40141}));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "app/datafolder/DataFolderChoice.h"
+#include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
 
 namespace qv::app {
@@ -131,6 +133,15 @@ TEST(DataFolderCheck, RefusesWhatCannotHoldTheData) {
   EXPECT_EQ(checkDataFolder(folder.wide("missing"), false), u"This folder is not there.");
   EXPECT_EQ(checkDataFolder(folder.wide("made"), true), std::nullopt);
   EXPECT_EQ(checkDataFolder(folder.wide("made"), false), std::nullopt);
+}
+
+// Files & Storage names the folder in use, wherever XDG_DATA_HOME puts it.
+TEST_F(DataFolder, TheStorageTextNamesTheFolderInUse) {
+  const DataPaths paths =
+      resolveDataFolder(folder.wide("bin/varnek"), folder.wide("elsewhere/data"), false, true);
+  const std::u16string text = dataFolderText(paths);
+  EXPECT_NE(text.find(folder.wide("elsewhere/data/Varnek")), std::u16string::npos) << utf16ToUtf8(text);
+  EXPECT_EQ(text.find(u"~/.local/share"), std::u16string::npos) << utf16ToUtf8(text);
 }
 
 }  // namespace

@@ -26,10 +26,12 @@
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/gotodialog/GoToComponent.h"
+#include "app/metricsframe/MetricsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/logview/CTailView.h"
+#include "app/views/metrics/MetricsTimeWindow.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
@@ -147,13 +149,14 @@ TEST_F(DocumentCommandsTest, SelectionCommandsChangeTheViewsSelection) {
 }
 
 TEST_F(DocumentCommandsTest, ALargeCopyAsksFirstAndCancelLeavesTheClipboard) {
-  // The byte count decides: a 17 MiB selection is over the 16 MiB threshold.
-  const std::string big(17u << 20, 'x');
+  // The text copied decides: 10 MiB of ASCII are 20 MiB on the clipboard (UTF-16), over the 16 MiB
+  // threshold.
+  const std::string big(10u << 20, 'x');
   ASSERT_NE(openIndexed("big.log", big), nullptr);
   int asked = 0;
   ui::clipboardHost().ask = [&](const ui::LargeCopyQuestion& question) {
     ++asked;
-    EXPECT_EQ(question.heading, u"Copying the selection means about 17.0 MB of text");
+    EXPECT_EQ(question.heading, u"Copying the selection means about 20.0 MB of text");
     return ui::LargeCopyQuestion::kCancel;
   };
   frame->dispatchCommand(cmd::kSelectAll);
@@ -174,7 +177,7 @@ TEST_F(DocumentCommandsTest, ALargeCopyAsksFirstAndCancelLeavesTheClipboard) {
   frame->dispatchCommand(cmd::kCopy);
   ui::clipboardHost().ask = nullptr;
   ASSERT_TRUE(offered.has_value());
-  EXPECT_EQ(offered->choices.at(offered->choiceIndex), u"Selection (17.0 MB)");
+  EXPECT_EQ(offered->choices.at(offered->choiceIndex), u"Selection (10.0 MB)");
   ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
   EXPECT_EQ(std::filesystem::file_size(target), big.size());
   EXPECT_EQ(clipboardText(), u"before");
@@ -319,6 +322,47 @@ TEST_F(DocumentCommandsTest, GoToReadsAByteOffsetWithAFraction) {
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_FALSE(hintAfterGo.startsWith(QChar(0x26A0))) << hintAfterGo.toStdString();
   EXPECT_EQ(caret(), 1'572'864u);
+}
+
+// A record stamped later than now (a clock ahead): the Metrics View shows the metrics up to now, paused
+// at a fixed end, and says why.
+TEST_F(DocumentCommandsTest, MetricsAroundARecordLaterThanNowStayPausedUpToNow) {
+  ASSERT_NE(openIndexed("ahead.log", "2099-01-01T00:00:00Z ERROR from a clock far ahead\n"), nullptr);
+  select(3);
+  frame->dispatchCommand(40652);  // Show Metrics Around This Time
+  ASSERT_NE(frame->metrics().activeMetricsView(), nullptr) << toUtf8(frame->status().statusText());
+  EXPECT_NE(frame->status().statusText().find(u"is later than now"), std::u16string::npos)
+      << toUtf8(frame->status().statusText());
+  const MetricsViewState& state =
+      frame->workspace()->findView(frame->workspace()->activeView()->viewId)->metrics;
+  EXPECT_FALSE(state.live);
+  const std::int64_t now = frame->workspace()->metricService().now();
+  const MetricTimeWindow shown = metricTimeWindow(state, now);
+  EXPECT_LE(shown.end, now);
+  // A minute on, the paused view shows the same window.
+  EXPECT_EQ(metricTimeWindow(state, now + 600'000'000).end, shown.end);
+  EXPECT_FALSE(state.cursor.has_value());
+}
+
+// Bigger Font answers every key that gives Ctrl++: Ctrl+=, Ctrl+Shift+= (that is, Ctrl++) and the keypad's +.
+TEST_F(DocumentCommandsTest, BiggerFontAnswersEachFormOfCtrlPlus) {
+  frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  ASSERT_NE(openIndexed("zoom.log", kFourLines), nullptr);
+  CTailView* tail = frame->activeTailView();
+  ASSERT_NE(tail, nullptr);
+  tail->setFocus();
+  struct Press {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  for (const Press& press : {Press{Qt::Key_Equal, Qt::ControlModifier},
+                             Press{Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier},
+                             Press{Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier}}) {
+    const float before = frame->settings().appearance.fontSize;
+    QTest::keyClick(tail, press.key, press.modifiers);
+    EXPECT_GT(frame->settings().appearance.fontSize, before) << press.key << " " << press.modifiers.toInt();
+  }
 }
 
 // Opening a place in the log, as a search result does: the view scrolls only so far that the place is

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/OpenFrameFixture.h"
+#include "app/menus/MainMenu.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
@@ -32,9 +35,9 @@
 #include "eventlog/session/EventLogSession.h"
 #include "eventlog/synthetic/SyntheticChannel.h"
 #include "search/service/SearchService.h"
-#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
+#include "ui/MenuDriver.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -218,6 +221,34 @@ TEST_F(FrameEventTabTest, PartsOfTheSelectedEventAreCopied) {
   const EventTabsComponent::EventPaneText pane = frame->eventTabs().eventDetailsText();
   EXPECT_EQ(utf16ToUtf8(pane.heading).rfind("Event \u2014 ", 0), 0u);
   EXPECT_NE(utf16ToUtf8(pane.subheading).find("  \u00b7  record "), std::string::npos);
+}
+
+// The first right-click on an event finds its details still being read: Copy Message is offered all the
+// same, and the message is copied once the event is read.
+TEST_F(FrameEventTabTest, CopyMessageOfTheFirstRightClickCopiesOnceTheEventIsRead) {
+  const std::uint32_t viewId = openChannel();
+  ASSERT_TRUE(viewOf(viewId)->goToRow(20));
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  bool offered = false;
+  ui::test::whenMenuOpens([&](QMenu& menu) {
+    for (QAction* action : menu.actions()) {
+      if (commandIdOf(action) != 40150) continue;
+      offered = action->isEnabled();
+      if (!offered) break;
+      menu.setActiveAction(action);
+      QTest::keyClick(&menu, Qt::Key_Return);
+      return;
+    }
+    menu.close();
+  });
+  frame->eventTabs().eventLogMenu(viewId, frame->mapToGlobal(QPoint(100, 100)));
+  EXPECT_TRUE(offered);
+  ASSERT_TRUE(detailsRead());
+  const std::u16string message = frame->eventTabs().selectedEvent().text;
+  ASSERT_FALSE(message.empty());
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return QGuiApplication::clipboard()->text().toStdU16String() == message;
+  })) << QGuiApplication::clipboard()->text().toStdString();
 }
 
 TEST_F(FrameEventTabTest, TheFilterDialogChangesTheTabOnlyWhenItsFilterChanged) {

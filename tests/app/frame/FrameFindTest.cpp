@@ -170,6 +170,28 @@ TEST_F(FrameFindTest, TheBarShowsTheFindOfTheTabInFront) {
   EXPECT_TRUE(statusBecomes(u"1 / 3"));
 }
 
+// Switched to a tab that never searched, the open bar keeps what was typed; Ctrl+F there opens that
+// tab's own last query, not the other tab's text and toggles.
+TEST_F(FrameFindTest, CtrlFOpensTheTabsOwnQueryNotTheOneKeptFromTheTabBefore) {
+  openLogInFrame("other.log", "no match here\n");
+  const std::uint32_t other = active().viewId;
+  openLogInFrame("find.log", kLog);
+  openBarAndType(QStringLiteral("level = ERROR"));
+  CSearchBar& bar = *frame->findBar().findBar();
+  QTest::mouseClick(bar.button(CSearchBar::kFieldCondition), Qt::LeftButton);
+  ASSERT_TRUE(bar.button(CSearchBar::kFieldCondition)->isChecked());
+
+  frame->onViewActivated(other);
+  EXPECT_EQ(box()->text(), QStringLiteral("level = ERROR"));  // kept while the bar stays open
+  openBarAndType(QString());
+  EXPECT_EQ(box()->text(), QString());
+  EXPECT_FALSE(bar.button(CSearchBar::kFieldCondition)->isChecked());
+  // What is typed for this tab stays at a second Ctrl+F.
+  QTest::keyClicks(box(), QStringLiteral("match"));
+  QTest::keyClick(box(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(box()->selectedText(), QStringLiteral("match"));
+}
+
 TEST_F(FrameFindTest, AFindStartsOnTheShownPageAndScrollsOnlyToAMatchOffIt) {
   std::string text;
   std::vector<std::uint64_t> lineStart;

@@ -1,16 +1,22 @@
-// Start-up timing of the first file's paint: with a diagnostics file open, the log view marks the start
-// of its paint, the prepared lines and the first file painted, each once, in that order.
+// Start-up timing: with a diagnostics file open, the window marks the steps of its creation in order, and
+// the log view marks the start of its first paint, the prepared lines and the first file painted, each once,
+// in that order.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/OpenFrameFixture.h"
+#include "app/framehost/WindowStartRequest.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
 #include "core/diagnostics/DiagnosticsFile.h"
-#include "app/frame/support/OpenFrameFixture.h"
+#include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
 #include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
@@ -50,6 +56,34 @@ TEST_F(FrameFirstPaintMarksTest, TheFirstFilePaintedIsMarkedOnceAfterItsLinesAre
   EXPECT_NE(painted, std::string::npos) << text;
   EXPECT_EQ(countOf(text, "visible lines prepared"), 1u) << text;
   EXPECT_EQ(countOf(text, "first file painted"), 1u) << text;
+}
+
+// The steps of making the window, each marked once, in the order they run.
+TEST(FrameStartupMarks, TheWindowsCreationIsMarkedStepByStep) {
+  test::TempFolder folder;
+  app::WindowStartRequest start;
+  test::useTestDataFolder(start, folder);
+  start.restoreSession = false;
+  ASSERT_TRUE(openDiagnosticsFile(folder.wide("startup.log")));
+  {
+    auto frame = std::make_unique<CMainFrame>(start);
+    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+  }
+  closeDiagnosticsFile();
+  const std::string text = folder.read("startup.log");
+  std::size_t after = 0;
+  for (const char* mark :
+       {"QPainter + QFont ready", "font + metrics", "job history", "windows and panes created",
+        "  top chrome (menu bar)", "  center + inspector", "  explorer panel", "    explorer: controls ready",
+        "  theme", "  ui fonts", "  workspace view + panel state"}) {
+    const std::size_t at = text.find(std::string("ms  ") + mark + "\n");
+    ASSERT_NE(at, std::string::npos) << mark << "\n" << text;
+    EXPECT_EQ(countOf(text, std::string("ms  ") + mark + "\n"), 1u) << mark;
+    if (std::string_view(mark) != "windows and panes created") {
+      EXPECT_GE(at, after) << mark << "\n" << text;
+      after = at;
+    }
+  }
 }
 
 }  // namespace

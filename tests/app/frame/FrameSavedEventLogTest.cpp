@@ -254,6 +254,13 @@ TEST_F(FrameSavedEventLogTest, AJournalFileOpensAsATabOfItsEntries) {
       << utf16ToUtf8(session->stateText());
   EXPECT_EQ(session->providerName(session->rows()->row(0)), u"sshd");
   EXPECT_EQ(session->rows()->row(0).level, 2);
+  // The Inspector names what the file is.
+  frame->dispatchCommand(40051);
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->inspector().inspectorPanel()->view()->model().name == u"system.journal"; }));
+  const InspectorModel& inspector = frame->inspector().inspectorPanel()->view()->model();
+  ASSERT_FALSE(inspector.sections.empty());
+  EXPECT_EQ(inspector.sections[0].rows[0].value, u"Saved journal file (.journal)");
 }
 
 TEST_F(FrameSavedEventLogTest, PropertiesShowTheSavedLogsFigures) {

@@ -113,6 +113,28 @@ TEST(PerfCountersTest, BlockHasTheHeaderAndCountsAtTheirOffsets) {
   ::munmap(block, kPerfCounterBlockSize);
 }
 
+// The log view's paints: every paint counts with its duration; only a paint of other content counts as
+// new content and adds the interval since the one before; live ticks count with those that found work.
+TEST(PerfCountersTest, PaintsAndLiveTicksFillTheViewFields) {
+  PerfCounterBlock block{};
+  perfCountPaint(block, 5, 100);
+  perfCountPaint(block, 8, 100);
+  perfCountPaint(block, 5, 200);
+  EXPECT_EQ(block.paints, 3u);
+  EXPECT_EQ(block.paintMicros[5], 2u);
+  EXPECT_EQ(block.paintMicros[8], 1u);
+  EXPECT_EQ(block.paintsWithContent, 2u);
+  EXPECT_EQ(block.lastContentMarker, 200u);
+  std::uint64_t intervals = 0;
+  for (const std::uint64_t bucket : block.contentIntervalMicros) intervals += bucket;
+  EXPECT_GE(intervals, 1u);
+  perfCountLiveTick(block, false);
+  perfCountLiveTick(block, true);
+  EXPECT_EQ(block.liveTicks, 2u);
+  EXPECT_EQ(block.liveTicksWithWork, 1u);
+  EXPECT_EQ(block.reserved[0] | block.reserved[1], 0u);
+}
+
 TEST(PerfCountersTest, InvalidNameGivesNoBlockAndCreatesNothing) {
   const std::u16string name = u"Local\\VarnekPerf-bad.name";
   EXPECT_EQ(mapPerfCounterBlock(name), nullptr);

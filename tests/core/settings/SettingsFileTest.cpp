@@ -99,7 +99,7 @@ Settings recordWithEveryList() {
   s.window.placement = {-1200, 0, 0, 900, true, 96, true};
   s.favoriteFormats = {u"builtin:csv", u"custom:web.access"};
   StoredAiAccessRule folder;
-  folder.id = u"r1";
+  folder.id = u"root-1";
   folder.path = u"/var/log";
   folder.label = u"logs | all";
   folder.masks = {u"*.log", u"*.txt"};
@@ -406,8 +406,14 @@ TEST(SettingsFileTest, AccessRules) {
   EXPECT_EQ(s.mcp.unreadAccessRules, std::vector<std::u16string>{u"seven|1|allow|folder|1|0|/x"});
   EXPECT_EQ(s.mcp.unreadEventLogAccessRules, std::vector<std::u16string>{u"e|1|maybe|0|System|"});
   EXPECT_FALSE(s.mcp.legacyRootsRead) << "roots are read only in files without access rules";
-  ASSERT_EQ(problems.size(), 2u);
-  EXPECT_EQ(problems[0],
+  // The allowing rules "a" and "e" have ids Varnek does not use: each is said, as the unread ones are.
+  ASSERT_EQ(problems.size(), 4u);
+  EXPECT_EQ(
+      problems[0],
+      u"An AI access rule (mcp.access.0) has the id \"a\", not root- and a number - Varnek does not use "
+      u"it; add the folder again (Tools > AI Access Rules...)");
+  EXPECT_NE(problems[2].find(u"(mcp.eventLogAccess.0) has the id \"e\""), std::u16string::npos);
+  EXPECT_EQ(problems[1],
             u"An AI access rule (mcp.access.2) could not be read - AI clients read nothing from disk until "
             u"the rules "
             u"are reviewed (Tools > AI Access Rules...)");

@@ -1,6 +1,6 @@
 // Files the window watches without a tab: monitored through a request of another process or because an
 // alert names them, opened when they appear, handed between a tab and the background, refused when they
-// are no regular file, and never in safe mode.
+// are not regular files, and never in safe mode.
 
 #include <QAction>
 #include <QCoreApplication>
@@ -313,7 +313,7 @@ TEST_F(FrameBackgroundMonitoringTest, AFifoOrADeviceIsRefusedWithAProblemAndNotW
     const Problem* refused = problemOf(path);
     ASSERT_NE(refused, nullptr) << utf16ToUtf8(path);
     EXPECT_EQ(refused->severity, kProblemError);
-    EXPECT_NE(refused->description.find(u"no regular file"), std::u16string::npos);
+    EXPECT_EQ(refused->description, u"Monitored path is not a regular file - Varnek does not monitor it");
     EXPECT_FALSE(inBackground(path));
     EXPECT_EQ(frame->monitoring().backgroundDocuments().waiting().count(path), 0u);
     // Asking again reports nothing new.
