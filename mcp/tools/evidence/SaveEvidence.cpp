@@ -248,7 +248,7 @@ ToolStart saveEvidence(std::string_view text, const InvestigationEnvironment& en
     for (const JsonNode& item : refs->children) {
       ToolFailure failure;
       const std::optional<EvidenceLocator> locator =
-          parseEvidenceRef(&item, environment, *workspace, failure);
+          parseReadableEvidenceRef(&item, environment, *workspace, failure);
       if (!locator) return failureOutcome(std::move(failure));
       if (!locator->isSearchedFile()) {
         EvidenceReference reference;

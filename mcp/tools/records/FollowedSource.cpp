@@ -91,4 +91,17 @@ std::optional<std::uint32_t> findReadableSource(const InvestigationEnvironment& 
   return documentId;
 }
 
+std::optional<EvidenceLocator> parseReadableEvidenceRef(const JsonNode* value,
+                                                        const InvestigationEnvironment& environment,
+                                                        Workspace& workspace, ToolFailure& error) {
+  std::optional<EvidenceLocator> locator = parseEvidenceRef(value, environment, workspace, error);
+  if (!locator || locator->isSearchedFile()) return locator;
+  if (std::optional<ToolFailure> refused =
+          refuseFollowedSource(environment, workspace, locator->documentId)) {
+    error = std::move(*refused);
+    return std::nullopt;
+  }
+  return locator;
+}
+
 }  // namespace qv::mcp::detail

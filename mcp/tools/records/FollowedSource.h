@@ -9,6 +9,7 @@
 
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/outcome/ToolOutcome.h"
+#include "mcp/tools/blocks/EvidenceRef.h"
 
 namespace qv {
 class DocumentSession;
@@ -31,5 +32,10 @@ std::optional<ToolFailure> refuseFollowedSource(const InvestigationEnvironment& 
 std::optional<std::uint32_t> findReadableSource(const InvestigationEnvironment& environment,
                                                 const Workspace& workspace, std::u16string_view sourceId,
                                                 ToolFailure& error);
+
+// The evidenceRef's record or event (parseEvidenceRef), when the open source it names may be given now.
+std::optional<EvidenceLocator> parseReadableEvidenceRef(const JsonNode* value,
+                                                        const InvestigationEnvironment& environment,
+                                                        Workspace& workspace, ToolFailure& error);
 
 }  // namespace qv::mcp::detail

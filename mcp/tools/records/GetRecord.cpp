@@ -1,6 +1,7 @@
 // varnek_get_record: one logical record of an open file, or one event of an event-log tab.
 
 #include "mcp/tools/blocks/ContextLimitArguments.h"
+#include "mcp/tools/records/FollowedSource.h"
 #include "mcp/tools/records/RecordAnchors.h"
 #include "mcp/tools/records/RecordTools.h"
 #include "mcp/tools/records/SearchedRecord.h"
@@ -44,7 +45,7 @@ ToolStart getRecord(std::string_view argumentsText, const InvestigationEnvironme
   std::optional<RecordAnchor> anchor;
   if (byReference) {
     const std::optional<EvidenceLocator> locator =
-        parseEvidenceRef(arguments->find("evidenceRef"), environment, *workspace, failure);
+        parseReadableEvidenceRef(arguments->find("evidenceRef"), environment, *workspace, failure);
     if (!locator) return toolErrorFromError(failure);
     if (locator->isSearchedFile())
       return searchedRecordAnswer(environment, *workspace, *locator, {}, *limits);

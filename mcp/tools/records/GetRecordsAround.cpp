@@ -110,7 +110,7 @@ ToolStart getRecordsAround(std::string_view argumentsText, const InvestigationEn
   std::optional<RecordAnchor> anchor;
   if (const JsonNode* reference = arguments->find("evidenceRef")) {
     const std::optional<EvidenceLocator> locator =
-        parseEvidenceRef(reference, environment, *workspace, failure);
+        parseReadableEvidenceRef(reference, environment, *workspace, failure);
     if (!locator) return toolErrorFromError(failure);
     if (locator->isSearchedFile()) {
       if (request->hasWindow())

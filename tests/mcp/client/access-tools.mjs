@@ -68,6 +68,7 @@ for (const name of ["swap", "rotate"]) {
   const sourceId = sources[name];
   for (const [tool, args] of [
     ["varnek_get_record", { evidenceRef: anchors[name] }],
+    ["varnek_get_records_around", { evidenceRef: anchors[name], before: 1, after: 1 }],
     ["varnek_get_records_around", { sourceId, line: 2, before: 1, after: 1 }],
     ["varnek_get_source_sample", { sourceId, from: "end", records: 2 }],
     ["varnek_search", { definition: { sources: [{ kind: "source", path: sourceId }], predicate: { text: "secret" } }, waitMs: 5000 }],
@@ -79,9 +80,8 @@ for (const name of ["swap", "rotate"]) {
   ]) {
     const result = await call(tool, args);
     assert.ok(!leaks(result), `${tool} gave the outside file's text: ${JSON.stringify(result)}`);
-    if (!["varnek_list_sources", "varnek_get_current_context", "varnek_get_record"].includes(tool))
+    if (!["varnek_list_sources", "varnek_get_current_context"].includes(tool))
       assert.equal(errorOf(result)?.category, "outside_investigation_access", `${tool}: ${JSON.stringify(result)}`);
-    else if (tool === "varnek_get_record") assert.ok(result.isError, JSON.stringify(result));
   }
 }
 console.log("access-tools: passed");
