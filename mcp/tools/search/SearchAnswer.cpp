@@ -393,6 +393,8 @@ void writeResult(JsonOut& out, const InvestigationEnvironment& environment, cons
       writeRecordRef(out, environment, static_cast<std::uint32_t>(state.record.documentId),
                      state.open->generation(), hit.recordStart, hit.lineStart);
     } else if (!state.openNow && state.fileStillMatches) {
+      // A file the search read itself: the line the scan counted to.
+      if (hit.line != 0) out.numberMember("line", hit.line);
       out.key("evidenceRef");
       writeSearchedRecordRef(out, number, static_cast<std::uint32_t>(hit.source), hit.recordStart,
                              hit.lineStart);

@@ -88,6 +88,8 @@ assert.equal(folder.state, "completed", JSON.stringify(folder));
 assert.equal(folder.counts.matches, 2);
 assert.ok(!JSON.stringify(folder).includes("FORBIDDENBYTES"));
 assert.ok(folder.sources.every((source) => source.path.endsWith("allowed.log")));
+// A file the search read itself still numbers its hits' lines.
+assert.deepEqual(folder.results.map((hit) => hit.line).sort(), [1, 2], JSON.stringify(folder.results));
 // A folder above the allowed one reads only what the rules allow in it; one beside it, named through
 // "..", is refused.
 const above = await answer("varnek_search", {
