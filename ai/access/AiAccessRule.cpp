@@ -73,7 +73,7 @@ StoredAiAccessRule storedFromAiAccessRule(const AiAccessRule& rule) {
   return stored;
 }
 
-bool isAiAccessRuleId(std::u16string_view text) {
+bool isRootId(std::u16string_view text) {
   return text.size() >= kMinRuleIdLength && text.size() <= kMaxRuleIdLength &&
          text.starts_with(kRuleIdPrefix) && isAsciiDigits(text.substr(kRuleIdPrefix.size()));
 }
@@ -81,7 +81,7 @@ bool isAiAccessRuleId(std::u16string_view text) {
 std::u16string nextAiAccessRuleId(const std::vector<AiAccessRule>& rules) {
   std::uint64_t largest = 0;
   for (const AiAccessRule& rule : rules) {
-    if (!isAiAccessRuleId(rule.id)) continue;
+    if (!isRootId(rule.id)) continue;
     std::uint64_t number = 0;
     for (const char16_t c : std::u16string_view(rule.id).substr(kRuleIdPrefix.size())) {
       number = number * 10 + static_cast<std::uint64_t>(c - u'0');  // at most 11 digits: no overflow

@@ -40,7 +40,7 @@ AiAccessRule aiAccessRuleFromStored(const StoredAiAccessRule& stored);
 StoredAiAccessRule storedFromAiAccessRule(const AiAccessRule& rule);
 
 // 6 to 16 characters: "root-" and decimal digits.
-bool isAiAccessRuleId(std::u16string_view text);
+bool isRootId(std::u16string_view text);
 // "root-" and one more than the largest number of a well-formed id of the list.
 std::u16string nextAiAccessRuleId(const std::vector<AiAccessRule>& rules);
 // Same sense, kind, scope, path and masks; labels, ids, times and the enabled flag do not count.

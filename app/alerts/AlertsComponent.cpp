@@ -466,7 +466,7 @@ void AlertsComponent::stepAlertInFile(bool next) {
 
 void AlertsComponent::onSummaryTimer() {
   host_.killTimer(kSummaryTimer);
-  if (alertEngine_) onAlertsFired(alertEngine_->takeDueWindows(preciseNow(), isUserLooking()));
+  if (alertEngine_) onAlertsFired(alertEngine_->dueSummaries(preciseNow(), isUserLooking()));
   rescheduleSummaries();
 }
 

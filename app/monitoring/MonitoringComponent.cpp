@@ -302,7 +302,7 @@ void MonitoringComponent::refreshBackgroundDocument(DocumentSession& session,
     const NonBlockingReadScope noWaiting;
     result = session.refresh(observation);
   }
-  for (const PreviousGeneration& previous : session.takeReplacedFiles()) {
+  for (const ReplacedFile& previous : session.takeReplacedFiles()) {
     appLog(LogCategory::Monitoring,
            previous.renamedTo.empty()
                ? std::u16string(u"Rotation: the monitored file was replaced by a new one of the same name")

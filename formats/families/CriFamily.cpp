@@ -36,7 +36,7 @@ bool readCriLine(std::u16string_view text, TextSpan line, CriParts& parts) {
 
 }  // namespace
 
-bool parseCriLine(std::u16string_view line, ParsedRecord& record) {
+bool parseCriFields(std::u16string_view line, ParsedRecord& record) {
   const std::size_t first = line.find(u' ');
   if (first == std::u16string_view::npos) return false;
   const std::size_t second = line.find(u' ', first + 1);

@@ -10,7 +10,7 @@
 namespace qv {
 
 // One line: timestamp, stream, flag and message; false without the two blanks after time and stream.
-bool parseCriLine(std::u16string_view line, ParsedRecord& record);
+bool parseCriFields(std::u16string_view line, ParsedRecord& record);
 
 // Whether the line is a CRI container log line: ISO date and time, stream, flag F or P.
 bool isCriLine(std::u16string_view line);

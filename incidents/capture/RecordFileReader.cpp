@@ -25,16 +25,16 @@ RecordFileReader::RecordFileReader(std::unique_ptr<FileSource> source, const Tex
       cache_(source_.get(), kBlockBytes, kBlocks),
       scanner_(cache_, kMaxLineLength),
       format_(std::move(format)) {
-  scanner_.reset(encoding, size);
+  scanner_.setBlock(encoding, size);
 }
 
 void RecordFileReader::setDataEnd(std::uint64_t size) {
   if (size < scanner_.dataEnd()) {
     cache_.invalidate();
-    scanner_.reset(scanner_.encoding(), size);
+    scanner_.setBlock(scanner_.encoding(), size);
     return;
   }
-  scanner_.setDataEnd(size);
+  scanner_.seekBlock(size);
 }
 
 Result<RecordSpan> RecordFileReader::recordAt(std::uint64_t position) {

@@ -16,7 +16,7 @@
 #include "formats/record/ParsedRecord.h"
 #include "incidents/model/AlertOccurrence.h"
 #include "sources/file/FileSource.h"
-#include "sources/lines/BlockCache.h"
+#include "sources/lines/BlockReader.h"
 #include "sources/lines/LineScanner.h"
 
 namespace qv {
@@ -66,7 +66,7 @@ class RecordFileReader {
 
  private:
   std::unique_ptr<FileSource> source_;
-  BlockCache cache_;
+  BlockReader cache_;
   LineScanner scanner_;
   std::shared_ptr<const FormatContext> format_;
   std::vector<std::uint8_t> scratch_;

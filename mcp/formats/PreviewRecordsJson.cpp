@@ -108,7 +108,7 @@ void writePreviewRecords(mcp::JsonOut& out, const PreviewFormat& format, const P
     RecordSummary summary;
     // A profile's records are summarised as its "summary" member lays them out, as the Record pane does.
     const bool summarised = format.custom ? presentTypedRecord(format.custom->definition, record, summary)
-                                          : presentStandardRecord(record, summary);
+                                          : presentRecordByRoles(record, summary);
     if (summarised) mcp::detail::writeRecordSummary(out, summaryDigest(summary));
     out.endObject();
   }

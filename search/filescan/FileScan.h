@@ -31,7 +31,7 @@
 #include "search/scan/Scan.h"
 #include "sources/file/ByteSource.h"
 #include "sources/file/PageMatchedBuffer.h"
-#include "sources/lines/BlockCache.h"
+#include "sources/lines/BlockReader.h"
 #include "sources/lines/LineScanner.h"
 #include "sources/text/TextEncoding.h"
 
@@ -183,7 +183,7 @@ class FileScan final : public Scan {
 
   std::unique_ptr<ByteSource> source_;
   ArchiveStreamSource* stream_ = nullptr;  // source_ itself when it is still being decoded
-  BlockCache cache_;
+  BlockReader cache_;
   LineScanner scanner_;
   std::shared_ptr<const FormatContext> format_;
   FramingLimits framing_;
