@@ -95,10 +95,14 @@ AlertEvent AlertEngine::makeEvent(const AlertRule& rule, const Firing& firing, b
   event.sequence = nextSequence_++;
   while (recent_.size() >= capacity_) recent_.pop_front();
   recent_.push_back(event);
-  for (const auto& action : actions_) {
-    if ((rule.actions & action->kind()) != 0) action->onAlert(recent_.back(), rule);
-  }
+  dispatchToActions(recent_.back(), rule);
   return event;
+}
+
+void AlertEngine::dispatchToActions(const AlertEvent& event, const AlertRule& rule) {
+  for (const auto& action : actions_) {
+    if ((rule.actions & action->kind()) != 0) action->onAlert(event, rule);
+  }
 }
 
 std::vector<AlertEvent> AlertEngine::onMatches(std::u16string_view fileName, std::vector<AlertMatch>& matches,
@@ -146,7 +150,7 @@ std::vector<AlertEvent> AlertEngine::onMetricHit(std::uint32_t number,
   return events;
 }
 
-std::vector<AlertEvent> AlertEngine::takeDueWindows(std::int64_t now, bool foreground) {
+std::vector<AlertEvent> AlertEngine::dueSummaries(std::int64_t now, bool foreground) {
   std::vector<std::pair<std::uint32_t, Firing>> firings;
   for (auto& [number, state] : states_) {
     if (!state.summaryOpen || state.summaryDue > now) continue;
@@ -196,10 +200,10 @@ std::size_t AlertEngine::liveRuleCount() const {
 }
 
 std::vector<AlertRule> AlertEngine::rulesForPath(std::u16string_view path) const {
-  const std::u16string lowered = toLowerCopy(path);
+  const std::u16string lowered = lowerCaseCopy(path);
   std::vector<AlertRule> out;
   for (const AlertRule& rule : rules_) {
-    if (rule.enabled && toLowerCopy(rule.path) == lowered) out.push_back(rule);
+    if (rule.enabled && lowerCaseCopy(rule.path) == lowered) out.push_back(rule);
   }
   return out;
 }

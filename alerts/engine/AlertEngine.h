@@ -48,7 +48,7 @@ class AlertEngine {
   // the alert's trigger kind like a match in a log.
   std::vector<AlertEvent> onMetricHit(std::uint32_t number, std::shared_ptr<const AlertMetricHit> hit,
                                       std::int64_t now, bool foreground);
-  std::vector<AlertEvent> takeDueWindows(std::int64_t now, bool foreground);
+  std::vector<AlertEvent> dueSummaries(std::int64_t now, bool foreground);
   // The earliest due time of an open summary.
   std::optional<std::int64_t> nextSummaryDue() const;
 
@@ -73,6 +73,8 @@ class AlertEngine {
   };
   std::optional<Firing> trigger(const AlertRule& rule, const AlertMatch& match, std::int64_t now);
   AlertEvent makeEvent(const AlertRule& rule, const Firing& firing, bool foreground);
+  // Offers the event to each action the rule asks for.
+  void dispatchToActions(const AlertEvent& event, const AlertRule& rule);
 
   const std::vector<std::unique_ptr<IAlertAction>>& actions_;
   std::size_t capacity_;

@@ -42,7 +42,7 @@ class AlertEvaluator {
   // `now` in 100-ns ticks by the metric service's clock; the hits in ascending alert number.
   std::vector<Hit> evaluate(std::int64_t now);
   // The last decision of every alert that has metric conditions, ascending by number.
-  std::vector<MetricAlertStatus> statuses() const;
+  std::vector<MetricAlertStatus> reportableStates() const;
   // The metrics an evidence item of kind metrics names (its set's, then its own); with `message` a
   // missing set is told there.
   std::vector<MetricDefinition> metricsForCaptureItem(const CaptureItem& item, std::u16string* message) const;

@@ -321,10 +321,10 @@ void AlertsComponent::takeLiveAlertMatches(std::uint32_t documentId) {
       alertEngine_->onLiveMatches(session->fileName(), std::move(matches), preciseNow(), isUserLooking()));
 }
 
-void AlertsComponent::recordRotations(const std::vector<PreviousGeneration>& generations) {
+void AlertsComponent::recordRotations(const std::vector<ReplacedFile>& generations) {
   if (!alertHistory_) return;
   // A file deleted and made again under its name lives on nowhere: there is nothing to find it by.
-  for (const PreviousGeneration& previous : generations)
+  for (const ReplacedFile& previous : generations)
     if (!previous.renamedTo.empty())
       alertHistory_->recordRotation({previous.identity, previous.path, previous.renamedTo, previous.time});
 }
@@ -474,7 +474,7 @@ void AlertsComponent::stepAlertInFile(bool next) {
 
 void AlertsComponent::onSummaryTimer() {
   host_.killTimer(kSummaryTimer);
-  if (alertEngine_) onAlertsFired(alertEngine_->takeDueWindows(preciseNow(), isUserLooking()));
+  if (alertEngine_) onAlertsFired(alertEngine_->dueSummaries(preciseNow(), isUserLooking()));
   rescheduleSummaries();
 }
 

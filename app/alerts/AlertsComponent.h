@@ -30,7 +30,7 @@ class AlertHistory;
 class INotificationService;
 class LiveAlertScanner;
 struct NotificationRequest;
-struct PreviousGeneration;
+struct ReplacedFile;
 }  // namespace qv
 
 namespace qv::app {
@@ -107,7 +107,7 @@ class AlertsComponent {
   void takeLiveAlertMatches(std::uint32_t documentId);
   // A file a document followed away from at a rotation, kept in the history when it lives on under
   // another name, so that its earlier alert events find it there.
-  void recordRotations(const std::vector<PreviousGeneration>& generations);
+  void recordRotations(const std::vector<ReplacedFile>& generations);
 
   // (AlertsTray.cpp) The notification-area icon's tooltip, picture and whether it is shown.
   void refreshTrayIcon();

@@ -102,7 +102,7 @@ bool searchFinished(SessionState state) {
          state == SessionState::failed || state == SessionState::incomplete;
 }
 
-JobSpec captureJobSpec(const EvidenceJobStatus& status) {
+JobSpec evidenceJobTitle(const EvidenceJobStatus& status) {
   JobSpec job;
   job.type = JobType::Evidence;
   job.title = u"Evidence capture";
@@ -424,7 +424,7 @@ bool EvidenceComponent::syncEvidenceJobFeed() {
       evidenceJobsSeen_ = status.jobId;
       evidenceJobs_.emplace_back(
           status.jobId,
-          host_.jobList().add(captureJobSpec(status), status.started != 0 ? status.started : preciseNow()));
+          host_.jobList().add(evidenceJobTitle(status), status.started != 0 ? status.started : preciseNow()));
       tracked = evidenceJobs_.end() - 1;
       changed = true;
     }

@@ -98,7 +98,7 @@ TailViewTarget CMainFrame::currentDocument(std::uint32_t viewId) {
   target.document.markupStateAt = [session](std::uint64_t lineStart) {
     return session->markupStateAt(lineStart);
   };
-  target.newLinesSince = [session](std::uint64_t offset) { return session->newLinesSince(offset); };
+  target.linesAfter = [session](std::uint64_t offset) { return session->linesAfter(offset); };
   target.tabWidth = state_->settings_.viewer.tabWidth;
   target.offline = session->liveStatus() == LiveStatus::Offline;
   target.lastStatusTime = session->lastEventTime();
@@ -270,7 +270,7 @@ std::u16string CMainFrame::tabTooltip(std::uint32_t viewId) const {
   FileTabTooltipFacts facts;
   facts.paused = !tabLive(viewId);
   if (const auto tail = state_->tailStates_.find(viewId); facts.paused && tail != state_->tailStates_.end())
-    facts.linesSincePause = session->newLinesSince(tail->second.pausedAt);
+    facts.linesSincePause = session->linesAfter(tail->second.pausedAt);
   facts.monitored = markers[0] != 0;
   facts.unreadAlerts = markers[1] != 0;
   return fileTabTooltip(*session, state_->workspace_->customFormats().get(), facts) +

@@ -58,7 +58,7 @@ class ILiveSourcesHost {
   // file went, its rotation history, the series it belongs to.
   virtual void noteReplacements(std::uint32_t documentId, std::uint64_t replacements) = 0;
   // The files the document followed away from, for the alert history.
-  virtual void recordRotations(const std::vector<PreviousGeneration>& generations) = 0;
+  virtual void recordRotations(const std::vector<ReplacedFile>& generations) = 0;
   virtual void requestSeriesScanOf(std::uint32_t documentId) = 0;
   virtual void requestRotationHistory(std::uint32_t documentId) = 0;
   virtual void followDocumentSeries(std::uint32_t documentId) = 0;

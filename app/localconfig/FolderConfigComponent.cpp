@@ -229,7 +229,7 @@ void FolderConfigComponent::saveLocalConfiguration(const Result<std::u16string>&
     return;
   }
   if (Workspace* workspace = host_.workspace()) {
-    const std::vector<std::uint32_t> changed = workspace->reapplyFolderConfigs({fileStampOf(*written)});
+    const std::vector<std::uint32_t> changed = workspace->reapplyFolderConfigs({probeConfigFile(*written)});
     for (const std::uint32_t documentId : changed) host_.refreshViewsOfDocument(documentId);
     host_.updateLocalConfigProblems();
   }
@@ -257,7 +257,7 @@ void FolderConfigComponent::OnLocalConfigChecked() {
   localConfigCheck_.reset();
   Workspace* workspace = host_.workspace();
   if (!check || host_.exiting() || workspace == nullptr) return;
-  std::vector<FileStamp> stamps;
+  std::vector<LocalConfigStamp> stamps;
   {
     std::lock_guard lock(check->mutex);
     stamps = check->stamps;

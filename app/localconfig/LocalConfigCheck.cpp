@@ -9,9 +9,9 @@ Task makeLocalConfigCheckTask(std::vector<std::u16string> watchedPaths,
                               std::shared_ptr<std::atomic<bool>> windowAlive, std::function<void()> post) {
   return [paths = std::move(watchedPaths), state = std::move(state), alive = std::move(windowAlive),
           post = std::move(post)] {
-    std::vector<FileStamp> stamps;
+    std::vector<LocalConfigStamp> stamps;
     stamps.reserve(paths.size());
-    for (const std::u16string& path : paths) stamps.push_back(fileStampOf(path));
+    for (const std::u16string& path : paths) stamps.push_back(probeConfigFile(path));
     {
       std::lock_guard lock(state->mutex);
       state->stamps = std::move(stamps);

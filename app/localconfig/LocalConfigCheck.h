@@ -19,7 +19,7 @@ inline constexpr int kLocalConfigCheckedEvent = 13;  // WM_APP + 13: the stamps 
 // Shared by the window and the check's worker; the stamps only under the mutex.
 struct LocalConfigCheckState {
   std::mutex mutex;
-  std::vector<FileStamp> stamps;
+  std::vector<LocalConfigStamp> stamps;
 };
 
 // The work item the frame hands to its task executor. `post` tells the window (from the worker

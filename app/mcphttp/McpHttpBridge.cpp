@@ -51,7 +51,7 @@ mcp::ToolOutcome McpHttpBridge::callTool(const mcp::ToolSpec& tool, std::string_
   return finished(mcp::parseWindowAnswer(text));
 }
 
-std::vector<IpcCommand> McpHttpBridge::takeQueued() {
+std::vector<IpcCommand> McpHttpBridge::takePending() {
   std::lock_guard lock(mutex_);
   std::vector<IpcCommand> taken;
   taken.swap(queue_);

@@ -28,7 +28,7 @@ class McpHttpBridge {
   mcp::ToolOutcome callTool(const mcp::ToolSpec& tool, std::string_view arguments,
                             const std::u16string& clientIdentity, const std::u16string& clientName);
   // On the window thread: every queued call, in arrival order.
-  std::vector<IpcCommand> takeQueued();
+  std::vector<IpcCommand> takePending();
   // Refuses new calls and answers the queued ones as "unavailable" with `message`.
   void stop(std::u16string_view message);
 

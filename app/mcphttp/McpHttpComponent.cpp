@@ -130,7 +130,7 @@ void McpHttpComponent::stopMcpHttp() {
 
 void McpHttpComponent::OnMcpHttpActivity() {
   if (!mcpHttp_ || !mcpHttp_->bridge) return;
-  for (const IpcCommand& call : mcpHttp_->bridge->takeQueued()) host_.answerIpcQuery(call);
+  for (const IpcCommand& call : mcpHttp_->bridge->takePending()) host_.answerIpcQuery(call);
 }
 
 std::optional<std::string> McpHttpComponent::mcpHttpToken() {

@@ -23,7 +23,7 @@ struct AlertMetricHit;
 struct IpcCommand;
 struct NamePattern;
 struct PathObservation;
-struct PreviousGeneration;
+struct ReplacedFile;
 }  // namespace qv
 
 namespace qv::app {
@@ -67,7 +67,7 @@ class IMonitoringHost {
   virtual void applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) = 0;
   virtual void takeLiveAlertMatches(std::uint32_t documentId) = 0;
   // The files a background document followed away from at a rotation, for the alert history.
-  virtual void recordRotations(const std::vector<PreviousGeneration>& generations) = 0;
+  virtual void recordRotations(const std::vector<ReplacedFile>& generations) = 0;
   virtual std::optional<std::uint64_t> linesEvaluated(std::uint32_t documentId) const = 0;
   virtual void forgetDocumentReads(std::uint32_t documentId) = 0;
   // The watch of a tab's document.

@@ -303,9 +303,9 @@ void MonitoringComponent::refreshBackgroundDocument(DocumentSession& session,
     const NonBlockingReadScope noWaiting;
     result = session.refresh(observation);
   }
-  const std::vector<PreviousGeneration> replaced = session.takeReplacedFiles();
+  const std::vector<ReplacedFile> replaced = session.takeReplacedFiles();
   host_.recordRotations(replaced);
-  for (const PreviousGeneration& previous : replaced) {
+  for (const ReplacedFile& previous : replaced) {
     appLog(LogCategory::Monitoring,
            previous.renamedTo.empty()
                ? std::u16string(u"Rotation: the monitored file was replaced by a new one of the same name")

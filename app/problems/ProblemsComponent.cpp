@@ -165,7 +165,7 @@ void ProblemsComponent::updateLocalConfigProblems() {
     const DocumentSession* session = workspace->findEntryById(documentId);
     if (session == nullptr) continue;
     // The chain the document's format was chosen with; the store answers from its cache.
-    for (const auto& entry : localConfig->configChain(session->path()).entries) {
+    for (const auto& entry : localConfig->configsForFile(session->path()).entries) {
       if (!entry || entry->configPath.empty()) continue;
       for (const LocalConfigProblem& problem : entry->problems) {
         std::u16string key = problemKey(kLocalConfigProblem, entry->configPath + u"|" + problem.message);

@@ -7,7 +7,7 @@ constexpr std::int64_t kEventNoticeTicks = 50'000'000;  // 5 s
 
 }  // namespace
 
-std::u16string noticeText(LiveStatus availability, SourceStatus lastEvent, std::int64_t lastEventTime,
+std::u16string noticeText(LiveStatus availability, LiveEvent lastEvent, std::int64_t lastEventTime,
                           std::int64_t now) {
   switch (availability) {
     case LiveStatus::Missing:
@@ -21,15 +21,15 @@ std::u16string noticeText(LiveStatus availability, SourceStatus lastEvent, std::
   }
   if (now - lastEventTime >= kEventNoticeTicks) return {};
   switch (lastEvent) {
-    case SourceStatus::Replaced:
+    case LiveEvent::Replaced:
       return u"File was replaced (rotation) \u2014 following the new file";
-    case SourceStatus::Truncated:
+    case LiveEvent::Truncated:
       return u"File was truncated \u2014 showing the new content";
-    case SourceStatus::Restored:
+    case LiveEvent::Restored:
       return u"File is back";
-    case SourceStatus::AccessRecovered:
+    case LiveEvent::AccessRecovered:
       return u"File is accessible again";
-    case SourceStatus::NetworkBack:
+    case LiveEvent::NetworkBack:
       return u"Network source is back";
     default:
       return {};

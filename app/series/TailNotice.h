@@ -12,7 +12,7 @@
 namespace qv::app {
 
 // `lastEventTime` and `now` in 100-ns ticks. Empty when there is nothing to say.
-std::u16string noticeText(LiveStatus availability, SourceStatus lastEvent, std::int64_t lastEventTime,
+std::u16string noticeText(LiveStatus availability, LiveEvent lastEvent, std::int64_t lastEventTime,
                           std::int64_t now);
 
 // What a tab says of a source whose decoding stopped for good (damaged, or a safety limit): it shows

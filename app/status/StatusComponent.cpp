@@ -116,7 +116,7 @@ RateReading StatusComponent::updateGrowthMeter(DocumentSession& session, std::in
     meter.reset();
   }
   // Without a line count (the head index has not reached the tail yet) the meter waits.
-  const std::optional<std::uint64_t> lines = session.newLinesSince(start.base);
+  const std::optional<std::uint64_t> lines = session.linesAfter(start.base);
   if (!lines) return meter.last();
   return meter.update(now, session.size(), *lines);
 }
@@ -171,7 +171,7 @@ StatusStripState StatusComponent::gatherStatusStripState() {
     if (place.lineKnown) file.line = place.line;
     if (place.columnKnown) file.column = place.column;
     readFileTabFacts(file, *session, workspace->customFormats().get());
-    if (file.paused) file.linesSincePause = session->newLinesSince(view.pausedAt);
+    if (file.paused) file.linesSincePause = session->linesAfter(view.pausedAt);
     file.shareUnreachable = session->liveStatus() == LiveStatus::Offline;
     file.monitor = monitorStateOf(*session);
     if (std::optional<std::u16string> pattern = host_.datedSeriesPattern(session->id()))

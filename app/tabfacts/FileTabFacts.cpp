@@ -147,7 +147,7 @@ InspectorDocument inspectorDocumentOf(DocumentSession& session, const TailViewSt
   document.path = session.path();
   document.folder = parentPath(session.path());
   document.paused = view.paused;
-  if (view.paused) document.newLinesSincePause = session.newLinesSince(view.pausedAt);
+  if (view.paused) document.newLinesSincePause = session.linesAfter(view.pausedAt);
   document.fileState = static_cast<InspectorFileState>(session.liveStatus());
   document.size = session.size();
   document.firstOffset = session.scanner().dataStart();
@@ -190,7 +190,7 @@ InspectorDocument inspectorDocumentOf(DocumentSession& session, const TailViewSt
     document.identity = shown;
   }
   document.rotationGeneration = session.generation();
-  if (session.lastEvent() != SourceStatus::None)
+  if (session.lastEvent() != LiveEvent::None)
     document.lastFileEvent =
         InspectorFileEvent{static_cast<std::uint8_t>(session.lastEvent()), session.lastEventTime()};
   document.timeRange = inspectorTimeRangeOf(session);

@@ -45,7 +45,7 @@ void BM_AlertEngineBatch(benchmark::State& state) {
       matches[i].first.text = matches[i].last.text = u"2026-11-13 10:00:00 ERROR disk full";
     }
     benchmark::DoNotOptimize(engine.onMatches(u"app.log", matches, now, false));
-    benchmark::DoNotOptimize(engine.takeDueWindows(now, false));
+    benchmark::DoNotOptimize(engine.dueSummaries(now, false));
     now += 1'000'000;  // 100 ms
   }
   state.SetItemsProcessed(state.iterations() * 100);

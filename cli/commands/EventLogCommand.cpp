@@ -100,7 +100,7 @@ int queryEvents(const cli::ParsedCommandLine& parsed, const cli::EventLogRequest
     return eventLogFailure(parsed, out, queried.error(), source);
   const std::size_t limit =
       history.kind == static_cast<std::uint8_t>(EventHistoryKind::Last) ? history.count : kMaxCollected;
-  const std::u16string lowerText = toLowerCopy(request.filter.text);
+  const std::u16string lowerText = lowerCaseCopy(request.filter.text);
   std::vector<ChannelEvent> collected;
   std::vector<ChannelEvent> batch;
   bool ended = false;

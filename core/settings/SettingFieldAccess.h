@@ -17,6 +17,15 @@
 #include "core/settings/SettingsMap.h"
 #include "core/text/NumberText.h"
 
+namespace qv {
+
+// A number setting as the settings list shows it ("{:g}").
+inline std::u16string formatGeneral(double value) {
+  return format(u"{:g}", value);
+}
+
+}  // namespace qv
+
 namespace qv::fields {
 
 template <auto Section, auto Member>
@@ -166,7 +175,7 @@ SettingError setChoiceNumber(Settings& s, std::u16string_view text) {
 
 template <auto Section, auto Member>
 std::u16string getNumber(const Settings& s) {
-  return format(u"{:g}", fieldOf<Section, Member>(s));
+  return formatGeneral(fieldOf<Section, Member>(s));
 }
 // The bounds are the file's tenths: the registry takes the same range as a decimal fraction.
 template <auto Section, auto Member, std::int64_t LowTenths, std::int64_t HighTenths, const auto& Message>

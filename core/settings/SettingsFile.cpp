@@ -203,7 +203,7 @@ void readAccessRules(const SettingsMap& map, std::string_view countKey, Settings
     if (!text) break;
     if (auto rule = parseAiAccessRuleText(*text)) {
       // An allowing rule is used only under an id of its own kind: say so rather than allow nothing.
-      if (!rule->deny && !isAiAccessRuleId(rule->id) && map.problems) {
+      if (!rule->deny && !isRootId(rule->id) && map.problems) {
         map.problems->push_back(
             format(u"An AI access rule (mcp.access.{}) has the id \"{}\", not root- and a "
                    u"number - Varnek does not use it; add the folder again (Tools > AI "
@@ -225,7 +225,7 @@ void readAccessRules(const SettingsMap& map, std::string_view countKey, Settings
     auto text = readTextValue(map, settingsListKey(kEventLogAccessRulePrefix, i));
     if (!text) break;
     if (auto rule = parseEventLogAccessRuleText(*text)) {
-      if (!rule->deny && !isAiAccessRuleId(rule->id) && map.problems) {
+      if (!rule->deny && !isRootId(rule->id) && map.problems) {
         map.problems->push_back(
             format(u"An AI access rule for the systemd journal (mcp.eventLogAccess.{}) has "
                    u"the id \"{}\", not root- and a number - Varnek does not use it; add "

@@ -27,7 +27,7 @@ struct RecordPresenters {
   // The json, keyValue and pattern families (but ini, properties, env) and the multiline family (but
   // http): the summary by semantic roles.
   RecordPresenter standard = [](const FormatContext&, const ParsedRecord& record, RecordSummary& summary) {
-    return presentStandardRecord(record, summary);
+    return presentRecordByRoles(record, summary);
   };
 };
 

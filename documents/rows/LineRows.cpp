@@ -10,20 +10,25 @@ namespace {
 constexpr char16_t kRowSoh = 0x0001;
 constexpr char16_t kRowSohPicture = 0x2401;
 
+// One range's span on the line; nothing for an empty range or one off the line.
+void addHighlight(const LineExtent& line, const RowHighlightRange& range,
+                  const std::function<std::uint32_t(std::uint64_t)>& column,
+                  std::vector<HighlightSpan>& out) {
+  if (range.begin >= range.end || range.end <= line.start || range.begin >= line.nextStart) return;
+  const std::uint32_t first = column(std::max(range.begin, line.start));
+  std::uint32_t last = column(std::min(range.end, line.contentEnd));
+  if (range.end > line.contentEnd && hasTerminator(line)) ++last;  // the line break shows as a column
+  if (last <= first) last = first + 1;
+  out.push_back({first, last, range.kind});
+}
+
 }  // namespace
 
 void lineHighlightSpans(const LineExtent& line, std::span<const RowHighlightRange> ranges,
                         const std::function<std::uint32_t(std::uint64_t)>& column,
                         std::vector<HighlightSpan>& out) {
   out.clear();
-  for (const RowHighlightRange& range : ranges) {
-    if (range.begin >= range.end || range.end <= line.start || range.begin >= line.nextStart) continue;
-    const std::uint32_t first = column(std::max(range.begin, line.start));
-    std::uint32_t last = column(std::min(range.end, line.contentEnd));
-    if (range.end > line.contentEnd && hasTerminator(line)) ++last;  // the line break shows as a column
-    if (last <= first) last = first + 1;
-    out.push_back({first, last, range.kind});
-  }
+  for (const RowHighlightRange& range : ranges) addHighlight(line, range, column, out);
 }
 
 VisibleRow& appendRowOf(const VisibleRow& head, RowFrame& frame) {

@@ -54,10 +54,10 @@ std::uint64_t DocumentSession::scannerLineLength() const {
 void DocumentSession::makeReaders() {
   // The scanner borrows the block reader, which borrows the source: drop them in that order.
   scanner_.reset();
-  blocks_ = std::make_unique<BlockCache>(source_ ? &readSource() : static_cast<ByteSource*>(&noBytes()),
-                                         options_.blockSize, options_.blockCount);
+  blocks_ = std::make_unique<BlockReader>(source_ ? &readSource() : static_cast<ByteSource*>(&noBytes()),
+                                          options_.blockSize, options_.blockCount);
   scanner_ = std::make_unique<LineScanner>(*blocks_, scannerLineLength());
-  scanner_->reset(encoding_, size_);
+  scanner_->setBlock(encoding_, size_);
 }
 
 std::u16string DocumentSession::currentRealPath() const {
@@ -91,20 +91,20 @@ Status DocumentSession::open(std::unique_ptr<FileSource> source, TaskExecutor* e
   onChanged_ = std::move(onChanged);
   gated_ = !sequential_ && classifyPathLocation(path_) == PathLocation::Network;
 
-  rebindGate();
-  refreshFileTimes();
+  bindSource();
+  cacheFileTimes();
   detectFormat();
-  scanner_->reset(encoding_, size_);
+  scanner_->setBlock(encoding_, size_);
   // Only a file that was almost empty when its format was chosen gets a second choice later.
   fallbackRechecked_ = size_ >= scanner_->dataStart() + kRedetectAfterBytes;
 
   openedAt_ = preciseNow();
   lastGrowthAt_ = openedAt_;
-  readTailBytes();
+  captureTailSignature();
 
   job_ = std::make_shared<Job>(id_, onChanged_);
   opened_ = true;
-  startLineIndexJob(liveAlertStart(), true);
+  restartIndex(liveAlertStart(), true);
   return ok();
 }
 
@@ -179,7 +179,7 @@ void DocumentSession::teardown() {
   opened_ = false;
 }
 
-void DocumentSession::rebindGate() {
+void DocumentSession::bindSource() {
   readGate_.reset();
   if ((gated_ || sequential_) && executor_ && source_) {
     if (auto duplicate = source_->duplicate()) {
@@ -211,7 +211,7 @@ Result<std::unique_ptr<FileSource>> DocumentSession::duplicateSource() {
   return duplicate;
 }
 
-void DocumentSession::refreshFileTimes() {
+void DocumentSession::cacheFileTimes() {
   if (!gated_ || !source_) return;
   creationTime_.reset();
   lastWriteTime_.reset();
@@ -353,11 +353,11 @@ void DocumentSession::setEncoding(std::uint8_t encoding) {
   }
   giveFormatToJob();
   if (encoding_ == before) return;
-  scanner_->reset(encoding_, size_);
+  scanner_->setBlock(encoding_, size_);
   raiseGeneration();
-  reportLiveEvent(static_cast<std::uint8_t>(SourceStatus::FormatChanged));
+  reportLiveEvent(static_cast<std::uint8_t>(LiveEvent::FormatChanged));
   forgetMarkupState();
-  startLineIndexJob(liveAlertStart(), false);
+  restartIndex(liveAlertStart(), false);
 }
 
 std::uint64_t DocumentSession::tailStartFor(std::uint64_t start, std::uint64_t end) {
@@ -366,7 +366,7 @@ std::uint64_t DocumentSession::tailStartFor(std::uint64_t start, std::uint64_t e
   return last ? *last : start;
 }
 
-void DocumentSession::startLineIndexJob(std::uint64_t alertPosition, bool newSource) {
+void DocumentSession::restartIndex(std::uint64_t alertPosition, bool newSource) {
   rateMeter_.reset();
   if (!job_) return;
   const std::uint64_t start = scanner_->dataStart();
@@ -549,11 +549,11 @@ std::optional<std::int64_t> DocumentSession::lastReadActivity() const {
   return readGate_->readActivity().lastActivity;
 }
 
-void DocumentSession::setSourceStatus(SourceStatus status) {
+void DocumentSession::setSourceStatus(LiveEvent status) {
   status_.set(status, path_);
 }
 
-std::vector<PreviousGeneration> DocumentSession::takeReplacedFiles() {
+std::vector<ReplacedFile> DocumentSession::takeReplacedFiles() {
   return std::exchange(replacedFiles_, {});
 }
 

@@ -46,7 +46,7 @@
 #include "sources/file/FileIdentity.h"
 #include "sources/file/FileSource.h"
 #include "sources/gate/AsyncReadGate.h"
-#include "sources/lines/BlockCache.h"
+#include "sources/lines/BlockReader.h"
 #include "sources/lines/LineScanner.h"
 #include "sources/status/SourceStatus.h"
 #include "sources/text/TextEncoding.h"
@@ -128,11 +128,11 @@ class DocumentSession {
   void teardown();
 
   // Source and readers.
-  void rebindGate();
+  void bindSource();
   ByteSource& readSource();
   // Another source over the document's bytes, for a job that reads on a worker and owns it.
   Result<std::unique_ptr<FileSource>> duplicateSource();
-  void refreshFileTimes();
+  void cacheFileTimes();
   FileTimes fileTimes();
   std::u16string fileName() const;
   std::uint64_t memoryUse() const;
@@ -165,7 +165,7 @@ class DocumentSession {
   std::u16string formatIdText() const;
 
   // Line index.
-  void startLineIndexJob(std::uint64_t alertPosition, bool newSource);
+  void restartIndex(std::uint64_t alertPosition, bool newSource);
   void kickJob();
   std::optional<std::uint64_t> lineNumberAt(std::uint64_t position);
   std::uint64_t liveAlertStart();
@@ -196,14 +196,14 @@ class DocumentSession {
   // Live following. An observation that is absent is one that was not made (archive entries).
   ObserveResult observe(const std::optional<PathObservation>& observation);
   ObserveResult refresh(const std::optional<PathObservation>& observation);
-  void readTailBytes();
+  void captureTailSignature();
   TailSignatureCheck checkTailSignature();
   ObserveResult onTruncated(std::uint64_t newSize);
   bool reopenAfterOffline();
   ObserveResult followReplacement();
-  void reportLiveEvent(std::uint8_t code) { setSourceStatus(static_cast<SourceStatus>(code)); }
-  void setSourceStatus(SourceStatus status);
-  std::vector<PreviousGeneration> takeReplacedFiles();
+  void reportLiveEvent(std::uint8_t code) { setSourceStatus(static_cast<LiveEvent>(code)); }
+  void setSourceStatus(LiveEvent status);
+  std::vector<ReplacedFile> takeReplacedFiles();
   // A file a recent rotation left to the live alerts, by the generation it was; none when it is not held.
   std::optional<HeldGeneration> heldGeneration(std::uint64_t generation) const;
   // A copy of the bytes kept for the live alerts of the current file, when they hold `offset`: what an
@@ -259,7 +259,7 @@ class DocumentSession {
   Result<RecordSpan> recordAt(std::uint64_t position, std::uint64_t textBudget);
   Result<RecordStep> adjacentRecordStart(std::uint64_t position, bool forward);
   // Complete lines from `offset` to the data end, as far as the line index can tell.
-  std::optional<std::uint64_t> newLinesSince(std::uint64_t offset);
+  std::optional<std::uint64_t> linesAfter(std::uint64_t offset);
   // The start of line `line` (from 1); none while the line index has not reached it.
   Result<std::optional<std::uint64_t>> offsetOfLine(std::uint64_t line);
   // The whole physical line holding the caret; `hint` is an earlier answer for the same line, or none.
@@ -303,7 +303,7 @@ class DocumentSession {
   // Why an archive entry's decoding stopped for good before its end; None while it reads on. What was
   // decoded before the stop is the document's whole content.
   ArchiveFailure readStopped() const { return source_ ? source_->readStopped() : ArchiveFailure::None; }
-  SourceStatus lastEvent() const { return status_.status(); }
+  LiveEvent lastEvent() const { return status_.status(); }
   std::int64_t lastEventTime() const { return status_.time(); }
   const GrowthHistory& growth() const { return growth_; }
   std::uint64_t appendedBytes() const { return appendedBytes_; }
@@ -312,7 +312,7 @@ class DocumentSession {
   const std::vector<std::uint8_t>& tailSignature() const { return tailSignature_; }
   bool idleTrimmed() const { return idleTrimmed_; }
   LineScanner& scanner() { return *scanner_; }
-  BlockCache& blockReader() { return *blocks_; }
+  BlockReader& blockReader() { return *blocks_; }
   const std::shared_ptr<Job>& job() const { return job_; }
   TaskExecutor* executor() const { return executor_; }
   // Go To Time runs there; the workspace sets it after opening.
@@ -376,7 +376,7 @@ class DocumentSession {
   std::u16string renamedOriginal_;
 
   // Readers.
-  std::unique_ptr<BlockCache> blocks_;
+  std::unique_ptr<BlockReader> blocks_;
   std::unique_ptr<LineScanner> scanner_;
 
   // Format and text.
@@ -400,7 +400,7 @@ class DocumentSession {
   std::int64_t lastGrowthAt_ = 0;
   bool idleTrimmed_ = false;
   std::vector<std::uint8_t> tailSignature_;
-  std::vector<PreviousGeneration> replacedFiles_;
+  std::vector<ReplacedFile> replacedFiles_;
   // The last few files rotations left to the alerts, oldest first.
   std::vector<HeldGeneration> heldGenerations_;
 

@@ -14,7 +14,7 @@ namespace qv {
 
 namespace {
 
-void report(DocumentSession& session, SourceStatus status, ObserveResult& answer) {
+void report(DocumentSession& session, LiveEvent status, ObserveResult& answer) {
   session.setSourceStatus(status);
   answer.changed = true;
 }
@@ -28,11 +28,11 @@ ObserveResult DocumentSession::observe(const std::optional<PathObservation>& obs
   if (observation && !observation->exists && isNetworkError(observation->error)) {
     if (liveStatus_ != LiveStatus::Offline) {
       liveStatus_ = LiveStatus::Offline;
-      report(*this, SourceStatus::NetworkUnavailable, answer);
+      report(*this, LiveEvent::NetworkUnavailable, answer);
     }
     return answer;
   }
-  if (signaturePending_ && liveStatus_ != LiveStatus::Offline) readTailBytes();
+  if (signaturePending_ && liveStatus_ != LiveStatus::Offline) captureTailSignature();
   if (liveStatus_ == LiveStatus::Offline && observation) return observeOffline(*observation);
 
   if (observation) {
@@ -50,11 +50,11 @@ ObserveResult DocumentSession::observe(const std::optional<PathObservation>& obs
     switch (verdict) {
       case IdentityVerdict::Vanished:
         liveStatus_ = LiveStatus::Missing;
-        report(*this, SourceStatus::Missing, answer);
+        report(*this, LiveEvent::Missing, answer);
         break;
       case IdentityVerdict::Returned:
         liveStatus_ = LiveStatus::Live;
-        report(*this, SourceStatus::Restored, answer);
+        report(*this, LiveEvent::Restored, answer);
         break;
       case IdentityVerdict::Replaced:
         return followReplacement();
@@ -88,7 +88,7 @@ ObserveResult DocumentSession::observeOffline(const PathObservation& observation
   ObserveResult answer;
   if (!observation.exists) {
     liveStatus_ = LiveStatus::Missing;
-    report(*this, SourceStatus::Missing, answer);
+    report(*this, LiveEvent::Missing, answer);
     return answer;
   }
   // Coming back never switches files silently: another file under the path is a replacement.
@@ -102,7 +102,7 @@ ObserveResult DocumentSession::observeOffline(const PathObservation& observation
     return answer;
   }
   liveStatus_ = LiveStatus::Live;
-  report(*this, SourceStatus::NetworkBack, answer);
+  report(*this, LiveEvent::NetworkBack, answer);
   return checkSize(observation, answer);
 }
 
@@ -116,7 +116,7 @@ ObserveResult DocumentSession::checkSize(const std::optional<PathObservation>& o
     if (!measured) {
       if (liveStatus_ != LiveStatus::Unreadable) {
         liveStatus_ = LiveStatus::Unreadable;
-        report(*this, SourceStatus::AccessLost, answer);
+        report(*this, LiveEvent::AccessLost, answer);
       }
       return answer;
     }
@@ -124,7 +124,7 @@ ObserveResult DocumentSession::checkSize(const std::optional<PathObservation>& o
   }
   if (liveStatus_ == LiveStatus::Unreadable) {
     liveStatus_ = LiveStatus::Live;
-    report(*this, SourceStatus::AccessRecovered, answer);
+    report(*this, LiveEvent::AccessRecovered, answer);
   }
 
   if (newSize > size_) {
@@ -162,9 +162,9 @@ ObserveResult DocumentSession::grow(std::uint64_t newSize) {
   appendedBytes_ += answer.appended;
   keepUnevaluatedBytes(size_, newSize);
   size_ = newSize;
-  const std::uint64_t end = scanner_->setDataEnd(size_);
+  const std::uint64_t end = scanner_->seekBlock(size_);
   if (readGate_) readGate_->setKnownSize(size_);
-  readTailBytes();
+  captureTailSignature();
   if (job_) {
     {
       std::lock_guard lock(job_->mutex);
@@ -191,23 +191,23 @@ ObserveResult DocumentSession::onTruncated(std::uint64_t newSize) {
   size_ = newSize;
   // A reset, not only a new end: a file rewritten to the same length or longer must lose every
   // remembered line too.
-  scanner_->reset(encoding_, size_);
+  scanner_->setBlock(encoding_, size_);
   growth_.clear();
   raiseGeneration();
   // The new content gets its own second choice of format when it began almost empty.
   fallbackRechecked_ = false;
-  setSourceStatus(SourceStatus::Truncated);
-  readTailBytes();
+  setSourceStatus(LiveEvent::Truncated);
+  captureTailSignature();
   forgetMarkupState();
   // Whatever the file holds now was written after the truncation (copy and truncate): the alerts read it
   // from its start, as they read a replacement, unless it is too large to be new.
   const std::uint64_t alertStart =
       size_ <= options_.alertsFromStartLimit ? scanner_->dataStart() : liveAlertStart();
-  startLineIndexJob(alertStart, false);
+  restartIndex(alertStart, false);
   return {.changed = true, .restarted = true};
 }
 
-void DocumentSession::readTailBytes() {
+void DocumentSession::captureTailSignature() {
   signaturePending_ = false;
   tailSignature_.clear();
   const std::uint64_t length = sequential_ ? 0 : std::min<std::uint64_t>(kTailSignatureBytes, size_);
@@ -242,7 +242,7 @@ bool DocumentSession::reopenAfterOffline() {
   scanner_.reset();
   blocks_.reset();
   source_ = std::move(*reopened);
-  rebindGate();
+  bindSource();
   if (job_) {
     auto duplicate = source_->duplicate();
     std::lock_guard lock(job_->mutex);
@@ -267,20 +267,20 @@ ObserveResult DocumentSession::followReplacement() {
   size_ = replacement->size;
   liveState_->replacements.fetch_add(1, std::memory_order_acq_rel);
   raiseGeneration();
-  rebindGate();
-  refreshFileTimes();
+  bindSource();
+  cacheFileTimes();
   detectFormat();
-  scanner_->reset(encoding_, size_);
+  scanner_->setBlock(encoding_, size_);
   // A new file that is almost empty (a rotation's usual start) gets its format chosen again later.
   fallbackRechecked_ = size_ >= scanner_->dataStart() + kRedetectAfterBytes;
   growth_.clear();
   liveStatus_ = LiveStatus::Live;
-  setSourceStatus(SourceStatus::Replaced);
-  readTailBytes();
+  setSourceStatus(LiveEvent::Replaced);
+  captureTailSignature();
   forgetMarkupState();
   const std::uint64_t alertStart =
       size_ <= options_.alertsFromStartLimit ? scanner_->dataStart() : liveAlertStart();
-  startLineIndexJob(alertStart, true);
+  restartIndex(alertStart, true);
   return {.changed = true, .restarted = true};
 }
 

@@ -58,7 +58,7 @@ Result<std::optional<std::uint64_t>> DocumentSession::offsetOfLine(std::uint64_t
   return offsetOfLineFrom(*scanner_, found->position, found->count + 1, line);
 }
 
-std::optional<std::uint64_t> DocumentSession::newLinesSince(std::uint64_t offset) {
+std::optional<std::uint64_t> DocumentSession::linesAfter(std::uint64_t offset) {
   const auto from = lineNumberAt(offset);
   const auto to = lineNumberAt(scanner_->dataEnd());
   if (!from || !to || *to < *from) return std::nullopt;

@@ -137,7 +137,7 @@ double lineShare(SampleLines lines, LineTest test) {
 }
 
 double timeLineShare(SampleLines lines) {
-  return lineShare(lines, isTimeOfDay);
+  return lineShare(lines, looksLikeTimeOfDay);
 }
 
 CefLeefShares cefLeefLineShares(SampleLines lines) {

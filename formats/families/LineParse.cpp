@@ -112,7 +112,7 @@ bool parseByKind(const FormatContext& context, std::u16string_view text, ParsedR
     case kFormatHl7:
     case kFormatX12:
     case kFormatEdifact:
-      return parseSegments(context, text, record);
+      return parseSegmentMessage(context, text, record);
     case kFormatCustom:
       return context.customFormat &&
              parseWithCustomFormat(*context.customFormat, context.columnNames, text, record);
@@ -153,15 +153,15 @@ bool parseWithLinePattern(const FormatContext& context, std::u16string_view line
       matched = parseSyslogRecord(line, record);
       break;
     case kFormatSyslog3164:
-      matched = parseSyslog3164(line, record);
+      matched = parseRfc3164Fields(line, record);
       break;
     case kFormatApacheCommon:
     case kFormatApacheCombined:
     case kFormatNginx:
-      matched = parseAccessLogLine(context.kind, line, record);
+      matched = parseWebAccessFields(context.kind, line, record);
       break;
     case kFormatMySqlGeneral:
-      matched = parseMySqlGeneralLine(line, record);
+      matched = parseMysqlGeneralFields(line, record);
       break;
     case kFormatPattern:
       matched = parseWithCustomPattern(context, line, record);

@@ -47,7 +47,7 @@ void readUserHost(std::u16string_view text, TextSpan line, ParsedRecord& record)
 
 }  // namespace
 
-bool parseMySqlGeneralLine(std::u16string_view line, ParsedRecord& record) {
+bool parseMysqlGeneralFields(std::u16string_view line, ParsedRecord& record) {
   const std::size_t tab = line.find(u'\t');
   if (tab == std::u16string_view::npos) return false;
   if (tab > 0) record.addField(line, u"time", 0, 0, 0, u32(tab), SemanticRole::Timestamp);

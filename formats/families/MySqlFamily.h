@@ -9,7 +9,7 @@
 namespace qv {
 
 // A general-log line: time, tab, thread, command, tab, argument; false without a tab.
-bool parseMySqlGeneralLine(std::u16string_view line, ParsedRecord& record);
+bool parseMysqlGeneralFields(std::u16string_view line, ParsedRecord& record);
 
 // A slow-log entry: its "# " comment lines, "SET timestamp=" and the statement. Whether a field was found.
 bool parseMySqlSlowRecord(std::u16string_view text, RecordLines lines, ParsedRecord& record);

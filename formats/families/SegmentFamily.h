@@ -16,7 +16,7 @@ namespace qv {
 inline constexpr std::size_t kMaxSegmentFields = 20000;
 
 // Gives whether the record was parsed and leaves that in the record's parsed flag.
-bool parseSegments(const FormatContext& context, std::u16string_view line, ParsedRecord& record);
+bool parseSegmentMessage(const FormatContext& context, std::u16string_view line, ParsedRecord& record);
 
 // Appends the fields of the segment in [start, end) of the line.
 void parseSegment(std::u16string_view line, std::size_t start, std::size_t end, const FormatContext& context,

@@ -46,7 +46,7 @@ void addSyslogPriorityFields(std::u16string_view line, std::size_t begin, std::s
   record.addField(line, u"severity", 0, 0, u32(begin), u32(end), SemanticRole::Severity);
   RecordField& severity = record.fields.back();
   severity.value = syslogSeverityName(priority % 8);
-  severity.type = ValueType::String;
+  severity.type = ValueKind::String;
   severity.number = priority % 8;
   severity.hasNumber = true;
 }
@@ -133,7 +133,7 @@ bool parseSyslogRecord(std::u16string_view line, ParsedRecord& record) {
   return true;
 }
 
-bool parseSyslog3164(std::u16string_view line, ParsedRecord& record) {
+bool parseRfc3164Fields(std::u16string_view line, ParsedRecord& record) {
   // Without "Mmm dd hh:mm:ss host" the line is no record ("-- Journal begins at ..." of journalctl).
   if (!isBsdSyslogHeader(line)) return false;
   const std::size_t start = parseSyslogPriority(line, record);

@@ -13,6 +13,6 @@ bool parseSyslogRecord(std::u16string_view line, ParsedRecord& record);
 
 // BSD syslog: an optional priority, the 15-character timestamp, the host, an optional tag ("app[pid]: ")
 // and the message. False when the line is too short to hold the timestamp and a host.
-bool parseSyslog3164(std::u16string_view line, ParsedRecord& record);
+bool parseRfc3164Fields(std::u16string_view line, ParsedRecord& record);
 
 }  // namespace qv

@@ -65,7 +65,7 @@ std::size_t splitWebAccessTokens(std::u16string_view line, std::span<TextSpan> t
   return count;
 }
 
-bool parseAccessLogLine(FormatKind kind, std::u16string_view line, ParsedRecord& record) {
+bool parseWebAccessFields(FormatKind kind, std::u16string_view line, ParsedRecord& record) {
   std::array<TextSpan, kMaxWebAccessTokens> tokens;
   const std::size_t count = splitWebAccessTokens(line, tokens);
   if (count < kMinAccessTokens) return false;

@@ -15,7 +15,7 @@ namespace qv {
 inline constexpr std::size_t kMaxWebAccessTokens = 9;
 
 // `line` without its line end; false when it has fewer than seven tokens.
-bool parseAccessLogLine(FormatKind kind, std::u16string_view line, ParsedRecord& record);
+bool parseWebAccessFields(FormatKind kind, std::u16string_view line, ParsedRecord& record);
 
 // Fills `tokens` with the ranges of the line's tokens (quoted and bracketed ones without their marks)
 // and gives how many it found, at most tokens.size().

@@ -35,13 +35,13 @@ struct LocalConfigProblem {
 };
 
 // What a probe of a configuration path gives; equal stamps mean the cached reading still holds.
-struct FileStamp {
+struct LocalConfigStamp {
   std::u16string path;
   bool exists = false;  // the path exists and is not a folder
   std::int64_t lastWrite = 0;
   std::uint64_t size = 0;
 
-  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+  friend bool operator==(const LocalConfigStamp&, const LocalConfigStamp&) = default;
 };
 
 struct LocalConfigReadResult {

@@ -24,7 +24,7 @@ constexpr char kDefaultNotValid[] = "the default format is not valid";
 constexpr std::size_t kInitialBuckets = 8;
 
 LocalConfigEntry readConfigEntry(std::u16string_view folder, std::u16string_view configPath,
-                                 const FileStamp& stamp) {
+                                 const LocalConfigStamp& stamp) {
   LocalConfigEntry entry{std::u16string(folder), std::u16string(configPath), std::nullopt, {}};
   auto bytes = stamp.size > kMaxFolderConfigBytes
                    ? Result<std::string>(makeError(ErrorKind::InvalidData, kReadTooLarge))
@@ -70,10 +70,10 @@ std::u16string localConfigErrorText(const Error& error) {
   return errorText(error);
 }
 
-FileStamp fileStampOf(std::u16string_view path) {
-  FileStamp stamp;
+LocalConfigStamp probeConfigFile(std::u16string_view path) {
+  LocalConfigStamp stamp;
   stamp.path = std::u16string(path);
-  auto facts = sys::factsOfPath(path, true, "fileStampOf");
+  auto facts = sys::factsOfPath(path, true, "probeConfigFile");
   if (!facts || facts->isDirectory()) return stamp;
   stamp.exists = true;
   stamp.lastWrite = facts->lastWriteTicks();
@@ -92,7 +92,7 @@ LocalConfigStore::LocalConfigStore() {
 
 std::shared_ptr<const LocalConfigEntry> LocalConfigStore::readConfig(std::u16string_view folder,
                                                                      std::u16string_view configPath,
-                                                                     const FileStamp& stamp) {
+                                                                     const LocalConfigStamp& stamp) {
   // Paths name files exactly on Linux, so the key is the path as it stands (no case folding).
   const std::u16string key(configPath);
   {
@@ -109,15 +109,15 @@ std::shared_ptr<const LocalConfigEntry> LocalConfigStore::readConfig(std::u16str
   return entry;
 }
 
-LocalConfigChain LocalConfigStore::configChain(std::u16string_view filePath) {
+LocalConfigChain LocalConfigStore::configsForFile(std::u16string_view filePath) {
   LocalConfigChain chain;
   chain.fullPath = fullPathName(filePath);
   std::vector<std::u16string> folders = pathAncestors(chain.fullPath);
   if (folders.size() > kMaxConfigFolders) folders.resize(kMaxConfigFolders);
   for (const std::u16string& folder : folders) {
     std::u16string configPath = folderConfigPath(folder);
-    chain.stamps.push_back(fileStampOf(configPath));
-    const FileStamp& stamp = chain.stamps.back();
+    chain.stamps.push_back(probeConfigFile(configPath));
+    const LocalConfigStamp& stamp = chain.stamps.back();
     if (!stamp.exists) continue;
     auto entry = readConfig(folder, configPath, stamp);
     chain.entries.push_back(entry);

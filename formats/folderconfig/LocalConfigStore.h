@@ -25,7 +25,7 @@
 namespace qv {
 
 // From the file system's attributes; zeros when the path does not exist.
-FileStamp fileStampOf(std::u16string_view path);
+LocalConfigStamp probeConfigFile(std::u16string_view path);
 
 // The full path of a folder without trailing "/" (the root "/" stays).
 std::u16string normalizeFolderPath(std::u16string_view folder);
@@ -40,7 +40,7 @@ std::u16string localConfigErrorText(const Error& error);
 struct LocalConfigChain {
   std::u16string fullPath;
   std::vector<std::shared_ptr<const LocalConfigEntry>> entries;  // farthest folder first
-  std::vector<FileStamp> stamps;                                 // every path probed, nearest first
+  std::vector<LocalConfigStamp> stamps;                          // every path probed, nearest first
 };
 
 inline constexpr std::size_t kMaxCachedConfigs = 256;
@@ -54,10 +54,11 @@ class LocalConfigStore {
 
   // The cached entry of the path while its stamp is unchanged, else the file read again.
   std::shared_ptr<const LocalConfigEntry> readConfig(std::u16string_view folder,
-                                                     std::u16string_view configPath, const FileStamp& stamp);
+                                                     std::u16string_view configPath,
+                                                     const LocalConfigStamp& stamp);
   // The file's own folder and each folder above it (at most 64, up to "/"), no further than the first
   // configuration that says "root": true.
-  LocalConfigChain configChain(std::u16string_view filePath);
+  LocalConfigChain configsForFile(std::u16string_view filePath);
 
   // A missing file gives a new, empty configuration; an unreadable or invalid one an error.
   Result<LocalConfig> loadForEdit(std::u16string_view configPath);
@@ -76,7 +77,7 @@ class LocalConfigStore {
 
  private:
   struct Cached {
-    FileStamp stamp;
+    LocalConfigStamp stamp;
     std::shared_ptr<const LocalConfigEntry> entry;
   };
 

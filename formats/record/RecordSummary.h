@@ -63,6 +63,6 @@ void describeParseProblem(RecordSummary& summary, RecordSummary::Section section
 
 // The standard presentation built only from the semantic roles of the fields; false (and the summary
 // untouched) when the record has neither a severity nor a message.
-bool presentStandardRecord(const ParsedRecord& record, RecordSummary& summary);
+bool presentRecordByRoles(const ParsedRecord& record, RecordSummary& summary);
 
 }  // namespace qv

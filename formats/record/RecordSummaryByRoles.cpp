@@ -50,7 +50,7 @@ std::u16string_view loggerShortName(std::u16string_view logger) {
   return logger.substr(cut + 1);
 }
 
-bool presentStandardRecord(const ParsedRecord& record, RecordSummary& summary) {
+bool presentRecordByRoles(const ParsedRecord& record, RecordSummary& summary) {
   const RecordField* severity = roleField(record, SemanticRole::Severity);
   const RecordField* message = roleField(record, SemanticRole::Message);
   if (!hasSummaryValue(severity) && !hasSummaryValue(message)) return false;

@@ -272,20 +272,20 @@ class RecordMatcher {
   MatchCapture envelopeMatch_;
 };
 
-ValueType recordValueType(const FieldValue& value) {
-  if (value.state == FieldState::ConversionFailed) return ValueType::String;
+ValueKind recordValueType(const FieldValue& value) {
+  if (value.state == FieldState::ConversionFailed) return ValueKind::String;
   switch (value.type) {
     case FieldType::Integer:
-      return ValueType::Integer;
+      return ValueKind::Integer;
     case FieldType::Decimal:
     case FieldType::DurationMs:
-      return ValueType::Number;
+      return ValueKind::Number;
     case FieldType::Boolean:
-      return ValueType::Boolean;
+      return ValueKind::Boolean;
     case FieldType::Timestamp:
-      return ValueType::Time;
+      return ValueKind::Time;
     default:
-      return ValueType::String;
+      return ValueKind::String;
   }
 }
 

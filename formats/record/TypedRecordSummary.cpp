@@ -118,7 +118,7 @@ void addRecordTypeItem(const ParsedRecord& record, RecordSummary& summary) {
 bool presentTypedRecord(const FormatDefinition& profile, const ParsedRecord& record, RecordSummary& summary) {
   const SummaryLayout& layout = profile.summary;
   if (summaryIsEmpty(layout)) {
-    if (!presentStandardRecord(record, summary)) return false;
+    if (!presentRecordByRoles(record, summary)) return false;
     remakeWithDurations(profile, record, summary);
     addRecordTypeItem(record, summary);
     return true;

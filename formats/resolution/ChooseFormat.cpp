@@ -10,9 +10,9 @@ DetectedFormat chooseFormatForFile(std::u16string_view path, std::u16string_view
                                    const ICustomProfiles* customFormats, LocalConfigStore* configStore,
                                    const std::optional<FormatReference>& previousInSeries) {
   FormatChoiceRequest request{std::u16string(path), head, tail, viewAs, customFormats, {}, previousInSeries};
-  std::vector<FileStamp> stamps;
+  std::vector<LocalConfigStamp> stamps;
   if (configStore) {
-    LocalConfigChain chain = configStore->configChain(path);
+    LocalConfigChain chain = configStore->configsForFile(path);
     request.path = std::move(chain.fullPath);
     request.folderConfigs = std::move(chain.entries);
     stamps = std::move(chain.stamps);

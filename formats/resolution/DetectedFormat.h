@@ -74,7 +74,7 @@ struct DetectedFormat {
   std::vector<ResolutionStep> steps;
   std::vector<ResolutionProblem> problems;
   bool viewAsUnavailable = false;
-  std::vector<FileStamp> configStamps;  // every configuration path probed
+  std::vector<LocalConfigStamp> configStamps;  // every configuration path probed
 
   void setChoice(FormatReference reference, std::shared_ptr<const CompiledFormat> compiled,
                  FormatSource from);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sources/lines/BlockCache.h"
+#include "sources/lines/BlockReader.h"
 #include "sources/lines/LineScanner.h"
 #include "sources/lines/SparseLineIndex.h"
 
@@ -40,7 +40,7 @@ const qv::TextEncoding kEncodings[] = {
 
 void checkLines(BufferSource& source, const qv::TextEncoding& encoding, std::uint64_t size,
                 std::uint64_t maxLine, std::uint64_t blockSize) {
-  qv::BlockCache cache(&source, blockSize, 2);
+  qv::BlockReader cache(&source, blockSize, 2);
   qv::LineScanner forward(cache, maxLine);
   forward.reset(encoding, size);
   std::vector<qv::LineExtent> lines;
@@ -51,7 +51,7 @@ void checkLines(BufferSource& source, const qv::TextEncoding& encoding, std::uin
     lines.push_back(line);
     at = line.nextStart;
   }
-  qv::BlockCache otherCache(&source, blockSize, 3);
+  qv::BlockReader otherCache(&source, blockSize, 3);
   qv::LineScanner backward(otherCache, maxLine);
   backward.reset(encoding, size);
   std::size_t index = 0;
@@ -65,7 +65,7 @@ void checkLines(BufferSource& source, const qv::TextEncoding& encoding, std::uin
 
 void checkIndex(BufferSource& source, const qv::TextEncoding& encoding, std::uint64_t size,
                 std::uint64_t interval, std::uint64_t blockSize, std::uint64_t stepBytes) {
-  qv::BlockCache cache(&source, blockSize, 2);
+  qv::BlockReader cache(&source, blockSize, 2);
   qv::SparseLineIndex index(interval);
   const std::uint64_t base = qv::bomLength(encoding);
   if (base > size) return;

@@ -25,7 +25,7 @@ RecordFileReader::RecordFileReader(std::unique_ptr<FileSource> source, const Tex
       cache_(source_.get(), kBlockBytes, kBlocks),
       scanner_(cache_, kMaxLineLength),
       format_(std::move(format)) {
-  scanner_.reset(encoding, size);
+  scanner_.setBlock(encoding, size);
 }
 
 RecordFileReader::RecordFileReader(std::shared_ptr<ByteSource> kept, const FileIdentity& identity,
@@ -38,16 +38,16 @@ RecordFileReader::RecordFileReader(std::shared_ptr<ByteSource> kept, const FileI
       cache_(kept_.get(), kBlockBytes, kBlocks),
       scanner_(cache_, kMaxLineLength),
       format_(std::move(format)) {
-  scanner_.reset(encoding, size, dataStart);
+  scanner_.setBlock(encoding, size, dataStart);
 }
 
 void RecordFileReader::setDataEnd(std::uint64_t size) {
   if (size < scanner_.dataEnd()) {
     cache_.invalidate();
-    scanner_.reset(scanner_.encoding(), size, keptStart_);
+    scanner_.setBlock(scanner_.encoding(), size, keptStart_);
     return;
   }
-  scanner_.setDataEnd(size);
+  scanner_.seekBlock(size);
 }
 
 Result<RecordSpan> RecordFileReader::recordAt(std::uint64_t position) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "sources/lines/BlockCache.h"
+#include "sources/lines/BlockReader.h"
 #include "sources/lines/LineScanner.h"
 
 namespace qv {
@@ -153,9 +153,9 @@ bool MemberExcerptReader::step() {
 }
 
 Result<MemberExcerpt> MemberExcerptReader::cut() {
-  BlockCache cache(stream_.get(), kCacheBlockBytes, kCacheSlots);
+  BlockReader cache(stream_.get(), kCacheBlockBytes, kCacheSlots);
   LineScanner scanner(cache, kMaxLineBytes);
-  scanner.reset(encoding_, decodedEnd_);
+  scanner.setBlock(encoding_, decodedEnd_);
   LineCut lines{request_.range.start, request_.range.end, request_.range.start, request_.range.end};
   if (request_.wholeLines) {
     auto found = cutLines(scanner, request_);

@@ -19,8 +19,7 @@ Result<Replacement> openReplacement(FileSource& oldSource, const FileIdentity& o
   replacement.size = *size;
   // Linux names are compared exactly: app.log and App.log are two files.
   if (auto now = oldSource.currentPath(); now && *now != path) {
-    replacement.previous =
-        PreviousGeneration{oldIdentity, std::u16string(path), std::move(*now), preciseNow()};
+    replacement.previous = ReplacedFile{oldIdentity, std::u16string(path), std::move(*now), preciseNow()};
   }
   return replacement;
 }

@@ -17,7 +17,7 @@ struct Replacement {
   std::unique_ptr<FileSource> source;  // the new file, to replace the old source
   FileIdentity identity;
   std::uint64_t size = 0;
-  std::optional<PreviousGeneration> previous;  // set when the old file lives on under another name
+  std::optional<ReplacedFile> previous;  // set when the old file lives on under another name
 };
 
 // Opens `path` anew and asks for its identity and size; a failure of any of these is returned and

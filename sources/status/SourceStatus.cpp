@@ -28,22 +28,22 @@ constexpr std::array<StatusLine, 10> kStatusLines{{
     {LogLevel::Info, u"Network source is back"},
 }};
 
-bool isReported(SourceStatus status) {
+bool isReported(LiveEvent status) {
   const auto value = static_cast<std::size_t>(status);
   return value > 0 && value < kStatusLines.size();
 }
 
 }  // namespace
 
-std::u16string_view sourceStatusText(SourceStatus status) {
+std::u16string_view sourceStatusText(LiveEvent status) {
   return isReported(status) ? kStatusLines[static_cast<std::size_t>(status)].text : std::u16string_view();
 }
 
-LogLevel sourceStatusLevel(SourceStatus status) {
+LogLevel sourceStatusLevel(LiveEvent status) {
   return isReported(status) ? kStatusLines[static_cast<std::size_t>(status)].level : LogLevel::Debug;
 }
 
-void SourceStatusRecord::set(SourceStatus status, std::u16string_view path) {
+void SourceStatusRecord::set(LiveEvent status, std::u16string_view path) {
   status_ = status;
   time_ = preciseNow();
   if (!isReported(status)) return;

@@ -11,7 +11,7 @@
 
 namespace qv {
 
-enum class SourceStatus : std::uint8_t {
+enum class LiveEvent : std::uint8_t {
   None = 0,
   Replaced = 1,
   Truncated = 2,
@@ -25,26 +25,26 @@ enum class SourceStatus : std::uint8_t {
 };
 
 // The log text of a status; empty for None and for values above 9.
-std::u16string_view sourceStatusText(SourceStatus status);
-LogLevel sourceStatusLevel(SourceStatus status);
+std::u16string_view sourceStatusText(LiveEvent status);
+LogLevel sourceStatusLevel(LiveEvent status);
 
 // The status of one document's source and when it was set (100-ns ticks, UTC).
 class SourceStatusRecord {
  public:
   // Stores the status with the current time and writes one monitoring entry with `path` as its detail;
   // None and unknown values are stored but write nothing.
-  void set(SourceStatus status, std::u16string_view path);
+  void set(LiveEvent status, std::u16string_view path);
 
-  SourceStatus status() const { return status_; }
+  LiveEvent status() const { return status_; }
   std::int64_t time() const { return time_; }
 
  private:
-  SourceStatus status_ = SourceStatus::None;
+  LiveEvent status_ = LiveEvent::None;
   std::int64_t time_ = 0;
 };
 
 // A file the document followed away from at a rotation.
-struct PreviousGeneration {
+struct ReplacedFile {
   FileIdentity identity;  // of the file that was left
   std::u16string path;    // the path the document follows
   std::u16string renamedTo;

@@ -49,7 +49,7 @@ void ArchiveBrowseState::rebuild(const std::vector<std::u16string>& patterns, Li
       case ListSortColumn::Name:
         break;
     }
-    return lessOrdinalIgnoreCase(x.name, y.name);
+    return lessIgnoreCase(x.name, y.name);
   };
   std::stable_sort(visible.begin(), visible.end(),
                    [&](std::uint32_t a, std::uint32_t b) { return ascending ? less(a, b) : less(b, a); });

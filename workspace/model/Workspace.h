@@ -132,7 +132,7 @@ class Workspace {
   std::vector<std::u16string> folderConfigPaths() const;
   // Given fresh stamps of such files, every document that depends on one whose existence, write time
   // or size differs chooses its format again; their ids, ascending. A path not in `states` is unchanged.
-  std::vector<std::uint32_t> reapplyFolderConfigs(const std::vector<FileStamp>& states);
+  std::vector<std::uint32_t> reapplyFolderConfigs(const std::vector<LocalConfigStamp>& states);
   std::uint32_t activePaneId() const { return activePaneId_; }
   const LayoutTree& layout() const { return layout_; }
 

@@ -9,7 +9,7 @@
 namespace qv {
 namespace {
 
-bool folderConfigStampChanged(const FileStamp& kept, const FileStamp& fresh) {
+bool folderConfigStampChanged(const LocalConfigStamp& kept, const LocalConfigStamp& fresh) {
   return kept.exists != fresh.exists || kept.lastWrite != fresh.lastWrite || kept.size != fresh.size;
 }
 
@@ -20,18 +20,18 @@ std::vector<std::u16string> Workspace::folderConfigPaths() const {
   std::vector<std::u16string> paths;
   std::unordered_set<std::u16string> seen;
   for (const auto& [id, session] : fileDocuments_)
-    for (const FileStamp& stamp : session->detected().configStamps)
+    for (const LocalConfigStamp& stamp : session->detected().configStamps)
       if (seen.insert(stamp.path).second) paths.push_back(stamp.path);
   return paths;
 }
 
-std::vector<std::uint32_t> Workspace::reapplyFolderConfigs(const std::vector<FileStamp>& states) {
-  std::unordered_map<std::u16string, const FileStamp*> fresh;
-  for (const FileStamp& state : states) fresh.emplace(state.path, &state);
+std::vector<std::uint32_t> Workspace::reapplyFolderConfigs(const std::vector<LocalConfigStamp>& states) {
+  std::unordered_map<std::u16string, const LocalConfigStamp*> fresh;
+  for (const LocalConfigStamp& state : states) fresh.emplace(state.path, &state);
   std::vector<std::uint32_t> changed;
   for (const auto& [id, session] : fileDocuments_) {
     bool depends = false;
-    for (const FileStamp& kept : session->detected().configStamps) {
+    for (const LocalConfigStamp& kept : session->detected().configStamps) {
       const auto found = fresh.find(kept.path);
       if (found != fresh.end() && folderConfigStampChanged(kept, *found->second)) {
         depends = true;

@@ -168,7 +168,7 @@ CTailView::Bound CTailView::currentDocument() {
   return bound;
 }
 
-Status CTailView::buildRows(Bound& bound, TailViewState& view) {
+Status CTailView::buildVisibleRows(Bound& bound, TailViewState& view) {
   const PerfScope scope = viewScope(kTraceRowsBuilt, viewId_);
   ++buildsThisPaint_;
   const Status built = builder_.build(bound.document, view, rowsPerPage(), visibleColumns(), buildRows_);
@@ -211,7 +211,7 @@ void CTailView::OnPaint(const QRegion& region) {
   view.cjkColumns = context_.metrics.cjkCells;
   view.emojiColumns = context_.metrics.emojiCells;
 
-  Status built = buildRows(bound, view);
+  Status built = buildVisibleRows(bound, view);
   if (built && view.wraps()) {
     const GutterLayout gutter = gutterLayout(context_.metrics, view.showLineNumbers, view.showObservationTime,
                                              shownRows_.maxLineNumber);
@@ -220,7 +220,7 @@ void CTailView::OnPaint(const QRegion& region) {
       textLeft_ = left;
       if (wrapColumns() != view.wrapColumns) {
         view.wrapColumns = wrapColumns();
-        built = buildRows(bound, view);
+        built = buildVisibleRows(bound, view);
       }
     }
   }
@@ -249,7 +249,7 @@ void CTailView::OnPaint(const QRegion& region) {
   }
   view.revealRequested = false;
   revealCaret_ = false;
-  if (built && shownRows_.followsScroll && view.hScroll != hBefore) built = buildRows(bound, view);
+  if (built && shownRows_.followsScroll && view.hScroll != hBefore) built = buildVisibleRows(bound, view);
 
   paintFrame(painter, bound, banner, region);
   viewTrace(kTraceFrameDrawn, viewId_, nowMicros() - start);
@@ -346,7 +346,7 @@ void CTailView::paintFrame(QPainter& painter, Bound& bound, const std::u16string
   const std::uint64_t dataEnd = bound.document.scanner->dataEnd();
   const std::uint64_t newBytes = view.paused && dataEnd > view.pausedAt ? dataEnd - view.pausedAt : 0;
   std::optional<std::uint64_t> newLines;
-  if (view.paused && bound.target.newLinesSince) newLines = bound.target.newLinesSince(view.pausedAt);
+  if (view.paused && bound.target.linesAfter) newLines = bound.target.linesAfter(view.pausedAt);
   const ViewerOptions options = host_.viewerOptions();
   frame.badgeText = badgeText(view.paused, options.newLinesWhenPaused, newLines, newBytes);
   frame.live = !view.paused;

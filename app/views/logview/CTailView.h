@@ -138,7 +138,7 @@ class CTailView : public QAbstractScrollArea {
   void OnVScroll(int action);
   void OnHScroll(int action);
   void OnKeyDown(int key, bool ctrl, bool shift);
-  Status buildRows(Bound& bound, TailViewState& view);
+  Status buildVisibleRows(Bound& bound, TailViewState& view);
   void paintFrame(QPainter& painter, Bound& bound, const std::u16string& banner, const QRegion& region);
   // The rows of the new frame that look different from the last frame painted, or all of the view
   // when more than rows changed (the gutter, the badges, the scroll, the size).

@@ -35,7 +35,7 @@ struct TailViewTarget {
   // The document's own status banner (rotation, replacement ...), empty for none.
   std::u16string statusBanner;
   // Complete lines since a data offset, when the line index knows them.
-  std::function<std::optional<std::uint64_t>(std::uint64_t)> newLinesSince;
+  std::function<std::optional<std::uint64_t>(std::uint64_t)> linesAfter;
   // The time of the document's last status change, 100-ns ticks; 0 for none.
   std::int64_t lastStatusTime = 0;
 };

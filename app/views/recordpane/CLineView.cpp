@@ -720,7 +720,7 @@ void CLineView::applyFilter() {
 }
 
 void CLineView::setFilterText(const std::u16string& text) {
-  const std::u16string lower = toLowerCopy(std::u16string_view(text).substr(0, kFilterMaxLength));
+  const std::u16string lower = lowerCaseCopy(std::u16string_view(text).substr(0, kFilterMaxLength));
   if (lower == filterText_) return;
   filterText_ = lower;
   applyFilter();

@@ -97,16 +97,16 @@ TEST(AlertEngineTest, AggregateFiresFirstThenOneSummaryPerInterval) {
   EngineFixture fixture(TriggerKind::aggregate);
   EXPECT_EQ(countsOf(fixture.batch(3, 0)), std::vector<std::uint64_t>{1});
   EXPECT_EQ(fixture.engine.nextSummaryDue(), 5 * kSecond);
-  EXPECT_TRUE(fixture.engine.takeDueWindows(4 * kSecond, true).empty());
-  const auto summary = fixture.engine.takeDueWindows(5 * kSecond, true);
+  EXPECT_TRUE(fixture.engine.dueSummaries(4 * kSecond, true).empty());
+  const auto summary = fixture.engine.dueSummaries(5 * kSecond, true);
   ASSERT_EQ(summary.size(), 1u);
   EXPECT_EQ(summary[0].count, 2u);
   EXPECT_TRUE(summary[0].aggregated);
   EXPECT_EQ(summary[0].location.offset, 20u);  // the batch's last match
   EXPECT_FALSE(summary[0].unread);
   EXPECT_TRUE(fixture.batch(1, 7 * kSecond, 9).empty());  // joins the summary due at 10 s
-  EXPECT_EQ(countsOf(fixture.engine.takeDueWindows(10 * kSecond, true)), std::vector<std::uint64_t>{1});
-  EXPECT_TRUE(fixture.engine.takeDueWindows(15 * kSecond, true).empty());  // nothing new: it closes
+  EXPECT_EQ(countsOf(fixture.engine.dueSummaries(10 * kSecond, true)), std::vector<std::uint64_t>{1});
+  EXPECT_TRUE(fixture.engine.dueSummaries(15 * kSecond, true).empty());  // nothing new: it closes
   EXPECT_FALSE(fixture.engine.nextSummaryDue());
   EXPECT_EQ(countsOf(fixture.batch(1, 16 * kSecond)), std::vector<std::uint64_t>{1});
 }

@@ -178,7 +178,7 @@ TEST_F(FrameLiveTest, TheGrowthMeterCountsWhatArrivesAfterTheFirstRead) {
   ASSERT_NE(session, nullptr);
   const auto indexed = [&] {
     const LineIndexState index = session->lineIndexState();
-    return index.tailScannedTo >= index.dataEnd && session->newLinesSince(0).has_value();
+    return index.tailScannedTo >= index.dataEnd && session->linesAfter(0).has_value();
   };
   ASSERT_TRUE(test::waitForQtCondition(indexed));
   // Half a second in the future at the last sample, so that the status strip does not sample again.

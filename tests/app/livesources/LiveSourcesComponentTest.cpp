@@ -65,7 +65,7 @@ class FakeLiveWindow : public ILiveSourcesHost, public ISettingsSource {
   void scheduleMonitoringUpdate() override { ++monitoringUpdates; }
   void attachLiveAlerts(std::uint32_t documentId) override { liveAlerts.push_back(documentId); }
   void noteReplacements(std::uint32_t, std::uint64_t) override {}
-  void recordRotations(const std::vector<PreviousGeneration>&) override {}
+  void recordRotations(const std::vector<ReplacedFile>&) override {}
   void requestSeriesScanOf(std::uint32_t documentId) override { seriesScans.push_back(documentId); }
   void requestRotationHistory(std::uint32_t documentId) override { rotationHistories.push_back(documentId); }
   void followDocumentSeries(std::uint32_t documentId) override { followedSeries.push_back(documentId); }

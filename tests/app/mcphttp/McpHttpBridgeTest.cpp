@@ -28,7 +28,7 @@ TEST(McpHttpBridgeTest, CarriesACallToTheWindowAndItsAnswerBackWithTheSource) {
   mcp::ToolOutcome outcome;
   std::thread caller([&] { outcome = bridge.callTool(statusTool(), "{}", u"s-0123456789ab", u"client"); });
   std::vector<IpcCommand> queued;
-  while (queued.empty()) queued = bridge.takeQueued();
+  while (queued.empty()) queued = bridge.takePending();
   ASSERT_EQ(queued.size(), 1u);
   const IpcCommand& call = queued[0];
   EXPECT_EQ(call.kind, IpcKind::ToolCall);
@@ -54,7 +54,7 @@ TEST(McpHttpBridgeTest, RefusesLargeArgumentsAWindowThatDoesNotAnswerAndCallsAft
 
   outcome = bridge.callTool(statusTool(), R"({"a":1})", {}, {});
   EXPECT_EQ(outcome.category, "busy");
-  const std::vector<IpcCommand> late = bridge.takeQueued();
+  const std::vector<IpcCommand> late = bridge.takePending();
   ASSERT_EQ(late.size(), 1u);
   EXPECT_TRUE(late[0].answer->isAbandoned());  // the window's late answer goes nowhere
 

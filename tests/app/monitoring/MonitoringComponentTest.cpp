@@ -61,7 +61,7 @@ class FakeMonitoringHost : public IMonitoringHost {
   bool alertActiveNow(const AlertDefinition&) override { return activeNow; }
   void applyBackgroundLiveAlerts(DocumentSession&, const NamePattern*) override {}
   void takeLiveAlertMatches(std::uint32_t) override {}
-  void recordRotations(const std::vector<PreviousGeneration>&) override {}
+  void recordRotations(const std::vector<ReplacedFile>&) override {}
   std::optional<std::uint64_t> linesEvaluated(std::uint32_t) const override { return std::nullopt; }
   void forgetDocumentReads(std::uint32_t) override {}
   std::optional<std::uint64_t> watchOf(std::uint32_t) const override { return std::nullopt; }

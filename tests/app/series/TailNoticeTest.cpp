@@ -16,27 +16,26 @@ TEST(TailNoticeTest, SaysWhileTheFileIsAwayAndForFiveSecondsAfterAnEvent) {
   const std::int64_t event = 1'000 * kSecond;
   struct Case {
     LiveStatus availability;
-    SourceStatus lastEvent;
+    LiveEvent lastEvent;
     std::int64_t sinceEvent;
     std::u16string text;
   };
   const Case cases[] = {
-      {LiveStatus::Live, SourceStatus::Replaced, 1 * kSecond,
+      {LiveStatus::Live, LiveEvent::Replaced, 1 * kSecond,
        u"File was replaced (rotation) \u2014 following the new file"},
-      {LiveStatus::Live, SourceStatus::Truncated, 0, u"File was truncated \u2014 showing the new content"},
-      {LiveStatus::Live, SourceStatus::Restored, 5 * kSecond - 1, u"File is back"},
-      {LiveStatus::Live, SourceStatus::Restored, 5 * kSecond, u""},
-      {LiveStatus::Live, SourceStatus::AccessRecovered, 0, u"File is accessible again"},
-      {LiveStatus::Live, SourceStatus::NetworkBack, 0, u"Network source is back"},
+      {LiveStatus::Live, LiveEvent::Truncated, 0, u"File was truncated \u2014 showing the new content"},
+      {LiveStatus::Live, LiveEvent::Restored, 5 * kSecond - 1, u"File is back"},
+      {LiveStatus::Live, LiveEvent::Restored, 5 * kSecond, u""},
+      {LiveStatus::Live, LiveEvent::AccessRecovered, 0, u"File is accessible again"},
+      {LiveStatus::Live, LiveEvent::NetworkBack, 0, u"Network source is back"},
       // An event that names no change of the file, or none at all, says nothing.
-      {LiveStatus::Live, SourceStatus::FormatChanged, 0, u""},
-      {LiveStatus::Live, SourceStatus::None, 0, u""},
+      {LiveStatus::Live, LiveEvent::FormatChanged, 0, u""},
+      {LiveStatus::Live, LiveEvent::None, 0, u""},
       // Away: the notice lasts as long as the state, however old the event.
-      {LiveStatus::Missing, SourceStatus::Missing, 600 * kSecond,
+      {LiveStatus::Missing, LiveEvent::Missing, 600 * kSecond,
        u"File not found \u2014 waiting for it to appear"},
-      {LiveStatus::Unreadable, SourceStatus::AccessLost, 600 * kSecond,
-       u"File not accessible \u2014 retrying"},
-      {LiveStatus::Offline, SourceStatus::NetworkUnavailable, 600 * kSecond,
+      {LiveStatus::Unreadable, LiveEvent::AccessLost, 600 * kSecond, u"File not accessible \u2014 retrying"},
+      {LiveStatus::Offline, LiveEvent::NetworkUnavailable, 600 * kSecond,
        u"Network source unavailable \u2014 checking again; the data shown stays"},
   };
   for (const Case& c : cases) {

@@ -25,11 +25,11 @@ struct LongLineDocument {
                }),
         cache(&source, 65536, 8),
         scanner(cache, 65536) {
-    scanner.reset(test::kUtf8Text, size);
+    scanner.setBlock(test::kUtf8Text, size);
   }
   std::uint64_t size;
   test::PatternSource source;
-  BlockCache cache;
+  BlockReader cache;
   LineScanner scanner;
   std::vector<std::uint8_t> scratch;
 };

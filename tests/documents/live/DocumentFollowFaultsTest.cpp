@@ -65,7 +65,7 @@ TEST_F(DocumentFollowFaultsTest, ASizeThatCannotBeReadIsAStateToldOnce) {
   faults_->size = true;
   EXPECT_TRUE(look().changed);
   EXPECT_EQ(session_->liveStatus(), LiveStatus::Unreadable);
-  EXPECT_EQ(session_->lastEvent(), SourceStatus::AccessLost);
+  EXPECT_EQ(session_->lastEvent(), LiveEvent::AccessLost);
   EXPECT_FALSE(look().changed);
 
   faults_->size = false;
@@ -74,7 +74,7 @@ TEST_F(DocumentFollowFaultsTest, ASizeThatCannotBeReadIsAStateToldOnce) {
   EXPECT_TRUE(back.changed);
   EXPECT_EQ(back.appended, 6u);
   EXPECT_EQ(session_->liveStatus(), LiveStatus::Live);
-  EXPECT_EQ(session_->lastEvent(), SourceStatus::AccessRecovered);
+  EXPECT_EQ(session_->lastEvent(), LiveEvent::AccessRecovered);
 }
 
 // While the share is still reading the signature's bytes, growth is not taken on trust.
@@ -102,7 +102,7 @@ TEST_F(DocumentFollowFaultsTest, AfterAnOfflineSpellTheJobReadsTheReopenedFile) 
   faults_->dead = true;  // the old handles stay dead
   std::ofstream(path_, std::ios::binary | std::ios::app) << "third\nfourth\n";
   const ObserveResult back = look();
-  EXPECT_EQ(session_->lastEvent(), SourceStatus::NetworkBack);
+  EXPECT_EQ(session_->lastEvent(), LiveEvent::NetworkBack);
   EXPECT_EQ(back.appended, 13u);
   EXPECT_EQ(session_->generation(), 1u);
   ASSERT_TRUE(harness_.waitForIndex(*session_));

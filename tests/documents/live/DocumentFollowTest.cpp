@@ -82,7 +82,7 @@ TEST_F(DocumentFollowTest, TruncationAndRewritingResetTheIndex) {
   EXPECT_TRUE(seen.changed);
   EXPECT_TRUE(seen.restarted);
   EXPECT_EQ(session_->generation(), 2u);
-  EXPECT_EQ(session_->lastEvent(), SourceStatus::Truncated);
+  EXPECT_EQ(session_->lastEvent(), LiveEvent::Truncated);
   EXPECT_EQ(lastLogText(session_->path()), u"File was truncated - reading the new content");
   ASSERT_TRUE(harness_.waitForIndex(*session_));
   EXPECT_EQ(lastLine(), 10u);
@@ -127,7 +127,7 @@ TEST_F(DocumentFollowTest, RotationByRenameIsFollowedAndTheOldFileRemembered) {
   EXPECT_NE(session_->identity(), old);
   EXPECT_EQ(session_->liveState()->replacements.load(), 1u);
   EXPECT_EQ(session_->generation(), 2u);
-  EXPECT_EQ(session_->lastEvent(), SourceStatus::Replaced);
+  EXPECT_EQ(session_->lastEvent(), LiveEvent::Replaced);
   EXPECT_EQ(lastLogText(session_->path()), u"File was replaced (rotation) - following the new file");
   auto replaced = session_->takeReplacedFiles();
   ASSERT_EQ(replaced.size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(DocumentFollowTest, DeleteThenCreateIsAReplacementWithoutAPreviousFile) {
   seen = look();
   EXPECT_TRUE(seen.restarted);
   EXPECT_EQ(session_->liveStatus(), LiveStatus::Live);
-  EXPECT_EQ(session_->lastEvent(), SourceStatus::Replaced);
+  EXPECT_EQ(session_->lastEvent(), LiveEvent::Replaced);
   EXPECT_TRUE(session_->takeReplacedFiles().empty());
   ASSERT_TRUE(harness_.waitForIndex(*session_));
   EXPECT_EQ(lastLine(), 3u);
@@ -231,7 +231,7 @@ TEST_F(DocumentFollowTest, TheOriginalIsFollowedUnderItsNewNamesUntilThePathname
   std::filesystem::rename(path_, path_ + ".1");
   const ObserveResult renamed = look();  // nothing under the name yet
   EXPECT_EQ(session_->liveStatus(), LiveStatus::Live);
-  EXPECT_NE(session_->lastEvent(), SourceStatus::Missing);
+  EXPECT_NE(session_->lastEvent(), LiveEvent::Missing);
   EXPECT_EQ(std::filesystem::canonical(watched()), std::filesystem::canonical(path_ + ".1"));
   EXPECT_EQ(renamed.appended, 0u);
   append(path_ + ".1", lines(10, 5));
@@ -246,9 +246,9 @@ TEST_F(DocumentFollowTest, TheOriginalIsFollowedUnderItsNewNamesUntilThePathname
   session_->setRotationFollowMode(DocumentSession::kFollowPathname);
   EXPECT_EQ(session_->watchPath(), session_->path());
   EXPECT_TRUE(lookAtWatch().restarted);
-  EXPECT_EQ(session_->lastEvent(), SourceStatus::Replaced);
+  EXPECT_EQ(session_->lastEvent(), LiveEvent::Replaced);
   EXPECT_EQ(session_->identity(), fileIdentityOf(session_->path()).identity);
-  const std::vector<PreviousGeneration> previous = session_->takeReplacedFiles();
+  const std::vector<ReplacedFile> previous = session_->takeReplacedFiles();
   ASSERT_EQ(previous.size(), 1u);
   EXPECT_EQ(std::filesystem::canonical(toUtf8(previous[0].renamedTo)),
             std::filesystem::canonical(path_ + ".2"));
@@ -278,7 +278,7 @@ TEST_F(DocumentFollowTest, AnOfflineShareIsToldOnceAndItsReturnToo) {
   EXPECT_TRUE(back.changed);
   EXPECT_GT(back.appended, 0u);
   EXPECT_EQ(session_->liveStatus(), LiveStatus::Live);
-  EXPECT_EQ(session_->lastEvent(), SourceStatus::NetworkBack);
+  EXPECT_EQ(session_->lastEvent(), LiveEvent::NetworkBack);
   EXPECT_EQ(lastLogText(session_->path()), u"Network source is back");
 }
 
@@ -290,7 +290,7 @@ TEST_F(DocumentFollowTest, AnOfflineShareThatComesBackWithoutTheFileMakesItMissi
   std::filesystem::remove(path_);
   EXPECT_TRUE(look().changed);
   EXPECT_EQ(session_->liveStatus(), LiveStatus::Missing);
-  EXPECT_EQ(session_->lastEvent(), SourceStatus::Missing);
+  EXPECT_EQ(session_->lastEvent(), LiveEvent::Missing);
 }
 
 // A writer appends while the window looks now and then: every byte is counted once, in order, and

@@ -178,7 +178,7 @@ TEST(DocumentSessionIndexTest, LargeFileNumbersLinesOnlyOnceTheRequestedHeadIsBu
   EXPECT_EQ(*doc.offsetOfLine(1001), line.size() * 1000);
   EXPECT_EQ(*doc.offsetOfLine(lines + 1), bytes.size() - 9);
   EXPECT_FALSE(*doc.offsetOfLine(lines + 2));
-  EXPECT_EQ(doc.newLinesSince(line.size() * 1000), lines - 1000);
+  EXPECT_EQ(doc.linesAfter(line.size() * 1000), lines - 1000);
 }
 
 TEST(DocumentSessionIndexTest, ExactlySixtyFourMebibytesIndexTheTailFromTheStart) {

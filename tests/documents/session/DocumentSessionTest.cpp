@@ -173,7 +173,7 @@ TEST(DocumentSessionTest, FormatAndEncodingChangesKeepWhatTheyShould) {
   EXPECT_EQ(doc.encoding().kind, EncodingKind::CodePage);
   EXPECT_EQ(doc.generation(), generation + 1);
   EXPECT_EQ(doc.liveState()->generation.load(), generation + 1);
-  EXPECT_EQ(doc.lastEvent(), SourceStatus::FormatChanged);
+  EXPECT_EQ(doc.lastEvent(), LiveEvent::FormatChanged);
   ASSERT_TRUE(harness.waitForIndex(doc));
   EXPECT_EQ(doc.lineNumberAt(doc.size() - 1), 50u);
 
@@ -275,7 +275,7 @@ TEST(DocumentSessionTest, ReapplyingTheFolderConfigFollowsTheChangedRule) {
   EXPECT_TRUE(doc.reapplyFolderConfig());
   EXPECT_EQ(doc.formatIdText(), u"builtin:logfmt");
   ASSERT_EQ(doc.detected().configStamps.size(), 1u);
-  EXPECT_EQ(doc.detected().configStamps.front(), fileStampOf(folder.wide(".varnek")));
+  EXPECT_EQ(doc.detected().configStamps.front(), probeConfigFile(folder.wide(".varnek")));
 
   doc.setFormat(kFormatText | 0x10000);
   folder.write(".varnek", R"({"root": true, "rules": [{"match": "app.log", "format": "builtin:jsonl"}]})");

@@ -70,7 +70,7 @@ TEST(FixMessageTest, WithoutMsgTypeIsNotParsed) {
   context.fixSeparator = u'|';
   for (std::u16string_view line : {u"8=FIX.4.2|9=5|10=000", u"", u"no items at all", u"|||==|"}) {
     ParsedRecord record;
-    EXPECT_FALSE(parseSegments(context, line, record)) << toUtf8(line);
+    EXPECT_FALSE(parseSegmentMessage(context, line, record)) << toUtf8(line);
     EXPECT_FALSE(record.parsed);
     EXPECT_EQ(record.message, u"No MsgType (35) field");
   }

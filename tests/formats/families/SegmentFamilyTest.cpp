@@ -72,7 +72,7 @@ TEST(SegmentMessageTest, CutsSegmentsFieldsAndComponents) {
   };
   for (const auto& c : kCases) {
     ParsedRecord record;
-    EXPECT_TRUE(parseSegments(contextFor(c.kind), c.line, record)) << toUtf8(c.line);
+    EXPECT_TRUE(parseSegmentMessage(contextFor(c.kind), c.line, record)) << toUtf8(c.line);
     EXPECT_TRUE(record.parsed);
     EXPECT_EQ(namesAndValues(record), c.fields) << toUtf8(c.line);
   }
@@ -81,23 +81,23 @@ TEST(SegmentMessageTest, CutsSegmentsFieldsAndComponents) {
 TEST(SegmentMessageTest, DepthsKindsAndHeaderRoles) {
   ParsedRecord record;
   std::u16string line = u"MSH|^~\\&|A|B|C|D|20240102103000||ADT^A01|MSG00001|P|2.5";
-  parseSegments(contextFor(kFormatHl7), line, record);
+  parseSegmentMessage(contextFor(kFormatHl7), line, record);
   const RecordField* id = record.fieldByName(u"MSH");
-  EXPECT_EQ(id->type, ValueType::Object);
+  EXPECT_EQ(id->type, ValueKind::Object);
   EXPECT_EQ(id->depth, 0);
   EXPECT_EQ(line.substr(id->keyBegin, id->keyEnd - id->keyBegin), u"MSH");
   EXPECT_EQ(record.fieldByName(u"MSH-7")->role, SemanticRole::Timestamp);
   EXPECT_EQ(record.fieldByName(u"MSH-9")->role, SemanticRole::Message);
   EXPECT_EQ(record.fieldByName(u"MSH-10")->role, SemanticRole::Correlation);
   EXPECT_EQ(record.fieldByName(u"MSH-9.2")->depth, 2);
-  EXPECT_EQ(record.fieldByName(u"MSH-12")->type, ValueType::Number);
+  EXPECT_EQ(record.fieldByName(u"MSH-12")->type, ValueKind::Number);
 
   // PID and MSG are segment names that read like role words; the ids carry no role.
   const std::pair<FormatKind, std::u16string> kRoleWordIds[] = {{kFormatHl7, u"PID|1||7"},
                                                                 {kFormatX12, u"MSG*hello~"}};
   for (const auto& [kind, text] : kRoleWordIds) {
     ParsedRecord segment;
-    parseSegments(contextFor(kind), text, segment);
+    parseSegmentMessage(contextFor(kind), text, segment);
     EXPECT_EQ(segment.fields.at(0).role, SemanticRole::None) << toUtf8(text);
     EXPECT_EQ(segment.fieldByRole(SemanticRole::Process), nullptr) << toUtf8(text);
     EXPECT_EQ(segment.fieldByRole(SemanticRole::Message), nullptr) << toUtf8(text);
@@ -111,21 +111,21 @@ TEST(SegmentMessageTest, HeaderLineSetsSeparators) {
   FormatContext context = contextFor(kFormatX12, isa);
   ParsedRecord record;
   const std::u16string line = isa + u"NM1|85|A>B~";
-  parseSegments(context, line, record);
+  parseSegmentMessage(context, line, record);
   EXPECT_EQ(record.fieldByName(u"ISA16")->value, u">");
   EXPECT_EQ(record.fieldByName(u"NM102-2")->value, u"B");
 }
 
 TEST(SegmentMessageTest, BlankLinesAndFieldLimit) {
   ParsedRecord record;
-  EXPECT_FALSE(parseSegments(contextFor(kFormatEdifact), u" \r\n ", record));
+  EXPECT_FALSE(parseSegmentMessage(contextFor(kFormatEdifact), u" \r\n ", record));
   EXPECT_TRUE(record.fields.empty());
 
   // Each segment gives 3 fields; the limit is checked between segments only.
   std::u16string line;
   for (int i = 0; i < 8000; ++i) line += u"AB*1*2~";
   ParsedRecord big;
-  EXPECT_TRUE(parseSegments(contextFor(kFormatX12), line, big));
+  EXPECT_TRUE(parseSegmentMessage(contextFor(kFormatX12), line, big));
   EXPECT_EQ(big.fields.size(), 20001u);
 }
 

@@ -18,7 +18,7 @@ using test::NameValues;
 
 TEST(SyslogFamilyTest, BsdSyslog) {
   ParsedRecord record;
-  ASSERT_TRUE(parseSyslog3164(u"<34>Oct 11 22:14:15 mymachine su[231]: 'su root' failed", record));
+  ASSERT_TRUE(parseRfc3164Fields(u"<34>Oct 11 22:14:15 mymachine su[231]: 'su root' failed", record));
   EXPECT_EQ(namesAndValues(record), (NameValues{{u"priority", u"34"},
                                                 {u"facility", u"auth"},
                                                 {u"severity", u"crit"},
@@ -46,7 +46,7 @@ TEST(SyslogFamilyTest, BsdSyslog) {
   };
   for (const auto& c : kCases) {
     ParsedRecord r;
-    EXPECT_TRUE(parseSyslog3164(c.line, r)) << toUtf8(c.line);
+    EXPECT_TRUE(parseRfc3164Fields(c.line, r)) << toUtf8(c.line);
     const RecordField* facility = r.fieldByName(u"facility");
     EXPECT_EQ(facility ? facility->value : u"", c.facility) << toUtf8(c.line);
     EXPECT_EQ(r.fieldByName(u"message")->value, c.message) << toUtf8(c.line);
@@ -56,7 +56,7 @@ TEST(SyslogFamilyTest, BsdSyslog) {
        {std::u16string_view(u"<13>Oct 11 22:14"), std::u16string_view(u"<1234>Oct 11 22:14:15 h app: hi"),
         std::u16string_view(u"-- Journal begins at Mon 2024-06-10 08:00:01 UTC. --")}) {
     ParsedRecord notSyslog;
-    EXPECT_FALSE(parseSyslog3164(line, notSyslog)) << toUtf8(line);
+    EXPECT_FALSE(parseRfc3164Fields(line, notSyslog)) << toUtf8(line);
     EXPECT_TRUE(notSyslog.fields.empty()) << toUtf8(line);
   }
 }

@@ -21,7 +21,7 @@ TEST(WebAccessFamilyTest, WebAccessLines) {
       u"10.0.0.1 - frank [10/Oct/2000:13:55:36 -0700] \"GET /a.gif HTTP/1.0\" 200 2326 \"http://x/\" "
       u"\"Mozilla \\\"4\\\"\" extra";
   ParsedRecord record;
-  ASSERT_TRUE(parseAccessLogLine(kFormatApacheCombined, combined, record));
+  ASSERT_TRUE(parseWebAccessFields(kFormatApacheCombined, combined, record));
   EXPECT_EQ(namesAndValues(record), (NameValues{{u"client", u"10.0.0.1"},
                                                 {u"ident", u"-"},
                                                 {u"user", u"frank"},
@@ -38,7 +38,7 @@ TEST(WebAccessFamilyTest, WebAccessLines) {
   EXPECT_EQ(record.fieldByRole(SemanticRole::Status)->number, 200);
 
   ParsedRecord common;
-  ASSERT_TRUE(parseAccessLogLine(kFormatApacheCommon, combined, common));
+  ASSERT_TRUE(parseWebAccessFields(kFormatApacheCommon, combined, common));
   EXPECT_EQ(common.fields.size(), 10u);  // 7 tokens and the three parts of the request
 
   struct Case {
@@ -48,11 +48,11 @@ TEST(WebAccessFamilyTest, WebAccessLines) {
   for (const Case& c : {Case{u"-", 0}, Case{u"GET /x", 2}, Case{u"GET /x HTTP/1.1", 3}}) {
     std::u16string line = u"h - - [t] \"" + std::u16string(c.request) + u"\" 400 0";
     ParsedRecord r;
-    ASSERT_TRUE(parseAccessLogLine(kFormatNginx, line, r));
+    ASSERT_TRUE(parseWebAccessFields(kFormatNginx, line, r));
     EXPECT_EQ(r.fields.size(), 7 + c.parts) << toUtf8(c.request);
   }
   ParsedRecord shortLine;
-  EXPECT_FALSE(parseAccessLogLine(kFormatNginx, u"a b c [d e] \"f", shortLine));
+  EXPECT_FALSE(parseWebAccessFields(kFormatNginx, u"a b c [d e] \"f", shortLine));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(LocalConfigStoreTest, ChainRunsFromTheFarthestConfigurationToTheNearest) 
   writeConfig("logs", R"({"defaults": {"format": "builtin:text"}})");
   writeConfig("logs/app", R"({"defaults": {"format": "builtin:applog"}})");
   folder("logs/app/2026");
-  const LocalConfigChain chain = store_.configChain(folder("logs/app/2026") + u"/a.log");
+  const LocalConfigChain chain = store_.configsForFile(folder("logs/app/2026") + u"/a.log");
   EXPECT_EQ(chain.fullPath, folder("logs/app/2026") + u"/a.log");
   ASSERT_EQ(chain.entries.size(), 2u);
   EXPECT_EQ(chain.entries[0]->folder, folder("logs"));
@@ -57,7 +57,7 @@ TEST_F(LocalConfigStoreTest, ChainRunsFromTheFarthestConfigurationToTheNearest) 
 TEST_F(LocalConfigStoreTest, RootConfigurationStopsTheWalk) {
   writeConfig("logs", R"({"defaults": {"format": "builtin:text"}})");
   writeConfig("logs/app", R"({"root": true})");
-  const LocalConfigChain chain = store_.configChain(folder("logs/app") + u"/a.log");
+  const LocalConfigChain chain = store_.configsForFile(folder("logs/app") + u"/a.log");
   ASSERT_EQ(chain.entries.size(), 1u);
   ASSERT_EQ(chain.stamps.size(), 1u);  // nothing above the root configuration is probed
   EXPECT_EQ(chain.stamps[0].path, folder("logs/app") + u"/.varnek");
@@ -65,13 +65,13 @@ TEST_F(LocalConfigStoreTest, RootConfigurationStopsTheWalk) {
 
 TEST_F(LocalConfigStoreTest, BrokenOrOversizedFilesAreEntriesWithoutConfiguration) {
   writeConfig("bad", "{not json");
-  const auto bad = store_.configChain(folder("bad") + u"/a.log");
+  const auto bad = store_.configsForFile(folder("bad") + u"/a.log");
   ASSERT_FALSE(bad.entries.empty());
   EXPECT_FALSE(bad.entries.back()->config.has_value());
   EXPECT_TRUE(toUtf8(bad.entries.back()->problems.at(0).message).starts_with("not valid JSON: "));
 
   writeConfig("big", std::string(kMaxFolderConfigBytes + 1, ' '));
-  const auto big = store_.configChain(folder("big") + u"/a.log");
+  const auto big = store_.configsForFile(folder("big") + u"/a.log");
   ASSERT_FALSE(big.entries.empty());
   EXPECT_EQ(big.entries.back()->problems.at(0).message, u"the file is larger than 256 KB");
 }
@@ -79,17 +79,17 @@ TEST_F(LocalConfigStoreTest, BrokenOrOversizedFilesAreEntriesWithoutConfiguratio
 TEST_F(LocalConfigStoreTest, CacheHoldsWhileTheStampHolds) {
   writeConfig("c", R"({"defaults": {"format": "builtin:text"}})");
   const std::u16string path = folder("c") + u"/.varnek";
-  const FileStamp stamp = fileStampOf(path);
+  const LocalConfigStamp stamp = probeConfigFile(path);
   const auto first = store_.readConfig(folder("c"), path, stamp);
   EXPECT_EQ(store_.readConfig(folder("c"), path, stamp), first);  // the same entry, not read again
-  FileStamp changed = stamp;
+  LocalConfigStamp changed = stamp;
   changed.size += 1;
   EXPECT_NE(store_.readConfig(folder("c"), path, changed), first);
   EXPECT_EQ(store_.cachedCount(), 1u);
 }
 
 TEST_F(LocalConfigStoreTest, TheEntryAfterTheLimitEmptiesTheCache) {
-  const FileStamp missing;
+  const LocalConfigStamp missing;
   for (std::size_t i = 0; i < kMaxCachedConfigs; ++i) {
     store_.readConfig(u"/none", qv::asciiToUtf16("/none/" + std::to_string(i) + "/.varnek"), missing);
   }
@@ -182,10 +182,10 @@ TEST_F(LocalConfigStoreTest, SaveChecksRulesAndDefault) {
 TEST_F(LocalConfigStoreTest, SavingDropsTheCachedReading) {
   writeConfig("d", R"({"defaults": {"format": "builtin:text"}})");
   const std::u16string file = folder("d") + u"/a.log";
-  EXPECT_EQ(store_.configChain(file).entries.back()->config->defaultFormat, u"builtin:text");
+  EXPECT_EQ(store_.configsForFile(file).entries.back()->config->defaultFormat, u"builtin:text");
   ASSERT_TRUE(store_.setFolderDefault(folder("d"), FormatReference{kFormatJsonl, {}}));
   EXPECT_EQ(store_.cachedCount(), 0u);
-  EXPECT_EQ(store_.configChain(file).entries.back()->config->defaultFormat, u"builtin:jsonl");
+  EXPECT_EQ(store_.configsForFile(file).entries.back()->config->defaultFormat, u"builtin:jsonl");
 }
 
 // One store serves the window thread and background resolution at once: reads through the cache and
@@ -200,7 +200,7 @@ TEST_F(LocalConfigStoreTest, SharedBetweenThreads) {
   for (int r = 0; r < 2; ++r) {
     readers.emplace_back([&] {
       while (!stop.load()) {
-        const auto chain = store->configChain(dir + u"/a.log");
+        const auto chain = store->configsForFile(dir + u"/a.log");
         for (const auto& entry : chain.entries) EXPECT_TRUE(entry->problems.empty() || !entry->config);
       }
     });

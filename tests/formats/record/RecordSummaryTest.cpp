@@ -24,7 +24,7 @@ TEST(RecordSummaryTest, MessageOnlyRecordIsTitledRecord) {
   ParsedRecord record;
   addPairs(record, text);
   RecordSummary summary;
-  ASSERT_TRUE(presentStandardRecord(record, summary));
+  ASSERT_TRUE(presentRecordByRoles(record, summary));
   EXPECT_EQ(summary.title, u"Record");
   EXPECT_FALSE(summary.statusItem);
   ASSERT_TRUE(summary.messageItem);
@@ -41,7 +41,7 @@ TEST(RecordSummaryTest, BlankSeverityAndNoMessageGiveNoSummary) {
   addPairs(record, text);
   RecordSummary summary;
   summary.title = u"untouched";
-  EXPECT_FALSE(presentStandardRecord(record, summary));
+  EXPECT_FALSE(presentRecordByRoles(record, summary));
   EXPECT_EQ(summary.title, u"untouched");
 }
 
@@ -51,7 +51,7 @@ TEST(RecordSummaryTest, CorrelationWinsOverLoggerInTheTitle) {
   addPairs(record, text);
   record.parsed = false;
   RecordSummary summary;
-  ASSERT_TRUE(presentStandardRecord(record, summary));
+  ASSERT_TRUE(presentRecordByRoles(record, summary));
   EXPECT_EQ(summary.title, u"WARN \u00B7 request_id 77");
   ASSERT_TRUE(summary.statusItem);
   EXPECT_EQ(summary.statusItem->tone, SummaryTone::Warning);
@@ -77,7 +77,7 @@ TEST(RecordSummaryTest, LoggerShortNamesAndComponentCaption) {
     ParsedRecord record;
     addPairs(record, c.text);
     RecordSummary summary;
-    ASSERT_TRUE(presentStandardRecord(record, summary));
+    ASSERT_TRUE(presentRecordByRoles(record, summary));
     EXPECT_EQ(summary.title, c.title);
   }
 
@@ -87,7 +87,7 @@ TEST(RecordSummaryTest, LoggerShortNamesAndComponentCaption) {
   record.addOwnedField(u"component", u"db", SemanticRole::Logger);
   record.message = u"odd quoting";
   RecordSummary summary;
-  ASSERT_TRUE(presentStandardRecord(record, summary));
+  ASSERT_TRUE(presentRecordByRoles(record, summary));
   EXPECT_EQ(labels(summary), std::vector<std::u16string>{u"Component"});
   EXPECT_EQ(summary.notes, std::vector<std::u16string>{u"Check: odd quoting"});
 }
@@ -99,7 +99,7 @@ TEST(RecordSummaryTest, AppLogContextRowsOnlyForUnroledFields) {
   record.addOwnedField(u"context2", u"eu-1", SemanticRole::Host);
   record.kind = kFormatAppLog;
   RecordSummary summary;
-  ASSERT_TRUE(presentStandardRecord(record, summary));
+  ASSERT_TRUE(presentRecordByRoles(record, summary));
   EXPECT_EQ(labels(summary), (std::vector<std::u16string>{u"Host", u"Context"}));
 }
 

@@ -91,7 +91,7 @@ TEST(LiveAlertScannerTest, PrepareGetsTheMomentAsLocalTime) {
 TEST(LiveAlertScannerTest, ALineIsEvaluatedOnlyOnceComplete) {
   using Node = PredicateNode;
   test::MemorySource source("a disk\nb disk\r");
-  BlockCache blocks(&source, 4096, 4);
+  BlockReader blocks(&source, 4096, 4);
   std::atomic<bool> stop{false};
   const FileIdentity identity;
   LiveAlertScanner scanner({{3, Node::group({Node::textNode(u"disk", true)}), 0, 1}}, nullptr, 0);
@@ -120,7 +120,7 @@ TEST(LiveAlertScannerTest, ARecordReportsOnceAndADiscardedSliceKeepsNothing) {
   using Node = PredicateNode;
   // Lines over the line limit arrive as pieces that continue one record.
   test::MemorySource source(std::string(10, 'x') + "disk" + std::string(30, 'y') + "\nnext disk\n");
-  BlockCache blocks(&source, 4096, 4);
+  BlockReader blocks(&source, 4096, 4);
   std::atomic<bool> stop{false};
   const FileIdentity identity;
   LiveAlertScanner scanner({{4, Node::group({Node::textNode(u"disk", true, TextScope::record)}), 0, 1}},

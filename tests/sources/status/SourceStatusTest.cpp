@@ -21,21 +21,21 @@ std::uint64_t lastSequence() {
 
 TEST(SourceStatusTest, EachStatusWritesItsLineAtItsLevelWithThePath) {
   struct Case {
-    SourceStatus status;
+    LiveEvent status;
     LogLevel level;
     std::u16string_view text;
   };
   constexpr Case kCases[] = {
-      {SourceStatus::Replaced, LogLevel::Info, u"File was replaced (rotation) - following the new file"},
-      {SourceStatus::Truncated, LogLevel::Info, u"File was truncated - reading the new content"},
-      {SourceStatus::Missing, LogLevel::Warn, u"File disappeared - waiting for it to appear"},
-      {SourceStatus::Restored, LogLevel::Info, u"File is back"},
-      {SourceStatus::AccessLost, LogLevel::Warn, u"File is not accessible - retrying"},
-      {SourceStatus::AccessRecovered, LogLevel::Info, u"File is accessible again"},
-      {SourceStatus::FormatChanged, LogLevel::Debug, u"Encoding or record format changed"},
-      {SourceStatus::NetworkUnavailable, LogLevel::Warn,
+      {LiveEvent::Replaced, LogLevel::Info, u"File was replaced (rotation) - following the new file"},
+      {LiveEvent::Truncated, LogLevel::Info, u"File was truncated - reading the new content"},
+      {LiveEvent::Missing, LogLevel::Warn, u"File disappeared - waiting for it to appear"},
+      {LiveEvent::Restored, LogLevel::Info, u"File is back"},
+      {LiveEvent::AccessLost, LogLevel::Warn, u"File is not accessible - retrying"},
+      {LiveEvent::AccessRecovered, LogLevel::Info, u"File is accessible again"},
+      {LiveEvent::FormatChanged, LogLevel::Debug, u"Encoding or record format changed"},
+      {LiveEvent::NetworkUnavailable, LogLevel::Warn,
        u"Network source unavailable - checking again with backoff"},
-      {SourceStatus::NetworkBack, LogLevel::Info, u"Network source is back"},
+      {LiveEvent::NetworkBack, LogLevel::Info, u"Network source is back"},
   };
   SourceStatusRecord record;
   for (const auto& c : kCases) {
@@ -53,7 +53,7 @@ TEST(SourceStatusTest, EachStatusWritesItsLineAtItsLevelWithThePath) {
 
 TEST(SourceStatusTest, NoneAndUnknownValuesAreStoredButNotLogged) {
   SourceStatusRecord record;
-  for (auto status : {SourceStatus::None, static_cast<SourceStatus>(10), static_cast<SourceStatus>(255)}) {
+  for (auto status : {LiveEvent::None, static_cast<LiveEvent>(10), static_cast<LiveEvent>(255)}) {
     const std::uint64_t before = lastSequence();
     record.set(status, u"/x");
     EXPECT_EQ(record.status(), status);

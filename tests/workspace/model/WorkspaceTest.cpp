@@ -349,17 +349,18 @@ TEST_F(WorkspaceTest, ChangedFolderConfigsReapplyOnlyTheirDocuments) {
   const std::u16string detectedFormat = appDoc.formatIdText();
   ASSERT_NE(detectedFormat, u"builtin:jsonl");
   const auto freshStamps = [&] {
-    std::vector<FileStamp> stamps;
-    for (const std::u16string& path : workspace().folderConfigPaths()) stamps.push_back(fileStampOf(path));
+    std::vector<LocalConfigStamp> stamps;
+    for (const std::u16string& path : workspace().folderConfigPaths())
+      stamps.push_back(probeConfigFile(path));
     return stamps;
   };
   EXPECT_TRUE(workspace().reapplyFolderConfigs(freshStamps()).empty()) << "nothing changed yet";
 
   const std::u16string rule =
       file("a/.varnek", R"({"rules": [{"match": "app.log", "format": "builtin:jsonl"}]})");
-  std::vector<FileStamp> stamps = freshStamps();
+  std::vector<LocalConfigStamp> stamps = freshStamps();
   const std::uint64_t otherRevision = otherDoc.formatRevision();
-  const std::vector<FileStamp> withoutTheRule(stamps.begin() + 1, stamps.end());
+  const std::vector<LocalConfigStamp> withoutTheRule(stamps.begin() + 1, stamps.end());
   ASSERT_EQ(stamps.front().path, rule);
   EXPECT_TRUE(workspace().reapplyFolderConfigs(withoutTheRule).empty()) << "an unnamed path is unchanged";
   EXPECT_EQ(workspace().reapplyFolderConfigs(stamps), std::vector<std::uint32_t>{app.documentId});
@@ -373,7 +374,7 @@ TEST_F(WorkspaceTest, ChangedFolderConfigsReapplyOnlyTheirDocuments) {
   const auto written = std::filesystem::last_write_time(utf16ToUtf8(rule));
   file("a/.varnek", R"({"rules": [{"match": "app.log", "format": "builtin:nginx"}]})");
   std::filesystem::last_write_time(utf16ToUtf8(rule), written + std::chrono::seconds(1));
-  ASSERT_EQ(fileStampOf(rule).size, stamps.front().size);
+  ASSERT_EQ(probeConfigFile(rule).size, stamps.front().size);
   EXPECT_EQ(workspace().reapplyFolderConfigs(freshStamps()), std::vector<std::uint32_t>{app.documentId});
   EXPECT_EQ(appDoc.formatIdText(), u"builtin:nginx");
 

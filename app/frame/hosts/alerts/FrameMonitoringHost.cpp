@@ -118,7 +118,7 @@ void FrameMonitoringHost::takeLiveAlertMatches(std::uint32_t documentId) {
   frame_.alerts().takeLiveAlertMatches(documentId);
 }
 
-void FrameMonitoringHost::recordRotations(const std::vector<PreviousGeneration>& generations) {
+void FrameMonitoringHost::recordRotations(const std::vector<ReplacedFile>& generations) {
   frame_.alerts().recordRotations(generations);
 }
 

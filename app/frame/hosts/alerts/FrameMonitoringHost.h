@@ -33,7 +33,7 @@ class FrameMonitoringHost final : public IMonitoringHost {
 
   void applyBackgroundLiveAlerts(DocumentSession& session, const NamePattern* pattern) override;
   void takeLiveAlertMatches(std::uint32_t documentId) override;
-  void recordRotations(const std::vector<PreviousGeneration>& generations) override;
+  void recordRotations(const std::vector<ReplacedFile>& generations) override;
   std::optional<std::uint64_t> linesEvaluated(std::uint32_t documentId) const override;
   void forgetDocumentReads(std::uint32_t documentId) override;
   std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const override;

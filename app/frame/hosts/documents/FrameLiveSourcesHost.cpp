@@ -127,7 +127,7 @@ void FrameLiveSourcesHost::noteReplacements(std::uint32_t documentId, std::uint6
   seen = replacements;
 }
 
-void FrameLiveSourcesHost::recordRotations(const std::vector<PreviousGeneration>& generations) {
+void FrameLiveSourcesHost::recordRotations(const std::vector<ReplacedFile>& generations) {
   frame_.alerts().recordRotations(generations);
 }
 

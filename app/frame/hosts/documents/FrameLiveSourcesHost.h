@@ -31,7 +31,7 @@ class FrameLiveSourcesHost final : public ILiveSourcesHost {
   void scheduleMonitoringUpdate() override;
   void attachLiveAlerts(std::uint32_t documentId) override;
   void noteReplacements(std::uint32_t documentId, std::uint64_t replacements) override;
-  void recordRotations(const std::vector<PreviousGeneration>& generations) override;
+  void recordRotations(const std::vector<ReplacedFile>& generations) override;
   void requestSeriesScanOf(std::uint32_t documentId) override;
   void requestRotationHistory(std::uint32_t documentId) override;
   void followDocumentSeries(std::uint32_t documentId) override;

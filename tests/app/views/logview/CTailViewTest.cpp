@@ -48,7 +48,7 @@ class FakeHost : public IViewHost {
       if (!numbersKnown || position > bytes.size()) return std::nullopt;
       return 1 + std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(position), '\n');
     };
-    target.newLinesSince = [this](std::uint64_t) { return newLines; };
+    target.linesAfter = [this](std::uint64_t) { return newLines; };
     return target;
   }
   ViewerOptions viewerOptions() const override { return options; }

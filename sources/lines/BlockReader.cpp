@@ -1,4 +1,4 @@
-#include "sources/lines/BlockCache.h"
+#include "sources/lines/BlockReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,25 +19,25 @@ std::uint64_t normalBlockSize(std::uint64_t asked) {
 
 }  // namespace
 
-BlockCache::BlockCache(ByteSource* source, std::uint64_t blockSize, std::uint64_t slotCount)
+BlockReader::BlockReader(ByteSource* source, std::uint64_t blockSize, std::uint64_t slotCount)
     : source_(source), blockSize_(normalBlockSize(blockSize)), slots_(std::max(slotCount, kMinSlots)) {}
 
-std::uint64_t BlockCache::roomFor(const Slot& slot, std::uint64_t wanted) const {
+std::uint64_t BlockReader::roomFor(const Slot& slot, std::uint64_t wanted) const {
   // A block of a small or short file gets no more room than it needs: the buffer of a whole block is a
   // fresh mapping whose pages each fault in, which costs more than reading a 100 KiB file. Growth doubles.
   const std::uint64_t rounded = (wanted + kMinRoom - 1) / kMinRoom * kMinRoom;
   return std::min(blockSize_, std::max(rounded, 2 * slot.buffer.capacity()));
 }
 
-Status BlockCache::load(Slot& slot, std::uint64_t index, std::uint64_t wanted) {
-  if (!source_) return makeError(ErrorKind::Internal, "BlockCache: no source");
+Status BlockReader::load(Slot& slot, std::uint64_t index, std::uint64_t wanted) {
+  if (!source_) return makeError(ErrorKind::Internal, "BlockReader: no source");
   // Growing the room drops what the slot held.
   slot.valid = false;
   if (slot.buffer.capacity() < wanted) {
     try {
       slot.buffer.reserve(roomFor(slot, wanted));
     } catch (const std::bad_alloc&) {
-      return makeError(ErrorKind::Internal, "BlockCache: out of memory");
+      return makeError(ErrorKind::Internal, "BlockReader: out of memory");
     }
   }
   slot.data = slot.buffer.placeFor(index * blockSize_);
@@ -51,8 +51,8 @@ Status BlockCache::load(Slot& slot, std::uint64_t index, std::uint64_t wanted) {
   return ok();
 }
 
-Status BlockCache::readOn(Slot& slot) {
-  if (!source_) return makeError(ErrorKind::Internal, "BlockCache: no source");
+Status BlockReader::readOn(Slot& slot) {
+  if (!source_) return makeError(ErrorKind::Internal, "BlockReader: no source");
   const std::uint64_t from = slot.blockIndex * blockSize_ + slot.length;
   auto n = source_->readAt(from, {slot.data + slot.length, slot.buffer.capacity() - slot.length});
   if (!n) return n.error();
@@ -62,7 +62,7 @@ Status BlockCache::readOn(Slot& slot) {
   return ok();
 }
 
-BlockCache::Slot& BlockCache::slotForMiss() {
+BlockReader::Slot& BlockReader::slotForMiss() {
   for (Slot& slot : slots_) {
     if (!slot.valid) return slot;
   }
@@ -71,7 +71,7 @@ BlockCache::Slot& BlockCache::slotForMiss() {
                            [](const Slot& a, const Slot& b) { return a.lastUse < b.lastUse; });
 }
 
-Result<std::span<const std::uint8_t>> BlockCache::block(std::uint64_t index, std::uint64_t limit) {
+Result<std::span<const std::uint8_t>> BlockReader::block(std::uint64_t index, std::uint64_t limit) {
   const std::uint64_t start = index * blockSize_;
   if (start >= limit) return std::span<const std::uint8_t>();
   const std::uint64_t wanted = std::min(limit - start, blockSize_);
@@ -96,14 +96,15 @@ Result<std::span<const std::uint8_t>> BlockCache::block(std::uint64_t index, std
     slot = &slotForMiss();
     if (const Status status = load(*slot, index, wanted); !status) return status.error();
   }
-  if (slot->length < wanted) return makeError(ErrorKind::FileChanged, "BlockCache: short read (file shrank)");
+  if (slot->length < wanted)
+    return makeError(ErrorKind::FileChanged, "BlockReader: short read (file shrank)");
   slot->lastUse = ++stats_.useTick;
   recent_ = static_cast<std::size_t>(slot - slots_.data());
   return std::span<const std::uint8_t>(slot->data, wanted);
 }
 
-Result<std::uint64_t> BlockCache::read(std::uint64_t offset, std::span<std::uint8_t> buffer,
-                                       std::uint64_t limit) {
+Result<std::uint64_t> BlockReader::read(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                                        std::uint64_t limit) {
   const std::uint64_t end = std::min(offset + buffer.size(), limit);
   std::uint64_t copied = 0;
   for (std::uint64_t position = offset; position < end;) {
@@ -119,17 +120,17 @@ Result<std::uint64_t> BlockCache::read(std::uint64_t offset, std::span<std::uint
   return copied;
 }
 
-void BlockCache::invalidate() {
+void BlockReader::invalidate() {
   for (Slot& slot : slots_) slot.valid = false;
 }
 
-std::uint64_t BlockCache::heldBytes() const {
+std::uint64_t BlockReader::heldBytes() const {
   std::uint64_t held = 0;
   for (const Slot& slot : slots_) held += slot.buffer.capacity();
   return held;
 }
 
-void BlockCache::releaseBuffers() {
+void BlockReader::releaseBlocks() {
   for (Slot& slot : slots_) {
     slot.valid = false;
     slot.buffer = PageMatchedBuffer{};

@@ -12,7 +12,7 @@
 
 namespace qv {
 
-class BlockCache {
+class BlockReader {
  public:
   struct Statistics {
     std::uint64_t useTick = 0;
@@ -24,18 +24,18 @@ class BlockCache {
     std::uint64_t bytesRead = 0;
   };
 
-  // `source` is borrowed and must outlive the cache. The block size is raised to at least 16 and made
+  // `source` is borrowed and must outlive the reader. The block size is raised to at least 16 and made
   // even; there are at least 2 slots.
-  BlockCache(ByteSource* source, std::uint64_t blockSize, std::uint64_t slotCount);
+  BlockReader(ByteSource* source, std::uint64_t blockSize, std::uint64_t slotCount);
 
   // The bytes of block `index` below `limit`; empty when the block starts at or after the limit. The
-  // view stays valid until the next call on the cache.
+  // view stays valid until the next call on the reader.
   Result<std::span<const std::uint8_t>> block(std::uint64_t index, std::uint64_t limit);
   // Copies from `offset` up to the smaller of the buffer's end and `limit`; gives the count.
   Result<std::uint64_t> read(std::uint64_t offset, std::span<std::uint8_t> buffer, std::uint64_t limit);
 
   void invalidate();
-  void releaseBuffers();
+  void releaseBlocks();
 
   std::uint64_t blockSize() const { return blockSize_; }
   ByteSource* source() const { return source_; }
