@@ -22,24 +22,35 @@ class LineMasks {
   // none; with a terminator found, `ascii` says whether every byte of [from, it) is below 0x80. Calls
   // whose `from` only grows make each block's masks once.
   std::size_t nextTerminator(std::size_t from, std::size_t limit, bool& ascii) {
-    ascii = true;
     std::size_t block = from / kBlock;
+    const std::size_t limitBlocks = (limit + kBlock - 1) / kBlock;
     // The bits before `from` in its block belong to earlier lines.
     std::uint64_t after = ~std::uint64_t{0} << (from % kBlock);
-    for (; block * kBlock < limit; ++block) {
+    std::uint64_t high = 0;  // of the bytes passed
+    while (block < limitBlocks) {
       if (block < first_ || block >= end_) load(block);
-      const std::uint64_t ends = ends_[block - first_] & after;
-      const std::uint64_t high = high_[block - first_] & after;
-      if (ends != 0) {
-        const auto bit = static_cast<std::size_t>(__builtin_ctzll(ends));
-        const std::size_t end = block * kBlock + bit;
-        if (end >= limit) return limit;
-        if ((high & ((std::uint64_t{1} << bit) - 1)) != 0) ascii = false;
-        return end;
+      // Blocks without a line end are passed in a loop of their own: most lines span several.
+      const std::size_t held = std::min(end_, limitBlocks) - first_;
+      std::size_t i = block - first_;
+      std::uint64_t ends = ends_[i] & after;
+      std::uint64_t highs = high_[i] & after;
+      while (ends == 0) {
+        high |= highs;
+        after = ~std::uint64_t{0};
+        if (++i == held) break;
+        ends = ends_[i];
+        highs = high_[i];
       }
-      if (high != 0) ascii = false;
-      after = ~std::uint64_t{0};
+      if (ends == 0) {
+        block = first_ + i;
+        continue;
+      }
+      const auto bit = static_cast<std::size_t>(__builtin_ctzll(ends));
+      const std::size_t end = (first_ + i) * kBlock + bit;
+      ascii = (high | (highs & ((std::uint64_t{1} << bit) - 1))) == 0;
+      return end >= limit ? limit : end;
     }
+    ascii = high == 0;
     return limit;
   }
 

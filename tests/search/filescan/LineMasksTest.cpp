@@ -9,12 +9,13 @@ namespace qv::scan {
 namespace {
 
 // Random buffers of CR, LF, high bytes and letters, walked line by line from growing offsets with limits
-// inside, at and across the 64-byte blocks, against a plain search of the same bytes.
+// inside, at and across the 64-byte blocks (and, in some rounds, across the runs of blocks whose masks are
+// made at once), against a plain search of the same bytes.
 TEST(LineMasksTest, FindsWhatAPlainSearchFinds) {
   std::mt19937 random(5);
   const std::string alphabet = "ab\n\r\xC3\xA9z";
   for (int round = 0; round < 2'000; ++round) {
-    std::string data(random() % 300, ' ');
+    std::string data(random() % (round % 10 == 0 ? 10'000 : 300), ' ');
     const std::size_t spread = 2 + random() % 60;  // how rare the special bytes are
     for (char& c : data) c = random() % spread == 0 ? alphabet[random() % alphabet.size()] : 'x';
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
