@@ -14,13 +14,13 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "core/text/Utf.h"
 #include "search/service/SearchService.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

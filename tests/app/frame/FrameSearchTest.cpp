@@ -23,6 +23,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/searchframe/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsModel.h"
@@ -39,7 +40,6 @@
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/base/ElidedLabel.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "ui/toolpanel/ToolPanelButton.h"

@@ -187,8 +187,8 @@ TEST(IpcRequestDispatch, FavoritesAreAddedOnceAndRemoved) {
 }
 
 // The window checks what the command line checks: a missing folder or a file is no favourite folder,
-// a folder, FIFO or device no monitored file. A refused change touches nothing; a sender that waits hears why, and a
-// carried out change is saved before the sender hears of it.
+// a folder, FIFO or device no monitored file. A refused change touches nothing; a sender that waits hears
+// why, and a carried out change is saved before the sender hears of it.
 TEST(IpcRequestDispatch, PlaceChangesAreCheckedAndAnsweredOnceSaved) {
   test::TempFolder folder;
   const std::u16string file = utf8ToUtf16(folder.write("app.log", "x\n"));

@@ -34,6 +34,7 @@
 #include <set>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/menus/MainMenu.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
@@ -54,7 +55,6 @@
 #include "support/window/MoreActionChoice.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "support/window/TextFit.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"

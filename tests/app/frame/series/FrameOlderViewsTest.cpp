@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "app/series/SeriesComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "series/patterns/NameDigits.h"
-#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/tabgroup/CTabGroupView.h"
 #include "ui/tabstrip/CDocTabStrip.h"
