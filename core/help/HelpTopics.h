@@ -1,6 +1,7 @@
 #pragma once
 // The user Help: one HTML page per topic, in a "help" folder beside the executable (or one level above
-// it, or in share/varnek/help of the prefix it is installed in) and published at the online help's base address.
+// it, or in share/varnek/help of the prefix it is installed in) and published at the online help's
+// base address.
 
 #include <array>
 #include <string>
