@@ -4,11 +4,11 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/views/recordpane/LineViewHost.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/logview/CTailView.h"
+#include "app/views/recordpane/LineViewHost.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
 #include "documents/presentation/BuiltinRecordPresenters.h"

@@ -28,7 +28,6 @@ constexpr std::array<TableRow, kToolbarButtonCount> kTable{{
     {40130, 0xEA8F, u"Add Alert", 3, 6, false},
 }};
 
-
 int buttonWidth(const ToolbarButton& button, const ToolbarLayoutInput& input) {
   return button.label.empty() ? ui::scalePixels(kToolbarButtonWidth, input.dpi) : input.labelledWidth;
 }

@@ -11,7 +11,9 @@ namespace qv::bench {
 
 inline std::atomic<std::uint64_t> allocations{0};
 
-inline std::uint64_t allocationCount() { return allocations.load(std::memory_order_relaxed); }
+inline std::uint64_t allocationCount() {
+  return allocations.load(std::memory_order_relaxed);
+}
 
 }  // namespace qv::bench
 
@@ -24,5 +26,9 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}

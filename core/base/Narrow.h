@@ -6,6 +6,8 @@
 
 namespace qv {
 
-constexpr std::uint32_t u32(std::size_t n) { return static_cast<std::uint32_t>(n); }
+constexpr std::uint32_t u32(std::size_t n) {
+  return static_cast<std::uint32_t>(n);
+}
 
 }  // namespace qv

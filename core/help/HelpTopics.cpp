@@ -27,8 +27,14 @@ std::vector<std::u16string> helpFileCandidates(std::u16string_view executableFol
   while (!folder.empty() && kSeparators.find(folder.back()) != std::u16string_view::npos)
     folder.remove_suffix(1);
   std::vector<std::u16string> candidates{pageBelow(folder, topic)};
-  if (const std::size_t last = folder.find_last_of(kSeparators); last != std::u16string_view::npos)
-    candidates.push_back(pageBelow(folder.substr(0, last), topic));
+  if (const std::size_t last = folder.find_last_of(kSeparators); last != std::u16string_view::npos) {
+    const std::u16string_view parent = folder.substr(0, last);
+    candidates.push_back(pageBelow(parent, topic));
+    // Installed: the executable in <prefix>/bin, its pages in <prefix>/share/varnek/help.
+    std::u16string shared(parent);
+    shared += u"/share/varnek";
+    candidates.push_back(pageBelow(shared, topic));
+  }
   return candidates;
 }
 

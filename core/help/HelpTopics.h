@@ -1,6 +1,7 @@
 #pragma once
 // The user Help: one HTML page per topic, in a "help" folder beside the executable (or one level above
-// it) and published at the online help's base address.
+// it, or in share/varnek/help of the prefix it is installed in) and published at the online help's
+// base address.
 
 #include <array>
 #include <string>
@@ -43,7 +44,8 @@ inline constexpr std::array<std::u16string_view, 27> kHelpTopics{
 bool isKnownHelpTopic(std::u16string_view topic);
 
 // The local pages to try, in order: "<folder>/help/<topic>.html", then the same below the folder's
-// parent when the folder has one. Trailing separators of the folder are ignored.
+// parent when the folder has one, then "<parent>/share/varnek/help/<topic>.html" (the installed
+// layout). Trailing separators of the folder are ignored.
 std::vector<std::u16string> helpFileCandidates(std::u16string_view executableFolder,
                                                std::u16string_view topic);
 

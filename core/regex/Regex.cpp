@@ -4,8 +4,8 @@
 #include <array>
 
 #include "core/base/Format.h"
-#include "core/text/CharClass.h"
 #include "core/regex/RegexProgram.h"
+#include "core/text/CharClass.h"
 
 namespace qv {
 

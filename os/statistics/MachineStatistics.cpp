@@ -44,7 +44,8 @@ Result<MachineStatistics> machineStatisticsFromProc(std::string_view procStat, s
   const auto counters = machineCpuCounters(procStat);
   if (!counters || clockTicksPerSecond == 0) return makeError(ErrorKind::InvalidData, "GetSystemTimes");
   const auto& c = *counters;
-  const std::uint64_t tickScale = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(kTicksPerSecond) / clockTicksPerSecond);
+  const std::uint64_t tickScale =
+      std::max<std::uint64_t>(1, static_cast<std::uint64_t>(kTicksPerSecond) / clockTicksPerSecond);
   // Guest time is already part of user time; waiting for I/O is idle; stolen time was not ours to use
   // but kept the processor from this machine's work, so it counts as busy.
   const std::uint64_t idle = c[3] + c[4];

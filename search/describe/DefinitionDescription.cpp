@@ -9,10 +9,10 @@
 #include "core/text/DurationText.h"
 #include "core/text/JoinedText.h"
 #include "core/time/TimeValue.h"
+#include "metrics/definition/MetricNames.h"
 #include "search/definition/DefinitionTexts.h"
 #include "search/describe/DescriptionTexts.h"
 #include "search/describe/MetricValueText.h"
-#include "metrics/definition/MetricNames.h"
 
 namespace qv {
 

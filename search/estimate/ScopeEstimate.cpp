@@ -4,6 +4,7 @@
 
 #include <unordered_set>
 
+#include "core/files/FolderWalk.h"
 #include "core/json/JsonWriter.h"
 #include "core/system/FileFacts.h"
 #include "core/tasks/TaskExecutor.h"
@@ -11,7 +12,6 @@
 #include "core/text/PathText.h"
 #include "search/definition/SearchDefinition.h"
 #include "search/folderscan/FolderRoot.h"
-#include "core/files/FolderWalk.h"
 #include "search/scan/FileAccessFilter.h"
 #include "series/history/LogHistory.h"
 #include "sources/archive/ArchiveEntryListing.h"

@@ -18,7 +18,8 @@ std::vector<int> selectedListRows(const QAbstractItemView* view) {
 void selectListRow(QAbstractItemView& view, int row) {
   if (view.model() == nullptr || view.selectionModel() == nullptr) return;
   const QModelIndex index = view.model()->index(row, 0);
-  view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  view.selectionModel()->setCurrentIndex(index,
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   view.scrollTo(index);
 }
 

@@ -101,7 +101,8 @@ int CSystemView::drawSection(QPainter& painter, Section section, int x, int y, i
   const int valueWidth = d(kSystemValueWidth);
   painter.setFont(systemThemeFont(theme.uiBoldFont, *this));
   painter.setPen(theme.textMuted);
-  drawSystemText(painter, QRect(x, y, column, row), section == Section::ThisPc ? u"THIS COMPUTER" : u"VARNEK");
+  drawSystemText(painter, QRect(x, y, column, row),
+                 section == Section::ThisPc ? u"THIS COMPUTER" : u"VARNEK");
   painter.setFont(systemThemeFont(theme.uiFont, *this));
   const int penWidth = std::max(1, d(1));
   for (const SystemFigureRow& figure : buildRows(section)) {

@@ -247,8 +247,8 @@ ToolOutcome saveMetricSet(std::string_view text, const InvestigationEnvironment&
     created = true;
   }
   if (environment.savedSearchesChanged)
-    environment.savedSearchesChanged(utf8ToUtf16(fmt::format("An AI client {} the Metric Set \"{}\".",
-                                                       created ? "saved" : "changed", toUtf8(result.name))));
+    environment.savedSearchesChanged(utf8ToUtf16(fmt::format(
+        "An AI client {} the Metric Set \"{}\".", created ? "saved" : "changed", toUtf8(result.name))));
   JsonOut out;
   out.beginObject().boolMember("saved", true).boolMember("created", created).member("metricSetId", result.id);
   out.member("name", result.name).numberMember("metricCount", result.metrics.size());

@@ -22,9 +22,11 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "alerts/activation/MonitorsFile.h"
+#include "alerts/engine/AlertEngine.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/activationdialog/CActivationDlg.h"
 #include "app/alerts/AlertsComponent.h"
@@ -93,6 +95,13 @@ class FrameActivationsTest : public ::testing::Test {
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
+  }
+
+  // Whether the alert engine runs the alert now (a dormant alert is handed to it disabled).
+  bool runsInEngine(std::uint32_t number) const {
+    const AlertEngine* engine = frame->alerts().alertEngine();
+    const AlertDefinition* definition = engine != nullptr ? engine->findDefinition(number) : nullptr;
+    return definition != nullptr && definition->enabled;
   }
 
   test::TempFolder folder;
@@ -260,6 +269,12 @@ TEST_F(FrameActivationsTest, AScheduledAlertRunsOnlyInItsWindow) {
   alert.activation.schedule.timeZone = u"local";
   alert.activation.schedule.absolute = {{opens, opens + kTicksPerHour}};
   ASSERT_TRUE(store.save(alert));
+  // Always on, on the same lines: once it fires, the scheduled alert has had its chance at that line.
+  AlertDefinition witness = test::diskFullAlert(2, utf8ToUtf16(logPath));
+  witness.name = u"Witness";
+  witness.triggerKind = TriggerKind::everyMatch;
+  witness.condition.predicate = PredicateNode::group({PredicateNode::textNode(u"before its window", false)});
+  ASSERT_TRUE(store.save(witness));
   makeFrame();
   std::vector<NotificationRequest> notifications;
   frame->alerts().alertNotifier().setSink([&](const NotificationRequest& request) {
@@ -268,26 +283,36 @@ TEST_F(FrameActivationsTest, AScheduledAlertRunsOnlyInItsWindow) {
   });
   test::openFileInFrame(*frame, logPath);
   ASSERT_NE(frame->workspace()->activeView(), nullptr);
-  EXPECT_FALSE(frame->conditionalMonitoring().alertActiveNow(store.definitions().front()));
+  std::optional<AlertDefinition> scheduled;
+  for (const AlertDefinition& definition : store.definitions())
+    if (definition.name == u"Disk full") scheduled = definition;
+  ASSERT_TRUE(scheduled.has_value());
+  EXPECT_FALSE(frame->conditionalMonitoring().alertActiveNow(*scheduled));
   EXPECT_TRUE(frame->conditionalMonitoring()
-                  .activationText(ActivationTarget::alert, store.definitions().front().id)
+                  .activationText(ActivationTarget::alert, scheduled->id)
                   .starts_with(u"Dormant - next window "));
 
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "DISK FULL before its window\n";
-  QTest::qWait(500);
-  EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
+  // A machine too slow to read the line within the three seconds proves nothing either way.
+  if (frame->conditionalMonitoring().alertActiveNow(*scheduled))
+    GTEST_SKIP() << "the line was read only after the alert's window had opened";
+  ASSERT_EQ(notifications.size(), 1u);
+  EXPECT_NE(notifications[0].text.find(u"before its window"), std::u16string::npos);
 
   // The monitoring tick opens the window on time, and the alert matches from then on.
+  const std::u16string entered = u"windowEntered  alert \"Disk full\"";
   ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->conditionalMonitoring().alertActiveNow(store.definitions().front()); }));
-  QTest::qWait(400);
+      [&] {
+        return frame->conditionalMonitoring().sessionActivationsText().find(entered) != std::u16string::npos;
+      },
+      std::chrono::seconds(20)));
+  EXPECT_TRUE(frame->conditionalMonitoring().alertActiveNow(*scheduled));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return runsInEngine(scheduled->number); }));
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "DISK FULL inside its window\n";
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
-  ASSERT_EQ(notifications.size(), 1u);
-  EXPECT_NE(notifications[0].text.find(u"inside its window"), std::u16string::npos);
-  EXPECT_NE(
-      frame->conditionalMonitoring().sessionActivationsText().find(u"windowEntered  alert \"Disk full\""),
-      std::u16string::npos);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 2; }));
+  ASSERT_EQ(notifications.size(), 2u);
+  EXPECT_NE(notifications[1].text.find(u"inside its window"), std::u16string::npos);
 }
 
 TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
@@ -311,14 +336,15 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
   test::openFileInFrame(*frame, logPath);
   ASSERT_NE(frame->workspace()->activeView(), nullptr);
 
-  std::ofstream(logPath, std::ios::binary | std::ios::app) << "fan overheat before\n";
-  QTest::qWait(400);
-  EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
-  std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
+  // Read in one pass: the overheat line is evaluated before the disk alert fires on the next line, so
+  // once that has fired the dormant alert has had its chance at it.
+  std::ofstream(logPath, std::ios::binary | std::ios::app) << "fan overheat before\ndisk full\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() >= 1; }));
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return frame->conditionalMonitoring().alertActiveNow(overheat); }));
-  QTest::qWait(300);
+  EXPECT_EQ(frame->alerts().unreadAlertCount(), 1u);
+  // The window hands the activated alert to the engine on its next turn; from then on it matches.
+  ASSERT_TRUE(test::waitForQtCondition([&] { return runsInEngine(overheat.number); }));
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "fan overheat after\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 2; }));
 

@@ -10,12 +10,12 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
 #include "core/text/Utf.h"
-#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"

@@ -10,11 +10,11 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "core/log/AppLog.h"
 #include "documents/session/DocumentSession.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
-#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/OpenedMenuItem.h"
 #include "workspace/model/ViewState.h"
 #include "workspace/model/Workspace.h"

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
 #include "app/tabdrag/ViewDrag.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "ui/tabgroup/CTabGroupView.h"
 #include "workspace/drag/DragItem.h"

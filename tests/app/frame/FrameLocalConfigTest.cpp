@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "documents/session/DocumentSession.h"
 #include "app/frame/support/OpenFrameFixture.h"
+#include "documents/session/DocumentSession.h"
 #include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 

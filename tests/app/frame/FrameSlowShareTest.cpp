@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "core/text/Utf.h"
@@ -19,7 +20,6 @@
 #include "sources/gate/AsyncReadGate.h"
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
-#include "app/frame/support/ShownFrame.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

@@ -11,9 +11,9 @@
 
 #include "app/commands/MessageFilterKeys.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "app/status/StatusComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
-#include "app/frame/support/OpenFrameFixture.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

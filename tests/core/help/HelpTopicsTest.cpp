@@ -11,18 +11,22 @@ namespace {
 
 using CandidatePaths = std::vector<std::u16string>;
 
-TEST(HelpFileCandidatesTest, BesideTheExecutableThenBesideItsFolder) {
+TEST(HelpFileCandidatesTest, BesideTheExecutableThenBesideItsFolderThenInstalled) {
   struct Case {
     std::u16string_view folder;
     CandidatePaths expected;
   };
   const Case cases[] = {
-      {u"/opt/varnek/bin", {u"/opt/varnek/bin/help/search.html", u"/opt/varnek/help/search.html"}},
+      {u"/opt/varnek/bin",
+       {u"/opt/varnek/bin/help/search.html", u"/opt/varnek/help/search.html",
+        u"/opt/varnek/share/varnek/help/search.html"}},
       // Trailing separators change nothing.
-      {u"/opt/varnek/bin/", {u"/opt/varnek/bin/help/search.html", u"/opt/varnek/help/search.html"}},
-      {u"/opt/varnek/bin//", {u"/opt/varnek/bin/help/search.html", u"/opt/varnek/help/search.html"}},
+      {u"/usr/bin/",
+       {u"/usr/bin/help/search.html", u"/usr/help/search.html", u"/usr/share/varnek/help/search.html"}},
+      {u"/usr/bin//",
+       {u"/usr/bin/help/search.html", u"/usr/help/search.html", u"/usr/share/varnek/help/search.html"}},
       // A folder right below the root has the root as its parent.
-      {u"/varnek", {u"/varnek/help/search.html", u"/help/search.html"}},
+      {u"/varnek", {u"/varnek/help/search.html", u"/help/search.html", u"/share/varnek/help/search.html"}},
       // A folder without a separator has no parent to try.
       {u"bin", {u"bin/help/search.html"}},
   };

@@ -5,8 +5,7 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include "documents/session/DocumentSession.h"
@@ -64,7 +63,10 @@ TEST_F(DocumentReadStallTest, AReadThatHasNotMovedForThreeSecondsIsMarkedOnce) {
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().kind, ErrorKind::ShareBusy);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the worker has taken the read up
+  // The queued read's mark moves when the worker takes it up, long before the share answers.
+  const std::optional<std::int64_t> queued = slow->lastReadActivity();
+  ASSERT_TRUE(queued.has_value());
+  ASSERT_TRUE(harness_.waitFor(*slow, [&] { return slow->lastReadActivity() != queued; }));
   const std::int64_t since = slow->lastReadActivity().value();
   EXPECT_FALSE(slow->checkReadStall(since + DocumentSession::kReadStallTicks - 1));
   EXPECT_FALSE(slow->readStalled());

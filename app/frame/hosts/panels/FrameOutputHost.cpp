@@ -1,8 +1,8 @@
 #include "app/frame/hosts/panels/FrameOutputHost.h"
 
 #include "app/frame/CMainFrame.h"
-#include "app/tableexport/ExportService.h"
 #include "app/problems/ProblemsComponent.h"
+#include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 
 namespace qv::app {

@@ -14,8 +14,8 @@
 #include "app/aitrace/InvestigationComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
-#include "ipc/pipe/PipeClient.h"
 #include "app/frame/support/McpWindow.h"
+#include "ipc/pipe/PipeClient.h"
 #include "support/window/OpenedMenuItem.h"
 
 namespace qv::app {

@@ -10,9 +10,9 @@
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/aitrace/InvestigationComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/McpWindow.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/Utf.h"
-#include "app/frame/support/McpWindow.h"
 
 namespace qv::app {
 namespace {

@@ -13,6 +13,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
@@ -21,7 +22,6 @@
 #include "core/text/Utf.h"
 #include "eventlog/session/EventLogSession.h"
 #include "support/files/SharedFixtures.h"
-#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"

@@ -20,10 +20,10 @@
 #include <fstream>
 
 #include "app/forensic/CForensicLaunchDlg.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"
-#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/base/QtText.h"

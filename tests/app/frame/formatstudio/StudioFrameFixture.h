@@ -25,11 +25,11 @@
 #include "cli/run/CommandRunner.h"
 #include "cli/support/CliTestSupport.h"
 #include "core/text/Utf.h"
+#include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "support/files/TempFolder.h"
 #include "ui/dialogs/MessageDlg.h"
 
 namespace qv::test {

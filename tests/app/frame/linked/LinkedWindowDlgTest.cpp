@@ -8,10 +8,10 @@
 #include <QTest>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/linked/CLinkedWindowDlg.h"
 #include "app/status/StatusComponent.h"
 #include "support/files/TempFolder.h"
-#include "app/frame/support/ShownFrame.h"
 
 namespace qv::app {
 namespace {

@@ -10,8 +10,8 @@
 #include "ai/access/AiAccessRuleList.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/aitrace/InvestigationComponent.h"
-#include "support/files/JournalFiles.h"
 #include "app/frame/support/McpWindow.h"
+#include "support/files/JournalFiles.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

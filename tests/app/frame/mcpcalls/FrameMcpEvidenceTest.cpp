@@ -13,6 +13,7 @@
 #include "app/aitrace/InvestigationComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/McpWindow.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/Utf.h"
@@ -25,7 +26,6 @@
 #include "incidents/store/IncidentStore.h"
 #include "jobs/joblist/JobList.h"
 #include "support/files/CommandOutput.h"
-#include "app/frame/support/McpWindow.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

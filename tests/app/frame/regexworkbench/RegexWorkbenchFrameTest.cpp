@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
-#include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "app/frame/support/OpenFrameFixture.h"
+#include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/TextFit.h"

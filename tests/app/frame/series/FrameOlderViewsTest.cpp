@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
-#include "app/series/SeriesComponent.h"
-#include "app/workspaceview/CWorkspaceView.h"
-#include "series/patterns/NameDigits.h"
 #include "app/frame/support/OpenFrameFixture.h"
+#include "app/series/SeriesComponent.h"
+#include "app/series/SeriesFrameState.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/time/TimeValue.h"
+#include "series/patterns/NameDigits.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/tabgroup/CTabGroupView.h"
 #include "ui/tabstrip/CDocTabStrip.h"
@@ -61,8 +63,17 @@ TEST_F(FrameOlderViewsTest, AnOlderFileOfAFollowedLogClosesOnceTheUserLeftItAndI
   // Read, not followed: it rests where it is and starts no series of its own.
   EXPECT_FALSE(frame->tabLive(older));
   EXPECT_EQ(frame->series().seriesOf(frame->activeView()->documentId), nullptr);
-  // While the user reads it, it stays, also once its file is quiet.
-  QTest::qWait(4500);
+  // While the user reads it, it stays, also once its file is quiet: the rotation tick's step, asked
+  // well past the quiet time, keeps it.
+  SeriesFrameState& state = *frame->series().state();
+  const auto queued = [&] {
+    for (const OlderViewToClose& entry : state.viewsToCloseWhenRead)
+      if (entry.viewId == older) return std::optional<std::int64_t>(entry.queuedAt);
+    return std::optional<std::int64_t>();
+  };
+  ASSERT_TRUE(test::waitForQtCondition([&] { return queued().has_value(); }, std::chrono::seconds(10)));
+  EXPECT_FALSE(frame->series().closeReadOlderViews(*queued() + 3600 * kTicksPerSecond));
+  ASSERT_TRUE(queued().has_value());
   ASSERT_EQ(captions(), (std::vector<std::u16string>{u"app-2026-12-16.log", u"other-2026-12-15.log",
                                                      u"app-2026-12-15.log"}));
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/McpWindow.h"
 #include "app/series/SeriesComponent.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
 #include "series/patterns/NameDigits.h"
 #include "support/window/FrameTestPaths.h"
-#include "app/frame/support/McpWindow.h"
 #include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 

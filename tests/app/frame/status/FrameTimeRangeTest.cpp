@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
 #include "core/text/Utf.h"
-#include "app/frame/support/OpenFrameFixture.h"
 #include "support/window/QtWaitFor.h"
 
 namespace qv::app {

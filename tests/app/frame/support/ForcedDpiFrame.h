@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
-#include "support/files/TempFolder.h"
 #include "app/frame/support/ShownFrame.h"
+#include "support/files/TempFolder.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::test {

@@ -25,7 +25,9 @@ class SavedSearchTools : public test::ToolWorkspace {
     environment_.savedSearches = &store_;
     environment_.allowSearchSave = true;
     environment_.extendedAvailable = true;
-    environment_.savedSearchesChanged = [this](std::u16string_view message) { announced_.emplace_back(message); };
+    environment_.savedSearchesChanged = [this](std::u16string_view message) {
+      announced_.emplace_back(message);
+    };
   }
 
   SavedSearch addSearch(std::u16string_view name, std::u16string_view definition) {
