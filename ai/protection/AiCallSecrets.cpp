@@ -77,7 +77,8 @@ void AiCallSecrets::addOne(std::u16string value, std::size_t rule) {
   while (lineStart <= value.size()) {
     std::size_t lineEnd = value.find_first_of(u"\r\n", lineStart);
     if (lineEnd == std::u16string::npos) lineEnd = value.size();
-    const std::u16string_view line = trimmed(std::u16string_view(value).substr(lineStart, lineEnd - lineStart));
+    const std::u16string_view line =
+        trimmed(std::u16string_view(value).substr(lineStart, lineEnd - lineStart));
     if (line.size() >= kFragmentUnits) {
       for (std::size_t at = 0; at + kFragmentUnits <= line.size(); ++at)
         grams_.emplace(std::u16string(line.substr(at, kFragmentUnits)), rule);

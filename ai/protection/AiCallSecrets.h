@@ -41,7 +41,7 @@ class AiCallSecrets {
   void addOne(std::u16string value, std::size_t rule);
   bool learnAt(AiDataProtection& protection, std::u16string_view text, int depth);
 
-  std::unordered_map<std::u16string, std::size_t> grams_;        // fragment -> rule
+  std::unordered_map<std::u16string, std::size_t> grams_;            // fragment -> rule
   std::vector<std::pair<std::u16string, std::size_t>> shortValues_;  // 4-5 units, masked whole
   std::unordered_set<std::u16string> values_;
   std::unordered_set<std::u16string> counted_;

@@ -53,10 +53,9 @@ bool IndexJobs::report(JobList& jobs, std::uint32_t documentId, std::u16string_v
     jobs.finish(found->second, JobStatus::Completed, formatByteSize(state.tailStart) + u" indexed", now);
   } else {
     // The index restarted without a head (the file grew past the automatic limit): the job's work is gone.
-    jobs.finish(
-        found->second, JobStatus::Incomplete,
-        format(u"{} of {}", formatByteSize(state.headScannedTo), formatByteSize(state.tailStart)),
-        now);
+    jobs.finish(found->second, JobStatus::Incomplete,
+                format(u"{} of {}", formatByteSize(state.headScannedTo), formatByteSize(state.tailStart)),
+                now);
   }
   jobIds_.erase(found);
   return true;
