@@ -42,7 +42,7 @@ void checkLines(BufferSource& source, const qv::TextEncoding& encoding, std::uin
                 std::uint64_t maxLine, std::uint64_t blockSize) {
   qv::BlockReader cache(&source, blockSize, 2);
   qv::LineScanner forward(cache, maxLine);
-  forward.reset(encoding, size);
+  forward.setBlock(encoding, size);
   std::vector<qv::LineExtent> lines;
   for (std::uint64_t at = forward.dataStart(); at < forward.dataEnd();) {
     const qv::LineExtent line = forward.lineAt(at).value();
@@ -53,7 +53,7 @@ void checkLines(BufferSource& source, const qv::TextEncoding& encoding, std::uin
   }
   qv::BlockReader otherCache(&source, blockSize, 3);
   qv::LineScanner backward(otherCache, maxLine);
-  backward.reset(encoding, size);
+  backward.setBlock(encoding, size);
   std::size_t index = 0;
   for (std::uint64_t p = backward.dataStart(); p < backward.dataEnd(); p += backward.unitSize()) {
     while (p >= lines[index].nextStart) ++index;
