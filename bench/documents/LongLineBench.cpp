@@ -98,7 +98,7 @@ void BM_ColumnJobTo10MBDeep(benchmark::State& state) {
   OpenLine open = openLine();
   qv::BlockReader cache(open.source.get(), 65'536, 16);
   qv::LineScanner pieces(cache, kMaxLineLength);
-  pieces.reset({}, open.scanner->dataEnd());
+  pieces.setBlock({}, open.scanner->dataEnd());
   const std::uint64_t target = pieces.lineStartOf(open.line.contentEnd - 1).value();
   for (auto _ : state) {
     qv::ColumnJobSetup setup;
