@@ -4,6 +4,7 @@
 // are then a few bit operations on blocks already read, instead of two scans of the line's bytes. The
 // masks are made a run of blocks at a time, so that the walk from line to line calls nothing.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
