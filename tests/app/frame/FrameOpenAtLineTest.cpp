@@ -25,7 +25,8 @@ constexpr std::size_t kLineBytes = 64;
 std::string numberedLines(std::uint64_t first, std::uint64_t count) {
   std::string text;
   text.reserve(count * kLineBytes);
-  char line[kLineBytes + 1];
+  // Room for the widest number the format could write, though every number here has ten digits.
+  char line[kLineBytes + 16];
   for (std::uint64_t n = first; n < first + count; ++n) {
     std::snprintf(line, sizeof line, "2024-05-01 10:00:00 INFO request %010llu handled in 3 ms ...\n",
                   static_cast<unsigned long long>(n));
