@@ -197,19 +197,22 @@ void readMetricWatches(const SettingsMap& map, std::string_view listPrefix, Sett
   }
 }
 
+// An allowing rule is used only under an id of its own kind: say so rather than allow nothing.
+void noteUnusedRuleId(const SettingsMap& map, const StoredAiAccessRule& rule, const std::u16string& which,
+                      std::u16string_view what) {
+  if (rule.deny || isRootId(rule.id) || !map.problems) return;
+  map.problems->push_back(
+      format(u"{} has the id \"{}\", not root- and a number - Varnek does not use it; add "
+             u"{} again (Tools > AI Access Rules...)",
+             which, rule.id, what));
+}
+
 void readAccessRules(const SettingsMap& map, std::string_view countKey, Settings& s) {
   for (std::size_t i = 0; i < kMaxAccessRules; ++i) {
     auto text = readTextValue(map, settingsListKey(kFileAccessRulePrefix, i));
     if (!text) break;
     if (auto rule = parseAiAccessRuleText(*text)) {
-      // An allowing rule is used only under an id of its own kind: say so rather than allow nothing.
-      if (!rule->deny && !isRootId(rule->id) && map.problems) {
-        map.problems->push_back(
-            format(u"An AI access rule (mcp.access.{}) has the id \"{}\", not root- and a "
-                   u"number - Varnek does not use it; add the folder again (Tools > AI "
-                   u"Access Rules...)",
-                   i, rule->id));
-      }
+      noteUnusedRuleId(map, *rule, format(u"An AI access rule (mcp.access.{})", i), u"the folder");
       s.mcp.accessRules.push_back(std::move(*rule));
       continue;
     }
@@ -225,13 +228,9 @@ void readAccessRules(const SettingsMap& map, std::string_view countKey, Settings
     auto text = readTextValue(map, settingsListKey(kEventLogAccessRulePrefix, i));
     if (!text) break;
     if (auto rule = parseEventLogAccessRuleText(*text)) {
-      if (!rule->deny && !isRootId(rule->id) && map.problems) {
-        map.problems->push_back(
-            format(u"An AI access rule for the systemd journal (mcp.eventLogAccess.{}) has "
-                   u"the id \"{}\", not root- and a number - Varnek does not use it; add "
-                   u"the channel again (Tools > AI Access Rules...)",
-                   i, rule->id));
-      }
+      noteUnusedRuleId(map, *rule,
+                       format(u"An AI access rule for the systemd journal (mcp.eventLogAccess.{})", i),
+                       u"the channel");
       s.mcp.accessRules.push_back(std::move(*rule));
       continue;
     }
