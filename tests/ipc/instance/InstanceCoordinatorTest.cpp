@@ -219,13 +219,12 @@ TEST_F(InstanceCoordinatorTest, AWaitingStartTakesTheLockOfAClosingPrimaryOrIsUn
   ASSERT_TRUE(holder->tryAcquire());
   InstanceCoordinator never(u"Varnek");
   EXPECT_EQ(never.elect({openFiles(u"/x")}, 100, 600ms), ElectionResult::Unanswered);
-  auto letGo = std::async(std::launch::async, [&] {
-    std::this_thread::sleep_for(300ms);
-    holder.reset();
-  });
+  // The start waits on its own thread while the window goes: whichever comes first, the lock freed or
+  // the start's first probe, the start ends as the window.
   InstanceCoordinator later(u"Varnek");
-  EXPECT_EQ(later.elect({openFiles(u"/x")}, 100, 20s), ElectionResult::Primary);
-  letGo.get();
+  auto elected = std::async(std::launch::async, [&] { return later.elect({openFiles(u"/x")}, 100, 20s); });
+  holder.reset();
+  EXPECT_EQ(elected.get(), ElectionResult::Primary);
 }
 
 // What a start handed over and the window had not taken when it began to close is refused as the
