@@ -48,6 +48,7 @@ void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
     components_->liveSources_->applyDocumentChange(documentId, std::nullopt);
   components_->goTo_->onTimeJobProgress(*session);
   components_->fileOpening_->onLineIndexProgress(*session);
+  components_->session_->onDocumentGrown(*session);
   alerts().takeLiveAlertMatches(documentId);
   if (!changed) return;
   components_->jobs_->onIndexJobProgress(*session);

@@ -289,10 +289,11 @@ void FileOpeningComponent::withoutNetworkProbe(const std::function<void()>& retr
 namespace {
 
 // Every line of the file is counted: a line the index does not know is past the end. A document that
-// shows no data yet (an archive entry just opened) has not been counted at all.
+// shows no data yet (an archive entry just opened) has not been counted at all, and a compressed log
+// still being decoded has more lines to come.
 bool lineIndexComplete(const DocumentSession& session) {
   const LineIndexState state = session.lineIndexState();
-  return session.size() > 0 && state.dataEnd >= session.size() && state.tailScannedTo >= state.dataEnd &&
+  return session.size() > 0 && session.decodedWhole() && state.dataEnd >= session.size() && state.tailScannedTo >= state.dataEnd &&
          state.headComplete;
 }
 

@@ -56,6 +56,11 @@ bool savedPositionHolds(const FileViewState& saved, const DocumentSession& sessi
   return saved.size <= session.size();
 }
 
+// A paused place lies within what the decoder has given so far.
+bool heldPlaceReached(const FileViewState& saved, const DocumentSession& session) {
+  return saved.caret <= session.size() && saved.top <= session.size() && saved.anchor <= session.size();
+}
+
 // A top saved inside a line (earlier versions saved one after opening a search hit) would hide the
 // line's start and its number: the page starts at that line's start. Only what is at hand is read.
 std::uint64_t startOfSavedTopLine(DocumentSession& session, std::uint64_t top) {
@@ -233,12 +238,19 @@ void SessionComponent::placeLateTab(const RestoreSlot& slot, const ViewTransferD
   workspace->moveTab(viewId, WorkspaceTarget{target, TabPlacement::Into, at, true});
   restoredOrder_[viewId] = slot.order;
   if (tab.kind == ViewKind::File) {
-    // A compressed log is still being decoded when its tab lands: a place within what is there holds.
-    FileViewState saved = tab.file;
     const DocumentSession* session = workspace->findEntryById(view->documentId);
-    if (session != nullptr && saved.caret <= session->size() && saved.top <= session->size())
-      saved.size = std::min(saved.size, session->size());
-    applySavedFilePosition(*view, saved);
+    // A compressed log is still being decoded when its tab lands: a paused place the decoder has not
+    // reached yet is held, and taken once the decoder passes it.
+    if (session != nullptr && tab.file.paused && !session->decodedWhole() &&
+        !heldPlaceReached(tab.file, *session)) {
+      view->paused = FollowState::Paused;
+      view->pausePoint = session->size();
+      view->caret = 0;
+      view->anchor = 0;
+      view->heldPosition = tab.file;
+    } else {
+      applyLandedFilePosition(*view, tab.file);
+    }
   }
 
   if (slot.selected) {
@@ -347,6 +359,30 @@ RestoreResult SessionComponent::restoreLayout(const LayoutSnapshotNode& snapshot
     workspace->activatePane(workspace->layout().firstPaneId());
   }
   return result;
+}
+
+void SessionComponent::applyLandedFilePosition(ViewState& view, const FileViewState& tab) {
+  // A place within what is there holds.
+  FileViewState saved = tab;
+  const DocumentSession* session = host_.workspace()->findEntryById(view.documentId);
+  if (session != nullptr && heldPlaceReached(saved, *session))
+    saved.size = std::min(saved.size, session->size());
+  applySavedFilePosition(view, saved);
+}
+
+void SessionComponent::onDocumentGrown(const DocumentSession& session) {
+  Workspace* workspace = host_.workspace();
+  for (const std::uint32_t viewId : workspace->viewsOfDocument(session.id())) {
+    ViewState* view = workspace->findView(viewId);
+    if (view == nullptr || !view->heldPosition) continue;
+    if (!session.decodedWhole() && !heldPlaceReached(*view->heldPosition, session)) continue;
+    const FileViewState held = *view->heldPosition;
+    view->heldPosition.reset();
+    // The user moved the caret or followed the tab meanwhile: what they chose stands.
+    if (view->paused != FollowState::Paused || view->caret != 0 || view->anchor != 0) continue;
+    applyLandedFilePosition(*view, held);
+    host_.refreshViewsOfDocument(session.id());
+  }
 }
 
 bool SessionComponent::applySavedFilePosition(ViewState& view, const FileViewState& saved) {

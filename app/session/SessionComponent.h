@@ -18,6 +18,8 @@
 #include "workspace/transfer/LayoutSnapshotNode.h"
 
 namespace qv {
+class DocumentSession;
+struct FileViewState;
 struct ViewState;
 }  // namespace qv
 
@@ -44,6 +46,8 @@ class SessionComponent {
   void reportNotRestored(const NotRestoredTab& tab);
   // False when a paused tab's file changed so that its saved position no longer holds.
   bool applySavedFilePosition(ViewState& view, const FileViewState& saved);
+  // A document grew or its decoder ended: a restored tab whose paused place it now holds goes there.
+  void onDocumentGrown(const DocumentSession& session);
   // A view became active: a restored view still waiting for its saved time goes to it now.
   void onRestoredViewActivated(std::uint32_t viewId);
   const std::map<std::uint32_t, TimePosition>& pendingTimePositions() const { return pendingTimePositions_; }
@@ -77,6 +81,8 @@ class SessionComponent {
   // `previousActive` and `paneSelected` are the active tab and the pane's selected tab before it came.
   void placeLateTab(const RestoreSlot& slot, const ViewTransferDescriptor& tab, std::uint32_t viewId,
                     std::optional<std::uint32_t> previousActive, std::optional<std::uint32_t> paneSelected);
+  // The saved place of a tab that landed, clipped to what a still-decoding log holds.
+  void applyLandedFilePosition(ViewState& view, const FileViewState& tab);
   std::optional<std::uint32_t> selectedTabOf(std::uint32_t paneId);
   // A late tab landed or failed: once none is left, the status counts every tab of the restore.
   void lateTabAnswered(std::optional<NotRestoredTab> failed);

@@ -66,6 +66,13 @@ std::u16string DocumentSession::currentRealPath() const {
   return path ? std::move(*path) : std::u16string();
 }
 
+bool DocumentSession::decodedWhole() const {
+  if (!source_ || !sequential_) return true;
+  if (!source_->isComplete() && source_->readStopped() == ArchiveFailure::None) return false;
+  const Result<std::uint64_t> decoded = source_->size();
+  return !decoded || *decoded <= size_;
+}
+
 Status DocumentSession::open(std::unique_ptr<FileSource> source, TaskExecutor* executor,
                              ChangeCallback onChanged) {
   if (!source) return makeError(ErrorKind::InvalidArgument, "DocumentSession::open: no source");

@@ -280,6 +280,9 @@ class DocumentSession {
   const SeriesChoice& rotationInfo() const { return rotationInfo_; }
   bool isOpen() const { return opened_; }
   bool sequential() const { return sequential_; }
+  // An archive entry or compressed log whose decoder has ended (at its end or at a stop) and whose
+  // size the window has taken in; always true for a file read in place.
+  bool decodedWhole() const;
   bool gated() const { return gated_; }
   const FileIdentity& identity() const { return identity_; }
   // The file the document was opened on, before any rotation or replacement it followed.

@@ -73,6 +73,9 @@ struct ViewState {
   bool seriesManaged = false;
   bool pinnedGeneration = false;
   std::u16string generationPath;  // an earlier generation shown in place of the current file
+  // A restored paused place in a compressed log or archive entry that the decoder has not reached yet:
+  // the view goes there when it does, and a save meanwhile keeps this place rather than the start.
+  std::optional<FileViewState> heldPosition;
 };
 
 }  // namespace qv

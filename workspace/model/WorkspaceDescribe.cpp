@@ -68,7 +68,13 @@ std::optional<ViewTransferDescriptor> describeArchiveEntry(const ViewState& view
   file.paused = view.paused == FollowState::Paused;
   file.wrap = view.wordWrap;
   file.find = view.findQuery;
-  if (file.paused) {
+  if (file.paused && view.heldPosition) {
+    file.size = view.heldPosition->size;
+    file.caret = view.heldPosition->caret;
+    file.anchor = view.heldPosition->anchor;
+    file.top = view.heldPosition->top;
+    file.hScroll = view.heldPosition->hScroll;
+  } else if (file.paused) {
     file.size = session.size();
     file.caret = std::min(view.caret, file.size);
     file.anchor = std::min(view.anchor, file.size);

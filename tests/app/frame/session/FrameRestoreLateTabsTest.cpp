@@ -90,7 +90,7 @@ class FrameRestoreLateTabsTest : public ::testing::Test {
 TEST_F(FrameRestoreLateTabsTest, BackgroundTabsComeBackPausedInPlaceAndTheStartsFileIsShown) {
   const std::u16string first = utf8ToUtf16(folder.write("first.log", "first\n"));
   const std::string gzip = folder.path("app.log.gz");
-  test::writeCompressed(gzip, test::Filter::Gzip, tabLines(30'000));
+  test::writeCompressed(gzip, test::Filter::Gzip, tabLines(200'000));
   const std::string bundle = folder.path("bundle.zip");
   test::writeArchive(bundle, test::Format::Zip, test::Filter::None, {{"inner.log", tabLines(3'000)}});
   const std::u16string crlf = utf8ToUtf16(folder.write("crlf.log", "one\r\ntwo\r\n"));
@@ -99,7 +99,7 @@ TEST_F(FrameRestoreLateTabsTest, BackgroundTabsComeBackPausedInPlaceAndTheStarts
   const std::u16string last = utf8ToUtf16(folder.write("last.log", "last\n"));
   const std::u16string gzipPath = utf8ToUtf16(gzip);
   const std::u16string entryPath = utf8ToUtf16(bundle + "::inner.log");
-  const std::uint64_t gzipCaret = (12'345 - 1) * kTabLineBytes;
+  const std::uint64_t gzipCaret = (190'000 - 1) * kTabLineBytes;
   const std::uint64_t entryCaret = (1'500 - 1) * kTabLineBytes;
   std::vector<std::u16string> saved;
   {
@@ -118,7 +118,7 @@ TEST_F(FrameRestoreLateTabsTest, BackgroundTabsComeBackPausedInPlaceAndTheStarts
           << " " << toUtf8(frame->status().statusText());
     };
     openAt(first, std::nullopt, 0);
-    openAt(gzipPath, 12'345, gzipCaret);
+    openAt(gzipPath, 190'000, gzipCaret);
     openAt(entryPath, 1'500, entryCaret);
     openAt(crlf, std::nullopt, 0);
     openAt(dated, std::nullopt, 0);
@@ -135,11 +135,16 @@ TEST_F(FrameRestoreLateTabsTest, BackgroundTabsComeBackPausedInPlaceAndTheStarts
   ASSERT_TRUE(test::waitForQtCondition([&] { return stripPaths(*frame).size() == saved.size(); }))
       << toUtf8(frame->status().statusText()) << " tabs " << stripPaths(*frame).size();
   EXPECT_EQ(stripPaths(*frame), saved);
+  // A tab can land before its decoder reaches the saved place: it goes there once the decoder does.
   for (const auto& [path, caret] : {std::pair{gzipPath, gzipCaret}, std::pair{entryPath, entryCaret}}) {
     const ViewState* view = tabOf(*frame, path);
     ASSERT_NE(view, nullptr) << toUtf8(path);
     EXPECT_EQ(view->paused, FollowState::Paused) << toUtf8(path);
-    EXPECT_EQ(frame->currentDocument(view->viewId).view->caret, caret) << toUtf8(path);
+    EXPECT_TRUE(test::waitForQtCondition([&, expected = caret] {
+      return frame->currentDocument(view->viewId).view->caret == expected;
+    })) << toUtf8(path)
+        << " " << frame->currentDocument(view->viewId).view->caret;
+    EXPECT_EQ(view->paused, FollowState::Paused) << toUtf8(path);
   }
   ASSERT_NE(frame->workspace()->activeView(), nullptr);
   EXPECT_EQ(frame->workspace()->activeView()->viewId, tabOf(*frame, crlf)->viewId);
