@@ -43,6 +43,7 @@
 #include "search/checks/DefinitionChecks.h"
 #include "search/livealerts/LiveAlertScanner.h"
 #include "search/matchers/TextMatcher.h"
+#include "search/service/IncompleteTexts.h"
 #include "sources/text/TextEncoding.h"
 #include "workspace/model/Workspace.h"
 
@@ -304,8 +305,18 @@ void AlertsComponent::takeLiveAlertMatches(std::uint32_t documentId) {
   DocumentSession* session = host_.findAnySession(documentId);
   if (session == nullptr) {
     liveAlertScanners_.erase(found);
+    tooLargeShown_.erase(documentId);
     return;
   }
+  // Records whose fields no condition could read are said once more each time their count grows.
+  if (const std::uint64_t tooLarge = found->second->recordsTooLargeForFields();
+      tooLarge > 0 && std::exchange(tooLargeShown_[documentId], tooLarge) != tooLarge)
+    problems_.setProblem(
+        {u"alert-large|" + session->path(),
+         format(u"Live alerts on {} skipped {}", session->fileName(), tooLargeForFieldsText(tooLarge)),
+         session->path(), kProblemWarning, static_cast<std::uint8_t>(ProblemSource::Alerts),
+         ProblemTarget{ProblemTargetKind::File, session->path(), std::nullopt}},
+        false);
   std::vector<LiveAlertMatch> matches = found->second->takeMatches();
   if (matches.empty() || !alertEngine_) return;
   // Until the hand-over closes it, a background document may still read a file a tab opened since: the

@@ -173,6 +173,8 @@ class AlertsComponent {
   std::unique_ptr<AlertEngine> alertEngine_;
   std::unique_ptr<AlertHistory> alertHistory_;
   std::map<std::uint32_t, std::shared_ptr<LiveAlertScanner>> liveAlertScanners_;
+  // Per document, the count of records too large to read as fields the Problems list says now.
+  std::map<std::uint32_t, std::uint64_t> tooLargeShown_;
   std::vector<std::u16string> alertDefinitionProblems_;  // the keys listed by refreshAlertDefinitionProblems
   std::u16string alertHistoryHealthShown_;
 };

@@ -17,6 +17,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
+#include "core/text/DisplayText.h"
 #include "documents/session/DocumentSession.h"
 #include "incidents/store/IncidentStore.h"
 #include "ipc/message/IpcCommand.h"
@@ -124,7 +125,14 @@ void AlertEventsComponent::goToAlertRecord(const AlertRow& row) {
     return;
   }
   Workspace* workspace = host_.workspace();
-  const AlertFileLocation where = locateAlertFile(row.fileIdentity, row.path, workspace, history);
+  // The bytes around the match, by which a copy compressed after a rotation is known.
+  std::optional<AlertFileBytes> bytes;
+  if (const std::optional<AlertHistoryRecord> record = history->readRecordAt(row.id))
+    bytes = AlertFileBytes{record->offset,
+                           {record->fingerprint, record->fpBefore, record->fpMatch, record->fpAfter}};
+  const AlertFileLocation where =
+      locateAlertFile(row.fileIdentity, row.path, workspace, history, bytes ? &*bytes : nullptr);
+  if (where.kind == AlertFileKind::compressed) return openCompressedAlertFile(row, where.path);
   std::optional<std::uint32_t> documentId;
   if (where.kind == AlertFileKind::open) {
     documentId = where.documentId;
@@ -150,7 +158,26 @@ void AlertEventsComponent::goToAlertRecord(const AlertRow& row) {
     status_.setStatus(u"The alert's position is past the end of the file now (the file was truncated).",
                       true);
   host_.focusActiveView();
-  if (row.unread) {
+  markRowRead(row);
+}
+
+void AlertEventsComponent::openCompressedAlertFile(const AlertRow& row, const std::u16string& copy) {
+  // A compressed log opens on a worker: its tab comes, at the record, when it is decoded that far.
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(copy);
+  open.offset = row.offset;
+  open.length = std::max<std::uint32_t>(row.matchLength, 1);
+  host_.openFiles(open);
+  status_.setStatus(u"The alert's file was rotated and compressed since: opening " +
+                        std::u16string(fileNameOfPath(copy)) + u" at the record",
+                    false);
+  markRowRead(row);
+}
+
+void AlertEventsComponent::markRowRead(const AlertRow& row) {
+  AlertHistory* history = host_.alertHistory();
+  if (row.unread && history != nullptr) {
     history->markRead(row.id);
     refreshAlertViews();
     host_.updateTrayIcon();

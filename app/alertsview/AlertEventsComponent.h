@@ -51,6 +51,10 @@ class AlertEventsComponent {
 
  private:
   void runDefinitionAction(const AlertRow& row, const AlertEventLinks& links, AlertEventAction action);
+  // Opens the compressed copy of a rotated file at the row's record.
+  void openCompressedAlertFile(const AlertRow& row, const std::u16string& copy);
+  // The row's event counts as read in the history, and the views and counts follow.
+  void markRowRead(const AlertRow& row);
 
   std::u16string dataFolder_;
   IAlertEventsHost& host_;

@@ -1,12 +1,61 @@
 #include "app/alertsview/AlertFileLocation.h"
 
+#include <string_view>
+#include <vector>
+
 #include "alerts/history/AlertHistory.h"
 #include "documents/session/DocumentSession.h"
+#include "sources/archive/ArchiveEntrySource.h"
+#include "sources/archive/ArchiveKind.h"
 #include "sources/file/FileIdentity.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
+
+// Decoding deeper than this to check a copy would hold the window up: such a copy is not taken.
+constexpr std::uint64_t kMaxDecodedToCheck = 64ULL * 1024 * 1024;
+
+// Whether the decoded copy holds, at the event's offset, the bytes the history's fingerprint was made of.
+bool compressedCopyHolds(const std::u16string& copy, const AlertFileBytes& bytes) {
+  const FileFingerprint& around = bytes.around;
+  if (around.fingerprint == 0 || bytes.offset < around.fpBefore) return false;
+  const PathObservation seen = fileIdentityOf(copy);
+  ArchiveKind kind = ArchiveKind::None;
+  uncompressedName(copy, &kind);
+  if (!seen.exists || kind == ArchiveKind::None) return false;
+  CompressedMemberRef member;
+  member.archivePath = copy;
+  member.identity = seen.identity;
+  member.kind = kind;
+  const std::unique_ptr<ArchiveEntrySource> source = makeArchiveEntrySource(member);
+  source->setDecodeLimit(kMaxDecodedToCheck);
+  const std::uint64_t start = bytes.offset - around.fpBefore;
+  std::vector<std::uint8_t> read(std::size_t{around.fpBefore} + around.fpMatch + around.fpAfter);
+  std::size_t filled = 0;
+  while (filled < read.size()) {
+    const Result<std::uint64_t> got = source->readAt(start + filled, std::span(read).subspan(filled));
+    if (!got || *got == 0) return false;
+    filled += static_cast<std::size_t>(*got);
+  }
+  return fnv1a64(read) == around.fingerprint;
+}
+
+// The compressed copy of a file a rotation renamed, known by the bytes around the match.
+std::optional<std::u16string> findCompressedCopy(const FileIdentity& identity, const std::u16string& path,
+                                                 const AlertHistory& history, const AlertFileBytes& bytes) {
+  std::vector<std::u16string> renamedTo;
+  if (const std::optional<RotationRecord> rotation = history.lastRotationOf(identity))
+    renamedTo.push_back(rotation->to);
+  for (const RotationRecord& rotation : history.rotationsFrom(path)) renamedTo.push_back(rotation.to);
+  for (const std::u16string& to : renamedTo)
+    // What a rotation's compression step makes of the renamed file.
+    for (const std::u16string_view suffix : compressionSuffixes()) {
+      std::u16string copy = to + std::u16string(suffix);
+      if (compressedCopyHolds(copy, bytes)) return copy;
+    }
+  return std::nullopt;
+}
 
 bool pathHasIdentity(const std::u16string& path, const FileIdentity& identity) {
   if (identity == FileIdentity{} || path.empty()) return false;
@@ -17,7 +66,8 @@ bool pathHasIdentity(const std::u16string& path, const FileIdentity& identity) {
 }  // namespace
 
 AlertFileLocation locateAlertFile(const FileIdentity& identity, const std::u16string& path,
-                                  const Workspace* workspace, const AlertHistory* history) {
+                                  const Workspace* workspace, const AlertHistory* history,
+                                  const AlertFileBytes* bytes) {
   const bool known = identity != FileIdentity{};
   if (known && workspace != nullptr) {
     if (const std::optional<std::uint32_t> id = workspace->findDocumentByIdentity(identity)) {
@@ -35,6 +85,9 @@ AlertFileLocation locateAlertFile(const FileIdentity& identity, const std::u16st
     for (const RotationRecord& rotation : history->rotationsFrom(path))
       if (pathHasIdentity(rotation.to, identity)) return {AlertFileKind::renamed, 0, rotation.to};
   }
+  if (known && history != nullptr && bytes != nullptr)
+    if (std::optional<std::u16string> copy = findCompressedCopy(identity, path, *history, *bytes))
+      return {AlertFileKind::compressed, 0, std::move(*copy)};
   // Without a recorded identity a file at the path is the best there is.
   if (!known && !path.empty() && fileIdentityOf(path).exists) return {AlertFileKind::samePath, 0, path};
   return {};

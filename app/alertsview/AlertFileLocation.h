@@ -1,11 +1,13 @@
 #pragma once
 // Where the file of an alert event is now: open in a tab, moved or renamed by a rotation, still at its
-// path, or gone. The file is recognised by its identity, so a new file under the old name is not taken
-// for the one that matched.
+// path, compressed after such a rename, or gone. The file is recognised by its identity, so a new file
+// under the old name is not taken for the one that matched; a compressed copy, a file of its own, by the
+// bytes around the match.
 
 #include <cstdint>
 #include <string>
 
+#include "alerts/history/FileFingerprint.h"
 #include "core/files/FileIdentity.h"
 
 namespace qv {
@@ -15,7 +17,14 @@ class Workspace;
 
 namespace qv::app {
 
-enum class AlertFileKind : std::uint8_t { open = 0, moved = 1, samePath = 2, renamed = 3, gone = 4 };
+enum class AlertFileKind : std::uint8_t {
+  open = 0,
+  moved = 1,
+  samePath = 2,
+  renamed = 3,
+  gone = 4,
+  compressed = 5,  // the renamed file compressed since: `path` names the copy, its offsets are decoded
+};
 
 struct AlertFileLocation {
   AlertFileKind kind = AlertFileKind::gone;
@@ -23,8 +32,16 @@ struct AlertFileLocation {
   std::u16string path;           // empty when gone
 };
 
-// `workspace` and `history` may be null.
+// The event's offset and the fingerprint the history kept of the bytes around its match.
+struct AlertFileBytes {
+  std::uint64_t offset = 0;
+  FileFingerprint around;
+};
+
+// `workspace` and `history` may be null; without `bytes` (or a fingerprint in them) no compressed copy
+// is looked for.
 AlertFileLocation locateAlertFile(const FileIdentity& identity, const std::u16string& path,
-                                  const Workspace* workspace, const AlertHistory* history);
+                                  const Workspace* workspace, const AlertHistory* history,
+                                  const AlertFileBytes* bytes = nullptr);
 
 }  // namespace qv::app

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "alerts/definitions/CaptureItem.h"
+#include "core/base/Result.h"
 #include "eventlog/channel/IEventChannel.h"
 #include "metrics/definition/MetricDefinition.h"
+#include "sources/file/FileSource.h"
 
 namespace qv {
 
@@ -40,6 +42,9 @@ struct CaptureEnvironment {
   std::shared_ptr<MetricHistoryAccess> metricHistory;
   // Opens the logs that event-log items read; empty: event logs cannot be read here.
   EventChannelFactory eventChannels;
+  // Opens the files that file items read; empty: the files themselves (a test puts a source there that
+  // changes the file at a chosen read).
+  std::function<Result<std::unique_ptr<FileSource>>(std::u16string_view path)> openFile;
 };
 
 }  // namespace qv

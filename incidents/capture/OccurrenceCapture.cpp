@@ -45,6 +45,13 @@ bool hasAfterPart(const CaptureItem& request) {
   return request.afterMs > 0 || (request.kind == CaptureKind::file && request.recordsAfter > 0);
 }
 
+// Whether a read failed because the file shrank under the reader (a copy-and-truncate, mostly).
+bool shrankUnder(const Error& error, RecordFileReader& reader) {
+  if (error.kind != ErrorKind::FileChanged || reader.readsKeptBytes()) return false;
+  const Result<std::uint64_t> size = reader.fileSize();
+  return size && *size < reader.dataEnd();
+}
+
 std::u16string captureFileNameOf(std::u16string_view path) {
   const std::size_t slash = path.find_last_of(u'/');
   return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
@@ -290,6 +297,15 @@ void OccurrenceCapture::readTrigger() {
   }
   (*reader)->setDataEnd(*size);
   auto span = (*reader)->recordAt(trigger.matchBegin);
+  if (!span && shrankUnder(span.error(), **reader)) {
+    // Emptied while the record was read: as when that happened before.
+    if (captureFile_->fallback && !captureFile_->held) {
+      captureFile_->held = std::exchange(captureFile_->fallback, std::nullopt);
+      return readTrigger();
+    }
+    trigger.readProblem = u"the file was truncated before the record was read";
+    return;
+  }
   if (!span) {
     trigger.readProblem = u"the record could not be read: " + errorText(span.error());
     return;
@@ -333,7 +349,46 @@ Result<std::unique_ptr<RecordFileReader>> OccurrenceCapture::openCaptureReader()
   if (file.held && file.held->kept)
     return std::make_unique<RecordFileReader>(file.held->kept, file.identity, file.encoding, file.format,
                                               file.held->keptStart, file.held->keptEnd);
-  return RecordFileReader::open(file.path, file.encoding, file.format);
+  auto source = openFile(file.path);
+  if (!source) return source.error();
+  auto size = (*source)->size();
+  if (!size) return size.error();
+  return std::make_unique<RecordFileReader>(std::move(*source), file.encoding, file.format, *size);
+}
+
+void OccurrenceCapture::noteReadFromCopy(const ItemCapture& item, const std::u16string& copy) {
+  occurrence_.items[item.index].notes.push_back(
+      u"the file was emptied while it was read (copy and truncate): the rest was read from " +
+      captureFileNameOf(copy));
+}
+
+Result<std::unique_ptr<FileSource>> OccurrenceCapture::openFile(std::u16string_view path) const {
+  return environment_.openFile ? environment_.openFile(path) : FileSource::open(path);
+}
+
+std::optional<OccurrenceCapture::CopyReader> OccurrenceCapture::findTruncatedCopy(
+    const std::u16string& path, const RecordFileReader& truncated) {
+  const KeptRecord& trigger = occurrence_.trigger.record;
+  if (!captureFile_ || trigger.text.empty()) return std::nullopt;
+  // The rotation's copy: the previous file the window saw the log go on from, or its first numbered one.
+  std::vector<std::u16string> candidates;
+  if (environment_.previousFileOfSeries)
+    if (std::optional<std::u16string> previous = environment_.previousFileOfSeries(path))
+      candidates.push_back(*previous);
+  candidates.push_back(path + u".1");
+  for (const std::u16string& candidate : candidates) {
+    auto source = openFile(candidate);
+    if (!source) continue;
+    auto identity = (*source)->identity();
+    auto size = (*source)->size();
+    if (!identity || *identity == captureFile_->identity || !size || *size < triggerEnd_) continue;
+    auto reader = std::make_unique<RecordFileReader>(std::move(*source), truncated.encoding(),
+                                                     truncated.format(), *size);
+    auto span = reader->recordAt(triggerBegin_);
+    if (span && span->start == triggerBegin_ && span->text.starts_with(trigger.text))
+      return CopyReader{candidate, std::move(reader)};
+  }
+  return std::nullopt;
 }
 
 KeptRecord OccurrenceCapture::keptRecordOf(const RecordSpan& span, RecordFileReader& reader, std::int32_t rel,
@@ -393,7 +448,7 @@ void OccurrenceCapture::openItemFile(ItemCapture& item) {
       item.done = true;
       return;
     }
-    auto source = FileSource::open(item.path);
+    auto source = openFile(item.path);
     if (!source) {
       item.problems.push_back(u"Varnek restarted and the file cannot be opened now: " +
                               errorText(source.error()));
@@ -451,7 +506,7 @@ void OccurrenceCapture::openItemFile(ItemCapture& item) {
   std::error_code absoluteError;
   const std::filesystem::path absolute = std::filesystem::absolute(utf16ToUtf8(requested), absoluteError);
   item.path = absoluteError ? requested : utf8ToUtf16(absolute.lexically_normal().string());
-  auto source = FileSource::open(item.path);
+  auto source = openFile(item.path);
   if (!source) {
     item.unavailableReason = (source.error().kind == ErrorKind::NotFound ? u"the file does not exist: "
                                                                          : u"the file cannot be opened: ") +
@@ -501,6 +556,8 @@ void OccurrenceCapture::readBeforeTrigger(ItemCapture& item) {
   std::uint64_t readCount = 0;
   std::uint64_t partBytes = 0;
   std::vector<std::string> lines;  // nearest first
+  // Where a read back found the file emptied under it.
+  std::optional<std::uint64_t> truncatedAt;
   // Reads back from `position` in one file; true when its start was reached.
   const auto readBack = [&](RecordFileReader& reader, std::uint64_t position, std::uint32_t generation) {
     while (lines.size() < request.recordsBefore || timeOpen) {
@@ -514,6 +571,10 @@ void OccurrenceCapture::readBeforeTrigger(ItemCapture& item) {
       // The record ending where the last one starts: a record the limits cut is kept piece by piece, each
       // piece once, with none of its lines skipped or kept twice.
       auto span = reader.recordBefore(position);
+      if (!span && shrankUnder(span.error(), reader)) {
+        truncatedAt = position;
+        return false;
+      }
       if (!span) {
         item.problems.push_back(u"reading the records before the trigger failed: " + errorText(span.error()));
         return false;
@@ -553,7 +614,23 @@ void OccurrenceCapture::readBeforeTrigger(ItemCapture& item) {
     }
     return false;
   };
-  const bool reachedStart = readBack(*item.reader, item.sameFileAsTrigger ? triggerBegin_ : item.position, 1);
+  bool reachedStart = readBack(*item.reader, item.sameFileAsTrigger ? triggerBegin_ : item.position, 1);
+  if (truncatedAt) {
+    // What was read before the file was emptied is sound; the rest is in the rotation's copy, if any.
+    const std::uint64_t at = *std::exchange(truncatedAt, std::nullopt);
+    std::optional<CopyReader> copy =
+        item.sameFileAsTrigger ? findTruncatedCopy(item.path, *item.reader) : std::nullopt;
+    if (copy) {
+      noteReadFromCopy(item, copy->path);
+      reachedStart = readBack(*copy->reader, at, 1);
+      item.reader = std::move(copy->reader);
+      item.readsCopy = true;
+    }
+    if (!copy || truncatedAt)
+      item.problems.push_back(
+          u"the file was truncated while the records before the trigger were read: only those read before "
+          u"are kept");
+  }
   // A dated series goes on in its previous file, which the window saw it switch from.
   std::string previousFileLine;
   std::size_t fromPreviousFile = 0;
@@ -564,7 +641,7 @@ void OccurrenceCapture::readBeforeTrigger(ItemCapture& item) {
     std::unique_ptr<RecordFileReader> previousReader;
     FileIdentity previousIdentity;
     if (previousPath) {
-      if (auto opened = FileSource::open(*previousPath)) {
+      if (auto opened = openFile(*previousPath)) {
         if (auto identity = (*opened)->identity()) previousIdentity = *identity;
         if (auto size = (*opened)->size())
           previousReader = std::make_unique<RecordFileReader>(std::move(*opened), item.reader->encoding(),
@@ -662,6 +739,14 @@ bool OccurrenceCapture::checkItemFile(ItemCapture& item, std::int64_t now) {
     return true;
   }
   if (*size < reader.dataEnd()) {
+    // A copy-and-truncate: what the file held past the records read is in the rotation's copy.
+    if (item.sameFileAsTrigger && !item.readsCopy)
+      if (std::optional<CopyReader> copy = findTruncatedCopy(item.path, reader)) {
+        noteReadFromCopy(item, copy->path);
+        item.reader = std::move(copy->reader);
+        item.readsCopy = true;
+        return true;
+      }
     auto identity = reader.identity();
     if (!changeGeneration(item, u"the file was truncated - its new content follows", item.path,
                           identity ? *identity : FileIdentity{}, now))
@@ -670,22 +755,22 @@ bool OccurrenceCapture::checkItemFile(ItemCapture& item, std::int64_t now) {
     item.position = reader.dataStart();
     return true;
   }
-  auto current = FileSource::open(item.path);
+  auto current = openFile(item.path);
   if (!current) return true;
   auto currentIdentity = (*current)->identity();
   auto readerIdentity = reader.identity();
   if (!currentIdentity || !readerIdentity) return true;
   std::u16string reason = u"rotated - a new file at the path";
   std::u16string nextPath = item.path;
-  if (reader.readsKeptBytes()) {
-    // The kept bytes end where a copy-and-truncate took them: the file's new content follows.
+  if (reader.readsKeptBytes() || item.readsCopy) {
+    // The kept bytes or the copy end where a copy-and-truncate took them: the file's new content follows.
     reason = u"the file was truncated - its new content follows";
   } else if (*currentIdentity == *readerIdentity) {
     // Same file: a dated series may have gone on in a newer file, which the window followed.
     const std::optional<std::u16string> next =
         environment_.currentFileOfSeries ? environment_.currentFileOfSeries(item.path) : std::nullopt;
     if (!next || equalsIgnoreCase(*next, item.path)) return true;
-    current = FileSource::open(*next);
+    current = openFile(*next);
     if (!current) return true;
     currentIdentity = (*current)->identity();
     reason = u"the series continued in " + captureFileNameOf(*next);
@@ -703,6 +788,7 @@ bool OccurrenceCapture::checkItemFile(ItemCapture& item, std::int64_t now) {
   std::shared_ptr<const FormatContext> format = reader.format();
   item.reader =
       std::make_unique<RecordFileReader>(std::move(*current), encoding, std::move(format), *newSize);
+  item.readsCopy = false;
   item.path = std::move(nextPath);
   item.position = item.reader->dataStart();
   return true;
@@ -717,6 +803,21 @@ void OccurrenceCapture::readAfterTrigger(ItemCapture& item, bool final) {
     if (item.afterCount >= item.request.recordsAfter && !windowOpen) return;
     // On from the last record's end: framing back from there would find a cut record's start again.
     auto span = reader.recordFrom(item.position);
+    if (!span && shrankUnder(span.error(), reader)) {
+      std::optional<CopyReader> copy =
+          item.sameFileAsTrigger && !item.readsCopy ? findTruncatedCopy(item.path, reader) : std::nullopt;
+      if (!copy) {
+        // The next look at the file goes on with its new content.
+        item.problems.push_back(
+            u"the file was truncated while the records after the trigger were read: those it held after "
+            u"them are not kept");
+        return;
+      }
+      noteReadFromCopy(item, copy->path);
+      item.reader = std::move(copy->reader);
+      item.readsCopy = true;
+      return readAfterTrigger(item, final);
+    }
     if (!span) {
       item.problems.push_back(u"reading the records after the trigger failed: " + errorText(span.error()));
       item.done = true;

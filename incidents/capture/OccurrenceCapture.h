@@ -69,6 +69,15 @@ class OccurrenceCapture {
   void readTrigger();
   // A reader of the file the trigger is in: the one a rotation left, when it did, else the file at its path.
   Result<std::unique_ptr<RecordFileReader>> openCaptureReader() const;
+  Result<std::unique_ptr<FileSource>> openFile(std::u16string_view path) const;
+  struct CopyReader {
+    std::u16string path;
+    std::unique_ptr<RecordFileReader> reader;
+  };
+  // The copy a copy-and-truncate made of the trigger's file `path` before emptying it under `truncated`:
+  // another file, known by holding the trigger record where the file held it.
+  std::optional<CopyReader> findTruncatedCopy(const std::u16string& path, const RecordFileReader& truncated);
+  void noteReadFromCopy(const ItemCapture& item, const std::u16string& copy);
   // Decides every condition of the trace again on the trigger line that holds the match.
   void explainTriggerLine(RecordFileReader& reader, std::uint64_t recordBegin);
   void openItemFile(ItemCapture& item);

@@ -26,6 +26,8 @@ struct OccurrenceCapture::ItemCapture {
   std::int64_t deadline = 0;
   std::uint32_t records = 0;
   std::unique_ptr<RecordFileReader> reader;
+  // `reader` reads the copy a copy-and-truncate left of the file at `path`.
+  bool readsCopy = false;
   std::u16string path;
   std::uint64_t position = 0;
   std::uint32_t afterCount = 0;

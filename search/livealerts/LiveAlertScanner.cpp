@@ -53,8 +53,9 @@ void LiveAlertScanner::assemble(std::uint64_t generation, std::uint64_t start, s
   bool continues = r.started && r.generation == generation && r.previousEnd == start &&
                    (r.previousUnterminated ||
                     (framing_.multiLine && format_ && format_->continuesRecord(lineText_, r.previousLine)));
-  // A record at its line or byte limit ends there: the line begins the next one.
-  if (continues && (r.lines >= framing_.maxLines || r.bytes > framing_.maxBytes)) continues = false;
+  // A record at its line or byte limit ends there: the line begins the next one, marked cut.
+  const bool cutHere = continues && (r.lines >= framing_.maxLines || r.bytes > framing_.maxBytes);
+  if (cutHere) continues = false;
   if (continues) {
     // A piece of a cut line joins its line directly; a further line of the record after a line break.
     if (!r.previousUnterminated) r.text.push_back(u'\n');
@@ -63,13 +64,19 @@ void LiveAlertScanner::assemble(std::uint64_t generation, std::uint64_t start, s
     r.lines = 0;
     r.bytes = 0;
     r.matchedAlerts.clear();
+    r.cut = cutHere;
   }
   const std::size_t room = kRecordTextBudget - std::min(kRecordTextBudget, r.text.size());
   r.text.append(lineText_, 0, std::min(room, lineText_.size()));
   r.started = true;
   r.generation = generation;
   ++r.lines;
+  const std::uint64_t bytesBefore = r.bytes;
   r.bytes += nextStart - start;
+  // Past the framing's bytes the record's fields cannot be read: counted once, as it crosses them.
+  if (!r.cut && bytesBefore <= framing_.maxBytes && r.bytes > framing_.maxBytes &&
+      (evaluator_->needsFields || evaluator_->needsTime))
+    ++stagedTooLarge_;
   r.previousLine = lineText_;
   r.previousEnd = nextStart;
   r.previousUnterminated = !terminated;
@@ -85,6 +92,7 @@ std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::
   const std::int64_t sliceTime = preciseNow();
 
   std::map<std::uint32_t, LiveAlertMatch> found;
+  stagedTooLarge_ = 0;
   std::uint64_t position = std::max(input.from, dataStart);
   std::uint64_t consumed = 0;
   std::uint64_t lines = 0;
@@ -118,7 +126,8 @@ std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::
     if (withRecord) {
       assemble(input.generation, extent->start, extent->nextStart, terminated);
       line.recordText = record_.text;
-      if (format_ && (evaluator_->needsFields || evaluator_->needsTime)) {
+      // The rest of a cut record has no fields of its own to read.
+      if (format_ && !record_.cut && (evaluator_->needsFields || evaluator_->needsTime)) {
         ParsedRecord& parsed = evaluator_->scratch[0];
         format_->parseLine(record_.text, parsed);
         line.parsed = &parsed;
@@ -165,8 +174,13 @@ std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::
 
 bool LiveAlertScanner::commitSlice(bool kept) {
   std::vector<LiveAlertMatch> slice = std::exchange(staged_, {});
-  if (kept) linesEvaluated_.fetch_add(std::exchange(stagedLines_, 0), std::memory_order_relaxed);
-  if (!kept || slice.empty()) return false;
+  const std::uint64_t tooLarge = std::exchange(stagedTooLarge_, 0);
+  if (kept) {
+    linesEvaluated_.fetch_add(std::exchange(stagedLines_, 0), std::memory_order_relaxed);
+    tooLarge_.fetch_add(tooLarge, std::memory_order_relaxed);
+  }
+  // A record counted as too large is news for the window even without a match.
+  if (!kept || slice.empty()) return kept && tooLarge > 0;
   std::lock_guard lock(matchesMutex_);
   bool appended = false;
   for (auto& match : slice) {

@@ -41,6 +41,9 @@ class LiveAlertScanner final : public DocumentAlertEvaluator {
   std::uint64_t droppedMatches() const;
   // Lines evaluated by the slices the job kept (any thread).
   std::uint64_t linesEvaluated() const { return linesEvaluated_.load(std::memory_order_relaxed); }
+  // Records that went past the format's framing while a condition reads fields or times: their fields
+  // were never known, so no such condition could match them (any thread).
+  std::uint64_t recordsTooLargeForFields() const { return tooLarge_.load(std::memory_order_relaxed); }
 
  private:
   struct RecordState {
@@ -52,6 +55,8 @@ class LiveAlertScanner final : public DocumentAlertEvaluator {
     std::u16string previousLine;
     std::uint64_t previousEnd = 0;  // where the previous line ended, its terminator included
     bool previousUnterminated = false;
+    // Begun where a record past the framing was cut: the rest of that record, not one of its own.
+    bool cut = false;
     // Alerts that already matched this record: each reports a record once, not once per line.
     std::vector<std::uint32_t> matchedAlerts;
   };
@@ -73,7 +78,9 @@ class LiveAlertScanner final : public DocumentAlertEvaluator {
 
   std::vector<LiveAlertMatch> staged_;  // the last slice's, until the job commits or drops it
   std::uint64_t stagedLines_ = 0;
+  std::uint64_t stagedTooLarge_ = 0;
   std::atomic<std::uint64_t> linesEvaluated_{0};
+  std::atomic<std::uint64_t> tooLarge_{0};
 
   mutable std::mutex matchesMutex_;
   std::vector<LiveAlertMatch> matches_;

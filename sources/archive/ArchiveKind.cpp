@@ -119,6 +119,10 @@ std::u16string_view stripCompressionSuffix(std::u16string_view name) {
   return name;
 }
 
+std::span<const std::u16string_view> compressionSuffixes() {
+  return kCompressionSuffixes;
+}
+
 std::u16string_view uncompressedName(std::u16string_view name, ArchiveKind* kind) {
   ArchiveKind found = archiveKindOfName(name);
   bool stream = isCompressedStreamKind(found);

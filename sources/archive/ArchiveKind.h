@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,8 @@ int expectedFilterCode(ArchiveKind kind);
 
 // By suffix, ignoring case; compressed-TAR suffixes are tested before the plain compression ones.
 ArchiveKind archiveKindOfName(std::u16string_view name);
+// ".gz", ".zst", ".zstd", ".xz", ".bz2" and ".lz4": the suffixes of compressed logs.
+std::span<const std::u16string_view> compressionSuffixes();
 // The name without ".gz", ".zst", ".zstd", ".xz", ".bz2" or ".lz4"; ".tgz" and its kin stay whole.
 std::u16string_view stripCompressionSuffix(std::u16string_view name);
 // The name a compressed log stands for; `kind` receives its stream kind, None when it is not one.

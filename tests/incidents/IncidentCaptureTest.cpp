@@ -472,6 +472,139 @@ TEST_F(CaptureFixture, ATruncatedFilesTriggerIsReadFromTheBytesTheAlertKept) {
   EXPECT_EQ(texts, (std::vector<std::u16string>{u"two", u"three", u"error: disk full", u"after one"}));
 }
 
+// The log as a capture's reader sees it while logrotate's copytruncate runs: the first read that reaches
+// below `below` finds the file copied (or not) and emptied.
+class CopyTruncatedOnRead final : public FileSource {
+ public:
+  CopyTruncatedOnRead(std::unique_ptr<FileSource> file, std::function<void()> rotate, std::uint64_t below)
+      : FileSource(UniqueHandle{}, false),
+        file_(std::move(file)),
+        rotate_(std::move(rotate)),
+        below_(below) {}
+
+  Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    if (rotate_ && offset < below_) std::exchange(rotate_, {})();
+    return file_->readAt(offset, buffer);
+  }
+  Result<std::unique_ptr<FileSource>> duplicate() override { return file_->duplicate(); }
+  Result<std::uint64_t> size() override { return file_->size(); }
+  Result<FileIdentity> identity() override { return file_->identity(); }
+  Result<std::u16string> currentPath() override { return file_->currentPath(); }
+  Result<std::int64_t> creationTime() override { return file_->creationTime(); }
+  Result<std::int64_t> lastWriteTime() override { return file_->lastWriteTime(); }
+
+ private:
+  std::unique_ptr<FileSource> file_;
+  std::function<void()> rotate_;
+  std::uint64_t below_;
+};
+
+// A copy-and-truncate landing while the capture reads the records around the trigger: what was read stays,
+// the rest comes from the rotation's copy when it is there, and without it the item says what it lost
+// instead of failing with the read.
+TEST_F(CaptureFixture, ACopyAndTruncateDuringTheReadFinishesFromTheCopyOrKeepsWhatWasRead) {
+  const struct {
+    bool before;  // the records before the trigger are being read, else those after it
+    bool copied;
+    ItemState state;
+    std::u16string reason;
+  } cases[] = {
+      {true, true, ItemState::complete, u""},
+      {true, false, ItemState::partial,
+       u"the file was truncated while the records before the trigger were read: only those read before are "
+       u"kept"},
+      {false, true, ItemState::complete, u""},
+      {false, false, ItemState::partial,
+       u"the file was truncated while the records after the trigger were read: those it held after them are "
+       u"not "
+       u"kept; 0 of 3 records after the trigger arrived within 5 min"},
+  };
+  for (const auto& when : cases) {
+    SCOPED_TRACE(std::string(when.before ? "before" : "after") + " the trigger, " +
+                 (when.copied ? "copied" : "not copied"));
+    std::filesystem::remove(logPath + ".1");
+    std::string content;
+    // Long lines, so that the records asked for before the trigger span several blocks of the reader.
+    for (int i = 0; i < 1'000; ++i) {
+      const std::string number = std::to_string(i);
+      content += "line " + std::string(6 - number.size(), '0') + number + " " + std::string(300, 'x') + "\n";
+    }
+    content += "error: disk full\nafter 1\nafter 2\nafter 3\n";
+    temp.write("app.log", content);
+    const std::uint64_t trigger = content.find("error: disk full");
+    // Reading back, the capture has read more than a block of records when the file is emptied.
+    const std::uint64_t below = when.before ? trigger - 70'000 : UINT64_MAX;
+    int opens = 0;
+    service = makeService(0, [&](CaptureEnvironment& environment) {
+      environment.openFile = [&](std::u16string_view path) -> Result<std::unique_ptr<FileSource>> {
+        auto file = FileSource::open(path);
+        // The second reader of the log is the item's; the first read the trigger.
+        if (!file || path != utf8ToUtf16(logPath) || ++opens != 2) return file;
+        const auto rotate = [&] {
+          if (when.copied) std::filesystem::copy_file(logPath, logPath + ".1");
+          std::filesystem::resize_file(logPath, 0);
+        };
+        return std::unique_ptr<FileSource>(
+            std::make_unique<CopyTruncatedOnRead>(std::move(*file), rotate, below));
+      };
+    });
+    const std::u16string id = service->onAlert(alert(when.before ? 500 : 0, when.before ? 0 : 3),
+                                               eventAt("disk full"), captureFile(), 0, nullptr);
+    runNow();
+    now += 301 * kSecond;
+    runNow();
+    auto occurrence = store->readOccurrenceManifest(id);
+    ASSERT_TRUE(occurrence);
+    EXPECT_EQ(occurrence->trigger.record.text, u"error: disk full");
+    ASSERT_EQ(occurrence->items.size(), 1u);
+    const OccurrenceItem& item = occurrence->items[0];
+    EXPECT_EQ(item.state, when.state) << utf16ToUtf8(item.reason);
+    EXPECT_EQ(item.reason, when.reason);
+    const std::vector<KeptRecord> records = keptRecords(id, item.payload);
+    ASSERT_FALSE(records.empty());
+    if (when.copied) {
+      EXPECT_EQ(
+          item.notes.front(),
+          u"the file was emptied while it was read (copy and truncate): the rest was read from app.log.1");
+      EXPECT_EQ(records.size(), when.before ? 501u : 4u);
+      EXPECT_TRUE(records.front().text.starts_with(when.before ? u"line 000500 " : u"error: disk full"));
+      EXPECT_EQ(records.back().text, when.before ? u"error: disk full" : u"after 3");
+    } else if (when.before) {
+      // The records of the blocks read before the file was emptied, up to the trigger, with no gap.
+      EXPECT_GT(records.size(), 1u);
+      EXPECT_LT(records.size(), 501u);
+      EXPECT_EQ(records.back().text, u"error: disk full");
+      EXPECT_TRUE(records[records.size() - 2].text.starts_with(u"line 000999 "));
+    }
+    now += 86'400 * kSecond;  // the next firing is an incident of its own
+  }
+}
+
+// Records written after the trigger and then taken by a copy-and-truncate before the capture read them
+// are read from the copy; then the file's new content follows.
+TEST_F(CaptureFixture, RecordsACopyAndTruncateTookBetweenReadsComeFromTheCopy) {
+  temp.write("app.log", "a\nerror: disk full\n");
+  const std::u16string id = service->onAlert(alert(0, 3), eventAt("disk full"), captureFile(), 0, nullptr);
+  runNow();
+  append("b\nc\n");
+  std::filesystem::copy_file(logPath, logPath + ".1");
+  std::filesystem::resize_file(logPath, 0);
+  now += 2 * kSecond;
+  runNow();
+  append("new\n");
+  now += 2 * kSecond;
+  runNow();
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence);
+  const OccurrenceItem& item = occurrence->items.at(0);
+  EXPECT_EQ(item.state, ItemState::complete) << utf16ToUtf8(item.reason);
+  std::vector<std::u16string> texts;
+  for (const KeptRecord& record : keptRecords(id, item.payload)) texts.push_back(record.text);
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"error: disk full", u"b", u"c", u"new"}));
+  EXPECT_EQ(item.notes.front(),
+            u"the file was emptied while it was read (copy and truncate): the rest was read from app.log.1");
+}
+
 TEST_F(CaptureFixture, WithoutItsFileTheTriggerOnlyIncidentFails) {
   temp.write("app.log", "error: disk full\n");
   const AlertEvent event = eventAt("disk full");

@@ -84,6 +84,35 @@ class FrameAlertsTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
+  // A JSON log of 2,000 records watched by an alert on the field user = mallory, open and read to its end.
+  std::string openUserAlertLog() {
+    frame.reset();
+    std::string log;
+    for (int i = 0; i < 2'000; ++i)
+      log += R"({"ts":"2026-12-30T10:00:00Z","user":"alice","msg":"request )" + std::to_string(i) + "\"}\n";
+    const std::string path = folder.write("huge.jsonl", log);
+    {
+      AlertDefinitionStore store(folder.wide("data/Alerts"));
+      store.load();
+      AlertDefinition alert = test::diskFullAlert(2, utf8ToUtf16(path));
+      alert.name = u"Mallory";
+      alert.triggerKind = TriggerKind::everyMatch;
+      FieldCondition user;
+      user.field = u"user";
+      user.op = FieldConditionOp::Equals;
+      user.value = u"mallory";
+      alert.condition.predicate = PredicateNode::group({PredicateNode::fromCondition(user)});
+      EXPECT_TRUE(store.save(alert));
+    }
+    makeFrame();
+    test::openFileInFrame(*frame, path);
+    EXPECT_TRUE(test::waitForQtCondition([&] {
+      const DocumentSession* session = frame->workspace()->sessionByPath(utf8ToUtf16(path));
+      return session != nullptr && session->size() == log.size();
+    }));
+    return path;
+  }
+
   test::TempFolder folder;
   WindowStartRequest start;
   std::string logPath;
@@ -182,38 +211,38 @@ TEST_F(FrameAlertsTest, TheProblemsListNamesAConditionOnAnApplicationLogsOldMess
       u"the level is now the separate field 'component' - check the condition");
 }
 
+std::string malloryRecord(std::size_t padding, std::string_view time) {
+  return R"({"ts":"2026-12-30T)" + std::string(time) + R"(Z","user":"mallory","msg":")" +
+         std::string(padding, 'x') + "\"}\n";
+}
+
 // A field condition's alert reads a JSON record padded past a megabyte whole, as far as the framing lets a
 // record reach.
 TEST_F(FrameAlertsTest, AFieldConditionFiresOnAHugeJsonRecord) {
-  frame.reset();
-  std::string log;
-  for (int i = 0; i < 2'000; ++i)
-    log += R"({"ts":"2026-12-30T10:00:00Z","user":"alice","msg":"request )" + std::to_string(i) + "\"}\n";
-  const std::string path = folder.write("huge.jsonl", log);
-  {
-    AlertDefinitionStore store(folder.wide("data/Alerts"));
-    store.load();
-    AlertDefinition alert = test::diskFullAlert(2, utf8ToUtf16(path));
-    alert.name = u"Mallory";
-    alert.triggerKind = TriggerKind::everyMatch;
-    FieldCondition user;
-    user.field = u"user";
-    user.op = FieldConditionOp::Equals;
-    user.value = u"mallory";
-    alert.condition.predicate = PredicateNode::group({PredicateNode::fromCondition(user)});
-    ASSERT_TRUE(store.save(alert));
-  }
-  makeFrame();
-  test::openFileInFrame(*frame, path);
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    const DocumentSession* session = frame->workspace()->sessionByPath(utf8ToUtf16(path));
-    return session != nullptr && session->size() == log.size();
-  }));
+  const std::string path = openUserAlertLog();
   std::ofstream(path, std::ios::binary | std::ios::app)
-      << R"({"ts":"2026-12-30T10:00:01Z","user":"mallory","msg":")" << std::string(1'100'000, 'x') << "\"}\n"
-      << R"({"ts":"2026-12-30T10:00:02Z","user":"bob","msg":"done"})"
+      << malloryRecord(1'100'000, "10:00:01") << R"({"ts":"2026-12-30T10:00:02Z","user":"bob","msg":"done"})"
       << "\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
+}
+
+// A record past the framing cannot be read as fields: the alert goes on with the next record, and the
+// Problems list says how many records it skipped, as a search says it.
+TEST_F(FrameAlertsTest, ARecordPastTheFramingIsCountedAndSaidWhileTheNextOneFires) {
+  const std::string path = openUserAlertLog();
+  std::ofstream(path, std::ios::binary | std::ios::app)
+      << malloryRecord(5 * 1024 * 1024, "10:00:01") << malloryRecord(4, "10:00:02");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
+  const std::string history = historyText();
+  EXPECT_NE(history.find("10:00:02"), std::string::npos) << history.substr(0, 2'000);
+  EXPECT_EQ(history.find("10:00:01"), std::string::npos) << history.substr(0, 2'000);
+  const std::u16string key = u"alert-large|" + utf8ToUtf16(path);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().problems().contains(key); }));
+  const Problem* problem = frame->problems().problems().find(key);
+  EXPECT_EQ(problem->description,
+            u"Live alerts on huge.jsonl skipped 1 record too large to read as fields (the format's framing: "
+            u"4 MiB by default)");
+  EXPECT_EQ(problem->source, static_cast<std::uint8_t>(ProblemSource::Alerts));
 }
 
 TEST_F(FrameAlertsTest, MarkingAllReadClearsTheCountAndARestartKeepsIt) {

@@ -47,6 +47,7 @@
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
+#include "sources/archive/ArchiveFixtures.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
@@ -355,6 +356,51 @@ TEST_F(FrameAlertsViewTest, AnEventOfARenamedLogOpensTheRenamedFileAfterItsTabCl
   EXPECT_EQ(copied(CAlertsView::kMenuCopyLine), u"disk full on /var")
       << utf16ToUtf8(frame->status().statusText());
   EXPECT_EQ(copied(CAlertsView::kMenuCopyMatch), u"disk full");
+}
+
+// A rotation that renames the log and then compresses the renamed file, as logrotate does: the event
+// opens the compressed copy, known by the bytes around its match, at its record.
+TEST_F(FrameAlertsViewTest, AnEventOfARenamedThenCompressedLogOpensTheCompressedCopy) {
+  DocumentSession* session = frame->activeDocument();
+  ASSERT_NE(session, nullptr);
+  const FileIdentity original = session->identity();
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  append("disk full on /var\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+
+  const std::string renamed = folder.path("app.log.1");
+  ASSERT_EQ(std::rename(logPath.c_str(), renamed.c_str()), 0);
+  folder.write("app.log", "a new file\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->identity() != original; }));
+  AlertHistory* history = frame->alerts().alertHistory();
+  ASSERT_NE(history, nullptr);
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return !history->rotationsFrom(utf8ToUtf16(logPath)).empty(); }));
+  // Compressed after the rename, under the renamed name with its suffix; the renamed file goes.
+  std::stringstream content;
+  content << std::ifstream(renamed, std::ios::binary).rdbuf();
+  const std::string compressed = renamed + ".gz";
+  test::writeCompressed(compressed, test::Filter::Gzip, content.str());
+  ASSERT_EQ(std::remove(renamed.c_str()), 0);
+
+  // A later window knows the event from the history alone.
+  frame.reset();
+  frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
+  ASSERT_NE(frame, nullptr);
+  view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  view->selectRow(0);
+  view->runHeaderAction(CAlertsView::kActionOpen);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const DocumentSession* opened = frame->activeDocument();
+    return opened != nullptr && utf16ToUtf8(opened->path()) == compressed;
+  })) << utf16ToUtf8(frame->status().statusText());
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const ViewState* active = frame->workspace()->activeView();
+    return active != nullptr && std::min(active->caret, active->anchor) == kViewLogStart.size();
+  })) << utf16ToUtf8(frame->status().statusText());
 }
 
 // The number of a deleted alert is never given again in the data folder: a new alert added in the window

@@ -33,9 +33,11 @@ namespace {
 
 const std::string kBefore = "service started\nrequest one\nrequest two\n";
 
-// A window over live.log with an alert that keeps the two records before its trigger.
+// A window over live.log with an alert that keeps the two records before its trigger, and `after` records
+// after it.
 struct RotationWindow {
-  explicit RotationWindow(test::TempFolder& folder) : logPath(folder.write("live.log", kBefore)) {
+  explicit RotationWindow(test::TempFolder& folder, std::uint32_t after = 0)
+      : logPath(folder.write("live.log", kBefore)) {
     test::useTestDataFolder(start, folder);
     start.restoreSession = false;
     start.settings.monitoring.pollInterval = 50;
@@ -45,6 +47,7 @@ struct RotationWindow {
     alert.triggerKind = TriggerKind::everyMatch;
     CaptureItem around;
     around.recordsBefore = 2;
+    around.recordsAfter = after;
     alert.capture = {around};
     EXPECT_TRUE(store.save(alert));
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
@@ -131,6 +134,25 @@ TEST(FrameRotationIncidentTest, TheIncidentOfALineJustBeforeACopyAndTruncateRead
   std::ofstream(window.logPath, std::ios::binary | std::ios::trunc).flush();
   ASSERT_TRUE(test::waitForQtCondition([&] { return window.session->generation() > generation; }));
   window.expectCompleteIncident();
+}
+
+// A copy-and-truncate while the incident waits for the records after its trigger: those the file held
+// before it was emptied are read from the copy the rotation left.
+TEST(FrameRotationIncidentTest, RecordsAfterTheTriggerACopyAndTruncateTookAreReadFromTheCopy) {
+  test::TempFolder folder;
+  RotationWindow window(folder, 2);
+  ASSERT_NE(window.session, nullptr);
+  std::ofstream(window.logPath, std::ios::binary | std::ios::app) << "disk full on /var\n";
+  const std::shared_ptr<IncidentStore>& store = window.frame->incidents().incidentStore();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const auto listed = store->summaries(IncidentQuery{}).summaries;
+    return listed.size() == 1 && listed[0].state == IncidentState::capturing;
+  }));
+  std::ofstream(window.logPath, std::ios::binary | std::ios::app) << "after one\nafter two\n";
+  std::filesystem::copy_file(window.logPath, folder.path("live.log.1"));
+  std::ofstream(window.logPath, std::ios::binary | std::ios::trunc).flush();
+  window.expectCompleteIncident();
+  EXPECT_EQ(window.records, 5u);  // two before the trigger, the trigger and two after it
 }
 
 }  // namespace
