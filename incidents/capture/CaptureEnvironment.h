@@ -42,9 +42,10 @@ struct CaptureEnvironment {
   std::shared_ptr<MetricHistoryAccess> metricHistory;
   // Opens the logs that event-log items read; empty: event logs cannot be read here.
   EventChannelFactory eventChannels;
-  // Opens the files that file items read; empty: the files themselves (a test puts a source there that
-  // changes the file at a chosen read).
-  std::function<Result<std::unique_ptr<FileSource>>(std::u16string_view path)> openFile;
+  // Opens the files that file items read (a test puts a source there that changes the file at a
+  // chosen read).
+  std::function<Result<std::unique_ptr<FileSource>>(std::u16string_view path)> openFile =
+      [](std::u16string_view path) { return FileSource::open(path); };
 };
 
 }  // namespace qv

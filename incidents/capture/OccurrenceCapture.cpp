@@ -363,7 +363,8 @@ void OccurrenceCapture::noteReadFromCopy(const ItemCapture& item, const std::u16
 }
 
 Result<std::unique_ptr<FileSource>> OccurrenceCapture::openFile(std::u16string_view path) const {
-  return environment_.openFile ? environment_.openFile(path) : FileSource::open(path);
+  if (!environment_.openFile) return makeError(ErrorKind::InvalidArgument, "capture: no file opener");
+  return environment_.openFile(path);
 }
 
 std::optional<OccurrenceCapture::CopyReader> OccurrenceCapture::findTruncatedCopy(
