@@ -1,21 +1,51 @@
-// The executable: its arguments as UTF-16 and the build's identity, handed to the program entry.
+// The window executable, varnek-window, which `varnek` (entry/main.cpp) starts for a window start and
+// for the box of a start-up error; not a command for people.
 
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "app/entry/ProgramEntry.h"
-#include "core/help/ProductWebAddress.h"
-#include "core/knowledge/KnowledgePackBytes.h"
+#include "app/entry/StartupMessageBox.h"
+#include "app/frame/WindowRole.h"
+#include "cli/text/ExitCode.h"
+#include "core/diagnostics/PerfClock.h"
 #include "core/text/Utf.h"
+#include "entry/start/ProgramEntry.h"
+#include "entry/start/ProgramFacts.h"
+#include "entry/start/WindowProgram.h"
+
+namespace {
+
+// "Window ready" counts from the start of the command that this process was until the hand-over; a
+// text that is not such a start leaves this process's own.
+void adoptCommandStart(std::string_view text) {
+  std::int64_t start = 0;
+  if (std::from_chars(text.data(), text.data() + text.size(), start).ptr == text.data() + text.size())
+    (void)qv::adoptProcessStartTime(start);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  using namespace qv::app;
+  if (argc == 3 && std::string_view(argv[1]) == kStartupMessageRole) {
+    showStartupMessageBox(qv::utf8ToUtf16(argv[2]));
+    return 0;
+  }
+  if (argc < 4 || std::string_view(argv[1]) != kWindowStartRole) {
+    std::fputs("varnek-window is started by varnek: run varnek\n", stderr);
+    return qv::cli::InvalidArguments;
+  }
+  adoptCommandStart(argv[3]);
+  registerProgramResources();
   std::vector<std::u16string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.push_back(qv::utf8ToUtf16(argv[i]));
-  const qv::BuildIdentity build{qv::utf8ToUtf16(VARNEK_VERSION),    qv::utf8ToUtf16(VARNEK_COMMIT),
-                                qv::utf8ToUtf16(VARNEK_BUILD_TYPE), qv::utf8ToUtf16(VARNEK_ARCHITECTURE),
-                                qv::utf8ToUtf16(VARNEK_BUILD_DATE), qv::utf8ToUtf16(VARNEK_TOOLCHAIN)};
-  qv::registerKnowledgePackBytes(qv::embeddedKnowledgePack());
-  qv::setProductWebAddresses(qv::utf8ToUtf16(VARNEK_ONLINE_HELP_ADDRESS),
-                             qv::utf8ToUtf16(VARNEK_WEBSITE_ADDRESS));
-  return qv::app::runProgram(arguments, build);
+  for (int i = 4; i < argc; ++i) arguments.push_back(qv::utf8ToUtf16(argv[i]));
+  WindowSide window;
+  window.programPath = qv::utf8ToUtf16(argv[2]);
+  window.runWindow = runWindowRole;
+  window.showMessageBox = showStartupMessageBox;
+  return runProgram(arguments, programBuildIdentity(), window);
 }

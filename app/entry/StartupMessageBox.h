@@ -4,17 +4,18 @@
 
 #include <string_view>
 
+#include "cli/parse/CliError.h"
+#include "cli/parse/GlobalOptions.h"
+#include "entry/start/StartupStreams.h"
+
 namespace qv::app {
-
-// Whether text written to the descriptor reaches someone: a terminal, a file or a pipe. A closed
-// descriptor, /dev/null or a socket (a desktop launcher's journal) does not count.
-bool standardStreamUsable(int fd);
-
-// Whether Qt can open a window: a display server is named, or a Qt platform is chosen.
-bool displayAvailable();
 
 // Shows the text with the warning icon in a box titled "Varnek" without an owner, when neither
 // standard error nor standard output is usable and a display is; otherwise does nothing.
 void showStartupMessageBox(std::u16string_view text);
+
+// Prints the error as the command line's error output and shows it in the box as well; returns its
+// exit code.
+int showStartupError(const cli::GlobalOptions& global, const cli::CliError& error);
 
 }  // namespace qv::app

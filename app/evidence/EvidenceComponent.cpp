@@ -9,7 +9,6 @@
 
 #include "app/advancedsearch/SearchProgressText.h"
 #include "app/dialogs/ForensicSave.h"
-#include "app/entry/DataFolder.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/CSaveEvidenceDlg.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -31,6 +30,7 @@
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
+#include "entry/start/DataFolder.h"
 #include "eventlog/session/EventLogSession.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/package/EvidencePackageId.h"

@@ -5,7 +5,6 @@
 #include <chrono>
 
 #include "app/cleanup/CleanNow.h"
-#include "app/entry/DataFolder.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
@@ -26,6 +25,7 @@
 #include "core/text/SizeText.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
+#include "entry/start/DataFolder.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "ipc/dispatch/IpcRequestDispatch.h"
 #include "workspace/model/Workspace.h"

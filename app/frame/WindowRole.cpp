@@ -14,13 +14,12 @@
 
 #include "app/datafolder/DataFolderMove.h"
 #include "app/entry/CTracingMessageLoop.h"
-#include "app/entry/DataFolder.h"
 #include "app/entry/PlacementRects.h"
-#include "app/entry/ProgramEntry.h"
 #include "app/entry/ScreenAreas.h"
 #include "app/entry/StartupMessageBox.h"
 #include "app/entry/TerminationSignal.h"
 #include "app/entry/WindowRequests.h"
+#include "app/forensic/ToolkitState.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/framehost/WindowStartRequest.h"
@@ -30,6 +29,7 @@
 #include "core/diagnostics/LiveTrace.h"
 #include "core/files/FileHelpers.h"
 #include "core/settings/SettingsFile.h"
+#include "entry/start/DataFolder.h"
 #include "ipc/handover/LinkedHandOverFiles.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
@@ -137,6 +137,7 @@ void showStartedWindow(CMainFrame& frame, const cli::GlobalOptions& global, bool
 int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, std::int64_t processStart,
                   const BuildIdentity& build, const std::u16string& productName) {
   const cli::GlobalOptions& global = parsed.global;
+  if (global.forensic) keepToolkitStateOffDisk();
   auto start = std::make_unique<WindowStartRequest>();
   start->settings = loadStartupSettings(paths, parsed, start->problems);
   start->requests = windowRequests(parsed);
@@ -213,7 +214,7 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
   // which a start that handed its request over never did.
   DataPaths windowPaths = paths;
   if (!global.forensic) {
-    windowPaths = resolveDataPaths(global.portable, true);
+    windowPaths = resolveDataPaths(paths.executablePath, global.portable, true);
     if (windowPaths.dataFolder != paths.dataFolder) {
       start->problems.clear();
       start->settings = loadStartupSettings(windowPaths, parsed, start->problems);

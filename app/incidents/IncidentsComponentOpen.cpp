@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/entry/DataFolder.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
@@ -12,6 +11,7 @@
 #include "core/files/FileHelpers.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
+#include "entry/start/DataFolder.h"
 #include "incidents/service/IncidentService.h"
 #include "ipc/message/IpcCommand.h"
 

@@ -10,7 +10,6 @@
 
 #include <chrono>
 
-#include "app/entry/DataFolder.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
@@ -28,6 +27,7 @@
 #include "core/time/TimeValue.h"
 #include "documents/indexjobs/IndexJobs.h"
 #include "documents/session/DocumentSession.h"
+#include "entry/start/DataFolder.h"
 #include "jobs/history/JobHistoryStore.h"
 #include "jobs/jobtexts/JobTexts.h"
 #include "search/service/SearchService.h"

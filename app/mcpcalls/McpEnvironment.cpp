@@ -16,7 +16,6 @@
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 
-#include "app/mcprelay/McpRelay.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
@@ -24,6 +23,7 @@
 #include "core/text/Utf.h"
 #include "documents/favourites/FavoriteFormats.h"
 #include "documents/session/DocumentSession.h"
+#include "entry/mcprelay/McpRelay.h"
 #include "eventlog/filter/EventFilter.h"
 #include "eventlog/history/EventHistory.h"
 #include "eventlog/history/EventHistoryText.h"

@@ -1,7 +1,6 @@
 #include "app/settings/SettingsWindowComponent.h"
 
 #include "app/commands/CommandIds.h"
-#include "app/entry/DataFolder.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -14,6 +13,7 @@
 #include "core/settings/SettingsRegistry.h"
 #include "core/tasks/TaskExecutor.h"
 #include "documents/session/DocumentSession.h"
+#include "entry/start/DataFolder.h"
 #include "ipc/message/IpcCommand.h"
 #include "ipc/runtime/RuntimeFolder.h"
 #include "workspace/model/Workspace.h"

@@ -1,5 +1,6 @@
 #include "core/diagnostics/PerfClock.h"
 
+#include <atomic>
 #include <ctime>
 
 #include "core/time/SteadyClock.h"
@@ -10,6 +11,8 @@ namespace qv {
 namespace {
 
 constexpr std::int64_t kMicrosPerSecond = 1'000'000;
+
+std::atomic<std::int64_t> gAdoptedStart{0};
 
 }  // namespace
 
@@ -37,8 +40,18 @@ std::uint64_t qpcMicrosSince(std::int64_t start) {
 }
 
 std::int64_t processStartTime() {
-  static const std::int64_t start = steadyNowNs();
+  static const std::int64_t start = [] {
+    const std::int64_t adopted = gAdoptedStart.load();
+    return adopted != 0 ? adopted : steadyNowNs();
+  }();
   return start;
+}
+
+bool adoptProcessStartTime(std::int64_t start) {
+  // A time of the future, or of before this machine started, is not a start of this process.
+  if (start <= 0 || start > steadyNowNs()) return false;
+  gAdoptedStart.store(start);
+  return true;
 }
 
 }  // namespace qv

@@ -18,5 +18,8 @@ std::uint64_t perfCounterMicros(std::int64_t difference, std::int64_t frequency)
 // Steady-clock nanoseconds of the first call; the program entry calls it early so that it marks the
 // process start.
 std::int64_t processStartTime();
+// The start taken by the executable that this process replaced (exec), adopted before the first call of
+// processStartTime; false, and nothing adopted, for a time that cannot be that start.
+bool adoptProcessStartTime(std::int64_t start);
 
 }  // namespace qv

@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +12,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 
+#include "core/system/PrivateProgram.h"
 #include "eventlog/channel/EventLogError.h"
 #include "eventlog/evtx/EvtxReaderLimits.h"
 
@@ -111,15 +110,7 @@ std::string evtxReaderExecutable() {
 }
 
 std::string evtxReaderBeside(const std::string& programPath) {
-  const std::filesystem::path folder = std::filesystem::path(programPath).parent_path();
-  for (const std::filesystem::path& candidate :
-       {folder / kEvtxReaderProgram, folder / ".." / "libexec" / "varnek" / kEvtxReaderProgram}) {
-    struct stat info {};
-    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        ::access(candidate.c_str(), X_OK) == 0)
-      return candidate.lexically_normal().string();
-  }
-  return programPath;
+  return sys::privateProgramBeside(programPath, kEvtxReaderProgram).value_or(programPath);
 }
 
 EvtxReaderProcess::~EvtxReaderProcess() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Installs the build into a staging folder, as `cmake --install` and the Debian package do, and checks
-the FHS layout the installed program relies on: only executables in bin/, the Help pages in
+the FHS layout the installed program relies on: only executables in bin/, the private executables (the
+window and the saved-log reader) in libexec/varnek where bin/varnek finds them, the Help pages in
 share/varnek/help (where the window looks from ../share/varnek/help beside bin/varnek), the desktop's
 menu entry in share/applications naming an executable and an icon that are installed.
 
@@ -26,6 +27,17 @@ def main():
             errors.append(f"bin/{name} is not an executable; only executables belong in bin/")
     if not os.access(os.path.join(bin_dir, "varnek"), os.X_OK):
         errors.append("bin/varnek is missing")
+
+    libexec_dir = os.path.join(stage, "libexec", "varnek")
+    for name in ("varnek-window", "varnek-evtx-reader"):
+        if not os.access(os.path.join(libexec_dir, name), os.X_OK):
+            errors.append(f"libexec/varnek/{name} is missing")
+    # The installed command finds the installed window: its refusal without a desktop is the window's own.
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    started = subprocess.run([os.path.join(bin_dir, "varnek"), "--forensic"], env=env, capture_output=True,
+                             text=True, timeout=60)
+    if "needs a desktop session" not in started.stderr:
+        errors.append(f"bin/varnek did not start libexec/varnek/varnek-window: {started.stderr.strip()!r}")
 
     help_dir = os.path.join(stage, "share", "varnek", "help")
     pages = sorted(p for p in os.listdir(help_dir) if p.endswith(".html")) if os.path.isdir(help_dir) else []

@@ -1,4 +1,4 @@
-#include "app/entry/DataFolder.h"
+#include "entry/start/DataFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

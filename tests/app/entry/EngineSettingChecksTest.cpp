@@ -1,4 +1,4 @@
-#include "app/entry/EngineSettingChecks.h"
+#include "entry/start/EngineSettingChecks.h"
 
 #include <gtest/gtest.h>
 

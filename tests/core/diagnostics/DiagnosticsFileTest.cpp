@@ -7,6 +7,8 @@
 #include "core/diagnostics/PerfClock.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
+#include "core/time/SteadyClock.h"
+#include "core/time/TimeUnits.h"
 #include "support/files/TempFolder.h"
 
 namespace qv {
@@ -38,6 +40,15 @@ TEST(PerfClockTest, MicrosOfLongIntervalsDoNotOverflow) {
   EXPECT_EQ(perfCounterMicros(years200, kFrequency), static_cast<std::uint64_t>(years200 / 1000));
   EXPECT_EQ(perfCounterMicros(-5, kFrequency), 0u);
   EXPECT_GE(qpcMicrosSince(perfCounterNow()), 0u);
+}
+
+// The start handed over by the command a window process replaced: only a time of this machine's past.
+TEST(PerfClockTest, AdoptsOnlyAStartOfThePast) {
+  const std::int64_t now = steadyNowNs();
+  EXPECT_FALSE(adoptProcessStartTime(0));
+  EXPECT_FALSE(adoptProcessStartTime(-1));
+  EXPECT_FALSE(adoptProcessStartTime(now + 60 * kNanosPerSecond));
+  EXPECT_TRUE(adoptProcessStartTime(now));
 }
 
 TEST_F(DiagnosticsFileTest, MarksReachTheFileOnlyWhileItIsOpen) {

@@ -1,8 +1,7 @@
-#include "app/knowledge/KnowledgeCommand.h"
+#include "entry/knowledge/KnowledgeCommand.h"
 
 #include <fcntl.h>
 
-#include "app/mcprelay/McpRelay.h"
 #include "cli/parse/CommandModes.h"
 #include "cli/text/ExitCode.h"
 #include "core/base/Error.h"
@@ -12,6 +11,7 @@
 #include "core/system/FileFacts.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
+#include "entry/mcprelay/McpRelay.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/knowledge/KnowledgeStatus.h"
 #include "mcp/knowledge/LoadedKnowledgePack.h"

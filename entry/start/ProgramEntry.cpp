@@ -1,12 +1,5 @@
-#include "app/entry/ProgramEntry.h"
+#include "entry/start/ProgramEntry.h"
 
-#include "app/entry/DataFolder.h"
-#include "app/entry/EngineSettingChecks.h"
-#include "app/entry/StartupMessageBox.h"
-#include "app/forensic/ToolkitState.h"
-#include "app/frame/WindowRole.h"
-#include "app/knowledge/KnowledgeCommand.h"
-#include "app/mcprelay/McpRelay.h"
 #include "cli/commands/OpenFormatCheck.h"
 #include "cli/output/CliOutput.h"
 #include "cli/parse/CommandLineParser.h"
@@ -19,6 +12,10 @@
 #include "core/forensic/ForensicSession.h"
 #include "core/text/CaseText.h"
 #include "core/text/Utf.h"
+#include "entry/knowledge/KnowledgeCommand.h"
+#include "entry/mcprelay/McpRelay.h"
+#include "entry/start/DataFolder.h"
+#include "entry/start/EngineSettingChecks.h"
 #include "eventlog/evtx/EvtxReaderChild.h"
 #include "eventlog/evtx/EvtxReaderLimits.h"
 #include "eventlog/evtx/EvtxReaderProcess.h"
@@ -47,8 +44,14 @@ cli::CliError invalid(std::u16string_view message) {
   return cli::CliError{std::u16string(message), {}, cli::InvalidArguments};
 }
 
+int showStartupError(const cli::GlobalOptions& global, const cli::CliError& error, const WindowSide& window) {
+  const int code = printStartupError(global, error);
+  window.showMessageBox(error.message);
+  return code;
+}
+
 int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const DataPaths& paths,
-            const std::u16string& productName) {
+            const std::u16string& productName, const WindowSide& window) {
   const cli::Role role = cli::chooseRole(parsed);
   if (std::holds_alternative<cli::McpRequest>(parsed.request)) {
     return runMcpRelay(paths, buildFactsEnvironment(build), productName, parsed.global.safeMode);
@@ -60,16 +63,25 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
   if (role == cli::Role::Helper) {
     return showStartupError(
         parsed.global,
-        cli::CliError{u"the elevated read helper is not available in this version", {}, cli::NotImplemented});
+        cli::CliError{u"the elevated read helper is not available in this version", {}, cli::NotImplemented},
+        window);
   }
-  if (auto refused = cli::prepareCommandPaths(parsed)) return showStartupError(parsed.global, *refused);
+  if (auto refused = cli::prepareCommandPaths(parsed))
+    return showStartupError(parsed.global, *refused, window);
   if (!parsed.warnings.empty()) {
     StdCliOutput out;
     for (const std::u16string& warning : parsed.warnings) out.warning(parsed, warning);
   }
   if (auto refused = cli::checkOpenFormat(parsed, paths.dataFolder))
-    return showStartupError(parsed.global, *refused);
-  if (role == cli::Role::Window) return runWindowRole(parsed, paths, processStartTime(), build, productName);
+    return showStartupError(parsed.global, *refused, window);
+  if (role == cli::Role::Window) {
+    if (!window.runWindow) {
+      return showStartupError(
+          parsed.global, cli::CliError{u"this executable cannot open the window", {}, cli::OperationFailed},
+          window);
+    }
+    return window.runWindow(parsed, paths, processStartTime(), build, productName);
+  }
   cli::CommandEnvironment environment;
   environment.build = build;
   environment.executablePath = paths.executablePath;
@@ -82,7 +94,7 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
   if (role == cli::Role::Headless) return cli::runHeadless(parsed, environment, out);
   // Carried out here when no window runs: the data folder is this process's then.
   if (role == cli::Role::InstanceOrHeadless && !parsed.global.forensic && !link.primaryExists())
-    environment.dataFolder = resolveDataPaths(parsed.global.portable, true);
+    environment.dataFolder = resolveDataPaths(paths.executablePath, parsed.global.portable, true);
   return sendToRunningInstance(parsed, environment, out);
 }
 
@@ -105,16 +117,11 @@ cli::GlobalOptions outputOfArguments(const std::vector<std::u16string>& argument
 
 }  // namespace
 
-int showStartupError(const cli::GlobalOptions& global, const cli::CliError& error) {
+int printStartupError(const cli::GlobalOptions& global, const cli::CliError& error) {
   cli::ParsedCommandLine parsed;
   parsed.global = global;
-  int code = 0;
-  {
-    StdCliOutput out;
-    code = out.error(parsed, error.exitCode, error.message, error.command, 0);
-  }
-  showStartupMessageBox(error.message);
-  return code;
+  StdCliOutput out;
+  return out.error(parsed, error.exitCode, error.message, error.command, 0);
 }
 
 std::optional<cli::CliError> applyInternalSwitches(const cli::GlobalOptions& global,
@@ -141,7 +148,8 @@ std::optional<cli::CliError> applyInternalSwitches(const cli::GlobalOptions& glo
   return std::nullopt;
 }
 
-int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity& build) {
+int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity& build,
+               const WindowSide& window) {
   // The reference of every performance mark: taken first, so that "command line parsed" measures the
   // parse and "window ready" the whole start.
   (void)processStartTime();
@@ -149,16 +157,22 @@ int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity
   if (arguments.size() == 1 && arguments[0] == asciiToUtf16(kEvtxReaderRole)) return runEvtxReaderChild();
   installEngineSettingChecks();
   auto expanded = expandResponseFiles(arguments);
-  if (auto* error = std::get_if<cli::CliError>(&expanded)) return showStartupError({}, *error);
+  if (auto* error = std::get_if<cli::CliError>(&expanded)) return showStartupError({}, *error, window);
   auto parsedOrError = parseCommandLine(std::get<std::vector<std::u16string>>(expanded));
   if (auto* error = std::get_if<cli::CliError>(&parsedOrError)) {
-    return showStartupError(outputOfArguments(std::get<std::vector<std::u16string>>(expanded)), *error);
+    return showStartupError(outputOfArguments(std::get<std::vector<std::u16string>>(expanded)), *error,
+                            window);
   }
   cli::ParsedCommandLine parsed = std::move(std::get<cli::ParsedCommandLine>(parsedOrError));
+  const bool relayOrKnowledge = std::holds_alternative<cli::McpRequest>(parsed.request) ||
+                                std::holds_alternative<cli::KnowledgeRequest>(parsed.request);
+  // Before anything is printed or written: the window process takes the whole command line.
+  if (window.handOver && !relayOrKnowledge && cli::chooseRole(parsed) == cli::Role::Window)
+    return window.handOver(parsed.global);
 
   std::u16string productName(u"Varnek");
   if (auto refused = applyInternalSwitches(parsed.global, productName))
-    return showStartupError(parsed.global, *refused);
+    return showStartupError(parsed.global, *refused, window);
   // The first mark the diagnostics file can take: it is opened by the switches just read. Its time is
   // counted from the process's start all the same.
   perfMark(u"startup: begin");
@@ -170,28 +184,24 @@ int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity
     mode = PersistenceMode::MemoryOnly;
     if (parsed.global.outputRoot) {
       OutputRootValidation validation = validateOutputRoot(*parsed.global.outputRoot);
-      if (!validation.root) return showStartupError(parsed.global, invalid(validation.message));
+      if (!validation.root) return showStartupError(parsed.global, invalid(validation.message), window);
       root = std::move(validation.root);
       mode = PersistenceMode::RestrictedOutput;
     }
   }
-  const bool relayOrKnowledge = std::holds_alternative<cli::McpRequest>(parsed.request) ||
-                                std::holds_alternative<cli::KnowledgeRequest>(parsed.request);
   // The write test of the data folder is made by the process that keeps its data there: a headless
   // command here, a start once it knows it is the window. One that only hands its request to a running
   // window writes nothing, beside a Forensic Mode window least of all.
-  const DataPaths paths =
-      resolveDataPaths(parsed.global.portable, !parsed.global.forensic && !relayOrKnowledge &&
-                                                   cli::chooseRole(parsed) == cli::Role::Headless);
+  const std::u16string programPath = window.programPath.empty() ? ownExecutablePath() : window.programPath;
+  const DataPaths paths = resolveDataPaths(
+      programPath, parsed.global.portable,
+      !parsed.global.forensic && !relayOrKnowledge && cli::chooseRole(parsed) == cli::Role::Headless);
   startForensicSession(mode, root, paths.dataFolder, paths.defaultDataFolder);
   // The live trace is a file on disk when the window closes; Forensic Mode writes none. Removed before
   // anything makes the trace buffer from the environment.
-  if (parsed.global.forensic) {
-    ::unsetenv("VARNEK_LIVE_TRACE");
-    keepToolkitStateOffDisk();
-  }
+  if (parsed.global.forensic) ::unsetenv("VARNEK_LIVE_TRACE");
   setEvtxReaderExecutable(evtxReaderBeside(utf16ToUtf8(paths.executablePath)));
-  return runRole(parsed, build, paths, productName);
+  return runRole(parsed, build, paths, productName, window);
 }
 
 }  // namespace qv::app

@@ -1,4 +1,4 @@
-#include "app/entry/DataFolder.h"
+#include "entry/start/DataFolder.h"
 
 #include <unistd.h>
 
@@ -22,17 +22,6 @@ std::u16string localDataFolder() {
   return home && *home == '/' ? joinPath(utf8ToUtf16(home), u".local/share") : std::u16string();
 }
 
-std::u16string executablePath() {
-  std::string buffer(512, '\0');
-  while (true) {
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) return {};
-    if (static_cast<std::size_t>(length) < buffer.size())
-      return utf8ToUtf16(std::string_view(buffer.data(), length));
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 std::u16string temporaryVarnekFolder() {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
     return joinPath(utf8ToUtf16(runtime), u"Varnek");
@@ -43,6 +32,17 @@ std::u16string temporaryVarnekFolder() {
 }
 
 }  // namespace
+
+std::u16string ownExecutablePath() {
+  std::string buffer(512, '\0');
+  while (true) {
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) < buffer.size())
+      return utf8ToUtf16(std::string_view(buffer.data(), length));
+    buffer.resize(buffer.size() * 2);
+  }
+}
 
 std::u16string readDataFolderChoice(std::u16string_view choiceFile) {
   const auto bytes = readFileBytes(choiceFile, kMaxChoiceFileBytes);
@@ -120,8 +120,8 @@ DataPaths resolveDataFolder(std::u16string_view executablePath, std::u16string_v
   return paths;
 }
 
-DataPaths resolveDataPaths(bool portable, bool checkWritable) {
-  return resolveDataFolder(executablePath(), localDataFolder(), portable, checkWritable);
+DataPaths resolveDataPaths(std::u16string_view executablePath, bool portable, bool checkWritable) {
+  return resolveDataFolder(executablePath, localDataFolder(), portable, checkWritable);
 }
 
 std::u16string temporaryEvidencePackagesFolder() {

@@ -8,15 +8,17 @@
 #include "cli/parse/CliError.h"
 #include "cli/parse/GlobalOptions.h"
 #include "cli/text/HelpText.h"
+#include "entry/start/WindowSide.h"
 
 namespace qv::app {
 
-// The process exit code.
-int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity& build);
+// The process exit code. `window` is what the executable brings of the window.
+int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity& build,
+               const WindowSide& window);
 
 // Prints the error as the command line's error output (the JSON error object in json and jsonl
 // modes); returns its exit code.
-int showStartupError(const cli::GlobalOptions& global, const cli::CliError& error);
+int printStartupError(const cli::GlobalOptions& global, const cli::CliError& error);
 
 // The checks and effects of the internal switches; the first refusal is returned.
 std::optional<cli::CliError> applyInternalSwitches(const cli::GlobalOptions& global,

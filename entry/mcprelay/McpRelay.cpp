@@ -1,4 +1,4 @@
-#include "app/mcprelay/McpRelay.h"
+#include "entry/mcprelay/McpRelay.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -11,8 +11,12 @@
 
 namespace qv::app {
 
-// Reads the local data folder ($XDG_DATA_HOME, else ~/.local/share) and the executable path.
-DataPaths resolveDataPaths(bool portable, bool checkWritable);
+// The path of this process's executable.
+std::u16string ownExecutablePath();
+
+// Reads the local data folder ($XDG_DATA_HOME, else ~/.local/share); `executablePath` is the public
+// program's.
+DataPaths resolveDataPaths(std::u16string_view executablePath, bool portable, bool checkWritable);
 DataPaths resolveDataFolder(std::u16string_view executablePath, std::u16string_view localDataFolder,
                             bool portable, bool checkWritable);
 

@@ -1,0 +1,24 @@
+// The command-line executable, `varnek`: every role but the window's, which it hands to the window
+// executable (app/main.cpp) whole.
+
+#include <string>
+#include <vector>
+
+#include "core/text/Utf.h"
+#include "entry/start/DataFolder.h"
+#include "entry/start/ProgramEntry.h"
+#include "entry/start/ProgramFacts.h"
+#include "entry/start/WindowProgram.h"
+
+int main(int argc, char** argv) {
+  qv::app::registerProgramResources();
+  std::vector<std::u16string> arguments;
+  std::vector<std::string> given;
+  for (int i = 1; i < argc; ++i) {
+    arguments.push_back(qv::utf8ToUtf16(argv[i]));
+    given.emplace_back(argv[i]);
+  }
+  const qv::app::WindowSide window =
+      qv::app::windowProgramSide(qv::utf16ToUtf8(qv::app::ownExecutablePath()), std::move(given));
+  return qv::app::runProgram(arguments, qv::app::programBuildIdentity(), window);
+}

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""The command-line executable without the window toolkit, and its hand-over to the window executable.
+
+`varnek` must not load Qt: its libraries take longer to load than a small command takes to run. The
+window starts as varnek-window (beside varnek in a build, in ../libexec/varnek when installed) in the
+same process.
+
+Usage: varnek_launcher_test.py PATH_TO_VARNEK. Every run gets its own home, data and runtime folders."""
+
+import json
+import os
+import select
+import shutil
+import subprocess
+import sys
+import unittest
+
+import varnek_cli_test
+
+VARNEK = None
+QT_LIBRARY = "libQt6"
+INITIALIZE = {"jsonrpc": "2.0", "id": 1, "method": "initialize",
+              "params": {"protocolVersion": "2025-06-18", "capabilities": {},
+                         "clientInfo": {"name": "launcher-test", "version": "1"}}}
+
+
+def loaded_libraries(executable, env):
+    """Every shared library the dynamic loader maps for `executable`, dependencies of dependencies too."""
+    done = subprocess.run([executable], env={**env, "LD_TRACE_LOADED_OBJECTS": "1"}, capture_output=True,
+                          text=True, timeout=60)
+    return done.stdout
+
+
+class Launcher(unittest.TestCase):
+    # The private folders and the session without a desktop of the command-line tests.
+    setUp = varnek_cli_test.VarnekCli.setUp
+    tearDown = varnek_cli_test.VarnekCli.tearDown
+
+    def run_program(self, program, *args):
+        done = subprocess.run([program, *args], env=self.env, cwd=self.root, capture_output=True, text=True,
+                              timeout=60)
+        return done.returncode, done.stdout, done.stderr
+
+    def test_command_line_executable_maps_no_qt(self):
+        window = os.path.join(os.path.dirname(VARNEK), "varnek-window")
+        # The check sees Qt where it is: the window executable loads it.
+        self.assertIn(QT_LIBRARY, loaded_libraries(window, self.env))
+        libraries = loaded_libraries(VARNEK, self.env)
+        self.assertIn("libc.so", libraries)
+        self.assertNotIn(QT_LIBRARY, libraries)
+
+        # A running relay, from inside: nothing maps Qt later either.
+        relay = subprocess.Popen([VARNEK, "mcp", "--stdio"], env=self.env, cwd=self.root, stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            relay.stdin.write((json.dumps(INITIALIZE) + "\n").encode())
+            relay.stdin.flush()
+            ready, _, _ = select.select([relay.stdout], [], [], 60)
+            self.assertTrue(ready, "the relay did not answer initialize")
+            answer = json.loads(relay.stdout.readline())
+            self.assertEqual(answer["result"]["serverInfo"]["name"], "varnek")
+            with open(f"/proc/{relay.pid}/maps", encoding="utf-8") as maps:
+                mapped = maps.read()
+            self.assertIn("libc.so", mapped)
+            self.assertNotIn(QT_LIBRARY, mapped)
+        finally:
+            relay.stdin.close()
+            relay.wait(timeout=60)
+            relay.stdout.close()
+
+    def test_window_start_is_the_window_executables(self):
+        log = os.path.join(self.root, "app.log")
+        with open(log, "w", encoding="utf-8") as f:
+            f.write("one line\n")
+        # The refusal is the window role's own: the hand-over reached it with the arguments as given.
+        code, out, err = self.run_program(VARNEK, "--forensic", log)
+        self.assertEqual((code, out), (5, ""))
+        self.assertIn("the Varnek window needs a desktop session", err)
+
+        # Alone in a folder the command line still works; a window start says what is missing.
+        alone = os.path.join(self.root, "alone")
+        os.makedirs(alone)
+        copy = os.path.join(alone, "varnek")
+        try:
+            os.link(VARNEK, copy)
+        except OSError:
+            shutil.copy2(VARNEK, copy)
+        code, out, _ = self.run_program(copy, "version")
+        self.assertEqual(code, 0)
+        self.assertTrue(out.startswith("Varnek "))
+        code, out, err = self.run_program(copy, log)
+        self.assertEqual((code, out), (5, ""))
+        self.assertIn("varnek-window is neither beside " + copy, err)
+
+    def test_window_executable_is_not_a_command(self):
+        window = os.path.join(os.path.dirname(VARNEK), "varnek-window")
+        code, _, err = self.run_program(window, "version")
+        self.assertEqual(code, 2)
+        self.assertIn("started by varnek", err)
+
+
+if __name__ == "__main__":
+    VARNEK = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
