@@ -13,9 +13,9 @@
 #include "cli/text/ExitCode.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/text/Utf.h"
-#include "entry/start/ProgramEntry.h"
-#include "entry/start/ProgramFacts.h"
-#include "entry/start/WindowProgram.h"
+#include "cli/start/ProgramEntry.h"
+#include "cli/start/ProgramFacts.h"
+#include "cli/start/WindowProgram.h"
 
 namespace {
 

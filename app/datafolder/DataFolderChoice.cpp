@@ -6,7 +6,7 @@
 #include "core/forensic/ForensicSession.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
-#include "entry/start/DataFolder.h"
+#include "cli/start/DataFolder.h"
 
 namespace qv::app {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "entry/start/ProgramEntry.h"
+#include "cli/start/ProgramEntry.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {

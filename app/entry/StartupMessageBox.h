@@ -6,7 +6,7 @@
 
 #include "cli/parse/CliError.h"
 #include "cli/parse/GlobalOptions.h"
-#include "entry/start/StartupStreams.h"
+#include "cli/start/StartupStreams.h"
 
 namespace qv::app {
 

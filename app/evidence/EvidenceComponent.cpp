@@ -30,7 +30,7 @@
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
-#include "entry/start/DataFolder.h"
+#include "cli/start/DataFolder.h"
 #include "eventlog/session/EventLogSession.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/package/EvidencePackageId.h"

@@ -45,7 +45,7 @@
 #include "core/log/AppLog.h"
 #include "core/system/RunFolders.h"
 #include "core/tasks/TaskExecutor.h"
-#include "entry/start/DataFolder.h"
+#include "cli/start/DataFolder.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "sources/archive/ArchiveMemberJobs.h"
 #include "sources/watch/TailMonitor.h"

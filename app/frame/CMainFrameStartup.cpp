@@ -25,7 +25,7 @@
 #include "core/text/SizeText.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
-#include "entry/start/DataFolder.h"
+#include "cli/start/DataFolder.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "ipc/dispatch/IpcRequestDispatch.h"
 #include "workspace/model/Workspace.h"

@@ -29,7 +29,7 @@
 #include "core/diagnostics/LiveTrace.h"
 #include "core/files/FileHelpers.h"
 #include "core/settings/SettingsFile.h"
-#include "entry/start/DataFolder.h"
+#include "cli/start/DataFolder.h"
 #include "ipc/handover/LinkedHandOverFiles.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"

@@ -11,7 +11,7 @@
 #include "core/files/FileHelpers.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
-#include "entry/start/DataFolder.h"
+#include "cli/start/DataFolder.h"
 #include "incidents/service/IncidentService.h"
 #include "ipc/message/IpcCommand.h"
 

@@ -27,7 +27,7 @@
 #include "core/time/TimeValue.h"
 #include "documents/indexjobs/IndexJobs.h"
 #include "documents/session/DocumentSession.h"
-#include "entry/start/DataFolder.h"
+#include "cli/start/DataFolder.h"
 #include "jobs/history/JobHistoryStore.h"
 #include "jobs/jobtexts/JobTexts.h"
 #include "search/service/SearchService.h"

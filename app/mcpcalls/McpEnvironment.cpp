@@ -23,7 +23,7 @@
 #include "core/text/Utf.h"
 #include "documents/favourites/FavoriteFormats.h"
 #include "documents/session/DocumentSession.h"
-#include "entry/mcprelay/McpRelay.h"
+#include "cli/mcprelay/McpRelay.h"
 #include "eventlog/filter/EventFilter.h"
 #include "eventlog/history/EventHistory.h"
 #include "eventlog/history/EventHistoryText.h"

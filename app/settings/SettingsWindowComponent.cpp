@@ -13,7 +13,7 @@
 #include "core/settings/SettingsRegistry.h"
 #include "core/tasks/TaskExecutor.h"
 #include "documents/session/DocumentSession.h"
-#include "entry/start/DataFolder.h"
+#include "cli/start/DataFolder.h"
 #include "ipc/message/IpcCommand.h"
 #include "ipc/runtime/RuntimeFolder.h"
 #include "workspace/model/Workspace.h"

@@ -1,4 +1,4 @@
-#include "entry/start/ProgramFacts.h"
+#include "cli/start/ProgramFacts.h"
 
 #include "core/help/ProductWebAddress.h"
 #include "core/knowledge/KnowledgePackBytes.h"

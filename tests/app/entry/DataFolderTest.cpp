@@ -1,4 +1,4 @@
-#include "entry/start/DataFolder.h"
+#include "cli/start/DataFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

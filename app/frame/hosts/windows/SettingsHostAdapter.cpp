@@ -28,7 +28,7 @@
 #include "core/log/AppLog.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
-#include "entry/start/DataFolder.h"
+#include "cli/start/DataFolder.h"
 #include "mcp/identity/NodeRecord.h"
 #include "os/integration/IntegrationPlaces.h"
 #include "ui/clipboard/ClipboardCopy.h"

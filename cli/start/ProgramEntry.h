@@ -8,7 +8,7 @@
 #include "cli/parse/CliError.h"
 #include "cli/parse/GlobalOptions.h"
 #include "cli/text/HelpText.h"
-#include "entry/start/WindowSide.h"
+#include "cli/start/WindowSide.h"
 
 namespace qv::app {
 

@@ -1,4 +1,4 @@
-#include "entry/mcprelay/McpRelay.h"
+#include "cli/mcprelay/McpRelay.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

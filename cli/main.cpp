@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/text/Utf.h"
-#include "entry/start/DataFolder.h"
-#include "entry/start/ProgramEntry.h"
-#include "entry/start/ProgramFacts.h"
-#include "entry/start/WindowProgram.h"
+#include "cli/start/DataFolder.h"
+#include "cli/start/ProgramEntry.h"
+#include "cli/start/ProgramFacts.h"
+#include "cli/start/WindowProgram.h"
 
 int main(int argc, char** argv) {
   qv::app::registerProgramResources();

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "entry/start/WindowSide.h"
+#include "cli/start/WindowSide.h"
 
 namespace qv::app {
 

@@ -1,4 +1,4 @@
-#include "entry/start/EngineSettingChecks.h"
+#include "cli/start/EngineSettingChecks.h"
 
 #include <algorithm>
 

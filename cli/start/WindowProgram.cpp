@@ -1,4 +1,4 @@
-#include "entry/start/WindowProgram.h"
+#include "cli/start/WindowProgram.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,8 +10,8 @@
 #include "core/diagnostics/PerfClock.h"
 #include "core/system/PrivateProgram.h"
 #include "core/text/Utf.h"
-#include "entry/start/ProgramEntry.h"
-#include "entry/start/StartupStreams.h"
+#include "cli/start/ProgramEntry.h"
+#include "cli/start/StartupStreams.h"
 
 namespace qv::app {
 namespace {

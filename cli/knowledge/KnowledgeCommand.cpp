@@ -1,4 +1,4 @@
-#include "entry/knowledge/KnowledgeCommand.h"
+#include "cli/knowledge/KnowledgeCommand.h"
 
 #include <fcntl.h>
 
@@ -11,7 +11,7 @@
 #include "core/system/FileFacts.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
-#include "entry/mcprelay/McpRelay.h"
+#include "cli/mcprelay/McpRelay.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/knowledge/KnowledgeStatus.h"
 #include "mcp/knowledge/LoadedKnowledgePack.h"

@@ -1,4 +1,4 @@
-#include "entry/start/StartupStreams.h"
+#include "cli/start/StartupStreams.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
