@@ -71,15 +71,43 @@ bool isAlnumUnit(char16_t c) {
   return c < 128 ? isAsciiDigit(c) || isLetterUnit(c) : isAlnumChar(c);
 }
 
+#if defined(__SSE2__)
+// Of eight units, whether each is ASCII and a logger unit (as kLoggerAscii has it), as the byte mask of
+// _mm_movemask_epi8 (0xFFFF: all are).
+inline unsigned loggerAsciiMask(__m128i units) {
+  const auto is = [&](char16_t c) { return _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(c))); };
+  const auto within = [&](char16_t lo, char16_t hi) {
+    // lo <= unit <= hi: the distance from lo, wrapped below it, is at most the range's width.
+    const __m128i distance = _mm_sub_epi16(units, _mm_set1_epi16(static_cast<short>(lo)));
+    return _mm_cmpeq_epi16(_mm_subs_epu16(distance, _mm_set1_epi16(static_cast<short>(hi - lo))),
+                           _mm_setzero_si128());
+  };
+  const __m128i letters = _mm_or_si128(within(u'a', u'z'), within(u'A', u'Z'));
+  const __m128i marks =
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(is(u'.'), is(u'$')), _mm_or_si128(is(u'+'), is(u'-'))),
+                   _mm_or_si128(_mm_or_si128(is(u'<'), is(u'>')), _mm_or_si128(is(u'_'), is(u'`'))));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letters, within(u'0', u'9')), marks)));
+}
+#endif
+
 bool isLoggerName(std::u16string_view text) {
   if (text.size() < kMinLoggerUnits || text.size() > kMaxLoggerUnits) return false;
   if (!isLetterUnit(text.front()) || !isAlnumUnit(text.back())) return false;
-  if (text.ends_with(kExceptionSuffix) || text.ends_with(kErrorSuffix)) return false;
   // Most head words are not dotted (a thread's name, the message's first word): one eight-unit pass
-  // rules them out before the unit-by-unit test.
+  // rules them out before the other tests.
   if (findUnit(text, u'.') == std::u16string_view::npos) return false;
-  // ASCII units without a call: every head token of every sampled line may come here.
-  for (const char16_t c : text) {
+  if (text.ends_with(kExceptionSuffix) || text.ends_with(kErrorSuffix)) return false;
+  // Eight ASCII units a step, then unit by unit: every head token of every sampled line may come here.
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= text.size(); i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if (loggerAsciiMask(units) != 0xFFFF) break;
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i];
     if (c >= 128) {
       if (!isAlnumChar(c)) return false;
       continue;
