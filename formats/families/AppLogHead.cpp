@@ -97,7 +97,10 @@ bool isLoggerName(std::u16string_view text) {
   // Most head words are not dotted (a thread's name, the message's first word): one eight-unit pass
   // rules them out before the other tests.
   if (findUnit(text, u'.') == std::u16string_view::npos) return false;
-  if (text.ends_with(kExceptionSuffix) || text.ends_with(kErrorSuffix)) return false;
+  // Both suffixes end in a unit few names end in: the comparisons only for those.
+  if ((text.back() == kExceptionSuffix.back() && text.ends_with(kExceptionSuffix)) ||
+      (text.back() == kErrorSuffix.back() && text.ends_with(kErrorSuffix)))
+    return false;
   // Eight ASCII units a step, then unit by unit: every head token of every sampled line may come here.
   std::size_t i = 0;
 #if defined(__SSE2__)
@@ -154,6 +157,22 @@ std::optional<AppLogTokenKind> bracketedKind(std::u16string_view inner) {
   return std::nullopt;
 }
 
+// The first space or tab from `pos`, or the line's end: where a bare head word ends, eight units a step.
+std::size_t blankFrom(std::u16string_view line, std::size_t pos) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi16(u' ');
+  const __m128i tab = _mm_set1_epi16(u'\t');
+  for (; pos + 8 <= line.size(); pos += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + pos));
+    const auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, space), _mm_cmpeq_epi16(units, tab))));
+    if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
+  while (pos < line.size() && !isSpaceOrTab(line[pos])) ++pos;
+  return pos;
+}
+
 // Reads the token at `pos`; false when it stops the head.
 bool readHeadToken(std::u16string_view line, std::size_t& pos, HeadToken& token) {
   token.begin = u32(pos);
@@ -182,8 +201,7 @@ bool readHeadToken(std::u16string_view line, std::size_t& pos, HeadToken& token)
     pos += stamp;
     return true;
   }
-  std::size_t end = findUnitAmong(line, u' ', u'\t', u'\t', pos);
-  if (end == std::u16string_view::npos) end = line.size();
+  const std::size_t end = blankFrom(line, pos);
   std::size_t wordEnd = end > pos && line[end - 1] == u':' ? end - 1 : end;
   std::u16string_view word = line.substr(pos, wordEnd - pos);
   if (isLevelWord(word)) {
