@@ -212,29 +212,32 @@ void detectScriptTrace(DetectionInput& in) {
 }
 
 void detectLineShapes(DetectionInput& in) {
+  // Each share is read only until it is settled: a sample of one format fails the others' tests at once.
   SampleLines lines = in.lines;
-  if (lineShare(lines, looksLikeCriLine) >= 0.8) add(in, kFormatCri, 95, u"<time> stdout|stderr F|P lines");
-  if (lineShare(lines, looksLikeSyslog5424) >= 0.8) add(in, kFormatSyslog5424, 90, u"<PRI>1 headers");
-  const CefLeefShares cefLeef = cefLeefLineShares(lines);
-  if (cefLeef.cef >= 0.6) add(in, kFormatCef, 90, u"CEF: headers");
-  if (cefLeef.leef >= 0.6) add(in, kFormatLeef, 90, u"LEEF: headers");
+  if (lineShareReaches(lines, looksLikeCriLine, 0.8))
+    add(in, kFormatCri, 95, u"<time> stdout|stderr F|P lines");
+  if (lineShareReaches(lines, looksLikeSyslog5424, 0.8)) add(in, kFormatSyslog5424, 90, u"<PRI>1 headers");
+  const CefLeefReach cefLeef = cefLeefLinesReach(lines, 0.6);
+  if (cefLeef.cef) add(in, kFormatCef, 90, u"CEF: headers");
+  if (cefLeef.leef) add(in, kFormatLeef, 90, u"LEEF: headers");
   bool combined = false;
-  if (accessLogLineShare(lines, combined) >= 0.8) {
+  if (accessLogLinesReach(lines, 0.8, combined)) {
     FormatKind kind = containsText(in.path, u"nginx") ? kFormatNginx
                       : combined                      ? kFormatApacheCombined
                                                       : kFormatApacheCommon;
     add(in, kind, 85, u"access log lines");
   }
-  if (lineShare(lines, isBsdSyslogHeader) >= 0.8)
+  if (lineShareReaches(lines, isBsdSyslogHeader, 0.8))
     add(in, kFormatSyslog3164, 85, u"Mmm dd hh:mm:ss host headers");
   std::u16string_view t = in.trimmed;
-  if (requestLineShare(lines) > 0 &&
-      (t.starts_with(u"GET ") || t.starts_with(u"POST ") || t.starts_with(u"PUT ") ||
-       t.starts_with(u"DELETE ") || t.starts_with(u"HTTP/"))) {
+  if ((t.starts_with(u"GET ") || t.starts_with(u"POST ") || t.starts_with(u"PUT ") ||
+       t.starts_with(u"DELETE ") || t.starts_with(u"HTTP/")) &&
+      std::any_of(lines.begin(), lines.end(), recognizeRequestLine)) {
     add(in, kFormatHttp, 80, u"request / status lines");
   }
-  if (lineShare(lines, looksLikeKeyValueLine) >= 0.7) add(in, kFormatLogfmt, 75, u"key=value pairs");
-  if (pgCsvLineShare(lines) >= 0.8) add(in, kFormatPgCsv, 85, u"timestamped rows of 20+ CSV columns");
+  if (lineShareReaches(lines, looksLikeKeyValueLine, 0.7)) add(in, kFormatLogfmt, 75, u"key=value pairs");
+  if (lineShareReaches(lines, looksLikePgCsvRow, 0.8))
+    add(in, kFormatPgCsv, 85, u"timestamped rows of 20+ CSV columns");
 }
 
 void addAppLogScore(DetectionInput& in, std::int32_t score, std::vector<std::u16string> reasons) {
@@ -293,7 +296,7 @@ void detectByExtension(DetectionInput& in) {
 
 void detectLooseAppLog(DetectionInput& in) {
   std::size_t n = in.lines.size();
-  if (n < kLooseAppLogMinLines || fractionOfTimestampOrContinuationLines(in.lines) < 0.9) return;
+  if (n < kLooseAppLogMinLines || !timestampOrContinuationLinesReach(in.lines, 0.9)) return;
   std::size_t stamped = 0;
   for (std::u16string_view line : in.lines) stamped += startsWithTimestamp(line);
   if (stamped * 2 < n) return;

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "core/base/Format.h"
@@ -136,29 +137,93 @@ double lineShare(SampleLines lines, LineTest test) {
   return static_cast<double>(matching) / static_cast<double>(lines.size());
 }
 
+namespace {
+
+// The fewest of `count` lines whose share, as lineShare divides, is at least `share`; count + 1 when no
+// number of them is.
+std::size_t linesForShare(std::size_t count, double share) {
+  const auto n = static_cast<double>(count);
+  std::size_t need = std::min(count, static_cast<std::size_t>(std::max(0.0, std::floor(share * n))));
+  while (need > 0 && static_cast<double>(need - 1) / n >= share) --need;
+  while (need <= count && static_cast<double>(need) / n < share) ++need;
+  return need;
+}
+
+// Whether `matching` of the first `read` of `count` lines settle a share that needs `need` lines: 1 reached,
+// -1 out of reach, 0 not settled yet.
+int shareSettled(std::size_t matching, std::size_t read, std::size_t count, std::size_t need) {
+  if (matching >= need) return 1;
+  return matching + (count - read) < need ? -1 : 0;
+}
+
+// Whether the line holds "CEF:" and "LEEF:", as {cef, leef}. Both end in "EF:": one search finds either.
+CefLeefReach cefLeefMarks(std::u16string_view line) {
+  constexpr std::u16string_view kEnding = u"EF:";
+  CefLeefReach marks;
+  for (std::size_t at = findText(line, kEnding);
+       at != std::u16string_view::npos && !(marks.cef && marks.leef); at = findText(line, kEnding, at + 1)) {
+    marks.cef = marks.cef || (at >= 1 && line[at - 1] == u'C');
+    marks.leef = marks.leef || (at >= 2 && line[at - 2] == u'L' && line[at - 1] == u'E');
+  }
+  return marks;
+}
+
+// Whether the lines that pass `test` make at least `share` of them; the reading stops once the share is out
+// of reach, and once it is reached unless `readAllReached` (a test that gathers more than the share).
+template <typename Test>
+bool linesReach(SampleLines lines, double share, bool readAllReached, Test&& test) {
+  if (lines.empty()) return 0.0 >= share;
+  const std::size_t need = linesForShare(lines.size(), share);
+  std::size_t matching = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int settled = shareSettled(matching, i, lines.size(), need);
+    if (settled < 0 || (settled > 0 && !readAllReached)) return settled > 0;
+    matching += test(lines[i]);
+  }
+  return matching >= need;
+}
+
+bool startsWithTimestampOrBlank(std::u16string_view line) {
+  return !line.empty() && (isSpaceOrTab(line[0]) || startsWithTimestamp(line));
+}
+
+}  // namespace
+
+bool lineShareReaches(SampleLines lines, LineTest test, double share) {
+  return linesReach(lines, share, false, test);
+}
+
 double timeLineShare(SampleLines lines) {
   return lineShare(lines, looksLikeTimeOfDay);
 }
 
 CefLeefShares cefLeefLineShares(SampleLines lines) {
   if (lines.empty()) return {};
-  // "CEF:" and "LEEF:" both end in "EF:": one search a line finds either.
-  constexpr std::u16string_view kEnding = u"EF:";
   std::size_t cef = 0;
   std::size_t leef = 0;
   for (std::u16string_view line : lines) {
-    bool isCef = false;
-    bool isLeef = false;
-    for (std::size_t at = findText(line, kEnding); at != std::u16string_view::npos && !(isCef && isLeef);
-         at = findText(line, kEnding, at + 1)) {
-      isCef = isCef || (at >= 1 && line[at - 1] == u'C');
-      isLeef = isLeef || (at >= 2 && line[at - 2] == u'L' && line[at - 1] == u'E');
-    }
-    cef += isCef;
-    leef += isLeef;
+    const CefLeefReach marks = cefLeefMarks(line);
+    cef += marks.cef;
+    leef += marks.leef;
   }
   const auto n = static_cast<double>(lines.size());
   return {static_cast<double>(cef) / n, static_cast<double>(leef) / n};
+}
+
+CefLeefReach cefLeefLinesReach(SampleLines lines, double share) {
+  if (lines.empty()) return {0.0 >= share, 0.0 >= share};
+  const std::size_t need = linesForShare(lines.size(), share);
+  std::size_t cef = 0;
+  std::size_t leef = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int cefSettled = shareSettled(cef, i, lines.size(), need);
+    const int leefSettled = shareSettled(leef, i, lines.size(), need);
+    if (cefSettled != 0 && leefSettled != 0) return {cefSettled > 0, leefSettled > 0};
+    const CefLeefReach marks = cefLeefMarks(lines[i]);
+    cef += marks.cef;
+    leef += marks.leef;
+  }
+  return {cef >= need, leef >= need};
 }
 
 double cefLineShare(SampleLines lines) {
@@ -169,19 +234,9 @@ double leefLineShare(SampleLines lines) {
   return cefLeefLineShares(lines).leef;
 }
 
-double accessLogLineShare(SampleLines lines, bool& combined) {
-  if (lines.empty()) return 0;
-  std::size_t matching = 0;
-  for (std::u16string_view line : lines) matching += looksLikeAccessLogLine(line, combined);
-  return static_cast<double>(matching) / static_cast<double>(lines.size());
-}
-
-double requestLineShare(SampleLines lines) {
-  return lineShare(lines, recognizeRequestLine);
-}
-
-double pgCsvLineShare(SampleLines lines) {
-  return lineShare(lines, looksLikePgCsvRow);
+bool accessLogLinesReach(SampleLines lines, double share, bool& combined) {
+  return linesReach(lines, share, true,
+                    [&combined](std::u16string_view line) { return looksLikeAccessLogLine(line, combined); });
 }
 
 std::size_t countEmbeddedJsonLines(SampleLines lines) {
@@ -281,10 +336,8 @@ std::int32_t recordStartConfidence(std::uint64_t matching, std::uint64_t sampled
   return share >= kPartialConfidenceShare ? kPartialConfidence : 0;
 }
 
-double fractionOfTimestampOrContinuationLines(SampleLines lines) {
-  return lineShare(lines, [](std::u16string_view line) {
-    return !line.empty() && (isSpaceOrTab(line[0]) || startsWithTimestamp(line));
-  });
+bool timestampOrContinuationLinesReach(SampleLines lines, double share) {
+  return lineShareReaches(lines, startsWithTimestampOrBlank, share);
 }
 
 double DelimitedCandidate::share() const {

@@ -42,6 +42,9 @@ bool looksLikePgCsvRow(std::u16string_view line);
 
 // Matching lines divided by lines; 0 for no lines.
 double lineShare(SampleLines lines, LineTest test);
+// Whether lineShare(lines, test) is at least `share`, reading lines only until that is settled: the lines
+// of another format fail most tests, and a fifth of them failing settles a share of 0.8.
+bool lineShareReaches(SampleLines lines, LineTest test, double share);
 double timeLineShare(SampleLines lines);
 double cefLineShare(SampleLines lines);
 double leefLineShare(SampleLines lines);
@@ -51,9 +54,15 @@ struct CefLeefShares {
   double leef = 0;
 };
 CefLeefShares cefLeefLineShares(SampleLines lines);
-double accessLogLineShare(SampleLines lines, bool& combined);
-double requestLineShare(SampleLines lines);
-double pgCsvLineShare(SampleLines lines);
+// Whether each of those shares is at least `share`, reading lines only until both are settled.
+struct CefLeefReach {
+  bool cef = false;
+  bool leef = false;
+};
+CefLeefReach cefLeefLinesReach(SampleLines lines, double share);
+// Whether the share of access log lines is at least `share`; it stops early only where the share cannot be
+// reached, so that `combined` is read from every line when it is.
+bool accessLogLinesReach(SampleLines lines, double share, bool& combined);
 
 // Lines that are no JSON value themselves but carry a JSON object after their start.
 std::size_t countEmbeddedJsonLines(SampleLines lines);
@@ -78,8 +87,9 @@ FormatKind detectDocumentKind(std::u16string_view path, std::u16string_view head
 // Confidence from m lines that start a record out of n sampled lines, with the full confidence c.
 std::int32_t recordStartConfidence(std::uint64_t matching, std::uint64_t sampled, std::int32_t full);
 
-// Share of lines that start with a timestamp, a space or a tab.
-double fractionOfTimestampOrContinuationLines(SampleLines lines);
+// Whether the share of lines that start with a timestamp, a space or a tab is at least `share`, reading
+// lines only until that is settled.
+bool timestampOrContinuationLinesReach(SampleLines lines, double share);
 
 // One delimited format as the detector weighed it.
 struct DelimitedCandidate {

@@ -71,15 +71,46 @@ bool isAlnumUnit(char16_t c) {
   return c < 128 ? isAsciiDigit(c) || isLetterUnit(c) : isAlnumChar(c);
 }
 
+#if defined(__SSE2__)
+// Of eight units, whether each is ASCII and a logger unit (as kLoggerAscii has it), as the byte mask of
+// _mm_movemask_epi8 (0xFFFF: all are).
+inline unsigned loggerAsciiMask(__m128i units) {
+  const auto is = [&](char16_t c) { return _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(c))); };
+  const auto within = [&](char16_t lo, char16_t hi) {
+    // lo <= unit <= hi: the distance from lo, wrapped below it, is at most the range's width.
+    const __m128i distance = _mm_sub_epi16(units, _mm_set1_epi16(static_cast<short>(lo)));
+    return _mm_cmpeq_epi16(_mm_subs_epu16(distance, _mm_set1_epi16(static_cast<short>(hi - lo))),
+                           _mm_setzero_si128());
+  };
+  const __m128i letters = _mm_or_si128(within(u'a', u'z'), within(u'A', u'Z'));
+  const __m128i marks =
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(is(u'.'), is(u'$')), _mm_or_si128(is(u'+'), is(u'-'))),
+                   _mm_or_si128(_mm_or_si128(is(u'<'), is(u'>')), _mm_or_si128(is(u'_'), is(u'`'))));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letters, within(u'0', u'9')), marks)));
+}
+#endif
+
 bool isLoggerName(std::u16string_view text) {
   if (text.size() < kMinLoggerUnits || text.size() > kMaxLoggerUnits) return false;
   if (!isLetterUnit(text.front()) || !isAlnumUnit(text.back())) return false;
-  if (text.ends_with(kExceptionSuffix) || text.ends_with(kErrorSuffix)) return false;
   // Most head words are not dotted (a thread's name, the message's first word): one eight-unit pass
-  // rules them out before the unit-by-unit test.
+  // rules them out before the other tests.
   if (findUnit(text, u'.') == std::u16string_view::npos) return false;
-  // ASCII units without a call: every head token of every sampled line may come here.
-  for (const char16_t c : text) {
+  // Both suffixes end in a unit few names end in: the comparisons only for those.
+  if ((text.back() == kExceptionSuffix.back() && text.ends_with(kExceptionSuffix)) ||
+      (text.back() == kErrorSuffix.back() && text.ends_with(kErrorSuffix)))
+    return false;
+  // Eight ASCII units a step, then unit by unit: every head token of every sampled line may come here.
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= text.size(); i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if (loggerAsciiMask(units) != 0xFFFF) break;
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i];
     if (c >= 128) {
       if (!isAlnumChar(c)) return false;
       continue;
@@ -126,6 +157,22 @@ std::optional<AppLogTokenKind> bracketedKind(std::u16string_view inner) {
   return std::nullopt;
 }
 
+// The first space or tab from `pos`, or the line's end: where a bare head word ends, eight units a step.
+std::size_t blankFrom(std::u16string_view line, std::size_t pos) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi16(u' ');
+  const __m128i tab = _mm_set1_epi16(u'\t');
+  for (; pos + 8 <= line.size(); pos += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + pos));
+    const auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, space), _mm_cmpeq_epi16(units, tab))));
+    if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
+  while (pos < line.size() && !isSpaceOrTab(line[pos])) ++pos;
+  return pos;
+}
+
 // Reads the token at `pos`; false when it stops the head.
 bool readHeadToken(std::u16string_view line, std::size_t& pos, HeadToken& token) {
   token.begin = u32(pos);
@@ -154,8 +201,7 @@ bool readHeadToken(std::u16string_view line, std::size_t& pos, HeadToken& token)
     pos += stamp;
     return true;
   }
-  std::size_t end = findUnitAmong(line, u' ', u'\t', u'\t', pos);
-  if (end == std::u16string_view::npos) end = line.size();
+  const std::size_t end = blankFrom(line, pos);
   std::size_t wordEnd = end > pos && line[end - 1] == u':' ? end - 1 : end;
   std::u16string_view word = line.substr(pos, wordEnd - pos);
   if (isLevelWord(word)) {

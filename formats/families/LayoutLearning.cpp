@@ -1,6 +1,8 @@
 #include "formats/families/LayoutLearning.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "core/text/CharClass.h"
@@ -30,11 +32,19 @@ constexpr std::u16string_view kLearnedLevelWords[] = {
 };
 constexpr std::size_t kShortestLevelWord = 3;
 constexpr std::size_t kLongestLevelWord = 11;
-constexpr std::u16string_view kLevelWordInitials = u"CDEFINTVW";
 static_assert(std::all_of(std::begin(kLearnedLevelWords), std::end(kLearnedLevelWords), [](auto word) {
-  return word.size() >= kShortestLevelWord && word.size() <= kLongestLevelWord &&
-         kLevelWordInitials.find(word[0]) != std::u16string_view::npos;
+  return word.size() >= kShortestLevelWord && word.size() <= kLongestLevelWord && word[0] >= u'A' &&
+         word[0] <= u'Z';
 }));
+
+// For each capital letter, the lengths of the level words that begin with it, as bits: most words a head
+// holds fail this one look-up.
+constexpr std::array<std::uint16_t, 26> kLevelWordLengths = [] {
+  std::array<std::uint16_t, 26> lengths{};
+  for (const std::u16string_view word : kLearnedLevelWords)
+    lengths[static_cast<std::size_t>(word[0] - u'A')] |= static_cast<std::uint16_t>(1u << word.size());
+  return lengths;
+}();
 
 constexpr std::u16string_view kHttpMethods[] = {
     u"GET",     u"POST",     u"PUT",       u"DELETE",    u"HEAD",        u"OPTIONS",      u"PATCH", u"TRACE",
@@ -77,14 +87,16 @@ AppLogLayout learnAppLogLayout(std::span<const std::u16string_view> lines) {
 
 bool isLevelWord(std::u16string_view text) {
   // Layout learning asks this of every word at the start of every sampled line: most fail at once.
-  if (text.size() < kShortestLevelWord || text.size() > kLongestLevelWord ||
-      kLevelWordInitials.find(upperAsciiUnit(text[0])) == std::u16string_view::npos) {
+  if (text.size() < kShortestLevelWord || text.size() > kLongestLevelWord) return false;
+  const char16_t initial = upperAsciiUnit(text[0]);
+  if (initial < u'A' || initial > u'Z' ||
+      ((kLevelWordLengths[static_cast<std::size_t>(initial - u'A')] >> text.size()) & 1u) == 0) {
     return false;
   }
   return std::any_of(std::begin(kLearnedLevelWords), std::end(kLearnedLevelWords),
                      [&](std::u16string_view word) {
-                       if (word.size() != text.size()) return false;
-                       for (std::size_t i = 0; i < word.size(); ++i) {
+                       if (word.size() != text.size() || word[0] != initial) return false;
+                       for (std::size_t i = 1; i < word.size(); ++i) {
                          if (upperAsciiUnit(text[i]) != word[i]) return false;
                        }
                        return true;

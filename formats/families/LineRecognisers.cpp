@@ -6,6 +6,7 @@
 #include <cstring>
 #include <span>
 
+#include "core/base/CpuFeatures.h"
 #include "core/base/Narrow.h"
 #include "core/text/CharClass.h"
 #include "core/text/FindText.h"
@@ -13,6 +14,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace qv {
@@ -527,6 +531,22 @@ std::size_t groupedCountLength(std::u16string_view text) {
   return 0;
 }
 
+#if defined(__x86_64__)
+// The first CR or LF from `pos`, sixteen units a step, while sixteen remain; where the steps stopped
+// otherwise. Each probe of each file splits two or three samples of some 100 lines.
+__attribute__((target("avx2"))) std::size_t lineBreakWide(std::u16string_view text, std::size_t pos) {
+  const __m256i lf = _mm256_set1_epi16(u'\n');
+  const __m256i cr = _mm256_set1_epi16(u'\r');
+  for (; pos + 16 <= text.size(); pos += 16) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + pos));
+    const auto mask = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi16(v, lf), _mm256_cmpeq_epi16(v, cr))));
+    if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+  }
+  return pos;
+}
+#endif
+
 }  // namespace
 
 std::vector<std::u16string_view> splitSampleLines(std::u16string_view text, std::size_t maxLines,
@@ -537,8 +557,12 @@ std::vector<std::u16string_view> splitSampleLines(std::u16string_view text, std:
   std::size_t pos = 0;
   bool dropping = skipFirst;
   while (pos < text.size() && lines.size() < maxLines) {
-    // Eight units at a time, then a plain loop: find_first_of tries each unit against the whole set.
+    // Sixteen units at a time where the processor can, then eight, then a plain loop: find_first_of
+    // tries each unit against the whole set.
     std::size_t end = pos;
+#if defined(__x86_64__)
+    if (cpuHasAvx2()) end = lineBreakWide(text, end);
+#endif
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi16(u'\n');
     const __m128i cr = _mm_set1_epi16(u'\r');
