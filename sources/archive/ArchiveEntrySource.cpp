@@ -227,7 +227,6 @@ Result<std::unique_ptr<FileSource>> ArchiveEntrySource::duplicate() {
 Result<std::uint64_t> ArchiveEntrySource::size() {
   std::lock_guard state(shared_->stateMutex);
   if (shared_->complete) return shared_->completeSize;
-  if (shared_->failure != ArchiveFailure::None) return unreadable();
   // Until the end has been decoded the size grows like a growing log's.
   return shared_->decodedHigh.load();
 }
