@@ -1,6 +1,6 @@
 // Compressed logs whose reading fails for good after their tab opened, in the real window: a damaged
-// member, an archive replaced or deleted under the open tab. None of these is read again, so the tab
-// and Problems say what happened and never that Varnek is retrying.
+// member, an archive replaced, deleted or made unreadable under the open tab. None of these is read again, so
+// the tab and Problems say what happened and never that Varnek is retrying.
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ class ArchiveReadFailuresTest : public test::OpenFrameFixture {
   }
 };
 
-enum class Harm { CorruptMember, Replace, Delete };
+enum class Harm { CorruptMember, Replace, Delete, Folder };
 
 TEST_F(ArchiveReadFailuresTest, AFailureAfterTheTabOpenedIsSaidAsWhatItIsAndNotAsRetrying) {
   frame->show();
@@ -80,6 +80,9 @@ TEST_F(ArchiveReadFailuresTest, AFailureAfterTheTabOpenedIsSaidAsWhatItIsAndNotA
        u"Not read to its end: the archive file was replaced while it was being read"},
       {"gone.log.xz", test::Format::Raw, test::Filter::Xz, Harm::Delete, ArchiveFailure::NotThere,
        u"Not read to its end: it is not there (or the entry is not in the archive)"},
+      // A folder where the archive was cannot be read as one.
+      {"unreadable.log.zst", test::Format::Raw, test::Filter::Zstd, Harm::Folder, ArchiveFailure::Unreadable,
+       u"Not read to its end: it could not be read"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,8 +110,9 @@ TEST_F(ArchiveReadFailuresTest, AFailureAfterTheTabOpenedIsSaidAsWhatItIsAndNotA
       const std::string other = folder.path("other.tmp");
       write(other, "2026-01-02 10:00:00 INFO another log\n");
       std::filesystem::rename(other, path);
-    } else if (c.harm == Harm::Delete) {
+    } else if (c.harm != Harm::CorruptMember) {
       std::filesystem::remove(path);
+      if (c.harm == Harm::Folder) std::filesystem::create_directory(path);
     }
     EXPECT_TRUE(test::waitForQtCondition([&] {
       readBothEnds();
