@@ -14,10 +14,13 @@
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
 #include "core/log/AppLog.h"
+#include "core/text/CaseText.h"
 #include "core/text/PathText.h"
 #include "documents/live/CompareFileIdentity.h"
 #include "formats/catalogue/FormatReference.h"
 #include "sources/archive/ArchiveMemberJobs.h"
+#include "sources/archive/ArchiveMemberRef.h"
+#include "sources/file/FileSource.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/gate/AsyncReadGate.h"
 #include "workspace/file/WorkspaceFile.h"
@@ -35,6 +38,18 @@ constexpr std::int64_t kWorkspaceSaveDelayMs = 3000;
 constexpr std::int64_t kPeriodicWorkspaceSaveMs = 60000;
 constexpr std::int64_t kTrayRefreshAfterRestoreMs = 250;
 constexpr std::size_t kNotRestoredReported = 20;
+
+// A compressed tab a safety limit stopped, whose archive is still the file it was: decoding it again
+// would stop at the same limit. A replaced archive, or one that cannot be looked at, is opened as usual.
+bool stillStoppedByLimit(const FileViewState& file) {
+  if (!file.stoppedByLimit) return false;
+  const auto split = splitMemberPath(file.path);
+  auto archive = FileSource::open(absolutePath(split ? split->first : file.path));
+  if (!archive) return false;
+  if (!file.identity || isEmptyIdentity(*file.identity)) return true;
+  const auto identity = (*archive)->identity();
+  return identity && *identity == *file.identity;
+}
 
 // The source a tab names, for the log and the Problems list.
 std::u16string restoredSourceText(const ViewTransferDescriptor& tab) {
@@ -201,6 +216,37 @@ void SessionComponent::lateTabAnswered(std::optional<NotRestoredTab> failed) {
   if (pendingLateTabs_ != 0 || sessionRestoreRunning_) return;
   const auto [status, attention] = restoreStatusText(tally_);
   status_.setStatus(status, attention);
+}
+
+void SessionComponent::answerArchiveTabsWaiting(const std::u16string& key, std::uint32_t documentId,
+                                                const std::u16string* failure) {
+  const auto found = archiveTabsWaiting_.find(key);
+  if (found == archiveTabsWaiting_.end()) return;
+  const std::vector<WaitingTab> waiting = std::move(found->second);
+  archiveTabsWaiting_.erase(found);
+  Workspace* workspace = host_.workspace();
+  for (const WaitingTab& one : waiting) {
+    const std::uint32_t paneId = workspace->layout().findPane(one.slot.paneId) != nullptr
+                                     ? one.slot.paneId
+                                     : workspace->activePaneId();
+    const std::optional<std::uint32_t> viewId =
+        failure == nullptr ? workspace->addView(documentId, paneId) : std::nullopt;
+    if (!viewId) {
+      const NotRestoredTab failed{one.tab.kind, one.tab.caption, one.tab.file.path,
+                                  failure != nullptr ? *failure : u"it could not be opened"};
+      reportNotRestored(failed);
+      lateTabAnswered(failed);
+      continue;
+    }
+    const ViewState* active = workspace->activeView();
+    const std::optional<std::uint32_t> previous =
+        active != nullptr && active->viewId != *viewId ? std::optional(active->viewId) : std::nullopt;
+    std::optional<std::uint32_t> selected = selectedTabOf(one.slot.paneId);
+    if (selected == *viewId) selected.reset();
+    placeLateTab(one.slot, one.tab, *viewId, previous, selected);
+    host_.refreshWorkspaceView();
+    lateTabAnswered(std::nullopt);
+  }
 }
 
 std::optional<std::uint32_t> SessionComponent::selectedTabOf(std::uint32_t paneId) {
@@ -408,14 +454,30 @@ bool SessionComponent::applySavedFilePosition(ViewState& view, const FileViewSta
 }
 
 RestoreOpened SessionComponent::openRestoreTab(std::uint32_t paneId, const ViewTransferDescriptor& tab) {
+  if (tab.kind == ViewKind::File && stillStoppedByLimit(tab.file))
+    return RestoreOpened{0, archiveErrorText(ArchiveFailure::SafetyLimit), false};
   ArchiveMemberJobs* archiveJobs = host_.archiveJobs();
   // An archive entry or a compressed log opens through its archive in the background, as the user opens
   // one; like a tab on a slow share it lands later and is neither counted nor reported now. One that
   // fails is reported as any tab that was not restored.
   if (tab.kind == ViewKind::File && archiveJobs != nullptr) {
+    const std::u16string key = lowerCaseCopy(fullReferencePath(tab.file.path));
+    // The archive's opening gives one tab; the log's other saved tabs wait for it instead of asking
+    // for it again, which would not answer.
+    if (const auto waiting = archiveTabsWaiting_.find(key); waiting != archiveTabsWaiting_.end()) {
+      waiting->second.push_back(WaitingTab{openingSlot_, tab});
+      ++pendingLateTabs_;
+      return RestoreOpened{0, {}, true};
+    }
+    if (const DocumentSession* open = host_.workspace()->sessionByPath(fullReferencePath(tab.file.path));
+        open != nullptr && open->options().archiveMember) {
+      RestoreOpened added;
+      if (const auto view = host_.workspace()->addView(open->id(), paneId)) added.viewId = *view;
+      return added;
+    }
     MemberOpenRequest request;
     request.keepActive = true;
-    request.opened = [this, slot = openingSlot_, tab](std::uint32_t documentId, std::uint32_t viewId) {
+    request.opened = [this, slot = openingSlot_, tab, key](std::uint32_t documentId, std::uint32_t viewId) {
       Workspace* workspace = host_.workspace();
       const ViewState* active = workspace->activeView();
       const std::optional<std::uint32_t> previous =
@@ -427,14 +489,18 @@ RestoreOpened SessionComponent::openRestoreTab(std::uint32_t paneId, const ViewT
       host_.refreshViewsOfDocument(documentId);
       scheduleWorkspaceSave();
       lateTabAnswered(std::nullopt);
+      answerArchiveTabsWaiting(key, documentId, nullptr);
     };
-    request.failed = [this, tab](const std::u16string& reason) {
+    request.failed = [this, tab, key](const std::u16string& reason) {
       const NotRestoredTab failed{tab.kind, tab.caption, tab.file.path, reason};
       reportNotRestored(failed);
       lateTabAnswered(failed);
+      answerArchiveTabsWaiting(key, 0, &reason);
     };
     ++pendingLateTabs_;
+    archiveTabsWaiting_[key];
     if (archiveJobs->openArchivePath(tab.file.path, request)) return RestoreOpened{0, {}, true};
+    archiveTabsWaiting_.erase(key);
     --pendingLateTabs_;
   }
   // A tab on a network share that does not answer at once opens later, when it does; it is neither

@@ -86,6 +86,15 @@ class SessionComponent {
   std::optional<std::uint32_t> selectedTabOf(std::uint32_t paneId);
   // A late tab landed or failed: once none is left, the status counts every tab of the restore.
   void lateTabAnswered(std::optional<NotRestoredTab> failed);
+  // The further saved tabs of a compressed log being opened: views of its document once it opened, or
+  // not restored for its reason.
+  void answerArchiveTabsWaiting(const std::u16string& key, std::uint32_t documentId,
+                                const std::u16string* failure);
+
+  struct WaitingTab {
+    RestoreSlot slot;
+    ViewTransferDescriptor tab;
+  };
 
   const WindowStartRequest& start_;
   ISessionHost& host_;
@@ -106,6 +115,8 @@ class SessionComponent {
   // The restore's counts while tabs opened in the background are still to land.
   RestoreTally tally_;
   std::uint32_t pendingLateTabs_ = 0;
+  // By the lower-case path of a compressed log the restore is opening: its other saved tabs.
+  std::map<std::u16string, std::vector<WaitingTab>> archiveTabsWaiting_;
   bool requestsHeld_ = false;
   std::vector<IpcCommand> heldRequests_;
   std::string lastSavedWorkspace_;

@@ -303,8 +303,8 @@ class DocumentSession {
   bool viewAsOverridesConfiguration() const { return viewAsOverridesConfiguration_; }
   const SharedDocumentLiveState& liveState() const { return liveState_; }
   LiveStatus liveStatus() const { return liveStatus_; }
-  // Why an archive entry's decoding stopped for good before its end; None while it reads on. What was
-  // decoded before the stop is the document's whole content.
+  // Why an archive entry's reading stopped for good; None while it reads on. What was read before the
+  // stop is the document's whole content.
   ArchiveFailure readStopped() const { return source_ ? source_->readStopped() : ArchiveFailure::None; }
   LiveEvent lastEvent() const { return status_.status(); }
   std::int64_t lastEventTime() const { return status_.time(); }

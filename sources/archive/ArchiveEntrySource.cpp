@@ -93,7 +93,7 @@ Status ArchiveEntrySource::ensureStream() {
   if (!opened) {
     if (lastingFailure(failure)) {
       std::lock_guard state(shared_->stateMutex);
-      if (shared_->failure == ArchiveFailure::None) shared_->failure = failure;
+      endAt(failure, shared_->decodedHigh.load());
     }
     return opened.error();
   }
@@ -102,7 +102,9 @@ Status ArchiveEntrySource::ensureStream() {
     const FileIdentity& seen = (*opened)->identity();
     if (isIdentityKnown(shared_->identity) && isIdentityKnown(seen) && seen != shared_->identity) {
       std::lock_guard state(shared_->stateMutex);
-      shared_->failure = ArchiveFailure::NotThere;
+      shared_->failure = ArchiveFailure::None;
+      endAt(ArchiveFailure::Changed, shared_->decodedHigh.load());
+      shared_->stopped = false;  // no later pass may serve another archive's bytes as this entry's
       return makeError(ErrorKind::FileChanged, "archive replaced");
     }
     shared_->identity = seen;
@@ -139,14 +141,7 @@ void ArchiveEntrySource::bookkeep(bool countRestarts) {
       shared_->completeSize = end;
       shared_->complete = true;
     }
-    if (lastingFailure(failure) && shared_->failure == ArchiveFailure::None) {
-      shared_->failure = failure;
-      if (stopsForGood(failure) && !shared_->complete) {
-        shared_->stopped = true;
-        shared_->complete = true;
-        shared_->completeSize = stream_->failedAt();
-      }
-    }
+    if (lastingFailure(failure)) endAt(failure, stopsForGood(failure) ? stream_->failedAt() : end);
   }
   lastUse_.store(steadyNowNs());
   // A stream that failed is of no further use; dropping it frees its pool place, and the block's
@@ -160,6 +155,18 @@ Status ArchiveEntrySource::decodeForward(std::uint64_t target) {
   bookkeep();
   if (!reached) return reached.error();
   return ok();
+}
+
+void ArchiveEntrySource::endAt(ArchiveFailure failure, std::uint64_t end) {
+  if (shared_->failure != ArchiveFailure::None) return;
+  shared_->failure = failure;
+  if (shared_->complete) return;
+  // No pass is tried again after a lasting failure: the entry ends where reading stopped, so that the
+  // tab says why instead of waiting for more. Only the entry's own bytes fail again at the same place,
+  // so only then may a new pass serve what came before.
+  shared_->stopped = stopsForGood(failure);
+  shared_->complete = true;
+  shared_->completeSize = end;
 }
 
 std::optional<std::uint64_t> ArchiveEntrySource::stoppedEnd() const {
@@ -220,7 +227,6 @@ Result<std::unique_ptr<FileSource>> ArchiveEntrySource::duplicate() {
 Result<std::uint64_t> ArchiveEntrySource::size() {
   std::lock_guard state(shared_->stateMutex);
   if (shared_->complete) return shared_->completeSize;
-  if (shared_->failure != ArchiveFailure::None) return unreadable();
   // Until the end has been decoded the size grows like a growing log's.
   return shared_->decodedHigh.load();
 }
@@ -277,7 +283,7 @@ void ArchiveEntrySource::setDecodeLimit(std::uint64_t bytes) {
 
 ArchiveFailure ArchiveEntrySource::readStopped() const {
   std::lock_guard state(shared_->stateMutex);
-  return shared_->stopped ? shared_->failure : ArchiveFailure::None;
+  return shared_->failure;
 }
 
 void ArchiveEntrySource::cancel() {

@@ -36,7 +36,8 @@ class ArchiveEntrySource : public FileSource {
     std::uint64_t completeSize = 0;
     ArchiveFailure failure = ArchiveFailure::None;
     // A damaged entry or one a safety limit stopped: its end is where decoding stopped, and what came
-    // before stays readable (a new pass fails at the same place).
+    // before stays readable (a new pass fails at the same place). Any other lasting failure also ends
+    // the entry, but no new pass is made.
     bool stopped = false;
 
     std::atomic<std::uint64_t> decodedHigh{0};
@@ -94,6 +95,8 @@ class ArchiveEntrySource : public FileSource {
   // Folds what the stream did since the last look into the block.
   void bookkeep(bool countRestarts = true);
   Status decodeForward(std::uint64_t target);
+  // Under the block's `stateMutex`: records the first lasting failure and ends the entry at `end`.
+  void endAt(ArchiveFailure failure, std::uint64_t end);
   // Where decoding stopped for good, when it did.
   std::optional<std::uint64_t> stoppedEnd() const;
   // Under `mutex_`: drops the decoder and its place.

@@ -12,7 +12,7 @@ struct FailureRow {
   std::u16string_view sentence;
 };
 
-constexpr std::array<FailureRow, 9> kFailures{{
+constexpr std::array<FailureRow, 10> kFailures{{
     {ErrorKind::InvalidData, u""},
     {ErrorKind::Unsupported,
      u"the archive's format or compression is not supported (Varnek reads ZIP, GZIP, ZSTD, TAR, TAR.GZ, "
@@ -25,6 +25,7 @@ constexpr std::array<FailureRow, 9> kFailures{{
     {ErrorKind::IoError, u"it could not be read"},
     {ErrorKind::NotFound, u"it is not there (or the entry is not in the archive)"},
     {ErrorKind::ShareBusy, u"Varnek is reading other compressed files now - it tries again shortly"},
+    {ErrorKind::FileChanged, u"the archive file was replaced while it was being read"},
 }};
 
 }  // namespace

@@ -19,6 +19,8 @@ enum class ArchiveFailure : std::uint8_t {
   Unreadable = 6,
   NotThere = 7,
   ReadersBusy = 8,
+  // The archive file under the path is another one than the reading began on.
+  Changed = 9,
 };
 
 // The context of a ReadersBusy error: a reader found no free place in its pool.
@@ -27,9 +29,9 @@ inline constexpr const char* kArchiveReadersBusy = "every archive reader is in u
 // forward, and asking again moves it on.
 inline constexpr const char* kArchiveDecodingAhead = "decoding toward the position";
 
-// InvalidData for any value outside 1 to 8.
+// InvalidData for any value outside 1 to 9.
 ErrorKind archiveFailureErrorKind(ArchiveFailure failure);
-// The sentence for people, made to follow "…: "; empty outside 1 to 8.
+// The sentence for people, made to follow "…: "; empty outside 1 to 9.
 std::u16string archiveErrorText(ArchiveFailure failure);
 // Stores `failure` in `out` (when given) and gives {its error kind, 0, context}.
 Error archiveFailureError(ArchiveFailure* out, ArchiveFailure failure, const char* context);

@@ -67,6 +67,8 @@ void ArchiveMemberJobs::openArchiveMember(const CompressedMemberRef& member,
   for (const auto& job : openJobs_) {
     if (!job->cancelFlag->load() && equalsIgnoreCase(job->member.displayPath(), displayPath)) {
       host_.setStatus(displayName + u" is being opened (Jobs shows it)", false);
+      // A caller that waits for an answer gets one: this request makes no tab of its own.
+      if (request.failed) request.failed(u"it is being opened already");
       return;
     }
   }

@@ -117,7 +117,7 @@ Status ArchiveStreamSource::reopen() {
     identity_ = seen;
   } else if (seen != identity_) {
     // The file under the path is another archive now: none of its bytes may be served as this one's.
-    return fail(ArchiveFailure::NotThere, "archive replaced", ErrorKind::FileChanged);
+    return fail(ArchiveFailure::Changed, "archive replaced", ErrorKind::FileChanged);
   }
   return seekEntry(0);
 }

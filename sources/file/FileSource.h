@@ -47,8 +47,9 @@ class FileSource : public ByteSource {
   virtual void releaseStream() {}
   virtual void setDecodeLimit(std::uint64_t /*bytes*/) {}
   virtual void cancel() {}
-  // Why decoding stopped for good before the end (the data is damaged or a safety limit stopped it):
-  // what was decoded before stays readable and is the source's whole size. None for a file.
+  // Why reading stopped for good (the data is damaged, a safety limit stopped it, the archive could not
+  // be read, is gone or was replaced): nothing is retried, and the size is where reading stopped.
+  // Only after damage or a limit does what was decoded before stay readable. None for a file.
   virtual ArchiveFailure readStopped() const { return ArchiveFailure::None; }
 
   bool slowIo() const { return slowIo_; }

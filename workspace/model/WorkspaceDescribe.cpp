@@ -68,6 +68,10 @@ std::optional<ViewTransferDescriptor> describeArchiveEntry(const ViewState& view
   file.paused = view.paused == FollowState::Paused;
   file.wrap = view.wordWrap;
   file.find = view.findQuery;
+  if (session.readStopped() == ArchiveFailure::SafetyLimit) {
+    file.stoppedByLimit = true;
+    if (!isEmptyIdentity(session.identity())) file.identity = session.identity();
+  }
   if (file.paused && view.heldPosition) {
     file.size = view.heldPosition->size;
     file.caret = view.heldPosition->caret;

@@ -35,7 +35,7 @@ constexpr std::int64_t kMinIntervalMs = 100;
 constexpr std::uint64_t kMaxIntervalMs = 3'600'000;
 constexpr std::uint64_t kNoSelectedRecord = kMax64;
 
-constexpr std::array<std::u16string_view, 22> kFileMembers = {u"path",          u"format",
+constexpr std::array<std::u16string_view, 23> kFileMembers = {u"path",          u"format",
                                                               u"encoding",      u"refresh",
                                                               u"paused",        u"wrap",
                                                               u"volume",        u"fileId",
@@ -45,7 +45,8 @@ constexpr std::array<std::u16string_view, 22> kFileMembers = {u"path",          
                                                               u"time",          u"find",
                                                               u"series",        u"seriesPattern",
                                                               u"seriesHistory", u"seriesFollowing",
-                                                              u"seriesManaged", u"pinnedGeneration"};
+                                                              u"seriesManaged", u"pinnedGeneration",
+                                                              u"stoppedByLimit"};
 constexpr std::array<std::u16string_view, 5> kFindMembers = {u"text", u"regex", u"matchCase", u"wrap",
                                                              u"structured"};
 constexpr std::array<std::u16string_view, 12> kEventMembers = {
@@ -156,8 +157,9 @@ bool readFile(std::u16string& first, const JsonNode& node, FileViewState& file, 
   const auto hScroll = json::memberWholeNumberUpTo(node, u"hScroll", u"file", kMax32, 0, first);
   const auto timeKind = json::requireTextMember(node, u"timeKind", u"file", 16, false, first);
   const auto time = json::readSignedMember(node, u"time", u"file", 0, first);
+  const auto stoppedByLimit = json::readBoolMember(node, u"stoppedByLimit", u"file", false, first);
   if (!allRead(path, format, encoding, refresh, paused, wrap, volume, fileId, size, caret, anchor, top,
-               hScroll, timeKind, time))
+               hScroll, timeKind, time, stoppedByLimit))
     return false;
 
   if (hasCharBelow32(*path) || hasCharBelow32(*format)) return fail(error, u"file: a control character");
@@ -175,6 +177,7 @@ bool readFile(std::u16string& first, const JsonNode& node, FileViewState& file, 
   }
   file.paused = *paused;
   file.wrap = *wrap;
+  file.stoppedByLimit = *stoppedByLimit;
   if (!fileId->empty()) {
     const auto bytes = parseFileIdHex(*fileId);
     if (!bytes) return fail(error, u"file: \"fileId\" must be 32 hex digits");

@@ -50,6 +50,7 @@ void writeFile(JsonWriter& out, const FileViewState& file) {
   if (file.seriesFollowing) out.boolMemberText(u"seriesFollowing", true);
   if (file.seriesManaged) out.boolMemberText(u"seriesManaged", true);
   if (file.pinnedGeneration) out.boolMemberText(u"pinnedGeneration", true);
+  if (file.stoppedByLimit) out.boolMemberText(u"stoppedByLimit", true);
 }
 
 void writeEvents(JsonWriter& out, const EventLogViewState& events) {

@@ -64,6 +64,9 @@ struct FileViewState {
   bool seriesFollowing = false;
   bool seriesManaged = false;
   bool pinnedGeneration = false;
+  // A compressed tab a safety limit stopped: the next start does not decode it again while the archive
+  // is the same file (`identity`).
+  bool stoppedByLimit = false;
 
   friend bool operator==(const FileViewState&, const FileViewState&) = default;
 };

@@ -105,10 +105,11 @@ TEST(ArchiveKindTest, FailureKindsAndSentences) {
   EXPECT_EQ(archiveFailureErrorKind(ArchiveFailure::Encrypted), ErrorKind::Unsupported);
   EXPECT_EQ(archiveFailureErrorKind(ArchiveFailure::ReadersBusy), ErrorKind::ShareBusy);
   EXPECT_EQ(archiveFailureErrorKind(ArchiveFailure::NotThere), ErrorKind::NotFound);
-  EXPECT_EQ(archiveFailureErrorKind(static_cast<ArchiveFailure>(9)), ErrorKind::InvalidData);
+  EXPECT_EQ(archiveFailureErrorKind(static_cast<ArchiveFailure>(10)), ErrorKind::InvalidData);
   EXPECT_EQ(archiveFailureErrorKind(ArchiveFailure::None), ErrorKind::InvalidData);
   EXPECT_EQ(archiveErrorText(ArchiveFailure::Damaged), u"the archive is damaged or truncated");
-  EXPECT_EQ(archiveErrorText(static_cast<ArchiveFailure>(9)), u"");
+  EXPECT_EQ(archiveFailureErrorKind(ArchiveFailure::Changed), ErrorKind::FileChanged);
+  EXPECT_EQ(archiveErrorText(static_cast<ArchiveFailure>(10)), u"");
   ArchiveFailure out = ArchiveFailure::None;
   Error error = archiveFailureError(&out, ArchiveFailure::SafetyLimit, "archive entries");
   EXPECT_EQ(out, ArchiveFailure::SafetyLimit);

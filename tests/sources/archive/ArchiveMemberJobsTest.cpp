@@ -142,6 +142,12 @@ TEST(ArchiveMemberJobsTest, OpensAMemberOnceAsATab) {
   EXPECT_EQ(f.host.titles.at(0), u"Open an archive entry as a tab");
   EXPECT_TRUE(f.jobs.openArchivePath(path, {}));  // while the first is listed
   EXPECT_EQ(f.host.status, u"logs.zip :: api/api.log is being opened (Jobs shows it)");
+  // One that waits for an answer is told, never left waiting.
+  std::u16string answer;
+  MemberOpenRequest waiting;
+  waiting.failed = [&answer](const std::u16string& reason) { answer = reason; };
+  EXPECT_TRUE(f.jobs.openArchivePath(path, waiting));
+  EXPECT_EQ(answer, u"it is being opened already");
   EXPECT_EQ(f.jobs.openJobs().size(), 1u);
 
   ASSERT_TRUE(f.host.waitForPosts(1));

@@ -358,7 +358,7 @@ TEST(ArchiveStreamSourceTest, ReplacedArchiveIsNeverServed) {
   ASSERT_FALSE(restarted);
   EXPECT_EQ(restarted.error().kind, ErrorKind::FileChanged);
   EXPECT_STREQ(restarted.error().context, "archive replaced");
-  EXPECT_EQ((*source)->failure(), ArchiveFailure::NotThere);
+  EXPECT_EQ((*source)->failure(), ArchiveFailure::Changed);
 }
 
 TEST(ArchiveStreamSourceTest, AdvancesToLaterEntriesInOnePass) {

@@ -14,6 +14,8 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frameopen/FileOpeningComponent.h"
+#include "app/problems/ProblemKey.h"
+#include "app/problems/ProblemsComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/Utf.h"
@@ -151,6 +153,68 @@ TEST_F(FrameRestoreLateTabsTest, BackgroundTabsComeBackPausedInPlaceAndTheStarts
   EXPECT_TRUE(test::waitForQtCondition([&] {
     return frame->status().statusText() == u"Workspace restored: 6 tabs";
   })) << toUtf8(frame->status().statusText());
+}
+
+// A larger workspace whose files moved on since the save: files of its dated series were compressed by
+// the rotation or deleted, one compressed log has a tab in each of two panes, and at the next start the
+// series has a newer file. Every saved tab comes back or is named under "Not restored", and the status
+// counts the tabs that came back.
+TEST_F(FrameRestoreLateTabsTest, EveryTabOfAWorkspaceThatMovedOnComesBackOrIsNamedAndTheStatusCountsThem) {
+  std::vector<std::u16string> plain;
+  for (int i = 0; i < 22; ++i)
+    plain.push_back(utf8ToUtf16(folder.write("plain-" + std::to_string(i) + ".log", "plain\n")));
+  const std::u16string older = utf8ToUtf16(folder.write("logs/app-2026-12-15-007.log", "seventh\n"));
+  const std::u16string rotated = utf8ToUtf16(folder.write("logs/app-2026-12-15-008.log", "eighth\n"));
+  const std::u16string dated = utf8ToUtf16(folder.write("logs/app-2026-12-15-009.log", "ninth\n"));
+  const std::string gzip = folder.path("app.log.gz");
+  test::writeCompressed(gzip, test::Filter::Gzip, tabLines(3'000));
+  const std::u16string gzipPath = utf8ToUtf16(gzip);
+  {
+    auto frame = startMainWindow();
+    for (const std::u16string& path : plain) frame->openFiles(openCommand(path));
+    for (const std::u16string& path : {older, rotated, dated, gzipPath}) frame->openFiles(openCommand(path));
+    ASSERT_TRUE(test::waitForQtCondition([&] { return tabOf(*frame, gzipPath) != nullptr; }));
+    // The compressed log's second tab, in a pane of its own.
+    Workspace& workspace = *frame->workspace();
+    const std::uint32_t second = workspace.splitPane(workspace.activePaneId(), 0, 0.5);
+    ASSERT_NE(second, 0u);
+    ASSERT_TRUE(workspace.addView(workspace.sessionByPath(gzipPath)->id(), second));
+    frame->session().saveWorkspace();
+  }
+  test::writeCompressed(toUtf8(rotated) + ".gz", test::Filter::Gzip, "eighth\n");
+  std::filesystem::remove(toUtf8(rotated));
+  std::filesystem::remove(toUtf8(older));
+  {
+    auto frame = startMainWindow();
+    const auto notRestored = [&](const std::u16string& path) {
+      const Problem* problem = frame->problems().problems().find(problemKey(u"open", path));
+      return problem != nullptr && problem->description.starts_with(u"Not restored from the last session: ");
+    };
+    // 22 plain tabs, the newest dated file and two tabs of the compressed log.
+    EXPECT_TRUE(test::waitForQtCondition([&] {
+      return frame->status().statusText() == u"Workspace restored: 25 tabs; 2 not available (see Problems)";
+    })) << toUtf8(frame->status().statusText());
+    EXPECT_TRUE(notRestored(older));
+    EXPECT_TRUE(notRestored(rotated));
+    for (const std::u16string& path : plain) EXPECT_NE(tabOf(*frame, path), nullptr) << toUtf8(path);
+    EXPECT_NE(tabOf(*frame, dated), nullptr);
+    const DocumentSession* compressed = frame->workspace()->sessionByPath(gzipPath);
+    ASSERT_NE(compressed, nullptr);
+    EXPECT_EQ(frame->workspace()->viewsOfDocument(compressed->id()).size(), 2u);
+    frame->session().saveWorkspace();
+  }
+
+  // The series got a newer file: the newest file's tab comes back, on its file or following the series on
+  // to the newer one.
+  const std::u16string newer = utf8ToUtf16(folder.write("logs/app-2026-12-15-010.log", "tenth\n"));
+  auto frame = startMainWindow();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const DocumentSession* compressed = frame->workspace()->sessionByPath(gzipPath);
+    return (tabOf(*frame, dated) != nullptr || tabOf(*frame, newer) != nullptr) && compressed != nullptr &&
+           frame->workspace()->viewsOfDocument(compressed->id()).size() == 2;
+  })) << toUtf8(frame->status().statusText());
+  EXPECT_EQ(frame->problems().problems().find(problemKey(u"open", dated)), nullptr);
+  for (const std::u16string& path : plain) EXPECT_NE(tabOf(*frame, path), nullptr) << toUtf8(path);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,6 +35,7 @@
 #include "documents/session/DocumentSession.h"
 #include "eventlog/session/EventLogSession.h"
 #include "ipc/instance/InstanceCoordinator.h"
+#include "jobs/joblist/JobList.h"
 #include "metrics/definition/MetricDefinitionJson.h"
 #include "metrics/service/MetricService.h"
 #include "sources/archive/ArchiveFixtures.h"
@@ -298,52 +300,77 @@ TEST_F(SessionRestoreTest, CompressedLogsAndArchiveEntriesOpenAgainOrAreReported
   EXPECT_EQ(restored->workspace()->sessionByPath(lostPath), nullptr);
 }
 
-// A compressed tab a safety limit stops comes back with what can be read and says the limit, never
-// "retrying"; one whose archive can no longer be read at all is not restored, and says why.
-TEST_F(SessionRestoreTest, ACompressedTabThatCannotBeReadToItsEndSaysSoAtEveryStart) {
+// A compressed tab a safety limit stopped is not decoded again at the next start: it is named under
+// "Not restored" with the limit, unless its archive was replaced since; one whose archive can no longer
+// be read at all is not restored either, and says why.
+TEST_F(SessionRestoreTest, ACompressedTabThatCannotBeReadToItsEndIsNotDecodedAgainAndSaysWhy) {
+  const std::string bombText = "2026-01-02 10:00:00 INFO the bomb starts\n" + std::string(4u << 20, '\0');
   const std::string bomb = folder.path("bomb.log.xz");
-  test::writeCompressed(bomb, test::Filter::Xz,
-                        "2026-01-02 10:00:00 INFO the bomb starts\n" + std::string(4u << 20, '\0'));
+  test::writeCompressed(bomb, test::Filter::Xz, bombText);
+  const std::string zip = folder.path("bomb.zip");
+  test::writeArchive(zip, test::Format::Zip, test::Filter::None, {{"app.log", bombText}});
+  const std::string defused = folder.path("defused.log.gz");
+  test::writeCompressed(defused, test::Filter::Gzip, bombText);
   const std::string cut = folder.path("cut.log.gz");
   test::writeCompressed(cut, test::Filter::Gzip, test::numberedLines(200'000));
   const std::u16string bombPath = utf8ToUtf16(bomb);
+  const std::u16string zipPath = utf8ToUtf16(zip) + u"::app.log";
+  const std::u16string defusedPath = utf8ToUtf16(defused);
   const std::u16string cutPath = utf8ToUtf16(cut);
+  // The jobs that opened a tab of `path`: the list keeps those of earlier runs.
+  const auto openJobsOf = [](CMainFrame& frame, const std::u16string& path) {
+    std::size_t count = 0;
+    for (const Job& job : frame.jobList().jobs()) count += job.scope.path == path ? 1 : 0;
+    return count;
+  };
+  std::map<std::u16string, std::size_t> openJobsBefore;
   {
     auto frame = startMainWindow();
-    openInFrame(*frame, bomb);
-    openInFrame(*frame, cut);
+    for (const std::u16string& path : {bombPath, zipPath, defusedPath, cutPath})
+      openInFrame(*frame, toUtf8(path));
     ASSERT_TRUE(test::waitForQtCondition([&] {
-      return frame->workspace()->sessionByPath(bombPath) != nullptr &&
-             frame->workspace()->sessionByPath(cutPath) != nullptr;
+      for (const std::u16string& path : {bombPath, zipPath, defusedPath}) {
+        const DocumentSession* session = frame->workspace()->sessionByPath(path);
+        if (session == nullptr || session->readStopped() != ArchiveFailure::SafetyLimit) return false;
+      }
+      return frame->workspace()->sessionByPath(cutPath) != nullptr;
     })) << toUtf8(frame->status().statusText());
     frame->session().saveWorkspace();
+    for (const std::u16string& path : {bombPath, zipPath}) openJobsBefore[path] = openJobsOf(*frame, path);
   }
+  EXPECT_NE(fileTextOf(folder.path("data/workspace.json")).find("\"stoppedByLimit\":true"),
+            std::string::npos);
   // Its gzip header followed by a block of a kind deflate does not have: nothing of it can be read.
   test::writeFile(cut, test::readFile(cut).substr(0, 10) + std::string(64, '\xff'));
+  // Another file under the stopped tab's name is read again.
+  const std::string fresh = folder.path("fresh.tmp");
+  test::writeCompressed(fresh, test::Filter::Gzip, "2026-01-02 10:00:00 INFO an ordinary log\n");
+  std::filesystem::rename(fresh, defused);
 
   auto restored = startMainWindow();
-  DocumentSession* session = nullptr;
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    session = restored->workspace()->sessionByPath(bombPath);
-    return session != nullptr && session->readStopped() == ArchiveFailure::SafetyLimit;
-  })) << toUtf8(restored->status().statusText());
   const auto problem = [&](std::u16string_view kind, const std::u16string& path) {
     const Problem* found = restored->problems().problems().find(problemKey(kind, path));
     return found != nullptr ? found->description : std::u16string();
   };
-  EXPECT_TRUE(test::waitForQtCondition([&] {
-    return problem(u"stopped", bombPath) ==
-           u"Not read to its end: a safety limit stopped reading it (entries, size, expansion ratio or "
-           u"decoder "
-           u"memory)";
-  })) << toUtf8(problem(u"stopped", bombPath));
-  EXPECT_EQ(session->liveStatus(), LiveStatus::Live);
-  EXPECT_EQ(problem(u"access", bombPath), u"");
-
   ASSERT_TRUE(test::waitForQtCondition([&] { return !problem(u"open", cutPath).empty(); }));
   EXPECT_EQ(problem(u"open", cutPath),
             u"Not restored from the last session: the archive is damaged or truncated");
   EXPECT_EQ(restored->workspace()->sessionByPath(cutPath), nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return restored->workspace()->sessionByPath(defusedPath) != nullptr;
+  })) << toUtf8(restored->status().statusText());
+  for (const std::u16string& path : {bombPath, zipPath}) {
+    SCOPED_TRACE(toUtf8(path));
+    EXPECT_EQ(problem(u"open", path),
+              u"Not restored from the last session: a safety limit stopped reading it (entries, size, "
+              u"expansion ratio or decoder memory)");
+    EXPECT_EQ(restored->workspace()->sessionByPath(path), nullptr);
+    // Nothing of it was decoded: no job opened it again.
+    EXPECT_EQ(openJobsOf(*restored, path), openJobsBefore[path]);
+  }
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return restored->status().statusText() == u"Workspace restored: 1 tab; 3 not available (see Problems)";
+  })) << toUtf8(restored->status().statusText());
 }
 
 TEST_F(SessionRestoreTest, ABrokenWorkspaceFileIsKeptAsideReportedAndReplacedLater) {
