@@ -13,6 +13,7 @@
 #include "app/aiaccess/AiAccessLog.h"
 #include "app/aiaccess/AiAccessRuleDlg.h"
 #include "app/aiaccess/AiAccessRulesDlg.h"
+#include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -28,11 +29,11 @@ namespace qv::app {
 
 namespace {
 
-constexpr std::uint32_t kCmdAllowAiAccess = 40743;
-constexpr std::uint32_t kCmdAllowAiFormatSave = 40750;
-constexpr std::uint32_t kCmdAiAccessRules = 40755;
-constexpr std::uint32_t kCmdAiDataProtection = 40869;
-constexpr std::uint32_t kCmdAiAccessReport = 40870;
+constexpr std::uint32_t kCmdAllowAiAccess = cmd::kAllowAiAccess;
+constexpr std::uint32_t kCmdAllowAiFormatSave = cmd::kAllowAiSaveFormats;
+constexpr std::uint32_t kCmdAiAccessRules = cmd::kAiAccessRules;
+constexpr std::uint32_t kCmdAiDataProtection = cmd::kAiDataProtection;
+constexpr std::uint32_t kCmdAiAccessReport = cmd::kAiAccessReport;
 constexpr std::int64_t kRuleStatesMaxAgeNs = 30'000'000'000;
 constexpr std::u16string_view kAiAccessTitle = u"AI Access";
 

@@ -13,6 +13,7 @@
 #include "ai/reports/ReferenceStatus.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/aireports/CInvestigationActivityDlg.h"
+#include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
@@ -32,8 +33,8 @@
 namespace qv::app {
 namespace {
 
-constexpr std::uint32_t kActivityCommand = 40874;
-constexpr std::uint32_t kExportReportCommand = 40875;
+constexpr std::uint32_t kActivityCommand = cmd::kInvestigationActivity;
+constexpr std::uint32_t kExportReportCommand = cmd::kExportInvestigationReport;
 constexpr std::u16string_view kJobStateNames[] = {u"Queued", u"Running",   u"Completed",
                                                   u"Failed", u"Cancelled", u"Incomplete"};
 

@@ -1,5 +1,6 @@
 #include "app/commands/ShortcutTable.h"
 
+#include "app/commands/CommandIds.h"
 #include "core/base/Format.h"
 
 namespace qv::app {
@@ -14,17 +15,17 @@ constexpr std::uint8_t kNone = 0;
 }  // namespace
 
 const std::array<ShortcutEntry, 52> acceleratorTable = {{
-    {40001, kC, 'O'},  {40002, kCS, 'O'},    {40694, kCS, 'N'},    {40003, kC, 'W'},     {40003, kC, 0x73},
-    {40004, kCS, 'W'}, {40005, kCS, 'S'},    {40020, kC, 'C'},     {40020, kC, 0x2D},    {40021, kCS, 'C'},
-    {40024, kC, 'A'},  {40025, kC, 'F'},     {40026, kNone, 0x72}, {40027, kS, 0x72},    {40028, kCS, 'F'},
-    {40646, kCA, 'F'}, {40040, kNone, 0x74}, {40041, kS, 0x74},    {40061, kNone, 0x13}, {40042, kC, 0x24},
-    {40043, kC, 0x23}, {40044, kCS, 'L'},    {40346, kA, 'Z'},     {40045, kCS, 'T'},    {40047, kC, 0xBB},
-    {40047, kC, 0x6B}, {40048, kC, 0xBD},    {40048, kC, 0x6D},    {40049, kC, '0'},     {40049, kC, 0x60},
-    {40050, kC, 'B'},  {40052, kCS, 'E'},    {40051, kCS, 'I'},    {40324, kC, 'J'},     {40304, kNone, 0x75},
-    {40305, kS, 0x75}, {40306, kC, 'G'},     {40692, kCS, 'G'},    {40690, kA, 0x26},    {40691, kA, 0x28},
-    {40120, kC, 0xDC}, {40121, kCS, 0xDC},   {40123, kC, 0x09},    {40123, kC, 0x22},    {40124, kCS, 0x09},
-    {40124, kC, 0x21}, {40057, kNone, 0x77}, {40058, kS, 0x77},    {40130, kCS, 'A'},    {40344, kCS, 0xC0},
-    {40133, kC, 0xBC}, {40141, kNone, 0x70},
+    {cmd::kOpen, kC, 'O'},  {cmd::kOpenFolder, kCS, 'O'},    {cmd::kNewLinkedWindow, kCS, 'N'},    {cmd::kClose, kC, 'W'},     {cmd::kClose, kC, 0x73},
+    {cmd::kCloseAll, kCS, 'W'}, {cmd::kExport, kCS, 'S'},    {cmd::kCopy, kC, 'C'},     {cmd::kCopy, kC, 0x2D},    {cmd::kCopyWithLineNumbers, kCS, 'C'},
+    {cmd::kSelectAll, kC, 'A'},  {cmd::kFind, kC, 'F'},     {cmd::kFindNext, kNone, 0x72}, {cmd::kFindPrevious, kS, 0x72},    {cmd::kFindInAllOpenFiles, kCS, 'F'},
+    {cmd::kAdvancedSearch, kCA, 'F'}, {cmd::kGoLive, kNone, 0x74}, {cmd::kPause, kS, 0x74},    {cmd::kToggleLive, kNone, 0x13}, {cmd::kGoToBeginning, kC, 0x24},
+    {cmd::kGoToEnd, kC, 0x23}, {cmd::kLineNumbers, kCS, 'L'},    {cmd::kWordWrap, kA, 'Z'},     {cmd::kObservationTime, kCS, 'T'},    {cmd::kBiggerFont, kC, 0xBB},
+    {cmd::kBiggerFont, kC, 0x6B}, {cmd::kSmallerFont, kC, 0xBD},    {cmd::kSmallerFont, kC, 0x6D},    {cmd::kResetFontSize, kC, '0'},     {cmd::kResetFontSize, kC, 0x60},
+    {cmd::kExplorer, kC, 'B'},  {cmd::kFocusExplorer, kCS, 'E'},    {cmd::kInspector, kCS, 'I'},    {cmd::kBottomPanel, kC, 'J'},     {cmd::kNextPane, kNone, 0x75},
+    {cmd::kPreviousPane, kS, 0x75}, {cmd::kGoToLine, kC, 'G'},     {cmd::kGoToTime, kCS, 'G'},    {cmd::kPreviousRecord, kA, 0x26},    {cmd::kNextRecord, kA, 0x28},
+    {cmd::kSplitRight, kC, 0xDC}, {cmd::kSplitDown, kCS, 0xDC},   {cmd::kNextTab, kC, 0x09},    {cmd::kNextTab, kC, 0x22},    {cmd::kPreviousTab, kCS, 0x09},
+    {cmd::kPreviousTab, kC, 0x21}, {cmd::kNextAlert, kNone, 0x77}, {cmd::kPreviousAlert, kS, 0x77},    {cmd::kAddAlert, kCS, 'A'},    {cmd::kNewTerminal, kCS, 0xC0},
+    {cmd::kSettings, kC, 0xBC}, {cmd::kHelp, kNone, 0x70},
 }};
 
 std::u16string keyName(std::uint16_t vk) {

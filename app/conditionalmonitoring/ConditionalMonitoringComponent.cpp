@@ -14,6 +14,7 @@
 #include "alerts/activation/MonitorsFile.h"
 #include "alerts/activation/PrefixedId.h"
 #include "alerts/activation/ScheduleText.h"
+#include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
 #include "app/conditionalmonitoring/MonitorTick.h"
 #include "app/conditionalmonitoring/TriggeredByLines.h"
@@ -39,7 +40,7 @@ namespace qv::app {
 
 namespace {
 
-constexpr std::uint16_t kCmdConditionalMonitoring = 40871;
+constexpr std::uint16_t kCmdConditionalMonitoring = cmd::kConditionalMonitoring;
 constexpr int kMonitorTimer = 22;
 constexpr std::size_t kMaxSetIdShown = 120;
 constexpr std::size_t kMaxCollectedMetrics = 64;

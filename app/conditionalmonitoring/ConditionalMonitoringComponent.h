@@ -18,6 +18,7 @@
 #include "alerts/activationservice/ActivationService.h"
 #include "alerts/activationservice/TargetRelations.h"
 #include "alerts/aimonitoring/AiMetricMonitorings.h"
+#include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/IConditionalMonitoringHost.h"
 #include "app/framehost/NumberedTimers.h"
 #include "app/framehost/WindowStartRequest.h"
@@ -46,7 +47,7 @@ class ConditionalMonitoringComponent {
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
   void setWindowRole(WindowRole role) { role_ = role; }
-  // Tools > Conditional Monitoring (40871).
+  // Tools > Conditional Monitoring (cmd::kConditionalMonitoring).
   void registerCommands(CommandTable& table);
 
   // The monitor store and the activation service, made once when the alert services start.

@@ -30,11 +30,11 @@
 namespace qv::app {
 namespace {
 
-constexpr CommandId kCmdCopyFilePath = 40030;
-constexpr CommandId kCmdCopyFileName = 40310;
-constexpr CommandId kCmdCopyRecord = 40341;
-constexpr CommandId kCmdExportRecord = 40342;
-constexpr CommandBand kLineCopyCommands{40333, 40339};
+constexpr CommandId kCmdCopyFilePath = cmd::kCopyFilePath;
+constexpr CommandId kCmdCopyFileName = cmd::kCopyFileName;
+constexpr CommandId kCmdCopyRecord = cmd::kCopyRecord;
+constexpr CommandId kCmdExportRecord = cmd::kExportRecord;
+constexpr CommandBand kLineCopyCommands{cmd::kCopyCurrentLine, cmd::kExpandSelectionToFullLines};
 // A copied range is read with this much room beyond its byte count, so that a decoder's last unit fits.
 constexpr std::size_t kCopyReadSlackChars = 16;
 // The record at the caret is read at most this far; a longer one is cut.
@@ -82,9 +82,9 @@ void CopyComponent::registerCommands(CommandTable& table) {
       case cmd::kSelectAll:
         return CommandItemState{document || ownTabs_.eventTabActive(), false};
       case cmd::kCopyWithLineNumbers:
-      case 40334:
-      case 40335:
-      case 40339:
+      case cmd::kCopyFullSelectedLines:
+      case cmd::kCopyFullSelectedLinesNumbered:
+      case cmd::kExpandSelectionToFullLines:
         return CommandItemState{activeHasSelection(), false};
       case cmd::kCopyLineNumber:
       case cmd::kCopyByteOffset:

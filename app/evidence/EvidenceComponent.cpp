@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/advancedsearch/SearchProgressText.h"
+#include "app/commands/CommandIds.h"
 #include "app/dialogs/ForensicSave.h"
 #include "app/entry/DataFolder.h"
 #include "app/evidence/CEvidenceView.h"
@@ -82,7 +83,7 @@ struct EvidenceComponent::EvidenceOutcomes {
 
 namespace {
 
-constexpr std::uint16_t kCmdEvidenceView = 40831;
+constexpr std::uint16_t kCmdEvidenceView = cmd::kEvidenceView;
 constexpr std::uint64_t kEvidenceBytesPerMB = 1'048'576;
 constexpr std::size_t kListedPackages = 500;
 constexpr std::size_t kOpenedTabsAtMost = 20;

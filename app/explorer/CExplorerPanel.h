@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/aiaccess/AiAccessView.h"
+#include "app/commands/CommandIds.h"
 #include "app/tabdrag/ViewDrag.h"
 #include "eventlog/journal/EventChannels.h"
 #include "ipc/message/IpcCommand.h"
@@ -167,12 +168,12 @@ class CExplorerPanel : public QWidget {
   };
 
   // The frame's commands the panel sends.
-  static constexpr int kCmdOpenFolder = 40002;
-  static constexpr int kCmdCollapse = 40300;
-  static constexpr int kCmdExplorer = 40050;
-  static constexpr int kCmdClearRecentFolders = 40009;
-  static constexpr int kCmdAddAlert = 40130;
-  static constexpr int kCmdFind = 40025;
+  static constexpr int kCmdOpenFolder = cmd::kOpenFolder;
+  static constexpr int kCmdCollapse = cmd::kCollapseExplorer;
+  static constexpr int kCmdExplorer = cmd::kExplorer;
+  static constexpr int kCmdClearRecentFolders = cmd::kClearRecentFolders;
+  static constexpr int kCmdAddAlert = cmd::kAddAlert;
+  static constexpr int kCmdFind = cmd::kFind;
   static constexpr std::size_t kMaxOpenAtOnce = 64;
 
   CExplorerPanel(Settings& settings, const RecentList& recentFolders, QWidget* parent = nullptr);

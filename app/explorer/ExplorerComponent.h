@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/commands/CommandIds.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
 class QWidget;
@@ -40,8 +41,9 @@ class ExplorerComponent {
   ExplorerComponent& operator=(const ExplorerComponent&) = delete;
   void setWindowRole(WindowRole role) { role_ = role; }
 
-  // Explorer (40050), Focus Explorer (40052), Collapse Explorer (40300), Reveal Current File (40307),
-  // Open Containing Folder (40311) and File Properties (40312).
+  // Explorer (cmd::kExplorer), Focus Explorer (cmd::kFocusExplorer), Collapse Explorer
+  // (cmd::kCollapseExplorer), Reveal Current File (cmd::kRevealInExplorer), Open Containing Folder
+  // (cmd::kOpenContainingFolder) and File Properties (cmd::kFileProperties).
   void registerCommands(CommandTable& table);
   static bool isExplorerCommand(std::uint32_t id);
   // False for any other id, and before the panel exists.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/commands/CommandIds.h"
 #include "app/filehash/CFileHashDlg.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/framehost/CommandTable.h"
@@ -22,8 +23,8 @@ namespace qv::app {
 
 namespace {
 
-constexpr std::uint16_t kCmdHashThisFile = 40872;
-constexpr std::uint16_t kCmdFileHashResults = 40873;
+constexpr std::uint16_t kCmdHashThisFile = cmd::kCalculateSha256;
+constexpr std::uint16_t kCmdFileHashResults = cmd::kFileHashResults;
 
 // A run that was not cancelled is complete unless a file changed, could not be read or was not allowed.
 JobStatus jobStatusOf(const FileHashService::Batch& batch) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
 #include "search/matchers/SearchQuery.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
@@ -35,7 +36,8 @@ class FindBarComponent {
   FindBarComponent(const FindBarComponent&) = delete;
   FindBarComponent& operator=(const FindBarComponent&) = delete;
 
-  // Find (40025), Find Next (40026) and Find Previous (40027): enabled on a text or event-log tab.
+  // Find (cmd::kFind), Find Next (cmd::kFindNext) and Find Previous (cmd::kFindPrevious): enabled on a text
+  // or event-log tab.
   void registerCommands(CommandTable& table);
   // Find, Find Next and Find Previous; false for any other id.
   bool dispatchFindCommand(std::uint16_t id);

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "app/commands/CommandIds.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/formatmenu/IFormatsHost.h"
 #include "app/framehost/CommandTable.h"
@@ -22,8 +23,8 @@ namespace qv::app {
 namespace {
 
 // The ids the dispatcher hands on: the format commands lie among them.
-constexpr std::uint32_t kFirstCommand = 40001;
-constexpr std::uint32_t kLastCommand = 40880;
+constexpr std::uint32_t kFirstCommand = cmd::kOpen;
+constexpr std::uint32_t kLastCommand = cmd::kHelpSearchTopic;
 
 CustomFormatStore* customFormatsOf(const Workspace* workspace) {
   return workspace != nullptr ? workspace->customFormats().get() : nullptr;

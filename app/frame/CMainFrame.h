@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/closing/CloseChoice.h"
+#include "app/commands/CommandIds.h"
 #include "app/framehost/FrameMessages.h"
 #include "app/framehost/FrameProblem.h"
 #include "app/framehost/IActiveViewSource.h"
@@ -320,8 +321,8 @@ class CMainFrame : public QMainWindow,
   void trackCommandMenu(QMenu& menu, QPoint screen);
   // A menu shown outside the menu bar gets the same item states when it or a submenu opens.
   void watchMenuStates(QMenu& menu);
-  // Commands 40792 and 40793: one heap report line in the diagnostics file, after giving free memory
-  // back to the system with `compact`; nothing while the file is closed.
+  // Commands cmd::kHeapReport and cmd::kHeapReportCompacted: one heap report line in the diagnostics file,
+  // after giving free memory back to the system with `compact`; nothing while the file is closed.
   void writeHeapReport(bool compact);
 
   // --- Key filter (CMainFrameFilter.cpp) ---

@@ -17,8 +17,8 @@
 namespace qv::app {
 namespace {
 
-constexpr CommandId kCmdCollapseExplorer = 40300;
-constexpr CommandId kCmdCollapseInspector = 40301;
+constexpr CommandId kCmdCollapseExplorer = cmd::kCollapseExplorer;
+constexpr CommandId kCmdCollapseInspector = cmd::kCollapseInspector;
 
 }  // namespace
 

@@ -37,7 +37,7 @@ namespace {
 
 constexpr std::int64_t kInspectorRefreshDelayMs = 150;
 constexpr int kInspectorRefreshTimer = 6;
-constexpr CommandId kCmdFocusInspector = 40302;
+constexpr CommandId kCmdFocusInspector = cmd::kFocusInspector;
 
 // The Inspector's actions that run a command; the others open menus of their own (onInspectorAction).
 std::optional<CommandId> inspectorActionCommand(InspectorAction action) {
@@ -53,13 +53,13 @@ std::optional<CommandId> inspectorActionCommand(InspectorAction action) {
     case InspectorAction::AddAlert:
       return cmd::kAddAlert;
     case InspectorAction::BackgroundMonitoring:
-      return 40309;
+      return cmd::kMonitorInBackground;
     case InspectorAction::GoToLineOrOffset:
       return cmd::kGoToLine;
     case InspectorAction::RevealInExplorer:
-      return 40307;
+      return cmd::kRevealInExplorer;
     case InspectorAction::InspectRecord:
-      return 40332;
+      return cmd::kRecordView;
     case InspectorAction::GoToTime:
       return cmd::kGoToTime;
     case InspectorAction::ReadFileTimes:
@@ -68,7 +68,7 @@ std::optional<CommandId> inspectorActionCommand(InspectorAction action) {
       return std::nullopt;
   }
 }
-constexpr CommandId kCmdCollapseInspector = 40301;
+constexpr CommandId kCmdCollapseInspector = cmd::kCollapseInspector;
 
 InspectorRecord inspectorRecordOf(const CurrentRecord& current) {
   InspectorRecord record;
@@ -128,7 +128,7 @@ CInspectorPanel* InspectorComponent::createInspectorPanel(QWidget* commandTarget
   };
   view.commandUnavailableReason = [this](int command) {
     if (active_.activeDocument() == nullptr) return std::u16string(u"Open a file first.");
-    return command == 40311 ? containingFolderUnavailable() : std::u16string();
+    return command == cmd::kOpenContainingFolder ? containingFolderUnavailable() : std::u16string();
   };
   host_.wireInspectorFieldActions(view);
   // A field chosen in the Inspector is selected in the active view, as one chosen in the Record pane.

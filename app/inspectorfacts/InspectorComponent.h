@@ -1,4 +1,6 @@
 #pragma once
+
+#include "app/commands/CommandIds.h"
 // The side panels and the Inspector of a window: the panels' settings applied to the shell layout,
 // View > Inspector, Collapse Inspector and Focus Inspector, and the Inspector following the active tab
 // (at once where the user waits, 150 ms after a change in a live view, timer 6) with its links and menus.
@@ -30,7 +32,8 @@ class InspectorComponent {
   InspectorComponent(const InspectorComponent&) = delete;
   InspectorComponent& operator=(const InspectorComponent&) = delete;
 
-  // View > Inspector (40051), Collapse Inspector (40301) and Focus Inspector (40302).
+  // View > Inspector (cmd::kInspector), Collapse Inspector (cmd::kCollapseInspector) and Focus Inspector
+  // (cmd::kFocusInspector).
   void registerCommands(CommandTable& table);
 
   // Makes the Inspector panel once, in the shell layout; the panel's commands go to `commandTarget`.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "ipc/handover/LinkedGroupRequest.h"
 
@@ -55,7 +56,8 @@ class LinkedWindowsComponent {
   LinkedWindowsComponent(const LinkedWindowsComponent&) = delete;
   LinkedWindowsComponent& operator=(const LinkedWindowsComponent&) = delete;
 
-  // New Linked Window (40694), Open a Copy in New Window (40695) and the Linked Windows menu's entries.
+  // New Linked Window (cmd::kNewLinkedWindow), Open a Copy in New Window (cmd::kOpenCopyInNewWindow) and the
+  // Linked Windows menu's entries.
   void registerCommands(CommandTable& table);
   bool dispatchLinkedCommand(std::uint16_t id);
   std::optional<bool> linkedCommandAvailable(std::uint32_t id) const;

@@ -1,5 +1,6 @@
 // File > Linked Windows: the windows of the group, and bringing one of them to the front.
 
+#include "app/commands/CommandIds.h"
 #include "app/linked/LinkedWindowsComponent.h"
 
 #include <QMenu>
@@ -18,8 +19,8 @@
 namespace qv::app {
 namespace {
 
-constexpr int kFirstLinkedEntry = 40700;
-constexpr int kThisWindowEntry = 40731;
+constexpr int kFirstLinkedEntry = cmd::kShowMainWindow;
+constexpr int kThisWindowEntry = cmd::kThisLinkedWindow;
 constexpr std::size_t kMaxLinkedEntries = 32;
 constexpr std::uint32_t kActivateTimeoutMs = 2000;
 

@@ -37,11 +37,11 @@
 namespace qv::app {
 namespace {
 
-constexpr std::int64_t kAroundSpan = 1'200'000'000;     // two minutes
-constexpr std::int64_t kAroundHalf = 600'000'000;       // one minute
-constexpr std::uint32_t kSpanCommandFirst = 40656;      // Last 30 seconds ... Last 60 minutes
-constexpr std::uint32_t kIntervalCommandFirst = 40670;  // Every 1 s ... Every 30 s
-constexpr std::uint32_t kPaletteCommandFirst = 40732;
+constexpr std::int64_t kAroundSpan = 1'200'000'000;                  // two minutes
+constexpr std::int64_t kAroundHalf = 600'000'000;                    // one minute
+constexpr std::uint32_t kSpanCommandFirst = cmd::kMetricsSpanFirst;  // Last 30 seconds ... Last 60 minutes
+constexpr std::uint32_t kIntervalCommandFirst = cmd::kMetricsIntervalFirst;  // Every 1 s ... Every 30 s
+constexpr std::uint32_t kPaletteCommandFirst = cmd::kSeriesPaletteFirst;
 
 struct ActiveMetrics {
   ViewState* view = nullptr;
@@ -57,10 +57,10 @@ std::optional<std::size_t> selectedSeries(const ActiveMetrics& active) {
 
 // The menus' metric commands; the rest of the band are a Metrics View's own, which the window passes
 // on while one is the active tab.
-constexpr std::uint16_t kShowMetricsPanel = 40648;
-constexpr std::uint16_t kShowMetricsAround = 40652;
-constexpr std::uint16_t kCounterNamesFirst = 40687;
-constexpr std::uint16_t kCounterNamesLast = 40689;
+constexpr std::uint16_t kShowMetricsPanel = cmd::kMetricsPanel;
+constexpr std::uint16_t kShowMetricsAround = cmd::kShowMetricsAroundTime;
+constexpr std::uint16_t kCounterNamesFirst = cmd::kCounterNamesSystem;
+constexpr std::uint16_t kCounterNamesLast = cmd::kCounterNamesBoth;
 
 }  // namespace
 
@@ -109,7 +109,9 @@ Settings& MetricsComponent::settings() const {
 }
 
 bool MetricsComponent::isMetricsCommand(std::uint32_t id) {
-  return (id >= 40648 && id <= 40652) || id == 40676 || id == 40681 || (id >= 40687 && id <= 40689);
+  return (id >= cmd::kMetricsPanel && id <= cmd::kShowMetricsAroundTime) ||
+         id == cmd::kOpenPanelMetricsView || id == cmd::kOpenMetricSet ||
+         (id >= cmd::kCounterNamesSystem && id <= cmd::kCounterNamesBoth);
 }
 
 CMetricsView* MetricsComponent::activeMetricsView() const {
@@ -238,25 +240,25 @@ void MetricsComponent::metricsViewMenu(std::uint32_t viewId, QPoint screen) {
 
 bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
   switch (id) {
-    case 40648:
+    case cmd::kMetricsPanel:
       host_.showToolView(u"metrics", true);
       return true;
-    case 40649:
+    case cmd::kAddCounters:
       pickCounters();
       return true;
-    case 40650:
+    case cmd::kOpenHostBasicsMetrics:
       openMetricsView(metricsViewRequestFromSet(hostBasicsSet()), std::nullopt, false);
       return true;
-    case 40651:
+    case cmd::kOpenProcessDiagnosticsMetrics:
       collectProcessMetrics(false);
       return true;
-    case 40652:
+    case cmd::kShowMetricsAroundTime:
       showMetricsAround();
       return true;
-    case 40681:
+    case cmd::kOpenMetricSet:
       showMetricSetMenu();
       return true;
-    case 40676: {
+    case cmd::kOpenPanelMetricsView: {
       const std::vector<MetricDefinition> own = panelMetrics();
       if (own.empty()) {
         host_.showToolView(u"metrics", true);
@@ -265,10 +267,10 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
       }
       return true;
     }
-    case 40687:
-    case 40688:
-    case 40689:
-      setCounterNameDisplay(static_cast<std::uint8_t>(id - 40687));
+    case cmd::kCounterNamesSystem:
+    case cmd::kCounterNamesEnglish:
+    case cmd::kCounterNamesBoth:
+      setCounterNameDisplay(static_cast<std::uint8_t>(id - cmd::kCounterNamesSystem));
       return true;
     default:
       break;
@@ -306,7 +308,7 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
     refreshView();
     return true;
   }
-  if (id >= kPaletteCommandFirst && id <= 40741) {
+  if (id >= kPaletteCommandFirst && id <= cmd::kSeriesPaletteLast) {
     const auto palette = seriesPalette();
     if (selected && id - kPaletteCommandFirst < palette.size()) {
       SeriesStyles styles = active.document->styles();
@@ -318,7 +320,7 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
   }
   switch (id) {
     case cmd::kCopy:
-    case 40668: {
+    case cmd::kMetricsCopyValues: {
       if (chart == nullptr) return true;
       const std::u16string text =
           metricsRangeText(host_.workspace()->metricService(), *active.document, state,
@@ -328,7 +330,7 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
       return true;
     }
     case cmd::kGoLive:
-    case 40043:
+    case cmd::kGoToEnd:
       setLive(true);
       return true;
     case cmd::kPause:
@@ -337,39 +339,39 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
     case cmd::kToggleLive:
       setLive(!state.live);
       return true;
-    case 40042:
+    case cmd::kGoToBeginning:
       if (chart != nullptr) chart->goToOldest();
       return true;
-    case 40024:
-    case 40025:
-    case 40026:
-    case 40027:
-    case 40306:
+    case cmd::kSelectAll:
+    case cmd::kFind:
+    case cmd::kFindNext:
+    case cmd::kFindPrevious:
+    case cmd::kGoToLine:
       return true;
-    case 40653:
+    case cmd::kMetricsSearchRange:
       searchMetricsRange();
       return true;
-    case 40654:
-    case 40655:
-      if (chart != nullptr) chart->zoom(id == 40654 ? -1 : 1);
+    case cmd::kMetricsZoomIn:
+    case cmd::kMetricsZoomOut:
+      if (chart != nullptr) chart->zoom(id == cmd::kMetricsZoomIn ? -1 : 1);
       return true;
-    case 40662: {
+    case cmd::kMetricsLanePerUnit: {
       SeriesStyles styles = active.document->styles();
       styles.overlay = !styles.overlay;
       active.document->setStyles(std::move(styles));
       refreshMetricsDisplays();
       return true;
     }
-    case 40663:
+    case cmd::kMetricsFitPercentLanes:
       state.fit = !state.fit;
       refreshView();
       return true;
-    case 40664:
+    case cmd::kMetricsClearCursorAndRange:
       state.cursor.reset();
       state.range.reset();
       refreshView();
       return true;
-    case 40665:
+    case cmd::kMetricsHideSelectedSeries:
       if (selected) {
         const std::u16string& key = active.document->metrics()[*selected].key;
         if (std::find(state.hidden.begin(), state.hidden.end(), key) == state.hidden.end())
@@ -377,11 +379,11 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
         refreshView();
       }
       return true;
-    case 40666:
+    case cmd::kMetricsShowAllSeries:
       state.hidden.clear();
       refreshView();
       return true;
-    case 40667:
+    case cmd::kMetricsRemoveSelectedSeries:
       if (selected) {
         if (active.document->metrics().size() <= 1) {
           setStatus(u"The last metric of a view - close the view instead.");
@@ -395,7 +397,7 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
         refreshMetricsDisplays();
       }
       return true;
-    case 40684:
+    case cmd::kSeriesColorAuto:
       if (selected) {
         SeriesStyles styles = active.document->styles();
         styles.setColor(active.document->metrics()[*selected].key, std::nullopt);
@@ -403,7 +405,7 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
         refreshMetricsDisplays();
       }
       return true;
-    case 40685:
+    case cmd::kSeriesColorCustom:
       if (selected) {
         const std::u16string key = active.document->metrics()[*selected].key;
         const std::uint32_t documentId = active.view->documentId;
@@ -419,7 +421,7 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
         refreshMetricsDisplays();
       }
       return true;
-    case 40686: {
+    case cmd::kResetAllSeriesToAuto: {
       SeriesStyles styles = active.document->styles();
       for (const MetricDefinition& metric : active.document->metrics())
         styles.setColor(metric.key, std::nullopt);
@@ -427,16 +429,16 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
       refreshMetricsDisplays();
       return true;
     }
-    case 40675:
+    case cmd::kSaveMetricSet:
       saveViewAsMetricSet(*active.document);
       return true;
-    case 40682:
+    case cmd::kSaveToMetricSet:
       saveViewToMetricSet(*active.document);
       return true;
-    case 40683:
+    case cmd::kRevertMetricSet:
       revertViewToMetricSet(*active.document);
       return true;
-    case 40742:
+    case cmd::kSeriesName:
       if (selected) {
         const MetricDefinition& metric = active.document->metrics()[*selected];
         const std::u16string label = chart != nullptr ? chart->seriesLabel(*selected) : metric.name;

@@ -13,6 +13,7 @@
 
 #include "alerts/engine/AlertRuntimeStatus.h"
 #include "alerts/metrics/MetricConditionResult.h"
+#include "app/commands/CommandIds.h"
 #include "core/settings/records/MonitoredSource.h"
 #include "formats/catalogue/FormatReference.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -81,7 +82,7 @@ class MonitoringComponent {
   void stopBackgroundDocuments(bool release);
   // The file is an enabled background-monitored source of the settings.
   bool isMonitoredInBackground(const std::u16string& path) const;
-  // 40309: background monitoring of the active document on or off.
+  // cmd::kMonitorInBackground: background monitoring of the active document on or off.
   void toggleBackgroundMonitoring();
   // Pause All Monitoring: the tail monitor stops looking at every watched file, or starts again.
   void toggleAllMonitoring();

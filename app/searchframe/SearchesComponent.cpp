@@ -5,6 +5,7 @@
 #include <QFileDialog>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -31,9 +32,9 @@
 namespace qv::app {
 namespace {
 
-constexpr std::uint16_t kSearchResultsCommand = 40326;
-constexpr std::uint16_t kAdvancedSearchCommand = 40646;
-constexpr std::uint16_t kAdvancedSearchViewCommand = 40647;
+constexpr std::uint16_t kSearchResultsCommand = cmd::kSearchResultsView;
+constexpr std::uint16_t kAdvancedSearchCommand = cmd::kAdvancedSearch;
+constexpr std::uint16_t kAdvancedSearchViewCommand = cmd::kAdvancedSearchView;
 constexpr std::u16string_view kAdvancedSearchKey = u"advanced";
 constexpr std::u16string_view kSearchResultsKey = u"search";
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/commands/CommandIds.h"
 #include "app/searchframe/SearchDialogs.h"
 
 namespace qv {
@@ -39,9 +40,11 @@ class SearchesComponent {
   SearchesComponent(const SearchesComponent&) = delete;
   SearchesComponent& operator=(const SearchesComponent&) = delete;
 
-  // Advanced Search (40646, 40647) and Search Results (40326).
+  // Advanced Search (cmd::kAdvancedSearch, cmd::kAdvancedSearchView) and Search Results
+  // (cmd::kSearchResultsView).
   void registerCommands(CommandTable& table);
-  // Advanced Search (40646, 40647) and Search Results (40326); false for any other id.
+  // Advanced Search (cmd::kAdvancedSearch, cmd::kAdvancedSearchView) and Search Results
+  // (cmd::kSearchResultsView); false for any other id.
   bool dispatchSearchCommand(std::uint16_t id);
 
   // The search tool views of the panel, and the searches of the last run.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/commands/CommandIds.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -24,12 +25,12 @@
 namespace qv::app {
 namespace {
 
-constexpr std::uint16_t kModeAuto = 40796;
-constexpr std::uint16_t kPatternDetected = 40799;
-constexpr std::uint16_t kFirstReading = 40800;
-constexpr std::uint16_t kDepthDefault = 40824;
-constexpr std::uint16_t kFirstDepth = 40825;
-constexpr std::uint16_t kLastFollowModeCommand = 40830;
+constexpr std::uint16_t kModeAuto = cmd::kFollowModeAuto;
+constexpr std::uint16_t kPatternDetected = cmd::kFollowPatternDetected;
+constexpr std::uint16_t kFirstReading = cmd::kFollowFirstReading;
+constexpr std::uint16_t kDepthDefault = cmd::kFollowDepthDefault;
+constexpr std::uint16_t kFirstDepth = cmd::kFollowDepthFirst;
+constexpr std::uint16_t kLastFollowModeCommand = cmd::kFollowModeLast;
 constexpr std::array<std::uint32_t, 6> kOfferedDepths = {0, 1, 2, 3, 5, 10};
 
 void addChoice(QMenu& menu, int id, const std::u16string& text, bool checked) {

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "app/commands/CommandIds.h"
 // The terminals of a window: the Terminal view of the bottom panel, the commands that show it and open
 // terminals (View > Terminal, New Terminal, Open Terminal in the File's Folder), and the folder a new
 // terminal starts in. The window makes it with what it needs of it and hands it the view's place.
@@ -22,8 +24,8 @@ class TerminalComponent {
   TerminalComponent(const TerminalComponent&) = delete;
   TerminalComponent& operator=(const TerminalComponent&) = delete;
 
-  // 40343 (the view), 40344 (New Terminal) and 40345 (in the active file's folder): always enabled; the
-  // handlers say why where they cannot open a terminal.
+  // cmd::kTerminalView (the view), cmd::kNewTerminal (New Terminal) and cmd::kTerminalInFileFolder (in the
+  // active file's folder): always enabled; the handlers say why where they cannot open a terminal.
   void registerCommands(CommandTable& table);
   bool dispatchTerminalCommand(std::uint16_t id);
 

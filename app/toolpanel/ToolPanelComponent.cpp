@@ -30,14 +30,14 @@
 namespace qv::app {
 namespace {
 
-constexpr CommandId kCmdMaximizeBottomPanel = 40325;
-constexpr CommandId kCmdCollapseBottomPanel = 40353;
-constexpr CommandId kCmdRecordView = 40332;
-constexpr CommandId kCmdSystemView = 40347;
-constexpr CommandId kCmdOutputView = 40327;
-constexpr CommandId kCmdJobsView = 40329;
-constexpr CommandId kCmdIncidentsView = 40794;
-constexpr CommandId kCmdFocusViewer = 40303;
+constexpr CommandId kCmdMaximizeBottomPanel = cmd::kMaximizeBottomPanel;
+constexpr CommandId kCmdCollapseBottomPanel = cmd::kCollapseBottomPanel;
+constexpr CommandId kCmdRecordView = cmd::kRecordView;
+constexpr CommandId kCmdSystemView = cmd::kSystemView;
+constexpr CommandId kCmdOutputView = cmd::kOutputView;
+constexpr CommandId kCmdJobsView = cmd::kJobsView;
+constexpr CommandId kCmdIncidentsView = cmd::kIncidentsView;
+constexpr CommandId kCmdFocusViewer = cmd::kFocusViewer;
 constexpr std::u16string_view kRecordViewKey = u"line";
 constexpr std::u16string_view kSystemViewKey = u"system";
 constexpr std::u16string_view kOutputViewKey = u"output";
@@ -120,7 +120,7 @@ void ToolPanelComponent::ensureToolPanel() {
     ui::copyTextToClipboard(text, what, false, false);
   };
   // Its header's Metrics... is View > Metrics...: the counter picker.
-  system->metricsCallback = [this] { host_.runCommand(40649); };
+  system->metricsCallback = [this] { host_.runCommand(cmd::kAddCounters); };
   system->internalsCallback = [this] { return host_.systemInternals(); };
   toolPanel_->addView(std::move(system));
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -18,10 +19,9 @@ namespace {
 
 constexpr int kSearchBoxTimer = 10;
 constexpr std::int64_t kSearchBoxDelayMs = 1;
-constexpr std::uint16_t kFindInAllOpenFiles = 40028;
-constexpr std::uint16_t kToggleToolbar = 40330;
-constexpr std::uint16_t kThemeFollowCommand = 40053;
-constexpr std::uint16_t kThemeDarkCommand = 40055;
+constexpr std::uint16_t kToggleToolbar = cmd::kToolbar;
+constexpr std::uint16_t kThemeFollowCommand = cmd::kThemeFollowDesktop;
+constexpr std::uint16_t kThemeDarkCommand = cmd::kThemeDark;
 constexpr std::u16string_view kAdvancedSearchKey = u"advanced";
 // A longer selection is no search text anyone meant.
 constexpr std::uint64_t kMaxFindAllSelectionBytes = 512;
@@ -37,7 +37,7 @@ TopChromeComponent::TopChromeComponent(ITopChromeHost& host, IStatusSink& status
 void TopChromeComponent::registerCommands(CommandTable& table) {
   const auto always = [](std::uint16_t) { return true; };
   table.add(
-      kFindInAllOpenFiles, [this](std::uint16_t id) { dispatchChromeCommand(id); },
+      cmd::kFindInAllOpenFiles, [this](std::uint16_t id) { dispatchChromeCommand(id); },
       [](std::uint16_t) { return CommandItemState{}; }, always);
   table.add(
       kToggleToolbar, [this](std::uint16_t id) { dispatchChromeCommand(id); },
@@ -93,7 +93,7 @@ void TopChromeComponent::createTopChromeSearchBox() {
 }
 
 bool TopChromeComponent::isChromeCommand(std::uint32_t id) {
-  return id == kFindInAllOpenFiles || id == kToggleToolbar;
+  return id == cmd::kFindInAllOpenFiles || id == kToggleToolbar;
 }
 
 bool TopChromeComponent::dispatchChromeCommand(std::uint16_t id) {
@@ -104,7 +104,7 @@ bool TopChromeComponent::dispatchChromeCommand(std::uint16_t id) {
     settings_.scheduleSettingsSave();
     return true;
   }
-  if (id != kFindInAllOpenFiles) return false;
+  if (id != cmd::kFindInAllOpenFiles) return false;
   // The query: a one-line selection of the active tab, else the find bar's text while it is open.
   std::u16string text;
   if (active_.activeView() != nullptr && active_.activeDocument() != nullptr)

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "app/commands/CommandIds.h"
 // The toolbar row under the menu bar and the window's theme: the row's creation, the state its buttons
 // show, the search its search box starts, Find in All Open Files and View > Toolbar; the light, dark
 // or desktop theme, and the lists, dialogs and menus of the window in its colours. The window makes
@@ -36,7 +38,8 @@ class TopChromeComponent {
   TopChromeComponent(const TopChromeComponent&) = delete;
   TopChromeComponent& operator=(const TopChromeComponent&) = delete;
 
-  // Find in All Open Files (40028), View > Toolbar (40330) and the three themes (40053-40055).
+  // Find in All Open Files (cmd::kFindInAllOpenFiles), View > Toolbar (cmd::kToolbar) and the three themes
+  // (cmd::kThemeFollowDesktop-cmd::kThemeDark).
   void registerCommands(CommandTable& table);
   // Find in All Open Files and View > Toolbar; false for any other id.
   bool dispatchChromeCommand(std::uint16_t id);

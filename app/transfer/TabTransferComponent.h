@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/transfer/TransferWindow.h"
 #include "workspace/drag/ViewDropTicket.h"
@@ -52,7 +53,7 @@ class TabTransferComponent {
   TabTransferComponent(const TabTransferComponent&) = delete;
   TabTransferComponent& operator=(const TabTransferComponent&) = delete;
 
-  // Move Tab to New Window (40748).
+  // Move Tab to New Window (cmd::kMoveTabToNewWindow).
   void registerCommands(CommandTable& table);
 
   void transferView(std::uint32_t viewId, const TransferWindow& target, const std::u16string& ticket,

@@ -18,14 +18,14 @@ bool inspectorActionOpensMenu(InspectorAction action);
 
 // Main-window commands of the Inspector's buttons and More menu that the main menu does not hold.
 namespace inspectorcmd {
-inline constexpr CommandId kCopyPath = 40030;
-inline constexpr CommandId kCollapseInspector = 40301;
-inline constexpr CommandId kRevealInExplorer = 40307;
-inline constexpr CommandId kCopyFileName = 40310;
-inline constexpr CommandId kOpenContainingFolder = 40311;
-inline constexpr CommandId kFileProperties = 40312;
-inline constexpr CommandId kOpenTerminalHere = 40345;
-inline constexpr CommandId kCalculateSha256 = 40872;
+inline constexpr CommandId kCopyPath = cmd::kCopyFilePath;
+inline constexpr CommandId kCollapseInspector = cmd::kCollapseInspector;
+inline constexpr CommandId kRevealInExplorer = cmd::kRevealInExplorer;
+inline constexpr CommandId kCopyFileName = cmd::kCopyFileName;
+inline constexpr CommandId kOpenContainingFolder = cmd::kOpenContainingFolder;
+inline constexpr CommandId kFileProperties = cmd::kFileProperties;
+inline constexpr CommandId kOpenTerminalHere = cmd::kTerminalInFileFolder;
+inline constexpr CommandId kCalculateSha256 = cmd::kCalculateSha256;
 }  // namespace inspectorcmd
 
 }  // namespace qv::app
