@@ -33,8 +33,6 @@
 namespace qv::app {
 namespace {
 
-constexpr std::uint32_t kActivityCommand = cmd::kInvestigationActivity;
-constexpr std::uint32_t kExportReportCommand = cmd::kExportInvestigationReport;
 constexpr std::u16string_view kJobStateNames[] = {u"Queued", u"Running",   u"Completed",
                                                   u"Failed", u"Cancelled", u"Incomplete"};
 
@@ -56,7 +54,8 @@ std::u16string localTimeText(std::int64_t ticks) {
 
 void InvestigationComponent::registerCommands(CommandTable& table) {
   table.add(
-      static_cast<std::uint16_t>(kActivityCommand), static_cast<std::uint16_t>(kExportReportCommand),
+      static_cast<std::uint16_t>(cmd::kInvestigationActivity),
+      static_cast<std::uint16_t>(cmd::kExportInvestigationReport),
       [this](std::uint16_t id) { dispatchInvestigationCommand(id); },
       [this](std::uint16_t) {
         return CommandItemState{role_ == WindowRole::Main && investigationTrace_ != nullptr};
@@ -65,15 +64,15 @@ void InvestigationComponent::registerCommands(CommandTable& table) {
 }
 
 bool InvestigationComponent::isInvestigationCommand(std::uint32_t id) const {
-  return id == kActivityCommand || id == kExportReportCommand;
+  return id == cmd::kInvestigationActivity || id == cmd::kExportInvestigationReport;
 }
 
 bool InvestigationComponent::dispatchInvestigationCommand(std::uint32_t id) {
-  if (id == kActivityCommand) {
+  if (id == cmd::kInvestigationActivity) {
     showInvestigationActivity();
     return true;
   }
-  if (id == kExportReportCommand) {
+  if (id == cmd::kExportInvestigationReport) {
     exportInvestigationReportCommand();
     return true;
   }

@@ -9,6 +9,7 @@
 
 #include "app/alertsview/AlertRow.h"
 #include "app/commands/CommandIds.h"
+#include "app/framehost/IFrameComponent.h"
 
 namespace qv::app {
 
@@ -17,7 +18,7 @@ class IAlertEventsHost;
 class IProblemSink;
 class IStatusSink;
 
-class AlertEventsComponent {
+class AlertEventsComponent : public IFrameComponent {
  public:
   // `dataFolder` holds the alert history the problems name.
   AlertEventsComponent(std::u16string dataFolder, IAlertEventsHost& host, IStatusSink& status,

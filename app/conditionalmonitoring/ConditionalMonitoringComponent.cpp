@@ -40,8 +40,6 @@ namespace qv::app {
 
 namespace {
 
-constexpr std::uint16_t kCmdConditionalMonitoring = cmd::kConditionalMonitoring;
-constexpr int kMonitorTimer = 22;
 constexpr std::size_t kMaxSetIdShown = 120;
 constexpr std::size_t kMaxCollectedMetrics = 64;
 
@@ -59,21 +57,14 @@ ConditionalMonitoringComponent::ConditionalMonitoringComponent(const WindowStart
                                                                WindowRole role,
                                                                IConditionalMonitoringHost& host,
                                                                IStatusSink& status, ITaskExecutors& executors)
-    : start_(start),
-      role_(role),
-      host_(host),
-      status_(status),
-      executors_(executors),
-      timers_(host.window(), [this](int number) {
-        if (number == kMonitorTimer) monitorTick();
-      }) {}
+    : start_(start), role_(role), host_(host), status_(status), executors_(executors) {}
 
 ConditionalMonitoringComponent::~ConditionalMonitoringComponent() = default;
 
 void ConditionalMonitoringComponent::registerCommands(CommandTable& table) {
   // Grayed where it cannot run; sent from elsewhere, the command still says why.
   table.add(
-      kCmdConditionalMonitoring, [this](std::uint16_t) { manageConditionalMonitoring(nullptr, {}); },
+      cmd::kConditionalMonitoring, [this](std::uint16_t) { manageConditionalMonitoring(nullptr, {}); },
       [this](std::uint16_t) {
         return CommandItemState{role_ == WindowRole::Main && !start_.global.safeMode, false};
       },
@@ -136,7 +127,7 @@ std::size_t ConditionalMonitoringComponent::monitorMetricCount(const MonitorDefi
 }
 
 void ConditionalMonitoringComponent::monitorTick() {
-  timers_.kill(kMonitorTimer);
+  monitorTimer_.stop();
   if (!activationService_) return;
   if (activationService_->evaluate(preciseNow())) {
     reevaluateActivations();
@@ -150,7 +141,7 @@ void ConditionalMonitoringComponent::monitorTick() {
 void ConditionalMonitoringComponent::rescheduleMonitorTick() {
   if (!activationService_) return;
   const std::int64_t now = preciseNow();
-  timers_.start(kMonitorTimer, monitorTickPeriodMs(now, activationService_->nextChange(now)));
+  monitorTimer_.start(monitorTickPeriodMs(now, activationService_->nextChange(now)));
 }
 
 void ConditionalMonitoringComponent::reevaluateActivations() {
@@ -218,7 +209,7 @@ void ConditionalMonitoringComponent::flushActivationSoon() {
 }
 
 void ConditionalMonitoringComponent::stopMonitoring() {
-  timers_.kill(kMonitorTimer);
+  monitorTimer_.stop();
   stopMonitorCollections();
   // The background executor is gone: what is still pending is written here, once.
   if (activationService_) (void)activationService_->flush();

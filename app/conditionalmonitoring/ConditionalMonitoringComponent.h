@@ -20,7 +20,8 @@
 #include "alerts/aimonitoring/AiMetricMonitorings.h"
 #include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/IConditionalMonitoringHost.h"
-#include "app/framehost/NumberedTimers.h"
+#include "app/framehost/FeatureTimer.h"
+#include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
@@ -36,7 +37,7 @@ class ITaskExecutors;
 
 using AiMonitoringOutcome = std::variant<AiMetricMonitoring, AiMonitoringRefusal>;
 
-class ConditionalMonitoringComponent {
+class ConditionalMonitoringComponent : public IFrameComponent {
  public:
   ConditionalMonitoringComponent(const WindowStartRequest& start, WindowRole role,
                                  IConditionalMonitoringHost& host, IStatusSink& status,
@@ -46,9 +47,9 @@ class ConditionalMonitoringComponent {
   ~ConditionalMonitoringComponent();
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
-  void setWindowRole(WindowRole role) { role_ = role; }
+  void setWindowRole(WindowRole role) override { role_ = role; }
   // Tools > Conditional Monitoring (cmd::kConditionalMonitoring).
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
 
   // The monitor store and the activation service, made once when the alert services start.
   void loadMonitoring();
@@ -111,7 +112,7 @@ class ConditionalMonitoringComponent {
   AiMetricMonitorings aiMonitorings_;
   std::map<std::u16string, std::uint64_t> monitorCollections_;  // monitor id, metric consumer
   std::shared_ptr<const TimeZoneRules> timeZoneRules_;
-  NumberedTimers timers_;  // 22: the monitoring tick
+  FeatureTimer monitorTimer_{FeatureTimer::Kind::OneShot, [this] { monitorTick(); }};
 };
 
 }  // namespace qv::app

@@ -37,13 +37,8 @@
 namespace qv::app {
 namespace {
 
-constexpr std::uint16_t kToggleMonitoring = cmd::kToggleEventMonitoring;
-constexpr std::uint16_t kHistoryLiveOnly = cmd::kEventHistoryLiveOnly;
-constexpr std::uint16_t kHistoryAll = cmd::kEventHistoryAll;
 constexpr std::uint32_t kHistoryCounts[] = {100, 1'000, 10'000};
 // The ids only an event tab has; the menu of a tab is their only road.
-constexpr std::uint16_t kEventOnlyFirst = cmd::kCopyEventMessage;
-constexpr std::uint16_t kEventOnlyLast = cmd::kExportEvents;
 
 // The commands an event tab carries out in this window; the others of its menu stay grayed.
 constexpr std::uint16_t kBuiltEventCommands[] = {
@@ -62,7 +57,7 @@ constexpr std::uint16_t kBuiltEventCommands[] = {
     cmd::kCopyEventXml,
     cmd::kCopyEventId,
     cmd::kCopyEventProvider,
-    kToggleMonitoring,
+    cmd::kToggleEventMonitoring,
     cmd::kEditEventFilter,
     cmd::kShowOnlyProvider,
     cmd::kShowOnlyEventId,
@@ -74,7 +69,7 @@ constexpr std::uint16_t kBuiltEventCommands[] = {
     cmd::kEventHistoryLast100,
     cmd::kEventHistoryLast1000,
     cmd::kEventHistoryLast10000,
-    kHistoryAll,
+    cmd::kEventHistoryAll,
     cmd::kExport,
     cmd::kExportEvents,
 };
@@ -116,23 +111,23 @@ void EventTabsComponent::registerCommands(CommandTable& table) {
   // The window carries them out whenever they arrive; without an event tab they do nothing. The tab's
   // menu sets their items from the selected event; elsewhere the history items show the tab's choice.
   table.add(
-      kEventOnlyFirst, kEventOnlyLast, [this](std::uint16_t id) { dispatchEventCommand(id); },
+      cmd::kCopyEventMessage, cmd::kExportEvents, [this](std::uint16_t id) { dispatchEventCommand(id); },
       [this](std::uint16_t id) {
         CommandItemState state;
         state.enabled = isEventCommand(id);
         const ViewState* view = activeView();
         const EventLogSession* session =
             view != nullptr && workspace() != nullptr ? workspace()->findEntry(view->documentId) : nullptr;
-        if (session == nullptr || id < kHistoryLiveOnly || id > kHistoryAll) return state;
+        if (session == nullptr || id < cmd::kEventHistoryLiveOnly || id > cmd::kEventHistoryAll) return state;
         const EventHistory& history = session->options().history;
         const auto kind = static_cast<EventHistoryKind>(history.kind);
-        if (id == kHistoryLiveOnly)
+        if (id == cmd::kEventHistoryLiveOnly)
           state.checked = kind == EventHistoryKind::Live;
-        else if (id == kHistoryAll)
+        else if (id == cmd::kEventHistoryAll)
           state.checked = kind == EventHistoryKind::All;
         else
-          state.checked =
-              kind == EventHistoryKind::Last && history.count == kHistoryCounts[id - kHistoryLiveOnly - 1];
+          state.checked = kind == EventHistoryKind::Last &&
+                          history.count == kHistoryCounts[id - cmd::kEventHistoryLiveOnly - 1];
         return state;
       },
       [](std::uint16_t id) { return isEventCommand(id); });
@@ -500,7 +495,7 @@ bool EventTabsComponent::dispatchEventCommand(std::uint16_t id) {
     case cmd::kCopyEventProvider:
       copyEventPart(id);
       return true;
-    case kToggleMonitoring: {
+    case cmd::kToggleEventMonitoring: {
       if (session->isSavedLog()) return true;
       const bool on = !session->options().monitoring;
       session->setMonitoring(on);
@@ -537,13 +532,13 @@ bool EventTabsComponent::dispatchEventCommand(std::uint16_t id) {
       break;
   }
   EventHistory history;
-  if (id == kHistoryLiveOnly) {
+  if (id == cmd::kEventHistoryLiveOnly) {
     history.kind = static_cast<std::uint8_t>(EventHistoryKind::Live);
-  } else if (id == kHistoryAll) {
+  } else if (id == cmd::kEventHistoryAll) {
     history.kind = static_cast<std::uint8_t>(EventHistoryKind::All);
   } else {
     history.kind = static_cast<std::uint8_t>(EventHistoryKind::Last);
-    history.count = kHistoryCounts[id - kHistoryLiveOnly - 1];
+    history.count = kHistoryCounts[id - cmd::kEventHistoryLiveOnly - 1];
   }
   if (!(history == session->options().history)) session->setHistory(history);
   return true;

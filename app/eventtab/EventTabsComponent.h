@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
+#include "app/framehost/IFrameComponent.h"
 #include "core/base/Result.h"
 #include "eventlog/channel/EventMessage.h"
 #include "eventlog/channel/EventRow.h"
@@ -44,7 +45,7 @@ class IActiveViewSource;
 class IEventTabsHost;
 class IStatusSink;
 
-class EventTabsComponent {
+class EventTabsComponent : public IFrameComponent {
  public:
   EventTabsComponent(IEventTabsHost& host, IStatusSink& status, IActiveViewSource& active);
   ~EventTabsComponent();
@@ -54,7 +55,7 @@ class EventTabsComponent {
   // The commands only an event tab has (cmd::kCopyEventMessage-cmd::kExportEvents). Copy, Select All, the
   // follow commands, the record steps and Export are the window's too: it hands them to dispatchEventCommand
   // first.
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
   // Timer 1: a copy or export waiting for messages goes on, and a find waiting for them goes on
   // without them once its wait is over.
   void onTick();

@@ -167,13 +167,6 @@ class CExplorerPanel : public QWidget {
     kMenuProperties,  // the last below the AI Access submenu's ids (34 to 41)
   };
 
-  // The frame's commands the panel sends.
-  static constexpr int kCmdOpenFolder = cmd::kOpenFolder;
-  static constexpr int kCmdCollapse = cmd::kCollapseExplorer;
-  static constexpr int kCmdExplorer = cmd::kExplorer;
-  static constexpr int kCmdClearRecentFolders = cmd::kClearRecentFolders;
-  static constexpr int kCmdAddAlert = cmd::kAddAlert;
-  static constexpr int kCmdFind = cmd::kFind;
   static constexpr std::size_t kMaxOpenAtOnce = 64;
 
   CExplorerPanel(Settings& settings, const RecentList& recentFolders, QWidget* parent = nullptr);

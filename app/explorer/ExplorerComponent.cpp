@@ -11,6 +11,7 @@
 #include "app/explorer/IExplorerHost.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -246,6 +247,10 @@ void ExplorerComponent::followActiveInExplorer() {
   const DocumentSession* document = active_.activeDocument();
   if (document != nullptr && parseArchiveMemberRef(document->path()) == std::nullopt)
     explorerPanel_->navigateTo(document->path());
+}
+
+void ExplorerComponent::subscribe(FrameEvents& events) {
+  events.activeViewChanged.subscribe([this](std::uint32_t, std::uint32_t) { followActiveInExplorer(); });
 }
 
 }  // namespace qv::app

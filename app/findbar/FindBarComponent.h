@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
+#include "app/framehost/IFrameComponent.h"
 #include "search/matchers/SearchQuery.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
@@ -29,7 +30,7 @@ class IActiveViewSource;
 class IFindBarHost;
 class ISettingsSource;
 
-class FindBarComponent {
+class FindBarComponent : public IFrameComponent {
  public:
   FindBarComponent(IFindBarHost& host, IActiveViewSource& active, ISettingsSource& settings);
   ~FindBarComponent();
@@ -38,7 +39,9 @@ class FindBarComponent {
 
   // Find (cmd::kFind), Find Next (cmd::kFindNext) and Find Previous (cmd::kFindPrevious): enabled on a text
   // or event-log tab.
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
+  // What it does when the window's tab, layout, dpi, activation or settings change.
+  void subscribe(FrameEvents& events) override;
   // Find, Find Next and Find Previous; false for any other id.
   bool dispatchFindCommand(std::uint16_t id);
 

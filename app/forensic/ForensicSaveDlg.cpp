@@ -23,7 +23,6 @@ namespace qv::app {
 
 namespace {
 
-constexpr int kForensicModeHelpCommand = cmd::kForensicModeHelp;
 constexpr int kSaveHelpButton = 100;
 constexpr int kIdReplace = 6;
 constexpr std::uint8_t kWarningIcon = 2;
@@ -175,7 +174,7 @@ void refuseOutsideOutputRoot(QWidget* owner, std::u16string_view reason) {
 }
 
 void showForensicModeHelp(QWidget* window) {
-  if (window != nullptr) ui::postCommandToRootOwner(window, kForensicModeHelpCommand);
+  if (window != nullptr) ui::postCommandToRootOwner(window, cmd::kForensicModeHelp);
 }
 
 }  // namespace qv::app

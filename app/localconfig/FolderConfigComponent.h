@@ -14,6 +14,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/formatpick/FormatPickChoice.h"
 #include "app/formatstudio/FormatStudioCallbacks.h"
+#include "app/framehost/IFrameComponent.h"
 #include "core/base/Result.h"
 
 class QWidget;
@@ -27,7 +28,7 @@ class IStatusSink;
 class ITaskExecutors;
 struct LocalConfigCheckState;
 
-class FolderConfigComponent {
+class FolderConfigComponent : public IFrameComponent {
  public:
   struct Hosts {
     IFolderConfigHost& host;

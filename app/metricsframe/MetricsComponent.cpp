@@ -8,6 +8,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/dialogs/TextPromptDlg.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -37,11 +38,8 @@
 namespace qv::app {
 namespace {
 
-constexpr std::int64_t kAroundSpan = 1'200'000'000;                  // two minutes
-constexpr std::int64_t kAroundHalf = 600'000'000;                    // one minute
-constexpr std::uint32_t kSpanCommandFirst = cmd::kMetricsSpanFirst;  // Last 30 seconds ... Last 60 minutes
-constexpr std::uint32_t kIntervalCommandFirst = cmd::kMetricsIntervalFirst;  // Every 1 s ... Every 30 s
-constexpr std::uint32_t kPaletteCommandFirst = cmd::kSeriesPaletteFirst;
+constexpr std::int64_t kAroundSpan = 1'200'000'000;  // two minutes
+constexpr std::int64_t kAroundHalf = 600'000'000;    // one minute
 
 struct ActiveMetrics {
   ViewState* view = nullptr;
@@ -57,10 +55,6 @@ std::optional<std::size_t> selectedSeries(const ActiveMetrics& active) {
 
 // The menus' metric commands; the rest of the band are a Metrics View's own, which the window passes
 // on while one is the active tab.
-constexpr std::uint16_t kShowMetricsPanel = cmd::kMetricsPanel;
-constexpr std::uint16_t kShowMetricsAround = cmd::kShowMetricsAroundTime;
-constexpr std::uint16_t kCounterNamesFirst = cmd::kCounterNamesSystem;
-constexpr std::uint16_t kCounterNamesLast = cmd::kCounterNamesBoth;
 
 }  // namespace
 
@@ -80,9 +74,9 @@ void MetricsComponent::registerCommands(CommandTable& table) {
   const auto available = [](std::uint16_t) { return true; };
   const auto state = [this](std::uint16_t id) {
     CommandItemState item;
-    if (id >= kCounterNamesFirst && id <= kCounterNamesLast)
-      item.checked = settings().metrics.counterNames == id - kCounterNamesFirst;
-    if (id == kShowMetricsAround) {
+    if (id >= cmd::kCounterNamesSystem && id <= cmd::kCounterNamesBoth)
+      item.checked = settings().metrics.counterNames == id - cmd::kCounterNamesSystem;
+    if (id == cmd::kShowMetricsAroundTime) {
       // A record's time or an event's: a log or an event tab is active.
       const ViewState* view = activeView_.activeView();
       const Workspace* workspace = host_.workspace();
@@ -92,7 +86,7 @@ void MetricsComponent::registerCommands(CommandTable& table) {
     }
     return item;
   };
-  for (std::uint16_t id = kShowMetricsPanel; id <= kCounterNamesLast; ++id)
+  for (std::uint16_t id = cmd::kMetricsPanel; id <= cmd::kCounterNamesBoth; ++id)
     if (isMetricsCommand(id)) table.add(id, run, state, available);
 }
 
@@ -299,20 +293,21 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
     refreshView();
   };
   const std::optional<std::size_t> selected = selectedSeries(active);
-  if (id >= kSpanCommandFirst && id < kSpanCommandFirst + kMetricWindowLengths.size()) {
-    if (chart != nullptr) chart->setSpan(kMetricWindowLengths[id - kSpanCommandFirst]);
+  if (id >= cmd::kMetricsSpanFirst && id < cmd::kMetricsSpanFirst + kMetricWindowLengths.size()) {
+    if (chart != nullptr) chart->setSpan(kMetricWindowLengths[id - cmd::kMetricsSpanFirst]);
     return true;
   }
-  if (id >= kIntervalCommandFirst && id < kIntervalCommandFirst + kMetricIntervalsMs.size()) {
-    (void)active.document->setInterval(kMetricIntervalsMs[id - kIntervalCommandFirst]);
+  if (id >= cmd::kMetricsIntervalFirst && id < cmd::kMetricsIntervalFirst + kMetricIntervalsMs.size()) {
+    (void)active.document->setInterval(kMetricIntervalsMs[id - cmd::kMetricsIntervalFirst]);
     refreshView();
     return true;
   }
-  if (id >= kPaletteCommandFirst && id <= cmd::kSeriesPaletteLast) {
+  if (id >= cmd::kSeriesPaletteFirst && id <= cmd::kSeriesPaletteLast) {
     const auto palette = seriesPalette();
-    if (selected && id - kPaletteCommandFirst < palette.size()) {
+    if (selected && id - cmd::kSeriesPaletteFirst < palette.size()) {
       SeriesStyles styles = active.document->styles();
-      styles.setColor(active.document->metrics()[*selected].key, palette[id - kPaletteCommandFirst].color);
+      styles.setColor(active.document->metrics()[*selected].key,
+                      palette[id - cmd::kSeriesPaletteFirst].color);
       active.document->setStyles(std::move(styles));
       refreshMetricsDisplays();
     }
@@ -479,6 +474,23 @@ void MetricsComponent::refreshMetricsDisplays() {
   host_.scheduleWorkspaceSave();
   host_.updateWindowTitle();
   host_.updateStatusStrip();
+}
+
+void MetricsComponent::subscribe(FrameEvents& events) {
+  // The Metrics commands act on the last text tab that was active.
+  events.activeViewChanged.subscribe([this](std::uint32_t, std::uint32_t viewId) {
+    Workspace* workspace = host_.workspace();
+    if (workspace == nullptr) return;
+    if (const ViewState* view = workspace->findView(viewId);
+        view != nullptr && workspace->documentById(view->documentId) != nullptr)
+      setLastMetricsView(viewId);
+  });
+  events.settingsApplied.subscribe([this](const SettingsChange& change) {
+    if (change.before.metrics.interval != change.after.metrics.interval) refreshMetricsPanelCollection();
+    // Paused or not, the rows show the names in the chosen language.
+    if (change.before.metrics.counterNames != change.after.metrics.counterNames)
+      if (CMetricsPanel* panel = metricsPanel()) panel->refresh(true);
+  });
 }
 
 }  // namespace qv::app

@@ -30,7 +30,6 @@ constexpr std::u16string_view kOfflineProblem = u"offline";
 constexpr std::u16string_view kStoppedProblem = u"stopped";
 constexpr std::u16string_view kLocalConfigProblem = u"local-config";
 constexpr std::uint8_t kSourceProblemCategory = static_cast<std::uint8_t>(ProblemSource::Monitoring);
-constexpr std::uint16_t kCmdManageAlerts = cmd::kManageAlerts;
 
 }  // namespace
 
@@ -86,7 +85,7 @@ void ProblemsComponent::openProblemTarget(const ProblemTarget& target) {
       host_.openSettingsWindow();
       return;
     case ProblemTargetKind::ManageAlerts:
-      host_.runCommand(kCmdManageAlerts);
+      host_.runCommand(cmd::kManageAlerts);
       return;
     case ProblemTargetKind::None:
       return;

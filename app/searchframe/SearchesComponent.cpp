@@ -32,9 +32,6 @@
 namespace qv::app {
 namespace {
 
-constexpr std::uint16_t kSearchResultsCommand = cmd::kSearchResultsView;
-constexpr std::uint16_t kAdvancedSearchCommand = cmd::kAdvancedSearch;
-constexpr std::uint16_t kAdvancedSearchViewCommand = cmd::kAdvancedSearchView;
 constexpr std::u16string_view kAdvancedSearchKey = u"advanced";
 constexpr std::u16string_view kSearchResultsKey = u"search";
 
@@ -50,17 +47,17 @@ SearchesComponent::SearchesComponent(Hosts hosts)
 void SearchesComponent::registerCommands(CommandTable& table) {
   const auto run = [this](std::uint16_t id) { dispatchSearchCommand(id); };
   const auto shown = [](std::uint16_t) { return CommandItemState{}; };
-  table.add(kSearchResultsCommand, run, shown);
-  table.add(kAdvancedSearchCommand, kAdvancedSearchViewCommand, run, shown);
+  table.add(cmd::kSearchResultsView, run, shown);
+  table.add(cmd::kAdvancedSearch, cmd::kAdvancedSearchView, run, shown);
 }
 
 bool SearchesComponent::dispatchSearchCommand(std::uint16_t id) {
   switch (id) {
-    case kAdvancedSearchCommand:
-    case kAdvancedSearchViewCommand:
+    case cmd::kAdvancedSearch:
+    case cmd::kAdvancedSearchView:
       host_.showToolView(kAdvancedSearchKey, true);
       return true;
-    case kSearchResultsCommand:
+    case cmd::kSearchResultsView:
       host_.showToolView(kSearchResultsKey, true);
       return true;
     default:

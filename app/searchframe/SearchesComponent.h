@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/commands/CommandIds.h"
+#include "app/framehost/IFrameComponent.h"
 #include "app/searchframe/SearchDialogs.h"
 
 namespace qv {
@@ -26,7 +27,7 @@ class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
 
-class SearchesComponent {
+class SearchesComponent : public IFrameComponent {
  public:
   struct Hosts {
     ISearchesHost& window;
@@ -42,7 +43,7 @@ class SearchesComponent {
 
   // Advanced Search (cmd::kAdvancedSearch, cmd::kAdvancedSearchView) and Search Results
   // (cmd::kSearchResultsView).
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
   // Advanced Search (cmd::kAdvancedSearch, cmd::kAdvancedSearchView) and Search Results
   // (cmd::kSearchResultsView); false for any other id.
   bool dispatchSearchCommand(std::uint16_t id);

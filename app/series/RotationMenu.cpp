@@ -32,14 +32,10 @@
 namespace qv::app {
 namespace {
 
-constexpr std::uint16_t kOpenRotationMenu = cmd::kRotationHistory;
-constexpr std::uint16_t kShowPreviousFirst = cmd::kShowPreviousGenerationFirst;
-
 // An earlier file that rotation compressed is read decompressed, as its own compressed log's tab is.
 bool isCompressedGeneration(std::u16string_view path) {
   return isCompressedStreamKind(archiveKindOfName(fileNameOfPath(path)));
 }
-constexpr std::uint16_t kOpenPreviousFirst = cmd::kOpenPreviousGenerationFirst;
 constexpr std::size_t kMaxMenuPaths = 16;
 
 QAction* addRotationItem(QMenu& menu, int id, const std::u16string& text, bool enabled,
@@ -97,15 +93,16 @@ bool SeriesComponent::rotationCommandAvailable(std::uint32_t id) const {
       return state != 3;
     case cmd::kFollowRotationToggle:
       return state != 3;
-    case kOpenRotationMenu:
+    case cmd::kRotationHistory:
     case cmd::kSearchRotationHistory:
       return true;
     default:
       break;
   }
   // The previous files of the menu last shown.
-  const std::size_t index = id >= kOpenPreviousFirst ? id - kOpenPreviousFirst : id - kShowPreviousFirst;
-  return id >= kShowPreviousFirst && series_ && index < series_->menuPaths.size();
+  const std::size_t index = id >= cmd::kOpenPreviousGenerationFirst ? id - cmd::kOpenPreviousGenerationFirst
+                                                                    : id - cmd::kShowPreviousGenerationFirst;
+  return id >= cmd::kShowPreviousGenerationFirst && series_ && index < series_->menuPaths.size();
 }
 
 void SeriesComponent::showRotationMenu(std::uint32_t viewId, QPoint screen) {
@@ -150,7 +147,7 @@ void SeriesComponent::showRotationMenu(std::uint32_t viewId, QPoint screen) {
     if (shown) label += label.empty() ? u"Shown" : u"  Shown";
     std::u16string text = menuSafeText(fileNameOfPath(series_->menuPaths[i]));
     if (!label.empty()) text += u"\t" + label;
-    addRotationItem(menu, kShowPreviousFirst + static_cast<int>(i), text, !shown, shown);
+    addRotationItem(menu, cmd::kShowPreviousGenerationFirst + static_cast<int>(i), text, !shown, shown);
   }
   if (series_->menuPaths.empty()) {
     addRotationItem(menu, 2, state != 0 ? u"No previous file listed yet" : u"No rotation seen for this file",
@@ -160,7 +157,7 @@ void SeriesComponent::showRotationMenu(std::uint32_t viewId, QPoint screen) {
   if (!series_->menuPaths.empty()) {
     QMenu* newTabs = menu.addMenu(QString::fromUtf16(u"Open a Previous File in a &New Tab"));
     for (std::size_t i = 0; i < series_->menuPaths.size(); ++i)
-      ui::addMenuCommand(*newTabs, kOpenPreviousFirst + static_cast<int>(i),
+      ui::addMenuCommand(*newTabs, cmd::kOpenPreviousGenerationFirst + static_cast<int>(i),
                          menuSafeText(fileNameOfPath(series_->menuPaths[i])));
   }
   addRotationItem(menu, cmd::kPinThisGeneration,
@@ -188,12 +185,13 @@ void SeriesComponent::onRotationCommand(std::uint16_t id) {
   if (id == cmd::kPinThisGeneration) return pinThisGeneration(target);
   if (id == cmd::kFollowRotationToggle) return toggleFollowRotation(target);
   if (id == cmd::kSearchRotationHistory) return searchRotationHistory(target);
-  if (id == kOpenRotationMenu) {
+  if (id == cmd::kRotationHistory) {
     return showRotationMenu(target, host_.workspacePointOnScreen(QPoint(40, 4)));
   }
-  const bool newTab = id >= kOpenPreviousFirst;
-  const std::size_t index = newTab ? id - kOpenPreviousFirst : id - kShowPreviousFirst;
-  if (id < kShowPreviousFirst || index >= series_->menuPaths.size()) return;
+  const bool newTab = id >= cmd::kOpenPreviousGenerationFirst;
+  const std::size_t index =
+      newTab ? id - cmd::kOpenPreviousGenerationFirst : id - cmd::kShowPreviousGenerationFirst;
+  if (id < cmd::kShowPreviousGenerationFirst || index >= series_->menuPaths.size()) return;
   const std::u16string path = series_->menuPaths[index];
   if (newTab) return openPreviousFileInNewTab(target, path);
   showPreviousFile(target, path);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/commands/CommandIds.h"
+#include "app/framehost/IFrameComponent.h"
 #include "app/series/IFollowedSeries.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "series/patterns/NamePattern.h"
@@ -41,7 +42,7 @@ struct RotationResult;
 struct SeriesBinding;
 struct SeriesFrameState;
 
-class SeriesComponent final : public IFollowedSeries {
+class SeriesComponent final : public IFollowedSeries, public IFrameComponent {
  public:
   SeriesComponent(ISeriesHost& host, IStatusSink& status, IActiveViewSource& active,
                   ISettingsSource& settings, ITaskExecutors& executors);
@@ -51,7 +52,9 @@ class SeriesComponent final : public IFollowedSeries {
 
   // The follow-mode (cmd::kFollowPathname, cmd::kFollowOriginalFile), dated-rotation and previous-files
   // commands.
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
+  // What it does when the window's tab, layout, dpi, activation or settings change.
+  void subscribe(FrameEvents& events) override;
   SeriesFrameState* state() const override { return series_.get(); }
   // The files series moved from, to the ones they moved to; made on first use.
   std::shared_ptr<SeriesLineage> lineage();

@@ -19,7 +19,6 @@ namespace qv::app {
 namespace {
 
 constexpr std::u16string_view kTerminalViewKey = u"terminal";
-constexpr CommandId kTerminalViewCommand = cmd::kTerminalView;
 
 std::u16string folderOf(std::u16string_view path) {
   const auto slash = path.rfind(u'/');
@@ -35,7 +34,7 @@ TerminalComponent::TerminalComponent(ITerminalHost& host, IStatusSink& status, I
 
 void TerminalComponent::registerCommands(CommandTable& table) {
   table.add(
-      kTerminalViewCommand, cmd::kTerminalInFileFolder,
+      cmd::kTerminalView, cmd::kTerminalInFileFolder,
       [this](std::uint16_t id) { dispatchTerminalCommand(id); },
       [](std::uint16_t) { return CommandItemState{}; });
 }
@@ -75,7 +74,7 @@ void TerminalComponent::openTerminalHere(const std::u16string& folder) {
 
 bool TerminalComponent::dispatchTerminalCommand(std::uint16_t id) {
   switch (id) {
-    case kTerminalViewCommand:
+    case cmd::kTerminalView:
       host_.showToolView(kTerminalViewKey, true);
       return true;
     case cmd::kNewTerminal: {

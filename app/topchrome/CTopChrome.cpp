@@ -27,11 +27,6 @@
 namespace qv::app {
 namespace {
 
-constexpr int kBottomPanelCommand = cmd::kBottomPanel;
-constexpr int kMaximizeBottomPanelCommand = cmd::kMaximizeBottomPanel;
-constexpr int kSplitRightCommand = cmd::kSplitRight;
-constexpr int kSplitDownCommand = cmd::kSplitDown;
-constexpr int kCloseSplitCommand = cmd::kCloseSplit;
 constexpr int kTextComboDropRows = 12;
 constexpr char16_t kSearchTooltip[] = u"Search (Enter) - results in the bottom panel";
 
@@ -41,12 +36,12 @@ struct MenuRow {
 };
 
 constexpr MenuRow kBottomPanelMenu[] = {
-    {cmd::kRecordView, u"&Record"},          {cmd::kSearchResultsView, u"&Search Results"},
-    {cmd::kOutputView, u"&Output"},          {cmd::kShowProblems, u"&Problems"},
-    {cmd::kShowAlerts, u"&Alerts"},          {cmd::kIncidentsView, u"&Incidents"},
-    {cmd::kEvidenceView, u"&Evidence"},      {cmd::kJobsView, u"&Jobs"},
-    {cmd::kTerminalView, u"&Terminal"},      {0, nullptr},
-    {kBottomPanelCommand, u"Bottom &Panel"}, {kMaximizeBottomPanelCommand, u"Ma&ximize Bottom Panel"},
+    {cmd::kRecordView, u"&Record"},        {cmd::kSearchResultsView, u"&Search Results"},
+    {cmd::kOutputView, u"&Output"},        {cmd::kShowProblems, u"&Problems"},
+    {cmd::kShowAlerts, u"&Alerts"},        {cmd::kIncidentsView, u"&Incidents"},
+    {cmd::kEvidenceView, u"&Evidence"},    {cmd::kJobsView, u"&Jobs"},
+    {cmd::kTerminalView, u"&Terminal"},    {0, nullptr},
+    {cmd::kBottomPanel, u"Bottom &Panel"}, {cmd::kMaximizeBottomPanel, u"Ma&ximize Bottom Panel"},
 };
 
 int line() {
@@ -135,10 +130,10 @@ void CTopChrome::updateButtons() {
       case cmd::kInspector:
         button.switchedOn = state_.inspectorShown;
         break;
-      case kBottomPanelCommand:
+      case cmd::kBottomPanel:
         button.switchedOn = state_.bottomPanelShown;
         break;
-      case kSplitRightCommand:
+      case cmd::kSplitRight:
       case cmd::kAddAlert:
         button.enabled = button.enabled && state_.documentActive;
         break;
@@ -474,23 +469,23 @@ void CTopChrome::showButtonMenu(int index) {
     item->setEnabled(enabled && (!commandAvailable || commandAvailable(command)));
     return item;
   };
-  if (button.command == kBottomPanelCommand) {
+  if (button.command == cmd::kBottomPanel) {
     for (const MenuRow& row : kBottomPanelMenu) {
       if (row.command == 0) {
         menu.addSeparator();
         continue;
       }
-      const bool maximize = row.command == kMaximizeBottomPanelCommand;
+      const bool maximize = row.command == cmd::kMaximizeBottomPanel;
       QAction* item = add(row.command, row.text, !maximize || state_.bottomPanelShown);
-      if (row.command == kBottomPanelCommand) {
+      if (row.command == cmd::kBottomPanel) {
         item->setCheckable(true);
         item->setChecked(state_.bottomPanelShown);
       }
     }
-  } else if (button.command == kSplitRightCommand) {
-    add(kSplitRightCommand, u"Split &Right", state_.documentActive);
-    add(kSplitDownCommand, u"Split &Down", state_.documentActive);
-    add(kCloseSplitCommand, u"&Close Split", true);
+  } else if (button.command == cmd::kSplitRight) {
+    add(cmd::kSplitRight, u"Split &Right", state_.documentActive);
+    add(cmd::kSplitDown, u"Split &Down", state_.documentActive);
+    add(cmd::kCloseSplit, u"&Close Split", true);
   } else {
     return;
   }

@@ -16,6 +16,7 @@
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/session/SessionComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/diagnostics/DiagnosticsFile.h"
@@ -87,8 +88,6 @@ constexpr std::u16string_view kLinkedExitTexts[] = {
 constexpr CommandBand kMoveTabBesideBand{cmd::kMoveTabToNewSplitLeft, cmd::kMoveTabToNewSplitBottom};
 
 constexpr float kResetFontPoints = 10.0f;
-constexpr std::int64_t kWorkspaceSaveSoonMs = 3000;
-constexpr std::int64_t kWorkspaceSavePeriodMs = 60000;
 
 // kRefreshAuto auto, kRefreshEvent event, then polls at the band's intervals.
 RefreshMode refreshModeOfCommand(std::uint32_t id) {
@@ -182,23 +181,21 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
     case cmd::kWhenClosingMinimize:
     case cmd::kWhenClosingExit:
       state_->settings_.general.closeAction = kCloseActionOfCommand[id - cmd::kWhenClosingAsk];
-      state_->timers_.start(4, kSettingsSaveDelayMs);
+      scheduleSettingsSave();
       return setStatus(std::u16string(kCloseActionTexts[id - cmd::kWhenClosingAsk]));
     case cmd::kLinkedExitAsk:
     case cmd::kLinkedExitClose:
     case cmd::kLinkedExitLeaveRunning:
       state_->settings_.general.linkedWindowsOnExit = static_cast<std::uint8_t>(id - cmd::kLinkedExitAsk);
-      state_->timers_.start(4, kSettingsSaveDelayMs);
+      scheduleSettingsSave();
       return setStatus(std::u16string(kLinkedExitTexts[id - cmd::kLinkedExitAsk]));
     case cmd::kReopenWorkspaceAtStart:
       state_->settings_.general.restoreWorkspace = !state_->settings_.general.restoreWorkspace;
-      state_->timers_.start(4, kSettingsSaveDelayMs);
+      scheduleSettingsSave();
       if (sessionPersistenceEnabled()) {
-        state_->timers_.start(21, kWorkspaceSavePeriodMs);
-        if (!state_->timers_.isActive(19)) state_->timers_.start(19, kWorkspaceSaveSoonMs);
+        components_->session_->startWorkspaceSaves();
       } else {
-        state_->timers_.kill(19);
-        state_->timers_.kill(21);
+        components_->session_->stopWorkspaceSaves();
       }
       return setStatus(state_->settings_.general.restoreWorkspace
                            ? u"The workspace is reopened when Varnek starts"

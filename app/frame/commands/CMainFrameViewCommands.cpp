@@ -253,7 +253,7 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
         bool& option = id == cmd::kLineNumbers ? state_->settings_.viewer.lineNumbers
                                                : state_->settings_.viewer.observationTime;
         option = !option;
-        state_->timers_.start(4, kSettingsSaveDelayMs);
+        scheduleSettingsSave();
         return true;
       }
       {
@@ -269,7 +269,7 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
           state_->settings_.viewer.observationTime = tail.showObservationTime;
         }
         state_->workspace_->setSettings(state_->settings_);
-        state_->timers_.start(4, kSettingsSaveDelayMs);
+        scheduleSettingsSave();
         if (state_->workspaceView_ != nullptr)
           state_->workspaceView_->refreshViewsOfDocument(active->documentId);
         components_->session_->scheduleWorkspaceSave();
@@ -285,7 +285,7 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
         state_->settings_.viewer.wordWrap = tail.wrap;
         state_->workspace_->setSettings(state_->settings_);
         storeTailState(active->viewId);
-        state_->timers_.start(4, kSettingsSaveDelayMs);
+        scheduleSettingsSave();
         if (state_->workspaceView_ != nullptr)
           state_->workspaceView_->refreshViewsOfDocument(active->documentId);
         components_->session_->scheduleWorkspaceSave();
@@ -293,7 +293,7 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
       return true;
     case cmd::kHighlightCurrentLine:
       state_->settings_.viewer.highlightCurrentLine = !state_->settings_.viewer.highlightCurrentLine;
-      state_->timers_.start(4, kSettingsSaveDelayMs);
+      scheduleSettingsSave();
       if (state_->workspaceView_ != nullptr) state_->workspaceView_->repaintAllViews();
       return true;
     default:

@@ -16,16 +16,4 @@ std::u16string_view inspectorActionText(InspectorAction action);
 // Actions that open a menu of their own: their rows show a chevron.
 bool inspectorActionOpensMenu(InspectorAction action);
 
-// Main-window commands of the Inspector's buttons and More menu that the main menu does not hold.
-namespace inspectorcmd {
-inline constexpr CommandId kCopyPath = cmd::kCopyFilePath;
-inline constexpr CommandId kCollapseInspector = cmd::kCollapseInspector;
-inline constexpr CommandId kRevealInExplorer = cmd::kRevealInExplorer;
-inline constexpr CommandId kCopyFileName = cmd::kCopyFileName;
-inline constexpr CommandId kOpenContainingFolder = cmd::kOpenContainingFolder;
-inline constexpr CommandId kFileProperties = cmd::kFileProperties;
-inline constexpr CommandId kOpenTerminalHere = cmd::kTerminalInFileFolder;
-inline constexpr CommandId kCalculateSha256 = cmd::kCalculateSha256;
-}  // namespace inspectorcmd
-
 }  // namespace qv::app
