@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,7 +56,7 @@ class ConditionalMonitoringComponent : public IFrameComponent {
   void loadMonitoring();
   // Hands the current alerts and monitors to the activation service and sets the monitoring tick.
   void syncActivationTargets();
-  // Timer 22: leases that end and schedule windows that open or close.
+  // The monitoring tick: leases that end and schedule windows that open or close.
   void monitorTick();
   void rescheduleMonitorTick();
   // The running alerts rebuilt (reevaluateAlerts): alerts dormant now go to the engine as disabled.
@@ -112,6 +113,8 @@ class ConditionalMonitoringComponent : public IFrameComponent {
   AiMetricMonitorings aiMonitorings_;
   std::map<std::u16string, std::uint64_t> monitorCollections_;  // monitor id, metric consumer
   std::shared_ptr<const TimeZoneRules> timeZoneRules_;
+  // The time the schedules are read at: the start request's clock, else the system's.
+  std::function<std::int64_t()> now_;
   FeatureTimer monitorTimer_{FeatureTimer::Kind::OneShot, [this] { monitorTick(); }};
 };
 
