@@ -13,6 +13,7 @@
 #include "app/aiaccess/AiAccessLog.h"
 #include "app/aiaccess/AiAccessRuleDlg.h"
 #include "app/aiaccess/AiAccessRulesDlg.h"
+#include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -28,11 +29,6 @@ namespace qv::app {
 
 namespace {
 
-constexpr std::uint32_t kCmdAllowAiAccess = 40743;
-constexpr std::uint32_t kCmdAllowAiFormatSave = 40750;
-constexpr std::uint32_t kCmdAiAccessRules = 40755;
-constexpr std::uint32_t kCmdAiDataProtection = 40869;
-constexpr std::uint32_t kCmdAiAccessReport = 40870;
 constexpr std::int64_t kRuleStatesMaxAgeNs = 30'000'000'000;
 constexpr std::u16string_view kAiAccessTitle = u"AI Access";
 
@@ -60,14 +56,14 @@ void AiAccessComponent::registerCommands(CommandTable& table) {
     if (!ai) return CommandItemState{false, false};
     // The AI commands are the main window's; those that write files are off in safe mode.
     CommandItemState item{ai->first && role_ == WindowRole::Main, ai->second};
-    if (id == kCmdAllowAiFormatSave || id == kCmdAiAccessRules || id == kCmdAiDataProtection)
+    if (id == cmd::kAllowAiSaveFormats || id == cmd::kAiAccessRules || id == cmd::kAiDataProtection)
       item.enabled = item.enabled && !start_.global.safeMode;
     return item;
   };
   // Each says itself why it does not apply, so a key or another window reaches it whatever its item shows.
   const auto available = [](std::uint16_t) { return true; };
-  for (const std::uint32_t id : {kCmdAllowAiAccess, kCmdAllowAiFormatSave, kCmdAiAccessRules,
-                                 kCmdAiDataProtection, kCmdAiAccessReport})
+  for (const std::uint32_t id : {cmd::kAllowAiAccess, cmd::kAllowAiSaveFormats, cmd::kAiAccessRules,
+                                 cmd::kAiDataProtection, cmd::kAiAccessReport})
     table.add(static_cast<std::uint16_t>(id), run, state, available);
 }
 
@@ -88,25 +84,25 @@ std::optional<AiAccessRule> AiAccessComponent::decidingDenyRule(const std::vecto
 }
 
 bool AiAccessComponent::isAiAccessCommand(std::uint32_t id) {
-  return id == kCmdAllowAiAccess || id == kCmdAllowAiFormatSave || id == kCmdAiAccessRules ||
-         id == kCmdAiDataProtection || id == kCmdAiAccessReport;
+  return id == cmd::kAllowAiAccess || id == cmd::kAllowAiSaveFormats || id == cmd::kAiAccessRules ||
+         id == cmd::kAiDataProtection || id == cmd::kAiAccessReport;
 }
 
 bool AiAccessComponent::dispatchAiAccessCommand(std::uint16_t id) {
   switch (id) {
-    case kCmdAllowAiAccess:
+    case cmd::kAllowAiAccess:
       toggleAiAccess();
       return true;
-    case kCmdAllowAiFormatSave:
+    case cmd::kAllowAiSaveFormats:
       toggleAiFormatSave();
       return true;
-    case kCmdAiAccessRules:
+    case cmd::kAiAccessRules:
       editAiAccessRules();
       return true;
-    case kCmdAiDataProtection:
+    case cmd::kAiDataProtection:
       editAiDataProtection();
       return true;
-    case kCmdAiAccessReport:
+    case cmd::kAiAccessReport:
       saveAiAccessReport();
       return true;
     default:
@@ -115,9 +111,9 @@ bool AiAccessComponent::dispatchAiAccessCommand(std::uint16_t id) {
 }
 
 std::optional<std::pair<bool, bool>> AiAccessComponent::aiAccessMenuState(std::uint32_t id) const {
-  if (id == kCmdAllowAiAccess) return std::make_pair(true, settings().mcp.allowWindow);
-  if (id == kCmdAllowAiFormatSave) return std::make_pair(true, settings().mcp.allowFormatSave);
-  if (id == kCmdAiAccessRules || id == kCmdAiDataProtection || id == kCmdAiAccessReport)
+  if (id == cmd::kAllowAiAccess) return std::make_pair(true, settings().mcp.allowWindow);
+  if (id == cmd::kAllowAiSaveFormats) return std::make_pair(true, settings().mcp.allowFormatSave);
+  if (id == cmd::kAiAccessRules || id == cmd::kAiDataProtection || id == cmd::kAiAccessReport)
     return std::make_pair(true, false);
   return std::nullopt;
 }

@@ -17,6 +17,7 @@
 #include "ai/protection/AiProtectionRule.h"
 #include "app/aiaccess/AiAccessView.h"
 #include "app/aiaccess/IAiAccessHost.h"
+#include "app/framehost/IFrameComponent.h"
 #include "core/settings/Settings.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
@@ -27,7 +28,7 @@ class ISettingsSource;
 class IStatusSink;
 struct WindowStartRequest;
 
-class AiAccessComponent {
+class AiAccessComponent : public IFrameComponent {
  public:
   struct Hosts {
     IAiAccessHost& window;
@@ -40,10 +41,10 @@ class AiAccessComponent {
   AiAccessComponent& operator=(const AiAccessComponent&) = delete;
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
-  void setWindowRole(WindowRole role) { role_ = role; }
+  void setWindowRole(WindowRole role) override { role_ = role; }
   // Allow AI Access, Allow AI to Save Custom Formats, AI Access Rules..., AI Data Protection... and
   // Generate AI Access Report...
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
 
   static bool isAiAccessCommand(std::uint32_t id);
   bool dispatchAiAccessCommand(std::uint16_t id);

@@ -6,6 +6,7 @@
 #include "ai/reports/InvestigationReportContext.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TracedCallRecorder.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/framehost/WindowStartRequest.h"
@@ -49,6 +50,13 @@ void InvestigationComponent::followTraceRecordSetting() {
 
 void InvestigationComponent::endInvestigationTraces() {
   if (investigationTrace_) investigationTrace_->endAll();
+}
+
+void InvestigationComponent::subscribe(FrameEvents& events) {
+  events.settingsApplied.subscribe([this](const SettingsChange& change) {
+    if (investigationTrace_ && change.before.mcp.traceRecord != change.after.mcp.traceRecord)
+      investigationTrace_->setEnabled(change.after.mcp.traceRecord);
+  });
 }
 
 }  // namespace qv::app

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/aitrace/IInvestigationHost.h"
+#include "app/framehost/IFrameComponent.h"
 #include "app/mcpcalls/McpTraceCall.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
@@ -31,7 +32,7 @@ class IStatusSink;
 class ITaskExecutors;
 struct WindowStartRequest;
 
-class InvestigationComponent {
+class InvestigationComponent : public IFrameComponent {
  public:
   struct Hosts {
     IInvestigationHost& window;
@@ -46,14 +47,17 @@ class InvestigationComponent {
   ~InvestigationComponent();
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
-  void setWindowRole(WindowRole role) { role_ = role; }
+  void setWindowRole(WindowRole role) override { role_ = role; }
   // AI Investigation Activity... and Export AI Investigation Report..., the main window's once the trace
   // service is made.
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
+  // What it does when the window's tab, layout, dpi, activation or settings change.
+  void subscribe(FrameEvents& events) override;
 
   // Creates the trace service once, with its journals in AiInvestigations of the data folder unless
   // memory only is set or the window runs in safe mode; recording follows mcp.trace.record.
   void startInvestigationTrace();
+  void firstFrame() override { startInvestigationTrace(); }
   void followTraceRecordSetting();
   // At close: every open investigation ends and the journals are closed.
   void endInvestigationTraces();

@@ -13,6 +13,7 @@
 #include "ai/reports/ReferenceStatus.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/aireports/CInvestigationActivityDlg.h"
+#include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
@@ -32,8 +33,6 @@
 namespace qv::app {
 namespace {
 
-constexpr std::uint32_t kActivityCommand = 40874;
-constexpr std::uint32_t kExportReportCommand = 40875;
 constexpr std::u16string_view kJobStateNames[] = {u"Queued", u"Running",   u"Completed",
                                                   u"Failed", u"Cancelled", u"Incomplete"};
 
@@ -55,7 +54,8 @@ std::u16string localTimeText(std::int64_t ticks) {
 
 void InvestigationComponent::registerCommands(CommandTable& table) {
   table.add(
-      static_cast<std::uint16_t>(kActivityCommand), static_cast<std::uint16_t>(kExportReportCommand),
+      static_cast<std::uint16_t>(cmd::kInvestigationActivity),
+      static_cast<std::uint16_t>(cmd::kExportInvestigationReport),
       [this](std::uint16_t id) { dispatchInvestigationCommand(id); },
       [this](std::uint16_t) {
         return CommandItemState{role_ == WindowRole::Main && investigationTrace_ != nullptr};
@@ -64,15 +64,15 @@ void InvestigationComponent::registerCommands(CommandTable& table) {
 }
 
 bool InvestigationComponent::isInvestigationCommand(std::uint32_t id) const {
-  return id == kActivityCommand || id == kExportReportCommand;
+  return id == cmd::kInvestigationActivity || id == cmd::kExportInvestigationReport;
 }
 
 bool InvestigationComponent::dispatchInvestigationCommand(std::uint32_t id) {
-  if (id == kActivityCommand) {
+  if (id == cmd::kInvestigationActivity) {
     showInvestigationActivity();
     return true;
   }
-  if (id == kExportReportCommand) {
+  if (id == cmd::kExportInvestigationReport) {
     exportInvestigationReportCommand();
     return true;
   }

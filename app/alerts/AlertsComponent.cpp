@@ -22,6 +22,7 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
@@ -55,7 +56,6 @@ constexpr std::int64_t kMaxSummaryDelayMs = 86'400'000;
 constexpr std::uint8_t kPreviewFull = 0;
 constexpr std::uint8_t kPreviewMatch = 1;
 constexpr std::size_t kMatchPreviewChars = 256;
-constexpr int kSummaryTimer = 2;
 
 // One alert of a file as Next/Previous Alert steps through them.
 struct FileAlertOccurrence {
@@ -484,19 +484,40 @@ void AlertsComponent::stepAlertInFile(bool next) {
 }
 
 void AlertsComponent::onSummaryTimer() {
-  host_.killTimer(kSummaryTimer);
+  summaryTimer_.stop();
   if (alertEngine_) onAlertsFired(alertEngine_->dueSummaries(preciseNow(), isUserLooking()));
   rescheduleSummaries();
 }
 
+void AlertsComponent::shutdown() {
+  summaryTimer_.stop();
+}
+
 void AlertsComponent::rescheduleSummaries() {
-  host_.killTimer(kSummaryTimer);
+  summaryTimer_.stop();
   if (!alertEngine_) return;
   const std::optional<std::int64_t> due = alertEngine_->nextSummaryDue();
   if (!due) return;
   const std::int64_t now = preciseNow();
   const std::int64_t delay = *due <= now ? 1 : std::min((*due - now) / 10'000 + 1, kMaxSummaryDelayMs);
-  host_.startTimer(kSummaryTimer, delay);
+  summaryTimer_.start(delay);
+}
+
+void AlertsComponent::subscribe(FrameEvents& events) {
+  // The user looks at the window again: the alert events that fired meanwhile are no longer new, so
+  // their tabs, the icon and the status strip stop saying so.
+  events.windowActivated.subscribe([this] {
+    if (!alertEngine_) return;
+    const auto& recent = alertEngine_->recentEvents();
+    if (std::none_of(recent.begin(), recent.end(), [](const AlertEvent& event) { return event.unread; }))
+      return;
+    alertEngine_->markAllRead();
+    host_.setAttention(false);
+    host_.updateTrayIcon();
+    host_.updateStatusStrip();
+    host_.redrawTabStrips();
+    if (!alertHistory_) host_.refreshAlertViews();
+  });
 }
 
 }  // namespace qv::app

@@ -16,6 +16,8 @@
 
 #include "alerts/definitions/AlertDefinition.h"
 #include "alerts/engine/AlertEvent.h"
+#include "app/framehost/FeatureTimer.h"
+#include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
@@ -44,7 +46,7 @@ class ISettingsSource;
 class IStatusSink;
 class TrayNotifier;
 
-class AlertsComponent {
+class AlertsComponent : public IFrameComponent {
  public:
   AlertsComponent(const WindowStartRequest& start, WindowRole role, IAlertsHost& host, IStatusSink& status,
                   IProblemSink& problems, ISettingsSource& settings, IActiveViewSource& active);
@@ -53,9 +55,11 @@ class AlertsComponent {
   ~AlertsComponent();
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
-  void setWindowRole(WindowRole role) { role_ = role; }
+  void setWindowRole(WindowRole role) override { role_ = role; }
   // Next/Previous Alert, Mark All Alerts as Read, Show Alerts, Add Alert and Manage Alerts.
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
+  // What it does when the window's tab, layout, dpi, activation or settings change.
+  void subscribe(FrameEvents& events) override;
 
   // The store of the data folder's alert definitions; the running list taken from it outside a linked
   // window, once the rules an earlier version kept in the settings moved into it.
@@ -89,8 +93,9 @@ class AlertsComponent {
   void markAlertsRead();
   // Next (true) or previous alert of the active tab's file, from its caret.
   void stepAlertInFile(bool next);
-  // Timer 2: the summaries that are due, and the timer armed for the next one.
+  // The summary timer: the summaries that are due, and the timer armed for the next one.
   void onSummaryTimer();
+  void shutdown() override;
   void rescheduleSummaries();
   // The alert's tab comes to the front with its match selected, and the window with it.
   void showAlertEventRecord(const AlertEvent& event);
@@ -177,6 +182,7 @@ class AlertsComponent {
   std::map<std::uint32_t, std::uint64_t> tooLargeShown_;
   std::vector<std::u16string> alertDefinitionProblems_;  // the keys listed by refreshAlertDefinitionProblems
   std::u16string alertHistoryHealthShown_;
+  FeatureTimer summaryTimer_{FeatureTimer::Kind::OneShot, [this] { onSummaryTimer(); }};
 };
 
 }  // namespace qv::app

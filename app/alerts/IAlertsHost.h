@@ -57,14 +57,12 @@ class IAlertsHost {
   // The keys listed in Problems now.
   virtual std::vector<std::u16string> problemKeys() const = 0;
 
-  // The window's numbered timers.
-  virtual void startTimer(int number, std::int64_t delayMs) = 0;
-  virtual void killTimer(int number) = 0;
   // Posts the history's news to the window from the history's writer.
   virtual std::function<void()> historyChangedPoster() = 0;
 
   virtual void updateTrayIcon() = 0;
   virtual void updateStatusStrip() = 0;
+  virtual void redrawTabStrips() = 0;
   virtual bool monitoringPaused() const = 0;
   virtual std::uint64_t monitoredFileCount() const = 0;
   virtual bool commandAvailable(std::uint32_t id) const = 0;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/alertsview/AlertRow.h"
+#include "app/commands/CommandIds.h"
+#include "app/framehost/IFrameComponent.h"
 
 namespace qv::app {
 
@@ -16,7 +18,7 @@ class IAlertEventsHost;
 class IProblemSink;
 class IStatusSink;
 
-class AlertEventsComponent {
+class AlertEventsComponent : public IFrameComponent {
  public:
   // `dataFolder` holds the alert history the problems name.
   AlertEventsComponent(std::u16string dataFolder, IAlertEventsHost& host, IStatusSink& status,
@@ -44,7 +46,7 @@ class AlertEventsComponent {
   void runAlertEventAction(const AlertRow& row, const AlertEventLinks& links, AlertEventAction action);
   // The view's unread count and rows (at once while it is shown) and the panel's badges.
   void refreshAlertViews();
-  // Command 40134: the view in the bottom panel, with the keyboard focus.
+  // Command cmd::kShowAlerts: the view in the bottom panel, with the keyboard focus.
   void showAlertsView();
   // WM_APP + 7: the history wrote lines or its health changed; a failure is a problem and a status text.
   void OnAlertHistoryLoaded();

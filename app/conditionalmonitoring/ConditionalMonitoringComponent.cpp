@@ -14,6 +14,7 @@
 #include "alerts/activation/MonitorsFile.h"
 #include "alerts/activation/PrefixedId.h"
 #include "alerts/activation/ScheduleText.h"
+#include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
 #include "app/conditionalmonitoring/MonitorTick.h"
 #include "app/conditionalmonitoring/TriggeredByLines.h"
@@ -39,8 +40,6 @@ namespace qv::app {
 
 namespace {
 
-constexpr std::uint16_t kCmdConditionalMonitoring = 40871;
-constexpr int kMonitorTimer = 22;
 constexpr std::size_t kMaxSetIdShown = 120;
 constexpr std::size_t kMaxCollectedMetrics = 64;
 
@@ -63,16 +62,14 @@ ConditionalMonitoringComponent::ConditionalMonitoringComponent(const WindowStart
       host_(host),
       status_(status),
       executors_(executors),
-      timers_(host.window(), [this](int number) {
-        if (number == kMonitorTimer) monitorTick();
-      }) {}
+      now_(start.scheduleClock ? start.scheduleClock : std::function<std::int64_t()>(preciseNow)) {}
 
 ConditionalMonitoringComponent::~ConditionalMonitoringComponent() = default;
 
 void ConditionalMonitoringComponent::registerCommands(CommandTable& table) {
   // Grayed where it cannot run; sent from elsewhere, the command still says why.
   table.add(
-      kCmdConditionalMonitoring, [this](std::uint16_t) { manageConditionalMonitoring(nullptr, {}); },
+      cmd::kConditionalMonitoring, [this](std::uint16_t) { manageConditionalMonitoring(nullptr, {}); },
       [this](std::uint16_t) {
         return CommandItemState{role_ == WindowRole::Main && !start_.global.safeMode, false};
       },
@@ -95,7 +92,7 @@ void ConditionalMonitoringComponent::loadMonitoring() {
   timeZoneRules_ = std::make_shared<os::WindowsTimeZoneRules>();
   activationService_ = std::make_shared<ActivationService>(data, writes, timeZoneRules_);
   std::u16string message;
-  if (!activationService_->load(preciseNow(), &message) && !message.empty())
+  if (!activationService_->load(now_(), &message) && !message.empty())
     AppLog::instance().add(LogCategory::Alerts, LogLevel::Warn, u"Activations: " + message,
                            data + u"/activations.json");
   reevaluateActivations();
@@ -121,7 +118,7 @@ void ConditionalMonitoringComponent::syncActivationTargets() {
       targets.push_back({ActivationTarget::monitor, entry.monitor.id, entry.monitor.name,
                          entry.monitor.activation, monitorResourceClass(entry.monitor, entry.metrics.size()),
                          true});
-  activationService_->setTargets(std::move(targets), preciseNow());
+  activationService_->setTargets(std::move(targets), now_());
   applyMonitorCollections();
   rescheduleMonitorTick();
   flushActivationSoon();
@@ -135,9 +132,9 @@ std::size_t ConditionalMonitoringComponent::monitorMetricCount(const MonitorDefi
 }
 
 void ConditionalMonitoringComponent::monitorTick() {
-  timers_.kill(kMonitorTimer);
+  monitorTimer_.stop();
   if (!activationService_) return;
-  if (activationService_->evaluate(preciseNow())) {
+  if (activationService_->evaluate(now_())) {
     reevaluateActivations();
     applyMonitorCollections();
   }
@@ -148,8 +145,8 @@ void ConditionalMonitoringComponent::monitorTick() {
 
 void ConditionalMonitoringComponent::rescheduleMonitorTick() {
   if (!activationService_) return;
-  const std::int64_t now = preciseNow();
-  timers_.start(kMonitorTimer, monitorTickPeriodMs(now, activationService_->nextChange(now)));
+  const std::int64_t now = now_();
+  monitorTimer_.start(monitorTickPeriodMs(now, activationService_->nextChange(now)));
 }
 
 void ConditionalMonitoringComponent::reevaluateActivations() {
@@ -160,7 +157,7 @@ std::vector<AlertDefinition> ConditionalMonitoringComponent::runningAlertDefinit
   syncActivationTargets();
   std::vector<AlertDefinition> definitions = host_.storedAlerts();
   // An alert that runs only while activated is off between its activations.
-  const std::int64_t now = preciseNow();
+  const std::int64_t now = now_();
   for (AlertDefinition& definition : definitions)
     if (definition.enabled && definition.activation.base != ActivationBase::always &&
         !isActivationActive(ActivationTarget::alert, definition.id, now))
@@ -172,7 +169,7 @@ std::vector<ActivationLease> ConditionalMonitoringComponent::applyAlertOnFire(
     const AlertDefinition& definition, const std::u16string& incidentId) {
   if (!activationService_ || definition.onFire.empty()) return {};
   FiringAlert firing{definition.id, definition.name, definition.number, incidentId, definition.onFire};
-  std::vector<ActivationLease> leases = activationService_->applyOnFire(firing, preciseNow());
+  std::vector<ActivationLease> leases = activationService_->applyOnFire(firing, now_());
   if (leases.empty()) return leases;
   // The activated alerts run from now on, and the tick follows their leases. The rebuild waits for the
   // window's loop: it takes the scanners' pending matches, which may be what fired this alert.
@@ -200,7 +197,7 @@ bool ConditionalMonitoringComponent::isActivationActive(ActivationTarget kind, s
 bool ConditionalMonitoringComponent::alertActiveNow(const AlertDefinition& definition) {
   if (!definition.enabled) return false;
   if (definition.activation.base == ActivationBase::always) return true;
-  return isActivationActive(ActivationTarget::alert, definition.id, preciseNow());
+  return isActivationActive(ActivationTarget::alert, definition.id, now_());
 }
 
 void ConditionalMonitoringComponent::flushActivationSoon() {
@@ -217,7 +214,7 @@ void ConditionalMonitoringComponent::flushActivationSoon() {
 }
 
 void ConditionalMonitoringComponent::stopMonitoring() {
-  timers_.kill(kMonitorTimer);
+  monitorTimer_.stop();
   stopMonitorCollections();
   // The background executor is gone: what is still pending is written here, once.
   if (activationService_) (void)activationService_->flush();
@@ -225,7 +222,7 @@ void ConditionalMonitoringComponent::stopMonitoring() {
 
 std::u16string ConditionalMonitoringComponent::activationText(ActivationTarget kind, std::u16string_view id) {
   if (!activationService_) return {};
-  const ActivationStatus status = activationService_->status(kind, id, preciseNow());
+  const ActivationStatus status = activationService_->status(kind, id, now_());
   if (!status.blockedReason.empty()) return u"Dormant - " + status.blockedReason;
   return activationStateText(status, localText);
 }
@@ -253,13 +250,13 @@ TargetRelations ConditionalMonitoringComponent::targetRelations(ActivationTarget
   const std::vector<AlertDefinition> alerts = host_.storedAlerts();
   const std::vector<MonitorDefinition> monitors =
       monitorStore_ ? monitorStore_->monitors() : std::vector<MonitorDefinition>{};
-  return computeTargetRelations(kind, id, alerts, monitors, activationService_.get(), preciseNow());
+  return computeTargetRelations(kind, id, alerts, monitors, activationService_.get(), now_());
 }
 
 std::vector<std::u16string> ConditionalMonitoringComponent::activeMonitorFiles() {
   std::vector<std::u16string> files;
   if (!monitorStore_ || !activationService_) return files;
-  const std::int64_t now = preciseNow();
+  const std::int64_t now = now_();
   for (const MonitorDefinition& monitor : monitorStore_->monitors())
     if (monitor.kind == MonitorKind::source && !monitor.path.empty() &&
         activationService_->isActive(ActivationTarget::monitor, monitor.id, now))
@@ -308,7 +305,7 @@ void ConditionalMonitoringComponent::manageConditionalMonitoring(QWidget* parent
       if (message != nullptr) *message = u"An AI client's monitoring is temporary - Stop ends it.";
       return false;
     }
-    activationService_->stopByUser(ActivationTarget::monitor, id, preciseNow());
+    activationService_->stopByUser(ActivationTarget::monitor, id, now_());
     const bool removed = static_cast<bool>(monitorStore_->remove(id, message));
     refreshMonitoring();
     return removed;
@@ -319,13 +316,12 @@ void ConditionalMonitoringComponent::manageConditionalMonitoring(QWidget* parent
         *message = u"An AI client's monitoring is temporary - it runs until its end or until it is stopped.";
       return false;
     }
-    const bool started =
-        static_cast<bool>(activationService_->startByUser(id, durationMs, preciseNow(), message));
+    const bool started = static_cast<bool>(activationService_->startByUser(id, durationMs, now_(), message));
     refreshMonitoring();
     return started;
   };
   host.stopMonitor = [this](const std::u16string& id) {
-    const std::size_t ended = activationService_->stopByUser(ActivationTarget::monitor, id, preciseNow());
+    const std::size_t ended = activationService_->stopByUser(ActivationTarget::monitor, id, now_());
     refreshMonitoring();
     return ended;
   };
@@ -376,7 +372,7 @@ AiMonitoringOutcome ConditionalMonitoringComponent::startAiMetricMonitoring(
                u"starts a larger one.",
                metrics->size(), AiMetricMonitorings::kMaxMetrics),
         format(u"{{\"bound\":\"metricsPerMonitoring\",\"limit\":{}}}", AiMetricMonitorings::kMaxMetrics));
-  const std::int64_t now = preciseNow();
+  const std::int64_t now = now_();
   if (activationService_->activeClientLeaseCount(now) >= AiMetricMonitorings::kMaxActive)
     return refusal(
         u"resource_budget_denied",
@@ -455,7 +451,7 @@ AiMonitoringOutcome ConditionalMonitoringComponent::stopAiMetricMonitoring(const
                    u"No AI client's metric monitoring of this Varnek run has this id (the answer of "
                    u"varnek_start_metric_monitoring names it; a user's monitor is stopped in Varnek).");
   if (entry->state == AiMonitoringState::active && activationService_) {
-    activationService_->revokeLease(entry->leaseId, preciseNow(), reason);
+    activationService_->revokeLease(entry->leaseId, now_(), reason);
     refreshMonitoring();
   }
   if (const AiMetricMonitoring* after = aiMonitorings_.find(id)) return *after;
@@ -464,7 +460,7 @@ AiMonitoringOutcome ConditionalMonitoringComponent::stopAiMetricMonitoring(const
 
 void ConditionalMonitoringComponent::expireAiMonitorings() {
   if (!activationService_) return;
-  const std::int64_t now = preciseNow();
+  const std::int64_t now = now_();
   const std::vector<AiMetricMonitoring> ended = aiMonitorings_.expire(activationService_->leases(), now);
   for (const AiMetricMonitoring& entry : ended) {
     const bool expired = entry.state == AiMonitoringState::expired;
@@ -495,7 +491,7 @@ std::u16string ConditionalMonitoringComponent::aiMonitoringText(std::u16string_v
 void ConditionalMonitoringComponent::applyMonitorCollections() {
   if (host_.workspace() == nullptr) return;
   MetricService& service = host_.workspace()->metricService();
-  const std::int64_t now = preciseNow();
+  const std::int64_t now = now_();
   const auto activeNow = [&](const std::u16string& id) {
     return activationService_ && activationService_->isActive(ActivationTarget::monitor, id, now);
   };

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,8 +19,10 @@
 #include "alerts/activationservice/ActivationService.h"
 #include "alerts/activationservice/TargetRelations.h"
 #include "alerts/aimonitoring/AiMetricMonitorings.h"
+#include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/IConditionalMonitoringHost.h"
-#include "app/framehost/NumberedTimers.h"
+#include "app/framehost/FeatureTimer.h"
+#include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
@@ -35,7 +38,7 @@ class ITaskExecutors;
 
 using AiMonitoringOutcome = std::variant<AiMetricMonitoring, AiMonitoringRefusal>;
 
-class ConditionalMonitoringComponent {
+class ConditionalMonitoringComponent : public IFrameComponent {
  public:
   ConditionalMonitoringComponent(const WindowStartRequest& start, WindowRole role,
                                  IConditionalMonitoringHost& host, IStatusSink& status,
@@ -45,15 +48,15 @@ class ConditionalMonitoringComponent {
   ~ConditionalMonitoringComponent();
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
-  void setWindowRole(WindowRole role) { role_ = role; }
-  // Tools > Conditional Monitoring (40871).
-  void registerCommands(CommandTable& table);
+  void setWindowRole(WindowRole role) override { role_ = role; }
+  // Tools > Conditional Monitoring (cmd::kConditionalMonitoring).
+  void registerCommands(CommandTable& table) override;
 
   // The monitor store and the activation service, made once when the alert services start.
   void loadMonitoring();
   // Hands the current alerts and monitors to the activation service and sets the monitoring tick.
   void syncActivationTargets();
-  // Timer 22: leases that end and schedule windows that open or close.
+  // The monitoring tick: leases that end and schedule windows that open or close.
   void monitorTick();
   void rescheduleMonitorTick();
   // The running alerts rebuilt (reevaluateAlerts): alerts dormant now go to the engine as disabled.
@@ -110,7 +113,9 @@ class ConditionalMonitoringComponent {
   AiMetricMonitorings aiMonitorings_;
   std::map<std::u16string, std::uint64_t> monitorCollections_;  // monitor id, metric consumer
   std::shared_ptr<const TimeZoneRules> timeZoneRules_;
-  NumberedTimers timers_;  // 22: the monitoring tick
+  // The time the schedules are read at: the start request's clock, else the system's.
+  std::function<std::int64_t()> now_;
+  FeatureTimer monitorTimer_{FeatureTimer::Kind::OneShot, [this] { monitorTick(); }};
 };
 
 }  // namespace qv::app

@@ -30,11 +30,7 @@
 namespace qv::app {
 namespace {
 
-constexpr CommandId kCmdCopyFilePath = 40030;
-constexpr CommandId kCmdCopyFileName = 40310;
-constexpr CommandId kCmdCopyRecord = 40341;
-constexpr CommandId kCmdExportRecord = 40342;
-constexpr CommandBand kLineCopyCommands{40333, 40339};
+constexpr CommandBand kLineCopyCommands{cmd::kCopyCurrentLine, cmd::kExpandSelectionToFullLines};
 // A copied range is read with this much room beyond its byte count, so that a decoder's last unit fits.
 constexpr std::size_t kCopyReadSlackChars = 16;
 // The record at the caret is read at most this far; a longer one is cut.
@@ -82,9 +78,9 @@ void CopyComponent::registerCommands(CommandTable& table) {
       case cmd::kSelectAll:
         return CommandItemState{document || ownTabs_.eventTabActive(), false};
       case cmd::kCopyWithLineNumbers:
-      case 40334:
-      case 40335:
-      case 40339:
+      case cmd::kCopyFullSelectedLines:
+      case cmd::kCopyFullSelectedLinesNumbered:
+      case cmd::kExpandSelectionToFullLines:
         return CommandItemState{activeHasSelection(), false};
       case cmd::kCopyLineNumber:
       case cmd::kCopyByteOffset:
@@ -95,11 +91,11 @@ void CopyComponent::registerCommands(CommandTable& table) {
   };
   table.add(cmd::kCopy, cmd::kCopyWithLineNumbers, run, state, always);
   table.add(cmd::kCopyVisibleLines, cmd::kSelectAll, run, state, always);
-  table.add(kCmdCopyFilePath, run, state, always);
-  table.add(kCmdCopyFileName, run, state, always);
+  table.add(cmd::kCopyFilePath, run, state, always);
+  table.add(cmd::kCopyFileName, run, state, always);
   table.add(cmd::kCopyLineNumber, cmd::kCopyByteOffset, run, state, always);
   table.add(kLineCopyCommands.first, kLineCopyCommands.last, run, state, always);
-  table.add(kCmdCopyRecord, kCmdExportRecord, run, state, always);
+  table.add(cmd::kCopyRecord, cmd::kExportRecord, run, state, always);
 }
 
 bool CopyComponent::activeHasSelection() const {
@@ -210,10 +206,10 @@ bool CopyComponent::dispatchEditCommand(std::uint16_t id) {
       if (copyOrSelectAllInPanel(true)) return true;
       if (session != nullptr) host_.selectInActiveView(session->scanner().dataStart(), session->size());
       return true;
-    case kCmdCopyFilePath:
+    case cmd::kCopyFilePath:
       copySourcePath();
       return true;
-    case kCmdCopyFileName:
+    case cmd::kCopyFileName:
       if (session != nullptr) ui::copyTextToClipboard(session->fileName(), u"the file name", true, false);
       return true;
     case cmd::kCopyLineNumber: {
@@ -233,9 +229,9 @@ bool CopyComponent::dispatchEditCommand(std::uint16_t id) {
         ui::copyTextToClipboard(text, u"the offset", true, false);
       }
       return true;
-    case kCmdCopyRecord:
-    case kCmdExportRecord:
-      if (id == kCmdCopyRecord) {
+    case cmd::kCopyRecord:
+    case cmd::kExportRecord:
+      if (id == cmd::kCopyRecord) {
         copyCurrentRecord();
       } else if (active != nullptr && session != nullptr &&
                  recordAtCaret(status_, *session, recordScratch_, host_.tailStateOf(active->viewId).caret)) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/framehost/IFrameComponent.h"
 #include "app/views/copy/CopyRequest.h"
 
 namespace qv {
@@ -22,14 +23,14 @@ class ICopyHost;
 class IOwnTabCommands;
 class IStatusSink;
 
-class CopyComponent {
+class CopyComponent : public IFrameComponent {
  public:
   CopyComponent(ICopyHost& host, IOwnTabCommands& ownTabs, IStatusSink& status, IActiveViewSource& active);
   CopyComponent(const CopyComponent&) = delete;
   CopyComponent& operator=(const CopyComponent&) = delete;
 
   // The Edit menu's copy and selection commands and the line copy family of the log view.
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
   // The copy and selection commands; false for any other id.
   bool dispatchEditCommand(std::uint16_t id);
 

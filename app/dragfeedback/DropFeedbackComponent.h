@@ -3,6 +3,7 @@
 // zones behind it; it goes when the drag leaves or drops. The drags themselves (app/tabdrag) hand it
 // their answers; it needs nothing of the window but the widget the highlight lies over.
 
+#include "app/framehost/IFrameComponent.h"
 #include "app/tabdrag/ViewDrag.h"
 
 class QWidget;
@@ -11,7 +12,7 @@ namespace qv::app {
 
 class DropHighlight;
 
-class DropFeedbackComponent {
+class DropFeedbackComponent : public IFrameComponent {
  public:
   explicit DropFeedbackComponent(QWidget& window) : window_(window) {}
   DropFeedbackComponent(const DropFeedbackComponent&) = delete;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/framehost/IFrameComponent.h"
 #include "app/tabdrag/ViewDrag.h"
 #include "workspace/layout/WorkspaceTarget.h"
 
@@ -19,7 +20,7 @@ class ISettingsSource;
 class ISourceDropHost;
 class IStatusSink;
 
-class SourceDropComponent {
+class SourceDropComponent : public IFrameComponent {
  public:
   SourceDropComponent(ISourceDropHost& host, IStatusSink& status, ISettingsSource& settings);
   SourceDropComponent(const SourceDropComponent&) = delete;

@@ -37,32 +37,13 @@
 namespace qv::app {
 namespace {
 
-constexpr std::uint16_t kCopyEventMessage = 40150;
-constexpr std::uint16_t kCopyEventLine = 40151;
-constexpr std::uint16_t kCopyEventFields = 40152;
-constexpr std::uint16_t kCopyEventXml = 40153;
-constexpr std::uint16_t kCopyEventId = 40154;
-constexpr std::uint16_t kCopyEventProvider = 40155;
-constexpr std::uint16_t kToggleMonitoring = 40156;
-constexpr std::uint16_t kEditEventFilter = 40157;
-constexpr std::uint16_t kShowOnlyProvider = 40158;
-constexpr std::uint16_t kShowOnlyEventId = 40159;
-constexpr std::uint16_t kShowOnlyLevel = 40160;
-constexpr std::uint16_t kClearEventFilter = 40161;
-constexpr std::uint16_t kRefreshEvents = 40162;
-constexpr std::uint16_t kEventProperties = 40163;
-constexpr std::uint16_t kHistoryLiveOnly = 40164;
-constexpr std::uint16_t kHistoryAll = 40168;
-constexpr std::uint16_t kExportEvents = 40169;
 constexpr std::uint32_t kHistoryCounts[] = {100, 1'000, 10'000};
 // The ids only an event tab has; the menu of a tab is their only road.
-constexpr std::uint16_t kEventOnlyFirst = kCopyEventMessage;
-constexpr std::uint16_t kEventOnlyLast = kExportEvents;
 
 // The commands an event tab carries out in this window; the others of its menu stay grayed.
 constexpr std::uint16_t kBuiltEventCommands[] = {
     cmd::kCopy,
-    kCopyEventLine,
+    cmd::kCopyEventLine,
     cmd::kSelectAll,
     cmd::kGoLive,
     cmd::kPause,
@@ -71,26 +52,26 @@ constexpr std::uint16_t kBuiltEventCommands[] = {
     cmd::kInspectRecord,
     cmd::kPreviousRecord,
     cmd::kNextRecord,
-    kCopyEventMessage,
-    kCopyEventFields,
-    kCopyEventXml,
-    kCopyEventId,
-    kCopyEventProvider,
-    kToggleMonitoring,
-    kEditEventFilter,
-    kShowOnlyProvider,
-    kShowOnlyEventId,
-    kShowOnlyLevel,
-    kClearEventFilter,
-    kRefreshEvents,
-    kEventProperties,
-    40164,
-    40165,
-    40166,
-    40167,
-    kHistoryAll,
+    cmd::kCopyEventMessage,
+    cmd::kCopyEventFields,
+    cmd::kCopyEventXml,
+    cmd::kCopyEventId,
+    cmd::kCopyEventProvider,
+    cmd::kToggleEventMonitoring,
+    cmd::kEditEventFilter,
+    cmd::kShowOnlyProvider,
+    cmd::kShowOnlyEventId,
+    cmd::kShowOnlyLevel,
+    cmd::kClearEventFilter,
+    cmd::kRefreshEvents,
+    cmd::kEventProperties,
+    cmd::kEventHistoryLiveOnly,
+    cmd::kEventHistoryLast100,
+    cmd::kEventHistoryLast1000,
+    cmd::kEventHistoryLast10000,
+    cmd::kEventHistoryAll,
     cmd::kExport,
-    kExportEvents,
+    cmd::kExportEvents,
 };
 
 // The levels mask a Show Only Level filter keeps: LogAlways (0) counts as Information (4); a level the
@@ -130,23 +111,23 @@ void EventTabsComponent::registerCommands(CommandTable& table) {
   // The window carries them out whenever they arrive; without an event tab they do nothing. The tab's
   // menu sets their items from the selected event; elsewhere the history items show the tab's choice.
   table.add(
-      kEventOnlyFirst, kEventOnlyLast, [this](std::uint16_t id) { dispatchEventCommand(id); },
+      cmd::kCopyEventMessage, cmd::kExportEvents, [this](std::uint16_t id) { dispatchEventCommand(id); },
       [this](std::uint16_t id) {
         CommandItemState state;
         state.enabled = isEventCommand(id);
         const ViewState* view = activeView();
         const EventLogSession* session =
             view != nullptr && workspace() != nullptr ? workspace()->findEntry(view->documentId) : nullptr;
-        if (session == nullptr || id < kHistoryLiveOnly || id > kHistoryAll) return state;
+        if (session == nullptr || id < cmd::kEventHistoryLiveOnly || id > cmd::kEventHistoryAll) return state;
         const EventHistory& history = session->options().history;
         const auto kind = static_cast<EventHistoryKind>(history.kind);
-        if (id == kHistoryLiveOnly)
+        if (id == cmd::kEventHistoryLiveOnly)
           state.checked = kind == EventHistoryKind::Live;
-        else if (id == kHistoryAll)
+        else if (id == cmd::kEventHistoryAll)
           state.checked = kind == EventHistoryKind::All;
         else
-          state.checked =
-              kind == EventHistoryKind::Last && history.count == kHistoryCounts[id - kHistoryLiveOnly - 1];
+          state.checked = kind == EventHistoryKind::Last &&
+                          history.count == kHistoryCounts[id - cmd::kEventHistoryLiveOnly - 1];
         return state;
       },
       [](std::uint16_t id) { return isEventCommand(id); });
@@ -388,13 +369,13 @@ void EventTabsComponent::copyEventPart(std::uint16_t id) {
     ui::copyTextToClipboard(text, what, quote, false);
   };
   switch (id) {
-    case kCopyEventId:
+    case cmd::kCopyEventId:
       if (selected.row.isEvent()) copyValue(format(u"{}", selected.row.eventId), u"the event ID", true);
       return;
-    case kCopyEventProvider:
+    case cmd::kCopyEventProvider:
       if (selected.row.isEvent()) copyValue(selected.provider, u"the provider", true);
       return;
-    case kCopyEventLine: {
+    case cmd::kCopyEventLine: {
       std::u16string line;
       appendEventCopyText(line, selected.row, selected.provider);
       return copyValue(line, u"the event", false);
@@ -411,8 +392,8 @@ void EventTabsComponent::copyEventPart(std::uint16_t id) {
     }
     return;
   }
-  if (id == kCopyEventXml) return copyValue(selected.details->xml, u"the event XML", false);
-  if (id == kCopyEventFields) return copyValue(selectedEventFieldsText(), u"the event fields", false);
+  if (id == cmd::kCopyEventXml) return copyValue(selected.details->xml, u"the event XML", false);
+  if (id == cmd::kCopyEventFields) return copyValue(selectedEventFieldsText(), u"the event fields", false);
   if (selected.text.empty()) return setStatus(u"This event has no message", true);
   copyValue(selected.text, selected.messageInfo ? u"the event data (no message text)" : u"the message",
             false);
@@ -499,22 +480,22 @@ bool EventTabsComponent::dispatchEventCommand(std::uint16_t id) {
         QCoreApplication::sendEvent(view, &step);
       }
       return true;
-    case kEventProperties:
+    case cmd::kEventProperties:
       eventLogProperties();
       return true;
     case cmd::kExport:
-    case kExportEvents:
+    case cmd::kExportEvents:
       startEventExport();
       return true;
-    case kCopyEventMessage:
-    case kCopyEventLine:
-    case kCopyEventFields:
-    case kCopyEventXml:
-    case kCopyEventId:
-    case kCopyEventProvider:
+    case cmd::kCopyEventMessage:
+    case cmd::kCopyEventLine:
+    case cmd::kCopyEventFields:
+    case cmd::kCopyEventXml:
+    case cmd::kCopyEventId:
+    case cmd::kCopyEventProvider:
       copyEventPart(id);
       return true;
-    case kToggleMonitoring: {
+    case cmd::kToggleEventMonitoring: {
       if (session->isSavedLog()) return true;
       const bool on = !session->options().monitoring;
       session->setMonitoring(on);
@@ -524,40 +505,40 @@ bool EventTabsComponent::dispatchEventCommand(std::uint16_t id) {
                 false);
       return true;
     }
-    case kShowOnlyProvider:
-    case kShowOnlyEventId:
-    case kShowOnlyLevel: {
+    case cmd::kShowOnlyProvider:
+    case cmd::kShowOnlyEventId:
+    case cmd::kShowOnlyLevel: {
       const SelectedEvent selected = selectedEvent();
       if (!selected.valid || !selected.row.isEvent() || !selected.details) return true;
       filter.text.clear();
-      if (id == kShowOnlyProvider) filter.providers = {selected.provider};
-      if (id == kShowOnlyEventId) filter.eventIds = format(u"{}", selected.row.eventId);
-      if (id == kShowOnlyLevel) filter.levels = levelBitsOf(selected.row.level);
+      if (id == cmd::kShowOnlyProvider) filter.providers = {selected.provider};
+      if (id == cmd::kShowOnlyEventId) filter.eventIds = format(u"{}", selected.row.eventId);
+      if (id == cmd::kShowOnlyLevel) filter.levels = levelBitsOf(selected.row.level);
       session->setFilter(filter);
       setStatus(u"Filter: " + describeEventFilter(filter), false);
       return true;
     }
-    case kEditEventFilter:
+    case cmd::kEditEventFilter:
       editEventFilter(session->source());
       return true;
-    case kClearEventFilter:
+    case cmd::kClearEventFilter:
       session->setFilter(EventFilter{});
       setStatus(u"Filter cleared - all events", false);
       return true;
-    case kRefreshEvents:
+    case cmd::kRefreshEvents:
       session->restart();
       return true;
     default:
       break;
   }
   EventHistory history;
-  if (id == kHistoryLiveOnly) {
+  if (id == cmd::kEventHistoryLiveOnly) {
     history.kind = static_cast<std::uint8_t>(EventHistoryKind::Live);
-  } else if (id == kHistoryAll) {
+  } else if (id == cmd::kEventHistoryAll) {
     history.kind = static_cast<std::uint8_t>(EventHistoryKind::All);
   } else {
     history.kind = static_cast<std::uint8_t>(EventHistoryKind::Last);
-    history.count = kHistoryCounts[id - kHistoryLiveOnly - 1];
+    history.count = kHistoryCounts[id - cmd::kEventHistoryLiveOnly - 1];
   }
   if (!(history == session->options().history)) session->setHistory(history);
   return true;

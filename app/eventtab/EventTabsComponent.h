@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
+#include "app/framehost/IFrameComponent.h"
 #include "core/base/Result.h"
 #include "eventlog/channel/EventMessage.h"
 #include "eventlog/channel/EventRow.h"
@@ -43,16 +45,17 @@ class IActiveViewSource;
 class IEventTabsHost;
 class IStatusSink;
 
-class EventTabsComponent {
+class EventTabsComponent : public IFrameComponent {
  public:
   EventTabsComponent(IEventTabsHost& host, IStatusSink& status, IActiveViewSource& active);
   ~EventTabsComponent();
   EventTabsComponent(const EventTabsComponent&) = delete;
   EventTabsComponent& operator=(const EventTabsComponent&) = delete;
 
-  // The commands only an event tab has (40150-40169). Copy, Select All, the follow commands, the record
-  // steps and Export are the window's too: it hands them to dispatchEventCommand first.
-  void registerCommands(CommandTable& table);
+  // The commands only an event tab has (cmd::kCopyEventMessage-cmd::kExportEvents). Copy, Select All, the
+  // follow commands, the record steps and Export are the window's too: it hands them to dispatchEventCommand
+  // first.
+  void registerCommands(CommandTable& table) override;
   // Timer 1: a copy or export waiting for messages goes on, and a find waiting for them goes on
   // without them once its wait is over.
   void onTick();
@@ -107,12 +110,12 @@ class EventTabsComponent {
   // Restored event tabs select their saved record once their document has read it.
   void selectRestoredEvent(std::uint32_t documentId, std::uint32_t viewId, std::uint64_t recordId);
   void applyPendingEventSelections(std::uint32_t documentId);
-  // (EventCopy.cpp) Copy (40020) of the active event tab's selected rows: their messages are asked for
+  // (EventCopy.cpp) Copy (cmd::kCopy) of the active event tab's selected rows: their messages are asked for
   // first and waited on for at most 15 s; copyEvents continues it on WM_APP + 14 and the tick.
   void startEventCopy();
   void copyEvents();
-  // (EventExport.cpp) Export Events (40005, 40169) of the active event tab: every row held, once their
-  // messages are in (at most 120 s); runEventExport hands the tab's table to the export.
+  // (EventExport.cpp) Export Events (cmd::kExport, cmd::kExportEvents) of the active event tab: every row
+  // held, once their messages are in (at most 120 s); runEventExport hands the tab's table to the export.
   void startEventExport();
   void runEventExport(std::uint32_t viewId);
   // (EventFind.cpp) The find of an event tab: starts it for the view and posts the first step

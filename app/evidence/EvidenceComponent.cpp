@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/advancedsearch/SearchProgressText.h"
+#include "app/commands/CommandIds.h"
 #include "app/dialogs/ForensicSave.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/CSaveEvidenceDlg.h"
@@ -82,7 +83,6 @@ struct EvidenceComponent::EvidenceOutcomes {
 
 namespace {
 
-constexpr std::uint16_t kCmdEvidenceView = 40831;
 constexpr std::uint64_t kEvidenceBytesPerMB = 1'048'576;
 constexpr std::size_t kListedPackages = 500;
 constexpr std::size_t kOpenedTabsAtMost = 20;
@@ -447,7 +447,7 @@ bool EvidenceComponent::syncEvidenceJobFeed() {
 
 void EvidenceComponent::registerCommands(CommandTable& table) {
   table.add(
-      kCmdEvidenceView, [this](std::uint16_t) { host_.showToolPanelView(u"evidence", true); },
+      cmd::kEvidenceView, [this](std::uint16_t) { host_.showToolPanelView(u"evidence", true); },
       [](std::uint16_t) { return CommandItemState{}; });
 }
 

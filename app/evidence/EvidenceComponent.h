@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/evidence/IEvidenceHost.h"
+#include "app/framehost/IFrameComponent.h"
 #include "cli/run/DataPaths.h"
 #include "cli/text/HelpText.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -43,7 +44,7 @@ struct EvidenceSetup {
   std::function<void()> postServices;
 };
 
-class EvidenceComponent {
+class EvidenceComponent : public IFrameComponent {
  public:
   struct Hosts {
     IEvidenceHost& window;
@@ -59,10 +60,11 @@ class EvidenceComponent {
   EvidenceComponent& operator=(const EvidenceComponent&) = delete;
 
   // The Evidence view's command (Evidence Library).
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
 
   // The Evidence Store of the data folder opens in the background; the capture service follows it.
   void startEvidenceServices();
+  void firstFrame() override { startEvidenceServices(); }
   // Takes what the evidence services finished: the store's opening, ended captures, outcomes.
   void onEvidenceServices();
   void beginEvidenceShutdown();

@@ -373,14 +373,14 @@ void CExplorerPanel::onButton(int id) {
     case kMore:
       return showMoreMenu();
     case kBrowse:
-      return sendFrameCommand(kCmdOpenFolder);
+      return sendFrameCommand(cmd::kOpenFolder);
     case kClearFilter:
       if (filter_ != nullptr) filter_->setEditText(QString());
       return applyFilter();
     case ui::CPanelHeader::kCollapseId:
-      return sendFrameCommand(kCmdCollapse);
+      return sendFrameCommand(cmd::kCollapseExplorer);
     case ui::CPanelHeader::kCloseId:
-      return sendFrameCommand(kCmdExplorer);
+      return sendFrameCommand(cmd::kExplorer);
     default:
       return;
   }

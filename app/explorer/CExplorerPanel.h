@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/aiaccess/AiAccessView.h"
+#include "app/commands/CommandIds.h"
 #include "app/tabdrag/ViewDrag.h"
 #include "eventlog/journal/EventChannels.h"
 #include "ipc/message/IpcCommand.h"
@@ -166,13 +167,6 @@ class CExplorerPanel : public QWidget {
     kMenuProperties,  // the last below the AI Access submenu's ids (34 to 41)
   };
 
-  // The frame's commands the panel sends.
-  static constexpr int kCmdOpenFolder = 40002;
-  static constexpr int kCmdCollapse = 40300;
-  static constexpr int kCmdExplorer = 40050;
-  static constexpr int kCmdClearRecentFolders = 40009;
-  static constexpr int kCmdAddAlert = 40130;
-  static constexpr int kCmdFind = 40025;
   static constexpr std::size_t kMaxOpenAtOnce = 64;
 
   CExplorerPanel(Settings& settings, const RecentList& recentFolders, QWidget* parent = nullptr);

@@ -179,10 +179,10 @@ void CExplorerPanel::runListMenuCommand(int command) {
     }
     case kMenuAddAlert:
       openFiles(std::move(paths), 0);
-      return sendFrameCommand(kCmdAddAlert);
+      return sendFrameCommand(cmd::kAddAlert);
     case kMenuSearchInFile:
       openFiles(std::move(paths), IpcFlag::Paused);
-      return sendFrameCommand(kCmdFind);
+      return sendFrameCommand(cmd::kFind);
     case kMenuCopyPaths:
       if (archive_.browsing) return copyTexts(paths, u"the entry's path", u"entry paths");
       return copyTexts(paths, u"the path", u"paths");
@@ -286,7 +286,7 @@ void CExplorerPanel::runTreeMenuCommand(int command, std::uint64_t nodeId) {
     case kMenuAddCurrentFavorite:
       return postCommand(IpcKind::AddFavorites, {currentFolder_});
     case kMenuClearRecent:
-      return sendFrameCommand(kCmdClearRecentFolders);
+      return sendFrameCommand(cmd::kClearRecentFolders);
     default:
       break;
   }

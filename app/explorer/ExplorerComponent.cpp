@@ -11,6 +11,7 @@
 #include "app/explorer/IExplorerHost.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -31,11 +32,6 @@ namespace qv::app {
 
 namespace {
 
-constexpr CommandId kCollapseExplorer = 40300;
-constexpr CommandId kRevealInExplorer = 40307;
-constexpr CommandId kFocusExplorer = 40052;
-constexpr CommandId kOpenContainingFolder = 40311;
-constexpr CommandId kFileProperties = 40312;
 constexpr std::int64_t kRecentFoldersSaveDelayMs = 2000;
 // The window's answer to a command of a feature it does not have, here one whose panel is not made yet.
 constexpr std::u16string_view kNotAvailable = u"This command is not available yet.";
@@ -61,9 +57,9 @@ void ExplorerComponent::registerCommands(CommandTable& table) {
       },
       always);
   table.add(
-      kFocusExplorer, run, [](std::uint16_t) { return CommandItemState{}; }, always);
+      cmd::kFocusExplorer, run, [](std::uint16_t) { return CommandItemState{}; }, always);
   table.add(
-      kCollapseExplorer, run,
+      cmd::kCollapseExplorer, run,
       [this](std::uint16_t) {
         const Settings::Explorer& explorer = settings_.settings().explorer;
         return CommandItemState{true, explorer.visible && explorer.collapsed};
@@ -71,22 +67,22 @@ void ExplorerComponent::registerCommands(CommandTable& table) {
       always);
   // Reveal is grayed without an active file, yet its key says why it does nothing.
   table.add(
-      kRevealInExplorer, run,
+      cmd::kRevealInExplorer, run,
       [this](std::uint16_t) {
         return CommandItemState{active_.activeDocument() != nullptr, false};
       },
       always);
   // Open Containing Folder and File Properties act on the active file; the folder needs an opener.
-  table.add(kOpenContainingFolder, kFileProperties, run, [this](std::uint16_t id) {
+  table.add(cmd::kOpenContainingFolder, cmd::kFileProperties, run, [this](std::uint16_t id) {
     const bool document = active_.activeDocument() != nullptr;
     return CommandItemState{
-        id == kFileProperties ? document : document && containingFolderUnavailable().empty(), false};
+        id == cmd::kFileProperties ? document : document && containingFolderUnavailable().empty(), false};
   });
 }
 
 bool ExplorerComponent::isExplorerCommand(std::uint32_t id) {
-  return id == cmd::kExplorer || id == kCollapseExplorer || id == kRevealInExplorer || id == kFocusExplorer ||
-         id == kOpenContainingFolder || id == kFileProperties;
+  return id == cmd::kExplorer || id == cmd::kCollapseExplorer || id == cmd::kRevealInExplorer ||
+         id == cmd::kFocusExplorer || id == cmd::kOpenContainingFolder || id == cmd::kFileProperties;
 }
 
 CExplorerPanel* ExplorerComponent::createExplorerPanel(QWidget* parent) {
@@ -160,14 +156,14 @@ bool ExplorerComponent::dispatchExplorerCommand(std::uint16_t id) {
     case cmd::kExplorer:
       host_.togglePanel(false);
       return true;
-    case kCollapseExplorer:
+    case cmd::kCollapseExplorer:
       explorer.collapsed = !explorer.collapsed;
       if (explorer.collapsed && !explorer.visible) explorer.visible = true;
       explorerPanel_->setCollapsed(explorer.collapsed);
       host_.applyPanelLayout();
       settings_.scheduleSettingsSave();
       return true;
-    case kRevealInExplorer: {
+    case cmd::kRevealInExplorer: {
       const DocumentSession* document = active_.activeDocument();
       if (document == nullptr) {
         status_.setStatus(u"No file is active to reveal in the Explorer", true);
@@ -177,14 +173,14 @@ bool ExplorerComponent::dispatchExplorerCommand(std::uint16_t id) {
       revealPathInExplorer(member ? member->archivePath : document->path());
       return true;
     }
-    case kOpenContainingFolder:
-    case kFileProperties: {
+    case cmd::kOpenContainingFolder:
+    case cmd::kFileProperties: {
       const DocumentSession* document = active_.activeDocument();
       if (document == nullptr) return true;
       // The file on disk: an archive's entry is the archive's.
       const std::optional<CompressedMemberRef> member = parseArchiveMemberRef(document->path());
       const std::u16string file = member ? member->archivePath : document->path();
-      if (id == kFileProperties) {
+      if (id == cmd::kFileProperties) {
         if (!showFilePropertiesDlg(host_.dialogOwner(), file))
           status_.setStatus(u"The properties of " + file + u" cannot be read: the file is gone.", true);
         return true;
@@ -196,9 +192,9 @@ bool ExplorerComponent::dispatchExplorerCommand(std::uint16_t id) {
       host_.revealPath(file);
       return true;
     }
-    case kFocusExplorer:
+    case cmd::kFocusExplorer:
       if (!explorer.visible) host_.togglePanel(false);
-      if (explorer.collapsed) dispatchExplorerCommand(kCollapseExplorer);
+      if (explorer.collapsed) dispatchExplorerCommand(cmd::kCollapseExplorer);
       explorerPanel_->focusList();
       return true;
     default:
@@ -230,7 +226,7 @@ bool ExplorerComponent::browseArchiveInExplorer(const std::u16string& path) {
   // The entries are picked in the Explorer: it is shown, and expanded when it was collapsed.
   const Settings::Explorer& explorer = settings_.settings().explorer;
   if (!explorer.visible) host_.togglePanel(false);
-  if (explorer.collapsed) dispatchExplorerCommand(kCollapseExplorer);
+  if (explorer.collapsed) dispatchExplorerCommand(cmd::kCollapseExplorer);
   explorerPanel_->enterArchive(path);
   return true;
 }
@@ -239,7 +235,7 @@ void ExplorerComponent::revealPathInExplorer(const std::u16string& path) {
   if (explorerPanel_ == nullptr || path.empty()) return;
   const Settings::Explorer& explorer = settings_.settings().explorer;
   if (!explorer.visible) host_.togglePanel(false);
-  if (explorer.collapsed) dispatchExplorerCommand(kCollapseExplorer);
+  if (explorer.collapsed) dispatchExplorerCommand(cmd::kCollapseExplorer);
   explorerPanel_->navigateTo(path);
 }
 
@@ -251,6 +247,10 @@ void ExplorerComponent::followActiveInExplorer() {
   const DocumentSession* document = active_.activeDocument();
   if (document != nullptr && parseArchiveMemberRef(document->path()) == std::nullopt)
     explorerPanel_->navigateTo(document->path());
+}
+
+void ExplorerComponent::subscribe(FrameEvents& events) {
+  events.activeViewChanged.subscribe([this](std::uint32_t, std::uint32_t) { followActiveInExplorer(); });
 }
 
 }  // namespace qv::app

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/commands/CommandIds.h"
+#include "app/framehost/IFrameComponent.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
 class QWidget;
@@ -25,7 +27,7 @@ class IExplorerHost;
 class ISettingsSource;
 class IStatusSink;
 
-class ExplorerComponent {
+class ExplorerComponent : public IFrameComponent {
  public:
   struct Hosts {
     IExplorerHost& window;
@@ -38,11 +40,14 @@ class ExplorerComponent {
   ExplorerComponent(Hosts hosts, WindowRole role);
   ExplorerComponent(const ExplorerComponent&) = delete;
   ExplorerComponent& operator=(const ExplorerComponent&) = delete;
-  void setWindowRole(WindowRole role) { role_ = role; }
+  void setWindowRole(WindowRole role) override { role_ = role; }
 
-  // Explorer (40050), Focus Explorer (40052), Collapse Explorer (40300), Reveal Current File (40307),
-  // Open Containing Folder (40311) and File Properties (40312).
-  void registerCommands(CommandTable& table);
+  // Explorer (cmd::kExplorer), Focus Explorer (cmd::kFocusExplorer), Collapse Explorer
+  // (cmd::kCollapseExplorer), Reveal Current File (cmd::kRevealInExplorer), Open Containing Folder
+  // (cmd::kOpenContainingFolder) and File Properties (cmd::kFileProperties).
+  void registerCommands(CommandTable& table) override;
+  // What it does when the window's tab, layout, dpi, activation or settings change.
+  void subscribe(FrameEvents& events) override;
   static bool isExplorerCommand(std::uint32_t id);
   // False for any other id, and before the panel exists.
   bool dispatchExplorerCommand(std::uint16_t id);

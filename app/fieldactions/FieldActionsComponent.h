@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/framehost/IFrameComponent.h"
 #include "app/views/services/FieldAction.h"
 
 namespace qv::app {
@@ -17,7 +18,7 @@ class IFieldActionsHost;
 class ISettingsSource;
 class IStatusSink;
 
-class FieldActionsComponent {
+class FieldActionsComponent : public IFrameComponent {
  public:
   FieldActionsComponent(IFieldActionsHost& host, IStatusSink& status, IActiveViewSource& active,
                         ISettingsSource& settings);

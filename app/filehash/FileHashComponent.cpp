@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/commands/CommandIds.h"
 #include "app/filehash/CFileHashDlg.h"
 #include "app/filehash/FileHashComponent.h"
 #include "app/framehost/CommandTable.h"
@@ -21,9 +22,6 @@
 namespace qv::app {
 
 namespace {
-
-constexpr std::uint16_t kCmdHashThisFile = 40872;
-constexpr std::uint16_t kCmdFileHashResults = 40873;
 
 // A run that was not cancelled is complete unless a file changed, could not be read or was not allowed.
 JobStatus jobStatusOf(const FileHashService::Batch& batch) {
@@ -56,14 +54,14 @@ void FileHashComponent::shutdownFileHashes() {
 void FileHashComponent::registerCommands(CommandTable& table) {
   // The hash service starts after the first frame: until then its commands wait, grayed.
   table.add(
-      kCmdHashThisFile, [this](std::uint16_t) { hashThisFile(); },
+      cmd::kCalculateSha256, [this](std::uint16_t) { hashThisFile(); },
       [this](std::uint16_t) {
         return CommandItemState{fileHashService_ != nullptr && activeView_.activeDocument() != nullptr};
       },
       // Without a tab the command says what to open first.
       [this](std::uint16_t) { return fileHashService_ != nullptr; });
   table.add(
-      kCmdFileHashResults, [this](std::uint16_t) { showFileHashResults(0); },
+      cmd::kFileHashResults, [this](std::uint16_t) { showFileHashResults(0); },
       [this](std::uint16_t) { return CommandItemState{fileHashService_ != nullptr}; });
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/filehash/IFileHashHost.h"
+#include "app/framehost/IFrameComponent.h"
 #include "cli/text/HelpText.h"
 
 namespace qv {
@@ -24,7 +25,7 @@ class IActiveViewSource;
 class IStatusSink;
 class ITaskExecutors;
 
-class FileHashComponent {
+class FileHashComponent : public IFrameComponent {
  public:
   struct Hosts {
     IFileHashHost& window;
@@ -40,10 +41,11 @@ class FileHashComponent {
   FileHashComponent& operator=(const FileHashComponent&) = delete;
 
   // Calculate SHA-256 of This File and File SHA-256 Results; both wait, grayed, for the service.
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
 
   // The service starts after the window's first frame.
   void startFileHashes();
+  void firstFrame() override { startFileHashes(); }
   void requestFileHashes(const std::vector<std::u16string>& paths);
   // The "File SHA-256" window, with the batch's rows selected (0: none).
   void showFileHashResults(std::uint64_t batchId);

@@ -11,6 +11,7 @@
 #include "app/findbar/IFindBarHost.h"
 #include "app/findbar/SearchTerms.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/views/copy/RangeText.h"
@@ -283,6 +284,11 @@ void FindBarComponent::findText(const std::u16string& text) {
   query.text = text.substr(0, CSearchBar::kMaxQueryChars);
   query.wrap = true;
   openAndFind(view->viewId, query.text, query);
+}
+
+void FindBarComponent::subscribe(FrameEvents& events) {
+  events.activeViewChanged.subscribe([this](std::uint32_t, std::uint32_t) { syncFindBar(); });
+  events.layoutChanged.subscribe([this] { syncFindBar(); });
 }
 
 }  // namespace qv::app

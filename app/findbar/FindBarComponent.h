@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
+#include "app/framehost/IFrameComponent.h"
 #include "search/matchers/SearchQuery.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
@@ -28,15 +30,18 @@ class IActiveViewSource;
 class IFindBarHost;
 class ISettingsSource;
 
-class FindBarComponent {
+class FindBarComponent : public IFrameComponent {
  public:
   FindBarComponent(IFindBarHost& host, IActiveViewSource& active, ISettingsSource& settings);
   ~FindBarComponent();
   FindBarComponent(const FindBarComponent&) = delete;
   FindBarComponent& operator=(const FindBarComponent&) = delete;
 
-  // Find (40025), Find Next (40026) and Find Previous (40027): enabled on a text or event-log tab.
-  void registerCommands(CommandTable& table);
+  // Find (cmd::kFind), Find Next (cmd::kFindNext) and Find Previous (cmd::kFindPrevious): enabled on a text
+  // or event-log tab.
+  void registerCommands(CommandTable& table) override;
+  // What it does when the window's tab, layout, dpi, activation or settings change.
+  void subscribe(FrameEvents& events) override;
   // Find, Find Next and Find Previous; false for any other id.
   bool dispatchFindCommand(std::uint16_t id);
 

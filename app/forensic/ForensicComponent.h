@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "app/framehost/IFrameComponent.h"
+
 class QRect;
 
 namespace qv::app {
@@ -14,7 +16,7 @@ class ISettingsSource;
 class IStatusSink;
 struct WindowStartRequest;
 
-class ForensicComponent {
+class ForensicComponent : public IFrameComponent {
  public:
   ForensicComponent(const WindowStartRequest& start, IForensicHost& host, IStatusSink& status,
                     ISettingsSource& settings);
@@ -22,7 +24,7 @@ class ForensicComponent {
   ForensicComponent& operator=(const ForensicComponent&) = delete;
 
   // Tools > Forensic Session Report... and Tools > Generate Forensic Launch Command...
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
 
   // The Forensic field's menu, opening upward from the field: the report, the output root, the launch
   // command and the help page.

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/commands/CommandIds.h"
 #include "app/forensic/ForensicWidgets.h"
 #include "core/files/FileHelpers.h"
 #include "core/forensic/ForensicSession.h"
@@ -22,7 +23,6 @@ namespace qv::app {
 
 namespace {
 
-constexpr int kForensicModeHelpCommand = 40878;
 constexpr int kSaveHelpButton = 100;
 constexpr int kIdReplace = 6;
 constexpr std::uint8_t kWarningIcon = 2;
@@ -174,7 +174,7 @@ void refuseOutsideOutputRoot(QWidget* owner, std::u16string_view reason) {
 }
 
 void showForensicModeHelp(QWidget* window) {
-  if (window != nullptr) ui::postCommandToRootOwner(window, kForensicModeHelpCommand);
+  if (window != nullptr) ui::postCommandToRootOwner(window, cmd::kForensicModeHelp);
 }
 
 }  // namespace qv::app

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
 #include "formats/custom/CustomFormatEntry.h"
 
 class QMenu;
@@ -27,8 +28,9 @@ struct FormatMenuItem {
 void fillFormatMenu(QMenu& menu);
 QMenu* buildFormatMenu(QWidget* parent);
 
-// Empties the Custom submenu and fills it again with the custom-category built-ins, `items` (40500 +
-// position, grayed when not enabled) or the grayed "(no custom formats)", and the custom format commands.
+// Empties the Custom submenu and fills it again with the custom-category built-ins, `items`
+// (kCustomFormatBand.first + position, grayed when not enabled) or the grayed "(no custom formats)", and the
+// custom format commands.
 void buildCustomFormatMenu(QMenu& menu, const std::vector<FormatMenuItem>& items);
 
 // One item per entry, in store order: its name (the file name of its path when it has none), the
@@ -36,7 +38,8 @@ void buildCustomFormatMenu(QMenu& menu, const std::vector<FormatMenuItem>& items
 // the entry is usable.
 std::vector<FormatMenuItem> customFormatItems(const std::vector<CustomFormatEntry>& entries);
 
-// Deletes the favourite items (40753 and 40760-40775) and inserts, before "Add Current Format to
+// Deletes the favourite items (cmd::kNoFavouriteFormats and
+// kFavouriteFormatBand.first-kFavouriteFormatBand.last) and inserts, before "Add Current Format to
 // Favorites", one item "★ " + text per favourite (at most 16, grayed when not enabled), or the grayed
 // "(no favorite formats)" for an empty list.
 void insertFavoriteFormatItems(QMenu& menu, const std::vector<FormatMenuItem>& items);

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "app/commands/CommandIds.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/formatmenu/IFormatsHost.h"
 #include "app/framehost/CommandTable.h"
@@ -22,8 +23,6 @@ namespace qv::app {
 namespace {
 
 // The ids the dispatcher hands on: the format commands lie among them.
-constexpr std::uint32_t kFirstCommand = 40001;
-constexpr std::uint32_t kLastCommand = 40880;
 
 CustomFormatStore* customFormatsOf(const Workspace* workspace) {
   return workspace != nullptr ? workspace->customFormats().get() : nullptr;
@@ -84,10 +83,10 @@ void FormatsComponent::registerCommands(CommandTable& table) {
   };
   const auto available = [](std::uint16_t) { return true; };
   // One route per run of consecutive ids, so that the table and isBuilt cannot disagree.
-  for (std::uint32_t id = kFirstCommand; id <= kLastCommand; ++id) {
+  for (std::uint32_t id = cmd::kOpen; id <= cmd::kHelpSearchTopic; ++id) {
     if (!FormatCommands::isBuilt(id)) continue;
     const std::uint32_t first = id;
-    while (id + 1 <= kLastCommand && FormatCommands::isBuilt(id + 1)) ++id;
+    while (id + 1 <= cmd::kHelpSearchTopic && FormatCommands::isBuilt(id + 1)) ++id;
     table.add(static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(id), run, state, available);
   }
 }

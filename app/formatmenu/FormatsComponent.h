@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/framehost/IFrameComponent.h"
+
 class QMenu;
 class QPoint;
 
@@ -19,7 +21,7 @@ class IFormatsHost;
 class ISettingsSource;
 class IStatusSink;
 
-class FormatsComponent {
+class FormatsComponent : public IFrameComponent {
  public:
   FormatsComponent(IFormatsHost& host, IStatusSink& status, IActiveViewSource& active,
                    ISettingsSource& settings);
@@ -29,7 +31,7 @@ class FormatsComponent {
 
   // Every id FormatCommands carries out; each stays available while its item is grayed, since the
   // command itself says why it does nothing.
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
   // Made with the menu bar; the commands do nothing before.
   void createFormatCommands();
   // The format commands and the state of their menu items; null until made.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/formatstudio/StudioOpen.h"
+#include "app/framehost/IFrameComponent.h"
 #include "formats/samples/FormatSample.h"
 
 namespace qv::app {
@@ -19,7 +20,7 @@ class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
 
-class FormatStudioComponent {
+class FormatStudioComponent : public IFrameComponent {
  public:
   struct Hosts {
     IFormatStudioHost& host;

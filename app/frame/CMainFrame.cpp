@@ -114,7 +114,8 @@
 namespace qv::app {
 
 CMainFrame::CMainFrame(WindowStartRequest& start)
-    : state_(std::make_unique<FrameState>(*this, start)), components_(std::make_unique<FrameComponents>()) {
+    : state_(std::make_unique<FrameState>(start)), components_(std::make_unique<FrameComponents>()) {
+  makeFrameTimers();
   components_->ipcHost_ = std::make_unique<FrameIpcHost>(*this);
   setObjectName(QString::fromLatin1(kWindowClass));
   setAcceptDrops(true);
@@ -124,164 +125,153 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   state_->groupId_ = state_->windowId_;
   // The status strip and the Problems list first: every other component may report to them from its start.
   components_->statusHost_ = std::make_unique<FrameStatusHost>(*this);
-  components_->status_ = std::make_unique<StatusComponent>(*components_->statusHost_, *this);
+  components_->status_ =
+      components_->made(std::make_unique<StatusComponent>(*components_->statusHost_, *this));
   components_->problemsHost_ = std::make_unique<FrameProblemsHost>(*this);
-  components_->problems_ =
-      std::make_unique<ProblemsComponent>(state_->start_->paths, *components_->problemsHost_, *this);
+  components_->problems_ = components_->made(
+      std::make_unique<ProblemsComponent>(state_->start_->paths, *components_->problemsHost_, *this));
   // The role is the window's once it is created; until then the component keeps to a standalone one.
   components_->conditionalMonitoringHost_ = std::make_unique<FrameConditionalMonitoringHost>(*this);
-  components_->conditionalMonitoring_ = std::make_unique<ConditionalMonitoringComponent>(
-      *state_->start_, state_->role_, *components_->conditionalMonitoringHost_, *this, *this);
-  components_->conditionalMonitoring_->registerCommands(state_->commandTable_);
+  components_->conditionalMonitoring_ = components_->made(std::make_unique<ConditionalMonitoringComponent>(
+      *state_->start_, state_->role_, *components_->conditionalMonitoringHost_, *this, *this));
   components_->alertsHost_ = std::make_unique<FrameAlertsHost>(*this);
-  components_->alerts_ = std::make_unique<AlertsComponent>(
-      *state_->start_, state_->role_, *components_->alertsHost_, *this, *this, *this, *this);
-  components_->alerts_->registerCommands(state_->commandTable_);
+  components_->alerts_ = components_->made(std::make_unique<AlertsComponent>(
+      *state_->start_, state_->role_, *components_->alertsHost_, *this, *this, *this, *this));
   components_->alertEventsHost_ = std::make_unique<FrameAlertEventsHost>(*this);
-  components_->alertEvents_ = std::make_unique<AlertEventsComponent>(
-      state_->start_->paths.dataFolder, *components_->alertEventsHost_, *this, *this);
+  components_->alertEvents_ = components_->made(std::make_unique<AlertEventsComponent>(
+      state_->start_->paths.dataFolder, *components_->alertEventsHost_, *this, *this));
   components_->manageAlertsHost_ = std::make_unique<FrameManageAlertsHost>(*this);
-  components_->manageAlerts_ =
-      std::make_unique<ManageAlertsComponent>(state_->role_, *components_->manageAlertsHost_, *this, *this);
+  components_->manageAlerts_ = components_->made(
+      std::make_unique<ManageAlertsComponent>(state_->role_, *components_->manageAlertsHost_, *this, *this));
   components_->seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
-  components_->series_ =
-      std::make_unique<SeriesComponent>(*components_->seriesHost_, *this, *this, *this, *this);
-  components_->series_->registerCommands(state_->commandTable_);
+  components_->series_ = components_->made(
+      std::make_unique<SeriesComponent>(*components_->seriesHost_, *this, *this, *this, *this));
   createEventTabs();
   components_->aiAccessHost_ = std::make_unique<FrameAiAccessHost>(*this);
-  components_->aiAccess_ = std::make_unique<AiAccessComponent>(
-      *state_->start_, state_->role_, AiAccessComponent::Hosts{*components_->aiAccessHost_, *this, *this});
-  components_->aiAccess_->registerCommands(state_->commandTable_);
+  components_->aiAccess_ = components_->made(std::make_unique<AiAccessComponent>(
+      *state_->start_, state_->role_, AiAccessComponent::Hosts{*components_->aiAccessHost_, *this, *this}));
   components_->mcpHttpHost_ = std::make_unique<FrameMcpHttpHost>(*this);
-  components_->mcpHttp_ =
-      std::make_unique<McpHttpComponent>(*state_->start_, state_->role_, *components_->mcpHttpHost_, *this);
+  components_->mcpHttp_ = components_->made(
+      std::make_unique<McpHttpComponent>(*state_->start_, state_->role_, *components_->mcpHttpHost_, *this));
   // Its services post the window's services message, taken in when it arrives.
   IncidentsSetup incidents;
   incidents.safeMode = state_->start_->global.safeMode;
   incidents.paths = state_->start_->paths;
   incidents.build = state_->start_->build;
   incidents.postServices = [frame = this, alive = state_->alive_] {
-    if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
+    if (alive->load()) postFrameMessage(frame, FrameMessage::ServicesReady);
   };
   components_->incidentsHost_ = std::make_unique<FrameIncidentsHost>(*this);
-  components_->incidents_ = std::make_unique<IncidentsComponent>(
+  components_->incidents_ = components_->made(std::make_unique<IncidentsComponent>(
       IncidentsComponent::Hosts{*components_->incidentsHost_, *this, *this, *this, *this},
-      std::move(incidents));
+      std::move(incidents)));
   components_->metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
-  components_->metrics_ = std::make_unique<MetricsComponent>(
-      MetricsComponent::Hosts{*components_->metricsHost_, *this, *this, *this, *this}, state_->role_);
-  components_->metrics_->registerCommands(state_->commandTable_);
+  components_->metrics_ = components_->made(std::make_unique<MetricsComponent>(
+      MetricsComponent::Hosts{*components_->metricsHost_, *this, *this, *this, *this}, state_->role_));
   components_->findBarHost_ = std::make_unique<FrameFindBarHost>(*this);
-  components_->findBar_ = std::make_unique<FindBarComponent>(*components_->findBarHost_, *this, *this);
-  components_->findBar_->registerCommands(state_->commandTable_);
+  components_->findBar_ =
+      components_->made(std::make_unique<FindBarComponent>(*components_->findBarHost_, *this, *this));
   components_->outputHost_ = std::make_unique<FrameOutputHost>(*this);
-  components_->output_ =
-      std::make_unique<OutputComponent>(state_->start_->paths, *components_->outputHost_, *this, *this);
+  components_->output_ = components_->made(
+      std::make_unique<OutputComponent>(state_->start_->paths, *components_->outputHost_, *this, *this));
   components_->bottomPanelHost_ = std::make_unique<FrameToolPanelHost>(*this);
   components_->bottomPanel_ =
-      std::make_unique<ToolPanelComponent>(*components_->bottomPanelHost_, *this, *this);
-  components_->bottomPanel_->registerCommands(state_->commandTable_);
+      components_->made(std::make_unique<ToolPanelComponent>(*components_->bottomPanelHost_, *this, *this));
   components_->searchesHost_ = std::make_unique<FrameSearchesHost>(*this);
-  components_->searches_ = std::make_unique<SearchesComponent>(
-      SearchesComponent::Hosts{*components_->searchesHost_, *this, *this, *this, *this});
-  components_->searches_->registerCommands(state_->commandTable_);
+  components_->searches_ = components_->made(std::make_unique<SearchesComponent>(
+      SearchesComponent::Hosts{*components_->searchesHost_, *this, *this, *this, *this}));
   components_->monitoringHost_ = std::make_unique<FrameMonitoringHost>(*this);
-  components_->monitoring_ =
-      std::make_unique<MonitoringComponent>(*components_->monitoringHost_, *this, *this, *this, *this, *this);
-  components_->monitoring_->registerCommands(state_->commandTable_);
+  components_->monitoring_ = components_->made(std::make_unique<MonitoringComponent>(
+      *components_->monitoringHost_, *this, *this, *this, *this, *this));
   components_->investigationHost_ = std::make_unique<FrameInvestigationHost>(*this);
-  components_->investigation_ = std::make_unique<InvestigationComponent>(
+  components_->investigation_ = components_->made(std::make_unique<InvestigationComponent>(
       *state_->start_, state_->role_,
-      InvestigationComponent::Hosts{*components_->investigationHost_, *this, *this, *this});
-  components_->investigation_->registerCommands(state_->commandTable_);
+      InvestigationComponent::Hosts{*components_->investigationHost_, *this, *this, *this}));
   components_->mcpCallsHost_ = std::make_unique<FrameMcpCallsHost>(*this);
-  components_->mcpCalls_ = std::make_unique<McpCallsComponent>(
+  components_->mcpCalls_ = components_->made(std::make_unique<McpCallsComponent>(
       McpCallsComponent::Start{state_->start_->paths.dataFolder, state_->start_->global.safeMode,
                                state_->start_->build},
-      state_->role_, McpCallsComponent::Hosts{*components_->mcpCallsHost_, *this, *this, *this});
+      state_->role_, McpCallsComponent::Hosts{*components_->mcpCallsHost_, *this, *this, *this}));
   components_->liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
-  components_->liveSources_ = std::make_unique<LiveSourcesComponent>(*components_->liveSourcesHost_, *this);
+  components_->liveSources_ =
+      components_->made(std::make_unique<LiveSourcesComponent>(*components_->liveSourcesHost_, *this));
   components_->recentHost_ = std::make_unique<FrameRecentHost>(*this);
-  components_->recent_ =
-      std::make_unique<RecentComponent>(*state_->start_, *components_->recentHost_, *this, *this);
-  components_->recent_->registerCommands(state_->commandTable_);
+  components_->recent_ = components_->made(
+      std::make_unique<RecentComponent>(*state_->start_, *components_->recentHost_, *this, *this));
   components_->settingsSaveHost_ = std::make_unique<FrameSettingsFileHost>(*this);
-  components_->settingsSave_ = std::make_unique<SettingsSaveComponent>(
-      *state_->start_, *components_->settingsSaveHost_, *this, *this, *this);
+  components_->settingsSave_ = components_->made(std::make_unique<SettingsSaveComponent>(
+      *state_->start_, *components_->settingsSaveHost_, *this, *this, *this));
   components_->fileOpeningHost_ = std::make_unique<FrameFileOpeningHost>(*this);
-  components_->fileOpening_ = std::make_unique<FileOpeningComponent>(
-      FileOpeningComponent::Hosts{*components_->fileOpeningHost_, *this, *this, *this, *this});
+  components_->fileOpening_ = components_->made(std::make_unique<FileOpeningComponent>(
+      FileOpeningComponent::Hosts{*components_->fileOpeningHost_, *this, *this, *this, *this}));
   components_->sessionHost_ = std::make_unique<FrameSessionHost>(*this);
-  components_->session_ =
-      std::make_unique<SessionComponent>(*state_->start_, *components_->sessionHost_, *this, *this);
+  components_->session_ = components_->made(
+      std::make_unique<SessionComponent>(*state_->start_, *components_->sessionHost_, *this, *this));
   components_->linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
-  components_->linkedWindows_ = std::make_unique<LinkedWindowsComponent>(
+  components_->linkedWindows_ = components_->made(std::make_unique<LinkedWindowsComponent>(
       *state_->start_,
-      LinkedWindowsComponent::Hosts{*components_->linkedWindowsHost_, *this, *this, *this, *this});
-  components_->linkedWindows_->registerCommands(state_->commandTable_);
+      LinkedWindowsComponent::Hosts{*components_->linkedWindowsHost_, *this, *this, *this, *this}));
   components_->tabTransferHost_ = std::make_unique<FrameTabTransferHost>(*this);
-  components_->tabTransfer_ = std::make_unique<TabTransferComponent>(
-      *state_->start_, TabTransferComponent::Hosts{*components_->tabTransferHost_, *this, *this, *this});
-  components_->tabTransfer_->registerCommands(state_->commandTable_);
+  components_->tabTransfer_ = components_->made(std::make_unique<TabTransferComponent>(
+      *state_->start_, TabTransferComponent::Hosts{*components_->tabTransferHost_, *this, *this, *this}));
   components_->helpHost_ = std::make_unique<FrameHelpHost>(*this);
-  components_->help_ = std::make_unique<HelpComponent>(*components_->helpHost_, *this, *this);
-  components_->help_->registerCommands(state_->commandTable_);
+  components_->help_ =
+      components_->made(std::make_unique<HelpComponent>(*components_->helpHost_, *this, *this));
   components_->forensicHost_ = std::make_unique<FrameForensicHost>(*this);
-  components_->forensic_ =
-      std::make_unique<ForensicComponent>(*state_->start_, *components_->forensicHost_, *this, *this);
-  components_->forensic_->registerCommands(state_->commandTable_);
+  components_->forensic_ = components_->made(
+      std::make_unique<ForensicComponent>(*state_->start_, *components_->forensicHost_, *this, *this));
   components_->settingsWindowHost_ = std::make_unique<FrameSettingsWindowHost>(*this);
-  components_->settingsWindow_ = std::make_unique<SettingsWindowComponent>(
-      *state_->start_, *components_->settingsWindowHost_, *this, *this, *this);
-  components_->settingsWindow_->registerCommands(state_->commandTable_);
+  components_->settingsWindow_ = components_->made(std::make_unique<SettingsWindowComponent>(
+      *state_->start_, *components_->settingsWindowHost_, *this, *this, *this));
   components_->formatsHost_ = std::make_unique<FrameFormatsHost>(*this);
-  components_->formats_ = std::make_unique<FormatsComponent>(*components_->formatsHost_, *this, *this, *this);
-  components_->formats_->registerCommands(state_->commandTable_);
+  components_->formats_ =
+      components_->made(std::make_unique<FormatsComponent>(*components_->formatsHost_, *this, *this, *this));
   components_->folderConfigHost_ = std::make_unique<FrameFolderConfigHost>(*this);
-  components_->folderConfig_ = std::make_unique<FolderConfigComponent>(
-      FolderConfigComponent::Hosts{*components_->folderConfigHost_, *this, *this, *this, *this});
+  components_->folderConfig_ = components_->made(std::make_unique<FolderConfigComponent>(
+      FolderConfigComponent::Hosts{*components_->folderConfigHost_, *this, *this, *this, *this}));
   components_->formatStudioHost_ = std::make_unique<FrameFormatStudioHost>(*this);
-  components_->formatStudio_ = std::make_unique<FormatStudioComponent>(
-      FormatStudioComponent::Hosts{*components_->formatStudioHost_, *this, *this, *this, *this});
+  components_->formatStudio_ = components_->made(std::make_unique<FormatStudioComponent>(
+      FormatStudioComponent::Hosts{*components_->formatStudioHost_, *this, *this, *this, *this}));
   components_->jobsHost_ = std::make_unique<FrameJobsHost>(*this);
-  components_->jobs_ = std::make_unique<JobsComponent>(
-      *state_->start_, state_->role_, JobsComponent::Hosts{*components_->jobsHost_, *this, *this, *this});
+  components_->jobs_ = components_->made(std::make_unique<JobsComponent>(
+      *state_->start_, state_->role_, JobsComponent::Hosts{*components_->jobsHost_, *this, *this, *this}));
   components_->explorerHost_ = std::make_unique<FrameExplorerHost>(*this);
-  components_->explorer_ = std::make_unique<ExplorerComponent>(
-      ExplorerComponent::Hosts{*components_->explorerHost_, *this, *this, *this}, state_->role_);
-  components_->explorer_->registerCommands(state_->commandTable_);
+  components_->explorer_ = components_->made(std::make_unique<ExplorerComponent>(
+      ExplorerComponent::Hosts{*components_->explorerHost_, *this, *this, *this}, state_->role_));
   components_->inspectorHost_ = std::make_unique<FrameInspectorHost>(*this);
-  components_->inspector_ = std::make_unique<InspectorComponent>(*components_->inspectorHost_, *this, *this);
-  components_->inspector_->registerCommands(state_->commandTable_);
+  components_->inspector_ =
+      components_->made(std::make_unique<InspectorComponent>(*components_->inspectorHost_, *this, *this));
   components_->terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
-  components_->terminal_ =
-      std::make_unique<TerminalComponent>(*components_->terminalHost_, *this, *this, *this);
-  components_->terminal_->registerCommands(state_->commandTable_);
+  components_->terminal_ = components_->made(
+      std::make_unique<TerminalComponent>(*components_->terminalHost_, *this, *this, *this));
   components_->ownTabCommands_ = std::make_unique<FrameOwnTabCommands>(*this);
   components_->goToHost_ = std::make_unique<FrameGoToHost>(*this);
-  components_->goTo_ =
-      std::make_unique<GoToComponent>(*components_->goToHost_, *components_->ownTabCommands_, *this, *this);
-  components_->goTo_->registerCommands(state_->commandTable_);
+  components_->goTo_ = components_->made(
+      std::make_unique<GoToComponent>(*components_->goToHost_, *components_->ownTabCommands_, *this, *this));
   components_->copyHost_ = std::make_unique<FrameCopyHost>(*this);
-  components_->copy_ =
-      std::make_unique<CopyComponent>(*components_->copyHost_, *components_->ownTabCommands_, *this, *this);
-  components_->copy_->registerCommands(state_->commandTable_);
+  components_->copy_ = components_->made(
+      std::make_unique<CopyComponent>(*components_->copyHost_, *components_->ownTabCommands_, *this, *this));
   components_->documentExportHost_ = std::make_unique<FrameDocumentExportHost>(*this);
-  components_->documentExport_ = std::make_unique<DocumentExportComponent>(
-      *components_->documentExportHost_, *components_->ownTabCommands_, *this);
-  components_->documentExport_->registerCommands(state_->commandTable_);
+  components_->documentExport_ = components_->made(std::make_unique<DocumentExportComponent>(
+      *components_->documentExportHost_, *components_->ownTabCommands_, *this));
   components_->fieldActionsHost_ = std::make_unique<FrameFieldActionsHost>(*this);
-  components_->fieldActions_ =
-      std::make_unique<FieldActionsComponent>(*components_->fieldActionsHost_, *this, *this, *this);
+  components_->fieldActions_ = components_->made(
+      std::make_unique<FieldActionsComponent>(*components_->fieldActionsHost_, *this, *this, *this));
   components_->chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
-  components_->chrome_ = std::make_unique<TopChromeComponent>(*components_->chromeHost_, *this, *this, *this);
-  components_->chrome_->registerCommands(state_->commandTable_);
-  components_->dropFeedback_ = std::make_unique<DropFeedbackComponent>(*this);
+  components_->chrome_ =
+      components_->made(std::make_unique<TopChromeComponent>(*components_->chromeHost_, *this, *this, *this));
+  components_->dropFeedback_ = components_->made(std::make_unique<DropFeedbackComponent>(*this));
   components_->tabDragsHost_ = std::make_unique<FrameTabDragHost>(*this);
-  components_->tabDrags_ = std::make_unique<TabDragComponent>(*components_->tabDragsHost_, *this);
+  components_->tabDrags_ =
+      components_->made(std::make_unique<TabDragComponent>(*components_->tabDragsHost_, *this));
   components_->sourceDropsHost_ = std::make_unique<FrameSourceDropHost>(*this);
   components_->sourceDrops_ =
-      std::make_unique<SourceDropComponent>(*components_->sourceDropsHost_, *this, *this);
+      components_->made(std::make_unique<SourceDropComponent>(*components_->sourceDropsHost_, *this, *this));
+  // Every component made: their commands and the events they follow, in the order they were made.
+  components_->forEach([this](IFrameComponent& component) {
+    component.registerCommands(state_->commandTable_);
+    component.subscribe(state_->events_);
+  });
 }
 
 CMainFrame::~CMainFrame() {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/closing/CloseChoice.h"
+#include "app/commands/CommandIds.h"
 #include "app/framehost/FrameMessages.h"
 #include "app/framehost/FrameProblem.h"
 #include "app/framehost/IActiveViewSource.h"
@@ -61,7 +62,6 @@ class CommandTable;
 struct CurrentPosition;
 class ExportService;
 class FrameComponents;
-class NumberedTimers;
 struct FrameState;
 class AiAccessComponent;
 class AlertEventsComponent;
@@ -130,7 +130,7 @@ class CMainFrame : public QMainWindow,
   // The view font's limits for zoomFont, in points.
   static constexpr float kMinZoomPoints = 6.0f;
   static constexpr float kMaxZoomPoints = 48.0f;
-  // The deferred settings save (timer 4) and the notification-area refresh (timer 7).
+  // The deferred settings save and the notification-area refresh.
   static constexpr std::int64_t kSettingsSaveDelayMs = 1500;
   static constexpr std::int64_t kTrayRefreshDelayMs = 250;
 
@@ -166,7 +166,6 @@ class CMainFrame : public QMainWindow,
   TaskExecutor* normalExecutor() const override;
   // The components' commands: consulted before the window's own.
   CommandTable& commandTable();
-  NumberedTimers& timers();
   std::uint32_t tickCount() const;
   // The window's one list of background jobs; changed only on the window thread.
   JobList& jobList();
@@ -295,9 +294,18 @@ class CMainFrame : public QMainWindow,
   // font of their own (the find bar, the Explorer's text controls); made at creation and on a dpi change.
   void recreateFrameFonts();
   const QFont& frameFont() const;
-  void OnTimer(int number);
-  // Timer 1, every second.
+  // The window's own timers (CMainFrameTimers.cpp), made by the constructor; stopTimers stops them
+  // and every component's as the window closes.
+  void makeFrameTimers();
+  void stopTimers();
+  // Every second.
   void onTick();
+  // The settings saved in `delayMs` (a later call moves the save); the notification area refreshed.
+  void scheduleSettingsSave(std::int64_t delayMs);
+  void scheduleTrayRefresh(std::int64_t delayMs);
+  bool settingsSaveScheduled() const;
+  // Once the window is up: the previous session, then the requests of the command line and those held.
+  void restoreSessionAtStart();
   // WM_APP + 2: the document's jobs made progress; its views update.
   void OnDocumentChanged(std::uint32_t documentId);
   // WM_APP + 16: new metric samples; the visible Metrics views repaint.
@@ -320,8 +328,8 @@ class CMainFrame : public QMainWindow,
   void trackCommandMenu(QMenu& menu, QPoint screen);
   // A menu shown outside the menu bar gets the same item states when it or a submenu opens.
   void watchMenuStates(QMenu& menu);
-  // Commands 40792 and 40793: one heap report line in the diagnostics file, after giving free memory
-  // back to the system with `compact`; nothing while the file is closed.
+  // Commands cmd::kHeapReport and cmd::kHeapReportCompacted: one heap report line in the diagnostics file,
+  // after giving free memory back to the system with `compact`; nothing while the file is closed.
   void writeHeapReport(bool compact);
 
   // --- Key filter (CMainFrameFilter.cpp) ---

@@ -87,10 +87,6 @@ FolderConfigComponent& CMainFrame::folderConfig() const {
   return *components_->folderConfig_;
 }
 
-NumberedTimers& CMainFrame::timers() {
-  return state_->timers_;
-}
-
 std::uint32_t CMainFrame::tickCount() const {
   return state_->tickCount_;
 }

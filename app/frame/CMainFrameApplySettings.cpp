@@ -13,10 +13,12 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
+#include "app/recent/RecentComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/topchrome/TopChromeComponent.h"
@@ -30,8 +32,6 @@
 
 namespace qv::app {
 namespace {
-
-constexpr std::int64_t kShellSettingsDelayMs = 2000;
 
 // key -> value of each line of a settings text.
 std::map<std::string_view, std::string_view> settingLines(std::string_view text) {
@@ -71,22 +71,6 @@ std::size_t CMainFrame::applySettings(Settings read) {
   if (changed.empty()) return 0;
   const Settings before = std::move(state_->settings_);
   state_->settings_ = std::move(read);
-  if (before.rotation.followDatedNames != state_->settings_.rotation.followDatedNames &&
-      components_->series_->seriesTracker() != nullptr)
-    components_->series_->seriesTracker()->setFollowAutomatically(
-        state_->settings_.rotation.followDatedNames);
-  if (before.rotation.seriesHistory != state_->settings_.rotation.seriesHistory &&
-      components_->series_->state()) {
-    // Tabs that follow the default depth list their previous generations again at the new one.
-    std::vector<std::uint32_t> documents;
-    for (const auto& [seriesId, binding] : components_->series_->state()->bindings)
-      if (!binding.monitorOnly) documents.push_back(binding.documentKey);
-    for (const auto& [documentId, entry] : components_->series_->state()->histories)
-      documents.push_back(documentId);
-    std::sort(documents.begin(), documents.end());
-    documents.erase(std::unique(documents.begin(), documents.end()), documents.end());
-    for (const std::uint32_t documentId : documents) components_->series_->requestRotationHistory(documentId);
-  }
   if (JobHistoryStore* history = components_->jobs_->jobHistory();
       before.privacy.searchHistory != state_->settings_.privacy.searchHistory && history != nullptr)
     history->setKeepSearchText(state_->jobList_, state_->settings_.privacy.searchHistory);
@@ -99,7 +83,6 @@ std::size_t CMainFrame::applySettings(Settings read) {
         !fonts)
       setStatus(u"Font could not be applied: " + errorText(fonts.error()), true);
   }
-  if (before.appearance.theme != look.theme) components_->chrome_->applyTheme();
   if (before.general.trayIcon != state_->settings_.general.trayIcon ||
       before.general.minimizeToTray != state_->settings_.general.minimizeToTray)
     updateTrayIcon();
@@ -108,23 +91,10 @@ std::size_t CMainFrame::applySettings(Settings read) {
                                before.monitoring.pollIntervalHidden != monitoring.pollIntervalHidden))
     state_->tailMonitor_->setPollInterval(isVisible() ? monitoring.pollInterval
                                                       : monitoring.pollIntervalHidden);
-  if (before.metrics.interval != state_->settings_.metrics.interval)
-    components_->metrics_->refreshMetricsPanelCollection();
-  if (before.metrics.counterNames != state_->settings_.metrics.counterNames) {
-    if (state_->workspaceView_ != nullptr) state_->workspaceView_->refreshMetricsViews();
-    // Paused or not, the rows show the names in the chosen language.
-    if (CMetricsPanel* panel = components_->metrics_->metricsPanel()) panel->refresh(true);
-  }
-  // The menu entry's tasks follow "shell." settings with the next save of the recent lists.
-  if (before.shell != state_->settings_.shell) state_->timers_.start(5, kShellSettingsDelayMs);
-  if (components_->investigation_->investigationTrace() &&
-      before.mcp.traceRecord != state_->settings_.mcp.traceRecord)
-    components_->investigation_->investigationTrace()->setEnabled(state_->settings_.mcp.traceRecord);
-  // The listener follows its settings at once (it starts, stops or moves to the new port); a linked
-  // window only records why it does not listen.
-  if (std::any_of(changed.begin(), changed.end(),
-                  [](const std::string& key) { return key.starts_with("mcp."); }))
-    components_->mcpHttp_->applyMcpHttp();
+  if (before.metrics.counterNames != state_->settings_.metrics.counterNames &&
+      state_->workspaceView_ != nullptr)
+    state_->workspaceView_->refreshMetricsViews();
+  state_->events_.settingsApplied.notify(SettingsChange{before, state_->settings_, changed});
   if (state_->workspaceView_ != nullptr) {
     state_->workspaceView_->arrange();
     for (const std::uint32_t documentId :

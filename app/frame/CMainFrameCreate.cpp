@@ -108,17 +108,7 @@ int CMainFrame::OnCreate() {
   } else {
     state_->role_ = state_->start_->coordinator != nullptr ? WindowRole::Main : WindowRole::Standalone;
   }
-  components_->conditionalMonitoring_->setWindowRole(state_->role_);
-  components_->aiAccess_->setWindowRole(state_->role_);
-  components_->mcpHttp_->setWindowRole(state_->role_);
-  components_->metrics_->setWindowRole(state_->role_);
-  components_->alerts_->setWindowRole(state_->role_);
-  components_->manageAlerts_->setWindowRole(state_->role_);
-  components_->monitoring_->setWindowRole(state_->role_);
-  components_->jobs_->setWindowRole(state_->role_);
-  components_->explorer_->setWindowRole(state_->role_);
-  components_->investigation_->setWindowRole(state_->role_);
-  components_->mcpCalls_->setWindowRole(state_->role_);
+  components_->forEach([this](IFrameComponent& component) { component.setWindowRole(state_->role_); });
   createEvidenceComponents();
   // The main window's socket under the instance scope of this process, so that a scoped start never
   // talks to the unscoped family.
@@ -134,7 +124,7 @@ int CMainFrame::OnCreate() {
         format(u"AI access: {} Investigation Root(s) of an earlier Varnek are AI access rules now (Allow of "
                u"a folder with its subfolders) - the old list is never read again",
                state_->settings_.mcp.accessRules.size()));
-    state_->timers_.start(4, kSettingsSaveDelayMs);
+    scheduleSettingsSave();
   }
   // The Output view keeps TRACE entries only when the log level asks for them.
   AppLog::instance().setMemoryLevel(state_->settings_.log.level == 0 ? LogLevel::Trace : LogLevel::Debug);
@@ -174,11 +164,8 @@ int CMainFrame::OnCreate() {
   // window painted its first frame; until then the commands they serve are grayed and requests from other
   // processes wait (OnIpcRequests), so that nothing reaches a service before it runs.
   auto afterFirstFrame = [this, showIcon, deferred = FirstPaintCall::askedFor(*this)] {
-    components_->jobs_->openJobHistory();
-    perfMark(u"job history");
-    components_->investigation_->startInvestigationTrace();
-    components_->evidence_->startEvidenceServices();
-    components_->fileHashes_->startFileHashes();
+    components_->forEach([](IFrameComponent& component) { component.firstFrame(); });
+    perfMark(u"first-frame services");
     if (!deferred) return;
     showIcon();
     components_->mcpHttp_->applyMcpHttp();
@@ -207,14 +194,14 @@ int CMainFrame::OnCreate() {
   createPanes();
   perfMark(u"windows and panes created");
 
-  if (state_->role_ == WindowRole::Linked) components_->linkedWindows_->startLinkedRole();
+  components_->forEach([](IFrameComponent& component) { component.windowCreated(); });
   if (state_->start_->coordinator != nullptr && state_->role_ == WindowRole::Main) {
     state_->start_->coordinator->setValueChecks(eventLogIpcValueChecks());
     state_->start_->coordinator->startServer([frame = this, alive = state_->alive_] {
       if (alive->load()) postFrameMessage(frame, FrameMessage::IpcRequests);
     });
   }
-  state_->timers_.start(1, kTickTimerMs);
+  state_->tickTimer_->start(kTickTimerMs);
 
   const BuildIdentity& build = state_->start_->build;
   appLog(LogCategory::Application,

@@ -25,7 +25,7 @@ namespace qv::app {
 void CMainFrame::createEvidenceComponents() {
   // Their services post the window's services message, which they take in when it arrives.
   std::function<void()> post = [frame = this, alive = state_->alive_] {
-    if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
+    if (alive->load()) postFrameMessage(frame, FrameMessage::ServicesReady);
   };
   components_->evidenceHost_ = std::make_unique<FrameEvidenceHost>(*this);
   EvidenceSetup setup;
@@ -34,12 +34,12 @@ void CMainFrame::createEvidenceComponents() {
   setup.paths = state_->start_->paths;
   setup.build = state_->start_->build;
   setup.postServices = post;
-  components_->evidence_ = std::make_unique<EvidenceComponent>(
-      EvidenceComponent::Hosts{*components_->evidenceHost_, *this, *this, *this, *this}, std::move(setup));
+  components_->evidence_ = components_->made(std::make_unique<EvidenceComponent>(
+      EvidenceComponent::Hosts{*components_->evidenceHost_, *this, *this, *this, *this}, std::move(setup)));
   components_->evidence_->registerCommands(state_->commandTable_);
-  components_->fileHashes_ = std::make_unique<FileHashComponent>(
+  components_->fileHashes_ = components_->made(std::make_unique<FileHashComponent>(
       FileHashComponent::Hosts{*components_->evidenceHost_, *this, *this, *this}, state_->start_->build,
-      std::move(post));
+      std::move(post)));
   components_->fileHashes_->registerCommands(state_->commandTable_);
 }
 

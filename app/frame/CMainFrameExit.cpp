@@ -154,12 +154,12 @@ void CMainFrame::confirmClose(bool explicitExit) {
                                             : askCloseQuestion(this, decision, remember);
   if (answer == kCloseToTrayButton) {
     if (remember) state_->settings_.general.closeAction = 1;
-    state_->timers_.start(4, kSettingsSaveDelayMs);
+    scheduleSettingsSave();
     sendToTray();
   } else if (answer == kCloseExitButton) {
     if (remember) {
       state_->settings_.general.closeAction = 0;
-      state_->timers_.start(4, kSettingsSaveDelayMs);
+      scheduleSettingsSave();
     }
     exitApplication(true);
   }
@@ -211,7 +211,7 @@ void CMainFrame::OnDestroy() {
   state_->exiting_ = true;
   // Forensic Mode writes no trace file; the entry already kept the buffer from being made.
   if (liveTraceBuffer().enabled() && !forensicSession().active) writeLiveTrace(liveTraceBuffer());
-  state_->timers_.killAll();
+  stopTimers();
   removeMessageFilter();
   appLog(LogCategory::Application, u"Varnek is closing");
   components_->mcpHttp_->stopMcpHttp();

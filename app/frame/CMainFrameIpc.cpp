@@ -151,7 +151,7 @@ bool CMainFrame::hideToNotificationArea() {
 }
 
 void CMainFrame::scheduleSettingsSave() {
-  state_->timers_.start(4, kSettingsSaveDelayMs);
+  scheduleSettingsSave(kSettingsSaveDelayMs);
 }
 
 void CMainFrame::redrawTabStrips() {

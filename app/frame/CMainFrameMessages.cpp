@@ -196,6 +196,8 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       break;
     case FrameMessage::AlertHistoryLoaded:
       components_->alertEvents_->OnAlertHistoryLoaded();
+      break;
+    case FrameMessage::ServicesReady:
       components_->incidents_->onIncidentServices();
       if (components_->evidence_) components_->evidence_->onEvidenceServices();
       break;
@@ -243,19 +245,7 @@ void CMainFrame::OnActivate(bool active) {
   state_->windowActive_ = active;
   if (!active) return;
   if (state_->workspace_) reloadCustomFormats(true);
-  // The user looks at the window again: the alert events that fired meanwhile are no longer new, so
-  // their tabs, the icon and the status strip stop saying so.
-  if (alerts().alertEngine()) {
-    const auto& recent = alerts().alertEngine()->recentEvents();
-    if (std::any_of(recent.begin(), recent.end(), [](const AlertEvent& event) { return event.unread; })) {
-      alerts().alertEngine()->markAllRead();
-      state_->attention_ = false;
-      updateTrayIcon();
-      components_->status_->updateStatusStrip();
-      redrawTabStrips();
-      if (!alerts().alertHistory()) components_->alertEvents_->refreshAlertViews();
-    }
-  }
+  state_->events_.windowActivated.notify();
 }
 
 void CMainFrame::OnSettingChange(const std::u16string& name) {
@@ -284,10 +274,8 @@ void CMainFrame::OnDpiChanged(std::uint32_t dpi) {
   ui::currentTheme().apply(ui::currentTheme().dark, state_->dpi_);
   if (state_->workspaceView_ != nullptr) state_->workspaceView_->onDpiChanged(state_->dpi_);
   recreateFrameFonts();
-  if (state_->statusStrip_ != nullptr) state_->statusStrip_->refitFields();
   if (state_->menuBar_ != nullptr) ui::themeMenuBarFont(*state_->menuBar_);
-  if (CTopChrome* topChrome = components_->chrome_->topChrome()) topChrome->applyTheme();
-  components_->status_->updateStatusStrip();
+  state_->events_.dpiChanged.notify(state_->dpi_);
   if (QLayout* frameLayout = layout()) frameLayout->invalidate();
 }
 

@@ -15,12 +15,7 @@
 #include "core/diagnostics/DiagnosticsFile.h"
 
 namespace qv::app {
-namespace {
-
-constexpr CommandId kCmdCollapseExplorer = 40300;
-constexpr CommandId kCmdCollapseInspector = 40301;
-
-}  // namespace
+namespace {}  // namespace
 
 QWidget* CMainFrame::createShellLayout(QWidget* parent) {
   state_->shellLayout_ = new CShellLayout(parent);
@@ -30,7 +25,7 @@ QWidget* CMainFrame::createShellLayout(QWidget* parent) {
   state_->centerPane_->setWorkspaceView(state_->workspaceView_);
   state_->centerPane_->onSplitterDragEnd = [this](std::int32_t height) {
     state_->settings_.bottomPanel.height = height;
-    state_->timers_.start(4, kSettingsSaveDelayMs);
+    scheduleSettingsSave();
   };
   CInspectorPanel* inspectorPanel = components_->inspector_->createInspectorPanel(state_->shellLayout_);
   perfMark(u"  center + inspector");
@@ -39,12 +34,12 @@ QWidget* CMainFrame::createShellLayout(QWidget* parent) {
   };
   // A double click on a side panel's splitter collapses that panel.
   state_->shellLayout_->onSplitterDoubleClick = [this](bool left) {
-    dispatchCommand(left ? kCmdCollapseExplorer : kCmdCollapseInspector);
+    dispatchCommand(left ? cmd::kCollapseExplorer : cmd::kCollapseInspector);
   };
   state_->shellLayout_->onDragEnd = [this] {
     state_->settings_.explorer.width = state_->shellLayout_->panelState(0).width;
     state_->settings_.window.inspectorWidth = state_->shellLayout_->panelState(1).width;
-    state_->timers_.start(4, kSettingsSaveDelayMs);
+    scheduleSettingsSave();
   };
   state_->shellLayout_->setChildren(components_->explorer_->createExplorerPanel(state_->shellLayout_),
                                     state_->centerPane_, inspectorPanel);

@@ -12,6 +12,7 @@
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
+#include "app/recent/RecentComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/base/Format.h"
@@ -105,7 +106,7 @@ void CMainFrame::OnStartupContinue() {
   if (state_->role_ != WindowRole::Linked) openMonitoredSources();
   if (sessionPersistenceEnabled()) {
     components_->session_->setSessionRestorePending(true);
-    state_->timers_.start(20, kSessionRestoreDelayMs);
+    state_->sessionRestoreTimer_->start(kSessionRestoreDelayMs);
   } else {
     runStartRequests();
     removeTemporaryFilesAtStart();
@@ -117,10 +118,10 @@ void CMainFrame::OnStartupContinue() {
   perfMark(u"startup: command-line files opened");
 
   components_->status_->updateStatusStrip();
-  state_->timers_.start(5, kRecentSaveAtStartMs);
+  components_->recent_->scheduleRecentListSave(kRecentSaveAtStartMs);
   // The bottom panel shown when the window closed comes back once the window is up.
-  if (state_->settings_.bottomPanel.visible) state_->timers_.start(8, 1);
-  if (state_->role_ != WindowRole::Linked) state_->timers_.start(9, kAppLogFileDelayMs);
+  if (state_->settings_.bottomPanel.visible) state_->toolPanelTimer_->start(1);
+  if (state_->role_ != WindowRole::Linked) state_->appLogFileTimer_->start(kAppLogFileDelayMs);
   // A window that starts its services after its first frame listens for AI clients from then on.
   if (!FirstPaintCall::askedFor(*this)) components_->mcpHttp_->applyMcpHttp();
 

@@ -5,6 +5,7 @@
 
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/aiaccess/AiAccessContextMenu.h"
+#include "app/commands/CommandIds.h"
 #include "app/commands/ShortcutTable.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/filecommands/FileProperties.h"
@@ -51,36 +52,41 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   const auto available = [this](int id) { return commandAvailable(static_cast<std::uint32_t>(id)); };
 
   QMenu menu(this);
-  addItem(menu, u"&Close", 40003, true);
-  addItem(menu, u"Close &Others", 40313, several);
-  addItem(menu, u"Close Tabs to the &Right", 40314, hasRight);
+  addItem(menu, u"&Close", cmd::kClose, true);
+  addItem(menu, u"Close &Others", cmd::kCloseOtherTabs, several);
+  addItem(menu, u"Close Tabs to the &Right", cmd::kCloseTabsToTheRight, hasRight);
   menu.addSeparator();
-  addItem(menu, u"Split R&ight", 40120, true);
-  addItem(menu, u"Split &Below", 40121, true);
+  addItem(menu, u"Split R&ight", cmd::kSplitRight, true);
+  addItem(menu, u"Split &Below", cmd::kSplitDown, true);
   menu.addSeparator();
   const std::vector<std::pair<int, std::uint32_t>> paneEntries = appendTabMoveMenus(menu, viewId);
-  addItem(menu, u"Open a Cop&y in New Window", 40695,
-          state_->role_ != WindowRole::Standalone && available(40695));
+  addItem(menu, u"Open a Cop&y in New Window", cmd::kOpenCopyInNewWindow,
+          state_->role_ != WindowRole::Standalone && available(cmd::kOpenCopyInNewWindow));
   menu.addSeparator();
-  addItem(menu, tabLive(viewId) ? u"&Pause" : u"Go &Live", 40061, true);
+  addItem(menu, tabLive(viewId) ? u"&Pause" : u"Go &Live", cmd::kToggleLive, true);
   const std::uint8_t rotation = tabMarkers(viewId)[2];
-  if (rotation == 2) addItem(menu, u"Go to &Current Generation", 40832, available(40832));
+  if (rotation == 2)
+    addItem(menu, u"Go to &Current Generation", cmd::kGoToCurrentGeneration,
+            available(cmd::kGoToCurrentGeneration));
   if (rotation != 0)
-    addItem(menu, rotation == 3 ? u"Pinned Generation..." : u"Rotation &History...", 40835, available(40835));
-  if (rotation == 1 || rotation == 2) addItem(menu, u"Pin This &Generation", 40833, available(40833));
-  QAction* monitor = addItem(menu, u"&Monitor in Background", 40309, available(40309));
+    addItem(menu, rotation == 3 ? u"Pinned Generation..." : u"Rotation &History...", cmd::kRotationHistory,
+            available(cmd::kRotationHistory));
+  if (rotation == 1 || rotation == 2)
+    addItem(menu, u"Pin This &Generation", cmd::kPinThisGeneration, available(cmd::kPinThisGeneration));
+  QAction* monitor = addItem(menu, u"&Monitor in Background", cmd::kMonitorInBackground,
+                             available(cmd::kMonitorInBackground));
   monitor->setCheckable(true);
   monitor->setChecked(tabMarkers(viewId)[0] != 0);
-  addItem(menu, u"Add &Alert...", 40130, available(40130));
+  addItem(menu, u"Add &Alert...", cmd::kAddAlert, available(cmd::kAddAlert));
   menu.addSeparator();
-  addItem(menu, u"Reveal in &Explorer", 40307, available(40307));
-  addItem(menu, u"Open Containing &Folder", 40311, available(40311))
+  addItem(menu, u"Reveal in &Explorer", cmd::kRevealInExplorer, available(cmd::kRevealInExplorer));
+  addItem(menu, u"Open Containing &Folder", cmd::kOpenContainingFolder, available(cmd::kOpenContainingFolder))
       ->setToolTip(ui::toQString(containingFolderUnavailable()));
   menu.setToolTipsVisible(true);
-  addItem(menu, u"Open &Terminal Here", 40345, available(40345));
+  addItem(menu, u"Open &Terminal Here", cmd::kTerminalInFileFolder, available(cmd::kTerminalInFileFolder));
   menu.addSeparator();
-  addItem(menu, u"Copy File &Name", 40310, true);
-  addItem(menu, u"Copy Full &Path", 40030, true);
+  addItem(menu, u"Copy File &Name", cmd::kCopyFileName, true);
+  addItem(menu, u"Copy Full &Path", cmd::kCopyFilePath, true);
   menu.addSeparator();
   const ViewState* view = state_->workspace_->findView(viewId);
   const std::uint32_t documentId = view != nullptr ? view->documentId : 0;
@@ -128,10 +134,10 @@ std::vector<std::pair<int, std::uint32_t>> CMainFrame::appendTabMoveMenus(QMenu&
       leaf.found && state_->workspace_->layout().findPane(leaf.paneId)->pane().tabs.size() >= 2;
 
   QMenu* split = menu.addMenu(ui::toQString(u"Move to New &Split"));
-  addItem(*split, u"&Left", 40744, true);
-  addItem(*split, u"&Right", 40745, true);
-  addItem(*split, u"&Top", 40746, true);
-  addItem(*split, u"&Bottom", 40747, true);
+  addItem(*split, u"&Left", cmd::kMoveTabToNewSplitLeft, true);
+  addItem(*split, u"&Right", cmd::kMoveTabToNewSplitRight, true);
+  addItem(*split, u"&Top", cmd::kMoveTabToNewSplitTop, true);
+  addItem(*split, u"&Bottom", cmd::kMoveTabToNewSplitBottom, true);
   split->setEnabled(several);
 
   QMenu* panes = menu.addMenu(ui::toQString(u"Mo&ve to Pane"));

@@ -1,11 +1,12 @@
-// The frame's numbered timers: a timer repeats until its handler kills it, so the one-shot timers kill
-// themselves first, and work that the expiry starts may start the timer again.
+// The window's own timers: the second's tick, the deferred saves and the steps that wait until the
+// window is up. Each feature keeps its timers itself; the window stops them all when it closes.
 
 #include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
+#include "app/framehost/FeatureTimer.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
@@ -26,87 +27,46 @@
 
 namespace qv::app {
 
-void CMainFrame::OnTimer(int number) {
-  switch (number) {
-    case 1:
-      onTick();
-      break;
-    case 2:
-      alerts().onSummaryTimer();
-      break;
-    case 3:
-      state_->timers_.kill(3);
-      components_->liveSources_->retryPendingReads();
-      break;
-    case 4:
-      state_->timers_.kill(4);
-      saveSettings(false);
-      break;
-    case 5:
-      state_->timers_.kill(5);
-      components_->recent_->saveRecentList();
-      break;
-    case 6:
-      state_->timers_.kill(6);
-      components_->inspector_->onInspectorTimer();
-      break;
-    case 7:
-      state_->timers_.kill(7);
-      updateTrayIcon();
-      break;
-    case 8:
-      state_->timers_.kill(8);
-      components_->bottomPanel_->applyToolPanelState();
-      break;
-    case 9:
-      state_->timers_.kill(9);
-      components_->output_->startAppLogFile(false);
-      break;
-    case 10:
-      components_->chrome_->createTopChromeSearchBox();
-      break;
-    case 12:
-      state_->timers_.kill(12);
-      components_->status_->updateStatusStrip();
-      break;
-    case 13:
-      components_->bottomPanel_->onRecordPaneTimer();
-      break;
-    case 17:
-      components_->mcpCalls_->pollPendingTools();
-      break;
-    case 14:
-      components_->linkedWindows_->reportToPrimary();
-      break;
-    case 15:
-      components_->linkedWindows_->trySuccession();
-      break;
-    case 16:
-      components_->linkedWindows_->exitWithLinkedWindows();
-      break;
-    case 18:
-      components_->linkedWindows_->pushPeers();
-      break;
-    case 19:
-      state_->timers_.kill(19);
-      components_->session_->saveWorkspace();
-      break;
-    case 20:
-      // The previous session first, so that the start requests open into it.
-      state_->timers_.kill(20);
-      components_->session_->restoreSession();
-      removeTemporaryFilesAtStart();
-      components_->session_->setSessionRestorePending(false);
-      runStartRequests();
-      runHeldRequests();
-      break;
-    case 21:
-      components_->session_->saveWorkspace();
-      break;
-    default:
-      // The export service's progress (11) and the monitoring tick (22) run on timers of their own.
-      break;
-  }
+void CMainFrame::makeFrameTimers() {
+  using Kind = FeatureTimer::Kind;
+  state_->tickTimer_ = std::make_unique<FeatureTimer>(Kind::Repeating, [this] { onTick(); });
+  state_->settingsSaveTimer_ = std::make_unique<FeatureTimer>(Kind::OneShot, [this] { saveSettings(false); });
+  state_->trayRefreshTimer_ = std::make_unique<FeatureTimer>(Kind::OneShot, [this] { updateTrayIcon(); });
+  state_->sessionRestoreTimer_ =
+      std::make_unique<FeatureTimer>(Kind::OneShot, [this] { restoreSessionAtStart(); });
+  state_->toolPanelTimer_ = std::make_unique<FeatureTimer>(
+      Kind::OneShot, [this] { components_->bottomPanel_->applyToolPanelState(); });
+  state_->appLogFileTimer_ =
+      std::make_unique<FeatureTimer>(Kind::OneShot, [this] { components_->output_->startAppLogFile(false); });
+}
+
+void CMainFrame::stopTimers() {
+  for (FeatureTimer* timer :
+       {state_->tickTimer_.get(), state_->settingsSaveTimer_.get(), state_->trayRefreshTimer_.get(),
+        state_->sessionRestoreTimer_.get(), state_->toolPanelTimer_.get(), state_->appLogFileTimer_.get()})
+    timer->stop();
+  components_->forEach([](IFrameComponent& component) { component.shutdown(); });
+}
+
+void CMainFrame::scheduleSettingsSave(std::int64_t delayMs) {
+  state_->settingsSaveTimer_->start(delayMs);
+}
+
+void CMainFrame::scheduleTrayRefresh(std::int64_t delayMs) {
+  state_->trayRefreshTimer_->start(delayMs);
+}
+
+bool CMainFrame::settingsSaveScheduled() const {
+  return state_->settingsSaveTimer_->isActive();
+}
+
+void CMainFrame::restoreSessionAtStart() {
+  // The previous session first, so that the start requests open into it.
+  components_->session_->restoreSession();
+  removeTemporaryFilesAtStart();
+  components_->session_->setSessionRestorePending(false);
+  runStartRequests();
+  runHeldRequests();
 }
 
 void CMainFrame::onTick() {

@@ -122,22 +122,11 @@ void CMainFrame::onViewActivated(std::uint32_t viewId) {
   const std::uint32_t previous = before != nullptr ? before->viewId : 0;
   const std::optional<std::uint32_t> activated = state_->workspace_->activateDocument(viewId);
   if (!activated) return;
-  components_->status_->dropStatusOfTab(previous, viewId);
   // A plain copy: GCC's optimised build reads a reference into the optional as dangling.
   const std::uint32_t paneId = *activated;
   state_->lastActivatedView_ = viewId;
-  if (const ViewState* view = state_->workspace_->findView(viewId);
-      view != nullptr && state_->workspace_->documentById(view->documentId) != nullptr)
-    components_->metrics_->setLastMetricsView(viewId);
   if (state_->workspaceView_ != nullptr) state_->workspaceView_->setActivePane(paneId);
-  if (!components_->session_->pendingTimePositions().empty())
-    components_->session_->onRestoredViewActivated(viewId);
-  components_->session_->scheduleWorkspaceSave();
-  components_->status_->updateWindowTitle();
-  components_->status_->updateStatusStrip();
-  components_->findBar_->syncFindBar();
-  components_->inspector_->scheduleInspectorRefresh();
-  components_->explorer_->followActiveInExplorer();
+  state_->events_.activeViewChanged.notify(previous, viewId);
 }
 
 void CMainFrame::onViewStateChanged(std::uint32_t viewId) {
@@ -218,7 +207,7 @@ void CMainFrame::closeView(std::uint32_t viewId) {
   components_->status_->dropStatusOfTab(viewId, after != nullptr ? after->viewId : 0);
   refreshWorkspaceView();
   components_->status_->updateStatusStrip();
-  state_->timers_.start(7, kTrayRefreshDelayMs);
+  scheduleTrayRefresh(kTrayRefreshDelayMs);
   if (state_->workspaceView_ != nullptr) state_->workspaceView_->focusActiveView();
 }
 
@@ -235,7 +224,7 @@ void CMainFrame::zoomFont(int step) {
     state_->workspaceView_->arrange();
     state_->workspaceView_->repaintAllViews();
   }
-  state_->timers_.start(4, kSettingsSaveDelayMs);
+  scheduleSettingsSave();
 }
 
 std::array<std::uint8_t, 3> CMainFrame::tabMarkers(std::uint32_t viewId) const {
@@ -307,10 +296,7 @@ void CMainFrame::refreshWorkspaceView() {
   if (state_->workspaceView_ == nullptr || !state_->workspace_) return;
   state_->workspaceView_->setActivePane(state_->workspace_->activePaneId());
   state_->workspaceView_->layoutViews();
-  components_->findBar_->syncFindBar();
-  components_->status_->updateWindowTitle();
-  components_->status_->updateStatusStrip();
-  components_->session_->scheduleWorkspaceSave();
+  state_->events_.layoutChanged.notify();
 }
 
 }  // namespace qv::app

@@ -4,8 +4,10 @@
 // They are made in the window's constructor and released in the reverse of the order declared here.
 
 #include <memory>
+#include <vector>
 
 #include "app/frame/CMainFrame.h"
+#include "app/framehost/IFrameComponent.h"
 
 namespace qv::app {
 
@@ -62,6 +64,18 @@ class FrameComponents {
   ~FrameComponents();
   FrameComponents(const FrameComponents&) = delete;
   FrameComponents& operator=(const FrameComponents&) = delete;
+
+  // Each component joins the list as it is made; the window's steps (IFrameComponent) go through the
+  // list in that order, which is the order the window's constructor declares.
+  template <class Component>
+  std::unique_ptr<Component> made(std::unique_ptr<Component> component) {
+    inOrder_.push_back(component.get());
+    return component;
+  }
+  template <class Step>
+  void forEach(Step step) {
+    for (IFrameComponent* component : inOrder_) step(*component);
+  }
 
   // Requests from other processes and the start request's own.
   std::unique_ptr<FrameIpcHost> ipcHost_;
@@ -156,6 +170,9 @@ class FrameComponents {
   std::unique_ptr<SettingsWindowComponent> settingsWindow_;
   std::unique_ptr<FrameMcpHttpHost> mcpHttpHost_;
   std::unique_ptr<McpHttpComponent> mcpHttp_;
+
+ private:
+  std::vector<IFrameComponent*> inOrder_;
 };
 
 }  // namespace qv::app

@@ -12,11 +12,8 @@
 
 namespace qv::app {
 
-FrameState::FrameState(CMainFrame& frame, WindowStartRequest& start)
-    : start_(&start),
-      settings_(start.settings),
-      alive_(std::make_shared<std::atomic<bool>>(true)),
-      timers_(frame, [&frame](int number) { frame.OnTimer(number); }) {}
+FrameState::FrameState(WindowStartRequest& start)
+    : start_(&start), settings_(start.settings), alive_(std::make_shared<std::atomic<bool>>(true)) {}
 
 FrameState::~FrameState() = default;
 

@@ -14,7 +14,8 @@
 #include "app/commands/Accelerators.h"
 #include "app/frame/CMainFrame.h"
 #include "app/framehost/CommandTable.h"
-#include "app/framehost/NumberedTimers.h"
+#include "app/framehost/FeatureTimer.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/views/state/ActiveCaretState.h"
 #include "app/views/state/TailViewState.h"
 #include "core/settings/Settings.h"
@@ -47,7 +48,7 @@ class ExportService;
 struct FrameState {
   using CloseQuestion = CMainFrame::CloseQuestion;
 
-  FrameState(CMainFrame& frame, WindowStartRequest& start);
+  explicit FrameState(WindowStartRequest& start);
   ~FrameState();
   FrameState(const FrameState&) = delete;
   FrameState& operator=(const FrameState&) = delete;
@@ -75,6 +76,8 @@ struct FrameState {
   // Services, in creation order; the window's exit releases them in its own order.
   std::unique_ptr<RenderContext> renderContext_;
   CommandTable commandTable_;
+  // What the components follow of the window; they subscribe once they are all made.
+  FrameEvents events_;
   std::unique_ptr<TaskExecutor> backgroundExecutor_;
   std::unique_ptr<TaskExecutor> normalExecutor_;
   // File-name searches walk folders on executors of their own, made by the first such search.
@@ -109,7 +112,13 @@ struct FrameState {
   ActiveCaretState activeCaret_;
   std::uint64_t currentRecordSerial_ = 0;
   std::vector<std::uint8_t> recordScratch_;
-  NumberedTimers timers_;
+  // The window's own timers; each feature keeps its own. Made by the window (CMainFrameTimers.cpp).
+  std::unique_ptr<FeatureTimer> tickTimer_;            // every second
+  std::unique_ptr<FeatureTimer> settingsSaveTimer_;    // the deferred settings save
+  std::unique_ptr<FeatureTimer> trayRefreshTimer_;     // the notification area's icon and tooltip
+  std::unique_ptr<FeatureTimer> sessionRestoreTimer_;  // the previous session, once the window is up
+  std::unique_ptr<FeatureTimer> toolPanelTimer_;       // the bottom panel as it was, once the window is up
+  std::unique_ptr<FeatureTimer> appLogFileTimer_;      // the application log file, a moment after start
 };
 
 }  // namespace qv::app

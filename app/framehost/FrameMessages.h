@@ -18,7 +18,7 @@ enum class FrameMessage : int {
   JobsChanged = 4,
   IpcRequests = 5,
   TrayIcon = 6,
-  AlertHistoryLoaded = 7,
+  AlertHistoryLoaded = 7,  // the alert history loaded or changed
   StartupContinue = 10,
   AppLogLines = 11,
   LocalConfigChecked = 13,
@@ -35,9 +35,10 @@ enum class FrameMessage : int {
   SeriesResults = 24,
   ArchiveMemberRead = 25,
   RotationSwitch = 26,
+  ServicesReady = 27,  // the incident, evidence or file fingerprint services started
 };
 
-inline constexpr int kFrameMessageLast = 26;
+inline constexpr int kFrameMessageLast = 27;
 
 inline QEvent::Type frameEventType(FrameMessage message) {
   return static_cast<QEvent::Type>(QEvent::User + static_cast<int>(message));

@@ -1,7 +1,7 @@
 #pragma once
-// The main frame's timers by number. As with window timers, starting a running timer restarts it with
-// the new period (that is how the one-shot timers debounce), and a timer repeats until it is killed:
-// a one-shot handler kills its own timer first.
+// A widget's own timers by number (the Explorer panel's). As with window timers, starting a running timer
+// restarts it with the new period (that is how the one-shot timers debounce), and a timer repeats until it is
+// killed: a one-shot handler kills its own timer first.
 
 #include <QObject>
 

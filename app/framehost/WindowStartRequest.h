@@ -3,6 +3,7 @@
 // keeps a pointer to it.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ struct WindowStartRequest {
   std::u16string productName = u"Varnek";
   // Whether the previous session may be restored (off in tests that want a clean window).
   bool restoreSession = true;
+  // The clock the activation schedules are read on (preciseNow's units); empty: the system's.
+  std::function<std::int64_t()> scheduleClock;
 };
 
 }  // namespace qv::app

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/framehost/IFrameComponent.h"
 #include "core/base/Error.h"
 #include "ipc/message/IpcCommand.h"
 #include "sources/file/FileIdentity.h"
@@ -30,7 +31,7 @@ class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
 
-class FileOpeningComponent {
+class FileOpeningComponent : public IFrameComponent {
  public:
   struct Hosts {
     IFileOpeningHost& host;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/framehost/IFrameComponent.h"
 #include "documents/goto/GoToDialogModel.h"
 
 namespace qv {
@@ -23,7 +24,7 @@ class IGoToHost;
 class IOwnTabCommands;
 class IStatusSink;
 
-class GoToComponent {
+class GoToComponent : public IFrameComponent {
  public:
   GoToComponent(IGoToHost& host, IOwnTabCommands& ownTabs, IStatusSink& status, IActiveViewSource& active);
   GoToComponent(const GoToComponent&) = delete;
@@ -31,7 +32,7 @@ class GoToComponent {
 
   // Go To Line and Time, Previous and Next Record, Build Full Line Index, Read File Times and the
   // Regular Expression Tester.
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
 
   // Answers the Go To dialog in place of the window; tests set it.
   using GoToDialogRunner = std::function<std::optional<GoToResult>(const GoToDialogState&)>;

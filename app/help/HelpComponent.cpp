@@ -26,12 +26,8 @@ namespace {
 
 using cmd::kForensicModeHelp;
 using cmd::kKeyboardShortcutsHelp;
-constexpr CommandId kHelpCommand = cmd::kHelp;
-constexpr CommandId kOnlineHelpCommand = cmd::kOnlineHelp;
-constexpr CommandId kWebsiteCommand = cmd::kWebsite;
-constexpr CommandId kSearchHelp = cmd::kHelpSearchTopic;
-constexpr CommandId kHelpCommandIds[] = {kHelpCommand,    kKeyboardShortcutsHelp, kOnlineHelpCommand,
-                                         kWebsiteCommand, kForensicModeHelp,      kSearchHelp};
+constexpr CommandId kHelpCommandIds[] = {cmd::kHelp,    kKeyboardShortcutsHelp, cmd::kOnlineHelp,
+                                         cmd::kWebsite, kForensicModeHelp,      cmd::kHelpSearchTopic};
 
 bool holdsFocus(const QWidget* part, const QWidget* focus) {
   return part != nullptr && focus != nullptr && (part == focus || part->isAncestorOf(focus));
@@ -61,20 +57,20 @@ void HelpComponent::registerCommands(CommandTable& table) {
 }
 
 bool HelpComponent::isHelpCommand(std::uint32_t id) {
-  return id == kHelpCommand || id == kKeyboardShortcutsHelp || id == kOnlineHelpCommand ||
-         id == kWebsiteCommand || id == kForensicModeHelp || id == kSearchHelp;
+  return id == cmd::kHelp || id == kKeyboardShortcutsHelp || id == cmd::kOnlineHelp || id == cmd::kWebsite ||
+         id == kForensicModeHelp || id == cmd::kHelpSearchTopic;
 }
 
 bool HelpComponent::helpCommandAvailable(std::uint32_t id) const {
   // Without an address in the build there is nothing to open in the browser.
-  if (id == kOnlineHelpCommand) return !productWebAddress(kOnlineHelpAddress).empty();
-  if (id == kWebsiteCommand) return !productWebAddress(kHomeAddress).empty();
+  if (id == cmd::kOnlineHelp) return !productWebAddress(kOnlineHelpAddress).empty();
+  if (id == cmd::kWebsite) return !productWebAddress(kHomeAddress).empty();
   return isHelpCommand(id);
 }
 
 bool HelpComponent::dispatchHelpCommand(std::uint16_t id) {
   switch (id) {
-    case kHelpCommand:
+    case cmd::kHelp:
       openHelpTopic(contextHelpTopic());
       return true;
     case kKeyboardShortcutsHelp:
@@ -83,12 +79,12 @@ bool HelpComponent::dispatchHelpCommand(std::uint16_t id) {
     case kForensicModeHelp:
       openHelpTopic(u"forensic-mode");
       return true;
-    case kSearchHelp:
+    case cmd::kHelpSearchTopic:
       openHelpTopic(u"search");
       return true;
-    case kOnlineHelpCommand:
-    case kWebsiteCommand:
-      openWebsite(id == kOnlineHelpCommand);
+    case cmd::kOnlineHelp:
+    case cmd::kWebsite:
+      openWebsite(id == cmd::kOnlineHelp);
       return true;
     default:
       return false;

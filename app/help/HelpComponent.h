@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/framehost/IFrameComponent.h"
+
 class QWidget;
 
 namespace qv::app {
@@ -16,14 +18,14 @@ class IActiveViewSource;
 class IHelpHost;
 class IStatusSink;
 
-class HelpComponent {
+class HelpComponent : public IFrameComponent {
  public:
   HelpComponent(IHelpHost& host, IStatusSink& status, IActiveViewSource& active);
   HelpComponent(const HelpComponent&) = delete;
   HelpComponent& operator=(const HelpComponent&) = delete;
 
   // Help, Keyboard Shortcuts, Online Help, Website, Forensic Mode Help and Search Help.
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
   bool dispatchHelpCommand(std::uint16_t id);
   static bool isHelpCommand(std::uint32_t id);
   bool helpCommandAvailable(std::uint32_t id) const;

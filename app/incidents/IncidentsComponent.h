@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/framehost/IFrameComponent.h"
 #include "app/incidents/IIncidentsHost.h"
 #include "cli/run/DataPaths.h"
 #include "cli/text/HelpText.h"
@@ -41,7 +42,7 @@ struct IncidentsSetup {
   std::function<void()> postServices;
 };
 
-class IncidentsComponent {
+class IncidentsComponent : public IFrameComponent {
  public:
   struct Hosts {
     IIncidentsHost& window;

@@ -42,7 +42,6 @@ class IInspectorHost {
   // Null before the window made its panes.
   virtual CShellLayout* shellLayout() const = 0;
   virtual void focusActiveView() = 0;
-  virtual void startTimer(int number, std::int64_t delayMs) = 0;
 
   // The active event-log tab's facts; none on any other tab.
   virtual std::optional<InspectorModel> eventTabInspectorModel() = 0;

@@ -11,6 +11,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/filecommands/FileProperties.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/inspectorfacts/IInspectorHost.h"
@@ -36,8 +37,6 @@ namespace qv::app {
 namespace {
 
 constexpr std::int64_t kInspectorRefreshDelayMs = 150;
-constexpr int kInspectorRefreshTimer = 6;
-constexpr CommandId kCmdFocusInspector = 40302;
 
 // The Inspector's actions that run a command; the others open menus of their own (onInspectorAction).
 std::optional<CommandId> inspectorActionCommand(InspectorAction action) {
@@ -53,13 +52,13 @@ std::optional<CommandId> inspectorActionCommand(InspectorAction action) {
     case InspectorAction::AddAlert:
       return cmd::kAddAlert;
     case InspectorAction::BackgroundMonitoring:
-      return 40309;
+      return cmd::kMonitorInBackground;
     case InspectorAction::GoToLineOrOffset:
       return cmd::kGoToLine;
     case InspectorAction::RevealInExplorer:
-      return 40307;
+      return cmd::kRevealInExplorer;
     case InspectorAction::InspectRecord:
-      return 40332;
+      return cmd::kRecordView;
     case InspectorAction::GoToTime:
       return cmd::kGoToTime;
     case InspectorAction::ReadFileTimes:
@@ -68,7 +67,6 @@ std::optional<CommandId> inspectorActionCommand(InspectorAction action) {
       return std::nullopt;
   }
 }
-constexpr CommandId kCmdCollapseInspector = 40301;
 
 InspectorRecord inspectorRecordOf(const CurrentRecord& current) {
   InspectorRecord record;
@@ -102,14 +100,14 @@ void InspectorComponent::registerCommands(CommandTable& table) {
       },
       always);
   table.add(
-      kCmdCollapseInspector, [this](std::uint16_t id) { onSidePanelCommand(id); },
+      cmd::kCollapseInspector, [this](std::uint16_t id) { onSidePanelCommand(id); },
       [this](std::uint16_t) {
         const Settings::Window& window = settings_.settings().window;
         return CommandItemState{true, window.inspector && window.inspectorCollapsed};
       },
       always);
   table.add(
-      kCmdFocusInspector, [this](std::uint16_t) { focusInspector(); },
+      cmd::kFocusInspector, [this](std::uint16_t) { focusInspector(); },
       [](std::uint16_t) { return CommandItemState{}; }, always);
 }
 
@@ -128,7 +126,7 @@ CInspectorPanel* InspectorComponent::createInspectorPanel(QWidget* commandTarget
   };
   view.commandUnavailableReason = [this](int command) {
     if (active_.activeDocument() == nullptr) return std::u16string(u"Open a file first.");
-    return command == 40311 ? containingFolderUnavailable() : std::u16string();
+    return command == cmd::kOpenContainingFolder ? containingFolderUnavailable() : std::u16string();
   };
   host_.wireInspectorFieldActions(view);
   // A field chosen in the Inspector is selected in the active view, as one chosen in the Record pane.
@@ -173,7 +171,7 @@ void InspectorComponent::togglePanel(bool inspector) {
 }
 
 void InspectorComponent::onSidePanelCommand(int command) {
-  if (command != kCmdCollapseInspector) return;
+  if (command != cmd::kCollapseInspector) return;
   Settings::Window& window = settings_.settings().window;
   window.inspectorCollapsed = !window.inspectorCollapsed;
   applyPanelLayout();
@@ -196,10 +194,11 @@ void InspectorComponent::focusInspector() {
 void InspectorComponent::scheduleInspectorRefresh() {
   if (!settings_.settings().window.inspector || inspectorRefreshPending_) return;
   inspectorRefreshPending_ = true;
-  host_.startTimer(kInspectorRefreshTimer, kInspectorRefreshDelayMs);
+  refreshTimer_.start(kInspectorRefreshDelayMs);
 }
 
 void InspectorComponent::onInspectorTimer() {
+  refreshTimer_.stop();
   inspectorRefreshPending_ = false;
   refreshActiveViewState();
 }
@@ -319,6 +318,10 @@ void InspectorComponent::stepInspector() {
   } else {
     scheduleInspectorRefresh();
   }
+}
+
+void InspectorComponent::subscribe(FrameEvents& events) {
+  events.activeViewChanged.subscribe([this](std::uint32_t, std::uint32_t) { scheduleInspectorRefresh(); });
 }
 
 }  // namespace qv::app

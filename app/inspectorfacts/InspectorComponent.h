@@ -1,4 +1,8 @@
 #pragma once
+
+#include "app/commands/CommandIds.h"
+#include "app/framehost/FeatureTimer.h"
+#include "app/framehost/IFrameComponent.h"
 // The side panels and the Inspector of a window: the panels' settings applied to the shell layout,
 // View > Inspector, Collapse Inspector and Focus Inspector, and the Inspector following the active tab
 // (at once where the user waits, 150 ms after a change in a live view, timer 6) with its links and menus.
@@ -24,14 +28,17 @@ class IActiveViewSource;
 class IInspectorHost;
 class ISettingsSource;
 
-class InspectorComponent {
+class InspectorComponent : public IFrameComponent {
  public:
   InspectorComponent(IInspectorHost& host, IActiveViewSource& active, ISettingsSource& settings);
   InspectorComponent(const InspectorComponent&) = delete;
   InspectorComponent& operator=(const InspectorComponent&) = delete;
 
-  // View > Inspector (40051), Collapse Inspector (40301) and Focus Inspector (40302).
-  void registerCommands(CommandTable& table);
+  // View > Inspector (cmd::kInspector), Collapse Inspector (cmd::kCollapseInspector) and Focus Inspector
+  // (cmd::kFocusInspector).
+  void registerCommands(CommandTable& table) override;
+  // What it does when the window's tab, layout, dpi, activation or settings change.
+  void subscribe(FrameEvents& events) override;
 
   // Makes the Inspector panel once, in the shell layout; the panel's commands go to `commandTarget`.
   CInspectorPanel* createInspectorPanel(QWidget* commandTarget);
@@ -46,10 +53,12 @@ class InspectorComponent {
   void onSidePanelCommand(int command);
   // Shows the Inspector expanded and gives it the keyboard focus.
   void focusInspector();
-  // Timer 6: one Inspector refresh 150 ms from now, while the Inspector is shown.
+  // One Inspector refresh 150 ms from now, while the Inspector is shown.
   void scheduleInspectorRefresh();
-  // Timer 6 went off.
+  // The refresh's moment came.
   void onInspectorTimer();
+  bool inspectorRefreshWaiting() const { return refreshTimer_.isActive(); }
+  void shutdown() override { refreshTimer_.stop(); }
   // Hands the Inspector the active tab's state now, while it is shown and expanded.
   void refreshActiveViewState();
   // A value link or section action of the Inspector, clicked at `screen`.
@@ -71,6 +80,7 @@ class InspectorComponent {
   bool inspectorRefreshPending_ = false;
   // What the Inspector shows the position of: view, caret, anchor and document generation.
   std::array<std::uint64_t, 4> inspectorShown_{};
+  FeatureTimer refreshTimer_{FeatureTimer::Kind::OneShot, [this] { onInspectorTimer(); }};
 };
 
 }  // namespace qv::app

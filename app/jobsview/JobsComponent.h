@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/framehost/IFrameComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/jobexport/JobsExport.h"
@@ -26,7 +27,7 @@ class IStatusSink;
 class ITaskExecutors;
 struct WindowStartRequest;
 
-class JobsComponent {
+class JobsComponent : public IFrameComponent {
  public:
   struct Hosts {
     IJobsHost& window;
@@ -40,12 +41,13 @@ class JobsComponent {
   ~JobsComponent();
   JobsComponent(const JobsComponent&) = delete;
   JobsComponent& operator=(const JobsComponent&) = delete;
-  void setWindowRole(WindowRole role) { role_ = role; }
+  void setWindowRole(WindowRole role) override { role_ = role; }
 
   // The document's line index as a job of the list, after the document reported a change.
   void onIndexJobProgress(DocumentSession& session);
   // Reads the job history into the list and keeps it as the list's journal (main window only).
   void openJobHistory();
+  void firstFrame() override { openJobHistory(); }
   // Ends this session's active jobs as cancelled and closes the history.
   void closeJobHistory();
   // The one-second tick's report of history writes that failed, and of their repair.

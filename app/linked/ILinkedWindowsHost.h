@@ -1,6 +1,6 @@
 #pragma once
 // The window as its linked windows see it: its identity and role, the tabs it opens and describes, the
-// timers and messages of the group's talk, the exit it carries on, the settings it saves and applies,
+// messages of the group's talk, the exit it carries on, the settings it saves and applies,
 // and what taking the main window's place starts.
 
 #include <cstdint>
@@ -41,8 +41,8 @@ class ILinkedWindowsHost {
   // The owner of the dialogs.
   virtual QWidget& window() = 0;
   virtual std::u16string statusText() const = 0;
-  virtual void startTimer(int number, std::int64_t delayMs) = 0;
-  virtual void killTimer(int number) = 0;
+  // The notification area's icon and tooltip refreshed in `delayMs`.
+  virtual void scheduleTrayRefresh(std::int64_t delayMs) = 0;
   // Callable from any thread, and after the window is gone (then they do nothing): the linked doorbell
   // rings with the value, and the request queue is drained.
   virtual std::function<void(std::uint64_t)> doorbellPoster() const = 0;

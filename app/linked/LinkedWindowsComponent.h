@@ -3,7 +3,7 @@
 // the new process, the reports and lists the windows of the group exchange, the File > Linked Windows
 // menu, the settings the main window announces, the exit while linked windows are open, and a linked
 // window taking the place of a main window that is gone. The window makes it with what it needs of it
-// and routes the commands, the doorbell, timers 14, 15, 16 and 18 and the requests of the group.
+// and routes the commands, the doorbell, its own timers and the requests of the group.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
+#include "app/framehost/FeatureTimer.h"
+#include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "ipc/handover/LinkedGroupRequest.h"
 
@@ -35,7 +38,7 @@ class IStatusSink;
 class ITaskExecutors;
 struct LinkedWindowState;
 
-class LinkedWindowsComponent {
+class LinkedWindowsComponent : public IFrameComponent {
  public:
   struct Hosts {
     ILinkedWindowsHost& window;
@@ -55,8 +58,9 @@ class LinkedWindowsComponent {
   LinkedWindowsComponent(const LinkedWindowsComponent&) = delete;
   LinkedWindowsComponent& operator=(const LinkedWindowsComponent&) = delete;
 
-  // New Linked Window (40694), Open a Copy in New Window (40695) and the Linked Windows menu's entries.
-  void registerCommands(CommandTable& table);
+  // New Linked Window (cmd::kNewLinkedWindow), Open a Copy in New Window (cmd::kOpenCopyInNewWindow) and the
+  // Linked Windows menu's entries.
+  void registerCommands(CommandTable& table) override;
   bool dispatchLinkedCommand(std::uint16_t id);
   std::optional<bool> linkedCommandAvailable(std::uint32_t id) const;
 
@@ -74,6 +78,8 @@ class LinkedWindowsComponent {
   std::optional<SpawnedWindow> spawnLinked(const std::vector<LinkedSource>& sources, std::uint64_t active,
                                            bool copyViewState, std::optional<QPoint> placement);
   void startLinkedRole();
+  // A linked window starts its part in the group once its panes exist.
+  void windowCreated() override;
   void openLinkedSources();
   std::optional<LinkedSource> linkedSourceOfView(std::uint32_t viewId, bool copyViewState);
   void openCopyInNewWindow(std::uint32_t viewId);
@@ -83,7 +89,7 @@ class LinkedWindowsComponent {
   void fillLinkedWindowsMenu(QMenu& menu);
   void activateLinkedWindow(std::uint64_t index);
 
-  // The group's talk: a linked window's report (timer 14), the main window's list (timer 18), the
+  // The group's talk: a linked window's report, the main window's list, the
   // doorbell (WM_APP + 17: the low byte says what happened, the rest carries its value).
   void scheduleLinkedRefresh();
   void reportToPrimary();
@@ -103,19 +109,25 @@ class LinkedWindowsComponent {
   // marked as not responding.
   std::vector<LinkedPeer> linkedWindowsSnapshot();
 
-  // Exiting the main window with linked windows open (timer 16 polls their closing).
+  // Exiting the main window with linked windows open (a timer polls their closing).
   void sweepEndedLinkedWindows();
   bool decideExitWithLinkedWindows(bool interactive);
   void closeLinkedWindows();
   void exitWithLinkedWindows();
 
-  // Succession: the main window is gone, an attempt to take its place (timer 15), its result (doorbell
+  // Succession: the main window is gone, an attempt to take its place, its result (doorbell
   // 4), and taking the place.
   void primaryGone();
   void trySuccession();
   void onSuccessionResult();
   void promoteToPrimary();
   void startPrimaryServices();
+
+  // The periods of the group's waiting steps; 0 for one that does not wait.
+  std::int64_t peersPushPeriodMs() const { return peersPushTimer_.periodMs(); }
+  std::int64_t exitPollPeriodMs() const { return exitPollTimer_.periodMs(); }
+  std::int64_t successionPeriodMs() const { return successionTimer_.periodMs(); }
+  void shutdown() override;
 
  private:
   LinkedWindowState& linkedState();
@@ -131,6 +143,10 @@ class LinkedWindowsComponent {
   ITaskExecutors& executors_;
   // Made on first use.
   std::unique_ptr<LinkedWindowState> linkedState_;
+  FeatureTimer reportTimer_{FeatureTimer::Kind::Repeating, [this] { reportToPrimary(); }};
+  FeatureTimer successionTimer_{FeatureTimer::Kind::Repeating, [this] { trySuccession(); }};
+  FeatureTimer exitPollTimer_{FeatureTimer::Kind::Repeating, [this] { exitWithLinkedWindows(); }};
+  FeatureTimer peersPushTimer_{FeatureTimer::Kind::Repeating, [this] { pushPeers(); }};
 };
 
 }  // namespace qv::app

@@ -14,24 +14,19 @@
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
-namespace {
-
-constexpr std::uint16_t kNewLinkedWindow = 40694;
-constexpr std::uint16_t kOpenCopyInNewWindow = 40695;
-
-}  // namespace
+namespace {}  // namespace
 
 void LinkedWindowsComponent::registerCommands(CommandTable& table) {
   const auto run = [this](std::uint16_t id) { dispatchLinkedCommand(id); };
   const auto available = [this](std::uint16_t id) { return linkedCommandAvailable(id).value_or(false); };
   table.add(
-      kNewLinkedWindow, run,
+      cmd::kNewLinkedWindow, run,
       [this](std::uint16_t) {
         return CommandItemState{newLinkedWindowEnabled(), false};
       },
       available);
   table.add(
-      kOpenCopyInNewWindow, run,
+      cmd::kOpenCopyInNewWindow, run,
       [this](std::uint16_t) {
         return CommandItemState{copyInNewWindowEnabled(), false};
       },
@@ -59,9 +54,9 @@ bool LinkedWindowsComponent::copyInNewWindowEnabled() const {
 std::optional<bool> LinkedWindowsComponent::linkedCommandAvailable(std::uint32_t id) const {
   if (kLinkedWindowBand.contains(id)) return true;
   switch (id) {
-    case kNewLinkedWindow:
+    case cmd::kNewLinkedWindow:
       return true;  // a standalone window explains why it has none
-    case kOpenCopyInNewWindow:
+    case cmd::kOpenCopyInNewWindow:
       return host_.windowRole() != WindowRole::Standalone && active_.activeView() != nullptr;
     default:
       return std::nullopt;
@@ -73,11 +68,11 @@ bool LinkedWindowsComponent::dispatchLinkedCommand(std::uint16_t id) {
     if (id != kLinkedWindowBand.last) activateLinkedWindow(id - kLinkedWindowBand.first);
     return true;
   }
-  if (id == kNewLinkedWindow) {
+  if (id == cmd::kNewLinkedWindow) {
     newLinkedWindow();
     return true;
   }
-  if (id != kOpenCopyInNewWindow) return false;
+  if (id != cmd::kOpenCopyInNewWindow) return false;
   if (const ViewState* active = host_.workspace() ? host_.workspace()->activeView() : nullptr)
     openCopyInNewWindow(active->viewId);
   return true;

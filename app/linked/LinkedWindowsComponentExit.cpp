@@ -104,24 +104,24 @@ void LinkedWindowsComponent::closeLinkedWindows() {
     postToLinkedWindows(*executors_.backgroundExecutor(), std::move(pipes), std::move(exit),
                         kExitRequestTimeoutMs, "close linked windows");
   }
-  host_.startTimer(16, kExitPollMs);
+  exitPollTimer_.start(kExitPollMs);
 }
 
 void LinkedWindowsComponent::exitWithLinkedWindows() {
   if (!linkedState_ || !linkedState_->closing) {
-    host_.killTimer(16);
+    exitPollTimer_.stop();
     return;
   }
   LinkedWindowState& state = *linkedState_;
   sweepEndedLinkedWindows();
   if (state.peers.empty()) {
-    host_.killTimer(16);
+    exitPollTimer_.stop();
     state.closing = false;
     host_.exitApplication(state.exitInteractive);
     return;
   }
   if (std::chrono::steady_clock::now() - state.closeStart < kExitGrace) return;
-  host_.killTimer(16);
+  exitPollTimer_.stop();
   const std::size_t left = state.peers.size();
   ui::MessageDlgOptions options;
   options.title = u"Exit Varnek";
@@ -139,7 +139,7 @@ void LinkedWindowsComponent::exitWithLinkedWindows() {
   const int answer = ui::showMessageDlg(&host_.window(), options).button;
   if (answer == kFirstButton) {
     state.closeStart = std::chrono::steady_clock::now();
-    host_.startTimer(16, kExitPollMs);
+    exitPollTimer_.start(kExitPollMs);
     return;
   }
   state.closing = false;

@@ -1,5 +1,6 @@
 // File > Linked Windows: the windows of the group, and bringing one of them to the front.
 
+#include "app/commands/CommandIds.h"
 #include "app/linked/LinkedWindowsComponent.h"
 
 #include <QMenu>
@@ -18,8 +19,6 @@
 namespace qv::app {
 namespace {
 
-constexpr int kFirstLinkedEntry = 40700;
-constexpr int kThisWindowEntry = 40731;
 constexpr std::size_t kMaxLinkedEntries = 32;
 constexpr std::uint32_t kActivateTimeoutMs = 2000;
 
@@ -30,11 +29,11 @@ void LinkedWindowsComponent::fillLinkedWindowsMenu(QMenu& menu) {
   const LinkedWindowState* state = linkedStateIfAny();
   if (host_.windowRole() == WindowRole::Linked) {
     const bool noMain = state != nullptr && state->noMainWindow;
-    ui::addMenuCommand(menu, kThisWindowEntry,
+    ui::addMenuCommand(menu, cmd::kThisLinkedWindow,
                        noMain ? format(u"This is Window {} (no main window now)", windowNumber())
                               : format(u"This is Window {}", windowNumber()))
         ->setEnabled(false);
-    ui::addMenuCommand(menu, kFirstLinkedEntry, u"Show the &Main Window")->setEnabled(!noMain);
+    ui::addMenuCommand(menu, cmd::kShowMainWindow, u"Show the &Main Window")->setEnabled(!noMain);
     return;
   }
   std::size_t shown = 0;
@@ -45,11 +44,11 @@ void LinkedWindowsComponent::fillLinkedWindowsMenu(QMenu& menu) {
           peer.window == 0 ? std::u16string(u"A new window (starting)") : format(u"Window {}", peer.window);
       if (!peer.sources.empty())
         text += u" - " + peer.sources[std::min<std::size_t>(peer.active, peer.sources.size() - 1)];
-      ui::addMenuCommand(menu, kFirstLinkedEntry + static_cast<int>(shown), escapeMenuAmpersands(text));
+      ui::addMenuCommand(menu, cmd::kShowMainWindow + static_cast<int>(shown), escapeMenuAmpersands(text));
       ++shown;
     }
   }
-  if (shown == 0) ui::addMenuCommand(menu, kFirstLinkedEntry, u"(none)")->setEnabled(false);
+  if (shown == 0) ui::addMenuCommand(menu, cmd::kShowMainWindow, u"(none)")->setEnabled(false);
 }
 
 void LinkedWindowsComponent::activateLinkedWindow(std::uint64_t index) {

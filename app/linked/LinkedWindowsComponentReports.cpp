@@ -56,11 +56,11 @@ std::vector<std::u16string> LinkedWindowsComponent::linkedPeerNames() const {
 
 void LinkedWindowsComponent::scheduleLinkedRefresh() {
   if (host_.windowRole() != WindowRole::Linked || host_.destroyed() || host_.exiting()) return;
-  host_.startTimer(14, kLinkedReportDelayMs);
+  reportTimer_.start(kLinkedReportDelayMs);
 }
 
 void LinkedWindowsComponent::reportToPrimary() {
-  host_.killTimer(14);
+  reportTimer_.stop();
   if (host_.windowRole() != WindowRole::Linked || host_.destroyed() || !executors_.backgroundExecutor() ||
       !host_.workspace())
     return;
@@ -172,11 +172,22 @@ void LinkedWindowsComponent::linkedCommand(const IpcCommand& command) {
 
 void LinkedWindowsComponent::schedulePeersPush() {
   if (host_.windowRole() != WindowRole::Main || host_.destroyed()) return;
-  host_.startTimer(18, kPeersPushDelayMs);
+  peersPushTimer_.start(kPeersPushDelayMs);
+}
+
+void LinkedWindowsComponent::windowCreated() {
+  if (host_.windowRole() == WindowRole::Linked) startLinkedRole();
+}
+
+void LinkedWindowsComponent::shutdown() {
+  reportTimer_.stop();
+  successionTimer_.stop();
+  exitPollTimer_.stop();
+  peersPushTimer_.stop();
 }
 
 void LinkedWindowsComponent::pushPeers() {
-  host_.killTimer(18);
+  peersPushTimer_.stop();
   if (host_.windowRole() != WindowRole::Main || host_.destroyed() || !executors_.backgroundExecutor()) return;
   std::vector<LinkedWindowInfo> windows{LinkedWindowInfo{host_.instanceId(), 1, {}, true}};
   std::vector<std::u16string> pipes;

@@ -24,7 +24,6 @@
 namespace qv::app {
 namespace {
 
-constexpr std::uint32_t kSuccessionTimer = 15;
 constexpr std::uint32_t kSuccessionElectionMs = 3'000;
 constexpr std::int64_t kRetryDelayMs = 5'000;
 constexpr std::uint32_t kMaxAttempts = 5;
@@ -55,11 +54,11 @@ void LinkedWindowsComponent::primaryGone() {
   // An attempt under way ends with its own doorbell.
   if (state.pendingAttempt) return;
   state.attempts = 0;
-  host_.startTimer(kSuccessionTimer, successionDelayMs(state.number.number));
+  successionTimer_.start(successionDelayMs(state.number.number));
 }
 
 void LinkedWindowsComponent::trySuccession() {
-  host_.killTimer(kSuccessionTimer);
+  successionTimer_.stop();
   if (host_.windowRole() != WindowRole::Linked || host_.destroyed() || !executors_.backgroundExecutor())
     return;
   LinkedWindowState& state = linkedState();
@@ -106,7 +105,7 @@ void LinkedWindowsComponent::onSuccessionResult() {
         true);
     return;
   }
-  host_.startTimer(kSuccessionTimer, kRetryDelayMs);
+  successionTimer_.start(kRetryDelayMs);
 }
 
 void LinkedWindowsComponent::promoteToPrimary() {
@@ -151,7 +150,7 @@ void LinkedWindowsComponent::startPrimaryServices() {
   host_.refreshMetricsPanelCollection();
   host_.startAppLogFile();
   host_.applyMcpHttp();
-  host_.startTimer(7, kTrayRefreshMs);
+  host_.scheduleTrayRefresh(kTrayRefreshMs);
   host_.updateStatusStrip();
 }
 

@@ -30,7 +30,6 @@ class ILiveSourcesHost {
   // The window is shown and not minimised: its tabs' files are on screen.
   virtual bool windowShown() const = 0;
   virtual bool tabLive(std::uint32_t viewId) const = 0;
-  virtual void startTimer(int number, std::int64_t delayMs) = 0;
 
   // The document's views repaint; with `relayout` the panes are laid out again.
   virtual void refreshViewsOfDocument(std::uint32_t documentId, bool relayout) = 0;

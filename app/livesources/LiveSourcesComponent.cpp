@@ -17,7 +17,6 @@ namespace qv::app {
 namespace {
 
 constexpr std::int64_t kPendingReadRetryMs = 300;
-constexpr int kPendingReadTimer = 3;
 
 // The refresh mode of the last enabled monitored-file entry for the path; paths compare exactly.
 RefreshMode monitoredRefreshOf(const Settings& settings, std::u16string_view path) {
@@ -98,7 +97,7 @@ void LiveSourcesComponent::applyDocumentChange(std::uint32_t documentId,
   }
   if (result.retry) {
     pendingReads_.insert(documentId);
-    host_.startTimer(kPendingReadTimer, kPendingReadRetryMs);
+    retryTimer_.start(kPendingReadRetryMs);
   }
 }
 

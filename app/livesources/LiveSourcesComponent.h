@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "app/framehost/FeatureTimer.h"
+#include "app/framehost/IFrameComponent.h"
 #include "sources/file/FileIdentity.h"
 
 namespace qv {
@@ -21,7 +23,7 @@ namespace qv::app {
 class ILiveSourcesHost;
 class ISettingsSource;
 
-class LiveSourcesComponent {
+class LiveSourcesComponent : public IFrameComponent {
  public:
   LiveSourcesComponent(ILiveSourcesHost& host, ISettingsSource& settings);
   LiveSourcesComponent(const LiveSourcesComponent&) = delete;
@@ -33,8 +35,9 @@ class LiveSourcesComponent {
   void applyDocumentChange(std::uint32_t documentId, const std::optional<PathObservation>& observation);
   // The watches of the live tabs shown are polled at the visible interval; none while minimised.
   void updateWatchVisibility();
-  // Timer 3: documents whose read could not finish look at their file again.
+  // A moment after a read could not finish: documents whose read could not finish look at their file again.
   void retryPendingReads();
+  void shutdown() override { retryTimer_.stop(); }
   // Attaches the tail monitor's watch of an open document, once.
   void refreshSource(std::uint32_t documentId);
   // Takes the document's watch and problems down once its last tab is closed.
@@ -62,6 +65,7 @@ class LiveSourcesComponent {
   // The documents whose stop (decoding ended for good before the end) the Problems list was told of.
   std::set<std::uint32_t> stopsTold_;
   std::set<std::uint64_t> visibleWatches_;
+  FeatureTimer retryTimer_{FeatureTimer::Kind::OneShot, [this] { retryPendingReads(); }};
 };
 
 }  // namespace qv::app

@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
 #include "app/formatpick/FormatPickChoice.h"
 #include "app/formatstudio/FormatStudioCallbacks.h"
+#include "app/framehost/IFrameComponent.h"
 #include "core/base/Result.h"
 
 class QWidget;
@@ -26,7 +28,7 @@ class IStatusSink;
 class ITaskExecutors;
 struct LocalConfigCheckState;
 
-class FolderConfigComponent {
+class FolderConfigComponent : public IFrameComponent {
  public:
   struct Hosts {
     IFolderConfigHost& host;
@@ -42,13 +44,15 @@ class FolderConfigComponent {
 
   // Every built-in format that can be read and every usable custom profile, for the format pickers.
   std::vector<FormatPickChoice> formatChoices() const;
-  // Commands 40640 and 40641: the active file's name or its folder given a format in the folder's .varnek.
+  // Commands cmd::kSetFormatForFile and cmd::kSetFormatForFolder: the active file's name or its folder given
+  // a format in the folder's .varnek.
   void setFormatForFile();
   void setFormatForFolder();
-  // Command 40642: a rule (a pattern and a format) added to the active file's folder's .varnek.
+  // Command cmd::kAddLocalFormatRule: a rule (a pattern and a format) added to the active file's folder's
+  // .varnek.
   void addFolderRule();
-  // Command 40643: the whole .varnek of `folder` edited; an empty folder means the one that decided the
-  // active file's format, else the file's own folder.
+  // Command cmd::kEditLocalConfiguration: the whole .varnek of `folder` edited; an empty folder means the one
+  // that decided the active file's format, else the file's own folder.
   void editLocalConfiguration(std::u16string folder);
   // The studio's Use For menu: the saved profile `id` written for the active file, as its folder's
   // default or by a folder rule the user confirms (with `parent` over the dialog); none when nothing

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/framehost/IFrameComponent.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "metrics/definition/MetricDefinition.h"
 #include "metrics/sets/MetricSet.h"
@@ -21,7 +22,7 @@ class IManageAlertsHost;
 class IStatusSink;
 struct ManageAlertsContext;
 
-class ManageAlertsComponent {
+class ManageAlertsComponent : public IFrameComponent {
  public:
   // Shows the dialog modally; tests answer in its place.
   using ManageAlertsRunner = std::function<void(QWidget* owner, const ManageAlertsContext& context)>;
@@ -32,7 +33,7 @@ class ManageAlertsComponent {
   ManageAlertsComponent& operator=(const ManageAlertsComponent&) = delete;
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
-  void setWindowRole(WindowRole role) { role_ = role; }
+  void setWindowRole(WindowRole role) override { role_ = role; }
   void setManageAlertsRunner(ManageAlertsRunner run) { runner_ = std::move(run); }
 
   // Over `owner` (the window when null), with `alertId` selected; with an incident id, at that alert

@@ -52,9 +52,6 @@ class IMcpCallsHost {
   virtual JobList& jobList() = 0;
   virtual JobHistoryStore* jobHistory() const = 0;
   virtual void refreshJobProgress() = 0;
-  // The window's numbered timers.
-  virtual void startTimer(int number, std::int64_t delayMs) = 0;
-  virtual void killTimer(int number) = 0;
   // Callable from any thread, and after the window is gone (then it does nothing): the pending calls are
   // polled soon after.
   virtual std::function<void()> pendingToolsWaker() = 0;

@@ -104,7 +104,7 @@ void McpCallsComponent::answerIpcQuery(const IpcCommand& command) {
     call.startedJobs = std::move(startedJobs);
     call.trace = std::move(trace);
     mcpCalls().pending.push_back(std::move(call));
-    host_.startTimer(kPendingToolTimer, kPendingToolPollMs);
+    pendingTimer_.start(kPendingToolPollMs);
     return;
   }
   logMcpRequest(command.answer, start.outcome, toolName, started, startedJobs, traceRecord);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/framehost/FeatureTimer.h"
+#include "app/framehost/IFrameComponent.h"
 #include "app/mcpcalls/McpTraceCall.h"
 #include "cli/text/HelpText.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -35,11 +37,9 @@ class IStatusSink;
 class ITaskExecutors;
 struct McpCallState;
 
-// The window polls the pending calls on this timer, every 100 ms while any waits.
-inline constexpr int kPendingToolTimer = 17;
 inline constexpr int kPendingToolPollMs = 100;
 
-class McpCallsComponent {
+class McpCallsComponent : public IFrameComponent {
  public:
   // What the calls take of the window's start: the data folder of the node id, safe mode, and the
   // build the facts tools name.
@@ -61,7 +61,7 @@ class McpCallsComponent {
   ~McpCallsComponent();
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
-  void setWindowRole(WindowRole role) { role_ = role; }
+  void setWindowRole(WindowRole role) override { role_ = role; }
 
   // (McpCalls.cpp) One tool call: refused, answered at once, or kept pending with its answer to come.
   void answerIpcQuery(const IpcCommand& command);
@@ -79,8 +79,11 @@ class McpCallsComponent {
   // trace service is made.
   void setTraceHooks(McpTraceHooks hooks);
 
-  // (McpPending.cpp) Timer 17 and the wake-ups: the pending calls whose outcome is there are answered.
+  // (McpPending.cpp) Every 100 ms while any call waits, and on the wake-ups: the pending calls whose outcome
+  // is there are answered.
   void pollPendingTools();
+  bool pendingToolsPolled() const { return pendingTimer_.isActive(); }
+  void shutdown() override { pendingTimer_.stop(); }
   // At close every pending call is cancelled and answered; over HTTP when its listener stops.
   void answerPendingOnClose();
   void answerHttpCalls(std::u16string_view message);
@@ -117,6 +120,7 @@ class McpCallsComponent {
   std::shared_ptr<McpCallState> mcpCalls_;
   // The environment's callbacks may be kept by a pending tool; they do nothing once the component is gone.
   std::shared_ptr<bool> lifetime_ = std::make_shared<bool>(true);
+  FeatureTimer pendingTimer_{FeatureTimer::Kind::Repeating, [this] { pollPendingTools(); }};
 };
 
 }  // namespace qv::app

@@ -30,11 +30,11 @@ void McpCallsComponent::pollPendingTools() {
     logMcpRequest(call.answer, *outcome, call.toolName, call.started, call.startedJobs,
                   call.trace.investigationId.empty() ? nullptr : &call.trace);
   }
-  if (pending.empty()) host_.killTimer(kPendingToolTimer);
+  if (pending.empty()) pendingTimer_.stop();
 }
 
 void McpCallsComponent::answerPendingOnClose() {
-  host_.killTimer(kPendingToolTimer);
+  pendingTimer_.stop();
   if (!mcpCalls_) return;
   std::vector<McpCallState::PendingCall> calls = std::move(mcpCalls_->pending);
   mcpCalls_->pending.clear();

@@ -3,6 +3,7 @@
 
 #include "app/mcphttp/McpHttpComponent.h"
 
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "core/base/Format.h"
@@ -167,6 +168,16 @@ std::u16string McpHttpComponent::mcpHttpAddress() {
     if (host.empty()) host = u"this-computer";
   }
   return format(u"http://{}:{}/mcp", host, status.port);
+}
+
+void McpHttpComponent::subscribe(FrameEvents& events) {
+  // The listener follows its settings at once (it starts, stops or moves to the new port); a linked
+  // window only records why it does not listen.
+  events.settingsApplied.subscribe([this](const SettingsChange& change) {
+    if (std::any_of(change.keys.begin(), change.keys.end(),
+                    [](const std::string& key) { return key.starts_with("mcp."); }))
+      applyMcpHttp();
+  });
 }
 
 }  // namespace qv::app

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/framehost/IFrameComponent.h"
 #include "app/mcphttp/IMcpHttpHost.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -15,15 +16,17 @@ namespace qv::app {
 class ISettingsSource;
 struct WindowStartRequest;
 
-class McpHttpComponent {
+class McpHttpComponent : public IFrameComponent {
  public:
   McpHttpComponent(const WindowStartRequest& start, WindowRole role, IMcpHttpHost& host,
                    ISettingsSource& settings);
   McpHttpComponent(const McpHttpComponent&) = delete;
   McpHttpComponent& operator=(const McpHttpComponent&) = delete;
+  // What it does when the window's tab, layout, dpi, activation or settings change.
+  void subscribe(FrameEvents& events) override;
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
-  void setWindowRole(WindowRole role) { role_ = role; }
+  void setWindowRole(WindowRole role) override { role_ = role; }
 
   // Brings the listener in line with the mcp.http settings: at the start-up continuation and whenever
   // settings under mcp. are applied.

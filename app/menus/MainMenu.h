@@ -1,4 +1,6 @@
 #pragma once
+
+#include "app/commands/CommandIds.h"
 // The main menu bar, built in code: six popups with every item's text (and its shortcut text) and
 // command id. Each item's QAction carries its command id as data; popups of generated entries
 // (recent lists, linked windows) start with their grayed placeholder and are filled when they open.
@@ -26,7 +28,8 @@ struct MainMenuOptions {
 
 std::unique_ptr<QMenuBar> buildMainMenu(const MainMenuOptions& options = {});
 
-// The encoding choices (40070-40077) as a popup; none shows a shortcut.
+// The encoding choices (cmd::kEncodingAutoDetect-cmd::kEncodingWesternEuropean) as a popup; none shows a
+// shortcut.
 QMenu* buildEncodingMenu(QWidget* parent);
 
 // The command id an action of the main menu carries; 0 for separators and popups without one.

@@ -8,6 +8,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/dialogs/TextPromptDlg.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -37,11 +38,8 @@
 namespace qv::app {
 namespace {
 
-constexpr std::int64_t kAroundSpan = 1'200'000'000;     // two minutes
-constexpr std::int64_t kAroundHalf = 600'000'000;       // one minute
-constexpr std::uint32_t kSpanCommandFirst = 40656;      // Last 30 seconds ... Last 60 minutes
-constexpr std::uint32_t kIntervalCommandFirst = 40670;  // Every 1 s ... Every 30 s
-constexpr std::uint32_t kPaletteCommandFirst = 40732;
+constexpr std::int64_t kAroundSpan = 1'200'000'000;  // two minutes
+constexpr std::int64_t kAroundHalf = 600'000'000;    // one minute
 
 struct ActiveMetrics {
   ViewState* view = nullptr;
@@ -57,10 +55,6 @@ std::optional<std::size_t> selectedSeries(const ActiveMetrics& active) {
 
 // The menus' metric commands; the rest of the band are a Metrics View's own, which the window passes
 // on while one is the active tab.
-constexpr std::uint16_t kShowMetricsPanel = 40648;
-constexpr std::uint16_t kShowMetricsAround = 40652;
-constexpr std::uint16_t kCounterNamesFirst = 40687;
-constexpr std::uint16_t kCounterNamesLast = 40689;
 
 }  // namespace
 
@@ -80,9 +74,9 @@ void MetricsComponent::registerCommands(CommandTable& table) {
   const auto available = [](std::uint16_t) { return true; };
   const auto state = [this](std::uint16_t id) {
     CommandItemState item;
-    if (id >= kCounterNamesFirst && id <= kCounterNamesLast)
-      item.checked = settings().metrics.counterNames == id - kCounterNamesFirst;
-    if (id == kShowMetricsAround) {
+    if (id >= cmd::kCounterNamesSystem && id <= cmd::kCounterNamesBoth)
+      item.checked = settings().metrics.counterNames == id - cmd::kCounterNamesSystem;
+    if (id == cmd::kShowMetricsAroundTime) {
       // A record's time or an event's: a log or an event tab is active.
       const ViewState* view = activeView_.activeView();
       const Workspace* workspace = host_.workspace();
@@ -92,7 +86,7 @@ void MetricsComponent::registerCommands(CommandTable& table) {
     }
     return item;
   };
-  for (std::uint16_t id = kShowMetricsPanel; id <= kCounterNamesLast; ++id)
+  for (std::uint16_t id = cmd::kMetricsPanel; id <= cmd::kCounterNamesBoth; ++id)
     if (isMetricsCommand(id)) table.add(id, run, state, available);
 }
 
@@ -109,7 +103,9 @@ Settings& MetricsComponent::settings() const {
 }
 
 bool MetricsComponent::isMetricsCommand(std::uint32_t id) {
-  return (id >= 40648 && id <= 40652) || id == 40676 || id == 40681 || (id >= 40687 && id <= 40689);
+  return (id >= cmd::kMetricsPanel && id <= cmd::kShowMetricsAroundTime) ||
+         id == cmd::kOpenPanelMetricsView || id == cmd::kOpenMetricSet ||
+         (id >= cmd::kCounterNamesSystem && id <= cmd::kCounterNamesBoth);
 }
 
 CMetricsView* MetricsComponent::activeMetricsView() const {
@@ -238,25 +234,25 @@ void MetricsComponent::metricsViewMenu(std::uint32_t viewId, QPoint screen) {
 
 bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
   switch (id) {
-    case 40648:
+    case cmd::kMetricsPanel:
       host_.showToolView(u"metrics", true);
       return true;
-    case 40649:
+    case cmd::kAddCounters:
       pickCounters();
       return true;
-    case 40650:
+    case cmd::kOpenHostBasicsMetrics:
       openMetricsView(metricsViewRequestFromSet(hostBasicsSet()), std::nullopt, false);
       return true;
-    case 40651:
+    case cmd::kOpenProcessDiagnosticsMetrics:
       collectProcessMetrics(false);
       return true;
-    case 40652:
+    case cmd::kShowMetricsAroundTime:
       showMetricsAround();
       return true;
-    case 40681:
+    case cmd::kOpenMetricSet:
       showMetricSetMenu();
       return true;
-    case 40676: {
+    case cmd::kOpenPanelMetricsView: {
       const std::vector<MetricDefinition> own = panelMetrics();
       if (own.empty()) {
         host_.showToolView(u"metrics", true);
@@ -265,10 +261,10 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
       }
       return true;
     }
-    case 40687:
-    case 40688:
-    case 40689:
-      setCounterNameDisplay(static_cast<std::uint8_t>(id - 40687));
+    case cmd::kCounterNamesSystem:
+    case cmd::kCounterNamesEnglish:
+    case cmd::kCounterNamesBoth:
+      setCounterNameDisplay(static_cast<std::uint8_t>(id - cmd::kCounterNamesSystem));
       return true;
     default:
       break;
@@ -297,20 +293,21 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
     refreshView();
   };
   const std::optional<std::size_t> selected = selectedSeries(active);
-  if (id >= kSpanCommandFirst && id < kSpanCommandFirst + kMetricWindowLengths.size()) {
-    if (chart != nullptr) chart->setSpan(kMetricWindowLengths[id - kSpanCommandFirst]);
+  if (id >= cmd::kMetricsSpanFirst && id < cmd::kMetricsSpanFirst + kMetricWindowLengths.size()) {
+    if (chart != nullptr) chart->setSpan(kMetricWindowLengths[id - cmd::kMetricsSpanFirst]);
     return true;
   }
-  if (id >= kIntervalCommandFirst && id < kIntervalCommandFirst + kMetricIntervalsMs.size()) {
-    (void)active.document->setInterval(kMetricIntervalsMs[id - kIntervalCommandFirst]);
+  if (id >= cmd::kMetricsIntervalFirst && id < cmd::kMetricsIntervalFirst + kMetricIntervalsMs.size()) {
+    (void)active.document->setInterval(kMetricIntervalsMs[id - cmd::kMetricsIntervalFirst]);
     refreshView();
     return true;
   }
-  if (id >= kPaletteCommandFirst && id <= 40741) {
+  if (id >= cmd::kSeriesPaletteFirst && id <= cmd::kSeriesPaletteLast) {
     const auto palette = seriesPalette();
-    if (selected && id - kPaletteCommandFirst < palette.size()) {
+    if (selected && id - cmd::kSeriesPaletteFirst < palette.size()) {
       SeriesStyles styles = active.document->styles();
-      styles.setColor(active.document->metrics()[*selected].key, palette[id - kPaletteCommandFirst].color);
+      styles.setColor(active.document->metrics()[*selected].key,
+                      palette[id - cmd::kSeriesPaletteFirst].color);
       active.document->setStyles(std::move(styles));
       refreshMetricsDisplays();
     }
@@ -318,7 +315,7 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
   }
   switch (id) {
     case cmd::kCopy:
-    case 40668: {
+    case cmd::kMetricsCopyValues: {
       if (chart == nullptr) return true;
       const std::u16string text =
           metricsRangeText(host_.workspace()->metricService(), *active.document, state,
@@ -328,7 +325,7 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
       return true;
     }
     case cmd::kGoLive:
-    case 40043:
+    case cmd::kGoToEnd:
       setLive(true);
       return true;
     case cmd::kPause:
@@ -337,39 +334,39 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
     case cmd::kToggleLive:
       setLive(!state.live);
       return true;
-    case 40042:
+    case cmd::kGoToBeginning:
       if (chart != nullptr) chart->goToOldest();
       return true;
-    case 40024:
-    case 40025:
-    case 40026:
-    case 40027:
-    case 40306:
+    case cmd::kSelectAll:
+    case cmd::kFind:
+    case cmd::kFindNext:
+    case cmd::kFindPrevious:
+    case cmd::kGoToLine:
       return true;
-    case 40653:
+    case cmd::kMetricsSearchRange:
       searchMetricsRange();
       return true;
-    case 40654:
-    case 40655:
-      if (chart != nullptr) chart->zoom(id == 40654 ? -1 : 1);
+    case cmd::kMetricsZoomIn:
+    case cmd::kMetricsZoomOut:
+      if (chart != nullptr) chart->zoom(id == cmd::kMetricsZoomIn ? -1 : 1);
       return true;
-    case 40662: {
+    case cmd::kMetricsLanePerUnit: {
       SeriesStyles styles = active.document->styles();
       styles.overlay = !styles.overlay;
       active.document->setStyles(std::move(styles));
       refreshMetricsDisplays();
       return true;
     }
-    case 40663:
+    case cmd::kMetricsFitPercentLanes:
       state.fit = !state.fit;
       refreshView();
       return true;
-    case 40664:
+    case cmd::kMetricsClearCursorAndRange:
       state.cursor.reset();
       state.range.reset();
       refreshView();
       return true;
-    case 40665:
+    case cmd::kMetricsHideSelectedSeries:
       if (selected) {
         const std::u16string& key = active.document->metrics()[*selected].key;
         if (std::find(state.hidden.begin(), state.hidden.end(), key) == state.hidden.end())
@@ -377,11 +374,11 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
         refreshView();
       }
       return true;
-    case 40666:
+    case cmd::kMetricsShowAllSeries:
       state.hidden.clear();
       refreshView();
       return true;
-    case 40667:
+    case cmd::kMetricsRemoveSelectedSeries:
       if (selected) {
         if (active.document->metrics().size() <= 1) {
           setStatus(u"The last metric of a view - close the view instead.");
@@ -395,7 +392,7 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
         refreshMetricsDisplays();
       }
       return true;
-    case 40684:
+    case cmd::kSeriesColorAuto:
       if (selected) {
         SeriesStyles styles = active.document->styles();
         styles.setColor(active.document->metrics()[*selected].key, std::nullopt);
@@ -403,7 +400,7 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
         refreshMetricsDisplays();
       }
       return true;
-    case 40685:
+    case cmd::kSeriesColorCustom:
       if (selected) {
         const std::u16string key = active.document->metrics()[*selected].key;
         const std::uint32_t documentId = active.view->documentId;
@@ -419,7 +416,7 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
         refreshMetricsDisplays();
       }
       return true;
-    case 40686: {
+    case cmd::kResetAllSeriesToAuto: {
       SeriesStyles styles = active.document->styles();
       for (const MetricDefinition& metric : active.document->metrics())
         styles.setColor(metric.key, std::nullopt);
@@ -427,16 +424,16 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
       refreshMetricsDisplays();
       return true;
     }
-    case 40675:
+    case cmd::kSaveMetricSet:
       saveViewAsMetricSet(*active.document);
       return true;
-    case 40682:
+    case cmd::kSaveToMetricSet:
       saveViewToMetricSet(*active.document);
       return true;
-    case 40683:
+    case cmd::kRevertMetricSet:
       revertViewToMetricSet(*active.document);
       return true;
-    case 40742:
+    case cmd::kSeriesName:
       if (selected) {
         const MetricDefinition& metric = active.document->metrics()[*selected];
         const std::u16string label = chart != nullptr ? chart->seriesLabel(*selected) : metric.name;
@@ -477,6 +474,23 @@ void MetricsComponent::refreshMetricsDisplays() {
   host_.scheduleWorkspaceSave();
   host_.updateWindowTitle();
   host_.updateStatusStrip();
+}
+
+void MetricsComponent::subscribe(FrameEvents& events) {
+  // The Metrics commands act on the last text tab that was active.
+  events.activeViewChanged.subscribe([this](std::uint32_t, std::uint32_t viewId) {
+    Workspace* workspace = host_.workspace();
+    if (workspace == nullptr) return;
+    if (const ViewState* view = workspace->findView(viewId);
+        view != nullptr && workspace->documentById(view->documentId) != nullptr)
+      setLastMetricsView(viewId);
+  });
+  events.settingsApplied.subscribe([this](const SettingsChange& change) {
+    if (change.before.metrics.interval != change.after.metrics.interval) refreshMetricsPanelCollection();
+    // Paused or not, the rows show the names in the chosen language.
+    if (change.before.metrics.counterNames != change.after.metrics.counterNames)
+      if (CMetricsPanel* panel = metricsPanel()) panel->refresh(true);
+  });
 }
 
 }  // namespace qv::app

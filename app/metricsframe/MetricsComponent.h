@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/framehost/IFrameComponent.h"
 #include "core/base/Result.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "metrics/definition/MetricDefinition.h"
@@ -43,7 +44,7 @@ struct ResolvedMetrics {
   std::size_t unresolved = 0;
 };
 
-class MetricsComponent {
+class MetricsComponent : public IFrameComponent {
  public:
   struct Hosts {
     IMetricsHost& window;
@@ -61,8 +62,10 @@ class MetricsComponent {
 
   // The metric commands of the menus: the panel, the picker, the built-in views, Open Metric Set,
   // Counter Names and Show Metrics Around This Time.
-  void registerCommands(CommandTable& table);
-  void setWindowRole(WindowRole role);
+  void registerCommands(CommandTable& table) override;
+  // What it does when the window's tab, layout, dpi, activation or settings change.
+  void subscribe(FrameEvents& events) override;
+  void setWindowRole(WindowRole role) override;
 
   // The metric commands of the menus and, while a Metrics View is the active tab, its own commands;
   // false for any other id (and for view commands without an active Metrics View).

@@ -13,6 +13,8 @@
 
 #include "alerts/engine/AlertRuntimeStatus.h"
 #include "alerts/metrics/MetricConditionResult.h"
+#include "app/commands/CommandIds.h"
+#include "app/framehost/IFrameComponent.h"
 #include "core/settings/records/MonitoredSource.h"
 #include "formats/catalogue/FormatReference.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -40,7 +42,7 @@ class IStatusSink;
 class ITaskExecutors;
 struct SeriesBinding;
 
-class MonitoringComponent {
+class MonitoringComponent : public IFrameComponent {
  public:
   MonitoringComponent(IMonitoringHost& host, IProblemSink& problems, IStatusSink& status,
                       IActiveViewSource& active, ISettingsSource& settings, ITaskExecutors& executors);
@@ -49,9 +51,9 @@ class MonitoringComponent {
   MonitoringComponent& operator=(const MonitoringComponent&) = delete;
 
   // The role is the window's once it is created; until then the component keeps to a standalone one.
-  void setWindowRole(WindowRole role) { role_ = role; }
+  void setWindowRole(WindowRole role) override { role_ = role; }
   // Pause All Monitoring.
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
 
   // (MonitoringComponent.cpp) The enabled monitored sources of the settings and the alert watch list
   // are kept open in the background, less the files a tab reads; nothing in a linked window.
@@ -81,7 +83,7 @@ class MonitoringComponent {
   void stopBackgroundDocuments(bool release);
   // The file is an enabled background-monitored source of the settings.
   bool isMonitoredInBackground(const std::u16string& path) const;
-  // 40309: background monitoring of the active document on or off.
+  // cmd::kMonitorInBackground: background monitoring of the active document on or off.
   void toggleBackgroundMonitoring();
   // Pause All Monitoring: the tail monitor stops looking at every watched file, or starts again.
   void toggleAllMonitoring();

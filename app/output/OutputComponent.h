@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/framehost/IFrameComponent.h"
 #include "cli/run/DataPaths.h"
 
 namespace qv::app {
@@ -14,7 +15,7 @@ class IOutputHost;
 class IProblemSink;
 class ISettingsSource;
 
-class OutputComponent {
+class OutputComponent : public IFrameComponent {
  public:
   OutputComponent(const DataPaths& paths, IOutputHost& host, ISettingsSource& settings,
                   IProblemSink& problems);

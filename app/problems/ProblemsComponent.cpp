@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/commands/CommandIds.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/problems/CProblemsView.h"
 #include "app/problems/IProblemsHost.h"
@@ -29,7 +30,6 @@ constexpr std::u16string_view kOfflineProblem = u"offline";
 constexpr std::u16string_view kStoppedProblem = u"stopped";
 constexpr std::u16string_view kLocalConfigProblem = u"local-config";
 constexpr std::uint8_t kSourceProblemCategory = static_cast<std::uint8_t>(ProblemSource::Monitoring);
-constexpr std::uint16_t kCmdManageAlerts = 40131;
 
 }  // namespace
 
@@ -85,7 +85,7 @@ void ProblemsComponent::openProblemTarget(const ProblemTarget& target) {
       host_.openSettingsWindow();
       return;
     case ProblemTargetKind::ManageAlerts:
-      host_.runCommand(kCmdManageAlerts);
+      host_.runCommand(cmd::kManageAlerts);
       return;
     case ProblemTargetKind::None:
       return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/framehost/FrameProblem.h"
+#include "app/framehost/IFrameComponent.h"
 #include "cli/run/DataPaths.h"
 #include "core/problems/ProblemList.h"
 
@@ -22,7 +23,7 @@ class CProblemsView;
 class IProblemsHost;
 class IStatusSink;
 
-class ProblemsComponent {
+class ProblemsComponent : public IFrameComponent {
  public:
   ProblemsComponent(const DataPaths& paths, IProblemsHost& host, IStatusSink& status);
   ProblemsComponent(const ProblemsComponent&) = delete;

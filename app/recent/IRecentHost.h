@@ -13,7 +13,6 @@ namespace qv::app {
 class IRecentHost {
  public:
   virtual ~IRecentHost() = default;
-  virtual void startTimer(int number, std::int64_t delayMs) = 0;
   virtual void refillExplorerGroups() = 0;
   virtual void openFiles(const IpcCommand& command) = 0;
   virtual void showRequestedFolder(const IpcCommand& command) = 0;

@@ -4,6 +4,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/recent/IRecentHost.h"
@@ -20,10 +21,11 @@
 namespace qv::app {
 namespace {
 
+constexpr std::int64_t kShellSettingsDelayMs = 2000;
+
 constexpr std::uint64_t kMaxRecentTextBytes = 16ull << 20;
 constexpr std::int64_t kRecentSaveDelayMs = 2000;
 constexpr std::int64_t kRecentRetryDelayMs = 2000;
-constexpr int kRecentSaveTimer = 5;
 
 }  // namespace
 
@@ -70,7 +72,7 @@ bool RecentComponent::saveRecentList(bool force) {
   const RecentSaveOutcome outcome = qv::app::saveRecentList(recent_, settings, request);
   if (outcome.postponed) {
     // Kept in memory; the next attempt merges it with whatever the other process wrote.
-    host_.startTimer(kRecentSaveTimer, kRecentRetryDelayMs);
+    saveTimer_.start(kRecentRetryDelayMs);
     return false;
   }
   // Another window's opens came in with the merge: the Explorer's Recent Folders shows them too.
@@ -95,7 +97,7 @@ void RecentComponent::rememberRecentFile(const std::u16string& path) {
   bool changed = false;
   if (settings.privacy.recentFiles) changed |= recent_.current.files.add(path, now);
   if (settings.privacy.recentFolders) changed |= recent_.current.folders.add(parentPath(path), now);
-  if (changed) host_.startTimer(kRecentSaveTimer, kRecentSaveDelayMs);
+  if (changed) saveTimer_.start(kRecentSaveDelayMs);
   if (changed) host_.refillExplorerGroups();
 }
 
@@ -119,6 +121,13 @@ void RecentComponent::clearRecentList(bool folders) {
   appLog(LogCategory::Application,
          folders ? u"Recent folders cleared by the user" : u"Recent files cleared by the user");
   status_.setStatus(folders ? u"Recent folders cleared." : u"Recent files cleared.", false);
+}
+
+void RecentComponent::subscribe(FrameEvents& events) {
+  // The menu entry's tasks follow "shell." settings with the next save of the lists.
+  events.settingsApplied.subscribe([this](const SettingsChange& change) {
+    if (change.before.shell != change.after.shell) scheduleRecentListSave(kShellSettingsDelayMs);
+  });
 }
 
 }  // namespace qv::app

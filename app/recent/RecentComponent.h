@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "app/framehost/FeatureTimer.h"
+#include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/recent/RecentListSave.h"
 
@@ -16,7 +18,7 @@ class IRecentHost;
 class ISettingsSource;
 class IStatusSink;
 
-class RecentComponent {
+class RecentComponent : public IFrameComponent {
  public:
   RecentComponent(const WindowStartRequest& start, IRecentHost& host, IStatusSink& status,
                   ISettingsSource& settings);
@@ -24,13 +26,19 @@ class RecentComponent {
   RecentComponent& operator=(const RecentComponent&) = delete;
 
   // The entries of Recent Files and Recent Folders, and their Clear commands.
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
+  // What it does when the window's tab, layout, dpi, activation or settings change.
+  void subscribe(FrameEvents& events) override;
 
   // recent.txt as the window starts, cut to the settings' limits; nothing is read in Forensic Mode.
   void readRecentList();
   // Writes only under the configuration lock; without it the lists wait in memory for timer 5, unless
   // `force` (the exit) writes them anyway. False when nothing was written.
   bool saveRecentList(bool force = false);
+  // One save of the lists in `delayMs`; a later call moves it.
+  void scheduleRecentListSave(std::int64_t delayMs) { saveTimer_.start(delayMs); }
+  bool recentListSaveScheduled() const { return saveTimer_.isActive(); }
+  void shutdown() override { saveTimer_.stop(); }
   // The recent lists take the file and its folder; timer 5 saves them.
   void rememberRecentFile(const std::u16string& path);
   void openRecentEntry(bool folders, std::size_t index);
@@ -45,6 +53,7 @@ class RecentComponent {
   IStatusSink& status_;
   ISettingsSource& settings_;
   RecentListState recent_;
+  FeatureTimer saveTimer_{FeatureTimer::Kind::OneShot, [this] { saveRecentList(); }};
 };
 
 }  // namespace qv::app

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
@@ -31,9 +32,6 @@
 namespace qv::app {
 namespace {
 
-constexpr std::uint16_t kSearchResultsCommand = 40326;
-constexpr std::uint16_t kAdvancedSearchCommand = 40646;
-constexpr std::uint16_t kAdvancedSearchViewCommand = 40647;
 constexpr std::u16string_view kAdvancedSearchKey = u"advanced";
 constexpr std::u16string_view kSearchResultsKey = u"search";
 
@@ -49,17 +47,17 @@ SearchesComponent::SearchesComponent(Hosts hosts)
 void SearchesComponent::registerCommands(CommandTable& table) {
   const auto run = [this](std::uint16_t id) { dispatchSearchCommand(id); };
   const auto shown = [](std::uint16_t) { return CommandItemState{}; };
-  table.add(kSearchResultsCommand, run, shown);
-  table.add(kAdvancedSearchCommand, kAdvancedSearchViewCommand, run, shown);
+  table.add(cmd::kSearchResultsView, run, shown);
+  table.add(cmd::kAdvancedSearch, cmd::kAdvancedSearchView, run, shown);
 }
 
 bool SearchesComponent::dispatchSearchCommand(std::uint16_t id) {
   switch (id) {
-    case kAdvancedSearchCommand:
-    case kAdvancedSearchViewCommand:
+    case cmd::kAdvancedSearch:
+    case cmd::kAdvancedSearchView:
       host_.showToolView(kAdvancedSearchKey, true);
       return true;
-    case kSearchResultsCommand:
+    case cmd::kSearchResultsView:
       host_.showToolView(kSearchResultsKey, true);
       return true;
     default:

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/commands/CommandIds.h"
+#include "app/framehost/IFrameComponent.h"
 #include "app/searchframe/SearchDialogs.h"
 
 namespace qv {
@@ -25,7 +27,7 @@ class ISettingsSource;
 class IStatusSink;
 class ITaskExecutors;
 
-class SearchesComponent {
+class SearchesComponent : public IFrameComponent {
  public:
   struct Hosts {
     ISearchesHost& window;
@@ -39,9 +41,11 @@ class SearchesComponent {
   SearchesComponent(const SearchesComponent&) = delete;
   SearchesComponent& operator=(const SearchesComponent&) = delete;
 
-  // Advanced Search (40646, 40647) and Search Results (40326).
-  void registerCommands(CommandTable& table);
-  // Advanced Search (40646, 40647) and Search Results (40326); false for any other id.
+  // Advanced Search (cmd::kAdvancedSearch, cmd::kAdvancedSearchView) and Search Results
+  // (cmd::kSearchResultsView).
+  void registerCommands(CommandTable& table) override;
+  // Advanced Search (cmd::kAdvancedSearch, cmd::kAdvancedSearchView) and Search Results
+  // (cmd::kSearchResultsView); false for any other id.
   bool dispatchSearchCommand(std::uint16_t id);
 
   // The search tool views of the panel, and the searches of the last run.

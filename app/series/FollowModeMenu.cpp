@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/commands/CommandIds.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -24,12 +25,6 @@
 namespace qv::app {
 namespace {
 
-constexpr std::uint16_t kModeAuto = 40796;
-constexpr std::uint16_t kPatternDetected = 40799;
-constexpr std::uint16_t kFirstReading = 40800;
-constexpr std::uint16_t kDepthDefault = 40824;
-constexpr std::uint16_t kFirstDepth = 40825;
-constexpr std::uint16_t kLastFollowModeCommand = 40830;
 constexpr std::array<std::uint32_t, 6> kOfferedDepths = {0, 1, 2, 3, 5, 10};
 
 void addChoice(QMenu& menu, int id, const std::u16string& text, bool checked) {
@@ -51,14 +46,14 @@ QMenu* SeriesComponent::buildFollowModeMenu(QWidget* parent) {
   const DocumentSession* session = active_.activeDocument();
   if (session == nullptr || !series_) return menu;
   const SeriesChoice& choice = session->rotationInfo();
-  addChoice(*menu, kModeAuto,
+  addChoice(*menu, cmd::kFollowModeAuto,
             settings().rotation.followDatedNames
                 ? u"&Auto - follow when the name is clearly dated"
                 : u"&Auto - automatic following is off (Settings > Monitoring)",
             choice.mode == SeriesMode::Auto);
-  addChoice(*menu, kModeAuto + 1, u"&On - follow this file's series (the newest file now)",
+  addChoice(*menu, cmd::kFollowModeAuto + 1, u"&On - follow this file's series (the newest file now)",
             choice.mode == SeriesMode::On);
-  addChoice(*menu, kModeAuto + 2, u"O&ff - stay on this file", choice.mode == SeriesMode::Off);
+  addChoice(*menu, cmd::kFollowModeAuto + 2, u"O&ff - stay on this file", choice.mode == SeriesMode::Off);
   menu->addSeparator();
 
   series_->menuReadings.clear();
@@ -71,38 +66,38 @@ QMenu* SeriesComponent::buildFollowModeMenu(QWidget* parent) {
   if (series_->menuReadings.size() > NameReading::kMaxReadings)
     series_->menuReadings.resize(NameReading::kMaxReadings);
   QMenu* patterns = menu->addMenu(QString::fromUtf16(u"&Pattern"));
-  addChoice(*patterns, kPatternDetected, u"&Detected automatically", !choice.chosenPattern);
+  addChoice(*patterns, cmd::kFollowPatternDetected, u"&Detected automatically", !choice.chosenPattern);
   if (!series_->menuReadings.empty()) patterns->addSeparator();
   for (std::size_t i = 0; i < series_->menuReadings.size(); ++i) {
     const NamePattern& pattern = series_->menuReadings[i];
-    addChoice(*patterns, kFirstReading + static_cast<int>(i), patternMenuText(pattern),
+    addChoice(*patterns, cmd::kFollowFirstReading + static_cast<int>(i), patternMenuText(pattern),
               choice.chosenPattern && *choice.chosenPattern == pattern.text());
   }
   QMenu* depths = menu->addMenu(QString::fromUtf16(u"Previous files in the rotation &history"));
-  addChoice(*depths, kDepthDefault, format(u"&Default ({})", settings().rotation.seriesHistory),
+  addChoice(*depths, cmd::kFollowDepthDefault, format(u"&Default ({})", settings().rotation.seriesHistory),
             !choice.historyDepth);
   for (std::size_t i = 0; i < kOfferedDepths.size(); ++i)
-    addChoice(*depths, kFirstDepth + static_cast<int>(i), format(u"{}", kOfferedDepths[i]),
+    addChoice(*depths, cmd::kFollowDepthFirst + static_cast<int>(i), format(u"{}", kOfferedDepths[i]),
               choice.historyDepth == kOfferedDepths[i]);
   return menu;
 }
 
 void SeriesComponent::onDatedRotationCommand(std::uint16_t id) {
   const DocumentSession* session = active_.activeDocument();
-  if (session == nullptr || !series_ || id < kModeAuto || id > kLastFollowModeCommand) return;
+  if (session == nullptr || !series_ || id < cmd::kFollowModeAuto || id > cmd::kFollowModeLast) return;
   SeriesChoice choice = session->rotationInfo();
-  if (id <= kModeAuto + 2) {
-    choice.mode = static_cast<SeriesMode>(id - kModeAuto);
-  } else if (id == kPatternDetected) {
+  if (id <= cmd::kFollowModeAuto + 2) {
+    choice.mode = static_cast<SeriesMode>(id - cmd::kFollowModeAuto);
+  } else if (id == cmd::kFollowPatternDetected) {
     choice.chosenPattern.reset();
-  } else if (id < kDepthDefault) {
-    const std::size_t index = id - kFirstReading;
+  } else if (id < cmd::kFollowDepthDefault) {
+    const std::size_t index = id - cmd::kFollowFirstReading;
     if (index >= series_->menuReadings.size()) return;
     choice.chosenPattern = series_->menuReadings[index].text();
-  } else if (id == kDepthDefault) {
+  } else if (id == cmd::kFollowDepthDefault) {
     choice.historyDepth.reset();
   } else {
-    choice.historyDepth = kOfferedDepths[id - kFirstDepth];
+    choice.historyDepth = kOfferedDepths[id - cmd::kFollowDepthFirst];
   }
   applySeriesChoice(session->id(), choice);
 }

@@ -32,18 +32,10 @@
 namespace qv::app {
 namespace {
 
-constexpr std::uint16_t kGoToCurrentGeneration = 40832;
-constexpr std::uint16_t kPinThisGeneration = 40833;
-constexpr std::uint16_t kFollowRotationToggle = 40834;
-constexpr std::uint16_t kOpenRotationMenu = 40835;
-constexpr std::uint16_t kSearchRotationHistory = 40836;
-constexpr std::uint16_t kShowPreviousFirst = 40837;
-
 // An earlier file that rotation compressed is read decompressed, as its own compressed log's tab is.
 bool isCompressedGeneration(std::u16string_view path) {
   return isCompressedStreamKind(archiveKindOfName(fileNameOfPath(path)));
 }
-constexpr std::uint16_t kOpenPreviousFirst = 40853;
 constexpr std::size_t kMaxMenuPaths = 16;
 
 QAction* addRotationItem(QMenu& menu, int id, const std::u16string& text, bool enabled,
@@ -95,21 +87,22 @@ bool SeriesComponent::rotationCommandAvailable(std::uint32_t id) const {
   if (active == nullptr || workspace()->findEntryById(active->documentId) == nullptr) return false;
   const std::uint8_t state = rotationStateOf(active->viewId);
   switch (id) {
-    case kGoToCurrentGeneration:
+    case cmd::kGoToCurrentGeneration:
       return state == 2;
-    case kPinThisGeneration:
+    case cmd::kPinThisGeneration:
       return state != 3;
-    case kFollowRotationToggle:
+    case cmd::kFollowRotationToggle:
       return state != 3;
-    case kOpenRotationMenu:
-    case kSearchRotationHistory:
+    case cmd::kRotationHistory:
+    case cmd::kSearchRotationHistory:
       return true;
     default:
       break;
   }
   // The previous files of the menu last shown.
-  const std::size_t index = id >= kOpenPreviousFirst ? id - kOpenPreviousFirst : id - kShowPreviousFirst;
-  return id >= kShowPreviousFirst && series_ && index < series_->menuPaths.size();
+  const std::size_t index = id >= cmd::kOpenPreviousGenerationFirst ? id - cmd::kOpenPreviousGenerationFirst
+                                                                    : id - cmd::kShowPreviousGenerationFirst;
+  return id >= cmd::kShowPreviousGenerationFirst && series_ && index < series_->menuPaths.size();
 }
 
 void SeriesComponent::showRotationMenu(std::uint32_t viewId, QPoint screen) {
@@ -130,7 +123,7 @@ void SeriesComponent::showRotationMenu(std::uint32_t viewId, QPoint screen) {
   }
   const bool showsCurrent = current == ownPath;
   addRotationItem(
-      menu, kGoToCurrentGeneration,
+      menu, cmd::kGoToCurrentGeneration,
       menuSafeText(fileNameOfPath(current)) + (showsCurrent ? u"\tCurrent" : u"\tCurrent - Go to it"),
       !showsCurrent, showsCurrent);
 
@@ -154,7 +147,7 @@ void SeriesComponent::showRotationMenu(std::uint32_t viewId, QPoint screen) {
     if (shown) label += label.empty() ? u"Shown" : u"  Shown";
     std::u16string text = menuSafeText(fileNameOfPath(series_->menuPaths[i]));
     if (!label.empty()) text += u"\t" + label;
-    addRotationItem(menu, kShowPreviousFirst + static_cast<int>(i), text, !shown, shown);
+    addRotationItem(menu, cmd::kShowPreviousGenerationFirst + static_cast<int>(i), text, !shown, shown);
   }
   if (series_->menuPaths.empty()) {
     addRotationItem(menu, 2, state != 0 ? u"No previous file listed yet" : u"No rotation seen for this file",
@@ -164,20 +157,20 @@ void SeriesComponent::showRotationMenu(std::uint32_t viewId, QPoint screen) {
   if (!series_->menuPaths.empty()) {
     QMenu* newTabs = menu.addMenu(QString::fromUtf16(u"Open a Previous File in a &New Tab"));
     for (std::size_t i = 0; i < series_->menuPaths.size(); ++i)
-      ui::addMenuCommand(*newTabs, kOpenPreviousFirst + static_cast<int>(i),
+      ui::addMenuCommand(*newTabs, cmd::kOpenPreviousGenerationFirst + static_cast<int>(i),
                          menuSafeText(fileNameOfPath(series_->menuPaths[i])));
   }
-  addRotationItem(menu, kPinThisGeneration,
+  addRotationItem(menu, cmd::kPinThisGeneration,
                   u"&Pin This Generation (a tab that stays on " + menuSafeText(ownName) + u")", state != 3);
-  addRotationItem(menu, kSearchRotationHistory, u"&Search the Rotation History...", true);
+  addRotationItem(menu, cmd::kSearchRotationHistory, u"&Search the Rotation History...", true);
   menu.addSeparator();
-  addRotationItem(menu, kFollowRotationToggle,
+  addRotationItem(menu, cmd::kFollowRotationToggle,
                   state == 1 || state == 2 ? u"Stop &Following Rotation (stay on this file)"
                                            : u"&Follow Rotation (move to the newest file)",
                   state != 3);
   const int chosen =
       ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), host_.menuParent());
-  if (chosen >= static_cast<int>(kGoToCurrentGeneration) && ui::isEnabledMenuCommand(menu, chosen))
+  if (chosen >= static_cast<int>(cmd::kGoToCurrentGeneration) && ui::isEnabledMenuCommand(menu, chosen))
     onRotationCommand(static_cast<std::uint16_t>(chosen));
 }
 
@@ -185,19 +178,20 @@ void SeriesComponent::onRotationCommand(std::uint16_t id) {
   if (!workspace() || !series_) return;
   const ViewState* active = workspace()->activeView();
   std::uint32_t target = workspace()->findView(series_->menuView) != nullptr ? series_->menuView : 0;
-  if (target == 0 || (active != nullptr && active->viewId != target && id != kGoToCurrentGeneration))
+  if (target == 0 || (active != nullptr && active->viewId != target && id != cmd::kGoToCurrentGeneration))
     target = active != nullptr ? active->viewId : 0;
   if (target == 0) return;
-  if (id == kGoToCurrentGeneration) return goToCurrentGeneration(target);
-  if (id == kPinThisGeneration) return pinThisGeneration(target);
-  if (id == kFollowRotationToggle) return toggleFollowRotation(target);
-  if (id == kSearchRotationHistory) return searchRotationHistory(target);
-  if (id == kOpenRotationMenu) {
+  if (id == cmd::kGoToCurrentGeneration) return goToCurrentGeneration(target);
+  if (id == cmd::kPinThisGeneration) return pinThisGeneration(target);
+  if (id == cmd::kFollowRotationToggle) return toggleFollowRotation(target);
+  if (id == cmd::kSearchRotationHistory) return searchRotationHistory(target);
+  if (id == cmd::kRotationHistory) {
     return showRotationMenu(target, host_.workspacePointOnScreen(QPoint(40, 4)));
   }
-  const bool newTab = id >= kOpenPreviousFirst;
-  const std::size_t index = newTab ? id - kOpenPreviousFirst : id - kShowPreviousFirst;
-  if (id < kShowPreviousFirst || index >= series_->menuPaths.size()) return;
+  const bool newTab = id >= cmd::kOpenPreviousGenerationFirst;
+  const std::size_t index =
+      newTab ? id - cmd::kOpenPreviousGenerationFirst : id - cmd::kShowPreviousGenerationFirst;
+  if (id < cmd::kShowPreviousGenerationFirst || index >= series_->menuPaths.size()) return;
   const std::u16string path = series_->menuPaths[index];
   if (newTab) return openPreviousFileInNewTab(target, path);
   showPreviousFile(target, path);
@@ -273,7 +267,7 @@ void SeriesComponent::goToCurrentGeneration(std::uint32_t viewId) {
   const std::uint32_t oldDocument = view->documentId;
   const DocumentSession* shown = workspace()->findEntryById(oldDocument);
   if (shown == nullptr || shown->path() == current) {
-    if (!host_.tabLive(viewId)) host_.dispatchCommand(40061);
+    if (!host_.tabLive(viewId)) host_.dispatchCommand(cmd::kToggleLive);
     return;
   }
   const std::optional<std::uint32_t> document = openGenerationDocument(viewId, current);
@@ -375,7 +369,7 @@ void SeriesComponent::toggleFollowRotation(std::uint32_t viewId) {
                      series_->seriesOfDocument.count(view->documentId) != 0;
   workspace()->activateDocument(viewId);
   if (!dated) {
-    host_.dispatchCommand(on ? 40317 : 40318);
+    host_.dispatchCommand(on ? cmd::kFollowPathname : cmd::kFollowOriginalFile);
     setStatus(on ? u"This tab follows the new file when " + name + u" rotates"
                  : std::u16string(u"This tab stays with this file when it is renamed"),
               false);

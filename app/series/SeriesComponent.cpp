@@ -10,6 +10,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -494,6 +495,23 @@ void SeriesComponent::closePreviousFileLater(std::uint32_t documentId) {
   for (const PreviousFileToClose& queued : series_->previousFilesToClose)
     if (queued.documentId == documentId) return;
   series_->previousFilesToClose.push_back({documentId, preciseNow()});
+}
+
+void SeriesComponent::subscribe(FrameEvents& events) {
+  events.settingsApplied.subscribe([this](const SettingsChange& change) {
+    if (change.before.rotation.followDatedNames != change.after.rotation.followDatedNames &&
+        seriesTracker() != nullptr)
+      seriesTracker()->setFollowAutomatically(change.after.rotation.followDatedNames);
+    if (change.before.rotation.seriesHistory == change.after.rotation.seriesHistory || !series_) return;
+    // Tabs that follow the default depth list their previous generations again at the new one.
+    std::vector<std::uint32_t> documents;
+    for (const auto& [seriesId, binding] : series_->bindings)
+      if (!binding.monitorOnly) documents.push_back(binding.documentKey);
+    for (const auto& [documentId, entry] : series_->histories) documents.push_back(documentId);
+    std::sort(documents.begin(), documents.end());
+    documents.erase(std::unique(documents.begin(), documents.end()), documents.end());
+    for (const std::uint32_t documentId : documents) requestRotationHistory(documentId);
+  });
 }
 
 }  // namespace qv::app

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "app/commands/CommandIds.h"
+#include "app/framehost/IFrameComponent.h"
 #include "app/series/IFollowedSeries.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "series/patterns/NamePattern.h"
@@ -40,7 +42,7 @@ struct RotationResult;
 struct SeriesBinding;
 struct SeriesFrameState;
 
-class SeriesComponent final : public IFollowedSeries {
+class SeriesComponent final : public IFollowedSeries, public IFrameComponent {
  public:
   SeriesComponent(ISeriesHost& host, IStatusSink& status, IActiveViewSource& active,
                   ISettingsSource& settings, ITaskExecutors& executors);
@@ -48,14 +50,17 @@ class SeriesComponent final : public IFollowedSeries {
   SeriesComponent(const SeriesComponent&) = delete;
   SeriesComponent& operator=(const SeriesComponent&) = delete;
 
-  // The follow-mode (40317, 40318), dated-rotation and previous-files commands.
-  void registerCommands(CommandTable& table);
+  // The follow-mode (cmd::kFollowPathname, cmd::kFollowOriginalFile), dated-rotation and previous-files
+  // commands.
+  void registerCommands(CommandTable& table) override;
+  // What it does when the window's tab, layout, dpi, activation or settings change.
+  void subscribe(FrameEvents& events) override;
   SeriesFrameState* state() const override { return series_.get(); }
   // The files series moved from, to the ones they moved to; made on first use.
   std::shared_ptr<SeriesLineage> lineage();
 
-  // (RotationFollowMode.cpp) 40317, 40318: the active document follows its pathname (0) or its original
-  // file (1) through a rotation.
+  // (RotationFollowMode.cpp) cmd::kFollowPathname, cmd::kFollowOriginalFile: the active document follows its
+  // pathname (0) or its original file (1) through a rotation.
   void setRotationFollowMode(std::uint8_t mode);
 
   // (SeriesComponent.cpp) A tab's file whose name reads as dated is followed to the newest file of its
@@ -102,7 +107,7 @@ class SeriesComponent final : public IFollowedSeries {
   // A document's file was replaced by a new one of the same name: said once its history arrives.
   void announceSameNameRotation(std::uint32_t documentId);
   const RotationResult* rotationHistoryOf(std::uint32_t documentId) const;
-  // (RotationMenu.cpp) 40832-40868.
+  // (RotationMenu.cpp) cmd::kGoToCurrentGeneration-kPreviousFilesBand.last.
   void showRotationMenu(std::uint32_t viewId, QPoint screen);
   void onRotationCommand(std::uint16_t id);
   bool rotationCommandAvailable(std::uint32_t id) const;
@@ -115,11 +120,12 @@ class SeriesComponent final : public IFollowedSeries {
   void openPreviousFileInNewTab(std::uint32_t viewId, const std::u16string& path);
   void pinThisGeneration(std::uint32_t viewId);
   void toggleFollowRotation(std::uint32_t viewId);
-  // 40836: the log of the tab, with its earlier generations, as the one source of Advanced Search.
+  // cmd::kSearchRotationHistory: the log of the tab, with its earlier generations, as the one source of
+  // Advanced Search.
   void searchRotationHistory(std::uint32_t viewId);
   void applySeriesChoice(std::uint32_t documentId, const SeriesChoice& choice);
   // (FollowModeMenu.cpp) The Inspector's dated-rotation menu of the active document and its
-  // commands 40796-40830.
+  // commands cmd::kFollowModeAuto-cmd::kFollowModeLast.
   QMenu* buildFollowModeMenu(QWidget* parent);
   void onDatedRotationCommand(std::uint16_t id);
   std::optional<std::uint32_t> openGenerationDocument(std::uint32_t viewId, const std::u16string& path);

@@ -27,8 +27,8 @@ class ISessionHost {
   virtual bool exiting() const = 0;
   // The main window, outside safe mode, with the setting on and a workspace.
   virtual bool sessionPersistenceEnabled() const = 0;
-  virtual void startTimer(int number, std::int64_t delayMs) = 0;
-  virtual void killTimer(int number) = 0;
+  // The notification area's icon and tooltip refreshed in `delayMs`.
+  virtual void scheduleTrayRefresh(std::int64_t delayMs) = 0;
 
   virtual void refreshWorkspaceView() = 0;
   virtual void refreshViewsOfDocument(std::uint32_t documentId) = 0;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/problems/ProblemKey.h"
@@ -31,9 +32,6 @@
 namespace qv::app {
 namespace {
 
-constexpr int kTrayRefreshTimer = 7;
-constexpr int kWorkspaceSaveTimer = 19;
-constexpr int kPeriodicSaveTimer = 21;
 constexpr std::int64_t kWorkspaceSaveDelayMs = 3000;
 constexpr std::int64_t kPeriodicWorkspaceSaveMs = 60000;
 constexpr std::int64_t kTrayRefreshAfterRestoreMs = 250;
@@ -95,7 +93,7 @@ SessionComponent::SessionComponent(const WindowStartRequest& start, ISessionHost
 void SessionComponent::restoreSession() {
   if (!host_.sessionPersistenceEnabled() || previousWorkspaceHandled_) return;
   const auto started = std::chrono::steady_clock::now();
-  host_.startTimer(kPeriodicSaveTimer, kPeriodicWorkspaceSaveMs);
+  savePeriodically_.start(kPeriodicWorkspaceSaveMs);
 
   const WorkspaceLoad load = loadWorkspaceFile(start_.paths.dataFolder);
   previousWorkspaceHandled_ = true;
@@ -169,7 +167,7 @@ void SessionComponent::restoreSession() {
   host_.refreshWorkspaceView();
   if (result.activeView) host_.onViewActivated(*result.activeView);
   host_.focusActiveView();
-  host_.startTimer(kTrayRefreshTimer, kTrayRefreshAfterRestoreMs);
+  host_.scheduleTrayRefresh(kTrayRefreshAfterRestoreMs);
   perfMark(u"restore: the workspace restored");
 
   const auto elapsedMs =
@@ -664,11 +662,25 @@ void SessionComponent::scheduleWorkspaceSave() {
   if (sessionRestoreRunning_ || host_.exiting() || !workspaceFileUsable_ ||
       !host_.sessionPersistenceEnabled())
     return;
-  host_.startTimer(kWorkspaceSaveTimer, kWorkspaceSaveDelayMs);
+  saveSoon_.start(kWorkspaceSaveDelayMs);
+}
+
+void SessionComponent::startWorkspaceSaves() {
+  savePeriodically_.start(kPeriodicWorkspaceSaveMs);
+  if (!saveSoon_.isActive()) saveSoon_.start(kWorkspaceSaveDelayMs);
+}
+
+void SessionComponent::stopWorkspaceSaves() {
+  saveSoon_.stop();
+  savePeriodically_.stop();
+}
+
+void SessionComponent::shutdown() {
+  stopWorkspaceSaves();
 }
 
 void SessionComponent::saveWorkspace() {
-  host_.killTimer(kWorkspaceSaveTimer);
+  saveSoon_.stop();
   // The previous workspace must have been read (and kept aside when broken) before it may be replaced.
   if (sessionRestoreRunning_ || !previousWorkspaceHandled_ || !workspaceFileUsable_ ||
       !host_.sessionPersistenceEnabled())
@@ -706,6 +718,14 @@ std::vector<IpcCommand> SessionComponent::takeHeldRequests() {
   std::vector<IpcCommand> held = std::move(heldRequests_);
   heldRequests_.clear();
   return held;
+}
+
+void SessionComponent::subscribe(FrameEvents& events) {
+  events.activeViewChanged.subscribe([this](std::uint32_t, std::uint32_t viewId) {
+    if (!pendingTimePositions_.empty()) onRestoredViewActivated(viewId);
+    scheduleWorkspaceSave();
+  });
+  events.layoutChanged.subscribe([this] { scheduleWorkspaceSave(); });
 }
 
 }  // namespace qv::app

@@ -1,16 +1,19 @@
 #pragma once
 // The session of the main window: the tabs, splits and positions of the last run read back from
-// workspace.json once the window has started (timer 20), and the workspace saved a moment after each
-// change (timer 19), every minute (timer 21) and at exit. A file that cannot be read or was written by
+// workspace.json once the window has started, and the workspace saved a moment after each change,
+// every minute and at exit. A file that cannot be read or was written by
 // a newer version is left as it is and never overwritten in this run; a broken one is kept aside as
 // workspace.json.bad. Requests of other processes that arrive while the restore is pending are held
-// here and run after it. The window makes it and routes the timers to it.
+// here and run after it. The window makes it; the save timers are its own.
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/framehost/FeatureTimer.h"
+
+#include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/session/RestoreTypes.h"
 #include "ipc/message/IpcCommand.h"
@@ -29,14 +32,16 @@ class IProblemSink;
 class ISessionHost;
 class IStatusSink;
 
-class SessionComponent {
+class SessionComponent : public IFrameComponent {
  public:
   SessionComponent(const WindowStartRequest& start, ISessionHost& host, IStatusSink& status,
                    IProblemSink& problems);
   SessionComponent(const SessionComponent&) = delete;
   SessionComponent& operator=(const SessionComponent&) = delete;
+  // What it does when the window's tab, layout, dpi, activation or settings change.
+  void subscribe(FrameEvents& events) override;
 
-  // Timer 20: reopens the tabs, splits and positions of workspace.json, once.
+  // Once the window has started: reopens the tabs, splits and positions of workspace.json, once.
   void restoreSession();
   // Rebuilds the layout of `snapshot` and opens its tabs through `open`.
   RestoreResult restoreLayout(const LayoutSnapshotNode& snapshot, const RestoreOpener& open);
@@ -52,7 +57,7 @@ class SessionComponent {
   void onRestoredViewActivated(std::uint32_t viewId);
   const std::map<std::uint32_t, TimePosition>& pendingTimePositions() const { return pendingTimePositions_; }
 
-  // Set while timer 20 waits: requests that arrive meanwhile are held for after the restore.
+  // Set while the restore waits: requests that arrive meanwhile are held for after the restore.
   void setSessionRestorePending(bool pending) { sessionRestorePending_ = pending; }
   bool sessionRestorePending() const { return sessionRestorePending_; }
   void holdRequests(std::vector<IpcCommand> arrived);
@@ -67,8 +72,15 @@ class SessionComponent {
   bool workspaceFileWritable() const { return workspaceFileUsable_; }
 
   void saveWorkspace();
-  // Timer 19 (3000 ms) while the workspace may be saved.
+  // A save 3000 ms from now, while the workspace may be saved.
   void scheduleWorkspaceSave();
+  // The setting to reopen the workspace went on: saves every minute, and one soon unless one is due.
+  void startWorkspaceSaves();
+  // It went off: no save is due any more.
+  void stopWorkspaceSaves();
+  bool workspaceSaveScheduled() const { return saveSoon_.isActive(); }
+  bool periodicWorkspaceSaves() const { return savePeriodically_.isActive(); }
+  void shutdown() override;
 
  private:
   // The restore's opening step for one saved tab, and a late answer of the network share of a
@@ -120,6 +132,8 @@ class SessionComponent {
   bool requestsHeld_ = false;
   std::vector<IpcCommand> heldRequests_;
   std::string lastSavedWorkspace_;
+  FeatureTimer saveSoon_{FeatureTimer::Kind::OneShot, [this] { saveWorkspace(); }};
+  FeatureTimer savePeriodically_{FeatureTimer::Kind::Repeating, [this] { saveWorkspace(); }};
 };
 
 }  // namespace qv::app

@@ -22,7 +22,6 @@ namespace qv::app {
 namespace {
 
 constexpr std::int64_t kEntryTasksDelayMs = 2000;
-constexpr int kRecentSaveTimer = 5;
 
 }  // namespace
 
@@ -54,7 +53,7 @@ void SettingsWindowComponent::showSettings(std::u16string_view pageId) {
       pageId.empty() ? settings_.settings().window.settingsPage : std::u16string(pageId);
   const std::u16string last = host_.runSettingsDialog(page);
   // An entry the window wrote gets the tasks the settings ask for with the next save of the recent lists.
-  host_.startTimer(kRecentSaveTimer, kEntryTasksDelayMs);
+  host_.scheduleRecentListSave(kEntryTasksDelayMs);
   if (last != settings_.settings().window.settingsPage) {
     settings_.settings().window.settingsPage = last;
     settings_.scheduleSettingsSave();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/cleanup/CleanNow.h"
+#include "app/framehost/IFrameComponent.h"
 #include "core/settings/Settings.h"
 
 namespace qv::app {
@@ -20,7 +21,7 @@ class IStatusSink;
 class ITaskExecutors;
 struct WindowStartRequest;
 
-class SettingsWindowComponent {
+class SettingsWindowComponent : public IFrameComponent {
  public:
   SettingsWindowComponent(const WindowStartRequest& start, ISettingsWindowHost& host, IStatusSink& status,
                           ISettingsSource& settings, ITaskExecutors& executors);
@@ -28,7 +29,7 @@ class SettingsWindowComponent {
   SettingsWindowComponent& operator=(const SettingsWindowComponent&) = delete;
 
   // Tools > Settings...
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
 
   // Opens the settings window at the page of `pageId` (empty: the page shown last); a linked window
   // asks the main window, and an open settings window comes to the front instead.

@@ -10,7 +10,8 @@ namespace qv::app {
 class ISettingsFileHost {
  public:
   virtual ~ISettingsFileHost() = default;
-  virtual void startTimer(int number, std::int64_t delayMs) = 0;
+  // The window's settings saved in `delayMs`; a later call moves the save.
+  virtual void scheduleSettingsSave(std::int64_t delayMs) = 0;
   // A linked window keeps the placement the file says: only the main window writes its own.
   virtual bool linkedWindow() const = 0;
   virtual void takeWindowPlacement() = 0;

@@ -11,8 +11,6 @@
 namespace qv::app {
 namespace {
 
-constexpr int kSettingsRetryTimer = 4;
-
 LogLevel logLevelOf(SettingsLogLevel level) {
   switch (level) {
     case SettingsLogLevel::Info:
@@ -87,7 +85,7 @@ void SettingsSaveComponent::logSettingsSave(SettingsLogLevel level, std::u16stri
 }
 
 void SettingsSaveComponent::retrySettingsSave(std::chrono::milliseconds delay) {
-  host_.startTimer(kSettingsRetryTimer, delay.count());
+  host_.scheduleSettingsSave(delay.count());
 }
 
 void SettingsSaveComponent::setSettingsProblem(std::u16string_view key, std::u16string_view text,

@@ -1,13 +1,14 @@
 #pragma once
 // Saving the window's settings. The file is shared with every other Varnek process of the user, so it
 // is written only under the configuration lock: when another process holds it, the change stays in
-// memory and the save is tried again (timer 4), never written without the lock. The save merges
+// memory and the save is tried again later, never written without the lock. The save merges
 // against the text the file is taken to hold (the baseline).
 
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "core/settings/SettingsSave.h"
 
@@ -18,7 +19,7 @@ class ISettingsFileHost;
 class ISettingsSource;
 class IStatusSink;
 
-class SettingsSaveComponent : private ISettingsSaveHost {
+class SettingsSaveComponent : public IFrameComponent, private ISettingsSaveHost {
  public:
   SettingsSaveComponent(const WindowStartRequest& start, ISettingsFileHost& host, IStatusSink& status,
                         IProblemSink& problems, ISettingsSource& settings);

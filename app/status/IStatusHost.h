@@ -49,11 +49,6 @@ class IStatusHost {
   // The name pattern of the dated series the document belongs to; none outside a series.
   virtual std::optional<std::u16string> datedSeriesPattern(std::uint32_t documentId) const = 0;
 
-  // The window's numbered timers.
-  virtual bool timerActive(int number) const = 0;
-  virtual void startTimer(int number, std::int64_t delayMs) = 0;
-  virtual void killTimer(int number) = 0;
-
   // The parts that refresh with the strip: the toolbar's buttons, the Record pane and the Inspector
   // (each as its own limits allow), and the tab strips.
   virtual void updateChromeState() = 0;

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/CStatusStrip.h"
@@ -70,8 +72,16 @@ StatusColours statusColoursOf(const ui::Theme& theme) {
 
 }  // namespace
 
-StatusComponent::StatusComponent(IStatusHost& host, IActiveViewSource& active)
-    : host_(host), active_(active) {}
+StatusComponent::StatusComponent(IStatusHost& host, IActiveViewSource& active, MicrosClock nowMicros)
+    : host_(host), active_(active), nowMicros_(std::move(nowMicros)) {
+  if (!nowMicros_) {
+    nowMicros_ = [] {
+      return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                            std::chrono::steady_clock::now().time_since_epoch())
+                                            .count());
+    };
+  }
+}
 
 void StatusComponent::setStatus(const std::u16string& text, bool problem) {
   statusMessage_ = text;
@@ -90,15 +100,15 @@ void StatusComponent::dropStatusOfTab(std::uint32_t previous, std::uint32_t next
 }
 
 void StatusComponent::requestStatusStripRefresh() {
-  if (host_.timerActive(12)) return;
+  if (refreshTimer_.isActive()) return;
   const std::uint64_t since =
-      lastStatusRefresh_ == 0 ? kStatusRefreshSpacingMicros : qpcMicrosSince(lastStatusRefresh_);
+      lastStatusRefresh_ ? nowMicros_() - *lastStatusRefresh_ : kStatusRefreshSpacingMicros;
   if (since >= kStatusRefreshSpacingMicros) {
     updateStatusStrip();
     return;
   }
   const auto restMs = static_cast<std::int64_t>((kStatusRefreshSpacingMicros - since + 999) / 1000);
-  host_.startTimer(12, std::max(restMs, kMinStatusRefreshDelayMs));
+  refreshTimer_.start(std::max(restMs, kMinStatusRefreshDelayMs));
 }
 
 RateReading StatusComponent::updateGrowthMeter(DocumentSession& session, std::int64_t now) {
@@ -236,8 +246,8 @@ void StatusComponent::updateStatusStrip() {
   CStatusStrip* strip = host_.statusStrip();
   if (strip == nullptr || host_.exiting()) return;
   const NonBlockingReadScope noWaiting;  // a slow share answers later, never holding the window
-  lastStatusRefresh_ = perfCounterNow();
-  host_.killTimer(12);
+  lastStatusRefresh_ = nowMicros_();
+  refreshTimer_.stop();
   const StatusStripState state = gatherStatusStripState();
   host_.stepRecordPane();
   host_.stepInspector();
@@ -313,6 +323,22 @@ void StatusComponent::updateWindowTitle() {
   if (host_.showsWindowNumber()) title += format(u" [Window {}]", host_.windowNumber());
   host_.setWindowTitle(title);
   host_.scheduleLinkedRefresh();
+}
+
+void StatusComponent::subscribe(FrameEvents& events) {
+  events.activeViewChanged.subscribe([this](std::uint32_t previous, std::uint32_t next) {
+    dropStatusOfTab(previous, next);
+    updateWindowTitle();
+    updateStatusStrip();
+  });
+  events.layoutChanged.subscribe([this] {
+    updateWindowTitle();
+    updateStatusStrip();
+  });
+  events.dpiChanged.subscribe([this](std::uint32_t) {
+    if (CStatusStrip* strip = host_.statusStrip()) strip->refitFields();
+    updateStatusStrip();
+  });
 }
 
 }  // namespace qv::app

@@ -1,14 +1,18 @@
 #pragma once
 // The status strip of a window and its title: one message at a time (a tab's message goes with a switch
 // away from it), the fields gathered from the active tab and the window's services, at most one refresh
-// per 100 ms (timer 12), each document's growth meter, and what a click on a field opens.
+// per 100 ms, each document's growth meter, and what a click on a field opens.
 
 #include <QRect>
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "app/framehost/FeatureTimer.h"
+#include "app/framehost/IFrameComponent.h"
 #include "documents/live/RateMeter.h"
 
 namespace qv {
@@ -22,11 +26,16 @@ class IStatusHost;
 struct MonitorWatchState;
 struct StatusStripState;
 
-class StatusComponent {
+class StatusComponent : public IFrameComponent {
  public:
-  StatusComponent(IStatusHost& host, IActiveViewSource& active);
+  // Microseconds of a steady clock; the refresh spacing is measured on it.
+  using MicrosClock = std::function<std::uint64_t()>;
+  // Without a clock the spacing is measured on the steady clock.
+  StatusComponent(IStatusHost& host, IActiveViewSource& active, MicrosClock nowMicros = {});
   StatusComponent(const StatusComponent&) = delete;
   StatusComponent& operator=(const StatusComponent&) = delete;
+  // What it does when the window's tab, layout, dpi, activation or settings change.
+  void subscribe(FrameEvents& events) override;
 
   void setStatus(const std::u16string& text, bool problem);
   // A tab switch from `previous` to `next` drops the message the previous tab left.
@@ -40,7 +49,7 @@ class StatusComponent {
   // gather the strip's fields and step the Record pane and the Inspector again. Holds nest.
   void holdStripUpdates() { ++stripHolds_; }
   void releaseStripUpdates();
-  // At most one refresh per 100 ms; the rest waits on timer 12.
+  // At most one refresh per 100 ms; the rest waits on the refresh timer.
   void requestStatusStripRefresh();
   // A click on a clickable field of the status strip; `screen` is the field's rectangle.
   void onStatusFieldClick(std::int32_t fieldId, bool rightButton, QRect screen);
@@ -57,6 +66,9 @@ class StatusComponent {
   // The tail monitor's watch of the document, for the live field.
   MonitorWatchState monitorStateOf(const DocumentSession& session) const;
 
+  bool statusStripRefreshWaiting() const { return refreshTimer_.isActive(); }
+  void shutdown() override { refreshTimer_.stop(); }
+
  private:
   IStatusHost& host_;
   IActiveViewSource& active_;
@@ -64,7 +76,8 @@ class StatusComponent {
   bool statusIsProblem_ = false;
   // The tab that was active when the message was set: another tab's message goes with a tab switch.
   std::uint32_t statusView_ = 0;
-  std::int64_t lastStatusRefresh_ = 0;
+  MicrosClock nowMicros_;
+  std::optional<std::uint64_t> lastStatusRefresh_;
   int stripHolds_ = 0;
   bool stripUpdateHeld_ = false;
   // The time-range field last shown; a change refreshes the Inspector.
@@ -77,6 +90,7 @@ class StatusComponent {
     std::uint64_t base = 0;
   };
   std::map<std::uint32_t, GrowthMeterStart> growthMeters_;
+  FeatureTimer refreshTimer_{FeatureTimer::Kind::OneShot, [this] { updateStatusStrip(); }};
 };
 
 }  // namespace qv::app

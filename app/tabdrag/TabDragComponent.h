@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/framehost/IFrameComponent.h"
 #include "app/tabdrag/ViewDrag.h"
 #include "workspace/layout/WorkspaceTarget.h"
 
@@ -26,7 +27,7 @@ class DragGhost;
 class IStatusSink;
 class ITabDragHost;
 
-class TabDragComponent {
+class TabDragComponent : public IFrameComponent {
  public:
   // Runs in place of the platform's drag loop (tests); true when the tab was dropped.
   using ViewDragRunner = std::function<bool(std::unique_ptr<QMimeData>)>;

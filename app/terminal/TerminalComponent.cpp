@@ -19,8 +19,6 @@ namespace qv::app {
 namespace {
 
 constexpr std::u16string_view kTerminalViewKey = u"terminal";
-constexpr CommandId kTerminalViewCommand = 40343;
-constexpr CommandId kTerminalInFileFolder = 40345;
 
 std::u16string folderOf(std::u16string_view path) {
   const auto slash = path.rfind(u'/');
@@ -36,7 +34,8 @@ TerminalComponent::TerminalComponent(ITerminalHost& host, IStatusSink& status, I
 
 void TerminalComponent::registerCommands(CommandTable& table) {
   table.add(
-      kTerminalViewCommand, kTerminalInFileFolder, [this](std::uint16_t id) { dispatchTerminalCommand(id); },
+      cmd::kTerminalView, cmd::kTerminalInFileFolder,
+      [this](std::uint16_t id) { dispatchTerminalCommand(id); },
       [](std::uint16_t) { return CommandItemState{}; });
 }
 
@@ -75,7 +74,7 @@ void TerminalComponent::openTerminalHere(const std::u16string& folder) {
 
 bool TerminalComponent::dispatchTerminalCommand(std::uint16_t id) {
   switch (id) {
-    case kTerminalViewCommand:
+    case cmd::kTerminalView:
       host_.showToolView(kTerminalViewKey, true);
       return true;
     case cmd::kNewTerminal: {
@@ -88,7 +87,7 @@ bool TerminalComponent::dispatchTerminalCommand(std::uint16_t id) {
       terminalView_->focus();
       return true;
     }
-    case kTerminalInFileFolder:
+    case cmd::kTerminalInFileFolder:
       // The folder of the active file itself: a folder that has gone is said so, not replaced by another.
       if (const DocumentSession* document = active_.activeDocument())
         openTerminalHere(folderOf(document->path()));

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "app/commands/CommandIds.h"
+#include "app/framehost/IFrameComponent.h"
 // The terminals of a window: the Terminal view of the bottom panel, the commands that show it and open
 // terminals (View > Terminal, New Terminal, Open Terminal in the File's Folder), and the folder a new
 // terminal starts in. The window makes it with what it needs of it and hands it the view's place.
@@ -15,16 +18,16 @@ class ISettingsSource;
 class IStatusSink;
 class ITerminalHost;
 
-class TerminalComponent {
+class TerminalComponent : public IFrameComponent {
  public:
   TerminalComponent(ITerminalHost& host, IStatusSink& status, IActiveViewSource& active,
                     ISettingsSource& settings);
   TerminalComponent(const TerminalComponent&) = delete;
   TerminalComponent& operator=(const TerminalComponent&) = delete;
 
-  // 40343 (the view), 40344 (New Terminal) and 40345 (in the active file's folder): always enabled; the
-  // handlers say why where they cannot open a terminal.
-  void registerCommands(CommandTable& table);
+  // cmd::kTerminalView (the view), cmd::kNewTerminal (New Terminal) and cmd::kTerminalInFileFolder (in the
+  // active file's folder): always enabled; the handlers say why where they cannot open a terminal.
+  void registerCommands(CommandTable& table) override;
   bool dispatchTerminalCommand(std::uint16_t id);
 
   // Makes the Terminal view and adds it to the bottom panel, once, as the panel is made.

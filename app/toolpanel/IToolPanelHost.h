@@ -77,10 +77,6 @@ class IToolPanelHost {
   // showed the record.
   virtual void runCommand(std::uint16_t id) = 0;
   virtual void refreshActiveViewState() = 0;
-
-  // The window's numbered timers.
-  virtual void startTimer(int number, std::int64_t delayMs) = 0;
-  virtual void killTimer(int number) = 0;
 };
 
 }  // namespace qv::app

@@ -30,14 +30,6 @@
 namespace qv::app {
 namespace {
 
-constexpr CommandId kCmdMaximizeBottomPanel = 40325;
-constexpr CommandId kCmdCollapseBottomPanel = 40353;
-constexpr CommandId kCmdRecordView = 40332;
-constexpr CommandId kCmdSystemView = 40347;
-constexpr CommandId kCmdOutputView = 40327;
-constexpr CommandId kCmdJobsView = 40329;
-constexpr CommandId kCmdIncidentsView = 40794;
-constexpr CommandId kCmdFocusViewer = 40303;
 constexpr std::u16string_view kRecordViewKey = u"line";
 constexpr std::u16string_view kSystemViewKey = u"system";
 constexpr std::u16string_view kOutputViewKey = u"output";
@@ -52,17 +44,17 @@ constexpr std::int64_t kMinRecordPaneDelayMs = 10;
 bool ToolPanelComponent::isPanelCommand(std::uint32_t id) {
   switch (id) {
     case cmd::kBottomPanel:
-    case kCmdMaximizeBottomPanel:
-    case kCmdCollapseBottomPanel:
-    case kCmdRecordView:
+    case cmd::kMaximizeBottomPanel:
+    case cmd::kCollapseBottomPanel:
+    case cmd::kRecordView:
     case cmd::kShowFullLine:
     case cmd::kInspectRecord:
-    case kCmdSystemView:
-    case kCmdOutputView:
+    case cmd::kSystemView:
+    case cmd::kOutputView:
     case cmd::kShowProblems:
-    case kCmdJobsView:
-    case kCmdIncidentsView:
-    case kCmdFocusViewer:
+    case cmd::kJobsView:
+    case cmd::kIncidentsView:
+    case cmd::kFocusViewer:
       return true;
     default:
       return false;
@@ -76,17 +68,17 @@ ToolPanelComponent::ToolPanelComponent(IToolPanelHost& host, IActiveViewSource& 
 void ToolPanelComponent::registerCommands(CommandTable& table) {
   const auto run = [this](std::uint16_t id) { dispatchPanelCommand(id); };
   const auto plain = [](std::uint16_t) { return CommandItemState{}; };
-  for (const std::uint16_t id : {cmd::kInspectRecord, kCmdRecordView, kCmdOutputView, cmd::kShowProblems,
-                                 kCmdJobsView, cmd::kShowFullLine, kCmdSystemView, kCmdIncidentsView})
+  for (const std::uint16_t id : {cmd::kInspectRecord, cmd::kRecordView, cmd::kOutputView, cmd::kShowProblems,
+                                 cmd::kJobsView, cmd::kShowFullLine, cmd::kSystemView, cmd::kIncidentsView})
     table.add(id, run, plain);
   // The panel's own states: shown, maximized and folded; a hidden panel is neither of the others.
   table.add(cmd::kBottomPanel, run, [this](std::uint16_t) {
     return CommandItemState{true, settings_.settings().bottomPanel.visible};
   });
-  table.add(kCmdMaximizeBottomPanel, run, [this](std::uint16_t) {
+  table.add(cmd::kMaximizeBottomPanel, run, [this](std::uint16_t) {
     return CommandItemState{true, settings_.settings().bottomPanel.visible && toolPanelMaximized_};
   });
-  table.add(kCmdCollapseBottomPanel, run, [this](std::uint16_t) {
+  table.add(cmd::kCollapseBottomPanel, run, [this](std::uint16_t) {
     const Settings::BottomPanel& panel = settings_.settings().bottomPanel;
     return CommandItemState{true, panel.visible && panel.collapsed};
   });
@@ -120,18 +112,18 @@ void ToolPanelComponent::ensureToolPanel() {
     ui::copyTextToClipboard(text, what, false, false);
   };
   // Its header's Metrics... is View > Metrics...: the counter picker.
-  system->metricsCallback = [this] { host_.runCommand(40649); };
+  system->metricsCallback = [this] { host_.runCommand(cmd::kAddCounters); };
   system->internalsCallback = [this] { return host_.systemInternals(); };
   toolPanel_->addView(std::move(system));
 
   CToolPanel::Callbacks callbacks;
   callbacks.hidePanel = [this] { dispatchPanelCommand(cmd::kBottomPanel); };
-  callbacks.toggleMaximize = [this] { dispatchPanelCommand(kCmdMaximizeBottomPanel); };
+  callbacks.toggleMaximize = [this] { dispatchPanelCommand(cmd::kMaximizeBottomPanel); };
   callbacks.viewSelected = [this](std::u16string_view key) {
     settings_.settings().bottomPanel.tab = std::u16string(key);
     settings_.scheduleSettingsSave();
   };
-  callbacks.toggleCollapse = [this] { dispatchPanelCommand(kCmdCollapseBottomPanel); };
+  callbacks.toggleCollapse = [this] { dispatchPanelCommand(cmd::kCollapseBottomPanel); };
   toolPanel_->setCallbacks(std::move(callbacks));
   centerPane->setPanel(toolPanel_);
   toolPanel_->selectView(settings_.settings().bottomPanel.tab);
@@ -181,7 +173,7 @@ bool ToolPanelComponent::dispatchPanelCommand(std::uint16_t id) {
         host_.focusActiveView();
       }
       return true;
-    case kCmdMaximizeBottomPanel:
+    case cmd::kMaximizeBottomPanel:
       if (panel.visible) {
         toolPanelMaximized_ = !toolPanelMaximized_;
       } else {
@@ -191,7 +183,7 @@ bool ToolPanelComponent::dispatchPanelCommand(std::uint16_t id) {
       applyToolPanelState();
       settings_.scheduleSettingsSave();
       return true;
-    case kCmdCollapseBottomPanel:
+    case cmd::kCollapseBottomPanel:
       if (panel.visible) {
         panel.collapsed = !panel.collapsed;
         // A folded panel is never maximized at the same time.
@@ -204,7 +196,7 @@ bool ToolPanelComponent::dispatchPanelCommand(std::uint16_t id) {
       settings_.scheduleSettingsSave();
       if (panel.collapsed) host_.focusActiveView();
       return true;
-    case kCmdRecordView:
+    case cmd::kRecordView:
     case cmd::kShowFullLine:
       showToolView(kRecordViewKey, false);
       return true;
@@ -213,22 +205,22 @@ bool ToolPanelComponent::dispatchPanelCommand(std::uint16_t id) {
       refreshRecordPane();
       host_.refreshActiveViewState();
       return true;
-    case kCmdSystemView:
+    case cmd::kSystemView:
       showToolView(kSystemViewKey, true);
       return true;
-    case kCmdOutputView:
+    case cmd::kOutputView:
       showToolView(kOutputViewKey, true);
       return true;
     case cmd::kShowProblems:
       showToolView(kProblemsViewKey, true);
       return true;
-    case kCmdJobsView:
+    case cmd::kJobsView:
       showToolView(kJobsViewKey, true);
       return true;
-    case kCmdIncidentsView:
+    case cmd::kIncidentsView:
       showToolView(kIncidentsViewKey, true);
       return true;
-    case kCmdFocusViewer:
+    case cmd::kFocusViewer:
       host_.focusActiveView();
       return true;
     default:
@@ -271,11 +263,11 @@ void ToolPanelComponent::stepRecordPane() {
   if (recordPanePending_) return;
   recordPanePending_ = true;
   const auto restMs = static_cast<std::int64_t>((kRecordPaneSpacingMicros - since) / 1000);
-  host_.startTimer(13, std::max(restMs, kMinRecordPaneDelayMs));
+  recordPaneTimer_.start(std::max(restMs, kMinRecordPaneDelayMs));
 }
 
 void ToolPanelComponent::onRecordPaneTimer() {
-  host_.killTimer(13);
+  recordPaneTimer_.stop();
   recordPanePending_ = false;
   recordPaneLastRefresh_ = perfCounterNow();
   refreshRecordPane();

@@ -2,11 +2,13 @@
 // The bottom tool panel of a window: made on first need with its views (the Record pane its own, the
 // others made by their features), its shown, maximized and collapsed states and the chosen view, the
 // panel's commands, and the Record pane following the active view's caret at most every 250 ms while
-// the view is live (timer 13).
+// the view is live.
 
 #include <cstdint>
 #include <string_view>
 
+#include "app/framehost/FeatureTimer.h"
+#include "app/framehost/IFrameComponent.h"
 #include "app/views/recordpane/LineViewHost.h"
 
 namespace qv::app {
@@ -18,14 +20,14 @@ class IActiveViewSource;
 class ISettingsSource;
 class IToolPanelHost;
 
-class ToolPanelComponent {
+class ToolPanelComponent : public IFrameComponent {
  public:
   ToolPanelComponent(IToolPanelHost& host, IActiveViewSource& active, ISettingsSource& settings);
   ToolPanelComponent(const ToolPanelComponent&) = delete;
   ToolPanelComponent& operator=(const ToolPanelComponent&) = delete;
 
   // The panel's own commands: showing, maximizing and collapsing the panel and choosing its views.
-  void registerCommands(CommandTable& table);
+  void registerCommands(CommandTable& table) override;
   // The panel and tool-view commands, with the terminal's and the Inspector's that its menus carry;
   // false for any other id.
   bool dispatchPanelCommand(std::uint16_t id);
@@ -46,8 +48,10 @@ class ToolPanelComponent {
   void refreshRecordPane();
   // The Record pane's step of the status strip refresh.
   void stepRecordPane();
-  // Timer 13: the Record pane's waiting refresh.
+  // The Record pane's waiting refresh.
   void onRecordPaneTimer();
+  bool recordPaneRefreshWaiting() const { return recordPaneTimer_.isActive(); }
+  void shutdown() override { recordPaneTimer_.stop(); }
   RecordPaneTarget recordPaneTarget();
   // Selects the range in the active view (anchor to caret) and shows it.
   void selectInActiveView(std::uint64_t anchor, std::uint64_t caret);
@@ -62,10 +66,11 @@ class ToolPanelComponent {
   CToolPanel* toolPanel_ = nullptr;
   CLineView* lineView_ = nullptr;
   bool toolPanelMaximized_ = false;  // never saved: the panel comes back at its normal size
-  // The Record pane refreshes at most every 250 ms (timer 13); the pending flag keeps a waiting refresh
+  // The Record pane refreshes at most every 250 ms (its own timer); the pending flag keeps a waiting refresh
   // from being pushed back.
   std::int64_t recordPaneLastRefresh_ = 0;
   bool recordPanePending_ = false;
+  FeatureTimer recordPaneTimer_{FeatureTimer::Kind::Repeating, [this] { onRecordPaneTimer(); }};
 };
 
 }  // namespace qv::app

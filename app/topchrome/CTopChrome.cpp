@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "app/commands/CommandIds.h"
 #include "app/commands/ShortcutTable.h"
 #include "core/text/DisplayText.h"
 #include "ui/base/CommandEvent.h"
@@ -26,11 +27,6 @@
 namespace qv::app {
 namespace {
 
-constexpr int kBottomPanelCommand = 40324;
-constexpr int kMaximizeBottomPanelCommand = 40325;
-constexpr int kSplitRightCommand = 40120;
-constexpr int kSplitDownCommand = 40121;
-constexpr int kCloseSplitCommand = 40122;
 constexpr int kTextComboDropRows = 12;
 constexpr char16_t kSearchTooltip[] = u"Search (Enter) - results in the bottom panel";
 
@@ -40,18 +36,12 @@ struct MenuRow {
 };
 
 constexpr MenuRow kBottomPanelMenu[] = {
-    {40332, u"&Record"},
-    {40326, u"&Search Results"},
-    {40327, u"&Output"},
-    {40328, u"&Problems"},
-    {40134, u"&Alerts"},
-    {40794, u"&Incidents"},
-    {40831, u"&Evidence"},
-    {40329, u"&Jobs"},
-    {40343, u"&Terminal"},
-    {0, nullptr},
-    {kBottomPanelCommand, u"Bottom &Panel"},
-    {kMaximizeBottomPanelCommand, u"Ma&ximize Bottom Panel"},
+    {cmd::kRecordView, u"&Record"},        {cmd::kSearchResultsView, u"&Search Results"},
+    {cmd::kOutputView, u"&Output"},        {cmd::kShowProblems, u"&Problems"},
+    {cmd::kShowAlerts, u"&Alerts"},        {cmd::kIncidentsView, u"&Incidents"},
+    {cmd::kEvidenceView, u"&Evidence"},    {cmd::kJobsView, u"&Jobs"},
+    {cmd::kTerminalView, u"&Terminal"},    {0, nullptr},
+    {cmd::kBottomPanel, u"Bottom &Panel"}, {cmd::kMaximizeBottomPanel, u"Ma&ximize Bottom Panel"},
 };
 
 int line() {
@@ -134,17 +124,17 @@ void CTopChrome::updateButtons() {
   for (ToolbarButton& button : buttons_) {
     button.enabled = !commandAvailable || commandAvailable(button.command);
     switch (button.command) {
-      case 40050:
+      case cmd::kExplorer:
         button.switchedOn = state_.explorerShown;
         break;
-      case 40051:
+      case cmd::kInspector:
         button.switchedOn = state_.inspectorShown;
         break;
-      case kBottomPanelCommand:
+      case cmd::kBottomPanel:
         button.switchedOn = state_.bottomPanelShown;
         break;
-      case kSplitRightCommand:
-      case 40130:
+      case cmd::kSplitRight:
+      case cmd::kAddAlert:
         button.enabled = button.enabled && state_.documentActive;
         break;
       default:
@@ -479,23 +469,23 @@ void CTopChrome::showButtonMenu(int index) {
     item->setEnabled(enabled && (!commandAvailable || commandAvailable(command)));
     return item;
   };
-  if (button.command == kBottomPanelCommand) {
+  if (button.command == cmd::kBottomPanel) {
     for (const MenuRow& row : kBottomPanelMenu) {
       if (row.command == 0) {
         menu.addSeparator();
         continue;
       }
-      const bool maximize = row.command == kMaximizeBottomPanelCommand;
+      const bool maximize = row.command == cmd::kMaximizeBottomPanel;
       QAction* item = add(row.command, row.text, !maximize || state_.bottomPanelShown);
-      if (row.command == kBottomPanelCommand) {
+      if (row.command == cmd::kBottomPanel) {
         item->setCheckable(true);
         item->setChecked(state_.bottomPanelShown);
       }
     }
-  } else if (button.command == kSplitRightCommand) {
-    add(kSplitRightCommand, u"Split &Right", state_.documentActive);
-    add(kSplitDownCommand, u"Split &Down", state_.documentActive);
-    add(kCloseSplitCommand, u"&Close Split", true);
+  } else if (button.command == cmd::kSplitRight) {
+    add(cmd::kSplitRight, u"Split &Right", state_.documentActive);
+    add(cmd::kSplitDown, u"Split &Down", state_.documentActive);
+    add(cmd::kCloseSplit, u"&Close Split", true);
   } else {
     return;
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
 #include "app/topchrome/ToolbarButtons.h"
 
 class QComboBox;
@@ -31,7 +32,7 @@ class CTopChrome : public QWidget {
  public:
   static constexpr const char* kWindowClass = "Varnek.TopChrome";
   static constexpr int kSearchButtonId = 901;
-  static constexpr int kSearchCommand = 40028;
+  static constexpr int kSearchCommand = cmd::kFindInAllOpenFiles;
   static constexpr int kMaxSearchChars = 1023;
 
   CTopChrome(QWidget* parent, bool toolbarShown);

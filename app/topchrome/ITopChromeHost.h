@@ -22,8 +22,6 @@ class ITopChromeHost {
   virtual QWidget& window() = 0;
   virtual bool commandAvailable(std::uint32_t id) const = 0;
   virtual void dispatchCommand(std::uint16_t id) = 0;
-  virtual void startTimer(int number, std::int64_t delayMs) = 0;
-  virtual void killTimer(int number) = 0;
 
   // The folder the Explorer shows; empty without one.
   virtual std::u16string explorerFolder() const = 0;

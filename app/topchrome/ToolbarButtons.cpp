@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "app/commands/CommandIds.h"
 #include "ui/base/DpiScale.h"
 
 namespace qv::app {
@@ -18,14 +19,14 @@ struct TableRow {
 };
 
 constexpr std::array<TableRow, kToolbarButtonCount> kTable{{
-    {40001, 0xE8E5, u"Open File", 0, 0, false},
-    {40002, 0xE838, u"Open Folder", 0, 1, false},
-    {40050, 0xE90C, u"Explorer", 1, 3, false},
-    {40051, 0xE90D, u"Inspector", 1, 4, false},
-    {40324, 0xE90E, u"Bottom Panel - right-click for the tool views", 1, 5, true},
-    {40061, kLiveGlyph, u"Live / Pause", 2, 2, false},
-    {40120, 0xE8A0, u"Split Right - right-click for more", 3, 7, true},
-    {40130, 0xEA8F, u"Add Alert", 3, 6, false},
+    {cmd::kOpen, 0xE8E5, u"Open File", 0, 0, false},
+    {cmd::kOpenFolder, 0xE838, u"Open Folder", 0, 1, false},
+    {cmd::kExplorer, 0xE90C, u"Explorer", 1, 3, false},
+    {cmd::kInspector, 0xE90D, u"Inspector", 1, 4, false},
+    {cmd::kBottomPanel, 0xE90E, u"Bottom Panel - right-click for the tool views", 1, 5, true},
+    {cmd::kToggleLive, kLiveGlyph, u"Live / Pause", 2, 2, false},
+    {cmd::kSplitRight, 0xE8A0, u"Split Right - right-click for more", 3, 7, true},
+    {cmd::kAddAlert, 0xEA8F, u"Add Alert", 3, 6, false},
 }};
 
 int buttonWidth(const ToolbarButton& button, const ToolbarLayoutInput& input) {

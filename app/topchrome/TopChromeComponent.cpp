@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -16,12 +18,7 @@
 namespace qv::app {
 namespace {
 
-constexpr int kSearchBoxTimer = 10;
 constexpr std::int64_t kSearchBoxDelayMs = 1;
-constexpr std::uint16_t kFindInAllOpenFiles = 40028;
-constexpr std::uint16_t kToggleToolbar = 40330;
-constexpr std::uint16_t kThemeFollowCommand = 40053;
-constexpr std::uint16_t kThemeDarkCommand = 40055;
 constexpr std::u16string_view kAdvancedSearchKey = u"advanced";
 // A longer selection is no search text anyone meant.
 constexpr std::uint64_t kMaxFindAllSelectionBytes = 512;
@@ -37,20 +34,20 @@ TopChromeComponent::TopChromeComponent(ITopChromeHost& host, IStatusSink& status
 void TopChromeComponent::registerCommands(CommandTable& table) {
   const auto always = [](std::uint16_t) { return true; };
   table.add(
-      kFindInAllOpenFiles, [this](std::uint16_t id) { dispatchChromeCommand(id); },
+      cmd::kFindInAllOpenFiles, [this](std::uint16_t id) { dispatchChromeCommand(id); },
       [](std::uint16_t) { return CommandItemState{}; }, always);
   table.add(
-      kToggleToolbar, [this](std::uint16_t id) { dispatchChromeCommand(id); },
+      cmd::kToolbar, [this](std::uint16_t id) { dispatchChromeCommand(id); },
       [this](std::uint16_t) {
         return CommandItemState{true, settings_.settings().window.toolbar};
       },
       always);
   table.add(
-      kThemeFollowCommand, kThemeDarkCommand,
-      [this](std::uint16_t id) { setTheme(static_cast<std::uint8_t>(id - kThemeFollowCommand)); },
+      cmd::kThemeFollowDesktop, cmd::kThemeDark,
+      [this](std::uint16_t id) { setTheme(static_cast<std::uint8_t>(id - cmd::kThemeFollowDesktop)); },
       [this](std::uint16_t id) {
         return CommandItemState{true, std::uint32_t(settings_.settings().appearance.theme) ==
-                                          std::uint32_t(id - kThemeFollowCommand)};
+                                          std::uint32_t(id - cmd::kThemeFollowDesktop)};
       },
       always);
 }
@@ -79,13 +76,13 @@ QWidget* TopChromeComponent::createTopChrome(QWidget* parent) {
   topChrome_->onEscape = [this] { host_.focusActiveView(); };
   topChrome_->updateButtons();
   updateChromeState();
-  // The search box comes once the window is up (timer 10), so that start-up does not wait for it.
-  host_.startTimer(kSearchBoxTimer, kSearchBoxDelayMs);
+  // The search box comes once the window is up, so that start-up does not wait for it.
+  searchBoxTimer_.start(kSearchBoxDelayMs);
   return topChrome_;
 }
 
 void TopChromeComponent::createTopChromeSearchBox() {
-  host_.killTimer(kSearchBoxTimer);
+  searchBoxTimer_.stop();
   const Settings& settings = settings_.settings();
   if (topChrome_ != nullptr)
     topChrome_->createSearchBox(settings.privacy.searchHistory ? settings.search.globalHistory
@@ -93,18 +90,18 @@ void TopChromeComponent::createTopChromeSearchBox() {
 }
 
 bool TopChromeComponent::isChromeCommand(std::uint32_t id) {
-  return id == kFindInAllOpenFiles || id == kToggleToolbar;
+  return id == cmd::kFindInAllOpenFiles || id == cmd::kToolbar;
 }
 
 bool TopChromeComponent::dispatchChromeCommand(std::uint16_t id) {
   Settings& settings = settings_.settings();
-  if (id == kToggleToolbar) {
+  if (id == cmd::kToolbar) {
     settings.window.toolbar = !settings.window.toolbar;
     if (topChrome_ != nullptr) topChrome_->setToolbarShown(settings.window.toolbar);
     settings_.scheduleSettingsSave();
     return true;
   }
-  if (id != kFindInAllOpenFiles) return false;
+  if (id != cmd::kFindInAllOpenFiles) return false;
   // The query: a one-line selection of the active tab, else the find bar's text while it is open.
   std::u16string text;
   if (active_.activeView() != nullptr && active_.activeDocument() != nullptr)
@@ -190,6 +187,15 @@ void TopChromeComponent::startSearchRequest(SearchRequest request) {
   status_.setStatus(format(u"Search #{} started - results in Search Results.", started.session), false);
   host_.showSearchSession(started.session);
   host_.refreshJobViews();
+}
+
+void TopChromeComponent::subscribe(FrameEvents& events) {
+  events.dpiChanged.subscribe([this](std::uint32_t) {
+    if (topChrome_ != nullptr) topChrome_->applyTheme();
+  });
+  events.settingsApplied.subscribe([this](const SettingsChange& change) {
+    if (change.before.appearance.theme != change.after.appearance.theme) applyTheme();
+  });
 }
 
 }  // namespace qv::app

@@ -1,4 +1,8 @@
 #pragma once
+
+#include "app/commands/CommandIds.h"
+#include "app/framehost/FeatureTimer.h"
+#include "app/framehost/IFrameComponent.h"
 // The toolbar row under the menu bar and the window's theme: the row's creation, the state its buttons
 // show, the search its search box starts, Find in All Open Files and View > Toolbar; the light, dark
 // or desktop theme, and the lists, dialogs and menus of the window in its colours. The window makes
@@ -25,7 +29,7 @@ class IStatusSink;
 class ITopChromeHost;
 enum class TitleSearchScope : int;
 
-class TopChromeComponent {
+class TopChromeComponent : public IFrameComponent {
  public:
   static constexpr std::uint8_t kThemeFollowDesktop = 0;
   static constexpr std::uint8_t kThemeLight = 1;
@@ -36,8 +40,11 @@ class TopChromeComponent {
   TopChromeComponent(const TopChromeComponent&) = delete;
   TopChromeComponent& operator=(const TopChromeComponent&) = delete;
 
-  // Find in All Open Files (40028), View > Toolbar (40330) and the three themes (40053-40055).
-  void registerCommands(CommandTable& table);
+  // Find in All Open Files (cmd::kFindInAllOpenFiles), View > Toolbar (cmd::kToolbar) and the three themes
+  // (cmd::kThemeFollowDesktop-cmd::kThemeDark).
+  void registerCommands(CommandTable& table) override;
+  // What it does when the window's tab, layout, dpi, activation or settings change.
+  void subscribe(FrameEvents& events) override;
   // Find in All Open Files and View > Toolbar; false for any other id.
   bool dispatchChromeCommand(std::uint16_t id);
   static bool isChromeCommand(std::uint32_t id);
@@ -45,6 +52,7 @@ class TopChromeComponent {
   // The toolbar row, and its search box once the window is up (timer 10).
   QWidget* createTopChrome(QWidget* parent);
   void createTopChromeSearchBox();
+  void shutdown() override { searchBoxTimer_.stop(); }
   // Null before the window is created.
   CTopChrome* topChrome() const { return topChrome_; }
   // The buttons' switched-on and enabled states from the panels and the active tab.
@@ -71,6 +79,7 @@ class TopChromeComponent {
   IActiveViewSource& active_;
   ISettingsSource& settings_;
   CTopChrome* topChrome_ = nullptr;  // owned by its Qt parent
+  FeatureTimer searchBoxTimer_{FeatureTimer::Kind::OneShot, [this] { createTopChromeSearchBox(); }};
 };
 
 }  // namespace qv::app

@@ -11,6 +11,7 @@
 
 #include <QPoint>
 
+#include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -36,7 +37,6 @@ namespace {
 
 constexpr std::uint32_t kTransferTimeoutMs = 10'000;
 constexpr std::size_t kMaxTransferCaption = 512;
-constexpr int kOpenCopyInNewWindow = 40695;
 constexpr char16_t kStandaloneMove[] =
     u"This window was started separately (--new-instance) - it has no linked windows to move tabs to";
 
@@ -199,7 +199,7 @@ bool TabTransferComponent::onMoveTabCommand(int commandId, std::uint32_t viewId)
     moveTabToNewWindow(viewId, std::nullopt, false);
     return true;
   }
-  if (commandId == kOpenCopyInNewWindow) {
+  if (commandId == cmd::kOpenCopyInNewWindow) {
     host_.openCopyInNewWindow(viewId);
     return true;
   }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
+#include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "app/transfer/TransferWindow.h"
 #include "workspace/drag/ViewDropTicket.h"
@@ -33,7 +35,7 @@ class ITaskExecutors;
 struct DragRequest;
 struct TabTransferState;
 
-class TabTransferComponent {
+class TabTransferComponent : public IFrameComponent {
  public:
   struct Hosts {
     ITabTransferHost& window;
@@ -52,8 +54,8 @@ class TabTransferComponent {
   TabTransferComponent(const TabTransferComponent&) = delete;
   TabTransferComponent& operator=(const TabTransferComponent&) = delete;
 
-  // Move Tab to New Window (40748).
-  void registerCommands(CommandTable& table);
+  // Move Tab to New Window (cmd::kMoveTabToNewWindow).
+  void registerCommands(CommandTable& table) override;
 
   void transferView(std::uint32_t viewId, const TransferWindow& target, const std::u16string& ticket,
                     bool fromDrag);

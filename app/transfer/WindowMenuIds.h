@@ -1,4 +1,6 @@
 #pragma once
+
+#include "app/commands/CommandIds.h"
 // The ids of a tab menu's Move to Window items, one per window of the group, which the transfer
 // commands read back.
 
@@ -6,6 +8,6 @@ namespace qv::app {
 
 inline constexpr int kFirstWindowEntry = 57600;
 inline constexpr int kMaxWindowEntries = 33;
-inline constexpr int kMoveToNewWindow = 40748;
+inline constexpr int kMoveToNewWindow = cmd::kMoveTabToNewWindow;
 
 }  // namespace qv::app

@@ -16,6 +16,7 @@
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/monitoring/MonitoringComponent.h"
+#include "app/session/SessionComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/diagnostics/DiagnosticsFile.h"
@@ -33,8 +34,8 @@ constexpr std::uint32_t kBuiltCommands[] = {
     cmd::kOpenFolder,
     cmd::kClose,
     cmd::kCloseAll,
-    40313,
-    40314,
+    cmd::kCloseOtherTabs,
+    cmd::kCloseTabsToTheRight,
     cmd::kExit,
     cmd::kHideToTray,
     cmd::kAbout,
@@ -44,33 +45,34 @@ constexpr std::uint32_t kBuiltCommands[] = {
     cmd::kToggleLive,
     cmd::kGoToBeginning,
     cmd::kGoToEnd,
-    40044,
-    40045,
+    cmd::kLineNumbers,
+    cmd::kObservationTime,
     cmd::kBiggerFont,
     cmd::kSmallerFont,
     cmd::kResetFontSize,
     cmd::kSplitRight,
     cmd::kSplitDown,
-    40122,
+    cmd::kCloseSplit,
     cmd::kNextTab,
     cmd::kPreviousTab,
     cmd::kNextPane,
     cmd::kPreviousPane,
-    40331,
+    cmd::kHighlightCurrentLine,
     cmd::kWordWrap,
-    40348,
-    40349,
-    40350,
-    40696,
-    40697,
-    40698,
-    40749,
-    40792,
-    40793,
-    40795,
+    cmd::kWhenClosingAsk,
+    cmd::kWhenClosingMinimize,
+    cmd::kWhenClosingExit,
+    cmd::kLinkedExitAsk,
+    cmd::kLinkedExitClose,
+    cmd::kLinkedExitLeaveRunning,
+    cmd::kReopenWorkspaceAtStart,
+    cmd::kHeapReport,
+    cmd::kHeapReportCompacted,
+    cmd::kDoNothing,
 };
 
-constexpr std::uint8_t kCloseActionOfCommand[] = {2, 1, 0};  // 40348 ask, 40349 tray, 40350 exit
+constexpr std::uint8_t kCloseActionOfCommand[] = {
+    2, 1, 0};  // cmd::kWhenClosingAsk ask, cmd::kWhenClosingMinimize tray, cmd::kWhenClosingExit exit
 constexpr std::u16string_view kCloseActionTexts[] = {
     u"Closing the window will ask what to do",
     u"Closing the window will minimize Varnek to the notification area",
@@ -83,13 +85,11 @@ constexpr std::u16string_view kLinkedExitTexts[] = {
 };
 
 // Move Tab to New Split left, right, top, bottom.
-constexpr CommandBand kMoveTabBesideBand{40744, 40747};
+constexpr CommandBand kMoveTabBesideBand{cmd::kMoveTabToNewSplitLeft, cmd::kMoveTabToNewSplitBottom};
 
 constexpr float kResetFontPoints = 10.0f;
-constexpr std::int64_t kWorkspaceSaveSoonMs = 3000;
-constexpr std::int64_t kWorkspaceSavePeriodMs = 60000;
 
-// 40776 auto, 40777 event, then polls at the band's intervals.
+// kRefreshAuto auto, kRefreshEvent event, then polls at the band's intervals.
 RefreshMode refreshModeOfCommand(std::uint32_t id) {
   if (id == kRefreshAuto) return {RefreshKind::Auto, 0};
   if (id == kRefreshEvent) return {RefreshKind::Event, 0};
@@ -105,7 +105,8 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id)) return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
   if (ToolPanelComponent::isPanelCommand(id) || EventTabsComponent::isEventCommand(id)) return true;
-  if (id == 40309) return activeDocument() != nullptr && state_->role_ != WindowRole::Linked;
+  if (id == cmd::kMonitorInBackground)
+    return activeDocument() != nullptr && state_->role_ != WindowRole::Linked;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }
 
@@ -125,7 +126,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();
-    case 40309:
+    case cmd::kMonitorInBackground:
       return components_->monitoring_->toggleBackgroundMonitoring();
     case cmd::kOpenFolder:
       return showOpenFolderDialog();
@@ -141,9 +142,9 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
         refreshWorkspaceView();
       }
       return;
-    case 40313:
-    case 40314:
-      return closeOtherViews(id == 40314);
+    case cmd::kCloseOtherTabs:
+    case cmd::kCloseTabsToTheRight:
+      return closeOtherViews(id == cmd::kCloseTabsToTheRight);
     case cmd::kExit:
       return confirmClose(true);
     case cmd::kHideToTray:
@@ -166,7 +167,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       return splitActiveView(false);
     case cmd::kSplitDown:
       return splitActiveView(true);
-    case 40122:
+    case cmd::kCloseSplit:
       return closeSplit();
     case cmd::kNextTab:
       return stepTab(1);
@@ -176,27 +177,25 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       return stepPane(1);
     case cmd::kPreviousPane:
       return stepPane(-1);
-    case 40348:
-    case 40349:
-    case 40350:
-      state_->settings_.general.closeAction = kCloseActionOfCommand[id - 40348];
-      state_->timers_.start(4, kSettingsSaveDelayMs);
-      return setStatus(std::u16string(kCloseActionTexts[id - 40348]));
-    case 40696:
-    case 40697:
-    case 40698:
-      state_->settings_.general.linkedWindowsOnExit = static_cast<std::uint8_t>(id - 40696);
-      state_->timers_.start(4, kSettingsSaveDelayMs);
-      return setStatus(std::u16string(kLinkedExitTexts[id - 40696]));
-    case 40749:
+    case cmd::kWhenClosingAsk:
+    case cmd::kWhenClosingMinimize:
+    case cmd::kWhenClosingExit:
+      state_->settings_.general.closeAction = kCloseActionOfCommand[id - cmd::kWhenClosingAsk];
+      scheduleSettingsSave();
+      return setStatus(std::u16string(kCloseActionTexts[id - cmd::kWhenClosingAsk]));
+    case cmd::kLinkedExitAsk:
+    case cmd::kLinkedExitClose:
+    case cmd::kLinkedExitLeaveRunning:
+      state_->settings_.general.linkedWindowsOnExit = static_cast<std::uint8_t>(id - cmd::kLinkedExitAsk);
+      scheduleSettingsSave();
+      return setStatus(std::u16string(kLinkedExitTexts[id - cmd::kLinkedExitAsk]));
+    case cmd::kReopenWorkspaceAtStart:
       state_->settings_.general.restoreWorkspace = !state_->settings_.general.restoreWorkspace;
-      state_->timers_.start(4, kSettingsSaveDelayMs);
+      scheduleSettingsSave();
       if (sessionPersistenceEnabled()) {
-        state_->timers_.start(21, kWorkspaceSavePeriodMs);
-        if (!state_->timers_.isActive(19)) state_->timers_.start(19, kWorkspaceSaveSoonMs);
+        components_->session_->startWorkspaceSaves();
       } else {
-        state_->timers_.kill(19);
-        state_->timers_.kill(21);
+        components_->session_->stopWorkspaceSaves();
       }
       return setStatus(state_->settings_.general.restoreWorkspace
                            ? u"The workspace is reopened when Varnek starts"
@@ -206,10 +205,10 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       about.exec();
       return;
     }
-    case 40792:
-    case 40793:
-      return writeHeapReport(id == 40793);
-    case 40795:
+    case cmd::kHeapReport:
+    case cmd::kHeapReportCompacted:
+      return writeHeapReport(id == cmd::kHeapReportCompacted);
+    case cmd::kDoNothing:
       return;
     default:
       break;

@@ -125,7 +125,7 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
           document != nullptr && std::uint32_t(document->options().encoding) == id - kEncodingBand.first;
       return state;
     }
-    if (id >= 40744 && id <= 40747) {
+    if (id >= cmd::kMoveTabToNewSplitLeft && id <= cmd::kMoveTabToNewSplitBottom) {
       state.enabled = paneTabs >= 2;
       return state;
     }
@@ -143,8 +143,8 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         state.enabled = state_->workspace_ && (!state_->workspace_->fileDocumentIds().empty() ||
                                                !state_->workspace_->eventDocumentIds().empty());
         return state;
-      case 40313:
-      case 40314:
+      case cmd::kCloseOtherTabs:
+      case cmd::kCloseTabsToTheRight:
         state.enabled = paneTabs >= 2;
         return state;
       case cmd::kGoToBeginning:
@@ -163,33 +163,35 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         state.checked = state.enabled && live == (id == cmd::kGoLive);
         return state;
       }
-      case 40044:
+      case cmd::kLineNumbers:
         state.checked = lineNumbers;
         return state;
-      case 40045:
+      case cmd::kObservationTime:
         state.checked = observationTime;
         return state;
       case cmd::kWordWrap:
         state.checked = wordWrap;
         return state;
-      case 40331:
+      case cmd::kHighlightCurrentLine:
         state.checked = state_->settings_.viewer.highlightCurrentLine;
         return state;
-      case 40122:
+      case cmd::kCloseSplit:
         state.enabled = state_->workspace_ && state_->workspace_->layout().paneIds().size() >= 2;
         return state;
-      case 40348:
-      case 40349:
-      case 40350:
-        state.checked = std::uint32_t(state_->settings_.general.closeAction) == 2 - (id - 40348);
+      case cmd::kWhenClosingAsk:
+      case cmd::kWhenClosingMinimize:
+      case cmd::kWhenClosingExit:
+        state.checked =
+            std::uint32_t(state_->settings_.general.closeAction) == 2 - (id - cmd::kWhenClosingAsk);
         return state;
-      case 40696:
-      case 40697:
-      case 40698:
+      case cmd::kLinkedExitAsk:
+      case cmd::kLinkedExitClose:
+      case cmd::kLinkedExitLeaveRunning:
         state.enabled = state_->role_ != WindowRole::Linked;
-        state.checked = std::uint32_t(state_->settings_.general.linkedWindowsOnExit) == id - 40696;
+        state.checked =
+            std::uint32_t(state_->settings_.general.linkedWindowsOnExit) == id - cmd::kLinkedExitAsk;
         return state;
-      case 40749:
+      case cmd::kReopenWorkspaceAtStart:
         state.enabled = mainWindow && !safeMode;
         state.checked = state_->settings_.general.restoreWorkspace;
         return state;

@@ -246,20 +246,20 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
         view->moveCaret(end ? CaretMovement::DocumentEnd : CaretMovement::DocumentStart, false);
       }
       return true;
-    case 40044:
-    case 40045:
+    case cmd::kLineNumbers:
+    case cmd::kObservationTime:
       if (active == nullptr) {
         // Without a tab the choice is the one for new views.
-        bool& option =
-            id == 40044 ? state_->settings_.viewer.lineNumbers : state_->settings_.viewer.observationTime;
+        bool& option = id == cmd::kLineNumbers ? state_->settings_.viewer.lineNumbers
+                                               : state_->settings_.viewer.observationTime;
         option = !option;
-        state_->timers_.start(4, kSettingsSaveDelayMs);
+        scheduleSettingsSave();
         return true;
       }
       {
         TailViewState& tail = tailStateOf(active->viewId);
         // The choice of this view is also the one for new views.
-        if (id == 40044) {
+        if (id == cmd::kLineNumbers) {
           tail.showLineNumbers = !tail.showLineNumbers;
           active->lineNumbers = tail.showLineNumbers;
           state_->settings_.viewer.lineNumbers = tail.showLineNumbers;
@@ -269,7 +269,7 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
           state_->settings_.viewer.observationTime = tail.showObservationTime;
         }
         state_->workspace_->setSettings(state_->settings_);
-        state_->timers_.start(4, kSettingsSaveDelayMs);
+        scheduleSettingsSave();
         if (state_->workspaceView_ != nullptr)
           state_->workspaceView_->refreshViewsOfDocument(active->documentId);
         components_->session_->scheduleWorkspaceSave();
@@ -285,15 +285,15 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
         state_->settings_.viewer.wordWrap = tail.wrap;
         state_->workspace_->setSettings(state_->settings_);
         storeTailState(active->viewId);
-        state_->timers_.start(4, kSettingsSaveDelayMs);
+        scheduleSettingsSave();
         if (state_->workspaceView_ != nullptr)
           state_->workspaceView_->refreshViewsOfDocument(active->documentId);
         components_->session_->scheduleWorkspaceSave();
       }
       return true;
-    case 40331:
+    case cmd::kHighlightCurrentLine:
       state_->settings_.viewer.highlightCurrentLine = !state_->settings_.viewer.highlightCurrentLine;
-      state_->timers_.start(4, kSettingsSaveDelayMs);
+      scheduleSettingsSave();
       if (state_->workspaceView_ != nullptr) state_->workspaceView_->repaintAllViews();
       return true;
     default:

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/commands/CommandIds.h"
 #include "app/views/copy/RangeText.h"
 #include "app/views/state/TailViewState.h"
 #include "core/base/Result.h"
@@ -15,31 +16,31 @@
 namespace qv {
 
 enum LogViewCommand : int {
-  kCommandCopy = 40020,
-  kCommandCopyWithLineNumbers = 40021,
-  kCommandSelectAll = 40024,
-  kCommandFind = 40025,
-  kCommandCopyFilePath = 40030,
-  kCommandGoLive = 40040,
-  kCommandPause = 40041,
-  kCommandInspectRecord = 40062,
-  kCommandEncodingFirst = 40070,
-  kCommandAddAlert = 40130,
-  kCommandCopyLine = 40333,
-  kCommandCopyFullSelectedLines = 40334,
-  kCommandCopyFullSelectedLinesNumbered = 40335,
-  kCommandCopyLineStartToCaret = 40336,
-  kCommandCopyCaretToLineEnd = 40337,
-  kCommandSelectLine = 40338,
-  kCommandExpandSelection = 40339,
-  kCommandShowFullLine = 40340,
-  kCommandCopyRecord = 40341,
-  kCommandExportRecord = 40342,
-  kCommandWordWrap = 40346,
-  kCommandShowMetrics = 40652,
-  kCommandPreviousRecord = 40690,
-  kCommandNextRecord = 40691,
-  kCommandGoToTime = 40692,
+  kCommandCopy = app::cmd::kCopy,
+  kCommandCopyWithLineNumbers = app::cmd::kCopyWithLineNumbers,
+  kCommandSelectAll = app::cmd::kSelectAll,
+  kCommandFind = app::cmd::kFind,
+  kCommandCopyFilePath = app::cmd::kCopyFilePath,
+  kCommandGoLive = app::cmd::kGoLive,
+  kCommandPause = app::cmd::kPause,
+  kCommandInspectRecord = app::cmd::kInspectRecord,
+  kCommandEncodingFirst = app::cmd::kEncodingAutoDetect,
+  kCommandAddAlert = app::cmd::kAddAlert,
+  kCommandCopyLine = app::cmd::kCopyCurrentLine,
+  kCommandCopyFullSelectedLines = app::cmd::kCopyFullSelectedLines,
+  kCommandCopyFullSelectedLinesNumbered = app::cmd::kCopyFullSelectedLinesNumbered,
+  kCommandCopyLineStartToCaret = app::cmd::kCopyLineStartToCaret,
+  kCommandCopyCaretToLineEnd = app::cmd::kCopyCaretToLineEnd,
+  kCommandSelectLine = app::cmd::kSelectLine,
+  kCommandExpandSelection = app::cmd::kExpandSelectionToFullLines,
+  kCommandShowFullLine = app::cmd::kShowFullLine,
+  kCommandCopyRecord = app::cmd::kCopyRecord,
+  kCommandExportRecord = app::cmd::kExportRecord,
+  kCommandWordWrap = app::cmd::kWordWrap,
+  kCommandShowMetrics = app::cmd::kShowMetricsAroundTime,
+  kCommandPreviousRecord = app::cmd::kPreviousRecord,
+  kCommandNextRecord = app::cmd::kNextRecord,
+  kCommandGoToTime = app::cmd::kGoToTime,
 };
 
 // What a line command asks of the main frame: a range to copy with its description, or a status text.
@@ -55,7 +56,7 @@ struct LineCommandResult {
 // How far the caret's line is looked for in each direction.
 inline constexpr std::uint64_t kLineSearchLimit = 16'777'216;
 
-// Commands 40333 to 40339; a read error is the answer's error.
+// Commands cmd::kCopyCurrentLine to cmd::kExpandSelectionToFullLines; a read error is the answer's error.
 Result<LineCommandResult> copyLinePart(int command, LineScanner& scanner, TailViewState& view);
 
 // Whether the selection reaches past the end of the line where it starts (also when that line cannot be

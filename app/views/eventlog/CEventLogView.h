@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
 #include "app/views/logview/FramePacer.h"
 #include "app/views/logview/IViewHost.h"
 #include "app/views/logview/TailScrollBar.h"
@@ -31,7 +32,7 @@ struct ViewState;
 namespace qv::app {
 
 // The command the view sends the main frame on Enter and on a double click.
-inline constexpr std::uint16_t kInspectEventCommand = 40062;
+inline constexpr std::uint16_t kInspectEventCommand = cmd::kInspectRecord;
 
 class CEventLogView : public QAbstractScrollArea {
   Q_OBJECT

@@ -1,5 +1,6 @@
 #include "app/views/eventlog/EventLogMenu.h"
 
+#include "app/commands/CommandIds.h"
 #include "app/commands/ShortcutTable.h"
 #include "core/base/Format.h"
 #include "core/text/DisplayText.h"
@@ -30,13 +31,14 @@ struct EventMenuBuilder {
       action->setChecked(on);
     };
     if (facts.liveChannel)
-      check(add(history, 40164, u"LIVE &only (no history)", true), kind == EventHistoryKind::Live);
+      check(add(history, cmd::kEventHistoryLiveOnly, u"LIVE &only (no history)", true),
+            kind == EventHistoryKind::Live);
     const std::pair<std::uint32_t, const char16_t*> lasts[] = {
         {100, u"Last &100 events"}, {1'000, u"Last 1,&000 events"}, {10'000, u"Last 1&0,000 events"}};
-    std::uint32_t id = 40165;
+    std::uint32_t id = cmd::kEventHistoryLast100;
     for (const auto& [count, text] : lasts)
       check(add(history, id++, text, true), kind == EventHistoryKind::Last && current.count == count);
-    check(add(history, 40168, u"&Available history (as far as the tab keeps)", true),
+    check(add(history, cmd::kEventHistoryAll, u"&Available history (as far as the tab keeps)", true),
           kind == EventHistoryKind::All);
   }
 };
@@ -46,40 +48,41 @@ struct EventMenuBuilder {
 void buildEventLogMenu(QMenu& menu, const EventMenuFacts& facts) {
   const EventMenuBuilder b{menu, facts};
   const std::uint64_t n = facts.selectedRows;
-  b.add(40020, n < 2 ? std::u16string(u"&Copy Event") : format(u"&Copy {} Events", formatThousands(n)),
+  b.add(cmd::kCopy, n < 2 ? std::u16string(u"&Copy Event") : format(u"&Copy {} Events", formatThousands(n)),
         n > 0);
-  b.add(40150, u"Copy &Message", facts.detailsReady || facts.detailsReading);
-  b.add(40152, u"Copy &Fields", facts.detailsReady || facts.detailsReading);
-  b.add(40153, u"Copy &XML", facts.detailsReady || facts.detailsReading);
-  b.add(40154, u"Copy Event &ID", facts.eventSelected);
-  b.add(40155, u"Copy &Provider", facts.eventSelected);
-  b.add(40169, u"&Export Events...", facts.rowsHeld);
+  b.add(cmd::kCopyEventMessage, u"Copy &Message", facts.detailsReady || facts.detailsReading);
+  b.add(cmd::kCopyEventFields, u"Copy &Fields", facts.detailsReady || facts.detailsReading);
+  b.add(cmd::kCopyEventXml, u"Copy &XML", facts.detailsReady || facts.detailsReading);
+  b.add(cmd::kCopyEventId, u"Copy Event &ID", facts.eventSelected);
+  b.add(cmd::kCopyEventProvider, u"Copy &Provider", facts.eventSelected);
+  b.add(cmd::kExportEvents, u"&Export Events...", facts.rowsHeld);
   menu.addSeparator();
-  b.add(40157, u"Fil&ter...", true);
+  b.add(cmd::kEditEventFilter, u"Fil&ter...", true);
   if (facts.eventSelected) {
-    b.add(40158, u"Show Only Provider \"" + facts.provider + u"\"", true);
-    b.add(40159, format(u"Show Only Event ID {}", facts.eventId), true);
-    b.add(40160, u"Show Only Level " + eventLevelText(facts.level), true);
+    b.add(cmd::kShowOnlyProvider, u"Show Only Provider \"" + facts.provider + u"\"", true);
+    b.add(cmd::kShowOnlyEventId, format(u"Show Only Event ID {}", facts.eventId), true);
+    b.add(cmd::kShowOnlyLevel, u"Show Only Level " + eventLevelText(facts.level), true);
   } else {
-    b.add(40158, u"Show Only This Provider", false);
-    b.add(40159, u"Show Only This Event ID", false);
-    b.add(40160, u"Show Only This Level", false);
+    b.add(cmd::kShowOnlyProvider, u"Show Only This Provider", false);
+    b.add(cmd::kShowOnlyEventId, u"Show Only This Event ID", false);
+    b.add(cmd::kShowOnlyLevel, u"Show Only This Level", false);
   }
-  b.add(40161, u"&Clear Filter", facts.hasFilter);
+  b.add(cmd::kClearEventFilter, u"&Clear Filter", facts.hasFilter);
   menu.addSeparator();
   if (facts.paused) {
-    b.add(40040, u"Go &Live", true);
+    b.add(cmd::kGoLive, u"Go &Live", true);
   } else {
-    b.add(40041, u"&Pause", true);
+    b.add(cmd::kPause, u"&Pause", true);
   }
-  if (facts.liveChannel) b.add(40156, facts.monitoring ? u"&Stop Monitoring" : u"&Start Monitoring", true);
+  if (facts.liveChannel)
+    b.add(cmd::kToggleEventMonitoring, facts.monitoring ? u"&Stop Monitoring" : u"&Start Monitoring", true);
   QMenu* history = menu.addMenu(QStringLiteral("&History"));
   b.addHistory(*history);
-  b.add(40162, u"&Refresh", true);
+  b.add(cmd::kRefreshEvents, u"&Refresh", true);
   menu.addSeparator();
-  b.add(40062, u"&Inspect Event (RECORD)", facts.eventSelected);
-  b.add(40652, u"Show &Metrics Around This Event", facts.eventSelected);
-  b.add(40163, u"P&roperties", true);
+  b.add(cmd::kInspectRecord, u"&Inspect Event (RECORD)", facts.eventSelected);
+  b.add(cmd::kShowMetricsAroundTime, u"Show &Metrics Around This Event", facts.eventSelected);
+  b.add(cmd::kEventProperties, u"P&roperties", true);
 }
 
 }  // namespace qv::app

@@ -40,8 +40,7 @@ bool CInspectorPanel::event(QEvent* event) {
 
 void CInspectorPanel::OnCommand(int id) {
   if (id != ui::CPanelHeader::kCollapseId && id != ui::CPanelHeader::kCloseId) return;
-  const int command =
-      id == ui::CPanelHeader::kCollapseId ? inspectorcmd::kCollapseInspector : cmd::kInspector;
+  const int command = id == ui::CPanelHeader::kCollapseId ? cmd::kCollapseInspector : cmd::kInspector;
   QWidget* target = commandTarget ? commandTarget.data() : window();
   ui::CommandEvent event(command);
   QCoreApplication::sendEvent(target, &event);

@@ -16,16 +16,4 @@ std::u16string_view inspectorActionText(InspectorAction action);
 // Actions that open a menu of their own: their rows show a chevron.
 bool inspectorActionOpensMenu(InspectorAction action);
 
-// Main-window commands of the Inspector's buttons and More menu that the main menu does not hold.
-namespace inspectorcmd {
-inline constexpr CommandId kCopyPath = 40030;
-inline constexpr CommandId kCollapseInspector = 40301;
-inline constexpr CommandId kRevealInExplorer = 40307;
-inline constexpr CommandId kCopyFileName = 40310;
-inline constexpr CommandId kOpenContainingFolder = 40311;
-inline constexpr CommandId kFileProperties = 40312;
-inline constexpr CommandId kOpenTerminalHere = 40345;
-inline constexpr CommandId kCalculateSha256 = 40872;
-}  // namespace inspectorcmd
-
 }  // namespace qv::app

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
 #include "app/views/metrics/MetricStrokeLayer.h"
 #include "app/views/metrics/MetricTextCache.h"
 #include "metrics/definition/MetricDefinition.h"
@@ -39,7 +40,7 @@ class CMetricsView : public QAbstractScrollArea {
   // The header button that toggles live; the window buttons are kSpanCommand - 0 ... - 5.
   static constexpr int kLiveCommand = -1;
   static constexpr int kSpanCommand = -100;
-  static constexpr int kSearchRangeCommand = 40653;
+  static constexpr int kSearchRangeCommand = cmd::kMetricsSearchRange;
 
   struct HeaderButton {
     QRectF rect;

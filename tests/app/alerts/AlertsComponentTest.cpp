@@ -59,14 +59,13 @@ class FakeAlertsWindow : public IAlertsHost,
     return keys;
   }
 
-  void startTimer(int, std::int64_t) override {}
-  void killTimer(int) override {}
   std::function<void()> historyChangedPoster() override {
     return [] {};
   }
 
   void updateTrayIcon() override {}
   void updateStatusStrip() override {}
+  void redrawTabStrips() override {}
   bool monitoringPaused() const override { return false; }
   std::uint64_t monitoredFileCount() const override { return 0; }
   bool commandAvailable(std::uint32_t) const override { return true; }

@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/framehost/NumberedTimers.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
@@ -241,7 +240,7 @@ TEST_F(CMainFrameTest, ZoomKeepsTheFontBetweenSixAndFortyEightPoints) {
   main.zoomFont(+100);
   EXPECT_EQ(main.settings().appearance.fontSize, CMainFrame::kMaxZoomPoints);
   EXPECT_EQ(main.renderContext()->fontSize, CMainFrame::kMaxZoomPoints);
-  EXPECT_TRUE(main.timers().isActive(4));
+  EXPECT_TRUE(main.settingsSaveScheduled());
 }
 
 TEST_F(CMainFrameTest, ClosingTheLastViewClosesTheDocument) {

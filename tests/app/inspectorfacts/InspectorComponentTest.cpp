@@ -26,7 +26,6 @@ class FakeInspectorHost : public IInspectorHost {
  public:
   CShellLayout* shellLayout() const override { return nullptr; }
   void focusActiveView() override { ++viewFocused; }
-  void startTimer(int number, std::int64_t delayMs) override { timers.emplace_back(number, delayMs); }
   std::optional<InspectorModel> eventTabInspectorModel() override { return eventTab; }
   TailViewState& tailStateOf(std::uint32_t) override { return tail; }
   CurrentPosition currentPosition() override { return {}; }
@@ -56,7 +55,6 @@ class FakeInspectorHost : public IInspectorHost {
   int viewFocused = 0;
   int fieldActionsWired = 0;
   int menusShown = 0;
-  std::vector<std::pair<int, std::int64_t>> timers;
   std::vector<std::uint16_t> dispatched;
 };
 
@@ -118,19 +116,19 @@ TEST_F(InspectorComponentTest, HidingTheInspectorGivesTheFocusBackToTheViewAndIs
   EXPECT_EQ(window_.saves, 2);
 }
 
-TEST_F(InspectorComponentTest, ARefreshWaitsOnTimerSixOnceAndOnlyWhileTheInspectorIsShown) {
+TEST_F(InspectorComponentTest, ARefreshWaitsOnItsTimerOnlyWhileTheInspectorIsShown) {
   inspector_.scheduleInspectorRefresh();
   inspector_.scheduleInspectorRefresh();
-  const std::vector<std::pair<int, std::int64_t>> once{{6, 150}};
-  EXPECT_EQ(host_.timers, once);
+  EXPECT_TRUE(inspector_.inspectorRefreshWaiting());
   inspector_.onInspectorTimer();
+  EXPECT_FALSE(inspector_.inspectorRefreshWaiting());
   inspector_.scheduleInspectorRefresh();
-  EXPECT_EQ(host_.timers.size(), 2u);
+  EXPECT_TRUE(inspector_.inspectorRefreshWaiting());
 
   inspector_.onInspectorTimer();
   window_.settings_.window.inspector = false;
   inspector_.scheduleInspectorRefresh();
-  EXPECT_EQ(host_.timers.size(), 2u);
+  EXPECT_FALSE(inspector_.inspectorRefreshWaiting());
 }
 
 TEST_F(InspectorComponentTest, TheInspectorShowsTheEventTabsFactsOnlyWhileItIsExpanded) {

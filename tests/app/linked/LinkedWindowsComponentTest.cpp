@@ -42,12 +42,6 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
                          public ISettingsSource,
                          public ITaskExecutors {
  public:
-  struct Timer {
-    int number = 0;
-    std::int64_t delayMs = -1;  // -1: killed
-    bool operator==(const Timer&) const = default;
-  };
-
   Workspace* workspace() const override { return nullptr; }
   WindowRole windowRole() const override { return role; }
   const std::u16string& instanceId() const override { return kLinkSelf; }
@@ -60,8 +54,7 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
   std::uint64_t nativeWindowId() const override { return 0; }
   QWidget& window() override { return window_; }
   std::u16string statusText() const override { return status; }
-  void startTimer(int number, std::int64_t delayMs) override { timers.push_back({number, delayMs}); }
-  void killTimer(int number) override { timers.push_back({number, -1}); }
+  void scheduleTrayRefresh(std::int64_t) override { ++trayRefreshes; }
   std::function<void(std::uint64_t)> doorbellPoster() const override {
     return [](std::uint64_t) {};
   }
@@ -112,7 +105,7 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
   WindowRole role = WindowRole::Main;
   std::u16string status;
   bool statusIsProblem = false;
-  std::vector<Timer> timers;
+  int trayRefreshes = 0;
   std::vector<bool> exits;
   int settingsSaves = 0;
   Settings settings_;
@@ -160,7 +153,7 @@ TEST_F(LinkedWindowsComponentTest, TheMainWindowListsItsLinkedWindowsAsTheyRepor
   EXPECT_EQ(linked_.linkedPeerNames(), std::vector<std::u16string>{u"Window 3"});
   EXPECT_EQ(menuTexts(), std::vector<std::string>{"Window 3 - x.log"});
   // The group's list goes out a moment later, once for a burst of changes.
-  EXPECT_EQ(window_.timers, (std::vector<FakeLinkedWindow::Timer>{{18, 300}}));
+  EXPECT_EQ(linked_.peersPushPeriodMs(), 300);
 
   // This window's own report, as it comes back on a linked socket, is no peer.
   report(1, kLinkSelf);
@@ -179,25 +172,24 @@ TEST_F(LinkedWindowsComponentTest, TheMainWindowListsItsLinkedWindowsAsTheyRepor
 TEST_F(LinkedWindowsComponentTest, ExitingWithLinkedWindowsFollowsTheChosenMode) {
   EXPECT_TRUE(linked_.decideExitWithLinkedWindows(true)) << "no linked windows: nothing to decide";
   report(3);
-  window_.timers.clear();
 
   // Ask, when there is nobody to ask, and Leave Them Running both exit at once.
   window_.settings_.general.linkedWindowsOnExit = 0;
   EXPECT_TRUE(linked_.decideExitWithLinkedWindows(false));
   window_.settings_.general.linkedWindowsOnExit = 2;
   EXPECT_TRUE(linked_.decideExitWithLinkedWindows(true));
-  EXPECT_TRUE(window_.timers.empty());
+  EXPECT_EQ(linked_.exitPollPeriodMs(), 0);
 
   // Close Linked Windows waits for them: the exit comes when the last one said it closed.
   window_.settings_.general.linkedWindowsOnExit = 1;
   EXPECT_FALSE(linked_.decideExitWithLinkedWindows(false));
   EXPECT_EQ(window_.status, u"Closing 1 linked window(s)…");
-  EXPECT_EQ(window_.timers, (std::vector<FakeLinkedWindow::Timer>{{16, 250}}));
+  EXPECT_EQ(linked_.exitPollPeriodMs(), 250);
   EXPECT_FALSE(linked_.decideExitWithLinkedWindows(false)) << "a second exit waits for the first";
   EXPECT_TRUE(window_.exits.empty());
   closed();
   EXPECT_EQ(window_.exits, std::vector<bool>{false});
-  EXPECT_EQ(window_.timers.back(), (FakeLinkedWindow::Timer{16, -1}));
+  EXPECT_EQ(linked_.exitPollPeriodMs(), 0);
 }
 
 TEST_F(LinkedWindowsComponentTest, ALinkedWindowWhoseMainWindowIsGoneTriesToTakeItsPlace) {
@@ -209,14 +201,14 @@ TEST_F(LinkedWindowsComponentTest, ALinkedWindowWhoseMainWindowIsGoneTriesToTake
   EXPECT_TRUE(linked_.noMainWindow());
   EXPECT_EQ(window_.status, u"The main Varnek window closed - Window 1 keeps its files and positions");
   EXPECT_TRUE(window_.statusIsProblem);
-  EXPECT_EQ(window_.timers, (std::vector<FakeLinkedWindow::Timer>{{15, 250}}));
+  EXPECT_EQ(linked_.successionPeriodMs(), 250);
   EXPECT_EQ(menuTexts(), (std::vector<std::string>{"(grayed) This is Window 1 (no main window now)",
                                                    "(grayed) Show the &Main Window"}));
   // Saying it once is enough; the attempt is scheduled again.
   window_.status.clear();
   linked_.primaryGone();
   EXPECT_TRUE(window_.status.empty());
-  EXPECT_EQ(window_.timers.size(), 2u);
+  EXPECT_EQ(linked_.successionPeriodMs(), 250);
 
   // Requests for the main window are refused while there is none.
   IpcCommand settings;

@@ -42,7 +42,6 @@ class FakeLiveWindow : public ILiveSourcesHost, public ISettingsSource {
   bool exiting() const override { return exitingNow; }
   bool windowShown() const override { return true; }
   bool tabLive(std::uint32_t) const override { return true; }
-  void startTimer(int number, std::int64_t) override { timers.push_back(number); }
   void refreshViewsOfDocument(std::uint32_t documentId, bool relayout) override {
     refreshedViews.push_back(documentId);
     relayouts += relayout ? 1 : 0;
@@ -83,7 +82,6 @@ class FakeLiveWindow : public ILiveSourcesHost, public ISettingsSource {
 
   bool exitingNow = false;
   std::uint64_t seriesWatch = 0;
-  std::vector<int> timers;
   std::vector<std::uint32_t> refreshedViews;
   int relayouts = 0;
   std::vector<std::uint32_t> restarted;

@@ -45,8 +45,6 @@ class FakeMcpWindow : public IMcpCallsHost,
   JobList& jobList() override { return jobs; }
   JobHistoryStore* jobHistory() const override { return nullptr; }
   void refreshJobProgress() override {}
-  void startTimer(int number, std::int64_t) override { timersStarted.push_back(number); }
-  void killTimer(int number) override { timersKilled.push_back(number); }
   std::function<void()> pendingToolsWaker() override {
     return [this] { ++wakeUps; };
   }
@@ -118,8 +116,6 @@ class FakeMcpWindow : public IMcpCallsHost,
   std::u16string rulesProblem;
   std::u16string status;
   std::vector<TraceOrigin> origins;
-  std::vector<int> timersStarted;
-  std::vector<int> timersKilled;
   int ruleLoads = 0;
   int wakeUps = 0;
 };
@@ -303,7 +299,7 @@ TEST(McpCallsComponentTest, ATracedCallIsHandedToTheTraceRefusedOrNot) {
       u"An AI client asked for a file outside its AI access - to allow it: the File Explorer's AI Access "
       u"menu, or Tools > AI Access Rules...");
   calls.answerPendingOnClose();
-  EXPECT_EQ(s.window.timersKilled, std::vector<int>{kPendingToolTimer});
+  EXPECT_FALSE(calls.pendingToolsPolled());
 }
 
 }  // namespace

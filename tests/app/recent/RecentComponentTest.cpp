@@ -21,7 +21,6 @@ namespace {
 
 class FakeRecentWindow : public IRecentHost, public IStatusSink, public ISettingsSource {
  public:
-  void startTimer(int number, std::int64_t) override { timers.push_back(number); }
   void refillExplorerGroups() override { ++explorerRefills; }
   void openFiles(const IpcCommand& command) override { opened.push_back(command.paths.at(0)); }
   void showRequestedFolder(const IpcCommand& command) override {
@@ -36,7 +35,6 @@ class FakeRecentWindow : public IRecentHost, public IStatusSink, public ISetting
   Settings& settings() override { return settings_; }
   void scheduleSettingsSave() override {}
 
-  std::vector<int> timers;
   int explorerRefills = 0;
   std::vector<std::u16string> opened;
   std::vector<std::u16string> shownFolders;
@@ -73,7 +71,7 @@ TEST_F(RecentComponentTest, AnOpenedFileAndItsFolderAreKeptAndSavedForTheNextWin
   EXPECT_EQ(files(recent), (std::vector<std::u16string>{u"/logs/b.log", u"/logs/a.log"}));
   ASSERT_EQ(recent.recentLists().current.folders.items().size(), 1u);
   EXPECT_EQ(recent.recentLists().current.folders.items().front().path, u"/logs");
-  EXPECT_EQ(window_.timers, (std::vector<int>{5, 5}));
+  EXPECT_TRUE(recent.recentListSaveScheduled());
   EXPECT_EQ(window_.explorerRefills, 2);
 
   ASSERT_TRUE(recent.saveRecentList());
@@ -90,7 +88,7 @@ TEST_F(RecentComponentTest, ThePrivacySettingsKeepFilesOutOfTheLists) {
   recent.rememberRecentFile(u"/logs/a.log");
   EXPECT_TRUE(recent.recentLists().current.files.items().empty());
   EXPECT_TRUE(recent.recentLists().current.folders.items().empty());
-  EXPECT_TRUE(window_.timers.empty());
+  EXPECT_FALSE(recent.recentListSaveScheduled());
   EXPECT_EQ(window_.explorerRefills, 0);
 }
 

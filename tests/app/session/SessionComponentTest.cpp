@@ -34,8 +34,7 @@ class FakeSessionWindow : public ISessionHost, public IStatusSink, public IProbl
   ArchiveMemberJobs* archiveJobs() const override { return nullptr; }
   bool exiting() const override { return false; }
   bool sessionPersistenceEnabled() const override { return persistence; }
-  void startTimer(int number, std::int64_t) override { timers.push_back(number); }
-  void killTimer(int) override {}
+  void scheduleTrayRefresh(std::int64_t) override { ++trayRefreshes; }
   void refreshWorkspaceView() override {}
   void refreshViewsOfDocument(std::uint32_t) override {}
   void focusActiveView() override {}
@@ -56,7 +55,7 @@ class FakeSessionWindow : public ISessionHost, public IStatusSink, public IProbl
   void clearProblem(const std::u16string&) override {}
 
   bool persistence = true;
-  std::vector<int> timers;
+  int trayRefreshes = 0;
   std::vector<std::uint32_t> activated;
   std::vector<std::uint32_t> watched;
   std::u16string status;
@@ -95,7 +94,8 @@ TEST_F(SessionComponentTest, TheSavedTabsOpenAgainInTheNextWindow) {
     EXPECT_FALSE(workspaceFileExists());
     session.restoreSession();
     EXPECT_TRUE(session.sessionRestoreAttempted());
-    EXPECT_EQ(window.timers, std::vector<int>{21});
+    EXPECT_TRUE(session.periodicWorkspaceSaves());
+    EXPECT_FALSE(session.workspaceSaveScheduled());
     ASSERT_TRUE(window.workspace()->openDocument(b, OpenOptions{}));
     session.saveWorkspace();
     ASSERT_TRUE(workspaceFileExists());
@@ -144,12 +144,13 @@ TEST_F(SessionComponentTest, AWindowWithoutASessionNeitherRestoresNorSaves) {
   EXPECT_FALSE(session.sessionRestoreAttempted());
   session.scheduleWorkspaceSave();
   session.saveWorkspace();
-  EXPECT_TRUE(window.timers.empty());
+  EXPECT_FALSE(session.workspaceSaveScheduled());
+  EXPECT_FALSE(session.periodicWorkspaceSaves());
   EXPECT_FALSE(workspaceFileExists());
 
   window.persistence = true;
   session.scheduleWorkspaceSave();
-  EXPECT_EQ(window.timers, std::vector<int>{19});
+  EXPECT_TRUE(session.workspaceSaveScheduled());
 }
 
 TEST_F(SessionComponentTest, RequestsHeldDuringTheRestoreComeBackInArrivalOrder) {

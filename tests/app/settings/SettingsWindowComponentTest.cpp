@@ -52,7 +52,7 @@ class FakeSettingsWindow : public ISettingsWindowHost,
   void searchHistoryChanged() override { ++historyShown; }
   const McpHttpStatus& mcpHttpStatus() override { return http; }
   Workspace* workspace() const override { return nullptr; }
-  void startTimer(int number, std::int64_t) override { timers.push_back(number); }
+  void scheduleRecentListSave(std::int64_t) override { ++recentListSaves; }
   std::function<void()> cleanNowDonePoster() override {
     return [this] { cleaned.set_value(); };
   }
@@ -79,7 +79,7 @@ class FakeSettingsWindow : public ISettingsWindowHost,
   std::vector<bool> saves;
   int historyShown = 0;
   McpHttpStatus http;
-  std::vector<int> timers;
+  int recentListSaves = 0;
   std::promise<void> cleaned;
   std::u16string status;
   bool statusIsProblem = false;
@@ -124,7 +124,7 @@ TEST_F(SettingsWindowComponentTest, TheDialogOpensAtThePageAskedElseTheLastAndRe
   component.showSettings({});
   EXPECT_EQ(window.settings_.window.settingsPage, u"search");
   EXPECT_EQ(window.scheduledSaves, 1);
-  EXPECT_EQ(window.timers, (std::vector<int>{5, 5, 5}));  // the recent lists' save, for the entry tasks
+  EXPECT_EQ(window.recentListSaves, 3);  // the recent lists' save, for the entry tasks
 }
 
 TEST_F(SettingsWindowComponentTest, ACommittedRecordTakesOnlyTheTableEntriesAndSavesWhenOneChanged) {

@@ -27,7 +27,7 @@ class FakeSettingsFileWindow : public ISettingsFileHost,
                                public IProblemSink,
                                public ISettingsSource {
  public:
-  void startTimer(int number, std::int64_t) override { timers.push_back(number); }
+  void scheduleSettingsSave(std::int64_t delayMs) override { retries.push_back(delayMs); }
   bool linkedWindow() const override { return linked; }
   void takeWindowPlacement() override { ++placementsTaken; }
   void takePanelWidths() override { settings_.explorer.width = 321; }
@@ -44,7 +44,7 @@ class FakeSettingsFileWindow : public ISettingsFileHost,
   void scheduleSettingsSave() override {}
 
   bool linked = false;
-  std::vector<int> timers;
+  std::vector<std::int64_t> retries;
   int placementsTaken = 0;
   int pushes = 0;
   int recentSaves = 0;

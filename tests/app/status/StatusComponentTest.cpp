@@ -27,6 +27,7 @@
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
+#include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 #include "workspace/open/OpenOptions.h"
 
@@ -51,9 +52,6 @@ class FakeStatusWindow : public IStatusHost, public IActiveViewSource {
   std::uint64_t unreadAlerts() const override { return 5; }
   std::array<std::uint64_t, 4> incidentCounts() const override { return {0, 1, 0, 3}; }
   std::optional<std::u16string> datedSeriesPattern(std::uint32_t) const override { return u"app-*.log"; }
-  bool timerActive(int number) const override { return activeTimers.count(number) != 0; }
-  void startTimer(int number, std::int64_t delayMs) override { started.emplace_back(number, delayMs); }
-  void killTimer(int number) override { ++killed[number]; }
   void updateChromeState() override { asked.push_back(u"chrome"); }
   void stepRecordPane() override { asked.push_back(u"record pane"); }
   void stepInspector() override { asked.push_back(u"inspector"); }
@@ -86,9 +84,6 @@ class FakeStatusWindow : public IStatusHost, public IActiveViewSource {
   std::unique_ptr<CStatusStrip> strip;
   std::map<std::uint32_t, TailViewState> tails;
   ProblemList problemList;
-  std::set<int> activeTimers;
-  std::vector<std::pair<int, std::int64_t>> started;
-  std::map<int, int> killed;
   std::vector<std::u16string> asked;
   QWidget parent;
   bool linked = false;
@@ -108,7 +103,8 @@ class StatusComponentTest : public ::testing::Test {
 
   test::TempFolder folder_;
   FakeStatusWindow window_;
-  StatusComponent status_{window_, window_};
+  std::uint64_t nowMicros_ = 5'000'000;
+  StatusComponent status_{window_, window_, [this] { return nowMicros_; }};
 };
 
 TEST_F(StatusComponentTest, AMessageGoesWithASwitchAwayFromTheTabItWasSetOn) {
@@ -144,7 +140,7 @@ TEST_F(StatusComponentTest, TheStripShowsWhatTheWindowKeepsAndRefreshesThePanesW
   status_.setStatus(u"hello", false);
   EXPECT_EQ(window_.asked,
             (std::vector<std::u16string>{u"chrome", u"record pane", u"inspector", u"tab strips"}));
-  EXPECT_EQ(window_.killed[12], 1);
+  EXPECT_FALSE(status_.statusStripRefreshWaiting());
   EXPECT_FALSE(window_.strip->fields().empty());
 
   const StatusStripState state = status_.gatherStatusStripState();
@@ -180,7 +176,7 @@ TEST_F(StatusComponentTest, HeldUpdatesRefreshTheStripOnceAtTheLastRelease) {
   EXPECT_TRUE(window_.strip->fields().empty());
   status_.releaseStripUpdates();
   EXPECT_EQ(window_.asked, once);
-  EXPECT_EQ(window_.killed[12], 1);
+  EXPECT_FALSE(status_.statusStripRefreshWaiting());
   const std::vector<StatusField>& fields = window_.strip->fields();
   EXPECT_TRUE(std::any_of(fields.begin(), fields.end(),
                           [](const StatusField& field) { return field.text == u"last"; }));
@@ -194,16 +190,30 @@ TEST_F(StatusComponentTest, HeldUpdatesRefreshTheStripOnceAtTheLastRelease) {
 
 TEST_F(StatusComponentTest, ARefreshAskedForWhileOneWaitsIsTheWaitingOne) {
   window_.strip = std::make_unique<CStatusStrip>();
-  window_.activeTimers.insert(12);
+  // The first refresh of the window is never held back.
+  status_.requestStatusStripRefresh();
+  ASSERT_FALSE(window_.asked.empty());
+  EXPECT_EQ(window_.asked.front(), u"chrome");
+  EXPECT_FALSE(status_.statusStripRefreshWaiting());
+
+  // 40 ms later one waits for the rest of the 100 ms, and one asked for meanwhile is that one.
+  window_.asked.clear();
+  nowMicros_ += 40'000;
   status_.requestStatusStripRefresh();
   EXPECT_TRUE(window_.asked.empty());
-  EXPECT_TRUE(window_.started.empty());
-
-  // The first refresh of the window is never held back.
-  window_.activeTimers.clear();
+  EXPECT_TRUE(status_.statusStripRefreshWaiting());
   status_.requestStatusStripRefresh();
+  EXPECT_TRUE(window_.asked.empty());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !window_.asked.empty(); }));
   EXPECT_EQ(window_.asked.front(), u"chrome");
-  EXPECT_EQ(window_.killed[12], 1);
+  EXPECT_FALSE(status_.statusStripRefreshWaiting());
+
+  // 100 ms after the last one, a refresh comes at once.
+  window_.asked.clear();
+  nowMicros_ += 100'000;
+  status_.requestStatusStripRefresh();
+  EXPECT_FALSE(window_.asked.empty());
+  EXPECT_FALSE(status_.statusStripRefreshWaiting());
 }
 
 TEST_F(StatusComponentTest, TheTitleNamesTheTabItsFolderAndTheWindowsNumber) {

@@ -90,8 +90,6 @@ class FakePanelWindow : public IToolPanelHost, public IActiveViewSource, public 
   void updateStatusStrip() override {}
   void runCommand(std::uint16_t) override {}
   void refreshActiveViewState() override { asked.push_back(u"inspector state"); }
-  void startTimer(int number, std::int64_t) override { ++started[number]; }
-  void killTimer(int number) override { ++killed[number]; }
 
   ViewState* activeView() const override { return nullptr; }
   DocumentSession* activeDocument() const override { return nullptr; }
@@ -111,8 +109,6 @@ class FakePanelWindow : public IToolPanelHost, public IActiveViewSource, public 
   QObject owner;
   std::map<std::uint32_t, TailViewState> tails;
   std::vector<std::u16string> asked;
-  std::map<int, int> started;
-  std::map<int, int> killed;
   Settings settings_;
   int saves = 0;
 };
@@ -217,14 +213,14 @@ TEST_F(ToolPanelComponentTest, TheCommandsOfOtherPanelsThatThePanelCarriesReachT
 
 TEST_F(ToolPanelComponentTest, TheRecordPanesWaitingRefreshReadsTheRecordAgain) {
   panel_.onRecordPaneTimer();  // without the pane there is nothing to read
-  EXPECT_EQ(window_.killed[13], 1);
+  EXPECT_FALSE(panel_.recordPaneRefreshWaiting());
   EXPECT_TRUE(window_.asked.empty());
 
   window_.center = std::make_unique<CCenterPane>();
   panel_.ensureToolPanel();
   window_.asked.clear();
   panel_.onRecordPaneTimer();
-  EXPECT_EQ(window_.killed[13], 2);
+  EXPECT_FALSE(panel_.recordPaneRefreshWaiting());
   EXPECT_EQ(window_.asked, std::vector<std::u16string>{u"record source"});
 }
 

@@ -17,6 +17,7 @@
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ITopChromeHost.h"
 #include "app/topchrome/TopChromeComponent.h"
+#include "support/window/QtWaitFor.h"
 
 namespace qv::app {
 namespace {
@@ -34,10 +35,6 @@ class FakeChromeWindow : public ITopChromeHost,
   QWidget& window() override { return widget; }
   bool commandAvailable(std::uint32_t) const override { return true; }
   void dispatchCommand(std::uint16_t id) override { dispatched.push_back(id); }
-  void startTimer(int number, std::int64_t) override {
-    calls.push_back("start timer " + std::to_string(number));
-  }
-  void killTimer(int number) override { calls.push_back("kill timer " + std::to_string(number)); }
   std::u16string explorerFolder() const override { return explorer; }
   void focusActiveView() override {}
   bool bottomPanelShown() const override { return false; }
@@ -113,11 +110,9 @@ TEST_F(TopChromeComponentTest, TheToolbarAndThemeItemsShowTheSettings) {
 
 TEST_F(TopChromeComponentTest, TheSearchBoxComesWithTheTimerAndAThemeSwitchReachesEveryPart) {
   chrome_.createTopChrome(&window_.widget);
-  EXPECT_EQ(window_.calls, std::vector<std::string>{"start timer 10"});
   EXPECT_FALSE(chrome_.topChrome()->searchBoxCreated());
-  chrome_.createTopChromeSearchBox();
-  EXPECT_TRUE(chrome_.topChrome()->searchBoxCreated());
-  EXPECT_EQ(window_.calls, (std::vector<std::string>{"start timer 10", "kill timer 10"}));
+  // The box comes once the event loop runs, without anyone asking again.
+  ASSERT_TRUE(test::waitForQtCondition([&] { return chrome_.topChrome()->searchBoxCreated(); }));
 
   window_.calls.clear();
   ASSERT_TRUE(table_.run(kThemeDarkItem));

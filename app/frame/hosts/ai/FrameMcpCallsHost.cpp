@@ -56,12 +56,6 @@ JobHistoryStore* FrameMcpCallsHost::jobHistory() const {
 void FrameMcpCallsHost::refreshJobProgress() {
   frame_.refreshJobProgress();
 }
-void FrameMcpCallsHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.state().timers_.start(number, delayMs);
-}
-void FrameMcpCallsHost::killTimer(int number) {
-  frame_.state().timers_.kill(number);
-}
 std::function<void()> FrameMcpCallsHost::pendingToolsWaker() {
   return [frame = QPointer<CMainFrame>(&frame_)] {
     if (frame) postFrameMessage(frame, FrameMessage::PollToolCalls);

@@ -20,8 +20,6 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   JobList& jobList() override;
   JobHistoryStore* jobHistory() const override;
   void refreshJobProgress() override;
-  void startTimer(int number, std::int64_t delayMs) override;
-  void killTimer(int number) override;
   std::function<void()> pendingToolsWaker() override;
 
   std::vector<AiProtectionRule> loadAiProtectionRules(std::u16string* problem) override;

@@ -101,13 +101,6 @@ std::vector<std::u16string> FrameAlertsHost::problemKeys() const {
   return keys;
 }
 
-void FrameAlertsHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.state().timers_.start(number, delayMs);
-}
-void FrameAlertsHost::killTimer(int number) {
-  frame_.state().timers_.kill(number);
-}
-
 std::function<void()> FrameAlertsHost::historyChangedPoster() {
   return [frame = &frame_, alive = frame_.state().alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
@@ -119,6 +112,9 @@ void FrameAlertsHost::updateTrayIcon() {
 }
 void FrameAlertsHost::updateStatusStrip() {
   frame_.status().updateStatusStrip();
+}
+void FrameAlertsHost::redrawTabStrips() {
+  frame_.redrawTabStrips();
 }
 bool FrameAlertsHost::monitoringPaused() const {
   return frame_.state().tailMonitor_ && frame_.state().tailMonitor_->paused();

@@ -30,12 +30,11 @@ class FrameAlertsHost final : public IAlertsHost {
 
   std::vector<std::u16string> problemKeys() const override;
 
-  void startTimer(int number, std::int64_t delayMs) override;
-  void killTimer(int number) override;
   std::function<void()> historyChangedPoster() override;
 
   void updateTrayIcon() override;
   void updateStatusStrip() override;
+  void redrawTabStrips() override;
   bool monitoringPaused() const override;
   std::uint64_t monitoredFileCount() const override;
   bool commandAvailable(std::uint32_t id) const override;

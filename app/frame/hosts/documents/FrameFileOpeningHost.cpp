@@ -53,7 +53,7 @@ void FrameFileOpeningHost::refreshWorkspaceView() {
 }
 
 void FrameFileOpeningHost::refreshTrayIconSoon() {
-  frame_.state().timers_.start(7, CMainFrame::kTrayRefreshDelayMs);
+  frame_.scheduleTrayRefresh(CMainFrame::kTrayRefreshDelayMs);
 }
 
 void FrameFileOpeningHost::focusActiveView() {

@@ -42,10 +42,6 @@ bool FrameLiveSourcesHost::tabLive(std::uint32_t viewId) const {
   return frame_.tabLive(viewId);
 }
 
-void FrameLiveSourcesHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.state().timers_.start(number, delayMs);
-}
-
 void FrameLiveSourcesHost::refreshViewsOfDocument(std::uint32_t documentId, bool relayout) {
   if (frame_.state().workspaceView_ == nullptr) return;
   frame_.state().workspaceView_->refreshViewsOfDocument(documentId);

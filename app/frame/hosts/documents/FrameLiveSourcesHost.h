@@ -17,7 +17,6 @@ class FrameLiveSourcesHost final : public ILiveSourcesHost {
   bool exiting() const override;
   bool windowShown() const override;
   bool tabLive(std::uint32_t viewId) const override;
-  void startTimer(int number, std::int64_t delayMs) override;
   void refreshViewsOfDocument(std::uint32_t documentId, bool relayout) override;
   void restartTailStates(std::uint32_t documentId, std::uint64_t size) override;
   void updateStatusStrip() override;

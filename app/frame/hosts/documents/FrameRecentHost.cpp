@@ -6,10 +6,6 @@
 
 namespace qv::app {
 
-void FrameRecentHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.state().timers_.start(number, delayMs);
-}
-
 void FrameRecentHost::refillExplorerGroups() {
   frame_.explorer().refillExplorerGroups();
 }

@@ -28,14 +28,6 @@ bool FrameSessionHost::sessionPersistenceEnabled() const {
   return frame_.sessionPersistenceEnabled();
 }
 
-void FrameSessionHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.state().timers_.start(number, delayMs);
-}
-
-void FrameSessionHost::killTimer(int number) {
-  frame_.state().timers_.kill(number);
-}
-
 void FrameSessionHost::refreshWorkspaceView() {
   frame_.refreshWorkspaceView();
 }
@@ -73,6 +65,10 @@ void FrameSessionHost::refreshSource(std::uint32_t documentId) {
 void FrameSessionHost::selectRestoredEvent(std::uint32_t documentId, std::uint32_t viewId,
                                            std::uint64_t recordId) {
   frame_.components().eventTabs_->selectRestoredEvent(documentId, viewId, recordId);
+}
+
+void FrameSessionHost::scheduleTrayRefresh(std::int64_t delayMs) {
+  frame_.scheduleTrayRefresh(delayMs);
 }
 
 }  // namespace qv::app

@@ -15,9 +15,8 @@ class FrameSessionHost final : public ISessionHost {
   Workspace* workspace() const override;
   ArchiveMemberJobs* archiveJobs() const override;
   bool exiting() const override;
+  void scheduleTrayRefresh(std::int64_t delayMs) override;
   bool sessionPersistenceEnabled() const override;
-  void startTimer(int number, std::int64_t delayMs) override;
-  void killTimer(int number) override;
   void refreshWorkspaceView() override;
   void refreshViewsOfDocument(std::uint32_t documentId) override;
   void focusActiveView() override;

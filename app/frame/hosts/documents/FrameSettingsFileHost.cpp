@@ -8,10 +8,6 @@
 
 namespace qv::app {
 
-void FrameSettingsFileHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.state().timers_.start(number, delayMs);
-}
-
 bool FrameSettingsFileHost::linkedWindow() const {
   return frame_.state().role_ == WindowRole::Linked;
 }
@@ -32,6 +28,10 @@ void FrameSettingsFileHost::pushSettingsChanged() {
 
 bool FrameSettingsFileHost::saveRecentList(bool force) {
   return frame_.recent().saveRecentList(force);
+}
+
+void FrameSettingsFileHost::scheduleSettingsSave(std::int64_t delayMs) {
+  frame_.scheduleSettingsSave(delayMs);
 }
 
 }  // namespace qv::app

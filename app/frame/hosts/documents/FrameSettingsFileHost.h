@@ -12,8 +12,8 @@ class FrameSettingsFileHost final : public ISettingsFileHost {
  public:
   explicit FrameSettingsFileHost(CMainFrame& frame) : frame_(frame) {}
 
-  void startTimer(int number, std::int64_t delayMs) override;
   bool linkedWindow() const override;
+  void scheduleSettingsSave(std::int64_t delayMs) override;
   void takeWindowPlacement() override;
   void takePanelWidths() override;
   void pushSettingsChanged() override;

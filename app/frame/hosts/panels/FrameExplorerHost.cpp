@@ -36,7 +36,7 @@ RecentList& FrameExplorerHost::recentFolders() {
 }
 
 void FrameExplorerHost::scheduleRecentListSave(std::int64_t delayMs) {
-  frame_.state().timers_.start(5, delayMs);
+  frame_.recent().scheduleRecentListSave(delayMs);
 }
 
 void FrameExplorerHost::applyPanelLayout() {

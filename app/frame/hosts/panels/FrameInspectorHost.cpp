@@ -24,10 +24,6 @@ void FrameInspectorHost::focusActiveView() {
   if (frame_.state().workspaceView_ != nullptr) frame_.state().workspaceView_->focusActiveView();
 }
 
-void FrameInspectorHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.state().timers_.start(number, delayMs);
-}
-
 std::optional<InspectorModel> FrameInspectorHost::eventTabInspectorModel() {
   return frame_.eventTabs().eventTabInspectorModel();
 }

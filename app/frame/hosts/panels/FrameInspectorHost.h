@@ -14,7 +14,6 @@ class FrameInspectorHost final : public IInspectorHost {
 
   CShellLayout* shellLayout() const override;
   void focusActiveView() override;
-  void startTimer(int number, std::int64_t delayMs) override;
   std::optional<InspectorModel> eventTabInspectorModel() override;
   TailViewState& tailStateOf(std::uint32_t viewId) override;
   CurrentPosition currentPosition() override;

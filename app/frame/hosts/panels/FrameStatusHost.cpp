@@ -72,18 +72,6 @@ std::optional<std::u16string> FrameStatusHost::datedSeriesPattern(std::uint32_t 
   return pattern->text();
 }
 
-bool FrameStatusHost::timerActive(int number) const {
-  return frame_.state().timers_.isActive(number);
-}
-
-void FrameStatusHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.state().timers_.start(number, delayMs);
-}
-
-void FrameStatusHost::killTimer(int number) {
-  frame_.state().timers_.kill(number);
-}
-
 void FrameStatusHost::updateChromeState() {
   frame_.chrome().updateChromeState();
 }

@@ -24,9 +24,6 @@ class FrameStatusHost final : public IStatusHost {
   std::uint64_t unreadAlerts() const override;
   std::array<std::uint64_t, 4> incidentCounts() const override;
   std::optional<std::u16string> datedSeriesPattern(std::uint32_t documentId) const override;
-  bool timerActive(int number) const override;
-  void startTimer(int number, std::int64_t delayMs) override;
-  void killTimer(int number) override;
   void updateChromeState() override;
   void stepRecordPane() override;
   void stepInspector() override;

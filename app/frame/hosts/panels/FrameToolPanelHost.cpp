@@ -176,12 +176,4 @@ void FrameToolPanelHost::refreshActiveViewState() {
   frame_.inspector().refreshActiveViewState();
 }
 
-void FrameToolPanelHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.state().timers_.start(number, delayMs);
-}
-
-void FrameToolPanelHost::killTimer(int number) {
-  frame_.state().timers_.kill(number);
-}
-
 }  // namespace qv::app

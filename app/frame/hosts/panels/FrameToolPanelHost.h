@@ -42,8 +42,6 @@ class FrameToolPanelHost final : public IToolPanelHost {
   void updateStatusStrip() override;
   void runCommand(std::uint16_t id) override;
   void refreshActiveViewState() override;
-  void startTimer(int number, std::int64_t delayMs) override;
-  void killTimer(int number) override;
 
  private:
   CMainFrame& frame_;

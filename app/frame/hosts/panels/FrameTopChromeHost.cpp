@@ -40,14 +40,6 @@ void FrameTopChromeHost::dispatchCommand(std::uint16_t id) {
   frame_.dispatchCommand(id);
 }
 
-void FrameTopChromeHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.state().timers_.start(number, delayMs);
-}
-
-void FrameTopChromeHost::killTimer(int number) {
-  frame_.state().timers_.kill(number);
-}
-
 std::u16string FrameTopChromeHost::explorerFolder() const {
   return frame_.explorer().explorerPanel() != nullptr ? frame_.explorer().explorerPanel()->currentFolder()
                                                       : std::u16string();

@@ -15,8 +15,6 @@ class FrameTopChromeHost final : public ITopChromeHost {
   QWidget& window() override;
   bool commandAvailable(std::uint32_t id) const override;
   void dispatchCommand(std::uint16_t id) override;
-  void startTimer(int number, std::int64_t delayMs) override;
-  void killTimer(int number) override;
   std::u16string explorerFolder() const override;
   void focusActiveView() override;
   bool bottomPanelShown() const override;

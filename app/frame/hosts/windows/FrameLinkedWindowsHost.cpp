@@ -76,14 +76,6 @@ std::u16string FrameLinkedWindowsHost::statusText() const {
   return frame_.status().statusText();
 }
 
-void FrameLinkedWindowsHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.state().timers_.start(number, delayMs);
-}
-
-void FrameLinkedWindowsHost::killTimer(int number) {
-  frame_.state().timers_.kill(number);
-}
-
 std::function<void(std::uint64_t)> FrameLinkedWindowsHost::doorbellPoster() const {
   return [frame = &frame_, alive = frame_.state().alive_](std::uint64_t value) {
     if (alive->load()) postFrameMessage(frame, FrameMessage::LinkedDoorbell, value);
@@ -197,6 +189,10 @@ void FrameLinkedWindowsHost::updateWindowTitle() {
 
 void FrameLinkedWindowsHost::updateStatusStrip() {
   frame_.status().updateStatusStrip();
+}
+
+void FrameLinkedWindowsHost::scheduleTrayRefresh(std::int64_t delayMs) {
+  frame_.scheduleTrayRefresh(delayMs);
 }
 
 }  // namespace qv::app

@@ -13,6 +13,7 @@ class FrameLinkedWindowsHost final : public ILinkedWindowsHost {
   explicit FrameLinkedWindowsHost(CMainFrame& frame) : frame_(frame) {}
 
   Workspace* workspace() const override;
+  void scheduleTrayRefresh(std::int64_t delayMs) override;
   WindowRole windowRole() const override;
   const std::u16string& instanceId() const override;
   const std::u16string& groupId() const override;
@@ -24,8 +25,6 @@ class FrameLinkedWindowsHost final : public ILinkedWindowsHost {
   std::uint64_t nativeWindowId() const override;
   QWidget& window() override;
   std::u16string statusText() const override;
-  void startTimer(int number, std::int64_t delayMs) override;
-  void killTimer(int number) override;
   std::function<void(std::uint64_t)> doorbellPoster() const override;
   std::function<void()> requestsPoster() const override;
 

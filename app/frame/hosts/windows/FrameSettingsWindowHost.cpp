@@ -7,6 +7,7 @@
 #include "app/framehost/FrameMessages.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
+#include "app/recent/RecentComponent.h"
 #include "app/settings/CSettingsDlg.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/TopChromeComponent.h"
@@ -52,14 +53,14 @@ Workspace* FrameSettingsWindowHost::workspace() const {
   return frame_.workspace();
 }
 
-void FrameSettingsWindowHost::startTimer(int number, std::int64_t delayMs) {
-  frame_.timers().start(number, delayMs);
-}
-
 std::function<void()> FrameSettingsWindowHost::cleanNowDonePoster() {
   return [frame = &frame_, alive = frame_.state().alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::CleanNowDone);
   };
+}
+
+void FrameSettingsWindowHost::scheduleRecentListSave(std::int64_t delayMs) {
+  frame_.recent().scheduleRecentListSave(delayMs);
 }
 
 }  // namespace qv::app

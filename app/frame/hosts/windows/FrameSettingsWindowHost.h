@@ -12,6 +12,7 @@ class FrameSettingsWindowHost final : public ISettingsWindowHost {
   explicit FrameSettingsWindowHost(CMainFrame& frame) : frame_(frame) {}
 
   WindowRole windowRole() const override;
+  void scheduleRecentListSave(std::int64_t delayMs) override;
   const std::u16string& groupId() const override;
   bool forwardToPrimary(const IpcCommand& command) override;
   std::u16string runSettingsDialog(const std::u16string& pageId) override;
@@ -20,7 +21,6 @@ class FrameSettingsWindowHost final : public ISettingsWindowHost {
   void searchHistoryChanged() override;
   const McpHttpStatus& mcpHttpStatus() override;
   Workspace* workspace() const override;
-  void startTimer(int number, std::int64_t delayMs) override;
   std::function<void()> cleanNowDonePoster() override;
 
  private:

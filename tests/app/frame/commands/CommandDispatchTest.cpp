@@ -9,9 +9,9 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/OpenFrameFixture.h"
-#include "app/framehost/NumberedTimers.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/recent/RecentComponent.h"
+#include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/text/Utf.h"
@@ -132,7 +132,7 @@ TEST_F(CommandDispatchTest, SettingsCommandsStoreTheChoiceAndSayWhatChanged) {
     frame->dispatchCommand(row.id);
     EXPECT_EQ(frame->settings().general.closeAction, row.closeAction) << row.id;
     EXPECT_EQ(frame->status().statusText(), row.status);
-    EXPECT_TRUE(frame->timers().isActive(4));
+    EXPECT_TRUE(frame->settingsSaveScheduled());
   }
   frame->dispatchCommand(40698);
   EXPECT_EQ(frame->settings().general.linkedWindowsOnExit, 2);
@@ -149,8 +149,8 @@ TEST_F(CommandDispatchTest, SettingsCommandsStoreTheChoiceAndSayWhatChanged) {
   EXPECT_EQ(frame->settings().general.restoreWorkspace, !reopen);
   if (reopen) {
     EXPECT_EQ(frame->status().statusText(), u"Varnek starts with an empty workspace");
-    EXPECT_FALSE(frame->timers().isActive(19));
-    EXPECT_FALSE(frame->timers().isActive(21));
+    EXPECT_FALSE(frame->session().workspaceSaveScheduled());
+    EXPECT_FALSE(frame->session().periodicWorkspaceSaves());
   }
 }
 

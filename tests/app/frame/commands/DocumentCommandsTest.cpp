@@ -22,7 +22,6 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/OpenFrameFixture.h"
-#include "app/framehost/NumberedTimers.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/gotodialog/GoToComponent.h"
@@ -584,7 +583,7 @@ TEST_F(DocumentCommandsTest, ThemeCommandsStoreTheChoiceAndRepaintInItsPalette) 
        {Case{40055, 2, backgroundOf(darkViewPalette)}, Case{40054, 1, backgroundOf(lightViewPalette)}}) {
     frame->dispatchCommand(c.id);
     EXPECT_EQ(frame->settings().appearance.theme, c.theme);
-    EXPECT_TRUE(frame->timers().isActive(4));
+    EXPECT_TRUE(frame->settingsSaveScheduled());
     EXPECT_EQ(frame->renderContext()->color(kViewBackground), c.background) << c.id;
     EXPECT_EQ(paintedBackground(), c.background) << c.id;
     EXPECT_TRUE(checked(c.id));
@@ -652,7 +651,7 @@ TEST_F(DocumentCommandsTest, MonitoringCommandsPauseEverythingAndSetARefreshMode
     EXPECT_EQ(frame->workspace()->refreshModeOf(session->id()), std::optional<RefreshMode>(c.mode)) << c.id;
     EXPECT_EQ(frame->settings().monitoredSources.back().refresh, c.mode) << c.id;
   }
-  EXPECT_TRUE(frame->timers().isActive(4));
+  EXPECT_TRUE(frame->settingsSaveScheduled());
 }
 
 TEST_F(DocumentCommandsTest, MenuStatesFollowTheDocumentAndItsSelection) {

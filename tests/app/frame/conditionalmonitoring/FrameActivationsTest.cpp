@@ -107,6 +107,8 @@ class FrameActivationsTest : public ::testing::Test {
   test::TempFolder folder;
   std::unique_ptr<InstanceCoordinator> coordinator;
   WindowStartRequest start;
+  // The time the window's schedules read when a test gives it this clock.
+  std::int64_t scheduleNow = 0;
   std::unique_ptr<CMainFrame> frame;
 };
 
@@ -265,7 +267,10 @@ TEST_F(FrameActivationsTest, AScheduledAlertRunsOnlyInItsWindow) {
   AlertDefinition alert = test::diskFullAlert(1, utf8ToUtf16(logPath));
   alert.triggerKind = TriggerKind::everyMatch;
   alert.activation.base = ActivationBase::scheduled;
-  const std::int64_t opens = preciseNow() + 3 * kTicksPerSecond;
+  // The window reads its schedules on the test's clock, which moves only when the test moves it.
+  scheduleNow = preciseNow();
+  start.scheduleClock = [this] { return scheduleNow; };
+  const std::int64_t opens = scheduleNow + 3 * kTicksPerSecond;
   alert.activation.schedule.timeZone = u"local";
   alert.activation.schedule.absolute = {{opens, opens + kTicksPerHour}};
   ASSERT_TRUE(store.save(alert));
@@ -294,13 +299,12 @@ TEST_F(FrameActivationsTest, AScheduledAlertRunsOnlyInItsWindow) {
 
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "DISK FULL before its window\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
-  // A machine too slow to read the line within the three seconds proves nothing either way.
-  if (frame->conditionalMonitoring().alertActiveNow(*scheduled))
-    GTEST_SKIP() << "the line was read only after the alert's window had opened";
+  EXPECT_FALSE(frame->conditionalMonitoring().alertActiveNow(*scheduled));
   ASSERT_EQ(notifications.size(), 1u);
   EXPECT_NE(notifications[0].text.find(u"before its window"), std::u16string::npos);
 
-  // The monitoring tick opens the window on time, and the alert matches from then on.
+  // The clock reaches the window: the monitoring tick opens it, and the alert matches from then on.
+  scheduleNow = opens + kTicksPerSecond;
   const std::u16string entered = u"windowEntered  alert \"Disk full\"";
   ASSERT_TRUE(test::waitForQtCondition(
       [&] {

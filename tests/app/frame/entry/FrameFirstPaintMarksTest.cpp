@@ -73,7 +73,7 @@ TEST(FrameStartupMarks, TheWindowsCreationIsMarkedStepByStep) {
   const std::string text = folder.read("startup.log");
   std::size_t after = 0;
   for (const char* mark :
-       {"QPainter + QFont ready", "font + metrics", "job history", "windows and panes created",
+       {"QPainter + QFont ready", "font + metrics", "first-frame services", "windows and panes created",
         "  top chrome (menu bar)", "  center + inspector", "  explorer panel", "    explorer: controls ready",
         "  theme", "  ui fonts", "  workspace view + panel state"}) {
     const std::size_t at = text.find(std::string("ms  ") + mark + "\n");

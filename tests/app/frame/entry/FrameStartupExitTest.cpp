@@ -25,7 +25,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/framehost/NumberedTimers.h"
+#include "app/recent/RecentComponent.h"
 #include "core/log/AppLog.h"
 #include "core/settings/ConfigLock.h"
 #include "core/settings/SettingsFile.h"
@@ -133,7 +133,7 @@ TEST_F(FrameStartupExitTest, AFolderAnotherWindowSavedAppearsInTheExplorersRecen
   folder.write("data/recent.txt", "{\"v\":1,\"t\":\"varnek-recent\"}\n{\"t\":\"folder\",\"path\":\"" +
                                       folder.path("other-window") +
                                       "\",\"utc\":\"2024-01-01T00:00:00.000Z\",\"count\":1}\n");
-  frame->timers().start(5, 1);  // the save after an open or a settings change
+  frame->recent().scheduleRecentListSave(1);  // the save after an open or a settings change
   EXPECT_TRUE(test::waitForQtCondition([&] { return shown(QStringLiteral("other-window")); }));
 }
 
@@ -222,7 +222,7 @@ TEST_F(FrameStartupExitTest, SafeModeNeverRewritesTheSettingsFile) {
   folder.write("data/settings.ini", before);
   start.global.safeMode = true;
   create();
-  frame->timers().start(4, 1);  // a change of a setting asks for a save
+  frame->scheduleSettingsSave(1);  // a change of a setting asks for a save
   QThread::msleep(20);
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   frame->exitApplication(true);

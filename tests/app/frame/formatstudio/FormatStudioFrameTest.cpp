@@ -27,7 +27,6 @@
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/formatstudio/StudioFrameFixture.h"
-#include "app/framehost/NumberedTimers.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"
@@ -358,14 +357,14 @@ TEST_F(FormatStudioFrameTest, FavouritesAreAddedReorderedRemovedAndKeptAcrossARe
   ASSERT_TRUE(manage != nullptr && manage->isEnabled());
   manage->trigger();
   EXPECT_EQ(frame->settings().favoriteFormats, (std::vector<std::u16string>{u"builtin:tsv", u"builtin:csv"}));
-  EXPECT_TRUE(frame->timers().isActive(4));
+  EXPECT_TRUE(frame->settingsSaveScheduled());
 
   // Removed by the same command that added it: CSV is the document's format again.
   QAction* remove = test::openedMenuItem(*frame->menuBar(), cmd::kAddFavouriteFormat);
   EXPECT_EQ(remove->text(), QStringLiteral("Remove CSV (comma) from Fa&vorites"));
   remove->trigger();
   EXPECT_EQ(frame->settings().favoriteFormats, (std::vector<std::u16string>{u"builtin:tsv"}));
-  frame->OnTimer(4);
+  frame->saveSettings(false);
 
   // A restart reads them back from settings.ini.
   std::ifstream in(folder.path("data/settings.ini"));

@@ -23,8 +23,8 @@ TEST_F(FrameLocalConfigTest, AnEditedFolderConfigReachesTheOpenDocument) {
 
   // Two ticks of the one-second timer: one of them is even and starts the check.
   folder.write(".varnek", R"({"root": true, "rules": [{"match": "app.log", "format": "builtin:logfmt"}]})");
-  frame->OnTimer(1);
-  frame->OnTimer(1);
+  frame->onTick();
+  frame->onTick();
   EXPECT_TRUE(test::waitForQtCondition([&] { return session.formatIdText() == u"builtin:logfmt"; }));
   EXPECT_EQ(session.detected().source, FormatSource::FileRule);
 }

@@ -20,7 +20,6 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/framehost/NumberedTimers.h"
 #include "app/output/COutputView.h"
 #include "app/output/OutputComponent.h"
 #include "app/output/OutputModel.h"
@@ -114,7 +113,7 @@ TEST_F(FrameOutputTest, TheViewFollowsItsChannelLiveWithDebugAndClear) {
   view->channelBox()->setFocus();
   QTest::keyClick(view->channelBox(), Qt::Key_Down);
   EXPECT_EQ(frame->settings().output.channel, u"monitoring");
-  EXPECT_TRUE(frame->timers().isActive(4));
+  EXPECT_TRUE(frame->settingsSaveScheduled());
   EXPECT_TRUE(showsText(*view, u"watch started"));
 
   // New entries arrive while the view is shown; other channels' entries do not.

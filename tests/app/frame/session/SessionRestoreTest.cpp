@@ -21,7 +21,6 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/framehost/FrameMessages.h"
-#include "app/framehost/NumberedTimers.h"
 #include "app/frameopen/FileOpeningComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemKey.h"
@@ -257,7 +256,7 @@ TEST_F(SessionRestoreTest, TabsOnASlowShareOpenInTheirPaneWhenTheShareAnswers) {
   EXPECT_EQ(restored->problems().problems().find(goneKey)->description,
             u"Not restored from the last session: the file is not there any more");
   // The workspace with the late tab is saved soon.
-  EXPECT_TRUE(restored->timers().isActive(19));
+  EXPECT_TRUE(restored->session().workspaceSaveScheduled());
 }
 
 // A compressed log and an archive entry open again through their archives after a restart, landing

@@ -17,7 +17,6 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
-#include "app/framehost/NumberedTimers.h"
 #include "app/inspectorfacts/InspectorComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/StatusComponent.h"
@@ -125,7 +124,7 @@ TEST_F(FrameToolPanelTest, ThePanelCommandsMoveItThroughItsStatesAndCreateItOnce
   EXPECT_EQ(panel->currentKey(), u"search");
   EXPECT_EQ(settings.bottomPanel.tab, u"search");
   EXPECT_TRUE(panel->shown());
-  EXPECT_TRUE(frame->timers().isActive(4));
+  EXPECT_TRUE(frame->settingsSaveScheduled());
   EXPECT_EQ(panel->parentWidget(), frame->centerPane());
 
   frame->dispatchCommand(kPanelToggle);
@@ -423,7 +422,7 @@ TEST_F(FrameToolPanelTest, HidingAndShowingKeepsThePanelHeightAndADragIsStored) 
   ASSERT_TRUE(centre->onSplitterDragEnd);
   centre->onSplitterDragEnd(260);
   EXPECT_EQ(frame->settings().bottomPanel.height, 260);
-  EXPECT_TRUE(frame->timers().isActive(4));
+  EXPECT_TRUE(frame->settingsSaveScheduled());
 }
 
 }  // namespace

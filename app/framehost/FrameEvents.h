@@ -1,0 +1,33 @@
+#pragma once
+// The window's events that several components follow. A component subscribes what it does on each
+// in its subscribe(FrameEvents&); the window only says that the event happened.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/framehost/FrameEvent.h"
+#include "core/settings/Settings.h"
+
+namespace qv::app {
+
+// The settings the window took on: what they were, what they are, and the keys whose lines differ.
+struct SettingsChange {
+  const Settings& before;
+  const Settings& after;
+  const std::vector<std::string>& keys;
+};
+
+struct FrameEvents {
+  // Another tab became the active one: the one before (0 for none) and the new one.
+  FrameEvent<std::uint32_t, std::uint32_t> activeViewChanged;
+  // The user came back to the window.
+  FrameEvent<> windowActivated;
+  // The window's dpi changed to the value given; its fonts were made again for it.
+  FrameEvent<std::uint32_t> dpiChanged;
+  FrameEvent<const SettingsChange&> settingsApplied;
+  // Panes or tabs were added, removed or moved: the workspace's layout is new.
+  FrameEvent<> layoutChanged;
+};
+
+}  // namespace qv::app
