@@ -63,10 +63,8 @@ ToolStart aggregate(std::string_view arguments, const InvestigationEnvironment& 
   if (!snapshot->finished && *waitMs > 0)
     return ToolStart(
         std::make_unique<PendingAnalysis>(environment, analysisNumber, static_cast<std::uint32_t>(*waitMs)));
-  const auto search = service.analysisSearches.find(analysisNumber);
   ToolOutcome outcome;
-  writeAnalysisAnswer(outcome, environment, *workspace, *snapshot,
-                      search == service.analysisSearches.end() ? 0 : search->second);
+  writeAnalysisAnswer(outcome, environment, *workspace, *snapshot, service.searchOfAnalysis(analysisNumber));
   return outcome;
 }
 

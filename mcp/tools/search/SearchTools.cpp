@@ -126,7 +126,7 @@ ToolStart startAiSearch(SearchDefinition definition, std::u16string savedSearchI
       static_cast<std::uint64_t>(std::count_if(sessions.begin(), sessions.end(), [](const SessionSummary& s) {
         return s.state == SessionState::running;
       }));
-  if (running >= service.maxRunning) {
+  if (running >= service.maxRunning()) {
     return makeToolError(
         "busy",
         utf8ToUtf16(fmt::format("{} searches are running in Varnek - ask again when one has finished (an AI "
@@ -148,10 +148,7 @@ ToolStart startAiSearch(SearchDefinition definition, std::u16string savedSearchI
     return refuseArgument(started.message.empty() ? std::u16string(u"The search could not start.")
                                                   : started.message);
   }
-  for (ClosureRecord& closure : service.closures) {
-    if (std::find(closed.begin(), closed.end(), closure.session) != closed.end())
-      closure.forSession = started.session;
-  }
+  service.attributeClosures(closed, started.session);
   return answerOrWait(environment, workspace, started.session, paging, waitMs);
 }
 
