@@ -162,13 +162,12 @@ void writeEvidenceEntry(JsonOut& out, const EvidenceEntry& entry) {
 }
 
 ToolOutcome listEvidence(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"offset", "limit"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const auto offset = arguments->integer("offset", 0, 0, 1'000'000, error);
-  if (!offset) return makeToolError("invalid_arguments", std::move(error));
-  const auto limit = arguments->integer("limit", 20, 1, 100, error);
-  if (!limit) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"offset", "limit"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto offset = arguments->integer("offset", 0, 0, 1'000'000);
+  if (!offset) return makeToolError("invalid_arguments", offset.problem());
+  const auto limit = arguments->integer("limit", 20, 1, 100);
+  if (!limit) return makeToolError("invalid_arguments", limit.problem());
   const EvidenceStore* store = environment.evidenceStore.get();
   if (!store || !environment.evidenceService) return evidenceStoreUnavailable();
 
@@ -208,8 +207,8 @@ ToolOutcome listEvidence(std::string_view text, const InvestigationEnvironment& 
 
 ToolStart verifyEvidence(std::string_view text, const InvestigationEnvironment& environment) {
   std::u16string error;
-  const auto arguments = checkArguments(text, {"packageId"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"packageId"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   std::u16string id;
   if (!parsePackageId(*arguments, id, error)) return makeToolError("invalid_arguments", std::move(error));
   const std::shared_ptr<EvidenceStore> store = environment.evidenceStore;
@@ -238,8 +237,8 @@ ToolStart verifyEvidence(std::string_view text, const InvestigationEnvironment& 
 
 ToolOutcome deleteEvidence(std::string_view text, const InvestigationEnvironment& environment) {
   std::u16string error;
-  const auto arguments = checkArguments(text, {"packageId", "reason"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"packageId", "reason"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   std::u16string id;
   if (!parsePackageId(*arguments, id, error)) return makeToolError("invalid_arguments", std::move(error));
   EvidenceStore* store = environment.evidenceStore.get();

@@ -90,12 +90,12 @@ bool jobSessionArgument(const Arguments& arguments, std::string_view name, std::
 ToolOutcome listJobs(std::string_view text, const InvestigationEnvironment& environment) {
   std::u16string error;
   const auto arguments =
-      checkArguments(text, {"offset", "limit", "type", "origin", "status", "session", "resultId"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const auto offset = arguments->integer("offset", 0, 0, 1'000'000, error);
-  if (!offset) return makeToolError("invalid_arguments", std::move(error));
-  const auto limit = arguments->integer("limit", 20, 1, 100, error);
-  if (!limit) return makeToolError("invalid_arguments", std::move(error));
+      checkArguments(text, {"offset", "limit", "type", "origin", "status", "session", "resultId"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto offset = arguments->integer("offset", 0, 0, 1'000'000);
+  if (!offset) return makeToolError("invalid_arguments", offset.problem());
+  const auto limit = arguments->integer("limit", 20, 1, 100);
+  if (!limit) return makeToolError("invalid_arguments", limit.problem());
   std::optional<std::uint8_t> type, origin, status, session;
   if (!jobTypeArgument(*arguments, "type", type, error) ||
       !jobOriginArgument(*arguments, "origin", origin, error) ||

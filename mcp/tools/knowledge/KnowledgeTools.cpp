@@ -64,11 +64,9 @@ void writeTextList(JsonOut& out, std::string_view key, const std::vector<std::u1
 }
 
 ToolOutcome listKnowledge(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
   const auto arguments = checkArguments(
-      text, {"query", "capability", "tool", "format", "audience", "kind", "all", "offset", "maxTopics"},
-      error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+      text, {"query", "capability", "tool", "format", "audience", "kind", "all", "offset", "maxTopics"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   ToolOutcome refusal;
   const auto pack = requireKnowledgePack(environment, refusal);
   if (!pack) return refusal;
@@ -88,12 +86,13 @@ ToolOutcome listKnowledgeFrom(const Arguments& arguments, const KnowledgePack& p
   if (!filter.audience.empty() && filter.audience != u"ai" && filter.audience != u"human" &&
       filter.audience != u"both")
     return makeToolError("invalid_arguments", u"\"audience\" is ai, human or both.");
-  std::u16string allError, offsetError, maxError;
-  const auto all = arguments.boolean("all", false, allError);
-  const auto offset = arguments.integer("offset", 0, 0, 100'000, offsetError);
-  const auto maxTopics = arguments.integer("maxTopics", 20, 1, 100, maxError);
+  const auto all = arguments.boolean("all", false);
+  const auto offset = arguments.integer("offset", 0, 0, 100'000);
+  const auto maxTopics = arguments.integer("maxTopics", 20, 1, 100);
   if (!all || !offset || !maxTopics)
-    return makeToolError("invalid_arguments", !maxTopics ? maxError : !offset ? offsetError : allError);
+    return makeToolError("invalid_arguments", !maxTopics ? maxTopics.problem()
+                                              : !offset  ? offset.problem()
+                                                         : all.problem());
   filter.all = *all;
 
   const std::vector<KnowledgeMatch> found = pack.search(filter);
@@ -134,17 +133,16 @@ ToolOutcome listKnowledgeFrom(const Arguments& arguments, const KnowledgePack& p
 }
 
 ToolOutcome getKnowledge(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"id", "offset", "maxBytes"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"id", "offset", "maxBytes"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   const JsonNode* idNode = arguments->find("id");
   if (idNode == nullptr || idNode->kind != JsonKind::String || idNode->text.empty() ||
       idNode->text.size() > 200)
     return makeToolError("invalid_arguments", u"\"id\" is a topic id from varnek_list_knowledge.");
-  std::u16string offsetError, maxError;
-  const auto offset = arguments->integer("offset", 0, 0, 1'048'576, offsetError);
-  const auto maxBytes = arguments->integer("maxBytes", 12'288, 1'024, 65'536, maxError);
-  if (!offset || !maxBytes) return makeToolError("invalid_arguments", !maxBytes ? maxError : offsetError);
+  const auto offset = arguments->integer("offset", 0, 0, 1'048'576);
+  const auto maxBytes = arguments->integer("maxBytes", 12'288, 1'024, 65'536);
+  if (!offset || !maxBytes)
+    return makeToolError("invalid_arguments", !maxBytes ? maxBytes.problem() : offset.problem());
   ToolOutcome refusal;
   const auto pack = requireKnowledgePack(environment, refusal);
   if (!pack) return refusal;
