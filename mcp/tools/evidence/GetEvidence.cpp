@@ -81,7 +81,12 @@ std::optional<GetEvidenceArgs> readGetEvidenceArgs(std::string_view text, std::u
     return std::nullopt;
   }
   read.fields = std::move(*fields);
-  if (!parsePackageId(*arguments, read.packageId, error)) return std::nullopt;
+  auto packageId = parsePackageId(*arguments);
+  if (!packageId) {
+    error = packageId.problem();
+    return std::nullopt;
+  }
+  read.packageId = std::move(*packageId);
   if (const JsonNode* artifact = arguments->find("artifact")) {
     if (artifact->kind != JsonKind::String) {
       error = u"\"artifact\": a path from \"artifacts\" (\"sources/source-001/original.txt\")";

@@ -44,16 +44,13 @@ std::shared_ptr<const KnowledgePack> requireKnowledgePack(const InvestigationEnv
   return pack;
 }
 
-bool optionalTextArgument(const Arguments& arguments, std::u16string& error, std::string_view name,
-                          std::u16string& value, std::size_t maxLength) {
+Checked<std::optional<std::u16string>> optionalTextArgument(const Arguments& arguments, std::string_view name,
+                                                            std::size_t maxLength) {
   const JsonNode* node = arguments.find(name);
-  if (node == nullptr) return true;
-  if (node->kind == JsonKind::String && node->text.size() <= maxLength) {
-    value = node->text;
-    return true;
-  }
-  error = format(u"\"{}\" is a text of at most {} characters.", asciiToUtf16(name), maxLength);
-  return false;
+  if (node == nullptr) return std::optional<std::u16string>();
+  if (node->kind == JsonKind::String && node->text.size() <= maxLength)
+    return std::optional<std::u16string>(node->text);
+  return Refusal{format(u"\"{}\" is a text of at most {} characters.", asciiToUtf16(name), maxLength)};
 }
 
 void writeTextList(JsonOut& out, std::string_view key, const std::vector<std::u16string>& values) {
@@ -74,15 +71,20 @@ ToolOutcome listKnowledge(std::string_view text, const InvestigationEnvironment&
 }
 
 ToolOutcome listKnowledgeFrom(const Arguments& arguments, const KnowledgePack& pack) {
-  std::u16string error;
   KnowledgeQuery filter;
-  if (!optionalTextArgument(arguments, error, "query", filter.query, 200) ||
-      !optionalTextArgument(arguments, error, "capability", filter.capability, 64) ||
-      !optionalTextArgument(arguments, error, "tool", filter.tool, 64) ||
-      !optionalTextArgument(arguments, error, "format", filter.format, 32) ||
-      !optionalTextArgument(arguments, error, "audience", filter.audience, 8) ||
-      !optionalTextArgument(arguments, error, "kind", filter.kind, 16))
-    return makeToolError("invalid_arguments", std::move(error));
+  const struct {
+    std::string_view name;
+    std::u16string* value;
+    std::size_t maxLength;
+  } texts[] = {
+      {"query", &filter.query, 200},  {"capability", &filter.capability, 64}, {"tool", &filter.tool, 64},
+      {"format", &filter.format, 32}, {"audience", &filter.audience, 8},      {"kind", &filter.kind, 16},
+  };
+  for (const auto& text : texts) {
+    auto read = optionalTextArgument(arguments, text.name, text.maxLength);
+    if (!read) return makeToolError("invalid_arguments", read.problem());
+    if (*read) *text.value = std::move(**read);
+  }
   if (!filter.audience.empty() && filter.audience != u"ai" && filter.audience != u"human" &&
       filter.audience != u"both")
     return makeToolError("invalid_arguments", u"\"audience\" is ai, human or both.");
