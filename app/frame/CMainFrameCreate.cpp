@@ -244,6 +244,20 @@ void CMainFrame::createServices() {
     // One metrics message outstanding at a time; the handler clears the flag.
     if (alive->load() && !posted->exchange(true)) postFrameMessage(frame, FrameMessage::Metrics);
   };
+  SearchService::Setup& searches = callbacks.searches;
+  searches.jobs = &state_->jobList_;
+  searches.pinnedRedactor = makeBuiltinRuleSetRedactor;
+  searches.savedSearchLookup = [this](std::u16string_view id) {
+    return components_->searches_->savedSearchName(id);
+  };
+  // File-name searches walk folders on an executor of their own, so that a long walk never holds up the
+  // indexing and reading on the background one; only a window that searches folders makes it.
+  searches.fileSearchExecutor = [this] {
+    if (!state_->searchExecutor_)
+      state_->searchExecutor_ = std::make_unique<TaskExecutor>(kSearchExecutorWorkers, true);
+    return state_->searchExecutor_.get();
+  };
+  searches.fileSearchWorkers = static_cast<std::int32_t>(state_->settings_.explorer.workers);
   state_->workspace_ = std::make_unique<Workspace>(state_->settings_, *state_->backgroundExecutor_,
                                                    *state_->normalExecutor_, std::move(callbacks));
   // Channels named "Varnek-Synthetic..." are generated streams only when the start asked for them.
@@ -251,17 +265,6 @@ void CMainFrame::createServices() {
     state_->workspace_->setEventChannelFactory(openEventLogChannel);
   state_->workspace_->metricService().setRetentionMinutes(state_->settings_.metrics.retention);
   components_->metrics_->refreshMetricsPanelCollection();
-  state_->workspace_->searchService().setJobList(&state_->jobList_);
-  state_->workspace_->searchService().pinnedRedactor = makeBuiltinRuleSetRedactor;
-  // File-name searches walk folders on an executor of their own, so that a long walk never holds up the
-  // indexing and reading on the background one; only a window that searches folders makes it.
-  state_->workspace_->searchService().fileSearchExecutor = [this] {
-    if (!state_->searchExecutor_)
-      state_->searchExecutor_ = std::make_unique<TaskExecutor>(kSearchExecutorWorkers, true);
-    return state_->searchExecutor_.get();
-  };
-  state_->workspace_->searchService().fileSearchWorkers =
-      static_cast<std::int32_t>(state_->settings_.explorer.workers);
   state_->archiveHost_ = std::make_unique<FrameArchiveHost>(*this);
   state_->archiveJobs_ = std::make_unique<ArchiveMemberJobs>(
       *state_->archiveHost_, state_->backgroundExecutor_.get(), state_->alive_);

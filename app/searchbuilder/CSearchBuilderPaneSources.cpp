@@ -52,7 +52,7 @@ std::vector<SessionChoice> sessionChoices(Workspace* workspace) {
   std::vector<SessionChoice> choices;
   if (workspace == nullptr) return choices;
   const SearchService& service = workspace->searchService();
-  for (auto it = service.sessions.rbegin(); it != service.sessions.rend(); ++it) {
+  for (auto it = service.sessions().rbegin(); it != service.sessions().rend(); ++it) {
     const SearchSession& session = **it;
     if (session.request.scope == SearchRequest::Scope::folderNames) continue;
     std::lock_guard lock(session.mutex);

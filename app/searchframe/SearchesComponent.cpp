@@ -176,11 +176,10 @@ void SearchesComponent::restoreSearches() {
   Workspace* workspace = host_.workspace();
   if (workspace == nullptr) return;
   SearchService& searches = workspace->searchService();
-  searches.savedSearchLookup = [this](std::u16string_view id) { return savedSearchName(id); };
   // A forensic session leaves the user's pinned searches where they are: it neither reads nor writes them.
   const bool keepsPinned = host_.keepsPinnedSearches();
   if (keepsPinned)
-    searches.pinnedFolder = host_.dataFolder() + u"/" + std::u16string(SearchService::kPinnedFolderName);
+    searches.setPinnedFolder(host_.dataFolder() + u"/" + std::u16string(SearchService::kPinnedFolderName));
   // The kept searches come back only while the user keeps a search history, and only in the window
   // that owns them: a linked window would show the main window's list a second time.
   const Settings& settings = settings_.settings();
@@ -196,7 +195,7 @@ void SearchesComponent::restoreSearches() {
       appLog(LogCategory::Application, qv::format(u"{} pinned search{} restored from the last run", restored,
                                                   restored > 1 ? u"es" : u""));
   }
-  searchChangeSeen_ = searches.changeCounter;
+  searchChangeSeen_ = searches.changeCounter();
 }
 
 SavedSearchStore* SearchesComponent::savedSearches() {
@@ -230,11 +229,11 @@ void SearchesComponent::OnJobsChanged() {
   if (advancedSearchView_ != nullptr) advancedSearchView_->progressText();
   if (CToolPanel* panel = host_.toolPanel()) panel->refreshActiveView();
   host_.refreshJobsView();
-  if (searches.changeCounter != searchChangeSeen_) {
-    searchChangeSeen_ = searches.changeCounter;
+  if (searches.changeCounter() != searchChangeSeen_) {
+    searchChangeSeen_ = searches.changeCounter();
     std::vector<KeptSearchRequest> kept;
     for (const SearchRequest& request :
-         keptSessionRequests(searches.listSessions(), !searches.pinnedFolder.empty()))
+         keptSessionRequests(searches.listSessions(), !searches.pinnedFolder().empty()))
       kept.push_back(keptFormOf(request));
     Settings& settings = settings_.settings();
     if (kept != settings.search.sessionList) {

@@ -50,8 +50,8 @@ std::u16string CSearchResultsView::description() const {
 
 std::u16string CSearchResultsView::badge() const {
   const SearchService* searches = service();
-  if (searches == nullptr || searches->sessions.size() < 2) return {};
-  return qv::format(u"{}", searches->sessions.size());
+  if (searches == nullptr || searches->sessions().size() < 2) return {};
+  return qv::format(u"{}", searches->sessions().size());
 }
 
 SearchService* CSearchResultsView::service() const {
@@ -172,7 +172,7 @@ void CSearchResultsView::showSession(std::uint64_t session) {
     forgetRows();
   }
   // The service never drops the shown session to make room.
-  searches->shownSession = shownSession_;
+  searches->setShownSession(shownSession_);
   seenChangeCount_ = 0;
   refresh();
 }
@@ -184,16 +184,16 @@ void CSearchResultsView::refresh() {
     const std::vector<SessionSummary> sessions = searches->listSessions();
     shownSession_ = sessions.empty() ? 0 : sessions.back().id;
     forgetRows();
-    searches->shownSession = shownSession_;
+    searches->setShownSession(shownSession_);
   }
-  if (searches->changeCounter != seenChangeCount_) fillSelector();
+  if (searches->changeCounter() != seenChangeCount_) fillSelector();
   loadRows();
   updateStatusTexts();
 }
 
 void CSearchResultsView::fillSelector() {
   SearchService* searches = service();
-  seenChangeCount_ = searches->changeCounter;
+  seenChangeCount_ = searches->changeCounter();
   fillingSelector_ = true;
   selector_->clear();
   selectorSessions_.clear();

@@ -97,7 +97,7 @@ std::vector<HeaderAction> CSearchResultsView::headerActions() const {
   menuAction(kActionOpenSavedResults, 0xE838, u"Open saved results", u"Open Saved Results...",
              static_cast<bool>(hooks.openSavedResults));
   menuAction(kActionCloseAll, 0xE74D, u"Close all searches", u"Close All Searches",
-             searches != nullptr && !searches->sessions.empty());
+             searches != nullptr && !searches->sessions().empty());
   if (sequenceMode_) {
     menuAction(kActionExpandAll, 0xE70D, u"Show every sequence's members", u"Expand All Sequences",
                !sequences_.empty());

@@ -159,7 +159,7 @@ void DocumentSession::teardown() {
     job_->pendingSource.reset();
   }
   stopBackgroundJobs();
-  heldGenerations_.clear();
+  rotationKeep_.releaseHeld();
   timeAnswer_.reset();
   timeAnswerNew_ = false;
   timeJob_.reset();
@@ -172,7 +172,7 @@ void DocumentSession::teardown() {
   columnCache_ = {};
   rateMeter_.reset();
   replacedFiles_.clear();
-  heldGenerations_.clear();
+  rotationKeep_.releaseHeld();
   tailSignature_.clear();
   growth_.clear();
   detected_ = {};
@@ -493,7 +493,7 @@ void DocumentSession::setLiveAlerts(Job::AlertSlice slice, Job::AlertCommit comm
     }
   }
   hasLiveAlerts_ = wanted;
-  if (!wanted) forgetKeptBytes();
+  if (!wanted) rotationKeep_.forgetKept();
   kickJob();
 }
 

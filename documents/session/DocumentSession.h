@@ -29,8 +29,10 @@
 #include "documents/layout/LineColumns.h"
 #include "documents/layout/RowLayoutCache.h"
 #include "documents/live/GrowthHistory.h"
+#include "documents/live/HeldGeneration.h"
 #include "documents/live/LiveStatus.h"
 #include "documents/live/RateMeter.h"
+#include "documents/live/RotationAlertKeep.h"
 #include "documents/records/RecordSpan.h"
 #include "documents/rows/LongLineView.h"
 #include "documents/rows/RowFrame.h"
@@ -38,7 +40,6 @@
 #include "documents/session/DocumentFormatChoice.h"
 #include "documents/session/DocumentLiveState.h"
 #include "documents/session/DocumentOptions.h"
-#include "documents/session/HeldGeneration.h"
 #include "documents/timeindex/SparseTimeIndex.h"
 #include "documents/timeindex/TimeJob.h"
 #include "documents/timeindex/TimeSummary.h"
@@ -98,11 +99,6 @@ class DocumentSession {
   static constexpr std::int64_t kIdleTrimTicks = 29'999'999;
   // An almost empty file that was read as plain text gets its format chosen again once this much is there.
   static constexpr std::uint64_t kRedetectAfterBytes = 4'096;
-  // Bytes appended to a local file that live alerts have not evaluated yet are kept up to this much, so
-  // that a copy-and-truncate rotation cannot take them before they are.
-  static constexpr std::uint64_t kKeptAlertBytes = 8'388'608;
-  // Files left by rotations that stay held for the incidents of their alerts.
-  static constexpr std::size_t kHeldGenerations = 4;
   // A gated read that has not moved for this long (100-ns ticks) is stalled.
   static constexpr std::int64_t kReadStallTicks = 30'000'000;
   // Rotation follow modes.
@@ -351,11 +347,11 @@ class DocumentSession {
   // grows; and handing what a rotation leaves to the job (the renamed file, or the kept bytes).
   std::optional<std::uint64_t> unevaluatedAlertStart();
   void keepUnevaluatedBytes(std::uint64_t oldSize, std::uint64_t newSize);
-  void forgetKeptBytes();
   void leaveToAlerts(Job::LeftFile left);
   void leaveRenamedFileToAlerts();
   void leaveTruncatedBytesToAlerts();
-  void holdForIncidents(HeldGeneration held);
+  // This generation as a file a rotation left: what an incident of its alerts reads.
+  HeldGeneration asHeld() const;
 
   // Identity.
   std::uint32_t id_;
@@ -404,8 +400,8 @@ class DocumentSession {
   bool idleTrimmed_ = false;
   std::vector<std::uint8_t> tailSignature_;
   std::vector<ReplacedFile> replacedFiles_;
-  // The last few files rotations left to the alerts, oldest first.
-  std::vector<HeldGeneration> heldGenerations_;
+  // The bytes the alerts have not evaluated, and the last few files rotations left to them.
+  RotationAlertKeep rotationKeep_;
 
   // Jobs.
   std::shared_ptr<Job> job_;
@@ -416,8 +412,6 @@ class DocumentSession {
   bool hasLiveAlerts_ = false;
   std::uint64_t alertStartPosition_ = 0;
   std::int64_t alertStartTime_ = 0;
-  std::uint64_t keptAlertBase_ = 0;
-  std::vector<std::uint8_t> keptAlertBytes_;
 
   // Record times and Go To Time.
   SharedSparseTimeIndex timeIndex_;

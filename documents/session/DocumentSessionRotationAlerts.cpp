@@ -17,33 +17,21 @@ std::optional<std::uint64_t> DocumentSession::unevaluatedAlertStart() {
   return job_->alertPosition;
 }
 
-void DocumentSession::forgetKeptBytes() {
-  keptAlertBytes_.clear();
-  keptAlertBytes_.shrink_to_fit();
-  keptAlertBase_ = 0;
-}
-
 void DocumentSession::keepUnevaluatedBytes(std::uint64_t oldSize, std::uint64_t newSize) {
   // A slow share or an archive entry is never read on the window thread.
   const std::optional<std::uint64_t> from =
       gated_ || sequential_ || !source_ ? std::nullopt : unevaluatedAlertStart();
-  if (!from || *from > oldSize) return forgetKeptBytes();
-  const std::uint64_t keptEnd = keptAlertBase_ + keptAlertBytes_.size();
-  if (keptAlertBytes_.empty() || keptEnd != oldSize || *from < keptAlertBase_) {
-    keptAlertBytes_.clear();
-    keptAlertBase_ = *from;
-  } else if (*from > keptAlertBase_) {
-    keptAlertBytes_.erase(keptAlertBytes_.begin(),
-                          keptAlertBytes_.begin() + static_cast<std::ptrdiff_t>(*from - keptAlertBase_));
-    keptAlertBase_ = *from;
-  }
-  // Alerts that far behind keep nothing: a truncation now loses the lines they have not reached.
-  if (newSize - keptAlertBase_ > kKeptAlertBytes) return forgetKeptBytes();
-  const std::uint64_t readFrom = keptAlertBase_ + keptAlertBytes_.size();
-  const std::size_t had = keptAlertBytes_.size();
-  keptAlertBytes_.resize(static_cast<std::size_t>(newSize - keptAlertBase_));
-  auto read = source_->readAt(readFrom, std::span(keptAlertBytes_).subspan(had));
-  if (!read || *read != newSize - readFrom) forgetKeptBytes();
+  if (!from) return rotationKeep_.forgetKept();
+  rotationKeep_.keepUnevaluated(*source_, *from, oldSize, newSize);
+}
+
+HeldGeneration DocumentSession::asHeld() const {
+  HeldGeneration held;
+  held.generation = generation_;
+  held.identity = identity_;
+  held.encoding = encoding_;
+  held.format = format_;
+  return held;
 }
 
 void DocumentSession::leaveToAlerts(Job::LeftFile left) {
@@ -59,33 +47,24 @@ void DocumentSession::leaveToAlerts(Job::LeftFile left) {
   job_->leftFiles.push_back(std::move(left));
 }
 
-void DocumentSession::holdForIncidents(HeldGeneration held) {
-  if (heldGenerations_.size() >= kHeldGenerations) heldGenerations_.erase(heldGenerations_.begin());
-  heldGenerations_.push_back(std::move(held));
-}
-
 std::optional<HeldGeneration> DocumentSession::keptBytesHolding(std::uint64_t offset) const {
-  const std::uint64_t keptEnd = keptAlertBase_ + keptAlertBytes_.size();
-  if (keptAlertBytes_.empty() || offset < keptAlertBase_ || offset >= keptEnd) return std::nullopt;
-  return HeldGeneration{generation_,    identity_,
-                        encoding_,      format_,
-                        nullptr,        std::make_shared<KeptBytesSource>(keptAlertBase_, keptAlertBytes_),
-                        keptAlertBase_, keptEnd};
+  return rotationKeep_.keptHolding(offset, asHeld());
 }
 
 std::optional<HeldGeneration> DocumentSession::heldGeneration(std::uint64_t generation) const {
-  for (const HeldGeneration& held : heldGenerations_)
-    if (held.generation == generation) return held;
-  return std::nullopt;
+  return rotationKeep_.held(generation);
 }
 
 void DocumentSession::leaveRenamedFileToAlerts() {
   const std::optional<std::uint64_t> from = sequential_ ? std::nullopt : unevaluatedAlertStart();
-  forgetKeptBytes();
+  rotationKeep_.forgetKept();
   // Whatever its alerts read of it, their incidents read the renamed file through a descriptor of its own.
   if (hasLiveAlerts_ && !sequential_) {
-    if (auto held = source_->duplicate())
-      holdForIncidents({generation_, identity_, encoding_, format_, std::move(*held), nullptr, 0, 0});
+    if (auto duplicate = source_->duplicate()) {
+      HeldGeneration held = asHeld();
+      held.file = std::move(*duplicate);
+      rotationKeep_.hold(std::move(held));
+    }
   }
   if (!from) return;
   auto duplicate = source_->duplicate();
@@ -98,20 +77,21 @@ void DocumentSession::leaveRenamedFileToAlerts() {
 
 void DocumentSession::leaveTruncatedBytesToAlerts() {
   const std::optional<std::uint64_t> from = unevaluatedAlertStart();
-  const std::uint64_t keptEnd = keptAlertBase_ + keptAlertBytes_.size();
-  if (!keptAlertBytes_.empty() && keptEnd == size_) {
-    auto kept = std::make_shared<KeptBytesSource>(keptAlertBase_, std::move(keptAlertBytes_));
-    // What the alerts read of the file last stays readable for their incidents, evaluated or not.
-    holdForIncidents({generation_, identity_, encoding_, format_, nullptr, kept, keptAlertBase_, keptEnd});
-    if (from && *from >= keptAlertBase_ && *from < keptEnd) {
-      Job::LeftFile left;
-      left.kept = std::move(kept);
-      left.end = keptEnd;
-      left.from = *from;
-      leaveToAlerts(std::move(left));
-    }
+  std::shared_ptr<KeptBytesSource> kept = rotationKeep_.takeKeptEndingAt(size_);
+  if (!kept) return;
+  // What the alerts read of the file last stays readable for their incidents, evaluated or not.
+  HeldGeneration held = asHeld();
+  held.kept = kept;
+  held.keptStart = kept->base();
+  held.keptEnd = kept->end();
+  rotationKeep_.hold(std::move(held));
+  if (from && *from >= kept->base() && *from < kept->end()) {
+    Job::LeftFile left;
+    left.end = kept->end();
+    left.from = *from;
+    left.kept = std::move(kept);
+    leaveToAlerts(std::move(left));
   }
-  forgetKeptBytes();
 }
 
 }  // namespace qv

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/files/FileIdentity.h"
-#include "documents/session/HeldGeneration.h"
+#include "documents/live/HeldGeneration.h"
 #include "formats/profile/FormatContext.h"
 #include "sources/text/TextEncoding.h"
 

@@ -144,19 +144,18 @@ std::optional<ParsedDateTime> parseDateTimeText(std::u16string_view text) {
 
 namespace detail {
 
-std::optional<std::int64_t> dateArgument(const JsonNode* node, std::string_view name, std::u16string& error) {
+Checked<std::int64_t> dateArgument(const JsonNode* node, std::string_view name) {
   if (node && node->kind == JsonKind::String) {
     if (const auto parsed = parseDateTimeText(node->text)) {
       if (parsed->utc) return parsed->ticks;
       return localTicksToUtc(parsed->ticks).value_or(parsed->ticks);
     }
   }
-  error =
+  return Refusal{
       utf8ToUtf16(fmt::format("\"{}\" is a date and time such as \"2026-11-12T10:00:00\" (this machine's "
                               "wall clock) or with \"Z\" / an "
                               "offset.",
-                              name));
-  return std::nullopt;
+                              name))};
 }
 
 }  // namespace detail

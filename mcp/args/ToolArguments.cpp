@@ -14,43 +14,35 @@ const JsonNode* Arguments::find(std::string_view name) const {
   return JsonNode::find(&root_, utf8ToUtf16(name));
 }
 
-std::optional<bool> Arguments::boolean(std::string_view name, bool fallback, std::u16string& error) const {
+Checked<bool> Arguments::boolean(std::string_view name, bool fallback) const {
   const JsonNode* node = find(name);
   if (!node) return fallback;
   if (node->kind == JsonKind::Boolean) return node->text == u"true";
-  error = utf8ToUtf16(fmt::format("\"{}\" must be true or false.", name));
-  return std::nullopt;
+  return Refusal{utf8ToUtf16(fmt::format("\"{}\" must be true or false.", name))};
 }
 
-std::optional<std::int64_t> Arguments::integer(std::string_view name, std::int64_t fallback,
-                                               std::int64_t minimum, std::int64_t maximum,
-                                               std::u16string& error) const {
+Checked<std::int64_t> Arguments::integer(std::string_view name, std::int64_t fallback, std::int64_t minimum,
+                                         std::int64_t maximum) const {
   const JsonNode* node = find(name);
   if (!node) return fallback;
   const std::optional<std::int64_t> value = parseDigits(node);
-  if (value && *value >= minimum && *value <= maximum) return value;
-  error = utf8ToUtf16(fmt::format("\"{}\" must be an integer from {} to {}.", name, minimum, maximum));
-  return std::nullopt;
+  if (value && *value >= minimum && *value <= maximum) return *value;
+  return Refusal{
+      utf8ToUtf16(fmt::format("\"{}\" must be an integer from {} to {}.", name, minimum, maximum))};
 }
 
 }  // namespace detail
 
-std::optional<detail::Arguments> checkArguments(std::string_view text,
-                                                std::initializer_list<std::string_view> accepted,
-                                                std::u16string& error) {
+Checked<detail::Arguments> checkArguments(std::string_view text,
+                                          std::initializer_list<std::string_view> accepted) {
   if (text.empty()) return detail::Arguments();
   JsonParseResult parsed = parseJson(utf8ToUtf16(text), kDefaultJsonLimits);
-  if (!parsed.node || parsed.node->kind != JsonKind::Object) {
-    error = u"The arguments must be a JSON object.";
-    return std::nullopt;
-  }
+  if (!parsed.node || parsed.node->kind != JsonKind::Object)
+    return Refusal{u"The arguments must be a JSON object."};
   for (const JsonNode& member : parsed.node->children) {
     bool known = false;
     for (const std::string_view name : accepted) known = known || utf8ToUtf16(name) == member.key;
-    if (!known) {
-      error = u"Unknown argument \"" + member.key + u"\".";
-      return std::nullopt;
-    }
+    if (!known) return Refusal{u"Unknown argument \"" + member.key + u"\"."};
   }
   return detail::Arguments(std::move(*parsed.node));
 }

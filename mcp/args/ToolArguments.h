@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "alerts/definitions/AlertDefinition.h"
+#include "core/base/Checked.h"
 #include "core/json/JsonNode.h"
 
 namespace qv {
@@ -27,14 +28,14 @@ class Arguments {
   bool hasRoot() const { return hasRoot_; }
   // The first member of that name (exact, case-sensitive); null when absent or without arguments.
   const JsonNode* find(std::string_view name) const;
-  // Absent: the default. Fails with `error` set for anything but true or false.
-  std::optional<bool> boolean(std::string_view name, bool fallback, std::u16string& error) const;
-  // Absent: the default (which need not lie in the range). Fails unless plain digits within the range.
-  std::optional<std::int64_t> integer(std::string_view name, std::int64_t fallback, std::int64_t minimum,
-                                      std::int64_t maximum, std::u16string& error) const;
-  // The stored alert "alertId" (first) or "alertNumber" names; none with `problem` empty when no alert
-  // has it, none with `problem` set when neither is given or the one given has the wrong form.
-  std::optional<AlertDefinition> findAlert(const AlertDefinitionStore& store, std::u16string& problem) const;
+  // Absent: the default. Refused for anything but true or false.
+  Checked<bool> boolean(std::string_view name, bool fallback) const;
+  // Absent: the default (which need not lie in the range). Refused unless plain digits within the range.
+  Checked<std::int64_t> integer(std::string_view name, std::int64_t fallback, std::int64_t minimum,
+                                std::int64_t maximum) const;
+  // The stored alert "alertId" (first) or "alertNumber" names; none when no alert has it. Refused when
+  // neither is given or the one given has the wrong form.
+  Checked<std::optional<AlertDefinition>> findAlert(const AlertDefinitionStore& store) const;
 
  private:
   JsonNode root_;
@@ -43,15 +44,14 @@ class Arguments {
 
 // A string node that parseDateTimeText accepts, as UTC 100-ns ticks since 1601; a local time is
 // converted with the machine's zone rules (kept as it is when that fails).
-std::optional<std::int64_t> dateArgument(const JsonNode* node, std::string_view name, std::u16string& error);
+Checked<std::int64_t> dateArgument(const JsonNode* node, std::string_view name);
 
 }  // namespace detail
 
 // An empty text gives arguments without a root. Otherwise the text must be a JSON object whose member
-// names are all in `accepted`; `error` says why not.
-std::optional<detail::Arguments> checkArguments(std::string_view text,
-                                                std::initializer_list<std::string_view> accepted,
-                                                std::u16string& error);
+// names are all in `accepted`; the refusal says why not.
+Checked<detail::Arguments> checkArguments(std::string_view text,
+                                          std::initializer_list<std::string_view> accepted);
 
 // A number node written with 1 to 19 decimal digits only; leading zeros are fine.
 std::optional<std::int64_t> parseDigits(const JsonNode* node);

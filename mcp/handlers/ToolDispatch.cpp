@@ -18,9 +18,9 @@ namespace {
 
 // The tools that take no arguments refuse any before their handler runs.
 std::optional<ToolOutcome> refuseArguments(std::string_view arguments) {
-  std::u16string error;
-  if (checkArguments(arguments, {}, error)) return std::nullopt;
-  return makeToolError("invalid_arguments", std::move(error));
+  const auto checked = checkArguments(arguments, {});
+  if (checked) return std::nullopt;
+  return makeToolError("invalid_arguments", checked.problem());
 }
 
 using Handler = ToolStart (*)(std::string_view, const InvestigationEnvironment&, Workspace*);

@@ -72,8 +72,8 @@ ToolStart getEvidence(std::string_view arguments, const InvestigationEnvironment
 ToolOutcome listEvidence(std::string_view arguments, const InvestigationEnvironment& environment);
 ToolStart verifyEvidence(std::string_view arguments, const InvestigationEnvironment& environment);
 ToolOutcome deleteEvidence(std::string_view arguments, const InvestigationEnvironment& environment);
-// "\"packageId\"" read as an evidence package id, else false with the message.
-bool parsePackageId(const Arguments& arguments, std::u16string& id, std::u16string& message);
+// "\"packageId\"" read as an evidence package id.
+Checked<std::u16string> parsePackageId(const Arguments& arguments);
 ToolOutcome evidenceStoreUnavailable();
 
 // The calling client's own investigation: begin a new one, or read it.
@@ -129,13 +129,10 @@ ToolOutcome alertManageRefused();
 // The alert "alertId" names, else the one "alertNumber" names; none with `outcome` filled.
 std::optional<AlertDefinition> findAlertToChange(const Arguments& arguments,
                                                  const AlertDefinitionStore& store, ToolOutcome& outcome);
-bool jobTypeArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
-                     std::u16string& error);
-bool jobOriginArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
-                       std::u16string& error);
-bool jobStatusArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
-                       std::u16string& error);
-bool jobSessionArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
-                        std::u16string& error);
+// The code of the named job type, origin, status or session; none when absent.
+Checked<std::optional<std::uint8_t>> jobTypeArgument(const Arguments& arguments, std::string_view name);
+Checked<std::optional<std::uint8_t>> jobOriginArgument(const Arguments& arguments, std::string_view name);
+Checked<std::optional<std::uint8_t>> jobStatusArgument(const Arguments& arguments, std::string_view name);
+Checked<std::optional<std::uint8_t>> jobSessionArgument(const Arguments& arguments, std::string_view name);
 
 }  // namespace qv::mcp::detail

@@ -50,9 +50,21 @@ class MatchAll final : public TextMatcher {
 
 }  // namespace
 
-SearchService::SearchService(ISearchWorkspace* workspace, TaskExecutor* executor,
-                             std::function<void()> notifier)
-    : workspace(workspace), executor(executor), notifier(std::move(notifier)) {}
+SearchService::SearchService(ISearchWorkspace* workspace, TaskExecutor* executor, Setup setup)
+    : workspace_(workspace),
+      executor_(executor),
+      notifier_(std::move(setup.notifier)),
+      jobs_(setup.jobs),
+      savedSearchLookup_(std::move(setup.savedSearchLookup)),
+      pinnedRedactor_(std::move(setup.pinnedRedactor)),
+      fileSearchExecutor_(std::move(setup.fileSearchExecutor)),
+      folderLimits_(setup.folderLimits),
+      fileSearchWorkers_(setup.fileSearchWorkers),
+      keepLimit_(setup.keepLimit),
+      maxStored_(setup.maxStored),
+      maxRunning_(setup.maxRunning),
+      sequenceStepLimit_(setup.sequenceStepLimit),
+      interactiveSpeed_(setup.interactiveSpeed) {}
 
 SearchService::~SearchService() = default;
 
@@ -67,9 +79,9 @@ std::uint64_t SearchService::keepLimitOf(std::int64_t setting) {
 
 SearchService::Started SearchService::post(std::shared_ptr<Session> session, std::u16string title,
                                            const std::function<void()>& work) {
-  const std::uint64_t limit = std::max<std::uint64_t>(maxRunning, 1);
+  const std::uint64_t limit = std::max<std::uint64_t>(maxRunning_, 1);
   std::uint64_t running = 0;
-  for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
+  for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it) {
     if (!(*it)->isRunning()) continue;
     if (++running >= limit) (*it)->stop->store(true);
   }
@@ -80,51 +92,53 @@ SearchService::Started SearchService::post(std::shared_ptr<Session> session, std
 }
 
 std::uint64_t SearchService::addSession(std::shared_ptr<Session> session) {
-  session->id = nextSessionId++;
-  session->maxStored = maxStored;
+  session->id = nextSessionId_++;
+  session->maxStored = maxStored_;
   const std::uint64_t id = session->id;
-  sessions.push_back(std::move(session));
-  ++changeCounter;
+  sessions_.push_back(std::move(session));
+  ++changeCounter_;
   trimSessions();
   return id;
 }
 
 std::shared_ptr<SearchService::Session> SearchService::findSession(std::uint64_t id) const {
-  const auto it = std::find_if(sessions.begin(), sessions.end(), [id](const auto& s) { return s->id == id; });
-  return it == sessions.end() ? nullptr : *it;
+  const auto it =
+      std::find_if(sessions_.begin(), sessions_.end(), [id](const auto& s) { return s->id == id; });
+  return it == sessions_.end() ? nullptr : *it;
 }
 
 bool SearchService::isFileSearchFeeding(std::uint64_t id) const {
-  return fileSearch != nullptr && fileSearchSession == id;
+  return fileSearch_ != nullptr && fileSearchSession_ == id;
 }
 
 void SearchService::cancelSearch(std::uint64_t id) {
   const std::shared_ptr<Session> session = findSession(id);
   if (!session) return;
   session->stop->store(true);
-  if (session->folderSearch && isFileSearchFeeding(id)) fileSearch->cancel();
+  if (session->folderSearch && isFileSearchFeeding(id)) fileSearch_->cancel();
 }
 
 bool SearchService::closeSearch(std::uint64_t id, ClosureReason reason) {
-  const auto it = std::find_if(sessions.begin(), sessions.end(), [id](const auto& s) { return s->id == id; });
-  if (it == sessions.end()) return false;
+  const auto it =
+      std::find_if(sessions_.begin(), sessions_.end(), [id](const auto& s) { return s->id == id; });
+  if (it == sessions_.end()) return false;
   const std::shared_ptr<Session> session = *it;
   recordClosure(*session, reason, 0);
   session->stop->store(true);
-  if (session->folderSearch && isFileSearchFeeding(id)) fileSearch->cancel();
-  if (jobs != nullptr && session->jobId != 0 && !session->jobFinished) {
-    jobs->finish(session->jobId, JobStatus::Cancelled, u"Closed", preciseNow());
+  if (session->folderSearch && isFileSearchFeeding(id)) fileSearch_->cancel();
+  if (jobs_ != nullptr && session->jobId != 0 && !session->jobFinished) {
+    jobs_->finish(session->jobId, JobStatus::Cancelled, u"Closed", preciseNow());
     session->jobFinished = true;
   }
   forgetPinnedFile(*session);
-  sessions.erase(it);
-  ++changeCounter;
+  sessions_.erase(it);
+  ++changeCounter_;
   return true;
 }
 
 void SearchService::closeAllUnpinned() {
   std::vector<std::uint64_t> ids;
-  for (const auto& session : sessions) {
+  for (const auto& session : sessions_) {
     if (session->id != 0 && !session->pinned) ids.push_back(session->id);
   }
   for (const std::uint64_t id : ids) closeSearch(id, ClosureReason::closed);
@@ -132,8 +146,8 @@ void SearchService::closeAllUnpinned() {
 
 std::shared_ptr<SearchLease> SearchService::lease(std::uint64_t id) {
   if (!findSession(id)) return nullptr;
-  if (!leases) leases = std::make_shared<LeaseTable>();
-  return std::make_shared<SearchLease>(leases, id);
+  if (!leases_) leases_ = std::make_shared<LeaseTable>();
+  return std::make_shared<SearchLease>(leases_, id);
 }
 
 SequencePage SearchService::resultPage(std::uint64_t id, std::uint64_t offset, std::uint64_t count) const {
@@ -180,22 +194,29 @@ SequencePage SearchService::resultPage(std::uint64_t id, std::uint64_t offset, s
 std::vector<ClosureRecord> SearchService::closuresFor(std::uint64_t id) const {
   std::vector<ClosureRecord> found;
   if (id == 0) return found;
-  for (const ClosureRecord& record : closures) {
+  for (const ClosureRecord& record : closures_) {
     if (record.forSession == id) found.push_back(record);
   }
   return found;
 }
 
+void SearchService::attributeClosures(const std::vector<std::uint64_t>& closed, std::uint64_t forSession) {
+  for (ClosureRecord& closure : closures_) {
+    if (std::find(closed.begin(), closed.end(), closure.session) != closed.end())
+      closure.forSession = forSession;
+  }
+}
+
 void SearchService::recordClosure(const Session& session, ClosureReason reason, std::uint64_t forSession) {
-  if (closures.size() >= kMaxClosures) closures.erase(closures.begin());
-  closures.push_back({session.id, reason, preciseNow(), session.askedByAiClient(), forSession});
+  if (closures_.size() >= kMaxClosures) closures_.erase(closures_.begin());
+  closures_.push_back({session.id, reason, preciseNow(), session.askedByAiClient(), forSession});
 }
 
 bool SearchService::pump() {
   bool changed = pumpSearchJob();
   // Searches that ended are told before the saves, opens and analyses taken in below: those started
   // after the window saw the search end, and the status bar must end on the newest word.
-  for (const auto& session : sessions) {
+  for (const auto& session : sessions_) {
     bool sessionChanged = false;
     {
       std::lock_guard lock(session->mutex);
@@ -211,19 +232,19 @@ bool SearchService::pump() {
   changed = pumpResultsTasks() || changed;
   changed = pumpAnalyses() || changed;
   // After the results tasks were taken in, so that a pinned save that failed is started again at once.
-  for (const auto& session : sessions)
+  for (const auto& session : sessions_)
     if (session->pinned && session->pinnedFile.empty() && !session->pinnedWriteStarted)
       persistPinned(session);
   if (changed) {
-    ++changeCounter;
+    ++changeCounter_;
     trimSessions();
   }
   return changed;
 }
 
 std::vector<SearchService::FinishedNotice> SearchService::takeEvents() {
-  std::vector<FinishedNotice> taken = std::move(events);
-  events.clear();
+  std::vector<FinishedNotice> taken = std::move(events_);
+  events_.clear();
   return taken;
 }
 
@@ -245,23 +266,23 @@ void SearchService::noticeEnd(Session& session) {
   notice.session = static_cast<std::uint32_t>(session.id);
   notice.text = format(u"Search #{} {}: {}", session.id, endedStateWord(state), summary->summary);
   if (!summary->statusText.empty()) notice.text += u" - " + summary->statusText;
-  events.push_back(std::move(notice));
+  events_.push_back(std::move(notice));
 }
 
 std::shared_ptr<SearchService::Session> SearchService::trimCandidate(bool aiClientOnly) const {
-  for (std::size_t i = 0; i + 1 < sessions.size(); ++i) {
-    const std::shared_ptr<Session>& session = sessions[i];
+  for (std::size_t i = 0; i + 1 < sessions_.size(); ++i) {
+    const std::shared_ptr<Session>& session = sessions_[i];
     if (session->askedByAiClient() != aiClientOnly) continue;
-    if (session->pinned || session->id == shownSession || session->isRunning()) continue;
-    if (leases && leases->isLeased(session->id)) continue;
+    if (session->pinned || session->id == shownSession_ || session->isRunning()) continue;
+    if (leases_ && leases_->isLeased(session->id)) continue;
     return session;
   }
   return nullptr;
 }
 
 void SearchService::trimSessions() {
-  while (sessions.size() > keepLimit) {
-    const std::shared_ptr<Session> newest = sessions.back();
+  while (sessions_.size() > keepLimit_) {
+    const std::shared_ptr<Session> newest = sessions_.back();
     std::shared_ptr<Session> victim = trimCandidate(true);
     // An AI client's search makes room only among AI clients' searches.
     if (!victim && !newest->askedByAiClient()) victim = trimCandidate(false);
@@ -269,17 +290,17 @@ void SearchService::trimSessions() {
     recordClosure(*victim, ClosureReason::keptSessionsLimit, newest->id);
     // A session may end and be trimmed before a pump took its end: its job entry ends here then.
     finishSession(*victim);
-    sessions.erase(std::find(sessions.begin(), sessions.end(), victim));
-    ++changeCounter;
+    sessions_.erase(std::find(sessions_.begin(), sessions_.end(), victim));
+    ++changeCounter_;
   }
 }
 
 void SearchService::shutdown() {
-  closing = true;
-  for (const auto& task : resultsTasks) task->file->cancelFlag->store(true);
-  for (const auto& analysis : analyses) analysis->stop();
+  closing_ = true;
+  for (const auto& task : resultsTasks_) task->file->cancelFlag->store(true);
+  for (const auto& analysis : analyses_) analysis->stop();
   const std::int64_t now = preciseNow();
-  for (const auto& session : sessions) {
+  for (const auto& session : sessions_) {
     session->stop->store(true);
     std::lock_guard lock(session->mutex);
     if (session->state != SessionState::running) continue;
@@ -288,15 +309,15 @@ void SearchService::shutdown() {
     session->finished = now;
     session->changed = true;
   }
-  if (fileSearch) fileSearch->cancel();
+  if (fileSearch_) fileSearch_->cancel();
 }
 
 bool SearchService::pumpSearchJob() {
-  if (!fileSearch) return false;
-  const std::shared_ptr<Session> session = findSession(fileSearchSession);
+  if (!fileSearch_) return false;
+  const std::shared_ptr<Session> session = findSession(fileSearchSession_);
   if (!session) return false;
-  if (session->stop->load() && fileSearch->isRunning()) fileSearch->cancel();
-  const FileSearchService::Results copy = fileSearch->results();
+  if (session->stop->load() && fileSearch_->isRunning()) fileSearch_->cancel();
+  const FileSearchService::Results copy = fileSearch_->results();
 
   std::vector<scan::Stored> fresh;
   {
@@ -305,7 +326,7 @@ bool SearchService::pumpSearchJob() {
     const std::vector<SourceRecord> known = storage.sources();
     for (std::size_t i = 0; i < known.size(); ++i)
       indexByPath.emplace(known[i].path, static_cast<std::int32_t>(i));
-    for (std::size_t i = fileSearchTaken; i < copy.hits.size(); ++i) {
+    for (std::size_t i = fileSearchTaken_; i < copy.hits.size(); ++i) {
       const FileSearchService::Hit& hit = copy.hits[i];
       auto found = indexByPath.find(hit.path);
       if (found == indexByPath.end()) {
@@ -327,7 +348,7 @@ bool SearchService::pumpSearchJob() {
       fresh.push_back(stored);
     }
   }
-  fileSearchTaken = copy.hits.size();
+  fileSearchTaken_ = copy.hits.size();
 
   bool changed = false;
   std::lock_guard lock(session->mutex);

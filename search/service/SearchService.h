@@ -69,8 +69,30 @@ class SearchService {
   static constexpr std::uint64_t kSequenceStepLimit = 100'000;
   static constexpr std::size_t kMaxClosures = 256;
 
+  // What the service is given once, when it is made: where it reports and the limits it keeps.
+  struct Setup {
+    // Called on any thread when a job has something for `pump`.
+    std::function<void()> notifier;
+    // The window's job list, where searches show as jobs; not owned. None: searches show nowhere.
+    JobList* jobs = nullptr;
+    // The name of a saved search by its id, for the summaries of sessions that ran one.
+    std::function<std::u16string(std::u16string_view savedSearchId)> savedSearchLookup;
+    // Makes the redactor of the built-in redaction rules for pinned saves, so that no secret a hit
+    // shows is kept on disk; a pinned save is refused without one.
+    std::function<std::shared_ptr<ILineRedactor>()> pinnedRedactor;
+    // The executor of file-name searches, made on first use; none: folder search is not available.
+    std::function<TaskExecutor*()> fileSearchExecutor;
+    FolderLimits folderLimits;
+    std::int32_t fileSearchWorkers = 2;
+    std::uint64_t keepLimit = kDefaultKeepLimit;
+    std::uint64_t maxStored = kMaxStoredHits;
+    std::uint64_t maxRunning = kMaxRunningSearches;
+    std::uint64_t sequenceStepLimit = kSequenceStepLimit;
+    bool interactiveSpeed = true;
+  };
+
   // `workspace` and `executor` are not owned and outlive the service.
-  SearchService(ISearchWorkspace* workspace, TaskExecutor* executor, std::function<void()> notifier);
+  SearchService(ISearchWorkspace* workspace, TaskExecutor* executor, Setup setup);
   ~SearchService();
   SearchService(const SearchService&) = delete;
   SearchService& operator=(const SearchService&) = delete;
@@ -100,6 +122,8 @@ class SearchService {
   SequencePage resultPage(std::uint64_t id, std::uint64_t offset, std::uint64_t count) const;
   // The closures made to make room for session `id`, oldest first.
   std::vector<ClosureRecord> closuresFor(std::uint64_t id) const;
+  // Closing the sessions `closed` made room for session `forSession`, which started after them.
+  void attributeClosures(const std::vector<std::uint64_t>& closed, std::uint64_t forSession);
   // Takes what the jobs changed; whether anything visible changed.
   bool pump();
   // What the window tells the user about a search or a results task that ended: the text for the status
@@ -113,13 +137,27 @@ class SearchService {
   };
   // The notices queued since the last call, oldest first; the queue is left empty.
   std::vector<FinishedNotice> takeEvents();
-  std::vector<FinishedNotice> events;
   // Stops every session and refuses every later start.
   void shutdown();
   // Removes the oldest sessions beyond `keepLimit` that are not running, pinned, leased or shown.
   void trimSessions();
-  // The window's job list, where searches show as jobs; not owned, and none until the window sets it.
-  void setJobList(JobList* list) { jobs = list; }
+
+  // Oldest first.
+  const std::vector<std::shared_ptr<Session>>& sessions() const { return sessions_; }
+  // The sessions closed by the service or the user, oldest first; at most kMaxClosures.
+  const std::vector<ClosureRecord>& closures() const { return closures_; }
+  // The session the results view shows, which trimming keeps; 0 for none.
+  std::uint64_t shownSession() const { return shownSession_; }
+  void setShownSession(std::uint64_t id) { shownSession_ = id; }
+  // Goes up whenever the list or a session in it changes.
+  std::uint64_t changeCounter() const { return changeCounter_; }
+  // The folder of the pinned files; empty while pinned searches are kept nowhere (a forensic session).
+  const std::u16string& pinnedFolder() const { return pinnedFolder_; }
+  void setPinnedFolder(std::u16string folder) { pinnedFolder_ = std::move(folder); }
+  std::uint64_t keepLimit() const { return keepLimit_; }
+  std::uint64_t maxRunning() const { return maxRunning_; }
+  // The search an analysis task reads; 0 for an unknown number.
+  std::uint64_t searchOfAnalysis(std::uint64_t number) const;
 
   // Summaries of sessions and their job-list entries.
   using SessionSummary = qv::SessionSummary;
@@ -131,32 +169,6 @@ class SearchService {
   JobSpec jobEntryOf(const Session& session, std::uint64_t id, std::u16string generatedDescription) const;
   // Keeps the session's job entry up to date: its progress while it runs, then its end, once.
   void finishSession(Session& session);
-
-  ISearchWorkspace* workspace = nullptr;
-  TaskExecutor* executor = nullptr;
-  std::function<void()> notifier;
-  std::function<std::u16string(std::u16string_view savedSearchId)> savedSearchLookup;
-  FolderLimits folderLimits;
-  std::function<TaskExecutor*()> fileSearchExecutor;
-  std::int32_t fileSearchWorkers = 2;
-  std::unique_ptr<FileSearchService> fileSearch;
-  std::uint64_t fileSearchSession = 0;
-  std::uint64_t fileSearchTaken = 0;
-  std::uint64_t keepLimit = kDefaultKeepLimit;
-  std::uint64_t maxStored = kMaxStoredHits;
-  std::uint64_t maxRunning = kMaxRunningSearches;
-  std::uint64_t sequenceStepLimit = kSequenceStepLimit;
-  const bool prefilterAllowed = true;
-  bool interactiveSpeed = true;
-  std::vector<std::shared_ptr<Session>> sessions;  // oldest first
-  std::vector<ClosureRecord> closures;
-  std::uint64_t shownSession = 0;
-  std::u16string pinnedFolder;
-  std::shared_ptr<LeaseTable> leases;
-  std::uint64_t nextSessionId = 1;
-  std::uint64_t changeCounter = 1;
-  bool closing = false;
-  JobList* jobs = nullptr;
 
   // Results tasks: saving and opening results files, pinned sessions across restarts, the previous
   // run's searches and analyses of stored hits.
@@ -205,19 +217,6 @@ class SearchService {
   // "<folder>/pinned-<16 hex digits of the UTC ticks>-<id>.vnkresults"
   static std::u16string pinnedFilePath(std::u16string_view folder, std::int64_t utcTicks, std::uint64_t id);
 
-  std::vector<std::shared_ptr<ResultsTask>> resultsTasks;  // in the order started
-  std::vector<ResultsOutcome> finishedResults;             // taken whole by the window
-  std::uint64_t nextResultsTask = 1;
-  std::vector<std::shared_ptr<AnalysisTask>> analyses;
-  std::map<std::uint64_t, std::uint64_t> analysisSearches;  // analysis number -> the search it reads
-  std::uint64_t nextAnalysis = 1;
-  std::map<std::uint64_t, std::uint64_t> pinnedSaves;  // results task number -> session id
-  std::set<std::uint64_t> pinnedRestores;              // opens that bring pinned sessions back
-  bool restoringPinned = false;
-  // Makes the redactor of the built-in redaction rules for pinned saves, so that no secret a hit
-  // shows is kept on disk; a pinned save is refused without one.
-  std::function<std::shared_ptr<ILineRedactor>()> pinnedRedactor;
-
   // Session definitions, pinning and capture.
   struct HitPage {
     static constexpr std::uint64_t kMaxHits = 1'000;
@@ -247,6 +246,22 @@ class SearchService {
 
  private:
   Started launch(std::shared_ptr<Session> session);
+  // The stages of `launch`, in order; a refusal is the text the user reads.
+  struct DiskScope;
+  // The request's definition checked and its relative times resolved; sets the session's open options.
+  std::variant<SearchDefinition, std::u16string> definitionToLaunch(Session& session) const;
+  // The job's matcher or compiled predicate and the context the scans share.
+  std::optional<std::u16string> prepareQuery(Session& session, const SearchDefinition& definition,
+                                             Job& job) const;
+  // A scan of the stored hits of each earlier search the definition names.
+  std::optional<std::u16string> addRefineScans(Session& session, const SearchDefinition& definition,
+                                               Job& job) const;
+  // A scan of each open file in scope; the bytes they hold.
+  std::uint64_t addDocumentScans(Session& session, const SearchDefinition& definition, DiskScope& disk,
+                                 Job& job) const;
+  void addEventTabScans(Session& session, const SearchDefinition& definition, const DiskScope& disk,
+                        Job& job) const;
+  void addFolderScan(Session& session, DiskScope disk, Job& job) const;
   Started launchFolder(std::shared_ptr<Session> session);
   bool pumpSearchJob();
   // Queues the notice of a session that has just ended, once.
@@ -277,17 +292,59 @@ class SearchService {
     std::uint32_t failures = 0;
     std::int64_t notBeforeNs = 0;  // steady clock
   };
-  std::map<std::uint64_t, PinnedRetry> pinnedRetries;  // by session id
+  std::map<std::uint64_t, PinnedRetry> pinnedRetries_;  // by session id
   // The job-list entry of each analysis, by its number, and whether its end was reported.
   struct AnalysisJob {
     std::uint64_t jobEntry = 0;
     bool reported = false;
   };
-  std::map<std::uint64_t, AnalysisJob> analysisJobs;
+  std::map<std::uint64_t, AnalysisJob> analysisJobs_;
   // Job entries: adds the session's entry, whose cancel action stops it, when there is a job list.
   void addJobEntry(const std::shared_ptr<Session>& session, std::u16string generatedDescription);
   // Sequence searches (SearchServiceSequence.cpp).
   Started launchSequence(std::shared_ptr<Session> session, const SearchDefinition& definition);
+
+  // Tests look at the results tasks and their outcomes, which the window never reads.
+  friend struct SearchServiceTestAccess;
+
+  ISearchWorkspace* workspace_ = nullptr;
+  TaskExecutor* executor_ = nullptr;
+  const std::function<void()> notifier_;
+  JobList* const jobs_ = nullptr;
+  const std::function<std::u16string(std::u16string_view savedSearchId)> savedSearchLookup_;
+  const std::function<std::shared_ptr<ILineRedactor>()> pinnedRedactor_;
+  const std::function<TaskExecutor*()> fileSearchExecutor_;
+  const FolderLimits folderLimits_;
+  const std::int32_t fileSearchWorkers_ = 2;
+  const std::uint64_t keepLimit_ = kDefaultKeepLimit;
+  std::uint64_t maxStored_ = kMaxStoredHits;  // a window test lowers it
+  const std::uint64_t maxRunning_ = kMaxRunningSearches;
+  const std::uint64_t sequenceStepLimit_ = kSequenceStepLimit;
+  const bool interactiveSpeed_ = true;
+  const bool prefilterAllowed_ = true;
+
+  std::vector<FinishedNotice> events_;
+  std::unique_ptr<FileSearchService> fileSearch_;
+  std::uint64_t fileSearchSession_ = 0;
+  std::uint64_t fileSearchTaken_ = 0;
+  std::vector<std::shared_ptr<Session>> sessions_;  // oldest first
+  std::vector<ClosureRecord> closures_;
+  std::uint64_t shownSession_ = 0;
+  std::u16string pinnedFolder_;
+  std::shared_ptr<LeaseTable> leases_;
+  std::uint64_t nextSessionId_ = 1;
+  std::uint64_t changeCounter_ = 1;
+  bool closing_ = false;
+
+  std::vector<std::shared_ptr<ResultsTask>> resultsTasks_;  // in the order started
+  std::vector<ResultsOutcome> finishedResults_;
+  std::uint64_t nextResultsTask_ = 1;
+  std::vector<std::shared_ptr<AnalysisTask>> analyses_;
+  std::map<std::uint64_t, std::uint64_t> analysisSearches_;  // analysis number -> the search it reads
+  std::uint64_t nextAnalysis_ = 1;
+  std::map<std::uint64_t, std::uint64_t> pinnedSaves_;  // results task number -> session id
+  std::set<std::uint64_t> pinnedRestores_;              // opens that bring pinned sessions back
+  bool restoringPinned_ = false;
 };
 
 }  // namespace qv

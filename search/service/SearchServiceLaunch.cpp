@@ -119,7 +119,43 @@ std::optional<std::u16string> setUpSimpleQuery(const PredicateNode& root, scan::
   return std::nullopt;
 }
 
+std::size_t sessionSourceCount(const SearchDefinition& definition) {
+  return static_cast<std::size_t>(
+      std::count_if(definition.sources.begin(), definition.sources.end(),
+                    [](const SearchSource& source) { return source.kind == SourceKind::session; }));
+}
+
+std::u16string_view emptyScopeText(const SearchDefinition& definition) {
+  const bool oneSource = definition.sources.size() == 1 && definition.sources[0].kind == SourceKind::source;
+  return oneSource ? u"That source is not open any more"
+                   : u"No open source matches - open a file or an event log first";
+}
+
+void markRunning(SearchSession& session, std::size_t scans, std::uint64_t scopeBytes) {
+  std::lock_guard lock(session.mutex);
+  session.totals.sources = scans;
+  // What the disk adds is not known before it is read: a total of the open files alone would be
+  // passed, so a search that reads the disk has none.
+  session.totals.scopeBytes = session.diskScope ? 0 : scopeBytes;
+  session.state = SessionState::running;
+  session.started = preciseNow();
+}
+
+std::u16string launchTitle(const SearchRequest& request) {
+  if (request.definition) return describeDefinition(*request.definition);
+  if (!request.query.text.empty()) return request.query.text;
+  return u"time range";
+}
+
 }  // namespace
+
+// What the disk part of a search reads: the folders it names, and the open files the folder scan
+// leaves to their tabs.
+struct SearchService::DiskScope {
+  std::vector<FolderRoot> roots;
+  std::unordered_set<std::u16string> listedPaths;
+  std::unordered_set<std::u16string> doNotQueue;
+};
 
 std::vector<scan::RefineSource> SearchService::refineSourcesOf(const Storage& parentStorage,
                                                                ISearchWorkspace* workspace) {
@@ -150,31 +186,31 @@ std::vector<scan::RefineSource> SearchService::refineSourcesOf(const Storage& pa
 }
 
 SearchService::Started SearchService::startRequest(SearchRequest request) {
-  if (closing) return refusal(std::u16string(kClosingText));
+  if (closing_) return refusal(std::u16string(kClosingText));
   auto session = std::make_shared<Session>();
   session->request = std::move(request);
-  session->maxStored = maxStored;
+  session->maxStored = maxStored_;
   return launch(std::move(session));
 }
 
 SearchService::Started SearchService::startSearch(SearchRequest request, const AnalysisRequest& analysis) {
-  if (closing) return refusal(std::u16string(kClosingText));
+  if (closing_) return refusal(std::u16string(kClosingText));
   std::u16string message;
   auto aggregation = validateAnalysisRequest(analysis, &message);
   if (!aggregation)
     return refusal(u"The analysis: " + (message.empty() ? std::u16string(u"not valid") : message));
   auto session = std::make_shared<Session>();
   session->request = std::move(request);
-  session->maxStored = maxStored;
+  session->maxStored = maxStored_;
   session->analysis = std::make_shared<SessionAnalysis>(std::move(*aggregation), launchLocalToUtc);
   return launch(std::move(session));
 }
 
 scan::FolderOpenOptions SearchService::openOptionsOf(const CustomFormatStore* store) const {
-  scan::FolderOpenOptions options = workspace ? workspace->defaultOpenOptions() : scan::FolderOpenOptions{};
+  scan::FolderOpenOptions options = workspace_ ? workspace_->defaultOpenOptions() : scan::FolderOpenOptions{};
   // A fixed copy of the profiles: the store may reload on the window thread while workers probe.
   if (store != nullptr) options.probe.customFormats = std::make_shared<CustomProfileList>(store->profiles());
-  if (workspace != nullptr) options.probe.folderConfiguration = workspace->folderConfigurations();
+  if (workspace_ != nullptr) options.probe.folderConfiguration = workspace_->folderConfigurations();
   return options;
 }
 
@@ -186,133 +222,154 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
     if (session->analysis) return refusal(u"File-name results have no lines to analyze");
     return launchFolder(std::move(session));
   }
+  auto checked = definitionToLaunch(*session);
+  if (auto* refused = std::get_if<std::u16string>(&checked)) return refusal(std::move(*refused));
+  const SearchDefinition& definition = std::get<SearchDefinition>(checked);
+  if (definition.sequence) return launchSequence(std::move(session), definition);
+  if (sessionSourceCount(definition) >= 2) return refusal(u"Search within one earlier search at a time");
+
+  auto job = std::make_shared<Job>(session, executor_, notifier_);
+  if (auto refused = prepareQuery(*session, definition, *job)) return refusal(std::move(*refused));
+  if (auto refused = addRefineScans(*session, definition, *job)) return refusal(std::move(*refused));
+  DiskScope disk{diskScopeRoots(definition), {}, {}};
+  const std::uint64_t scopeBytes = addDocumentScans(*session, definition, disk, *job);
+  addEventTabScans(*session, definition, disk, *job);
+  addFolderScan(*session, std::move(disk), *job);
+  if (job->scans.empty()) return refusal(std::u16string(emptyScopeText(definition)));
+  markRunning(*session, job->scans.size(), scopeBytes);
+  return post(std::move(session), launchTitle(request), [job] { job->schedule(); });
+}
+
+std::variant<SearchDefinition, std::u16string> SearchService::definitionToLaunch(Session& session) const {
+  const SearchRequest& request = session.request;
   if (!request.definition) {
-    if (auto refused = simpleRequestRefusal(request)) return refusal(std::move(*refused));
+    if (auto refused = simpleRequestRefusal(request)) return std::move(*refused);
   }
   SearchDefinition definition = definitionOfRequest(request);
-  if (auto problem = validateDefinition(definition)) return refusal(std::move(problem->message));
+  if (auto problem = validateDefinition(definition)) return std::move(problem->message);
   if (usesMetricSource(definition))
-    return refusal(
+    return std::u16string(
         u"Metric conditions are evaluated by alerts - a search does not read metric samples (the Metrics "
         u"View and "
         u"its range show them)");
-  const std::shared_ptr<const CustomFormatStore> store = workspace ? workspace->customFormats() : nullptr;
-  if (auto refused = customFormatRefusal(definition, store.get())) return refusal(std::move(*refused));
-  session->openOptions = openOptionsOf(store.get());
+  const std::shared_ptr<const CustomFormatStore> store = workspace_ ? workspace_->customFormats() : nullptr;
+  if (auto refused = customFormatRefusal(definition, store.get())) return std::move(*refused);
+  session.openOptions = openOptionsOf(store.get());
 
   const std::int64_t utcNow = preciseNow();
   definition = resolveRelativeTimes(std::move(definition), fileTimeToLocal(utcNow).value_or(utcNow));
-
-  const auto sessionSources = static_cast<std::size_t>(
-      std::count_if(definition.sources.begin(), definition.sources.end(),
-                    [](const SearchSource& source) { return source.kind == SourceKind::session; }));
-  if (session->analysis) {
+  if (session.analysis) {
     if (definition.sequence)
-      return refusal(
+      return std::u16string(
           u"A sequence search cannot analyze as it searches - search, then analyze its stored members");
-    if (sessionSources > 0)
-      return refusal(
+    if (sessionSourceCount(definition) > 0)
+      return std::u16string(
           u"A search within results cannot analyze as it searches - analyze the results it stored instead");
   }
-  if (definition.sequence) return launchSequence(std::move(session), definition);
-  if (sessionSources >= 2) return refusal(u"Search within one earlier search at a time");
+  return definition;
+}
 
-  auto job = std::make_shared<Job>(session, executor, notifier);
+std::optional<std::u16string> SearchService::prepareQuery(Session& session,
+                                                          const SearchDefinition& definition,
+                                                          Job& job) const {
   std::u16string compileFailure;
   auto compiled = CompiledPredicate::compile(definition.predicate, launchLocalToUtc, &compileFailure);
   if (!compiled)
-    return refusal(compileFailure.empty() ? std::u16string(kInvalidSearchText) : std::move(compileFailure));
-  if (definitionHasRegex(definition)) session->regexDialect = std::u16string(kRegexDialect);
+    return compileFailure.empty() ? std::u16string(kInvalidSearchText) : std::move(compileFailure);
+  if (definitionHasRegex(definition)) session.regexDialect = std::u16string(kRegexDialect);
 
-  scan::ScanContext& context = job->context;
-  context.resultAllowance = session->maxStored;
-  context.prefilterAllowed = prefilterAllowed;
-  context.ledger = session->ledger;
-  context.analysis = session->analysis;
-  context.analysisNeedsFields = session->analysis && session->analysis->needsFields();
-  if (isSimpleQuery(definition.predicate)) {
-    if (auto refused = setUpSimpleQuery(definition.predicate, context)) return refusal(std::move(*refused));
-  } else {
-    job->predicate = std::make_shared<const CompiledPredicate>(std::move(*compiled));
-    context.predicate = job->predicate;
-    if (job->predicate->hasWindow) {
-      context.hasTimeWindow = true;
-      context.timeWindow = job->predicate->window;
-    }
+  scan::ScanContext& context = job.context;
+  context.resultAllowance = session.maxStored;
+  context.prefilterAllowed = prefilterAllowed_;
+  context.ledger = session.ledger;
+  context.analysis = session.analysis;
+  context.analysisNeedsFields = session.analysis && session.analysis->needsFields();
+  if (isSimpleQuery(definition.predicate)) return setUpSimpleQuery(definition.predicate, context);
+  job.predicate = std::make_shared<const CompiledPredicate>(std::move(*compiled));
+  context.predicate = job.predicate;
+  if (job.predicate->hasWindow) {
+    context.hasTimeWindow = true;
+    context.timeWindow = job.predicate->window;
   }
+  return std::nullopt;
+}
 
+std::optional<std::u16string> SearchService::addRefineScans(Session& session,
+                                                            const SearchDefinition& definition,
+                                                            Job& job) const {
+  scan::ScanContext& context = job.context;
   for (std::size_t i = 0; i < definition.sources.size(); ++i) {
     if (definition.sources[i].kind != SourceKind::session) continue;
     const std::shared_ptr<Session> parent = findSession(definition.sources[i].session);
-    if (!parent) return refusal(u"The parent search is no longer available - run it again first");
+    if (!parent) return u"The parent search is no longer available - run it again first";
     std::vector<scan::Stored> parentHits;
     std::uint64_t parentMatches = 0;
     bool parentTruncated = false;
     {
       std::lock_guard lock(parent->mutex);
       if (parent->state == SessionState::notRun || parent->state == SessionState::running)
-        return refusal(u"Wait for the parent search to finish");
+        return u"Wait for the parent search to finish";
       parentHits = parent->hits;
       parentMatches = parent->totals.counters[scan::Counter::matches];
       parentTruncated = parent->truncated;
-      if (parent->sequenceSearch) job->parentSequences = parent->sequences;
+      if (parent->sequenceSearch) job.parentSequences = parent->sequences;
     }
     if (parent->folderSearch)
-      return refusal(u"Folder results cannot be refined - search the folder again with the combined query");
+      return u"Folder results cannot be refined - search the folder again with the combined query";
     if (parent->sequenceSearch) {
-      session->sequenceSearch = true;
-      session->sequenceSteps = parent->sequenceSteps;
-      job->refinesSequence = true;
-      job->parentHits = parentHits;
+      session.sequenceSearch = true;
+      session.sequenceSteps = parent->sequenceSteps;
+      job.refinesSequence = true;
+      job.parentHits = parentHits;
       context.resultAllowance = parentHits.size();
     }
-    session->storage = parent->storage;
+    session.storage = parent->storage;
     context.sourceTable = parent->storage;
-    session->parent = parent->id;
-    session->ledger->setScopeKind(ScopeKind::withinResults);
+    session.parent = parent->id;
+    session.ledger->setScopeKind(ScopeKind::withinResults);
     context.ledger = nullptr;
-    for (const scan::Stored& hit : parentHits) session->ledger->markInScope(hit.source);
+    for (const scan::Stored& hit : parentHits) session.ledger->markInScope(hit.source);
     const std::uint64_t stored = parentHits.size();
     // Sources no tab shows any more (files of a folder scan) are read again from disk, checked first.
     auto reopener = std::make_shared<RecordReopener>(parent->storage->sources(), parent->openOptions.probe,
-                                                     session->stop, session->request.accessFilter);
+                                                     session.stop, session.request.accessFilter);
     auto refine = std::make_unique<scan::RefineScan>(std::move(parentHits),
-                                                     refineSourcesOf(*parent->storage, workspace),
+                                                     refineSourcesOf(*parent->storage, workspace_),
                                                      std::move(reopener), 1u << (i % 32));
     if (parentTruncated)
       refine->message = format(
           u"searched within the {} stored results of #{} (it found {}) - narrow that search to refine every "
           u"match",
           formatThousands(stored), parent->id, formatThousands(parentMatches));
-    job->scans.push_back(std::move(refine));
+    job.scans.push_back(std::move(refine));
   }
+  return std::nullopt;
+}
 
-  std::vector<FolderRoot> roots = diskScopeRoots(definition);
-  std::unordered_set<std::u16string> listedPaths;
-  std::unordered_set<std::u16string> doNotQueue;
-
+std::uint64_t SearchService::addDocumentScans(Session& session, const SearchDefinition& definition,
+                                              DiskScope& disk, Job& job) const {
   std::uint64_t scopeBytes = 0;
   const std::vector<std::uint32_t> documentIds =
-      workspace ? workspace->allDocumentIds() : std::vector<std::uint32_t>{};
+      workspace_ ? workspace_->allDocumentIds() : std::vector<std::uint32_t>{};
   for (const std::uint32_t documentId : documentIds) {
-    DocumentSession* document = workspace->findEntryById(documentId);
+    DocumentSession* document = workspace_->findEntryById(documentId);
     if (document == nullptr || !document->isOpen()) continue;
     std::u16string formatId = document->formatIdText();
-    const std::uint32_t mask = sourceMaskOf(definition, roots, document->path(), formatId);
+    const std::uint32_t mask = sourceMaskOf(definition, disk.roots, document->path(), formatId);
     // An open file is never read again from disk by the folder scan.
-    if (!roots.empty()) listedPaths.insert(document->path());
+    if (!disk.roots.empty()) disk.listedPaths.insert(document->path());
     if (mask == 0) continue;
-    if (!roots.empty()) doNotQueue.insert(document->path());
+    if (!disk.roots.empty()) disk.doNotQueue.insert(document->path());
     auto reader = document->duplicateSource();
     if (!reader) {
-      session->ledger->add(makeScopeEntry(document->path(), ScopeOutcome::failed,
-                                          u"the open file could not be read: " + errorText(reader.error()),
-                                          mask));
+      session.ledger->add(makeScopeEntry(document->path(), ScopeOutcome::failed,
+                                         u"the open file could not be read: " + errorText(reader.error()),
+                                         mask));
       continue;
     }
     const std::int32_t index =
-        session->storage->addSource(documentSourceRecord(*document, std::move(formatId), mask));
-    session->ledger->markInScope(index);
+        session.storage->addSource(documentSourceRecord(*document, std::move(formatId), mask));
+    session.ledger->markInScope(index);
     const SharedDocumentLiveState& live = document->liveState();
     auto fileScan = std::make_unique<scan::FileScan>(
         std::move(*reader), document->encoding(), document->size(), document->options().lineLimit,
@@ -322,67 +379,52 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
     if (const ArchiveFailure stop = document->readStopped(); stop != ArchiveFailure::None)
       fileScan->setStopReason(archiveErrorText(stop));
     scopeBytes += document->size();
-    job->scans.push_back(std::move(fileScan));
+    job.scans.push_back(std::move(fileScan));
   }
+  return scopeBytes;
+}
 
-  if (workspace) {
-    for (SearchEventTab& tab : workspace->eventTabs()) {
-      const std::uint32_t mask = sourceMaskOf(definition, roots, tab.address, u"");
-      if (mask == 0) continue;
-      const std::int32_t index = session->storage->addSource(eventTabSourceRecord(tab, mask));
-      session->ledger->markInScope(index);
-      auto eventScan = std::make_unique<scan::EventScan>(
-          std::move(tab.rows), tab.generation, std::move(tab.requestMessages), tab.rowsLeftByPausedViews,
-          index, mask, std::move(tab.displayName));
-      eventScan->setMatchAll(matchAll());
-      if (session->analysis)
-        eventScan->setAnalysis(std::make_shared<SessionEventFeed>(session->analysis),
-                               context.analysisNeedsFields);
-      job->scans.push_back(std::move(eventScan));
-    }
+void SearchService::addEventTabScans(Session& session, const SearchDefinition& definition,
+                                     const DiskScope& disk, Job& job) const {
+  if (!workspace_) return;
+  for (SearchEventTab& tab : workspace_->eventTabs()) {
+    const std::uint32_t mask = sourceMaskOf(definition, disk.roots, tab.address, u"");
+    if (mask == 0) continue;
+    const std::int32_t index = session.storage->addSource(eventTabSourceRecord(tab, mask));
+    session.ledger->markInScope(index);
+    auto eventScan =
+        std::make_unique<scan::EventScan>(std::move(tab.rows), tab.generation, std::move(tab.requestMessages),
+                                          tab.rowsLeftByPausedViews, index, mask, std::move(tab.displayName));
+    eventScan->setMatchAll(matchAll());
+    if (session.analysis)
+      eventScan->setAnalysis(std::make_shared<SessionEventFeed>(session.analysis),
+                             job.context.analysisNeedsFields);
+    job.scans.push_back(std::move(eventScan));
   }
+}
 
-  if (!roots.empty()) {
-    auto folderScan = std::make_unique<scan::FolderScan>(std::move(roots), folderLimits);
-    folderScan->openOptions = session->openOptions;
-    folderScan->skipReparsePoints = request.requester == SearchRequest::Requester::aiClient;
-    folderScan->accessFilter = request.accessFilter;
-    folderScan->listedPaths = std::move(listedPaths);
-    folderScan->doNotQueue = std::move(doNotQueue);
-    job->scans.push_back(std::move(folderScan));
-    session->diskScope = true;
-  }
-
-  if (job->scans.empty()) {
-    const bool oneSource = definition.sources.size() == 1 && definition.sources[0].kind == SourceKind::source;
-    return refusal(oneSource ? u"That source is not open any more"
-                             : u"No open source matches - open a file or an event log first");
-  }
-  {
-    std::lock_guard lock(session->mutex);
-    session->totals.sources = job->scans.size();
-    // What the disk adds is not known before it is read: a total of the open files alone would be
-    // passed, so a search that reads the disk has none.
-    session->totals.scopeBytes = session->diskScope ? 0 : scopeBytes;
-    session->state = SessionState::running;
-    session->started = preciseNow();
-  }
-  std::u16string title = request.definition            ? describeDefinition(*request.definition)
-                         : !request.query.text.empty() ? request.query.text
-                                                       : std::u16string(u"time range");
-  return post(std::move(session), std::move(title), [job] { job->schedule(); });
+void SearchService::addFolderScan(Session& session, DiskScope disk, Job& job) const {
+  if (disk.roots.empty()) return;
+  auto folderScan = std::make_unique<scan::FolderScan>(std::move(disk.roots), folderLimits_);
+  folderScan->openOptions = session.openOptions;
+  folderScan->skipReparsePoints = session.request.requester == SearchRequest::Requester::aiClient;
+  folderScan->accessFilter = session.request.accessFilter;
+  folderScan->listedPaths = std::move(disk.listedPaths);
+  folderScan->doNotQueue = std::move(disk.doNotQueue);
+  job.scans.push_back(std::move(folderScan));
+  session.diskScope = true;
 }
 
 SearchService::Started SearchService::launchFolder(std::shared_ptr<Session> session) {
   const SearchRequest& request = session->request;
   if (request.query.text.empty()) return refusal(u"Type what to find");
   if (request.folder.empty()) return refusal(u"Choose a folder to search");
-  TaskExecutor* fileExecutor = fileSearchExecutor ? fileSearchExecutor() : nullptr;
-  if (fileExecutor == nullptr && !fileSearch) return refusal(u"Folder search is not available here");
-  if (!fileSearch)
-    fileSearch = std::make_unique<FileSearchService>(*fileExecutor,
-                                                     static_cast<std::uint32_t>(fileSearchWorkers), notifier);
-  if (const std::shared_ptr<Session> earlier = findSession(fileSearchSession)) {
+  TaskExecutor* fileExecutor = fileSearchExecutor_ ? fileSearchExecutor_() : nullptr;
+  if (fileExecutor == nullptr && !fileSearch_) return refusal(u"Folder search is not available here");
+  if (!fileSearch_)
+    fileSearch_ = std::make_unique<FileSearchService>(
+        *fileExecutor, static_cast<std::uint32_t>(fileSearchWorkers_), notifier_);
+  if (const std::shared_ptr<Session> earlier = findSession(fileSearchSession_)) {
     earlier->stop->store(true);
     pumpSearchJob();
     // The cancel reaches the file-name search's task only later; its results then belong to the new
@@ -408,9 +450,9 @@ SearchService::Started SearchService::launchFolder(std::shared_ptr<Session> sess
     };
   }
   const std::uint64_t id = addSession(session);
-  fileSearch->start(std::move(query));
-  fileSearchSession = id;
-  fileSearchTaken = 0;
+  fileSearch_->start(std::move(query));
+  fileSearchSession_ = id;
+  fileSearchTaken_ = 0;
   addJobEntry(session, describeQuery(request, session->regexDialect));
   return {id, {}};
 }

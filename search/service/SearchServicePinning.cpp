@@ -154,8 +154,8 @@ std::variant<SearchDefinition, std::u16string> SearchService::effectiveDefinitio
 
 SearchService::Started SearchService::runAgain(std::uint64_t id) {
   const auto found =
-      std::find_if(sessions.begin(), sessions.end(), [id](const auto& s) { return s->id == id; });
-  if (found == sessions.end()) return {0, u"That search is no longer available"};
+      std::find_if(sessions_.begin(), sessions_.end(), [id](const auto& s) { return s->id == id; });
+  if (found == sessions_.end()) return {0, u"That search is no longer available"};
   const std::shared_ptr<Session> old = *found;
   SessionState state = SessionState::notRun;
   {
@@ -163,7 +163,7 @@ SearchService::Started SearchService::runAgain(std::uint64_t id) {
     state = old->state;
   }
   if (state == SessionState::running) return {0, u"The search is still running"};
-  if (closing) return {0, u"Varnek is closing"};
+  if (closing_) return {0, u"Varnek is closing"};
   // A refinement runs again only within the session it was launched within: a request restored from
   // the last run or opened from a results file names a number another session may carry now.
   const SearchDefinition definition = definitionOfRequest(old->request);
@@ -173,7 +173,7 @@ SearchService::Started SearchService::runAgain(std::uint64_t id) {
 
   auto fresh = std::make_shared<Session>();
   fresh->request = old->request;
-  fresh->maxStored = maxStored;
+  fresh->maxStored = maxStored_;
   fresh->ranAgain = true;
   if (state != SessionState::notRun) {
     fresh->ranAgainFrom = id;
@@ -181,15 +181,15 @@ SearchService::Started SearchService::runAgain(std::uint64_t id) {
   }
   // A restored request that never ran gives way to its run. When the run is refused the request
   // comes back where it was, so that nothing the user had is lost by a refusal.
-  const auto place = found - sessions.begin();
-  const std::vector<ClosureRecord> closuresBefore = closures;
+  const auto place = found - sessions_.begin();
+  const std::vector<ClosureRecord> closuresBefore = closures_;
   recordClosure(*old, ClosureReason::replacedNotRun, 0);
-  sessions.erase(found);
-  ++changeCounter;
+  sessions_.erase(found);
+  ++changeCounter_;
   Started started = launch(std::move(fresh));
   if (started.session == 0) {
-    sessions.insert(sessions.begin() + std::min<std::ptrdiff_t>(place, std::ssize(sessions)), old);
-    closures = closuresBefore;
+    sessions_.insert(sessions_.begin() + std::min<std::ptrdiff_t>(place, std::ssize(sessions_)), old);
+    closures_ = closuresBefore;
   }
   return started;
 }
@@ -219,7 +219,7 @@ bool SearchService::setPinned(std::uint64_t id, bool pin, SearchRequest::Request
     session->pinnedBy = by;
     persistPinned(session);
   }
-  ++changeCounter;
+  ++changeCounter_;
   trimSessions();
   return true;
 }
@@ -227,7 +227,7 @@ bool SearchService::setPinned(std::uint64_t id, bool pin, SearchRequest::Request
 void SearchService::forgetPinnedFile(Session& session) {
   if (session.pinnedFile.empty()) return;
   // Only a file the service wrote into its own folder is ours to delete.
-  if (!pinnedFolder.empty() && isPathWithin(session.pinnedFile, pinnedFolder))
+  if (!pinnedFolder_.empty() && isPathWithin(session.pinnedFile, pinnedFolder_))
     (void)deleteFileChecked(session.pinnedFile);
   session.pinnedFile.clear();
 }

@@ -123,7 +123,7 @@ std::u16string SearchService::pinnedFilePath(std::u16string_view folder, std::in
 
 std::uint64_t SearchService::saveResults(std::uint64_t id, const std::u16string& path,
                                          const std::u16string& name, std::u16string* error, bool keepPinned) {
-  if (closing) return refuseResultsWork(error, std::u16string(kResultsClosingText));
+  if (closing_) return refuseResultsWork(error, std::u16string(kResultsClosingText));
   const std::shared_ptr<Session> session = findSession(id);
   if (!session) return refuseResultsWork(error, std::u16string(kSaveGoneText));
   // The summary line reads the session under its own lock, so it is taken before the session's mutex.
@@ -149,7 +149,7 @@ std::uint64_t SearchService::saveResults(std::uint64_t id, const std::u16string&
   }
   std::shared_ptr<ILineRedactor> redactor;
   if (keepPinned) {
-    redactor = pinnedRedactor ? pinnedRedactor() : nullptr;
+    redactor = pinnedRedactor_ ? pinnedRedactor_() : nullptr;
     if (!redactor) return refuseResultsWork(error, std::u16string(kRedactionFailedText));
   }
   snapshot.summary = std::move(summary);
@@ -166,13 +166,13 @@ std::uint64_t SearchService::saveResults(std::uint64_t id, const std::u16string&
   auto file = makeSavedResultsSave(std::move(snapshot), path, headerName, preciseNow(), &refusal);
   if (!file) return refuseResultsWork(error, std::move(refusal));
   (*file)->redactor = std::move(redactor);
-  (*file)->notifier = notifier;
+  (*file)->notifier = notifier_;
 
   auto task = std::make_shared<ResultsTask>();
-  task->number = nextResultsTask++;
+  task->number = nextResultsTask_++;
   task->file = std::move(*file);
-  task->executor = executor;
-  if (jobs != nullptr) {
+  task->executor = executor_;
+  if (jobs_ != nullptr) {
     const std::size_t stored = task->file->rows.size();
     JobSpec newJob;
     newJob.type = JobType::Export;
@@ -186,49 +186,49 @@ std::uint64_t SearchService::saveResults(std::uint64_t id, const std::u16string&
                     task->file->header.sources.size()};
     newJob.result = {JobRefKind::File, path, std::u16string(fileNameOfPath(path))};
     newJob.cancel = resultsTaskCancel(task->file);
-    task->jobEntry = jobs->add(std::move(newJob), preciseNow());
+    task->jobEntry = jobs_->add(std::move(newJob), preciseNow());
   }
   postResultsTask(task, kSaveResultsTaskName);
   return task->number;
 }
 
 std::uint64_t SearchService::openResults(const std::u16string& path, std::u16string* error) {
-  if (closing) return refuseResultsWork(error, std::u16string(kResultsClosingText));
+  if (closing_) return refuseResultsWork(error, std::u16string(kResultsClosingText));
   auto task = std::make_shared<ResultsTask>();
-  task->number = nextResultsTask++;
+  task->number = nextResultsTask_++;
   task->file = SavedResultsTask::forOpen(path);
-  task->file->notifier = notifier;
-  task->executor = executor;
-  if (jobs != nullptr) {
+  task->file->notifier = notifier_;
+  task->executor = executor_;
+  if (jobs_ != nullptr) {
     const std::u16string fileName(fileNameOfPath(path));
     JobSpec newJob;
     newJob.type = JobType::Other;
     newJob.title = u"Open Saved Results";
     newJob.generatedDescription =
-        restoringPinned ? u"Reopen a pinned search the last run kept" : u"Open saved results " + fileName;
-    newJob.origin = resultsJobOrigin(restoringPinned, {});
+        restoringPinned_ ? u"Reopen a pinned search the last run kept" : u"Open saved results " + fileName;
+    newJob.origin = resultsJobOrigin(restoringPinned_, {});
     newJob.scope = {JobScopeKind::Source, fileName, path, 0};
     newJob.cancel = resultsTaskCancel(task->file);
-    task->jobEntry = jobs->add(std::move(newJob), preciseNow());
+    task->jobEntry = jobs_->add(std::move(newJob), preciseNow());
   }
   postResultsTask(task, kOpenResultsTaskName);
   return task->number;
 }
 
 void SearchService::postResultsTask(const std::shared_ptr<ResultsTask>& task, const char* taskName) {
-  resultsTasks.push_back(task);
-  if (executor != nullptr) executor->post([task] { return task->step(); }, taskName);
+  resultsTasks_.push_back(task);
+  if (executor_ != nullptr) executor_->post([task] { return task->step(); }, taskName);
 }
 
 bool SearchService::pumpResultsTasks() {
   std::vector<const ResultsTask*> taken;
   // A copy of the list is walked: taking in an open adds a session, and the list stays whole meanwhile.
-  const std::vector<std::shared_ptr<ResultsTask>> tasks = resultsTasks;
+  const std::vector<std::shared_ptr<ResultsTask>> tasks = resultsTasks_;
   for (const std::shared_ptr<ResultsTask>& task : tasks) {
     const SavedResultsTask& file = *task->file;
     if (!file.done.load()) {
-      if (jobs != nullptr && task->jobEntry != 0 && !file.opening) {
-        jobs->setProgress(
+      if (jobs_ != nullptr && task->jobEntry != 0 && !file.opening) {
+        jobs_->setProgress(
             task->jobEntry, file.progress.load(),
             format(u"{} of {}", formatThousands(file.nextRow.load()), formatThousands(file.rows.size())));
       }
@@ -247,13 +247,13 @@ bool SearchService::pumpResultsTasks() {
     outcome.bytes = ended.bytes;
     takePinnedSave(*task, outcome);
     // Reopening what the last run pinned is the program's own work: it shows no results by itself.
-    const bool restoring = pinnedRestores.contains(task->number);
+    const bool restoring = pinnedRestores_.contains(task->number);
     if (outcome.opening && outcome.ok) outcome.session = sessionOfOpenedResults(*task, outcome);
-    pinnedRestores.erase(task->number);  // a pinned file that could not be opened stays in the folder
-    if (jobs != nullptr && task->jobEntry != 0) {
-      if (outcome.session != 0) jobs->setResult(task->jobEntry, searchJobRef(outcome.session));
-      jobs->finish(task->jobEntry, resultsJobStatus(outcome.ok, outcome.cancelled), outcome.message,
-                   preciseNow());
+    pinnedRestores_.erase(task->number);  // a pinned file that could not be opened stays in the folder
+    if (jobs_ != nullptr && task->jobEntry != 0) {
+      if (outcome.session != 0) jobs_->setResult(task->jobEntry, searchJobRef(outcome.session));
+      jobs_->finish(task->jobEntry, resultsJobStatus(outcome.ok, outcome.cancelled), outcome.message,
+                    preciseNow());
     }
     // A pinned search that came back needs no word; one that could not is told.
     if (!outcome.message.empty() && !(restoring && outcome.ok)) {
@@ -264,28 +264,28 @@ bool SearchService::pumpResultsTasks() {
       notice.text = outcome.opening && !outcome.ok && !outcome.cancelled ? u"Not opened: " + outcome.message
                                                                          : outcome.message;
       notice.session = static_cast<std::uint32_t>(outcome.session);
-      events.push_back(std::move(notice));
+      events_.push_back(std::move(notice));
     }
-    finishedResults.push_back(std::move(outcome));
+    finishedResults_.push_back(std::move(outcome));
   }
-  std::erase_if(resultsTasks, [&taken](const std::shared_ptr<ResultsTask>& task) {
+  std::erase_if(resultsTasks_, [&taken](const std::shared_ptr<ResultsTask>& task) {
     return std::find(taken.begin(), taken.end(), task.get()) != taken.end();
   });
   return !taken.empty();
 }
 
 void SearchService::takePinnedSave(const ResultsTask& task, ResultsOutcome& outcome) {
-  const auto it = pinnedSaves.find(task.number);
-  if (it == pinnedSaves.end()) return;
+  const auto it = pinnedSaves_.find(task.number);
+  if (it == pinnedSaves_.end()) return;
   const std::uint64_t id = it->second;
-  pinnedSaves.erase(it);
+  pinnedSaves_.erase(it);
   const std::shared_ptr<Session> session = findSession(id);
   if (session) session->pinnedWriteStarted = false;
   if (outcome.ok) {
-    pinnedRetries.erase(id);
+    pinnedRetries_.erase(id);
     if (session && session->pinned) {
       session->pinnedFile = outcome.path;
-    } else if (!outcome.path.empty() && !pinnedFolder.empty() && isPathWithin(outcome.path, pinnedFolder)) {
+    } else if (!outcome.path.empty() && !pinnedFolder_.empty() && isPathWithin(outcome.path, pinnedFolder_)) {
       // Unpinned or closed while it was written: the file keeps nothing anyone asked for.
       (void)deleteFileChecked(outcome.path);
     }
@@ -301,7 +301,7 @@ void SearchService::takePinnedSave(const ResultsTask& task, ResultsOutcome& outc
 }
 
 std::uint32_t SearchService::notePinnedFailure(std::uint64_t id) {
-  PinnedRetry& retry = pinnedRetries[id];
+  PinnedRetry& retry = pinnedRetries_[id];
   const std::uint32_t doublings = std::min<std::uint32_t>(retry.failures, 10);
   const std::int64_t wait =
       retry.failures == 0 ? 0 : std::min(kPinnedRetryFirstNs << (doublings - 1), kPinnedRetryLongestNs);
@@ -353,7 +353,7 @@ std::uint64_t SearchService::sessionOfOpenedResults(const ResultsTask& task, Res
   }
   // The open tells its own outcome.
   session->endNoticed = true;
-  if (pinnedRestores.erase(task.number) > 0) {
+  if (pinnedRestores_.erase(task.number) > 0) {
     session->pinned = true;
     session->pinnedFile = task.file->path;
   }
@@ -369,17 +369,17 @@ std::uint64_t SearchService::sessionOfOpenedResults(const ResultsTask& task, Res
 }
 
 void SearchService::persistPinned(const std::shared_ptr<Session>& session) {
-  if (pinnedFolder.empty() || !session || !session->pinnedFile.empty() || session->pinnedWriteStarted ||
+  if (pinnedFolder_.empty() || !session || !session->pinnedFile.empty() || session->pinnedWriteStarted ||
       session->folderSearch)
     return;
   {
     std::lock_guard lock(session->mutex);
     if (isUnfinished(session->state)) return;
   }
-  const auto retry = pinnedRetries.find(session->id);
-  if (retry != pinnedRetries.end() && steadyNowNs() < retry->second.notBeforeNs) return;
-  (void)ensureDirectory(pinnedFolder);  // a folder that cannot be made fails the save itself
-  const std::u16string path = pinnedFilePath(pinnedFolder, preciseNow(), session->id);
+  const auto retry = pinnedRetries_.find(session->id);
+  if (retry != pinnedRetries_.end() && steadyNowNs() < retry->second.notBeforeNs) return;
+  (void)ensureDirectory(pinnedFolder_);  // a folder that cannot be made fails the save itself
+  const std::u16string path = pinnedFilePath(pinnedFolder_, preciseNow(), session->id);
   const std::uint64_t number =
       saveResults(session->id, path, format(u"Pinned search #{}", session->id), nullptr, true);
   if (number == 0) {
@@ -387,12 +387,12 @@ void SearchService::persistPinned(const std::shared_ptr<Session>& session) {
     return;
   }
   session->pinnedWriteStarted = true;
-  pinnedSaves[number] = session->id;
+  pinnedSaves_[number] = session->id;
 }
 
 std::uint64_t SearchService::restorePinned() {
-  if (pinnedFolder.empty()) return 0;
-  auto entries = listDirectory(pinnedFolder, true);
+  if (pinnedFolder_.empty()) return 0;
+  auto entries = listDirectory(pinnedFolder_, true);
   if (!entries) return 0;
   std::vector<std::u16string> paths;
   for (const FileEntry& entry : *entries) {
@@ -400,20 +400,20 @@ std::uint64_t SearchService::restorePinned() {
     if (!S_ISREG(entry.attributes)) continue;
     const std::u16string_view name = entry.name;
     if (!name.starts_with(kPinnedFilePrefix) || !name.ends_with(kResultsExtension)) continue;
-    paths.push_back(joinPath(pinnedFolder, name));
+    paths.push_back(joinPath(pinnedFolder_, name));
   }
   std::sort(paths.begin(), paths.end());
   // The names carry the time of the save, so the oldest saves come first; the rest stay on disk.
   if (paths.size() > kMaxPinnedRestored) paths.resize(kMaxPinnedRestored);
   std::uint64_t started = 0;
-  restoringPinned = true;
+  restoringPinned_ = true;
   for (const std::u16string& path : paths) {
     const std::uint64_t number = openResults(path, nullptr);
     if (number == 0) continue;
-    pinnedRestores.insert(number);
+    pinnedRestores_.insert(number);
     ++started;
   }
-  restoringPinned = false;
+  restoringPinned_ = false;
   return started;
 }
 
@@ -431,13 +431,13 @@ void SearchService::restoreSessions(const std::vector<SearchRequest>& requests) 
 
 std::uint64_t SearchService::pinnedCount() const {
   return static_cast<std::uint64_t>(
-      std::count_if(sessions.begin(), sessions.end(), [](const auto& session) { return session->pinned; }));
+      std::count_if(sessions_.begin(), sessions_.end(), [](const auto& session) { return session->pinned; }));
 }
 
 bool SearchService::pinnedSaveSucceeded(std::uint64_t id) const {
-  for (const auto& [number, session] : pinnedSaves) {
+  for (const auto& [number, session] : pinnedSaves_) {
     if (session != id) continue;
-    for (const std::shared_ptr<ResultsTask>& task : resultsTasks) {
+    for (const std::shared_ptr<ResultsTask>& task : resultsTasks_) {
       if (task->number == number && task->file->done.load() && task->file->outcome().ok) return true;
     }
   }
@@ -447,7 +447,7 @@ bool SearchService::pinnedSaveSucceeded(std::uint64_t id) const {
 std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisRequest& request,
                                            std::u16string* error, SearchRequest::Requester requester) {
   // Any client may analyze any listed search; what is read again from disk obeys the access rules.
-  if (closing) return refuseResultsWork(error, std::u16string(kResultsClosingText));
+  if (closing_) return refuseResultsWork(error, std::u16string(kResultsClosingText));
   const std::shared_ptr<Session> session = findSession(id);
   if (!session)
     return refuseResultsWork(
@@ -463,20 +463,20 @@ std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisReque
   auto aggregation = validateAnalysisRequest(request, &invalid);
   if (!aggregation)
     return refuseResultsWork(error, invalid.empty() ? std::u16string(kAnalysisInvalidText) : invalid);
-  if (analyses.size() >= kMaxAnalysesHeld) {
-    std::erase_if(analyses, [this](const std::shared_ptr<AnalysisTask>& task) {
+  if (analyses_.size() >= kMaxAnalysesHeld) {
+    std::erase_if(analyses_, [this](const std::shared_ptr<AnalysisTask>& task) {
       if (!task->done()) return false;
-      analysisJobs.erase(task->id());
-      analysisSearches.erase(task->id());
+      analysisJobs_.erase(task->id());
+      analysisSearches_.erase(task->id());
       return true;
     });
-    if (analyses.size() >= kMaxAnalysesHeld)
+    if (analyses_.size() >= kMaxAnalysesHeld)
       return refuseResultsWork(
-          error, format(u"{} analyses are running - wait for one to finish or cancel it", analyses.size()));
+          error, format(u"{} analyses are running - wait for one to finish or cancel it", analyses_.size()));
   }
 
   AnalysisTaskInputs inputs;
-  inputs.id = nextAnalysis++;
+  inputs.id = nextAnalysis_++;
   inputs.title = format(u"Analyze the results of #{}", id);
   inputs.storage = session->storage;
   {
@@ -486,19 +486,19 @@ std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisReque
   }
   // Counting and a histogram need only the stored hits; keys and a number read the lines again.
   if (!aggregation->keyNames().empty() || aggregation->hasNumber()) {
-    inputs.sources = refineSourcesOf(*session->storage, workspace);
+    inputs.sources = refineSourcesOf(*session->storage, workspace_);
     inputs.reopener = std::make_shared<RecordReopener>(
         session->storage->sources(), session->openOptions.probe, nullptr,
         effectiveAccessFilter(session->request.accessFilter,
                               requester == SearchRequest::Requester::aiClient));
     inputs.events = std::make_shared<TabEventReader>(
-        session->storage->sources(), workspace ? workspace->eventTabs() : std::vector<SearchEventTab>{});
+        session->storage->sources(), workspace_ ? workspace_->eventTabs() : std::vector<SearchEventTab>{});
   }
   inputs.localToUtc = analysisLocalToUtc;
-  inputs.changed = notifier;
+  inputs.changed = notifier_;
   // The task holds its re-post; a weak link keeps it from holding itself.
   auto self = std::make_shared<std::weak_ptr<AnalysisTask>>();
-  TaskExecutor* const runner = executor;
+  TaskExecutor* const runner = executor_;
   inputs.postAgain = [self, runner](std::uint32_t delayMs) {
     const std::shared_ptr<AnalysisTask> task = self->lock();
     if (task && runner != nullptr)
@@ -508,7 +508,7 @@ std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisReque
   const std::size_t hitCount = inputs.hits.size();
   auto task = std::make_shared<AnalysisTask>(std::move(inputs), std::move(*aggregation));
   *self = task;
-  if (jobs != nullptr) {
+  if (jobs_ != nullptr) {
     JobSpec newJob;
     newJob.type = JobType::Search;
     newJob.title = format(u"Analyze the results of #{}", id);
@@ -525,20 +525,20 @@ std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisReque
     newJob.cancel = [weak = std::weak_ptr<AnalysisTask>(task)] {
       if (const auto analysis = weak.lock()) analysis->stop();
     };
-    analysisJobs[task->id()] = {jobs->add(std::move(newJob), preciseNow()), false};
+    analysisJobs_[task->id()] = {jobs_->add(std::move(newJob), preciseNow()), false};
   }
-  analyses.push_back(task);
-  analysisSearches[task->id()] = id;
-  if (executor != nullptr) executor->post([task] { return task->slice(); }, kResultAnalysisTaskName);
+  analyses_.push_back(task);
+  analysisSearches_[task->id()] = id;
+  if (executor_ != nullptr) executor_->post([task] { return task->slice(); }, kResultAnalysisTaskName);
   return task->id();
 }
 
 bool SearchService::pumpAnalyses() {
-  if (jobs == nullptr) return false;
+  if (jobs_ == nullptr) return false;
   bool ended = false;
-  for (const std::shared_ptr<AnalysisTask>& task : analyses) {
-    const auto entry = analysisJobs.find(task->id());
-    if (entry == analysisJobs.end() || entry->second.reported) continue;
+  for (const std::shared_ptr<AnalysisTask>& task : analyses_) {
+    const auto entry = analysisJobs_.find(task->id());
+    if (entry == analysisJobs_.end() || entry->second.reported) continue;
     const std::uint64_t jobEntry = entry->second.jobEntry;
     const AnalysisSnapshot snapshot = task->snapshot();
     if (snapshot.finished) {
@@ -552,24 +552,29 @@ bool SearchService::pumpAnalyses() {
                                : snapshot.cancelled       ? JobStatus::Cancelled
                                : snapshot.unreadable != 0 ? JobStatus::Incomplete
                                                           : JobStatus::Completed;
-      jobs->finish(jobEntry, status, snapshot.failure.empty() ? message : snapshot.failure, preciseNow());
+      jobs_->finish(jobEntry, status, snapshot.failure.empty() ? message : snapshot.failure, preciseNow());
       continue;
     }
     const double fraction = snapshot.storedHits == 0 ? 1.0
                                                      : static_cast<double>(snapshot.hitsDone) /
                                                            static_cast<double>(snapshot.storedHits);
-    jobs->setProgress(jobEntry, fraction,
-                      format(u"{} of {} results", formatThousands(snapshot.hitsDone),
-                             formatThousands(snapshot.storedHits)));
+    jobs_->setProgress(jobEntry, fraction,
+                       format(u"{} of {} results", formatThousands(snapshot.hitsDone),
+                              formatThousands(snapshot.storedHits)));
   }
   return ended;
 }
 
 std::optional<AnalysisSnapshot> SearchService::analysisTaskSnapshot(std::uint64_t number) const {
-  for (const std::shared_ptr<AnalysisTask>& task : analyses) {
+  for (const std::shared_ptr<AnalysisTask>& task : analyses_) {
     if (task->id() == number) return task->snapshot();
   }
   return std::nullopt;
+}
+
+std::uint64_t SearchService::searchOfAnalysis(std::uint64_t number) const {
+  const auto search = analysisSearches_.find(number);
+  return search == analysisSearches_.end() ? 0 : search->second;
 }
 
 }  // namespace qv

@@ -55,7 +55,7 @@ SearchService::Started SearchService::launchSequence(std::shared_ptr<Session> se
   session->ledger->setScopeKind(ScopeKind::sequenceOrFileName);
   std::vector<SequenceAssembler::StepWindow> windows;
   for (const SequenceStep& step : sequence.steps) windows.push_back({step.earliest, step.latest});
-  auto job = std::make_shared<SequenceJob>(session, executor, notifier, sequenceLocalToUtc,
+  auto job = std::make_shared<SequenceJob>(session, executor_, notifier_, sequenceLocalToUtc,
                                            sequenceUtcToLocal, std::move(windows));
 
   const std::uint32_t allSources =
@@ -82,7 +82,7 @@ SearchService::Started SearchService::launchSequence(std::shared_ptr<Session> se
   if (!correlation)
     return {0, correlationFailure.empty() ? std::u16string(u"Invalid correlation") : correlationFailure};
   job->correlation = std::make_shared<CompiledCorrelation>(std::move(*correlation));
-  job->limit = std::max<std::uint64_t>(sequenceStepLimit, 1);
+  job->limit = std::max<std::uint64_t>(sequenceStepLimit_, 1);
   if (definitionHasRegex(definition)) session->regexDialect = std::u16string(kRegexDialect);
   session->sequenceSearch = true;
   session->sequenceSteps = static_cast<std::uint32_t>(sequence.steps.size());
@@ -91,9 +91,9 @@ SearchService::Started SearchService::launchSequence(std::shared_ptr<Session> se
   const bool haveRoots = !job->folderRoots.empty();
   std::vector<std::u16string_view> undatedNotes;  // by file source, empty when dated
   const std::vector<std::uint32_t> documentIds =
-      workspace ? workspace->allDocumentIds() : std::vector<std::uint32_t>{};
+      workspace_ ? workspace_->allDocumentIds() : std::vector<std::uint32_t>{};
   for (const std::uint32_t documentId : documentIds) {
-    DocumentSession* document = workspace->findEntryById(documentId);
+    DocumentSession* document = workspace_->findEntryById(documentId);
     if (document == nullptr || !document->isOpen()) continue;
     std::u16string formatId = document->formatIdText();
     const std::uint32_t mask = sourceMaskOf(definition, job->folderRoots, document->path(), formatId);
@@ -120,8 +120,8 @@ SearchService::Started SearchService::launchSequence(std::shared_ptr<Session> se
     undatedNotes.push_back(undatedFormatNote(file.format.get()));
     job->files.push_back(std::move(file));
   }
-  if (workspace) {
-    for (SearchEventTab& tab : workspace->eventTabs()) {
+  if (workspace_) {
+    for (SearchEventTab& tab : workspace_->eventTabs()) {
       const std::uint32_t mask = sourceMaskOf(definition, job->folderRoots, tab.address, u"");
       if (mask == 0) continue;
       SequenceJob::EventSource event;
@@ -138,7 +138,7 @@ SearchService::Started SearchService::launchSequence(std::shared_ptr<Session> se
   }
   job->skipReparsePoints = session->request.requester == SearchRequest::Requester::aiClient;
   job->accessFilter = session->request.accessFilter;
-  job->folderLimits = folderLimits;
+  job->folderLimits = folderLimits_;
 
   std::uint64_t sources = 0;
   std::uint64_t scopeBytes = 0;

@@ -197,7 +197,7 @@ std::optional<SearchService::SessionSummary> SearchService::summaryText(std::uin
   if (!session) return std::nullopt;
   // Each lock is taken and released on its own before the session's mutex.
   const std::uint64_t sourceRecords = session->storage->sourceCount();
-  const bool leased = leases && leases->isLeased(id);
+  const bool leased = leases_ && leases_->isLeased(id);
 
   SessionSummary summary;
   summary.id = session->id;
@@ -232,8 +232,8 @@ std::optional<SearchService::SessionSummary> SearchService::summaryText(std::uin
 
 std::vector<SearchService::SessionSummary> SearchService::listSessions() const {
   std::vector<SessionSummary> listed;
-  listed.reserve(sessions.size());
-  for (const auto& session : sessions) {
+  listed.reserve(sessions_.size());
+  for (const auto& session : sessions_) {
     if (auto summary = summaryText(session->id)) listed.push_back(std::move(*summary));
   }
   return listed;
@@ -260,7 +260,7 @@ JobSpec SearchService::jobEntryOf(const Session& session, std::uint64_t id,
     entry.origin.object = {JobRefKind::Search, format(u"{}", session.ranAgainFrom), {}};
   } else if (!request.savedSearchId.empty()) {
     entry.origin.object = {JobRefKind::SavedSearch, request.savedSearchId,
-                           savedSearchLookup ? savedSearchLookup(request.savedSearchId) : std::u16string()};
+                           savedSearchLookup_ ? savedSearchLookup_(request.savedSearchId) : std::u16string()};
   }
   std::uint64_t sources = 0;
   {
@@ -274,17 +274,17 @@ JobSpec SearchService::jobEntryOf(const Session& session, std::uint64_t id,
 
 void SearchService::addJobEntry(const std::shared_ptr<Session>& session,
                                 std::u16string generatedDescription) {
-  if (jobs == nullptr) return;
+  if (jobs_ == nullptr) return;
   JobSpec entry = jobEntryOf(*session, session->id, std::move(generatedDescription));
   // The job list may outlive the session: its cancel action must not keep the session alive.
   entry.cancel = [weak = std::weak_ptr<Session>(session)] {
     if (const std::shared_ptr<Session> alive = weak.lock()) alive->stop->store(true);
   };
-  session->jobId = jobs->add(std::move(entry), preciseNow());
+  session->jobId = jobs_->add(std::move(entry), preciseNow());
 }
 
 void SearchService::finishSession(Session& session) {
-  if (jobs == nullptr || session.jobId == 0 || session.jobFinished) return;
+  if (jobs_ == nullptr || session.jobId == 0 || session.jobFinished) return;
   SessionState state = SessionState::notRun;
   SessionTotals totals;
   std::u16string statusText;
@@ -302,25 +302,25 @@ void SearchService::finishSession(Session& session) {
       progress = std::min(1.0, static_cast<double>(totals.counters[Counter::bytesSearched]) /
                                    static_cast<double>(totals.scopeBytes));
     }
-    jobs->setProgress(session.jobId, progress,
-                      session.sequenceSearch ? countText(matches, u"sequence", u"sequences")
-                                             : countText(matches, u"match", u"matches"));
+    jobs_->setProgress(session.jobId, progress,
+                       session.sequenceSearch ? countText(matches, u"sequence", u"sequences")
+                                              : countText(matches, u"match", u"matches"));
     return;
   }
   const std::uint64_t filesFound =
       std::max(totals.counters[Counter::filesListed], totals.counters[Counter::files]);
-  if (const qv::Job* job = jobs->entryOf(session.jobId);
+  if (const qv::Job* job = jobs_->entryOf(session.jobId);
       job != nullptr && job->scope.kind == JobScopeKind::Folder && filesFound != 0) {
     JobScope scope = job->scope;
     scope.sources = filesFound;
-    jobs->setScope(session.jobId, std::move(scope));
+    jobs_->setScope(session.jobId, std::move(scope));
   }
   std::u16string message = statusText;
   if (state == SessionState::completed) {
     message = session.sequenceSearch ? countText(matches, u"sequence", u"sequences")
                                      : countText(matches, u"result", u"results");
   }
-  jobs->finish(session.jobId, jobStatusOfSession(state), message, preciseNow());
+  jobs_->finish(session.jobId, jobStatusOfSession(state), message, preciseNow());
   session.jobFinished = true;
 }
 

@@ -42,11 +42,12 @@ Workspace::Workspace(const Settings& settings, TaskExecutor& firstExecutor, Task
   metricService_ = std::make_unique<MetricService>(metricProvider_, &secondExecutor_, onMetricsChanged_);
   installMetricsEngineReader();
   searchHost_ = std::make_unique<WorkspaceSearchHost>(*this);
-  searchService_ = std::make_unique<SearchService>(searchHost_.get(), &secondExecutor_, onSearchesChanged_);
-  searchService_->keepLimit = SearchService::keepLimitOf(static_cast<std::int64_t>(
+  SearchService::Setup searches = std::move(callbacks.searches);
+  searches.notifier = onSearchesChanged_;
+  searches.keepLimit = SearchService::keepLimitOf(static_cast<std::int64_t>(
       std::min<std::uint64_t>(settings_.search.sessions, SearchService::kMaxKeepLimit)));
-  searchService_->interactiveSpeed = settings_.search.interactiveSpeed;
-  searchService_->trimSessions();
+  searches.interactiveSpeed = settings_.search.interactiveSpeed;
+  searchService_ = std::make_unique<SearchService>(searchHost_.get(), &secondExecutor_, std::move(searches));
 }
 
 Workspace::~Workspace() {

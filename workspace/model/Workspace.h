@@ -55,6 +55,9 @@ class Workspace {
     std::function<void(std::uint32_t documentId)> eventDocumentChanged;
     std::function<void()> searchesChanged;
     std::function<void()> metricsChanged;
+    // What the search service reports to and asks of the window; the workspace sets its notifier
+    // (`searchesChanged`) and the limits the settings give.
+    SearchService::Setup searches;
   };
 
   // Without a metric provider the workspace reads this system's counters (/proc and /sys).

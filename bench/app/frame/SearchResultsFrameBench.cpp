@@ -82,9 +82,7 @@ class ResultsBenchWindow {
     }
     session->state = qv::SessionState::completed;
     session->totals.counters[qv::scan::Counter::matches] = kResults;
-    qv::SearchService& searches = frame_->workspace()->searchService();
-    searches.keepLimit = qv::SearchService::kMaxKeepLimit;
-    return searches.addSession(session);
+    return frame_->workspace()->searchService().addSession(session);
   }
 
   qv::app::CMainFrame& frame() { return *frame_; }

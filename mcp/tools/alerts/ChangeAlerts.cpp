@@ -92,9 +92,8 @@ std::optional<AlertDefinition> findAlertToChange(const Arguments& arguments,
 
 ToolOutcome saveAlert(std::string_view text, const InvestigationEnvironment& environment,
                       Workspace* workspace) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"alert", "alertId", "alertNumber", "expectedVersion"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"alert", "alertId", "alertNumber", "expectedVersion"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   if (!workspace)
     return makeToolError("unavailable", u"Alerts belong to the main Varnek window - none answers here.");
   if (auto refused = refuseChange(environment)) return std::move(*refused);
@@ -144,10 +143,8 @@ ToolOutcome saveAlert(std::string_view text, const InvestigationEnvironment& env
 }
 
 ToolOutcome setAlertEnabled(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
-  const auto arguments =
-      checkArguments(text, {"alertId", "alertNumber", "enabled", "expectedVersion"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"alertId", "alertNumber", "enabled", "expectedVersion"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   const JsonNode* enabledNode = arguments->find("enabled");
   if (!enabledNode || enabledNode->kind != JsonKind::Boolean)
     return makeToolError("invalid_arguments", u"\"enabled\" is true or false.");
@@ -176,9 +173,8 @@ ToolOutcome setAlertEnabled(std::string_view text, const InvestigationEnvironmen
 }
 
 ToolOutcome deleteAlert(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"alertId", "alertNumber", "expectedVersion"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"alertId", "alertNumber", "expectedVersion"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   if (auto refused = refuseChange(environment)) return std::move(*refused);
   AlertDefinitionStore& store = *environment.alertDefinitionsToChange;
   ToolOutcome outcome;

@@ -149,11 +149,10 @@ void writeScheduleJson(JsonOut& out, const Schedule& schedule) {
 }
 
 ToolOutcome listActivations(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"history"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const auto history = arguments->integer("history", 50, 0, 500, error);
-  if (!history) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"history"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto history = arguments->integer("history", 50, 0, 500);
+  if (!history) return makeToolError("invalid_arguments", history.problem());
   if (!environment.activationView) return alertsUnavailable(environment);
   const ActivationView view = environment.activationView();
 

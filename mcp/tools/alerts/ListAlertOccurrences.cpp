@@ -72,18 +72,15 @@ std::optional<ToolOutcome> readSeverities(const Arguments& arguments, IncidentQu
 }  // namespace
 
 ToolOutcome listAlertOccurrences(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
-  const auto arguments = checkArguments(text,
-                                        {"alertId", "alertNumber", "from", "to", "states", "severities",
-                                         "minSeverity", "newOnly", "text", "offset", "limit"},
-                                        error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const auto limit = arguments->integer("limit", 20, 1, 100, error);
-  if (!limit) return makeToolError("invalid_arguments", std::move(error));
-  const auto offset = arguments->integer("offset", 0, 0, 100'000, error);
-  if (!offset) return makeToolError("invalid_arguments", std::move(error));
-  const auto newOnly = arguments->boolean("newOnly", false, error);
-  if (!newOnly) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"alertId", "alertNumber", "from", "to", "states", "severities",
+                                               "minSeverity", "newOnly", "text", "offset", "limit"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto limit = arguments->integer("limit", 20, 1, 100);
+  if (!limit) return makeToolError("invalid_arguments", limit.problem());
+  const auto offset = arguments->integer("offset", 0, 0, 100'000);
+  if (!offset) return makeToolError("invalid_arguments", offset.problem());
+  const auto newOnly = arguments->boolean("newOnly", false);
+  if (!newOnly) return makeToolError("invalid_arguments", newOnly.problem());
   const IncidentStore* store = environment.incidentStore.get();
   if (!store || !store->isOpen()) return alertsUnavailable(environment);
 
@@ -91,9 +88,9 @@ ToolOutcome listAlertOccurrences(std::string_view text, const InvestigationEnvir
   bool matchesNothing = false;
   if (arguments->find("alertId") || arguments->find("alertNumber")) {
     if (!environment.alertDefinitions) return alertsUnavailable(environment);
-    std::u16string problem;
-    if (const auto alert = arguments->findAlert(*environment.alertDefinitions, problem)) {
-      query.alertNumber = alert->number;
+    const auto alert = arguments->findAlert(*environment.alertDefinitions);
+    if (alert && *alert) {
+      query.alertNumber = (*alert)->number;
     } else if (const auto number =
                    arguments->find("alertId") ? std::nullopt : parseDigits(arguments->find("alertNumber"))) {
       // The incidents of a deleted alert stay listable by its number.
@@ -101,8 +98,8 @@ ToolOutcome listAlertOccurrences(std::string_view text, const InvestigationEnvir
         matchesNothing = true;
       else
         query.alertNumber = static_cast<std::uint32_t>(*number);
-    } else if (!problem.empty()) {
-      return makeToolError("invalid_arguments", std::move(problem));
+    } else if (!alert) {
+      return makeToolError("invalid_arguments", alert.problem());
     } else {
       return makeToolError("not_found", u"There is no such alert (varnek_list_alerts).");
     }

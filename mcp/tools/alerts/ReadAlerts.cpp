@@ -48,11 +48,10 @@ void writeIncidents(JsonOut& out, std::uint32_t number, const IncidentStore* sto
 }  // namespace
 
 ToolOutcome listAlerts(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"limit"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const auto limit = arguments->integer("limit", 100, 1, 500, error);
-  if (!limit) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"limit"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto limit = arguments->integer("limit", 100, 1, 500);
+  if (!limit) return makeToolError("invalid_arguments", limit.problem());
   const AlertDefinitionStore* store = environment.alertDefinitions;
   if (!store) return alertsUnavailable(environment);
   const std::vector<AlertRuntimeStatus> statuses = runtimeStatuses(environment);
@@ -82,13 +81,12 @@ ToolOutcome listAlerts(std::string_view text, const InvestigationEnvironment& en
 }
 
 ToolOutcome getAlert(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"alertId", "alertNumber"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"alertId", "alertNumber"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   if (!environment.alertDefinitions) return alertsUnavailable(environment);
-  std::u16string problem;
-  const std::optional<AlertDefinition> alert = arguments->findAlert(*environment.alertDefinitions, problem);
-  if (!problem.empty()) return makeToolError("invalid_arguments", std::move(problem));
+  const auto found = arguments->findAlert(*environment.alertDefinitions);
+  if (!found) return makeToolError("invalid_arguments", found.problem());
+  const std::optional<AlertDefinition>& alert = *found;
   if (!alert) return makeToolError("not_found", u"There is no such alert (varnek_list_alerts).");
   const std::vector<AlertRuntimeStatus> statuses = runtimeStatuses(environment);
   const IncidentStore* incidents = environment.incidentStore.get();

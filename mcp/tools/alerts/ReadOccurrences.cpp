@@ -204,12 +204,12 @@ void writeLine(JsonOut& out, const PayloadLine& line, const OccurrenceItem& item
 
 ToolOutcome getAlertOccurrence(std::string_view text, const InvestigationEnvironment& environment) {
   std::u16string error;
-  const auto arguments = checkArguments(text, {"occurrenceId", "maxTextBytes", "maxTraceSamples"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const auto maxTextBytes = arguments->integer("maxTextBytes", 4096, 256, 16'384, error);
-  if (!maxTextBytes) return makeToolError("invalid_arguments", std::move(error));
-  const auto maxTraceSamples = arguments->integer("maxTraceSamples", 120, 0, 600, error);
-  if (!maxTraceSamples) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"occurrenceId", "maxTextBytes", "maxTraceSamples"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto maxTextBytes = arguments->integer("maxTextBytes", 4096, 256, 16'384);
+  if (!maxTextBytes) return makeToolError("invalid_arguments", maxTextBytes.problem());
+  const auto maxTraceSamples = arguments->integer("maxTraceSamples", 120, 0, 600);
+  if (!maxTraceSamples) return makeToolError("invalid_arguments", maxTraceSamples.problem());
   const IncidentStore* store = environment.incidentStore.get();
   if (!store || !store->isOpen()) return alertsUnavailable(environment);
   std::u16string id;
@@ -255,17 +255,16 @@ ToolOutcome getAlertOccurrence(std::string_view text, const InvestigationEnviron
 
 ToolOutcome getOccurrenceEvidence(std::string_view text, const InvestigationEnvironment& environment) {
   std::u16string error;
-  const auto arguments =
-      checkArguments(text, {"occurrenceId", "item", "offset", "limit", "maxTextBytes"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const auto limit = arguments->integer("limit", 50, 1, 200, error);
-  if (!limit) return makeToolError("invalid_arguments", std::move(error));
-  const auto offset = arguments->integer("offset", 0, 0, 1'000'000, error);
-  if (!offset) return makeToolError("invalid_arguments", std::move(error));
-  const auto maxTextBytes = arguments->integer("maxTextBytes", 4096, 256, 16'384, error);
-  if (!maxTextBytes) return makeToolError("invalid_arguments", std::move(error));
-  const auto itemNumber = arguments->integer("item", 1, 1, 16, error);
-  if (!itemNumber) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"occurrenceId", "item", "offset", "limit", "maxTextBytes"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto limit = arguments->integer("limit", 50, 1, 200);
+  if (!limit) return makeToolError("invalid_arguments", limit.problem());
+  const auto offset = arguments->integer("offset", 0, 0, 1'000'000);
+  if (!offset) return makeToolError("invalid_arguments", offset.problem());
+  const auto maxTextBytes = arguments->integer("maxTextBytes", 4096, 256, 16'384);
+  if (!maxTextBytes) return makeToolError("invalid_arguments", maxTextBytes.problem());
+  const auto itemNumber = arguments->integer("item", 1, 1, 16);
+  if (!itemNumber) return makeToolError("invalid_arguments", itemNumber.problem());
   const IncidentStore* store = environment.incidentStore.get();
   if (!store || !store->isOpen()) return alertsUnavailable(environment);
   std::u16string id;

@@ -24,9 +24,8 @@ void writeTexts(JsonOut& out, std::string_view name, const std::vector<std::u16s
 
 ToolOutcome validateAlert(std::string_view text, const InvestigationEnvironment& environment,
                           Workspace* workspace) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"alert"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"alert"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   if (!workspace || !environment.alertDefinitions)
     return makeToolError("unavailable", u"Alerts belong to the main Varnek window - none answers here.");
   ToolOutcome refusal;

@@ -11,7 +11,7 @@ namespace qv::mcp::detail {
 
 // "maxTextBytes" 0 to its maximum, "maxFields" 0 to its maximum, "maxFieldBytes" 64 to its maximum;
 // the first bad one sets `error`.
-std::optional<ContextLimits> readContextLimits(const Arguments& arguments, const ContextLimits& defaults,
-                                               const ContextLimits& maxima, std::u16string& error);
+Checked<ContextLimits> readContextLimits(const Arguments& arguments, const ContextLimits& defaults,
+                                         const ContextLimits& maxima);
 
 }  // namespace qv::mcp::detail

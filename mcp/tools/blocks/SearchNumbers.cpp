@@ -58,7 +58,7 @@ ToolFailure searchByNumber(const SearchService& service, std::uint64_t number) {
   failure.category = "not_found";
   JsonOut details;
   details.beginObject().numberMember("searchId", number);
-  const auto& closures = service.closures;
+  const auto& closures = service.closures();
   const auto closure =
       std::find_if(closures.rbegin(), closures.rend(),
                    [number](const ClosureRecord& record) { return record.session == number; });
@@ -67,7 +67,7 @@ ToolFailure searchByNumber(const SearchService& service, std::uint64_t number) {
     details.textMember("state", words.state).textMember("reason", words.reason);
     details.textMember("closedAt", formatIsoUtc(closure->time));
     if (closure->forSession != 0) details.numberMember("closedForSearchId", closure->forSession);
-    failure.message = closureMessage(closure->reason, number, service.keepLimit);
+    failure.message = closureMessage(closure->reason, number, service.keepLimit());
   } else {
     details.textMember("state", "unknown");
     failure.message = format(
@@ -76,7 +76,7 @@ ToolFailure searchByNumber(const SearchService& service, std::uint64_t number) {
         number);
   }
   details.numberMember("aiClientUnpinnedLimit", kAiClientUnpinnedSearches);
-  details.numberMember("keptSessionsLimit", service.keepLimit);
+  details.numberMember("keptSessionsLimit", service.keepLimit());
   details.textMember("toKeepASearch", "varnek_pin_search").endObject();
   failure.details = std::move(details.text);
   return failure;

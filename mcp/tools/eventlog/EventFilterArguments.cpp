@@ -32,12 +32,10 @@ constexpr std::array<LevelName, 5> kLevelNames{{{u"critical", kEventLevelCritica
                                                 {u"information", kEventLevelInformation},
                                                 {u"verbose", kEventLevelVerbose}}};
 
-bool readProviders(const JsonNode* node, EventFilter& filter, std::u16string& message) {
-  if (node == nullptr) return true;
-  if (node->kind != JsonKind::Array || node->children.empty()) {
-    message = kProvidersMessage;
-    return false;
-  }
+// Each reader sets its part of the filter, or says why it cannot.
+std::optional<std::u16string> readProviders(const JsonNode* node, EventFilter& filter) {
+  if (node == nullptr) return std::nullopt;
+  if (node->kind != JsonKind::Array || node->children.empty()) return std::u16string(kProvidersMessage);
   std::u16string joined;
   for (const JsonNode& element : node->children) {
     if (!joined.empty()) joined += u"; ";
@@ -45,26 +43,20 @@ bool readProviders(const JsonNode* node, EventFilter& filter, std::u16string& me
   }
   std::u16string error;
   auto providers = parseEventProviders(joined, error);
-  if (!providers) {
-    message = error.empty() ? std::u16string(kProvidersMessage) : std::move(error);
-    return false;
-  }
+  if (!providers) return error.empty() ? std::u16string(kProvidersMessage) : std::move(error);
   filter.providers = std::move(*providers);
-  return true;
+  return std::nullopt;
 }
 
-bool readEventIds(const JsonNode* node, EventFilter& filter, std::u16string& message) {
-  if (node == nullptr) return true;
+std::optional<std::u16string> readEventIds(const JsonNode* node, EventFilter& filter) {
+  if (node == nullptr) return std::nullopt;
   std::u16string text;
   if (node->kind == JsonKind::String) {
     text = node->text;
   } else if (node->kind == JsonKind::Array) {
     for (const JsonNode& element : node->children) {
       const auto id = parseDigits(&element);
-      if (!id || *id > 65'535) {
-        message = kEventIdRangeMessage;
-        return false;
-      }
+      if (!id || *id > 65'535) return std::u16string(kEventIdRangeMessage);
       if (!text.empty()) text += u", ";
       const std::string digits = std::to_string(*id);
       text.append(digits.begin(), digits.end());
@@ -75,17 +67,16 @@ bool readEventIds(const JsonNode* node, EventFilter& filter, std::u16string& mes
     auto parsed = parseEventIdList(text);
     if (std::holds_alternative<EventIdList>(parsed)) {
       filter.eventIds = std::move(text);
-      return true;
+      return std::nullopt;
     }
     parserMessage = std::get<std::u16string>(std::move(parsed));
   }
-  message = u"\"eventIds\": " + (parserMessage.empty() ? std::u16string(kEventIdsExample) : parserMessage);
-  return false;
+  return u"\"eventIds\": " + (parserMessage.empty() ? std::u16string(kEventIdsExample) : parserMessage);
 }
 
 }  // namespace
 
-std::optional<std::uint32_t> parseEventLevels(const Arguments& arguments, std::u16string& message) {
+Checked<std::uint32_t> parseEventLevels(const Arguments& arguments) {
   const JsonNode* node = arguments.find("levels");
   if (node == nullptr) return 0u;
   std::uint32_t mask = 0;
@@ -99,22 +90,19 @@ std::optional<std::uint32_t> parseEventLevels(const Arguments& arguments, std::u
     if (named) mask |= level->bits;
   }
   if (named) return mask;
-  message = kLevelsMessage;
-  return std::nullopt;
+  return Refusal{std::u16string(kLevelsMessage)};
 }
 
-std::optional<EventFilter> parseEventFilterArguments(const Arguments& arguments, std::u16string& message) {
+Checked<EventFilter> parseEventFilterArguments(const Arguments& arguments) {
   EventFilter filter;
-  const auto levels = parseEventLevels(arguments, message);
-  if (!levels) return std::nullopt;
+  const auto levels = parseEventLevels(arguments);
+  if (!levels) return levels.refusal();
   filter.levels = *levels;
-  if (!readProviders(arguments.find("providers"), filter, message)) return std::nullopt;
-  if (!readEventIds(arguments.find("eventIds"), filter, message)) return std::nullopt;
+  if (auto refused = readProviders(arguments.find("providers"), filter)) return Refusal{std::move(*refused)};
+  if (auto refused = readEventIds(arguments.find("eventIds"), filter)) return Refusal{std::move(*refused)};
   if (const JsonNode* text = arguments.find("text")) {
-    if (text->kind != JsonKind::String || text->text.empty() || text->text.size() > kMaxFilterText) {
-      message = kTextMessage;
-      return std::nullopt;
-    }
+    if (text->kind != JsonKind::String || text->text.empty() || text->text.size() > kMaxFilterText)
+      return Refusal{std::u16string(kTextMessage)};
     filter.text = text->text;
   }
   return filter;

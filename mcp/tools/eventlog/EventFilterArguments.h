@@ -13,8 +13,8 @@ namespace qv::mcp::detail {
 
 // Absent: 0 (every level). Otherwise a non-empty array of "critical", "error", "warning", "information",
 // "verbose" (lower case, exactly).
-std::optional<std::uint32_t> parseEventLevels(const Arguments& arguments, std::u16string& message);
+Checked<std::uint32_t> parseEventLevels(const Arguments& arguments);
 
-std::optional<EventFilter> parseEventFilterArguments(const Arguments& arguments, std::u16string& message);
+Checked<EventFilter> parseEventFilterArguments(const Arguments& arguments);
 
 }  // namespace qv::mcp::detail

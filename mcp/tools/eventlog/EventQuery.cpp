@@ -45,17 +45,16 @@ std::variant<EventQueryWindow, ToolOutcome> eventWindowOf(const Arguments& argum
     return makeToolError("invalid_arguments",
                          u"Give the window one way: \"from\" (and \"to\"), or \"lastMinutes\".");
   }
-  std::u16string error;
   EventQueryWindow window;
   window.to = now;
   if (toNode != nullptr) {
-    const auto to = dateArgument(toNode, "to", error);
-    if (!to) return makeToolError("invalid_arguments", std::move(error));
+    const auto to = dateArgument(toNode, "to");
+    if (!to) return makeToolError("invalid_arguments", to.problem());
     window.to = *to;
   }
   if (fromNode != nullptr) {
-    const auto from = dateArgument(fromNode, "from", error);
-    if (!from) return makeToolError("invalid_arguments", std::move(error));
+    const auto from = dateArgument(fromNode, "from");
+    if (!from) return makeToolError("invalid_arguments", from.problem());
     window.from = *from;
   } else {
     window.from = window.to - lastMinutes * 60 * kTicksPerSecond;
@@ -200,20 +199,17 @@ std::optional<ToolOutcome> PendingEventQuery::poll(Workspace*, bool deadlinePass
 
 ToolStart queryEventLog(std::string_view text, const InvestigationEnvironment& environment,
                         Workspace* workspace) {
-  std::u16string error;
-  const auto arguments = checkArguments(text,
-                                        {"channel", "providers", "eventIds", "levels", "text", "from", "to",
-                                         "lastMinutes", "maxEvents", "maxMessageBytes"},
-                                        error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const auto maxEvents = arguments->integer("maxEvents", 100, 1, 500, error);
-  if (!maxEvents) return makeToolError("invalid_arguments", std::move(error));
-  const auto maxMessageBytes = arguments->integer("maxMessageBytes", 1'024, 64, 8'192, error);
-  if (!maxMessageBytes) return makeToolError("invalid_arguments", std::move(error));
-  auto filter = parseEventFilterArguments(*arguments, error);
-  if (!filter) return makeToolError("invalid_arguments", std::move(error));
-  const auto lastMinutes = arguments->integer("lastMinutes", 60, 1, 44'640, error);
-  if (!lastMinutes) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"channel", "providers", "eventIds", "levels", "text", "from",
+                                               "to", "lastMinutes", "maxEvents", "maxMessageBytes"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto maxEvents = arguments->integer("maxEvents", 100, 1, 500);
+  if (!maxEvents) return makeToolError("invalid_arguments", maxEvents.problem());
+  const auto maxMessageBytes = arguments->integer("maxMessageBytes", 1'024, 64, 8'192);
+  if (!maxMessageBytes) return makeToolError("invalid_arguments", maxMessageBytes.problem());
+  auto filter = parseEventFilterArguments(*arguments);
+  if (!filter) return makeToolError("invalid_arguments", filter.problem());
+  const auto lastMinutes = arguments->integer("lastMinutes", 60, 1, 44'640);
+  if (!lastMinutes) return makeToolError("invalid_arguments", lastMinutes.problem());
 
   if (workspace == nullptr) {
     return makeToolError("unavailable",

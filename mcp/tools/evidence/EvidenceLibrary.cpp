@@ -119,16 +119,12 @@ ToolOutcome evidenceStoreUnavailable() {
       u"uses this data folder).");
 }
 
-bool parsePackageId(const Arguments& arguments, std::u16string& id, std::u16string& message) {
+Checked<std::u16string> parsePackageId(const Arguments& arguments) {
   const JsonNode* node = arguments.find("packageId");
-  if (node && node->kind == JsonKind::String && isEvidencePackageId(node->text)) {
-    id = node->text;
-    return true;
-  }
-  message =
+  if (node && node->kind == JsonKind::String && isEvidencePackageId(node->text)) return node->text;
+  return Refusal{
       u"\"packageId\" is an evidence package id (\"ev-\" + 16 hex digits, from varnek_save_evidence or "
-      u"varnek_list_evidence).";
-  return false;
+      u"varnek_list_evidence)."};
 }
 
 void writeTimeRange(JsonOut& out, std::int64_t from, std::int64_t to) {
@@ -162,13 +158,12 @@ void writeEvidenceEntry(JsonOut& out, const EvidenceEntry& entry) {
 }
 
 ToolOutcome listEvidence(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"offset", "limit"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const auto offset = arguments->integer("offset", 0, 0, 1'000'000, error);
-  if (!offset) return makeToolError("invalid_arguments", std::move(error));
-  const auto limit = arguments->integer("limit", 20, 1, 100, error);
-  if (!limit) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"offset", "limit"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto offset = arguments->integer("offset", 0, 0, 1'000'000);
+  if (!offset) return makeToolError("invalid_arguments", offset.problem());
+  const auto limit = arguments->integer("limit", 20, 1, 100);
+  if (!limit) return makeToolError("invalid_arguments", limit.problem());
   const EvidenceStore* store = environment.evidenceStore.get();
   if (!store || !environment.evidenceService) return evidenceStoreUnavailable();
 
@@ -207,11 +202,11 @@ ToolOutcome listEvidence(std::string_view text, const InvestigationEnvironment& 
 }
 
 ToolStart verifyEvidence(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"packageId"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  std::u16string id;
-  if (!parsePackageId(*arguments, id, error)) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"packageId"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto packageId = parsePackageId(*arguments);
+  if (!packageId) return makeToolError("invalid_arguments", packageId.problem());
+  const std::u16string& id = *packageId;
   const std::shared_ptr<EvidenceStore> store = environment.evidenceStore;
   if (!store || !environment.evidenceService) return evidenceStoreUnavailable();
   const std::optional<EvidenceEntry> entry = store->find(id);
@@ -237,11 +232,11 @@ ToolStart verifyEvidence(std::string_view text, const InvestigationEnvironment& 
 }
 
 ToolOutcome deleteEvidence(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"packageId", "reason"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  std::u16string id;
-  if (!parsePackageId(*arguments, id, error)) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"packageId", "reason"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto packageId = parsePackageId(*arguments);
+  if (!packageId) return makeToolError("invalid_arguments", packageId.problem());
+  const std::u16string& id = *packageId;
   EvidenceStore* store = environment.evidenceStore.get();
   if (!store || !environment.evidenceService) return evidenceStoreUnavailable();
   if (!environment.allowEvidenceSave)

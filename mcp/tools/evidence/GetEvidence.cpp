@@ -49,11 +49,12 @@ struct GetEvidenceArgs {
 };
 
 std::optional<GetEvidenceArgs> readGetEvidenceArgs(std::string_view text, std::u16string& error) {
-  const auto arguments = checkArguments(text,
-                                        {"offset", "maxBytes", "maxHits", "sourceOffset", "maxSources",
-                                         "waitMs", "fields", "packageId", "artifact"},
-                                        error);
-  if (!arguments) return std::nullopt;
+  const auto arguments = checkArguments(text, {"offset", "maxBytes", "maxHits", "sourceOffset", "maxSources",
+                                               "waitMs", "fields", "packageId", "artifact"});
+  if (!arguments) {
+    error = arguments.problem();
+    return std::nullopt;
+  }
   GetEvidenceArgs read;
   struct Bound {
     std::string_view name;
@@ -66,15 +67,26 @@ std::optional<GetEvidenceArgs> readGetEvidenceArgs(std::string_view text, std::u
       {"maxHits", 50, 0, 200, &read.maxHits},       {"sourceOffset", 0, 0, 1'000'000, &read.sourceOffset},
       {"maxSources", 50, 0, 500, &read.maxSources}, {"waitMs", 3'000, 0, 5'000, &waitMs}};
   for (const Bound& bound : bounds) {
-    const auto value = arguments->integer(bound.name, bound.fallback, bound.minimum, bound.maximum, error);
-    if (!value) return std::nullopt;
+    const auto value = arguments->integer(bound.name, bound.fallback, bound.minimum, bound.maximum);
+    if (!value) {
+      error = value.problem();
+      return std::nullopt;
+    }
     *bound.target = static_cast<std::uint64_t>(*value);
   }
   read.waitMs = static_cast<std::uint32_t>(waitMs);
-  auto fields = textListArgument(*arguments, "fields", 32, error);
-  if (!fields) return std::nullopt;
+  auto fields = textListArgument(*arguments, "fields", 32);
+  if (!fields) {
+    error = fields.problem();
+    return std::nullopt;
+  }
   read.fields = std::move(*fields);
-  if (!parsePackageId(*arguments, read.packageId, error)) return std::nullopt;
+  auto packageId = parsePackageId(*arguments);
+  if (!packageId) {
+    error = packageId.problem();
+    return std::nullopt;
+  }
+  read.packageId = std::move(*packageId);
   if (const JsonNode* artifact = arguments->find("artifact")) {
     if (artifact->kind != JsonKind::String) {
       error = u"\"artifact\": a path from \"artifacts\" (\"sources/source-001/original.txt\")";

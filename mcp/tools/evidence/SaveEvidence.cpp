@@ -169,33 +169,30 @@ std::variant<std::u16string, ToolOutcome> checkEvidenceDestination(
 
 ToolStart saveEvidence(std::string_view text, const InvestigationEnvironment& environment,
                        Workspace* workspace) {
-  std::u16string error;
-  const auto arguments =
-      checkArguments(text,
-                     {"searchId", "results", "evidenceRefs", "contextRecordsBefore", "contextRecordsAfter",
-                      "contextTimeBeforeMs", "contextTimeAfterMs", "correlatedSourceIds",
-                      "correlatedChannels", "correlatedMetricSets", "includeParsedRecords", "note",
-                      "linkIncidentId", "destination", "waitMs", "fullFileSourceId"},
-                     error);
-  if (!arguments) return badArgument(std::move(error));
-  const auto recordsBefore = arguments->integer("contextRecordsBefore", 0, 0, 1'000, error);
-  if (!recordsBefore) return badArgument(std::move(error));
-  const auto recordsAfter = arguments->integer("contextRecordsAfter", 0, 0, 1'000, error);
-  if (!recordsAfter) return badArgument(std::move(error));
-  const auto timeBefore = arguments->integer("contextTimeBeforeMs", 0, 0, 21'600'000, error);
-  if (!timeBefore) return badArgument(std::move(error));
-  const auto timeAfter = arguments->integer("contextTimeAfterMs", 0, 0, 21'600'000, error);
-  if (!timeAfter) return badArgument(std::move(error));
-  const auto parsedRecords = arguments->boolean("includeParsedRecords", true, error);
-  if (!parsedRecords) return badArgument(std::move(error));
-  const auto waitMs = arguments->integer("waitMs", 3'000, 0, 5'000, error);
-  if (!waitMs) return badArgument(std::move(error));
-  const auto channels = textListArgument(*arguments, "correlatedChannels", 16, error);
-  if (!channels) return badArgument(std::move(error));
-  const auto metricSets = textListArgument(*arguments, "correlatedMetricSets", 8, error);
-  if (!metricSets) return badArgument(std::move(error));
-  const auto sourceIds = textListArgument(*arguments, "correlatedSourceIds", 16, error);
-  if (!sourceIds) return badArgument(std::move(error));
+  const auto arguments = checkArguments(
+      text, {"searchId", "results", "evidenceRefs", "contextRecordsBefore", "contextRecordsAfter",
+             "contextTimeBeforeMs", "contextTimeAfterMs", "correlatedSourceIds", "correlatedChannels",
+             "correlatedMetricSets", "includeParsedRecords", "note", "linkIncidentId", "destination",
+             "waitMs", "fullFileSourceId"});
+  if (!arguments) return badArgument(arguments.problem());
+  const auto recordsBefore = arguments->integer("contextRecordsBefore", 0, 0, 1'000);
+  if (!recordsBefore) return badArgument(recordsBefore.problem());
+  const auto recordsAfter = arguments->integer("contextRecordsAfter", 0, 0, 1'000);
+  if (!recordsAfter) return badArgument(recordsAfter.problem());
+  const auto timeBefore = arguments->integer("contextTimeBeforeMs", 0, 0, 21'600'000);
+  if (!timeBefore) return badArgument(timeBefore.problem());
+  const auto timeAfter = arguments->integer("contextTimeAfterMs", 0, 0, 21'600'000);
+  if (!timeAfter) return badArgument(timeAfter.problem());
+  const auto parsedRecords = arguments->boolean("includeParsedRecords", true);
+  if (!parsedRecords) return badArgument(parsedRecords.problem());
+  const auto waitMs = arguments->integer("waitMs", 3'000, 0, 5'000);
+  if (!waitMs) return badArgument(waitMs.problem());
+  const auto channels = textListArgument(*arguments, "correlatedChannels", 16);
+  if (!channels) return badArgument(channels.problem());
+  const auto metricSets = textListArgument(*arguments, "correlatedMetricSets", 8);
+  if (!metricSets) return badArgument(metricSets.problem());
+  const auto sourceIds = textListArgument(*arguments, "correlatedSourceIds", 16);
+  if (!sourceIds) return badArgument(sourceIds.problem());
 
   if (!workspace)
     return makeToolError("unavailable",

@@ -12,13 +12,12 @@ namespace qv::mcp::detail {
 
 ToolStart listArchiveEntries(std::string_view text, const InvestigationEnvironment& environment,
                              Workspace* workspace) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"path", "include", "offset", "maxEntries"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const auto maxEntries = arguments->integer("maxEntries", 200, 1, 1'000, error);
-  if (!maxEntries) return makeToolError("invalid_arguments", std::move(error));
-  const auto offset = arguments->integer("offset", 0, 0, 1'000'000'000, error);
-  if (!offset) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"path", "include", "offset", "maxEntries"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto maxEntries = arguments->integer("maxEntries", 200, 1, 1'000);
+  if (!maxEntries) return makeToolError("invalid_arguments", maxEntries.problem());
+  const auto offset = arguments->integer("offset", 0, 0, 1'000'000'000);
+  if (!offset) return makeToolError("invalid_arguments", offset.problem());
   if (auto refused = requireDiskListing(environment, workspace)) return std::move(*refused);
   const JsonNode* path = arguments->find("path");
   const JsonNode* include = arguments->find("include");

@@ -34,16 +34,15 @@ std::optional<ToolOutcome> refuseMaskSyntax(std::u16string_view masks) {
 
 ToolStart discoverFiles(std::string_view text, const InvestigationEnvironment& environment,
                         Workspace* workspace) {
-  std::u16string error;
-  const auto arguments = checkArguments(
-      text, {"rootId", "folder", "include", "exclude", "recursive", "maxFiles", "probe"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const auto maxFiles = arguments->integer("maxFiles", 200, 1, 1'000, error);
-  if (!maxFiles) return makeToolError("invalid_arguments", std::move(error));
-  const auto recursive = arguments->boolean("recursive", true, error);
-  if (!recursive) return makeToolError("invalid_arguments", std::move(error));
-  const auto probe = arguments->boolean("probe", true, error);
-  if (!probe) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments =
+      checkArguments(text, {"rootId", "folder", "include", "exclude", "recursive", "maxFiles", "probe"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto maxFiles = arguments->integer("maxFiles", 200, 1, 1'000);
+  if (!maxFiles) return makeToolError("invalid_arguments", maxFiles.problem());
+  const auto recursive = arguments->boolean("recursive", true);
+  if (!recursive) return makeToolError("invalid_arguments", recursive.problem());
+  const auto probe = arguments->boolean("probe", true);
+  if (!probe) return makeToolError("invalid_arguments", probe.problem());
   if (auto refused = requireExtendedInvestigation(environment, workspace)) return std::move(*refused);
 
   const auto rootId = textArgument(*arguments, "rootId");

@@ -184,12 +184,10 @@ ToolOutcome writeHashState(const FileHashService::Batch& batch, const std::vecto
 
 ToolStart hashFiles(std::string_view text, const InvestigationEnvironment& environment,
                     Workspace* workspace) {
-  std::u16string error;
-  const auto arguments =
-      checkArguments(text, {"waitMs", "hashId", "paths", "sourceIds", "description"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const auto waitMs = arguments->integer("waitMs", 5'000, 0, 30'000, error);
-  if (!waitMs) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"waitMs", "hashId", "paths", "sourceIds", "description"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto waitMs = arguments->integer("waitMs", 5'000, 0, 30'000);
+  if (!waitMs) return makeToolError("invalid_arguments", waitMs.problem());
   if (!environment.fileHashes || !workspace)
     return makeToolError("unavailable", u"File hashing needs the Varnek window (it is not available here).");
   const std::int64_t wait = environment.transport == u"http" ? *waitMs : std::min(*waitMs, kStdioWaitMs);

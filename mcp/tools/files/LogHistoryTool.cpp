@@ -12,9 +12,8 @@ namespace qv::mcp::detail {
 
 ToolStart getLogHistory(std::string_view text, const InvestigationEnvironment& environment,
                         Workspace* workspace) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"path", "series"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"path", "series"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   if (auto refused = requireDiskListing(environment, workspace)) return std::move(*refused);
   const JsonNode* pathNode = arguments->find("path");
   if (!pathNode || pathNode->kind != JsonKind::String || pathNode->text.empty()) {

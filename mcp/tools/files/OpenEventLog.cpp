@@ -35,14 +35,20 @@ constexpr std::u16string_view kChannelMessage =
 std::optional<EventHistory> historyArgument(const Arguments& arguments, std::u16string& error) {
   EventHistory history;
   if (const JsonNode* since = arguments.find("since")) {
-    const auto ticks = dateArgument(since, "since", error);
-    if (!ticks) return std::nullopt;
+    const auto ticks = dateArgument(since, "since");
+    if (!ticks) {
+      error = ticks.problem();
+      return std::nullopt;
+    }
     history.kind = static_cast<std::uint8_t>(EventHistoryKind::Since);
     history.since = *ticks;
     return history;
   }
-  const auto count = arguments.integer("lastEvents", kDefaultEventHistoryCount, 1, 100'000, error);
-  if (!count) return std::nullopt;
+  const auto count = arguments.integer("lastEvents", kDefaultEventHistoryCount, 1, 100'000);
+  if (!count) {
+    error = count.problem();
+    return std::nullopt;
+  }
   history.kind = static_cast<std::uint8_t>(EventHistoryKind::Last);
   history.count = static_cast<std::uint32_t>(*count);
   return history;
@@ -113,8 +119,8 @@ ToolOutcome openSavedEventLog(const InvestigationEnvironment& environment, Works
 ToolOutcome openEventLogSource(const Arguments& arguments, const InvestigationEnvironment& environment,
                                Workspace* workspace) {
   std::u16string error;
-  const auto filter = parseEventFilterArguments(arguments, error);
-  if (!filter) return makeToolError("invalid_arguments", std::move(error));
+  const auto filter = parseEventFilterArguments(arguments);
+  if (!filter) return makeToolError("invalid_arguments", filter.problem());
   const JsonNode* channel = arguments.find("channel");
   if (channel == nullptr || channel->kind != JsonKind::String)
     return makeToolError("invalid_arguments", std::u16string(kChannelMessage));

@@ -51,10 +51,9 @@ std::optional<ToolOutcome> refuseUnreadableOrBinary(const std::u16string& path, 
 
 ToolStart openSource(std::string_view text, const InvestigationEnvironment& environment,
                      Workspace* workspace) {
-  std::u16string error;
-  const auto arguments = checkArguments(
-      text, {"path", "channel", "since", "lastEvents", "levels", "providers", "eventIds"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments =
+      checkArguments(text, {"path", "channel", "since", "lastEvents", "levels", "providers", "eventIds"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   if (arguments->find("channel")) {
     if (arguments->find("path"))
       return makeToolError("invalid_arguments",

@@ -55,8 +55,8 @@ void writeRoot(JsonOut& out, const AiAccessRuleState& state) {
 
 ToolStart listInvestigationRoots(std::string_view arguments, const InvestigationEnvironment& environment,
                                  Workspace* workspace) {
-  std::u16string error;
-  if (!checkArguments(arguments, {}, error)) return makeToolError("invalid_arguments", std::move(error));
+  if (const auto checked = checkArguments(arguments, {}); !checked)
+    return makeToolError("invalid_arguments", checked.problem());
   if (!workspace) return makeToolError("unavailable", std::u16string(kNoWindowForRules));
   const bool available = environment.extendedAvailable;
   JsonOut out;

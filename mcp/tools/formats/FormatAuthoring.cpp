@@ -126,10 +126,8 @@ void writeDraftColumns(JsonOut& out, const FormatDefinition& draft,
 
 ToolOutcome newFormatDraft(std::string_view text, const InvestigationEnvironment& environment,
                            Workspace* workspace) {
-  std::u16string error;
-  const std::optional<Arguments> arguments =
-      checkArguments(text, {"template", "id", "name", "sourceId"}, error);
-  if (!arguments) return badDraftArgument(std::move(error));
+  const auto arguments = checkArguments(text, {"template", "id", "name", "sourceId"});
+  if (!arguments) return badDraftArgument(arguments.problem());
   DocumentSession* session = nullptr;
   std::uint32_t documentId = 0;
   bool delimitedLog = false;
@@ -211,11 +209,11 @@ ToolOutcome newFormatDraft(std::string_view text, const InvestigationEnvironment
 ToolOutcome saveFormat(std::string_view text, const InvestigationEnvironment& environment,
                        Workspace* workspace) {
   std::u16string error;
-  const std::optional<Arguments> arguments =
-      checkArguments(text, {"definition", "replacesVersion", "applyToSourceId", "favorite"}, error);
-  if (!arguments) return badDraftArgument(std::move(error));
-  const std::optional<bool> favorite = arguments->boolean("favorite", false, error);
-  if (!favorite) return badDraftArgument(std::move(error));
+  const auto arguments =
+      checkArguments(text, {"definition", "replacesVersion", "applyToSourceId", "favorite"});
+  if (!arguments) return badDraftArgument(arguments.problem());
+  const auto favorite = arguments->boolean("favorite", false);
+  if (!favorite) return badDraftArgument(favorite.problem());
   const JsonNode* node = arguments->find("definition");
   if (!node || node->kind != JsonKind::Object)
     return badDraftArgument(u"\"definition\" is the format profile (a JSON object) to save.");

@@ -255,9 +255,8 @@ std::string jsonText(const JsonNode& node) {
 
 ToolOutcome listFormats(std::string_view text, const InvestigationEnvironment& environment,
                         Workspace* workspace) {
-  std::u16string error;
-  const std::optional<Arguments> arguments = checkArguments(text, {"kind"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"kind"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   std::u16string_view kind = u"all";
   if (const JsonNode* node = arguments->find("kind")) {
     if (node->kind != JsonKind::String ||
@@ -300,9 +299,8 @@ ToolOutcome listFormats(std::string_view text, const InvestigationEnvironment& e
 
 ToolOutcome getFormat(std::string_view text, const InvestigationEnvironment& environment,
                       Workspace* workspace) {
-  std::u16string error;
-  const std::optional<Arguments> arguments = checkArguments(text, {"formatId"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"formatId"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   const JsonNode* node = arguments->find("formatId");
   const std::optional<FormatReference> format =
       node && node->kind == JsonKind::String ? formatIdFromText(node->text) : std::nullopt;

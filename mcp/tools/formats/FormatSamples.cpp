@@ -138,69 +138,61 @@ void writeRecordTest(JsonOut& out, const CompiledFormat& compiled, const FormatP
 
 }  // namespace
 
-std::optional<SamplePosition> readSamplePosition(const Arguments& arguments, std::u16string& error) {
+Checked<SamplePosition> readSamplePosition(const Arguments& arguments) {
   const JsonNode* from = arguments.find("from");
   const JsonNode* line = arguments.find("line");
   if (from && line) {
-    error = u"Give \"from\" or \"line\", not both.";
-    return std::nullopt;
+    return Refusal{u"Give \"from\" or \"line\", not both."};
   }
   SamplePosition position;
   if (line) {
     const std::optional<std::int64_t> number = parseDigits(line);
     if (!number || *number < 1) {
-      error = u"\"line\" is a 1-based line number.";
-      return std::nullopt;
+      return Refusal{u"\"line\" is a 1-based line number."};
     }
     position.mode = RecordRunMode::fromLine;
     position.line = static_cast<std::uint64_t>(*number);
   } else if (from) {
     if (from->kind != JsonKind::String || (from->text != u"start" && from->text != u"end")) {
-      error = u"\"from\" is \"start\" or \"end\".";
-      return std::nullopt;
+      return Refusal{u"\"from\" is \"start\" or \"end\"."};
     }
     if (from->text == u"end") position.mode = RecordRunMode::fromEnd;
   }
   return position;
 }
 
-std::optional<PastedSample> sampleArgument(const JsonNode& value, std::u16string& error) {
+Checked<PastedSample> sampleArgument(const JsonNode& value) {
   if (value.kind != JsonKind::Object) {
-    error = std::u16string(kSampleText);
-    return std::nullopt;
+    return Refusal{std::u16string(kSampleText)};
   }
   PastedSample sample;
   bool hasText = false;
   for (const JsonNode& member : value.children) {
     const bool isText = member.key == u"text", isName = member.key == u"fileName";
     if ((!isText && !isName) || member.kind != JsonKind::String || (isName && !goodFileName(member.text))) {
-      error = std::u16string(kSampleShape);
-      return std::nullopt;
+      return Refusal{std::u16string(kSampleShape)};
     }
     (isText ? sample.text : sample.fileName) = member.text;
     hasText = hasText || isText;
   }
   if (!hasText || sample.text.empty() || sample.text.size() > kPastedSampleMaxUnits) {
-    error = std::u16string(kSampleText);
-    return std::nullopt;
+    return Refusal{std::u16string(kSampleText)};
   }
   return sample;
 }
 
-std::optional<std::vector<std::u16string>> textListArgument(const Arguments& arguments, std::string_view name,
-                                                            std::size_t largest, std::u16string& error) {
+Checked<std::vector<std::u16string>> textListArgument(const Arguments& arguments, std::string_view name,
+                                                      std::size_t largest) {
   std::vector<std::u16string> texts;
   const JsonNode* node = arguments.find(name);
   if (!node) return texts;
   const std::u16string wide = asciiToUtf16(name);
   if (node->kind != JsonKind::Array || node->children.size() > largest) {
-    error = format(u"\"{}\": a list of at most {} texts", wide, largest);
-    return std::nullopt;
+    return Refusal{format(u"\"{}\": a list of at most {} texts", wide, largest)};
   }
   for (const JsonNode& item : node->children) {
     if (item.kind != JsonKind::String || item.text.empty() || item.text.size() > kListTextMax) {
-      error = format(u"\"{}\": a list of texts (1 to 256 characters)", wide);
-      return std::nullopt;
+      return Refusal{format(u"\"{}\": a list of texts (1 to 256 characters)", wide)};
     }
     texts.push_back(item.text);
   }

@@ -51,12 +51,12 @@ struct FormatTestOptions {
 };
 
 // "from" ("start" or "end") or "line" (1-based), not both; the start when neither.
-std::optional<SamplePosition> readSamplePosition(const Arguments& arguments, std::u16string& error);
+Checked<SamplePosition> readSamplePosition(const Arguments& arguments);
 // {"text", "fileName"}: a text of 1 to 32,768 units and a file name without a folder.
-std::optional<PastedSample> sampleArgument(const JsonNode& value, std::u16string& error);
+Checked<PastedSample> sampleArgument(const JsonNode& value);
 // Absent: empty; else an array of at most `largest` strings of 1 to 256 characters.
-std::optional<std::vector<std::u16string>> textListArgument(const Arguments& arguments, std::string_view name,
-                                                            std::size_t largest, std::u16string& error);
+Checked<std::vector<std::u16string>> textListArgument(const Arguments& arguments, std::string_view name,
+                                                      std::size_t largest);
 // The text when short; else its last 16,384 units from after the first line break among them.
 std::u16string textTail(std::u16string_view text);
 

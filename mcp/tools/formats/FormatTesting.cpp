@@ -85,18 +85,17 @@ void writeProfilesAndDraft(JsonOut& out, const Arguments& arguments, Workspace* 
 
 ToolOutcome getSourceSample(std::string_view text, const InvestigationEnvironment& environment,
                             Workspace* workspace) {
-  std::u16string error;
-  const std::optional<Arguments> arguments =
-      checkArguments(text, {"sourceId", "from", "line", "records", "maxRecordBytes", "maxBytes"}, error);
-  if (!arguments) return badTestArgument(std::move(error));
-  const auto records = arguments->integer("records", 20, 1, 200, error);
-  if (!records) return badTestArgument(std::move(error));
-  const auto maxRecordBytes = arguments->integer("maxRecordBytes", 4'096, 64, 16'384, error);
-  if (!maxRecordBytes) return badTestArgument(std::move(error));
-  const auto maxBytes = arguments->integer("maxBytes", 16'384, 1'024, 65'536, error);
-  if (!maxBytes) return badTestArgument(std::move(error));
-  const std::optional<SamplePosition> position = readSamplePosition(*arguments, error);
-  if (!position) return badTestArgument(std::move(error));
+  const auto arguments =
+      checkArguments(text, {"sourceId", "from", "line", "records", "maxRecordBytes", "maxBytes"});
+  if (!arguments) return badTestArgument(arguments.problem());
+  const auto records = arguments->integer("records", 20, 1, 200);
+  if (!records) return badTestArgument(records.problem());
+  const auto maxRecordBytes = arguments->integer("maxRecordBytes", 4'096, 64, 16'384);
+  if (!maxRecordBytes) return badTestArgument(maxRecordBytes.problem());
+  const auto maxBytes = arguments->integer("maxBytes", 16'384, 1'024, 65'536);
+  if (!maxBytes) return badTestArgument(maxBytes.problem());
+  const auto position = readSamplePosition(*arguments);
+  if (!position) return badTestArgument(position.problem());
   std::uint32_t documentId = 0;
   ToolOutcome refusal;
   DocumentSession* session = formatsUnavailable(*arguments, environment, workspace, documentId, refusal);
@@ -145,10 +144,8 @@ ToolOutcome getSourceSample(std::string_view text, const InvestigationEnvironmen
 
 ToolOutcome detectFormat(std::string_view text, const InvestigationEnvironment& environment,
                          Workspace* workspace) {
-  std::u16string error;
-  const std::optional<Arguments> arguments =
-      checkArguments(text, {"sourceId", "sample", "definition"}, error);
-  if (!arguments) return badTestArgument(std::move(error));
+  const auto arguments = checkArguments(text, {"sourceId", "sample", "definition"});
+  if (!arguments) return badTestArgument(arguments.problem());
   const JsonNode* sample = arguments->find("sample");
   if ((sample != nullptr) == (arguments->find("sourceId") != nullptr))
     return badTestArgument(std::u16string(kOneSource));
@@ -157,8 +154,8 @@ ToolOutcome detectFormat(std::string_view text, const InvestigationEnvironment& 
   out.beginObject();
   DetectionInput input;
   if (sample) {
-    const std::optional<PastedSample> pasted = sampleArgument(*sample, error);
-    if (!pasted) return badTestArgument(std::move(error));
+    const auto pasted = sampleArgument(*sample);
+    if (!pasted) return badTestArgument(pasted.problem());
     input = {pasted->fileName, pasted->text};
     const std::u16string_view head = samplePrefix(input.text);
     const std::u16string tail = textTail(input.text);
@@ -197,9 +194,8 @@ ToolOutcome detectFormat(std::string_view text, const InvestigationEnvironment& 
 }
 
 ToolOutcome validateFormat(std::string_view text, const InvestigationEnvironment&, Workspace* workspace) {
-  std::u16string error;
-  const std::optional<Arguments> arguments = checkArguments(text, {"definition"}, error);
-  if (!arguments) return badTestArgument(std::move(error));
+  const auto arguments = checkArguments(text, {"definition"});
+  if (!arguments) return badTestArgument(arguments.problem());
   const JsonNode* node = arguments->find("definition");
   if (!isJsonObject(node))
     return badTestArgument(u"\"definition\" is a format profile as a JSON object (docs: CUSTOM_FORMATS).");
@@ -239,28 +235,24 @@ ToolOutcome validateFormat(std::string_view text, const InvestigationEnvironment
 
 ToolOutcome previewFormat(std::string_view text, const InvestigationEnvironment& environment,
                           Workspace* workspace) {
-  std::u16string error;
-  const std::optional<Arguments> arguments =
-      checkArguments(text,
-                     {"definition", "formatId", "sourceId", "sample", "from", "line", "maxRecords",
-                      "maxFields", "maxFieldBytes", "explain"},
-                     error);
-  if (!arguments) return badTestArgument(std::move(error));
+  const auto arguments = checkArguments(text, {"definition", "formatId", "sourceId", "sample", "from", "line",
+                                               "maxRecords", "maxFields", "maxFieldBytes", "explain"});
+  if (!arguments) return badTestArgument(arguments.problem());
   FormatTestOptions options;
-  const auto maxRecords = arguments->integer("maxRecords", 10, 1, 50, error);
-  if (!maxRecords) return badTestArgument(std::move(error));
-  const auto maxFields = arguments->integer("maxFields", 24, 1, 64, error);
-  if (!maxFields) return badTestArgument(std::move(error));
-  const auto maxFieldBytes = arguments->integer("maxFieldBytes", 256, 64, 2'048, error);
-  if (!maxFieldBytes) return badTestArgument(std::move(error));
-  const auto explain = arguments->boolean("explain", false, error);
-  if (!explain) return badTestArgument(std::move(error));
+  const auto maxRecords = arguments->integer("maxRecords", 10, 1, 50);
+  if (!maxRecords) return badTestArgument(maxRecords.problem());
+  const auto maxFields = arguments->integer("maxFields", 24, 1, 64);
+  if (!maxFields) return badTestArgument(maxFields.problem());
+  const auto maxFieldBytes = arguments->integer("maxFieldBytes", 256, 64, 2'048);
+  if (!maxFieldBytes) return badTestArgument(maxFieldBytes.problem());
+  const auto explain = arguments->boolean("explain", false);
+  if (!explain) return badTestArgument(explain.problem());
   options.maxRecords = static_cast<std::uint64_t>(*maxRecords);
   options.maxFields = static_cast<std::uint64_t>(*maxFields);
   options.maxFieldBytes = static_cast<std::uint64_t>(*maxFieldBytes);
   options.explain = *explain;
-  const std::optional<SamplePosition> position = readSamplePosition(*arguments, error);
-  if (!position) return badTestArgument(std::move(error));
+  const auto position = readSamplePosition(*arguments);
+  if (!position) return badTestArgument(position.problem());
   const JsonNode* definition = arguments->find("definition");
   const JsonNode* formatId = arguments->find("formatId");
   if ((definition != nullptr) == (formatId != nullptr))
@@ -274,8 +266,8 @@ ToolOutcome previewFormat(std::string_view text, const InvestigationEnvironment&
   out.beginObject();
   TestSample sample;
   if (sampleNode) {
-    const std::optional<PastedSample> pasted = sampleArgument(*sampleNode, error);
-    if (!pasted) return badTestArgument(std::move(error));
+    const auto pasted = sampleArgument(*sampleNode);
+    if (!pasted) return badTestArgument(pasted.problem());
     sample.text = pasted->text;
     sample.fileName = pasted->fileName;
   } else {

@@ -81,9 +81,8 @@ void writeTraceEventJson(JsonOut& out, const TraceEvent& event) {
 }
 
 ToolOutcome startInvestigation(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"title"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"title"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   std::u16string title;
   if (const JsonNode* given = arguments->find("title")) {
     if (given->kind != JsonKind::String || given->text.empty() || given->text.size() > kTitleCharacters)
@@ -113,11 +112,10 @@ ToolOutcome startInvestigation(std::string_view text, const InvestigationEnviron
 }
 
 ToolOutcome getInvestigation(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"maxEvents"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const auto maxEvents = arguments->integer("maxEvents", 50, 1, 200, error);
-  if (!maxEvents) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"maxEvents"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto maxEvents = arguments->integer("maxEvents", 50, 1, 200);
+  if (!maxEvents) return makeToolError("invalid_arguments", maxEvents.problem());
   InvestigationTraceService* service = environment.traceService;
   if (!service) return makeToolError("unavailable", std::u16string(kNoWindow));
   if (environment.investigationId.empty() || !service->isEnabled())

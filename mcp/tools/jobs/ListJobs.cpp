@@ -38,23 +38,20 @@ constexpr std::array<NamedCode, 5> kStatuses = {
     {{"running", 1}, {"completed", 2}, {"incomplete", 3}, {"failed", 4}, {"cancelled", 5}}};
 constexpr std::array<NamedCode, 2> kSessions = {{{"current", 1}, {"previous", 2}}};
 
-// True when absent (the value stays unset) or one of the names exactly; else the error lists the names.
+// None when absent; the code of one of the names exactly; else the refusal lists the names.
 template <std::size_t N>
-bool namedArgument(const Arguments& arguments, std::string_view name, const std::array<NamedCode, N>& table,
-                   std::optional<std::uint8_t>& value, std::u16string& error) {
+Checked<std::optional<std::uint8_t>> namedArgument(const Arguments& arguments, std::string_view name,
+                                                   const std::array<NamedCode, N>& table) {
   const JsonNode* node = arguments.find(name);
-  if (!node) return true;
+  if (!node) return std::optional<std::uint8_t>();
   if (node->kind == JsonKind::String) {
     for (const NamedCode& entry : table) {
-      if (node->text == utf8ToUtf16(entry.name)) {
-        value = entry.code;
-        return true;
-      }
+      if (node->text == utf8ToUtf16(entry.name)) return std::optional<std::uint8_t>(entry.code);
     }
   }
-  error = u"\"" + utf8ToUtf16(name) + u"\": one of";
-  for (const NamedCode& entry : table) error += u" " + utf8ToUtf16(entry.name);
-  return false;
+  std::u16string refusal = u"\"" + utf8ToUtf16(name) + u"\": one of";
+  for (const NamedCode& entry : table) refusal += u" " + utf8ToUtf16(entry.name);
+  return Refusal{std::move(refusal)};
 }
 
 constexpr std::string_view kNoteKept =
@@ -70,38 +67,35 @@ constexpr std::string_view kNoteRuntime =
 
 }  // namespace
 
-bool jobTypeArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
-                     std::u16string& error) {
-  return namedArgument(arguments, name, kTypes, value, error);
+Checked<std::optional<std::uint8_t>> jobTypeArgument(const Arguments& arguments, std::string_view name) {
+  return namedArgument(arguments, name, kTypes);
 }
-bool jobOriginArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
-                       std::u16string& error) {
-  return namedArgument(arguments, name, kOrigins, value, error);
+Checked<std::optional<std::uint8_t>> jobOriginArgument(const Arguments& arguments, std::string_view name) {
+  return namedArgument(arguments, name, kOrigins);
 }
-bool jobStatusArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
-                       std::u16string& error) {
-  return namedArgument(arguments, name, kStatuses, value, error);
+Checked<std::optional<std::uint8_t>> jobStatusArgument(const Arguments& arguments, std::string_view name) {
+  return namedArgument(arguments, name, kStatuses);
 }
-bool jobSessionArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
-                        std::u16string& error) {
-  return namedArgument(arguments, name, kSessions, value, error);
+Checked<std::optional<std::uint8_t>> jobSessionArgument(const Arguments& arguments, std::string_view name) {
+  return namedArgument(arguments, name, kSessions);
 }
 
 ToolOutcome listJobs(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
   const auto arguments =
-      checkArguments(text, {"offset", "limit", "type", "origin", "status", "session", "resultId"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const auto offset = arguments->integer("offset", 0, 0, 1'000'000, error);
-  if (!offset) return makeToolError("invalid_arguments", std::move(error));
-  const auto limit = arguments->integer("limit", 20, 1, 100, error);
-  if (!limit) return makeToolError("invalid_arguments", std::move(error));
-  std::optional<std::uint8_t> type, origin, status, session;
-  if (!jobTypeArgument(*arguments, "type", type, error) ||
-      !jobOriginArgument(*arguments, "origin", origin, error) ||
-      !jobStatusArgument(*arguments, "status", status, error) ||
-      !jobSessionArgument(*arguments, "session", session, error))
-    return makeToolError("invalid_arguments", std::move(error));
+      checkArguments(text, {"offset", "limit", "type", "origin", "status", "session", "resultId"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto offset = arguments->integer("offset", 0, 0, 1'000'000);
+  if (!offset) return makeToolError("invalid_arguments", offset.problem());
+  const auto limit = arguments->integer("limit", 20, 1, 100);
+  if (!limit) return makeToolError("invalid_arguments", limit.problem());
+  const auto type = jobTypeArgument(*arguments, "type");
+  if (!type) return makeToolError("invalid_arguments", type.problem());
+  const auto origin = jobOriginArgument(*arguments, "origin");
+  if (!origin) return makeToolError("invalid_arguments", origin.problem());
+  const auto status = jobStatusArgument(*arguments, "status");
+  if (!status) return makeToolError("invalid_arguments", status.problem());
+  const auto session = jobSessionArgument(*arguments, "session");
+  if (!session) return makeToolError("invalid_arguments", session.problem());
   JobFilter filter;
   if (const JsonNode* result = arguments->find("resultId")) {
     if (result->kind != JsonKind::String || result->text.empty() || result->text.size() > kResultIdCharacters)
@@ -116,16 +110,16 @@ ToolOutcome listJobs(std::string_view text, const InvestigationEnvironment& envi
                          u"No Varnek window is running: jobs are the window's background work.");
 
   const std::int64_t now = preciseNow();
-  if (type) {
+  if (*type) {
     filter.hasType = true;
-    filter.type = static_cast<JobType>(*type);
+    filter.type = static_cast<JobType>(**type);
   }
-  if (origin) {
+  if (*origin) {
     filter.hasOrigin = true;
-    filter.origin = static_cast<JobRequester>(*origin);
+    filter.origin = static_cast<JobRequester>(**origin);
   }
-  filter.state = status.value_or(0);
-  filter.session = session.value_or(0);
+  filter.state = status->value_or(0);
+  filter.session = session->value_or(0);
   const std::vector<std::size_t> selected = filterAndSortJobs(*list, filter, JobSort{}, now);
 
   JobExportContext context;

@@ -44,16 +44,13 @@ std::shared_ptr<const KnowledgePack> requireKnowledgePack(const InvestigationEnv
   return pack;
 }
 
-bool optionalTextArgument(const Arguments& arguments, std::u16string& error, std::string_view name,
-                          std::u16string& value, std::size_t maxLength) {
+Checked<std::optional<std::u16string>> optionalTextArgument(const Arguments& arguments, std::string_view name,
+                                                            std::size_t maxLength) {
   const JsonNode* node = arguments.find(name);
-  if (node == nullptr) return true;
-  if (node->kind == JsonKind::String && node->text.size() <= maxLength) {
-    value = node->text;
-    return true;
-  }
-  error = format(u"\"{}\" is a text of at most {} characters.", asciiToUtf16(name), maxLength);
-  return false;
+  if (node == nullptr) return std::optional<std::u16string>();
+  if (node->kind == JsonKind::String && node->text.size() <= maxLength)
+    return std::optional<std::u16string>(node->text);
+  return Refusal{format(u"\"{}\" is a text of at most {} characters.", asciiToUtf16(name), maxLength)};
 }
 
 void writeTextList(JsonOut& out, std::string_view key, const std::vector<std::u16string>& values) {
@@ -64,11 +61,9 @@ void writeTextList(JsonOut& out, std::string_view key, const std::vector<std::u1
 }
 
 ToolOutcome listKnowledge(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
   const auto arguments = checkArguments(
-      text, {"query", "capability", "tool", "format", "audience", "kind", "all", "offset", "maxTopics"},
-      error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+      text, {"query", "capability", "tool", "format", "audience", "kind", "all", "offset", "maxTopics"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   ToolOutcome refusal;
   const auto pack = requireKnowledgePack(environment, refusal);
   if (!pack) return refusal;
@@ -76,24 +71,30 @@ ToolOutcome listKnowledge(std::string_view text, const InvestigationEnvironment&
 }
 
 ToolOutcome listKnowledgeFrom(const Arguments& arguments, const KnowledgePack& pack) {
-  std::u16string error;
   KnowledgeQuery filter;
-  if (!optionalTextArgument(arguments, error, "query", filter.query, 200) ||
-      !optionalTextArgument(arguments, error, "capability", filter.capability, 64) ||
-      !optionalTextArgument(arguments, error, "tool", filter.tool, 64) ||
-      !optionalTextArgument(arguments, error, "format", filter.format, 32) ||
-      !optionalTextArgument(arguments, error, "audience", filter.audience, 8) ||
-      !optionalTextArgument(arguments, error, "kind", filter.kind, 16))
-    return makeToolError("invalid_arguments", std::move(error));
+  const struct {
+    std::string_view name;
+    std::u16string* value;
+    std::size_t maxLength;
+  } texts[] = {
+      {"query", &filter.query, 200},  {"capability", &filter.capability, 64}, {"tool", &filter.tool, 64},
+      {"format", &filter.format, 32}, {"audience", &filter.audience, 8},      {"kind", &filter.kind, 16},
+  };
+  for (const auto& text : texts) {
+    auto read = optionalTextArgument(arguments, text.name, text.maxLength);
+    if (!read) return makeToolError("invalid_arguments", read.problem());
+    if (*read) *text.value = std::move(**read);
+  }
   if (!filter.audience.empty() && filter.audience != u"ai" && filter.audience != u"human" &&
       filter.audience != u"both")
     return makeToolError("invalid_arguments", u"\"audience\" is ai, human or both.");
-  std::u16string allError, offsetError, maxError;
-  const auto all = arguments.boolean("all", false, allError);
-  const auto offset = arguments.integer("offset", 0, 0, 100'000, offsetError);
-  const auto maxTopics = arguments.integer("maxTopics", 20, 1, 100, maxError);
+  const auto all = arguments.boolean("all", false);
+  const auto offset = arguments.integer("offset", 0, 0, 100'000);
+  const auto maxTopics = arguments.integer("maxTopics", 20, 1, 100);
   if (!all || !offset || !maxTopics)
-    return makeToolError("invalid_arguments", !maxTopics ? maxError : !offset ? offsetError : allError);
+    return makeToolError("invalid_arguments", !maxTopics ? maxTopics.problem()
+                                              : !offset  ? offset.problem()
+                                                         : all.problem());
   filter.all = *all;
 
   const std::vector<KnowledgeMatch> found = pack.search(filter);
@@ -134,17 +135,16 @@ ToolOutcome listKnowledgeFrom(const Arguments& arguments, const KnowledgePack& p
 }
 
 ToolOutcome getKnowledge(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"id", "offset", "maxBytes"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"id", "offset", "maxBytes"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   const JsonNode* idNode = arguments->find("id");
   if (idNode == nullptr || idNode->kind != JsonKind::String || idNode->text.empty() ||
       idNode->text.size() > 200)
     return makeToolError("invalid_arguments", u"\"id\" is a topic id from varnek_list_knowledge.");
-  std::u16string offsetError, maxError;
-  const auto offset = arguments->integer("offset", 0, 0, 1'048'576, offsetError);
-  const auto maxBytes = arguments->integer("maxBytes", 12'288, 1'024, 65'536, maxError);
-  if (!offset || !maxBytes) return makeToolError("invalid_arguments", !maxBytes ? maxError : offsetError);
+  const auto offset = arguments->integer("offset", 0, 0, 1'048'576);
+  const auto maxBytes = arguments->integer("maxBytes", 12'288, 1'024, 65'536);
+  if (!offset || !maxBytes)
+    return makeToolError("invalid_arguments", !maxBytes ? maxBytes.problem() : offset.problem());
   ToolOutcome refusal;
   const auto pack = requireKnowledgePack(environment, refusal);
   if (!pack) return refusal;

@@ -25,9 +25,9 @@ ToolOutcome getKnowledgeFrom(const std::u16string& id, std::size_t offset, std::
 // The loaded registry, or the `unavailable` answer with the pack's status text.
 std::shared_ptr<const KnowledgePack> requireKnowledgePack(const InvestigationEnvironment& environment,
                                                           ToolOutcome& refusal);
-// Absent: true and `value` unchanged; a string of at most `maxLength` characters: true and set.
-bool optionalTextArgument(const Arguments& arguments, std::u16string& error, std::string_view name,
-                          std::u16string& value, std::size_t maxLength);
+// Absent: none; else a string of at most `maxLength` characters.
+Checked<std::optional<std::u16string>> optionalTextArgument(const Arguments& arguments, std::string_view name,
+                                                            std::size_t maxLength);
 // The key and the array of texts; nothing for an empty list.
 void writeTextList(JsonOut& out, std::string_view key, const std::vector<std::u16string>& values);
 

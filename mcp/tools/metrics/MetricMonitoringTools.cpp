@@ -263,14 +263,11 @@ ToolOutcome processLookupSlow() {
 
 ToolStart startMetricMonitoring(std::string_view text, const InvestigationEnvironment& environment,
                                 Workspace* workspace) {
-  std::u16string error;
-  const std::optional<Arguments> arguments = checkArguments(
-      text,
-      {"metricSetId", "process", "pid", "instance", "intervalSeconds", "durationMinutes", "description"},
-      error);
-  if (!arguments) return badMonitoringArgument(std::move(error));
-  const auto interval = arguments->integer("intervalSeconds", 5, 5, 30, error);
-  if (!interval) return badMonitoringArgument(std::move(error));
+  const auto arguments = checkArguments(text, {"metricSetId", "process", "pid", "instance", "intervalSeconds",
+                                               "durationMinutes", "description"});
+  if (!arguments) return badMonitoringArgument(arguments.problem());
+  const auto interval = arguments->integer("intervalSeconds", 5, 5, 30);
+  if (!interval) return badMonitoringArgument(interval.problem());
   if (*interval != 5 && *interval != 10 && *interval != 30)
     return badMonitoringArgument(
         u"\"intervalSeconds\" is 5, 10 or 30 - an AI client's monitoring never samples faster than every 5 "
@@ -278,8 +275,8 @@ ToolStart startMetricMonitoring(std::string_view text, const InvestigationEnviro
   if (!arguments->find("durationMinutes"))
     return badMonitoringArgument(
         u"\"durationMinutes\" (1 to 60) is required: an AI client's monitoring always ends.");
-  const auto minutes = arguments->integer("durationMinutes", 0, 1, 60, error);
-  if (!minutes) return badMonitoringArgument(std::move(error));
+  const auto minutes = arguments->integer("durationMinutes", 0, 1, 60);
+  if (!minutes) return badMonitoringArgument(minutes.problem());
   if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
   if (!environment.startMetricMonitoring)
     return makeToolError(
@@ -335,9 +332,8 @@ ToolStart startMetricMonitoring(std::string_view text, const InvestigationEnviro
 
 ToolOutcome stopMetricMonitoring(std::string_view text, const InvestigationEnvironment& environment,
                                  Workspace* workspace) {
-  std::u16string error;
-  const std::optional<Arguments> arguments = checkArguments(text, {"monitoringId"}, error);
-  if (!arguments) return badMonitoringArgument(std::move(error));
+  const auto arguments = checkArguments(text, {"monitoringId"});
+  if (!arguments) return badMonitoringArgument(arguments.problem());
   if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
   const JsonNode* id = arguments->find("monitoringId");
   const bool wellFormed =

@@ -32,11 +32,9 @@ struct MetricInterval {
 // "unavailable" without a window: metrics are collected by the window.
 std::optional<ToolOutcome> metricsUnavailable(const Workspace* workspace);
 // "from" (and "to"), "lastSeconds" (default 300) or "around"; nothing with the message when wrong.
-std::optional<MetricInterval> readMetricInterval(const Arguments& arguments, std::int64_t now,
-                                                 std::u16string& message);
+Checked<MetricInterval> readMetricInterval(const Arguments& arguments, std::int64_t now);
 // A date-time text as UTC ticks; a wall-clock time is this machine's.
-std::optional<std::int64_t> readTimeArgument(const JsonNode* node, std::string_view name,
-                                             std::u16string& message);
+Checked<std::int64_t> readTimeArgument(const JsonNode* node, std::string_view name);
 // The member as {utc, local}.
 void writeLocalTime(JsonOut& out, std::string_view name, std::int64_t ticks);
 void writeMetricInterval(JsonOut& out, const MetricInterval& interval);

@@ -53,8 +53,7 @@ void writeLocalTime(JsonOut& out, std::string_view name, std::int64_t ticks) {
   out.member("local", local).endObject();
 }
 
-std::optional<std::int64_t> readTimeArgument(const JsonNode* node, std::string_view name,
-                                             std::u16string& message) {
+Checked<std::int64_t> readTimeArgument(const JsonNode* node, std::string_view name) {
   if (node && node->kind == JsonKind::String) {
     if (const std::optional<ParsedDateTime> parsed = parseDateTimeText(node->text)) {
       if (parsed->utc) return parsed->ticks;
@@ -63,65 +62,66 @@ std::optional<std::int64_t> readTimeArgument(const JsonNode* node, std::string_v
       return local ? parsed->ticks - (*local - parsed->ticks) : parsed->ticks;
     }
   }
-  message =
+  return Refusal{
       utf8ToUtf16(fmt::format("\"{}\" is a date and time such as \"2026-10-09T10:00:00\" (this machine's "
                               "wall clock) or with \"Z\" / an "
                               "offset.",
-                              name));
-  return std::nullopt;
+                              name))};
 }
 
-std::optional<MetricInterval> readMetricInterval(const Arguments& arguments, std::int64_t now,
-                                                 std::u16string& message) {
+Checked<MetricInterval> readMetricInterval(const Arguments& arguments, std::int64_t now) {
   const JsonNode* from = arguments.find("from");
   const JsonNode* to = arguments.find("to");
   const JsonNode* last = arguments.find("lastSeconds");
   const JsonNode* around = arguments.find("around");
   if ((from != nullptr) + (last != nullptr) + (around != nullptr) > 1 || (to && !from)) {
-    message = kIntervalOneWay;
-    return std::nullopt;
+    return Refusal{std::u16string(kIntervalOneWay)};
   }
   MetricInterval interval{now, now};
   if (from) {
-    const auto start = readTimeArgument(from, "from", message);
-    if (!start) return std::nullopt;
+    const auto start = readTimeArgument(from, "from");
+    if (!start) {
+      return start.refusal();
+    }
     interval.start = *start;
     if (to) {
-      const auto end = readTimeArgument(to, "to", message);
-      if (!end) return std::nullopt;
+      const auto end = readTimeArgument(to, "to");
+      if (!end) {
+        return end.refusal();
+      }
       interval.end = *end;
     }
   } else if (around) {
     if (around->kind != JsonKind::Object) {
-      message = u"\"around\" is {\"time\":\"2026-10-09T10:00:00\",\"seconds\":60}.";
-      return std::nullopt;
+      return Refusal{u"\"around\" is {\"time\":\"2026-10-09T10:00:00\",\"seconds\":60}."};
     }
     for (const JsonNode& member : around->children) {
       if (member.key != u"time" && member.key != u"seconds") {
-        message = u"\"around\" takes \"time\" and \"seconds\".";
-        return std::nullopt;
+        return Refusal{u"\"around\" takes \"time\" and \"seconds\"."};
       }
     }
-    const auto time = readTimeArgument(JsonNode::find(around, u"time"), "around.time", message);
-    if (!time) return std::nullopt;
+    const auto time = readTimeArgument(JsonNode::find(around, u"time"), "around.time");
+    if (!time) {
+      return time.refusal();
+    }
     std::int64_t seconds = 60;
     if (const JsonNode* given = JsonNode::find(around, u"seconds")) {
       const std::optional<std::int64_t> digits = parseDigits(given);
       if (!digits || *digits < 1 || *digits > 43'200) {
-        message = u"\"around.seconds\" is 1 to 43200 (on each side of the time).";
-        return std::nullopt;
+        return Refusal{u"\"around.seconds\" is 1 to 43200 (on each side of the time)."};
       }
       seconds = *digits;
     }
     interval = {*time - seconds * kMetricTicksPerSecond, *time + seconds * kMetricTicksPerSecond};
   } else {
-    const auto seconds = arguments.integer("lastSeconds", 300, 1, 86'400, message);
-    if (!seconds) return std::nullopt;
+    const auto seconds = arguments.integer("lastSeconds", 300, 1, 86'400);
+    if (!seconds) {
+      return seconds.refusal();
+    }
     interval.start = now - *seconds * kMetricTicksPerSecond;
   }
   if (interval.end < interval.start || interval.end - interval.start > kMaxSpan) {
-    message = u"The interval must not end before it starts, and spans at most 24 hours.";
-    return std::nullopt;
+    return Refusal{u"The interval must not end before it starts, and spans at most 24 hours."};
   }
   return interval;
 }
@@ -254,8 +254,8 @@ std::optional<MetricSeriesInfo> findMetricArgument(const Arguments& arguments, W
 
 ToolOutcome listMetrics(std::string_view text, const InvestigationEnvironment& environment,
                         Workspace* workspace) {
-  std::u16string error;
-  if (!checkArguments(text, {}, error)) return makeToolError("invalid_arguments", std::move(error));
+  if (const auto checked = checkArguments(text, {}); !checked)
+    return makeToolError("invalid_arguments", checked.problem());
   if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
   MetricService& service = workspace->metricService();
   const std::int64_t now = service.now();
@@ -285,9 +285,8 @@ ToolOutcome listMetrics(std::string_view text, const InvestigationEnvironment& e
 
 ToolOutcome getMetricCurrent(std::string_view text, const InvestigationEnvironment& environment,
                              Workspace* workspace) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"metricId"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"metricId"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
   ToolOutcome outcome;
   const std::optional<MetricSeriesInfo> series = findMetricArgument(*arguments, *workspace, outcome);
@@ -326,19 +325,18 @@ ToolOutcome getMetricCurrent(std::string_view text, const InvestigationEnvironme
 
 ToolOutcome getMetricHistory(std::string_view text, const InvestigationEnvironment& environment,
                              Workspace* workspace) {
-  std::u16string error;
   const auto arguments =
-      checkArguments(text, {"metricId", "from", "to", "lastSeconds", "around", "maxSamples"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const auto maxSamples = arguments->integer("maxSamples", 300, 1, 2'000, error);
-  if (!maxSamples) return makeToolError("invalid_arguments", std::move(error));
+      checkArguments(text, {"metricId", "from", "to", "lastSeconds", "around", "maxSamples"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto maxSamples = arguments->integer("maxSamples", 300, 1, 2'000);
+  if (!maxSamples) return makeToolError("invalid_arguments", maxSamples.problem());
   if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
   ToolOutcome outcome;
   const std::optional<MetricSeriesInfo> series = findMetricArgument(*arguments, *workspace, outcome);
   if (!series) return outcome;
   MetricService& service = workspace->metricService();
-  const std::optional<MetricInterval> interval = readMetricInterval(*arguments, service.now(), error);
-  if (!interval) return makeToolError("invalid_arguments", std::move(error));
+  const auto interval = readMetricInterval(*arguments, service.now());
+  if (!interval) return makeToolError("invalid_arguments", interval.problem());
   const std::vector<MetricSample> samples =
       service.samplesBetween(series->definition.key, interval->start, interval->end);
   JsonOut out;
@@ -378,13 +376,12 @@ ToolOutcome getMetricHistory(std::string_view text, const InvestigationEnvironme
 
 ToolOutcome getMetricSummary(std::string_view text, const InvestigationEnvironment& environment,
                              Workspace* workspace) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"metricIds", "from", "to", "lastSeconds", "around"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"metricIds", "from", "to", "lastSeconds", "around"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
   MetricService& service = workspace->metricService();
-  const std::optional<MetricInterval> interval = readMetricInterval(*arguments, service.now(), error);
-  if (!interval) return makeToolError("invalid_arguments", std::move(error));
+  const auto interval = readMetricInterval(*arguments, service.now());
+  if (!interval) return makeToolError("invalid_arguments", interval.problem());
   std::vector<MetricSeriesInfo> chosen;
   if (const JsonNode* ids = arguments->find("metricIds")) {
     if (ids->kind != JsonKind::Array || ids->children.empty() || ids->children.size() > kMaxSummaryMetrics)

@@ -117,8 +117,8 @@ std::u16string metricSetContentId(const MetricSet& set) {
 
 ToolOutcome listMetricSets(std::string_view text, const InvestigationEnvironment& environment,
                            Workspace* workspace) {
-  std::u16string error;
-  if (!checkArguments(text, {}, error)) return makeToolError("invalid_arguments", std::move(error));
+  if (const auto checked = checkArguments(text, {}); !checked)
+    return makeToolError("invalid_arguments", checked.problem());
   if (!workspace)
     return makeToolError("unavailable",
                          u"No Varnek window is running: metrics are collected by the Varnek window.");
@@ -160,9 +160,8 @@ ToolOutcome listMetricSets(std::string_view text, const InvestigationEnvironment
 
 ToolOutcome getMetricSet(std::string_view text, const InvestigationEnvironment& environment,
                          Workspace* workspace) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"id"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"id"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   if (!workspace)
     return makeToolError("unavailable",
                          u"No Varnek window is running: metrics are collected by the Varnek window.");
@@ -195,10 +194,9 @@ ToolOutcome getMetricSet(std::string_view text, const InvestigationEnvironment& 
 
 ToolOutcome saveMetricSet(std::string_view text, const InvestigationEnvironment& environment,
                           Workspace* workspace) {
-  std::u16string error;
   const auto arguments =
-      checkArguments(text, {"name", "description", "metrics", "metricSetId", "expectedContent"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+      checkArguments(text, {"name", "description", "metrics", "metricSetId", "expectedContent"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   if (auto refused = refuseWithoutStore(environment, workspace)) return std::move(*refused);
   const JsonNode* name = arguments->find("name");
   const JsonNode* description = arguments->find("description");
@@ -258,9 +256,8 @@ ToolOutcome saveMetricSet(std::string_view text, const InvestigationEnvironment&
 
 ToolOutcome deleteMetricSet(std::string_view text, const InvestigationEnvironment& environment,
                             Workspace* workspace) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"metricSetId", "expectedContent"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"metricSetId", "expectedContent"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   if (auto refused = refuseWithoutStore(environment, workspace)) return std::move(*refused);
   MetricSetStore& store = *environment.metricSets;
   const JsonNode* setId = arguments->find("metricSetId");

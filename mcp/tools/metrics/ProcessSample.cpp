@@ -184,11 +184,10 @@ class PendingProcessSample final : public PendingTool {
 
 ToolStart sampleProcess(std::string_view text, const InvestigationEnvironment& environment,
                         Workspace* workspace) {
-  std::u16string error;
-  const std::optional<Arguments> arguments = checkArguments(text, {"process", "pid", "durationMs"}, error);
-  if (!arguments) return badSampleArgument(std::move(error));
-  const auto duration = arguments->integer("durationMs", 5'000, 2'000, 8'000, error);
-  if (!duration) return badSampleArgument(std::move(error));
+  const auto arguments = checkArguments(text, {"process", "pid", "durationMs"});
+  if (!arguments) return badSampleArgument(arguments.problem());
+  const auto duration = arguments->integer("durationMs", 5'000, 2'000, 8'000);
+  if (!duration) return badSampleArgument(duration.problem());
   if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
   const JsonNode* process = arguments->find("process");
   const JsonNode* pid = arguments->find("pid");

@@ -164,13 +164,10 @@ ToolOutcome metricsContext(const InvestigationEnvironment& environment, Workspac
 
 ToolOutcome getCurrentContext(std::string_view argumentsText, const InvestigationEnvironment& environment,
                               Workspace* workspace) {
-  std::u16string error;
-  const std::optional<Arguments> arguments =
-      checkArguments(argumentsText, {"maxTextBytes", "maxFields", "maxFieldBytes"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const std::optional<ContextLimits> limits =
-      readContextLimits(*arguments, kContextDefaults, kContextMaxima, error);
-  if (!limits) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(argumentsText, {"maxTextBytes", "maxFields", "maxFieldBytes"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto limits = readContextLimits(*arguments, kContextDefaults, kContextMaxima);
+  if (!limits) return makeToolError("invalid_arguments", limits.problem());
   if (!workspace)
     return noContext(environment,
                      environment.note.empty()

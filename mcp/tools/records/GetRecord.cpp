@@ -22,16 +22,12 @@ constexpr std::u16string_view kTwoWays =
 
 ToolStart getRecord(std::string_view argumentsText, const InvestigationEnvironment& environment,
                     Workspace* workspace) {
-  std::u16string error;
-  const std::optional<Arguments> arguments =
-      checkArguments(argumentsText,
-                     {"evidenceRef", "sourceId", "line", "byteOffset", "recordId", "maxTextBytes",
-                      "maxFields", "maxFieldBytes"},
-                     error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const std::optional<ContextLimits> limits =
-      readContextLimits(*arguments, kRecordDefaults, kRecordMaxima, error);
-  if (!limits) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments =
+      checkArguments(argumentsText, {"evidenceRef", "sourceId", "line", "byteOffset", "recordId",
+                                     "maxTextBytes", "maxFields", "maxFieldBytes"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto limits = readContextLimits(*arguments, kRecordDefaults, kRecordMaxima);
+  if (!limits) return makeToolError("invalid_arguments", limits.problem());
   if (!workspace) return noWindowForRecords();
 
   const bool byReference = arguments->find("evidenceRef") != nullptr;

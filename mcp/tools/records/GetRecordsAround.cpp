@@ -25,18 +25,32 @@ constexpr std::u16string_view kAnchorChoices =
 
 std::optional<Request> readRequest(const Arguments& arguments, std::u16string& error) {
   const bool window = arguments.find("beforeSeconds") || arguments.find("afterSeconds");
-  const auto beforeSeconds = arguments.integer("beforeSeconds", 0, 0, kMaxWindowSeconds, error);
-  if (!beforeSeconds) return std::nullopt;
-  const auto afterSeconds = arguments.integer("afterSeconds", 0, 0, kMaxWindowSeconds, error);
-  if (!afterSeconds) return std::nullopt;
+  const auto beforeSeconds = arguments.integer("beforeSeconds", 0, 0, kMaxWindowSeconds);
+  if (!beforeSeconds) {
+    error = beforeSeconds.problem();
+    return std::nullopt;
+  }
+  const auto afterSeconds = arguments.integer("afterSeconds", 0, 0, kMaxWindowSeconds);
+  if (!afterSeconds) {
+    error = afterSeconds.problem();
+    return std::nullopt;
+  }
   const std::int64_t countDefault = window ? kMaxAroundCount : 5;
-  const auto before = arguments.integer("before", countDefault, 0, kMaxAroundCount, error);
-  if (!before) return std::nullopt;
-  const auto after = arguments.integer("after", countDefault, 0, kMaxAroundCount, error);
-  if (!after) return std::nullopt;
-  const std::optional<ContextLimits> limits =
-      readContextLimits(arguments, kAroundDefaults, kAroundMaxima, error);
-  if (!limits) return std::nullopt;
+  const auto before = arguments.integer("before", countDefault, 0, kMaxAroundCount);
+  if (!before) {
+    error = before.problem();
+    return std::nullopt;
+  }
+  const auto after = arguments.integer("after", countDefault, 0, kMaxAroundCount);
+  if (!after) {
+    error = after.problem();
+    return std::nullopt;
+  }
+  const auto limits = readContextLimits(arguments, kAroundDefaults, kAroundMaxima);
+  if (!limits) {
+    error = limits.problem();
+    return std::nullopt;
+  }
   Request request;
   request.before = static_cast<std::uint32_t>(*before);
   request.after = static_cast<std::uint32_t>(*after);
@@ -91,16 +105,15 @@ ToolStart aroundTime(const Arguments& arguments, const InvestigationEnvironment&
 ToolStart getRecordsAround(std::string_view argumentsText, const InvestigationEnvironment& environment,
                            Workspace* workspace) {
   std::u16string error;
-  const std::optional<Arguments> arguments = checkArguments(
-      argumentsText,
-      {"anchor", "evidenceRef", "sourceId", "line", "byteOffset", "recordId", "time", "before", "after",
-       "beforeSeconds", "afterSeconds", "maxTextBytes", "maxFields", "maxFieldBytes", "indexTimes"},
-      error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments =
+      checkArguments(argumentsText, {"anchor", "evidenceRef", "sourceId", "line", "byteOffset", "recordId",
+                                     "time", "before", "after", "beforeSeconds", "afterSeconds",
+                                     "maxTextBytes", "maxFields", "maxFieldBytes", "indexTimes"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   const std::optional<Request> request = readRequest(*arguments, error);
   if (!request) return makeToolError("invalid_arguments", std::move(error));
-  const std::optional<bool> indexTimes = arguments->boolean("indexTimes", false, error);
-  if (!indexTimes) return makeToolError("invalid_arguments", std::move(error));
+  const auto indexTimes = arguments->boolean("indexTimes", false);
+  if (!indexTimes) return makeToolError("invalid_arguments", indexTimes.problem());
   if (!workspace) return noWindowForRecords();
   if (!anchorChoiceValid(*arguments))
     return makeToolError("invalid_arguments", std::u16string(kAnchorChoices));

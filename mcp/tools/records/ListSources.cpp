@@ -194,10 +194,10 @@ void writeEventLogSource(JsonOut& out, const EventLogSession& document, std::int
 ToolOutcome listSources(std::string_view argumentsText, const InvestigationEnvironment& environment,
                         Workspace* workspace) {
   std::u16string error;
-  const std::optional<Arguments> arguments = checkArguments(argumentsText, {"kinds", "limit"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const auto limit = arguments->integer("limit", 200, 1, 500, error);
-  if (!limit) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(argumentsText, {"kinds", "limit"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto limit = arguments->integer("limit", 200, 1, 500);
+  if (!limit) return makeToolError("invalid_arguments", limit.problem());
   const std::optional<KindChoice> kinds = readKinds(*arguments, error);
   if (!kinds) return makeToolError("invalid_arguments", std::move(error));
 

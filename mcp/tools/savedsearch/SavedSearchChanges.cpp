@@ -36,10 +36,9 @@ const SavedSearch* namedEntry(const InvestigationEnvironment& environment, const
 
 ToolStart saveSearch(std::string_view text, const InvestigationEnvironment& environment,
                      Workspace* workspace) {
-  std::u16string error;
   const auto arguments =
-      checkArguments(text, {"definition", "name", "description", "savedSearchId", "expectedVersion"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+      checkArguments(text, {"definition", "name", "description", "savedSearchId", "expectedVersion"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   if (auto refused = refuseChange(environment, workspace)) return std::move(*refused);
   const JsonNode* name = arguments->find("name");
   const JsonNode* description = arguments->find("description");
@@ -98,9 +97,8 @@ ToolStart saveSearch(std::string_view text, const InvestigationEnvironment& envi
 
 ToolStart deleteSavedSearch(std::string_view text, const InvestigationEnvironment& environment,
                             Workspace* workspace) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"savedSearchId", "expectedVersion"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"savedSearchId", "expectedVersion"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   if (auto refused = refuseChange(environment, workspace)) return std::move(*refused);
   const SavedSearch* entry = namedEntry(environment, arguments->find("savedSearchId"));
   if (!entry) return makeToolError("not_found", std::u16string(kNoSuchSavedSearch));

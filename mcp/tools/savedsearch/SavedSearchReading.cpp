@@ -44,11 +44,10 @@ std::optional<std::uint32_t> expectedVersionArgument(const Arguments& arguments,
 }
 
 ToolStart listSavedSearches(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"limit"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const auto limit = arguments->integer("limit", 100, 1, 500, error);
-  if (!limit) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"limit"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto limit = arguments->integer("limit", 100, 1, 500);
+  if (!limit) return makeToolError("invalid_arguments", limit.problem());
   const SavedSearchStore* store = environment.savedSearches;
   JsonOut out;
   out.beginObject().key("savedSearches").beginArray();
@@ -83,9 +82,8 @@ ToolStart listSavedSearches(std::string_view text, const InvestigationEnvironmen
 }
 
 ToolStart getSavedSearch(std::string_view text, const InvestigationEnvironment& environment) {
-  std::u16string error;
-  const auto arguments = checkArguments(text, {"id"}, error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto arguments = checkArguments(text, {"id"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
   const JsonNode* id = arguments->find("id");
   const SavedSearch* search = nullptr;
   if (id && id->kind == JsonKind::String && environment.savedSearches)

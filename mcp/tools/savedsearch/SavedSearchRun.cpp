@@ -12,21 +12,17 @@ namespace qv::mcp::detail {
 
 ToolStart runSavedSearch(std::string_view text, const InvestigationEnvironment& environment,
                          Workspace* workspace) {
-  std::u16string error;
   const auto arguments = checkArguments(
-      text, {"id", "waitMs", "maxResults", "withFields", "fields", "preview", "aggregate", "description"},
-      error);
-  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
-  const auto waitMs = arguments->integer("waitMs", 2'000, 0, 5'000, error);
-  if (!waitMs) return makeToolError("invalid_arguments", std::move(error));
-  const PagingOptions paging = readArgumentsFields(*arguments, 20, error);
-  if (!paging.ok) return makeToolError("invalid_arguments", std::move(error));
-  std::optional<AnalysisRequest> analysis;
-  if (!aggregateArgument(*arguments, analysis, error))
-    return makeToolError("invalid_arguments", std::move(error));
-  std::u16string description;
-  if (!descriptionArgument(*arguments, description, error))
-    return makeToolError("invalid_arguments", std::move(error));
+      text, {"id", "waitMs", "maxResults", "withFields", "fields", "preview", "aggregate", "description"});
+  if (!arguments) return makeToolError("invalid_arguments", arguments.problem());
+  const auto waitMs = arguments->integer("waitMs", 2'000, 0, 5'000);
+  if (!waitMs) return makeToolError("invalid_arguments", waitMs.problem());
+  const auto paging = readArgumentsFields(*arguments, 20);
+  if (!paging) return makeToolError("invalid_arguments", paging.problem());
+  auto analysis = aggregateArgument(*arguments);
+  if (!analysis) return makeToolError("invalid_arguments", analysis.problem());
+  auto description = descriptionArgument(*arguments);
+  if (!description) return makeToolError("invalid_arguments", description.problem());
   if (!workspace) return noWindowForSearch();
   const JsonNode* id = arguments->find("id");
   const SavedSearch* saved = nullptr;
@@ -40,9 +36,9 @@ ToolStart runSavedSearch(std::string_view text, const InvestigationEnvironment& 
   SearchDefinition definition = saved->definition;
   ToolOutcome outcome;
   if (!checkAiScope(definition, environment, workspace, outcome)) return outcome;
-  return startAiSearch(std::move(definition), saved->id, saved->version, paging,
-                       static_cast<std::uint32_t>(*waitMs), environment, *workspace, analysis,
-                       std::move(description));
+  return startAiSearch(std::move(definition), saved->id, saved->version, *paging,
+                       static_cast<std::uint32_t>(*waitMs), environment, *workspace, *analysis,
+                       std::move(*description));
 }
 
 }  // namespace qv::mcp::detail

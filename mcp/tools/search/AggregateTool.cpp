@@ -11,12 +11,11 @@ namespace qv::mcp::detail {
 
 ToolStart aggregate(std::string_view arguments, const InvestigationEnvironment& environment,
                     Workspace* workspace) {
-  std::u16string error;
   const auto args = checkArguments(
-      arguments, {"searchId", "analysisId", "groupBy", "top", "order", "bucket", "number", "waitMs"}, error);
-  if (!args) return makeToolError("invalid_arguments", std::move(error));
-  const auto waitMs = args->integer("waitMs", 2'000, 0, 5'000, error);
-  if (!waitMs) return makeToolError("invalid_arguments", std::move(error));
+      arguments, {"searchId", "analysisId", "groupBy", "top", "order", "bucket", "number", "waitMs"});
+  if (!args) return makeToolError("invalid_arguments", args.problem());
+  const auto waitMs = args->integer("waitMs", 2'000, 0, 5'000);
+  if (!waitMs) return makeToolError("invalid_arguments", waitMs.problem());
   if (!workspace)
     return makeToolError("unavailable", u"No Varnek window is running: there are no searches to analyze.");
   SearchService& service = workspace->searchService();
@@ -31,8 +30,8 @@ ToolStart aggregate(std::string_view arguments, const InvestigationEnvironment& 
                            u"\"analysisId\" alone (with waitMs) asks for an analysis already started.");
     analysisNumber = static_cast<std::uint64_t>(*number);
   } else {
-    const auto searchId = searchIdArgument(*args, error);
-    if (!searchId) return makeToolError("invalid_arguments", std::move(error));
+    const auto searchId = searchIdArgument(*args);
+    if (!searchId) return makeToolError("invalid_arguments", searchId.problem());
     // The request's members are the tool's own arguments: read them as the analysis object they form.
     JsonNode requestObject;
     requestObject.kind = JsonKind::Object;
@@ -63,10 +62,8 @@ ToolStart aggregate(std::string_view arguments, const InvestigationEnvironment& 
   if (!snapshot->finished && *waitMs > 0)
     return ToolStart(
         std::make_unique<PendingAnalysis>(environment, analysisNumber, static_cast<std::uint32_t>(*waitMs)));
-  const auto search = service.analysisSearches.find(analysisNumber);
   ToolOutcome outcome;
-  writeAnalysisAnswer(outcome, environment, *workspace, *snapshot,
-                      search == service.analysisSearches.end() ? 0 : search->second);
+  writeAnalysisAnswer(outcome, environment, *workspace, *snapshot, service.searchOfAnalysis(analysisNumber));
   return outcome;
 }
 

@@ -271,10 +271,8 @@ std::optional<ToolOutcome> PendingAnalysis::poll(Workspace* workspace, bool dead
         utf8ToUtf16(fmt::format("Analysis {} is no longer kept - run varnek_aggregate again.", analysis_)));
   }
   if (!snapshot->finished && !deadlinePassed && !stopWaiting_) return std::nullopt;
-  const auto search = service.analysisSearches.find(analysis_);
   ToolOutcome outcome;
-  writeAnalysisAnswer(outcome, environment_, *workspace, *snapshot,
-                      search == service.analysisSearches.end() ? 0 : search->second);
+  writeAnalysisAnswer(outcome, environment_, *workspace, *snapshot, service.searchOfAnalysis(analysis_));
   return outcome;
 }
 

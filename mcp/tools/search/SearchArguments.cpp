@@ -23,76 +23,61 @@ bool readFieldNames(const JsonNode* node, std::vector<std::u16string>& names) {
 
 }  // namespace
 
-PagingOptions readArgumentsFields(const Arguments& arguments, std::uint64_t defaultMaxResults,
-                                  std::u16string& errorText) {
+Checked<PagingOptions> readArgumentsFields(const Arguments& arguments, std::uint64_t defaultMaxResults) {
   PagingOptions paging;
-  const auto offset = arguments.integer("offset", 0, 0, 1'000'000, errorText);
-  if (!offset) return paging;
+  const auto offset = arguments.integer("offset", 0, 0, 1'000'000);
+  if (!offset) return offset.refusal();
   const auto maxResults =
-      arguments.integer("maxResults", static_cast<std::int64_t>(defaultMaxResults), 0, 100, errorText);
-  if (!maxResults) return paging;
-  const auto withFields = arguments.boolean("withFields", false, errorText);
-  if (!withFields) return paging;
-  const auto preview = arguments.boolean("preview", true, errorText);
-  if (!preview) return paging;
+      arguments.integer("maxResults", static_cast<std::int64_t>(defaultMaxResults), 0, 100);
+  if (!maxResults) return maxResults.refusal();
+  const auto withFields = arguments.boolean("withFields", false);
+  if (!withFields) return withFields.refusal();
+  const auto preview = arguments.boolean("preview", true);
+  if (!preview) return preview.refusal();
   if (const JsonNode* fields = arguments.find("fields"); fields && !readFieldNames(fields, paging.fields)) {
-    errorText = utf8ToUtf16(fmt::format(
-        "\"fields\": an array of at most {} field names (1 to 256 characters each)", kMaxFieldNames));
-    return paging;
+    return Refusal{utf8ToUtf16(fmt::format(
+        "\"fields\": an array of at most {} field names (1 to 256 characters each)", kMaxFieldNames))};
   }
   paging.offset = static_cast<std::uint64_t>(*offset);
   paging.maxResults = static_cast<std::uint64_t>(*maxResults);
   paging.withFields = *withFields;
   paging.preview = *preview;
-  paging.ok = true;
   return paging;
 }
 
-std::optional<std::uint64_t> searchIdArgument(const Arguments& arguments, std::u16string& errorText) {
+Checked<std::uint64_t> searchIdArgument(const Arguments& arguments) {
   const std::optional<std::int64_t> number = parseDigits(arguments.find("searchId"));
   if (number && *number > 0) return static_cast<std::uint64_t>(*number);
-  errorText = u"\"searchId\" is a search's number (from varnek_search or varnek_get_search).";
-  return std::nullopt;
+  return Refusal{u"\"searchId\" is a search's number (from varnek_search or varnek_get_search)."};
 }
 
-bool aggregateArgument(const Arguments& arguments, std::optional<AnalysisRequest>& request,
-                       std::u16string& errorText) {
+Checked<std::optional<AnalysisRequest>> aggregateArgument(const Arguments& arguments) {
   const JsonNode* node = arguments.find("aggregate");
-  if (!node) return true;
+  if (!node) return std::optional<AnalysisRequest>();
   if (node->kind != JsonKind::Object) {
-    errorText =
-        u"\"aggregate\": an object - groupBy, top, order, bucket, number (as varnek_aggregate takes them)";
-    return false;
+    return Refusal{
+        u"\"aggregate\": an object - groupBy, top, order, bucket, number (as varnek_aggregate takes them)"};
   }
   for (const JsonNode& member : node->children) {
     const std::u16string& name = member.key;
     if (name == u"groupBy" || name == u"top" || name == u"order" || name == u"bucket" || name == u"number")
       continue;
-    errorText = u"\"aggregate\": unknown member \"" + name.substr(0, 64) +
-                u"\" (groupBy, top, order, bucket, number)";
-    return false;
+    return Refusal{u"\"aggregate\": unknown member \"" + name.substr(0, 64) +
+                   u"\" (groupBy, top, order, bucket, number)"};
   }
   std::u16string problem;
   Result<AnalysisRequest> parsed = parseAnalysisRequest(*node, problem);
-  if (!parsed) {
-    errorText = u"\"aggregate\": " + problem;
-    return false;
-  }
-  request = std::move(*parsed);
-  return true;
+  if (!parsed) return Refusal{u"\"aggregate\": " + problem};
+  return std::optional<AnalysisRequest>(std::move(*parsed));
 }
 
-bool descriptionArgument(const Arguments& arguments, std::u16string& text, std::u16string& errorText) {
+Checked<std::u16string> descriptionArgument(const Arguments& arguments) {
   const JsonNode* node = arguments.find("description");
-  if (!node) return true;
-  if (node->kind == JsonKind::String && node->text.size() <= kMaxDescription) {
-    text = node->text;
-    return true;
-  }
-  errorText = utf8ToUtf16(fmt::format(
+  if (!node) return std::u16string();
+  if (node->kind == JsonKind::String && node->text.size() <= kMaxDescription) return node->text;
+  return Refusal{utf8ToUtf16(fmt::format(
       "\"description\": text of at most {} characters - what the search is for (\"HTTP 500 investigation\").",
-      kMaxDescription));
-  return false;
+      kMaxDescription))};
 }
 
 bool checkFileMask(std::u16string_view mask, ToolOutcome& outcome, std::u16string_view prefix) {

@@ -23,20 +23,16 @@ struct PagingOptions {
   bool withFields = false;
   std::vector<std::u16string> fields;
   bool preview = true;
-  bool ok = false;
 };
 
-// offset, maxResults, withFields, preview and fields, in that order; `ok` false with `errorText` set
-// at the first wrong one.
-PagingOptions readArgumentsFields(const Arguments& arguments, std::uint64_t defaultMaxResults,
-                                  std::u16string& errorText);
+// offset, maxResults, withFields, preview and fields, in that order; refused at the first wrong one.
+Checked<PagingOptions> readArgumentsFields(const Arguments& arguments, std::uint64_t defaultMaxResults);
 // A positive whole `searchId`; none with `errorText` set otherwise.
-std::optional<std::uint64_t> searchIdArgument(const Arguments& arguments, std::u16string& errorText);
-// Absent is fine (`request` left empty); false with `errorText` for anything but a valid object.
-bool aggregateArgument(const Arguments& arguments, std::optional<AnalysisRequest>& request,
-                       std::u16string& errorText);
-// Absent is fine (empty); at most 200 UTF-16 characters.
-bool descriptionArgument(const Arguments& arguments, std::u16string& text, std::u16string& errorText);
+Checked<std::uint64_t> searchIdArgument(const Arguments& arguments);
+// Absent: none; refused for anything but a valid object.
+Checked<std::optional<AnalysisRequest>> aggregateArgument(const Arguments& arguments);
+// Absent: empty; at most 200 UTF-16 characters.
+Checked<std::u16string> descriptionArgument(const Arguments& arguments);
 // True when the mask uses [ ] or { }, which masks do not know; the outcome then holds the refusal.
 bool checkFileMask(std::u16string_view mask, ToolOutcome& outcome, std::u16string_view prefix);
 // True when a source of the definition carries a refused mask (include, exclude or entryInclude).

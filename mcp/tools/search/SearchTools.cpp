@@ -126,7 +126,7 @@ ToolStart startAiSearch(SearchDefinition definition, std::u16string savedSearchI
       static_cast<std::uint64_t>(std::count_if(sessions.begin(), sessions.end(), [](const SessionSummary& s) {
         return s.state == SessionState::running;
       }));
-  if (running >= service.maxRunning) {
+  if (running >= service.maxRunning()) {
     return makeToolError(
         "busy",
         utf8ToUtf16(fmt::format("{} searches are running in Varnek - ask again when one has finished (an AI "
@@ -148,29 +148,23 @@ ToolStart startAiSearch(SearchDefinition definition, std::u16string savedSearchI
     return refuseArgument(started.message.empty() ? std::u16string(u"The search could not start.")
                                                   : started.message);
   }
-  for (ClosureRecord& closure : service.closures) {
-    if (std::find(closed.begin(), closed.end(), closure.session) != closed.end())
-      closure.forSession = started.session;
-  }
+  service.attributeClosures(closed, started.session);
   return answerOrWait(environment, workspace, started.session, paging, waitMs);
 }
 
 ToolStart search(std::string_view arguments, const InvestigationEnvironment& environment,
                  Workspace* workspace) {
-  std::u16string error;
-  const auto args = checkArguments(arguments,
-                                   {"definition", "waitMs", "maxResults", "withFields", "fields", "preview",
-                                    "aggregate", "estimateOnly", "description"},
-                                   error);
-  if (!args) return refuseArgument(std::move(error));
-  const auto waitMs = args->integer("waitMs", 2'000, 0, 5'000, error);
-  if (!waitMs) return refuseArgument(std::move(error));
-  const PagingOptions paging = readArgumentsFields(*args, 20, error);
-  if (!paging.ok) return refuseArgument(std::move(error));
-  std::optional<AnalysisRequest> analysis;
-  if (!aggregateArgument(*args, analysis, error)) return refuseArgument(std::move(error));
-  std::u16string description;
-  if (!descriptionArgument(*args, description, error)) return refuseArgument(std::move(error));
+  const auto args = checkArguments(arguments, {"definition", "waitMs", "maxResults", "withFields", "fields",
+                                               "preview", "aggregate", "estimateOnly", "description"});
+  if (!args) return refuseArgument(args.problem());
+  const auto waitMs = args->integer("waitMs", 2'000, 0, 5'000);
+  if (!waitMs) return refuseArgument(waitMs.problem());
+  const auto paging = readArgumentsFields(*args, 20);
+  if (!paging) return refuseArgument(paging.problem());
+  auto analysis = aggregateArgument(*args);
+  if (!analysis) return refuseArgument(analysis.problem());
+  auto description = descriptionArgument(*args);
+  if (!description) return refuseArgument(description.problem());
   if (!workspace) return noWindowForSearch();
   const JsonNode* definitionNode = args->find("definition");
   if (!definitionNode) {
@@ -184,28 +178,28 @@ ToolStart search(std::string_view arguments, const InvestigationEnvironment& env
   const JsonNode* estimateOnly = args->find("estimateOnly");
   if (estimateOnly && estimateOnly->kind == JsonKind::Boolean && estimateOnly->text == u"true")
     return startEstimate(std::move(*definition), environment);
-  return startAiSearch(std::move(*definition), {}, 0, paging, static_cast<std::uint32_t>(*waitMs),
-                       environment, *workspace, analysis, std::move(description));
+  return startAiSearch(std::move(*definition), {}, 0, *paging, static_cast<std::uint32_t>(*waitMs),
+                       environment, *workspace, *analysis, std::move(*description));
 }
 
 ToolStart getSearch(std::string_view arguments, const InvestigationEnvironment& environment,
                     Workspace* workspace) {
-  std::u16string error;
   const auto args = checkArguments(
-      arguments, {"searchId", "waitMs", "maxResults", "offset", "withFields", "fields", "preview"}, error);
-  if (!args) return refuseArgument(std::move(error));
-  const auto waitMs = args->integer("waitMs", 0, 0, 5'000, error);
-  if (!waitMs) return refuseArgument(std::move(error));
-  const PagingOptions paging = readArgumentsFields(*args, 0, error);
-  if (!paging.ok) return refuseArgument(std::move(error));
+      arguments, {"searchId", "waitMs", "maxResults", "offset", "withFields", "fields", "preview"});
+  if (!args) return refuseArgument(args.problem());
+  const auto waitMs = args->integer("waitMs", 0, 0, 5'000);
+  if (!waitMs) return refuseArgument(waitMs.problem());
+  const auto paging = readArgumentsFields(*args, 0);
+  if (!paging) return refuseArgument(paging.problem());
   std::optional<std::uint64_t> number;
   if (args->find("searchId")) {
-    number = searchIdArgument(*args, error);
-    if (!number) return refuseArgument(std::move(error));
+    const auto given = searchIdArgument(*args);
+    if (!given) return refuseArgument(given.problem());
+    number = *given;
   }
   if (!workspace) return noWindowForSearch();
   if (number)
-    return answerOrWait(environment, *workspace, *number, paging, static_cast<std::uint32_t>(*waitMs));
+    return answerOrWait(environment, *workspace, *number, *paging, static_cast<std::uint32_t>(*waitMs));
 
   const SearchService& service = workspace->searchService();
   const std::vector<SessionSummary> sessions = service.listSessions();
@@ -230,18 +224,17 @@ ToolStart getSearch(std::string_view arguments, const InvestigationEnvironment& 
 
 ToolStart getSearchResults(std::string_view arguments, const InvestigationEnvironment& environment,
                            Workspace* workspace) {
-  std::u16string error;
-  const auto args = checkArguments(
-      arguments, {"searchId", "offset", "maxResults", "withFields", "fields", "preview"}, error);
-  if (!args) return refuseArgument(std::move(error));
-  const auto number = searchIdArgument(*args, error);
-  if (!number) return refuseArgument(std::move(error));
-  PagingOptions paging = readArgumentsFields(*args, 20, error);
-  if (!paging.ok) return refuseArgument(std::move(error));
-  if (paging.maxResults == 0) paging.maxResults = 20;
+  const auto args =
+      checkArguments(arguments, {"searchId", "offset", "maxResults", "withFields", "fields", "preview"});
+  if (!args) return refuseArgument(args.problem());
+  const auto number = searchIdArgument(*args);
+  if (!number) return refuseArgument(number.problem());
+  auto paging = readArgumentsFields(*args, 20);
+  if (!paging) return refuseArgument(paging.problem());
+  if (paging->maxResults == 0) paging->maxResults = 20;
   if (!workspace) return noWindowForSearch();
   ToolOutcome outcome;
-  writeSearchAnswer(outcome, environment, *workspace, *number, paging);
+  writeSearchAnswer(outcome, environment, *workspace, *number, *paging);
   return outcome;
 }
 

@@ -113,11 +113,10 @@ class PendingPin final : public PendingTool {
 
 ToolStart cancelSearch(std::string_view arguments, const InvestigationEnvironment& environment,
                        Workspace* workspace) {
-  std::u16string error;
-  const auto args = checkArguments(arguments, {"searchId"}, error);
-  if (!args) return makeToolError("invalid_arguments", std::move(error));
-  const auto number = searchIdArgument(*args, error);
-  if (!number) return makeToolError("invalid_arguments", std::move(error));
+  const auto args = checkArguments(arguments, {"searchId"});
+  if (!args) return makeToolError("invalid_arguments", args.problem());
+  const auto number = searchIdArgument(*args);
+  if (!number) return makeToolError("invalid_arguments", number.problem());
   if (!workspace) return noWindowForSearch();
   SearchService& service = workspace->searchService();
   const auto session = service.findSession(*number);
@@ -146,18 +145,16 @@ ToolStart cancelSearch(std::string_view arguments, const InvestigationEnvironmen
 
 ToolStart pinSearch(std::string_view arguments, const InvestigationEnvironment& environment,
                     Workspace* workspace) {
-  std::u16string error;
-  const auto args =
-      checkArguments(arguments, {"searchId", "pinned", "preserveEvidence", "contextRecords"}, error);
-  if (!args) return makeToolError("invalid_arguments", std::move(error));
-  const auto number = searchIdArgument(*args, error);
-  if (!number) return makeToolError("invalid_arguments", std::move(error));
-  const auto pinned = args->boolean("pinned", true, error);
-  if (!pinned) return makeToolError("invalid_arguments", std::move(error));
-  const auto preserve = args->boolean("preserveEvidence", false, error);
-  if (!preserve) return makeToolError("invalid_arguments", std::move(error));
-  const auto contextRecords = args->integer("contextRecords", 20, 0, 1'000, error);
-  if (!contextRecords) return makeToolError("invalid_arguments", std::move(error));
+  const auto args = checkArguments(arguments, {"searchId", "pinned", "preserveEvidence", "contextRecords"});
+  if (!args) return makeToolError("invalid_arguments", args.problem());
+  const auto number = searchIdArgument(*args);
+  if (!number) return makeToolError("invalid_arguments", number.problem());
+  const auto pinned = args->boolean("pinned", true);
+  if (!pinned) return makeToolError("invalid_arguments", pinned.problem());
+  const auto preserve = args->boolean("preserveEvidence", false);
+  if (!preserve) return makeToolError("invalid_arguments", preserve.problem());
+  const auto contextRecords = args->integer("contextRecords", 20, 0, 1'000);
+  if (!contextRecords) return makeToolError("invalid_arguments", contextRecords.problem());
   if (!workspace) return noWindowForSearch();
   if (!environment.allowEvidenceSave) {
     return permissionError(

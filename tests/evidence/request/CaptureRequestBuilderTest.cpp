@@ -45,6 +45,14 @@ class CaptureRequestBuilderTest : public ::testing::Test {
     second_.shutdown(60'000);
   }
 
+  // A workspace of no logs whose searches keep up to `maxStored` hits.
+  void replaceWorkspace(std::uint64_t maxStored) {
+    workspace.reset();
+    Workspace::Callbacks callbacks;
+    callbacks.searches.maxStored = maxStored;
+    workspace = std::make_unique<Workspace>(Settings(), first_, second_, std::move(callbacks));
+  }
+
   std::uint32_t openLog(const char* name, const std::string& text) {
     auto opened = workspace->openDocument(utf8ToUtf16(folder.write(name, text)), OpenOptions{});
     EXPECT_TRUE(opened);
@@ -304,8 +312,8 @@ TEST_F(CaptureRequestBuilderTest, ASearchThatFoundNothingIsSavedAsItsScope) {
 TEST_F(CaptureRequestBuilderTest, APackageKeepsAtMostFiveThousandHits) {
   std::string many;
   for (int i = 0; i < 8'000; ++i) many += "2026-03-01T08:00:00Z WARN spike " + std::to_string(i) + "\n";
+  replaceWorkspace(8'000);
   openLog("many.log", many);
-  workspace->searchService().maxStored = 8'000;
   EvidencePackageRequest asked;
   asked.searchId = search(u"spike");
   const auto request = build(asked);

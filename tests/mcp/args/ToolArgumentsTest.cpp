@@ -6,19 +6,20 @@ namespace qv::mcp {
 namespace {
 
 TEST(ToolArgumentsTest, ChecksTheObjectAndItsMemberNames) {
-  std::u16string error;
-  auto none = checkArguments("", {"limit"}, error);
+  auto none = checkArguments("", {"limit"});
   ASSERT_TRUE(none);
   EXPECT_FALSE(none->hasRoot());
-  EXPECT_EQ(none->integer("limit", 200, 1, 500, error), 200);
-  EXPECT_TRUE(checkArguments("{}", {"limit"}, error));
+  EXPECT_EQ(none->integer("limit", 200, 1, 500).value(), 200);
+  EXPECT_TRUE(checkArguments("{}", {"limit"}));
 
   for (const char* bad : {"[]", "\"x\"", "{broken"}) {
-    EXPECT_FALSE(checkArguments(bad, {"limit"}, error)) << bad;
-    EXPECT_EQ(error, u"The arguments must be a JSON object.");
+    const auto refused = checkArguments(bad, {"limit"});
+    ASSERT_FALSE(refused) << bad;
+    EXPECT_EQ(refused.problem(), u"The arguments must be a JSON object.");
   }
-  EXPECT_FALSE(checkArguments(R"({"limit":1,"Limit":2})", {"limit"}, error));
-  EXPECT_EQ(error, u"Unknown argument \"Limit\".");
+  const auto unknown = checkArguments(R"({"limit":1,"Limit":2})", {"limit"});
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.problem(), u"Unknown argument \"Limit\".");
 }
 
 TEST(ToolArgumentsTest, ReadsIntegersAndBooleansWithTheirMessages) {
@@ -33,20 +34,22 @@ TEST(ToolArgumentsTest, ReadsIntegersAndBooleansWithTheirMessages) {
       {R"({"limit":"5"})", std::nullopt}, {R"({"limit":99999999999999999999})", std::nullopt},
   };
   for (const Case& c : cases) {
-    std::u16string error;
-    const auto arguments = checkArguments(c.arguments, {"limit"}, error);
+    const auto arguments = checkArguments(c.arguments, {"limit"});
     ASSERT_TRUE(arguments) << c.arguments;
-    EXPECT_EQ(arguments->integer("limit", 200, 1, 500, error), c.value) << c.arguments;
-    const std::u16string expected = c.value ? u"" : u"\"limit\" must be an integer from 1 to 500.";
-    EXPECT_EQ(error, expected) << c.arguments;
+    const auto limit = arguments->integer("limit", 200, 1, 500);
+    ASSERT_EQ(limit.hasValue(), c.value.has_value()) << c.arguments;
+    if (c.value)
+      EXPECT_EQ(*limit, *c.value) << c.arguments;
+    else
+      EXPECT_EQ(limit.problem(), u"\"limit\" must be an integer from 1 to 500.") << c.arguments;
   }
 
-  std::u16string error;
-  const auto flags = checkArguments(R"({"a":true,"b":"true"})", {"a", "b"}, error);
-  EXPECT_EQ(flags->boolean("a", false, error), true);
-  EXPECT_EQ(flags->boolean("c", true, error), true);
-  EXPECT_EQ(flags->boolean("b", false, error), std::nullopt);
-  EXPECT_EQ(error, u"\"b\" must be true or false.");
+  const auto flags = checkArguments(R"({"a":true,"b":"true"})", {"a", "b"});
+  EXPECT_TRUE(flags->boolean("a", false).value());
+  EXPECT_TRUE(flags->boolean("c", true).value());
+  const auto text = flags->boolean("b", false);
+  ASSERT_FALSE(text);
+  EXPECT_EQ(text.problem(), u"\"b\" must be true or false.");
 }
 
 TEST(ToolArgumentsTest, ParsesDateTimesOfTheAcceptedForms) {
@@ -85,15 +88,15 @@ TEST(ToolArgumentsTest, ParsesDateTimesOfTheAcceptedForms) {
 }
 
 TEST(ToolArgumentsTest, DateArgumentsTakeUtcAsIsAndRefuseOtherNodes) {
-  std::u16string error;
-  const auto arguments = checkArguments(R"({"from":"2026-11-12T10:00:00Z","to":5})", {"from", "to"}, error);
-  EXPECT_EQ(detail::dateArgument(arguments->find("from"), "from", error),
+  const auto arguments = checkArguments(R"({"from":"2026-11-12T10:00:00Z","to":5})", {"from", "to"});
+  EXPECT_EQ(detail::dateArgument(arguments->find("from"), "from").value(),
             daysSince1601(2026, 11, 12) * 864'000'000'000LL + 10 * 36'000'000'000LL);
-  EXPECT_EQ(detail::dateArgument(arguments->find("to"), "to", error), std::nullopt);
-  EXPECT_EQ(error,
+  const auto number = detail::dateArgument(arguments->find("to"), "to");
+  ASSERT_FALSE(number);
+  EXPECT_EQ(number.problem(),
             u"\"to\" is a date and time such as \"2026-11-12T10:00:00\" (this machine's wall clock) or with "
             u"\"Z\" / an offset.");
-  EXPECT_EQ(detail::dateArgument(nullptr, "x", error), std::nullopt);
+  EXPECT_FALSE(detail::dateArgument(nullptr, "x"));
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ SearchSource sessionSource(std::uint64_t id) {
 
 TEST(LaunchRefusalTest, EveryRefusalSaysWhyAndLeavesNoSession) {
   NothingOpenWorkspace workspace;
-  SearchService service(&workspace, nullptr, {});
-  service.maxRunning = 100;
+  SearchService::Setup setup;
+  setup.maxRunning = 100;
+  SearchService service(&workspace, nullptr, std::move(setup));
   auto addParent = [&](SessionState state, bool folderSearch) {
     auto parent = std::make_shared<SearchSession>();
     parent->state = state;
@@ -165,7 +166,7 @@ TEST(LaunchRefusalTest, EveryRefusalSaysWhyAndLeavesNoSession) {
     } else {
       EXPECT_EQ(toUtf8(started.message), toUtf8(c.message)) << c.label;
     }
-    EXPECT_EQ(service.sessions.size(), 3u) << c.label;
+    EXPECT_EQ(service.sessions().size(), 3u) << c.label;
   }
 }
 
@@ -174,8 +175,9 @@ TEST(LaunchRefusalTest, AFolderNamesSearchStopsTheOneBeforeIt) {
   folder.write("a.log", "x");
   TaskExecutor executor(1, false);
   NothingOpenWorkspace workspace;
-  SearchService service(&workspace, &executor, {});
-  service.fileSearchExecutor = [&] { return &executor; };
+  SearchService::Setup setup;
+  setup.fileSearchExecutor = [&] { return &executor; };
+  SearchService service(&workspace, &executor, std::move(setup));
   SearchRequest request;
   request.scope = SearchRequest::Scope::folderNames;
   request.folder = folder.wide();

@@ -146,7 +146,7 @@ TEST(SequenceSearchTest, AStepWithoutDatedOrOpenSourcesIsRefused) {
   elsewhere.definition->sequence->steps[0].sources = {1};
   EXPECT_EQ(toUtf8(service.startRequest(elsewhere).message),
             "Step 1: none of its sources is open - open them, or choose other sources for the step");
-  EXPECT_TRUE(service.sessions.empty());
+  EXPECT_TRUE(service.sessions().empty());
 }
 
 }  // namespace

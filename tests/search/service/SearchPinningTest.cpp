@@ -48,11 +48,16 @@ SearchDefinition pinningDefinition(std::vector<SearchSource> sources, PredicateN
 
 // A service whose sessions are made by hand: no executor, so a launched session stays running.
 struct PinningRig {
-  SearchService service{nullptr, nullptr, {}};
+  SearchService service;
 
-  PinningRig() {
-    service.maxRunning = 100;
-    service.keepLimit = SearchService::kMaxKeepLimit;
+  explicit PinningRig(std::uint64_t keepLimit = SearchService::kMaxKeepLimit)
+      : service(nullptr, nullptr, setupOf(keepLimit)) {}
+
+  static SearchService::Setup setupOf(std::uint64_t keepLimit) {
+    SearchService::Setup setup;
+    setup.maxRunning = 100;
+    setup.keepLimit = keepLimit;
+    return setup;
   }
 
   std::shared_ptr<SearchSession> add(SearchRequest request, SessionState state) {
@@ -283,7 +288,7 @@ TEST(SearchPinningTest, RunAgainRefusals) {
   const auto closing = rig.service.runAgain(done->id);
   EXPECT_EQ(closing.session, 0u);
   EXPECT_EQ(toUtf8(closing.message), "Varnek is closing");
-  EXPECT_EQ(rig.service.sessions.size(), 2u);
+  EXPECT_EQ(rig.service.sessions().size(), 2u);
 }
 
 TEST(SearchPinningTest, RunAgainOfAFinishedSearchAddsANewSessionBesideIt) {
@@ -297,7 +302,7 @@ TEST(SearchPinningTest, RunAgainOfAFinishedSearchAddsANewSessionBesideIt) {
   auto old = rig.add(request, SessionState::cancelled);
   const auto started = rig.service.runAgain(old->id);
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
-  ASSERT_EQ(rig.service.sessions.size(), 2u);
+  ASSERT_EQ(rig.service.sessions().size(), 2u);
   const auto fresh = rig.service.findSession(started.session);
   EXPECT_TRUE(fresh->ranAgain);
   EXPECT_EQ(fresh->ranAgainFrom, old->id);
@@ -305,7 +310,7 @@ TEST(SearchPinningTest, RunAgainOfAFinishedSearchAddsANewSessionBesideIt) {
   EXPECT_EQ(fresh->request.last, request.last);
   EXPECT_EQ(fresh->state, SessionState::running);
   EXPECT_TRUE(fresh->diskScope);
-  EXPECT_TRUE(rig.service.closures.empty());
+  EXPECT_TRUE(rig.service.closures().empty());
 }
 
 TEST(SearchPinningTest, RunAgainOfARefinementSearchesWithinTheSameParent) {
@@ -336,17 +341,17 @@ TEST(SearchPinningTest, RunAgainReplacesASessionThatNeverRan) {
       pinningDefinition({pinningFolderSource()}, PredicateNode::group({pinningText(u"timeout")}));
   auto restored = rig.add(again, SessionState::notRun);
   auto later = rig.add({}, SessionState::completed);
-  const std::uint64_t counter = rig.service.changeCounter;
+  const std::uint64_t counter = rig.service.changeCounter();
   const auto started = rig.service.runAgain(restored->id);
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
   EXPECT_EQ(rig.service.findSession(restored->id), nullptr);
-  EXPECT_EQ(rig.service.sessions.size(), 3u) << "one replaced by one";
+  EXPECT_EQ(rig.service.sessions().size(), 3u) << "one replaced by one";
   EXPECT_EQ(rig.service.findSession(started.session)->ranAgainFrom, 0u);
   EXPECT_TRUE(rig.service.findSession(started.session)->ranAgain);
-  ASSERT_EQ(rig.service.closures.size(), 1u);
-  EXPECT_EQ(rig.service.closures[0].session, restored->id);
-  EXPECT_EQ(rig.service.closures[0].reason, ClosureReason::replacedNotRun);
-  EXPECT_GT(rig.service.changeCounter, counter);
+  ASSERT_EQ(rig.service.closures().size(), 1u);
+  EXPECT_EQ(rig.service.closures()[0].session, restored->id);
+  EXPECT_EQ(rig.service.closures()[0].reason, ClosureReason::replacedNotRun);
+  EXPECT_GT(rig.service.changeCounter(), counter);
   (void)later;
 }
 
@@ -362,12 +367,12 @@ TEST(SearchPinningTest, ARestoredRefinementDoesNotRunWithinAnotherSession) {
   within.session = other->id;
   within.query.text = u"timeout";
   auto restored = rig.add(within, SessionState::notRun);
-  const std::size_t before = rig.service.sessions.size();
+  const std::size_t before = rig.service.sessions().size();
   const auto started = rig.service.runAgain(restored->id);
   EXPECT_EQ(started.session, 0u);
   EXPECT_EQ(toUtf8(started.message),
             "The search #" + std::to_string(other->id) + " refined is no longer available");
-  EXPECT_EQ(rig.service.sessions.size(), before);
+  EXPECT_EQ(rig.service.sessions().size(), before);
   EXPECT_NE(rig.service.findSession(restored->id), nullptr);
 }
 
@@ -381,17 +386,16 @@ TEST(SearchPinningTest, ARefusedRunAgainKeepsTheSessionThatNeverRan) {
   const auto started = rig.service.runAgain(restored->id);
   EXPECT_EQ(started.session, 0u);
   EXPECT_EQ(toUtf8(started.message), "No open source matches - open a file or an event log first");
-  ASSERT_EQ(rig.service.sessions.size(), 3u);
-  EXPECT_EQ(rig.service.sessions[0], first);
-  EXPECT_EQ(rig.service.sessions[1], restored) << "back in its place";
-  EXPECT_EQ(rig.service.sessions[2], last);
-  EXPECT_TRUE(rig.service.closures.empty());
+  ASSERT_EQ(rig.service.sessions().size(), 3u);
+  EXPECT_EQ(rig.service.sessions()[0], first);
+  EXPECT_EQ(rig.service.sessions()[1], restored) << "back in its place";
+  EXPECT_EQ(rig.service.sessions()[2], last);
+  EXPECT_TRUE(rig.service.closures().empty());
 }
 
 TEST(SearchPinningTest, PinningKeepsAtMostTwentyAndTellsWhy) {
-  PinningRig rig;
+  PinningRig rig(50);
   std::vector<std::shared_ptr<SearchSession>> listed;
-  rig.service.keepLimit = 50;
   for (int i = 0; i < 21; ++i) listed.push_back(rig.add({}, SessionState::completed));
   std::u16string message;
   for (int i = 0; i < 20; ++i) {
@@ -400,7 +404,7 @@ TEST(SearchPinningTest, PinningKeepsAtMostTwentyAndTellsWhy) {
     EXPECT_EQ(listed[i]->pinnedBy, by);
   }
   EXPECT_TRUE(message.empty());
-  const std::uint64_t counter = rig.service.changeCounter;
+  const std::uint64_t counter = rig.service.changeCounter();
   EXPECT_FALSE(rig.service.setPinned(listed[20]->id, true, PinRequester::aiClient, &message));
   EXPECT_EQ(
       toUtf8(message),
@@ -409,17 +413,17 @@ TEST(SearchPinningTest, PinningKeepsAtMostTwentyAndTellsWhy) {
   EXPECT_FALSE(rig.service.setPinned(listed[20]->id, true, PinRequester::user))
       << "no text to receive the refusal";
   EXPECT_FALSE(listed[20]->pinned);
-  EXPECT_EQ(rig.service.changeCounter, counter) << "a refusal changes nothing";
+  EXPECT_EQ(rig.service.changeCounter(), counter) << "a refusal changes nothing";
 
   EXPECT_TRUE(rig.service.setPinned(listed[1]->id, true, PinRequester::user)) << "already pinned";
   EXPECT_EQ(listed[1]->pinnedBy, PinRequester::aiClient);
-  EXPECT_EQ(rig.service.changeCounter, counter);
+  EXPECT_EQ(rig.service.changeCounter(), counter);
 
   EXPECT_TRUE(rig.service.setPinned(listed[3]->id, false, PinRequester::aiClient));
   EXPECT_FALSE(listed[3]->pinned);
   EXPECT_TRUE(rig.service.setPinned(listed[20]->id, true, PinRequester::aiClient));
   EXPECT_TRUE(listed[20]->pinned);
-  EXPECT_GT(rig.service.changeCounter, counter);
+  EXPECT_GT(rig.service.changeCounter(), counter);
 
   message.clear();
   EXPECT_FALSE(rig.service.setPinned(404, true, PinRequester::user, &message));
@@ -432,9 +436,8 @@ TEST(SearchPinningTest, UnpinningDeletesOnlyItsFileInThePinnedFolderAndLetsTheTr
   std::filesystem::create_directory(folder.path("pinned"));
   const std::string inside = folder.write("pinned/pinned-1.vnkresults", "x");
   const std::string outside = folder.write("kept.vnkresults", "x");
-  PinningRig rig;
-  rig.service.pinnedFolder = folder.wide("pinned");
-  rig.service.keepLimit = 2;
+  PinningRig rig(2);
+  rig.service.setPinnedFolder(folder.wide("pinned"));
   auto a = rig.add({}, SessionState::completed);
   auto b = rig.add({}, SessionState::completed);
   ASSERT_TRUE(rig.service.setPinned(a->id, true, PinRequester::user));
@@ -442,7 +445,7 @@ TEST(SearchPinningTest, UnpinningDeletesOnlyItsFileInThePinnedFolderAndLetsTheTr
   a->pinnedFile = utf8ToUtf16(inside);
   b->pinnedFile = utf8ToUtf16(outside);
   auto c = rig.add({}, SessionState::completed);
-  EXPECT_EQ(rig.service.sessions.size(), 3u) << "pinned sessions are never trimmed";
+  EXPECT_EQ(rig.service.sessions().size(), 3u) << "pinned sessions are never trimmed";
 
   EXPECT_TRUE(rig.service.setPinned(b->id, false, PinRequester::user));
   EXPECT_TRUE(std::filesystem::exists(outside));
@@ -451,7 +454,7 @@ TEST(SearchPinningTest, UnpinningDeletesOnlyItsFileInThePinnedFolderAndLetsTheTr
   EXPECT_TRUE(rig.service.setPinned(a->id, false, PinRequester::user));
   EXPECT_FALSE(std::filesystem::exists(inside));
   EXPECT_TRUE(a->pinnedFile.empty());
-  EXPECT_EQ(rig.service.sessions.size(), 2u);
+  EXPECT_EQ(rig.service.sessions().size(), 2u);
   (void)c;
 }
 

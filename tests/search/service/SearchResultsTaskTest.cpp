@@ -16,6 +16,7 @@
 #include "search/service/SearchService.h"
 #include "sources/file/FileIdentity.h"
 #include "support/files/TempFolder.h"
+#include "support/search/SearchServiceTestAccess.h"
 
 namespace qv {
 namespace {
@@ -32,6 +33,12 @@ class PinnedSecretRedactor final : public ILineRedactor {
   void clearBlock() override {}
 };
 
+using Redactors = std::function<std::shared_ptr<ILineRedactor>()>;
+
+std::shared_ptr<ILineRedactor> secretRedactor() {
+  return std::make_shared<PinnedSecretRedactor>();
+}
+
 // A service with an executor of one worker; the notifier wakes the test, which pumps as the window does.
 struct ResultsServiceRig {
   std::mutex mutex;
@@ -43,11 +50,16 @@ struct ResultsServiceRig {
   JobList jobList;
   SearchService service;
 
-  explicit ResultsServiceRig(bool withExecutor = true)
+  explicit ResultsServiceRig(bool withExecutor = true, Redactors redactors = secretRedactor)
       : executor(withExecutor ? makeTaskExecutor(1, false) : nullptr),
-        service(nullptr, executor.get(), [this] { notify(); }) {
-    service.pinnedRedactor = [] { return std::make_shared<PinnedSecretRedactor>(); };
-    service.jobs = &jobList;
+        service(nullptr, executor.get(), setupOf(std::move(redactors))) {}
+
+  SearchService::Setup setupOf(Redactors redactors) {
+    SearchService::Setup setup;
+    setup.notifier = [this] { notify(); };
+    setup.jobs = &jobList;
+    setup.pinnedRedactor = std::move(redactors);
+    return setup;
   }
   ~ResultsServiceRig() {
     if (executor) executor->shutdown(10'000);
@@ -81,7 +93,7 @@ struct ResultsServiceRig {
   ResultsOutcome outcomeOf(std::uint64_t number) {
     std::optional<ResultsOutcome> found;
     EXPECT_TRUE(pumpUntil([&] {
-      for (const ResultsOutcome& outcome : service.finishedResults) {
+      for (const ResultsOutcome& outcome : SearchServiceTestAccess::finishedResults(service)) {
         if (outcome.number == number) found = outcome;
       }
       return found.has_value();
@@ -146,17 +158,17 @@ struct ResultsServiceRig {
 
   // Without an executor: a finished pinned session whose save the pump has started.
   std::shared_ptr<SearchSession> pinnedSessionSaving(std::string_view folderName) {
-    service.pinnedFolder = folder.wide(folderName);
+    service.setPinnedFolder(folder.wide(folderName));
     auto session = finishedSession();
     session->pinned = true;
     service.pump();
-    EXPECT_EQ(service.resultsTasks.size(), 1u);
+    EXPECT_EQ(SearchServiceTestAccess::resultsTasks(service).size(), 1u);
     return session;
   }
 
   // Without an executor: runs the oldest results task to its end.
   void runOldestTask() {
-    while (service.resultsTasks.front()->step()) {
+    while (SearchServiceTestAccess::resultsTasks(service).front()->step()) {
     }
   }
 
@@ -246,7 +258,7 @@ TEST(SearchResultsTaskTest, SaveThenOpenGivesTheSameHitsAndSequences) {
                 std::vector<std::u16string>{u"user=bob"});
       EXPECT_EQ(opened->sequences[1].keyText, -1);
     }
-    EXPECT_TRUE(rig.service.resultsTasks.empty());
+    EXPECT_TRUE(SearchServiceTestAccess::resultsTasks(rig.service).empty());
   }
 }
 
@@ -256,11 +268,11 @@ TEST(SearchResultsTaskTest, OutcomesAreTakenOnceAndTheWindowEmptiesTheList) {
   const std::uint64_t save =
       rig.service.saveResults(session->id, rig.folder.wide("a.vnkresults"), u"A", nullptr, false);
   rig.outcomeOf(save);
-  ASSERT_EQ(rig.service.finishedResults.size(), 1u);
-  std::vector<ResultsOutcome> taken = std::move(rig.service.finishedResults);
-  rig.service.finishedResults.clear();
+  ASSERT_EQ(SearchServiceTestAccess::finishedResults(rig.service).size(), 1u);
+  std::vector<ResultsOutcome> taken = std::move(SearchServiceTestAccess::finishedResults(rig.service));
+  SearchServiceTestAccess::finishedResults(rig.service).clear();
   EXPECT_FALSE(rig.service.pumpResultsTasks()) << "an ended task is taken in once";
-  EXPECT_TRUE(rig.service.finishedResults.empty());
+  EXPECT_TRUE(SearchServiceTestAccess::finishedResults(rig.service).empty());
   EXPECT_EQ(taken[0].number, save);
 }
 
@@ -342,23 +354,26 @@ TEST(SearchResultsTaskTest, ARefusedSaveLeavesNoTaskAndNoFile) {
     EXPECT_EQ(rig.service.saveResults(c.id, rig.folder.wide("x.vnkresults"), u"x", &error, c.keepPinned), 0u);
     EXPECT_EQ(error, c.expected) << c.name;
   }
-  rig.service.pinnedRedactor = nullptr;
+  ResultsServiceRig unredacted(true, nullptr);
+  auto kept = unredacted.finishedSession();
   std::u16string error;
-  EXPECT_EQ(rig.service.saveResults(finished->id, rig.folder.wide("x.vnkresults"), u"x", &error, true), 0u);
+  EXPECT_EQ(
+      unredacted.service.saveResults(kept->id, unredacted.folder.wide("x.vnkresults"), u"x", &error, true),
+      0u);
   EXPECT_EQ(error, u"The redaction rules cannot be compiled");
   rig.service.shutdown();
   EXPECT_EQ(rig.service.saveResults(finished->id, rig.folder.wide("x.vnkresults"), u"x", &error, false), 0u);
   EXPECT_EQ(error, u"Varnek is closing");
   EXPECT_EQ(rig.service.openResults(rig.folder.wide("x.vnkresults"), &error), 0u);
   EXPECT_EQ(error, u"Varnek is closing");
-  EXPECT_TRUE(rig.service.resultsTasks.empty());
+  EXPECT_TRUE(SearchServiceTestAccess::resultsTasks(rig.service).empty());
   EXPECT_EQ(rig.filesIn(rig.folder.path()), std::vector<std::string>{"app.log"});
 }
 
 TEST(SearchResultsTaskTest, AFileThatCannotBeReadEndsTheOpenWithItsMessage) {
   ResultsServiceRig rig;
   rig.folder.write("bad.vnkresults", "this is not saved results\n");
-  const std::size_t sessionsBefore = rig.service.sessions.size();
+  const std::size_t sessionsBefore = rig.service.sessions().size();
   const ResultsOutcome bad =
       rig.outcomeOf(rig.service.openResults(rig.folder.wide("bad.vnkresults"), nullptr));
   EXPECT_FALSE(bad.ok);
@@ -369,7 +384,7 @@ TEST(SearchResultsTaskTest, AFileThatCannotBeReadEndsTheOpenWithItsMessage) {
       rig.outcomeOf(rig.service.openResults(rig.folder.wide("missing.vnkresults"), nullptr));
   EXPECT_FALSE(missing.ok);
   EXPECT_TRUE(missing.message.starts_with(u"Could not open ")) << utf16ToUtf8(missing.message);
-  EXPECT_EQ(rig.service.sessions.size(), sessionsBefore);
+  EXPECT_EQ(rig.service.sessions().size(), sessionsBefore);
 }
 
 TEST(SearchResultsTaskTest, ACancelledTaskEndsWithItsMessageAndWritesNothing) {
@@ -378,14 +393,14 @@ TEST(SearchResultsTaskTest, ACancelledTaskEndsWithItsMessageAndWritesNothing) {
   const std::uint64_t save =
       rig.service.saveResults(session->id, rig.folder.wide("c.vnkresults"), u"C", nullptr, false);
   const std::uint64_t open = rig.service.openResults(rig.folder.wide("c.vnkresults"), nullptr);
-  ASSERT_EQ(rig.service.resultsTasks.size(), 2u);
+  ASSERT_EQ(SearchServiceTestAccess::resultsTasks(rig.service).size(), 2u);
   // Closing the service cancels every task.
   rig.service.shutdown();
-  for (const auto& task : rig.service.resultsTasks) EXPECT_FALSE(task->step());
+  for (const auto& task : SearchServiceTestAccess::resultsTasks(rig.service)) EXPECT_FALSE(task->step());
   EXPECT_TRUE(rig.service.pumpResultsTasks());
-  ASSERT_EQ(rig.service.finishedResults.size(), 2u);
-  const ResultsOutcome& saved = rig.service.finishedResults[0];
-  const ResultsOutcome& opened = rig.service.finishedResults[1];
+  ASSERT_EQ(SearchServiceTestAccess::finishedResults(rig.service).size(), 2u);
+  const ResultsOutcome& saved = SearchServiceTestAccess::finishedResults(rig.service)[0];
+  const ResultsOutcome& opened = SearchServiceTestAccess::finishedResults(rig.service)[1];
   EXPECT_EQ(saved.number, save);
   EXPECT_TRUE(saved.cancelled);
   EXPECT_FALSE(saved.ok);
@@ -393,22 +408,23 @@ TEST(SearchResultsTaskTest, ACancelledTaskEndsWithItsMessageAndWritesNothing) {
   EXPECT_EQ(opened.number, open);
   EXPECT_TRUE(opened.cancelled);
   EXPECT_EQ(opened.message, u"Opening the saved results was cancelled");
-  EXPECT_TRUE(rig.service.resultsTasks.empty());
+  EXPECT_TRUE(SearchServiceTestAccess::resultsTasks(rig.service).empty());
   EXPECT_EQ(rig.filesIn(rig.folder.path()), std::vector<std::string>{"app.log"});
 }
 
 TEST(SearchResultsTaskTest, APinnedSessionIsSavedUnderItsNameAndRestoredOnANewService) {
   ResultsServiceRig rig;
   const std::string pinnedFolder = rig.folder.path("Pinned Searches");
-  rig.service.pinnedFolder = utf8ToUtf16(pinnedFolder);
+  rig.service.setPinnedFolder(utf8ToUtf16(pinnedFolder));
   auto session = rig.finishedSession();
   session->pinned = true;
   ASSERT_TRUE(rig.pumpUntil([&] { return !session->pinnedFile.empty(); }));
   EXPECT_FALSE(session->pinnedWriteStarted);
-  EXPECT_TRUE(rig.service.pinnedSaves.empty());
-  ASSERT_EQ(rig.service.finishedResults.size(), 1u);
-  EXPECT_TRUE(rig.service.finishedResults[0].ok);
-  EXPECT_TRUE(rig.service.finishedResults[0].message.empty()) << "no message reaches the window";
+  EXPECT_TRUE(SearchServiceTestAccess::pinnedSaves(rig.service).empty());
+  ASSERT_EQ(SearchServiceTestAccess::finishedResults(rig.service).size(), 1u);
+  EXPECT_TRUE(SearchServiceTestAccess::finishedResults(rig.service)[0].ok);
+  EXPECT_TRUE(SearchServiceTestAccess::finishedResults(rig.service)[0].message.empty())
+      << "no message reaches the window";
   const std::vector<std::string> files = rig.filesIn(pinnedFolder);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_TRUE(std::regex_match(
@@ -421,10 +437,10 @@ TEST(SearchResultsTaskTest, APinnedSessionIsSavedUnderItsNameAndRestoredOnANewSe
   // The log rotated away before the next start: its results open as stale.
   std::filesystem::remove(rig.logPath);
   ResultsServiceRig next;
-  next.service.pinnedFolder = rig.service.pinnedFolder;
+  next.service.setPinnedFolder(rig.service.pinnedFolder());
   EXPECT_EQ(next.service.restorePinned(), 1u);
   ASSERT_TRUE(next.pumpUntil([&] { return next.service.pinnedCount() == 1; }));
-  const auto restored = next.service.sessions.back();
+  const auto restored = next.service.sessions().back();
   EXPECT_TRUE(restored->pinned);
   EXPECT_EQ(restored->pinnedFile, session->pinnedFile);
   EXPECT_EQ(restored->label, format(u"Pinned search #{}", session->id));
@@ -433,17 +449,17 @@ TEST(SearchResultsTaskTest, APinnedSessionIsSavedUnderItsNameAndRestoredOnANewSe
   EXPECT_EQ(hitTexts(*restored),
             (std::vector<std::u16string>{u"error one", u"error two password=[X]", u"error two password=[X]"}))
       << "a pinned save keeps no secret on disk";
-  ASSERT_EQ(next.service.finishedResults.size(), 1u);
-  EXPECT_TRUE(next.service.finishedResults[0].message.ends_with(u" - 1 source changed or gone"));
+  ASSERT_EQ(SearchServiceTestAccess::finishedResults(next.service).size(), 1u);
+  EXPECT_TRUE(SearchServiceTestAccess::finishedResults(next.service)[0].message.ends_with(
+      u" - 1 source changed or gone"));
   next.service.pump();
   EXPECT_EQ(next.filesIn(pinnedFolder).size(), 1u) << "a restored pinned session has its file";
 }
 
 TEST(SearchResultsTaskTest, APinnedSaveWithTheBuiltInRulesWritesTheirMarkerNeverTheSecret) {
-  ResultsServiceRig rig;
-  rig.service.pinnedRedactor = makeBuiltinRuleSetRedactor;
+  ResultsServiceRig rig(true, makeBuiltinRuleSetRedactor);
   const std::string pinnedFolder = rig.folder.path("Pinned Searches");
-  rig.service.pinnedFolder = utf8ToUtf16(pinnedFolder);
+  rig.service.setPinnedFolder(utf8ToUtf16(pinnedFolder));
   auto session = rig.finishedSession();
   session->pinned = true;
   ASSERT_TRUE(rig.pumpUntil([&] { return !session->pinnedFile.empty(); }));
@@ -457,7 +473,7 @@ TEST(SearchResultsTaskTest, APinnedSaveWithTheBuiltInRulesWritesTheirMarkerNever
 TEST(SearchResultsTaskTest, APinnedSaveThatEndsAfterUnpinningDeletesItsFile) {
   ResultsServiceRig rig(false);
   auto session = rig.pinnedSessionSaving("pinned");
-  ASSERT_EQ(rig.service.resultsTasks.size(), 1u);
+  ASSERT_EQ(SearchServiceTestAccess::resultsTasks(rig.service).size(), 1u);
   ASSERT_TRUE(session->pinnedWriteStarted);
   EXPECT_EQ(rig.service.pinnedCount(), 1u);
   session->pinned = false;
@@ -477,31 +493,32 @@ TEST(SearchResultsTaskTest, AFailedPinnedSaveIsStartedAgainAtTheNextPump) {
   // A file where the pinned folder should be: every write into it fails.
   rig.folder.write("pinned", "");
   auto session = rig.pinnedSessionSaving("pinned");
-  ASSERT_EQ(rig.service.resultsTasks.size(), 1u);
-  const std::uint64_t first = rig.service.resultsTasks[0]->number;
+  ASSERT_EQ(SearchServiceTestAccess::resultsTasks(rig.service).size(), 1u);
+  const std::uint64_t first = SearchServiceTestAccess::resultsTasks(rig.service)[0]->number;
   rig.runOldestTask();
   rig.service.pump();
   EXPECT_TRUE(session->pinnedFile.empty());
-  ASSERT_EQ(rig.service.finishedResults.size(), 1u);
-  EXPECT_FALSE(rig.service.finishedResults[0].ok);
+  ASSERT_EQ(SearchServiceTestAccess::finishedResults(rig.service).size(), 1u);
+  EXPECT_FALSE(SearchServiceTestAccess::finishedResults(rig.service)[0].ok);
   // The first failure is told, in the outcome and in its job.
-  const std::u16string told = rig.service.finishedResults[0].message;
+  const std::u16string told = SearchServiceTestAccess::finishedResults(rig.service)[0].message;
   EXPECT_TRUE(told.starts_with(format(
       u"Pinned search #{} could not be kept for the next run - Varnek tries again later: ", session->id)))
       << toUtf8(told);
   const auto& jobs = rig.jobList.jobs();
   EXPECT_EQ(std::count_if(jobs.begin(), jobs.end(), [&](const Job& job) { return job.outcome == told; }), 1);
-  ASSERT_EQ(rig.service.resultsTasks.size(), 1u) << "the next pump starts a new save";
-  EXPECT_NE(rig.service.resultsTasks[0]->number, first);
+  ASSERT_EQ(SearchServiceTestAccess::resultsTasks(rig.service).size(), 1u)
+      << "the next pump starts a new save";
+  EXPECT_NE(SearchServiceTestAccess::resultsTasks(rig.service)[0]->number, first);
   EXPECT_TRUE(session->pinnedWriteStarted);
   // A second failure in a row is not told again, and waits before the next attempt.
   rig.runOldestTask();
   rig.service.pump();
-  ASSERT_EQ(rig.service.finishedResults.size(), 2u);
-  EXPECT_FALSE(rig.service.finishedResults[1].ok);
-  EXPECT_TRUE(rig.service.finishedResults[1].message.empty());
+  ASSERT_EQ(SearchServiceTestAccess::finishedResults(rig.service).size(), 2u);
+  EXPECT_FALSE(SearchServiceTestAccess::finishedResults(rig.service)[1].ok);
+  EXPECT_TRUE(SearchServiceTestAccess::finishedResults(rig.service)[1].message.empty());
   rig.service.pump();
-  EXPECT_TRUE(rig.service.resultsTasks.empty());
+  EXPECT_TRUE(SearchServiceTestAccess::resultsTasks(rig.service).empty());
   EXPECT_FALSE(session->pinnedWriteStarted);
 }
 
@@ -518,21 +535,21 @@ TEST(SearchResultsTaskTest, RestoringOpensTheTwentyOldestPinnedFiles) {
   std::filesystem::create_directory(pinnedFolder + "/pinned-0000000000000000-1.vnkresults");
   rig.folder.write("Pinned Searches/Pinned-0000000000000000-2.vnkresults", "{}");
   rig.folder.write("Pinned Searches/pinned-0000000000000000-3.vnkresults.tmp", "{}");
-  rig.service.pinnedFolder = utf8ToUtf16(pinnedFolder);
+  rig.service.setPinnedFolder(utf8ToUtf16(pinnedFolder));
   EXPECT_EQ(rig.service.restorePinned(), 20u);
   std::vector<std::u16string> opened;
-  for (const auto& task : rig.service.resultsTasks) {
+  for (const auto& task : SearchServiceTestAccess::resultsTasks(rig.service)) {
     EXPECT_TRUE(task->file->opening);
-    EXPECT_EQ(rig.service.pinnedRestores.count(task->number), 1u);
+    EXPECT_EQ(SearchServiceTestAccess::pinnedRestores(rig.service).count(task->number), 1u);
     opened.push_back(task->file->path);
   }
   EXPECT_EQ(opened, expected);
-  EXPECT_FALSE(rig.service.restoringPinned);
+  EXPECT_FALSE(SearchServiceTestAccess::restoringPinned(rig.service));
   EXPECT_EQ(rig.filesIn(pinnedFolder).size(), 28u) << "nothing is removed";
 
   ResultsServiceRig unset(false);
   EXPECT_EQ(unset.service.restorePinned(), 0u);
-  unset.service.pinnedFolder = unset.folder.wide("absent");
+  unset.service.setPinnedFolder(unset.folder.wide("absent"));
   EXPECT_EQ(unset.service.restorePinned(), 0u);
 }
 
@@ -544,20 +561,20 @@ TEST(SearchResultsTaskTest, ThePreviousRunsSearchesAreListedAsNotRun) {
   folder.scope = SearchRequest::Scope::folderFiles;
   folder.folder = u"/var/log";
   rig.service.restoreSessions({open, folder});
-  ASSERT_EQ(rig.service.sessions.size(), 2u);
-  for (const auto& session : rig.service.sessions) {
+  ASSERT_EQ(rig.service.sessions().size(), 2u);
+  for (const auto& session : rig.service.sessions()) {
     EXPECT_EQ(session->state, SessionState::notRun);
     EXPECT_EQ(session->statusText, u"Not run in this session - Run Again runs it");
   }
-  EXPECT_FALSE(rig.service.sessions[0]->folderSearch);
-  EXPECT_TRUE(rig.service.sessions[1]->folderSearch);
-  EXPECT_EQ(rig.service.sessions[0]->request.query.text, u"error");
-  EXPECT_TRUE(rig.service.resultsTasks.empty());
+  EXPECT_FALSE(rig.service.sessions()[0]->folderSearch);
+  EXPECT_TRUE(rig.service.sessions()[1]->folderSearch);
+  EXPECT_EQ(rig.service.sessions()[0]->request.query.text, u"error");
+  EXPECT_TRUE(SearchServiceTestAccess::resultsTasks(rig.service).empty());
 
   // Its results are gone with the previous run: asking for them is refused as such, never "wait" (it
   // would never finish).
   std::u16string error;
-  EXPECT_EQ(rig.service.startAnalysis(rig.service.sessions[0]->id, AnalysisRequest{}, &error,
+  EXPECT_EQ(rig.service.startAnalysis(rig.service.sessions()[0]->id, AnalysisRequest{}, &error,
                                       SearchRequest::Requester::aiClient),
             0u);
   EXPECT_TRUE(error.starts_with(u"This search was restored")) << utf16ToUtf8(error);
@@ -643,7 +660,7 @@ TEST(SearchResultsTaskTest, AnAnalysisIsRefusedWithTheReasonAndSixteenAreHeldAtM
     EXPECT_EQ(rig.service.startAnalysis(c.id, *c.request, &error, SearchRequest::Requester::aiClient), 0u);
     EXPECT_EQ(error, c.expected);
   }
-  EXPECT_TRUE(rig.service.analyses.empty());
+  EXPECT_TRUE(SearchServiceTestAccess::analyses(rig.service).empty());
 
   for (int i = 0; i < 16; ++i)
     ASSERT_NE(rig.service.startAnalysis(finished->id, byNothing, nullptr, SearchRequest::Requester::user),
@@ -652,17 +669,17 @@ TEST(SearchResultsTaskTest, AnAnalysisIsRefusedWithTheReasonAndSixteenAreHeldAtM
   EXPECT_EQ(rig.service.startAnalysis(finished->id, byNothing, &error, SearchRequest::Requester::user), 0u);
   EXPECT_EQ(error, u"16 analyses are running - wait for one to finish or cancel it");
   // Ended analyses make room, and only when the limit is reached.
-  for (const auto& task : rig.service.analyses) {
+  for (const auto& task : SearchServiceTestAccess::analyses(rig.service)) {
     while (task->slice()) {
     }
   }
   const std::uint64_t seventeenth =
       rig.service.startAnalysis(finished->id, byNothing, &error, SearchRequest::Requester::user);
   EXPECT_EQ(seventeenth, 17u);
-  ASSERT_EQ(rig.service.analyses.size(), 1u);
+  ASSERT_EQ(SearchServiceTestAccess::analyses(rig.service).size(), 1u);
   EXPECT_FALSE(rig.service.analysisTaskSnapshot(1));
   rig.service.shutdown();
-  EXPECT_FALSE(rig.service.analyses[0]->slice());
+  EXPECT_FALSE(SearchServiceTestAccess::analyses(rig.service)[0]->slice());
   EXPECT_TRUE(rig.service.analysisTaskSnapshot(seventeenth)->cancelled);
   EXPECT_EQ(rig.service.startAnalysis(finished->id, byNothing, &error, SearchRequest::Requester::user), 0u);
   EXPECT_EQ(error, u"Varnek is closing");
@@ -728,7 +745,7 @@ TEST(SearchResultsTaskTest, SavesOpensAndAnalysesShowInTheJobList) {
 TEST(SearchResultsTaskTest, APinnedSaveIsTheProgramsJobAndTheJobCancelsATask) {
   ResultsServiceRig rig(false);
   auto session = rig.pinnedSessionSaving("pinned");
-  ASSERT_EQ(rig.service.resultsTasks.size(), 1u);
+  ASSERT_EQ(SearchServiceTestAccess::resultsTasks(rig.service).size(), 1u);
   const Job pinnedJob = rig.lastJob();
   EXPECT_EQ(pinnedJob.description, format(u"Keep pinned search #{} across a restart", session->id));
   EXPECT_EQ(pinnedJob.origin.kind, JobRequester::Varnek);
@@ -738,14 +755,14 @@ TEST(SearchResultsTaskTest, APinnedSaveIsTheProgramsJobAndTheJobCancelsATask) {
   EXPECT_EQ(rig.jobList.entryOf(pinnedJob.id)->status, JobStatus::Completed);
   EXPECT_TRUE(rig.jobList.entryOf(pinnedJob.id)->outcome.empty()) << "a pinned save's message is dropped";
 
-  rig.service.restoringPinned = true;
+  SearchServiceTestAccess::restoringPinned(rig.service) = true;
   rig.service.openResults(session->pinnedFile, nullptr);
-  rig.service.restoringPinned = false;
+  SearchServiceTestAccess::restoringPinned(rig.service) = false;
   const std::uint64_t openJob = rig.lastJob().id;
   EXPECT_EQ(rig.lastJob().description, u"Reopen a pinned search the last run kept");
   EXPECT_EQ(rig.lastJob().origin.kind, JobRequester::Varnek);
   EXPECT_TRUE(rig.jobList.cancel(openJob));
-  EXPECT_FALSE(rig.service.resultsTasks.back()->step());
+  EXPECT_FALSE(SearchServiceTestAccess::resultsTasks(rig.service).back()->step());
   rig.service.pump();
   EXPECT_EQ(rig.jobList.entryOf(openJob)->status, JobStatus::Cancelled);
   EXPECT_EQ(rig.jobList.entryOf(openJob)->outcome, u"Opening the saved results was cancelled");

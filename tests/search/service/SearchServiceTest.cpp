@@ -15,7 +15,18 @@ using Requester = SearchRequest::Requester;
 
 // A service whose sessions are added by hand: no executor, no workspace.
 struct ServiceRig {
-  SearchService service{nullptr, nullptr, {}};
+  SearchService service;
+
+  explicit ServiceRig(std::uint64_t keepLimit = SearchService::kDefaultKeepLimit,
+                      std::uint64_t maxRunning = SearchService::kMaxRunningSearches)
+      : service(nullptr, nullptr, setupOf(keepLimit, maxRunning)) {}
+
+  static SearchService::Setup setupOf(std::uint64_t keepLimit, std::uint64_t maxRunning) {
+    SearchService::Setup setup;
+    setup.keepLimit = keepLimit;
+    setup.maxRunning = maxRunning;
+    return setup;
+  }
 
   std::shared_ptr<SearchSession> posted(SessionState state = SessionState::running,
                                         Requester requester = Requester::user) {
@@ -27,7 +38,7 @@ struct ServiceRig {
   }
   std::vector<std::uint64_t> ids() const {
     std::vector<std::uint64_t> listed;
-    for (const auto& s : service.sessions) listed.push_back(s->id);
+    for (const auto& s : service.sessions()) listed.push_back(s->id);
     return listed;
   }
 };
@@ -56,16 +67,14 @@ TEST(SearchServiceTest, AThirdRunningSearchStopsTheOldest) {
 }
 
 TEST(SearchServiceTest, TrimPassesOverRunningPinnedLeasedAndShownSessions) {
-  ServiceRig rig;
-  rig.service.keepLimit = 5;
-  rig.service.maxRunning = 100;
+  ServiceRig rig(5, 100);
   auto running = rig.posted();
   auto pinned = rig.posted(SessionState::completed);
   pinned->pinned = true;
   auto leased = rig.posted(SessionState::completed);
   const auto lease = rig.service.lease(leased->id);
   auto shown = rig.posted(SessionState::completed);
-  rig.service.shownSession = shown->id;
+  rig.service.setShownSession(shown->id);
   auto plain = rig.posted(SessionState::completed);
   auto newest = rig.posted(SessionState::completed);
   EXPECT_EQ(rig.ids(), (std::vector<std::uint64_t>{1, 2, 3, 4, 6}));
@@ -77,7 +86,7 @@ TEST(SearchServiceTest, TrimPassesOverRunningPinnedLeasedAndShownSessions) {
   // With nothing left to remove the list stays over its limit until a session may go.
   newest->pinned = true;
   rig.posted(SessionState::completed);
-  EXPECT_EQ(rig.service.sessions.size(), 6u);
+  EXPECT_EQ(rig.service.sessions().size(), 6u);
   endSession(*running);
   running->changed = true;
   EXPECT_TRUE(rig.service.pump());
@@ -85,14 +94,13 @@ TEST(SearchServiceTest, TrimPassesOverRunningPinnedLeasedAndShownSessions) {
 }
 
 TEST(SearchServiceTest, ALeaseCountsUntilItsLastReferenceGoes) {
-  ServiceRig rig;
-  rig.service.keepLimit = 1;
+  ServiceRig rig(1);
   auto leased = rig.posted(SessionState::completed);
   EXPECT_EQ(rig.service.lease(99), nullptr);
   auto lease = rig.service.lease(leased->id);
   auto again = rig.service.lease(leased->id);
   rig.posted(SessionState::completed);
-  EXPECT_EQ(rig.service.sessions.size(), 2u);
+  EXPECT_EQ(rig.service.sessions().size(), 2u);
   lease.reset();
   rig.service.pump();
   rig.posted(SessionState::completed);
@@ -103,8 +111,7 @@ TEST(SearchServiceTest, ALeaseCountsUntilItsLastReferenceGoes) {
 }
 
 TEST(SearchServiceTest, AnAiClientsSearchMakesRoomOnlyAmongAiClientsSearches) {
-  ServiceRig rig;
-  rig.service.keepLimit = 2;
+  ServiceRig rig(2);
   auto user = rig.posted(SessionState::completed, Requester::user);
   auto ai = rig.posted(SessionState::completed, Requester::aiClient);
   auto aiNew = rig.posted(SessionState::completed, Requester::aiClient);
@@ -112,7 +119,7 @@ TEST(SearchServiceTest, AnAiClientsSearchMakesRoomOnlyAmongAiClientsSearches) {
   auto aiThird = rig.posted(SessionState::completed, Requester::aiClient);
   EXPECT_EQ(rig.ids(), (std::vector<std::uint64_t>{user->id, aiThird->id})) << "the newest is never trimmed";
   rig.posted(SessionState::completed, Requester::aiClient);
-  EXPECT_EQ(rig.service.sessions.front()->id, user->id) << "the user's search stays";
+  EXPECT_EQ(rig.service.sessions().front()->id, user->id) << "the user's search stays";
   // A user's search pushes out an AI client's search before any of the user's.
   auto userNew = rig.posted(SessionState::completed, Requester::user);
   EXPECT_EQ(rig.ids(), (std::vector<std::uint64_t>{user->id, userNew->id}));
@@ -123,12 +130,11 @@ TEST(SearchServiceTest, AnAiClientsSearchMakesRoomOnlyAmongAiClientsSearches) {
 }
 
 TEST(SearchServiceTest, ClosureRecordsKeepTheLatest256) {
-  ServiceRig rig;
-  rig.service.keepLimit = 1;
+  ServiceRig rig(1);
   for (int i = 0; i < 300; ++i) rig.posted(SessionState::completed);
-  ASSERT_EQ(rig.service.closures.size(), 256u);
-  EXPECT_EQ(rig.service.closures.front().session, 300u - 256u);
-  EXPECT_EQ(rig.service.closures.back().forSession, 300u);
+  ASSERT_EQ(rig.service.closures().size(), 256u);
+  EXPECT_EQ(rig.service.closures().front().session, 300u - 256u);
+  EXPECT_EQ(rig.service.closures().back().forSession, 300u);
   EXPECT_TRUE(rig.service.closuresFor(0).empty());
 }
 
@@ -138,14 +144,14 @@ TEST(SearchServiceTest, ClosingDeletesAPinnedFileOnlyInsideThePinnedFolder) {
   const std::string inside = folder.write("pinned/1.vnkresults", "x");
   const std::string outside = folder.write("elsewhere.vnkresults", "x");
   ServiceRig rig;
-  rig.service.pinnedFolder = folder.wide("pinned");
+  rig.service.setPinnedFolder(folder.wide("pinned"));
   auto a = rig.posted(SessionState::completed);
   a->pinned = true;
   a->pinnedFile = utf8ToUtf16(inside);
   auto b = rig.posted(SessionState::completed);
   b->pinned = true;
   b->pinnedFile = utf8ToUtf16(outside);
-  const std::uint64_t counter = rig.service.changeCounter;
+  const std::uint64_t counter = rig.service.changeCounter();
   EXPECT_TRUE(rig.service.closeSearch(a->id, ClosureReason::closed));
   EXPECT_TRUE(rig.service.closeSearch(b->id, ClosureReason::closed));
   EXPECT_FALSE(rig.service.closeSearch(a->id, ClosureReason::closed));
@@ -153,10 +159,10 @@ TEST(SearchServiceTest, ClosingDeletesAPinnedFileOnlyInsideThePinnedFolder) {
   EXPECT_TRUE(std::filesystem::exists(outside));
   EXPECT_TRUE(a->stop->load());
   EXPECT_TRUE(b->pinnedFile.empty());
-  EXPECT_EQ(rig.service.changeCounter, counter + 2);
-  EXPECT_TRUE(rig.service.sessions.empty());
+  EXPECT_EQ(rig.service.changeCounter(), counter + 2);
+  EXPECT_TRUE(rig.service.sessions().empty());
   EXPECT_TRUE(rig.service.closuresFor(a->id).empty()) << "a user's close makes room for nobody";
-  EXPECT_EQ(rig.service.closures.size(), 2u);
+  EXPECT_EQ(rig.service.closures().size(), 2u);
 }
 
 TEST(SearchServiceTest, CloseAllUnpinnedKeepsPinnedSessions) {
@@ -191,20 +197,19 @@ TEST(SearchServiceTest, PumpTakesChangesOnceAndRaisesTheCounter) {
   ServiceRig rig;
   auto session = rig.posted();
   EXPECT_FALSE(rig.service.pump());
-  const std::uint64_t counter = rig.service.changeCounter;
+  const std::uint64_t counter = rig.service.changeCounter();
   {
     std::lock_guard lock(session->mutex);
     session->changed = true;
   }
   EXPECT_TRUE(rig.service.pump());
   EXPECT_FALSE(session->changed);
-  EXPECT_EQ(rig.service.changeCounter, counter + 1);
+  EXPECT_EQ(rig.service.changeCounter(), counter + 1);
   EXPECT_FALSE(rig.service.pump());
 }
 
 TEST(SearchServiceTest, EachEndedSearchIsQueuedOnceWithOnlyShortfallsUnmarked) {
-  ServiceRig rig;
-  rig.service.maxRunning = 10;
+  ServiceRig rig(SearchService::kDefaultKeepLimit, 10);
   auto cancelled = rig.posted();
   auto incomplete = rig.posted();
   auto restored = rig.posted(SessionState::notRun);

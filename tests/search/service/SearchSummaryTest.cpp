@@ -11,6 +11,7 @@
 #include "search/service/ISearchWorkspace.h"
 #include "search/service/SearchService.h"
 #include "support/files/TempFolder.h"
+#include "support/search/SearchServiceTestAccess.h"
 
 namespace qv {
 namespace {
@@ -19,7 +20,16 @@ using scan::Counter;
 
 // A service whose sessions are added by hand: no executor, no workspace.
 struct SummaryRig {
-  SearchService service{nullptr, nullptr, {}};
+  SearchService service;
+
+  explicit SummaryRig(std::uint64_t maxRunning = SearchService::kMaxRunningSearches)
+      : service(nullptr, nullptr, setupOf(maxRunning)) {}
+
+  static SearchService::Setup setupOf(std::uint64_t maxRunning) {
+    SearchService::Setup setup;
+    setup.maxRunning = maxRunning;
+    return setup;
+  }
 
   std::shared_ptr<SearchSession> added(const std::function<void(SearchSession&)>& setUp) {
     auto session = std::make_shared<SearchSession>();
@@ -321,9 +331,8 @@ TEST(SearchSummaryTest, TheSummaryCopiesTheSession) {
 }
 
 TEST(SearchSummaryTest, ListSessionsGivesEverySessionOldestFirst) {
-  SummaryRig rig;
+  SummaryRig rig(10);
   EXPECT_TRUE(rig.service.listSessions().empty());
-  rig.service.maxRunning = 10;
   for (int i = 0; i < 3; ++i) rig.added([](SearchSession&) {});
   rig.service.closeSearch(2, ClosureReason::closed);
   const auto listed = rig.service.listSessions();
@@ -334,8 +343,7 @@ TEST(SearchSummaryTest, ListSessionsGivesEverySessionOldestFirst) {
 }
 
 TEST(SearchSummaryTest, ListedSessionsAreDescribedFromTheirSummaries) {
-  SummaryRig rig;
-  rig.service.maxRunning = 10;
+  SummaryRig rig(10);
   rig.added([](SearchSession& s) {
     s.request.query.text = u"timeout";
     s.request.requester = SearchRequest::Requester::aiClient;
@@ -450,10 +458,11 @@ TEST(SearchSummaryTest, JobEntriesOfFileFolderAndSequenceSearches) {
 }
 
 TEST(SearchSummaryTest, AJobEntryNamesWhoAskedAndWhatItCameFrom) {
-  SearchService service(nullptr, nullptr, {});
-  service.savedSearchLookup = [](std::u16string_view id) {
+  SearchService::Setup named;
+  named.savedSearchLookup = [](std::u16string_view id) {
     return id == u"s-7" ? std::u16string(u"Night errors") : std::u16string();
   };
+  SearchService service(nullptr, nullptr, std::move(named));
   SearchSession session;
   session.request.description = u"look for timeouts";
   session.request.requester = SearchRequest::Requester::aiClient;
@@ -479,8 +488,8 @@ TEST(SearchSummaryTest, AJobEntryNamesWhoAskedAndWhatItCameFrom) {
   EXPECT_EQ(entry.origin.object.kind, JobRefKind::SavedSearch);
   EXPECT_EQ(entry.origin.object.id, u"s-7");
   EXPECT_EQ(entry.origin.object.name, u"Night errors");
-  service.savedSearchLookup = nullptr;
-  EXPECT_EQ(service.jobEntryOf(session, 5, u"error").origin.object.name, u"");
+  SearchService unnamed(nullptr, nullptr, {});
+  EXPECT_EQ(unnamed.jobEntryOf(session, 5, u"error").origin.object.name, u"");
 
   // A refinement comes from its parent, before anything else.
   session.parent = 2;
@@ -492,11 +501,17 @@ TEST(SearchSummaryTest, AJobEntryNamesWhoAskedAndWhatItCameFrom) {
 // A service with a job list whose sessions are posted by hand.
 struct JobEntryRig {
   JobList jobs;
-  SearchService service{nullptr, nullptr, {}};
+  SearchService service;
 
-  JobEntryRig() {
-    service.jobs = &jobs;
-    service.maxRunning = 100;
+  explicit JobEntryRig(std::uint64_t keepLimit = SearchService::kDefaultKeepLimit)
+      : service(nullptr, nullptr, setupOf(keepLimit)) {}
+
+  SearchService::Setup setupOf(std::uint64_t keepLimit) {
+    SearchService::Setup setup;
+    setup.jobs = &jobs;
+    setup.maxRunning = 100;
+    setup.keepLimit = keepLimit;
+    return setup;
   }
   std::shared_ptr<SearchSession> posted(const std::function<void(SearchSession&)>& setUp = {}) {
     auto session = std::make_shared<SearchSession>();
@@ -534,7 +549,7 @@ TEST(SearchSummaryTest, APostedSearchIsAJobWhoseCancelStopsIt) {
   auto closed = rig.posted();
   const std::uint64_t closedJob = closed->jobId;
   const std::weak_ptr<SearchSession> watch = closed;
-  rig.service.sessions.pop_back();
+  SearchServiceTestAccess::sessions(rig.service).pop_back();
   closed.reset();
   EXPECT_TRUE(watch.expired());
   EXPECT_TRUE(rig.jobs.cancel(closedJob));
@@ -678,14 +693,13 @@ TEST(SearchSummaryTest, PumpAndCloseEndTheEntries) {
 }
 
 TEST(SearchSummaryTest, ASessionTrimmedBeforeThePumpEndsItsEntry) {
-  JobEntryRig rig;
-  rig.service.keepLimit = 1;
+  JobEntryRig rig(1);
   auto ended = rig.posted([](SearchSession& s) { s.totals.counters[Counter::matches] = 1; });
   setSummaryTestState(*ended, SessionState::completed);
   ended->changed = true;  // the job ended it; no pump has run since
   const std::uint64_t endedJob = ended->jobId;
   rig.posted();
-  ASSERT_EQ(rig.service.sessions.size(), 1u);
+  ASSERT_EQ(rig.service.sessions().size(), 1u);
   const Job* job = rig.jobs.entryOf(endedJob);
   ASSERT_NE(job, nullptr);
   EXPECT_EQ(job->status, JobStatus::Completed);
@@ -707,9 +721,10 @@ TEST(SearchSummaryTest, AFolderNamesSearchIsAJobUntilItEnds) {
   TaskExecutor executor(1, false);
   SummaryEmptyWorkspace workspace;
   JobList jobs;
-  SearchService service(&workspace, &executor, {});
-  service.jobs = &jobs;
-  service.fileSearchExecutor = [&] { return &executor; };
+  SearchService::Setup setup;
+  setup.jobs = &jobs;
+  setup.fileSearchExecutor = [&] { return &executor; };
+  SearchService service(&workspace, &executor, std::move(setup));
   SearchRequest request;
   request.scope = SearchRequest::Scope::folderNames;
   request.folder = folder.wide();

@@ -10,6 +10,7 @@
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/search/FinishedSearch.h"
+#include "support/search/SearchServiceTestAccess.h"
 #include "support/search/SearchSources.h"
 #include "workspace/model/Workspace.h"
 
@@ -62,8 +63,8 @@ TEST_F(WorkspaceSearchHostTest, TheWorkspaceSetsUpItsSearchServiceFromTheSetting
     settings.search.sessions = setting;
     settings.search.interactiveSpeed = false;
     Workspace workspace(settings, first_, second_, Workspace::Callbacks{});
-    EXPECT_EQ(workspace.searchService().keepLimit, kept) << setting;
-    EXPECT_FALSE(workspace.searchService().interactiveSpeed);
+    EXPECT_EQ(workspace.searchService().keepLimit(), kept) << setting;
+    EXPECT_FALSE(SearchServiceTestAccess::interactiveSpeed(workspace.searchService()));
   }
 }
 

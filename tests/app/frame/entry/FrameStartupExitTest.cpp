@@ -212,7 +212,7 @@ TEST_F(FrameStartupExitTest, KeptSearchesComeBackOnlyWhileASearchHistoryIsKept) 
     start.settings.search.sessionList = {kept};
     start.settings.privacy.searchHistory = history;
     create();
-    EXPECT_EQ(frame->workspace()->searchService().sessions.size(), history ? 1u : 0u) << history;
+    EXPECT_EQ(frame->workspace()->searchService().sessions().size(), history ? 1u : 0u) << history;
     frame.reset();
   }
 }

@@ -5,6 +5,7 @@
 #include "app/jobsview/JobsComponent.h"
 #include "jobs/joblist/JobList.h"
 #include "search/service/SearchService.h"
+#include "support/search/SearchServiceTestAccess.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv {
@@ -17,7 +18,7 @@ TEST_F(FrameJobListTest, TheFrameOwnsTheJobListAndHandsItToTheSearches) {
   // New jobs carry this window process's instance id: 32 hex digits.
   EXPECT_EQ(jobs.instance().size(), 32u);
   EXPECT_TRUE(jobs.jobs().empty());
-  EXPECT_EQ(frame->workspace()->searchService().jobs, &jobs);
+  EXPECT_EQ(SearchServiceTestAccess::jobs(frame->workspace()->searchService()), &jobs);
 }
 
 TEST_F(FrameJobListTest, StoppingTheBackgroundWorkCancelsTheActiveJobsOfThisSession) {

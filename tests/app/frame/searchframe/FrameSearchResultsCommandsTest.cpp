@@ -45,6 +45,7 @@
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
 #include "support/files/TempFolder.h"
+#include "support/search/SearchServiceTestAccess.h"
 #include "support/window/ModalAnswers.h"
 #include "support/window/MoreActionChoice.h"
 #include "support/window/QtWaitFor.h"
@@ -246,7 +247,7 @@ TEST_F(FrameSearchResultsCommandsTest, ExportWritesAllOrTheSelectedRowsInTheBack
 
 // A search that found more than it keeps: the export offers the stored rows and says how many were found.
 TEST_F(FrameSearchResultsCommandsTest, ExportOfACappedSearchSaysHowManyWereFound) {
-  searches().maxStored = 1;
+  SearchServiceTestAccess::setMaxStored(searches(), 1);
   searchFolder("needle");
   ASSERT_EQ(results()->model().rowCount(), 1);
   std::vector<ExportFileQuestion> asked;

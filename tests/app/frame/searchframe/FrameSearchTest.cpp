@@ -452,7 +452,7 @@ TEST_F(FrameSearchTest, AnInvalidPatternIsToldWhileTypingAndStartsNothing) {
 
   QTest::keyClick(view->queryBox(), Qt::Key_Return);
   EXPECT_EQ(view->lastSession(), 0u);
-  EXPECT_TRUE(searches().sessions.empty());
+  EXPECT_TRUE(searches().sessions().empty());
   EXPECT_EQ(focused(), view->queryBox());
 
   // Fixing the pattern takes the complaint away.

@@ -6,15 +6,17 @@
 #include "search/ledger/StorageKind.h"
 #include "search/service/SearchService.h"
 #include "support/protocol/ParsedJson.h"
+#include "support/search/SearchServiceTestAccess.h"
 
 namespace qv::mcp::detail {
 namespace {
 
 TEST(SearchNumbers, ToldWhyASearchIsGone) {
-  SearchService service(nullptr, nullptr, {});
-  service.keepLimit = 10;
-  service.closures.push_back({3, ClosureReason::keptSessionsLimit, 0, true, 9});
-  service.closures.push_back({4, ClosureReason::closed, 0, false, 0});
+  SearchService::Setup setup;
+  setup.keepLimit = 10;
+  SearchService service(nullptr, nullptr, std::move(setup));
+  SearchServiceTestAccess::closures(service).push_back({3, ClosureReason::keptSessionsLimit, 0, true, 9});
+  SearchServiceTestAccess::closures(service).push_back({4, ClosureReason::closed, 0, false, 0});
 
   const ToolFailure evicted = searchByNumber(service, 3);
   EXPECT_EQ(evicted.category, "not_found");

@@ -55,11 +55,9 @@ class KnowledgeToolsTest : public ::testing::Test {
   }
 
   JsonNode list(std::string_view arguments, std::string* category = nullptr) {
-    std::u16string error;
-    auto args = checkArguments(
-        arguments,
-        {"query", "capability", "tool", "format", "audience", "kind", "all", "offset", "maxTopics"}, error);
-    EXPECT_TRUE(args.has_value());
+    auto args = checkArguments(arguments, {"query", "capability", "tool", "format", "audience", "kind", "all",
+                                           "offset", "maxTopics"});
+    EXPECT_TRUE(args);
     return answer(listKnowledgeFrom(*args, *pack), category);
   }
 

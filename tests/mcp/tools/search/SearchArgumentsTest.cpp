@@ -31,27 +31,25 @@ TEST(SearchArguments, WithoutAWindowTheToolsSayNoWindowRuns) {
 }
 
 TEST(SearchArguments, DescriptionAndAggregateReadAsTheSearchToolTakesThem) {
-  std::u16string error;
-  std::u16string text;
-  std::u16string longText(201, u'x');
-  auto args = checkArguments(R"({"description":")" + std::string(201, 'x') + R"("})", {"description"}, error);
+  auto args = checkArguments(R"({"description":")" + std::string(201, 'x') + R"("})", {"description"});
   ASSERT_TRUE(args);
-  EXPECT_FALSE(descriptionArgument(*args, text, error));
-  EXPECT_EQ(error,
+  const auto description = descriptionArgument(*args);
+  ASSERT_FALSE(description);
+  EXPECT_EQ(description.problem(),
             u"\"description\": text of at most 200 characters - what the search is for (\"HTTP 500 "
             u"investigation\").");
 
-  args = checkArguments(R"({"aggregate":{"groupBy":["level"],"top":3}})", {"aggregate"}, error);
-  std::optional<AnalysisRequest> request;
-  ASSERT_TRUE(aggregateArgument(*args, request, error)) << utf16ToUtf8(error);
-  ASSERT_TRUE(request);
-  EXPECT_EQ(request->top, 3u);
-  ASSERT_EQ(request->groupBy.size(), 1u);
+  args = checkArguments(R"({"aggregate":{"groupBy":["level"],"top":3}})", {"aggregate"});
+  const auto request = aggregateArgument(*args);
+  ASSERT_TRUE(request) << utf16ToUtf8(request.problem());
+  ASSERT_TRUE(*request);
+  EXPECT_EQ((*request)->top, 3u);
+  ASSERT_EQ((*request)->groupBy.size(), 1u);
 
-  args = checkArguments(R"({"aggregate":{"top":0}})", {"aggregate"}, error);
-  request.reset();
-  EXPECT_FALSE(aggregateArgument(*args, request, error));
-  EXPECT_TRUE(error.starts_with(u"\"aggregate\": ")) << utf16ToUtf8(error);
+  args = checkArguments(R"({"aggregate":{"top":0}})", {"aggregate"});
+  const auto refused = aggregateArgument(*args);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.problem().starts_with(u"\"aggregate\": ")) << utf16ToUtf8(refused.problem());
 }
 
 TEST(SearchArguments, MasksWithRangesOrListsAreRefusedWithTheirDetails) {
