@@ -268,13 +268,13 @@ void CMainFrame::createServices() {
   state_->workspace_->searchService().pinnedRedactor = makeBuiltinRuleSetRedactor;
   // File-name searches walk folders on an executor of their own, so that a long walk never holds up the
   // indexing and reading on the background one; only a window that searches folders makes it.
-  state_->workspace_->searchService().fileSearchExecutor = [this] {
-    if (!state_->searchExecutor_)
-      state_->searchExecutor_ = std::make_unique<TaskExecutor>(kSearchExecutorWorkers, true);
-    return state_->searchExecutor_.get();
-  };
-  state_->workspace_->searchService().fileSearchWorkers =
-      static_cast<std::int32_t>(state_->settings_.explorer.workers);
+  state_->workspace_->searchService().setFolderSearchExecutor(
+      [this] {
+        if (!state_->searchExecutor_)
+          state_->searchExecutor_ = std::make_unique<TaskExecutor>(kSearchExecutorWorkers, true);
+        return state_->searchExecutor_.get();
+      },
+      static_cast<std::int32_t>(state_->settings_.explorer.workers));
   state_->archiveHost_ = std::make_unique<FrameArchiveHost>(*this);
   state_->archiveJobs_ = std::make_unique<ArchiveMemberJobs>(
       *state_->archiveHost_, state_->backgroundExecutor_.get(), state_->alive_);

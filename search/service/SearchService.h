@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -120,6 +121,12 @@ class SearchService {
   void trimSessions();
   // The window's job list, where searches show as jobs; not owned, and none until the window sets it.
   void setJobList(JobList* list) { jobs = list; }
+  // Folder searches walk folders on the executor `supplier` gives (made on first use), with `workers`
+  // threads; the supplier held before is released.
+  void setFolderSearchExecutor(std::function<TaskExecutor*()> supplier, std::int32_t workers) {
+    fileSearchExecutor = std::move(supplier);
+    fileSearchWorkers = workers;
+  }
 
   // Summaries of sessions and their job-list entries.
   using SessionSummary = qv::SessionSummary;

@@ -175,7 +175,7 @@ TEST(LaunchRefusalTest, AFolderNamesSearchStopsTheOneBeforeIt) {
   TaskExecutor executor(1, false);
   NothingOpenWorkspace workspace;
   SearchService service(&workspace, &executor, {});
-  service.fileSearchExecutor = [&] { return &executor; };
+  service.setFolderSearchExecutor([&] { return &executor; }, 2);
   SearchRequest request;
   request.scope = SearchRequest::Scope::folderNames;
   request.folder = folder.wide();

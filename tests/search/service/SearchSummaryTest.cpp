@@ -709,7 +709,7 @@ TEST(SearchSummaryTest, AFolderNamesSearchIsAJobUntilItEnds) {
   JobList jobs;
   SearchService service(&workspace, &executor, {});
   service.jobs = &jobs;
-  service.fileSearchExecutor = [&] { return &executor; };
+  service.setFolderSearchExecutor([&] { return &executor; }, 2);
   SearchRequest request;
   request.scope = SearchRequest::Scope::folderNames;
   request.folder = folder.wide();

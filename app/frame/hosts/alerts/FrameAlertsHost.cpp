@@ -121,7 +121,7 @@ void FrameAlertsHost::updateStatusStrip() {
   frame_.status().updateStatusStrip();
 }
 bool FrameAlertsHost::monitoringPaused() const {
-  return frame_.state().tailMonitor_ && frame_.state().tailMonitor_->paused();
+  return frame_.state().tailMonitor_ && frame_.state().tailMonitor_->isPaused();
 }
 std::uint64_t FrameAlertsHost::monitoredFileCount() const {
   return frame_.runningWork().monitoredFiles;
