@@ -238,7 +238,7 @@ void SessionComponent::placeLateTab(const RestoreSlot& slot, const ViewTransferD
     const DocumentSession* session = workspace->findEntryById(view->documentId);
     if (session != nullptr && saved.caret <= session->size() && saved.top <= session->size())
       saved.size = std::min(saved.size, session->size());
-    applySavedFilePosition(*view, saved);
+    applyTransferredPosition(*view, saved);
   }
 
   if (slot.selected) {
@@ -318,7 +318,7 @@ RestoreResult SessionComponent::restoreLayout(const LayoutSnapshotNode& snapshot
         if (tab.events.selectedRecord)
           result.eventSelections.push_back(RestoredEventSelection{view->viewId, *tab.events.selectedRecord});
       }
-      if (tab.kind == ViewKind::File && !applySavedFilePosition(*view, tab.file)) {
+      if (tab.kind == ViewKind::File && !applyTransferredPosition(*view, tab.file)) {
         if (tab.file.time && tab.file.time->kind != 0)
           result.moved.push_back(MovedView{view->viewId, *tab.file.time});
         else
@@ -349,7 +349,7 @@ RestoreResult SessionComponent::restoreLayout(const LayoutSnapshotNode& snapshot
   return result;
 }
 
-bool SessionComponent::applySavedFilePosition(ViewState& view, const FileViewState& saved) {
+bool SessionComponent::applyTransferredPosition(ViewState& view, const FileViewState& saved) {
   DocumentSession* session = host_.workspace()->findEntryById(view.documentId);
   view.wordWrap = saved.wrap;
   view.findQuery = saved.find;
@@ -429,7 +429,7 @@ void SessionComponent::onRestoreProbeAnswered(std::uint32_t paneId, const ViewTr
         workspace->layout().findPane(paneId) != nullptr ? paneId : workspace->activePaneId();
     const RestoreOpened opened = openRestoredView(target, tab);
     if (ViewState* view = opened.viewId != 0 ? workspace->findView(opened.viewId) : nullptr) {
-      applySavedFilePosition(*view, tab.file);
+      applyTransferredPosition(*view, tab.file);
       host_.refreshSource(view->documentId);
       host_.refreshWorkspaceView();
       host_.refreshViewsOfDocument(view->documentId);

@@ -43,7 +43,7 @@ class SessionComponent {
   RestoreOpened openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& descriptor);
   void reportNotRestored(const NotRestoredTab& tab);
   // False when a paused tab's file changed so that its saved position no longer holds.
-  bool applySavedFilePosition(ViewState& view, const FileViewState& saved);
+  bool applyTransferredPosition(ViewState& view, const FileViewState& saved);
   // A view became active: a restored view still waiting for its saved time goes to it now.
   void onRestoredViewActivated(std::uint32_t viewId);
   const std::map<std::uint32_t, TimePosition>& pendingTimePositions() const { return pendingTimePositions_; }
