@@ -7,12 +7,8 @@
 
 namespace qv {
 
-bool isDigitsUpTo(std::u16string_view text, std::size_t maxDigits) {
-  return text.size() <= maxDigits && isAsciiDigits(text);
-}
-
 std::optional<std::uint64_t> digitsNumberOf(const JsonNode* node, std::size_t maxDigits) {
-  if (node == nullptr || node->kind != JsonKind::Number || !isDigitsUpTo(node->text, maxDigits)) {
+  if (node == nullptr || node->kind != JsonKind::Number || !isDigitsOfLength(node->text, 1, maxDigits)) {
     return std::nullopt;
   }
   return parseWholeNumberText(node->text, std::numeric_limits<std::uint64_t>::max());

@@ -12,9 +12,6 @@
 
 namespace qv {
 
-// 1 to `maxDigits` characters, all of them 0-9.
-bool isDigitsUpTo(std::u16string_view text, std::size_t maxDigits);
-
 // A JSON number token of 1 to `maxDigits` digits (no sign, fraction or exponent), and its value.
 std::optional<std::uint64_t> digitsNumberOf(const JsonNode* node, std::size_t maxDigits);
 

@@ -11,6 +11,7 @@
 #include "alerts/definitions/CapturePolicy.h"
 #include "alerts/engine/AlertEngine.h"
 #include "alerts/engine/AlertRuleFromDefinition.h"
+#include "alerts/engine/AppliesToApplicationLog.h"
 #include "alerts/engine/NotificationAction.h"
 #include "alerts/history/AlertHistory.h"
 #include "alerts/history/FileFingerprint.h"
@@ -207,15 +208,13 @@ void AlertsComponent::startAlertServices() {
 
 void AlertsComponent::refreshAlertRuleProblems() {
   const auto alertsCategory = static_cast<std::uint8_t>(ProblemSource::Alerts);
-  // The files the window reads as application logs, in tabs and in the background.
-  std::vector<std::u16string> appLogPaths;
-  const auto noteAppLog = [&appLogPaths](const DocumentSession* session) {
-    if (session != nullptr && session->formatReference().kind == kFormatAppLog)
-      appLogPaths.push_back(session->path());
-  };
+  // The files the window reads, in tabs and in the background.
+  std::vector<const DocumentSession*> documents;
   if (Workspace* workspace = host_.workspace())
-    for (const std::uint32_t id : workspace->fileDocumentIds()) noteAppLog(workspace->findEntryById(id));
-  for (const DocumentSession* session : host_.backgroundSessions()) noteAppLog(session);
+    for (const std::uint32_t id : workspace->fileDocumentIds())
+      if (const DocumentSession* session = workspace->findEntryById(id)) documents.push_back(session);
+  for (const DocumentSession* session : host_.backgroundSessions())
+    if (session != nullptr) documents.push_back(session);
   std::vector<FrameProblem> wanted;
   for (const AlertDefinition& definition : alertDefinitions_) {
     if (!definition.enabled) continue;
@@ -237,9 +236,9 @@ void AlertsComponent::refreshAlertRuleProblems() {
     const std::optional<FieldCondition> condition = parseFieldCondition(rule.pattern);
     if (!condition || !equalsIgnoreCase(condition->field, u"message")) continue;
     // The application log's logger name moved from 'message' into 'component'.
-    const std::u16string target = rule.path.empty() ? std::u16string() : absolutePath(rule.path);
-    if (std::none_of(appLogPaths.begin(), appLogPaths.end(),
-                     [&target](const std::u16string& path) { return target.empty() || path == target; }))
+    if (std::none_of(documents.begin(), documents.end(), [&rule](const DocumentSession* document) {
+          return appliesToApplicationLog(rule, *document);
+        }))
       continue;
     wanted.emplace_back(
         format(u"rule|compat|{}", definition.number),

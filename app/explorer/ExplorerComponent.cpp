@@ -206,14 +206,18 @@ void ExplorerComponent::refillExplorerGroups() {
   if (explorerPanel_ != nullptr) explorerPanel_->refreshGroups();
 }
 
+void ExplorerComponent::rememberRecentFolder(const std::u16string& folder) {
+  if (settings_.settings().privacy.recentFolders && host_.recentFolders().add(folder, preciseNow())) {
+    host_.scheduleRecentListSave(kRecentFoldersSaveDelayMs);
+    refillExplorerGroups();
+  }
+}
+
 void ExplorerComponent::showFolderInExplorer(const std::u16string& folder) {
   if (explorerPanel_ == nullptr || folder.empty()) return;
   const Settings& settings = settings_.settings();
   const std::u16string absolute = absolutePath(folder);
-  if (settings.privacy.recentFolders && host_.recentFolders().add(absolute, preciseNow())) {
-    host_.scheduleRecentListSave(kRecentFoldersSaveDelayMs);
-    refillExplorerGroups();
-  }
+  rememberRecentFolder(absolute);
   if (!settings.explorer.visible) host_.togglePanel(false);
   explorerPanel_->setCurrentFolder(absolute, true, true);
   explorerPanel_->focusList();

@@ -61,6 +61,8 @@ class ExplorerComponent : public IFrameComponent {
   // The panel's groups read again from the recent lists and favourites; nothing without a panel.
   void refillExplorerGroups();
 
+  // An absolute folder to the front of the recent folders, while the privacy settings keep them.
+  void rememberRecentFolder(const std::u16string& folder);
   void showFolderInExplorer(const std::u16string& folder);
   // An archive named without an entry is browsed in the Explorer; false for any other path.
   bool browseArchiveInExplorer(const std::u16string& path);

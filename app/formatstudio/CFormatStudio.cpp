@@ -238,7 +238,7 @@ void CFormatStudio::createControls() {
   auto* sourceLayout = new QVBoxLayout(source);
   sourceLayout->setContentsMargins(0, 0, 0, 0);
   sourceLayout->addWidget(caption(source, "SOURCE"));
-  sourceView_ = new CLineSurface(renderContext_, source);
+  sourceView_ = makeLineSurface(renderContext_, source);
   sourceView_->setWrap(true);
   sourceView_->setPlaceholder(u"No sample - Use Current Line / Record / Selection, Paste or Load one.");
   sourceView_->caretPlaced = [this](std::uint64_t offset) { selectFieldAt(offset); };

@@ -251,9 +251,7 @@ void FormatStudioComponent::openFormatStudio(StudioOpen how, const std::u16strin
     if (const std::size_t dot = base.find(u'.'); dot != std::u16string::npos && dot != 0) base.resize(dot);
     const std::u16string newId =
         uniqueFormatId(proposedFormatId(base), [customFormats](std::u16string_view taken) {
-          const auto& entries = customFormats->entries();
-          return std::any_of(entries.begin(), entries.end(),
-                             [&](const CustomFormatEntry& e) { return e.id == taken; });
+          return !isFormatIdUnused(customFormats->entries(), taken);
         });
     FormatTemplate proposed = FormatTemplate::LineBased;
     if (how == StudioOpen::CloneApplicationLog ||

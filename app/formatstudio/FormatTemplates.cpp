@@ -143,4 +143,9 @@ FormatDefinition templateDefinition(FormatTemplate which, std::u16string_view id
   return definition;
 }
 
+bool isFormatIdUnused(std::span<const CustomFormatEntry> formats, std::u16string_view id) {
+  return std::none_of(formats.begin(), formats.end(),
+                      [id](const CustomFormatEntry& entry) { return entry.id == id; });
+}
+
 }  // namespace qv::app

@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "formats/catalogue/FormatReference.h"
+#include "formats/custom/CustomFormatEntry.h"
 #include "formats/profile/DelimitedFit.h"  // the studio fits its delimited template with it
 #include "formats/profile/FormatDefinition.h"
 
@@ -27,5 +29,8 @@ std::u16string_view formatTemplateCaption(FormatTemplate which);
 std::u16string_view formatTemplateDescription(FormatTemplate which);
 
 FormatDefinition templateDefinition(FormatTemplate which, std::u16string_view id, std::u16string_view name);
+
+// No installed format has this id (compared exactly).
+bool isFormatIdUnused(std::span<const CustomFormatEntry> formats, std::u16string_view id);
 
 }  // namespace qv::app

@@ -262,6 +262,9 @@ class CMainFrame : public QMainWindow,
   void openFiles(const IpcCommand& command);
   void openEventLog(const IpcCommand& command);  // CMainFrameEventTabs.cpp
   void showRequestedFolder(const IpcCommand& command);
+  // Advanced Search set up for the folder's file names or contents; a non-empty text starts the search.
+  void prefillFolderSearch(const std::u16string& folder, bool contents, const std::u16string& text,
+                           bool recursive);
   void showOpenFilesDialog();
   void showOpenFolderDialog();
   void reloadCustomFormats(bool onlyWhenChanged);

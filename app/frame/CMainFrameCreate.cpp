@@ -250,16 +250,17 @@ void CMainFrame::createServices() {
   searches.savedSearchLookup = [this](std::u16string_view id) {
     return components_->searches_->savedSearchName(id);
   };
-  // File-name searches walk folders on an executor of their own, so that a long walk never holds up the
-  // indexing and reading on the background one; only a window that searches folders makes it.
-  searches.fileSearchExecutor = [this] {
-    if (!state_->searchExecutor_)
-      state_->searchExecutor_ = std::make_unique<TaskExecutor>(kSearchExecutorWorkers, true);
-    return state_->searchExecutor_.get();
-  };
-  searches.fileSearchWorkers = static_cast<std::int32_t>(state_->settings_.explorer.workers);
   state_->workspace_ = std::make_unique<Workspace>(state_->settings_, *state_->backgroundExecutor_,
                                                    *state_->normalExecutor_, std::move(callbacks));
+  // File-name searches walk folders on an executor of their own, so that a long walk never holds up the
+  // indexing and reading on the background one; only a window that searches folders makes it.
+  state_->workspace_->searchService().setFolderSearchExecutor(
+      [this] {
+        if (!state_->searchExecutor_)
+          state_->searchExecutor_ = std::make_unique<TaskExecutor>(kSearchExecutorWorkers, true);
+        return state_->searchExecutor_.get();
+      },
+      static_cast<std::int32_t>(state_->settings_.explorer.workers));
   // Channels named "Varnek-Synthetic..." are generated streams only when the start asked for them.
   if (state_->start_->global.internalSyntheticEvents)
     state_->workspace_->setEventChannelFactory(openEventLogChannel);

@@ -128,7 +128,7 @@ RunningWork CMainFrame::runningWork() const {
   }
   work.notificationIcon = alerts().trayNotifier() && alerts().keepsTrayIcon() && TrayNotifier::available();
   if (const CTerminalView* terminal = components_->terminal_->terminalView())
-    work.terminalSessions = terminal->runningCount();
+    work.terminalSessions = terminal->runningSessionCount();
   // A studio draft counts while its window is open.
   const CFormatStudio* studio = components_->formatStudio_->formatStudio();
   work.unsavedDraft = studio != nullptr && studio->windowOpen() && studio->dirty() ? 1 : 0;

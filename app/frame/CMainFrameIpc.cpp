@@ -96,13 +96,18 @@ void CMainFrame::showRequestedFolder(const IpcCommand& command) {
   // folder (an empty text only focuses its box); --recursive turns its subfolders on.
   if (command.filePattern || command.contentText) {
     const bool contents = !command.filePattern.has_value();
-    components_->bottomPanel_->showToolView(u"advanced", true);
-    if (CAdvancedSearchView* view = components_->searches_->advancedSearchView())
-      view->searchFolder(absolutePath(folder), contents,
-                         contents ? *command.contentText : *command.filePattern,
-                         (command.flags & IpcFlag::Recursive) != 0);
+    prefillFolderSearch(absolutePath(folder), contents,
+                        contents ? *command.contentText : *command.filePattern,
+                        (command.flags & IpcFlag::Recursive) != 0);
   }
   setStatus(u"Folder: " + absolutePath(folder), false);
+}
+
+void CMainFrame::prefillFolderSearch(const std::u16string& folder, bool contents, const std::u16string& text,
+                                     bool recursive) {
+  components_->bottomPanel_->showToolView(u"advanced", true);
+  if (CAdvancedSearchView* view = components_->searches_->advancedSearchView())
+    view->searchFolder(folder, contents, text, recursive);
 }
 
 void CMainFrame::showOpenFilesDialog() {

@@ -129,7 +129,7 @@ void CMainFrame::OnStartupContinue() {
                                  std::chrono::steady_clock::now().time_since_epoch())
                                  .count();
   const double readyMs = static_cast<double>(nowNs - state_->start_->processStart) / 1'000'000.0;
-  writeDiagnosticLine(format(u"startup: window ready after {:.1f} ms", readyMs));
+  writeDiagnosticFormatted(u"startup: window ready after {:.1f} ms", readyMs);
   appLog(LogCategory::Application, format(u"Window ready {:.0f} ms after the process started", readyMs));
 }
 

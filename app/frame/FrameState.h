@@ -16,7 +16,7 @@
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/FrameEvents.h"
-#include "app/views/state/ActiveCaretState.h"
+#include "app/views/state/CurrentRecordCache.h"
 #include "app/views/state/TailViewState.h"
 #include "core/settings/Settings.h"
 #include "documents/indexjobs/IndexJobs.h"
@@ -109,7 +109,7 @@ struct FrameState {
   std::unique_ptr<ExportService> tableExport_;
   // The active view's caret and the record under it, read once while the caret stays inside it and
   // shared by the Record pane and the Inspector.
-  ActiveCaretState activeCaret_;
+  CurrentRecordCache activeCaret_;
   std::uint64_t currentRecordSerial_ = 0;
   std::vector<std::uint8_t> recordScratch_;
   // The window's own timers; each feature keeps its own. Made by the window (CMainFrameTimers.cpp).

@@ -87,6 +87,10 @@ void CGoToDlg::onGo() {
     accept();
     return;
   }
+  showInputError();
+}
+
+void CGoToDlg::showInputError() {
   showHint();
   box_->setFocus();
   box_->selectAll();

@@ -37,6 +37,8 @@ class CGoToDlg : public QDialog {
   void onGo();
   void onBoxEdited();
   void showHint();
+  // The model's reason the input cannot be used, with the input selected for typing it again.
+  void showInputError();
 
   GoToDialogModel model_;
   std::optional<GoToResult> result_;

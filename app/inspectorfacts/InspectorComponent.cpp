@@ -228,7 +228,7 @@ void InspectorComponent::refreshActiveViewState() {
   context.now = preciseNow();
   context.typeName = fileTypeName(session->path());
   const TailMonitor* monitor = host_.tailMonitor();
-  context.monitoringPaused = monitor != nullptr && monitor->paused();
+  context.monitoringPaused = monitor != nullptr && monitor->isPaused();
   if (const std::optional<std::uint64_t> watch = host_.watchOf(session->id()); monitor != nullptr && watch) {
     if (const std::optional<TailWatchStatus> status = monitor->status(*watch)) {
       context.monitor = inspectorMonitorOf(*status, session->liveStatus() == LiveStatus::Offline);

@@ -30,4 +30,14 @@ inline void postToLinkedWindows(TaskExecutor& executor, std::vector<std::u16stri
       name);
 }
 
+// Asks each linked window to exit, in turn, each within 2 s; a window that does not answer is left to
+// the exit's own wait. False, so that the task running it ends.
+inline bool sendExitToWindows(const std::vector<std::u16string>& pipes) {
+  constexpr std::uint32_t kExitRequestTimeoutMs = 2000;
+  IpcCommand exit;
+  exit.kind = IpcKind::Exit;
+  for (const std::u16string& pipe : pipes) (void)sendIpcCommand(pipe, exit, kExitRequestTimeoutMs);
+  return false;
+}
+
 }  // namespace qv::app

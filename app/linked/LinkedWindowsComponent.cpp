@@ -194,7 +194,7 @@ void LinkedWindowsComponent::openLinkedSources() {
     if (tab.kind == ViewKind::File) {
       // The caret is kept only on the very file it was taken on, no shorter than it was.
       if (request.copyViewState && tab.file.paused &&
-          (!tab.file.identity || !host_.applySavedFilePosition(*view, tab.file)))
+          (!tab.file.identity || !host_.applyTransferredPosition(*view, tab.file)))
         ++notKept;
       host_.refreshSource(view->documentId);
     }

@@ -10,6 +10,7 @@
 #include "app/linked/ILinkedWindowsHost.h"
 #include "app/linked/LinkedPipes.h"
 #include "app/linked/LinkedWindowState.h"
+#include "app/linked/LinkedWindowsExitChoice.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/tasks/TaskExecutor.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr std::int64_t kExitPollMs = 250;
 constexpr auto kExitGrace = std::chrono::seconds(5);
-constexpr std::uint32_t kExitRequestTimeoutMs = 2000;
 constexpr int kFirstButton = 1001;
 constexpr int kSecondButton = 1002;
 constexpr int kThirdButton = 1003;
@@ -57,7 +57,12 @@ bool LinkedWindowsComponent::decideExitWithLinkedWindows(bool interactive) {
   if (host_.windowRole() != WindowRole::Main || !linkedState_ || linkedState_->peers.empty()) return true;
   LinkedWindowState& state = *linkedState_;
   if (state.closing) return false;
-  std::uint8_t mode = settings_.settings().general.linkedWindowsOnExit;
+  // The windows as last reported: asking each whether it answers waits, and only the question needs it.
+  const LinkedWindowsExit choice =
+      linkedWindowsExitChoice(settings_.settings().general.linkedWindowsOnExit, state.peers.peers());
+  std::uint8_t mode = choice.decision == LinkedExitDecision::Ask     ? kExitAsk
+                      : choice.decision == LinkedExitDecision::Leave ? kExitLeave
+                                                                     : kExitClose;
   if (!interactive && mode == kExitAsk) mode = kExitLeave;
   const std::size_t count = state.peers.size();
   if (mode == kExitAsk) {
@@ -98,12 +103,8 @@ void LinkedWindowsComponent::closeLinkedWindows() {
   for (const LinkedPeer& peer : state.peers.peers())
     pipes.push_back(linkedWindowPipe(start_.productName, peer.instance));
   status_.setStatus(format(u"Closing {} linked window(s)…", pipes.size()), false);
-  if (executors_.backgroundExecutor()) {
-    IpcCommand exit;
-    exit.kind = IpcKind::Exit;
-    postToLinkedWindows(*executors_.backgroundExecutor(), std::move(pipes), std::move(exit),
-                        kExitRequestTimeoutMs, "close linked windows");
-  }
+  if (TaskExecutor* executor = executors_.backgroundExecutor())
+    executor->post([pipes = std::move(pipes)] { return sendExitToWindows(pipes); }, "close linked windows");
   exitPollTimer_.start(kExitPollMs);
 }
 

@@ -110,6 +110,9 @@ class McpCallsComponent : public IFrameComponent {
   void addOpeningRoads(mcp::InvestigationEnvironment& environment);
   void addWindowEntry(mcp::InvestigationEnvironment& environment);
   mcp::SourceRecord linkedWindowSource(const LinkedPeer& peer);
+  // An AI client changed the saved searches: Advanced Search lists them again, and the text goes to the
+  // application log and the status strip.
+  void noteSavedSearchChange(std::u16string_view message);
 
   const Start start_;
   WindowRole role_;

@@ -41,7 +41,7 @@ namespace qv::app {
 
 namespace {
 
-std::u16string roleText(WindowRole role) {
+std::u16string instanceRoleName(WindowRole role) {
   switch (role) {
     case WindowRole::Main:
       return u"primary";
@@ -78,6 +78,12 @@ const std::u16string& McpCallsComponent::nodeId() {
   return mcpCalls().node.nodeId;
 }
 
+void McpCallsComponent::noteSavedSearchChange(std::u16string_view message) {
+  host_.savedSearchesChanged();
+  appLog(LogCategory::Search, std::u16string(message));
+  status_.setStatus(std::u16string(message), false);
+}
+
 mcp::SourceRecord McpCallsComponent::windowSource() {
   ensureNodeId();
   McpCallState& state = mcpCalls();
@@ -86,7 +92,7 @@ mcp::SourceRecord McpCallsComponent::windowSource() {
   const std::uint32_t number = role_ == WindowRole::Standalone ? 0 : 1;
   return mcp::buildSourceRecord(state.node,
                                 {mcp.exposeComputerName, mcp.exposeUserName, mcp.exposeUserDomain},
-                                mcp.displayName, host_.instanceId(), roleText(role_), number);
+                                mcp.displayName, host_.instanceId(), instanceRoleName(role_), number);
 }
 
 mcp::SourceRecord McpCallsComponent::linkedWindowSource(const LinkedPeer& peer) {
@@ -136,7 +142,7 @@ mcp::InvestigationEnvironment McpCallsComponent::mcpEnvironment() {
   mcp::InvestigationEnvironment environment = buildFactsEnvironment(start_.build);
   environment.instanceId = host_.instanceId();
   environment.groupId = host_.groupId();
-  environment.role = roleText(role_);
+  environment.role = instanceRoleName(role_);
   environment.window = role_ == WindowRole::Main ? 1 : 0;
   environment.windowAvailable = true;
   environment.source = windowSource();
@@ -288,10 +294,7 @@ void McpCallsComponent::addServiceRoads(mcp::InvestigationEnvironment& environme
 
   environment.savedSearches = host_.savedSearches();
   environment.savedSearchesChanged = [this, alive](std::u16string_view message) {
-    if (alive.expired()) return;
-    appLog(LogCategory::Application, std::u16string(message));
-    status_.setStatus(std::u16string(message), false);
-    host_.savedSearchesChanged();
+    if (!alive.expired()) noteSavedSearchChange(message);
   };
 
   environment.evidenceDeletionRequested = [this, alive](std::u16string_view packageId) {

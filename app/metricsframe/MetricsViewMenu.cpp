@@ -79,7 +79,7 @@ void buildMetricsViewMenu(QMenu& menu, const MetricsViewMenuFacts& facts) {
   QMenu* names = menu.addMenu(QStringLiteral("Counter Names"));
   const char16_t* const nameTexts[] = {u"&System Language", u"&English", u"System Language + E&nglish"};
   for (std::uint8_t mode = 0; mode < 3; ++mode)
-    addItem(*names, 40687u + mode, nameTexts[mode], true, facts.nameDisplay == mode);
+    addItem(*names, cmd::kCounterNamesSystem + mode, nameTexts[mode], true, facts.nameDisplay == mode);
   addItem(menu, cmd::kMetricsHideSelectedSeries, u"&Hide the Selected Series",
           facts.selectedLabel.has_value());
   addItem(menu, cmd::kMetricsShowAllSeries, u"Show &All Series", facts.anyHidden);

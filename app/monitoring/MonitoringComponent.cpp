@@ -60,7 +60,7 @@ void MonitoringComponent::registerCommands(CommandTable& table) {
   table.add(
       cmd::kPauseAllMonitoring, [this](std::uint16_t) { toggleAllMonitoring(); },
       [this](std::uint16_t) {
-        return CommandItemState{true, host_.tailMonitor() != nullptr && host_.tailMonitor()->paused()};
+        return CommandItemState{true, host_.tailMonitor() != nullptr && host_.tailMonitor()->isPaused()};
       },
       [](std::uint16_t) { return true; });
 }
@@ -367,7 +367,7 @@ void MonitoringComponent::toggleBackgroundMonitoring() {
 void MonitoringComponent::toggleAllMonitoring() {
   TailMonitor* tailMonitor = host_.tailMonitor();
   if (tailMonitor == nullptr) return;
-  const bool pause = !tailMonitor->paused();
+  const bool pause = !tailMonitor->isPaused();
   tailMonitor->setPaused(pause);
   const std::u16string text = pause ? u"All monitoring paused" : u"Monitoring resumed";
   status_.setStatus(text, false);

@@ -21,9 +21,9 @@ bool wantedAlready(const std::vector<WantedSource>& wanted, std::u16string_view 
                      [&](const WantedSource& entry) { return entry.path == path; });
 }
 
-// Whether `other` is a file of the series of `path`: the same folder (ignoring case, as the series
-// rules compare folders) and a name the series pattern recognises.
-bool sameSeries(std::u16string_view path, const NamePattern& pattern, std::u16string_view other) {
+// Whether `other` is a file of the monitored series of `path`: the same folder (ignoring case, as the
+// series rules compare folders) and a name the series pattern recognises.
+bool isMonitoredSeriesFile(std::u16string_view path, const NamePattern& pattern, std::u16string_view other) {
   if (!equalsIgnoreCase(parentFolder(path), parentFolder(other))) return false;
   return pattern.match(fileNameOfPath(other)).status == NameMatch::Status::Match;
 }
@@ -34,9 +34,9 @@ bool seriesReadElsewhere(const WantedMonitoringInput& input, const std::u16strin
   const std::optional<NamePattern> pattern = parseNamePattern(*entry.seriesPattern);
   if (!pattern) return false;
   for (const std::u16string& tab : input.tabPaths)
-    if (sameSeries(path, *pattern, tab)) return true;
+    if (isMonitoredSeriesFile(path, *pattern, tab)) return true;
   for (const std::u16string& background : input.backgroundPaths)
-    if (background != path && sameSeries(path, *pattern, background)) return true;
+    if (background != path && isMonitoredSeriesFile(path, *pattern, background)) return true;
   return false;
 }
 

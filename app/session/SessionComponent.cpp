@@ -374,7 +374,7 @@ RestoreResult SessionComponent::restoreLayout(const LayoutSnapshotNode& snapshot
         if (tab.events.selectedRecord)
           result.eventSelections.push_back(RestoredEventSelection{view->viewId, *tab.events.selectedRecord});
       }
-      if (tab.kind == ViewKind::File && !applySavedFilePosition(*view, tab.file)) {
+      if (tab.kind == ViewKind::File && !applyTransferredPosition(*view, tab.file)) {
         if (tab.file.time && tab.file.time->kind != 0)
           result.moved.push_back(MovedView{view->viewId, *tab.file.time});
         else
@@ -411,7 +411,7 @@ void SessionComponent::applyLandedFilePosition(ViewState& view, const FileViewSt
   const DocumentSession* session = host_.workspace()->findEntryById(view.documentId);
   if (session != nullptr && heldPlaceReached(saved, *session))
     saved.size = std::min(saved.size, session->size());
-  applySavedFilePosition(view, saved);
+  applyTransferredPosition(view, saved);
 }
 
 void SessionComponent::onDocumentGrown(const DocumentSession& session) {
@@ -429,7 +429,7 @@ void SessionComponent::onDocumentGrown(const DocumentSession& session) {
   }
 }
 
-bool SessionComponent::applySavedFilePosition(ViewState& view, const FileViewState& saved) {
+bool SessionComponent::applyTransferredPosition(ViewState& view, const FileViewState& saved) {
   DocumentSession* session = host_.workspace()->findEntryById(view.documentId);
   view.wordWrap = saved.wrap;
   view.findQuery = saved.find;
@@ -529,7 +529,7 @@ void SessionComponent::onRestoreProbeAnswered(std::uint32_t paneId, const ViewTr
         workspace->layout().findPane(paneId) != nullptr ? paneId : workspace->activePaneId();
     const RestoreOpened opened = openRestoredView(target, tab);
     if (ViewState* view = opened.viewId != 0 ? workspace->findView(opened.viewId) : nullptr) {
-      applySavedFilePosition(*view, tab.file);
+      applyTransferredPosition(*view, tab.file);
       host_.refreshSource(view->documentId);
       host_.refreshWorkspaceView();
       host_.refreshViewsOfDocument(view->documentId);

@@ -50,7 +50,7 @@ class SessionComponent : public IFrameComponent {
   RestoreOpened openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& descriptor);
   void reportNotRestored(const NotRestoredTab& tab);
   // False when a paused tab's file changed so that its saved position no longer holds.
-  bool applySavedFilePosition(ViewState& view, const FileViewState& saved);
+  bool applyTransferredPosition(ViewState& view, const FileViewState& saved);
   // A document grew or its decoder ended: a restored tab whose paused place it now holds goes there.
   void onDocumentGrown(const DocumentSession& session);
   // A view became active: a restored view still waiting for its saved time goes to it now.

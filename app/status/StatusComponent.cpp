@@ -157,7 +157,7 @@ StatusStripState StatusComponent::gatherStatusStripState() {
   state.problemErrors = host_.problems().errorCount();
   state.problemWarnings = host_.problems().warningCount();
   const TailMonitor* monitor = host_.tailMonitor();
-  state.monitoringPaused = monitor != nullptr && monitor->paused();
+  state.monitoringPaused = monitor != nullptr && monitor->isPaused();
   if (const ForensicSession& forensic = forensicSession(); forensic.active) {
     state.forensic =
         ForensicStatus{forensicBanner(forensic), forensicIndicatorTip(forensic, forensicWriteSnapshot()),

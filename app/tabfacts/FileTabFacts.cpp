@@ -194,8 +194,7 @@ InspectorDocument inspectorDocumentOf(DocumentSession& session, const TailViewSt
     document.lastFileEvent =
         InspectorFileEvent{static_cast<std::uint8_t>(session.lastEvent()), session.lastEventTime()};
   document.timeRange = inspectorTimeRangeOf(session);
-  document.showFieldSeparators =
-      session.format() && builtinFormatInfo(session.format()->kind).has(FormatCapability::SohSeparated);
+  document.showFieldSeparators = session.format() && formatHasDisplayText(session.format()->kind);
   return document;
 }
 

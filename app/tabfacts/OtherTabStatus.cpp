@@ -6,13 +6,12 @@
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 #include "eventlog/filter/EventFilterText.h"
+#include "eventlog/rows/EventPauseCounts.h"
 #include "eventlog/session/EventLogSession.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
-
-constexpr std::uint64_t kNoPauseMark = ~std::uint64_t{0};
 
 std::optional<std::uint64_t> heldIndexOf(const EventRowsShared& rows, std::int64_t position) {
   if (position < 0) return std::nullopt;
@@ -29,8 +28,8 @@ void gatherEventLogTab(const ViewState& view, EventLogSession& session, EventLog
   tab.paused = view.paused == FollowState::Paused;
   if (tab.paused) {
     if (rows.nextSequence() > view.pausePoint) tab.receivedSincePause = rows.nextSequence() - view.pausePoint;
-    if (view.eventPauseFirst != kNoPauseMark && rows.firstSequence() > view.eventPauseFirst)
-      tab.leftSincePause = rows.firstSequence() - view.eventPauseFirst;
+    tab.leftSincePause = eventLogRowsDroppedSincePause(
+        EventPauseCounts{rows.nextSequence(), rows.count(), view.pausePoint, view.eventPauseFirst});
   }
   tab.retentionRows = options.maxRows;
   tab.retentionBytes = options.maxBytes;

@@ -511,7 +511,7 @@ void CTerminalView::findInTerminal(bool older) {
   if (surface_ != nullptr) surface_->scrollIntoView(match.from.line);
 }
 
-std::uint32_t CTerminalView::runningCount() const {
+std::uint32_t CTerminalView::runningSessionCount() const {
   std::uint32_t count = 0;
   for (const auto& entry : entries_) {
     if (entry->session && entry->session->state() == TerminalSession::State::running) ++count;

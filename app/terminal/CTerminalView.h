@@ -91,7 +91,7 @@ class CTerminalView : public IToolView, public QWidget {
   bool claimsKey(const QWidget* focus, const QKeyEvent& event) const;
 
   // Terminals whose shell runs, for the exit question and the System view.
-  std::uint32_t runningCount() const;
+  std::uint32_t runningSessionCount() const;
   const std::vector<std::unique_ptr<TerminalEntry>>& entries() const { return entries_; }
   TerminalEntry* current() const;
   CTerminalSurface* surface() const { return surface_; }

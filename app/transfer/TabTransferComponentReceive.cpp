@@ -149,7 +149,7 @@ TabTransferComponent::TransferOpen TabTransferComponent::openTransferredView(
     if (target.placement != TabPlacement::Into || target.indexGiven)
       host_.workspace()->moveTab(view->viewId, target);
     if (descriptor.kind == ViewKind::File) {
-      positionKept = host_.applySavedFilePosition(*view, descriptor.file);
+      positionKept = host_.applyTransferredPosition(*view, descriptor.file);
       host_.refreshSource(view->documentId);
     }
   }

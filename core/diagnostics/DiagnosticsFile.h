@@ -4,7 +4,9 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "core/base/Format.h"
 #include "core/base/Result.h"
 
 namespace qv {
@@ -16,6 +18,12 @@ std::u16string perfMarkText(double milliseconds, std::u16string_view label);
 
 // Appends the text and "\n" to the diagnostics file with one write when it is open; errors are ignored.
 void writeDiagnosticLine(std::u16string_view text);
+// The pattern filled with the arguments (qv::format), written as one line.
+template <typename... Args>
+void writeDiagnosticFormatted(fmt::basic_format_string<char16_t, fmt::type_identity_t<Args>...> pattern,
+                              Args&&... args) {
+  writeDiagnosticLine(format(pattern, std::forward<Args>(args)...));
+}
 
 // Opens `path` for appending (created when missing), replacing and closing any file held. The file is
 // created through the checked helpers, so a Forensic Mode session decides whether it may exist; a

@@ -60,11 +60,6 @@ bool isNumber(const JsonNode& node) {
   return node.kind == JsonKind::Number;
 }
 
-bool failFirst(std::u16string& error, std::u16string message) {
-  if (error.empty()) error = std::move(message);
-  return false;
-}
-
 bool failReplace(std::u16string& error, std::u16string message) {
   error = std::move(message);
   return false;
@@ -92,12 +87,12 @@ bool readUnsignedField(const JsonNode& object, std::u16string_view name, Field& 
   std::uint64_t value = 0;
   switch (readUnsigned(object, name, std::numeric_limits<Field>::max(), value)) {
     case Whole::Absent:
-      if (required) return failFirst(error, format(u"\"{}\" is required", name));
+      if (required) return json::noteFirstFieldError(error, format(u"\"{}\" is required", name));
       return true;
     case Whole::NotWhole:
-      return failFirst(error, format(u"\"{}\" must be a whole number", name));
+      return json::noteFirstFieldError(error, format(u"\"{}\" must be a whole number", name));
     case Whole::TooLarge:
-      return failFirst(error, format(u"\"{}\" is too large", name));
+      return json::noteFirstFieldError(error, format(u"\"{}\" is too large", name));
     case Whole::Read:
       break;
   }
@@ -111,10 +106,11 @@ bool requireJsonText(const JsonNode& object, std::u16string_view name, std::u16s
                      std::u16string& error, bool required) {
   const JsonNode* member = JsonNode::member(object, name);
   if (member == nullptr) {
-    if (required) return failFirst(error, format(u"\"{}\" is required", name));
+    if (required) return json::noteFirstFieldError(error, format(u"\"{}\" is required", name));
     return true;
   }
-  if (member->kind != JsonKind::String) return failFirst(error, format(u"\"{}\" must be text", name));
+  if (member->kind != JsonKind::String)
+    return json::noteFirstFieldError(error, format(u"\"{}\" must be text", name));
   value = member->text;
   return true;
 }
@@ -138,7 +134,7 @@ bool readJsonBoolField(const JsonNode& object, std::u16string_view name, bool& v
   const JsonNode* member = JsonNode::member(object, name);
   if (member == nullptr) return true;
   if (member->kind != JsonKind::Boolean)
-    return failFirst(error, format(u"\"{}\" must be true or false", name));
+    return json::noteFirstFieldError(error, format(u"\"{}\" must be true or false", name));
   value = member->text == u"true";
   return true;
 }
@@ -148,10 +144,12 @@ bool readJsonTextListField(const JsonNode& object, std::u16string_view name,
   const JsonNode* member = JsonNode::member(object, name);
   if (member == nullptr) return true;
   if (member->kind != JsonKind::Array || member->children.size() > maxCount) {
-    return failFirst(error, format(u"\"{}\" must be a list of at most {} texts", name, maxCount));
+    return json::noteFirstFieldError(error,
+                                     format(u"\"{}\" must be a list of at most {} texts", name, maxCount));
   }
   for (const JsonNode& element : member->children) {
-    if (element.kind != JsonKind::String) return failFirst(error, format(u"\"{}\": a text expected", name));
+    if (element.kind != JsonKind::String)
+      return json::noteFirstFieldError(error, format(u"\"{}\": a text expected", name));
   }
   for (const JsonNode& element : member->children) values.push_back(element.text);
   return true;
@@ -163,7 +161,7 @@ bool readJsonUtcTimeField(const JsonNode& object, std::u16string_view name, std:
   if (!requireJsonText(object, name, text, error)) return false;
   if (text.empty()) return true;
   const auto parsed = parseUtcTimeText(text);
-  if (!parsed) return failFirst(error, format(u"\"{}\" is not a UTC time", name));
+  if (!parsed) return json::noteFirstFieldError(error, format(u"\"{}\" is not a UTC time", name));
   ticks = *parsed;
   return true;
 }
@@ -201,16 +199,21 @@ std::optional<TimeKind> timeKindByName(std::u16string_view name) {
 
 namespace json {
 
+bool noteFirstFieldError(std::u16string& error, std::u16string message) {
+  if (error.empty()) error = std::move(message);
+  return false;
+}
+
 bool readWholeNumberMember(const JsonNode& object, std::u16string_view name, std::int64_t& value,
                            std::u16string& error) {
   const JsonNode* member = JsonNode::member(object, name);
   if (member == nullptr) return true;
   if (!isNumber(*member) || member->text.size() > kMaxWholeNumberDigits ||
       !isSignedWholeNumberText(member->text, kMaxWholeNumberDigits)) {
-    return failFirst(error, format(u"\"{}\" must be a whole number", name));
+    return json::noteFirstFieldError(error, format(u"\"{}\" must be a whole number", name));
   }
   const auto read = signedValue(member->text);
-  if (!read) return failFirst(error, format(u"\"{}\" is out of range", name));
+  if (!read) return json::noteFirstFieldError(error, format(u"\"{}\" is out of range", name));
   value = *read;
   return true;
 }
@@ -231,7 +234,7 @@ bool readTimeMembers(const JsonNode& object, RecordTime& time, std::u16string& e
   if (!requireJsonText(object, u"qv", kindName, error)) return false;
   if (kindName.empty()) return true;
   const auto kind = timeKindByName(kindName);
-  if (!kind) return failFirst(error, u"unknown time kind \"" + kindName + u"\"");
+  if (!kind) return json::noteFirstFieldError(error, u"unknown time kind \"" + kindName + u"\"");
   std::int64_t ticks = time.ticks;
   if (!readWholeNumberMember(object, u"tv", ticks, error)) return false;
   time = RecordTime{*kind, ticks};
@@ -256,7 +259,8 @@ std::optional<std::u16string> checkObjectMembers(const JsonNode& node,
 
 bool checkMembers(const JsonNode& node, std::span<const std::u16string_view> allowed,
                   std::u16string_view context, std::u16string& error) {
-  if (auto message = checkObjectMembers(node, allowed, context)) return failFirst(error, std::move(*message));
+  if (auto message = checkObjectMembers(node, allowed, context))
+    return json::noteFirstFieldError(error, std::move(*message));
   return true;
 }
 
@@ -271,7 +275,9 @@ std::optional<std::uint64_t> memberWholeNumberUpTo(const JsonNode& object, std::
   const JsonNode* member = JsonNode::member(object, name);
   if (member == nullptr) return defaultValue;
   const auto value = wholeNumberOf(member, bound);
-  if (!value) failFirst(error, format(u"{}: \"{}\" must be a whole number up to {}", context, name, bound));
+  if (!value)
+    json::noteFirstFieldError(error,
+                              format(u"{}: \"{}\" must be a whole number up to {}", context, name, bound));
   return value;
 }
 
@@ -286,7 +292,7 @@ std::optional<std::int64_t> readSignedMember(const JsonNode& object, std::u16str
     // The magnitude is bounded by the largest positive value on both sides.
     if (value == std::numeric_limits<std::int64_t>::min()) value.reset();
   }
-  if (!value) failFirst(error, format(u"{}: \"{}\" must be a whole number", context, name));
+  if (!value) json::noteFirstFieldError(error, format(u"{}: \"{}\" must be a whole number", context, name));
   return value;
 }
 
@@ -295,7 +301,7 @@ std::optional<bool> readBoolMember(const JsonNode& object, std::u16string_view n
   const JsonNode* member = JsonNode::member(object, name);
   if (member == nullptr) return defaultValue;
   if (member->kind != JsonKind::Boolean) {
-    failFirst(error, format(u"{}: \"{}\" must be true or false", context, name));
+    json::noteFirstFieldError(error, format(u"{}: \"{}\" must be true or false", context, name));
     return std::nullopt;
   }
   return member->text == u"true";
@@ -307,12 +313,13 @@ std::optional<std::u16string> requireTextMember(const JsonNode& object, std::u16
   const JsonNode* member = JsonNode::member(object, name);
   if (member == nullptr) {
     if (!required) return std::u16string();
-    failFirst(error, format(u"{}: no \"{}\"", context, name));
+    json::noteFirstFieldError(error, format(u"{}: no \"{}\"", context, name));
     return std::nullopt;
   }
   if (member->kind != JsonKind::String || member->text.size() > maxLength ||
       (required && member->text.empty())) {
-    failFirst(error, format(u"{}: \"{}\" must be text of up to {} characters", context, name, maxLength));
+    json::noteFirstFieldError(
+        error, format(u"{}: \"{}\" must be text of up to {} characters", context, name, maxLength));
     return std::nullopt;
   }
   return member->text;
@@ -324,7 +331,8 @@ std::optional<const JsonNode*> readListMember(const JsonNode& object, std::u16st
   const JsonNode* member = JsonNode::member(object, name);
   if (member == nullptr) return nullptr;
   if (member->kind != JsonKind::Array || member->children.size() > maxCount) {
-    failFirst(error, format(u"{}: \"{}\" must be a list of at most {}", context, name, maxCount));
+    json::noteFirstFieldError(error,
+                              format(u"{}: \"{}\" must be a list of at most {}", context, name, maxCount));
     return std::nullopt;
   }
   return member;
@@ -336,11 +344,11 @@ std::optional<const JsonNode*> objectMember(const JsonNode& object, std::u16stri
   const JsonNode* member = JsonNode::member(object, name);
   if (member == nullptr) {
     if (!required) return nullptr;
-    failFirst(error, format(u"{}: no \"{}\"", context, name));
+    json::noteFirstFieldError(error, format(u"{}: no \"{}\"", context, name));
     return std::nullopt;
   }
   if (member->kind != JsonKind::Object) {
-    failFirst(error, format(u"{}: \"{}\" must be an object", context, name));
+    json::noteFirstFieldError(error, format(u"{}: \"{}\" must be an object", context, name));
     return std::nullopt;
   }
   return member;
@@ -349,7 +357,7 @@ std::optional<const JsonNode*> objectMember(const JsonNode& object, std::u16stri
 std::optional<std::int64_t> readSmallInteger(const JsonNode& node, std::u16string_view messagePrefix,
                                              std::u16string& error) {
   if (!isNumber(node) || !isSignedWholeNumberText(node.text, kMaxSmallIntegerDigits)) {
-    failFirst(error, format(u"{}: a whole number expected", messagePrefix));
+    json::noteFirstFieldError(error, format(u"{}: a whole number expected", messagePrefix));
     return std::nullopt;
   }
   return signedValue(node.text);
@@ -363,7 +371,7 @@ std::optional<std::int64_t> memberIntInRange(const JsonNode& object, std::u16str
   const auto value = readSmallInteger(*member, format(u"{}: \"{}\"", context, name), error);
   if (!value) return std::nullopt;
   if (*value < 0 || *value > bound) {
-    failFirst(error, format(u"{}: \"{}\" must be between 0 and {}", context, name, bound));
+    json::noteFirstFieldError(error, format(u"{}: \"{}\" must be between 0 and {}", context, name, bound));
     return std::nullopt;
   }
   return value;

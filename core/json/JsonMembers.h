@@ -54,6 +54,10 @@ std::optional<TimeKind> timeKindByName(std::u16string_view name);
 
 namespace json {
 
+// Keeps `message` in `error` only while `error` is empty, so that the first fault found is the one
+// reported; always false, for a reader to return.
+bool noteFirstFieldError(std::u16string& error, std::u16string message);
+
 // An optional "-" and up to 20 characters in all.
 bool readWholeNumberMember(const JsonNode& object, std::u16string_view name, std::int64_t& value,
                            std::u16string& error);

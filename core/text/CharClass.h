@@ -3,6 +3,7 @@
 // space, a line that may still end in CR, a value that may hold no-break spaces), so each set has its own
 // name and a trim of the same name.
 
+#include <cstddef>
 #include <string_view>
 
 namespace qv {
@@ -14,6 +15,15 @@ constexpr bool isAsciiDigit(char16_t c) {
 // Not empty, and 0 to 9 only: a plain decimal number without sign.
 constexpr bool isAsciiDigits(std::u16string_view text) {
   if (text.empty()) return false;
+  for (const char16_t c : text) {
+    if (!isAsciiDigit(c)) return false;
+  }
+  return true;
+}
+
+// `min` to `max` units long, all of them 0 to 9 (an empty text within the bounds counts).
+constexpr bool isDigitsOfLength(std::u16string_view text, std::size_t min, std::size_t max) {
+  if (text.size() < min || text.size() > max) return false;
   for (const char16_t c : text) {
     if (!isAsciiDigit(c)) return false;
   }

@@ -53,6 +53,11 @@ std::u16string formatElapsed(std::int64_t ticks, bool plus) {
   return format(u"{}{} d {} h {} min", sign, seconds / 86'400, seconds / 3'600 % 24, seconds / 60 % 60);
 }
 
+void appendDurationPart(std::u16string& out, std::int64_t count, std::u16string_view unit) {
+  if (count <= 0) return;
+  out += format(u"{}{} {}", out.empty() ? u"" : u" ", count, unit);
+}
+
 std::u16string formatShortDuration(std::int64_t ticks) {
   const std::int64_t milliseconds = ticks / kTicksPerMillisecond;  // truncates toward zero
   if (milliseconds == 0) return u"0 s";
@@ -64,17 +69,12 @@ std::u16string formatShortDuration(std::int64_t ticks) {
     while (seconds.back() == u'0') seconds.pop_back();
     return format(u"{}{} s", sign, seconds);
   }
-  const std::uint64_t parts[] = {ms / 3'600'000, ms / 60'000 % 60, ms / 1'000 % 60};
-  constexpr std::u16string_view kUnits[] = {u"h", u"min", u"s"};
-  std::u16string text(sign);
-  bool first = true;
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (parts[i] == 0) continue;
-    text += format(u"{}{} {}", first ? u"" : u" ", parts[i], kUnits[i]);
-    first = false;
-  }
-  if (ms % 1'000 != 0) text += format(u" {} ms", ms % 1'000);
-  return text;
+  std::u16string text;
+  appendDurationPart(text, static_cast<std::int64_t>(ms / 3'600'000), u"h");
+  appendDurationPart(text, static_cast<std::int64_t>(ms / 60'000 % 60), u"min");
+  appendDurationPart(text, static_cast<std::int64_t>(ms / 1'000 % 60), u"s");
+  appendDurationPart(text, static_cast<std::int64_t>(ms % 1'000), u"ms");
+  return std::u16string(sign) + text;
 }
 
 std::optional<TimeRangeText> formatTimeRange(const TimeSpanRanges& span) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -12,6 +13,8 @@ namespace qv {
 std::u16string formatElapsed(std::int64_t ticks, bool plus);
 // Truncated to milliseconds: "0 s", "-250 ms", "1.5 s", "1 min", "1 h 1 min 1 s 500 ms".
 std::u16string formatShortDuration(std::int64_t ticks);
+// Appends "{count} {unit}" after a blank when `out` is not empty; nothing for a count of 0 or less.
+void appendDurationPart(std::u16string& out, std::int64_t count, std::u16string_view unit);
 
 struct TickRange {
   std::int64_t start = 0;

@@ -17,7 +17,7 @@ void clearResult(WholeLine& result) {
 
 Status findStart(LineScanner& scanner, std::uint64_t pieceStart, const WholeLineLimits& limits,
                  WholeLine& result) {
-  auto start = physicalLineStart(scanner, pieceStart, pieceStart, limits.maxScanBytes);
+  auto start = findTrueLineStart(scanner, pieceStart, pieceStart, limits.maxScanBytes);
   if (!start) return start.error();
   if (*start) {
     result.start = **start;

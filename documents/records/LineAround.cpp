@@ -4,7 +4,7 @@
 
 namespace qv {
 
-Result<std::optional<std::uint64_t>> physicalLineStart(LineScanner& scanner, std::uint64_t pieceStart,
+Result<std::optional<std::uint64_t>> findTrueLineStart(LineScanner& scanner, std::uint64_t pieceStart,
                                                        std::uint64_t reference, std::uint64_t limit) {
   std::uint64_t start = pieceStart;
   for (;;) {
@@ -18,25 +18,34 @@ Result<std::optional<std::uint64_t>> physicalLineStart(LineScanner& scanner, std
   }
 }
 
+Result<std::optional<LineExtent>> findLineEnd(LineScanner& scanner, std::uint64_t pieceStart,
+                                              std::uint64_t reference, std::uint64_t limit) {
+  auto piece = scanner.lineAt(pieceStart);
+  if (!piece) return piece.error();
+  while (!hasTerminator(*piece) && piece->nextStart < scanner.dataEnd()) {
+    if (piece->nextStart - reference > limit) return std::optional<LineExtent>();
+    piece = scanner.lineAt(piece->nextStart);
+    if (!piece) return piece.error();
+  }
+  if (piece->contentEnd > reference && piece->contentEnd - reference > limit)
+    return std::optional<LineExtent>();
+  return std::optional<LineExtent>(*piece);
+}
+
 Result<std::optional<LineBounds>> findLineAround(LineScanner& scanner, std::uint64_t position,
                                                  std::uint64_t limit) {
   const std::uint64_t clamped = std::clamp(position, scanner.dataStart(), scanner.dataEnd());
   auto pieceStart = scanner.lineStartOf(clamped);
   if (!pieceStart) return pieceStart.error();
 
-  auto start = physicalLineStart(scanner, *pieceStart, clamped, limit);
+  auto start = findTrueLineStart(scanner, *pieceStart, clamped, limit);
   if (!start) return start.error();
   if (!*start) return std::optional<LineBounds>();
 
-  auto piece = scanner.lineAt(*pieceStart);
-  if (!piece) return piece.error();
-  while (!hasTerminator(*piece) && piece->nextStart < scanner.dataEnd()) {
-    if (piece->nextStart - clamped > limit) return std::optional<LineBounds>();
-    piece = scanner.lineAt(piece->nextStart);
-    if (!piece) return piece.error();
-  }
-  if (piece->contentEnd > clamped && piece->contentEnd - clamped > limit) return std::optional<LineBounds>();
-  return std::optional<LineBounds>(LineBounds{**start, piece->contentEnd, hasTerminator(*piece)});
+  auto end = findLineEnd(scanner, *pieceStart, clamped, limit);
+  if (!end) return end.error();
+  if (!*end) return std::optional<LineBounds>();
+  return std::optional<LineBounds>(LineBounds{**start, (*end)->contentEnd, hasTerminator(**end)});
 }
 
 }  // namespace qv

@@ -21,8 +21,13 @@ Result<std::optional<LineBounds>> findLineAround(LineScanner& scanner, std::uint
 
 // The start of the physical line holding the piece that starts at `pieceStart`, walking back over pieces;
 // nothing once the walk reaches more than `limit` bytes before `reference`.
-Result<std::optional<std::uint64_t>> physicalLineStart(LineScanner& scanner, std::uint64_t pieceStart,
+Result<std::optional<std::uint64_t>> findTrueLineStart(LineScanner& scanner, std::uint64_t pieceStart,
                                                        std::uint64_t reference, std::uint64_t limit);
+
+// The last piece of the physical line whose piece starts at `pieceStart`, walking forward over pieces;
+// nothing once the walk reaches more than `limit` bytes after `reference`.
+Result<std::optional<LineExtent>> findLineEnd(LineScanner& scanner, std::uint64_t pieceStart,
+                                              std::uint64_t reference, std::uint64_t limit);
 
 // The pieces the scanner gave for one physical line end without a terminator, except the last.
 inline bool hasTerminator(const LineExtent& line) {

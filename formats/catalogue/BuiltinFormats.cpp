@@ -157,6 +157,10 @@ const BuiltinFormat& builtinFormatInfo(FormatKind kind) {
   return kind < kCatalogue.size() ? kCatalogue[kind] : kCatalogue[kFormatText];
 }
 
+bool formatHasDisplayText(FormatKind kind) {
+  return builtinFormatInfo(kind).has(FormatCapability::SohSeparated);
+}
+
 std::span<const BuiltinFormat> builtinFormats() {
   return kCatalogue;
 }

@@ -113,6 +113,9 @@ struct BuiltinFormat {
 
 // Any kind above 38 gives the Plain Text entry.
 const BuiltinFormat& builtinFormatInfo(FormatKind kind);
+// Whether the built-in format shows a text besides the raw line (its fields separated by U+0001,
+// shown as "|").
+bool formatHasDisplayText(FormatKind kind);
 std::span<const BuiltinFormat> builtinFormats();
 
 // Exact key of the catalogue, ignoring case (the custom entry included), or the aliases "ndjson" and

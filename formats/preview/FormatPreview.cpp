@@ -25,6 +25,13 @@ constexpr std::size_t kRecordStartTestUnits = 4096;
 constexpr std::size_t kMinLinesForBroadStartHint = 3;
 constexpr double kDelimitedShareWanted = 0.8;
 
+// A failed match (a limit reached) counts as no match.
+bool lineStartsRecord(std::u16string_view line, const CompiledFormat& format) {
+  FormatDiagnostics ignored;
+  return searchProfilePattern(format.recordStart, cutToLength(line, kRecordStartTestUnits), nullptr, nullptr,
+                              ignored, u"");
+}
+
 constexpr std::u16string_view kStepsAfterDefinition[] = {
     u"Detection", u"Framing", u"Common extraction", u"Record type", u"Specific extraction",
     u"Semantics", u"Summary"};
@@ -202,11 +209,7 @@ class PreviewBuilder {
     }
   }
 
-  bool startsRecord(std::u16string_view line) {
-    FormatDiagnostics ignored;
-    return searchProfilePattern(p_.compiled->recordStart, cutToLength(line, kRecordStartTestUnits), nullptr,
-                                nullptr, ignored, u"");
-  }
+  bool startsRecord(std::u16string_view line) { return lineStartsRecord(line, *p_.compiled); }
 
   void framingStep() {
     switch (framing().kind) {
@@ -244,8 +247,7 @@ class PreviewBuilder {
 
   void multiLineFramingStep() {
     const bool hasStart = !framing().recordStart.empty();
-    if (hasStart &&
-        std::none_of(lines_.begin(), lines_.end(), [&](auto line) { return startsRecord(line); })) {
+    if (hasStart && !anyLineMatchesRecordStart(lines_, *p_.compiled)) {
       add(u"Framing", PreviewStepStatus::Warning,
           u"no line matches the record start - the whole sample would be one record", u"framing.recordStart");
     } else if (hasStart ? !startsRecord(lines_.front()) : p_.compiled->isContinuationLine(lines_.front())) {
@@ -526,6 +528,12 @@ std::shared_ptr<const FormatPreview> buildFormatPreviewFromText(std::string_view
 
 std::shared_ptr<FormatPreview> makeSharedFormatPreview() {
   return std::make_shared<FormatPreview>();
+}
+
+bool anyLineMatchesRecordStart(std::span<const std::u16string_view> lines, const CompiledFormat& format) {
+  if (!format.recordStart.pattern) return false;
+  return std::any_of(lines.begin(), lines.end(),
+                     [&format](std::u16string_view line) { return lineStartsRecord(line, format); });
 }
 
 std::vector<std::u16string_view> splitAtLineFeeds(std::u16string_view text) {

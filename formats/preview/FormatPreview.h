@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,6 +76,10 @@ std::shared_ptr<FormatPreview> makeSharedFormatPreview();
 // The pieces between line feeds: a carriage return stays in its piece, empty pieces are kept, a text
 // ending in a line feed ends with an empty piece, and an empty text is one empty piece.
 std::vector<std::u16string_view> splitAtLineFeeds(std::u16string_view text);
+
+// Whether a line starts a record by the format's compiled record start (each line cut to its first
+// 4,096 units; a match that fails counts as none); false without a compiled record start.
+bool anyLineMatchesRecordStart(std::span<const std::u16string_view> lines, const CompiledFormat& format);
 
 // "line 3" or "lines 3-5" for 0-based lines 2 and 2 or 2 and 4.
 std::u16string lineRangeText(std::uint64_t first, std::uint64_t last);

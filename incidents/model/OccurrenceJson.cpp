@@ -370,10 +370,7 @@ bool readSourceJson(std::u16string& error, const JsonNode& object, SourceReferen
       !requireJsonText(object, u"formatId", source.formatId, error) ||
       !requireJsonText(object, u"encoding", source.encoding, error))
     return false;
-  // Only the written form reads back: lower-case digits, so one identity has one text.
-  const bool upperCase =
-      std::any_of(fileId.begin(), fileId.end(), [](char16_t c) { return c >= u'A' && c <= u'F'; });
-  const auto identity = upperCase ? std::nullopt : parseFileIdentityText(fileId);
+  const auto identity = parseIdOrEmpty(fileId);
   if (!identity) return fail(error, u"source: unreadable \"fileId\"");
   source.identity = *identity;
   return true;
@@ -385,18 +382,20 @@ std::u16string fileIdentityText(const FileIdentity& identity) {
   return text;
 }
 
-std::optional<FileIdentity> parseFileIdentityText(std::u16string_view text) {
+std::optional<FileIdentity> parseIdOrEmpty(std::u16string_view text) {
   if (text.empty()) return FileIdentity{};
   if (text.size() != 49 || text[16] != u'-') return std::nullopt;
+  // Only the written form reads back: lower-case digits, so one identity has one text.
+  const auto digitOf = [](char16_t c) { return c >= u'A' && c <= u'F' ? -1 : hexValue(c); };
   FileIdentity identity;
   for (std::size_t i = 0; i < 16; ++i) {
-    const int digit = hexValue(text[i]);
+    const int digit = digitOf(text[i]);
     if (digit < 0) return std::nullopt;
     identity.volumeSerial = (identity.volumeSerial << 4) | static_cast<std::uint64_t>(digit);
   }
   for (std::size_t i = 0; i < 16; ++i) {
-    const int high = hexValue(text[17 + 2 * i]);
-    const int low = hexValue(text[18 + 2 * i]);
+    const int high = digitOf(text[17 + 2 * i]);
+    const int low = digitOf(text[18 + 2 * i]);
     if (high < 0 || low < 0) return std::nullopt;
     identity.fileId[i] = static_cast<std::uint8_t>(high * 16 + low);
   }
@@ -659,7 +658,7 @@ std::optional<PayloadLine> parsePayloadLine(std::string_view utf8Line) {
         !requireJsonText(member, u"path", line.path, error) ||
         !requireJsonText(member, u"fileId", fileId, error))
       return std::nullopt;
-    const auto identity = parseFileIdentityText(fileId);
+    const auto identity = parseIdOrEmpty(fileId);
     if (!identity) return std::nullopt;
     line.identity = *identity;
     return PayloadLine{std::move(line)};

@@ -73,8 +73,9 @@ std::string eventLineJson(const KeptEvent& event);
 // Nothing when the line is not a readable "rec", "gen", "smp" or "evt" line.
 std::optional<PayloadLine> parsePayloadLine(std::string_view utf8Line);
 
-// The 49-character text of a file identity, and its reader (empty text: the zero identity).
+// The 49-character text of a file identity, and its reader (empty text: the zero identity; upper-case
+// digits, which the writer never writes, give no value).
 std::u16string fileIdentityText(const FileIdentity& identity);
-std::optional<FileIdentity> parseFileIdentityText(std::u16string_view text);
+std::optional<FileIdentity> parseIdOrEmpty(std::u16string_view text);
 
 }  // namespace qv

@@ -88,7 +88,7 @@ std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::
   const std::uint64_t dataEnd = scanner.setBlock(input.encoding, input.dataEnd);
   const std::uint64_t dataStart = scanner.dataStart();
   const bool withRecord = needsRecord();
-  const bool showSoh = format_ && builtinFormatInfo(format_->kind).has(FormatCapability::SohSeparated);
+  const bool showSoh = format_ && formatHasDisplayText(format_->kind);
   const std::int64_t sliceTime = preciseNow();
 
   std::map<std::uint32_t, LiveAlertMatch> found;

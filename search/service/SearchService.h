@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -80,10 +81,7 @@ class SearchService {
     // Makes the redactor of the built-in redaction rules for pinned saves, so that no secret a hit
     // shows is kept on disk; a pinned save is refused without one.
     std::function<std::shared_ptr<ILineRedactor>()> pinnedRedactor;
-    // The executor of file-name searches, made on first use; none: folder search is not available.
-    std::function<TaskExecutor*()> fileSearchExecutor;
     FolderLimits folderLimits;
-    std::int32_t fileSearchWorkers = 2;
     std::uint64_t keepLimit = kDefaultKeepLimit;
     std::uint64_t maxStored = kMaxStoredHits;
     std::uint64_t maxRunning = kMaxRunningSearches;
@@ -158,6 +156,12 @@ class SearchService {
   std::uint64_t maxRunning() const { return maxRunning_; }
   // The search an analysis task reads; 0 for an unknown number.
   std::uint64_t searchOfAnalysis(std::uint64_t number) const;
+  // Folder searches walk folders on the executor `supplier` gives (made on first use), with `workers`
+  // threads; the supplier held before is released.
+  void setFolderSearchExecutor(std::function<TaskExecutor*()> supplier, std::int32_t workers) {
+    fileSearchExecutor_ = std::move(supplier);
+    fileSearchWorkers_ = workers;
+  }
 
   // Summaries of sessions and their job-list entries.
   using SessionSummary = qv::SessionSummary;
@@ -313,9 +317,10 @@ class SearchService {
   JobList* const jobs_ = nullptr;
   const std::function<std::u16string(std::u16string_view savedSearchId)> savedSearchLookup_;
   const std::function<std::shared_ptr<ILineRedactor>()> pinnedRedactor_;
-  const std::function<TaskExecutor*()> fileSearchExecutor_;
+  // The executor of file-name searches, made on first use; none: folder search is not available.
+  std::function<TaskExecutor*()> fileSearchExecutor_;
   const FolderLimits folderLimits_;
-  const std::int32_t fileSearchWorkers_ = 2;
+  std::int32_t fileSearchWorkers_ = 2;
   const std::uint64_t keepLimit_ = kDefaultKeepLimit;
   std::uint64_t maxStored_ = kMaxStoredHits;  // a window test lowers it
   const std::uint64_t maxRunning_ = kMaxRunningSearches;

@@ -1008,7 +1008,7 @@ void TailMonitor::setPaused(bool on) {
   impl_->wake();
 }
 
-bool TailMonitor::paused() const {
+bool TailMonitor::isPaused() const {
   if (!impl_) return false;
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->paused;

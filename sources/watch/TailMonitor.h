@@ -86,7 +86,7 @@ class TailMonitor {
   void markChanged(std::uint64_t id);
   void probeAll();
   void setPaused(bool on);
-  bool paused() const;
+  bool isPaused() const;
   void setRefreshMode(std::uint64_t id, RefreshMode refresh);
   // At least 10 ms.
   void setPollInterval(std::int64_t ms);

@@ -272,5 +272,20 @@ TEST(SourceJsonTest, TheSourceObjectReadsBackAndRefusesWhatItDoesNotWrite) {
   }
 }
 
+TEST(SourceJsonTest, AnIdTextReadsOnlyInItsWrittenForm) {
+  const std::u16string written = u"00000000000012ab-ab000000000000000000000000000009";
+  const std::optional<FileIdentity> id = parseIdOrEmpty(written);
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->volumeSerial, 0x12abU);
+  EXPECT_EQ(id->fileId[0], 0xab);
+  EXPECT_EQ(id->fileId[15], 9);
+  EXPECT_EQ(fileIdentityText(*id), written);
+  EXPECT_EQ(parseIdOrEmpty(u""), FileIdentity{});
+  for (const std::u16string& bad :
+       {written.substr(1), written + u"0", u"00000000000012aB" + written.substr(16),
+        written.substr(0, 16) + u"+" + written.substr(17)})
+    EXPECT_FALSE(parseIdOrEmpty(bad)) << utf16ToUtf8(bad);
+}
+
 }  // namespace
 }  // namespace qv

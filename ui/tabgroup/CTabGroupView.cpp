@@ -57,7 +57,7 @@ void CTabGroupView::OnCreate() {
     host_.activateDocument(key);
     layoutTabs();
     host_.onViewActivated(key);
-    if (QWidget* shown = viewOf(kindShown_).window()) shown->setFocus();
+    if (QWidget* shown = currentViewWindow()) shown->setFocus();
   };
   callbacks.closeTab = [this](std::uint32_t key) { host_.closeTab(key); };
   callbacks.tabMenu = [this](std::uint32_t key, QPoint screen) {
@@ -81,6 +81,10 @@ void CTabGroupView::OnCreate() {
 
 IPaneDocumentView& CTabGroupView::viewOf(DocumentKind kind) const {
   return *views_.at(indexOf(kind));
+}
+
+QWidget* CTabGroupView::currentViewWindow() const {
+  return viewOf(kindShown_).window();
 }
 
 void CTabGroupView::createViewWindow(IPaneDocumentView& view) {

@@ -57,6 +57,8 @@ class CTabGroupView : public QWidget {
 
  private:
   IPaneDocumentView& viewOf(DocumentKind kind) const;
+  // The window of the view of the kind shown; null before it is made.
+  QWidget* currentViewWindow() const;
   void createViewWindow(IPaneDocumentView& view);
   void watchClicks(QWidget& window);
   bool focusInViews() const;

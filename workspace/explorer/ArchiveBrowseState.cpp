@@ -38,21 +38,24 @@ void ArchiveBrowseState::rebuild(const std::vector<std::u16string>& patterns, Li
     }
     visible.push_back(i);
   }
-  const auto less = [&](std::uint32_t a, std::uint32_t b) {
-    const ArchiveEntryInfo& x = entries[a];
-    const ArchiveEntryInfo& y = entries[b];
-    switch (column) {
-      case ListSortColumn::Size:
-        return x.size.value_or(0) < y.size.value_or(0);
-      case ListSortColumn::Modified:
-        return x.modified < y.modified;
-      case ListSortColumn::Name:
-        break;
-    }
-    return lessIgnoreCase(x.name, y.name);
-  };
-  std::stable_sort(visible.begin(), visible.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return ascending ? less(a, b) : less(b, a); });
+  std::stable_sort(visible.begin(), visible.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return compareExplorerRows(entries[a], entries[b], column, !ascending);
+  });
+}
+
+bool compareExplorerRows(const ArchiveEntryInfo& left, const ArchiveEntryInfo& right, ListSortColumn column,
+                         bool descending) {
+  const ArchiveEntryInfo& x = descending ? right : left;
+  const ArchiveEntryInfo& y = descending ? left : right;
+  switch (column) {
+    case ListSortColumn::Size:
+      return x.size.value_or(0) < y.size.value_or(0);
+    case ListSortColumn::Modified:
+      return x.modified < y.modified;
+    case ListSortColumn::Name:
+      break;
+  }
+  return lessIgnoreCase(x.name, y.name);
 }
 
 void ArchiveBrowseState::resetWalk() {

@@ -34,6 +34,11 @@ class ArchiveBrowseState {
   std::u16string entryPath(std::size_t visibleRow) const;
 };
 
+// Whether `left` comes before `right` in the list sorted by `column`: by size (none counts as 0), by
+// modification time, else by name ignoring case; `descending` exchanges the two.
+bool compareExplorerRows(const ArchiveEntryInfo& left, const ArchiveEntryInfo& right, ListSortColumn column,
+                         bool descending);
+
 std::u16string archiveStatusText(const ArchiveBrowseState& state);
 std::u16string archiveEmptyText(const ArchiveBrowseState& state);
 // The entry's tooltip: path, archive, size and time when known, and what Enter does.

@@ -288,6 +288,7 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
         scheduleSettingsSave();
         if (state_->workspaceView_ != nullptr)
           state_->workspaceView_->refreshViewsOfDocument(active->documentId);
+        if (CTailView* shown = findTailViewOf(active->viewId)) shown->reanchorAfterWrapChange();
         components_->session_->scheduleWorkspaceSave();
       }
       return true;

@@ -17,12 +17,8 @@ std::u16string eventBadgeText(EventLogState state, bool paused, const EventPause
     const std::uint64_t arrived = counts.total - counts.receivedAtPause;
     text += format(u"  \u00b7  +{} event{}", formatThousands(arrived), arrived == 1 ? u"" : u"s");
   }
-  if (counts.evictedAtPause != ~std::uint64_t{0}) {
-    const std::uint64_t firstHeld = counts.total - counts.held;
-    const std::uint64_t leftEnd = std::min(counts.receivedAtPause, firstHeld);
-    if (leftEnd > counts.evictedAtPause)
-      text += format(u"  \u00b7  {} older left the tab", formatThousands(leftEnd - counts.evictedAtPause));
-  }
+  if (const std::uint64_t left = eventLogRowsDroppedSincePause(counts); left > 0)
+    text += format(u"  \u00b7  {} older left the tab", formatThousands(left));
   return text;
 }
 

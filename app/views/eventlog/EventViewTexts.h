@@ -6,18 +6,10 @@
 #include <string>
 
 #include "eventlog/filter/EventFilter.h"
+#include "eventlog/rows/EventPauseCounts.h"
 #include "eventlog/session/EventLogOptions.h"
 
 namespace qv::app {
-
-// What the badge counts while a LIVE tab is paused: the store's total and held rows now, and the
-// total and the first held sequence when the tab paused (all ones: unknown).
-struct EventPauseCounts {
-  std::uint64_t total = 0;
-  std::uint64_t held = 0;
-  std::uint64_t receivedAtPause = 0;
-  std::uint64_t evictedAtPause = ~std::uint64_t{0};
-};
 
 // The state's name; "LIVE"; or "PAUSED" with the events that arrived and the held rows that left since.
 std::u16string eventBadgeText(EventLogState state, bool paused, const EventPauseCounts& counts);

@@ -96,7 +96,7 @@ void CLineSurface::setPlaceholder(std::u16string text) {
   repaintSurface();
 }
 
-void CLineSurface::setSelectable(bool selectable) {
+void CLineSurface::setFlagged(bool selectable) {
   if (selectable == selectable_) return;
   selectable_ = selectable;
   selectionActive_ = false;
@@ -640,6 +640,10 @@ void CLineSurface::contextMenuEvent(QContextMenuEvent* event) {
                            ? QPoint(kSurfaceKeyboardMenuInset, kSurfaceKeyboardMenuInset)
                            : viewport()->mapFromGlobal(event->globalPos());
   contextMenu(viewport()->mapToGlobal(local));
+}
+
+CLineSurface* makeLineSurface(const RenderContext& context, QWidget* owner) {
+  return new CLineSurface(context, owner);
 }
 
 }  // namespace qv::app

@@ -48,7 +48,8 @@ class CLineSurface : public QAbstractScrollArea {
   void setColourRuns(std::vector<SurfaceSpan> runs);
   void setMarks(SurfaceCaret caret, std::vector<SurfaceSpan> marks);
   void setPlaceholder(std::u16string text);
-  void setSelectable(bool selectable);
+  // Whether the reader may select the text; a change drops the selection held.
+  void setFlagged(bool selectable);
   void setWrap(bool wrap);
   void setHideIdleScrollBars(bool hide);
   void setNoVerticalScroll(bool none);
@@ -158,5 +159,8 @@ class CLineSurface : public QAbstractScrollArea {
   bool selectionActive_ = false;
   bool updatingBars_ = false;
 };
+
+// A surface that `owner` holds (and deletes with itself).
+CLineSurface* makeLineSurface(const RenderContext& context, QWidget* owner);
 
 }  // namespace qv::app

@@ -89,6 +89,9 @@ class CTailView : public QAbstractScrollArea {
   void scrollColumns(std::int64_t delta);
   HitPosition hitTest(QPointF point);
   void clickAt(QPointF point, bool extend);
+  // After the wrap switch changed: scrolls so that the caret's row stays on screen (nothing when the
+  // caret's line cannot be read).
+  void reanchorAfterWrapChange();
 
   // The rows on screen, as the last paint built them.
   const TailRowCache& shownRows() const { return shownRows_; }

@@ -37,8 +37,8 @@ std::u16string_view modeText(bool paused) {
 void CTailView::afterNavigation(const Status& result, bool wasPaused, TailViewState& view) {
   if (!result) appLogDebug(LogCategory::Monitoring, u"Navigation failed: " + errorText(result.error()));
   if (view.paused != wasPaused) {
-    writeDiagnosticLine(
-        format(u"view {}: mode {} -> {} (navigation)", viewId_, modeText(wasPaused), modeText(view.paused)));
+    writeDiagnosticFormatted(u"view {}: mode {} -> {} (navigation)", viewId_, modeText(wasPaused),
+                             modeText(view.paused));
   }
   invalidateLogView();
   host_.onViewStateChanged(viewId_);
@@ -188,6 +188,23 @@ void CTailView::caretTail(Bound& bound, bool pageMove, std::int64_t pageRows) {
     invalidateLogView();
   else
     invalidateCaretMove();
+  host_.onViewStateChanged(viewId_);
+}
+
+void CTailView::reanchorAfterWrapChange() {
+  Bound bound = currentDocument();
+  if (!bound) return;
+  TailViewState& view = *bound.target.view;
+  LineScanner& scanner = *bound.document.scanner;
+  TextNavigator navigator(scanner, layouts_, counts_, view);
+  const auto row = navigator.wrappedRowOf(view.caret, view.caretAffinity);
+  CaretLineModel model(scanner, layouts_, view);
+  const auto line = model.caretLineBounds();
+  if (!row || !line) return;
+  if (const Status kept = navigator.topLineForCaret(line->start, rowsPerPage(), *row); !kept)
+    appLogDebug(LogCategory::Monitoring, u"Navigation failed: " + errorText(kept.error()));
+  revealCaret_ = true;
+  invalidateLogView();
   host_.onViewStateChanged(viewId_);
 }
 

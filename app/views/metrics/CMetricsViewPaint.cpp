@@ -28,6 +28,7 @@
 #include "metrics/units/TimeAxisTicks.h"
 #include "search/describe/MetricValueText.h"
 #include "ui/base/QtText.h"
+#include "ui/theme/PackRgb.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
@@ -54,11 +55,6 @@ QColor metricsRgb(std::uint32_t rgb, double alpha = 1) {
 QColor metricsFaded(QColor color, double alpha) {
   color.setAlphaF(static_cast<float>(alpha));
   return color;
-}
-
-std::uint32_t metricsRgbOf(const QColor& c) {
-  return (static_cast<std::uint32_t>(c.red()) << 16) | (static_cast<std::uint32_t>(c.green()) << 8) |
-         static_cast<std::uint32_t>(c.blue());
 }
 
 double metricsTextWidth(MetricTextCache& cache, const QFont& font, const std::u16string& text) {
@@ -242,7 +238,9 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
 
   // Lanes, colours and geometry.
   const std::vector<MetricLane> lanes = buildMetricLanes(metrics, state.hidden, document.styles().overlay);
-  const std::uint32_t background = metricsRgbOf(colors.background);
+  const std::uint32_t background = ui::packRgb(static_cast<float>(colors.background.redF()),
+                                               static_cast<float>(colors.background.greenF()),
+                                               static_cast<float>(colors.background.blueF()));
   const bool darkBackground =
       colors.background.redF() + colors.background.greenF() + colors.background.blueF() < 1.2;
   const std::vector<std::uint32_t> seriesColors =

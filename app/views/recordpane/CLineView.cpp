@@ -33,10 +33,6 @@ constexpr int kFilterMaxLength = 255;
 constexpr int kDefaultColumnWidth = 300;
 constexpr WholeLineLimits kRecordPaneLineLimits{1'048'576, 1'048'576, 16'777'216};
 
-bool hasDisplayText(FormatKind kind) {
-  return builtinFormatInfo(kind).has(FormatCapability::SohSeparated);
-}
-
 // One XML context for every event, made on first use.
 std::shared_ptr<const FormatContext> eventXmlFormat() {
   static const std::shared_ptr<const FormatContext> context =
@@ -72,8 +68,8 @@ void CLineView::OnCreate() {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   layout_ = static_cast<PaneLayout>(std::min<std::uint8_t>(settings_.line.layout, 2));
-  sourceSurface_ = new CLineSurface(renderContext_, this);
-  textSurface_ = new CLineSurface(renderContext_, this);
+  sourceSurface_ = makeLineSurface(renderContext_, this);
+  textSurface_ = makeLineSurface(renderContext_, this);
   bindSurface(*sourceSurface_, false);
   bindSurface(*textSurface_, true);
   summaryView_ = new CSummaryView(renderContext_, this);
@@ -403,7 +399,7 @@ void CLineView::rebuildContent() {
   if (haveSource) source = sourceText();
   std::u16string display;
   displayMap_.clear();
-  const bool separators = hasDisplayText(formatKind_);
+  const bool separators = formatHasDisplayText(formatKind_);
   if (haveSource) buildDisplayTextWithOffsets(source, tabWidth_, separators, display, displayMap_);
   std::vector<SurfaceSpan> runs;
   if (settings_.line.colorize && formatContext_ && source.size() <= kRecordColourLimit &&
@@ -588,8 +584,8 @@ void CLineView::showOnSurface(CLineSurface& surface, std::u16string text, std::u
                               std::vector<SurfaceSpan> runs, bool selectable) {
   const bool changed = surface.text() != text;
   // A selection made in the old text would copy the wrong part of the new one.
-  if (changed) surface.setSelectable(false);
-  surface.setSelectable(selectable);
+  if (changed) surface.setFlagged(false);
+  surface.setFlagged(selectable);
   surface.setPlaceholder(std::move(placeholder));
   surface.setColourRuns(std::move(runs));
   // The same text again (the record did not change) keeps the reader's scroll position.

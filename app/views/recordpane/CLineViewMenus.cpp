@@ -68,7 +68,7 @@ PaneMenu CLineView::copyMenuItems() const {
                                     : workingOnRecord() ? u"Copy Source Record"
                                                         : u"Copy Source Line";
   menu.push_back({kCmdCopySource, sourceName, available});
-  if (builtinFormatInfo(formatKind_).has(FormatCapability::SohSeparated)) {
+  if (formatHasDisplayText(formatKind_)) {
     menu.push_back({kCmdCopyDisplayed, u"Copy Displayed Text (| separators)", available});
   }
   if (recordLayout_.offers(RecordViewKind::Pretty))

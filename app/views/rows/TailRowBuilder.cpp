@@ -21,10 +21,11 @@ bool isLastLine(const LineExtent& line, std::uint64_t dataEnd) {
 
 // Whether a position shows on this line: up to the next line's start, and at the end of an unterminated
 // line that ends the data or when the caret shows at the end of its row.
-bool belongsTo(const LineExtent& line, std::uint64_t position, bool affinity, std::uint64_t dataEnd) {
+bool rowContainsPosition(const LineExtent& line, std::uint64_t position, bool endAllowed,
+                         std::uint64_t dataEnd) {
   if (position >= dataEnd && isLastLine(line, dataEnd)) return true;
   if (position >= line.start && position < line.nextStart) return true;
-  return !hasTerminator(line) && position == line.contentEnd && (isLastLine(line, dataEnd) || affinity);
+  return !hasTerminator(line) && position == line.contentEnd && (isLastLine(line, dataEnd) || endAllowed);
 }
 
 bool colouredAsMarkup(const FormatContext* format) {
@@ -32,7 +33,7 @@ bool colouredAsMarkup(const FormatContext* format) {
 }
 
 bool showsSoh(const FormatContext* format) {
-  return format != nullptr && builtinFormatInfo(format->kind).has(FormatCapability::SohSeparated);
+  return format != nullptr && formatHasDisplayText(format->kind);
 }
 
 // The selection, the search highlight and the marked range, as the view shows them.
@@ -206,10 +207,11 @@ Status TailRowBuilder::appendShortLine(const RowDocument& document, TailViewStat
   const std::uint64_t dataEnd = document.scanner->dataEnd();
   LineRowMarks marks;
   marks.caretAffinity = view.caretAffinity;
-  if (!cache.caretFound && belongsTo(line, view.caret, view.caretAffinity, dataEnd)) {
+  if (!cache.caretFound && rowContainsPosition(line, view.caret, view.caretAffinity, dataEnd)) {
     marks.caretColumn = columnOf(line, view.caret);
   }
-  if (view.revealRequested && !cache.targetFound && belongsTo(line, view.revealStart, false, dataEnd)) {
+  if (view.revealRequested && !cache.targetFound &&
+      rowContainsPosition(line, view.revealStart, false, dataEnd)) {
     marks.targetStart = columnOf(line, view.revealStart);
     marks.targetEnd = std::max(*marks.targetStart, columnOf(line, std::min(view.revealEnd, line.contentEnd)));
   }
@@ -235,11 +237,12 @@ Status TailRowBuilder::appendLongLine(const RowDocument& document, TailViewState
   longLine_.visibleColumns = visibleColumns;
   longLine_.maxRows = maxRows;
   longLine_.caret.reset();
-  if (!cache.caretFound && belongsTo(line, view.caret, view.caretAffinity, dataEnd))
+  if (!cache.caretFound && rowContainsPosition(line, view.caret, view.caretAffinity, dataEnd))
     longLine_.caret = view.caret;
   longLine_.caretAffinity = view.caretAffinity;
   longLine_.revealStart.reset();
-  if (view.revealRequested && !cache.targetFound && belongsTo(line, view.revealStart, false, dataEnd))
+  if (view.revealRequested && !cache.targetFound &&
+      rowContainsPosition(line, view.revealStart, false, dataEnd))
     longLine_.revealStart = view.revealStart;
   longLine_.revealEnd = view.revealEnd;
   collectHighlightRanges(view, longLine_.highlights);

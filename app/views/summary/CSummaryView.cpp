@@ -115,9 +115,9 @@ void CSummaryView::releaseSummary() {
 
 void CSummaryView::ensureSurface() {
   if (surface_ != nullptr) return;
-  surface_ = new CLineSurface(context_, viewport());
+  surface_ = makeLineSurface(context_, viewport());
   surface_->setHideIdleScrollBars(true);
-  surface_->setSelectable(true);
+  surface_->setFlagged(true);
   surface_->setWrap(true);
   surface_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   surface_->contextMenu = [this](QPoint global) {

@@ -68,7 +68,7 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
     reason = u"no tabs here";
     return 0;
   }
-  bool applySavedFilePosition(ViewState&, const FileViewState&) override { return false; }
+  bool applyTransferredPosition(ViewState&, const FileViewState&) override { return false; }
   void refreshSource(std::uint32_t) override {}
   void activateDocument(std::uint32_t) override {}
   void refreshWorkspaceView() override {}

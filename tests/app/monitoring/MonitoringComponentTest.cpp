@@ -136,10 +136,10 @@ TEST_F(MonitoringComponentTest, PauseAllMonitoringStopsTheWatchersAndStartsThemA
   EXPECT_FALSE(table_.state(cmd::kPauseAllMonitoring)->checked);
 
   ASSERT_TRUE(table_.run(cmd::kPauseAllMonitoring));
-  EXPECT_TRUE(host_.tail->paused());
+  EXPECT_TRUE(host_.tail->isPaused());
   EXPECT_TRUE(table_.state(cmd::kPauseAllMonitoring)->checked);
   ASSERT_TRUE(table_.run(cmd::kPauseAllMonitoring));
-  EXPECT_FALSE(host_.tail->paused());
+  EXPECT_FALSE(host_.tail->isPaused());
   EXPECT_FALSE(table_.state(cmd::kPauseAllMonitoring)->checked);
   EXPECT_EQ(window_.statuses, (std::vector<std::u16string>{u"All monitoring paused", u"Monitoring resumed"}));
   EXPECT_EQ(host_.trayUpdates, 2);

@@ -79,7 +79,7 @@ class FakeTransferWindow : public ITabTransferHost,
     if (!opened) reason = u"unreadable";
     return opened ? opened->viewId : 0;
   }
-  bool applySavedFilePosition(ViewState&, const FileViewState&) override { return true; }
+  bool applyTransferredPosition(ViewState&, const FileViewState&) override { return true; }
   void refreshSource(std::uint32_t) override {}
   void activateDocument(std::uint32_t) override {}
   void refreshWorkspaceView() override {}

@@ -75,6 +75,15 @@ TEST(CharClassTest, DigitsLettersAndControls) {
   EXPECT_TRUE(isLowSurrogate(0xDC00) && isLowSurrogate(0xDFFF) && !isLowSurrogate(0xDBFF));
 }
 
+TEST(CharClassTest, DigitsOfLengthKeepsBothBounds) {
+  EXPECT_TRUE(isDigitsOfLength(u"0123", 4, 8));
+  EXPECT_FALSE(isDigitsOfLength(u"123", 4, 8));
+  EXPECT_FALSE(isDigitsOfLength(u"123456789", 4, 8));
+  EXPECT_FALSE(isDigitsOfLength(u"12a4", 4, 8));
+  EXPECT_TRUE(isDigitsOfLength(u"", 0, 2));
+  EXPECT_FALSE(isDigitsOfLength(u"", 1, 2));
+}
+
 TEST(CharClassTest, TrimsDropOnlyTheirSetAtBothEnds) {
   EXPECT_EQ(trimSpaceTabOrCr(u" \t a b \r"), u"a b");
   EXPECT_EQ(trimSpaceTabOrCr(u"\na\n"), u"\na\n");

@@ -55,6 +55,15 @@ TEST(DurationTextTest, FormatShortDuration) {
   for (const auto& c : cases) EXPECT_EQ(formatShortDuration(c.ticks), c.text) << toUtf8(c.text);
 }
 
+TEST(DurationTextTest, DurationPartsJoinWithOneBlankAndSkipEmptyCounts) {
+  std::u16string text;
+  appendDurationPart(text, 0, u"d");
+  appendDurationPart(text, 2, u"h");
+  appendDurationPart(text, -3, u"x");
+  appendDurationPart(text, 5, u"min");
+  EXPECT_EQ(text, u"2 h 5 min");
+}
+
 TEST(DurationTextTest, TimeRangeAcrossMidnightAndYears) {
   const std::int64_t mayFirst = ticksFromParts(2024, 5, 1, 23, 59, 0, 0).value();
   auto texts = formatTimeRange({TickRange{mayFirst, mayFirst + 2 * kTicksPerMinute}, std::nullopt});

@@ -175,9 +175,8 @@ TEST(LaunchRefusalTest, AFolderNamesSearchStopsTheOneBeforeIt) {
   folder.write("a.log", "x");
   TaskExecutor executor(1, false);
   NothingOpenWorkspace workspace;
-  SearchService::Setup setup;
-  setup.fileSearchExecutor = [&] { return &executor; };
-  SearchService service(&workspace, &executor, std::move(setup));
+  SearchService service(&workspace, &executor, {});
+  service.setFolderSearchExecutor([&] { return &executor; }, 2);
   SearchRequest request;
   request.scope = SearchRequest::Scope::folderNames;
   request.folder = folder.wide();

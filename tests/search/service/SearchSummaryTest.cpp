@@ -723,8 +723,8 @@ TEST(SearchSummaryTest, AFolderNamesSearchIsAJobUntilItEnds) {
   JobList jobs;
   SearchService::Setup setup;
   setup.jobs = &jobs;
-  setup.fileSearchExecutor = [&] { return &executor; };
   SearchService service(&workspace, &executor, std::move(setup));
+  service.setFolderSearchExecutor([&] { return &executor; }, 2);
   SearchRequest request;
   request.scope = SearchRequest::Scope::folderNames;
   request.folder = folder.wide();

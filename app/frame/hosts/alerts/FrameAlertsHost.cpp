@@ -117,7 +117,7 @@ void FrameAlertsHost::redrawTabStrips() {
   frame_.redrawTabStrips();
 }
 bool FrameAlertsHost::monitoringPaused() const {
-  return frame_.state().tailMonitor_ && frame_.state().tailMonitor_->paused();
+  return frame_.state().tailMonitor_ && frame_.state().tailMonitor_->isPaused();
 }
 std::uint64_t FrameAlertsHost::monitoredFileCount() const {
   return frame_.runningWork().monitoredFiles;

@@ -92,7 +92,7 @@ SystemInternals FrameToolPanelHost::systemInternals() {
   internals.monitoredFiles = frame_.monitoring().backgroundMonitoredCount();
   internals.runningJobs = frame_.state().jobList_.activeCount();
   if (frame_.terminal().terminalView() != nullptr)
-    internals.runningTerminals = frame_.terminal().terminalView()->runningCount();
+    internals.runningTerminals = frame_.terminal().terminalView()->runningSessionCount();
   return internals;
 }
 

@@ -101,8 +101,8 @@ std::uint32_t FrameLinkedWindowsHost::openRestoredView(std::uint32_t paneId,
   return opened.viewId;
 }
 
-bool FrameLinkedWindowsHost::applySavedFilePosition(ViewState& view, const FileViewState& saved) {
-  return frame_.session().applySavedFilePosition(view, saved);
+bool FrameLinkedWindowsHost::applyTransferredPosition(ViewState& view, const FileViewState& saved) {
+  return frame_.session().applyTransferredPosition(view, saved);
 }
 
 void FrameLinkedWindowsHost::refreshSource(std::uint32_t documentId) {

@@ -95,8 +95,8 @@ std::uint32_t FrameTabTransferHost::openRestoredView(std::uint32_t paneId, const
   return opened.viewId;
 }
 
-bool FrameTabTransferHost::applySavedFilePosition(ViewState& view, const FileViewState& saved) {
-  return frame_.session().applySavedFilePosition(view, saved);
+bool FrameTabTransferHost::applyTransferredPosition(ViewState& view, const FileViewState& saved) {
+  return frame_.session().applyTransferredPosition(view, saved);
 }
 
 void FrameTabTransferHost::refreshSource(std::uint32_t documentId) {

@@ -34,7 +34,7 @@ class FrameTabTransferHost final : public ITabTransferHost {
   void bringToFront() override;
   std::uint32_t openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& tab,
                                  std::u16string& reason) override;
-  bool applySavedFilePosition(ViewState& view, const FileViewState& saved) override;
+  bool applyTransferredPosition(ViewState& view, const FileViewState& saved) override;
   void refreshSource(std::uint32_t documentId) override;
   void activateDocument(std::uint32_t viewId) override;
   void refreshWorkspaceView() override;

@@ -1,4 +1,4 @@
-#include "app/views/state/ActiveCaretState.h"
+#include "app/views/state/CurrentRecordCache.h"
 
 #include <algorithm>
 
@@ -12,8 +12,8 @@ namespace {
 // A record that ends this far before the data end it was read at cannot grow any more.
 constexpr std::uint64_t kRecordSettledBytes = 2;
 
-ActiveCaretState placeOf(DocumentSession* session, const TailViewState* view) {
-  ActiveCaretState state;
+CurrentRecordCache placeOf(DocumentSession* session, const TailViewState* view) {
+  CurrentRecordCache state;
   if (session == nullptr || view == nullptr || !session->isOpen() || view->documentId != session->id())
     return state;
   state.documentId = session->id();
@@ -37,7 +37,7 @@ ActiveCaretState placeOf(DocumentSession* session, const TailViewState* view) {
   return state;
 }
 
-bool samePlace(const ActiveCaretState& a, const ActiveCaretState& b) {
+bool samePlace(const CurrentRecordCache& a, const CurrentRecordCache& b) {
   return a.valid == b.valid && a.documentId == b.documentId && a.viewId == b.viewId &&
          a.generation == b.generation && a.formatIdentity == b.formatIdentity && a.caret == b.caret &&
          a.selectionStart == b.selectionStart && a.selectionEnd == b.selectionEnd &&
@@ -47,7 +47,7 @@ bool samePlace(const ActiveCaretState& a, const ActiveCaretState& b) {
 }
 
 // Whether the record read for an earlier caret still stands for the caret of `state`.
-bool recordHolds(const CurrentRecord& record, const ActiveCaretState& state, std::uint64_t dataEnd) {
+bool recordHolds(const CurrentRecord& record, const CurrentRecordCache& state, std::uint64_t dataEnd) {
   if (!state.valid || record.documentId != state.documentId || record.viewId != state.viewId ||
       record.generation != state.generation || record.formatIdentity != state.formatIdentity)
     return false;
@@ -59,8 +59,9 @@ bool recordHolds(const CurrentRecord& record, const ActiveCaretState& state, std
 
 }  // namespace
 
-ActiveCaretState::Refreshed ActiveCaretState::refresh(DocumentSession* session, const TailViewState* view) {
-  ActiveCaretState next = placeOf(session, view);
+CurrentRecordCache::Refreshed CurrentRecordCache::refresh(DocumentSession* session,
+                                                          const TailViewState* view) {
+  CurrentRecordCache next = placeOf(session, view);
   Refreshed refreshed;
   if (!samePlace(*this, next)) {
     next.record = std::move(record);

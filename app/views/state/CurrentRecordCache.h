@@ -17,7 +17,7 @@ struct TailViewState;
 
 namespace qv::app {
 
-struct ActiveCaretState {
+struct CurrentRecordCache {
   std::uint32_t documentId = 0;
   std::uint32_t viewId = 0;
   std::uint64_t generation = 0;
