@@ -643,11 +643,24 @@ bool freeHeaderCompleteOf(TextOf<Char> text) {
 // word may begin and the eight bytes from each.
 constexpr std::size_t kWholeLoadsLine = 64;
 
+// isLevelLead and isLevelTrail by byte: one load for each long head.
+constexpr auto kLevelLeadBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 128; ++c) table[c] = inAsciiSet(kLevelLeads, static_cast<char16_t>(c));
+  return table;
+}();
+constexpr auto kLevelTrailBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 128; ++c) table[c] = inAsciiSet(kLevelTrails, static_cast<char16_t>(c));
+  return table;
+}();
+
 // Whether a level word begins at `at` (1 to kLevelStartLimit) of a line of at least kWholeLoadsLine bytes:
 // a capital after a lead, the word, then a trail.
 inline bool longLineLevelAt(std::string_view text, std::size_t at) {
   const auto initial = static_cast<unsigned char>(text[at]);
-  if (initial < 'A' || initial > 'Z' || !isLevelLead(text[at - 1])) return false;
+  if (initial < 'A' || initial > 'Z' || !kLevelLeadBytes[static_cast<unsigned char>(text[at - 1])])
+    return false;
   std::uint64_t units = 0;
   std::memcpy(&units, text.data() + at, kPackedLevelUnits);
   if constexpr (std::endian::native == std::endian::big) units = eightUnitsAt(text, at);
@@ -655,7 +668,9 @@ inline bool longLineLevelAt(std::string_view text, std::size_t at) {
     if (index == kNoLevelIndex) break;
     const PackedLevel& word = kPackedLevels[index];
     // Every word ends by the 56th unit (kLevelEndLimit) from a place by the 47th, inside the line.
-    if (((units ^ word.bits) & word.mask) == 0 && isLevelTrail(text[at + word.length])) return true;
+    if (((units ^ word.bits) & word.mask) == 0 &&
+        kLevelTrailBytes[static_cast<unsigned char>(text[at + word.length])])
+      return true;
   }
   return false;
 }
