@@ -13,6 +13,8 @@
 #include "core/base/Format.h"
 #include "core/regex/Regex.h"
 #include "core/text/Utf.h"
+#include "formats/families/AppLogHead.h"
+#include "formats/families/LineRecognisers.h"
 #include "search/filescan/LineMasks.h"
 #include "search/filescan/LineRun.h"
 #include "search/sequence/StepCollector.h"
@@ -58,6 +60,13 @@ bool isAsciiBytes(std::span<const std::uint8_t> bytes) {
     if (bytes[i] >= 0x80) return false;
   }
   return true;
+}
+
+// appLogAsciiLineContinues of a line that does not open with a blank, its most common answer
+// first: a head starts a record, found with one call less on every line of a run.
+bool asciiLineContinues(const FormatContext& format, std::string_view line) {
+  if (!format.appLogLooseHeader && line[0] != '[' && lineHeaderComplete(line)) return false;
+  return appLogAsciiLineContinues(format, line);
 }
 
 }  // namespace
@@ -651,7 +660,7 @@ bool FileScan::frameRunOnBytes(ScanContext& context, std::uint64_t& budget) {
         needleReach = lookahead.reach(offset);
       }
       if (!line->ascii) break;
-      if (!appLogAsciiLineContinues(format, {reinterpret_cast<const char*>(data), found})) {
+      if (!asciiLineContinues(format, {reinterpret_cast<const char*>(data), found})) {
         lastHead = offset;
         ++records;
       }
@@ -703,7 +712,7 @@ bool FileScan::frameRuledOutRun(ScanContext& context, std::uint64_t& budget) {
     }
     if (!line->ascii) break;
     if (found != 0 && data[0] != ' ' && data[0] != '\t' &&
-        !appLogAsciiLineContinues(format, {reinterpret_cast<const char*>(data), found})) {
+        !asciiLineContinues(format, {reinterpret_cast<const char*>(data), found})) {
       lastHead = offset;
       lastHeadLength = found;
       ++records;
