@@ -620,7 +620,7 @@ FileScan::HeldBytes FileScan::heldBytes() const {
                                                                                      std::size_t offset) {
   const std::size_t limit = std::min(offset + held.lineReach, held.searchEnd);
   HeldLine line;
-  const std::size_t end = lineMasks_.nextTerminator(offset, limit, line.ascii);
+  const std::size_t end = lineMasks_.nextEnd(offset, line.ascii);
   if (end >= limit) return std::nullopt;
   line.length = end - offset;
   line.next = end + 1;
