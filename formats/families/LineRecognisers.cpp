@@ -667,6 +667,38 @@ bool freeHeaderCompleteOf(TextOf<Char> text) {
 // word may begin and the eight bytes from each.
 constexpr std::size_t kWholeLoadsLine = 64;
 
+// isLevelLead and isLevelTrail by byte: one load for each long head.
+constexpr auto kLevelLeadBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 128; ++c) table[c] = inAsciiSet(kLevelLeads, static_cast<char16_t>(c));
+  return table;
+}();
+constexpr auto kLevelTrailBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 128; ++c) table[c] = inAsciiSet(kLevelTrails, static_cast<char16_t>(c));
+  return table;
+}();
+
+// Whether a level word begins at `at` (1 to kLevelStartLimit) of a line of at least kWholeLoadsLine bytes:
+// a capital after a lead, the word, then a trail.
+inline bool longLineLevelAt(std::string_view text, std::size_t at) {
+  const auto initial = static_cast<unsigned char>(text[at]);
+  if (initial < 'A' || initial > 'Z' || !kLevelLeadBytes[static_cast<unsigned char>(text[at - 1])])
+    return false;
+  std::uint64_t units = 0;
+  std::memcpy(&units, text.data() + at, kPackedLevelUnits);
+  if constexpr (std::endian::native == std::endian::big) units = eightUnitsAt(text, at);
+  for (const std::uint8_t index : kLevelsByInitial[initial - 'A']) {
+    if (index == kNoLevelIndex) break;
+    const PackedLevel& word = kPackedLevels[index];
+    // Every word ends by the 56th unit (kLevelEndLimit) from a place by the 47th, inside the line.
+    if (((units ^ word.bits) & word.mask) == 0 &&
+        kLevelTrailBytes[static_cast<unsigned char>(text[at + word.length])])
+      return true;
+  }
+  return false;
+}
+
 // freeHeaderCompleteOf of a line of at least kWholeLoadsLine bytes that does not open with "[", as almost
 // every head of a log is: the date or the time found by the masks of its first sixteen bytes, the capitals
 // by three masks, and at each capital after a lead the words by their initial and one load. Nearly every
@@ -687,6 +719,11 @@ inline bool longAsciiHeaderComplete(std::string_view text) {
   const bool date = (digits & kDateDigits) == kDateDigits && (dashes & kDateDashes) == kDateDashes;
   const bool clock = (digits & kClockDigits) == kClockDigits && (colons & kClockColons) == kClockColons;
   if (!date && !clock) return false;
+  // The lines of one log put their level in one column: the place of the last level found is tried
+  // before the masks of every place. A level at any place answers, so one found there answers as the
+  // search of them all would.
+  thread_local std::size_t lastLevelPlace = 0;
+  if (lastLevelPlace != 0 && longLineLevelAt(text, lastLevelPlace)) return true;
   // The capitals of units 1 to 47 (kLevelStartLimit) that do not follow a digit (as the T and the Z of a
   // time do), the first unit being a digit.
   const auto maskOf = [](__m128i v, char lo, char hi) {
@@ -703,15 +740,9 @@ inline bool longAsciiHeaderComplete(std::string_view text) {
   while (places != 0) {
     const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(places));
     places &= places - 1;
-    if (!isLevelLead(text[at - 1])) continue;
-    std::uint64_t units = 0;
-    std::memcpy(&units, text.data() + at, kPackedLevelUnits);
-    if constexpr (std::endian::native == std::endian::big) units = eightUnitsAt(text, at);
-    for (const std::uint8_t index : kLevelsByInitial[static_cast<unsigned char>(text[at]) - 'A']) {
-      if (index == kNoLevelIndex) break;
-      const PackedLevel& word = kPackedLevels[index];
-      // Every word ends by the 56th unit (kLevelEndLimit) from a place by the 47th, inside the line.
-      if (((units ^ word.bits) & word.mask) == 0 && isLevelTrail(text[at + word.length])) return true;
+    if (longLineLevelAt(text, at)) {
+      lastLevelPlace = at;
+      return true;
     }
   }
   return false;

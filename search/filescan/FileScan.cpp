@@ -13,6 +13,8 @@
 #include "core/base/Format.h"
 #include "core/regex/Regex.h"
 #include "core/text/Utf.h"
+#include "formats/families/AppLogHead.h"
+#include "formats/families/LineRecognisers.h"
 #include "search/filescan/LineMasks.h"
 #include "search/filescan/LineRun.h"
 #include "search/sequence/StepCollector.h"
@@ -29,6 +31,7 @@ constexpr std::u16string_view kFileChangedReason = u": the file changed while se
 constexpr std::uint64_t kMinFinderBudget = 4'096;
 constexpr std::uint64_t kStreamLead = 1'048'576;
 constexpr std::uint64_t kSequentialReadBytes = 256 << 10;
+constexpr std::size_t kNoLine = ~std::size_t{0};
 
 bool isAsciiBytes(std::span<const std::uint8_t> bytes) {
   std::size_t i = 0;
@@ -57,6 +60,13 @@ bool isAsciiBytes(std::span<const std::uint8_t> bytes) {
     if (bytes[i] >= 0x80) return false;
   }
   return true;
+}
+
+// appLogAsciiLineContinues of a line that does not open with a blank, its most common answer
+// first: a head starts a record, found with one call less on every line of a run.
+bool asciiLineContinues(const FormatContext& format, std::string_view line) {
+  if (!format.appLogLooseHeader && line[0] != '[' && lineHeaderComplete(line)) return false;
+  return appLogAsciiLineContinues(format, line);
 }
 
 }  // namespace
@@ -594,22 +604,30 @@ bool FileScan::skipLinesWithoutPrefixes(ScanContext& context, std::uint64_t& bud
   return true;
 }
 
+FileScan::HeldBytes FileScan::heldBytes() const {
+  HeldBytes held;
+  held.data = bufferData_;
+  held.length = bufferLength_;
+  held.dataLength = dataEnd_ - bufferStart_;
+  held.lineReach = lineLimit_ + 1;
+  held.searchEnd = std::min(held.length, held.dataLength);
+  return held;
+}
+
 // In the loops of the framed runs, once a line: a call there spills the walk's state around the mask
 // loads.
-[[gnu::always_inline]] inline std::optional<FileScan::HeldLine> FileScan::heldLineAt(std::uint64_t at) {
-  const std::uint64_t heldEnd = bufferStart_ + bufferLength_;
-  const std::size_t offset = at - bufferStart_;
-  const std::uint8_t* data = bufferData_ + offset;
-  const std::uint64_t available = heldEnd - at;
-  const std::uint64_t look = std::min({lineLimit_ + 1, dataEnd_ - at, available});
+[[gnu::always_inline]] inline std::optional<FileScan::HeldLine> FileScan::heldLineAt(const HeldBytes& held,
+                                                                                     std::size_t offset) {
+  const std::size_t limit = std::min(offset + held.lineReach, held.searchEnd);
   HeldLine line;
-  line.length = lineMasks_.nextTerminator(offset, offset + look, line.ascii) - offset;
-  if (line.length >= look) return std::nullopt;
-  line.next = at + line.length + 1;
-  if (data[line.length] == '\r' && line.next < dataEnd_) {
+  const std::size_t end = lineMasks_.nextEnd(offset, line.ascii);
+  if (end >= limit) return std::nullopt;
+  line.length = end - offset;
+  line.next = end + 1;
+  if (held.data[end] == '\r' && line.next < held.dataLength) {
     // The CR's LF is not held yet: the line is not whole.
-    if (line.length + 1 >= available) return std::nullopt;
-    if (data[line.length + 1] == '\n') ++line.next;
+    if (line.next >= held.length) return std::nullopt;
+    if (held.data[line.next] == '\n') ++line.next;
   }
   return line;
 }
@@ -619,45 +637,43 @@ bool FileScan::frameRunOnBytes(ScanContext& context, std::uint64_t& budget) {
   // their counts kept here until the run ends: a line that may start a record to parse, one that is not
   // ASCII or not wholly in the buffer, the first line of the data and the rest of a cut line end the run.
   if (!havePrevious_ || previousCut_ || !startLookahead_ || byteFilter_ || streamOpen()) return false;
-  const std::uint64_t heldEnd = bufferStart_ + bufferLength_;
-  if (position_ < bufferStart_ || position_ >= heldEnd) return false;
+  if (position_ < bufferStart_ || position_ >= bufferStart_ + bufferLength_) return false;
+  const HeldBytes held = heldBytes();
+  const FormatContext& format = *format_;
+  NeedleLookahead& lookahead = *startLookahead_;
   std::uint64_t lines = 0;
   std::uint64_t records = 0;
-  std::uint64_t bytes = 0;
-  std::uint64_t lastHead = UINT64_MAX;
-  std::uint64_t at = position_;
+  std::size_t lastHead = kNoLine;
+  std::size_t offset = position_ - bufferStart_;
+  std::uint64_t left = budget;  // a local: a store through the reference could change any member
   // A line whose content ends before this offset lacks a start needle (see NeedleLookahead::reach): only
   // lines that reach it are checked.
-  std::size_t needleReach = startLookahead_->reach(at - bufferStart_);
-  while (budget > 0 && at < heldEnd) {
-    const std::optional<HeldLine> held = heldLineAt(at);
-    if (!held) break;
-    const std::size_t offset = at - bufferStart_;
-    const std::uint8_t* data = bufferData_ + offset;
-    const std::size_t found = held->length;
-    const bool ascii = held->ascii;
-    const std::uint64_t next = held->next;
+  std::size_t needleReach = lookahead.reach(offset);
+  while (left > 0 && offset < held.length) {
+    const std::optional<HeldLine> line = heldLineAt(held, offset);
+    if (!line) break;
+    const std::uint8_t* data = held.data + offset;
+    const std::size_t found = line->length;
     if (found != 0 && data[0] != ' ' && data[0] != '\t') {
       if (offset + found >= needleReach) {
-        if (startLookahead_->check(offset, offset + found) == NeedleLookahead::Occurrence::all) break;
-        needleReach = startLookahead_->reach(offset);
+        if (lookahead.check(offset, offset + found) == NeedleLookahead::Occurrence::all) break;
+        needleReach = lookahead.reach(offset);
       }
-      if (!ascii) break;
-      if (!appLogAsciiLineContinues(*format_, {reinterpret_cast<const char*>(data), found})) {
-        lastHead = at;
+      if (!line->ascii) break;
+      if (!asciiLineContinues(format, {reinterpret_cast<const char*>(data), found})) {
+        lastHead = offset;
         ++records;
       }
     }
     ++lines;
-    const std::uint64_t length = next - at;
-    bytes += length;
-    budget -= std::min(budget, std::max(length, kMinLineCost));
-    at = next;
+    left -= std::min<std::uint64_t>(left, std::max<std::uint64_t>(line->next - offset, kMinLineCost));
+    offset = line->next;
   }
+  budget = left;
   if (lines == 0) return false;
   // As frameOnBytes leaves a record it starts: ruled out, with nothing of it read.
-  if (lastHead != UINT64_MAX) startRuledOutRecord(lastHead);
-  countFramedRun(context, lines, records, bytes, at);
+  if (lastHead != kNoLine) startRuledOutRecord(bufferStart_ + lastHead);
+  countFramedRun(context, lines, records, bufferStart_ + offset - position_, bufferStart_ + offset);
   return true;
 }
 
@@ -667,54 +683,54 @@ bool FileScan::frameRuledOutRun(ScanContext& context, std::uint64_t& budget) {
   // or not wholly in the buffer, the rest of a cut line and a stream's lines near its decoded end (which
   // the step leaves for later) end the run.
   if (!havePrevious_ || previousCut_) return false;
-  const std::uint64_t heldEnd = bufferStart_ + bufferLength_;
-  if (position_ < bufferStart_ || position_ >= heldEnd) return false;
-  const bool streaming = streamOpen();
+  if (position_ < bufferStart_ || position_ >= bufferStart_ + bufferLength_) return false;
+  const HeldBytes held = heldBytes();
+  const FormatContext& format = *format_;
+  NeedleLookahead& lookahead = *lineLookahead_;
+  // A stream's lines this near its decoded end are left for later.
+  const std::size_t streamStop =
+      streamOpen() ? dataEnd_ - std::min(dataEnd_, bufferStart_ + 2 * lineLimit_) : kNoLine;
   std::uint64_t lines = 0;
   std::uint64_t records = 0;
-  std::uint64_t bytes = 0;
-  std::uint64_t lastHead = UINT64_MAX;
-  std::uint64_t lastHeadLength = 0;
-  std::uint64_t lastLine = 0;
-  std::uint64_t lastLineLength = 0;
-  std::uint64_t at = position_;
-  std::size_t needleReach = lineLookahead_->reach(at - bufferStart_);
-  while (budget > 0 && at < heldEnd) {
-    if (streaming && at + 2 * lineLimit_ >= dataEnd_) break;
-    const std::optional<HeldLine> held = heldLineAt(at);
-    if (!held) break;
-    const std::size_t offset = at - bufferStart_;
-    const std::uint8_t* data = bufferData_ + offset;
-    const std::size_t found = held->length;
-    const bool ascii = held->ascii;
-    const std::uint64_t next = held->next;
+  std::size_t lastHead = kNoLine;
+  std::size_t lastHeadLength = 0;
+  std::size_t lastLine = 0;
+  std::size_t lastLineLength = 0;
+  std::size_t offset = position_ - bufferStart_;
+  std::uint64_t left = budget;
+  std::size_t needleReach = lookahead.reach(offset);
+  while (left > 0 && offset < held.length) {
+    if (offset >= streamStop) break;
+    const std::optional<HeldLine> line = heldLineAt(held, offset);
+    if (!line) break;
+    const std::uint8_t* data = held.data + offset;
+    const std::size_t found = line->length;
     // Lines that end before the needles' reach lack one; a line that reaches it is checked.
     if (offset + found >= needleReach) {
-      if (lineLookahead_->check(offset, offset + found) == NeedleLookahead::Occurrence::all) break;
-      needleReach = lineLookahead_->reach(offset);
+      if (lookahead.check(offset, offset + found) == NeedleLookahead::Occurrence::all) break;
+      needleReach = lookahead.reach(offset);
     }
-    if (!ascii) break;
+    if (!line->ascii) break;
     if (found != 0 && data[0] != ' ' && data[0] != '\t' &&
-        !appLogAsciiLineContinues(*format_, {reinterpret_cast<const char*>(data), found})) {
-      lastHead = at;
+        !asciiLineContinues(format, {reinterpret_cast<const char*>(data), found})) {
+      lastHead = offset;
       lastHeadLength = found;
       ++records;
     }
-    lastLine = at;
+    lastLine = offset;
     lastLineLength = found;
     ++lines;
-    const std::uint64_t length = next - at;
-    bytes += length;
-    budget -= std::min(budget, std::max(length, kMinLineCost));
-    at = next;
+    left -= std::min<std::uint64_t>(left, std::max<std::uint64_t>(line->next - offset, kMinLineCost));
+    offset = line->next;
   }
+  budget = left;
   if (lines == 0) return false;
-  const auto bytesAt = [this](std::uint64_t start, std::uint64_t length) {
-    return std::span<const std::uint8_t>(bufferData_ + (start - bufferStart_), length);
+  const auto bytesAt = [&held](std::size_t start, std::size_t length) {
+    return std::span<const std::uint8_t>(held.data + start, length);
   };
-  if (lastHead != UINT64_MAX) {
+  if (lastHead != kNoLine) {
     // As the record assembly starts a record on a line ruled out: its first line kept for a later hit.
-    recordStart_ = lastHead;
+    recordStart_ = bufferStart_ + lastHead;
     firstIsCurrent_ = false;
     firstCut_ = false;
     wholeFirstLine_.reset();
@@ -730,7 +746,7 @@ bool FileScan::frameRuledOutRun(ScanContext& context, std::uint64_t& budget) {
   lineHead_.complete = false;
   previousText_.clear();
   decodeLineBytes(scanner_.encoding(), bytesAt(lastLine, lastLineLength), previousText_);
-  countFramedRun(context, lines, records, bytes, at);
+  countFramedRun(context, lines, records, bufferStart_ + offset - position_, bufferStart_ + offset);
   return true;
 }
 

@@ -145,13 +145,24 @@ class FileScan final : public Scan {
   bool frameRunOnBytes(ScanContext& context, std::uint64_t& budget);
   // A record framed on its bytes whose first line lacks the condition's needles: it cannot match.
   void startRuledOutRecord(std::uint64_t start);
-  // A line the buffer holds whole from `at`, with its terminator (a CR's LF included).
+  // A line the buffer holds whole, with its terminator (a CR's LF included).
   struct HeldLine {
     std::size_t length = 0;  // content bytes
-    std::uint64_t next = 0;  // where the next line starts
+    std::size_t next = 0;    // where the next line starts, in the buffer
     bool ascii = true;
   };
-  std::optional<HeldLine> heldLineAt(std::uint64_t at);
+  // What the runs of lines read of the buffer, held in locals: the head test they call could change the
+  // scan's members as far as the compiler knows, so each line would read them again.
+  struct HeldBytes {
+    const std::uint8_t* data = nullptr;
+    std::size_t length = 0;
+    std::size_t dataLength = 0;  // the data's bytes from the buffer's start on
+    std::size_t lineReach = 0;   // the line limit and a terminator
+    std::size_t searchEnd = 0;   // where a line end may be sought: the bytes held of the data
+  };
+  HeldBytes heldBytes() const;
+  // The line from `offset` of the buffer when the buffer holds it whole.
+  std::optional<HeldLine> heldLineAt(const HeldBytes& held, std::size_t offset);
   // Counts a run of lines taken whole as the line-by-line test counts them, and moves to `end`.
   void countFramedRun(ScanContext& context, std::uint64_t lines, std::uint64_t records, std::uint64_t bytes,
                       std::uint64_t end);

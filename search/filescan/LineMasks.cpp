@@ -27,11 +27,21 @@ BlockMasks blockMasksSse2(const std::uint8_t* at) {
   return masks;
 }
 
+// The CR and LF bytes of 32 as one shuffle and one compare: the table gives LF and CR at their low
+// nibbles and 0xFF, which no byte below 0x80 equals, at the others; a byte from 0x80 up shuffles to 0.
+__attribute__((target("avx2"))) inline std::uint32_t terminatorBitsAvx2(__m256i v) {
+  const __m256i table =
+      _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, -1, '\r', -1, -1,  //
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, -1, '\r', -1, -1);
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v)));
+}
+
 __attribute__((target("avx2"))) inline BlockMasks blockMasksAvx2(const std::uint8_t* at) {
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
   BlockMasks masks;
-  masks.ends = terminatorBits32(low) | (static_cast<std::uint64_t>(terminatorBits32(high)) << 32);
+  masks.ends = terminatorBitsAvx2(low) | (static_cast<std::uint64_t>(terminatorBitsAvx2(high)) << 32);
   masks.high = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32);
   return masks;

@@ -55,6 +55,40 @@ class LineMasks {
     return limit;
   }
 
+  // The first CR or LF at or after `from`, or the size when there is none, with `ascii` as nextTerminator
+  // gives it: for a walk from line to line that bounds each line itself, with no limit to carry.
+  std::size_t nextEnd(std::size_t from, bool& ascii) {
+    const std::size_t block = from / kBlock;
+    if (block < first_ || block >= end_) {
+      if (from >= size_) {
+        ascii = true;
+        return size_;
+      }
+      load(block);
+    }
+    std::size_t i = block - first_;
+    const std::uint64_t after = ~std::uint64_t{0} << (from % kBlock);
+    std::uint64_t ends = ends_[i] & after;
+    std::uint64_t highs = high_[i] & after;
+    std::uint64_t high = 0;  // of the blocks passed
+    while (ends == 0) {
+      high |= highs;
+      if (++i == end_ - first_) {
+        if (end_ * kBlock >= size_) {
+          ascii = high == 0;
+          return size_;
+        }
+        load(end_);
+        i = 0;
+      }
+      ends = ends_[i];
+      highs = high_[i];
+    }
+    const auto bit = static_cast<std::size_t>(__builtin_ctzll(ends));
+    ascii = (high | (highs & ((std::uint64_t{1} << bit) - 1))) == 0;
+    return (first_ + i) * kBlock + bit;
+  }
+
  private:
   static constexpr std::size_t kBlock = 64;
   static constexpr std::size_t kBlocksMade = 64;  // per load: 4 KiB of bytes

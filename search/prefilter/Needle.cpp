@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kNeedleNarrowLanes = 16;
 constexpr std::size_t kNeedleWideLanes = 32;
 constexpr std::uint8_t kCaseBit = 0x20;
-// Candidates of the two rarest probes that may fail to verify in one search before the third is compared.
+// Candidates of the two rarest probes that may fail to verify in one text before the third is compared.
 constexpr std::size_t kTwoProbeMisses = 16;
 
 // A probe as the loops compare it: the candidate's byte at `at`, ORed with `fold`, must equal `byte`.
@@ -170,6 +170,12 @@ bool Needle::verify(const std::uint8_t* at, const std::uint8_t* end) const {
 }
 
 std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std::size_t from) const {
+  Misses misses;
+  return find(bytes, from, misses);
+}
+
+std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std::size_t from,
+                                        Misses& misses) const {
   const std::size_t length = bytes_.size();
   if (length == 0 || bytes.size() < length || from > bytes.size() - length) return std::nullopt;
   const std::uint8_t* data = bytes.data();
@@ -188,10 +194,9 @@ std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std
   if (cpuHasAvx2()) {
     const bool fold = (probes[0].fold | probes[1].fold | probes[2].fold) != 0;
     // The two rarest probes pass most text with a third fewer compares; where they agree too often (a
-    // layout's brackets on every line) the third joins them for the rest of the range.
-    std::size_t misses = 0;
+    // layout's brackets on every line) the third joins them for the rest of the text.
     for (;;) {
-      const bool two = misses < kTwoProbeMisses;
+      const bool two = misses.twoProbe < kTwoProbeMisses;
       std::uint32_t candidates = nextWideCandidates(fold, two, data, bytes.size(), at, lastProbe_, probes);
       if (candidates == 0) break;
       while (candidates != 0) {
@@ -199,7 +204,7 @@ std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std
         candidates &= candidates - 1;
         if (candidate > lastStart) return std::nullopt;
         if (verify(data + candidate, end)) return candidate;
-        ++misses;
+        ++misses.twoProbe;
       }
       at += kNeedleWideLanes;
     }

@@ -19,8 +19,18 @@ class Needle {
   // Without `ignoreCase` bytes match exactly; with it ASCII letters match in either case.
   Needle(std::span<const std::uint8_t> bytes, bool ignoreCase);
 
+  // What searches of one text learn of it: how often the two rarest probes agreed where the needle was not.
+  // A text whose words share those bytes does so all through, so a caller that searches one buffer many
+  // times keeps it from search to search, and the third probe joins once for the whole buffer.
+  struct Misses {
+    std::size_t twoProbe = 0;
+  };
+
   // The first occurrence at or after `from`; none for an empty needle or too short a range.
   std::optional<std::size_t> find(std::span<const std::uint8_t> bytes, std::size_t from = 0) const;
+  // As find, counting the false candidates into `misses`, which later searches of the same text pass again.
+  std::optional<std::size_t> find(std::span<const std::uint8_t> bytes, std::size_t from,
+                                  Misses& misses) const;
 
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }  // letters lowered with ignoreCase
   std::size_t size() const { return bytes_.size(); }

@@ -5,19 +5,28 @@
 namespace qv {
 
 NeedleLookahead::NeedleLookahead(const RecordByteFilter& filter) {
-  for (const Needle& needle : filter.needles) entries_.push_back({&needle, false});
-  for (const Needle& prefix : filter.regexPrefixes) entries_.push_back({&prefix, true});
+  const auto add = [this](const Needle& needle, bool prefix) {
+    Entry entry;
+    entry.needle = &needle;
+    entry.prefix = prefix;
+    entries_.push_back(entry);
+  };
+  for (const Needle& needle : filter.needles) add(needle, false);
+  for (const Needle& prefix : filter.regexPrefixes) add(prefix, true);
 }
 
 void NeedleLookahead::reset(std::span<const std::uint8_t> buffer) {
   buffer_ = buffer;
-  for (Entry& entry : entries_) entry.known = false;
+  for (Entry& entry : entries_) {
+    entry.known = false;
+    entry.misses = {};
+  }
 }
 
 void NeedleLookahead::advance(Entry& entry, std::size_t begin) {
   // An occurrence found from an earlier line that starts at or after this one is also its first.
   if (!entry.known || entry.next < begin) {
-    const auto hit = entry.needle->find(buffer_, begin);
+    const auto hit = entry.needle->find(buffer_, begin, entry.misses);
     entry.next = hit ? *hit : kNowhere;
     entry.known = true;
   }

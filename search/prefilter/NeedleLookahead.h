@@ -34,8 +34,9 @@ class NeedleLookahead {
   struct Entry {
     const Needle* needle = nullptr;
     bool prefix = false;
-    bool known = false;    // `next` holds for the current buffer
-    std::size_t next = 0;  // the first occurrence at or after the last `begin`; kNowhere when none
+    bool known = false;     // `next` holds for the current buffer
+    std::size_t next = 0;   // the first occurrence at or after the last `begin`; kNowhere when none
+    Needle::Misses misses;  // of the searches in the current buffer
   };
 
   void advance(Entry& entry, std::size_t begin);

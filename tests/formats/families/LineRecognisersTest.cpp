@@ -155,6 +155,25 @@ TEST(LineRecognisersTest, HeaderLevelByWordOrderThenPlace) {
   }
 }
 
+// The place of the level the last long line had is tried first on the next: a line whose level stands
+// elsewhere, one with another capital word or no lead there, and one without a time at the start must each
+// be answered as on their own, in this order.
+TEST(LineRecognisersTest, HeaderOfLongLinesAfterALevelElsewhere) {
+  const std::u16string kMessage(60, u'm');
+  const std::u16string_view kHeads[] = {
+      u"2024-05-01T10:00:00.000Z WARN  [main] a.b.C - ",   u"2024-05-01T10:00:00.000Z ERRORS [main] INFO - ",
+      u"2024-05-01T10:00:00.000Z Quiet [main] a.b.C - ",   u"2024-05-01T10:00:00.000Z INFO  [main] a.b.C - ",
+      u"2024-05-01T10:00:00.000Z0INFO  [main] a.b.C - ",   u"2024-05-01T10:00:00.000Z INFO  [main] a.b.C - ",
+      u"x024-05-01T10:00:00.000Z INFO  [main] a.b.C - ",   u"2024-05-01T10:00:00.000Z [main] DEBUG a.b.C - ",
+      u"2024-05-01T10:00:00.000Z xDEBUGx [main] a.b.C - ",
+  };
+  for (const std::u16string_view head : kHeads) {
+    const std::u16string line = std::u16string(head) + kMessage;
+    EXPECT_EQ(lineHeaderComplete(std::string_view(toUtf8(line))), analyzeLineHeader(line).complete)
+        << toUtf8(line);
+  }
+}
+
 // Units past ASCII are read sixteen or eight at a time as bytes: none may pass for the ASCII character of
 // its low byte (U+0120 for a space, U+0130 for a digit, U+0152 for R) or for any other.
 TEST(LineRecognisersTest, HeaderOfTextWithUnitsPastAscii) {

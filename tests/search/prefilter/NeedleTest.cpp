@@ -6,6 +6,7 @@
 #include <cctype>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -74,6 +75,31 @@ TEST(NeedleTest, FindAgreesWithAPlainSearch) {
     EXPECT_EQ(Needle(bytesOf(needle), ignoreCase).find(bytesOf(text), from), expected)
         << "'" << needle << "' in '" << text << "' from " << from << (ignoreCase ? " ignoring case" : "");
   }
+}
+
+// Searches of one text that keep their misses from search to search, as a lookahead does: once the two
+// rarest probes (the r's of "error") have agreed often enough in words that are not the needle, the third
+// probe joins for the rest of the text, and every occurrence is found all the same.
+TEST(NeedleTest, SearchesThatKeepTheirMissesFindEveryOccurrence) {
+  std::mt19937 random(5);
+  const std::string_view kWords[] = {"rarer ", "terror ", "mirror ", "rr r ", "horror. ", "Error ", "ERROR "};
+  std::string text;
+  while (text.size() < 20'000) text += kWords[random() % std::size(kWords)];
+  const Needle needle(bytesOf("error"), true);
+  std::vector<std::size_t> expected;
+  for (std::optional<std::size_t> hit = needle.find(bytesOf(text)); hit;
+       hit = needle.find(bytesOf(text), *hit + 1))
+    expected.push_back(*hit);
+  std::vector<std::size_t> kept;
+  Needle::Misses misses;
+  for (std::optional<std::size_t> hit = needle.find(bytesOf(text), 0, misses); hit;
+       hit = needle.find(bytesOf(text), *hit + 1, misses)) {
+    kept.push_back(*hit);
+  }
+  EXPECT_GT(expected.size(), 100u);
+  EXPECT_EQ(kept, expected);
+  // The two probes missed more often than one search allows them: the rest was searched with three.
+  EXPECT_GT(misses.twoProbe, 100u);
 }
 
 TEST(NeedleTest, EmptyNeedlesAndShortRangesFindNothing) {
