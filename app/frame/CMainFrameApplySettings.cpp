@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ai/trace/InvestigationTraceService.h"
-#include "app/aitrace/InvestigationComponent.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"

@@ -5,7 +5,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/frameopen/FileOpeningComponent.h"
+#include "app/fileopening/FileOpeningComponent.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"

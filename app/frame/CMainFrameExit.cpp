@@ -11,7 +11,7 @@
 #include <set>
 
 #include "alerts/engine/AlertEngine.h"
-#include "app/aitrace/InvestigationComponent.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/closing/CloseChoice.h"

@@ -7,7 +7,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/inspector/InspectorComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/views/inspector/CInspectorPanel.h"

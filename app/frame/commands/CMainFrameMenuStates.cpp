@@ -11,7 +11,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
-#include "app/formatmenu/FormatsComponent.h"
+#include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"

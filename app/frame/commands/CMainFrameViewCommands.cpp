@@ -12,7 +12,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/inspector/InspectorComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"

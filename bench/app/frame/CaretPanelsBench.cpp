@@ -40,8 +40,8 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/framehost/WindowStartRequest.h"
-#include "app/inspectorfacts/InspectorComponent.h"
-#include "app/searchframe/SearchesComponent.h"
+#include "app/inspector/InspectorComponent.h"
+#include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
 #include "app/toolpanel/ToolPanelComponent.h"

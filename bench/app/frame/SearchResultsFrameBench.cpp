@@ -25,7 +25,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/framehost/WindowStartRequest.h"
-#include "app/searchframe/SearchesComponent.h"
+#include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
 #include "bench/support/BenchDataFolder.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The window as the AI investigation activity sees it: each request goes to the window's own member.
 
-#include "app/aitrace/IInvestigationHost.h"
+#include "app/investigation/IInvestigationHost.h"
 
 namespace qv::app {
 

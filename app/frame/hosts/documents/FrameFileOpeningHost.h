@@ -2,7 +2,7 @@
 // The window as the opening of files sees it: each request goes to the window's own member or to the
 // component that keeps it.
 
-#include "app/frameopen/IFileOpeningHost.h"
+#include "app/fileopening/IFileOpeningHost.h"
 
 namespace qv::app {
 

@@ -2,8 +2,8 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/frameopen/FileOpeningComponent.h"
-#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/fileopening/FileOpeningComponent.h"
+#include "app/inspector/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/logview/CTailView.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The window as the searches see it: each request goes to the window's own member.
 
-#include "app/searchframe/ISearchesHost.h"
+#include "app/searches/ISearchesHost.h"
 
 namespace qv::app {
 

@@ -4,7 +4,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/frameopen/FileOpeningComponent.h"
+#include "app/fileopening/FileOpeningComponent.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"

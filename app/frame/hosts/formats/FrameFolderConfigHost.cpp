@@ -1,6 +1,6 @@
 #include "app/frame/hosts/formats/FrameFolderConfigHost.h"
 
-#include "app/formatmenu/FormatsComponent.h"
+#include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/framehost/FrameMessages.h"

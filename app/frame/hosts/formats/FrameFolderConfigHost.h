@@ -1,7 +1,7 @@
 #pragma once
 // The window as folder configuration sees it: each request goes to the window's own member.
 
-#include "app/localconfig/IFolderConfigHost.h"
+#include "app/folderconfig/IFolderConfigHost.h"
 
 namespace qv::app {
 

@@ -3,7 +3,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/localconfig/FolderConfigComponent.h"
+#include "app/folderconfig/FolderConfigComponent.h"
 
 namespace qv::app {
 

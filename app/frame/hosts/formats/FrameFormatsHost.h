@@ -1,7 +1,7 @@
 #pragma once
 // The window as the format menu sees it: each request goes to the window's own member.
 
-#include "app/formatmenu/IFormatsHost.h"
+#include "app/formats/IFormatsHost.h"
 
 namespace qv::app {
 

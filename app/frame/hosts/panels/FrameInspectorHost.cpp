@@ -3,7 +3,7 @@
 #include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/fieldactions/FieldActionsComponent.h"
-#include "app/formatmenu/FormatsComponent.h"
+#include "app/formats/FormatsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/livesources/LiveSourcesComponent.h"

@@ -2,7 +2,7 @@
 // The window as the Inspector and the side panels see them: each request goes to the window's own
 // member or to the component that keeps the fact asked for.
 
-#include "app/inspectorfacts/IInspectorHost.h"
+#include "app/inspector/IInspectorHost.h"
 
 namespace qv::app {
 

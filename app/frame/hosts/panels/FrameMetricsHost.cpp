@@ -4,7 +4,7 @@
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/searchframe/SearchesComponent.h"
+#include "app/searches/SearchesComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"

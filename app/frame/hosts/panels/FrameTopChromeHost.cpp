@@ -10,7 +10,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/jobsview/JobsComponent.h"
-#include "app/searchframe/SearchesComponent.h"
+#include "app/searches/SearchesComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"

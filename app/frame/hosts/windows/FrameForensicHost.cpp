@@ -1,6 +1,6 @@
 #include "app/frame/hosts/windows/FrameForensicHost.h"
 
-#include "app/aitrace/InvestigationComponent.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/help/HelpComponent.h"

@@ -1,7 +1,7 @@
 #include "app/frame/hosts/windows/FrameLinkedWindowsHost.h"
 
 #include "app/aiaccess/AiAccessComponent.h"
-#include "app/aitrace/InvestigationComponent.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventIpcChecks.h"

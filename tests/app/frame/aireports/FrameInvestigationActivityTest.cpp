@@ -22,7 +22,7 @@
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/aiaccess/AiAccessComponent.h"
 #include "app/aireports/CInvestigationActivityDlg.h"
-#include "app/aitrace/InvestigationComponent.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/CommandIds.h"
 #include "app/evidence/EvidenceComponent.h"

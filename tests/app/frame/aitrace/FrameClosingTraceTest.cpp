@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ai/trace/InvestigationTraceService.h"
-#include "app/aitrace/InvestigationComponent.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/McpWindow.h"

@@ -8,7 +8,7 @@
 #include "ai/access/DenyRuleOfRefusal.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/aiaccess/AiAccessComponent.h"
-#include "app/aitrace/InvestigationComponent.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/status/StatusComponent.h"

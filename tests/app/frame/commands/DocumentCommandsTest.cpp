@@ -22,7 +22,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/OpenFrameFixture.h"
-#include "app/frameopen/FileOpeningComponent.h"
+#include "app/fileopening/FileOpeningComponent.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/metricsframe/MetricsComponent.h"

@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-#include "app/aitrace/InvestigationComponent.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/frame/support/AnotherStart.h"

@@ -9,7 +9,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/AnotherStart.h"
 #include "app/framehost/WindowStartRequest.h"
-#include "app/searchframe/SearchesComponent.h"
+#include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"

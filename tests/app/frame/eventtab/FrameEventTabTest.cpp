@@ -23,7 +23,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/menus/MainMenu.h"
-#include "app/searchframe/SearchesComponent.h"
+#include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/views/eventlog/CEventLogView.h"

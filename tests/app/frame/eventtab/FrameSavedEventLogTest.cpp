@@ -25,7 +25,7 @@
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/OpenFrameFixture.h"
-#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/inspector/InspectorComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/CTopChrome.h"

@@ -39,7 +39,7 @@
 #include "app/jobsview/JobsModel.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/problems/ProblemsComponent.h"
-#include "app/searchframe/SearchesComponent.h"
+#include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
 #include "app/status/StatusComponent.h"

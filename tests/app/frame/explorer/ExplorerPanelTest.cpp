@@ -34,7 +34,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
-#include "app/searchframe/SearchesComponent.h"
+#include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/topchrome/TopChromeComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"

@@ -22,7 +22,7 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/findbar/FindBarComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/inspector/InspectorComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"
 #include "app/toolpanel/ToolPanelComponent.h"

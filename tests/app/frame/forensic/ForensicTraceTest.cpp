@@ -31,7 +31,7 @@
 
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
-#include "app/aitrace/InvestigationComponent.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -43,7 +43,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/TabMenuChoice.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
-#include "app/searchframe/SearchesComponent.h"
+#include "app/searches/SearchesComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
-#include "app/formatmenu/FormatCommands.h"
-#include "app/formatmenu/FormatsComponent.h"
+#include "app/formats/FormatCommands.h"
+#include "app/formats/FormatsComponent.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/OpenFrameFixture.h"

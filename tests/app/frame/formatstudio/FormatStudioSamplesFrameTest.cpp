@@ -27,7 +27,7 @@
 #include "app/formatpick/CLocalRuleDlg.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/formatstudio/StudioFrameFixture.h"
-#include "app/localconfig/FolderConfigComponent.h"
+#include "app/folderconfig/FolderConfigComponent.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"

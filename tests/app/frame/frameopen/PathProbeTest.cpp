@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/frame/support/OpenFrameFixture.h"
-#include "app/frameopen/FileOpeningComponent.h"
+#include "app/fileopening/FileOpeningComponent.h"
 #include "core/log/AppLog.h"
 #include "sources/file/SlowIo.h"
 #include "support/window/QtWaitFor.h"

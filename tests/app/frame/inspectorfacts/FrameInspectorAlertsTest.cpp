@@ -10,7 +10,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
-#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/inspector/InspectorComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "documents/inspector/InspectorModel.h"

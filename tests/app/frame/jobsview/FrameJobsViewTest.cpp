@@ -28,7 +28,7 @@
 #include "app/jobsview/JobsModel.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/problems/ProblemsComponent.h"
-#include "app/searchframe/SearchesComponent.h"
+#include "app/searches/SearchesComponent.h"
 #include "app/searchresults/ResultsTable.h"
 #include "app/status/StatusComponent.h"
 #include "app/tableexport/ExportService.h"

@@ -13,7 +13,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/FolderSearchKeys.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/searchframe/SearchesComponent.h"
+#include "app/searches/SearchesComponent.h"
 #include "core/text/Utf.h"
 #include "search/service/SearchService.h"
 #include "sources/archive/ArchiveFixtures.h"

@@ -15,7 +15,7 @@
 #include "app/framehost/WindowStartRequest.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
-#include "app/searchframe/SearchesComponent.h"
+#include "app/searches/SearchesComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/metrics/CMetricsView.h"

@@ -9,7 +9,7 @@
 
 #include "ai/access/AiAccessRuleList.h"
 #include "ai/trace/InvestigationTraceService.h"
-#include "app/aitrace/InvestigationComponent.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/frame/support/McpWindow.h"
 #include "support/files/JournalFiles.h"
 #include "workspace/model/Workspace.h"

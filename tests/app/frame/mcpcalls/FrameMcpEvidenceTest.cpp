@@ -10,7 +10,7 @@
 
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TraceRecords.h"
-#include "app/aitrace/InvestigationComponent.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/McpWindow.h"

@@ -27,7 +27,7 @@
 #include "app/frame/support/ShownFrame.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
-#include "app/searchframe/SearchesComponent.h"
+#include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/base/Format.h"

@@ -25,7 +25,7 @@
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/jobsview/JobsModel.h"
-#include "app/searchframe/SearchesComponent.h"
+#include "app/searches/SearchesComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"

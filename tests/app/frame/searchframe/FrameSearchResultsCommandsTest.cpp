@@ -30,7 +30,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/FolderSearchKeys.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/searchframe/SearchesComponent.h"
+#include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
 #include "app/status/StatusComponent.h"

@@ -27,7 +27,7 @@
 #include "app/advancedsearch/SearchForm.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/searchframe/SearchesComponent.h"
+#include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsModel.h"
 #include "app/searchresults/ResultsTable.h"

@@ -18,7 +18,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/OpenFrameFixture.h"
-#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/inspector/InspectorComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/StatusComponent.h"

@@ -17,7 +17,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
-#include "app/searchframe/SearchesComponent.h"
+#include "app/searches/SearchesComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/workspaceview/CWorkspaceView.h"

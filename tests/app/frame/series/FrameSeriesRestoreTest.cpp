@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
-#include "app/frameopen/FileOpeningComponent.h"
+#include "app/fileopening/FileOpeningComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/session/SessionComponent.h"

@@ -22,7 +22,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/OpenFrameFixture.h"
-#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/inspector/InspectorComponent.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/status/CStatusStrip.h"

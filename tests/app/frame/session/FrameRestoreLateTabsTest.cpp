@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
-#include "app/frameopen/FileOpeningComponent.h"
+#include "app/fileopening/FileOpeningComponent.h"
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/session/SessionComponent.h"

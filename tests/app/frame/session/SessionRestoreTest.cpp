@@ -21,7 +21,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/framehost/FrameMessages.h"
-#include "app/frameopen/FileOpeningComponent.h"
+#include "app/fileopening/FileOpeningComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"

@@ -19,7 +19,7 @@
 
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/frame/CMainFrame.h"
-#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/inspector/InspectorComponent.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"

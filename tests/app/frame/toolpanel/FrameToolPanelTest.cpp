@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
-#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/inspector/InspectorComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/CCenterPane.h"

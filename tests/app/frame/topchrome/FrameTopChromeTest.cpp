@@ -26,7 +26,7 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
-#include "app/searchframe/SearchesComponent.h"
+#include "app/searches/SearchesComponent.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/status/StatusComponent.h"
 #include "app/topchrome/CTopChrome.h"

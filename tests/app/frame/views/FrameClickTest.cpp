@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/commands/CommandIds.h"
-#include "app/formatmenu/FormatMenu.h"
+#include "app/formats/FormatMenu.h"
 #include "app/frame/support/OpenFrameFixture.h"
 #include "app/gotodialog/GoToComponent.h"
-#include "app/inspectorfacts/InspectorComponent.h"
+#include "app/inspector/InspectorComponent.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"

@@ -1,0 +1,62 @@
+// The window's investigation trace: the service that records what AI clients do, made with the window and
+// its journals ended when the window closes.
+
+#include "app/investigation/InvestigationComponent.h"
+
+#include "ai/reports/InvestigationReportContext.h"
+#include "ai/trace/InvestigationTraceService.h"
+#include "ai/trace/TracedCallRecorder.h"
+#include "app/framehost/FrameEvents.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/WindowStartRequest.h"
+#include "core/files/PersistenceBroker.h"
+#include "core/tasks/TaskExecutor.h"
+#include "core/time/TimeValue.h"
+
+namespace qv::app {
+
+InvestigationComponent::InvestigationComponent(const WindowStartRequest& start, WindowRole role, Hosts hosts)
+    : start_(start),
+      role_(role),
+      host_(hosts.window),
+      settings_(hosts.settings),
+      status_(hosts.status),
+      executors_(hosts.executors) {}
+
+InvestigationComponent::~InvestigationComponent() = default;
+
+void InvestigationComponent::startInvestigationTrace() {
+  // Linked windows answer no AI client; two services over one folder would end each other's journals.
+  if (investigationTrace_ || role_ == WindowRole::Linked) return;
+  // Read only here: switching memory only on or off takes effect at the next start.
+  const bool persist = !static_cast<const ISettingsSource&>(settings_).settings().mcp.traceMemoryOnly &&
+                       !start_.global.safeMode;
+  investigationBroker_ =
+      std::make_shared<PersistenceBroker>(start_.paths.dataFolder + u"/AiInvestigations", persist);
+  investigationTrace_ = std::make_shared<InvestigationTraceService>(
+      InvestigationTraceService::Config{}, investigationBroker_, executors_.backgroundExecutor(),
+      [] { return preciseNow(); });
+  followTraceRecordSetting();
+  tracedCalls_ = std::make_shared<TracedCallRecorder>();
+  installInvestigationHooks();
+}
+
+void InvestigationComponent::followTraceRecordSetting() {
+  if (investigationTrace_)
+    investigationTrace_->setEnabled(
+        static_cast<const ISettingsSource&>(settings_).settings().mcp.traceRecord);
+}
+
+void InvestigationComponent::endInvestigationTraces() {
+  if (investigationTrace_) investigationTrace_->endAll();
+}
+
+void InvestigationComponent::subscribe(FrameEvents& events) {
+  events.settingsApplied.subscribe([this](const SettingsChange& change) {
+    if (investigationTrace_ && change.before.mcp.traceRecord != change.after.mcp.traceRecord)
+      investigationTrace_->setEnabled(change.after.mcp.traceRecord);
+  });
+}
+
+}  // namespace qv::app

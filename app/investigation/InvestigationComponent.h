@@ -1,0 +1,101 @@
+#pragma once
+// The AI investigation activity of the window: the trace service that records what AI clients do, its
+// journals, Tools > AI Investigation Activity... and Tools > Export AI Investigation Report...
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/investigation/IInvestigationHost.h"
+#include "app/framehost/IFrameComponent.h"
+#include "app/mcpcalls/McpTraceCall.h"
+#include "ipc/dispatch/IIpcRequestHost.h"
+
+namespace qv {
+class InvestigationTraceService;
+class PersistenceBroker;
+class TracedCallRecorder;
+struct InvestigationInfo;
+struct InvestigationReportContext;
+struct InvestigationReportOptions;
+}  // namespace qv
+namespace qv::mcp {
+struct InvestigationEnvironment;
+}  // namespace qv::mcp
+
+namespace qv::app {
+
+class CommandTable;
+class ISettingsSource;
+class IStatusSink;
+class ITaskExecutors;
+struct WindowStartRequest;
+
+class InvestigationComponent : public IFrameComponent {
+ public:
+  struct Hosts {
+    IInvestigationHost& window;
+    ISettingsSource& settings;
+    IStatusSink& status;
+    ITaskExecutors& executors;
+  };
+
+  InvestigationComponent(const WindowStartRequest& start, WindowRole role, Hosts hosts);
+  InvestigationComponent(const InvestigationComponent&) = delete;
+  InvestigationComponent& operator=(const InvestigationComponent&) = delete;
+  ~InvestigationComponent();
+
+  // The window's role once it is decided, or changed (a linked window that became the main one).
+  void setWindowRole(WindowRole role) override { role_ = role; }
+  // AI Investigation Activity... and Export AI Investigation Report..., the main window's once the trace
+  // service is made.
+  void registerCommands(CommandTable& table) override;
+  // What it does when the window's tab, layout, dpi, activation or settings change.
+  void subscribe(FrameEvents& events) override;
+
+  // Creates the trace service once, with its journals in AiInvestigations of the data folder unless
+  // memory only is set or the window runs in safe mode; recording follows mcp.trace.record.
+  void startInvestigationTrace();
+  void firstFrame() override { startInvestigationTrace(); }
+  void followTraceRecordSetting();
+  // At close: every open investigation ends and the journals are closed.
+  void endInvestigationTraces();
+  const std::shared_ptr<InvestigationTraceService>& investigationTrace() const { return investigationTrace_; }
+  // Records each traced call once; null without a trace service.
+  const std::shared_ptr<TracedCallRecorder>& tracedCalls() const { return tracedCalls_; }
+
+  bool isInvestigationCommand(std::uint32_t id) const;
+  bool dispatchInvestigationCommand(std::uint32_t id);
+  void showInvestigationActivity();
+  void exportInvestigationReport(QWidget* owner, const InvestigationInfo& info,
+                                 const InvestigationReportOptions& options);
+  void exportInvestigationReportCommand();
+  InvestigationReportContext investigationReportContext();
+
+  // (InvestigationCalls.cpp) The trace's side of a tool call: the hooks the calls ask whether it records
+  // and hand each answered call, the investigation a call belongs to (its client's open one, started when
+  // it has none; empty while not recording), the environment's investigation members before it runs, and
+  // its record once answered.
+  void installInvestigationHooks();
+  std::u16string investigationOfCall(const TraceOrigin& origin);
+  void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call);
+  void recordInvestigationCall(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
+                               const std::vector<std::uint64_t>& startedJobs);
+
+ private:
+  const WindowStartRequest& start_;
+  WindowRole role_;
+  IInvestigationHost& host_;
+  ISettingsSource& settings_;
+  IStatusSink& status_;
+  ITaskExecutors& executors_;
+
+  std::shared_ptr<PersistenceBroker> investigationBroker_;
+  std::shared_ptr<InvestigationTraceService> investigationTrace_;
+  std::shared_ptr<TracedCallRecorder> tracedCalls_;
+  // What a call's environment keeps of the component does nothing once it is gone.
+  std::shared_ptr<bool> lifetime_ = std::make_shared<bool>(true);
+};
+
+}  // namespace qv::app

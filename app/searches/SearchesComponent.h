@@ -1,0 +1,88 @@
+#pragma once
+// Searching in a window: the Advanced Search and Search Results tool views with the hooks they reach the
+// window through, their commands, the searches kept across restarts, the saved searches and saved
+// results, and the handler of WM_APP + 4, on which the search service takes its jobs' progress and the
+// views follow it. The window makes it and routes the commands and the jobs message to it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/commands/CommandIds.h"
+#include "app/framehost/IFrameComponent.h"
+#include "app/searches/SearchDialogs.h"
+
+namespace qv {
+class SavedSearchStore;
+}  // namespace qv
+
+namespace qv::app {
+
+class CAdvancedSearchView;
+class CSearchResultsView;
+class CommandTable;
+class IActiveViewSource;
+class ISearchesHost;
+class ISettingsSource;
+class IStatusSink;
+class ITaskExecutors;
+
+class SearchesComponent : public IFrameComponent {
+ public:
+  struct Hosts {
+    ISearchesHost& window;
+    IStatusSink& status;
+    IActiveViewSource& active;
+    ISettingsSource& settings;
+    ITaskExecutors& executors;
+  };
+
+  explicit SearchesComponent(Hosts hosts);
+  SearchesComponent(const SearchesComponent&) = delete;
+  SearchesComponent& operator=(const SearchesComponent&) = delete;
+
+  // Advanced Search (cmd::kAdvancedSearch, cmd::kAdvancedSearchView) and Search Results
+  // (cmd::kSearchResultsView).
+  void registerCommands(CommandTable& table) override;
+  // Advanced Search (cmd::kAdvancedSearch, cmd::kAdvancedSearchView) and Search Results
+  // (cmd::kSearchResultsView); false for any other id.
+  bool dispatchSearchCommand(std::uint16_t id);
+
+  // The search tool views of the panel, and the searches of the last run.
+  void addSearchViews();
+  void restoreSearches();
+  // WM_APP + 4: the search service takes its jobs' progress; the status line, the search views and the
+  // panel header follow, and the kept searches go to the settings.
+  void OnJobsChanged();
+  // Shows the Search Results view with that session.
+  void showSearchSession(std::uint64_t session);
+  // The saved searches of the data folder, read on the first call; null in safe mode.
+  SavedSearchStore* savedSearches();
+  // The name of a saved search, empty when there is none with that id.
+  std::u16string savedSearchName(std::u16string_view id);
+  // Null until the panel is made.
+  CAdvancedSearchView* advancedSearchView() const { return advancedSearchView_; }
+  CSearchResultsView* searchResultsView() const { return searchResultsView_; }
+  // (SearchesFiles.cpp) Saved results and saved searches of Search Results.
+  void openSavedResults();
+  void saveResults(std::uint64_t session);
+  void saveSearch(std::uint64_t session, bool effective);
+  // The dialogs of the search commands; tests answer them here.
+  SearchDialogs& searchDialogs() { return searchDialogs_; }
+
+ private:
+  ISearchesHost& host_;
+  IStatusSink& status_;
+  IActiveViewSource& active_;
+  ISettingsSource& settings_;
+  ITaskExecutors& executors_;
+  // The tool views (owned by the panel), the search list's change counter of the last copy to the
+  // settings.
+  CAdvancedSearchView* advancedSearchView_ = nullptr;
+  CSearchResultsView* searchResultsView_ = nullptr;
+  std::uint64_t searchChangeSeen_ = 0;
+  bool savedSearchesLoaded_ = false;
+  SearchDialogs searchDialogs_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,170 @@
+// The Inspector component with a stand-in window without an open file: the side-panel commands through
+// the command table, the debounced refresh (timer 6), and what the Inspector shows as it is toggled,
+// collapsed and focused.
+
+#include <QMenu>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/framehost/CommandTable.h"
+#include "app/framehost/IActiveViewSource.h"
+#include "app/framehost/ISettingsSource.h"
+#include "app/inspector/IInspectorHost.h"
+#include "app/inspector/InspectorComponent.h"
+#include "app/views/inspector/CInspectorPanel.h"
+#include "app/views/inspector/CInspectorView.h"
+
+namespace qv::app {
+namespace {
+
+class FakeInspectorHost : public IInspectorHost {
+ public:
+  CShellLayout* shellLayout() const override { return nullptr; }
+  void focusActiveView() override { ++viewFocused; }
+  std::optional<InspectorModel> eventTabInspectorModel() override { return eventTab; }
+  TailViewState& tailStateOf(std::uint32_t) override { return tail; }
+  CurrentPosition currentPosition() override { return {}; }
+  std::shared_ptr<const CurrentRecord> currentRecord() override { return nullptr; }
+  void selectInActiveView(std::uint64_t, std::uint64_t) override {}
+  const CustomFormatStore* customFormats() const override { return nullptr; }
+  TailMonitor* tailMonitor() const override { return nullptr; }
+  std::optional<std::uint64_t> watchOf(std::uint32_t) const override { return std::nullopt; }
+  RefreshMode refreshModeOf(std::uint32_t) const override { return {}; }
+  bool isMonitoredInBackground(const std::u16string&) const override { return false; }
+  AlertEngine* alertEngine() const override { return nullptr; }
+  AlertHistory* alertHistory() const override { return nullptr; }
+  const SeriesFrameState* seriesState() const override { return nullptr; }
+  const FileSeriesTracker::Series* seriesOf(std::uint32_t) const override { return nullptr; }
+  const RotationResult* rotationHistoryOf(std::uint32_t) const override { return nullptr; }
+  bool commandAvailable(std::uint32_t) const override { return true; }
+  void dispatchCommand(std::uint16_t id) override { dispatched.push_back(id); }
+  void wireInspectorFieldActions(CInspectorView&) override { ++fieldActionsWired; }
+  QWidget* dialogOwner() override { return &owner; }
+  void trackCommandMenu(QMenu&, QPoint) override { ++menusShown; }
+  void showFormatMenu(QPoint) override { ++menusShown; }
+  QMenu* buildFollowModeMenu(QWidget* parent) override { return new QMenu(parent); }
+
+  QWidget owner;
+  TailViewState tail;
+  std::optional<InspectorModel> eventTab;
+  int viewFocused = 0;
+  int fieldActionsWired = 0;
+  int menusShown = 0;
+  std::vector<std::uint16_t> dispatched;
+};
+
+class InspectorFakeWindow : public IActiveViewSource, public ISettingsSource {
+ public:
+  ViewState* activeView() const override { return nullptr; }
+  DocumentSession* activeDocument() const override { return nullptr; }
+  const Settings& settings() const override { return settings_; }
+  Settings& settings() override { return settings_; }
+  void scheduleSettingsSave() override { ++saves; }
+
+  Settings settings_;
+  int saves = 0;
+};
+
+class InspectorComponentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_.settings_.window.inspector = true;
+    window_.settings_.window.inspectorCollapsed = false;
+    inspector_.registerCommands(table_);
+  }
+  CInspectorView& makePanel() { return *inspector_.createInspectorPanel(&parent_)->view(); }
+
+  FakeInspectorHost host_;
+  InspectorFakeWindow window_;
+  InspectorComponent inspector_{host_, window_, window_};
+  CommandTable table_;
+  QWidget parent_;
+};
+
+TEST_F(InspectorComponentTest, TheSidePanelCommandsShowTheInspectorsStateAndAlwaysRun) {
+  for (const std::uint16_t id : {40051, 40301, 40302}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(table_.routes(id));
+    EXPECT_TRUE(table_.state(id)->enabled);
+    EXPECT_TRUE(*table_.available(id));
+  }
+  // The Explorer's neighbours are not the Inspector's.
+  EXPECT_FALSE(table_.routes(40050));
+  EXPECT_FALSE(table_.routes(40300));
+  EXPECT_TRUE(table_.state(40051)->checked);
+  EXPECT_FALSE(table_.state(40301)->checked);
+  window_.settings_.window.inspectorCollapsed = true;
+  EXPECT_TRUE(table_.state(40301)->checked);
+  window_.settings_.window.inspector = false;
+  EXPECT_FALSE(table_.state(40051)->checked);
+  EXPECT_FALSE(table_.state(40301)->checked);
+}
+
+TEST_F(InspectorComponentTest, HidingTheInspectorGivesTheFocusBackToTheViewAndIsSaved) {
+  ASSERT_TRUE(table_.run(40051));
+  EXPECT_FALSE(window_.settings_.window.inspector);
+  EXPECT_EQ(host_.viewFocused, 1);
+  EXPECT_EQ(window_.saves, 1);
+  ASSERT_TRUE(table_.run(40051));
+  EXPECT_TRUE(window_.settings_.window.inspector);
+  EXPECT_EQ(host_.viewFocused, 1);
+  EXPECT_EQ(window_.saves, 2);
+}
+
+TEST_F(InspectorComponentTest, ARefreshWaitsOnItsTimerOnlyWhileTheInspectorIsShown) {
+  inspector_.scheduleInspectorRefresh();
+  inspector_.scheduleInspectorRefresh();
+  EXPECT_TRUE(inspector_.inspectorRefreshWaiting());
+  inspector_.onInspectorTimer();
+  EXPECT_FALSE(inspector_.inspectorRefreshWaiting());
+  inspector_.scheduleInspectorRefresh();
+  EXPECT_TRUE(inspector_.inspectorRefreshWaiting());
+
+  inspector_.onInspectorTimer();
+  window_.settings_.window.inspector = false;
+  inspector_.scheduleInspectorRefresh();
+  EXPECT_FALSE(inspector_.inspectorRefreshWaiting());
+}
+
+TEST_F(InspectorComponentTest, TheInspectorShowsTheEventTabsFactsOnlyWhileItIsExpanded) {
+  CInspectorView& view = makePanel();
+  EXPECT_EQ(host_.fieldActionsWired, 1);
+  InspectorModel events;
+  events.name = u"sysmon.evtx";
+  host_.eventTab = events;
+
+  window_.settings_.window.inspectorCollapsed = true;
+  inspector_.refreshActiveViewState();
+  EXPECT_TRUE(view.model().name.empty());
+
+  // Focus Inspector expands it, saves that, and shows the tab at once.
+  ASSERT_TRUE(table_.run(40302));
+  EXPECT_FALSE(window_.settings_.window.inspectorCollapsed);
+  EXPECT_EQ(window_.saves, 1);
+  EXPECT_EQ(view.model().name, u"sysmon.evtx");
+
+  // Without an event tab or a file the Inspector is empty again.
+  host_.eventTab.reset();
+  ASSERT_TRUE(table_.run(40301));
+  ASSERT_TRUE(table_.run(40301));
+  EXPECT_FALSE(window_.settings_.window.inspectorCollapsed);
+  EXPECT_TRUE(view.model().name.empty());
+}
+
+TEST_F(InspectorComponentTest, AnActionLinkRunsItsCommandOrOpensItsMenu) {
+  makePanel();
+  inspector_.onInspectorAction(InspectorAction::GoToTime, QPoint());
+  inspector_.onInspectorAction(InspectorAction::BackgroundMonitoring, QPoint());
+  EXPECT_EQ(host_.dispatched, (std::vector<std::uint16_t>{40692, 40309}));
+  inspector_.onInspectorAction(InspectorAction::ChooseFormat, QPoint());
+  inspector_.onInspectorAction(InspectorAction::DatedRotationSettings, QPoint());
+  EXPECT_EQ(host_.menusShown, 2);
+}
+
+}  // namespace
+}  // namespace qv::app
