@@ -1,8 +1,8 @@
 #include "sources/file/SlowIo.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "sources/file/PathHelpers.h"
 
@@ -15,8 +15,10 @@ constexpr std::int64_t kMaxDelayMs = 60'000;
 
 struct SlowIoSetting {
   std::mutex mutex;
+  std::condition_variable changed;
   std::u16string folder;
   std::int64_t delayMs = 0;
+  std::uint64_t generation = 0;
 };
 
 SlowIoSetting& setting() {
@@ -42,9 +44,13 @@ void setSlowIoSimulation(std::u16string_view folder, std::int64_t delayMs) {
   std::u16string stored(folder);
   if (!stored.empty() && stored.back() != u'/') stored.push_back(u'/');
   SlowIoSetting& s = setting();
-  std::lock_guard lock(s.mutex);
-  s.folder = std::move(stored);
-  s.delayMs = delayMs;
+  {
+    std::lock_guard lock(s.mutex);
+    s.folder = std::move(stored);
+    s.delayMs = delayMs;
+    ++s.generation;
+  }
+  s.changed.notify_all();
 }
 
 bool isUnderSlowIoFolder(std::u16string_view path) {
@@ -54,13 +60,12 @@ bool isUnderSlowIoFolder(std::u16string_view path) {
 }
 
 void applySlowIoDelay() {
-  std::int64_t delayMs = 0;
-  {
-    SlowIoSetting& s = setting();
-    std::lock_guard lock(s.mutex);
-    delayMs = s.delayMs;
-  }
-  if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+  SlowIoSetting& s = setting();
+  std::unique_lock lock(s.mutex);
+  const std::uint64_t generation = s.generation;
+  if (s.delayMs <= 0) return;
+  // A new setting ends the waits begun under the old one, so that a hang can be lifted at once.
+  s.changed.wait_for(lock, std::chrono::milliseconds(s.delayMs), [&] { return s.generation != generation; });
 }
 
 std::optional<SlowIoOption> parseSlowIoOption(std::u16string_view value) {

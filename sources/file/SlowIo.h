@@ -17,7 +17,7 @@ void setSlowIoSimulation(std::u16string_view folder, std::int64_t delayMs);
 // are case-sensitive).
 bool isUnderSlowIoFolder(std::u16string_view path);
 
-// Sleeps the configured delay, outside the setting's lock.
+// Waits the configured delay, or until the setting changes.
 void applySlowIoDelay();
 
 // The value of the start-up option: "<milliseconds 1..60000>:<folder>".

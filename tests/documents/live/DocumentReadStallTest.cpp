@@ -54,8 +54,8 @@ TEST_F(DocumentReadStallTest, AReadThatHasNotMovedForThreeSecondsIsMarkedOnce) {
   // Nothing waits: however long ago the last read was, nothing is stalled.
   EXPECT_FALSE(slow->checkReadStall(preciseNow() + DocumentSession::kReadStallTicks * 10));
 
-  // The share hangs for a while on the next read, which a paint asks for without waiting.
-  setSlowIoSimulation(folder_.wide("share"), 1500);
+  // The share hangs on the next read, which a paint asks for without waiting, until the test lifts it.
+  setSlowIoSimulation(folder_.wide("share"), 60'000);
   std::vector<std::uint8_t> bytes(64);
   {
     NonBlockingReadScope paint;
@@ -75,6 +75,7 @@ TEST_F(DocumentReadStallTest, AReadThatHasNotMovedForThreeSecondsIsMarkedOnce) {
   EXPECT_FALSE(slow->checkReadStall(since + DocumentSession::kReadStallTicks * 2));
 
   // The read ends: the mark goes with it.
+  setSlowIoSimulation(folder_.wide("share"), 5);
   EXPECT_TRUE(harness_.waitFor(*slow, [&] { return !slow->readStalled(); }));
   EXPECT_GT(slow->lastReadActivity().value(), since);
 }
