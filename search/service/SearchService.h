@@ -190,6 +190,7 @@ class SearchService {
     std::uint64_t bytes = 0;    // bytes written or read
   };
   static constexpr std::size_t kMaxAnalysesHeld = 16;
+  static constexpr std::size_t kMaxFinishedResultsHeld = 32;
   static constexpr std::size_t kMaxPinnedRestored = 20;
   static constexpr std::u16string_view kPinnedFolderName = u"Pinned Searches";
   static constexpr std::u16string_view kResultsExtension = u".vnkresults";
@@ -342,7 +343,7 @@ class SearchService {
   bool closing_ = false;
 
   std::vector<std::shared_ptr<ResultsTask>> resultsTasks_;  // in the order started
-  std::vector<ResultsOutcome> finishedResults_;
+  std::vector<ResultsOutcome> finishedResults_;  // the latest kMaxFinishedResultsHeld outcomes
   std::uint64_t nextResultsTask_ = 1;
   std::vector<std::shared_ptr<AnalysisTask>> analyses_;
   std::map<std::uint64_t, std::uint64_t> analysisSearches_;  // analysis number -> the search it reads

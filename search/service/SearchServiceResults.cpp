@@ -267,6 +267,10 @@ bool SearchService::pumpResultsTasks() {
       events_.push_back(std::move(notice));
     }
     finishedResults_.push_back(std::move(outcome));
+    // Only the latest are kept, so that a window open for weeks does not grow the list.
+    if (finishedResults_.size() > kMaxFinishedResultsHeld)
+      finishedResults_.erase(finishedResults_.begin(),
+                             finishedResults_.end() - static_cast<std::ptrdiff_t>(kMaxFinishedResultsHeld));
   }
   std::erase_if(resultsTasks_, [&taken](const std::shared_ptr<ResultsTask>& task) {
     return std::find(taken.begin(), taken.end(), task.get()) != taken.end();

@@ -262,7 +262,7 @@ TEST(SearchResultsTaskTest, SaveThenOpenGivesTheSameHitsAndSequences) {
   }
 }
 
-TEST(SearchResultsTaskTest, OutcomesAreTakenOnceAndTheWindowEmptiesTheList) {
+TEST(SearchResultsTaskTest, OutcomesAreTakenOnceAndOnlyTheLatestAreKept) {
   ResultsServiceRig rig;
   auto session = rig.finishedSession();
   const std::uint64_t save =
@@ -274,6 +274,16 @@ TEST(SearchResultsTaskTest, OutcomesAreTakenOnceAndTheWindowEmptiesTheList) {
   EXPECT_FALSE(rig.service.pumpResultsTasks()) << "an ended task is taken in once";
   EXPECT_TRUE(SearchServiceTestAccess::finishedResults(rig.service).empty());
   EXPECT_EQ(taken[0].number, save);
+
+  std::uint64_t last = 0;
+  for (std::size_t i = 0; i < SearchService::kMaxFinishedResultsHeld + 2; ++i) {
+    last = rig.service.saveResults(session->id, rig.folder.wide("b" + std::to_string(i) + ".vnkresults"),
+                                   u"B", nullptr, false);
+    rig.outcomeOf(last);
+  }
+  ASSERT_EQ(SearchServiceTestAccess::finishedResults(rig.service).size(),
+            SearchService::kMaxFinishedResultsHeld);
+  EXPECT_EQ(SearchServiceTestAccess::finishedResults(rig.service).back().number, last);
 }
 
 TEST(SearchResultsTaskTest, SavesAndOpensAreToldAndOnlyAnOpenShowsItsResults) {
