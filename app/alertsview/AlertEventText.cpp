@@ -8,6 +8,8 @@
 
 #include "core/base/Error.h"
 #include "core/system/FileCalls.h"
+#include "sources/archive/ArchiveEntrySource.h"
+#include "sources/archive/ArchiveKind.h"
 #include "sources/file/FileIdentity.h"
 
 namespace qv::app {
@@ -28,12 +30,34 @@ bool isLineBreak(std::uint32_t unit) {
 
 }  // namespace
 
+Result<std::size_t> readCompressedLogAt(const std::u16string& path, std::uint64_t start,
+                                        std::span<std::uint8_t> into) {
+  const PathObservation seen = fileIdentityOf(path);
+  ArchiveKind kind = ArchiveKind::None;
+  uncompressedName(path, &kind);
+  if (!seen.exists || !seen.regular || kind == ArchiveKind::None)
+    return makeError(ErrorKind::NotFound, kReadContext);
+  CompressedMemberRef member;
+  member.archivePath = path;
+  member.identity = seen.identity;
+  member.kind = kind;
+  const std::unique_ptr<ArchiveEntrySource> source = makeArchiveEntrySource(member);
+  source->setDecodeLimit(kMaxAlertDecodedBytes);
+  std::size_t filled = 0;
+  while (filled < into.size()) {
+    const Result<std::uint64_t> got = source->readAt(start + filled, into.subspan(filled));
+    if (!got) return got.error();
+    if (*got == 0) break;
+    filled += static_cast<std::size_t>(*got);
+  }
+  return filled;
+}
+
 Result<std::u16string> readAlertEventText(const std::u16string& path, const TextEncoding& encoding,
-                                          std::uint64_t offset, std::uint32_t length, bool wholeLine) {
+                                          std::uint64_t offset, std::uint32_t length, bool wholeLine,
+                                          bool compressed) {
   // Only a regular file: a FIFO or a device at the old path would wait or read something else.
   if (!fileIdentityOf(path).regular) return makeError(ErrorKind::NotFound, kReadContext);
-  auto file = sys::openFile(path, O_RDONLY | O_NONBLOCK, 0, kReadContext);
-  if (!file) return file.error();
   const std::uint64_t unit = codeUnitSize(encoding);
   std::uint64_t start = offset;
   // A match of no recorded length is one byte, as when it is selected.
@@ -44,7 +68,14 @@ Result<std::u16string> readAlertEventText(const std::u16string& path, const Text
     size = (offset - start) + kAlertLineReachBytes;
   }
   std::vector<std::uint8_t> bytes(size);
-  auto read = sys::readFullyAt(file->get(), bytes.data(), size, start, kReadContext);
+  Result<std::size_t> read = std::size_t{0};
+  if (compressed) {
+    read = readCompressedLogAt(path, start, bytes);
+  } else {
+    auto file = sys::openFile(path, O_RDONLY | O_NONBLOCK, 0, kReadContext);
+    if (!file) return file.error();
+    read = sys::readFullyAt(file->get(), bytes.data(), size, start, kReadContext);
+  }
   if (!read) return read.error();
   bytes.resize(*read - *read % unit);
   std::size_t first = 0;

@@ -125,13 +125,7 @@ void AlertEventsComponent::goToAlertRecord(const AlertRow& row) {
     return;
   }
   Workspace* workspace = host_.workspace();
-  // The bytes around the match, by which a copy compressed after a rotation is known.
-  std::optional<AlertFileBytes> bytes;
-  if (const std::optional<AlertHistoryRecord> record = history->readRecordAt(row.id))
-    bytes = AlertFileBytes{record->offset,
-                           {record->fingerprint, record->fpBefore, record->fpMatch, record->fpAfter}};
-  const AlertFileLocation where =
-      locateAlertFile(row.fileIdentity, row.path, workspace, history, bytes ? &*bytes : nullptr);
+  const AlertFileLocation where = locateEventFile(row);
   if (where.kind == AlertFileKind::compressed) return openCompressedAlertFile(row, where.path);
   std::optional<std::uint32_t> documentId;
   if (where.kind == AlertFileKind::open) {
@@ -159,6 +153,17 @@ void AlertEventsComponent::goToAlertRecord(const AlertRow& row) {
                       true);
   host_.focusActiveView();
   markRowRead(row);
+}
+
+AlertFileLocation AlertEventsComponent::locateEventFile(const AlertRow& row) const {
+  AlertHistory* history = host_.alertHistory();
+  // The bytes around the match, by which a copy compressed after a rotation is known.
+  std::optional<AlertFileBytes> bytes;
+  if (history != nullptr && row.id != 0)
+    if (const std::optional<AlertHistoryRecord> record = history->readRecordAt(row.id))
+      bytes = AlertFileBytes{record->offset,
+                             {record->fingerprint, record->fpBefore, record->fpMatch, record->fpAfter}};
+  return locateAlertFile(row.fileIdentity, row.path, host_.workspace(), history, bytes ? &*bytes : nullptr);
 }
 
 void AlertEventsComponent::openCompressedAlertFile(const AlertRow& row, const std::u16string& copy) {
@@ -202,8 +207,7 @@ void AlertEventsComponent::markAlertEventsRead(const AlertRow* row) {
 
 void AlertEventsComponent::copyAlertEventText(const AlertRow& row, bool wholeLine) {
   Workspace* workspace = host_.workspace();
-  const AlertFileLocation where =
-      locateAlertFile(row.fileIdentity, row.path, workspace, host_.alertHistory());
+  const AlertFileLocation where = locateEventFile(row);
   if (where.kind == AlertFileKind::gone) {
     status_.setStatus(goneFileText(row.path), true);
     return;
@@ -212,8 +216,8 @@ void AlertEventsComponent::copyAlertEventText(const AlertRow& row, bool wholeLin
   if (const DocumentSession* session =
           where.kind == AlertFileKind::open ? workspace->findEntryById(where.documentId) : nullptr)
     encoding = session->encoding();
-  const Result<std::u16string> text =
-      readAlertEventText(where.path, encoding, row.offset, row.matchLength, wholeLine);
+  const Result<std::u16string> text = readAlertEventText(where.path, encoding, row.offset, row.matchLength,
+                                                         wholeLine, where.kind == AlertFileKind::compressed);
   if (!text) {
     status_.setStatus(goneFileText(row.path), true);
     return;

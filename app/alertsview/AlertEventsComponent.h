@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/alertsview/AlertFileLocation.h"
 #include "app/alertsview/AlertRow.h"
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
@@ -54,6 +55,8 @@ class AlertEventsComponent : public IFrameComponent {
  private:
   void runDefinitionAction(const AlertRow& row, const AlertEventLinks& links, AlertEventAction action);
   // Opens the compressed copy of a rotated file at the row's record.
+  // Where the event's file is now, a copy compressed after a rotation included.
+  AlertFileLocation locateEventFile(const AlertRow& row) const;
   void openCompressedAlertFile(const AlertRow& row, const std::u16string& copy);
   // The row's event counts as read in the history, and the views and counts follow.
   void markRowRead(const AlertRow& row);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "alerts/history/AlertHistory.h"
+#include "app/alertsview/AlertEventText.h"
 #include "documents/session/DocumentSession.h"
 #include "sources/archive/ArchiveEntrySource.h"
 #include "sources/archive/ArchiveKind.h"
@@ -13,32 +14,13 @@
 namespace qv::app {
 namespace {
 
-// Decoding deeper than this to check a copy would hold the window up: such a copy is not taken.
-constexpr std::uint64_t kMaxDecodedToCheck = 64ULL * 1024 * 1024;
-
 // Whether the decoded copy holds, at the event's offset, the bytes the history's fingerprint was made of.
 bool compressedCopyHolds(const std::u16string& copy, const AlertFileBytes& bytes) {
   const FileFingerprint& around = bytes.around;
   if (around.fingerprint == 0 || bytes.offset < around.fpBefore) return false;
-  const PathObservation seen = fileIdentityOf(copy);
-  ArchiveKind kind = ArchiveKind::None;
-  uncompressedName(copy, &kind);
-  if (!seen.exists || kind == ArchiveKind::None) return false;
-  CompressedMemberRef member;
-  member.archivePath = copy;
-  member.identity = seen.identity;
-  member.kind = kind;
-  const std::unique_ptr<ArchiveEntrySource> source = makeArchiveEntrySource(member);
-  source->setDecodeLimit(kMaxDecodedToCheck);
-  const std::uint64_t start = bytes.offset - around.fpBefore;
   std::vector<std::uint8_t> read(std::size_t{around.fpBefore} + around.fpMatch + around.fpAfter);
-  std::size_t filled = 0;
-  while (filled < read.size()) {
-    const Result<std::uint64_t> got = source->readAt(start + filled, std::span(read).subspan(filled));
-    if (!got || *got == 0) return false;
-    filled += static_cast<std::size_t>(*got);
-  }
-  return fnv1a64(read) == around.fingerprint;
+  const Result<std::size_t> got = readCompressedLogAt(copy, bytes.offset - around.fpBefore, read);
+  return got && *got == read.size() && fnv1a64(read) == around.fingerprint;
 }
 
 // The compressed copy of a file a rotation renamed, known by the bytes around the match.

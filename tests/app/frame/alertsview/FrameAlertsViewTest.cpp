@@ -63,6 +63,14 @@
 namespace qv::app {
 namespace {
 
+// What Copy Line or Copy Match of the event list's context menu put on the clipboard.
+std::u16string copiedByMenu(CAlertsView& view, int item) {
+  QApplication::clipboard()->clear();
+  view.menuRunner = [item](QMenu&, QPoint) { return item; };
+  view.showContextMenu(QPoint());
+  return ui::fromQString(QApplication::clipboard()->text());
+}
+
 const std::string kViewLogStart = "service started\nready\n";
 
 class FrameAlertsViewTest : public ::testing::Test {
@@ -347,15 +355,9 @@ TEST_F(FrameAlertsViewTest, AnEventOfARenamedLogOpensTheRenamedFileAfterItsTabCl
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return frame->workspace()->findDocumentByIdentity(original) == std::nullopt; }));
   // Copy Line and Copy Match of the context menu read the renamed file too.
-  const auto copied = [&](int item) {
-    QApplication::clipboard()->clear();
-    view->menuRunner = [item](QMenu&, QPoint) { return item; };
-    view->showContextMenu(QPoint());
-    return ui::fromQString(QApplication::clipboard()->text());
-  };
-  EXPECT_EQ(copied(CAlertsView::kMenuCopyLine), u"disk full on /var")
+  EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
       << utf16ToUtf8(frame->status().statusText());
-  EXPECT_EQ(copied(CAlertsView::kMenuCopyMatch), u"disk full");
+  EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyMatch), u"disk full");
 }
 
 // A rotation that renames the log and then compresses the renamed file, as logrotate does: the event
@@ -401,6 +403,10 @@ TEST_F(FrameAlertsViewTest, AnEventOfARenamedThenCompressedLogOpensTheCompressed
     const ViewState* active = frame->workspace()->activeView();
     return active != nullptr && std::min(active->caret, active->anchor) == kViewLogStart.size();
   })) << utf16ToUtf8(frame->status().statusText());
+  // Copy Line and Copy Match read the decoded copy.
+  EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
+      << utf16ToUtf8(frame->status().statusText());
+  EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyMatch), u"disk full");
 }
 
 // The number of a deleted alert is never given again in the data folder: a new alert added in the window
