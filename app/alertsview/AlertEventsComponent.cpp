@@ -18,6 +18,7 @@
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/text/DisplayText.h"
+#include "core/text/SizeText.h"
 #include "documents/session/DocumentSession.h"
 #include "incidents/store/IncidentStore.h"
 #include "ipc/message/IpcCommand.h"
@@ -32,6 +33,13 @@ constexpr std::u16string_view kAlertsViewKey = u"alerts";
 
 std::u16string goneFileText(const std::u16string& path) {
   return u"The file of this alert is no longer available (deleted or rotated away): " + path;
+}
+
+// A compressed copy of the rotated file whose record could not be checked: a limit, not a lost file.
+std::u16string tooDeepText(const std::u16string& copy) {
+  return u"The alert's file was rotated and compressed since, but its record lies past the first " +
+         formatByteSize(kMaxAlertDecodedBytes) + u" of " + std::u16string(fileNameOfPath(copy)) +
+         u", as far as Varnek decodes to recognise a copy: open it and go to the record by hand";
 }
 
 }  // namespace
@@ -127,6 +135,10 @@ void AlertEventsComponent::goToAlertRecord(const AlertRow& row) {
   Workspace* workspace = host_.workspace();
   const AlertFileLocation where = locateEventFile(row);
   if (where.kind == AlertFileKind::compressed) return openCompressedAlertFile(row, where.path);
+  if (where.kind == AlertFileKind::compressedTooDeep) {
+    status_.setStatus(tooDeepText(where.path), true);
+    return;
+  }
   std::optional<std::uint32_t> documentId;
   if (where.kind == AlertFileKind::open) {
     documentId = where.documentId;
@@ -208,6 +220,10 @@ void AlertEventsComponent::markAlertEventsRead(const AlertRow* row) {
 void AlertEventsComponent::copyAlertEventText(const AlertRow& row, bool wholeLine) {
   Workspace* workspace = host_.workspace();
   const AlertFileLocation where = locateEventFile(row);
+  if (where.kind == AlertFileKind::compressedTooDeep) {
+    status_.setStatus(tooDeepText(where.path), true);
+    return;
+  }
   if (where.kind == AlertFileKind::gone) {
     status_.setStatus(goneFileText(row.path), true);
     return;

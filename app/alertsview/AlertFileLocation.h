@@ -23,7 +23,8 @@ enum class AlertFileKind : std::uint8_t {
   samePath = 2,
   renamed = 3,
   gone = 4,
-  compressed = 5,  // the renamed file compressed since: `path` names the copy, its offsets are decoded
+  compressed = 5,         // the renamed file compressed since: `path` names the copy, its offsets are decoded
+  compressedTooDeep = 6,  // a compressed copy whose record lies past what is decoded to check it
 };
 
 struct AlertFileLocation {

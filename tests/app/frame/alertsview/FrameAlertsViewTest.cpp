@@ -31,6 +31,7 @@
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
+#include "app/alertsview/AlertEventText.h"
 #include "app/alertsview/AlertEventsComponent.h"
 #include "app/alertsview/CAlertsView.h"
 #include "app/commands/CommandIds.h"
@@ -45,6 +46,7 @@
 #include "app/status/StatusComponent.h"
 #include "app/status/StatusField.h"
 #include "app/toolpanel/ToolPanelComponent.h"
+#include "core/text/SizeText.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "sources/archive/ArchiveFixtures.h"
@@ -121,6 +123,44 @@ class FrameAlertsViewTest : public ::testing::Test {
     };
     view.showContextMenu(QPoint());
     return items;
+  }
+
+  // The event of `match`, appended after `filler`, whose log a rotation then renamed and compressed, as
+  // logrotate does; a new window shows it. The renamed file itself is gone.
+  CAlertsView* eventOfARenamedThenCompressedLog(std::string_view filler, std::string& compressed) {
+    DocumentSession* session = frame->activeDocument();
+    EXPECT_NE(session, nullptr);
+    if (session == nullptr) return nullptr;
+    const FileIdentity original = session->identity();
+    CAlertsView* view = showAlerts();
+    EXPECT_NE(view, nullptr);
+    if (view == nullptr) return nullptr;
+    append(filler);
+    append("disk full on /var\n");
+    EXPECT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+    const std::string renamed = folder.path("app.log.1");
+    EXPECT_EQ(std::rename(logPath.c_str(), renamed.c_str()), 0);
+    folder.write("app.log", "a new file\n");
+    EXPECT_TRUE(test::waitForQtCondition([&] { return session->identity() != original; }));
+    AlertHistory* history = frame->alerts().alertHistory();
+    EXPECT_NE(history, nullptr);
+    if (history == nullptr) return nullptr;
+    EXPECT_TRUE(
+        test::waitForQtCondition([&] { return !history->rotationsFrom(utf8ToUtf16(logPath)).empty(); }));
+    std::stringstream content;
+    content << std::ifstream(renamed, std::ios::binary).rdbuf();
+    compressed = renamed + ".gz";
+    test::writeCompressed(compressed, test::Filter::Gzip, content.str());
+    EXPECT_EQ(std::remove(renamed.c_str()), 0);
+    // A later window knows the event from the history alone.
+    frame.reset();
+    frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
+    if (frame == nullptr) return nullptr;
+    view = showAlerts();
+    if (view == nullptr) return nullptr;
+    EXPECT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+    view->selectRow(0);
+    return view;
   }
 
   test::TempFolder folder;
@@ -363,37 +403,9 @@ TEST_F(FrameAlertsViewTest, AnEventOfARenamedLogOpensTheRenamedFileAfterItsTabCl
 // A rotation that renames the log and then compresses the renamed file, as logrotate does: the event
 // opens the compressed copy, known by the bytes around its match, at its record.
 TEST_F(FrameAlertsViewTest, AnEventOfARenamedThenCompressedLogOpensTheCompressedCopy) {
-  DocumentSession* session = frame->activeDocument();
-  ASSERT_NE(session, nullptr);
-  const FileIdentity original = session->identity();
-  CAlertsView* view = showAlerts();
+  std::string compressed;
+  CAlertsView* view = eventOfARenamedThenCompressedLog("", compressed);
   ASSERT_NE(view, nullptr);
-  append("disk full on /var\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
-
-  const std::string renamed = folder.path("app.log.1");
-  ASSERT_EQ(std::rename(logPath.c_str(), renamed.c_str()), 0);
-  folder.write("app.log", "a new file\n");
-  ASSERT_TRUE(test::waitForQtCondition([&] { return session->identity() != original; }));
-  AlertHistory* history = frame->alerts().alertHistory();
-  ASSERT_NE(history, nullptr);
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return !history->rotationsFrom(utf8ToUtf16(logPath)).empty(); }));
-  // Compressed after the rename, under the renamed name with its suffix; the renamed file goes.
-  std::stringstream content;
-  content << std::ifstream(renamed, std::ios::binary).rdbuf();
-  const std::string compressed = renamed + ".gz";
-  test::writeCompressed(compressed, test::Filter::Gzip, content.str());
-  ASSERT_EQ(std::remove(renamed.c_str()), 0);
-
-  // A later window knows the event from the history alone.
-  frame.reset();
-  frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
-  ASSERT_NE(frame, nullptr);
-  view = showAlerts();
-  ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
-  view->selectRow(0);
   view->runHeaderAction(CAlertsView::kActionOpen);
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const DocumentSession* opened = frame->activeDocument();
@@ -407,6 +419,28 @@ TEST_F(FrameAlertsViewTest, AnEventOfARenamedThenCompressedLogOpensTheCompressed
   EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"disk full on /var")
       << utf16ToUtf8(frame->status().statusText());
   EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyMatch), u"disk full");
+}
+
+// A record deeper in the compressed copy than the window decodes to recognise it is said as that limit,
+// not as a file that is gone.
+TEST_F(FrameAlertsViewTest, AnEventTooDeepInACompressedCopyToCheckSaysSo) {
+  std::string filler;
+  const std::string line(1023, 'x');
+  while (filler.size() <= kMaxAlertDecodedBytes) filler += line + "\n";
+  std::string compressed;
+  CAlertsView* view = eventOfARenamedThenCompressedLog(filler, compressed);
+  ASSERT_NE(view, nullptr);
+  const std::u16string said =
+      u"The alert's file was rotated and compressed since, but its record lies past the first " +
+      formatByteSize(kMaxAlertDecodedBytes) +
+      u" of app.log.1.gz, as far as Varnek decodes to recognise a copy: open it and go to "
+      u"the record by hand";
+  view->runHeaderAction(CAlertsView::kActionOpen);
+  EXPECT_EQ(frame->status().statusText(), said);
+  EXPECT_EQ(frame->workspace()->sessionByPath(utf8ToUtf16(compressed)), nullptr);
+  QApplication::clipboard()->clear();
+  EXPECT_EQ(copiedByMenu(*view, CAlertsView::kMenuCopyLine), u"");
+  EXPECT_EQ(frame->status().statusText(), said);
 }
 
 // The number of a deleted alert is never given again in the data folder: a new alert added in the window
