@@ -126,8 +126,11 @@ std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::
     if (withRecord) {
       assemble(input.generation, extent->start, extent->nextStart, terminated);
       line.recordText = record_.text;
-      // The rest of a cut record has no fields of its own to read.
-      if (format_ && !record_.cut && (evaluator_->needsFields || evaluator_->needsTime)) {
+      // The rest of a cut record has no fields of its own to read. A long line arrives in pieces: its
+      // fields are read from its first piece (a head's) and once it ends, not again at every piece,
+      // which would read a record of megabytes hundreds of times.
+      const bool fieldsDue = terminated || record_.lines == 1;
+      if (format_ && !record_.cut && fieldsDue && (evaluator_->needsFields || evaluator_->needsTime)) {
         ParsedRecord& parsed = evaluator_->scratch[0];
         format_->parseLine(record_.text, parsed);
         line.parsed = &parsed;

@@ -11,6 +11,8 @@
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"
 #include "formats/catalogue/BuiltinFormats.h"
+#include "formats/extraction/FieldCondition.h"
+#include "formats/profile/FormatContext.h"
 #include "sources/file/FileIdentity.h"
 #include "support/files/TempFolder.h"
 #include "support/sources/MemorySource.h"
@@ -138,6 +140,57 @@ TEST(LiveAlertScannerTest, ARecordReportsOnceAndADiscardedSliceKeepsNothing) {
   const auto matches = fresh.takeMatches();
   ASSERT_EQ(matches.size(), 1u);
   EXPECT_EQ(matches[0].count, 2u);  // the long record once, "next disk" once
+}
+
+// A JSON record past the framing, arriving in pieces as a writer makes it: it is counted once and never
+// read as fields, and the record after it is, wherever the pieces break.
+TEST(LiveAlertScannerTest, ARecordPastTheFramingIsCountedOnceAndTheNextOneMatches) {
+  using Node = PredicateNode;
+  FieldCondition user;
+  user.field = u"user";
+  user.op = FieldConditionOp::Equals;
+  user.value = u"mallory";
+  const auto record = [](std::size_t padding, const char* second) {
+    return std::string(R"({"ts":"2026-12-30T10:00:)") + second + R"(Z","user":"mallory","msg":")" +
+           std::string(padding, 'x') + "\"}\n";
+  };
+  const std::string head = R"({"ts":"2026-12-30T10:00:00Z","user":"alice","msg":"start"})"
+                           "\n";
+  const std::string huge = record(5 * 1024 * 1024, "01");
+  const std::string next = record(4, "02");
+  const auto format =
+      std::make_shared<const FormatContext>(makeFormatContext(kFormatJsonl, utf8ToUtf16(head), {}));
+  for (const std::size_t chunk : {std::size_t{65'536}, std::size_t{1'000'003}, huge.size() + next.size()}) {
+    SCOPED_TRACE(chunk);
+    test::MemorySource source(head);
+    BlockReader blocks(&source, 65'536, 4);
+    std::atomic<bool> stop{false};
+    const FileIdentity identity;
+    LiveAlertScanner scanner({{6, Node::group({Node::fromCondition(user)}), 0, 1}}, format, 0);
+    std::uint64_t from = 0;
+    const auto slices = [&] {
+      for (;;) {
+        const auto reached = scanner.evaluateSlice(
+            {blocks, TextEncoding{}, format, 1, from, source.size(), stop, 16'384, 9, identity});
+        scanner.commitSlice(true);
+        if (!reached || *reached == from) return;
+        from = *reached;
+      }
+    };
+    slices();
+    const std::string rest = huge + next;
+    for (std::size_t at = 0; at < rest.size(); at += chunk) {
+      source.append(rest.substr(at, chunk));
+      blocks.invalidate();
+      slices();
+    }
+    const auto matches = scanner.takeMatches();
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches[0].count, 1u);
+    EXPECT_GE(matches[0].first.offset, head.size() + huge.size());
+    EXPECT_LT(matches[0].first.offset, head.size() + huge.size() + next.size());
+    EXPECT_EQ(scanner.recordsTooLargeForFields(), 1u);
+  }
 }
 
 }  // namespace
