@@ -304,7 +304,7 @@ bool MetricsComponent::onMetricsCommand(std::uint16_t id) {
   }
   if (id >= cmd::kSeriesPaletteFirst && id <= cmd::kSeriesPaletteLast) {
     const auto palette = seriesPalette();
-    if (selected && id - cmd::kSeriesPaletteFirst < palette.size()) {
+    if (selected && static_cast<std::size_t>(id - cmd::kSeriesPaletteFirst) < palette.size()) {
       SeriesStyles styles = active.document->styles();
       styles.setColor(active.document->metrics()[*selected].key,
                       palette[id - cmd::kSeriesPaletteFirst].color);
