@@ -581,9 +581,10 @@ TEST_F(FrameMetricsTest, PauseStopsTheChartAndGoLiveResumesIt) {
   EXPECT_TRUE(ids.count(40040) == 1 && ids.count(40041) == 0);
   chooseFromContextMenu(*chart, 40040);
   EXPECT_TRUE(activeState().live);
-  QTest::qWait(1200);
-  chart->viewport()->repaint();
-  EXPECT_GT(chart->windowEnd(), frozen);
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    chart->viewport()->repaint();
+    return chart->windowEnd() > frozen;
+  }));
 }
 
 TEST_F(FrameMetricsTest, ARangeIsCopiedAsTextWithTheStatisticsOfEverySeries) {
