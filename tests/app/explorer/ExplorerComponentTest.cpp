@@ -19,24 +19,17 @@
 #include "app/framehost/IStatusSink.h"
 #include "core/settings/RecentLists.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FakeSettingsWindow.h"
 
 namespace qv::app {
 namespace {
 
-class ExplorerFakeWindow : public IStatusSink, public IActiveViewSource, public ISettingsSource {
+class ExplorerFakeWindow : public test::FakeSettingsWindow, public IStatusSink {
  public:
   void setStatus(const std::u16string& text, bool problem) override { statuses.emplace_back(text, problem); }
-  ViewState* activeView() const override { return nullptr; }
-  DocumentSession* activeDocument() const override { return nullptr; }
-  const Settings& settings() const override { return settings_; }
-  Settings& settings() override { return settings_; }
-  void scheduleSettingsSave() override { ++saves; }
 
-  Settings settings_;
-  int saves = 0;
   std::vector<std::pair<std::u16string, bool>> statuses;
 };
-
 class FakeExplorerHost : public IExplorerHost {
  public:
   explicit FakeExplorerHost(Settings& settings) : settings_(settings) {}

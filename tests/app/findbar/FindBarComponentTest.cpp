@@ -12,6 +12,7 @@
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
+#include "support/window/FakeSettingsWindow.h"
 
 namespace qv::app {
 namespace {
@@ -33,24 +34,12 @@ class FakeFindBarHost : public IFindBarHost {
   int eventFinds = 0;
 };
 
-class FindBarFakeWindow : public IActiveViewSource, public ISettingsSource {
- public:
-  ViewState* activeView() const override { return nullptr; }
-  DocumentSession* activeDocument() const override { return nullptr; }
-  const Settings& settings() const override { return settings_; }
-  Settings& settings() override { return settings_; }
-  void scheduleSettingsSave() override { ++saves; }
-
-  Settings settings_;
-  int saves = 0;
-};
-
 class FindBarComponentTest : public ::testing::Test {
  protected:
   void SetUp() override { findBar_.registerCommands(table_); }
 
   FakeFindBarHost host_;
-  FindBarFakeWindow window_;
+  test::FakeSettingsWindow window_;
   FindBarComponent findBar_{host_, window_, window_};
   CommandTable table_;
 };

@@ -18,6 +18,7 @@
 #include "app/inspector/InspectorComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
+#include "support/window/FakeSettingsWindow.h"
 
 namespace qv::app {
 namespace {
@@ -58,18 +59,6 @@ class FakeInspectorHost : public IInspectorHost {
   std::vector<std::uint16_t> dispatched;
 };
 
-class InspectorFakeWindow : public IActiveViewSource, public ISettingsSource {
- public:
-  ViewState* activeView() const override { return nullptr; }
-  DocumentSession* activeDocument() const override { return nullptr; }
-  const Settings& settings() const override { return settings_; }
-  Settings& settings() override { return settings_; }
-  void scheduleSettingsSave() override { ++saves; }
-
-  Settings settings_;
-  int saves = 0;
-};
-
 class InspectorComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,7 +69,7 @@ class InspectorComponentTest : public ::testing::Test {
   CInspectorView& makePanel() { return *inspector_.createInspectorPanel(&parent_)->view(); }
 
   FakeInspectorHost host_;
-  InspectorFakeWindow window_;
+  test::FakeSettingsWindow window_;
   InspectorComponent inspector_{host_, window_, window_};
   CommandTable table_;
   QWidget parent_;
