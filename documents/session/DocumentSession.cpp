@@ -37,7 +37,7 @@ DocumentSession::DocumentSession(std::uint32_t id, std::u16string path, Document
       path_(std::move(path)),
       options_(std::move(options)),
       liveState_(std::make_shared<DocumentLiveState>()),
-      growth_(options_.growthSamples),
+      follow_(*this, options_.growthSamples),
       timeIndex_(std::make_shared<SparseTimeIndex>()) {
   makeReaders();
 }
@@ -107,7 +107,7 @@ Status DocumentSession::open(std::unique_ptr<FileSource> source, TaskExecutor* e
 
   openedAt_ = preciseNow();
   lastGrowthAt_ = openedAt_;
-  captureTailSignature();
+  follow_.captureTailSignature();
 
   job_ = std::make_shared<Job>(id_, onChanged_);
   opened_ = true;
@@ -171,10 +171,8 @@ void DocumentSession::teardown() {
   rowLayouts_.clear();
   columnCache_ = {};
   rateMeter_.reset();
-  replacedFiles_.clear();
+  follow_.clear();
   rotationKeep_.releaseHeld();
-  tailSignature_.clear();
-  growth_.clear();
   detected_ = {};
   timeIndex_.reset();
   liveState_.reset();
@@ -198,7 +196,7 @@ void DocumentSession::bindSource() {
             if (callback) callback(id);
           });
       readGate_->setKnownSize(size_);
-      readGate_->setOffline(liveStatus_ == LiveStatus::Offline);
+      readGate_->setOffline(follow_.liveStatus() == LiveStatus::Offline);
       readGate_->setAlwaysGate(sequential_);
     }
   }
@@ -247,7 +245,7 @@ std::u16string DocumentSession::fileName() const {
 
 std::uint64_t DocumentSession::memoryUse() const {
   std::uint64_t bytes = blocks_ ? blocks_->heldBytes() : 0;
-  bytes += growth_.memoryBytes();
+  bytes += follow_.growth().memoryBytes();
   bytes += lineIndexState().memoryBytes;
   return bytes;
 }
@@ -558,10 +556,6 @@ std::optional<std::int64_t> DocumentSession::lastReadActivity() const {
 
 void DocumentSession::setSourceStatus(LiveEvent status) {
   status_.set(status, path_);
-}
-
-std::vector<ReplacedFile> DocumentSession::takeReplacedFiles() {
-  return std::exchange(replacedFiles_, {});
 }
 
 }  // namespace qv

@@ -28,7 +28,7 @@
 #include "documents/index/LineIndexState.h"
 #include "documents/layout/LineColumns.h"
 #include "documents/layout/RowLayoutCache.h"
-#include "documents/live/GrowthHistory.h"
+#include "documents/live/DocumentFollower.h"
 #include "documents/live/HeldGeneration.h"
 #include "documents/live/LiveStatus.h"
 #include "documents/live/RateMeter.h"
@@ -70,11 +70,6 @@ struct LongLineReaders {
   RowSegment& segment;
 };
 
-struct TailSignatureCheck {
-  bool equal = false;
-  bool known = false;  // false while the share is still being read
-};
-
 // A file a document was opened on: its identity, where it really lay, and whether the document's path
 // was a symbolic link then.
 struct OpenedFile {
@@ -94,16 +89,12 @@ class DocumentSession {
   // Above this much data the tail index starts at the last line and line numbers need the head index.
   static constexpr std::uint64_t kTailFromStartLimit = 67'108'864;
   static constexpr std::uint64_t kArchiveDecodeLimit = 67'108'864;
-  static constexpr std::size_t kTailSignatureBytes = 32;
   // A document that has not grown for longer than this drops its job's cached blocks.
   static constexpr std::int64_t kIdleTrimTicks = 29'999'999;
   // An almost empty file that was read as plain text gets its format chosen again once this much is there.
   static constexpr std::uint64_t kRedetectAfterBytes = 4'096;
   // A gated read that has not moved for this long (100-ns ticks) is stalled.
   static constexpr std::int64_t kReadStallTicks = 30'000'000;
-  // Rotation follow modes.
-  static constexpr std::uint8_t kFollowPathname = 0;
-  static constexpr std::uint8_t kFollowOriginalFile = 1;
 
   // A closed session; reads nothing.
   DocumentSession(std::uint32_t id, std::u16string path, DocumentOptions options);
@@ -189,28 +180,20 @@ class DocumentSession {
   // When the gate last saw a read move (100-ns ticks); none without a gate.
   std::optional<std::int64_t> lastReadActivity() const;
 
-  // Live following. An observation that is absent is one that was not made (archive entries).
-  ObserveResult observe(const std::optional<PathObservation>& observation);
-  ObserveResult refresh(const std::optional<PathObservation>& observation);
-  void captureTailSignature();
-  TailSignatureCheck checkTailSignature();
-  ObserveResult onTruncated(std::uint64_t newSize);
-  bool reopenAfterOffline();
-  ObserveResult followReplacement();
+  // Live following: what one look at the document's path changes. An observation that is absent is one
+  // that was not made (archive entries).
+  ObserveResult refresh(const std::optional<PathObservation>& observation) {
+    return follow_.refresh(observation);
+  }
+  DocumentFollower& follow() { return follow_; }
+  const DocumentFollower& follow() const { return follow_; }
   void reportLiveEvent(std::uint8_t code) { setSourceStatus(static_cast<LiveEvent>(code)); }
   void setSourceStatus(LiveEvent status);
-  std::vector<ReplacedFile> takeReplacedFiles();
   // A file a recent rotation left to the live alerts, by the generation it was; none when it is not held.
   std::optional<HeldGeneration> heldGeneration(std::uint64_t generation) const;
   // A copy of the bytes kept for the live alerts of the current file, when they hold `offset`: what an
   // incident falls back on should a copy-and-truncate take the file's bytes before it reads them.
   std::optional<HeldGeneration> keptBytesHolding(std::uint64_t offset) const;
-  // kFollowPathname: a new file under the document's path is followed. kFollowOriginalFile: the file
-  // the document has open is followed, also under the names it is renamed to.
-  std::uint8_t rotationFollowMode() const;
-  void setRotationFollowMode(std::uint8_t mode);
-  // The path the document's watch looks at: its own, or the name its original file was renamed to.
-  const std::u16string& watchPath() const { return renamedOriginal_.empty() ? path_ : renamedOriginal_; }
 
   // Record times. A job with a target runs Go To Time (on the interactive executor when there is one);
   // false when none could start (no executor, plain text, no duplicate of the source).
@@ -298,17 +281,14 @@ class DocumentSession {
   const std::shared_ptr<const FormatContext>& format() const { return format_; }
   bool viewAsOverridesConfiguration() const { return viewAsOverridesConfiguration_; }
   const SharedDocumentLiveState& liveState() const { return liveState_; }
-  LiveStatus liveStatus() const { return liveStatus_; }
+  LiveStatus liveStatus() const { return follow_.liveStatus(); }
   // Why an archive entry's reading stopped for good; None while it reads on. What was read before the
   // stop is the document's whole content.
   ArchiveFailure readStopped() const { return source_ ? source_->readStopped() : ArchiveFailure::None; }
   LiveEvent lastEvent() const { return status_.status(); }
   std::int64_t lastEventTime() const { return status_.time(); }
-  const GrowthHistory& growth() const { return growth_; }
-  std::uint64_t appendedBytes() const { return appendedBytes_; }
   std::int64_t openedAt() const { return openedAt_; }
   std::int64_t lastGrowthAt() const { return lastGrowthAt_; }
-  const std::vector<std::uint8_t>& tailSignature() const { return tailSignature_; }
   bool idleTrimmed() const { return idleTrimmed_; }
   LineScanner& scanner() { return *scanner_; }
   BlockReader& blockReader() { return *blocks_; }
@@ -325,6 +305,9 @@ class DocumentSession {
   RowLayoutCache& rowLayouts() { return rowLayouts_; }
 
  private:
+  // Following rewires the source and readers this class owns.
+  friend class DocumentFollower;
+
   std::uint64_t scannerLineLength() const;
   void makeReaders();
   void installDetection();
@@ -332,12 +315,6 @@ class DocumentSession {
   void raiseFormatRevision();
   void giveFormatToJob();
   std::uint64_t tailStartFor(std::uint64_t start, std::uint64_t end);
-  ObserveResult observeOffline(const PathObservation& observation);
-  ObserveResult checkSize(const std::optional<PathObservation>& observation, ObserveResult answer);
-  ObserveResult grow(std::uint64_t newSize);
-  // Following the original file when the watched path no longer holds it: true when the open file still
-  // has a name, which the watch looks at from now on.
-  bool followRenamedOriginal();
   void forgetMarkupState();
   TaskExecutor* timeJobExecutor(bool withTarget) const;
   bool takeColumnJobResult();
@@ -369,10 +346,6 @@ class DocumentSession {
   OpenedFile openedFile_;
   std::optional<std::int64_t> creationTime_;
   std::optional<std::int64_t> lastWriteTime_;
-  std::optional<PathObservation> pendingObservation_;
-  bool signaturePending_ = false;
-  // Following the original file: where it lives after it was renamed away from `path_`; empty before.
-  std::u16string renamedOriginal_;
 
   // Readers.
   std::unique_ptr<BlockReader> blocks_;
@@ -391,15 +364,12 @@ class DocumentSession {
   // Size, growth and status.
   std::uint64_t generation_ = 1;
   std::uint64_t size_ = 0;
-  LiveStatus liveStatus_ = LiveStatus::Live;
   SourceStatusRecord status_;
-  GrowthHistory growth_;
-  std::uint64_t appendedBytes_ = 0;
   std::int64_t openedAt_ = 0;
   std::int64_t lastGrowthAt_ = 0;
   bool idleTrimmed_ = false;
-  std::vector<std::uint8_t> tailSignature_;
-  std::vector<ReplacedFile> replacedFiles_;
+  // The file's live status, growth and tail as following sees them.
+  DocumentFollower follow_;
   // The bytes the alerts have not evaluated, and the last few files rotations left to them.
   RotationAlertKeep rotationKeep_;
 
