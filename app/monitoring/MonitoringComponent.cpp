@@ -233,7 +233,7 @@ bool MonitoringComponent::openBackgroundSource(const std::u16string& path, std::
     return false;
   }
   std::unique_ptr<DocumentSession> session = std::move(*created);
-  session->setInteractiveExecutor(executors_.normalExecutor());
+  session->timeLookups().setInteractiveExecutor(executors_.normalExecutor());
   problems_.clearProblem(problemKey(kMonitorOpenProblem, path));
   host_.updateSourceProblems(*session);
   session->setRotationInfo(SeriesChoice{source->series, source->seriesPattern, source->seriesHistory});

@@ -38,7 +38,7 @@ DocumentSession::DocumentSession(std::uint32_t id, std::u16string path, Document
       options_(std::move(options)),
       liveState_(std::make_shared<DocumentLiveState>()),
       follow_(*this, options_.growthSamples),
-      timeIndex_(std::make_shared<SparseTimeIndex>()) {
+      timeLookups_([this] { return timedDocument(); }) {
   makeReaders();
 }
 
@@ -160,9 +160,7 @@ void DocumentSession::teardown() {
   }
   stopBackgroundJobs();
   rotationKeep_.releaseHeld();
-  timeAnswer_.reset();
-  timeAnswerNew_ = false;
-  timeJob_.reset();
+  timeLookups_.teardown();
   onChanged_ = nullptr;
   columnJob_.reset();
   scratch_ = {};
@@ -174,7 +172,6 @@ void DocumentSession::teardown() {
   follow_.clear();
   rotationKeep_.releaseHeld();
   detected_ = {};
-  timeIndex_.reset();
   liveState_.reset();
   format_.reset();
   scanner_.reset();
@@ -236,6 +233,24 @@ FileTimes DocumentSession::fileTimes() {
   if (auto t = source_->creationTime(); t && *t != 0) times.creation = *t;
   if (auto t = source_->lastWriteTime(); t && *t != 0) times.lastWrite = *t;
   return times;
+}
+
+TimedDocument DocumentSession::timedDocument() const {
+  TimedDocument document;
+  document.documentId = id_;
+  document.notify = onChanged_;
+  document.liveState = liveState_;
+  document.source = source_.get();
+  document.executor = executor_;
+  document.generation = generation_;
+  document.formatRevision = formatRevision_;
+  document.format = format_;
+  document.encoding = encoding_;
+  document.lineLimit = options_.lineLimit;
+  document.timeIndexLimit = options_.timeIndexLimit;
+  document.dataStart = scanner_ ? scanner_->dataStart() : 0;
+  document.dataEnd = scanner_ ? scanner_->dataEnd() : 0;
+  return document;
 }
 
 std::u16string DocumentSession::fileName() const {
@@ -519,8 +534,7 @@ bool DocumentSession::takeChanges() {
   bool changed = readGate_ && readGate_->takeResultReady();
   changed |= takeColumnJobResult();
   // A time job that has just finished changes the time span shown.
-  changed |= timeJob_ && timeFinishSeen_ != timeJob_.get() && timeJob_->state().done;
-  takeGoToTimeResult();
+  changed |= timeLookups_.takeChanges();
   if (!job_) return changed;
   job_->notifyPending.store(false, std::memory_order_release);
   std::lock_guard lock(job_->mutex);

@@ -1,14 +1,14 @@
 #pragma once
 // One open document: a file, or an entry of an archive. It owns the byte source and the readers over
-// it, knows the document's encoding, format, size and line endings, drives the background jobs that
-// index its lines, read its record times and count the caret's column on very long lines, and follows
-// the file while it grows, shrinks, vanishes or is replaced.
+// it, knows the document's encoding, format, size and line endings, and drives the background jobs that
+// index its lines and count the caret's column on very long lines. Its record times are read by the
+// TimeLookups it owns, and its file is followed while it grows, shrinks, vanishes or is replaced by the
+// DocumentFollower it owns.
 //
 // A session is created, changed and destroyed on the thread that owns it (the window thread). Each job
 // reads through its own duplicate of the source and shares with the session only the job object (under
 // its own mutex), the time index and the atomic live state.
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,7 +22,6 @@
 #include "documents/caret/ColumnCache.h"
 #include "documents/caret/ColumnJob.h"
 #include "documents/caretline/WholeLine.h"
-#include "documents/goto/GoToTimeAnswer.h"
 #include "documents/index/DocumentAlertEvaluator.h"
 #include "documents/index/DocumentJob.h"
 #include "documents/index/LineIndexState.h"
@@ -40,8 +39,7 @@
 #include "documents/session/DocumentFormatChoice.h"
 #include "documents/session/DocumentLiveState.h"
 #include "documents/session/DocumentOptions.h"
-#include "documents/timeindex/SparseTimeIndex.h"
-#include "documents/timeindex/TimeJob.h"
+#include "documents/timeindex/TimeLookups.h"
 #include "documents/timeindex/TimeSummary.h"
 #include "formats/colouring/MarkupLineColouring.h"
 #include "sources/file/FileIdentity.h"
@@ -81,7 +79,6 @@ struct OpenedFile {
 class DocumentSession {
  public:
   using Job = DocumentJob;
-  using TimeJob = qv::TimeJob;
   using ColumnJob = qv::ColumnJob;
   using ChangeCallback = std::function<void(std::uint32_t documentId)>;
 
@@ -195,24 +192,10 @@ class DocumentSession {
   // incident falls back on should a copy-and-truncate take the file's bytes before it reads them.
   std::optional<HeldGeneration> keptBytesHolding(std::uint64_t offset) const;
 
-  // Record times. A job with a target runs Go To Time (on the interactive executor when there is one);
-  // false when none could start (no executor, plain text, no duplicate of the source).
-  bool startTimeJob(std::optional<TimeTarget> target);
-  // "Read the File's Times": wanted from now on, and read now unless a job is at it.
-  void ensureTimeIndex();
-  TimeSpan timeSpan(bool startIfNeeded);
-  TimeKey timeKey() const;
-  bool timeJobRunning() const;
-  // Go To Time: asks the time job for the record nearest `target`; the answer comes through
-  // takeTimeAnswer once the job has finished.
-  void requestTimeLookup(const TimeTarget& target);
-  // Collects a finished time job's state; false without a time job.
-  bool takeGoToTimeResult();
-  // A new Go To Time answer, given once.
-  std::optional<GoToTimeAnswer> takeTimeAnswer();
-  // Go To Time's first answer, found while the file's times are read, given once; the answer that
-  // follows says whether it is the same record.
-  std::optional<NearestRecord> takeFirstTimeAnswer();
+  // Record times: the time index, the time job and Go To Time.
+  TimeSpan timeSpan(bool startIfNeeded) { return timeLookups_.timeSpan(startIfNeeded); }
+  TimeLookups& timeLookups() { return timeLookups_; }
+  const TimeLookups& timeLookups() const { return timeLookups_; }
 
   // Caret and columns. The column of a caret deep inside a cut line may be unknown (0) until the column
   // job started here has walked back to the line start.
@@ -294,12 +277,6 @@ class DocumentSession {
   BlockReader& blockReader() { return *blocks_; }
   const std::shared_ptr<Job>& job() const { return job_; }
   TaskExecutor* executor() const { return executor_; }
-  // Go To Time runs there; the workspace sets it after opening.
-  void setInteractiveExecutor(TaskExecutor* executor) { interactiveExecutor_ = executor; }
-  TaskExecutor* interactiveExecutor() const { return interactiveExecutor_; }
-
-  const SharedSparseTimeIndex& timeIndex() const { return timeIndex_; }
-  const std::shared_ptr<TimeJob>& timeJob() const { return timeJob_; }
   const std::shared_ptr<ColumnJob>& columnJob() const { return columnJob_; }
   const ColumnCache& columnCache() const { return columnCache_; }
   RowLayoutCache& rowLayouts() { return rowLayouts_; }
@@ -316,7 +293,8 @@ class DocumentSession {
   void giveFormatToJob();
   std::uint64_t tailStartFor(std::uint64_t start, std::uint64_t end);
   void forgetMarkupState();
-  TaskExecutor* timeJobExecutor(bool withTarget) const;
+  // What the time lookups read the document with, as it is now.
+  TimedDocument timedDocument() const;
   bool takeColumnJobResult();
   void stopBackgroundJobs();
   // Rotation and live alerts: where the job's alerts stand in the current file (none without live
@@ -376,7 +354,6 @@ class DocumentSession {
   // Jobs.
   std::shared_ptr<Job> job_;
   TaskExecutor* executor_ = nullptr;
-  TaskExecutor* interactiveExecutor_ = nullptr;
   ChangeCallback onChanged_;
   bool fullIndexRequested_ = false;
   bool hasLiveAlerts_ = false;
@@ -384,17 +361,7 @@ class DocumentSession {
   std::int64_t alertStartTime_ = 0;
 
   // Record times and Go To Time.
-  SharedSparseTimeIndex timeIndex_;
-  std::shared_ptr<TimeJob> timeJob_;
-  std::optional<std::chrono::steady_clock::time_point> timeJobStartedAt_;
-  std::optional<std::uint64_t> timeFinishedEnd_;  // the data end the last complete job read up to
-  std::chrono::steady_clock::time_point timeFinishedAt_;
-  const TimeJob* timeFinishSeen_ = nullptr;  // the job whose finish was stamped
-  bool timeIndexWanted_ = false;
-  bool goToTimeAsked_ = false;
-  std::optional<GoToTimeAnswer> timeAnswer_;
-  bool timeAnswerNew_ = false;
-  std::optional<std::uint64_t> firstTimeAnswerAt_;  // where the first answer of this lookup was
+  TimeLookups timeLookups_;
 
   // Caret, columns and records.
   std::shared_ptr<ColumnJob> columnJob_;
