@@ -90,7 +90,7 @@ TailViewTarget CMainFrame::currentDocument(std::uint32_t viewId) {
   target.document.scanner = &session->scanner();
   target.document.format = session->format().get();
   target.document.formatOwner = session->format();
-  target.document.growth = &session->growth();
+  target.document.growth = &session->follow().growth();
   target.document.generation = session->generation();
   target.document.lineNumberAt = [session](std::uint64_t position) {
     return session->lineNumberAt(position);

@@ -123,14 +123,14 @@ void GoToComponent::goToTime(const RecordTime& typed) {
   const std::optional<TimeTarget> target = makeTimeTarget(typed);
   if (!target) return;
   pendingGoToTime_ = PendingGoToTime{true, session->id(), active->viewId, typed};
-  session->requestTimeLookup(*target);
+  session->timeLookups().requestTimeLookup(*target);
   status_.setStatus(goToTimeStartText(typed), false);
   onTimeJobProgress(*session);
 }
 
 void GoToComponent::onTimeJobProgress(DocumentSession& session) {
   if (!pendingGoToTime_.active || pendingGoToTime_.documentId != session.id()) return;
-  const std::optional<GoToTimeAnswer> answer = session.takeTimeAnswer();
+  const std::optional<GoToTimeAnswer> answer = session.timeLookups().takeTimeAnswer();
   const auto moveTo = [&](std::uint64_t position) {
     const ViewState* view = host_.findView(pendingGoToTime_.viewId);
     if (view == nullptr || view->documentId != session.id()) return;
@@ -142,7 +142,8 @@ void GoToComponent::onTimeJobProgress(DocumentSession& session) {
   if (!answer) {
     // The first answer lands at once; the answer over the whole file follows and moves on only when
     // it differs.
-    if (const std::optional<NearestRecord> first = session.takeFirstTimeAnswer()) moveTo(first->position);
+    if (const std::optional<NearestRecord> first = session.timeLookups().takeFirstTimeAnswer())
+      moveTo(first->position);
     const TimeSpan span = session.timeSpan(false);
     if (span.state == TimeSpanState::reading) status_.setStatus(goToTimeProgressText(span.progress), false);
     return;
@@ -188,7 +189,7 @@ bool GoToComponent::dispatchNavigationCommand(std::uint16_t id) {
       return true;
     case cmd::kReadFileTimes:
       if (DocumentSession* session = active_.activeDocument()) {
-        session->ensureTimeIndex();
+        session->timeLookups().ensureTimeIndex();
         host_.updateStatusStrip();
         host_.refreshActiveViewState();
       }

@@ -63,7 +63,7 @@ void LiveSourcesComponent::applyDocumentChange(std::uint32_t documentId,
   followWatchPath(documentId);
 
   // A new file under the same name (renamed away, or deleted and made again): the tab follows it.
-  host_.recordRotations(session->takeReplacedFiles());
+  host_.recordRotations(session->follow().takeReplacedFiles());
   host_.noteReplacements(documentId, session->liveState()->replacements.load(std::memory_order_acquire));
 
   // A stop may have come from any read of the source since the last change (a view's, a search's).
@@ -193,18 +193,19 @@ void LiveSourcesComponent::followWatchPath(std::uint32_t documentId) {
   if (session == nullptr || watch == documentWatches_.end()) return;
   const auto target = watchTargets_.find(documentId);
   const std::u16string& watched = target == watchTargets_.end() ? session->path() : target->second;
-  if (session->watchPath() == watched) return;
+  if (session->follow().watchPath() == watched) return;
   // A watch looks at one path for its life: the old one goes, a new one looks at the new place.
   const std::uint64_t oldKey = watch->second;
   const bool following = visibleWatches_.erase(oldKey) != 0;
   monitor->remove(oldKey);
   watchDocuments_.erase(oldKey);
-  const std::uint64_t key = monitor->addFile(
-      session->watchPath(), workspace->refreshModeOf(documentId)
-                                .value_or(monitoredRefreshOf(settings_.settings(), session->path())));
+  const std::uint64_t key =
+      monitor->addFile(session->follow().watchPath(),
+                       workspace->refreshModeOf(documentId)
+                           .value_or(monitoredRefreshOf(settings_.settings(), session->path())));
   watch->second = key;
   watchDocuments_[key] = documentId;
-  watchTargets_[documentId] = session->watchPath();
+  watchTargets_[documentId] = session->follow().watchPath();
   if (following) {
     monitor->setFollowing(key, true);
     visibleWatches_.insert(key);

@@ -233,7 +233,7 @@ bool MonitoringComponent::openBackgroundSource(const std::u16string& path, std::
     return false;
   }
   std::unique_ptr<DocumentSession> session = std::move(*created);
-  session->setInteractiveExecutor(executors_.normalExecutor());
+  session->timeLookups().setInteractiveExecutor(executors_.normalExecutor());
   problems_.clearProblem(problemKey(kMonitorOpenProblem, path));
   host_.updateSourceProblems(*session);
   session->setRotationInfo(SeriesChoice{source->series, source->seriesPattern, source->seriesHistory});
@@ -303,7 +303,7 @@ void MonitoringComponent::refreshBackgroundDocument(DocumentSession& session,
     const NonBlockingReadScope noWaiting;
     result = session.refresh(observation);
   }
-  const std::vector<ReplacedFile> replaced = session.takeReplacedFiles();
+  const std::vector<ReplacedFile> replaced = session.follow().takeReplacedFiles();
   host_.recordRotations(replaced);
   for (const ReplacedFile& previous : replaced) {
     appLog(LogCategory::Monitoring,
@@ -317,12 +317,12 @@ void MonitoringComponent::refreshBackgroundDocument(DocumentSession& session,
   BackgroundDocument* document = backgroundDocuments_->documentOf(session);
   if (document != nullptr && host_.tailMonitor()) {
     // Following the original file through a rename: the watch moves to where it went.
-    if (session.watchPath() != document->watchedPath) {
+    if (session.follow().watchPath() != document->watchedPath) {
       const MonitoredSource* source = findMonitoredSource(session.path());
       host_.tailMonitor()->remove(document->watch);
-      document->watch =
-          host_.tailMonitor()->addFile(session.watchPath(), source ? source->refresh : RefreshMode{});
-      document->watchedPath = session.watchPath();
+      document->watch = host_.tailMonitor()->addFile(session.follow().watchPath(),
+                                                     source ? source->refresh : RefreshMode{});
+      document->watchedPath = session.follow().watchPath();
     }
     // The watch looks again soon; a share that was slow to answer is asked once more then.
     if (result.retry) host_.tailMonitor()->markChanged(document->watch);

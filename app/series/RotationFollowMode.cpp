@@ -25,10 +25,10 @@ void SeriesComponent::setRotationFollowMode(std::uint8_t mode) {
   const ViewState* active = active_.activeView();
   DocumentSession* session = active_.activeDocument();
   if (active == nullptr || session == nullptr) return;
-  session->setRotationFollowMode(mode);
+  session->follow().setRotationFollowMode(mode);
   host_.followWatchPath(active->documentId);
-  setStatus(std::u16string(mode == DocumentSession::kFollowOriginalFile ? kFollowOriginalText
-                                                                        : kFollowPathnameText));
+  setStatus(std::u16string(mode == DocumentFollower::kFollowOriginalFile ? kFollowOriginalText
+                                                                         : kFollowPathnameText));
   host_.refreshActiveViewState();
 }
 

@@ -77,8 +77,8 @@ std::uint8_t SeriesComponent::rotationStateOf(std::uint32_t viewId) const {
                                              series->state == FileSeriesTracker::SeriesState::Switching);
   const RotationResult* history = rotationHistoryOf(view->documentId);
   const bool numbered = history != nullptr && history->kind == LogHistory::Kind::Numbered &&
-                        workspace()->findEntryById(view->documentId)->rotationFollowMode() !=
-                            DocumentSession::kFollowOriginalFile;
+                        workspace()->findEntryById(view->documentId)->follow().rotationFollowMode() !=
+                            DocumentFollower::kFollowOriginalFile;
   return follows || numbered ? 1 : 0;
 }
 

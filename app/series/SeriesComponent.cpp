@@ -60,8 +60,9 @@ void SeriesComponent::registerCommands(CommandTable& table) {
       [this](std::uint16_t id) {
         const DocumentSession* document = active_.activeDocument();
         const auto mode = static_cast<std::uint32_t>(id - cmd::kFollowPathname);
-        return CommandItemState{document != nullptr,
-                                document != nullptr && std::uint32_t(document->rotationFollowMode()) == mode};
+        return CommandItemState{
+            document != nullptr,
+            document != nullptr && std::uint32_t(document->follow().rotationFollowMode()) == mode};
       });
   // The items of these bands are made by their own menus, which set their check marks.
   table.add(

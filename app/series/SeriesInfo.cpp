@@ -154,7 +154,7 @@ std::optional<SeriesInfo> SeriesComponent::seriesInfoForMcp(std::uint32_t docume
     return std::nullopt;
   info = SeriesInfo{};
   info.historyKind = u"numbered";
-  info.following = session->rotationFollowMode() != DocumentSession::kFollowOriginalFile;
+  info.following = session->follow().rotationFollowMode() != DocumentFollower::kFollowOriginalFile;
   info.state = info.following ? u"following" : u"off";
   info.seriesMode = info.following ? u"on" : u"off";
   info.followsRotation = info.following && !ownPinned;

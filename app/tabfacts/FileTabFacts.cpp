@@ -172,7 +172,7 @@ InspectorDocument inspectorDocumentOf(DocumentSession& session, const TailViewSt
   document.documentMemory = session.memoryUse();
   document.blockSize = session.options().blockSize;
   document.blockCount = session.options().blockCount;
-  document.growthSinceOpen = session.appendedBytes();
+  document.growthSinceOpen = session.follow().appendedBytes();
   if (session.lastGrowthAt() != 0) document.lastAppend = session.lastGrowthAt();
   const RateReading& growth = session.rateMeter().last();
   if (growth.valid) {
@@ -181,7 +181,7 @@ InspectorDocument inspectorDocumentOf(DocumentSession& session, const TailViewSt
   }
   document.opened = session.openedAt();
   document.tabWidth = tabWidth;
-  document.followOriginal = session.rotationFollowMode() == DocumentSession::kFollowOriginalFile;
+  document.followOriginal = session.follow().rotationFollowMode() == DocumentFollower::kFollowOriginalFile;
   const FileIdentity& identity = session.identity();
   if (identity != FileIdentity{}) {
     InspectorFileIdentity shown;

@@ -57,7 +57,7 @@ OpenLog& openLog() {
     log.environment.executor = &log.second;
     qv::DocumentSession& session = *log.workspace->findEntryById(log.documentId);
     const auto start = std::chrono::steady_clock::now();
-    session.ensureTimeIndex();
+    session.timeLookups().ensureTimeIndex();
     while (session.timeSpan(false).state != qv::TimeSpanState::complete) {
       (void)session.takeChanges();
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

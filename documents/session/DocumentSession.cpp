@@ -37,8 +37,8 @@ DocumentSession::DocumentSession(std::uint32_t id, std::u16string path, Document
       path_(std::move(path)),
       options_(std::move(options)),
       liveState_(std::make_shared<DocumentLiveState>()),
-      growth_(options_.growthSamples),
-      timeIndex_(std::make_shared<SparseTimeIndex>()) {
+      follow_(*this, options_.growthSamples),
+      timeLookups_([this] { return timedDocument(); }) {
   makeReaders();
 }
 
@@ -107,7 +107,7 @@ Status DocumentSession::open(std::unique_ptr<FileSource> source, TaskExecutor* e
 
   openedAt_ = preciseNow();
   lastGrowthAt_ = openedAt_;
-  captureTailSignature();
+  follow_.captureTailSignature();
 
   job_ = std::make_shared<Job>(id_, onChanged_);
   opened_ = true;
@@ -160,9 +160,7 @@ void DocumentSession::teardown() {
   }
   stopBackgroundJobs();
   rotationKeep_.releaseHeld();
-  timeAnswer_.reset();
-  timeAnswerNew_ = false;
-  timeJob_.reset();
+  timeLookups_.teardown();
   onChanged_ = nullptr;
   columnJob_.reset();
   scratch_ = {};
@@ -171,12 +169,9 @@ void DocumentSession::teardown() {
   rowLayouts_.clear();
   columnCache_ = {};
   rateMeter_.reset();
-  replacedFiles_.clear();
+  follow_.clear();
   rotationKeep_.releaseHeld();
-  tailSignature_.clear();
-  growth_.clear();
   detected_ = {};
-  timeIndex_.reset();
   liveState_.reset();
   format_.reset();
   scanner_.reset();
@@ -198,7 +193,7 @@ void DocumentSession::bindSource() {
             if (callback) callback(id);
           });
       readGate_->setKnownSize(size_);
-      readGate_->setOffline(liveStatus_ == LiveStatus::Offline);
+      readGate_->setOffline(follow_.liveStatus() == LiveStatus::Offline);
       readGate_->setAlwaysGate(sequential_);
     }
   }
@@ -240,6 +235,24 @@ FileTimes DocumentSession::fileTimes() {
   return times;
 }
 
+TimedDocument DocumentSession::timedDocument() const {
+  TimedDocument document;
+  document.documentId = id_;
+  document.notify = onChanged_;
+  document.liveState = liveState_;
+  document.source = source_.get();
+  document.executor = executor_;
+  document.generation = generation_;
+  document.formatRevision = formatRevision_;
+  document.format = format_;
+  document.encoding = encoding_;
+  document.lineLimit = options_.lineLimit;
+  document.timeIndexLimit = options_.timeIndexLimit;
+  document.dataStart = scanner_ ? scanner_->dataStart() : 0;
+  document.dataEnd = scanner_ ? scanner_->dataEnd() : 0;
+  return document;
+}
+
 std::u16string DocumentSession::fileName() const {
   const auto slash = path_.find_last_of(u"/\\");
   return slash == std::u16string::npos ? path_ : path_.substr(slash + 1);
@@ -247,7 +260,7 @@ std::u16string DocumentSession::fileName() const {
 
 std::uint64_t DocumentSession::memoryUse() const {
   std::uint64_t bytes = blocks_ ? blocks_->heldBytes() : 0;
-  bytes += growth_.memoryBytes();
+  bytes += follow_.growth().memoryBytes();
   bytes += lineIndexState().memoryBytes;
   return bytes;
 }
@@ -521,8 +534,7 @@ bool DocumentSession::takeChanges() {
   bool changed = readGate_ && readGate_->takeResultReady();
   changed |= takeColumnJobResult();
   // A time job that has just finished changes the time span shown.
-  changed |= timeJob_ && timeFinishSeen_ != timeJob_.get() && timeJob_->state().done;
-  takeGoToTimeResult();
+  changed |= timeLookups_.takeChanges();
   if (!job_) return changed;
   job_->notifyPending.store(false, std::memory_order_release);
   std::lock_guard lock(job_->mutex);
@@ -558,10 +570,6 @@ std::optional<std::int64_t> DocumentSession::lastReadActivity() const {
 
 void DocumentSession::setSourceStatus(LiveEvent status) {
   status_.set(status, path_);
-}
-
-std::vector<ReplacedFile> DocumentSession::takeReplacedFiles() {
-  return std::exchange(replacedFiles_, {});
 }
 
 }  // namespace qv

@@ -1,14 +1,14 @@
 #pragma once
 // One open document: a file, or an entry of an archive. It owns the byte source and the readers over
-// it, knows the document's encoding, format, size and line endings, drives the background jobs that
-// index its lines, read its record times and count the caret's column on very long lines, and follows
-// the file while it grows, shrinks, vanishes or is replaced.
+// it, knows the document's encoding, format, size and line endings, and drives the background jobs that
+// index its lines and count the caret's column on very long lines. Its record times are read by the
+// TimeLookups it owns, and its file is followed while it grows, shrinks, vanishes or is replaced by the
+// DocumentFollower it owns.
 //
 // A session is created, changed and destroyed on the thread that owns it (the window thread). Each job
 // reads through its own duplicate of the source and shares with the session only the job object (under
 // its own mutex), the time index and the atomic live state.
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,13 +22,12 @@
 #include "documents/caret/ColumnCache.h"
 #include "documents/caret/ColumnJob.h"
 #include "documents/caretline/WholeLine.h"
-#include "documents/goto/GoToTimeAnswer.h"
 #include "documents/index/DocumentAlertEvaluator.h"
 #include "documents/index/DocumentJob.h"
 #include "documents/index/LineIndexState.h"
 #include "documents/layout/LineColumns.h"
 #include "documents/layout/RowLayoutCache.h"
-#include "documents/live/GrowthHistory.h"
+#include "documents/live/DocumentFollower.h"
 #include "documents/live/HeldGeneration.h"
 #include "documents/live/LiveStatus.h"
 #include "documents/live/RateMeter.h"
@@ -40,8 +39,7 @@
 #include "documents/session/DocumentFormatChoice.h"
 #include "documents/session/DocumentLiveState.h"
 #include "documents/session/DocumentOptions.h"
-#include "documents/timeindex/SparseTimeIndex.h"
-#include "documents/timeindex/TimeJob.h"
+#include "documents/timeindex/TimeLookups.h"
 #include "documents/timeindex/TimeSummary.h"
 #include "formats/colouring/MarkupLineColouring.h"
 #include "sources/file/FileIdentity.h"
@@ -70,11 +68,6 @@ struct LongLineReaders {
   RowSegment& segment;
 };
 
-struct TailSignatureCheck {
-  bool equal = false;
-  bool known = false;  // false while the share is still being read
-};
-
 // A file a document was opened on: its identity, where it really lay, and whether the document's path
 // was a symbolic link then.
 struct OpenedFile {
@@ -86,7 +79,6 @@ struct OpenedFile {
 class DocumentSession {
  public:
   using Job = DocumentJob;
-  using TimeJob = qv::TimeJob;
   using ColumnJob = qv::ColumnJob;
   using ChangeCallback = std::function<void(std::uint32_t documentId)>;
 
@@ -94,16 +86,12 @@ class DocumentSession {
   // Above this much data the tail index starts at the last line and line numbers need the head index.
   static constexpr std::uint64_t kTailFromStartLimit = 67'108'864;
   static constexpr std::uint64_t kArchiveDecodeLimit = 67'108'864;
-  static constexpr std::size_t kTailSignatureBytes = 32;
   // A document that has not grown for longer than this drops its job's cached blocks.
   static constexpr std::int64_t kIdleTrimTicks = 29'999'999;
   // An almost empty file that was read as plain text gets its format chosen again once this much is there.
   static constexpr std::uint64_t kRedetectAfterBytes = 4'096;
   // A gated read that has not moved for this long (100-ns ticks) is stalled.
   static constexpr std::int64_t kReadStallTicks = 30'000'000;
-  // Rotation follow modes.
-  static constexpr std::uint8_t kFollowPathname = 0;
-  static constexpr std::uint8_t kFollowOriginalFile = 1;
 
   // A closed session; reads nothing.
   DocumentSession(std::uint32_t id, std::u16string path, DocumentOptions options);
@@ -189,47 +177,25 @@ class DocumentSession {
   // When the gate last saw a read move (100-ns ticks); none without a gate.
   std::optional<std::int64_t> lastReadActivity() const;
 
-  // Live following. An observation that is absent is one that was not made (archive entries).
-  ObserveResult observe(const std::optional<PathObservation>& observation);
-  ObserveResult refresh(const std::optional<PathObservation>& observation);
-  void captureTailSignature();
-  TailSignatureCheck checkTailSignature();
-  ObserveResult onTruncated(std::uint64_t newSize);
-  bool reopenAfterOffline();
-  ObserveResult followReplacement();
+  // Live following: what one look at the document's path changes. An observation that is absent is one
+  // that was not made (archive entries).
+  ObserveResult refresh(const std::optional<PathObservation>& observation) {
+    return follow_.refresh(observation);
+  }
+  DocumentFollower& follow() { return follow_; }
+  const DocumentFollower& follow() const { return follow_; }
   void reportLiveEvent(std::uint8_t code) { setSourceStatus(static_cast<LiveEvent>(code)); }
   void setSourceStatus(LiveEvent status);
-  std::vector<ReplacedFile> takeReplacedFiles();
   // A file a recent rotation left to the live alerts, by the generation it was; none when it is not held.
   std::optional<HeldGeneration> heldGeneration(std::uint64_t generation) const;
   // A copy of the bytes kept for the live alerts of the current file, when they hold `offset`: what an
   // incident falls back on should a copy-and-truncate take the file's bytes before it reads them.
   std::optional<HeldGeneration> keptBytesHolding(std::uint64_t offset) const;
-  // kFollowPathname: a new file under the document's path is followed. kFollowOriginalFile: the file
-  // the document has open is followed, also under the names it is renamed to.
-  std::uint8_t rotationFollowMode() const;
-  void setRotationFollowMode(std::uint8_t mode);
-  // The path the document's watch looks at: its own, or the name its original file was renamed to.
-  const std::u16string& watchPath() const { return renamedOriginal_.empty() ? path_ : renamedOriginal_; }
 
-  // Record times. A job with a target runs Go To Time (on the interactive executor when there is one);
-  // false when none could start (no executor, plain text, no duplicate of the source).
-  bool startTimeJob(std::optional<TimeTarget> target);
-  // "Read the File's Times": wanted from now on, and read now unless a job is at it.
-  void ensureTimeIndex();
-  TimeSpan timeSpan(bool startIfNeeded);
-  TimeKey timeKey() const;
-  bool timeJobRunning() const;
-  // Go To Time: asks the time job for the record nearest `target`; the answer comes through
-  // takeTimeAnswer once the job has finished.
-  void requestTimeLookup(const TimeTarget& target);
-  // Collects a finished time job's state; false without a time job.
-  bool takeGoToTimeResult();
-  // A new Go To Time answer, given once.
-  std::optional<GoToTimeAnswer> takeTimeAnswer();
-  // Go To Time's first answer, found while the file's times are read, given once; the answer that
-  // follows says whether it is the same record.
-  std::optional<NearestRecord> takeFirstTimeAnswer();
+  // Record times: the time index, the time job and Go To Time.
+  TimeSpan timeSpan(bool startIfNeeded) { return timeLookups_.timeSpan(startIfNeeded); }
+  TimeLookups& timeLookups() { return timeLookups_; }
+  const TimeLookups& timeLookups() const { return timeLookups_; }
 
   // Caret and columns. The column of a caret deep inside a cut line may be unknown (0) until the column
   // job started here has walked back to the line start.
@@ -298,33 +264,27 @@ class DocumentSession {
   const std::shared_ptr<const FormatContext>& format() const { return format_; }
   bool viewAsOverridesConfiguration() const { return viewAsOverridesConfiguration_; }
   const SharedDocumentLiveState& liveState() const { return liveState_; }
-  LiveStatus liveStatus() const { return liveStatus_; }
+  LiveStatus liveStatus() const { return follow_.liveStatus(); }
   // Why an archive entry's reading stopped for good; None while it reads on. What was read before the
   // stop is the document's whole content.
   ArchiveFailure readStopped() const { return source_ ? source_->readStopped() : ArchiveFailure::None; }
   LiveEvent lastEvent() const { return status_.status(); }
   std::int64_t lastEventTime() const { return status_.time(); }
-  const GrowthHistory& growth() const { return growth_; }
-  std::uint64_t appendedBytes() const { return appendedBytes_; }
   std::int64_t openedAt() const { return openedAt_; }
   std::int64_t lastGrowthAt() const { return lastGrowthAt_; }
-  const std::vector<std::uint8_t>& tailSignature() const { return tailSignature_; }
   bool idleTrimmed() const { return idleTrimmed_; }
   LineScanner& scanner() { return *scanner_; }
   BlockReader& blockReader() { return *blocks_; }
   const std::shared_ptr<Job>& job() const { return job_; }
   TaskExecutor* executor() const { return executor_; }
-  // Go To Time runs there; the workspace sets it after opening.
-  void setInteractiveExecutor(TaskExecutor* executor) { interactiveExecutor_ = executor; }
-  TaskExecutor* interactiveExecutor() const { return interactiveExecutor_; }
-
-  const SharedSparseTimeIndex& timeIndex() const { return timeIndex_; }
-  const std::shared_ptr<TimeJob>& timeJob() const { return timeJob_; }
   const std::shared_ptr<ColumnJob>& columnJob() const { return columnJob_; }
   const ColumnCache& columnCache() const { return columnCache_; }
   RowLayoutCache& rowLayouts() { return rowLayouts_; }
 
  private:
+  // Following rewires the source and readers this class owns.
+  friend class DocumentFollower;
+
   std::uint64_t scannerLineLength() const;
   void makeReaders();
   void installDetection();
@@ -332,14 +292,9 @@ class DocumentSession {
   void raiseFormatRevision();
   void giveFormatToJob();
   std::uint64_t tailStartFor(std::uint64_t start, std::uint64_t end);
-  ObserveResult observeOffline(const PathObservation& observation);
-  ObserveResult checkSize(const std::optional<PathObservation>& observation, ObserveResult answer);
-  ObserveResult grow(std::uint64_t newSize);
-  // Following the original file when the watched path no longer holds it: true when the open file still
-  // has a name, which the watch looks at from now on.
-  bool followRenamedOriginal();
   void forgetMarkupState();
-  TaskExecutor* timeJobExecutor(bool withTarget) const;
+  // What the time lookups read the document with, as it is now.
+  TimedDocument timedDocument() const;
   bool takeColumnJobResult();
   void stopBackgroundJobs();
   // Rotation and live alerts: where the job's alerts stand in the current file (none without live
@@ -369,10 +324,6 @@ class DocumentSession {
   OpenedFile openedFile_;
   std::optional<std::int64_t> creationTime_;
   std::optional<std::int64_t> lastWriteTime_;
-  std::optional<PathObservation> pendingObservation_;
-  bool signaturePending_ = false;
-  // Following the original file: where it lives after it was renamed away from `path_`; empty before.
-  std::u16string renamedOriginal_;
 
   // Readers.
   std::unique_ptr<BlockReader> blocks_;
@@ -391,22 +342,18 @@ class DocumentSession {
   // Size, growth and status.
   std::uint64_t generation_ = 1;
   std::uint64_t size_ = 0;
-  LiveStatus liveStatus_ = LiveStatus::Live;
   SourceStatusRecord status_;
-  GrowthHistory growth_;
-  std::uint64_t appendedBytes_ = 0;
   std::int64_t openedAt_ = 0;
   std::int64_t lastGrowthAt_ = 0;
   bool idleTrimmed_ = false;
-  std::vector<std::uint8_t> tailSignature_;
-  std::vector<ReplacedFile> replacedFiles_;
+  // The file's live status, growth and tail as following sees them.
+  DocumentFollower follow_;
   // The bytes the alerts have not evaluated, and the last few files rotations left to them.
   RotationAlertKeep rotationKeep_;
 
   // Jobs.
   std::shared_ptr<Job> job_;
   TaskExecutor* executor_ = nullptr;
-  TaskExecutor* interactiveExecutor_ = nullptr;
   ChangeCallback onChanged_;
   bool fullIndexRequested_ = false;
   bool hasLiveAlerts_ = false;
@@ -414,17 +361,7 @@ class DocumentSession {
   std::int64_t alertStartTime_ = 0;
 
   // Record times and Go To Time.
-  SharedSparseTimeIndex timeIndex_;
-  std::shared_ptr<TimeJob> timeJob_;
-  std::optional<std::chrono::steady_clock::time_point> timeJobStartedAt_;
-  std::optional<std::uint64_t> timeFinishedEnd_;  // the data end the last complete job read up to
-  std::chrono::steady_clock::time_point timeFinishedAt_;
-  const TimeJob* timeFinishSeen_ = nullptr;  // the job whose finish was stamped
-  bool timeIndexWanted_ = false;
-  bool goToTimeAsked_ = false;
-  std::optional<GoToTimeAnswer> timeAnswer_;
-  bool timeAnswerNew_ = false;
-  std::optional<std::uint64_t> firstTimeAnswerAt_;  // where the first answer of this lookup was
+  TimeLookups timeLookups_;
 
   // Caret, columns and records.
   std::shared_ptr<ColumnJob> columnJob_;

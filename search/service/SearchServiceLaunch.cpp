@@ -374,7 +374,7 @@ std::uint64_t SearchService::addDocumentScans(Session& session, const SearchDefi
     auto fileScan = std::make_unique<scan::FileScan>(
         std::move(*reader), document->encoding(), document->size(), document->options().lineLimit,
         document->format(), live, live ? live->formatRevision.load() : 0, index, document->fileName(),
-        document->timeIndex(), document->timeKey());
+        document->timeLookups().timeIndex(), document->timeLookups().timeKey());
     fileScan->setSourceBits(mask);
     if (const ArchiveFailure stop = document->readStopped(); stop != ArchiveFailure::None)
       fileScan->setStopReason(archiveErrorText(stop));

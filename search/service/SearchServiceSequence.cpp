@@ -110,8 +110,8 @@ SearchService::Started SearchService::launchSequence(std::shared_ptr<Session> se
     file.format = document->format();
     file.live = document->liveState();
     file.formatGeneration = file.live ? file.live->formatRevision.load() : 0;
-    file.timeIndex = document->timeIndex();
-    file.timeKey = document->timeKey();
+    file.timeIndex = document->timeLookups().timeIndex();
+    file.timeKey = document->timeLookups().timeKey();
     file.mask = mask;
     file.name = document->fileName();
     file.ledgerIndex =

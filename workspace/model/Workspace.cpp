@@ -187,7 +187,7 @@ WorkspaceOpenResult Workspace::showDocument(std::uint32_t documentId, const Open
 WorkspaceOpenResult Workspace::storeSession(std::unique_ptr<DocumentSession> session,
                                             const OpenOptions& options) {
   const std::uint32_t documentId = session->id();
-  session->setInteractiveExecutor(&secondExecutor_);
+  session->timeLookups().setInteractiveExecutor(&secondExecutor_);
   if (options.refresh && options.refresh->kind != RefreshKind::Auto)
     refreshModes_[documentId] = *options.refresh;
   fileDocuments_.emplace(documentId, std::move(session));

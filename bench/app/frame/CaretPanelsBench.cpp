@@ -150,9 +150,9 @@ class PanelsBenchWindow {
         // The time index the status strip asks for is built too: the moves time the window's work, not a
         // background job of the open sharing the one core the bench is pinned to.
         if (index.tailScannedTo >= index.dataEnd && (!index.headWanted || index.headComplete)) {
-          if (!timesAsked) session.ensureTimeIndex();
+          if (!timesAsked) session.timeLookups().ensureTimeIndex();
           timesAsked = true;
-          if (!session.timeJobRunning()) break;
+          if (!session.timeLookups().timeJobRunning()) break;
         }
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -129,9 +129,10 @@ void writeRotation(JsonOut& out, const DocumentSession& session,
   if (environment.seriesInfo) info = environment.seriesInfo(session.id());
   const bool dated = info && info->historyKind != u"numbered";
   out.key("rotation").beginObject().textMember("mode", dated ? "dated-series" : "same-name");
-  out.textMember("sameNamePolicy", session.rotationFollowMode() == DocumentSession::kFollowOriginalFile
-                                       ? "follow-original"
-                                       : "follow-name");
+  out.textMember("sameNamePolicy",
+                 session.follow().rotationFollowMode() == DocumentFollower::kFollowOriginalFile
+                     ? "follow-original"
+                     : "follow-name");
   if (info) writeSeriesMembers(out, *info);
   if (dated) writeDatedSeries(out, *info);
   out.endObject();

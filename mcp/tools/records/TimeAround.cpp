@@ -178,14 +178,15 @@ ToolStart fileAroundTime(const InvestigationEnvironment& environment, Workspace&
   TimeContext context;
   context.requested = requested;
   context.totalBytes = session.scanner().dataEnd();
-  SparseTimeIndex::Snapshot snapshot = session.timeIndex()->snapshot(session.timeKey());
-  const std::uint64_t dataStart = session.timeKey().dataStart;
+  SparseTimeIndex::Snapshot snapshot =
+      session.timeLookups().timeIndex()->snapshot(session.timeLookups().timeKey());
+  const std::uint64_t dataStart = session.timeLookups().timeKey().dataStart;
   const TimeSpan span = session.timeSpan(false);
   const std::uint64_t blocksEnd = snapshot.valid && !snapshot.blocks.empty() ? snapshot.blocks.back().end : 0;
   context.indexedBytes = std::max(blocksEnd, span.summary.valid ? span.summary.end : 0);
   context.wholeFile = span.state == TimeSpanState::complete || context.indexedBytes >= context.totalBytes;
   if (indexTimes && !context.wholeFile) {
-    session.ensureTimeIndex();
+    session.timeLookups().ensureTimeIndex();
     context.readingRest = true;
   }
   if (snapshot.valid && context.indexedBytes > dataStart) {

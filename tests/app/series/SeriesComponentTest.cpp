@@ -122,13 +122,13 @@ TEST_F(SeriesComponentTest, TheFollowModeCommandsSetAndShowTheActiveDocumentsMod
   window_.document = session.get();
   window_.view.viewId = 3;
   window_.view.documentId = session->id();
-  session->setRotationFollowMode(DocumentSession::kFollowPathname);
+  session->follow().setRotationFollowMode(DocumentFollower::kFollowPathname);
   EXPECT_TRUE(table_.state(cmd::kFollowPathname)->enabled);
   EXPECT_TRUE(table_.state(cmd::kFollowPathname)->checked);
   EXPECT_FALSE(table_.state(cmd::kFollowOriginalFile)->checked);
 
   ASSERT_TRUE(table_.run(cmd::kFollowOriginalFile));
-  EXPECT_EQ(session->rotationFollowMode(), DocumentSession::kFollowOriginalFile);
+  EXPECT_EQ(session->follow().rotationFollowMode(), DocumentFollower::kFollowOriginalFile);
   EXPECT_TRUE(table_.state(cmd::kFollowOriginalFile)->checked);
   EXPECT_FALSE(table_.state(cmd::kFollowPathname)->checked);
   ASSERT_EQ(window_.statuses.size(), 1u);

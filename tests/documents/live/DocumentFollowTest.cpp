@@ -65,10 +65,10 @@ TEST_F(DocumentFollowTest, GrowthIsSeenAndIndexed) {
   EXPECT_TRUE(seen.changed);
   EXPECT_FALSE(seen.restarted);
   EXPECT_EQ(seen.appended, session_->size() - before);
-  EXPECT_EQ(session_->appendedBytes(), seen.appended);
+  EXPECT_EQ(session_->follow().appendedBytes(), seen.appended);
   EXPECT_EQ(session_->generation(), 1u);
-  ASSERT_EQ(session_->growth().size(), 1u);
-  EXPECT_EQ(session_->growth().at(0).from, before);
+  ASSERT_EQ(session_->follow().growth().size(), 1u);
+  EXPECT_EQ(session_->follow().growth().at(0).from, before);
   ASSERT_TRUE(harness_.waitForIndex(*session_));
   EXPECT_EQ(lastLine(), 150u);
 
@@ -129,11 +129,11 @@ TEST_F(DocumentFollowTest, RotationByRenameIsFollowedAndTheOldFileRemembered) {
   EXPECT_EQ(session_->generation(), 2u);
   EXPECT_EQ(session_->lastEvent(), LiveEvent::Replaced);
   EXPECT_EQ(lastLogText(session_->path()), u"File was replaced (rotation) - following the new file");
-  auto replaced = session_->takeReplacedFiles();
+  auto replaced = session_->follow().takeReplacedFiles();
   ASSERT_EQ(replaced.size(), 1u);
   EXPECT_EQ(replaced[0].identity, old);
   EXPECT_EQ(replaced[0].renamedTo, utf8ToUtf16(path_ + ".1"));
-  EXPECT_TRUE(session_->takeReplacedFiles().empty());
+  EXPECT_TRUE(session_->follow().takeReplacedFiles().empty());
   ASSERT_TRUE(harness_.waitForIndex(*session_));
   EXPECT_EQ(lastLine(), 5u);
   std::vector<std::uint8_t> bytes;
@@ -196,7 +196,7 @@ TEST_F(DocumentFollowTest, DeleteThenCreateIsAReplacementWithoutAPreviousFile) {
   EXPECT_TRUE(seen.restarted);
   EXPECT_EQ(session_->liveStatus(), LiveStatus::Live);
   EXPECT_EQ(session_->lastEvent(), LiveEvent::Replaced);
-  EXPECT_TRUE(session_->takeReplacedFiles().empty());
+  EXPECT_TRUE(session_->follow().takeReplacedFiles().empty());
   ASSERT_TRUE(harness_.waitForIndex(*session_));
   EXPECT_EQ(lastLine(), 3u);
 }
@@ -223,10 +223,10 @@ TEST_F(DocumentFollowTest, TheOriginalIsFollowedUnderItsNewNamesUntilThePathname
   DocumentOptions options;
   options.followOriginal = true;
   open(lines(0, 10), options);
-  EXPECT_EQ(session_->rotationFollowMode(), DocumentSession::kFollowOriginalFile);
+  EXPECT_EQ(session_->follow().rotationFollowMode(), DocumentFollower::kFollowOriginalFile);
   const FileIdentity original = session_->identity();
-  const auto watched = [&] { return std::filesystem::path(toUtf8(session_->watchPath())); };
-  const auto lookAtWatch = [&] { return session_->refresh(fileIdentityOf(session_->watchPath())); };
+  const auto watched = [&] { return std::filesystem::path(toUtf8(session_->follow().watchPath())); };
+  const auto lookAtWatch = [&] { return session_->refresh(fileIdentityOf(session_->follow().watchPath())); };
 
   std::filesystem::rename(path_, path_ + ".1");
   const ObserveResult renamed = look();  // nothing under the name yet
@@ -243,12 +243,12 @@ TEST_F(DocumentFollowTest, TheOriginalIsFollowedUnderItsNewNamesUntilThePathname
   EXPECT_EQ(std::filesystem::canonical(watched()), std::filesystem::canonical(path_ + ".2"));
   EXPECT_EQ(session_->identity(), original);
 
-  session_->setRotationFollowMode(DocumentSession::kFollowPathname);
-  EXPECT_EQ(session_->watchPath(), session_->path());
+  session_->follow().setRotationFollowMode(DocumentFollower::kFollowPathname);
+  EXPECT_EQ(session_->follow().watchPath(), session_->path());
   EXPECT_TRUE(lookAtWatch().restarted);
   EXPECT_EQ(session_->lastEvent(), LiveEvent::Replaced);
   EXPECT_EQ(session_->identity(), fileIdentityOf(session_->path()).identity);
-  const std::vector<ReplacedFile> previous = session_->takeReplacedFiles();
+  const std::vector<ReplacedFile> previous = session_->follow().takeReplacedFiles();
   ASSERT_EQ(previous.size(), 1u);
   EXPECT_EQ(std::filesystem::canonical(toUtf8(previous[0].renamedTo)),
             std::filesystem::canonical(path_ + ".2"));
@@ -261,7 +261,7 @@ TEST_F(DocumentFollowTest, AnOriginalWithoutANameLeftIsMissing) {
   std::filesystem::remove(path_);
   EXPECT_TRUE(look().changed);
   EXPECT_EQ(session_->liveStatus(), LiveStatus::Missing);
-  EXPECT_EQ(session_->watchPath(), session_->path());
+  EXPECT_EQ(session_->follow().watchPath(), session_->path());
 }
 
 TEST_F(DocumentFollowTest, AnOfflineShareIsToldOnceAndItsReturnToo) {
@@ -315,9 +315,9 @@ TEST_F(DocumentFollowTest, GrowthWhileWritingIsNeitherReadTwiceNorSkipped) {
   const std::uint64_t total = std::filesystem::file_size(path_);
   EXPECT_EQ(session_->size(), total);
   EXPECT_EQ(appended, total - lines(0, 1).size());
-  EXPECT_EQ(session_->appendedBytes(), appended);
-  for (std::size_t i = 1; i < session_->growth().size(); ++i) {
-    EXPECT_EQ(session_->growth().at(i).from, session_->growth().at(i - 1).to);
+  EXPECT_EQ(session_->follow().appendedBytes(), appended);
+  for (std::size_t i = 1; i < session_->follow().growth().size(); ++i) {
+    EXPECT_EQ(session_->follow().growth().at(i).from, session_->follow().growth().at(i - 1).to);
   }
   ASSERT_TRUE(harness_.waitForIndex(*session_));
   EXPECT_EQ(lastLine(), written);

@@ -103,7 +103,7 @@ TEST(DocumentSessionTest, AnEmptyFileOpensWithNothingIndexed) {
   ASSERT_TRUE(harness.waitForIndex(doc));
   EXPECT_EQ(doc.size(), 0u);
   EXPECT_EQ(doc.lineEndings(), u"");
-  EXPECT_TRUE(doc.tailSignature().empty());
+  EXPECT_TRUE(doc.follow().tailSignature().empty());
   const LineIndexState state = doc.lineIndexState();
   EXPECT_EQ(state.tailScannedTo, 0u);
   EXPECT_EQ(state.dataEnd, 0u);
@@ -121,7 +121,7 @@ TEST(DocumentSessionTest, WithoutAnExecutorTheDataIsReadOnDemandButNoJobRuns) {
   EXPECT_EQ(line->contentEnd, 12u);
   EXPECT_EQ(doc.lineIndexState().tailScannedTo, 0u);
   EXPECT_FALSE(doc.lineNumberAt(7));
-  EXPECT_EQ(doc.tailSignature().size(), 13u);  // shorter than 32 bytes: all of it
+  EXPECT_EQ(doc.follow().tailSignature().size(), 13u);  // shorter than 32 bytes: all of it
   EXPECT_EQ(doc.fileName(), u"app.log");
 }
 

@@ -51,7 +51,8 @@ class DocumentSessionTimeTest : public testing::Test {
 
   std::optional<GoToTimeAnswer> waitForAnswer() {
     std::optional<GoToTimeAnswer> answer;
-    harness_.waitFor(*session_, [&] { return (answer = session_->takeTimeAnswer()).has_value(); });
+    harness_.waitFor(*session_,
+                     [&] { return (answer = session_->timeLookups().takeTimeAnswer()).has_value(); });
     return answer;
   }
 
@@ -75,22 +76,22 @@ TEST_F(DocumentSessionTimeTest, TimesAreReadInTheBackgroundAndGoToTimeFindsTheNe
 
   // 10:05:00.4 lies nearer the record of 10:05:00 (the 301st) than that of 10:05:01.
   const TimeTarget target = targetAt(u"2026-12-14T10:05:00.4Z");
-  doc.requestTimeLookup(target);
+  doc.timeLookups().requestTimeLookup(target);
   const auto answer = waitForAnswer();
   ASSERT_TRUE(answer);
   EXPECT_TRUE(answer->message.empty()) << toUtf8(answer->message);
   ASSERT_TRUE(answer->record);
   EXPECT_EQ(answer->record->position, 300 * kLineBytes);
   EXPECT_EQ(answer->target, target);
-  EXPECT_FALSE(doc.takeTimeAnswer()) << "an answer is given once";
+  EXPECT_FALSE(doc.timeLookups().takeTimeAnswer()) << "an answer is given once";
 }
 
 TEST_F(DocumentSessionTimeTest, PlainTextHasNoTimesAndAnswersGoToTimeAtOnce) {
   DocumentSession& doc = open("just words\nmore words\n");
   EXPECT_EQ(doc.timeSpan(true).state, TimeSpanState::noTimes);
-  EXPECT_FALSE(doc.startTimeJob(std::nullopt));
-  doc.requestTimeLookup(targetAt(u"2026-12-14T10:00:00Z"));
-  const auto answer = doc.takeTimeAnswer();
+  EXPECT_FALSE(doc.timeLookups().startTimeJob(std::nullopt));
+  doc.timeLookups().requestTimeLookup(targetAt(u"2026-12-14T10:00:00Z"));
+  const auto answer = doc.timeLookups().takeTimeAnswer();
   ASSERT_TRUE(answer);
   EXPECT_FALSE(answer->record);
   EXPECT_TRUE(answer->message.empty());
@@ -101,8 +102,8 @@ TEST_F(DocumentSessionTimeTest, ALargeFileIsReadOnlyWhenItsTimesAreAskedFor) {
   options.timeIndexLimit = 1000;
   DocumentSession& doc = open(timedLines(100), options);
   EXPECT_EQ(doc.timeSpan(true).state, TimeSpanState::notRead);
-  EXPECT_FALSE(doc.timeJobRunning());
-  doc.ensureTimeIndex();
+  EXPECT_FALSE(doc.timeLookups().timeJobRunning());
+  doc.timeLookups().ensureTimeIndex();
   ASSERT_TRUE(waitForState(TimeSpanState::complete));
   EXPECT_EQ(doc.timeSpan(false).summary.range.countUtc, 100u);
 }
@@ -110,19 +111,19 @@ TEST_F(DocumentSessionTimeTest, ALargeFileIsReadOnlyWhenItsTimesAreAskedFor) {
 TEST_F(DocumentSessionTimeTest, ANewFormatContextStartsTheTimesAgain) {
   DocumentSession& doc = open(timedLines(50));
   ASSERT_TRUE(waitForState(TimeSpanState::complete));
-  const TimeKey before = doc.timeKey();
+  const TimeKey before = doc.timeLookups().timeKey();
   doc.setFormat(doc.formatSelection());
-  EXPECT_NE(doc.timeKey(), before);
+  EXPECT_NE(doc.timeLookups().timeKey(), before);
   EXPECT_EQ(doc.timeSpan(false).state, TimeSpanState::notRead);
   ASSERT_TRUE(waitForState(TimeSpanState::complete));
 }
 
 TEST_F(DocumentSessionTimeTest, WithoutAnExecutorNoTimeJobStarts) {
   DocumentSession& doc = open(timedLines(10), {}, false);
-  EXPECT_FALSE(doc.startTimeJob(std::nullopt));
+  EXPECT_FALSE(doc.timeLookups().startTimeJob(std::nullopt));
   EXPECT_EQ(doc.timeSpan(true).state, TimeSpanState::notRead);
-  doc.requestTimeLookup(targetAt(u"2026-12-14T10:00:00Z"));
-  const auto answer = doc.takeTimeAnswer();
+  doc.timeLookups().requestTimeLookup(targetAt(u"2026-12-14T10:00:00Z"));
+  const auto answer = doc.timeLookups().takeTimeAnswer();
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->message, kLookupNotStarted);
 }

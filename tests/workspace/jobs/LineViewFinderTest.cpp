@@ -132,7 +132,7 @@ TEST_F(LineViewFinderTest, AChangeOfTheFileOrFormatDuringTheFindCancelsIt) {
   workspace_->startSearch(view, findSettings(u"gamma"), SearchDirection::next, 0);
   ASSERT_TRUE(waitFinished(workspace_->findJob(view)));
   folder_.write("change.log", "al");
-  session.onTruncated(2);
+  session.follow().onTruncated(2);
   ASSERT_TRUE(workspace_->finishFind(view, 0));
   const ViewState& state = *workspace_->findView(view);
   EXPECT_EQ(state.findState, FindState::Cancelled);

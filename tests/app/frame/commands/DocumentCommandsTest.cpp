@@ -20,9 +20,9 @@
 #include <string>
 
 #include "app/commands/CommandIds.h"
+#include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/OpenFrameFixture.h"
-#include "app/fileopening/FileOpeningComponent.h"
 #include "app/gotodialog/CGoToDlg.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -474,7 +474,7 @@ TEST_F(DocumentCommandsTest, GoToTimeLandsAtOnceAndMovesOnWhenTheWholeFileHoldsA
     session->setViewAsFormat(kFormatAppLog);
     // The lookup runs on a worker of its own, held after its first slice until the gate opens.
     auto worker = makeTaskExecutor(1, false);
-    session->setInteractiveExecutor(worker.get());
+    session->timeLookups().setInteractiveExecutor(worker.get());
     Gate before, after;
     worker->post(before.task());
     GoToResult answer;
@@ -488,7 +488,7 @@ TEST_F(DocumentCommandsTest, GoToTimeLandsAtOnceAndMovesOnWhenTheWholeFileHoldsA
 
     EXPECT_TRUE(test::waitForQtCondition([&] { return caret() == c.first * lineBytes; }))
         << toUtf8(frame->status().statusText());
-    EXPECT_TRUE(session->timeJobRunning());
+    EXPECT_TRUE(session->timeLookups().timeJobRunning());
     EXPECT_TRUE(frame->status().statusText().starts_with(u"Go To Time: "))
         << toUtf8(frame->status().statusText());
     after.open();
@@ -498,7 +498,7 @@ TEST_F(DocumentCommandsTest, GoToTimeLandsAtOnceAndMovesOnWhenTheWholeFileHoldsA
     EXPECT_EQ(caret(), c.nearest * lineBytes);
     EXPECT_FALSE(frame->status().statusIsProblem());
     worker->shutdown(2000);
-    session->setInteractiveExecutor(nullptr);
+    session->timeLookups().setInteractiveExecutor(nullptr);
   }
 }
 

@@ -104,14 +104,14 @@ TEST_F(FrameRotationFollowTest, TheCommandsSetTheModeWithTheirTextAndCheckMark) 
   frame->dispatchCommand(cmd::kFollowOriginalFile);
   EXPECT_EQ(frame->status().statusText(),
             u"Rotation: following the original file (renamed files are followed)");
-  EXPECT_EQ(session->rotationFollowMode(), DocumentSession::kFollowOriginalFile);
+  EXPECT_EQ(session->follow().rotationFollowMode(), DocumentFollower::kFollowOriginalFile);
   EXPECT_EQ(followChecks(), std::make_pair(false, true));
   EXPECT_EQ(inspectorRotation(), u"Follow original file");
 
   frame->dispatchCommand(cmd::kFollowPathname);
   EXPECT_EQ(frame->status().statusText(),
             u"Rotation: following the pathname (a new file under the same name is followed)");
-  EXPECT_EQ(session->rotationFollowMode(), DocumentSession::kFollowPathname);
+  EXPECT_EQ(session->follow().rotationFollowMode(), DocumentFollower::kFollowPathname);
   EXPECT_EQ(followChecks(), std::make_pair(true, false));
 }
 
@@ -129,7 +129,7 @@ TEST_F(FrameRotationFollowTest, TheInspectorsPolicyRowOffersBothModesCheckedAndC
   EXPECT_EQ(first.items, items);
   EXPECT_EQ(first.checked, (std::vector<bool>{true, false}));
   EXPECT_EQ(first.enabled, (std::vector<bool>{true, true}));
-  EXPECT_EQ(session->rotationFollowMode(), DocumentSession::kFollowOriginalFile);
+  EXPECT_EQ(session->follow().rotationFollowMode(), DocumentFollower::kFollowOriginalFile);
   EXPECT_EQ(frame->status().statusText(),
             u"Rotation: following the original file (renamed files are followed)");
   EXPECT_EQ(inspectorRotation(), u"Follow original file");
@@ -137,7 +137,7 @@ TEST_F(FrameRotationFollowTest, TheInspectorsPolicyRowOffersBothModesCheckedAndC
   const FollowMenuSeen second = openFollowMenuAndPress(Qt::Key_P);
   EXPECT_EQ(second.items, items);
   EXPECT_EQ(second.checked, (std::vector<bool>{false, true}));
-  EXPECT_EQ(session->rotationFollowMode(), DocumentSession::kFollowPathname);
+  EXPECT_EQ(session->follow().rotationFollowMode(), DocumentFollower::kFollowPathname);
   // The check mark drawn moved with the mode.
   ASSERT_FALSE(first.image.isNull());
   EXPECT_EQ(first.image.size(), second.image.size());

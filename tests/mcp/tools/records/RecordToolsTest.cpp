@@ -148,7 +148,7 @@ TEST_F(RecordTools, RecordsAroundATimeNeedTheFilesTimes) {
   // Nothing has asked for the file's times yet: the call says so rather than guessing.
   ASSERT_EQ(session.timeSpan(false).state, TimeSpanState::notRead);
   EXPECT_EQ(call("varnek_get_records_around", asked + "}").category, "time_not_indexed");
-  session.ensureTimeIndex();
+  session.timeLookups().ensureTimeIndex();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (session.timeSpan(false).state != TimeSpanState::complete &&
          std::chrono::steady_clock::now() < deadline)
