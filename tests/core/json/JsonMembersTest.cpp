@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonParser.h"
 #include "core/json/JsonWriter.h"
 #include "core/text/Utf.h"
@@ -76,25 +77,19 @@ TEST(JsonMembersTest, WholeNumbersTooLongForSixtyFourBitsAreRefusedWithTheMember
                                   u"18446744073709551616", u"99999999999999999999"};
   for (const auto& digits : texts) {
     const JsonNode object = test::parsedJson(u"{\"n\":" + digits + u"}");
-    std::u16string error = u"earlier";
-    std::uint64_t value = 5;
-    EXPECT_FALSE(json::memberWholeNumber(object, u"n", value, error)) << toUtf8(digits);
-    EXPECT_EQ(error, u"\"n\" must be a whole number");  // the third family replaces the text
-    EXPECT_EQ(value, 5u);
-    error.clear();
+    const auto read = json::memberWholeNumber(object, u"n");
+    ASSERT_FALSE(read) << toUtf8(digits);
+    EXPECT_EQ(read.problem(), u"\"n\" must be a whole number");
+    std::u16string error;
     EXPECT_FALSE(json::memberWholeNumberUpTo(object, u"n", u"ctx", 100, 0, error));
     EXPECT_EQ(error, u"ctx: \"n\" must be a whole number up to 100");
     EXPECT_EQ(json::wholeNumberOf(&object.children[0], UINT64_MAX), std::nullopt);
   }
   const JsonNode object = test::parsedJson(u"{\"n\":18446744073709551615,\"z\":00}");
-  std::u16string error;
-  std::uint64_t value = 0;
-  EXPECT_TRUE(json::memberWholeNumber(object, u"n", value, error));
-  EXPECT_EQ(value, UINT64_MAX);
-  EXPECT_TRUE(json::memberWholeNumber(object, u"z", value, error));
-  EXPECT_EQ(value, 0u);
-  EXPECT_FALSE(json::memberWholeNumber(object, u"absent", value, error, true));
-  EXPECT_EQ(error, u"\"absent\" is missing");
+  EXPECT_EQ(json::memberWholeNumber(object, u"n").value(), UINT64_MAX);
+  EXPECT_EQ(json::memberWholeNumber(object, u"z").value(), 0u);
+  EXPECT_EQ(json::memberWholeNumber(object, u"absent").value(), std::nullopt);
+  EXPECT_EQ(json::memberWholeNumber(object, u"absent", true).problem(), u"\"absent\" is missing");
 }
 
 TEST(JsonMembersTest, SignedReadersKeepTheSixtyFourBitRange) {
@@ -134,37 +129,49 @@ TEST(JsonMembersTest, SignedReadersKeepTheSixtyFourBitRange) {
 TEST(JsonMembersTest, FirstFamilyKeepsTheFirstFaultOfADocument) {
   const JsonNode object =
       test::parsedJson(u"{\"name\":5,\"flag\":\"true\",\"off\":false,\"list\":[\"a\",1],\"t\":\"x\"}");
-  std::u16string error;
+  json::FieldFaults faults;
   std::u16string name = u"unchanged";
   bool flag = true;
   std::vector<std::u16string> list{u"kept"};
-  EXPECT_FALSE(requireJsonText(object, u"name", name, error));
-  EXPECT_FALSE(readJsonBoolField(object, u"flag", flag, error));
-  EXPECT_FALSE(readJsonTextListField(object, u"list", list, error, 5));
-  EXPECT_EQ(error, u"\"name\" must be text");
+  EXPECT_FALSE(faults.read(name, requireJsonText(object, u"name")));
+  EXPECT_FALSE(faults.read(flag, readJsonBoolField(object, u"flag")));
+  EXPECT_FALSE(faults.read(list, readJsonTextListField(object, u"list", 5)));
+  EXPECT_EQ(faults.first(), u"\"name\" must be text");
   EXPECT_EQ(name, u"unchanged");
   EXPECT_TRUE(flag);
-  EXPECT_EQ(list, std::vector<std::u16string>{u"kept"});  // nothing appended from a faulty list
+  EXPECT_EQ(list, std::vector<std::u16string>{u"kept"});  // nothing taken from a faulty list
+  EXPECT_TRUE(faults.read(name, requireJsonText(object, u"absent")));
+  EXPECT_EQ(name, u"unchanged");
 
-  error.clear();
-  EXPECT_FALSE(readJsonTextListField(object, u"list", list, error, 5));
-  EXPECT_EQ(error, u"\"list\": a text expected");
-  error.clear();
-  EXPECT_FALSE(readJsonTextListField(object, u"t", list, error, 5));
-  EXPECT_EQ(error, u"\"t\" must be a list of at most 5 texts");
-  error.clear();
-  EXPECT_FALSE(readJsonTextListField(test::parsedJson(u"{\"l\":[\"a\",\"b\"]}"), u"l", list, error, 1));
-  EXPECT_EQ(error, u"\"l\" must be a list of at most 1 texts");
-  EXPECT_TRUE(readJsonTextListField(test::parsedJson(u"{\"l\":[\"a\",\"b\"]}"), u"l", list, error, 2));
-  EXPECT_EQ(list, (std::vector<std::u16string>{u"kept", u"a", u"b"}));
+  struct Case {
+    std::u16string_view json;
+    std::size_t maxCount;
+    std::u16string_view problem;
+  };
+  const Case cases[] = {
+      {u"{\"l\":[\"a\",1]}", 5, u"\"l\": a text expected"},
+      {u"{\"l\":\"x\"}", 5, u"\"l\" must be a list of at most 5 texts"},
+      {u"{\"l\":[\"a\",\"b\"]}", 1, u"\"l\" must be a list of at most 1 texts"},
+  };
+  for (const auto& c : cases) {
+    const auto read = readJsonTextListField(test::parsedJson(c.json), u"l", c.maxCount);
+    ASSERT_FALSE(read) << toUtf8(c.json);
+    EXPECT_EQ(read.problem(), c.problem) << toUtf8(c.json);
+  }
+  const auto read = readJsonTextListField(test::parsedJson(u"{\"l\":[\"a\",\"b\"]}"), u"l", 2);
+  ASSERT_TRUE(read && *read);
+  EXPECT_EQ(**read, (std::vector<std::u16string>{u"a", u"b"}));
 
-  EXPECT_TRUE(readJsonBoolField(object, u"off", flag, error));
+  json::FieldFaults later;
+  EXPECT_TRUE(later.read(flag, readJsonBoolField(object, u"off")));
   EXPECT_FALSE(flag);
-  error.clear();
-  EXPECT_FALSE(readJsonBoolField(object, u"flag", flag, error));
-  EXPECT_EQ(error, u"\"flag\" must be true or false");
-  EXPECT_TRUE(requireJsonText(object, u"t", name, error, true));
+  EXPECT_FALSE(later.read(flag, readJsonBoolField(object, u"flag")));
+  EXPECT_FALSE(later.pass(json::checkObjectMembers(object, {}, u"file")));
+  EXPECT_EQ(later.first(), u"\"flag\" must be true or false");
+  EXPECT_TRUE(later.read(name, requireJsonText(object, u"t", true)));
   EXPECT_EQ(name, u"x");
+  EXPECT_EQ(later.take(json::readBoolMember(object, u"name", u"tool", false)), std::nullopt);
+  EXPECT_EQ(later.first(), u"\"flag\" must be true or false");
 }
 
 TEST(JsonMembersTest, ChecksMemberNames) {
@@ -329,10 +336,10 @@ TEST(JsonMembersTest, ReadsUtcTimeTexts) {
   EXPECT_FALSE(readJsonUtcTimeField(object, u"bad", ticks, error));
   EXPECT_FALSE(readJsonUtcTimeField(object, u"n", ticks, error));
   EXPECT_EQ(error, u"\"bad\" is not a UTC time");
-  EXPECT_FALSE(json::memberTime(object, u"n", ticks, error));
-  EXPECT_EQ(error, u"\"n\" must be a string");
-  EXPECT_FALSE(json::memberTime(object, u"bad", ticks, error));
-  EXPECT_EQ(error, u"\"bad\" is not a time");
+  EXPECT_EQ(json::memberTime(object, u"n").problem(), u"\"n\" must be a string");
+  EXPECT_EQ(json::memberTime(object, u"bad").problem(), u"\"bad\" is not a time");
+  EXPECT_EQ(json::memberTime(object, u"e").value(), std::nullopt);
+  EXPECT_EQ(json::memberTime(object, u"at").value(), base);
 
   JsonWriter writer;
   writer.timeMember(u"zero", 0);
