@@ -100,7 +100,7 @@ const JsonNode* DefinitionReader::typedMember(const JsonNode& object, std::u16st
 }
 
 std::optional<std::int64_t> DefinitionReader::wholeNumber(const JsonNode& node, std::u16string_view context) {
-  return json::readSmallInteger(node, context, error);
+  return take(json::readSmallInteger(node, context));
 }
 
 bool DefinitionReader::readText(const JsonNode& object, std::u16string_view name, std::u16string_view context,
@@ -549,8 +549,8 @@ bool DefinitionReader::readMetricCondition(const JsonNode& object, PredicateNode
     if (!code) return fail(format(u"metric: unknown aggregate \"{}\"", aggregate->text));
     node.aggregate = *code;
   }
-  const auto window = json::memberIntInRange(*value, u"windowMs", u"metric", kMaxMetricMs, error);
-  const auto forMs = json::memberIntInRange(*value, u"forMs", u"metric", kMaxMetricMs, error);
+  const auto window = take(json::memberIntInRange(*value, u"windowMs", u"metric", kMaxMetricMs));
+  const auto forMs = take(json::memberIntInRange(*value, u"forMs", u"metric", kMaxMetricMs));
   if (!window || !forMs) return false;
   node.windowMs = static_cast<std::uint64_t>(*window);
   node.forMs = static_cast<std::uint64_t>(*forMs);
@@ -661,9 +661,9 @@ bool DefinitionReader::readStep(const JsonNode& value, std::size_t index, Sequen
   if (!hasMember(*window, u"earliestMs") || !hasMember(*window, u"latestMs")) {
     return fail(format(u"{}: the window needs \"earliestMs\" and \"latestMs\"", context));
   }
-  const auto earliest = json::memberIntInRange(*window, u"earliestMs", windowContext, kMaxStepDelayMs, error);
+  const auto earliest = take(json::memberIntInRange(*window, u"earliestMs", windowContext, kMaxStepDelayMs));
   if (!earliest) return false;
-  const auto latest = json::memberIntInRange(*window, u"latestMs", windowContext, kMaxStepDelayMs, error);
+  const auto latest = take(json::memberIntInRange(*window, u"latestMs", windowContext, kMaxStepDelayMs));
   if (!latest) return false;
   out.after = WindowAnchor::previous;
   out.earliest = *earliest * kTicksPerMillisecond;
@@ -715,8 +715,8 @@ bool DefinitionReader::readFieldExtraction(const JsonNode& value, std::u16string
   const auto extractor = extractorByName(extract);
   if (!extractor) return fail(format(u"{}: unknown extractor \"{}\"", context, extract));
   out.extract = *extractor;
-  const auto index = json::memberIntInRange(value, u"index", context, kMaxExtractionNumber, error);
-  const auto length = json::memberIntInRange(value, u"length", context, kMaxExtractionNumber, error);
+  const auto index = take(json::memberIntInRange(value, u"index", context, kMaxExtractionNumber));
+  const auto length = take(json::memberIntInRange(value, u"length", context, kMaxExtractionNumber));
   if (!index || !length) return false;
   out.index = static_cast<std::uint32_t>(*index);
   out.length = static_cast<std::uint32_t>(*length);

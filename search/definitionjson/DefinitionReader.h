@@ -8,7 +8,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "core/base/Checked.h"
 #include "core/json/JsonNode.h"
 #include "search/definition/SearchDefinition.h"
 
@@ -31,6 +33,15 @@ class DefinitionReader {
 
   // Keeps `message` only while no problem was noted; always false.
   bool fail(std::u16string message);
+  // The value, or nothing with its refusal kept as fail() keeps it.
+  template <typename T>
+  std::optional<T> take(Checked<T> checked) {
+    if (!checked) {
+      fail(checked.problem());
+      return std::nullopt;
+    }
+    return std::move(*checked);
+  }
   // The members of `object` are among `allowed` (and "id" in the node whose id is being read), none twice.
   bool checkMembers(const JsonNode& object, std::span<const std::u16string_view> allowed,
                     std::u16string_view context);
