@@ -45,6 +45,14 @@ class FieldFaults {
     return true;
   }
 
+  // Stores a value that was read in `field`; false when it was refused.
+  template <typename Field, typename T>
+  bool read(Field& field, Checked<T> checked) {
+    if (!checked) return noteFirstFieldError(checked.problem());
+    field = std::move(*checked);
+    return true;
+  }
+
   // False, with the message kept, when a check found a fault.
   bool pass(std::optional<std::u16string> problem) {
     return problem ? noteFirstFieldError(std::move(*problem)) : true;

@@ -94,14 +94,6 @@ Checked<std::optional<Field>> readUnsignedField(const JsonNode& object, std::u16
   return std::optional<Field>(static_cast<Field>(value));
 }
 
-// Keeps the refusal of a reader in `error` as noteFirstFieldError does, or stores what it read.
-template <typename Field, typename T>
-bool keepFirst(std::u16string& error, Field& field, Checked<std::optional<T>> checked) {
-  if (!checked) return json::noteFirstFieldError(error, checked.problem());
-  if (*checked) field = std::move(**checked);
-  return true;
-}
-
 template <typename T>
 std::optional<T> keepFirst(std::u16string& error, Checked<T> checked) {
   if (!checked) {
@@ -170,43 +162,6 @@ Checked<std::optional<std::int64_t>> readJsonUtcTimeField(const JsonNode& object
   return std::optional<std::int64_t>(*parsed);
 }
 
-bool requireJsonText(const JsonNode& object, std::u16string_view name, std::u16string& value,
-                     std::u16string& error, bool required) {
-  return keepFirst(error, value, requireJsonText(object, name, required));
-}
-
-bool readJsonIntegerField(const JsonNode& object, std::u16string_view name, std::uint64_t& value,
-                          std::u16string& error, bool required) {
-  return keepFirst(error, value, readJsonIntegerField(object, name, required));
-}
-
-bool readJsonInt64Member(const JsonNode& object, std::u16string_view name, std::int64_t& value,
-                         std::u16string& error, bool required) {
-  return keepFirst(error, value, readJsonInt64Member(object, name, required));
-}
-
-bool readJsonInt32Member(const JsonNode& object, std::u16string_view name, std::uint32_t& value,
-                         std::u16string& error, bool required) {
-  return keepFirst(error, value, readJsonInt32Member(object, name, required));
-}
-
-bool readJsonBoolField(const JsonNode& object, std::u16string_view name, bool& value, std::u16string& error) {
-  return keepFirst(error, value, readJsonBoolField(object, name));
-}
-
-bool readJsonTextListField(const JsonNode& object, std::u16string_view name,
-                           std::vector<std::u16string>& values, std::u16string& error, std::size_t maxCount) {
-  std::vector<std::u16string> read;
-  if (!keepFirst(error, read, readJsonTextListField(object, name, maxCount))) return false;
-  values.insert(values.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
-  return true;
-}
-
-bool readJsonUtcTimeField(const JsonNode& object, std::u16string_view name, std::int64_t& ticks,
-                          std::u16string& error) {
-  return keepFirst(error, ticks, readJsonUtcTimeField(object, name));
-}
-
 std::optional<std::uint64_t> parseWholeNumberText(std::u16string_view text, std::uint64_t bound) {
   if (text.size() > kMaxWholeNumberDigits || !isAsciiDigits(text)) return std::nullopt;
   const auto value = digitsValue(text);
@@ -257,11 +212,6 @@ Checked<std::optional<std::int64_t>> readWholeNumberMember(const JsonNode& objec
   return std::optional<std::int64_t>(*read);
 }
 
-bool readWholeNumberMember(const JsonNode& object, std::u16string_view name, std::int64_t& value,
-                           std::u16string& error) {
-  return keepFirst(error, value, readWholeNumberMember(object, name));
-}
-
 void writeTimeMembers(JsonWriter& writer, const RecordTime& time) {
   if (time.kind == TimeKind::none) return;
   std::u16string_view kindName = u"none";
@@ -282,13 +232,6 @@ Checked<RecordTime> readTimeMembers(const JsonNode& object, RecordTime absent) {
   const auto ticks = readWholeNumberMember(object, u"tv");
   if (!ticks) return ticks.refusal();
   return RecordTime{*kind, ticks->value_or(absent.ticks)};
-}
-
-bool readTimeMembers(const JsonNode& object, RecordTime& time, std::u16string& error) {
-  auto read = keepFirst(error, readTimeMembers(object, time));
-  if (!read) return false;
-  time = *read;
-  return true;
 }
 
 std::optional<std::u16string> checkObjectMembers(const JsonNode& node,
@@ -404,50 +347,15 @@ Checked<std::int64_t> memberIntInRange(const JsonNode& object, std::u16string_vi
   return value;
 }
 
-std::optional<std::uint64_t> memberWholeNumberUpTo(const JsonNode& object, std::u16string_view name,
-                                                   std::u16string_view context, std::uint64_t bound,
-                                                   std::uint64_t defaultValue, std::u16string& error) {
-  return keepFirst(error, memberWholeNumberUpTo(object, name, context, bound, defaultValue));
-}
-
-std::optional<std::int64_t> readSignedMember(const JsonNode& object, std::u16string_view name,
-                                             std::u16string_view context, std::int64_t defaultValue,
-                                             std::u16string& error) {
-  return keepFirst(error, readSignedMember(object, name, context, defaultValue));
-}
-
 std::optional<bool> readBoolMember(const JsonNode& object, std::u16string_view name,
                                    std::u16string_view context, bool defaultValue, std::u16string& error) {
   return keepFirst(error, readBoolMember(object, name, context, defaultValue));
-}
-
-std::optional<std::u16string> requireTextMember(const JsonNode& object, std::u16string_view name,
-                                                std::u16string_view context, std::size_t maxLength,
-                                                bool required, std::u16string& error) {
-  return keepFirst(error, requireTextMember(object, name, context, maxLength, required));
 }
 
 std::optional<const JsonNode*> readListMember(const JsonNode& object, std::u16string_view name,
                                               std::u16string_view context, std::size_t maxCount,
                                               std::u16string& error) {
   return keepFirst(error, readListMember(object, name, context, maxCount));
-}
-
-std::optional<const JsonNode*> objectMember(const JsonNode& object, std::u16string_view name,
-                                            std::u16string_view context, bool required,
-                                            std::u16string& error) {
-  return keepFirst(error, objectMember(object, name, context, required));
-}
-
-std::optional<std::int64_t> readSmallInteger(const JsonNode& node, std::u16string_view messagePrefix,
-                                             std::u16string& error) {
-  return keepFirst(error, readSmallInteger(node, messagePrefix));
-}
-
-std::optional<std::int64_t> memberIntInRange(const JsonNode& object, std::u16string_view name,
-                                             std::u16string_view context, std::int64_t bound,
-                                             std::u16string& error) {
-  return keepFirst(error, memberIntInRange(object, name, context, bound));
 }
 
 Checked<std::optional<std::u16string>> memberString(const JsonNode& object, std::u16string_view name,

@@ -8,9 +8,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 
-#include "core/base/Checked.h"
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonNode.h"
 #include "search/definition/SearchDefinition.h"
 
@@ -21,7 +20,7 @@ inline constexpr int kMaxDefinitionSchema = 4;
 
 class DefinitionReader {
  public:
-  // The definition of a parsed root, or nothing with the first problem in `error`.
+  // The definition of a parsed root, or nothing with the first problem kept in `faults`.
   std::optional<SearchDefinition> read(const JsonNode& root);
 
   // The pieces, for the readers that embed them. Each answers false (or nothing) on a problem.
@@ -33,15 +32,6 @@ class DefinitionReader {
 
   // Keeps `message` only while no problem was noted; always false.
   bool fail(std::u16string message);
-  // The value, or nothing with its refusal kept as fail() keeps it.
-  template <typename T>
-  std::optional<T> take(Checked<T> checked) {
-    if (!checked) {
-      fail(checked.problem());
-      return std::nullopt;
-    }
-    return std::move(*checked);
-  }
   // The members of `object` are among `allowed` (and "id" in the node whose id is being read), none twice.
   bool checkMembers(const JsonNode& object, std::span<const std::u16string_view> allowed,
                     std::u16string_view context);
@@ -53,7 +43,7 @@ class DefinitionReader {
 
   bool legacy = false;
   std::int32_t schemaVersion = 0;
-  std::u16string error;
+  json::FieldFaults faults;
   std::uint64_t nodeCount = 0;
   std::uint64_t nodeLimit = kMaxPredicateNodes;
   const JsonNode* idNode = nullptr;  // the node object whose "id" member is allowed
