@@ -4,6 +4,7 @@
 
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonEscape.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
@@ -35,10 +36,10 @@ class ProtectionRulesReader {
   std::optional<std::vector<AiProtectionRule>> read(std::u16string_view text) {
     // The list points into the parsed tree, which must outlive it.
     const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
-    const JsonNode* list = jsonRuleList(parsed, kProtectionFileShape, message);
-    if (list == nullptr) return std::nullopt;
+    const auto list = jsonRuleList(parsed, kProtectionFileShape);
+    if (!list) return fail(list.problem());
     std::vector<AiProtectionRule> rules;
-    for (const JsonNode& element : list->children) {
+    for (const JsonNode& element : (*list)->children) {
       auto rule = readRule(element, rules);
       if (!rule) return std::nullopt;
       rules.push_back(std::move(*rule));
@@ -46,26 +47,26 @@ class ProtectionRulesReader {
     return rules;
   }
 
-  std::u16string message;
+  json::FieldFaults faults;
 
  private:
   std::nullopt_t fail(std::u16string problem) {
-    message = std::move(problem);
+    faults.noteFirstFieldError(std::move(problem));
     return std::nullopt;
   }
 
   std::optional<AiProtectionRule> readRule(const JsonNode& element,
                                            const std::vector<AiProtectionRule>& earlier) {
-    if (!json::checkMembers(element, kProtectionRuleMembers, u"rule", message)) return std::nullopt;
+    if (!faults.pass(json::checkObjectMembers(element, kProtectionRuleMembers, u"rule"))) return std::nullopt;
     AiProtectionRule rule;
     std::u16string kindWord;
-    if (!requireJsonText(element, u"id", rule.id, message, true) ||
-        !requireJsonText(element, u"name", rule.name, message, true) ||
-        !requireJsonText(element, u"kind", kindWord, message, true) ||
-        !requireJsonText(element, u"pattern", rule.pattern, message, true) ||
-        !requireJsonText(element, u"replacement", rule.replacement, message) ||
-        !readJsonBoolField(element, u"matchCase", rule.matchCase, message) ||
-        !readJsonBoolField(element, u"enabled", rule.enabled, message)) {
+    if (!faults.read(rule.id, requireJsonText(element, u"id", true)) ||
+        !faults.read(rule.name, requireJsonText(element, u"name", true)) ||
+        !faults.read(kindWord, requireJsonText(element, u"kind", true)) ||
+        !faults.read(rule.pattern, requireJsonText(element, u"pattern", true)) ||
+        !faults.read(rule.replacement, requireJsonText(element, u"replacement")) ||
+        !faults.read(rule.matchCase, readJsonBoolField(element, u"matchCase")) ||
+        !faults.read(rule.enabled, readJsonBoolField(element, u"enabled"))) {
       return std::nullopt;
     }
     const std::u16string named = u"rule \"" + rule.id + u"\": ";
@@ -108,7 +109,7 @@ Result<std::vector<AiProtectionRule>> readAiProtectionRulesFile(std::u16string_v
   ProtectionRulesReader reader;
   auto rules = reader.read(text);
   if (!rules) {
-    if (problem != nullptr) *problem = std::move(reader.message);
+    if (problem != nullptr) *problem = reader.faults.first();
     return makeError(ErrorKind::InvalidData, "AI data protection rules");
   }
   return std::move(*rules);

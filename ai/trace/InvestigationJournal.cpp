@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/base/Format.h"
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonLines.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
@@ -74,19 +75,19 @@ std::string eventLineText(const TraceEvent& event) {
   return utf16ToUtf8(writer.text);
 }
 
-// The array member, a null node when it is absent, or nothing (and the error) when it is no array.
+// The array member, a null node when it is absent, or nothing (its fault kept) when it is no array.
 std::optional<const JsonNode*> listMember(const JsonNode& object, std::u16string_view name,
-                                          std::u16string& error) {
+                                          json::FieldFaults& faults) {
   const JsonNode* list = JsonNode::member(object, name);
   if (list == nullptr || list->kind == JsonKind::Array) return list;
-  error = format(u"\"{}\" must be a list", name);
+  faults.noteFirstFieldError(format(u"\"{}\" must be a list", name));
   return std::nullopt;
 }
 
 // Reads a list of strings: items that are not strings are skipped, those past `kept` ignored.
 bool readTextList(const JsonNode& object, std::u16string_view name, std::size_t kept,
-                  std::vector<std::u16string>& values, std::u16string& error) {
-  const std::optional<const JsonNode*> list = listMember(object, name, error);
+                  std::vector<std::u16string>& values, json::FieldFaults& faults) {
+  const std::optional<const JsonNode*> list = listMember(object, name, faults);
   if (!list || *list == nullptr) return list.has_value();
   for (const JsonNode& item : (*list)->children) {
     if (values.size() >= kept) break;
@@ -95,114 +96,114 @@ bool readTextList(const JsonNode& object, std::u16string_view name, std::size_t 
   return true;
 }
 
-bool readPairs(const JsonNode& object, std::u16string_view name, TracePairs& pairs, std::u16string& error) {
-  const std::optional<const JsonNode*> list = listMember(object, name, error);
+bool readPairs(const JsonNode& object, std::u16string_view name, TracePairs& pairs,
+               json::FieldFaults& faults) {
+  const std::optional<const JsonNode*> list = listMember(object, name, faults);
   if (!list || *list == nullptr) return list.has_value();
   for (const JsonNode& item : (*list)->children) {
     if (pairs.size() >= kKeptPairs) break;
     if (item.kind != JsonKind::Object) continue;
     std::u16string key;
     std::u16string value;
-    if (!json::memberString(item, u"k", key, error, true) ||
-        !json::memberString(item, u"v", value, error, true))
+    if (!faults.read(key, json::memberString(item, u"k", true)) ||
+        !faults.read(value, json::memberString(item, u"v", true)))
       return false;
     pairs.emplace_back(std::move(key), std::move(value));
   }
   return true;
 }
 
-bool readRefs(const JsonNode& object, std::vector<TraceRef>& refs, std::u16string& error) {
+bool readRefs(const JsonNode& object, std::vector<TraceRef>& refs, json::FieldFaults& faults) {
   const JsonNode* list = JsonNode::member(object, u"refs");
   if (list == nullptr || list->kind != JsonKind::Array) return true;
   for (const JsonNode& item : list->children) {
     if (refs.size() >= kKeptRefs) break;
     if (item.kind != JsonKind::Object) continue;
     TraceRef ref;
-    if (!json::memberString(item, u"kind", ref.kind, error) ||
-        !json::memberString(item, u"id", ref.id, error) ||
-        !json::memberString(item, u"label", ref.label, error) ||
-        !json::memberString(item, u"role", ref.role, error))
+    if (!faults.read(ref.kind, json::memberString(item, u"kind")) ||
+        !faults.read(ref.id, json::memberString(item, u"id")) ||
+        !faults.read(ref.label, json::memberString(item, u"label")) ||
+        !faults.read(ref.role, json::memberString(item, u"role")))
       return false;
     refs.push_back(std::move(ref));
   }
   return true;
 }
 
-bool readOrigin(const JsonNode& object, TraceOrigin& origin, std::u16string& error) {
+bool readOrigin(const JsonNode& object, TraceOrigin& origin, json::FieldFaults& faults) {
   const JsonNode* node = JsonNode::member(object, u"origin");
   if (node == nullptr) return true;
   if (node->kind != JsonKind::Object) {
-    error = u"\"origin\" must be an object";
-    return false;
+    return faults.noteFirstFieldError(u"\"origin\" must be an object");
   }
   std::u16string transport;
   std::uint64_t relayPid = 0;
-  if (!json::memberString(*node, u"transport", transport, error) ||
-      !json::memberWholeNumber(*node, u"relayPid", relayPid, error) ||
-      !json::memberString(*node, u"session", origin.session, error) ||
-      !json::memberString(*node, u"client", origin.client, error) ||
-      !json::memberString(*node, u"nodeId", origin.nodeId, error) ||
-      !json::memberString(*node, u"instanceId", origin.instanceId, error))
+  if (!faults.read(transport, json::memberString(*node, u"transport")) ||
+      !faults.read(relayPid, json::memberWholeNumber(*node, u"relayPid")) ||
+      !faults.read(origin.session, json::memberString(*node, u"session")) ||
+      !faults.read(origin.client, json::memberString(*node, u"client")) ||
+      !faults.read(origin.nodeId, json::memberString(*node, u"nodeId")) ||
+      !faults.read(origin.instanceId, json::memberString(*node, u"instanceId")))
     return false;
   origin.transport = transport == u"http" ? TraceOrigin::Http : TraceOrigin::Stdio;
   origin.relayPid = static_cast<std::uint32_t>(relayPid);
   return true;
 }
 
-bool readHeader(const JsonNode& root, InvestigationInfo& info, std::u16string& error) {
-  if (!json::memberString(root, u"id", info.id, error, true) ||
-      !json::memberTime(root, u"started", info.started, error) ||
-      !json::memberString(root, u"title", info.title, error) || !readOrigin(root, info.origin, error) ||
-      !json::memberString(root, u"accessPolicy", info.accessPolicy, error))
+bool readHeader(const JsonNode& root, InvestigationInfo& info, json::FieldFaults& faults) {
+  if (!faults.read(info.id, json::memberString(root, u"id", true)) ||
+      !faults.read(info.started, json::memberTime(root, u"started")) ||
+      !faults.read(info.title, json::memberString(root, u"title")) ||
+      !readOrigin(root, info.origin, faults) ||
+      !faults.read(info.accessPolicy, json::memberString(root, u"accessPolicy")))
     return false;
   if (!isInvestigationId(info.id)) {
-    error = u"\"id\" is not an investigation id";
-    return false;
+    return faults.noteFirstFieldError(u"\"id\" is not an investigation id");
   }
   info.lastActivity = info.started;
   return true;
 }
 
-bool readEnd(const JsonNode& root, InvestigationInfo& info, std::u16string& error) {
+bool readEnd(const JsonNode& root, InvestigationInfo& info, json::FieldFaults& faults) {
   std::u16string reason;
-  if (!json::memberTime(root, u"ended", info.ended, error) ||
-      !json::memberString(root, u"reason", reason, error) ||
-      !json::memberWholeNumber(root, u"events", info.events, error) ||
-      !json::memberWholeNumber(root, u"dropped", info.dropped, error) ||
-      !json::memberWholeNumber(root, u"denied", info.denied, error) ||
-      !json::memberWholeNumber(root, u"failed", info.failed, error) ||
-      !json::memberTime(root, u"lastActivity", info.lastActivity, error))
+  if (!faults.read(info.ended, json::memberTime(root, u"ended")) ||
+      !faults.read(reason, json::memberString(root, u"reason")) ||
+      !faults.read(info.events, json::memberWholeNumber(root, u"events")) ||
+      !faults.read(info.dropped, json::memberWholeNumber(root, u"dropped")) ||
+      !faults.read(info.denied, json::memberWholeNumber(root, u"denied")) ||
+      !faults.read(info.failed, json::memberWholeNumber(root, u"failed")) ||
+      !faults.read(info.lastActivity, json::memberTime(root, u"lastActivity")))
     return false;
   info.reason = endReasonByName(reason).value_or(InvestigationEndReason::interrupted);
   return true;
 }
 
-bool readEvent(const JsonNode& root, TraceEvent& event, std::u16string& error) {
+bool readEvent(const JsonNode& root, TraceEvent& event, json::FieldFaults& faults) {
   std::u16string operation;
   std::u16string status;
   std::u16string decision;
   const bool read =
-      json::memberWholeNumber(root, u"seq", event.seq, error, true) &&
-      json::memberString(root, u"investigationId", event.investigationId, error, true) &&
-      json::memberTime(root, u"started", event.started, error) &&
-      json::memberTime(root, u"finished", event.finished, error) &&
-      json::memberString(root, u"tool", event.tool, error) &&
-      json::memberString(root, u"operation", operation, error) &&
-      json::memberString(root, u"activity", event.activity, error) &&
-      json::memberString(root, u"phase", event.phase, error) &&
-      json::memberString(root, u"status", status, error) &&
-      json::memberString(root, u"category", event.category, error) &&
-      json::memberString(root, u"decision", decision, error) &&
-      json::memberString(root, u"decisionDetail", event.decisionDetail, error) &&
-      json::memberString(root, u"accessPolicy", event.accessPolicy, error) &&
-      json::memberString(root, u"resourceClass", event.resourceClass, error) &&
-      json::memberString(root, u"summary", event.summary, error) &&
-      json::memberString(root, u"scope", event.scope, error) && readPairs(root, u"args", event.args, error) &&
-      readPairs(root, u"results", event.results, error) &&
-      readTextList(root, u"paths", kKeptPaths, event.paths, error) &&
-      readTextList(root, u"excerpts", kKeptExcerpts, event.excerpts, error) &&
-      readTextList(root, u"warnings", kKeptWarnings, event.warnings, error) &&
-      json::memberString(root, u"error", event.error, error) && readRefs(root, event.refs, error);
+      faults.read(event.seq, json::memberWholeNumber(root, u"seq", true)) &&
+      faults.read(event.investigationId, json::memberString(root, u"investigationId", true)) &&
+      faults.read(event.started, json::memberTime(root, u"started")) &&
+      faults.read(event.finished, json::memberTime(root, u"finished")) &&
+      faults.read(event.tool, json::memberString(root, u"tool")) &&
+      faults.read(operation, json::memberString(root, u"operation")) &&
+      faults.read(event.activity, json::memberString(root, u"activity")) &&
+      faults.read(event.phase, json::memberString(root, u"phase")) &&
+      faults.read(status, json::memberString(root, u"status")) &&
+      faults.read(event.category, json::memberString(root, u"category")) &&
+      faults.read(decision, json::memberString(root, u"decision")) &&
+      faults.read(event.decisionDetail, json::memberString(root, u"decisionDetail")) &&
+      faults.read(event.accessPolicy, json::memberString(root, u"accessPolicy")) &&
+      faults.read(event.resourceClass, json::memberString(root, u"resourceClass")) &&
+      faults.read(event.summary, json::memberString(root, u"summary")) &&
+      faults.read(event.scope, json::memberString(root, u"scope")) &&
+      readPairs(root, u"args", event.args, faults) && readPairs(root, u"results", event.results, faults) &&
+      readTextList(root, u"paths", kKeptPaths, event.paths, faults) &&
+      readTextList(root, u"excerpts", kKeptExcerpts, event.excerpts, faults) &&
+      readTextList(root, u"warnings", kKeptWarnings, event.warnings, faults) &&
+      faults.read(event.error, json::memberString(root, u"error")) && readRefs(root, event.refs, faults);
   if (!read) return false;
   event.operation = parseActivityKind(operation).value_or(ActivityKind::other);
   event.status = traceStatusByName(status).value_or(TraceStatus::completed);
@@ -316,26 +317,28 @@ std::variant<std::u16string, InvestigationLine> parseInvestigationLine(std::stri
   const JsonParseResult parsed = parseJson(utf8ToWideLenient(utf8), kDefaultJsonLimits);
   if (!parsed.node || parsed.node->kind != JsonKind::Object) return std::u16string(u"not a JSON object");
   const JsonNode& root = *parsed.node;
-  std::u16string error;
+  json::FieldFaults faults;
   std::uint64_t schemaVersion = 0;
-  if (!json::memberWholeNumber(root, u"schemaVersion", schemaVersion, error, true)) return error;
+  if (!faults.read(schemaVersion, json::memberWholeNumber(root, u"schemaVersion", true)))
+    return faults.first();
   if (schemaVersion != 1)
     return format(u"schemaVersion {} is not read by this Varnek (written by a newer one?)", schemaVersion);
   std::u16string kind;
   std::u16string type;
-  if (!json::memberString(root, u"kind", kind, error) || !json::memberString(root, u"type", type, error))
-    return error;
+  if (!faults.read(kind, json::memberString(root, u"kind")) ||
+      !faults.read(type, json::memberString(root, u"type")))
+    return faults.first();
 
   InvestigationLine line;
   if (kind == kHeaderKind) {
     line.kind = InvestigationLine::Kind::header;
-    if (!readHeader(root, line.info, error)) return error;
+    if (!readHeader(root, line.info, faults)) return faults.first();
   } else if (type == u"end") {
     line.kind = InvestigationLine::Kind::end;
-    if (!readEnd(root, line.info, error)) return error;
+    if (!readEnd(root, line.info, faults)) return faults.first();
   } else if (type == u"event") {
     line.kind = InvestigationLine::Kind::event;
-    if (!readEvent(root, line.event, error)) return error;
+    if (!readEvent(root, line.event, faults)) return faults.first();
   } else {
     return std::u16string(u"neither an investigation header, an event nor an end");
   }

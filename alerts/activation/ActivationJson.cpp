@@ -2,6 +2,7 @@
 
 #include "alerts/activation/ScheduleJson.h"
 #include "core/base/Format.h"
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
 #include "core/json/JsonWriter.h"
@@ -24,20 +25,17 @@ std::optional<Enum> enumByName(const std::u16string_view (&names)[N], std::u16st
   return std::nullopt;
 }
 
-bool readOnFireEntry(const JsonNode& entry, OnFireActivation& activation, std::u16string& error) {
+bool readOnFireEntry(const JsonNode& entry, OnFireActivation& activation, json::FieldFaults& faults) {
   std::u16string target;
   std::uint64_t duration = 0;
-  if (!json::checkMembers(entry, kOnFireMembers, u"activation", error) ||
-      !requireJsonText(entry, u"target", target, error, true) ||
-      !requireJsonText(entry, u"id", activation.id, error, true) ||
-      !readJsonIntegerField(entry, u"durationMs", duration, error, true)) {
+  if (!faults.pass(json::checkObjectMembers(entry, kOnFireMembers, u"activation")) ||
+      !faults.read(target, requireJsonText(entry, u"target", true)) ||
+      !faults.read(activation.id, requireJsonText(entry, u"id", true)) ||
+      !faults.read(duration, readJsonIntegerField(entry, u"durationMs", true))) {
     return false;
   }
   const auto kind = parseActivationTarget(target);
-  if (!kind) {
-    error = u"unknown target \"" + target + u"\" (alert, monitor)";
-    return false;
-  }
+  if (!kind) return faults.noteFirstFieldError(u"unknown target \"" + target + u"\" (alert, monitor)");
   activation.target = *kind;
   // Above the bound the value is kept just past it, so the check refuses it without overflowing.
   activation.durationMs = duration > static_cast<std::uint64_t>(kMaxOnFireDurationMs)
@@ -61,41 +59,31 @@ std::optional<ActivationTarget> parseActivationTarget(std::u16string_view name) 
   return enumByName<ActivationTarget>(kTargetNames, name);
 }
 
-bool parseActivation(std::u16string& error, const JsonNode& node, Activation& activation,
-                     std::u16string_view source) {
-  if (!json::checkMembers(node, kActivationMembers, u"activation", error)) return false;
+Checked<Activation> parseActivation(const JsonNode& node, std::u16string_view source) {
+  if (auto problem = json::checkObjectMembers(node, kActivationMembers, u"activation"))
+    return Refusal{*problem};
+  json::FieldFaults faults;
   std::u16string baseName;
-  bool heavyApproved = false;
-  if (!requireJsonText(node, u"base", baseName, error, true) ||
-      !readJsonBoolField(node, u"heavyApproved", heavyApproved, error)) {
-    return false;
+  Activation activation;
+  if (!faults.read(baseName, requireJsonText(node, u"base", true)) ||
+      !faults.read(activation.heavyApproved, readJsonBoolField(node, u"heavyApproved"))) {
+    return faults.refusal();
   }
   const auto base = parseActivationBase(baseName);
-  if (!base) {
-    error = u"activation: unknown \"base\" \"" + baseName + u"\"";
-    return false;
-  }
+  if (!base) return Refusal{u"activation: unknown \"base\" \"" + baseName + u"\""};
   activation.base = *base;
-  activation.heavyApproved = heavyApproved;
   if (const JsonNode* schedule = JsonNode::find(&node, u"schedule")) {
-    if (schedule->valueStart > schedule->valueEnd || schedule->valueEnd > source.size()) {
-      error = u"activation: unreadable \"schedule\"";
-      return false;
-    }
+    if (schedule->valueStart > schedule->valueEnd || schedule->valueEnd > source.size())
+      return Refusal{u"activation: unreadable \"schedule\""};
     std::u16string message;
     auto read = parseSchedule(source.substr(schedule->valueStart, schedule->valueEnd - schedule->valueStart),
                               &message);
-    if (!read) {
-      error = u"activation: " + message;
-      return false;
-    }
+    if (!read) return Refusal{u"activation: " + message};
     activation.schedule = std::move(*read);
   }
-  if (activation.base == ActivationBase::scheduled && scheduleIsEmpty(activation.schedule)) {
-    error = u"activation: a scheduled base needs at least one window";
-    return false;
-  }
-  return true;
+  if (activation.base == ActivationBase::scheduled && scheduleIsEmpty(activation.schedule))
+    return Refusal{u"activation: a scheduled base needs at least one window"};
+  return activation;
 }
 
 Result<Activation> parseActivationText(std::u16string_view text, std::u16string* message) {
@@ -104,11 +92,14 @@ Result<Activation> parseActivationText(std::u16string_view text, std::u16string*
   Activation activation;
   if (!parsed.node || parsed.node->kind != JsonKind::Object) {
     error = u"activation: an object expected";
-  } else if (!parseActivation(error, *parsed.node, activation, text)) {
-    if (error.empty()) error = u"activation: an object expected";
-  } else if (activation.base == ActivationBase::scheduled) {
-    if (auto problem = validateSchedule(activation.schedule); !problem.empty())
-      error = u"activation: " + problem;
+  } else if (auto read = parseActivation(*parsed.node, text); !read) {
+    error = read.problem();
+  } else {
+    activation = std::move(*read);
+    if (activation.base == ActivationBase::scheduled) {
+      if (auto problem = validateSchedule(activation.schedule); !problem.empty())
+        error = u"activation: " + problem;
+    }
   }
   if (error.empty()) return activation;
   if (message != nullptr) *message = std::move(error);
@@ -131,21 +122,22 @@ void writeActivationMember(JsonWriter& writer, const Activation& activation) {
 
 Result<std::vector<OnFireActivation>> parseOnFireList(std::u16string_view text, std::u16string* message) {
   const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
-  std::u16string error;
+  json::FieldFaults faults;
   std::vector<OnFireActivation> list;
   if (!parsed.node || parsed.node->kind != JsonKind::Array ||
       parsed.node->children.size() > kMaxOnFireActivations) {
-    error = format(u"a list of at most {} activations", kMaxOnFireActivations);
+    faults.noteFirstFieldError(format(u"a list of at most {} activations", kMaxOnFireActivations));
   } else {
     for (const JsonNode& entry : parsed.node->children) {
       OnFireActivation activation;
-      if (!readOnFireEntry(entry, activation, error)) break;
+      if (!readOnFireEntry(entry, activation, faults)) break;
       list.push_back(std::move(activation));
     }
-    if (error.empty()) error = validateOnFire(list);
+    if (auto problem = validateOnFire(list); !faults.any() && !problem.empty())
+      faults.noteFirstFieldError(std::move(problem));
   }
-  if (error.empty()) return list;
-  if (message != nullptr) *message = u"onFire: " + error;
+  if (!faults.any()) return list;
+  if (message != nullptr) *message = u"onFire: " + faults.first();
   return makeError(ErrorKind::InvalidData, "actions");
 }
 

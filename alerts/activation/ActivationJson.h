@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "alerts/activation/Activation.h"
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 #include "core/json/JsonNode.h"
 
@@ -27,10 +28,9 @@ std::u16string_view activationTargetName(ActivationTarget target);
 std::optional<ActivationBase> parseActivationBase(std::u16string_view name);
 std::optional<ActivationTarget> parseActivationTarget(std::u16string_view name);
 
-// Reads `node` into `activation`; `source` is the text the node was parsed from, whose slice the
-// embedded schedule is read again from. False with the first problem in `error`.
-bool parseActivation(std::u16string& error, const JsonNode& node, Activation& activation,
-                     std::u16string_view source);
+// The activation of `node`, or its first problem; `source` is the text the node was parsed from, whose
+// slice the embedded schedule is read again from.
+Checked<Activation> parseActivation(const JsonNode& node, std::u16string_view source);
 // {invalid data, "activation"} with the problem in `message` when given.
 Result<Activation> parseActivationText(std::u16string_view text, std::u16string* message = nullptr);
 // "base", then "schedule" only when it has a window, then "heavyApproved" only when set.

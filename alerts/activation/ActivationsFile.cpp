@@ -6,6 +6,7 @@
 #include "alerts/activation/MonitorsFile.h"
 #include "alerts/activation/PrefixedId.h"
 #include "core/base/Format.h"
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonObjectWriter.h"
 #include "core/json/JsonParser.h"
@@ -25,29 +26,29 @@ constexpr std::u16string_view kLeaseMembers[] = {
     u"reason",    u"ended"};
 constexpr std::u16string_view kStateNames[] = {u"active", u"expired", u"revoked", u"refused"};
 
-bool readLease(const JsonNode& entry, ActivationLease& lease, std::u16string& error) {
+bool readLease(const JsonNode& entry, ActivationLease& lease, json::FieldFaults& faults) {
   std::u16string target;
   std::u16string origin;
   std::u16string resource;
   std::u16string state;
-  if (!json::checkMembers(entry, kLeaseMembers, u"lease", error) ||
-      !requireJsonText(entry, u"id", lease.id, error, true) ||
-      !requireJsonText(entry, u"key", lease.key, error, true) ||
-      !requireJsonText(entry, u"target", target, error, true) ||
-      !requireJsonText(entry, u"targetId", lease.targetId, error, true) ||
-      !requireJsonText(entry, u"targetName", lease.targetName, error) ||
-      !requireJsonText(entry, u"origin", origin, error, true) ||
-      !requireJsonText(entry, u"originAlertId", lease.originAlertId, error) ||
-      !requireJsonText(entry, u"originAlertName", lease.originAlertName, error) ||
-      !readJsonInt32Member(entry, u"originAlertNumber", lease.originAlertNumber, error) ||
-      !requireJsonText(entry, u"originOccurrenceId", lease.originOccurrenceId, error) ||
-      !readJsonUtcTimeField(entry, u"activated", lease.activated, error) ||
-      !readJsonUtcTimeField(entry, u"expires", lease.expires, error) ||
-      !readJsonTextListField(entry, u"chain", lease.chain, error, kMaxChain) ||
-      !requireJsonText(entry, u"resource", resource, error, true) ||
-      !requireJsonText(entry, u"state", state, error, true) ||
-      !requireJsonText(entry, u"reason", lease.reason, error) ||
-      !readJsonUtcTimeField(entry, u"ended", lease.ended, error)) {
+  if (!faults.pass(json::checkObjectMembers(entry, kLeaseMembers, u"lease")) ||
+      !faults.read(lease.id, requireJsonText(entry, u"id", true)) ||
+      !faults.read(lease.key, requireJsonText(entry, u"key", true)) ||
+      !faults.read(target, requireJsonText(entry, u"target", true)) ||
+      !faults.read(lease.targetId, requireJsonText(entry, u"targetId", true)) ||
+      !faults.read(lease.targetName, requireJsonText(entry, u"targetName")) ||
+      !faults.read(origin, requireJsonText(entry, u"origin", true)) ||
+      !faults.read(lease.originAlertId, requireJsonText(entry, u"originAlertId")) ||
+      !faults.read(lease.originAlertName, requireJsonText(entry, u"originAlertName")) ||
+      !faults.read(lease.originAlertNumber, readJsonInt32Member(entry, u"originAlertNumber")) ||
+      !faults.read(lease.originOccurrenceId, requireJsonText(entry, u"originOccurrenceId")) ||
+      !faults.read(lease.activated, readJsonUtcTimeField(entry, u"activated")) ||
+      !faults.read(lease.expires, readJsonUtcTimeField(entry, u"expires")) ||
+      !faults.read(lease.chain, readJsonTextListField(entry, u"chain", kMaxChain)) ||
+      !faults.read(resource, requireJsonText(entry, u"resource", true)) ||
+      !faults.read(state, requireJsonText(entry, u"state", true)) ||
+      !faults.read(lease.reason, requireJsonText(entry, u"reason")) ||
+      !faults.read(lease.ended, readJsonUtcTimeField(entry, u"ended"))) {
     return false;
   }
   const auto targetValue = parseActivationTarget(target);
@@ -56,9 +57,8 @@ bool readLease(const JsonNode& entry, ActivationLease& lease, std::u16string& er
   const auto stateValue = parseLeaseState(state);
   if (!targetValue || !originValue || !resourceValue || !stateValue || !isPrefixedId(lease.id, u'l') ||
       lease.activated <= 0) {
-    error =
-        u"lease " + lease.id + u": unknown target, origin, resource class or state, or no activation time";
-    return false;
+    return faults.noteFirstFieldError(
+        u"lease " + lease.id + u": unknown target, origin, resource class or state, or no activation time");
   }
   lease.target = *targetValue;
   lease.origin = *originValue;
@@ -97,16 +97,16 @@ Result<std::vector<ActivationLease>> readActivationsFile(std::u16string_view tex
     return fail(u"not an activations file (a JSON object expected)");
   }
   const JsonNode& root = *parsed.node;
-  std::u16string error;
+  json::FieldFaults faults;
   std::u16string kind;
   std::uint64_t version = 0;
   // The kind is known before the version is read, so another kind of file is named as such.
-  if (!json::checkMembers(root, kActivationsFileMembers, u"activations", error) ||
-      !requireJsonText(root, u"kind", kind, error, true)) {
-    return fail(std::move(error));
+  if (!faults.pass(json::checkObjectMembers(root, kActivationsFileMembers, u"activations")) ||
+      !faults.read(kind, requireJsonText(root, u"kind", true))) {
+    return fail(faults.first());
   }
   if (kind != u"varnek.activations") return fail(u"not an activations file");
-  if (!readJsonIntegerField(root, u"schemaVersion", version, error, true)) return fail(std::move(error));
+  if (!faults.read(version, readJsonIntegerField(root, u"schemaVersion", true))) return fail(faults.first());
   if (version != 1) {
     return fail(format(u"activations schema version {} is not supported by this Varnek (it reads version 1)",
                        version));
@@ -118,7 +118,7 @@ Result<std::vector<ActivationLease>> readActivationsFile(std::u16string_view tex
   std::vector<ActivationLease> leases;
   for (const JsonNode& entry : list->children) {
     ActivationLease lease;
-    if (!readLease(entry, lease, error)) return fail(std::move(error));
+    if (!readLease(entry, lease, faults)) return fail(faults.first());
     leases.push_back(std::move(lease));
   }
   return leases;

@@ -4,6 +4,7 @@
 #include "alerts/activation/PrefixedId.h"
 #include "alerts/activation/ScheduleJson.h"
 #include "core/base/Format.h"
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
 #include "core/json/JsonWriter.h"
@@ -20,36 +21,32 @@ constexpr std::u16string_view kMonitorMembers[] = {u"id",         u"name", u"kin
                                                    u"intervalMs", u"path", u"activation", u"enabled"};
 
 bool readMonitor(const JsonNode& entry, std::u16string_view source, MonitorDefinition& monitor,
-                 std::u16string& error) {
+                 json::FieldFaults& faults) {
   std::u16string kind;
-  if (!json::checkMembers(entry, kMonitorMembers, u"monitor", error) ||
-      !requireJsonText(entry, u"id", monitor.id, error, true) ||
-      !requireJsonText(entry, u"name", monitor.name, error, true) ||
-      !requireJsonText(entry, u"kind", kind, error, true) ||
-      !requireJsonText(entry, u"metricSet", monitor.metricSet, error) ||
-      !readJsonInt32Member(entry, u"intervalMs", monitor.intervalMs, error) ||
-      !requireJsonText(entry, u"path", monitor.path, error) ||
-      !readJsonBoolField(entry, u"enabled", monitor.enabled, error)) {
+  if (!faults.pass(json::checkObjectMembers(entry, kMonitorMembers, u"monitor")) ||
+      !faults.read(monitor.id, requireJsonText(entry, u"id", true)) ||
+      !faults.read(monitor.name, requireJsonText(entry, u"name", true)) ||
+      !faults.read(kind, requireJsonText(entry, u"kind", true)) ||
+      !faults.read(monitor.metricSet, requireJsonText(entry, u"metricSet")) ||
+      !faults.read(monitor.intervalMs, readJsonInt32Member(entry, u"intervalMs")) ||
+      !faults.read(monitor.path, requireJsonText(entry, u"path")) ||
+      !faults.read(monitor.enabled, readJsonBoolField(entry, u"enabled"))) {
     return false;
   }
   const auto value = parseMonitorKind(kind);
   if (!value) {
-    error = u"monitor: unknown \"kind\" \"" + kind + u"\"";
-    return false;
+    return faults.noteFirstFieldError(u"monitor: unknown \"kind\" \"" + kind + u"\"");
   }
   monitor.kind = *value;
   const JsonNode* activation = JsonNode::find(&entry, u"activation");
   if (activation == nullptr) {
-    error = u"monitor: no \"activation\"";
-    return false;
+    return faults.noteFirstFieldError(u"monitor: no \"activation\"");
   }
-  if (!parseActivation(error, *activation, monitor.activation, source)) {
-    if (error.empty()) error = u"activation: an object expected";
-    return false;
-  }
+  auto read = parseActivation(*activation, source);
+  if (!read) return faults.noteFirstFieldError(read.problem());
+  monitor.activation = std::move(*read);
   if (auto problem = validateMonitor(monitor); !problem.empty()) {
-    error = u"monitor \"" + monitor.name + u"\": " + problem;
-    return false;
+    return faults.noteFirstFieldError(u"monitor \"" + monitor.name + u"\": " + problem);
   }
   return true;
 }
@@ -109,7 +106,7 @@ std::optional<MonitorKind> parseMonitorKind(std::u16string_view name) {
 
 Result<std::vector<MonitorDefinition>> readMonitorsFile(std::u16string_view text, std::u16string* message) {
   const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
-  std::u16string error;
+  json::FieldFaults faults;
   std::vector<MonitorDefinition> monitors;
   const auto fail = [&](std::u16string problem) -> Result<std::vector<MonitorDefinition>> {
     if (message != nullptr) *message = std::move(problem);
@@ -121,12 +118,12 @@ Result<std::vector<MonitorDefinition>> readMonitorsFile(std::u16string_view text
   std::u16string kind;
   std::uint64_t version = 0;
   // The kind is known before the version is read, so another kind of file is named as such.
-  if (!json::checkMembers(root, kMonitorsFileMembers, u"monitors", error) ||
-      !requireJsonText(root, u"kind", kind, error, true)) {
-    return fail(std::move(error));
+  if (!faults.pass(json::checkObjectMembers(root, kMonitorsFileMembers, u"monitors")) ||
+      !faults.read(kind, requireJsonText(root, u"kind", true))) {
+    return fail(faults.first());
   }
   if (kind != u"varnek.monitors") return fail(u"not a monitors file");
-  if (!readJsonIntegerField(root, u"schemaVersion", version, error, true)) return fail(std::move(error));
+  if (!faults.read(version, readJsonIntegerField(root, u"schemaVersion", true))) return fail(faults.first());
   if (version != 1) {
     return fail(
         format(u"monitors schema version {} is not supported by this Varnek (it reads version 1)", version));
@@ -137,7 +134,7 @@ Result<std::vector<MonitorDefinition>> readMonitorsFile(std::u16string_view text
   }
   for (const JsonNode& entry : list->children) {
     MonitorDefinition monitor;
-    if (!readMonitor(entry, text, monitor, error)) return fail(std::move(error));
+    if (!readMonitor(entry, text, monitor, faults)) return fail(faults.first());
     for (const MonitorDefinition& earlier : monitors) {
       if (earlier.id == monitor.id) return fail(u"two monitors have the id " + monitor.id);
     }

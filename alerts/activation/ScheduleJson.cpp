@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "core/base/Format.h"
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
 #include "core/json/JsonWriter.h"
@@ -21,85 +22,82 @@ constexpr std::u16string_view kScheduleMembers[] = {u"timeZone", u"windows", u"a
 constexpr std::u16string_view kWindowMembers[] = {u"days", u"start", u"end"};
 constexpr std::u16string_view kOneOffMembers[] = {u"from", u"to"};
 
-bool readWindow(const JsonNode& entry, ScheduleWindow& window, std::u16string& error) {
-  if (!json::checkMembers(entry, kWindowMembers, u"window", error)) return false;
+bool readWindow(const JsonNode& entry, ScheduleWindow& window, json::FieldFaults& faults) {
+  if (!faults.pass(json::checkObjectMembers(entry, kWindowMembers, u"window"))) return false;
   std::u16string start;
   std::u16string end;
-  if (!requireJsonText(entry, u"start", start, error, true) ||
-      !requireJsonText(entry, u"end", end, error, true)) {
+  if (!faults.read(start, requireJsonText(entry, u"start", true)) ||
+      !faults.read(end, requireJsonText(entry, u"end", true))) {
     return false;
   }
   const JsonNode* days = JsonNode::find(&entry, u"days");
   if (days == nullptr || days->kind != JsonKind::Array || days->children.empty() ||
       days->children.size() > 7) {
-    error = u"a window's \"days\" are 1 to 7 of mon tue wed thu fri sat sun";
-    return false;
+    return faults.noteFirstFieldError(u"a window's \"days\" are 1 to 7 of mon tue wed thu fri sat sun");
   }
   for (const JsonNode& day : days->children) {
     const std::u16string name = day.kind == JsonKind::String ? day.text : std::u16string();
     const auto found = std::find(kDayWireNames.begin(), kDayWireNames.end(), name);
     if (found == kDayWireNames.end()) {
-      error = u"unknown day \"" + name + u"\"";
-      return false;
+      return faults.noteFirstFieldError(u"unknown day \"" + name + u"\"");
     }
     window.days = static_cast<std::uint8_t>(window.days | (1u << (found - kDayWireNames.begin())));
   }
   const auto startMinutes = parseTimeOfDay(start);
   const auto endMinutes = parseTimeOfDay(end);
   if (!startMinutes || !endMinutes) {
-    error = u"a window's \"start\" and \"end\" are HH:MM (00:00 to 23:59)";
-    return false;
+    return faults.noteFirstFieldError(u"a window's \"start\" and \"end\" are HH:MM (00:00 to 23:59)");
   }
   window.start = *startMinutes;
   window.end = *endMinutes;
   return true;
 }
 
-bool readSchedule(const JsonNode& root, Schedule& schedule, std::u16string& error) {
-  if (!json::checkMembers(root, kScheduleMembers, u"schedule", error)) return false;
-  if (!requireJsonText(root, u"timeZone", schedule.timeZone, error, true)) return false;
+bool readSchedule(const JsonNode& root, Schedule& schedule, json::FieldFaults& faults) {
+  if (!faults.pass(json::checkObjectMembers(root, kScheduleMembers, u"schedule"))) return false;
+  if (!faults.read(schedule.timeZone, requireJsonText(root, u"timeZone", true))) return false;
   if (const JsonNode* windows = JsonNode::find(&root, u"windows")) {
     if (windows->kind != JsonKind::Array || windows->children.size() > kMaxScheduleWindows) {
-      error = format(u"\"windows\" is a list of at most {}", kMaxScheduleWindows);
-      return false;
+      return faults.noteFirstFieldError(format(u"\"windows\" is a list of at most {}", kMaxScheduleWindows));
     }
     for (const JsonNode& entry : windows->children) {
       ScheduleWindow window;
-      if (!readWindow(entry, window, error)) return false;
+      if (!readWindow(entry, window, faults)) return false;
       schedule.windows.push_back(window);
     }
   }
   if (const JsonNode* absolute = JsonNode::find(&root, u"absolute")) {
     if (absolute->kind != JsonKind::Array || absolute->children.size() > kMaxScheduleWindows) {
-      error = format(u"\"absolute\" is a list of at most {}", kMaxScheduleWindows);
-      return false;
+      return faults.noteFirstFieldError(format(u"\"absolute\" is a list of at most {}", kMaxScheduleWindows));
     }
     for (const JsonNode& entry : absolute->children) {
       OneOffWindow window;
-      if (!json::checkMembers(entry, kOneOffMembers, u"one-off window", error) ||
-          !readJsonUtcTimeField(entry, u"from", window.from, error) ||
-          !readJsonUtcTimeField(entry, u"to", window.to, error)) {
+      if (!faults.pass(json::checkObjectMembers(entry, kOneOffMembers, u"one-off window")) ||
+          !faults.read(window.from, readJsonUtcTimeField(entry, u"from")) ||
+          !faults.read(window.to, readJsonUtcTimeField(entry, u"to"))) {
         return false;
       }
       schedule.absolute.push_back(window);
     }
   }
-  error = validateSchedule(schedule);
-  return error.empty();
+  if (auto problem = validateSchedule(schedule); !problem.empty())
+    return faults.noteFirstFieldError(std::move(problem));
+  return true;
 }
 
 }  // namespace
 
 Result<Schedule> parseSchedule(std::u16string_view text, std::u16string* message) {
   const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
-  std::u16string error = u"an object expected";
+  json::FieldFaults faults;
   Schedule schedule;
   schedule.timeZone.clear();
-  if (parsed.node && parsed.node->kind == JsonKind::Object) {
-    error.clear();
-    if (readSchedule(*parsed.node, schedule, error)) return normalizeSchedule(std::move(schedule));
+  if (!parsed.node || parsed.node->kind != JsonKind::Object) {
+    faults.noteFirstFieldError(u"an object expected");
+  } else if (readSchedule(*parsed.node, schedule, faults)) {
+    return normalizeSchedule(std::move(schedule));
   }
-  if (message != nullptr) *message = u"schedule: " + error;
+  if (message != nullptr) *message = u"schedule: " + faults.first();
   return makeError(ErrorKind::InvalidData, "schedule");
 }
 

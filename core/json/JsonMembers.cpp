@@ -60,11 +60,6 @@ bool isNumber(const JsonNode& node) {
   return node.kind == JsonKind::Number;
 }
 
-bool failReplace(std::u16string& error, std::u16string message) {
-  error = std::move(message);
-  return false;
-}
-
 // The shared part of the unsigned whole-number readers of the first family.
 enum class Whole { Absent, Read, NotWhole, TooLarge };
 
@@ -82,88 +77,89 @@ Whole readUnsigned(const JsonNode& object, std::u16string_view name, std::uint64
 }
 
 template <typename Field>
-bool readUnsignedField(const JsonNode& object, std::u16string_view name, Field& field, std::u16string& error,
-                       bool required) {
+Checked<std::optional<Field>> readUnsignedField(const JsonNode& object, std::u16string_view name,
+                                                bool required) {
   std::uint64_t value = 0;
   switch (readUnsigned(object, name, std::numeric_limits<Field>::max(), value)) {
     case Whole::Absent:
-      if (required) return json::noteFirstFieldError(error, format(u"\"{}\" is required", name));
-      return true;
+      if (required) return Refusal{format(u"\"{}\" is required", name)};
+      return std::optional<Field>();
     case Whole::NotWhole:
-      return json::noteFirstFieldError(error, format(u"\"{}\" must be a whole number", name));
+      return Refusal{format(u"\"{}\" must be a whole number", name)};
     case Whole::TooLarge:
-      return json::noteFirstFieldError(error, format(u"\"{}\" is too large", name));
+      return Refusal{format(u"\"{}\" is too large", name)};
     case Whole::Read:
       break;
   }
-  field = static_cast<Field>(value);
-  return true;
+  return std::optional<Field>(static_cast<Field>(value));
+}
+
+template <typename T>
+std::optional<T> keepFirst(std::u16string& error, Checked<T> checked) {
+  if (!checked) {
+    json::noteFirstFieldError(error, checked.problem());
+    return std::nullopt;
+  }
+  return std::move(*checked);
 }
 
 }  // namespace
 
-bool requireJsonText(const JsonNode& object, std::u16string_view name, std::u16string& value,
-                     std::u16string& error, bool required) {
+Checked<std::optional<std::u16string>> requireJsonText(const JsonNode& object, std::u16string_view name,
+                                                       bool required) {
   const JsonNode* member = JsonNode::member(object, name);
   if (member == nullptr) {
-    if (required) return json::noteFirstFieldError(error, format(u"\"{}\" is required", name));
-    return true;
+    if (required) return Refusal{format(u"\"{}\" is required", name)};
+    return std::optional<std::u16string>();
   }
-  if (member->kind != JsonKind::String)
-    return json::noteFirstFieldError(error, format(u"\"{}\" must be text", name));
-  value = member->text;
-  return true;
+  if (member->kind != JsonKind::String) return Refusal{format(u"\"{}\" must be text", name)};
+  return std::optional<std::u16string>(member->text);
 }
 
-bool readJsonIntegerField(const JsonNode& object, std::u16string_view name, std::uint64_t& value,
-                          std::u16string& error, bool required) {
-  return readUnsignedField(object, name, value, error, required);
+Checked<std::optional<std::uint64_t>> readJsonIntegerField(const JsonNode& object, std::u16string_view name,
+                                                           bool required) {
+  return readUnsignedField<std::uint64_t>(object, name, required);
 }
 
-bool readJsonInt64Member(const JsonNode& object, std::u16string_view name, std::int64_t& value,
-                         std::u16string& error, bool required) {
-  return readUnsignedField(object, name, value, error, required);
+Checked<std::optional<std::int64_t>> readJsonInt64Member(const JsonNode& object, std::u16string_view name,
+                                                         bool required) {
+  return readUnsignedField<std::int64_t>(object, name, required);
 }
 
-bool readJsonInt32Member(const JsonNode& object, std::u16string_view name, std::uint32_t& value,
-                         std::u16string& error, bool required) {
-  return readUnsignedField(object, name, value, error, required);
+Checked<std::optional<std::uint32_t>> readJsonInt32Member(const JsonNode& object, std::u16string_view name,
+                                                          bool required) {
+  return readUnsignedField<std::uint32_t>(object, name, required);
 }
 
-bool readJsonBoolField(const JsonNode& object, std::u16string_view name, bool& value, std::u16string& error) {
+Checked<std::optional<bool>> readJsonBoolField(const JsonNode& object, std::u16string_view name) {
   const JsonNode* member = JsonNode::member(object, name);
-  if (member == nullptr) return true;
-  if (member->kind != JsonKind::Boolean)
-    return json::noteFirstFieldError(error, format(u"\"{}\" must be true or false", name));
-  value = member->text == u"true";
-  return true;
+  if (member == nullptr) return std::optional<bool>();
+  if (member->kind != JsonKind::Boolean) return Refusal{format(u"\"{}\" must be true or false", name)};
+  return std::optional<bool>(member->text == u"true");
 }
 
-bool readJsonTextListField(const JsonNode& object, std::u16string_view name,
-                           std::vector<std::u16string>& values, std::u16string& error, std::size_t maxCount) {
+Checked<std::optional<std::vector<std::u16string>>> readJsonTextListField(const JsonNode& object,
+                                                                          std::u16string_view name,
+                                                                          std::size_t maxCount) {
   const JsonNode* member = JsonNode::member(object, name);
-  if (member == nullptr) return true;
-  if (member->kind != JsonKind::Array || member->children.size() > maxCount) {
-    return json::noteFirstFieldError(error,
-                                     format(u"\"{}\" must be a list of at most {} texts", name, maxCount));
-  }
+  if (member == nullptr) return std::optional<std::vector<std::u16string>>();
+  if (member->kind != JsonKind::Array || member->children.size() > maxCount)
+    return Refusal{format(u"\"{}\" must be a list of at most {} texts", name, maxCount)};
+  std::vector<std::u16string> values;
   for (const JsonNode& element : member->children) {
-    if (element.kind != JsonKind::String)
-      return json::noteFirstFieldError(error, format(u"\"{}\": a text expected", name));
+    if (element.kind != JsonKind::String) return Refusal{format(u"\"{}\": a text expected", name)};
+    values.push_back(element.text);
   }
-  for (const JsonNode& element : member->children) values.push_back(element.text);
-  return true;
+  return std::optional<std::vector<std::u16string>>(std::move(values));
 }
 
-bool readJsonUtcTimeField(const JsonNode& object, std::u16string_view name, std::int64_t& ticks,
-                          std::u16string& error) {
-  std::u16string text;
-  if (!requireJsonText(object, name, text, error)) return false;
-  if (text.empty()) return true;
-  const auto parsed = parseUtcTimeText(text);
-  if (!parsed) return json::noteFirstFieldError(error, format(u"\"{}\" is not a UTC time", name));
-  ticks = *parsed;
-  return true;
+Checked<std::optional<std::int64_t>> readJsonUtcTimeField(const JsonNode& object, std::u16string_view name) {
+  auto text = requireJsonText(object, name);
+  if (!text) return text.refusal();
+  if (!*text || (*text)->empty()) return std::optional<std::int64_t>();
+  const auto parsed = parseUtcTimeText(**text);
+  if (!parsed) return Refusal{format(u"\"{}\" is not a UTC time", name)};
+  return std::optional<std::int64_t>(*parsed);
 }
 
 std::optional<std::uint64_t> parseWholeNumberText(std::u16string_view text, std::uint64_t bound) {
@@ -204,18 +200,16 @@ bool noteFirstFieldError(std::u16string& error, std::u16string message) {
   return false;
 }
 
-bool readWholeNumberMember(const JsonNode& object, std::u16string_view name, std::int64_t& value,
-                           std::u16string& error) {
+Checked<std::optional<std::int64_t>> readWholeNumberMember(const JsonNode& object, std::u16string_view name) {
   const JsonNode* member = JsonNode::member(object, name);
-  if (member == nullptr) return true;
+  if (member == nullptr) return std::optional<std::int64_t>();
   if (!isNumber(*member) || member->text.size() > kMaxWholeNumberDigits ||
       !isSignedWholeNumberText(member->text, kMaxWholeNumberDigits)) {
-    return json::noteFirstFieldError(error, format(u"\"{}\" must be a whole number", name));
+    return Refusal{format(u"\"{}\" must be a whole number", name)};
   }
   const auto read = signedValue(member->text);
-  if (!read) return json::noteFirstFieldError(error, format(u"\"{}\" is out of range", name));
-  value = *read;
-  return true;
+  if (!read) return Refusal{format(u"\"{}\" is out of range", name)};
+  return std::optional<std::int64_t>(*read);
 }
 
 void writeTimeMembers(JsonWriter& writer, const RecordTime& time) {
@@ -229,16 +223,15 @@ void writeTimeMembers(JsonWriter& writer, const RecordTime& time) {
   writer.intMember(u"tv", time.ticks);
 }
 
-bool readTimeMembers(const JsonNode& object, RecordTime& time, std::u16string& error) {
-  std::u16string kindName;
-  if (!requireJsonText(object, u"qv", kindName, error)) return false;
-  if (kindName.empty()) return true;
-  const auto kind = timeKindByName(kindName);
-  if (!kind) return json::noteFirstFieldError(error, u"unknown time kind \"" + kindName + u"\"");
-  std::int64_t ticks = time.ticks;
-  if (!readWholeNumberMember(object, u"tv", ticks, error)) return false;
-  time = RecordTime{*kind, ticks};
-  return true;
+Checked<RecordTime> readTimeMembers(const JsonNode& object, RecordTime absent) {
+  const auto kindName = requireJsonText(object, u"qv");
+  if (!kindName) return kindName.refusal();
+  if (!*kindName || (*kindName)->empty()) return absent;
+  const auto kind = timeKindByName(**kindName);
+  if (!kind) return Refusal{u"unknown time kind \"" + **kindName + u"\""};
+  const auto ticks = readWholeNumberMember(object, u"tv");
+  if (!ticks) return ticks.refusal();
+  return RecordTime{*kind, ticks->value_or(absent.ticks)};
 }
 
 std::optional<std::u16string> checkObjectMembers(const JsonNode& node,
@@ -269,21 +262,18 @@ std::optional<std::uint64_t> wholeNumberOf(const JsonNode* node, std::uint64_t b
   return parseWholeNumberText(node->text, bound);
 }
 
-std::optional<std::uint64_t> memberWholeNumberUpTo(const JsonNode& object, std::u16string_view name,
-                                                   std::u16string_view context, std::uint64_t bound,
-                                                   std::uint64_t defaultValue, std::u16string& error) {
+Checked<std::uint64_t> memberWholeNumberUpTo(const JsonNode& object, std::u16string_view name,
+                                             std::u16string_view context, std::uint64_t bound,
+                                             std::uint64_t defaultValue) {
   const JsonNode* member = JsonNode::member(object, name);
   if (member == nullptr) return defaultValue;
   const auto value = wholeNumberOf(member, bound);
-  if (!value)
-    json::noteFirstFieldError(error,
-                              format(u"{}: \"{}\" must be a whole number up to {}", context, name, bound));
-  return value;
+  if (!value) return Refusal{format(u"{}: \"{}\" must be a whole number up to {}", context, name, bound)};
+  return *value;
 }
 
-std::optional<std::int64_t> readSignedMember(const JsonNode& object, std::u16string_view name,
-                                             std::u16string_view context, std::int64_t defaultValue,
-                                             std::u16string& error) {
+Checked<std::int64_t> readSignedMember(const JsonNode& object, std::u16string_view name,
+                                       std::u16string_view context, std::int64_t defaultValue) {
   const JsonNode* member = JsonNode::member(object, name);
   if (member == nullptr) return defaultValue;
   std::optional<std::int64_t> value;
@@ -292,128 +282,115 @@ std::optional<std::int64_t> readSignedMember(const JsonNode& object, std::u16str
     // The magnitude is bounded by the largest positive value on both sides.
     if (value == std::numeric_limits<std::int64_t>::min()) value.reset();
   }
-  if (!value) json::noteFirstFieldError(error, format(u"{}: \"{}\" must be a whole number", context, name));
+  if (!value) return Refusal{format(u"{}: \"{}\" must be a whole number", context, name)};
+  return *value;
+}
+
+Checked<bool> readBoolMember(const JsonNode& object, std::u16string_view name, std::u16string_view context,
+                             bool defaultValue) {
+  const JsonNode* member = JsonNode::member(object, name);
+  if (member == nullptr) return defaultValue;
+  if (member->kind != JsonKind::Boolean)
+    return Refusal{format(u"{}: \"{}\" must be true or false", context, name)};
+  return member->text == u"true";
+}
+
+Checked<std::u16string> requireTextMember(const JsonNode& object, std::u16string_view name,
+                                          std::u16string_view context, std::size_t maxLength, bool required) {
+  const JsonNode* member = JsonNode::member(object, name);
+  if (member == nullptr) {
+    if (!required) return std::u16string();
+    return Refusal{format(u"{}: no \"{}\"", context, name)};
+  }
+  if (member->kind != JsonKind::String || member->text.size() > maxLength ||
+      (required && member->text.empty())) {
+    return Refusal{format(u"{}: \"{}\" must be text of up to {} characters", context, name, maxLength)};
+  }
+  return member->text;
+}
+
+Checked<const JsonNode*> readListMember(const JsonNode& object, std::u16string_view name,
+                                        std::u16string_view context, std::size_t maxCount) {
+  const JsonNode* member = JsonNode::member(object, name);
+  if (member == nullptr) return static_cast<const JsonNode*>(nullptr);
+  if (member->kind != JsonKind::Array || member->children.size() > maxCount)
+    return Refusal{format(u"{}: \"{}\" must be a list of at most {}", context, name, maxCount)};
+  return member;
+}
+
+Checked<const JsonNode*> objectMember(const JsonNode& object, std::u16string_view name,
+                                      std::u16string_view context, bool required) {
+  const JsonNode* member = JsonNode::member(object, name);
+  if (member == nullptr) {
+    if (!required) return static_cast<const JsonNode*>(nullptr);
+    return Refusal{format(u"{}: no \"{}\"", context, name)};
+  }
+  if (member->kind != JsonKind::Object)
+    return Refusal{format(u"{}: \"{}\" must be an object", context, name)};
+  return member;
+}
+
+Checked<std::int64_t> readSmallInteger(const JsonNode& node, std::u16string_view messagePrefix) {
+  if (!isNumber(node) || !isSignedWholeNumberText(node.text, kMaxSmallIntegerDigits))
+    return Refusal{format(u"{}: a whole number expected", messagePrefix)};
+  return *signedValue(node.text);
+}
+
+Checked<std::int64_t> memberIntInRange(const JsonNode& object, std::u16string_view name,
+                                       std::u16string_view context, std::int64_t bound) {
+  const JsonNode* member = JsonNode::member(object, name);
+  if (member == nullptr) return std::int64_t{0};
+  const auto value = readSmallInteger(*member, format(u"{}: \"{}\"", context, name));
+  if (!value) return value;
+  if (*value < 0 || *value > bound)
+    return Refusal{format(u"{}: \"{}\" must be between 0 and {}", context, name, bound)};
   return value;
 }
 
 std::optional<bool> readBoolMember(const JsonNode& object, std::u16string_view name,
                                    std::u16string_view context, bool defaultValue, std::u16string& error) {
-  const JsonNode* member = JsonNode::member(object, name);
-  if (member == nullptr) return defaultValue;
-  if (member->kind != JsonKind::Boolean) {
-    json::noteFirstFieldError(error, format(u"{}: \"{}\" must be true or false", context, name));
-    return std::nullopt;
-  }
-  return member->text == u"true";
-}
-
-std::optional<std::u16string> requireTextMember(const JsonNode& object, std::u16string_view name,
-                                                std::u16string_view context, std::size_t maxLength,
-                                                bool required, std::u16string& error) {
-  const JsonNode* member = JsonNode::member(object, name);
-  if (member == nullptr) {
-    if (!required) return std::u16string();
-    json::noteFirstFieldError(error, format(u"{}: no \"{}\"", context, name));
-    return std::nullopt;
-  }
-  if (member->kind != JsonKind::String || member->text.size() > maxLength ||
-      (required && member->text.empty())) {
-    json::noteFirstFieldError(
-        error, format(u"{}: \"{}\" must be text of up to {} characters", context, name, maxLength));
-    return std::nullopt;
-  }
-  return member->text;
+  return keepFirst(error, readBoolMember(object, name, context, defaultValue));
 }
 
 std::optional<const JsonNode*> readListMember(const JsonNode& object, std::u16string_view name,
                                               std::u16string_view context, std::size_t maxCount,
                                               std::u16string& error) {
-  const JsonNode* member = JsonNode::member(object, name);
-  if (member == nullptr) return nullptr;
-  if (member->kind != JsonKind::Array || member->children.size() > maxCount) {
-    json::noteFirstFieldError(error,
-                              format(u"{}: \"{}\" must be a list of at most {}", context, name, maxCount));
-    return std::nullopt;
-  }
-  return member;
+  return keepFirst(error, readListMember(object, name, context, maxCount));
 }
 
-std::optional<const JsonNode*> objectMember(const JsonNode& object, std::u16string_view name,
-                                            std::u16string_view context, bool required,
-                                            std::u16string& error) {
+Checked<std::optional<std::u16string>> memberString(const JsonNode& object, std::u16string_view name,
+                                                    bool required) {
   const JsonNode* member = JsonNode::member(object, name);
   if (member == nullptr) {
-    if (!required) return nullptr;
-    json::noteFirstFieldError(error, format(u"{}: no \"{}\"", context, name));
-    return std::nullopt;
+    if (required) return Refusal{format(u"\"{}\" is missing", name)};
+    return std::optional<std::u16string>();
   }
-  if (member->kind != JsonKind::Object) {
-    json::noteFirstFieldError(error, format(u"{}: \"{}\" must be an object", context, name));
-    return std::nullopt;
-  }
-  return member;
-}
-
-std::optional<std::int64_t> readSmallInteger(const JsonNode& node, std::u16string_view messagePrefix,
-                                             std::u16string& error) {
-  if (!isNumber(node) || !isSignedWholeNumberText(node.text, kMaxSmallIntegerDigits)) {
-    json::noteFirstFieldError(error, format(u"{}: a whole number expected", messagePrefix));
-    return std::nullopt;
-  }
-  return signedValue(node.text);
-}
-
-std::optional<std::int64_t> memberIntInRange(const JsonNode& object, std::u16string_view name,
-                                             std::u16string_view context, std::int64_t bound,
-                                             std::u16string& error) {
-  const JsonNode* member = JsonNode::member(object, name);
-  if (member == nullptr) return 0;
-  const auto value = readSmallInteger(*member, format(u"{}: \"{}\"", context, name), error);
-  if (!value) return std::nullopt;
-  if (*value < 0 || *value > bound) {
-    json::noteFirstFieldError(error, format(u"{}: \"{}\" must be between 0 and {}", context, name, bound));
-    return std::nullopt;
-  }
-  return value;
-}
-
-bool memberString(const JsonNode& object, std::u16string_view name, std::u16string& value,
-                  std::u16string& error, bool required) {
-  const JsonNode* member = JsonNode::member(object, name);
-  if (member == nullptr) {
-    if (required) return failReplace(error, format(u"\"{}\" is missing", name));
-    return true;
-  }
-  if (member->kind != JsonKind::String) return failReplace(error, format(u"\"{}\" must be a string", name));
-  value = member->text;
-  return true;
+  if (member->kind != JsonKind::String) return Refusal{format(u"\"{}\" must be a string", name)};
+  return std::optional<std::u16string>(member->text);
 }
 
 // Any run of digits is accepted as the form of a whole number, but a value beyond 64 bits is refused
 // with the same sentence rather than converted.
-bool memberWholeNumber(const JsonNode& object, std::u16string_view name, std::uint64_t& value,
-                       std::u16string& error, bool required) {
+Checked<std::optional<std::uint64_t>> memberWholeNumber(const JsonNode& object, std::u16string_view name,
+                                                        bool required) {
   const JsonNode* member = JsonNode::member(object, name);
   if (member == nullptr) {
-    if (required) return failReplace(error, format(u"\"{}\" is missing", name));
-    return true;
+    if (required) return Refusal{format(u"\"{}\" is missing", name)};
+    return std::optional<std::uint64_t>();
   }
   const auto read =
       isNumber(*member) && isAsciiDigits(member->text) ? digitsValue(member->text) : std::nullopt;
-  if (!read) return failReplace(error, format(u"\"{}\" must be a whole number", name));
-  value = *read;
-  return true;
+  if (!read) return Refusal{format(u"\"{}\" must be a whole number", name)};
+  return std::optional<std::uint64_t>(*read);
 }
 
-bool memberTime(const JsonNode& object, std::u16string_view name, std::int64_t& ticks,
-                std::u16string& error) {
-  std::u16string text;
-  if (!memberString(object, name, text, error)) return false;
-  if (text.empty()) return true;
-  const auto parsed = parseUtcTimeText(text);
-  if (!parsed) return failReplace(error, format(u"\"{}\" is not a time", name));
-  ticks = *parsed;
-  return true;
+Checked<std::optional<std::int64_t>> memberTime(const JsonNode& object, std::u16string_view name) {
+  const auto text = memberString(object, name);
+  if (!text) return text.refusal();
+  if (!*text || (*text)->empty()) return std::optional<std::int64_t>();
+  const auto parsed = parseUtcTimeText(**text);
+  if (!parsed) return Refusal{format(u"\"{}\" is not a time", name)};
+  return std::optional<std::int64_t>(*parsed);
 }
 
 }  // namespace json

@@ -2,11 +2,11 @@
 // Readers of the members of parsed JSON objects, with one sentence per fault shared by every file and
 // request the program reads. Each looks a member up by exact name (the first one with that key).
 //
-// First family: returns false on failure and sets `error` only while it is empty, so that a document
-// reports its first fault; an absent member leaves the field unchanged unless it is required.
-// Second family (qv::json, with a context that starts the messages): the value, the default when the
-// member is absent, or nothing on failure; the first fault is kept likewise.
-// Third family (qv::json::memberString and the two after it): a failure replaces `error`.
+// Each reader returns the value or the sentence that refuses it; a caller that reads many members keeps
+// the first refusal with json::FieldFaults, so that a document reports its first fault.
+// First family: nothing when the member is absent and not required, so the field keeps its value.
+// Second family (qv::json, with a context that starts the messages): the default when absent.
+// Third family (qv::json::memberString and the two after it): as the first, with their own sentences.
 
 #include <cstdint>
 #include <optional>
@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "core/json/JsonNode.h"
 #include "core/time/TimeValue.h"
 
@@ -22,23 +23,23 @@ namespace qv {
 
 struct JsonWriter;
 
-bool requireJsonText(const JsonNode& object, std::u16string_view name, std::u16string& value,
-                     std::u16string& error, bool required = false);
+Checked<std::optional<std::u16string>> requireJsonText(const JsonNode& object, std::u16string_view name,
+                                                       bool required = false);
 // 1 to 20 digits, no sign, point or exponent.
-bool readJsonIntegerField(const JsonNode& object, std::u16string_view name, std::uint64_t& value,
-                          std::u16string& error, bool required = false);
+Checked<std::optional<std::uint64_t>> readJsonIntegerField(const JsonNode& object, std::u16string_view name,
+                                                           bool required = false);
 // As readJsonIntegerField; a value the field cannot hold is too large rather than wrapped.
-bool readJsonInt64Member(const JsonNode& object, std::u16string_view name, std::int64_t& value,
-                         std::u16string& error, bool required = false);
-bool readJsonInt32Member(const JsonNode& object, std::u16string_view name, std::uint32_t& value,
-                         std::u16string& error, bool required = false);
-bool readJsonBoolField(const JsonNode& object, std::u16string_view name, bool& value, std::u16string& error);
-// Checks every element before appending any.
-bool readJsonTextListField(const JsonNode& object, std::u16string_view name,
-                           std::vector<std::u16string>& values, std::u16string& error, std::size_t maxCount);
-// An empty text leaves the field unchanged.
-bool readJsonUtcTimeField(const JsonNode& object, std::u16string_view name, std::int64_t& ticks,
-                          std::u16string& error);
+Checked<std::optional<std::int64_t>> readJsonInt64Member(const JsonNode& object, std::u16string_view name,
+                                                         bool required = false);
+Checked<std::optional<std::uint32_t>> readJsonInt32Member(const JsonNode& object, std::u16string_view name,
+                                                          bool required = false);
+Checked<std::optional<bool>> readJsonBoolField(const JsonNode& object, std::u16string_view name);
+// Checks every element before it returns any.
+Checked<std::optional<std::vector<std::u16string>>> readJsonTextListField(const JsonNode& object,
+                                                                          std::u16string_view name,
+                                                                          std::size_t maxCount);
+// An empty text is as an absent one.
+Checked<std::optional<std::int64_t>> readJsonUtcTimeField(const JsonNode& object, std::u16string_view name);
 
 // The value of 1 to 20 digits when it is not above `bound`.
 std::optional<std::uint64_t> parseWholeNumberText(std::u16string_view text, std::uint64_t bound);
@@ -54,59 +55,60 @@ std::optional<TimeKind> timeKindByName(std::u16string_view name);
 
 namespace json {
 
-// Keeps `message` in `error` only while `error` is empty, so that the first fault found is the one
-// reported; always false, for a reader to return.
-bool noteFirstFieldError(std::u16string& error, std::u16string message);
-
 // An optional "-" and up to 20 characters in all.
-bool readWholeNumberMember(const JsonNode& object, std::u16string_view name, std::int64_t& value,
-                           std::u16string& error);
+Checked<std::optional<std::int64_t>> readWholeNumberMember(const JsonNode& object, std::u16string_view name);
+// Reads "qv" and "tv"; an absent or empty "qv" is the `absent` time, an absent "tv" its ticks.
+Checked<RecordTime> readTimeMembers(const JsonNode& object, RecordTime absent);
+
+Checked<std::uint64_t> memberWholeNumberUpTo(const JsonNode& object, std::u16string_view name,
+                                             std::u16string_view context, std::uint64_t bound,
+                                             std::uint64_t defaultValue);
+Checked<std::int64_t> readSignedMember(const JsonNode& object, std::u16string_view name,
+                                       std::u16string_view context, std::int64_t defaultValue);
+Checked<bool> readBoolMember(const JsonNode& object, std::u16string_view name, std::u16string_view context,
+                             bool defaultValue);
+Checked<std::u16string> requireTextMember(const JsonNode& object, std::u16string_view name,
+                                          std::u16string_view context, std::size_t maxLength, bool required);
+// The array node; a null node when the member is absent.
+Checked<const JsonNode*> readListMember(const JsonNode& object, std::u16string_view name,
+                                        std::u16string_view context, std::size_t maxCount);
+// The object node; a null node when the member is absent and not required.
+Checked<const JsonNode*> objectMember(const JsonNode& object, std::u16string_view name,
+                                      std::u16string_view context, bool required);
+// 0 when absent.
+Checked<std::int64_t> memberIntInRange(const JsonNode& object, std::u16string_view name,
+                                       std::u16string_view context, std::int64_t bound);
+// An optional "-" and 1 to 18 digits, so that no overflow can occur.
+Checked<std::int64_t> readSmallInteger(const JsonNode& node, std::u16string_view messagePrefix);
+
+Checked<std::optional<std::u16string>> memberString(const JsonNode& object, std::u16string_view name,
+                                                    bool required = false);
+Checked<std::optional<std::uint64_t>> memberWholeNumber(const JsonNode& object, std::u16string_view name,
+                                                        bool required = false);
+// An empty text is as an absent one.
+Checked<std::optional<std::int64_t>> memberTime(const JsonNode& object, std::u16string_view name);
+
 // The time as "time" (for people), "qv" (the kind's name) and "tv" (the ticks); nothing for no time.
 void writeTimeMembers(JsonWriter& writer, const RecordTime& time);
-// Reads "qv" and "tv"; an absent or empty "qv" leaves the time unchanged.
-bool readTimeMembers(const JsonNode& object, RecordTime& time, std::u16string& error);
 
-bool checkMembers(const JsonNode& node, std::span<const std::u16string_view> allowed,
-                  std::u16string_view context, std::u16string& error);
-// The same check for callers that keep the message elsewhere: the message, or nothing.
+// The members of `node` are among `allowed`, none twice: the message, or nothing.
 std::optional<std::u16string> checkObjectMembers(const JsonNode& node,
                                                  std::span<const std::u16string_view> allowed,
                                                  std::u16string_view context);
 
 std::optional<std::uint64_t> wholeNumberOf(const JsonNode* node, std::uint64_t bound);
 
-std::optional<std::uint64_t> memberWholeNumberUpTo(const JsonNode& object, std::u16string_view name,
-                                                   std::u16string_view context, std::uint64_t bound,
-                                                   std::uint64_t defaultValue, std::u16string& error);
-std::optional<std::int64_t> readSignedMember(const JsonNode& object, std::u16string_view name,
-                                             std::u16string_view context, std::int64_t defaultValue,
-                                             std::u16string& error);
+// The older forms, for the metric readers that still keep their first fault in an `error` text:
+// noteFirstFieldError keeps `message` in `error` only while `error` is empty, and always answers false;
+// the others answer false or nothing on a fault, keeping it the same way.
+bool noteFirstFieldError(std::u16string& error, std::u16string message);
+bool checkMembers(const JsonNode& node, std::span<const std::u16string_view> allowed,
+                  std::u16string_view context, std::u16string& error);
 std::optional<bool> readBoolMember(const JsonNode& object, std::u16string_view name,
                                    std::u16string_view context, bool defaultValue, std::u16string& error);
-std::optional<std::u16string> requireTextMember(const JsonNode& object, std::u16string_view name,
-                                                std::u16string_view context, std::size_t maxLength,
-                                                bool required, std::u16string& error);
-// The array node; a null node when the member is absent.
 std::optional<const JsonNode*> readListMember(const JsonNode& object, std::u16string_view name,
                                               std::u16string_view context, std::size_t maxCount,
                                               std::u16string& error);
-// The object node; a null node when the member is absent and not required.
-std::optional<const JsonNode*> objectMember(const JsonNode& object, std::u16string_view name,
-                                            std::u16string_view context, bool required,
-                                            std::u16string& error);
-// 0 when absent.
-std::optional<std::int64_t> memberIntInRange(const JsonNode& object, std::u16string_view name,
-                                             std::u16string_view context, std::int64_t bound,
-                                             std::u16string& error);
-// An optional "-" and 1 to 18 digits, so that no overflow can occur.
-std::optional<std::int64_t> readSmallInteger(const JsonNode& node, std::u16string_view messagePrefix,
-                                             std::u16string& error);
-
-bool memberString(const JsonNode& object, std::u16string_view name, std::u16string& value,
-                  std::u16string& error, bool required = false);
-bool memberWholeNumber(const JsonNode& object, std::u16string_view name, std::uint64_t& value,
-                       std::u16string& error, bool required = false);
-bool memberTime(const JsonNode& object, std::u16string_view name, std::int64_t& ticks, std::u16string& error);
 
 }  // namespace json
 }  // namespace qv

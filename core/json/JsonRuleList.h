@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/Checked.h"
 #include "core/json/JsonNode.h"
 #include "core/json/JsonParser.h"
 
@@ -22,11 +23,9 @@ struct JsonRuleListShape {
   std::size_t maxRules = 0;
 };
 
-// The "rules" array of a parsed rule file once its members, kind and schema hold; null with `message` set.
-const JsonNode* jsonRuleList(const JsonParseResult& parsed, const JsonRuleListShape& shape,
-                             std::u16string& message);
+// The "rules" array of a parsed rule file once its members, kind and schema hold, or the first problem.
+Checked<const JsonNode*> jsonRuleList(const JsonParseResult& parsed, const JsonRuleListShape& shape);
 // The list lives in the parsed tree: a temporary one would leave it dangling.
-const JsonNode* jsonRuleList(JsonParseResult&& parsed, const JsonRuleListShape& shape,
-                             std::u16string& message) = delete;
+Checked<const JsonNode*> jsonRuleList(JsonParseResult&& parsed, const JsonRuleListShape& shape) = delete;
 
 }  // namespace qv

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 #include "core/json/JsonNode.h"
 #include "core/knowledge/KnowledgeTopic.h"
@@ -60,7 +61,7 @@ class KnowledgePack {
                                                            const KnowledgeBuildFacts& build,
                                                            std::u16string& status);
 
-  static bool readTopicHeader(const JsonNode& node, KnowledgeTopic& topic, std::u16string& message);
+  static Checked<KnowledgeTopic> readTopicHeader(const JsonNode& node);
   static Result<std::string> decompressFrame(std::span<const std::uint8_t> frame, std::uint64_t expectedSize);
   static std::u16string checkTopicIds(const std::vector<std::u16string>& ids);
   static bool isReservedId(std::u16string_view id);

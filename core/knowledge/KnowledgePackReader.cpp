@@ -6,6 +6,7 @@
 
 #include "core/base/Format.h"
 #include "core/ids/Sha256.h"
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
 #include "core/knowledge/KnowledgePack.h"
@@ -27,87 +28,41 @@ std::uint32_t readU32(std::span<const std::uint8_t> bytes, std::size_t at) {
          (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
 }
 
-bool failWith(std::u16string& message, std::u16string text) {
-  if (message.empty()) message = std::move(text);
-  return false;
-}
-
-bool readText(const JsonNode& node, std::u16string_view name, std::u16string& value, bool required,
-              std::u16string& message) {
-  const JsonNode* member = JsonNode::member(node, name);
-  if (member == nullptr) return !required || failWith(message, format(u"\"{}\" is required", name));
-  if (member->kind != JsonKind::String) return failWith(message, format(u"\"{}\" must be text", name));
-  value = member->text;
-  return true;
-}
-
-bool readList(const JsonNode& node, std::u16string_view name, std::vector<std::u16string>& values,
-              std::size_t maxCount, std::u16string& message) {
-  const JsonNode* member = JsonNode::member(node, name);
-  if (member == nullptr) return true;
-  if (member->kind != JsonKind::Array || member->children.size() > maxCount)
-    return failWith(message, format(u"\"{}\" must be a list of at most {} texts", name, maxCount));
-  for (const JsonNode& element : member->children) {
-    if (element.kind != JsonKind::String) return failWith(message, format(u"\"{}\": a text expected", name));
-    values.push_back(element.text);
-  }
-  return true;
-}
-
-bool readFlag(const JsonNode& node, std::u16string_view name, bool& value, std::u16string& message) {
-  const JsonNode* member = JsonNode::member(node, name);
-  if (member == nullptr) return true;
-  if (member->kind != JsonKind::Boolean)
-    return failWith(message, format(u"\"{}\" must be true or false", name));
-  value = member->text == u"true";
-  return true;
-}
-
-bool readWhole(const JsonNode& node, std::u16string_view name, std::uint64_t& value,
-               std::u16string& message) {
-  const JsonNode* member = JsonNode::member(node, name);
-  if (member == nullptr) return failWith(message, format(u"\"{}\" is required", name));
-  if (member->kind != JsonKind::Number || member->text.empty() || member->text.size() > 20 ||
-      !std::all_of(member->text.begin(), member->text.end(),
-                   [](char16_t c) { return c >= u'0' && c <= u'9'; }))
-    return failWith(message, format(u"\"{}\" must be a whole number", name));
-  const auto parsed = parseWholeNumberText(member->text, UINT64_MAX);
-  if (!parsed) return failWith(message, format(u"\"{}\" is too large", name));
-  value = *parsed;
-  return true;
-}
-
 Error invalid(const char* context) {
   return makeError(ErrorKind::InvalidData, context);
 }
 
 }  // namespace
 
-bool KnowledgePack::readTopicHeader(const JsonNode& node, KnowledgeTopic& topic, std::u16string& message) {
+Checked<KnowledgeTopic> KnowledgePack::readTopicHeader(const JsonNode& node) {
   static constexpr std::u16string_view kMembers[] = {
       u"id",      u"title",    u"audience",       u"kind",  u"source",  u"since",     u"until",
       u"edition", u"keywords", u"capabilities",   u"tools", u"formats", u"resources", u"featured",
       u"hidden",  u"offset",   u"compressedSize", u"size",  u"sha256"};
-  if (!json::checkMembers(node, kMembers, u"knowledge topic", message)) return false;
-  return readText(node, u"id", topic.id, true, message) &&
-         readText(node, u"title", topic.title, true, message) &&
-         readText(node, u"audience", topic.audience, true, message) &&
-         readText(node, u"kind", topic.kind, true, message) &&
-         readText(node, u"source", topic.source, false, message) &&
-         readText(node, u"since", topic.since, false, message) &&
-         readText(node, u"until", topic.until, false, message) &&
-         readText(node, u"edition", topic.edition, false, message) &&
-         readList(node, u"keywords", topic.keywords, 256, message) &&
-         readList(node, u"capabilities", topic.capabilities, 64, message) &&
-         readList(node, u"tools", topic.tools, 128, message) &&
-         readList(node, u"formats", topic.formats, 64, message) &&
-         readList(node, u"resources", topic.resources, 16, message) &&
-         readFlag(node, u"featured", topic.featured, message) &&
-         readFlag(node, u"hidden", topic.hidden, message) &&
-         readWhole(node, u"offset", topic.offset, message) &&
-         readWhole(node, u"compressedSize", topic.compressedSize, message) &&
-         readWhole(node, u"size", topic.size, message) &&
-         readText(node, u"sha256", topic.sha256, true, message);
+  json::FieldFaults faults;
+  KnowledgeTopic topic;
+  const bool read = faults.pass(json::checkObjectMembers(node, kMembers, u"knowledge topic")) &&
+                    faults.read(topic.id, requireJsonText(node, u"id", true)) &&
+                    faults.read(topic.title, requireJsonText(node, u"title", true)) &&
+                    faults.read(topic.audience, requireJsonText(node, u"audience", true)) &&
+                    faults.read(topic.kind, requireJsonText(node, u"kind", true)) &&
+                    faults.read(topic.source, requireJsonText(node, u"source")) &&
+                    faults.read(topic.since, requireJsonText(node, u"since")) &&
+                    faults.read(topic.until, requireJsonText(node, u"until")) &&
+                    faults.read(topic.edition, requireJsonText(node, u"edition")) &&
+                    faults.read(topic.keywords, readJsonTextListField(node, u"keywords", 256)) &&
+                    faults.read(topic.capabilities, readJsonTextListField(node, u"capabilities", 64)) &&
+                    faults.read(topic.tools, readJsonTextListField(node, u"tools", 128)) &&
+                    faults.read(topic.formats, readJsonTextListField(node, u"formats", 64)) &&
+                    faults.read(topic.resources, readJsonTextListField(node, u"resources", 16)) &&
+                    faults.read(topic.featured, readJsonBoolField(node, u"featured")) &&
+                    faults.read(topic.hidden, readJsonBoolField(node, u"hidden")) &&
+                    faults.read(topic.offset, readJsonIntegerField(node, u"offset", true)) &&
+                    faults.read(topic.compressedSize, readJsonIntegerField(node, u"compressedSize", true)) &&
+                    faults.read(topic.size, readJsonIntegerField(node, u"size", true)) &&
+                    faults.read(topic.sha256, requireJsonText(node, u"sha256", true));
+  if (!read) return faults.refusal();
+  return topic;
 }
 
 Result<std::string> KnowledgePack::decompressFrame(std::span<const std::uint8_t> frame,
@@ -150,21 +105,20 @@ Result<KnowledgePackFile> readKnowledgePack(std::span<const std::uint8_t> bytes)
   static constexpr std::u16string_view kHeaderMembers[] = {u"formatVersion", u"docSchema", u"productVersion",
                                                            u"commit",        u"rawBytes",  u"compressedBytes",
                                                            u"topics"};
-  std::u16string message;
-  if (!headerJson.node ||
-      !json::checkMembers(*headerJson.node, kHeaderMembers, u"knowledge header", message) ||
+  if (!headerJson.node || json::checkObjectMembers(*headerJson.node, kHeaderMembers, u"knowledge header") ||
       headerJson.node->children.size() != std::size(kHeaderMembers))
     return invalid("knowledge header");
   std::uint64_t formatVersion = 0;
   std::uint64_t docSchema = 0;
   const JsonNode& h = *headerJson.node;
-  if (!readWhole(h, u"formatVersion", formatVersion, message) ||
-      !readWhole(h, u"docSchema", docSchema, message) ||
-      !readText(h, u"productVersion", file.productVersion, true, message) ||
-      !readText(h, u"commit", file.commit, true, message) ||
-      !readWhole(h, u"rawBytes", file.rawBytes, message) ||
-      !readWhole(h, u"compressedBytes", file.compressedBytes, message) ||
-      !readWhole(h, u"topics", file.topicCount, message) || formatVersion > UINT32_MAX ||
+  json::FieldFaults faults;
+  if (!faults.read(formatVersion, readJsonIntegerField(h, u"formatVersion", true)) ||
+      !faults.read(docSchema, readJsonIntegerField(h, u"docSchema", true)) ||
+      !faults.read(file.productVersion, requireJsonText(h, u"productVersion", true)) ||
+      !faults.read(file.commit, requireJsonText(h, u"commit", true)) ||
+      !faults.read(file.rawBytes, readJsonIntegerField(h, u"rawBytes", true)) ||
+      !faults.read(file.compressedBytes, readJsonIntegerField(h, u"compressedBytes", true)) ||
+      !faults.read(file.topicCount, readJsonIntegerField(h, u"topics", true)) || formatVersion > UINT32_MAX ||
       docSchema > UINT32_MAX)
     return invalid("knowledge header");
   file.formatVersion = static_cast<std::uint32_t>(formatVersion);
@@ -175,10 +129,9 @@ Result<KnowledgePackFile> readKnowledgePack(std::span<const std::uint8_t> bytes)
   if (!indexJson.node || indexJson.node->kind != JsonKind::Array) return invalid("knowledge index");
   file.topics.reserve(indexJson.node->children.size());
   for (const JsonNode& element : indexJson.node->children) {
-    KnowledgeTopic topic;
-    std::u16string elementMessage;
-    if (!KnowledgePack::readTopicHeader(element, topic, elementMessage))
-      return invalid("knowledge index topic");
+    auto read = KnowledgePack::readTopicHeader(element);
+    if (!read) return invalid("knowledge index topic");
+    KnowledgeTopic topic = std::move(*read);
     if (topic.offset > file.topicArea.size() || topic.compressedSize > file.topicArea.size() - topic.offset ||
         topic.size > kMaxTopic)
       return invalid("knowledge topic bounds");

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "core/base/Format.h"
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonNode.h"
 #include "core/text/Utf.h"
@@ -80,6 +81,11 @@ bool isInvestigationId(std::u16string_view text) {
   return text.size() == 20 && text.starts_with(u"inv-") && isLowerHex(text.substr(4), 16);
 }
 
+// An element's sentence named by its object, unless it already starts with that name.
+std::u16string prefixed(std::u16string_view prefix, const std::u16string& sentence) {
+  return sentence.starts_with(prefix) ? sentence : std::u16string(prefix) + sentence;
+}
+
 class ManifestReader {
  public:
   explicit ManifestReader(EvidenceManifest& m) : m_(m) {}
@@ -89,24 +95,21 @@ class ManifestReader {
   bool unsupported = false;
 
  private:
-  bool fail(std::u16string sentence) {
-    if (error_.empty()) error_ = std::move(sentence);
-    return false;
-  }
-  bool ok() const { return error_.empty(); }
+  bool fail(std::u16string sentence) { return faults_.noteFirstFieldError(std::move(sentence)); }
+  bool ok() const { return !faults_.any(); }
   // Runs `body` with a fresh error, prefixing its sentence with the object's name.
-  bool nested(std::u16string_view prefix, const std::function<bool(std::u16string&)>& body) {
-    std::u16string local;
-    if (body(local) && local.empty()) return true;
+  bool nested(std::u16string_view prefix, const std::function<bool(json::FieldFaults&)>& body) {
+    json::FieldFaults local;
+    if (body(local) && !local.any()) return true;
     // An element's own object ("range: ", "metric: ") names it more closely than its container.
     for (const std::u16string_view inner :
          {prefix, std::u16string_view(u"range"), std::u16string_view(u"metric")}) {
-      if (local.starts_with(std::u16string(inner) + u": ")) return fail(std::move(local));
+      if (local.first().starts_with(std::u16string(inner) + u": ")) return fail(local.first());
     }
-    return fail(std::u16string(prefix) + u": " + local);
+    return fail(std::u16string(prefix) + u": " + local.first());
   }
-  bool members(const JsonNode& node, Names allowed, std::u16string_view context, std::u16string& error) {
-    return json::checkMembers(node, allowed, context, error);
+  bool members(const JsonNode& node, Names allowed, std::u16string_view context, json::FieldFaults& faults) {
+    return faults.pass(json::checkObjectMembers(node, allowed, context));
   }
   // A list member with its limit; null when absent.
   std::optional<const JsonNode*> list(const JsonNode& object, std::u16string_view name, std::size_t limit) {
@@ -124,18 +127,18 @@ class ManifestReader {
   bool readCompleteness(const JsonNode& root);
   bool readScope(const JsonNode& root);
   bool readSources(const JsonNode& root);
-  bool readSource(const JsonNode& node, ManifestSource& s, std::u16string& e);
-  bool readRange(const JsonNode& node, ManifestRange& r, std::u16string& e);
-  bool readHit(const JsonNode& node, ManifestHit& h, std::u16string& e);
-  bool readArtifact(const JsonNode& node, ManifestArtifact& a, std::u16string& e);
-  bool readTime(const JsonNode& object, std::u16string_view name, RecordTime& time, std::u16string& e);
+  bool readSource(const JsonNode& node, ManifestSource& s, json::FieldFaults& e);
+  bool readRange(const JsonNode& node, ManifestRange& r, json::FieldFaults& e);
+  bool readHit(const JsonNode& node, ManifestHit& h, json::FieldFaults& e);
+  bool readArtifact(const JsonNode& node, ManifestArtifact& a, json::FieldFaults& e);
+  bool readTime(const JsonNode& object, std::u16string_view name, RecordTime& time, json::FieldFaults& e);
 
   EvidenceManifest& m_;
-  std::u16string error_;
+  json::FieldFaults faults_;
 };
 
 bool ManifestReader::readTime(const JsonNode& object, std::u16string_view name, RecordTime& time,
-                              std::u16string& e) {
+                              json::FieldFaults& e) {
   const JsonNode* node = JsonNode::member(object, name);
   if (node == nullptr) return true;
   static constexpr std::array<std::u16string_view, 3> kTimeMembers{u"text", u"kind", u"ticks"};
@@ -143,8 +146,9 @@ bool ManifestReader::readTime(const JsonNode& object, std::u16string_view name, 
   std::u16string text;
   std::u16string kind;
   std::int64_t ticks = 0;
-  if (!requireJsonText(*node, u"text", text, e) || !requireJsonText(*node, u"kind", kind, e, true) ||
-      !json::readWholeNumberMember(*node, u"ticks", ticks, e)) {
+  if (!e.read(text, requireJsonText(*node, u"text")) ||
+      !e.read(kind, requireJsonText(*node, u"kind", true)) ||
+      !e.read(ticks, json::readWholeNumberMember(*node, u"ticks"))) {
     return false;
   }
   if (kind == u"none")
@@ -156,8 +160,7 @@ bool ManifestReader::readTime(const JsonNode& object, std::u16string_view name, 
   else if (kind == u"timeOfDay")
     time = {TimeKind::timeOfDay, ticks};
   else {
-    e = u"unknown time kind \"" + kind + u"\"";
-    return false;
+    return e.noteFirstFieldError(u"unknown time kind \"" + kind + u"\"");
   }
   return true;
 }
@@ -165,8 +168,8 @@ bool ManifestReader::readTime(const JsonNode& object, std::u16string_view name, 
 bool ManifestReader::readHeader(const JsonNode& root) {
   std::u16string kind;
   std::uint64_t schema = 0;
-  if (!requireJsonText(root, u"kind", kind, error_, true) ||
-      !readJsonIntegerField(root, u"schemaVersion", schema, error_, true)) {
+  if (!faults_.read(kind, requireJsonText(root, u"kind", true)) ||
+      !faults_.read(schema, readJsonIntegerField(root, u"schemaVersion", true))) {
     return false;
   }
   if (kind != kEvidenceManifestKind)
@@ -183,15 +186,15 @@ bool ManifestReader::readHeader(const JsonNode& root) {
   std::vector<std::u16string_view> allowed(kSchema1Members.begin(), kSchema1Members.end());
   if (schema >= 2) allowed.insert(allowed.end(), {u"completeness", u"scope"});
   if (schema >= 3) allowed.push_back(u"investigation");
-  if (!members(root, allowed, u"manifest", error_)) return false;
+  if (!members(root, allowed, u"manifest", faults_)) return false;
   std::u16string hashes;
-  if (!requireJsonText(root, u"packageId", m_.packageId, error_, true) ||
-      !readJsonUtcTimeField(root, u"createdUtc", m_.created, error_) ||
-      !requireJsonText(root, u"note", m_.note, error_) ||
-      !requireJsonText(root, u"reason", m_.reason, error_) ||
-      !requireJsonText(root, u"linkedIncident", m_.linkedIncident, error_) ||
-      !readJsonBoolField(root, u"shareable", m_.shareable, error_) ||
-      !readJsonTextListField(root, u"limitations", m_.limitations, error_, kMaxLimitations)) {
+  if (!faults_.read(m_.packageId, requireJsonText(root, u"packageId", true)) ||
+      !faults_.read(m_.created, readJsonUtcTimeField(root, u"createdUtc")) ||
+      !faults_.read(m_.note, requireJsonText(root, u"note")) ||
+      !faults_.read(m_.reason, requireJsonText(root, u"reason")) ||
+      !faults_.read(m_.linkedIncident, requireJsonText(root, u"linkedIncident")) ||
+      !faults_.read(m_.shareable, readJsonBoolField(root, u"shareable")) ||
+      !faults_.read(m_.limitations, readJsonTextListField(root, u"limitations", kMaxLimitations))) {
     return false;
   }
   if (!isEvidencePackageId(m_.packageId)) return fail(u"\"packageId\" is not an evidence package id");
@@ -205,10 +208,10 @@ bool ManifestReader::readSmallObjects(const JsonNode& root) {
     if (node == nullptr) return true;
     std::vector<std::u16string_view> allowed;
     for (const auto& field : fields) allowed.push_back(field.first);
-    return nested(name, [&](std::u16string& e) {
+    return nested(name, [&](json::FieldFaults& e) {
       if (!members(*node, allowed, name, e)) return false;
       for (const auto& [key, value] : fields) {
-        if (!requireJsonText(*node, key, *value, e)) return false;
+        if (!e.read(*value, requireJsonText(*node, key))) return false;
       }
       return true;
     });
@@ -228,24 +231,24 @@ bool ManifestReader::readSmallObjects(const JsonNode& root) {
     if (node == nullptr) return fail(u"\"investigation\" is required in schema 3");
     auto& inv = m_.investigation;
     inv.present = true;
-    const bool read = nested(u"investigation", [&](std::u16string& e) {
+    const bool read = nested(u"investigation", [&](json::FieldFaults& e) {
       static constexpr std::array<std::u16string_view, 4> kAllowed{u"id", u"origin", u"accessPolicy",
                                                                    u"activityEmbedded"};
       return members(*node, kAllowed, u"investigation", e) &&
-             requireJsonText(*node, u"id", inv.id, e, true) &&
-             requireJsonText(*node, u"origin", inv.origin, e) &&
-             requireJsonText(*node, u"accessPolicy", inv.accessPolicy, e) &&
-             readJsonBoolField(*node, u"activityEmbedded", inv.activityEmbedded, e);
+             e.read(inv.id, requireJsonText(*node, u"id", true)) &&
+             e.read(inv.origin, requireJsonText(*node, u"origin")) &&
+             e.read(inv.accessPolicy, requireJsonText(*node, u"accessPolicy")) &&
+             e.read(inv.activityEmbedded, readJsonBoolField(*node, u"activityEmbedded"));
     });
     if (!read) return false;
     if (!isInvestigationId(inv.id)) return fail(u"investigation: \"id\" is not an AI investigation id");
   }
   if (const JsonNode* node = JsonNode::member(root, u"search")) {
-    const bool read = nested(u"search", [&](std::u16string& e) {
+    const bool read = nested(u"search", [&](json::FieldFaults& e) {
       static constexpr std::array<std::u16string_view, 3> kAllowed{u"searchId", u"query", u"definition"};
       if (!members(*node, kAllowed, u"search", e) ||
-          !readJsonIntegerField(*node, u"searchId", m_.search.searchId, e) ||
-          !requireJsonText(*node, u"query", m_.search.query, e)) {
+          !e.read(m_.search.searchId, readJsonIntegerField(*node, u"searchId")) ||
+          !e.read(m_.search.query, requireJsonText(*node, u"query"))) {
         return false;
       }
       if (const JsonNode* definition = JsonNode::member(*node, u"definition")) {
@@ -257,58 +260,59 @@ bool ManifestReader::readSmallObjects(const JsonNode& root) {
   }
   if (const JsonNode* node = JsonNode::member(root, u"context")) {
     auto& c = m_.context;
-    const bool read = nested(u"context", [&](std::u16string& e) {
+    const bool read = nested(u"context", [&](json::FieldFaults& e) {
       static constexpr std::array<std::u16string_view, 5> kAllowed{
           u"recordsBefore", u"recordsAfter", u"timeBeforeMs", u"timeAfterMs", u"parsedRecords"};
       return members(*node, kAllowed, u"context", e) &&
-             readJsonInt32Member(*node, u"recordsBefore", c.recordsBefore, e) &&
-             readJsonInt32Member(*node, u"recordsAfter", c.recordsAfter, e) &&
-             json::readWholeNumberMember(*node, u"timeBeforeMs", c.timeBeforeMs, e) &&
-             json::readWholeNumberMember(*node, u"timeAfterMs", c.timeAfterMs, e) &&
-             readJsonBoolField(*node, u"parsedRecords", c.parsedRecords, e);
+             e.read(c.recordsBefore, readJsonInt32Member(*node, u"recordsBefore")) &&
+             e.read(c.recordsAfter, readJsonInt32Member(*node, u"recordsAfter")) &&
+             e.read(c.timeBeforeMs, json::readWholeNumberMember(*node, u"timeBeforeMs")) &&
+             e.read(c.timeAfterMs, json::readWholeNumberMember(*node, u"timeAfterMs")) &&
+             e.read(c.parsedRecords, readJsonBoolField(*node, u"parsedRecords"));
     });
     if (!read) return false;
   }
   if (const JsonNode* node = JsonNode::member(root, u"timeRange")) {
     auto& t = m_.timeRange;
-    const bool read = nested(u"timeRange", [&](std::u16string& e) {
+    const bool read = nested(u"timeRange", [&](json::FieldFaults& e) {
       static constexpr std::array<std::u16string_view, 3> kAllowed{u"from", u"to", u"note"};
-      return members(*node, kAllowed, u"timeRange", e) && readJsonUtcTimeField(*node, u"from", t.from, e) &&
-             readJsonUtcTimeField(*node, u"to", t.to, e) && requireJsonText(*node, u"note", t.note, e);
+      return members(*node, kAllowed, u"timeRange", e) &&
+             e.read(t.from, readJsonUtcTimeField(*node, u"from")) &&
+             e.read(t.to, readJsonUtcTimeField(*node, u"to")) &&
+             e.read(t.note, requireJsonText(*node, u"note"));
     });
     if (!read) return false;
   }
   if (const JsonNode* node = JsonNode::member(root, u"redaction")) {
     auto& r = m_.redaction;
-    const bool read = nested(u"redaction", [&](std::u16string& e) {
+    const bool read = nested(u"redaction", [&](json::FieldFaults& e) {
       static constexpr std::array<std::u16string_view, 5> kAllowed{u"applied", u"profile", u"replacements",
                                                                    u"linesWithheld", u"rules"};
-      if (!members(*node, kAllowed, u"redaction", e) || !readJsonBoolField(*node, u"applied", r.applied, e) ||
-          !requireJsonText(*node, u"profile", r.profile, e) ||
-          !readJsonIntegerField(*node, u"replacements", r.replacements, e) ||
-          !readJsonIntegerField(*node, u"linesWithheld", r.linesWithheld, e)) {
+      if (!members(*node, kAllowed, u"redaction", e) ||
+          !e.read(r.applied, readJsonBoolField(*node, u"applied")) ||
+          !e.read(r.profile, requireJsonText(*node, u"profile")) ||
+          !e.read(r.replacements, readJsonIntegerField(*node, u"replacements")) ||
+          !e.read(r.linesWithheld, readJsonIntegerField(*node, u"linesWithheld"))) {
         return false;
       }
       const JsonNode* rules = JsonNode::member(*node, u"rules");
       if (rules == nullptr) return true;
       if (rules->kind != JsonKind::Array || rules->children.size() > kMaxRules) {
-        e = u"\"rules\" must be a list";
-        return false;
+        return e.noteFirstFieldError(u"\"rules\" must be a list");
       }
       for (const JsonNode& element : rules->children) {
         RedactionTally tally;
-        std::u16string ruleError;
+        json::FieldFaults ruleFaults;
         static constexpr std::array<std::u16string_view, 6> kRule{
             u"id", u"name", u"version", u"builtin", u"replacements", u"linesWithheld"};
-        if (!members(element, kRule, u"rule", ruleError) ||
-            !requireJsonText(element, u"id", tally.id, ruleError, true) ||
-            !requireJsonText(element, u"name", tally.name, ruleError) ||
-            !readJsonInt32Member(element, u"version", tally.version, ruleError) ||
-            !readJsonBoolField(element, u"builtin", tally.builtin, ruleError) ||
-            !readJsonIntegerField(element, u"replacements", tally.replacements, ruleError) ||
-            !readJsonIntegerField(element, u"linesWithheld", tally.linesWithheld, ruleError)) {
-          e = ruleError.starts_with(u"rule: ") ? ruleError : u"rule: " + ruleError;
-          return false;
+        if (!members(element, kRule, u"rule", ruleFaults) ||
+            !ruleFaults.read(tally.id, requireJsonText(element, u"id", true)) ||
+            !ruleFaults.read(tally.name, requireJsonText(element, u"name")) ||
+            !ruleFaults.read(tally.version, readJsonInt32Member(element, u"version")) ||
+            !ruleFaults.read(tally.builtin, readJsonBoolField(element, u"builtin")) ||
+            !ruleFaults.read(tally.replacements, readJsonIntegerField(element, u"replacements")) ||
+            !ruleFaults.read(tally.linesWithheld, readJsonIntegerField(element, u"linesWithheld"))) {
+          return e.noteFirstFieldError(prefixed(u"rule: ", ruleFaults.first()));
         }
         r.rules.push_back(std::move(tally));
       }
@@ -324,10 +328,11 @@ bool ManifestReader::readCompleteness(const JsonNode& root) {
   if (node == nullptr) return fail(u"\"completeness\" is required in schema 2");
   auto& c = m_.completeness;
   std::u16string state;
-  const bool read = nested(u"completeness", [&](std::u16string& e) {
+  const bool read = nested(u"completeness", [&](json::FieldFaults& e) {
     static constexpr std::array<std::u16string_view, 2> kAllowed{u"state", u"reasons"};
-    return members(*node, kAllowed, u"completeness", e) && requireJsonText(*node, u"state", state, e, true) &&
-           readJsonTextListField(*node, u"reasons", c.reasons, e, kMaxReasons);
+    return members(*node, kAllowed, u"completeness", e) &&
+           e.read(state, requireJsonText(*node, u"state", true)) &&
+           e.read(c.reasons, readJsonTextListField(*node, u"reasons", kMaxReasons));
   });
   if (!read) return false;
   if (state != u"complete" && state != u"partial")
@@ -346,13 +351,14 @@ bool ManifestReader::readScope(const JsonNode& root) {
   auto& s = m_.scope;
   s.present = true;
   std::u16string artifact;
-  const bool read = nested(u"scope", [&](std::u16string& e) {
+  const bool read = nested(u"scope", [&](json::FieldFaults& e) {
     static constexpr std::array<std::u16string_view, 7> kAllowed{
         u"artifact", u"inventory", u"search", u"sources", u"kinds", u"matches", u"matchesExact"};
-    return members(*node, kAllowed, u"scope", e) && requireJsonText(*node, u"artifact", artifact, e, true) &&
-           requireJsonText(*node, u"inventory", s.inventory, e, true) &&
-           readJsonIntegerField(*node, u"matches", s.counts.matches, e, true) &&
-           readJsonBoolField(*node, u"matchesExact", s.counts.matchesExact, e);
+    return members(*node, kAllowed, u"scope", e) &&
+           e.read(artifact, requireJsonText(*node, u"artifact", true)) &&
+           e.read(s.inventory, requireJsonText(*node, u"inventory", true)) &&
+           e.read(s.counts.matches, readJsonIntegerField(*node, u"matches", true)) &&
+           e.read(s.counts.matchesExact, readJsonBoolField(*node, u"matchesExact"));
   });
   if (!read) return false;
   if (artifact != kScopeArtifact)
@@ -375,10 +381,10 @@ bool ManifestReader::readScope(const JsonNode& root) {
   const auto counts = [&](const JsonNode& object, std::u16string_view name, auto& fields) {
     std::vector<std::u16string_view> allowed;
     for (const auto& field : fields) allowed.push_back(field.first);
-    return nested(name, [&](std::u16string& e) {
+    return nested(name, [&](json::FieldFaults& e) {
       if (!members(object, allowed, name, e)) return false;
       for (const auto& [key, value] : fields) {
-        if (!readJsonIntegerField(object, key, *value, e, true)) return false;
+        if (!e.read(*value, readJsonIntegerField(object, key, true))) return false;
       }
       return true;
     });
@@ -386,15 +392,15 @@ bool ManifestReader::readScope(const JsonNode& root) {
   if (!counts(*sources, u"scope sources", sourceCounts) || !counts(*kinds, u"scope kinds", kindCounts))
     return false;
   if (const JsonNode* search = JsonNode::member(*node, u"search")) {
-    const bool searchRead = nested(u"scope search", [&](std::u16string& e) {
+    const bool searchRead = nested(u"scope search", [&](json::FieldFaults& e) {
       static constexpr std::array<std::u16string_view, 5> kAllowed{u"state", u"message", u"matches",
                                                                    u"stored", u"truncated"};
       return members(*search, kAllowed, u"scope search", e) &&
-             requireJsonText(*search, u"state", s.searchState, e) &&
-             requireJsonText(*search, u"message", s.message, e) &&
-             readJsonIntegerField(*search, u"matches", s.matches, e) &&
-             readJsonIntegerField(*search, u"stored", s.stored, e) &&
-             readJsonBoolField(*search, u"truncated", s.truncated, e);
+             e.read(s.searchState, requireJsonText(*search, u"state")) &&
+             e.read(s.message, requireJsonText(*search, u"message")) &&
+             e.read(s.matches, readJsonIntegerField(*search, u"matches")) &&
+             e.read(s.stored, readJsonIntegerField(*search, u"stored")) &&
+             e.read(s.truncated, readJsonBoolField(*search, u"truncated"));
     });
     if (!searchRead) return false;
   }
@@ -402,33 +408,33 @@ bool ManifestReader::readScope(const JsonNode& root) {
   return true;
 }
 
-bool ManifestReader::readRange(const JsonNode& node, ManifestRange& r, std::u16string& e) {
+bool ManifestReader::readRange(const JsonNode& node, ManifestRange& r, json::FieldFaults& e) {
   if (!members(node, kRangeMembers, u"range", e) ||
-      !readJsonIntegerField(node, u"sourceStart", r.sourceStart, e, true) ||
-      !readJsonIntegerField(node, u"sourceEnd", r.sourceEnd, e, true) ||
-      !readJsonIntegerField(node, u"artifactOffset", r.artifactOffset, e, true) ||
-      !readJsonIntegerField(node, u"artifactLength", r.artifactLength, e, true) ||
-      !readJsonInt32Member(node, u"records", r.records, e) ||
-      !readJsonInt32Member(node, u"lines", r.lines, e) ||
-      !readJsonIntegerField(node, u"firstLine", r.firstLine, e) ||
+      !e.read(r.sourceStart, readJsonIntegerField(node, u"sourceStart", true)) ||
+      !e.read(r.sourceEnd, readJsonIntegerField(node, u"sourceEnd", true)) ||
+      !e.read(r.artifactOffset, readJsonIntegerField(node, u"artifactOffset", true)) ||
+      !e.read(r.artifactLength, readJsonIntegerField(node, u"artifactLength", true)) ||
+      !e.read(r.records, readJsonInt32Member(node, u"records")) ||
+      !e.read(r.lines, readJsonInt32Member(node, u"lines")) ||
+      !e.read(r.firstLine, readJsonIntegerField(node, u"firstLine")) ||
       !readTime(node, u"firstTime", r.firstTime, e) || !readTime(node, u"lastTime", r.lastTime, e)) {
     return false;
   }
   if (r.sourceEnd < r.sourceStart) {
-    e = u"it ends before it starts";
-    return false;
+    return e.noteFirstFieldError(u"it ends before it starts");
   }
   return true;
 }
 
-bool ManifestReader::readSource(const JsonNode& node, ManifestSource& s, std::u16string& e) {
+bool ManifestReader::readSource(const JsonNode& node, ManifestSource& s, json::FieldFaults& e) {
   std::vector<std::u16string_view> allowed(kSourceMembers.begin(), kSourceMembers.end());
   if (m_.schemaVersion < 2) std::erase(allowed, u"scopeEntry");
   std::u16string kind;
-  if (!members(node, allowed, u"source", e) || !readJsonInt32Member(node, u"index", s.index, e, true) ||
-      !readJsonIntegerField(node, u"scopeEntry", s.scopeEntry, e) ||
-      !requireJsonText(node, u"kind", kind, e, true) || !requireJsonText(node, u"role", s.role, e) ||
-      !requireJsonText(node, u"name", s.name, e, true)) {
+  if (!members(node, allowed, u"source", e) || !e.read(s.index, readJsonInt32Member(node, u"index", true)) ||
+      !e.read(s.scopeEntry, readJsonIntegerField(node, u"scopeEntry")) ||
+      !e.read(kind, requireJsonText(node, u"kind", true)) ||
+      !e.read(s.role, requireJsonText(node, u"role")) ||
+      !e.read(s.name, requireJsonText(node, u"name", true))) {
     return false;
   }
   if (kind == u"file")
@@ -438,8 +444,7 @@ bool ManifestReader::readSource(const JsonNode& node, ManifestSource& s, std::u1
   else if (kind == u"metrics")
     s.kind = ManifestSourceKind::metrics;
   else {
-    e = u"unknown kind \"" + kind + u"\"";
-    return false;
+    return e.noteFirstFieldError(u"unknown kind \"" + kind + u"\"");
   }
   const std::pair<std::u16string_view, std::u16string*> texts[] = {
       {u"path", &s.path},         {u"fileId", &s.fileId},
@@ -449,41 +454,38 @@ bool ManifestReader::readSource(const JsonNode& node, ManifestSource& s, std::u1
       {u"entry", &s.entry},       {u"storedEncoding", &s.storedEncoding},
       {u"state", &s.state},       {u"metricSet", &s.metricSet}};
   for (const auto& [key, value] : texts) {
-    if (!requireJsonText(node, key, *value, e)) return false;
+    if (!e.read(*value, requireJsonText(node, key))) return false;
   }
   if (!s.fileId.empty() && !isManifestFileId(s.fileId)) {
-    e = u"unreadable \"fileId\"";
-    return false;
+    return e.noteFirstFieldError(u"unreadable \"fileId\"");
   }
-  if (!readJsonInt32Member(node, u"generation", s.generation, e) ||
-      !readJsonIntegerField(node, u"lengthAtCapture", s.lengthAtCapture, e) ||
-      !readJsonBoolField(node, u"exactSourceBytes", s.exactSourceBytes, e) ||
-      !readJsonIntegerField(node, u"records", s.records, e) ||
-      !readJsonIntegerField(node, u"events", s.events, e) ||
-      !readJsonIntegerField(node, u"samples", s.samples, e) ||
-      !readJsonUtcTimeField(node, u"from", s.from, e) || !readJsonUtcTimeField(node, u"to", s.to, e) ||
-      !readJsonTextListField(node, u"notes", s.notes, e, kMaxManifestSourceNotes)) {
+  if (!e.read(s.generation, readJsonInt32Member(node, u"generation")) ||
+      !e.read(s.lengthAtCapture, readJsonIntegerField(node, u"lengthAtCapture")) ||
+      !e.read(s.exactSourceBytes, readJsonBoolField(node, u"exactSourceBytes")) ||
+      !e.read(s.records, readJsonIntegerField(node, u"records")) ||
+      !e.read(s.events, readJsonIntegerField(node, u"events")) ||
+      !e.read(s.samples, readJsonIntegerField(node, u"samples")) ||
+      !e.read(s.from, readJsonUtcTimeField(node, u"from")) ||
+      !e.read(s.to, readJsonUtcTimeField(node, u"to")) ||
+      !e.read(s.notes, readJsonTextListField(node, u"notes", kMaxManifestSourceNotes))) {
     return false;
   }
   if (const JsonNode* metrics = JsonNode::member(node, u"metrics")) {
     if (metrics->kind != JsonKind::Array || metrics->children.size() > kMaxMetrics) {
-      e = u"\"metrics\" must be a list";
-      return false;
+      return e.noteFirstFieldError(u"\"metrics\" must be a list");
     }
     for (const JsonNode& element : metrics->children) {
       static constexpr std::array<std::u16string_view, 3> kMetric{u"definition", u"label", u"problem"};
       ManifestMetric metric;
-      std::u16string me;
-      if (!members(element, kMetric, u"metric", me) ||
-          !requireJsonText(element, u"label", metric.label, me) ||
-          !requireJsonText(element, u"problem", metric.problem, me)) {
-        e = me.starts_with(u"metric: ") ? me : u"metric: " + me;
-        return false;
+      json::FieldFaults metricFaults;
+      if (!members(element, kMetric, u"metric", metricFaults) ||
+          !metricFaults.read(metric.label, requireJsonText(element, u"label")) ||
+          !metricFaults.read(metric.problem, requireJsonText(element, u"problem"))) {
+        return e.noteFirstFieldError(prefixed(u"metric: ", metricFaults.first()));
       }
       const JsonNode* definition = JsonNode::member(element, u"definition");
       if (definition == nullptr) {
-        e = u"metric: no definition";
-        return false;
+        return e.noteFirstFieldError(u"metric: no definition");
       }
       metric.definition = JsonNode::toText(*definition);
       s.metrics.push_back(std::move(metric));
@@ -491,15 +493,13 @@ bool ManifestReader::readSource(const JsonNode& node, ManifestSource& s, std::u1
   }
   if (const JsonNode* ranges = JsonNode::member(node, u"ranges")) {
     if (ranges->kind != JsonKind::Array || ranges->children.size() > kMaxRanges) {
-      e = u"\"ranges\" must be a list";
-      return false;
+      return e.noteFirstFieldError(u"\"ranges\" must be a list");
     }
     for (const JsonNode& element : ranges->children) {
       ManifestRange range;
-      std::u16string re;
-      if (!readRange(element, range, re)) {
-        e = re.starts_with(u"range: ") ? re : u"range: " + re;
-        return false;
+      json::FieldFaults rangeFaults;
+      if (!readRange(element, range, rangeFaults)) {
+        return e.noteFirstFieldError(prefixed(u"range: ", rangeFaults.first()));
       }
       s.ranges.push_back(range);
     }
@@ -507,54 +507,52 @@ bool ManifestReader::readSource(const JsonNode& node, ManifestSource& s, std::u1
   return true;
 }
 
-bool ManifestReader::readHit(const JsonNode& node, ManifestHit& h, std::u16string& e) {
+bool ManifestReader::readHit(const JsonNode& node, ManifestHit& h, json::FieldFaults& e) {
   std::vector<std::u16string_view> allowed(kHitMembers.begin(), kHitMembers.end());
   allowed.push_back(u"captured");
   std::u16string kind;
-  if (!members(node, allowed, u"hit", e) || !readJsonInt32Member(node, u"source", h.source, e, true) ||
-      !readJsonIntegerField(node, u"resultIndex", h.resultIndex, e) ||
-      !requireJsonText(node, u"kind", kind, e, true)) {
+  if (!members(node, allowed, u"hit", e) || !e.read(h.source, readJsonInt32Member(node, u"source", true)) ||
+      !e.read(h.resultIndex, readJsonIntegerField(node, u"resultIndex")) ||
+      !e.read(kind, requireJsonText(node, u"kind", true))) {
     return false;
   }
   if (kind != u"event" && kind != u"record") {
-    e = u"\"kind\" is record or event";
-    return false;
+    return e.noteFirstFieldError(u"\"kind\" is record or event");
   }
   h.event = kind == u"event";
-  return readJsonIntegerField(node, u"recordId", h.recordId, e) &&
-         readJsonIntegerField(node, u"recordStart", h.recordStart, e) &&
-         readJsonIntegerField(node, u"lineStart", h.lineStart, e) &&
-         readJsonIntegerField(node, u"matchBegin", h.matchBegin, e) &&
-         readJsonIntegerField(node, u"matchEnd", h.matchEnd, e) &&
-         readJsonInt32Member(node, u"range", h.range, e) && readJsonIntegerField(node, u"line", h.line, e) &&
-         readTime(node, u"time", h.time, e) && readJsonBoolField(node, u"captured", h.captured, e);
+  return e.read(h.recordId, readJsonIntegerField(node, u"recordId")) &&
+         e.read(h.recordStart, readJsonIntegerField(node, u"recordStart")) &&
+         e.read(h.lineStart, readJsonIntegerField(node, u"lineStart")) &&
+         e.read(h.matchBegin, readJsonIntegerField(node, u"matchBegin")) &&
+         e.read(h.matchEnd, readJsonIntegerField(node, u"matchEnd")) &&
+         e.read(h.range, readJsonInt32Member(node, u"range")) &&
+         e.read(h.line, readJsonIntegerField(node, u"line")) && readTime(node, u"time", h.time, e) &&
+         e.read(h.captured, readJsonBoolField(node, u"captured"));
 }
 
-bool ManifestReader::readArtifact(const JsonNode& node, ManifestArtifact& a, std::u16string& e) {
+bool ManifestReader::readArtifact(const JsonNode& node, ManifestArtifact& a, json::FieldFaults& e) {
   std::vector<std::u16string_view> allowed(kArtifactMembers.begin(), kArtifactMembers.end());
   allowed.push_back(u"originalSha256");
   std::u16string path;
-  if (!members(node, allowed, u"artifact", e) || !requireJsonText(node, u"path", path, e, true) ||
-      !requireJsonText(node, u"role", a.role, e, true) ||
-      !readJsonInt32Member(node, u"source", a.source, e) ||
-      !readJsonIntegerField(node, u"bytes", a.bytes, e, true) ||
-      !requireJsonText(node, u"sha256", a.sha256, e, true) ||
-      !requireJsonText(node, u"storedEncoding", a.storedEncoding, e) ||
-      !requireJsonText(node, u"sourceEncoding", a.sourceEncoding, e) ||
-      !readJsonBoolField(node, u"redacted", a.redacted, e) ||
-      !readJsonIntegerField(node, u"replacements", a.replacements, e) ||
-      !readJsonBoolField(node, u"exactSourceBytes", a.exactSourceBytes, e) ||
-      !requireJsonText(node, u"originalSha256", a.originalSha256, e)) {
+  if (!members(node, allowed, u"artifact", e) || !e.read(path, requireJsonText(node, u"path", true)) ||
+      !e.read(a.role, requireJsonText(node, u"role", true)) ||
+      !e.read(a.source, readJsonInt32Member(node, u"source")) ||
+      !e.read(a.bytes, readJsonIntegerField(node, u"bytes", true)) ||
+      !e.read(a.sha256, requireJsonText(node, u"sha256", true)) ||
+      !e.read(a.storedEncoding, requireJsonText(node, u"storedEncoding")) ||
+      !e.read(a.sourceEncoding, requireJsonText(node, u"sourceEncoding")) ||
+      !e.read(a.redacted, readJsonBoolField(node, u"redacted")) ||
+      !e.read(a.replacements, readJsonIntegerField(node, u"replacements")) ||
+      !e.read(a.exactSourceBytes, readJsonBoolField(node, u"exactSourceBytes")) ||
+      !e.read(a.originalSha256, requireJsonText(node, u"originalSha256"))) {
     return false;
   }
   a.path = toUtf8(path);
   if (!isSafeZipEntryName(a.path) || a.path == "manifest.json") {
-    e = u"an unsafe path";
-    return false;
+    return e.noteFirstFieldError(u"an unsafe path");
   }
   if (!isLowerHex(a.sha256, 64) || (!a.originalSha256.empty() && !isLowerHex(a.originalSha256, 64))) {
-    e = u"a SHA-256 is not 64 lowercase hex digits";
-    return false;
+    return e.noteFirstFieldError(u"a SHA-256 is not 64 lowercase hex digits");
   }
   return true;
 }
@@ -567,51 +565,53 @@ bool ManifestReader::readSources(const JsonNode& root) {
     if (!node) return false;
     if (*node == nullptr) return true;
     for (const JsonNode& element : (*node)->children) {
-      if (!nested(prefix, [&](std::u16string& e) { return readOne(element, e); })) return false;
+      if (!nested(prefix, [&](json::FieldFaults& e) { return readOne(element, e); })) return false;
     }
     return true;
   };
-  const bool read = each(u"sources", sourceLimit, u"source",
-                         [&](const JsonNode& n, std::u16string& e) {
-                           ManifestSource s;
-                           if (!readSource(n, s, e)) return false;
-                           m_.sources.push_back(std::move(s));
-                           return true;
-                         }) &&
-                    each(u"hits", kMaxHits, u"hit",
-                         [&](const JsonNode& n, std::u16string& e) {
-                           ManifestHit h;
-                           if (!readHit(n, h, e)) return false;
-                           m_.hits.push_back(h);
-                           return true;
-                         }) &&
-                    each(u"artifacts", kMaxArtifacts, u"artifact", [&](const JsonNode& n, std::u16string& e) {
-                      ManifestArtifact a;
-                      if (!readArtifact(n, a, e)) return false;
-                      m_.artifacts.push_back(std::move(a));
-                      return true;
-                    });
+  const bool read =
+      each(u"sources", sourceLimit, u"source",
+           [&](const JsonNode& n, json::FieldFaults& e) {
+             ManifestSource s;
+             if (!readSource(n, s, e)) return false;
+             m_.sources.push_back(std::move(s));
+             return true;
+           }) &&
+      each(u"hits", kMaxHits, u"hit",
+           [&](const JsonNode& n, json::FieldFaults& e) {
+             ManifestHit h;
+             if (!readHit(n, h, e)) return false;
+             m_.hits.push_back(h);
+             return true;
+           }) &&
+      each(u"artifacts", kMaxArtifacts, u"artifact", [&](const JsonNode& n, json::FieldFaults& e) {
+        ManifestArtifact a;
+        if (!readArtifact(n, a, e)) return false;
+        m_.artifacts.push_back(std::move(a));
+        return true;
+      });
   return read;
 }
 
 std::u16string ManifestReader::read(const JsonNode& root) {
-  if (!readHeader(root) || !readSmallObjects(root)) return error_;
-  if (m_.schemaVersion >= 2 && (!readCompleteness(root) || !readScope(root))) return error_;
-  if (!readSources(root)) return error_;
+  if (!readHeader(root) || !readSmallObjects(root)) return faults_.first();
+  if (m_.schemaVersion >= 2 && (!readCompleteness(root) || !readScope(root))) return faults_.first();
+  if (!readSources(root)) return faults_.first();
   if (const JsonNode* node = JsonNode::member(root, u"derivedFrom")) {
-    nested(u"derivedFrom", [&](std::u16string& e) {
+    nested(u"derivedFrom", [&](json::FieldFaults& e) {
       static constexpr std::array<std::u16string_view, 2> kAllowed{u"packageId", u"archiveSha256"};
       return members(*node, kAllowed, u"derivedFrom", e) &&
-             requireJsonText(*node, u"packageId", m_.derivedFrom.packageId, e) &&
-             requireJsonText(*node, u"archiveSha256", m_.derivedFrom.archiveSha256, e);
+             e.read(m_.derivedFrom.packageId, requireJsonText(*node, u"packageId")) &&
+             e.read(m_.derivedFrom.archiveSha256, requireJsonText(*node, u"archiveSha256"));
     });
-    if (!ok()) return error_;
+    if (!ok()) return faults_.first();
   }
   std::unordered_set<std::string_view> paths;
   for (const auto& artifact : m_.artifacts) {
-    if (!paths.insert(artifact.path).second) return fail(u"two artifacts have the same path"), error_;
+    if (!paths.insert(artifact.path).second)
+      return fail(u"two artifacts have the same path"), faults_.first();
   }
-  return error_;
+  return faults_.first();
 }
 
 }  // namespace

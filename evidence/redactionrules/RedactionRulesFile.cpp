@@ -5,6 +5,7 @@
 
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
 #include "core/json/JsonRuleList.h"
@@ -31,28 +32,28 @@ struct RuleWords {
   std::u16string scope = u"global";
 };
 
-bool readRuleVersion(const JsonNode& object, std::int32_t& version, std::u16string& error) {
+bool readRuleVersion(const JsonNode& object, std::int32_t& version, json::FieldFaults& faults) {
   std::uint64_t value = static_cast<std::uint64_t>(version);
-  if (!readJsonIntegerField(object, u"version", value, error)) return false;
+  if (!faults.read(value, readJsonIntegerField(object, u"version"))) return false;
   if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-    error = u"\"version\" is too large";
-    return false;
+    return faults.noteFirstFieldError(u"\"version\" is too large");
   }
   version = static_cast<std::int32_t>(value);
   return true;
 }
 
-bool readRuleMembers(const JsonNode& object, RedactionRule& rule, RuleWords& words, std::u16string& error) {
-  return requireJsonText(object, u"id", rule.id, error, true) &&
-         requireJsonText(object, u"name", rule.name, error, true) &&
-         readRuleVersion(object, rule.version, error) &&
-         requireJsonText(object, u"pattern", rule.pattern, error, true) &&
-         readJsonBoolField(object, u"matchCase", rule.matchCase, error) &&
-         requireJsonText(object, u"replacement", words.replacement, error) &&
-         requireJsonText(object, u"text", rule.text, error) &&
-         readJsonBoolField(object, u"enabled", rule.enabled, error) &&
-         requireJsonText(object, u"scope", words.scope, error) &&
-         requireJsonText(object, u"scopeValue", rule.scopeValue, error);
+bool readRuleMembers(const JsonNode& object, RedactionRule& rule, RuleWords& words,
+                     json::FieldFaults& faults) {
+  return faults.read(rule.id, requireJsonText(object, u"id", true)) &&
+         faults.read(rule.name, requireJsonText(object, u"name", true)) &&
+         readRuleVersion(object, rule.version, faults) &&
+         faults.read(rule.pattern, requireJsonText(object, u"pattern", true)) &&
+         faults.read(rule.matchCase, readJsonBoolField(object, u"matchCase")) &&
+         faults.read(words.replacement, requireJsonText(object, u"replacement")) &&
+         faults.read(rule.text, requireJsonText(object, u"text")) &&
+         faults.read(rule.enabled, readJsonBoolField(object, u"enabled")) &&
+         faults.read(words.scope, requireJsonText(object, u"scope")) &&
+         faults.read(rule.scopeValue, requireJsonText(object, u"scopeValue"));
 }
 
 std::optional<RedactionRule::Scope> scopeOfWord(std::u16string_view word) {
@@ -67,10 +68,10 @@ class RedactionRulesReader {
   std::optional<std::vector<RedactionRule>> read(std::u16string_view text) {
     // The list points into the parsed tree, which must outlive it.
     const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
-    const JsonNode* list = jsonRuleList(parsed, kRedactionRulesShape, message);
-    if (list == nullptr) return std::nullopt;
+    const auto list = jsonRuleList(parsed, kRedactionRulesShape);
+    if (!list) return fail(list.problem());
     std::vector<RedactionRule> rules;
-    for (const JsonNode& element : list->children) {
+    for (const JsonNode& element : (*list)->children) {
       auto rule = readRule(element, rules);
       if (!rule) return std::nullopt;
       rules.push_back(std::move(*rule));
@@ -78,19 +79,19 @@ class RedactionRulesReader {
     return rules;
   }
 
-  std::u16string message;
+  json::FieldFaults faults;
 
  private:
   std::nullopt_t fail(std::u16string problem) {
-    message = std::move(problem);
+    faults.noteFirstFieldError(std::move(problem));
     return std::nullopt;
   }
 
   std::optional<RedactionRule> readRule(const JsonNode& element, const std::vector<RedactionRule>& earlier) {
-    if (!json::checkMembers(element, kRedactionRuleMembers, u"rule", message)) return std::nullopt;
+    if (!faults.pass(json::checkObjectMembers(element, kRedactionRuleMembers, u"rule"))) return std::nullopt;
     RedactionRule rule;
     RuleWords words;
-    if (!readRuleMembers(element, rule, words, message)) return std::nullopt;
+    if (!readRuleMembers(element, rule, words, faults)) return std::nullopt;
     const std::u16string named = u"rule \"" + rule.id + u"\": ";
     if (words.replacement != u"marker" && words.replacement != u"fixed") {
       return fail(named + u"\"replacement\" is marker or fixed");
@@ -119,7 +120,7 @@ Result<std::vector<RedactionRule>> readRedactionRulesFile(std::u16string_view te
   RedactionRulesReader reader;
   auto rules = reader.read(text);
   if (!rules) {
-    if (detail != nullptr) *detail = std::move(reader.message);
+    if (detail != nullptr) *detail = reader.faults.first();
     return makeError(ErrorKind::InvalidData, "redaction rules");
   }
   return std::move(*rules);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "alerts/activation/ActivationJson.h"
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonNode.h"
 #include "core/json/JsonWriter.h"
@@ -16,11 +17,6 @@ constexpr std::array<std::u16string_view, 6> kReasonMembers = {u"kind",  u"text"
 constexpr std::array<std::u16string_view, 6> kStartedMembers = {u"lease", u"target", u"targetId",
                                                                 u"name",  u"until",  u"refused"};
 
-bool activationFail(std::u16string& error, std::u16string message) {
-  if (error.empty()) error = std::move(message);
-  return false;
-}
-
 std::optional<ActivationReasonKind> reasonKindOf(std::u16string_view name) {
   if (name == u"always") return ActivationReasonKind::always;
   if (name == u"schedule") return ActivationReasonKind::window;
@@ -28,39 +24,39 @@ std::optional<ActivationReasonKind> reasonKindOf(std::u16string_view name) {
   return std::nullopt;
 }
 
-bool readReason(const JsonNode& object, ActivationReason& reason, std::u16string& error) {
-  if (!json::checkMembers(object, kReasonMembers, u"activation reason", error)) return false;
+bool readReason(const JsonNode& object, ActivationReason& reason, json::FieldFaults& faults) {
+  if (!faults.pass(json::checkObjectMembers(object, kReasonMembers, u"activation reason"))) return false;
   std::u16string kind;
-  std::u16string inner;
-  if (!requireJsonText(object, u"kind", kind, inner, true))
-    return activationFail(error, u"activation: " + inner);
+  json::FieldFaults inner;
+  if (!inner.read(kind, requireJsonText(object, u"kind", true)))
+    return faults.noteFirstFieldError(u"activation: " + inner.first());
   const auto parsed = reasonKindOf(kind);
-  if (!parsed) return activationFail(error, u"activation: unknown reason \"" + kind + u"\"");
+  if (!parsed) return faults.noteFirstFieldError(u"activation: unknown reason \"" + kind + u"\"");
   reason.kind = *parsed;
-  if (!requireJsonText(object, u"text", reason.text, inner) ||
-      !readJsonUtcTimeField(object, u"since", reason.since, inner) ||
-      !readJsonUtcTimeField(object, u"until", reason.until, inner) ||
-      !requireJsonText(object, u"lease", reason.leaseId, inner) ||
-      !requireJsonText(object, u"occurrence", reason.occurrenceId, inner))
-    return activationFail(error, u"activation: " + inner);
+  if (!inner.read(reason.text, requireJsonText(object, u"text")) ||
+      !inner.read(reason.since, readJsonUtcTimeField(object, u"since")) ||
+      !inner.read(reason.until, readJsonUtcTimeField(object, u"until")) ||
+      !inner.read(reason.leaseId, requireJsonText(object, u"lease")) ||
+      !inner.read(reason.occurrenceId, requireJsonText(object, u"occurrence")))
+    return faults.noteFirstFieldError(u"activation: " + inner.first());
   return true;
 }
 
-bool readStarted(const JsonNode& object, StartedActivation& started, std::u16string& error) {
-  if (!json::checkMembers(object, kStartedMembers, u"activation started", error)) return false;
+bool readStarted(const JsonNode& object, StartedActivation& started, json::FieldFaults& faults) {
+  if (!faults.pass(json::checkObjectMembers(object, kStartedMembers, u"activation started"))) return false;
   std::u16string target;
-  std::u16string inner;
-  if (!requireJsonText(object, u"target", target, inner, true))
-    return activationFail(error, u"activation: " + inner);
+  json::FieldFaults inner;
+  if (!inner.read(target, requireJsonText(object, u"target", true)))
+    return faults.noteFirstFieldError(u"activation: " + inner.first());
   const auto parsed = parseActivationTarget(target);
-  if (!parsed) return activationFail(error, u"activation: unknown target \"" + target + u"\"");
+  if (!parsed) return faults.noteFirstFieldError(u"activation: unknown target \"" + target + u"\"");
   started.target = *parsed;
-  if (!requireJsonText(object, u"lease", started.leaseId, inner) ||
-      !requireJsonText(object, u"targetId", started.targetId, inner, true) ||
-      !requireJsonText(object, u"name", started.name, inner) ||
-      !readJsonUtcTimeField(object, u"until", started.until, inner) ||
-      !requireJsonText(object, u"refused", started.refused, inner))
-    return activationFail(error, u"activation: " + inner);
+  if (!inner.read(started.leaseId, requireJsonText(object, u"lease")) ||
+      !inner.read(started.targetId, requireJsonText(object, u"targetId", true)) ||
+      !inner.read(started.name, requireJsonText(object, u"name")) ||
+      !inner.read(started.until, readJsonUtcTimeField(object, u"until")) ||
+      !inner.read(started.refused, requireJsonText(object, u"refused")))
+    return faults.noteFirstFieldError(u"activation: " + inner.first());
   return true;
 }
 
@@ -109,24 +105,24 @@ void writeOccurrenceActivationJson(JsonWriter& writer, const OccurrenceActivatio
 }
 
 bool readOccurrenceActivationJson(const JsonNode& object, OccurrenceActivation& activation,
-                                  std::u16string& error) {
-  if (!json::checkMembers(object, kActivationMembers, u"activation", error)) return false;
+                                  json::FieldFaults& faults) {
+  if (!faults.pass(json::checkObjectMembers(object, kActivationMembers, u"activation"))) return false;
   const JsonNode* because = JsonNode::member(object, u"activeBecause");
   if (because == nullptr || because->kind != JsonKind::Array ||
       because->children.size() > OccurrenceActivation::kMaxActiveBecause)
-    return activationFail(error, u"activation: \"activeBecause\" must be a list");
+    return faults.noteFirstFieldError(u"activation: \"activeBecause\" must be a list");
   const JsonNode* started = JsonNode::member(object, u"started");
   if (started == nullptr || started->kind != JsonKind::Array ||
       started->children.size() > OccurrenceActivation::kMaxStarted)
-    return activationFail(error, u"activation: \"started\" must be a list");
+    return faults.noteFirstFieldError(u"activation: \"started\" must be a list");
   for (const JsonNode& element : because->children) {
     ActivationReason reason;
-    if (!readReason(element, reason, error)) return false;
+    if (!readReason(element, reason, faults)) return false;
     activation.activeBecause.push_back(std::move(reason));
   }
   for (const JsonNode& element : started->children) {
     StartedActivation entry;
-    if (!readStarted(element, entry, error)) return false;
+    if (!readStarted(element, entry, faults)) return false;
     activation.started.push_back(std::move(entry));
   }
   return true;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/json/FieldFaults.h"
 #include "incidents/model/OccurrenceActivation.h"
 
 namespace qv {
@@ -11,8 +12,8 @@ struct JsonWriter;
 struct JsonNode;
 
 void writeOccurrenceActivationJson(JsonWriter& writer, const OccurrenceActivation& activation);
-// The first problem goes to `error` when it is empty.
+// The first problem is kept in `faults`.
 bool readOccurrenceActivationJson(const JsonNode& object, OccurrenceActivation& activation,
-                                  std::u16string& error);
+                                  json::FieldFaults& faults);
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 
 #include "alerts/definitions/CapturePolicy.h"
 #include "core/base/Format.h"
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonNode.h"
 #include "core/json/JsonParser.h"
@@ -80,33 +81,30 @@ int hexValue(char16_t c) {
   return -1;
 }
 
-bool fail(std::u16string& error, std::u16string message) {
-  if (error.empty()) error = std::move(message);
-  return false;
-}
-
 // Runs a nested reader and puts `prefix` before its message, unless the message is the member check's.
 template <typename Reader>
-bool prefixed(std::u16string& error, std::u16string_view prefix, bool memberCheckPassed, Reader&& reader) {
-  std::u16string inner;
+bool prefixed(json::FieldFaults& faults, std::u16string_view prefix, bool memberCheckPassed,
+              Reader&& reader) {
+  json::FieldFaults inner;
   if (reader(inner)) return true;
-  return fail(error, memberCheckPassed ? std::u16string(prefix) + inner : inner);
+  return faults.noteFirstFieldError(memberCheckPassed ? std::u16string(prefix) + inner.first()
+                                                      : inner.first());
 }
 
 bool readUnsigned(const JsonNode& object, std::u16string_view name, std::uint64_t bound, std::uint64_t& value,
-                  std::u16string& error, bool required = false) {
+                  json::FieldFaults& faults, bool required = false) {
   std::uint64_t read = value;
-  if (!readJsonIntegerField(object, name, read, error, required)) return false;
-  if (read > bound) return fail(error, format(u"\"{}\" is too large", name));
+  if (!faults.read(read, readJsonIntegerField(object, name, required))) return false;
+  if (read > bound) return faults.noteFirstFieldError(format(u"\"{}\" is too large", name));
   value = read;
   return true;
 }
 
 template <typename Int>
-bool readNarrow(const JsonNode& object, std::u16string_view name, Int& value, std::u16string& error,
+bool readNarrow(const JsonNode& object, std::u16string_view name, Int& value, json::FieldFaults& faults,
                 bool required = false) {
   std::uint64_t wide = value;
-  if (!readUnsigned(object, name, static_cast<std::uint64_t>(static_cast<Int>(~Int{0})), wide, error,
+  if (!readUnsigned(object, name, static_cast<std::uint64_t>(static_cast<Int>(~Int{0})), wide, faults,
                     required))
     return false;
   value = static_cast<Int>(wide);
@@ -174,88 +172,89 @@ void writeOccurrenceRecordTrigger(JsonWriter& writer, const OccurrenceTrigger& t
 // --- reading ---------------------------------------------------------------------------------------
 
 bool readPairList(const JsonNode* list, std::size_t maxCount, std::size_t elementKind,
-                  std::u16string_view message, std::u16string& error,
+                  std::u16string_view message, json::FieldFaults& faults,
                   const std::function<bool(const JsonNode&, const JsonNode&)>& take) {
   if (list == nullptr) return true;
   if (list->kind != JsonKind::Array || list->children.size() > maxCount)
-    return fail(error, std::u16string(message));
+    return faults.noteFirstFieldError(std::u16string(message));
   const JsonKind kind = elementKind == 0 ? JsonKind::String : JsonKind::Number;
   for (const JsonNode& pair : list->children) {
     if (pair.kind != JsonKind::Array || pair.children.size() != 2 || pair.children[0].kind != kind ||
         pair.children[1].kind != kind)
-      return fail(error, std::u16string(message));
+      return faults.noteFirstFieldError(std::u16string(message));
     if (!take(pair.children[0], pair.children[1])) return false;
   }
   return true;
 }
 
-bool readTrigger(const JsonNode& object, OccurrenceTrigger& trigger, std::u16string& error) {
-  if (!json::checkMembers(object, kTriggerMembers, u"trigger", error)) return false;
+bool readTrigger(const JsonNode& object, OccurrenceTrigger& trigger, json::FieldFaults& faults) {
+  if (!faults.pass(json::checkObjectMembers(object, kTriggerMembers, u"trigger"))) return false;
   std::u16string kind;
-  if (!requireJsonText(object, u"kind", kind, error, true) ||
-      !requireJsonText(object, u"description", trigger.description, error))
+  if (!faults.read(kind, requireJsonText(object, u"kind", true)) ||
+      !faults.read(trigger.description, requireJsonText(object, u"description")))
     return false;
-  return prefixed(error, u"trigger: ", true, [&](std::u16string& inner) {
+  return prefixed(faults, u"trigger: ", true, [&](json::FieldFaults& inner) {
     if (kind == u"metric") {
       trigger.metric = true;
       const JsonNode* metric = JsonNode::member(object, u"metric");
-      if (metric == nullptr) return fail(inner, u"no \"metric\"");
+      if (metric == nullptr) return inner.noteFirstFieldError(u"no \"metric\"");
       return readMetricEntry(*metric, trigger.metricEntry, inner) &&
              readOptionalDouble(object, u"observed", trigger.observed, inner) &&
              readSampleList(JsonNode::member(object, u"window"), kMaxKeptSamples,
                             format(u"\"window\" holds at most {} samples", kMaxKeptSamples), trigger.window,
                             inner);
     }
-    if (kind != u"fileRecord") return fail(inner, u"unknown \"kind\"");
+    if (kind != u"fileRecord") return inner.noteFirstFieldError(u"unknown \"kind\"");
     const JsonNode* source = JsonNode::member(object, u"source");
     const JsonNode* record = JsonNode::member(object, u"record");
-    if (source == nullptr || record == nullptr) return fail(inner, u"\"source\" and \"record\" are required");
+    if (source == nullptr || record == nullptr)
+      return inner.noteFirstFieldError(u"\"source\" and \"record\" are required");
     return readSourceJson(inner, *source, trigger.source) &&
            readKeptRecordMembers(*record, trigger.record, inner) &&
-           readJsonIntegerField(object, u"matchBegin", trigger.matchBegin, inner) &&
-           readJsonIntegerField(object, u"matchEnd", trigger.matchEnd, inner) &&
-           readJsonIntegerField(object, u"line", trigger.line, inner) &&
-           requireJsonText(object, u"readProblem", trigger.readProblem, inner) &&
-           readJsonBoolField(object, u"withheld", trigger.withheld, inner);
+           inner.read(trigger.matchBegin, readJsonIntegerField(object, u"matchBegin")) &&
+           inner.read(trigger.matchEnd, readJsonIntegerField(object, u"matchEnd")) &&
+           inner.read(trigger.line, readJsonIntegerField(object, u"line")) &&
+           inner.read(trigger.readProblem, requireJsonText(object, u"readProblem")) &&
+           inner.read(trigger.withheld, readJsonBoolField(object, u"withheld"));
   });
 }
 
-bool readItem(const JsonNode& object, OccurrenceItem& item, std::u16string& error) {
-  if (!json::checkMembers(object, kItemMembers, u"item", error)) return false;
-  return prefixed(error, u"item: ", true, [&](std::u16string& inner) {
+bool readItem(const JsonNode& object, OccurrenceItem& item, json::FieldFaults& faults) {
+  if (!faults.pass(json::checkObjectMembers(object, kItemMembers, u"item"))) return false;
+  return prefixed(faults, u"item: ", true, [&](json::FieldFaults& inner) {
     std::u16string state;
     if (!readNarrow(object, u"index", item.index, inner, true) ||
-        !requireJsonText(object, u"label", item.label, inner) ||
-        !requireJsonText(object, u"state", state, inner, true) ||
-        !requireJsonText(object, u"reason", item.reason, inner) ||
-        !readJsonUtcTimeField(object, u"from", item.from, inner) ||
-        !readJsonUtcTimeField(object, u"to", item.to, inner) ||
+        !inner.read(item.label, requireJsonText(object, u"label")) ||
+        !inner.read(state, requireJsonText(object, u"state", true)) ||
+        !inner.read(item.reason, requireJsonText(object, u"reason")) ||
+        !inner.read(item.from, readJsonUtcTimeField(object, u"from")) ||
+        !inner.read(item.to, readJsonUtcTimeField(object, u"to")) ||
         !readNarrow(object, u"records", item.records, inner) ||
         !readNarrow(object, u"events", item.events, inner) ||
         !readNarrow(object, u"samples", item.samples, inner) ||
-        !readJsonIntegerField(object, u"bytes", item.bytes, inner) ||
-        !readJsonTextListField(object, u"notes", item.notes, inner, kMaxItemNotes) ||
-        !requireJsonText(object, u"payload", item.payload, inner) ||
-        !readJsonIntegerField(object, u"resume", item.resume, inner))
+        !inner.read(item.bytes, readJsonIntegerField(object, u"bytes")) ||
+        !inner.read(item.notes, readJsonTextListField(object, u"notes", kMaxItemNotes)) ||
+        !inner.read(item.payload, requireJsonText(object, u"payload")) ||
+        !inner.read(item.resume, readJsonIntegerField(object, u"resume")))
       return false;
     const auto parsedState = itemStateFromWireName(state);
-    if (!parsedState) return fail(inner, u"unknown \"state\"");
+    if (!parsedState) return inner.noteFirstFieldError(u"unknown \"state\"");
     item.state = *parsedState;
     const JsonNode* request = JsonNode::member(object, u"request");
-    if (request == nullptr) return fail(inner, u"no \"request\"");
+    if (request == nullptr) return inner.noteFirstFieldError(u"no \"request\"");
     std::u16string wrapped = u"{\"items\":[" + JsonNode::toText(*request) + u"]}";
     JsonParseResult parsed = parseJson(wrapped, kDefaultJsonLimits);
-    if (!parsed.node) return fail(inner, parsed.error);
+    if (!parsed.node) return inner.noteFirstFieldError(parsed.error);
     std::u16string policyMessage;
     auto policy = parseCapturePolicy(*parsed.node, &policyMessage);
-    if (!policy) return fail(inner, policyMessage);
-    if (policy->size() != 1) return fail(inner, u"\"request\" must hold one capture item");
+    if (!policy) return inner.noteFirstFieldError(policyMessage);
+    if (policy->size() != 1) return inner.noteFirstFieldError(u"\"request\" must hold one capture item");
     item.request = std::move(policy->front());
     if (const JsonNode* source = JsonNode::member(object, u"source"))
       if (!readSourceJson(inner, *source, item.source)) return false;
     if (const JsonNode* metrics = JsonNode::member(object, u"metrics")) {
       if (metrics->kind != JsonKind::Array || metrics->children.size() > kMaxItemMetrics)
-        return fail(inner, u"\"metrics\" must be a list");
+        return inner.noteFirstFieldError(u"\"metrics\" must be a list");
       for (const JsonNode& element : metrics->children) {
         MetricEntry entry;
         if (!readMetricEntry(element, entry, inner)) return false;
@@ -264,81 +263,84 @@ bool readItem(const JsonNode& object, OccurrenceItem& item, std::u16string& erro
     }
     const std::u16string& payload = item.payload;
     if (payload.find_first_of(u"\\/:") != std::u16string::npos || payload.find(u"..") != std::u16string::npos)
-      return fail(inner, u"\"payload\" must be a file name in the occurrence's folder");
+      return inner.noteFirstFieldError(u"\"payload\" must be a file name in the occurrence's folder");
     return true;
   });
 }
 
-bool readOccurrence(const JsonNode& root, AlertOccurrence& occurrence, std::u16string& error) {
+bool readOccurrence(const JsonNode& root, AlertOccurrence& occurrence, json::FieldFaults& faults) {
   if (root.kind != JsonKind::Object || JsonNode::textOf(JsonNode::member(root, u"kind")) != kOccurrenceKind ||
       JsonNode::member(root, u"kind")->kind != JsonKind::String)
-    return fail(error, u"not an alert occurrence");
+    return faults.noteFirstFieldError(u"not an alert occurrence");
   std::uint64_t version = 0;
   const JsonNode* versionNode = JsonNode::member(root, u"schemaVersion");
   if (const auto value = json::wholeNumberOf(versionNode, UINT64_MAX)) version = *value;
   if (version < 1 || version > kOccurrenceSchemaVersion)
-    return fail(error, format(u"occurrence schema version {} is not supported (this Varnek reads {} to {})",
-                              version, 1, kOccurrenceSchemaVersion));
+    return faults.noteFirstFieldError(
+        format(u"occurrence schema version {} is not supported (this Varnek reads {} to {})", version, 1,
+               kOccurrenceSchemaVersion));
   // Version 1 records were written before the evaluation trace and the activation were kept.
   const std::span<const std::u16string_view> known(kOccurrenceMembers.data(),
                                                    kOccurrenceMembers.size() - (version == 1 ? 2 : 0));
-  if (!json::checkMembers(root, known, u"occurrence", error)) return false;
+  if (!faults.pass(json::checkObjectMembers(root, known, u"occurrence"))) return false;
   std::u16string severity;
   std::u16string state;
-  if (!requireJsonText(root, u"id", occurrence.id, error, true) ||
-      !requireJsonText(root, u"alertId", occurrence.alertId, error, true) ||
-      !readNarrow(root, u"alertNumber", occurrence.alertNumber, error) ||
-      !readNarrow(root, u"alertVersion", occurrence.alertVersion, error) ||
-      !requireJsonText(root, u"alertName", occurrence.alertName, error) ||
-      !requireJsonText(root, u"severity", severity, error, true) ||
-      !readJsonUtcTimeField(root, u"triggered", occurrence.triggered, error) ||
-      !readJsonUtcTimeField(root, u"lastMatch", occurrence.lastMatch, error) ||
-      !readJsonIntegerField(root, u"matchCount", occurrence.matchCount, error) ||
-      !readJsonUtcTimeField(root, u"completed", occurrence.completed, error) ||
-      !requireJsonText(root, u"state", state, error, true) ||
-      !readJsonBoolField(root, u"acknowledged", occurrence.acknowledged, error) ||
-      !readJsonUtcTimeField(root, u"acknowledgedAt", occurrence.acknowledgedAt, error) ||
-      !readJsonBoolField(root, u"pinned", occurrence.pinned, error) ||
-      !readJsonIntegerField(root, u"historyRecord", occurrence.historyRecord, error) ||
-      !requireJsonText(root, u"conditionText", occurrence.conditionText, error) ||
-      !requireJsonText(root, u"condition", occurrence.condition, error) ||
-      !requireJsonText(root, u"capture", occurrence.capture, error) ||
-      !readJsonIntegerField(root, u"totalBytes", occurrence.totalBytes, error) ||
-      !readJsonTextListField(root, u"diagnostics", occurrence.diagnostics, error, kMaxDiagnosticsRead))
+  if (!faults.read(occurrence.id, requireJsonText(root, u"id", true)) ||
+      !faults.read(occurrence.alertId, requireJsonText(root, u"alertId", true)) ||
+      !readNarrow(root, u"alertNumber", occurrence.alertNumber, faults) ||
+      !readNarrow(root, u"alertVersion", occurrence.alertVersion, faults) ||
+      !faults.read(occurrence.alertName, requireJsonText(root, u"alertName")) ||
+      !faults.read(severity, requireJsonText(root, u"severity", true)) ||
+      !faults.read(occurrence.triggered, readJsonUtcTimeField(root, u"triggered")) ||
+      !faults.read(occurrence.lastMatch, readJsonUtcTimeField(root, u"lastMatch")) ||
+      !faults.read(occurrence.matchCount, readJsonIntegerField(root, u"matchCount")) ||
+      !faults.read(occurrence.completed, readJsonUtcTimeField(root, u"completed")) ||
+      !faults.read(state, requireJsonText(root, u"state", true)) ||
+      !faults.read(occurrence.acknowledged, readJsonBoolField(root, u"acknowledged")) ||
+      !faults.read(occurrence.acknowledgedAt, readJsonUtcTimeField(root, u"acknowledgedAt")) ||
+      !faults.read(occurrence.pinned, readJsonBoolField(root, u"pinned")) ||
+      !faults.read(occurrence.historyRecord, readJsonIntegerField(root, u"historyRecord")) ||
+      !faults.read(occurrence.conditionText, requireJsonText(root, u"conditionText")) ||
+      !faults.read(occurrence.condition, requireJsonText(root, u"condition")) ||
+      !faults.read(occurrence.capture, requireJsonText(root, u"capture")) ||
+      !faults.read(occurrence.totalBytes, readJsonIntegerField(root, u"totalBytes")) ||
+      !faults.read(occurrence.diagnostics, readJsonTextListField(root, u"diagnostics", kMaxDiagnosticsRead)))
     return false;
-  if (!isOccurrenceId(occurrence.id)) return fail(error, u"\"id\" is not an occurrence id");
+  if (!isOccurrenceId(occurrence.id)) return faults.noteFirstFieldError(u"\"id\" is not an occurrence id");
   const auto parsedSeverity = severityFromWireName(severity);
   const auto parsedState = incidentStateFromWireName(state);
-  if (!parsedSeverity || !parsedState) return fail(error, u"unknown \"severity\" or \"state\"");
+  if (!parsedSeverity || !parsedState)
+    return faults.noteFirstFieldError(u"unknown \"severity\" or \"state\"");
   occurrence.severity = *parsedSeverity;
   occurrence.state = *parsedState;
   if (const JsonNode* origin = JsonNode::member(root, u"origin")) {
-    if (!json::checkMembers(*origin, kOriginMembers, u"origin", error) ||
-        !requireJsonText(*origin, u"nodeId", occurrence.nodeId, error, true) ||
-        !requireJsonText(*origin, u"instanceId", occurrence.instanceId, error, true))
+    if (!faults.pass(json::checkObjectMembers(*origin, kOriginMembers, u"origin")) ||
+        !faults.read(occurrence.nodeId, requireJsonText(*origin, u"nodeId", true)) ||
+        !faults.read(occurrence.instanceId, requireJsonText(*origin, u"instanceId", true)))
       return false;
     if (!isLowerHex(occurrence.nodeId, 32) || !isLowerHex(occurrence.instanceId, 32))
-      return fail(error, u"\"origin\" does not name a node and an instance");
+      return faults.noteFirstFieldError(u"\"origin\" does not name a node and an instance");
   }
   const JsonNode* trigger = JsonNode::member(root, u"trigger");
-  if (trigger == nullptr) return fail(error, u"no \"trigger\"");
-  if (!readTrigger(*trigger, occurrence.trigger, error)) return false;
+  if (trigger == nullptr) return faults.noteFirstFieldError(u"no \"trigger\"");
+  if (!readTrigger(*trigger, occurrence.trigger, faults)) return false;
   if (const JsonNode* trace = JsonNode::member(root, u"trace")) {
     AlertEvaluationTrace read;
-    if (!readTraceJson(*trace, read, error)) return false;
+    if (!readTraceJson(*trace, read, faults)) return false;
     occurrence.trace = std::move(read);
   }
   if (const JsonNode* activation = JsonNode::member(root, u"activation")) {
     OccurrenceActivation read;
-    if (!readOccurrenceActivationJson(*activation, read, error)) return false;
+    if (!readOccurrenceActivationJson(*activation, read, faults)) return false;
     occurrence.activation = std::move(read);
   }
   const JsonNode* items = JsonNode::member(root, u"items");
   if (items == nullptr || items->kind != JsonKind::Array || items->children.size() > kMaxOccurrenceItems)
-    return fail(error, format(u"\"items\" must be a list of at most {} items", kMaxOccurrenceItems));
+    return faults.noteFirstFieldError(
+        format(u"\"items\" must be a list of at most {} items", kMaxOccurrenceItems));
   for (const JsonNode& element : items->children) {
     OccurrenceItem item;
-    if (!readItem(element, item, error)) return false;
+    if (!readItem(element, item, faults)) return false;
     occurrence.items.push_back(std::move(item));
   }
   return true;
@@ -360,18 +362,18 @@ void writeSourceJson(JsonWriter& writer, std::u16string_view key, const SourceRe
   writer.first = false;
 }
 
-bool readSourceJson(std::u16string& error, const JsonNode& object, SourceReference& source) {
-  if (!json::checkMembers(object, kSourceMembers, u"source", error)) return false;
+bool readSourceJson(json::FieldFaults& faults, const JsonNode& object, SourceReference& source) {
+  if (!faults.pass(json::checkObjectMembers(object, kSourceMembers, u"source"))) return false;
   std::u16string fileId;
-  if (!requireJsonText(object, u"name", source.name, error) ||
-      !requireJsonText(object, u"path", source.path, error) ||
-      !requireJsonText(object, u"fileId", fileId, error) ||
-      !readNarrow(object, u"generation", source.generation, error) ||
-      !requireJsonText(object, u"formatId", source.formatId, error) ||
-      !requireJsonText(object, u"encoding", source.encoding, error))
+  if (!faults.read(source.name, requireJsonText(object, u"name")) ||
+      !faults.read(source.path, requireJsonText(object, u"path")) ||
+      !faults.read(fileId, requireJsonText(object, u"fileId")) ||
+      !readNarrow(object, u"generation", source.generation, faults) ||
+      !faults.read(source.formatId, requireJsonText(object, u"formatId")) ||
+      !faults.read(source.encoding, requireJsonText(object, u"encoding")))
     return false;
   const auto identity = parseIdOrEmpty(fileId);
-  if (!identity) return fail(error, u"source: unreadable \"fileId\"");
+  if (!identity) return faults.noteFirstFieldError(u"source: unreadable \"fileId\"");
   source.identity = *identity;
   return true;
 }
@@ -438,31 +440,31 @@ void writeKeptRecordMembers(JsonWriter& writer, const KeptRecord& record) {
   }
 }
 
-bool readKeptRecordMembers(const JsonNode& object, KeptRecord& record, std::u16string& error) {
-  if (!json::checkMembers(object, kRecordMembers, u"record", error)) return false;
+bool readKeptRecordMembers(const JsonNode& object, KeptRecord& record, json::FieldFaults& faults) {
+  if (!faults.pass(json::checkObjectMembers(object, kRecordMembers, u"record"))) return false;
   std::int64_t rel = 0;
   std::int64_t ticks = 0;
   std::u16string timeKind;
-  if (!json::readWholeNumberMember(object, u"rel", rel, error) ||
-      !readJsonIntegerField(object, u"start", record.start, error) ||
-      !readNarrow(object, u"lines", record.lines, error) ||
-      !requireJsonText(object, u"tk", timeKind, error) ||
-      !json::readWholeNumberMember(object, u"tv", ticks, error) ||
-      !requireJsonText(object, u"text", record.text, error) ||
-      !readJsonBoolField(object, u"trigger", record.trigger, error) ||
-      !readNarrow(object, u"gen", record.gen, error) ||
-      !readJsonBoolField(object, u"cut", record.cut, error) ||
-      !readJsonBoolField(object, u"hit", record.hit, error))
+  if (!faults.read(rel, json::readWholeNumberMember(object, u"rel")) ||
+      !faults.read(record.start, readJsonIntegerField(object, u"start")) ||
+      !readNarrow(object, u"lines", record.lines, faults) ||
+      !faults.read(timeKind, requireJsonText(object, u"tk")) ||
+      !faults.read(ticks, json::readWholeNumberMember(object, u"tv")) ||
+      !faults.read(record.text, requireJsonText(object, u"text")) ||
+      !faults.read(record.trigger, readJsonBoolField(object, u"trigger")) ||
+      !readNarrow(object, u"gen", record.gen, faults) ||
+      !faults.read(record.cut, readJsonBoolField(object, u"cut")) ||
+      !faults.read(record.hit, readJsonBoolField(object, u"hit")))
     return false;
-  if (rel < INT32_MIN || rel > INT32_MAX) return fail(error, u"\"rel\" is out of range");
+  if (rel < INT32_MIN || rel > INT32_MAX) return faults.noteFirstFieldError(u"\"rel\" is out of range");
   record.rel = static_cast<std::int32_t>(rel);
   if (!timeKind.empty()) {
     const auto kind = recordTimeKindFromWireName(timeKind);
-    if (!kind) return fail(error, u"unknown time kind \"" + timeKind + u"\"");
+    if (!kind) return faults.noteFirstFieldError(u"unknown time kind \"" + timeKind + u"\"");
     record.time = RecordTime{*kind, *kind == TimeKind::none ? 0 : ticks};
   }
   const bool fieldsRead = readPairList(JsonNode::member(object, u"fields"), kMaxRecordFields, 0,
-                                       u"record: \"fields\" must be a list of [name,value]", error,
+                                       u"record: \"fields\" must be a list of [name,value]", faults,
                                        [&](const JsonNode& name, const JsonNode& value) {
                                          record.fields.emplace_back(name.text, value.text);
                                          return true;
@@ -470,13 +472,14 @@ bool readKeptRecordMembers(const JsonNode& object, KeptRecord& record, std::u16s
   if (!fieldsRead) return false;
   return readPairList(
       JsonNode::member(object, u"match"), kMaxMatchRanges, 1,
-      u"record: \"match\" must be a list of [begin,end]", error,
+      u"record: \"match\" must be a list of [begin,end]", faults,
       [&](const JsonNode& beginNode, const JsonNode& endNode) {
         const auto begin = json::wholeNumberOf(&beginNode, UINT32_MAX);
         const auto end = json::wholeNumberOf(&endNode, UINT32_MAX);
-        if (!begin || !end) return fail(error, u"record: \"match\" must be a list of [begin,end]");
+        if (!begin || !end)
+          return faults.noteFirstFieldError(u"record: \"match\" must be a list of [begin,end]");
         if (*begin > *end || *end > record.text.size())
-          return fail(error, u"record: a match range is outside its text");
+          return faults.noteFirstFieldError(u"record: a match range is outside its text");
         record.match.push_back({static_cast<std::uint32_t>(*begin), static_cast<std::uint32_t>(*end)});
         return true;
       });
@@ -549,15 +552,15 @@ std::u16string writeOccurrenceJson(const AlertOccurrence& occurrence) {
 }
 
 Result<AlertOccurrence> parseOccurrenceJson(std::u16string_view text, std::u16string* message) {
-  std::u16string error;
+  json::FieldFaults faults;
   AlertOccurrence occurrence;
   JsonParseResult parsed = parseJson(text, kOccurrenceLimits);
   if (!parsed.node)
-    error = u"not valid JSON: " + parsed.error;
+    faults.noteFirstFieldError(u"not valid JSON: " + parsed.error);
   else
-    readOccurrence(*parsed.node, occurrence, error);
-  if (!error.empty()) {
-    if (message != nullptr) *message = error;
+    readOccurrence(*parsed.node, occurrence, faults);
+  if (faults.any()) {
+    if (message != nullptr) *message = faults.first();
     return makeError(ErrorKind::InvalidData, "alert occurrence");
   }
   return occurrence;
@@ -634,29 +637,29 @@ std::optional<PayloadLine> parsePayloadLine(std::string_view utf8Line) {
   if (!parsed.node || parsed.node->kind != JsonKind::Object || parsed.node->children.size() != 1)
     return std::nullopt;
   const JsonNode& member = parsed.node->children.front();
-  std::u16string error;
+  json::FieldFaults faults;
   if (member.key == u"rec") {
     KeptRecord record;
-    if (!readKeptRecordMembers(member, record, error)) return std::nullopt;
+    if (!readKeptRecordMembers(member, record, faults)) return std::nullopt;
     return PayloadLine{std::move(record)};
   }
   if (member.key == u"smp") {
     KeptSample kept;
-    if (!readNarrow(member, u"m", kept.metric, error, true)) return std::nullopt;
+    if (!readNarrow(member, u"m", kept.metric, faults, true)) return std::nullopt;
     // The sample reader refuses members it does not know: "m" is taken out of a copy first.
     JsonNode copy = member;
     std::erase_if(copy.children, [](const JsonNode& child) { return child.key == u"m"; });
-    if (!parseSampleJson(copy, kept.sample, error)) return std::nullopt;
+    if (!parseSampleJson(copy, kept.sample, faults)) return std::nullopt;
     return PayloadLine{kept};
   }
   if (member.key == u"gen") {
     GenerationLine line;
     std::u16string fileId;
-    if (!json::checkMembers(member, kGenerationMembers, u"gen", error) ||
-        !readNarrow(member, u"generation", line.generation, error) ||
-        !requireJsonText(member, u"note", line.note, error) ||
-        !requireJsonText(member, u"path", line.path, error) ||
-        !requireJsonText(member, u"fileId", fileId, error))
+    if (!faults.pass(json::checkObjectMembers(member, kGenerationMembers, u"gen")) ||
+        !readNarrow(member, u"generation", line.generation, faults) ||
+        !faults.read(line.note, requireJsonText(member, u"note")) ||
+        !faults.read(line.path, requireJsonText(member, u"path")) ||
+        !faults.read(fileId, requireJsonText(member, u"fileId")))
       return std::nullopt;
     const auto identity = parseIdOrEmpty(fileId);
     if (!identity) return std::nullopt;
@@ -665,15 +668,16 @@ std::optional<PayloadLine> parsePayloadLine(std::string_view utf8Line) {
   }
   if (member.key == u"evt") {
     KeptEvent event;
-    if (!json::checkMembers(member, kEventMembers, u"event", error) ||
-        !readUnsigned(member, u"rid", UINT64_MAX, event.recordId, error) ||
-        !readJsonUtcTimeField(member, u"time", event.time, error) ||
-        !readNarrow(member, u"level", event.level, error) ||
-        !readNarrow(member, u"id", event.eventId, error) || !readNarrow(member, u"task", event.task, error) ||
-        !requireJsonText(member, u"provider", event.provider, error) ||
-        !requireJsonText(member, u"message", event.message, error) ||
-        !readJsonBoolField(member, u"cut", event.cut, error) ||
-        !readJsonBoolField(member, u"hit", event.hit, error))
+    if (!faults.pass(json::checkObjectMembers(member, kEventMembers, u"event")) ||
+        !readUnsigned(member, u"rid", UINT64_MAX, event.recordId, faults) ||
+        !faults.read(event.time, readJsonUtcTimeField(member, u"time")) ||
+        !readNarrow(member, u"level", event.level, faults) ||
+        !readNarrow(member, u"id", event.eventId, faults) ||
+        !readNarrow(member, u"task", event.task, faults) ||
+        !faults.read(event.provider, requireJsonText(member, u"provider")) ||
+        !faults.read(event.message, requireJsonText(member, u"message")) ||
+        !faults.read(event.cut, readJsonBoolField(member, u"cut")) ||
+        !faults.read(event.hit, readJsonBoolField(member, u"hit")))
       return std::nullopt;
     return PayloadLine{std::move(event)};
   }

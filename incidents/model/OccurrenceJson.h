@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "core/base/Result.h"
+#include "core/json/FieldFaults.h"
 #include "incidents/model/AlertOccurrence.h"
 
 namespace qv {
@@ -26,14 +27,14 @@ Result<AlertOccurrence> parseOccurrenceJson(std::u16string_view text, std::u16st
 
 // The identity of a logged source as the "source" member of an object: `key` and an object of "name",
 // then "path", "fileId", "generation", "formatId" and "encoding" where they are set. The reader refuses
-// other members, repeated ones and a "fileId" that is not the written form; the first problem goes to
-// `error`.
+// other members, repeated ones and a "fileId" that is not the written form; the first problem is kept in
+// `faults`.
 void writeSourceJson(JsonWriter& writer, std::u16string_view key, const SourceReference& source);
-bool readSourceJson(std::u16string& error, const JsonNode& value, SourceReference& source);
+bool readSourceJson(json::FieldFaults& faults, const JsonNode& value, SourceReference& source);
 
 // The members of a kept record without the braces, and their reader (check name "record").
 void writeKeptRecordMembers(JsonWriter& writer, const KeptRecord& record);
-bool readKeptRecordMembers(const JsonNode& object, KeptRecord& record, std::u16string& error);
+bool readKeptRecordMembers(const JsonNode& object, KeptRecord& record, json::FieldFaults& faults);
 
 // A new file generation in an item file: the records that follow come from it.
 struct GenerationLine {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/base/Format.h"
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonNode.h"
 #include "core/json/JsonWriter.h"
@@ -18,11 +19,6 @@ constexpr std::array<std::u16string_view, 5> kQualityNames = {u"valid", u"warmup
 constexpr std::array<std::u16string_view, 5> kSampleMembers = {u"t", u"v", u"q", u"f", u"o"};
 constexpr std::array<std::u16string_view, 3> kMetricEntryMembers = {u"definition", u"label", u"problem"};
 
-bool sampleFail(std::u16string& error, std::u16string message) {
-  if (error.empty()) error = std::move(message);
-  return false;
-}
-
 }  // namespace
 
 void writeDoubleMember(JsonWriter& writer, std::u16string_view name, double value) {
@@ -31,17 +27,18 @@ void writeDoubleMember(JsonWriter& writer, std::u16string_view name, double valu
 }
 
 bool readOptionalDouble(const JsonNode& object, std::u16string_view name, std::optional<double>& value,
-                        std::u16string& error) {
+                        json::FieldFaults& faults) {
   const JsonNode* node = JsonNode::member(object, name);
   if (node == nullptr) return true;
   if (node->kind == JsonKind::Null) {
     value.reset();
     return true;
   }
-  if (node->kind != JsonKind::Number) return sampleFail(error, format(u"\"{}\" must be a number", name));
+  if (node->kind != JsonKind::Number)
+    return faults.noteFirstFieldError(format(u"\"{}\" must be a number", name));
   std::u16string ignored;
   const auto read = json::readNumberMember(*node, name, ignored);
-  if (!read) return sampleFail(error, format(u"\"{}\" must be a finite number", name));
+  if (!read) return faults.noteFirstFieldError(format(u"\"{}\" must be a finite number", name));
   value = *read;
   return true;
 }
@@ -60,18 +57,19 @@ void writeSampleMembers(JsonWriter& writer, const MetricSample& sample) {
   writer.numberMember(u"o", sample.sequence);
 }
 
-bool parseSampleJson(const JsonNode& object, MetricSample& sample, std::u16string& error) {
-  if (!json::checkMembers(object, kSampleMembers, u"sample", error)) return false;
-  std::u16string inner;
+bool parseSampleJson(const JsonNode& object, MetricSample& sample, json::FieldFaults& faults) {
+  if (!faults.pass(json::checkObjectMembers(object, kSampleMembers, u"sample"))) return false;
+  json::FieldFaults inner;
   std::u16string quality;
   std::uint64_t flags = 0;
   std::optional<double> value;
-  if (!readJsonUtcTimeField(object, u"t", sample.time, inner) ||
-      !readOptionalDouble(object, u"v", value, inner) || !requireJsonText(object, u"q", quality, inner) ||
-      !readJsonIntegerField(object, u"f", flags, inner) ||
-      !readJsonInt32Member(object, u"o", sample.sequence, inner))
-    return sampleFail(error, u"sample: " + inner);
-  if (flags > 255) return sampleFail(error, u"sample: \"f\" is too large");
+  if (!inner.read(sample.time, readJsonUtcTimeField(object, u"t")) ||
+      !readOptionalDouble(object, u"v", value, inner) ||
+      !inner.read(quality, requireJsonText(object, u"q")) ||
+      !inner.read(flags, readJsonIntegerField(object, u"f")) ||
+      !inner.read(sample.sequence, readJsonInt32Member(object, u"o")))
+    return faults.noteFirstFieldError(u"sample: " + inner.first());
+  if (flags > 255) return faults.noteFirstFieldError(u"sample: \"f\" is too large");
   sample.flags = static_cast<std::uint8_t>(flags);
   if (value) {
     sample.value = *value;
@@ -81,7 +79,7 @@ bool parseSampleJson(const JsonNode& object, MetricSample& sample, std::u16strin
   std::size_t index = 0;
   while (index < kQualityNames.size() && kQualityNames[index] != quality) ++index;
   if (index == 0 || index == kQualityNames.size())
-    return sampleFail(error, u"sample: a null value needs its reason (\"q\")");
+    return faults.noteFirstFieldError(u"sample: a null value needs its reason (\"q\")");
   sample.value = 0;
   sample.quality = static_cast<MetricQuality>(index);
   return true;
@@ -105,13 +103,13 @@ void writeSamplesMember(JsonWriter& writer, std::u16string_view name,
 }
 
 bool readSampleList(const JsonNode* list, std::size_t limit, std::u16string_view tooMany,
-                    std::vector<MetricSample>& samples, std::u16string& error) {
+                    std::vector<MetricSample>& samples, json::FieldFaults& faults) {
   if (list == nullptr) return true;
-  if (list->kind != JsonKind::Array) return sampleFail(error, std::u16string(tooMany));
-  if (list->children.size() > limit) return sampleFail(error, std::u16string(tooMany));
+  if (list->kind != JsonKind::Array) return faults.noteFirstFieldError(std::u16string(tooMany));
+  if (list->children.size() > limit) return faults.noteFirstFieldError(std::u16string(tooMany));
   for (const JsonNode& element : list->children) {
     MetricSample sample;
-    if (!parseSampleJson(element, sample, error)) return false;
+    if (!parseSampleJson(element, sample, faults)) return false;
     samples.push_back(sample);
   }
   return true;
@@ -129,17 +127,17 @@ void writeMetricEntry(JsonWriter& writer, std::u16string_view name, const Metric
   writer.first = false;
 }
 
-bool readMetricEntry(const JsonNode& object, MetricEntry& entry, std::u16string& error) {
-  if (!json::checkMembers(object, kMetricEntryMembers, u"metric", error)) return false;
+bool readMetricEntry(const JsonNode& object, MetricEntry& entry, json::FieldFaults& faults) {
+  if (!faults.pass(json::checkObjectMembers(object, kMetricEntryMembers, u"metric"))) return false;
   const JsonNode* definition = JsonNode::member(object, u"definition");
-  if (definition == nullptr) return sampleFail(error, u"metric: no \"definition\"");
+  if (definition == nullptr) return faults.noteFirstFieldError(u"metric: no \"definition\"");
   std::u16string message;
   auto read = parseMetricDefinition(*definition, &message);
-  if (!read) return sampleFail(error, u"metric: " + message);
+  if (!read) return faults.noteFirstFieldError(u"metric: " + message);
   entry.definition = std::move(*read);
   // The text readers keep a message already there, as the checks above do.
-  return requireJsonText(object, u"label", entry.label, error) &&
-         requireJsonText(object, u"problem", entry.problem, error);
+  return faults.read(entry.label, requireJsonText(object, u"label")) &&
+         faults.read(entry.problem, requireJsonText(object, u"problem"));
 }
 
 std::u16string metricLabelOf(const MetricDefinition& definition) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonNode.h"
 #include "core/json/JsonParser.h"
@@ -44,9 +45,10 @@ bool isHex32(std::u16string_view text) {
   return true;
 }
 
-bool readByte(const JsonNode& object, std::u16string_view name, std::uint8_t& value, std::u16string& error) {
+bool readByte(const JsonNode& object, std::u16string_view name, std::uint8_t& value,
+              json::FieldFaults& faults) {
   std::uint64_t wide = value;
-  if (!readJsonIntegerField(object, name, wide, error)) return false;
+  if (!faults.read(wide, readJsonIntegerField(object, name))) return false;
   if (wide > 255) return false;
   value = static_cast<std::uint8_t>(wide);
   return true;
@@ -97,43 +99,43 @@ std::optional<IndexLine> parseIndexLine(std::string_view utf8Line) {
   JsonParseResult parsed = parseJson(utf8ToUtf16(utf8Line), kIndexLineLimits);
   if (!parsed.node || parsed.node->kind != JsonKind::Object) return std::nullopt;
   const JsonNode& object = *parsed.node;
-  std::u16string error;
+  json::FieldFaults faults;
   std::u16string kind;
-  if (!requireJsonText(object, u"t", kind, error, true)) return std::nullopt;
+  if (!faults.read(kind, requireJsonText(object, u"t", true))) return std::nullopt;
   IndexLine line;
   OccurrenceSummary& summary = line.summary;
   if (kind == u"del") {
     line.deletion = true;
-    if (!json::checkMembers(object, kDelMembers, u"del", error) ||
-        !requireJsonText(object, u"id", summary.id, error, true) || !isOccurrenceId(summary.id))
+    if (!faults.pass(json::checkObjectMembers(object, kDelMembers, u"del")) ||
+        !faults.read(summary.id, requireJsonText(object, u"id", true)) || !isOccurrenceId(summary.id))
       return std::nullopt;
     return line;
   }
   if (kind != u"occ") return std::nullopt;
   std::u16string severity;
   std::u16string state;
-  if (!json::checkMembers(object, kOccMembers, u"occ", error) ||
-      !requireJsonText(object, u"id", summary.id, error, true) ||
-      !requireJsonText(object, u"alertId", summary.alertId, error) ||
-      !readJsonInt32Member(object, u"alertNumber", summary.alertNumber, error) ||
-      !readJsonInt32Member(object, u"alertVersion", summary.alertVersion, error) ||
-      !requireJsonText(object, u"alertName", summary.alertName, error) ||
-      !requireJsonText(object, u"trigger", summary.trigger, error) ||
-      !requireJsonText(object, u"severity", severity, error, true) ||
-      !requireJsonText(object, u"state", state, error, true) ||
-      !readJsonUtcTimeField(object, u"triggered", summary.triggered, error) ||
-      !readJsonUtcTimeField(object, u"lastMatch", summary.lastMatch, error) ||
-      !readJsonUtcTimeField(object, u"completed", summary.completed, error) ||
-      !readJsonUtcTimeField(object, u"acknowledgedAt", summary.acknowledgedAt, error) ||
-      !readJsonIntegerField(object, u"matchCount", summary.matchCount, error) ||
-      !readJsonIntegerField(object, u"bytes", summary.bytes, error) ||
-      !readJsonIntegerField(object, u"historyRecord", summary.historyRecord, error) ||
-      !readJsonBoolField(object, u"acknowledged", summary.acknowledged, error) ||
-      !readJsonBoolField(object, u"pinned", summary.pinned, error) ||
-      !readByte(object, u"items", summary.items, error) ||
-      !readByte(object, u"itemsComplete", summary.itemsComplete, error) ||
-      !requireJsonText(object, u"node", summary.node, error) ||
-      !requireJsonText(object, u"instance", summary.instance, error))
+  if (!faults.pass(json::checkObjectMembers(object, kOccMembers, u"occ")) ||
+      !faults.read(summary.id, requireJsonText(object, u"id", true)) ||
+      !faults.read(summary.alertId, requireJsonText(object, u"alertId")) ||
+      !faults.read(summary.alertNumber, readJsonInt32Member(object, u"alertNumber")) ||
+      !faults.read(summary.alertVersion, readJsonInt32Member(object, u"alertVersion")) ||
+      !faults.read(summary.alertName, requireJsonText(object, u"alertName")) ||
+      !faults.read(summary.trigger, requireJsonText(object, u"trigger")) ||
+      !faults.read(severity, requireJsonText(object, u"severity", true)) ||
+      !faults.read(state, requireJsonText(object, u"state", true)) ||
+      !faults.read(summary.triggered, readJsonUtcTimeField(object, u"triggered")) ||
+      !faults.read(summary.lastMatch, readJsonUtcTimeField(object, u"lastMatch")) ||
+      !faults.read(summary.completed, readJsonUtcTimeField(object, u"completed")) ||
+      !faults.read(summary.acknowledgedAt, readJsonUtcTimeField(object, u"acknowledgedAt")) ||
+      !faults.read(summary.matchCount, readJsonIntegerField(object, u"matchCount")) ||
+      !faults.read(summary.bytes, readJsonIntegerField(object, u"bytes")) ||
+      !faults.read(summary.historyRecord, readJsonIntegerField(object, u"historyRecord")) ||
+      !faults.read(summary.acknowledged, readJsonBoolField(object, u"acknowledged")) ||
+      !faults.read(summary.pinned, readJsonBoolField(object, u"pinned")) ||
+      !readByte(object, u"items", summary.items, faults) ||
+      !readByte(object, u"itemsComplete", summary.itemsComplete, faults) ||
+      !faults.read(summary.node, requireJsonText(object, u"node")) ||
+      !faults.read(summary.instance, requireJsonText(object, u"instance")))
     return std::nullopt;
   if (!isOccurrenceId(summary.id)) return std::nullopt;
   const bool originEmpty = summary.node.empty() && summary.instance.empty();

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/base/Format.h"
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonNode.h"
 #include "core/json/JsonWriter.h"
@@ -27,23 +28,18 @@ constexpr std::array<std::u16string_view, 6> kSummaryMembers = {u"count", u"vali
 constexpr std::array<std::u16string_view, 3> kSeriesMembers = {u"condition", u"truncated", u"samples"};
 constexpr std::int64_t kMaxConditionWindowMs = 86'400'000;
 
-bool traceFail(std::u16string& error, std::u16string message) {
-  if (error.empty()) error = std::move(message);
-  return false;
-}
-
-bool readTraceSummary(const JsonNode& object, TraceSummary& summary, std::u16string& error) {
-  if (!json::checkMembers(object, kSummaryMembers, u"trace summary", error)) return false;
-  std::u16string inner;
+bool readTraceSummary(const JsonNode& object, TraceSummary& summary, json::FieldFaults& faults) {
+  if (!faults.pass(json::checkObjectMembers(object, kSummaryMembers, u"trace summary"))) return false;
+  json::FieldFaults inner;
   std::optional<double> min;
   std::optional<double> max;
   std::optional<double> avg;
   std::optional<double> last;
-  if (!readJsonInt32Member(object, u"count", summary.count, inner) ||
-      !readJsonInt32Member(object, u"valid", summary.valid, inner) ||
+  if (!inner.read(summary.count, readJsonInt32Member(object, u"count")) ||
+      !inner.read(summary.valid, readJsonInt32Member(object, u"valid")) ||
       !readOptionalDouble(object, u"min", min, inner) || !readOptionalDouble(object, u"max", max, inner) ||
       !readOptionalDouble(object, u"avg", avg, inner) || !readOptionalDouble(object, u"last", last, inner))
-    return traceFail(error, u"trace condition: " + inner);
+    return faults.noteFirstFieldError(u"trace condition: " + inner.first());
   summary.min = min.value_or(0);
   summary.max = max.value_or(0);
   summary.avg = avg.value_or(0);
@@ -52,74 +48,75 @@ bool readTraceSummary(const JsonNode& object, TraceSummary& summary, std::u16str
 }
 
 bool readTraceMetric(const JsonNode& object, const JsonNode& metric, TraceCondition& condition,
-                     std::u16string& error) {
+                     json::FieldFaults& faults) {
   std::u16string message;
   auto definition = parseMetricDefinition(metric, &message);
-  if (!definition) return traceFail(error, u"trace condition: " + message);
+  if (!definition) return faults.noteFirstFieldError(u"trace condition: " + message);
   condition.metric = std::move(*definition);
   const auto op = comparisonOpFromText(JsonNode::textOf(JsonNode::member(object, u"op")));
   const auto aggregate = metricAggregateByName(JsonNode::textOf(JsonNode::member(object, u"aggregate")));
   std::optional<double> threshold;
-  std::u16string inner;
+  json::FieldFaults inner;
   std::uint64_t windowMs = 0;
   std::uint64_t forMs = 0;
   if (!op || !aggregate || !readOptionalDouble(object, u"threshold", threshold, inner) || !threshold ||
-      !readJsonIntegerField(object, u"windowMs", windowMs, inner) ||
-      !readJsonIntegerField(object, u"forMs", forMs, inner) ||
+      !inner.read(windowMs, readJsonIntegerField(object, u"windowMs")) ||
+      !inner.read(forMs, readJsonIntegerField(object, u"forMs")) ||
       windowMs > static_cast<std::uint64_t>(kMaxConditionWindowMs) ||
       forMs > static_cast<std::uint64_t>(kMaxConditionWindowMs))
-    return traceFail(error, u"trace condition: unknown \"op\" / \"aggregate\", or no \"threshold\"");
+    return faults.noteFirstFieldError(
+        u"trace condition: unknown \"op\" / \"aggregate\", or no \"threshold\"");
   condition.op = *op;
   condition.aggregate = *aggregate;
   condition.threshold = *threshold;
   condition.windowMs = static_cast<std::int64_t>(windowMs);
   condition.forMs = static_cast<std::int64_t>(forMs);
-  if (!requireJsonText(object, u"label", condition.label, inner) ||
+  if (!inner.read(condition.label, requireJsonText(object, u"label")) ||
       !readOptionalDouble(object, u"observed", condition.observed, inner) ||
-      !readJsonUtcTimeField(object, u"from", condition.from, inner) ||
-      !readJsonUtcTimeField(object, u"to", condition.to, inner) ||
-      !readJsonInt32Member(object, u"intervalMs", condition.intervalMs, inner) ||
-      !readJsonInt32Member(object, u"series", condition.series, inner))
-    return traceFail(error, u"trace condition: " + inner);
+      !inner.read(condition.from, readJsonUtcTimeField(object, u"from")) ||
+      !inner.read(condition.to, readJsonUtcTimeField(object, u"to")) ||
+      !inner.read(condition.intervalMs, readJsonInt32Member(object, u"intervalMs")) ||
+      !inner.read(condition.series, readJsonInt32Member(object, u"series")))
+    return faults.noteFirstFieldError(u"trace condition: " + inner.first());
   if (const JsonNode* summary = JsonNode::member(object, u"summary"))
-    return readTraceSummary(*summary, condition.summary, error);
+    return readTraceSummary(*summary, condition.summary, faults);
   return true;
 }
 
-bool readTraceCondition(const JsonNode& object, TraceCondition& condition, std::u16string& error) {
-  if (!json::checkMembers(object, kConditionMembers, u"trace condition", error)) return false;
-  std::u16string inner;
+bool readTraceCondition(const JsonNode& object, TraceCondition& condition, json::FieldFaults& faults) {
+  if (!faults.pass(json::checkObjectMembers(object, kConditionMembers, u"trace condition"))) return false;
+  json::FieldFaults inner;
   std::u16string kind;
   std::u16string result;
   std::u16string ref;
-  if (!requireJsonText(object, u"id", condition.id, inner) ||
-      !requireJsonText(object, u"parent", condition.parent, inner) ||
-      !requireJsonText(object, u"kind", kind, inner, true) ||
-      !requireJsonText(object, u"description", condition.description, inner) ||
-      !requireJsonText(object, u"source", condition.source, inner) ||
-      !readJsonUtcTimeField(object, u"evaluated", condition.evaluated, inner) ||
-      !requireJsonText(object, u"result", result, inner, true) ||
-      !readJsonBoolField(object, u"contributed", condition.contributed, inner) ||
-      !requireJsonText(object, u"reason", condition.reason, inner) ||
-      !requireJsonText(object, u"ref", ref, inner, true))
-    return traceFail(error, u"trace condition: " + inner);
+  if (!inner.read(condition.id, requireJsonText(object, u"id")) ||
+      !inner.read(condition.parent, requireJsonText(object, u"parent")) ||
+      !inner.read(kind, requireJsonText(object, u"kind", true)) ||
+      !inner.read(condition.description, requireJsonText(object, u"description")) ||
+      !inner.read(condition.source, requireJsonText(object, u"source")) ||
+      !inner.read(condition.evaluated, readJsonUtcTimeField(object, u"evaluated")) ||
+      !inner.read(result, requireJsonText(object, u"result", true)) ||
+      !inner.read(condition.contributed, readJsonBoolField(object, u"contributed")) ||
+      !inner.read(condition.reason, requireJsonText(object, u"reason")) ||
+      !inner.read(ref, requireJsonText(object, u"ref", true)))
+    return faults.noteFirstFieldError(u"trace condition: " + inner.first());
   const auto parsedKind = traceKindFromWireName(kind);
   const auto parsedResult = traceResultFromWireName(result);
   const auto parsedRef = traceReferenceFromWireName(ref);
   if (!parsedKind || !parsedResult || !parsedRef)
-    return traceFail(error, u"trace condition: unknown \"kind\", \"result\" or \"ref\"");
+    return faults.noteFirstFieldError(u"trace condition: unknown \"kind\", \"result\" or \"ref\"");
   condition.kind = *parsedKind;
   condition.result = *parsedResult;
   condition.ref = *parsedRef;
   if (const JsonNode* metric = JsonNode::member(object, u"metric"))
-    if (!readTraceMetric(object, *metric, condition, error)) return false;
+    if (!readTraceMetric(object, *metric, condition, faults)) return false;
   if (const JsonNode* range = JsonNode::member(object, u"range")) {
     if (range->kind != JsonKind::Array || range->children.size() != 2)
-      return traceFail(error, u"trace condition: \"range\" is [begin,end]");
+      return faults.noteFirstFieldError(u"trace condition: \"range\" is [begin,end]");
     const auto begin = json::wholeNumberOf(&range->children[0], UINT32_MAX);
     const auto end = json::wholeNumberOf(&range->children[1], UINT32_MAX);
-    if (!begin || !end) return traceFail(error, u"trace condition: \"range\" is [begin,end]");
-    if (*end < *begin) return traceFail(error, u"trace condition: \"range\" ends before it begins");
+    if (!begin || !end) return faults.noteFirstFieldError(u"trace condition: \"range\" is [begin,end]");
+    if (*end < *begin) return faults.noteFirstFieldError(u"trace condition: \"range\" ends before it begins");
     condition.range = TraceRange{static_cast<std::uint32_t>(*begin), static_cast<std::uint32_t>(*end)};
   }
   return true;
@@ -154,26 +151,26 @@ void writeTraceMetric(JsonWriter& writer, const TraceCondition& condition) {
   if (condition.series != 0) writer.numberMember(u"series", condition.series);
 }
 
-bool readTraceSeries(const JsonNode* list, AlertEvaluationTrace& trace, std::u16string& error) {
+bool readTraceSeries(const JsonNode* list, AlertEvaluationTrace& trace, json::FieldFaults& faults) {
   if (list == nullptr) return true;
   if (list->kind != JsonKind::Array || list->children.size() > 64)
-    return traceFail(error, u"trace: \"series\" must be a list");
+    return faults.noteFirstFieldError(u"trace: \"series\" must be a list");
   std::size_t total = 0;
   for (const JsonNode& element : list->children) {
-    if (!json::checkMembers(element, kSeriesMembers, u"trace series", error)) return false;
+    if (!faults.pass(json::checkObjectMembers(element, kSeriesMembers, u"trace series"))) return false;
     TraceSeries series;
-    std::u16string inner;
-    if (!requireJsonText(element, u"condition", series.condition, inner, true) ||
-        !readJsonBoolField(element, u"truncated", series.truncated, inner))
-      return traceFail(error, u"trace series: " + inner);
+    json::FieldFaults inner;
+    if (!inner.read(series.condition, requireJsonText(element, u"condition", true)) ||
+        !inner.read(series.truncated, readJsonBoolField(element, u"truncated")))
+      return faults.noteFirstFieldError(u"trace series: " + inner.first());
     if (!readSampleList(JsonNode::member(element, u"samples"), kMaxKeptSamples,
                         format(u"\"samples\" holds at most {} samples", kMaxKeptSamples), series.samples,
                         inner))
-      return traceFail(error, u"trace series: " + inner);
+      return faults.noteFirstFieldError(u"trace series: " + inner.first());
     total += series.samples.size();
     if (total > AlertEvaluationTrace::kMaxSeriesSamples)
-      return traceFail(
-          error, format(u"trace: at most {} samples together", AlertEvaluationTrace::kMaxSeriesSamples));
+      return faults.noteFirstFieldError(
+          format(u"trace: at most {} samples together", AlertEvaluationTrace::kMaxSeriesSamples));
     trace.series.push_back(std::move(series));
   }
   return true;
@@ -245,36 +242,37 @@ void writeTraceJson(JsonWriter& writer, const AlertEvaluationTrace& trace) {
   writer.first = false;
 }
 
-bool readTraceJson(const JsonNode& object, AlertEvaluationTrace& trace, std::u16string& error) {
-  if (!json::checkMembers(object, kTraceMembers, u"trace", error)) return false;
-  std::u16string inner;
+bool readTraceJson(const JsonNode& object, AlertEvaluationTrace& trace, json::FieldFaults& faults) {
+  if (!faults.pass(json::checkObjectMembers(object, kTraceMembers, u"trace"))) return false;
+  json::FieldFaults inner;
   trace.complete = false;
-  if (!readJsonUtcTimeField(object, u"activated", trace.activated, inner) ||
-      !requireJsonText(object, u"expression", trace.expression, inner) ||
-      !readJsonBoolField(object, u"complete", trace.complete, inner) ||
-      !readJsonTextListField(object, u"gaps", trace.gaps, inner, AlertEvaluationTrace::kMaxGaps))
-    return traceFail(error, u"trace: " + inner);
+  if (!inner.read(trace.activated, readJsonUtcTimeField(object, u"activated")) ||
+      !inner.read(trace.expression, requireJsonText(object, u"expression")) ||
+      !inner.read(trace.complete, readJsonBoolField(object, u"complete")) ||
+      !inner.read(trace.gaps, readJsonTextListField(object, u"gaps", AlertEvaluationTrace::kMaxGaps)))
+    return faults.noteFirstFieldError(u"trace: " + inner.first());
   if (const JsonNode* evaluation = JsonNode::member(object, u"recordEvaluation")) {
-    if (!json::checkMembers(*evaluation, kRecordEvaluationMembers, u"trace.recordEvaluation", inner) ||
-        !readJsonIntegerField(*evaluation, u"evaluatedChars", trace.evaluatedChars, inner, true) ||
-        !readJsonBoolField(*evaluation, u"truncated", trace.truncated, inner))
-      return traceFail(error, u"trace: " + inner);
+    if (!inner.pass(
+            json::checkObjectMembers(*evaluation, kRecordEvaluationMembers, u"trace.recordEvaluation")) ||
+        !inner.read(trace.evaluatedChars, readJsonIntegerField(*evaluation, u"evaluatedChars", true)) ||
+        !inner.read(trace.truncated, readJsonBoolField(*evaluation, u"truncated")))
+      return faults.noteFirstFieldError(u"trace: " + inner.first());
     trace.recordEvaluation = true;
   }
   const JsonNode* conditions = JsonNode::member(object, u"conditions");
   if (conditions == nullptr || conditions->kind != JsonKind::Array ||
       conditions->children.size() > AlertEvaluationTrace::kMaxConditions)
-    return traceFail(error, format(u"trace: \"conditions\" must be a list of at most {}",
-                                   AlertEvaluationTrace::kMaxConditions));
+    return faults.noteFirstFieldError(
+        format(u"trace: \"conditions\" must be a list of at most {}", AlertEvaluationTrace::kMaxConditions));
   for (const JsonNode& element : conditions->children) {
     TraceCondition condition;
-    if (!readTraceCondition(element, condition, error)) return false;
+    if (!readTraceCondition(element, condition, faults)) return false;
     trace.conditions.push_back(std::move(condition));
   }
-  if (!readTraceSeries(JsonNode::member(object, u"series"), trace, error)) return false;
+  if (!readTraceSeries(JsonNode::member(object, u"series"), trace, faults)) return false;
   for (const TraceCondition& condition : trace.conditions)
     if (condition.series > trace.series.size())
-      return traceFail(error, u"trace condition: \"series\" names no series");
+      return faults.noteFirstFieldError(u"trace condition: \"series\" names no series");
   return true;
 }
 

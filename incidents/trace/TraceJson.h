@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/json/FieldFaults.h"
 #include "incidents/trace/EvaluationTrace.h"
 
 namespace qv {
@@ -11,7 +12,7 @@ struct JsonWriter;
 struct JsonNode;
 
 void writeTraceJson(JsonWriter& writer, const AlertEvaluationTrace& trace);
-// The first problem goes to `error`, prefixed as the occurrence reader reports nested objects.
-bool readTraceJson(const JsonNode& object, AlertEvaluationTrace& trace, std::u16string& error);
+// The first problem is kept in `faults`, prefixed as the occurrence reader reports nested objects.
+bool readTraceJson(const JsonNode& object, AlertEvaluationTrace& trace, json::FieldFaults& faults);
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "core/base/Format.h"
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
 #include "core/text/CharClass.h"
@@ -28,22 +29,18 @@ constexpr std::u16string_view kSourceMembers[] = {u"kind",   u"path",   u"format
 constexpr std::u16string_view kListMembers[] = {u"windows"};
 constexpr std::u16string_view kWindowMembers[] = {u"instance", u"window", u"primary", u"title"};
 
-// Keeps the first fault only; later rules still run.
-void noteFirst(std::u16string& error, std::u16string message) {
-  if (error.empty()) error = std::move(message);
-}
-
 // A text member of at most `maxUnits`, not empty when required.
 std::u16string textMember(const JsonNode& object, std::u16string_view name, std::u16string_view context,
-                          std::size_t maxUnits, bool required, std::u16string& error) {
+                          std::size_t maxUnits, bool required, json::FieldFaults& faults) {
   const JsonNode* member = JsonNode::member(object, name);
   if (member == nullptr) {
-    if (required) noteFirst(error, format(u"{}: no \"{}\"", context, name));
+    if (required) faults.noteFirstFieldError(format(u"{}: no \"{}\"", context, name));
     return {};
   }
   if (member->kind != JsonKind::String || member->text.size() > maxUnits ||
       (required && member->text.empty())) {
-    noteFirst(error, format(u"{}: \"{}\" must be text of 1 to {} characters", context, name, maxUnits));
+    faults.noteFirstFieldError(
+        format(u"{}: \"{}\" must be text of 1 to {} characters", context, name, maxUnits));
     return {};
   }
   return member->text;
@@ -61,56 +58,56 @@ std::optional<std::int32_t> screenCoordinate(const JsonNode& member) {
 }
 
 // Parses the UTF-8 bytes as JSON with the limits of stored files; the root or nothing.
-std::optional<JsonNode> parseRoot(std::string_view bytes, std::u16string& error) {
+std::optional<JsonNode> parseRoot(std::string_view bytes, json::FieldFaults& faults) {
   JsonParseResult parsed = parseJson(utf8ToUtf16(bytes), kDefaultJsonLimits);
   if (!parsed.node) {
-    noteFirst(error, u"not JSON: " + parsed.error);
+    faults.noteFirstFieldError(u"not JSON: " + parsed.error);
     return std::nullopt;
   }
   return std::move(parsed.node);
 }
 
-void readPlacement(const JsonNode& root, LinkedGroupRequest& request, std::u16string& error) {
+void readPlacement(const JsonNode& root, LinkedGroupRequest& request, json::FieldFaults& faults) {
   const JsonNode* x = JsonNode::member(root, u"placeX");
   const JsonNode* y = JsonNode::member(root, u"placeY");
   if ((x == nullptr) != (y == nullptr)) {
-    noteFirst(error, u"request: a placement needs placeX and placeY");
+    faults.noteFirstFieldError(u"request: a placement needs placeX and placeY");
     return;
   }
   if (x == nullptr) return;
   const auto px = screenCoordinate(*x);
   const auto py = screenCoordinate(*y);
-  if (!px) noteFirst(error, u"request: \"placeX\" must be a screen coordinate");
-  if (!py) noteFirst(error, u"request: \"placeY\" must be a screen coordinate");
+  if (!px) faults.noteFirstFieldError(u"request: \"placeX\" must be a screen coordinate");
+  if (!py) faults.noteFirstFieldError(u"request: \"placeY\" must be a screen coordinate");
   if (px && py) request.placement = std::make_pair(*px, *py);
 }
 
-LinkedSource readSource(const JsonNode& node, std::size_t number, std::u16string& error) {
+LinkedSource readSource(const JsonNode& node, std::size_t number, json::FieldFaults& faults) {
   const std::u16string context = format(u"source {}", number);
   LinkedSource source;
-  if (!json::checkMembers(node, kSourceMembers, context, error)) return source;
-  const std::u16string kind = textMember(node, u"kind", context, kMaxKindUnits, true, error);
-  source.path = textMember(node, u"path", context, kIpcMaxPathUnits, true, error);
-  source.format = textMember(node, u"format", context, kIpcMaxFormatKeyUnits, false, error);
-  const auto caret = json::memberWholeNumberUpTo(node, u"caret", context, kNoCaret, kNoCaret, error);
-  const auto volume = json::memberWholeNumberUpTo(node, u"volume", context, kNoCaret, 0, error);
-  const std::u16string fileId = textMember(node, u"fileId", context, kIpcIdUnits, false, error);
-  source.size = json::memberWholeNumberUpTo(node, u"size", context, kNoCaret, 0, error).value_or(0);
-  const std::u16string timeKind = textMember(node, u"timeKind", context, kMaxKindUnits, false, error);
-  const auto ticks = json::memberWholeNumberUpTo(node, u"time", context, kMaxTicks, 0, error);
-  source.paused = json::readBoolMember(node, u"paused", context, false, error).value_or(false);
-  source.wrap = json::readBoolMember(node, u"wrap", context, false, error).value_or(false);
+  if (!faults.pass(json::checkObjectMembers(node, kSourceMembers, context))) return source;
+  const std::u16string kind = textMember(node, u"kind", context, kMaxKindUnits, true, faults);
+  source.path = textMember(node, u"path", context, kIpcMaxPathUnits, true, faults);
+  source.format = textMember(node, u"format", context, kIpcMaxFormatKeyUnits, false, faults);
+  const auto caret = faults.take(json::memberWholeNumberUpTo(node, u"caret", context, kNoCaret, kNoCaret));
+  const auto volume = faults.take(json::memberWholeNumberUpTo(node, u"volume", context, kNoCaret, 0));
+  const std::u16string fileId = textMember(node, u"fileId", context, kIpcIdUnits, false, faults);
+  source.size = faults.take(json::memberWholeNumberUpTo(node, u"size", context, kNoCaret, 0)).value_or(0);
+  const std::u16string timeKind = textMember(node, u"timeKind", context, kMaxKindUnits, false, faults);
+  const auto ticks = faults.take(json::memberWholeNumberUpTo(node, u"time", context, kMaxTicks, 0));
+  source.paused = faults.take(json::readBoolMember(node, u"paused", context, false)).value_or(false);
+  source.wrap = faults.take(json::readBoolMember(node, u"wrap", context, false)).value_or(false);
 
   if (kind == u"file" || kind == u"eventlog") {
     source.kind = kind == u"eventlog" ? 1 : 0;
   } else if (JsonNode::member(node, u"kind") != nullptr &&
              JsonNode::member(node, u"kind")->kind == JsonKind::String) {
-    noteFirst(error, format(u"{}: unknown kind \"{}\"", context, kind));
+    faults.noteFirstFieldError(format(u"{}: unknown kind \"{}\"", context, kind));
   }
   if (caret && *caret != kNoCaret) source.caret = *caret;
   if (!fileId.empty()) {
     if (!isIpcId(fileId)) {
-      noteFirst(error, context + u": \"fileId\" must be 32 hex digits");
+      faults.noteFirstFieldError(context + u": \"fileId\" must be 32 hex digits");
     } else {
       LinkedFileIdentity identity;
       identity.volume = volume.value_or(0);
@@ -124,7 +121,7 @@ LinkedSource readSource(const JsonNode& node, std::size_t number, std::u16string
     constexpr std::u16string_view kTimeKinds[] = {u"instant", u"local", u"timeOfDay"};
     const auto found = std::find(std::begin(kTimeKinds), std::end(kTimeKinds), timeKind);
     if (found == std::end(kTimeKinds)) {
-      noteFirst(error, format(u"{}: unknown timeKind \"{}\"", context, timeKind));
+      faults.noteFirstFieldError(format(u"{}: unknown timeKind \"{}\"", context, timeKind));
     } else {
       source.time = LinkedSourceTime{static_cast<std::uint8_t>(found - std::begin(kTimeKinds) + 1),
                                      static_cast<std::int64_t>(ticks.value_or(0))};
@@ -133,45 +130,45 @@ LinkedSource readSource(const JsonNode& node, std::size_t number, std::u16string
   return source;
 }
 
-void readSources(const JsonNode& root, LinkedGroupRequest& request, std::u16string& error) {
+void readSources(const JsonNode& root, LinkedGroupRequest& request, json::FieldFaults& faults) {
   const JsonNode* sources = JsonNode::member(root, u"sources");
   if (sources == nullptr || sources->kind != JsonKind::Array) {
-    noteFirst(error, u"request: no \"sources\" list");
+    faults.noteFirstFieldError(u"request: no \"sources\" list");
     return;
   }
   if (sources->children.size() > kMaxLinkedSources) {
-    noteFirst(error, format(u"request: more than {} sources", kMaxLinkedSources));
+    faults.noteFirstFieldError(format(u"request: more than {} sources", kMaxLinkedSources));
     return;
   }
   for (std::size_t i = 0; i < sources->children.size(); ++i)
-    request.sources.push_back(readSource(sources->children[i], i + 1, error));
+    request.sources.push_back(readSource(sources->children[i], i + 1, faults));
 }
 
-void verifyRequest(const JsonNode& root, LinkedGroupRequest& request, std::u16string& error) {
-  if (!json::checkMembers(root, kRequestMembers, u"request", error)) return;
-  const auto version = json::memberWholeNumberUpTo(root, u"version", u"request", kMaxVersion, 0, error);
+void verifyRequest(const JsonNode& root, LinkedGroupRequest& request, json::FieldFaults& faults) {
+  if (!faults.pass(json::checkObjectMembers(root, kRequestMembers, u"request"))) return;
+  const auto version = faults.take(json::memberWholeNumberUpTo(root, u"version", u"request", kMaxVersion, 0));
   if (version && *version != 1)
-    noteFirst(error, format(u"request version {} is not known to this Varnek (1)", *version));
-  request.group = textMember(root, u"group", u"request", kIpcIdUnits, true, error);
-  request.instance = textMember(root, u"instance", u"request", kIpcIdUnits, true, error);
-  request.parent = textMember(root, u"parent", u"request", kIpcIdUnits, true, error);
+    faults.noteFirstFieldError(format(u"request version {} is not known to this Varnek (1)", *version));
+  request.group = textMember(root, u"group", u"request", kIpcIdUnits, true, faults);
+  request.instance = textMember(root, u"instance", u"request", kIpcIdUnits, true, faults);
+  request.parent = textMember(root, u"parent", u"request", kIpcIdUnits, true, faults);
   request.parentPid = static_cast<std::uint32_t>(
-      json::memberWholeNumberUpTo(root, u"parentPid", u"request", 4294967295u, 0, error).value_or(0));
+      faults.take(json::memberWholeNumberUpTo(root, u"parentPid", u"request", 4294967295u, 0)).value_or(0));
   request.active =
-      json::memberWholeNumberUpTo(root, u"active", u"request", kMaxLinkedSources, 0, error).value_or(0);
+      faults.take(json::memberWholeNumberUpTo(root, u"active", u"request", kMaxLinkedSources, 0)).value_or(0);
   request.copyViewState =
-      json::readBoolMember(root, u"copyViewState", u"request", false, error).value_or(false);
+      faults.take(json::readBoolMember(root, u"copyViewState", u"request", false)).value_or(false);
   if (!isIpcId(request.group) || !isIpcId(request.instance) || !isIpcId(request.parent))
-    noteFirst(error, u"request: an id is not a Varnek instance id");
-  readPlacement(root, request, error);
-  readSources(root, request, error);
+    faults.noteFirstFieldError(u"request: an id is not a Varnek instance id");
+  readPlacement(root, request, faults);
+  readSources(root, request, faults);
   if (request.active >= request.sources.size()) request.active = 0;
 }
 
 template <typename T>
-Result<T> verdict(T value, std::u16string& error, std::u16string* message, const char* context) {
-  if (error.empty()) return value;
-  if (message != nullptr) *message = std::move(error);
+Result<T> verdict(T value, const json::FieldFaults& faults, std::u16string* message, const char* context) {
+  if (!faults.any()) return value;
+  if (message != nullptr) *message = faults.first();
   return makeError(ErrorKind::InvalidData, context);
 }
 
@@ -179,48 +176,49 @@ Result<T> verdict(T value, std::u16string& error, std::u16string* message, const
 
 Result<LinkedGroupRequest> readLinkedGroupRequest(std::string_view bytes, std::u16string* message) {
   constexpr const char* kContext = "linked window request";
-  std::u16string error;
+  json::FieldFaults faults;
   LinkedGroupRequest request;
   if (bytes.size() > kMaxLinkedRequestBytes) {
-    noteFirst(error, u"the request is too large");
-  } else if (auto root = parseRoot(bytes, error)) {
-    verifyRequest(*root, request, error);
+    faults.noteFirstFieldError(u"the request is too large");
+  } else if (auto root = parseRoot(bytes, faults)) {
+    verifyRequest(*root, request, faults);
   }
-  return verdict(std::move(request), error, message, kContext);
+  return verdict(std::move(request), faults, message, kContext);
 }
 
 Result<std::vector<LinkedWindowInfo>> readLinkedWindowList(std::string_view bytes, std::u16string* message) {
   constexpr const char* kContext = "linked windows";
-  std::u16string error;
+  json::FieldFaults faults;
   std::vector<LinkedWindowInfo> windows;
   std::optional<JsonNode> root;
   if (bytes.size() > kMaxLinkedWindowListBytes) {
-    noteFirst(error, u"the list is too large");
+    faults.noteFirstFieldError(u"the list is too large");
   } else {
-    root = parseRoot(bytes, error);
+    root = parseRoot(bytes, faults);
   }
-  if (root && json::checkMembers(*root, kListMembers, u"windows", error)) {
+  if (root && faults.pass(json::checkObjectMembers(*root, kListMembers, u"windows"))) {
     const JsonNode* list = JsonNode::member(*root, u"windows");
     if (list == nullptr || list->kind != JsonKind::Array || list->children.size() > kMaxListedWindows) {
-      noteFirst(error, u"windows: a list of the group's windows is required");
+      faults.noteFirstFieldError(u"windows: a list of the group's windows is required");
     } else {
       for (const JsonNode& node : list->children) {
         LinkedWindowInfo window;
-        if (json::checkMembers(node, kWindowMembers, u"window", error)) {
-          window.instance = textMember(node, u"instance", u"window", kIpcIdUnits, true, error);
+        if (faults.pass(json::checkObjectMembers(node, kWindowMembers, u"window"))) {
+          window.instance = textMember(node, u"instance", u"window", kIpcIdUnits, true, faults);
           window.window = static_cast<std::uint32_t>(
-              json::memberWholeNumberUpTo(node, u"window", u"window", kIpcMaxWindowNumber, 0, error)
+              faults.take(json::memberWholeNumberUpTo(node, u"window", u"window", kIpcMaxWindowNumber, 0))
                   .value_or(0));
-          window.primary = json::readBoolMember(node, u"primary", u"window", false, error).value_or(false);
-          window.title = textMember(node, u"title", u"window", kIpcMaxTitleUnits, false, error);
+          window.primary =
+              faults.take(json::readBoolMember(node, u"primary", u"window", false)).value_or(false);
+          window.title = textMember(node, u"title", u"window", kIpcMaxTitleUnits, false, faults);
           if (!isIpcId(window.instance) || window.window == 0)
-            noteFirst(error, u"window: a bad id or number");
+            faults.noteFirstFieldError(u"window: a bad id or number");
         }
         windows.push_back(std::move(window));
       }
     }
   }
-  return verdict(std::move(windows), error, message, kContext);
+  return verdict(std::move(windows), faults, message, kContext);
 }
 
 }  // namespace qv

@@ -71,8 +71,7 @@ JsonNode withoutMembers(const JsonNode& object, std::span<const std::u16string_v
 }  // namespace
 
 bool DefinitionReader::fail(std::u16string message) {
-  if (error.empty()) error = std::move(message);
-  return false;
+  return faults.noteFirstFieldError(std::move(message));
 }
 
 bool DefinitionReader::checkMembers(const JsonNode& object, std::span<const std::u16string_view> allowed,
@@ -100,21 +99,21 @@ const JsonNode* DefinitionReader::typedMember(const JsonNode& object, std::u16st
 }
 
 std::optional<std::int64_t> DefinitionReader::wholeNumber(const JsonNode& node, std::u16string_view context) {
-  return json::readSmallInteger(node, context, error);
+  return faults.take(json::readSmallInteger(node, context));
 }
 
 bool DefinitionReader::readText(const JsonNode& object, std::u16string_view name, std::u16string_view context,
                                 std::u16string& out) {
   const JsonNode* member = typedMember(object, name, JsonKind::String, context);
   if (member) out = member->text;
-  return error.empty();
+  return !faults.any();
 }
 
 bool DefinitionReader::readBool(const JsonNode& object, std::u16string_view name, std::u16string_view context,
                                 bool& out) {
   const JsonNode* member = typedMember(object, name, JsonKind::Boolean, context);
   if (member) out = member->text == u"true";
-  return error.empty();
+  return !faults.any();
 }
 
 std::optional<double> DefinitionReader::finiteMember(const JsonNode& object, std::u16string_view name) {
@@ -309,7 +308,7 @@ bool DefinitionReader::readSourceCommon(const JsonNode& object, std::u16string_v
       out.formats.push_back(id.text);
     }
   }
-  if (!error.empty()) return false;
+  if (faults.any()) return false;
   if (const JsonNode* session = JsonNode::member(object, u"session")) {
     const auto number = wholeNumber(*session, format(u"{}: \"session\"", context));
     if (!number) return false;
@@ -510,9 +509,8 @@ bool DefinitionReader::readSourceCondition(const JsonNode& object, PredicateNode
   constexpr std::u16string_view kSource[] = {u"source"};
   if (!checkMembers(object, kSource, u"source")) return false;
   const JsonNode* value = JsonNode::member(object, u"source");
-  std::u16string ignored;
-  const auto index =
-      value->kind == JsonKind::Number ? json::readSmallInteger(*value, u"source", ignored) : std::nullopt;
+  // A number of another form gets the same sentence as one out of range.
+  const auto index = json::readSmallInteger(*value, u"source");
   if (!index || *index < 0 || *index > kMaxSourceIndex) {
     return fail(u"source: an index of the definition's sources expected");
   }
@@ -531,7 +529,7 @@ bool DefinitionReader::readMetricCondition(const JsonNode& object, PredicateNode
   const JsonNode* op = typedMember(*value, u"op", JsonKind::String, u"metric");
   const JsonNode* threshold = typedMember(*value, u"value", JsonKind::Number, u"metric");
   const JsonNode* aggregate = typedMember(*value, u"aggregate", JsonKind::String, u"metric");
-  if (!error.empty()) return false;
+  if (faults.any()) return false;
   if (!source || !op || !threshold) return fail(u"metric: \"source\", \"op\" and \"value\" are required");
   const auto index = wholeNumber(*source, u"metric: \"source\"");
   if (!index) return false;
@@ -549,8 +547,8 @@ bool DefinitionReader::readMetricCondition(const JsonNode& object, PredicateNode
     if (!code) return fail(format(u"metric: unknown aggregate \"{}\"", aggregate->text));
     node.aggregate = *code;
   }
-  const auto window = json::memberIntInRange(*value, u"windowMs", u"metric", kMaxMetricMs, error);
-  const auto forMs = json::memberIntInRange(*value, u"forMs", u"metric", kMaxMetricMs, error);
+  const auto window = faults.take(json::memberIntInRange(*value, u"windowMs", u"metric", kMaxMetricMs));
+  const auto forMs = faults.take(json::memberIntInRange(*value, u"forMs", u"metric", kMaxMetricMs));
   if (!window || !forMs) return false;
   node.windowMs = static_cast<std::uint64_t>(*window);
   node.forMs = static_cast<std::uint64_t>(*forMs);
@@ -566,7 +564,7 @@ bool DefinitionReader::readNumberCondition(const JsonNode& object, PredicateNode
   const JsonNode* op = typedMember(*value, u"op", JsonKind::String, u"number");
   const JsonNode* threshold = typedMember(*value, u"value", JsonKind::Number, u"number");
   typedMember(*value, u"scale", JsonKind::Number, u"number");
-  if (!error.empty()) return false;
+  if (faults.any()) return false;
   if (!op || !threshold) return fail(u"number: \"op\" and \"value\" are required");
   constexpr std::u16string_view kOwn[] = {u"op", u"value", u"scale"};
   if (!readFieldExtraction(withoutMembers(*value, kOwn), u"number", node.number.extraction)) return false;
@@ -587,7 +585,7 @@ std::optional<SequenceDefinition> DefinitionReader::parseSequenceDefinition(cons
   const JsonNode* steps = typedMember(value, u"steps", JsonKind::Array, u"sequence");
   const JsonNode* correlation = typedMember(value, u"correlation", JsonKind::Array, u"sequence");
   const JsonNode* policy = typedMember(value, u"policy", JsonKind::String, u"sequence");
-  if (!error.empty()) return std::nullopt;
+  if (faults.any()) return std::nullopt;
   if (steps == nullptr) {
     fail(u"sequence: no \"steps\"");
     return std::nullopt;
@@ -627,7 +625,7 @@ bool DefinitionReader::readStep(const JsonNode& value, std::size_t index, Sequen
   if (!checkMembers(value, kStepMembers, context)) return false;
   const JsonNode* sources = typedMember(value, u"sources", JsonKind::Array, context);
   const JsonNode* window = typedMember(value, u"window", JsonKind::Object, context);
-  if (!error.empty()) return false;
+  if (faults.any()) return false;
   if (sources) {
     if (sources->children.size() > kMaxDefinitionSources) {
       return fail(format(u"{}: more than {} sources", context, kMaxDefinitionSources));
@@ -661,9 +659,11 @@ bool DefinitionReader::readStep(const JsonNode& value, std::size_t index, Sequen
   if (!hasMember(*window, u"earliestMs") || !hasMember(*window, u"latestMs")) {
     return fail(format(u"{}: the window needs \"earliestMs\" and \"latestMs\"", context));
   }
-  const auto earliest = json::memberIntInRange(*window, u"earliestMs", windowContext, kMaxStepDelayMs, error);
+  const auto earliest =
+      faults.take(json::memberIntInRange(*window, u"earliestMs", windowContext, kMaxStepDelayMs));
   if (!earliest) return false;
-  const auto latest = json::memberIntInRange(*window, u"latestMs", windowContext, kMaxStepDelayMs, error);
+  const auto latest =
+      faults.take(json::memberIntInRange(*window, u"latestMs", windowContext, kMaxStepDelayMs));
   if (!latest) return false;
   out.after = WindowAnchor::previous;
   out.earliest = *earliest * kTicksPerMillisecond;
@@ -707,7 +707,7 @@ bool DefinitionReader::readFieldExtraction(const JsonNode& value, std::u16string
     return false;
   }
   const JsonNode* normalize = typedMember(value, u"normalize", JsonKind::Array, context);
-  if (!error.empty()) return false;
+  if (faults.any()) return false;
   if (!hasMember(value, u"input")) return fail(format(u"{}: no \"input\"", context));
   const auto inputCode = extractionInputByName(input);
   if (!inputCode) return fail(format(u"{}: unknown input \"{}\"", context, input));
@@ -715,8 +715,8 @@ bool DefinitionReader::readFieldExtraction(const JsonNode& value, std::u16string
   const auto extractor = extractorByName(extract);
   if (!extractor) return fail(format(u"{}: unknown extractor \"{}\"", context, extract));
   out.extract = *extractor;
-  const auto index = json::memberIntInRange(value, u"index", context, kMaxExtractionNumber, error);
-  const auto length = json::memberIntInRange(value, u"length", context, kMaxExtractionNumber, error);
+  const auto index = faults.take(json::memberIntInRange(value, u"index", context, kMaxExtractionNumber));
+  const auto length = faults.take(json::memberIntInRange(value, u"length", context, kMaxExtractionNumber));
   if (!index || !length) return false;
   out.index = static_cast<std::uint32_t>(*index);
   out.length = static_cast<std::uint32_t>(*length);

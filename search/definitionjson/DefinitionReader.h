@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonNode.h"
 #include "search/definition/SearchDefinition.h"
 
@@ -19,7 +20,7 @@ inline constexpr int kMaxDefinitionSchema = 4;
 
 class DefinitionReader {
  public:
-  // The definition of a parsed root, or nothing with the first problem in `error`.
+  // The definition of a parsed root, or nothing with the first problem kept in `faults`.
   std::optional<SearchDefinition> read(const JsonNode& root);
 
   // The pieces, for the readers that embed them. Each answers false (or nothing) on a problem.
@@ -42,7 +43,7 @@ class DefinitionReader {
 
   bool legacy = false;
   std::int32_t schemaVersion = 0;
-  std::u16string error;
+  json::FieldFaults faults;
   std::uint64_t nodeCount = 0;
   std::uint64_t nodeLimit = kMaxPredicateNodes;
   const JsonNode* idNode = nullptr;  // the node object whose "id" member is allowed

@@ -129,7 +129,7 @@ Result<SearchDefinition> parseSearchDefinition(std::u16string_view text, std::u1
   if (!parsed.node) return refuse(u"not valid JSON: " + parsed.error);
   DefinitionReader reader;
   auto definition = reader.read(*parsed.node);
-  if (!definition) return refuse(std::move(reader.error));
+  if (!definition) return refuse(reader.faults.first());
   return std::move(*definition);
 }
 

@@ -208,18 +208,19 @@ TEST(SampleJsonTest, CapturedMetricEntryFaults) {
     const JsonParseResult parsed = parseJson(json, kDefaultJsonLimits);
     ASSERT_TRUE(parsed.node) << toUtf8(json);
     MetricEntry entry;
-    std::u16string error;
-    EXPECT_EQ(readMetricEntry(*parsed.node, entry, error), expected.empty()) << toUtf8(json);
-    EXPECT_EQ(error, expected) << toUtf8(json);
+    json::FieldFaults faults;
+    EXPECT_EQ(readMetricEntry(*parsed.node, entry, faults), expected.empty()) << toUtf8(json);
+    EXPECT_EQ(faults.first(), expected) << toUtf8(json);
     if (expected.empty()) {
       EXPECT_EQ(entry.label, u"Free");
     }
   }
   const JsonParseResult bad = parseJson(u"{" + definition + u",\"label\":5}", kDefaultJsonLimits);
-  std::u16string error = u"earlier";
+  json::FieldFaults faults;
+  faults.noteFirstFieldError(u"earlier");
   MetricEntry entry;
-  EXPECT_FALSE(readMetricEntry(*bad.node, entry, error));
-  EXPECT_EQ(error, u"earlier");
+  EXPECT_FALSE(readMetricEntry(*bad.node, entry, faults));
+  EXPECT_EQ(faults.first(), u"earlier");
 }
 
 TEST(SourceJsonTest, TheSourceObjectReadsBackAndRefusesWhatItDoesNotWrite) {
@@ -239,8 +240,8 @@ TEST(SourceJsonTest, TheSourceObjectReadsBackAndRefusesWhatItDoesNotWrite) {
   const JsonNode* member = JsonNode::member(*parsed.node, u"source");
   ASSERT_NE(member, nullptr);
   SourceReference read;
-  std::u16string error;
-  ASSERT_TRUE(readSourceJson(error, *member, read)) << utf16ToUtf8(error);
+  json::FieldFaults faults;
+  ASSERT_TRUE(readSourceJson(faults, *member, read)) << utf16ToUtf8(faults.first());
   EXPECT_EQ(read.name, source.name);
   EXPECT_EQ(read.identity, source.identity);
   EXPECT_EQ(read.generation, 3u);
@@ -263,9 +264,9 @@ TEST(SourceJsonTest, TheSourceObjectReadsBackAndRefusesWhatItDoesNotWrite) {
     const JsonParseResult one = parseJson(c.text, kDefaultJsonLimits);
     ASSERT_TRUE(one.node) << utf16ToUtf8(c.text);
     SourceReference value;
-    std::u16string why;
+    json::FieldFaults why;
     EXPECT_EQ(readSourceJson(why, *JsonNode::member(*one.node, u"source"), value), c.readable)
-        << utf16ToUtf8(c.text) << " " << utf16ToUtf8(why);
+        << utf16ToUtf8(c.text) << " " << utf16ToUtf8(why.first());
     if (c.readable) {
       EXPECT_EQ(value.identity, FileIdentity{});
     }

@@ -79,9 +79,9 @@ Fault readTab(const JsonNode& node, ViewTransferDescriptor& tab) {
     if (c < 0x20) return std::u16string(u"tab: a control character in the caption");
   tab.kind = *viewKind;
   tab.caption = caption->text;
-  std::u16string firstError, error;
-  if (!readViewStateJson(firstError, *view, tab, error))
-    return format(u"tab \"{}\": {}", caption->text, viewStateMessage(firstError, error));
+  auto read = readViewStateJson(*view, tab);
+  if (!read) return format(u"tab \"{}\": {}", caption->text, read.problem());
+  tab = std::move(*read);
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "core/base/Format.h"
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
 #include "core/json/JsonWriter.h"
@@ -30,10 +31,10 @@ constexpr std::array<std::u16string_view, 5> kReplyMembers = {u"ok", u"transferI
                                                               u"reason"};
 constexpr std::array<std::u16string_view, 2> kQuestionMembers = {u"transferId", u"status"};
 
-std::optional<JsonNode> parseTransferJson(std::string_view bytes, std::u16string& error) {
+std::optional<JsonNode> parseTransferJson(std::string_view bytes, json::FieldFaults& faults) {
   JsonParseResult parsed = parseJson(utf8ToUtf16(bytes), kDefaultJsonLimits);
   if (!parsed.node) {
-    error = u"not JSON: " + parsed.error;
+    faults.noteFirstFieldError(u"not JSON: " + parsed.error);
     return std::nullopt;
   }
   return std::move(parsed.node);
@@ -43,13 +44,13 @@ std::optional<JsonNode> parseTransferJson(std::string_view bytes, std::u16string
 std::optional<JsonNode> transferObject(std::string_view bytes, std::size_t maxBytes,
                                        std::u16string_view tooLarge,
                                        std::span<const std::u16string_view> members,
-                                       std::u16string_view context, std::u16string& error) {
+                                       std::u16string_view context, json::FieldFaults& faults) {
   if (bytes.size() > maxBytes) {
-    error = std::u16string(tooLarge);
+    faults.noteFirstFieldError(std::u16string(tooLarge));
     return std::nullopt;
   }
-  std::optional<JsonNode> root = parseTransferJson(bytes, error);
-  if (!root || !json::checkMembers(*root, members, context, error)) return std::nullopt;
+  std::optional<JsonNode> root = parseTransferJson(bytes, faults);
+  if (!root || !faults.pass(json::checkObjectMembers(*root, members, context))) return std::nullopt;
   return root;
 }
 
@@ -92,36 +93,40 @@ std::string writeViewTransfer(const ViewTransferDescriptor& transfer) {
 
 Result<ViewTransferDescriptor> readViewTransfer(std::string_view bytes, std::u16string* message) {
   constexpr const char* kContext = "view transfer";
-  std::u16string error;
+  json::FieldFaults faults;
   const std::optional<JsonNode> root = transferObject(
-      bytes, kMaxViewTransferBytes, u"the transfer is too large", kTransferMembers, u"transfer", error);
-  if (!root) return refuseText<ViewTransferDescriptor>(kContext, message, error);
+      bytes, kMaxViewTransferBytes, u"the transfer is too large", kTransferMembers, u"transfer", faults);
+  if (!root) return refuseText<ViewTransferDescriptor>(kContext, message, faults.first());
   const auto version =
-      json::memberWholeNumberUpTo(*root, u"version", u"transfer", kMaxTransferVersion, 0, error);
-  if (!error.empty()) return refuseText<ViewTransferDescriptor>(kContext, message, error);
+      faults.take(json::memberWholeNumberUpTo(*root, u"version", u"transfer", kMaxTransferVersion, 0));
+  if (faults.any()) return refuseText<ViewTransferDescriptor>(kContext, message, faults.first());
   if (*version != 1)
     return refuseText<ViewTransferDescriptor>(
         kContext, message, format(u"transfer version {} is not known to this Varnek ({})", *version, 1));
 
   ViewTransferDescriptor transfer;
   transfer.transferId =
-      json::requireTextMember(*root, u"transferId", u"transfer", kTransferIdUnits, true, error).value_or(u"");
-  transfer.group =
-      json::requireTextMember(*root, u"group", u"transfer", kTransferIdUnits, true, error).value_or(u"");
-  transfer.sourceInstance =
-      json::requireTextMember(*root, u"sourceInstance", u"transfer", kTransferIdUnits, true, error)
+      faults.take(json::requireTextMember(*root, u"transferId", u"transfer", kTransferIdUnits, true))
           .value_or(u"");
-  const auto sourceView = json::memberWholeNumberUpTo(*root, u"sourceView", u"transfer",
-                                                      std::numeric_limits<std::uint32_t>::max(), 0, error);
+  transfer.group = faults.take(json::requireTextMember(*root, u"group", u"transfer", kTransferIdUnits, true))
+                       .value_or(u"");
+  transfer.sourceInstance =
+      faults.take(json::requireTextMember(*root, u"sourceInstance", u"transfer", kTransferIdUnits, true))
+          .value_or(u"");
+  const auto sourceView = faults.take(json::memberWholeNumberUpTo(
+      *root, u"sourceView", u"transfer", std::numeric_limits<std::uint32_t>::max(), 0));
   const std::u16string kind =
-      json::requireTextMember(*root, u"kind", u"transfer", kMaxTransferKindUnits, true, error).value_or(u"");
+      faults.take(json::requireTextMember(*root, u"kind", u"transfer", kMaxTransferKindUnits, true))
+          .value_or(u"");
   transfer.caption =
-      json::requireTextMember(*root, u"caption", u"transfer", kMaxTransferCaption, true, error).value_or(u"");
+      faults.take(json::requireTextMember(*root, u"caption", u"transfer", kMaxTransferCaption, true))
+          .value_or(u"");
   transfer.ticket =
-      json::requireTextMember(*root, u"ticket", u"transfer", kTransferIdUnits, false, error).value_or(u"");
-  const auto expires = json::memberWholeNumberUpTo(*root, u"expires", u"transfer",
-                                                   std::numeric_limits<std::uint64_t>::max(), 0, error);
-  if (!error.empty()) return refuseText<ViewTransferDescriptor>(kContext, message, error);
+      faults.take(json::requireTextMember(*root, u"ticket", u"transfer", kTransferIdUnits, false))
+          .value_or(u"");
+  const auto expires = faults.take(json::memberWholeNumberUpTo(*root, u"expires", u"transfer",
+                                                               std::numeric_limits<std::uint64_t>::max(), 0));
+  if (faults.any()) return refuseText<ViewTransferDescriptor>(kContext, message, faults.first());
   if (JsonNode::member(*root, u"expires") == nullptr)
     return refuseText<ViewTransferDescriptor>(kContext, message, u"transfer: no \"expires\"");
   if (!isTicketId(transfer.transferId) || !isTicketId(transfer.group) ||
@@ -133,13 +138,11 @@ Result<ViewTransferDescriptor> readViewTransfer(std::string_view bytes, std::u16
   transfer.sourceView = static_cast<std::uint32_t>(*sourceView);
   transfer.kind = *viewKind;
   transfer.expires = *expires;
-  const auto view = json::objectMember(*root, u"view", u"transfer", true, error);
-  if (!view || *view == nullptr) return refuseText<ViewTransferDescriptor>(kContext, message, error);
-  std::u16string firstError;
-  std::u16string stateError;
-  if (!readViewStateJson(firstError, **view, transfer, stateError))
-    return refuseText<ViewTransferDescriptor>(kContext, message, viewStateMessage(firstError, stateError));
-  return transfer;
+  const auto view = faults.take(json::objectMember(*root, u"view", u"transfer", true));
+  if (!view || *view == nullptr) return refuseText<ViewTransferDescriptor>(kContext, message, faults.first());
+  auto read = readViewStateJson(**view, std::move(transfer));
+  if (!read) return refuseText<ViewTransferDescriptor>(kContext, message, read.problem());
+  return std::move(*read);
 }
 
 std::string writeViewTransferReply(const ViewTransferReply& reply) {
@@ -154,22 +157,25 @@ std::string writeViewTransferReply(const ViewTransferReply& reply) {
 
 Result<ViewTransferReply> readViewTransferReply(std::string_view bytes, std::u16string* message) {
   constexpr const char* kContext = "view transfer reply";
-  std::u16string error;
+  json::FieldFaults faults;
   const std::optional<JsonNode> root =
-      transferObject(bytes, kMaxReplyBytes, u"the reply is too large", kReplyMembers, u"reply", error);
-  if (!root) return refuseText<ViewTransferReply>(kContext, message, error);
+      transferObject(bytes, kMaxReplyBytes, u"the reply is too large", kReplyMembers, u"reply", faults);
+  if (!root) return refuseText<ViewTransferReply>(kContext, message, faults.first());
   ViewTransferReply reply;
-  reply.ok = json::readBoolMember(*root, u"ok", u"reply", false, error).value_or(false);
+  reply.ok = faults.take(json::readBoolMember(*root, u"ok", u"reply", false)).value_or(false);
   reply.transferId =
-      json::requireTextMember(*root, u"transferId", u"reply", kTransferIdUnits, false, error).value_or(u"");
+      faults.take(json::requireTextMember(*root, u"transferId", u"reply", kTransferIdUnits, false))
+          .value_or(u"");
   reply.view = static_cast<std::uint32_t>(
-      json::memberWholeNumberUpTo(*root, u"view", u"reply", std::numeric_limits<std::uint32_t>::max(), 0,
-                                  error)
+      faults
+          .take(json::memberWholeNumberUpTo(*root, u"view", u"reply",
+                                            std::numeric_limits<std::uint32_t>::max(), 0))
           .value_or(0));
-  reply.alreadyOpen = json::readBoolMember(*root, u"alreadyOpen", u"reply", false, error).value_or(false);
+  reply.alreadyOpen =
+      faults.take(json::readBoolMember(*root, u"alreadyOpen", u"reply", false)).value_or(false);
   reply.reason =
-      json::requireTextMember(*root, u"reason", u"reply", kMaxReasonUnits, false, error).value_or(u"");
-  if (!error.empty()) return refuseText<ViewTransferReply>(kContext, message, error);
+      faults.take(json::requireTextMember(*root, u"reason", u"reply", kMaxReasonUnits, false)).value_or(u"");
+  if (faults.any()) return refuseText<ViewTransferReply>(kContext, message, faults.first());
   if (JsonNode::member(*root, u"ok") == nullptr)
     return refuseText<ViewTransferReply>(kContext, message, u"reply: no \"ok\"");
   if (reply.ok && (reply.view == 0 || !isTicketId(reply.transferId)))
@@ -186,12 +192,13 @@ std::string writeTransferStatusQuestion(std::u16string_view transferId) {
 }
 
 std::optional<std::u16string> readTransferStatusQuestion(std::string_view bytes) {
-  std::u16string error;
+  json::FieldFaults faults;
   const std::optional<JsonNode> root =
-      transferObject(bytes, kMaxQuestionBytes, u"too large", kQuestionMembers, u"question", error);
+      transferObject(bytes, kMaxQuestionBytes, u"too large", kQuestionMembers, u"question", faults);
   if (!root) return std::nullopt;
-  const auto id = json::requireTextMember(*root, u"transferId", u"question", kTransferIdUnits, true, error);
-  if (!id || !error.empty() || !isTicketId(*id)) return std::nullopt;
+  const auto id =
+      faults.take(json::requireTextMember(*root, u"transferId", u"question", kTransferIdUnits, true));
+  if (!id || faults.any() || !isTicketId(*id)) return std::nullopt;
   return *id;
 }
 

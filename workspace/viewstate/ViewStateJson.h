@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/base/Checked.h"
 #include "core/json/JsonNode.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
@@ -12,16 +13,8 @@ namespace qv {
 // Appends the state of `descriptor.kind`. Never fails.
 void writeViewStateJson(std::u16string& out, const ViewTransferDescriptor& descriptor);
 
-// Fills the state of the descriptor's kind (set beforehand) from the parsed "view" member. On false the
-// message is `error` when not empty, else `firstError`, which keeps only the first message of any check;
-// the descriptor may then be partly filled and is to be discarded. A kind other than the three gives true
-// at once. Bad input never throws.
-bool readViewStateJson(std::u16string& firstError, const JsonNode& node, ViewTransferDescriptor& descriptor,
-                       std::u16string& error);
-
-// The message of a failed readViewStateJson.
-inline const std::u16string& viewStateMessage(const std::u16string& firstError, const std::u16string& error) {
-  return error.empty() ? firstError : error;
-}
+// The descriptor with the state of its kind (set beforehand) read from the parsed "view" member, or the
+// first fault found. A kind other than the three is returned as it is. Bad input never throws.
+Checked<ViewTransferDescriptor> readViewStateJson(const JsonNode& node, ViewTransferDescriptor descriptor);
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonParser.h"
 #include "core/json/JsonWriter.h"
 #include "core/text/Utf.h"
@@ -42,32 +43,32 @@ TEST(JsonMembersTest, UnsignedReadersRefuseWhatTheirFieldCannotHold) {
   };
   for (const auto& c : cases) {
     const JsonNode object = test::parsedJson(c.json);
-    std::u16string error;
+    json::FieldFaults faults;
     std::uint64_t u64 = 0;
-    EXPECT_EQ(readJsonIntegerField(object, u"n", u64, error), c.integerError.empty()) << toUtf8(c.json);
-    EXPECT_EQ(error, c.integerError) << toUtf8(c.json);
-    error.clear();
+    EXPECT_EQ(faults.read(u64, readJsonIntegerField(object, u"n")), c.integerError.empty()) << toUtf8(c.json);
+    EXPECT_EQ(faults.first(), c.integerError) << toUtf8(c.json);
+    faults = {};
     std::int64_t i64 = 0;
-    EXPECT_EQ(readJsonInt64Member(object, u"n", i64, error), c.int64Error.empty()) << toUtf8(c.json);
-    EXPECT_EQ(error, c.int64Error) << toUtf8(c.json);
-    error.clear();
+    EXPECT_EQ(faults.read(i64, readJsonInt64Member(object, u"n")), c.int64Error.empty()) << toUtf8(c.json);
+    EXPECT_EQ(faults.first(), c.int64Error) << toUtf8(c.json);
+    faults = {};
     std::uint32_t u32 = 0;
-    EXPECT_EQ(readJsonInt32Member(object, u"n", u32, error), c.int32Error.empty()) << toUtf8(c.json);
-    EXPECT_EQ(error, c.int32Error) << toUtf8(c.json);
+    EXPECT_EQ(faults.read(u32, readJsonInt32Member(object, u"n")), c.int32Error.empty()) << toUtf8(c.json);
+    EXPECT_EQ(faults.first(), c.int32Error) << toUtf8(c.json);
   }
 
   const JsonNode object = test::parsedJson(u"{\"n\":18446744073709551615,\"m\":4294967295}");
-  std::u16string error;
+  json::FieldFaults faults;
   std::uint64_t u64 = 0;
   std::uint32_t u32 = 0;
-  EXPECT_TRUE(readJsonIntegerField(object, u"n", u64, error));
+  EXPECT_TRUE(faults.read(u64, readJsonIntegerField(object, u"n")));
   EXPECT_EQ(u64, 18446744073709551615u);
-  EXPECT_TRUE(readJsonInt32Member(object, u"m", u32, error));
+  EXPECT_TRUE(faults.read(u32, readJsonInt32Member(object, u"m")));
   EXPECT_EQ(u32, 4294967295u);
-  EXPECT_TRUE(readJsonIntegerField(object, u"absent", u64, error));
+  EXPECT_TRUE(faults.read(u64, readJsonIntegerField(object, u"absent")));
   EXPECT_EQ(u64, 18446744073709551615u);  // unchanged
-  EXPECT_FALSE(readJsonIntegerField(object, u"absent", u64, error, true));
-  EXPECT_EQ(error, u"\"absent\" is required");
+  EXPECT_FALSE(faults.read(u64, readJsonIntegerField(object, u"absent", true)));
+  EXPECT_EQ(faults.first(), u"\"absent\" is required");
 }
 
 // A number of any length must be answered with the member's sentence, never with a failed conversion.
@@ -76,25 +77,19 @@ TEST(JsonMembersTest, WholeNumbersTooLongForSixtyFourBitsAreRefusedWithTheMember
                                   u"18446744073709551616", u"99999999999999999999"};
   for (const auto& digits : texts) {
     const JsonNode object = test::parsedJson(u"{\"n\":" + digits + u"}");
-    std::u16string error = u"earlier";
-    std::uint64_t value = 5;
-    EXPECT_FALSE(json::memberWholeNumber(object, u"n", value, error)) << toUtf8(digits);
-    EXPECT_EQ(error, u"\"n\" must be a whole number");  // the third family replaces the text
-    EXPECT_EQ(value, 5u);
-    error.clear();
-    EXPECT_FALSE(json::memberWholeNumberUpTo(object, u"n", u"ctx", 100, 0, error));
-    EXPECT_EQ(error, u"ctx: \"n\" must be a whole number up to 100");
+    const auto read = json::memberWholeNumber(object, u"n");
+    ASSERT_FALSE(read) << toUtf8(digits);
+    EXPECT_EQ(read.problem(), u"\"n\" must be a whole number");
+    json::FieldFaults faults;
+    EXPECT_FALSE(faults.take(json::memberWholeNumberUpTo(object, u"n", u"ctx", 100, 0)));
+    EXPECT_EQ(faults.first(), u"ctx: \"n\" must be a whole number up to 100");
     EXPECT_EQ(json::wholeNumberOf(&object.children[0], UINT64_MAX), std::nullopt);
   }
   const JsonNode object = test::parsedJson(u"{\"n\":18446744073709551615,\"z\":00}");
-  std::u16string error;
-  std::uint64_t value = 0;
-  EXPECT_TRUE(json::memberWholeNumber(object, u"n", value, error));
-  EXPECT_EQ(value, UINT64_MAX);
-  EXPECT_TRUE(json::memberWholeNumber(object, u"z", value, error));
-  EXPECT_EQ(value, 0u);
-  EXPECT_FALSE(json::memberWholeNumber(object, u"absent", value, error, true));
-  EXPECT_EQ(error, u"\"absent\" is missing");
+  EXPECT_EQ(json::memberWholeNumber(object, u"n").value(), UINT64_MAX);
+  EXPECT_EQ(json::memberWholeNumber(object, u"z").value(), 0u);
+  EXPECT_EQ(json::memberWholeNumber(object, u"absent").value(), std::nullopt);
+  EXPECT_EQ(json::memberWholeNumber(object, u"absent", true).problem(), u"\"absent\" is missing");
 }
 
 TEST(JsonMembersTest, SignedReadersKeepTheSixtyFourBitRange) {
@@ -117,54 +112,67 @@ TEST(JsonMembersTest, SignedReadersKeepTheSixtyFourBitRange) {
   };
   for (const auto& c : kCases) {
     const JsonNode object = test::parsedJson(u"{\"n\":" + std::u16string(c.number) + u"}");
-    std::u16string error;
+    json::FieldFaults faults;
     std::int64_t value = 77;
-    EXPECT_EQ(json::readWholeNumberMember(object, u"n", value, error), c.whole.has_value())
+    EXPECT_EQ(faults.read(value, json::readWholeNumberMember(object, u"n")), c.whole.has_value())
         << toUtf8(c.number);
-    EXPECT_EQ(error, c.wholeError) << toUtf8(c.number);
+    EXPECT_EQ(faults.first(), c.wholeError) << toUtf8(c.number);
     EXPECT_EQ(value, c.whole.value_or(77)) << toUtf8(c.number);
-    error.clear();
-    EXPECT_EQ(json::readSignedMember(object, u"n", u"ctx", 3, error), c.signedValue) << toUtf8(c.number);
-    EXPECT_EQ(error, c.signedValue ? u"" : u"ctx: \"n\" must be a whole number") << toUtf8(c.number);
+    faults = {};
+    EXPECT_EQ(faults.take(json::readSignedMember(object, u"n", u"ctx", 3)), c.signedValue)
+        << toUtf8(c.number);
+    EXPECT_EQ(faults.first(), c.signedValue ? u"" : u"ctx: \"n\" must be a whole number") << toUtf8(c.number);
   }
-  std::u16string error;
-  EXPECT_EQ(json::readSignedMember(test::parsedJson(u"{}"), u"n", u"ctx", 3, error), 3);
+  json::FieldFaults faults;
+  EXPECT_EQ(faults.take(json::readSignedMember(test::parsedJson(u"{}"), u"n", u"ctx", 3)), 3);
 }
 
 TEST(JsonMembersTest, FirstFamilyKeepsTheFirstFaultOfADocument) {
   const JsonNode object =
       test::parsedJson(u"{\"name\":5,\"flag\":\"true\",\"off\":false,\"list\":[\"a\",1],\"t\":\"x\"}");
-  std::u16string error;
+  json::FieldFaults faults;
   std::u16string name = u"unchanged";
   bool flag = true;
   std::vector<std::u16string> list{u"kept"};
-  EXPECT_FALSE(requireJsonText(object, u"name", name, error));
-  EXPECT_FALSE(readJsonBoolField(object, u"flag", flag, error));
-  EXPECT_FALSE(readJsonTextListField(object, u"list", list, error, 5));
-  EXPECT_EQ(error, u"\"name\" must be text");
+  EXPECT_FALSE(faults.read(name, requireJsonText(object, u"name")));
+  EXPECT_FALSE(faults.read(flag, readJsonBoolField(object, u"flag")));
+  EXPECT_FALSE(faults.read(list, readJsonTextListField(object, u"list", 5)));
+  EXPECT_EQ(faults.first(), u"\"name\" must be text");
   EXPECT_EQ(name, u"unchanged");
   EXPECT_TRUE(flag);
-  EXPECT_EQ(list, std::vector<std::u16string>{u"kept"});  // nothing appended from a faulty list
+  EXPECT_EQ(list, std::vector<std::u16string>{u"kept"});  // nothing taken from a faulty list
+  EXPECT_TRUE(faults.read(name, requireJsonText(object, u"absent")));
+  EXPECT_EQ(name, u"unchanged");
 
-  error.clear();
-  EXPECT_FALSE(readJsonTextListField(object, u"list", list, error, 5));
-  EXPECT_EQ(error, u"\"list\": a text expected");
-  error.clear();
-  EXPECT_FALSE(readJsonTextListField(object, u"t", list, error, 5));
-  EXPECT_EQ(error, u"\"t\" must be a list of at most 5 texts");
-  error.clear();
-  EXPECT_FALSE(readJsonTextListField(test::parsedJson(u"{\"l\":[\"a\",\"b\"]}"), u"l", list, error, 1));
-  EXPECT_EQ(error, u"\"l\" must be a list of at most 1 texts");
-  EXPECT_TRUE(readJsonTextListField(test::parsedJson(u"{\"l\":[\"a\",\"b\"]}"), u"l", list, error, 2));
-  EXPECT_EQ(list, (std::vector<std::u16string>{u"kept", u"a", u"b"}));
+  struct Case {
+    std::u16string_view json;
+    std::size_t maxCount;
+    std::u16string_view problem;
+  };
+  const Case cases[] = {
+      {u"{\"l\":[\"a\",1]}", 5, u"\"l\": a text expected"},
+      {u"{\"l\":\"x\"}", 5, u"\"l\" must be a list of at most 5 texts"},
+      {u"{\"l\":[\"a\",\"b\"]}", 1, u"\"l\" must be a list of at most 1 texts"},
+  };
+  for (const auto& c : cases) {
+    const auto read = readJsonTextListField(test::parsedJson(c.json), u"l", c.maxCount);
+    ASSERT_FALSE(read) << toUtf8(c.json);
+    EXPECT_EQ(read.problem(), c.problem) << toUtf8(c.json);
+  }
+  const auto read = readJsonTextListField(test::parsedJson(u"{\"l\":[\"a\",\"b\"]}"), u"l", 2);
+  ASSERT_TRUE(read && *read);
+  EXPECT_EQ(**read, (std::vector<std::u16string>{u"a", u"b"}));
 
-  EXPECT_TRUE(readJsonBoolField(object, u"off", flag, error));
+  json::FieldFaults later;
+  EXPECT_TRUE(later.read(flag, readJsonBoolField(object, u"off")));
   EXPECT_FALSE(flag);
-  error.clear();
-  EXPECT_FALSE(readJsonBoolField(object, u"flag", flag, error));
-  EXPECT_EQ(error, u"\"flag\" must be true or false");
-  EXPECT_TRUE(requireJsonText(object, u"t", name, error, true));
+  EXPECT_FALSE(later.read(flag, readJsonBoolField(object, u"flag")));
+  EXPECT_FALSE(later.pass(json::checkObjectMembers(object, {}, u"file")));
+  EXPECT_EQ(later.first(), u"\"flag\" must be true or false");
+  EXPECT_TRUE(later.read(name, requireJsonText(object, u"t", true)));
   EXPECT_EQ(name, u"x");
+  EXPECT_EQ(later.take(json::readBoolMember(object, u"name", u"tool", false)), std::nullopt);
+  EXPECT_EQ(later.first(), u"\"flag\" must be true or false");
 }
 
 TEST(JsonMembersTest, ChecksMemberNames) {
@@ -182,10 +190,11 @@ TEST(JsonMembersTest, ChecksMemberNames) {
       {u"{\"b\":1,\"a\":2,\"b\":3}", u"file: \"b\" appears twice"},
   };
   for (const auto& c : kCases) {
-    std::u16string error;
-    EXPECT_EQ(json::checkMembers(test::parsedJson(c.json), kAllowed, u"file", error), c.error.empty())
+    json::FieldFaults faults;
+    EXPECT_EQ(faults.pass(json::checkObjectMembers(test::parsedJson(c.json), kAllowed, u"file")),
+              c.error.empty())
         << toUtf8(c.json);
-    EXPECT_EQ(error, c.error) << toUtf8(c.json);
+    EXPECT_EQ(faults.first(), c.error) << toUtf8(c.json);
     EXPECT_EQ(json::checkObjectMembers(test::parsedJson(c.json), kAllowed, u"file").value_or(u""), c.error);
   }
 }
@@ -195,55 +204,55 @@ TEST(JsonMembersTest, SecondFamilyStartsMessagesWithTheContext) {
       u"{\"empty\":\"\",\"long\":\"abcdef\",\"neg\":-1,\"n19\":1234567890123456789,\"n\":7,\"list\":[1,\"x\"]"
       u","
       u"\"obj\":{},\"b\":true}");
-  std::u16string error;
-  const auto reset = [&] { error.clear(); };
+  json::FieldFaults faults;
+  const auto reset = [&] { faults = {}; };
 
-  EXPECT_EQ(json::requireTextMember(object, u"empty", u"tool", 5, true, error), std::nullopt);
-  EXPECT_EQ(error, u"tool: \"empty\" must be text of up to 5 characters");
+  EXPECT_EQ(faults.take(json::requireTextMember(object, u"empty", u"tool", 5, true)), std::nullopt);
+  EXPECT_EQ(faults.first(), u"tool: \"empty\" must be text of up to 5 characters");
   reset();
-  EXPECT_EQ(json::requireTextMember(object, u"long", u"tool", 5, false, error), std::nullopt);
-  EXPECT_EQ(error, u"tool: \"long\" must be text of up to 5 characters");
+  EXPECT_EQ(faults.take(json::requireTextMember(object, u"long", u"tool", 5, false)), std::nullopt);
+  EXPECT_EQ(faults.first(), u"tool: \"long\" must be text of up to 5 characters");
   reset();
-  EXPECT_EQ(json::requireTextMember(object, u"none", u"tool", 5, true, error), std::nullopt);
-  EXPECT_EQ(error, u"tool: no \"none\"");
+  EXPECT_EQ(faults.take(json::requireTextMember(object, u"none", u"tool", 5, true)), std::nullopt);
+  EXPECT_EQ(faults.first(), u"tool: no \"none\"");
   reset();
-  EXPECT_EQ(json::requireTextMember(object, u"none", u"tool", 5, false, error), u"");
-  EXPECT_EQ(json::requireTextMember(object, u"empty", u"tool", 5, false, error), u"");
+  EXPECT_EQ(faults.take(json::requireTextMember(object, u"none", u"tool", 5, false)), u"");
+  EXPECT_EQ(faults.take(json::requireTextMember(object, u"empty", u"tool", 5, false)), u"");
 
-  EXPECT_EQ(json::memberIntInRange(object, u"neg", u"tool", 10, error), std::nullopt);
-  EXPECT_EQ(error, u"tool: \"neg\" must be between 0 and 10");
+  EXPECT_EQ(faults.take(json::memberIntInRange(object, u"neg", u"tool", 10)), std::nullopt);
+  EXPECT_EQ(faults.first(), u"tool: \"neg\" must be between 0 and 10");
   reset();
-  EXPECT_EQ(json::memberIntInRange(object, u"n19", u"tool", 10, error), std::nullopt);
-  EXPECT_EQ(error, u"tool: \"n19\": a whole number expected");
+  EXPECT_EQ(faults.take(json::memberIntInRange(object, u"n19", u"tool", 10)), std::nullopt);
+  EXPECT_EQ(faults.first(), u"tool: \"n19\": a whole number expected");
   reset();
-  EXPECT_EQ(json::memberIntInRange(object, u"n", u"tool", 10, error), 7);
-  EXPECT_EQ(json::memberIntInRange(object, u"none", u"tool", 10, error), 0);
+  EXPECT_EQ(faults.take(json::memberIntInRange(object, u"n", u"tool", 10)), 7);
+  EXPECT_EQ(faults.take(json::memberIntInRange(object, u"none", u"tool", 10)), 0);
 
-  EXPECT_EQ(json::memberWholeNumberUpTo(object, u"n", u"tool", 7, 1, error), 7u);
-  EXPECT_EQ(json::memberWholeNumberUpTo(object, u"none", u"tool", 7, 1, error), 1u);
-  EXPECT_EQ(json::memberWholeNumberUpTo(object, u"n", u"tool", 6, 1, error), std::nullopt);
-  EXPECT_EQ(error, u"tool: \"n\" must be a whole number up to 6");
-  reset();
-
-  EXPECT_EQ(json::readListMember(object, u"list", u"tool", 2, error), &object.children[5]);
-  EXPECT_EQ(json::readListMember(object, u"none", u"tool", 2, error), nullptr);
-  EXPECT_TRUE(error.empty());
-  EXPECT_EQ(json::readListMember(object, u"list", u"tool", 1, error), std::nullopt);
-  EXPECT_EQ(error, u"tool: \"list\" must be a list of at most 1");
+  EXPECT_EQ(faults.take(json::memberWholeNumberUpTo(object, u"n", u"tool", 7, 1)), 7u);
+  EXPECT_EQ(faults.take(json::memberWholeNumberUpTo(object, u"none", u"tool", 7, 1)), 1u);
+  EXPECT_EQ(faults.take(json::memberWholeNumberUpTo(object, u"n", u"tool", 6, 1)), std::nullopt);
+  EXPECT_EQ(faults.first(), u"tool: \"n\" must be a whole number up to 6");
   reset();
 
-  EXPECT_EQ(json::objectMember(object, u"obj", u"tool", true, error), &object.children[6]);
-  EXPECT_EQ(json::objectMember(object, u"none", u"tool", false, error), nullptr);
-  EXPECT_EQ(json::objectMember(object, u"list", u"tool", false, error), std::nullopt);
-  EXPECT_EQ(error, u"tool: \"list\" must be an object");
-  EXPECT_EQ(json::objectMember(object, u"none", u"tool", true, error), std::nullopt);
-  EXPECT_EQ(error, u"tool: \"list\" must be an object");  // the first fault stays
+  EXPECT_EQ(faults.take(json::readListMember(object, u"list", u"tool", 2)), &object.children[5]);
+  EXPECT_EQ(faults.take(json::readListMember(object, u"none", u"tool", 2)), nullptr);
+  EXPECT_FALSE(faults.any());
+  EXPECT_EQ(faults.take(json::readListMember(object, u"list", u"tool", 1)), std::nullopt);
+  EXPECT_EQ(faults.first(), u"tool: \"list\" must be a list of at most 1");
   reset();
 
-  EXPECT_EQ(json::readBoolMember(object, u"b", u"tool", false, error), true);
-  EXPECT_EQ(json::readBoolMember(object, u"none", u"tool", false, error), false);
-  EXPECT_EQ(json::readBoolMember(object, u"n", u"tool", false, error), std::nullopt);
-  EXPECT_EQ(error, u"tool: \"n\" must be true or false");
+  EXPECT_EQ(faults.take(json::objectMember(object, u"obj", u"tool", true)), &object.children[6]);
+  EXPECT_EQ(faults.take(json::objectMember(object, u"none", u"tool", false)), nullptr);
+  EXPECT_EQ(faults.take(json::objectMember(object, u"list", u"tool", false)), std::nullopt);
+  EXPECT_EQ(faults.first(), u"tool: \"list\" must be an object");
+  EXPECT_EQ(faults.take(json::objectMember(object, u"none", u"tool", true)), std::nullopt);
+  EXPECT_EQ(faults.first(), u"tool: \"list\" must be an object");  // the first fault stays
+  reset();
+
+  EXPECT_EQ(faults.take(json::readBoolMember(object, u"b", u"tool", false)), true);
+  EXPECT_EQ(faults.take(json::readBoolMember(object, u"none", u"tool", false)), false);
+  EXPECT_EQ(faults.take(json::readBoolMember(object, u"n", u"tool", false)), std::nullopt);
+  EXPECT_EQ(faults.first(), u"tool: \"n\" must be true or false");
 }
 
 TEST(JsonMembersTest, TimeMembersRoundTripThroughTheWriter) {
@@ -260,8 +269,8 @@ TEST(JsonMembersTest, TimeMembersRoundTripThroughTheWriter) {
     const JsonNode object = test::parsedJson(writer.text);
     EXPECT_EQ(JsonNode::textAt(&object, {u"time"}), formatRecordTime(time));
     RecordTime read;
-    std::u16string error;
-    EXPECT_TRUE(json::readTimeMembers(object, read, error)) << toUtf8(error);
+    json::FieldFaults faults;
+    EXPECT_TRUE(faults.read(read, json::readTimeMembers(object, read))) << toUtf8(faults.first());
     EXPECT_EQ(read, time) << toUtf8(writer.text);
   }
 
@@ -270,16 +279,18 @@ TEST(JsonMembersTest, TimeMembersRoundTripThroughTheWriter) {
   EXPECT_EQ(none.text, u"");
 
   RecordTime read{TimeKind::local, 9};
-  std::u16string error;
-  EXPECT_TRUE(json::readTimeMembers(test::parsedJson(u"{\"qv\":\"utc\",\"tv\":0}"), read, error));
+  json::FieldFaults faults;
+  EXPECT_TRUE(faults.read(read, json::readTimeMembers(test::parsedJson(u"{\"qv\":\"utc\",\"tv\":0}"), read)));
   EXPECT_EQ(read, (RecordTime{TimeKind::instant, 0}));
-  EXPECT_TRUE(json::readTimeMembers(test::parsedJson(u"{\"qv\":\"\",\"tv\":5}"), read, error));
+  EXPECT_TRUE(faults.read(read, json::readTimeMembers(test::parsedJson(u"{\"qv\":\"\",\"tv\":5}"), read)));
   EXPECT_EQ(read, (RecordTime{TimeKind::instant, 0}));  // an empty kind leaves the time unchanged
-  EXPECT_FALSE(json::readTimeMembers(test::parsedJson(u"{\"qv\":\"UTC\",\"tv\":0}"), read, error));
-  EXPECT_EQ(error, u"unknown time kind \"UTC\"");
-  error.clear();
-  EXPECT_FALSE(json::readTimeMembers(test::parsedJson(u"{\"qv\":\"local\",\"tv\":1.5}"), read, error));
-  EXPECT_EQ(error, u"\"tv\" must be a whole number");
+  EXPECT_FALSE(
+      faults.read(read, json::readTimeMembers(test::parsedJson(u"{\"qv\":\"UTC\",\"tv\":0}"), read)));
+  EXPECT_EQ(faults.first(), u"unknown time kind \"UTC\"");
+  faults = {};
+  EXPECT_FALSE(
+      faults.read(read, json::readTimeMembers(test::parsedJson(u"{\"qv\":\"local\",\"tv\":1.5}"), read)));
+  EXPECT_EQ(faults.first(), u"\"tv\" must be a whole number");
   EXPECT_EQ(read, (RecordTime{TimeKind::instant, 0}));
 }
 
@@ -321,18 +332,18 @@ TEST(JsonMembersTest, ReadsUtcTimeTexts) {
   const JsonNode object =
       test::parsedJson(u"{\"at\":\"2024-05-01T10:00:00Z\",\"bad\":\"yesterday\",\"n\":1,\"e\":\"\"}");
   std::int64_t ticks = 1;
-  std::u16string error;
-  EXPECT_TRUE(readJsonUtcTimeField(object, u"at", ticks, error));
+  json::FieldFaults faults;
+  EXPECT_TRUE(faults.read(ticks, readJsonUtcTimeField(object, u"at")));
   EXPECT_EQ(ticks, base);
-  EXPECT_TRUE(readJsonUtcTimeField(object, u"e", ticks, error));
+  EXPECT_TRUE(faults.read(ticks, readJsonUtcTimeField(object, u"e")));
   EXPECT_EQ(ticks, base);
-  EXPECT_FALSE(readJsonUtcTimeField(object, u"bad", ticks, error));
-  EXPECT_FALSE(readJsonUtcTimeField(object, u"n", ticks, error));
-  EXPECT_EQ(error, u"\"bad\" is not a UTC time");
-  EXPECT_FALSE(json::memberTime(object, u"n", ticks, error));
-  EXPECT_EQ(error, u"\"n\" must be a string");
-  EXPECT_FALSE(json::memberTime(object, u"bad", ticks, error));
-  EXPECT_EQ(error, u"\"bad\" is not a time");
+  EXPECT_FALSE(faults.read(ticks, readJsonUtcTimeField(object, u"bad")));
+  EXPECT_FALSE(faults.read(ticks, readJsonUtcTimeField(object, u"n")));
+  EXPECT_EQ(faults.first(), u"\"bad\" is not a UTC time");
+  EXPECT_EQ(json::memberTime(object, u"n").problem(), u"\"n\" must be a string");
+  EXPECT_EQ(json::memberTime(object, u"bad").problem(), u"\"bad\" is not a time");
+  EXPECT_EQ(json::memberTime(object, u"e").value(), std::nullopt);
+  EXPECT_EQ(json::memberTime(object, u"at").value(), base);
 
   JsonWriter writer;
   writer.timeMember(u"zero", 0);

@@ -27,9 +27,12 @@ struct ReadOutcome {
 ReadOutcome readAs(ViewKind kind, std::u16string_view text) {
   ReadOutcome outcome;
   outcome.descriptor.kind = kind;
-  std::u16string first, error;
-  outcome.ok = readViewStateJson(first, parsedJson(text), outcome.descriptor, error);
-  outcome.message = viewStateMessage(first, error);
+  auto read = readViewStateJson(parsedJson(text), outcome.descriptor);
+  outcome.ok = read.hasValue();
+  if (read)
+    outcome.descriptor = std::move(*read);
+  else
+    outcome.message = read.problem();
   return outcome;
 }
 
@@ -165,8 +168,7 @@ TEST_F(ViewStateJsonTest, ReaderDefaultsAndCorrections) {
 
   ViewTransferDescriptor unknown;
   unknown.kind = static_cast<ViewKind>(9);
-  std::u16string first, error;
-  EXPECT_TRUE(readViewStateJson(first, parsedJson(u"[1]"), unknown, error));
+  EXPECT_TRUE(readViewStateJson(parsedJson(u"[1]"), unknown));
 }
 
 TEST_F(ViewStateJsonTest, FaultsGiveTheirMessages) {
@@ -256,11 +258,9 @@ TEST(ViewStateJsonWithoutMetricsEngineTest, MetricsViewsAreRefusedWithAReason) {
   installMetricDefinitionReader(nullptr);  // a workspace made by an earlier test installs the engine's
   ViewTransferDescriptor descriptor;
   descriptor.kind = ViewKind::Metrics;
-  std::u16string first, error;
-  EXPECT_FALSE(readViewStateJson(first, parsedJson(uR"({"name":"n","metrics":[{"counter":"c"}]})"),
-                                 descriptor, error));
-  EXPECT_EQ(toUtf8(viewStateMessage(first, error)),
-            "metrics: metric definitions cannot be read in this build");
+  const auto read = readViewStateJson(parsedJson(uR"({"name":"n","metrics":[{"counter":"c"}]})"), descriptor);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(toUtf8(read.problem()), "metrics: metric definitions cannot be read in this build");
 }
 
 }  // namespace
