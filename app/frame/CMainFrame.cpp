@@ -318,7 +318,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->dropFeedback_ = components_->made(std::make_unique<DropFeedbackComponent>(services.window));
   components_->tabDragsHost_ = std::make_unique<FrameTabDragHost>(*this);
   components_->tabDrags_ = components_->made(std::make_unique<TabDragComponent>(
-      *components_->tabDragsHost_, services.status));
+      *components_->tabDragsHost_, *components_->tabTransfer_, services.status));
   components_->sourceDropsHost_ = std::make_unique<FrameSourceDropHost>(*this);
   components_->sourceDrops_ = components_->made(std::make_unique<SourceDropComponent>(
       *components_->sourceDropsHost_, services.status, services.settings));
