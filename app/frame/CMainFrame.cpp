@@ -249,6 +249,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->tabTransferHost_ = std::make_unique<FrameTabTransferHost>(*this);
   components_->tabTransfer_ = components_->made(std::make_unique<TabTransferComponent>(
       services.start, TabTransferComponent::Hosts{.window = *components_->tabTransferHost_,
+                                                  .group = *components_->linkedWindows_,
                                                   .status = services.status,
                                                   .active = services.activeView,
                                                   .executors = services.executors}));

@@ -32,6 +32,7 @@ class CommandTable;
 class IActiveViewSource;
 class IStatusSink;
 class ITabTransferHost;
+class ITransferGroup;
 class ITaskExecutors;
 struct DragRequest;
 struct TabTransferState;
@@ -40,6 +41,7 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer {
  public:
   struct Hosts {
     ITabTransferHost& window;
+    ITransferGroup& group;
     IStatusSink& status;
     IActiveViewSource& active;
     ITaskExecutors& executors;
@@ -99,6 +101,7 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer {
 
   const WindowStartRequest& start_;
   ITabTransferHost& host_;
+  ITransferGroup& group_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ITaskExecutors& executors_;
