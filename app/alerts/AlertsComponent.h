@@ -19,6 +19,7 @@
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/managealerts/IManagedAlerts.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
@@ -46,7 +47,7 @@ class ISettingsSource;
 class IStatusSink;
 class TrayNotifier;
 
-class AlertsComponent : public IFrameComponent {
+class AlertsComponent : public IFrameComponent, public IManagedAlerts {
  public:
   AlertsComponent(const WindowStartRequest& start, WindowRole role, IAlertsHost& host, IStatusSink& status,
                   IProblemSink& problems, ISettingsSource& settings, IActiveViewSource& active);
@@ -64,7 +65,7 @@ class AlertsComponent : public IFrameComponent {
   // The store of the data folder's alert definitions; the running list taken from it outside a linked
   // window, once the rules an earlier version kept in the settings moved into it.
   void loadAlertStore(const std::u16string& folder);
-  AlertDefinitionStore* alertStore() const { return alertStore_.get(); }
+  AlertDefinitionStore* alertStore() const override { return alertStore_.get(); }
   // The alert engine's list; empty in safe mode.
   std::vector<AlertDefinition>& alertDefinitions() { return alertDefinitions_; }
   const std::vector<AlertDefinition>& alertDefinitions() const { return alertDefinitions_; }
@@ -130,15 +131,15 @@ class AlertsComponent : public IFrameComponent {
   // the targets.
   AlertEditorContext alertEditorContext(std::u16string_view fileName, std::u16string_view alertId);
   // Runs the editor over a copy and stores the result; true when saved.
-  bool editAlert(QWidget* owner, AlertDefinition definition);
+  bool editAlert(QWidget* owner, AlertDefinition definition) override;
   // The alert editor on `definition`, then the store's update: nothing when the user cancelled, else
   // whether it was saved (the store's reason in `message` when not).
   std::optional<bool> runAlertEdit(QWidget* owner, AlertDefinition& definition, std::u16string* message);
-  bool setAlertEnabled(const std::u16string& id, bool enabled);
+  bool setAlertEnabled(const std::u16string& id, bool enabled) override;
   // Asks, then deletes; true when deleted.
-  bool deleteAlert(QWidget* owner, const std::u16string& id);
+  bool deleteAlert(QWidget* owner, const std::u16string& id) override;
   // After a store write: the running alerts rebuilt, or the store's refusal shown over `owner`.
-  bool finishAlertSave(QWidget* owner, bool saved, const std::u16string& message);
+  bool finishAlertSave(QWidget* owner, bool saved, const std::u16string& message) override;
   // The engine's rules and every open document's live alerts rebuilt from the store.
   void reevaluateAlerts();
   // The text a new alert starts from: a short one-line selection, else the find text of the view.
@@ -148,9 +149,9 @@ class AlertsComponent : public IFrameComponent {
   // A new text alert on the file through the editor; its id once stored (or running in safe mode).
   std::optional<std::u16string> addAlertForFile(QWidget* owner, const std::u16string& path,
                                                 const std::u16string& fileName, const FindSettings& text);
-  std::optional<std::u16string> addAlertFromManage(QWidget* owner, bool thisLog);
+  std::optional<std::u16string> addAlertFromManage(QWidget* owner, bool thisLog) override;
   // Manage Alerts' "Evaluated" column.
-  std::u16string alertEvaluationText(const AlertDefinition& definition);
+  std::u16string alertEvaluationText(const AlertDefinition& definition) override;
   // AI-made alerts whose Investigation Roots are no longer all approved are disabled and reported.
   void disableUnapprovedAiAlerts();
 

@@ -144,8 +144,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->alertEvents_ = components_->made(std::make_unique<AlertEventsComponent>(
       services.start.paths.dataFolder, *components_->alertEventsHost_, services.status, services.problems));
   components_->manageAlertsHost_ = std::make_unique<FrameManageAlertsHost>(*this);
-  components_->manageAlerts_ = components_->made(std::make_unique<ManageAlertsComponent>(
-      state_->role_, *components_->manageAlertsHost_, services.status, services.activeView));
+  components_->manageAlerts_ = components_->made(
+      std::make_unique<ManageAlertsComponent>(state_->role_, *components_->manageAlertsHost_,
+                                              *components_->alerts_, services.status, services.activeView));
   components_->seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
   components_->series_ = components_->made(
       std::make_unique<SeriesComponent>(*components_->seriesHost_, services.status, services.activeView,
