@@ -141,8 +141,9 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       services.start, state_->role_, *components_->alertsHost_, services.status, services.problems,
       services.settings, services.activeView));
   components_->alertEventsHost_ = std::make_unique<FrameAlertEventsHost>(*this);
-  components_->alertEvents_ = components_->made(std::make_unique<AlertEventsComponent>(
-      services.start.paths.dataFolder, *components_->alertEventsHost_, services.status, services.problems));
+  components_->alertEvents_ = components_->made(
+      std::make_unique<AlertEventsComponent>(services.start.paths.dataFolder, *components_->alertEventsHost_,
+                                             *components_->alerts_, services.status, services.problems));
   components_->manageAlertsHost_ = std::make_unique<FrameManageAlertsHost>(*this);
   components_->manageAlerts_ = components_->made(
       std::make_unique<ManageAlertsComponent>(state_->role_, *components_->manageAlertsHost_,
