@@ -16,9 +16,11 @@
 
 #include "alerts/definitions/AlertDefinition.h"
 #include "alerts/engine/AlertEvent.h"
+#include "app/alertsview/IAlertRecords.h"
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/managealerts/IManagedAlerts.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
@@ -46,7 +48,7 @@ class ISettingsSource;
 class IStatusSink;
 class TrayNotifier;
 
-class AlertsComponent : public IFrameComponent {
+class AlertsComponent : public IFrameComponent, public IManagedAlerts, public IAlertRecords {
  public:
   AlertsComponent(const WindowStartRequest& start, WindowRole role, IAlertsHost& host, IStatusSink& status,
                   IProblemSink& problems, ISettingsSource& settings, IActiveViewSource& active);
@@ -64,12 +66,12 @@ class AlertsComponent : public IFrameComponent {
   // The store of the data folder's alert definitions; the running list taken from it outside a linked
   // window, once the rules an earlier version kept in the settings moved into it.
   void loadAlertStore(const std::u16string& folder);
-  AlertDefinitionStore* alertStore() const { return alertStore_.get(); }
+  AlertDefinitionStore* alertStore() const override { return alertStore_.get(); }
   // The alert engine's list; empty in safe mode.
   std::vector<AlertDefinition>& alertDefinitions() { return alertDefinitions_; }
   const std::vector<AlertDefinition>& alertDefinitions() const { return alertDefinitions_; }
-  AlertEngine* alertEngine() const { return alertEngine_.get(); }
-  AlertHistory* alertHistory() const { return alertHistory_.get(); }
+  AlertEngine* alertEngine() const override { return alertEngine_.get(); }
+  AlertHistory* alertHistory() const override { return alertHistory_.get(); }
   // Null until the alert services start.
   TrayNotifier* trayNotifier() const { return alertNotifier_.get(); }
   TrayNotifier& alertNotifier() { return *alertNotifier_; }
@@ -78,7 +80,7 @@ class AlertsComponent : public IFrameComponent {
     return liveAlertScanners_;
   }
   // The history's failure last reported.
-  std::u16string& alertHistoryHealthShown() { return alertHistoryHealthShown_; }
+  std::u16string& alertHistoryHealthShown() override { return alertHistoryHealthShown_; }
 
   // The notifier, the actions, the engine and, outside safe and Forensic Mode, the history (at start).
   void startAlertServices();
@@ -88,9 +90,9 @@ class AlertsComponent : public IFrameComponent {
   // The history id of the event's record, or 0 when no history is kept.
   std::uint64_t recordAlertEvent(const AlertEvent& event);
   // Unread events of the history, or of the engine's recent events without a history.
-  std::uint64_t unreadAlertCount() const;
+  std::uint64_t unreadAlertCount() const override;
   // Every event read (Mark All Alerts as Read).
-  void markAlertsRead();
+  void markAlertsRead() override;
   // Next (true) or previous alert of the active tab's file, from its caret.
   void stepAlertInFile(bool next);
   // The summary timer: the summaries that are due, and the timer armed for the next one.
@@ -98,7 +100,7 @@ class AlertsComponent : public IFrameComponent {
   void shutdown() override;
   void rescheduleSummaries();
   // The alert's tab comes to the front with its match selected, and the window with it.
-  void showAlertEventRecord(const AlertEvent& event);
+  void showAlertEventRecord(const AlertEvent& event) override;
   // Whether the user sees the window, so that new events count as read in the engine's list.
   bool isUserLooking() const;
   // The Problems entries of the running rules (a pattern that does not compile, a condition on an
@@ -130,17 +132,18 @@ class AlertsComponent : public IFrameComponent {
   // the targets.
   AlertEditorContext alertEditorContext(std::u16string_view fileName, std::u16string_view alertId);
   // Runs the editor over a copy and stores the result; true when saved.
-  bool editAlert(QWidget* owner, AlertDefinition definition);
+  bool editAlert(QWidget* owner, AlertDefinition definition) override;
   // The alert editor on `definition`, then the store's update: nothing when the user cancelled, else
   // whether it was saved (the store's reason in `message` when not).
-  std::optional<bool> runAlertEdit(QWidget* owner, AlertDefinition& definition, std::u16string* message);
-  bool setAlertEnabled(const std::u16string& id, bool enabled);
+  std::optional<bool> runAlertEdit(QWidget* owner, AlertDefinition& definition,
+                                   std::u16string* message) override;
+  bool setAlertEnabled(const std::u16string& id, bool enabled) override;
   // Asks, then deletes; true when deleted.
-  bool deleteAlert(QWidget* owner, const std::u16string& id);
+  bool deleteAlert(QWidget* owner, const std::u16string& id) override;
   // After a store write: the running alerts rebuilt, or the store's refusal shown over `owner`.
-  bool finishAlertSave(QWidget* owner, bool saved, const std::u16string& message);
+  bool finishAlertSave(QWidget* owner, bool saved, const std::u16string& message) override;
   // The engine's rules and every open document's live alerts rebuilt from the store.
-  void reevaluateAlerts();
+  void reevaluateAlerts() override;
   // The text a new alert starts from: a short one-line selection, else the find text of the view.
   FindSettings newAlertText();
   // Add Alert for the document in front, from `text` or else the view's selection or find text.
@@ -148,9 +151,9 @@ class AlertsComponent : public IFrameComponent {
   // A new text alert on the file through the editor; its id once stored (or running in safe mode).
   std::optional<std::u16string> addAlertForFile(QWidget* owner, const std::u16string& path,
                                                 const std::u16string& fileName, const FindSettings& text);
-  std::optional<std::u16string> addAlertFromManage(QWidget* owner, bool thisLog);
+  std::optional<std::u16string> addAlertFromManage(QWidget* owner, bool thisLog) override;
   // Manage Alerts' "Evaluated" column.
-  std::u16string alertEvaluationText(const AlertDefinition& definition);
+  std::u16string alertEvaluationText(const AlertDefinition& definition) override;
   // AI-made alerts whose Investigation Roots are no longer all approved are disabled and reported.
   void disableUnapprovedAiAlerts();
 

@@ -13,6 +13,7 @@
 #include "app/alertsview/AlertFileLocation.h"
 #include "app/alertsview/CAlertsView.h"
 #include "app/alertsview/IAlertEventsHost.h"
+#include "app/alertsview/IAlertRecords.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/IStatusSink.h"
 #include "core/base/Format.h"
@@ -45,8 +46,12 @@ std::u16string tooDeepText(const std::u16string& copy) {
 }  // namespace
 
 AlertEventsComponent::AlertEventsComponent(std::u16string dataFolder, IAlertEventsHost& host,
-                                           IStatusSink& status, IProblemSink& problems)
-    : dataFolder_(std::move(dataFolder)), host_(host), status_(status), problems_(problems) {}
+                                           IAlertRecords& alerts, IStatusSink& status, IProblemSink& problems)
+    : dataFolder_(std::move(dataFolder)),
+      host_(host),
+      alerts_(alerts),
+      status_(status),
+      problems_(problems) {}
 
 void AlertEventsComponent::addAlertsView() {
   auto view = std::make_unique<CAlertsView>();
@@ -66,13 +71,13 @@ void AlertEventsComponent::addAlertsView() {
     ui::copyTextToClipboard(text, what, true, false);
   };
   view->exportTable = [this](TableExportRequest request) { host_.exportTable(std::move(request)); };
-  view->setUnreadCount(host_.unreadAlertCount());
+  view->setUnreadCount(alerts_.unreadAlertCount());
   host_.addToolView(std::move(view));
 }
 
 std::vector<AlertRow> AlertEventsComponent::alertRows() const {
   std::vector<AlertRow> rows;
-  if (AlertHistory* history = host_.alertHistory()) {
+  if (AlertHistory* history = alerts_.alertHistory()) {
     AlertHistoryFilter filter;
     filter.limit = kMaxAlertRows;
     for (const AlertHistoryEntry& entry : history->query(filter)) {
@@ -91,7 +96,7 @@ std::vector<AlertRow> AlertEventsComponent::alertRows() const {
     }
     return rows;
   }
-  const AlertEngine* engine = host_.alertEngine();
+  const AlertEngine* engine = alerts_.alertEngine();
   if (engine == nullptr) return rows;
   const Workspace* workspace = host_.workspace();
   const auto& recent = engine->recentEvents();
@@ -117,18 +122,18 @@ std::vector<AlertRow> AlertEventsComponent::alertRows() const {
 }
 
 std::u16string AlertEventsComponent::alertEventPreview(const AlertRow& row) const {
-  AlertHistory* history = host_.alertHistory();
+  AlertHistory* history = alerts_.alertHistory();
   if (history == nullptr || row.id == 0) return {};
   const std::optional<AlertHistoryRecord> record = history->readRecordAt(row.id);
   return record ? record->preview : std::u16string();
 }
 
 void AlertEventsComponent::goToAlertRecord(const AlertRow& row) {
-  AlertHistory* history = host_.alertHistory();
+  AlertHistory* history = alerts_.alertHistory();
   if (row.id == 0 || history == nullptr) {
-    if (const AlertEngine* engine = host_.alertEngine())
+    if (const AlertEngine* engine = alerts_.alertEngine())
       for (const AlertEvent& event : engine->recentEvents())
-        if (event.sequence == row.sequence) return host_.showAlertEventRecord(event);
+        if (event.sequence == row.sequence) return alerts_.showAlertEventRecord(event);
     status_.setStatus(u"This alert is no longer in the session list.", true);
     return;
   }
@@ -168,7 +173,7 @@ void AlertEventsComponent::goToAlertRecord(const AlertRow& row) {
 }
 
 AlertFileLocation AlertEventsComponent::locateEventFile(const AlertRow& row) const {
-  AlertHistory* history = host_.alertHistory();
+  AlertHistory* history = alerts_.alertHistory();
   // The bytes around the match, by which a copy compressed after a rotation is known.
   std::optional<AlertFileBytes> bytes;
   if (history != nullptr && row.id != 0)
@@ -193,7 +198,7 @@ void AlertEventsComponent::openCompressedAlertFile(const AlertRow& row, const st
 }
 
 void AlertEventsComponent::markRowRead(const AlertRow& row) {
-  AlertHistory* history = host_.alertHistory();
+  AlertHistory* history = alerts_.alertHistory();
   if (row.unread && history != nullptr) {
     history->markRead(row.id);
     refreshAlertViews();
@@ -204,12 +209,12 @@ void AlertEventsComponent::markRowRead(const AlertRow& row) {
 
 void AlertEventsComponent::markAlertEventsRead(const AlertRow* row) {
   if (row == nullptr) {
-    host_.markAlertsRead();
+    alerts_.markAlertsRead();
     return;
   }
-  if (AlertHistory* history = host_.alertHistory(); row->id != 0 && history != nullptr) {
+  if (AlertHistory* history = alerts_.alertHistory(); row->id != 0 && history != nullptr) {
     history->markRead(row->id);
-  } else if (AlertEngine* engine = host_.alertEngine()) {
+  } else if (AlertEngine* engine = alerts_.alertEngine()) {
     engine->markAllRead();
   }
   refreshAlertViews();
@@ -255,7 +260,7 @@ AlertEventLinks AlertEventsComponent::alertEventLinks(const AlertRow& row) const
   if (!links.incidentId.empty() && incidentStore)
     if (const auto summary = incidentStore->find(links.incidentId))
       links.evidenceAsLog = isFinishedState(summary->state) && summary->items > 0;
-  const AlertDefinitionStore* store = host_.alertStore();
+  const AlertDefinitionStore* store = alerts_.alertStore();
   if (store == nullptr) return links;
   std::optional<AlertDefinition> alert;
   if (!row.alertId.empty()) alert = store->find(row.alertId);
@@ -311,7 +316,7 @@ void AlertEventsComponent::runAlertEventAction(const AlertRow& row, const AlertE
 
 void AlertEventsComponent::runDefinitionAction(const AlertRow& row, const AlertEventLinks& links,
                                                AlertEventAction action) {
-  AlertDefinitionStore* store = host_.alertStore();
+  AlertDefinitionStore* store = alerts_.alertStore();
   if (store == nullptr) {
     status_.setStatus(u"Alert definitions are not available here (safe mode or a linked window).", true);
     return;
@@ -329,13 +334,13 @@ void AlertEventsComponent::runDefinitionAction(const AlertRow& row, const AlertE
     case AlertEventAction::editDefinition: {
       AlertDefinition edited = *alert;
       std::u16string message;
-      const std::optional<bool> saved = host_.runAlertEdit(host_.dialogOwner(), edited, &message);
+      const std::optional<bool> saved = alerts_.runAlertEdit(host_.dialogOwner(), edited, &message);
       if (!saved) return;
       if (!*saved) {
         status_.setStatus(u"The alert could not be saved: " + message, true);
         return;
       }
-      host_.reevaluateAlerts();
+      alerts_.reevaluateAlerts();
       host_.updateStatusStrip();
       status_.setStatus(format(u"Alert \"{}\" saved", edited.name), false);
       return;
@@ -347,7 +352,7 @@ void AlertEventsComponent::runDefinitionAction(const AlertRow& row, const AlertE
       host_.showManageAlerts(alert->id, links.incidentId);
       return;
     case AlertEventAction::toggleEnabled:
-      if (host_.setAlertEnabled(alert->id, !alert->enabled))
+      if (alerts_.setAlertEnabled(alert->id, !alert->enabled))
         status_.setStatus(format(u"Alert \"{}\" {}", alert->name, alert->enabled ? u"disabled" : u"enabled"),
                           false);
       return;
@@ -358,7 +363,7 @@ void AlertEventsComponent::runDefinitionAction(const AlertRow& row, const AlertE
 
 void AlertEventsComponent::refreshAlertViews() {
   if (alertsView_ != nullptr) {
-    alertsView_->setUnreadCount(host_.unreadAlertCount());
+    alertsView_->setUnreadCount(alerts_.unreadAlertCount());
     alertsView_->markStale();
     if (alertsView_->active()) alertsView_->refresh();
   }
@@ -366,10 +371,10 @@ void AlertEventsComponent::refreshAlertViews() {
 }
 
 void AlertEventsComponent::OnAlertHistoryLoaded() {
-  if (AlertHistory* history = host_.alertHistory()) {
+  if (AlertHistory* history = alerts_.alertHistory()) {
     const std::u16string health = history->healthText();
     const std::u16string path = dataFolder_ + u"/alerts.jsonl";
-    std::u16string& shown = host_.alertHistoryHealthShown();
+    std::u16string& shown = alerts_.alertHistoryHealthShown();
     if (!health.empty()) {
       const std::u16string text = u"Alert history: " + health;
       if (health != shown) {

@@ -16,14 +16,15 @@ namespace qv::app {
 
 class CAlertsView;
 class IAlertEventsHost;
+class IAlertRecords;
 class IProblemSink;
 class IStatusSink;
 
 class AlertEventsComponent : public IFrameComponent {
  public:
   // `dataFolder` holds the alert history the problems name.
-  AlertEventsComponent(std::u16string dataFolder, IAlertEventsHost& host, IStatusSink& status,
-                       IProblemSink& problems);
+  AlertEventsComponent(std::u16string dataFolder, IAlertEventsHost& host, IAlertRecords& alerts,
+                       IStatusSink& status, IProblemSink& problems);
   AlertEventsComponent(const AlertEventsComponent&) = delete;
   AlertEventsComponent& operator=(const AlertEventsComponent&) = delete;
 
@@ -63,6 +64,7 @@ class AlertEventsComponent : public IFrameComponent {
 
   std::u16string dataFolder_;
   IAlertEventsHost& host_;
+  IAlertRecords& alerts_;
   IStatusSink& status_;
   IProblemSink& problems_;
   CAlertsView* alertsView_ = nullptr;  // owned by the bottom panel

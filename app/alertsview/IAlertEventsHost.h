@@ -1,7 +1,6 @@
 #pragma once
-// What the Alert Events view needs of the window: the alerts' history, engine and definitions, the
-// documents and tabs an event leads to, the bottom panel the view lives in, the incidents an event
-// started, and Manage Alerts.
+// What the Alert Events view needs of the window: the documents and tabs an event leads to, the bottom panel
+// the view lives in, the incidents an event started, and Manage Alerts.
 
 #include <cstdint>
 #include <memory>
@@ -32,22 +31,6 @@ class IToolView;
 class IAlertEventsHost {
  public:
   virtual ~IAlertEventsHost() = default;
-
-  // The alerts: null while their services are not running (safe mode, a linked window, before start).
-  virtual AlertHistory* alertHistory() const = 0;
-  virtual AlertEngine* alertEngine() const = 0;
-  virtual AlertDefinitionStore* alertStore() const = 0;
-  virtual std::uint64_t unreadAlertCount() const = 0;
-  virtual void markAlertsRead() = 0;
-  // This session's event: its tab in front with the match selected.
-  virtual void showAlertEventRecord(const AlertEvent& event) = 0;
-  // The alert editor over `owner`, then the store's update: none when cancelled, else whether saved.
-  virtual std::optional<bool> runAlertEdit(QWidget* owner, AlertDefinition& definition,
-                                           std::u16string* message) = 0;
-  virtual bool setAlertEnabled(const std::u16string& id, bool enabled) = 0;
-  virtual void reevaluateAlerts() = 0;
-  // The history's failure last reported; empty while it writes.
-  virtual std::u16string& alertHistoryHealthShown() = 0;
 
   // Documents and tabs.
   virtual Workspace* workspace() const = 0;

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 
 #include "app/aiaccess/AiAccessComponent.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsview/AlertEventsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
@@ -16,7 +15,9 @@
 #include "app/explorer/ExplorerComponent.h"
 #include "app/fieldactions/FieldActionsComponent.h"
 #include "app/filehash/FileHashComponent.h"
+#include "app/fileopening/FileOpeningComponent.h"
 #include "app/findbar/FindBarComponent.h"
+#include "app/folderconfig/FolderConfigComponent.h"
 #include "app/forensic/ForensicComponent.h"
 #include "app/formats/FormatsComponent.h"
 #include "app/formatstudio/FormatStudioComponent.h"
@@ -69,15 +70,14 @@
 #include "app/frame/hosts/windows/FrameTabDragHost.h"
 #include "app/frame/hosts/windows/FrameTabTransferHost.h"
 #include "app/framehost/FrameMessages.h"
-#include "app/fileopening/FileOpeningComponent.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/help/HelpComponent.h"
 #include "app/incidents/IncidentsComponent.h"
 #include "app/inspector/InspectorComponent.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
-#include "app/folderconfig/FolderConfigComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
@@ -123,36 +123,44 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   // window still works, it only cannot be told apart by peers.
   if (auto id = newRandomId()) state_->windowId_ = *id;
   state_->groupId_ = state_->windowId_;
+  const FrameServices services = frameServices();
   // The status strip and the Problems list first: every other component may report to them from its start.
   components_->statusHost_ = std::make_unique<FrameStatusHost>(*this);
   components_->status_ =
-      components_->made(std::make_unique<StatusComponent>(*components_->statusHost_, *this));
+      components_->made(std::make_unique<StatusComponent>(*components_->statusHost_, services.activeView));
   components_->problemsHost_ = std::make_unique<FrameProblemsHost>(*this);
-  components_->problems_ = components_->made(
-      std::make_unique<ProblemsComponent>(state_->start_->paths, *components_->problemsHost_, *this));
+  components_->problems_ = components_->made(std::make_unique<ProblemsComponent>(
+      services.start.paths, *components_->problemsHost_, services.status));
   // The role is the window's once it is created; until then the component keeps to a standalone one.
   components_->conditionalMonitoringHost_ = std::make_unique<FrameConditionalMonitoringHost>(*this);
   components_->conditionalMonitoring_ = components_->made(std::make_unique<ConditionalMonitoringComponent>(
-      *state_->start_, state_->role_, *components_->conditionalMonitoringHost_, *this, *this));
+      services.start, state_->role_, *components_->conditionalMonitoringHost_, services.status,
+      services.executors));
   components_->alertsHost_ = std::make_unique<FrameAlertsHost>(*this);
   components_->alerts_ = components_->made(std::make_unique<AlertsComponent>(
-      *state_->start_, state_->role_, *components_->alertsHost_, *this, *this, *this, *this));
+      services.start, state_->role_, *components_->alertsHost_, services.status, services.problems,
+      services.settings, services.activeView));
   components_->alertEventsHost_ = std::make_unique<FrameAlertEventsHost>(*this);
-  components_->alertEvents_ = components_->made(std::make_unique<AlertEventsComponent>(
-      state_->start_->paths.dataFolder, *components_->alertEventsHost_, *this, *this));
+  components_->alertEvents_ = components_->made(
+      std::make_unique<AlertEventsComponent>(services.start.paths.dataFolder, *components_->alertEventsHost_,
+                                             *components_->alerts_, services.status, services.problems));
   components_->manageAlertsHost_ = std::make_unique<FrameManageAlertsHost>(*this);
   components_->manageAlerts_ = components_->made(
-      std::make_unique<ManageAlertsComponent>(state_->role_, *components_->manageAlertsHost_, *this, *this));
+      std::make_unique<ManageAlertsComponent>(state_->role_, *components_->manageAlertsHost_,
+                                              *components_->alerts_, services.status, services.activeView));
   components_->seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
   components_->series_ = components_->made(
-      std::make_unique<SeriesComponent>(*components_->seriesHost_, *this, *this, *this, *this));
+      std::make_unique<SeriesComponent>(*components_->seriesHost_, services.status, services.activeView,
+                                        services.settings, services.executors));
   createEventTabs();
   components_->aiAccessHost_ = std::make_unique<FrameAiAccessHost>(*this);
   components_->aiAccess_ = components_->made(std::make_unique<AiAccessComponent>(
-      *state_->start_, state_->role_, AiAccessComponent::Hosts{*components_->aiAccessHost_, *this, *this}));
+      services.start, state_->role_,
+      AiAccessComponent::Hosts{
+          .window = *components_->aiAccessHost_, .settings = services.settings, .status = services.status}));
   components_->mcpHttpHost_ = std::make_unique<FrameMcpHttpHost>(*this);
-  components_->mcpHttp_ = components_->made(
-      std::make_unique<McpHttpComponent>(*state_->start_, state_->role_, *components_->mcpHttpHost_, *this));
+  components_->mcpHttp_ = components_->made(std::make_unique<McpHttpComponent>(
+      services.start, state_->role_, *components_->mcpHttpHost_, services.settings));
   // Its services post the window's services message, taken in when it arrives.
   IncidentsSetup incidents;
   incidents.safeMode = state_->start_->global.safeMode;
@@ -162,111 +170,161 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
     if (alive->load()) postFrameMessage(frame, FrameMessage::ServicesReady);
   };
   components_->incidentsHost_ = std::make_unique<FrameIncidentsHost>(*this);
-  components_->incidents_ = components_->made(std::make_unique<IncidentsComponent>(
-      IncidentsComponent::Hosts{*components_->incidentsHost_, *this, *this, *this, *this},
-      std::move(incidents)));
+  components_->incidents_ = components_->made(
+      std::make_unique<IncidentsComponent>(IncidentsComponent::Hosts{.window = *components_->incidentsHost_,
+                                                                     .status = services.status,
+                                                                     .problems = services.problems,
+                                                                     .settings = services.settings,
+                                                                     .executors = services.executors},
+                                           std::move(incidents)));
   components_->metricsHost_ = std::make_unique<FrameMetricsHost>(*this);
-  components_->metrics_ = components_->made(std::make_unique<MetricsComponent>(
-      MetricsComponent::Hosts{*components_->metricsHost_, *this, *this, *this, *this}, state_->role_));
+  components_->metrics_ = components_->made(
+      std::make_unique<MetricsComponent>(MetricsComponent::Hosts{.window = *components_->metricsHost_,
+                                                                 .status = services.status,
+                                                                 .activeView = services.activeView,
+                                                                 .settings = services.settings,
+                                                                 .executors = services.executors},
+                                         state_->role_));
   components_->findBarHost_ = std::make_unique<FrameFindBarHost>(*this);
-  components_->findBar_ =
-      components_->made(std::make_unique<FindBarComponent>(*components_->findBarHost_, *this, *this));
+  components_->findBar_ = components_->made(
+      std::make_unique<FindBarComponent>(*components_->findBarHost_, services.activeView, services.settings));
   components_->outputHost_ = std::make_unique<FrameOutputHost>(*this);
-  components_->output_ = components_->made(
-      std::make_unique<OutputComponent>(state_->start_->paths, *components_->outputHost_, *this, *this));
+  components_->output_ = components_->made(std::make_unique<OutputComponent>(
+      services.start.paths, *components_->outputHost_, services.settings, services.problems));
   components_->bottomPanelHost_ = std::make_unique<FrameToolPanelHost>(*this);
-  components_->bottomPanel_ =
-      components_->made(std::make_unique<ToolPanelComponent>(*components_->bottomPanelHost_, *this, *this));
+  components_->bottomPanel_ = components_->made(std::make_unique<ToolPanelComponent>(
+      *components_->bottomPanelHost_, services.activeView, services.settings));
   components_->searchesHost_ = std::make_unique<FrameSearchesHost>(*this);
-  components_->searches_ = components_->made(std::make_unique<SearchesComponent>(
-      SearchesComponent::Hosts{*components_->searchesHost_, *this, *this, *this, *this}));
+  components_->searches_ = components_->made(
+      std::make_unique<SearchesComponent>(SearchesComponent::Hosts{.window = *components_->searchesHost_,
+                                                                   .status = services.status,
+                                                                   .active = services.activeView,
+                                                                   .settings = services.settings,
+                                                                   .executors = services.executors}));
   components_->monitoringHost_ = std::make_unique<FrameMonitoringHost>(*this);
-  components_->monitoring_ = components_->made(std::make_unique<MonitoringComponent>(
-      *components_->monitoringHost_, *this, *this, *this, *this, *this));
+  components_->monitoring_ = components_->made(
+      std::make_unique<MonitoringComponent>(*components_->monitoringHost_, services.problems, services.status,
+                                            services.activeView, services.settings, services.executors));
   components_->investigationHost_ = std::make_unique<FrameInvestigationHost>(*this);
   components_->investigation_ = components_->made(std::make_unique<InvestigationComponent>(
-      *state_->start_, state_->role_,
-      InvestigationComponent::Hosts{*components_->investigationHost_, *this, *this, *this}));
+      services.start, state_->role_,
+      InvestigationComponent::Hosts{.window = *components_->investigationHost_,
+                                    .settings = services.settings,
+                                    .status = services.status,
+                                    .executors = services.executors}));
   components_->mcpCallsHost_ = std::make_unique<FrameMcpCallsHost>(*this);
   components_->mcpCalls_ = components_->made(std::make_unique<McpCallsComponent>(
-      McpCallsComponent::Start{state_->start_->paths.dataFolder, state_->start_->global.safeMode,
-                               state_->start_->build},
-      state_->role_, McpCallsComponent::Hosts{*components_->mcpCallsHost_, *this, *this, *this}));
+      McpCallsComponent::Start{services.start.paths.dataFolder, services.start.global.safeMode,
+                               services.start.build},
+      state_->role_,
+      McpCallsComponent::Hosts{.window = *components_->mcpCallsHost_,
+                               .settings = services.settings,
+                               .status = services.status,
+                               .executors = services.executors}));
   components_->liveSourcesHost_ = std::make_unique<FrameLiveSourcesHost>(*this);
-  components_->liveSources_ =
-      components_->made(std::make_unique<LiveSourcesComponent>(*components_->liveSourcesHost_, *this));
+  components_->liveSources_ = components_->made(
+      std::make_unique<LiveSourcesComponent>(*components_->liveSourcesHost_, services.settings));
   components_->recentHost_ = std::make_unique<FrameRecentHost>(*this);
-  components_->recent_ = components_->made(
-      std::make_unique<RecentComponent>(*state_->start_, *components_->recentHost_, *this, *this));
+  components_->recent_ = components_->made(std::make_unique<RecentComponent>(
+      services.start, *components_->recentHost_, services.status, services.settings));
   components_->settingsSaveHost_ = std::make_unique<FrameSettingsFileHost>(*this);
-  components_->settingsSave_ = components_->made(std::make_unique<SettingsSaveComponent>(
-      *state_->start_, *components_->settingsSaveHost_, *this, *this, *this));
+  components_->settingsSave_ = components_->made(
+      std::make_unique<SettingsSaveComponent>(services.start, *components_->settingsSaveHost_,
+                                              services.status, services.problems, services.settings));
   components_->fileOpeningHost_ = std::make_unique<FrameFileOpeningHost>(*this);
   components_->fileOpening_ = components_->made(std::make_unique<FileOpeningComponent>(
-      FileOpeningComponent::Hosts{*components_->fileOpeningHost_, *this, *this, *this, *this}));
+      FileOpeningComponent::Hosts{.host = *components_->fileOpeningHost_,
+                                  .status = services.status,
+                                  .problems = services.problems,
+                                  .settings = services.settings,
+                                  .executors = services.executors}));
   components_->sessionHost_ = std::make_unique<FrameSessionHost>(*this);
-  components_->session_ = components_->made(
-      std::make_unique<SessionComponent>(*state_->start_, *components_->sessionHost_, *this, *this));
+  components_->session_ = components_->made(std::make_unique<SessionComponent>(
+      services.start, *components_->sessionHost_, services.status, services.problems));
   components_->linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
   components_->linkedWindows_ = components_->made(std::make_unique<LinkedWindowsComponent>(
-      *state_->start_,
-      LinkedWindowsComponent::Hosts{*components_->linkedWindowsHost_, *this, *this, *this, *this}));
+      services.start, LinkedWindowsComponent::Hosts{.window = *components_->linkedWindowsHost_,
+                                                    .status = services.status,
+                                                    .active = services.activeView,
+                                                    .settings = services.settings,
+                                                    .executors = services.executors}));
   components_->tabTransferHost_ = std::make_unique<FrameTabTransferHost>(*this);
   components_->tabTransfer_ = components_->made(std::make_unique<TabTransferComponent>(
-      *state_->start_, TabTransferComponent::Hosts{*components_->tabTransferHost_, *this, *this, *this}));
+      services.start, TabTransferComponent::Hosts{.window = *components_->tabTransferHost_,
+                                                  .group = *components_->linkedWindows_,
+                                                  .status = services.status,
+                                                  .active = services.activeView,
+                                                  .executors = services.executors}));
   components_->helpHost_ = std::make_unique<FrameHelpHost>(*this);
-  components_->help_ =
-      components_->made(std::make_unique<HelpComponent>(*components_->helpHost_, *this, *this));
+  components_->help_ = components_->made(
+      std::make_unique<HelpComponent>(*components_->helpHost_, services.status, services.activeView));
   components_->forensicHost_ = std::make_unique<FrameForensicHost>(*this);
-  components_->forensic_ = components_->made(
-      std::make_unique<ForensicComponent>(*state_->start_, *components_->forensicHost_, *this, *this));
+  components_->forensic_ = components_->made(std::make_unique<ForensicComponent>(
+      services.start, *components_->forensicHost_, services.status, services.settings));
   components_->settingsWindowHost_ = std::make_unique<FrameSettingsWindowHost>(*this);
-  components_->settingsWindow_ = components_->made(std::make_unique<SettingsWindowComponent>(
-      *state_->start_, *components_->settingsWindowHost_, *this, *this, *this));
+  components_->settingsWindow_ = components_->made(
+      std::make_unique<SettingsWindowComponent>(services.start, *components_->settingsWindowHost_,
+                                                services.status, services.settings, services.executors));
   components_->formatsHost_ = std::make_unique<FrameFormatsHost>(*this);
-  components_->formats_ =
-      components_->made(std::make_unique<FormatsComponent>(*components_->formatsHost_, *this, *this, *this));
+  components_->formats_ = components_->made(std::make_unique<FormatsComponent>(
+      *components_->formatsHost_, services.status, services.activeView, services.settings));
   components_->folderConfigHost_ = std::make_unique<FrameFolderConfigHost>(*this);
   components_->folderConfig_ = components_->made(std::make_unique<FolderConfigComponent>(
-      FolderConfigComponent::Hosts{*components_->folderConfigHost_, *this, *this, *this, *this}));
+      FolderConfigComponent::Hosts{.host = *components_->folderConfigHost_,
+                                   .status = services.status,
+                                   .active = services.activeView,
+                                   .settings = services.settings,
+                                   .executors = services.executors}));
   components_->formatStudioHost_ = std::make_unique<FrameFormatStudioHost>(*this);
   components_->formatStudio_ = components_->made(std::make_unique<FormatStudioComponent>(
-      FormatStudioComponent::Hosts{*components_->formatStudioHost_, *this, *this, *this, *this}));
+      FormatStudioComponent::Hosts{.host = *components_->formatStudioHost_,
+                                   .status = services.status,
+                                   .active = services.activeView,
+                                   .settings = services.settings,
+                                   .executors = services.executors}));
   components_->jobsHost_ = std::make_unique<FrameJobsHost>(*this);
-  components_->jobs_ = components_->made(std::make_unique<JobsComponent>(
-      *state_->start_, state_->role_, JobsComponent::Hosts{*components_->jobsHost_, *this, *this, *this}));
+  components_->jobs_ = components_->made(
+      std::make_unique<JobsComponent>(services.start, state_->role_,
+                                      JobsComponent::Hosts{.window = *components_->jobsHost_,
+                                                           .status = services.status,
+                                                           .settings = services.settings,
+                                                           .executors = services.executors}));
   components_->explorerHost_ = std::make_unique<FrameExplorerHost>(*this);
-  components_->explorer_ = components_->made(std::make_unique<ExplorerComponent>(
-      ExplorerComponent::Hosts{*components_->explorerHost_, *this, *this, *this}, state_->role_));
+  components_->explorer_ = components_->made(
+      std::make_unique<ExplorerComponent>(ExplorerComponent::Hosts{.window = *components_->explorerHost_,
+                                                                   .status = services.status,
+                                                                   .activeView = services.activeView,
+                                                                   .settings = services.settings},
+                                          state_->role_));
   components_->inspectorHost_ = std::make_unique<FrameInspectorHost>(*this);
-  components_->inspector_ =
-      components_->made(std::make_unique<InspectorComponent>(*components_->inspectorHost_, *this, *this));
+  components_->inspector_ = components_->made(std::make_unique<InspectorComponent>(
+      *components_->inspectorHost_, services.activeView, services.settings));
   components_->terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
-  components_->terminal_ = components_->made(
-      std::make_unique<TerminalComponent>(*components_->terminalHost_, *this, *this, *this));
+  components_->terminal_ = components_->made(std::make_unique<TerminalComponent>(
+      *components_->terminalHost_, services.status, services.activeView, services.settings));
   components_->ownTabCommands_ = std::make_unique<FrameOwnTabCommands>(*this);
   components_->goToHost_ = std::make_unique<FrameGoToHost>(*this);
-  components_->goTo_ = components_->made(
-      std::make_unique<GoToComponent>(*components_->goToHost_, *components_->ownTabCommands_, *this, *this));
+  components_->goTo_ = components_->made(std::make_unique<GoToComponent>(
+      *components_->goToHost_, *components_->ownTabCommands_, services.status, services.activeView));
   components_->copyHost_ = std::make_unique<FrameCopyHost>(*this);
-  components_->copy_ = components_->made(
-      std::make_unique<CopyComponent>(*components_->copyHost_, *components_->ownTabCommands_, *this, *this));
+  components_->copy_ = components_->made(std::make_unique<CopyComponent>(
+      *components_->copyHost_, *components_->ownTabCommands_, services.status, services.activeView));
   components_->documentExportHost_ = std::make_unique<FrameDocumentExportHost>(*this);
   components_->documentExport_ = components_->made(std::make_unique<DocumentExportComponent>(
-      *components_->documentExportHost_, *components_->ownTabCommands_, *this));
+      *components_->documentExportHost_, *components_->ownTabCommands_, services.activeView));
   components_->fieldActionsHost_ = std::make_unique<FrameFieldActionsHost>(*this);
-  components_->fieldActions_ = components_->made(
-      std::make_unique<FieldActionsComponent>(*components_->fieldActionsHost_, *this, *this, *this));
+  components_->fieldActions_ = components_->made(std::make_unique<FieldActionsComponent>(
+      *components_->fieldActionsHost_, services.status, services.activeView, services.settings));
   components_->chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
-  components_->chrome_ =
-      components_->made(std::make_unique<TopChromeComponent>(*components_->chromeHost_, *this, *this, *this));
-  components_->dropFeedback_ = components_->made(std::make_unique<DropFeedbackComponent>(*this));
+  components_->chrome_ = components_->made(std::make_unique<TopChromeComponent>(
+      *components_->chromeHost_, services.status, services.activeView, services.settings));
+  components_->dropFeedback_ = components_->made(std::make_unique<DropFeedbackComponent>(services.window));
   components_->tabDragsHost_ = std::make_unique<FrameTabDragHost>(*this);
-  components_->tabDrags_ =
-      components_->made(std::make_unique<TabDragComponent>(*components_->tabDragsHost_, *this));
+  components_->tabDrags_ = components_->made(std::make_unique<TabDragComponent>(
+      *components_->tabDragsHost_, *components_->tabTransfer_, services.status));
   components_->sourceDropsHost_ = std::make_unique<FrameSourceDropHost>(*this);
-  components_->sourceDrops_ =
-      components_->made(std::make_unique<SourceDropComponent>(*components_->sourceDropsHost_, *this, *this));
+  components_->sourceDrops_ = components_->made(std::make_unique<SourceDropComponent>(
+      *components_->sourceDropsHost_, services.status, services.settings));
   // Every component made: their commands and the events they follow, in the order they were made.
   components_->forEach([this](IFrameComponent& component) {
     component.registerCommands(state_->commandTable_);

@@ -29,6 +29,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/FrameMessages.h"
 #include "app/framehost/FrameProblem.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
@@ -158,6 +159,8 @@ class CMainFrame : public QMainWindow,
   const std::u16string& instanceId() const;
   const std::u16string& groupId() const;
   const WindowStartRequest& startRequest() const;
+  // The window's services as the components take them, each by name.
+  FrameServices frameServices();
   bool windowActive() const;
   bool exiting() const;
   const std::shared_ptr<std::atomic<bool>>& aliveFlag() const;

@@ -271,6 +271,16 @@ const WindowStartRequest& CMainFrame::startRequest() const {
   return *state_->start_;
 }
 
+FrameServices CMainFrame::frameServices() {
+  return FrameServices{.status = *this,
+                       .problems = *this,
+                       .activeView = *this,
+                       .settings = *this,
+                       .executors = *this,
+                       .start = *state_->start_,
+                       .window = *this};
+}
+
 AiAccessComponent& CMainFrame::aiAccess() const {
   return *components_->aiAccess_;
 }

@@ -27,6 +27,7 @@ void CMainFrame::createEvidenceComponents() {
   std::function<void()> post = [frame = this, alive = state_->alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::ServicesReady);
   };
+  const FrameServices services = frameServices();
   components_->evidenceHost_ = std::make_unique<FrameEvidenceHost>(*this);
   EvidenceSetup setup;
   setup.role = state_->role_;
@@ -34,12 +35,20 @@ void CMainFrame::createEvidenceComponents() {
   setup.paths = state_->start_->paths;
   setup.build = state_->start_->build;
   setup.postServices = post;
-  components_->evidence_ = components_->made(std::make_unique<EvidenceComponent>(
-      EvidenceComponent::Hosts{*components_->evidenceHost_, *this, *this, *this, *this}, std::move(setup)));
+  components_->evidence_ = components_->made(
+      std::make_unique<EvidenceComponent>(EvidenceComponent::Hosts{.window = *components_->evidenceHost_,
+                                                                   .status = services.status,
+                                                                   .problems = services.problems,
+                                                                   .settings = services.settings,
+                                                                   .executors = services.executors},
+                                          std::move(setup)));
   components_->evidence_->registerCommands(state_->commandTable_);
-  components_->fileHashes_ = components_->made(std::make_unique<FileHashComponent>(
-      FileHashComponent::Hosts{*components_->evidenceHost_, *this, *this, *this}, state_->start_->build,
-      std::move(post)));
+  components_->fileHashes_ = components_->made(
+      std::make_unique<FileHashComponent>(FileHashComponent::Hosts{.window = *components_->evidenceHost_,
+                                                                   .status = services.status,
+                                                                   .activeView = services.activeView,
+                                                                   .executors = services.executors},
+                                          state_->start_->build, std::move(post)));
   components_->fileHashes_->registerCommands(state_->commandTable_);
 }
 

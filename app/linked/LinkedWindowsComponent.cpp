@@ -139,6 +139,12 @@ std::optional<LinkedWindowsComponent::SpawnedWindow> LinkedWindowsComponent::spa
   return SpawnedWindow{request.instance, *started};
 }
 
+std::optional<TransferWindow> LinkedWindowsComponent::startWindowForMove(std::optional<QPoint> placement) {
+  const std::optional<SpawnedWindow> spawned = spawnLinked({}, 0, false, placement);
+  if (!spawned) return std::nullopt;
+  return TransferWindow{spawned->instanceId, false, 0, spawned->processId};
+}
+
 void LinkedWindowsComponent::startLinkedRole() {
   if (!start_.linked) return;
   LinkedWindowState& state = linkedState();

@@ -16,6 +16,7 @@
 #include "app/framehost/FeatureTimer.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/transfer/ITransferGroup.h"
 #include "ipc/handover/LinkedGroupRequest.h"
 
 class QMenu;
@@ -38,7 +39,7 @@ class IStatusSink;
 class ITaskExecutors;
 struct LinkedWindowState;
 
-class LinkedWindowsComponent : public IFrameComponent {
+class LinkedWindowsComponent : public IFrameComponent, public ITransferGroup {
  public:
   struct Hosts {
     ILinkedWindowsHost& window;
@@ -65,24 +66,26 @@ class LinkedWindowsComponent : public IFrameComponent {
   std::optional<bool> linkedCommandAvailable(std::uint32_t id) const;
 
   // 1 in a main or standalone window.
-  std::uint32_t windowNumber() const;
+  std::uint32_t windowNumber() const override;
   // A linked window's own socket; null in any other.
   InstanceCoordinator* ownCoordinator();
   // The group as the main window last sent it (a linked window), and the main window's linked windows.
-  const std::vector<LinkedWindowInfo>& linkedGroupList() const;
-  const std::vector<LinkedPeer>& linkedPeers() const;
+  const std::vector<LinkedWindowInfo>& linkedGroupList() const override;
+  const std::vector<LinkedPeer>& linkedPeers() const override;
   std::vector<std::u16string> linkedPeerNames() const;
   // A linked window that lost its main window and has not found another.
-  bool noMainWindow() const;
+  bool noMainWindow() const override;
 
   std::optional<SpawnedWindow> spawnLinked(const std::vector<LinkedSource>& sources, std::uint64_t active,
                                            bool copyViewState, std::optional<QPoint> placement);
+  // A linked window of no sources for a tab that moves there.
+  std::optional<TransferWindow> startWindowForMove(std::optional<QPoint> placement) override;
   void startLinkedRole();
   // A linked window starts its part in the group once its panes exist.
   void windowCreated() override;
   void openLinkedSources();
   std::optional<LinkedSource> linkedSourceOfView(std::uint32_t viewId, bool copyViewState);
-  void openCopyInNewWindow(std::uint32_t viewId);
+  void openCopyInNewWindow(std::uint32_t viewId) override;
   void newLinkedWindow();
 
   // File > Linked Windows.
@@ -91,7 +94,7 @@ class LinkedWindowsComponent : public IFrameComponent {
 
   // The group's talk: a linked window's report, the main window's list, the
   // doorbell (WM_APP + 17: the low byte says what happened, the rest carries its value).
-  void scheduleLinkedRefresh();
+  void scheduleLinkedRefresh() override;
   void reportToPrimary();
   void OnLinkedDoorbell(std::uint64_t value);
   void linkedCommand(const IpcCommand& command);

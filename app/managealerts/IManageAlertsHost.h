@@ -1,5 +1,5 @@
 #pragma once
-// What Manage Alerts needs of the window: the alert definitions and their editor, the Metric Sets and
+// What Manage Alerts needs of the window: the alert editor's context, the Metric Sets and
 // counters an alert can name, the incidents an alert made, conditional monitoring's activations and
 // monitors, and the help page.
 
@@ -15,7 +15,6 @@
 class QWidget;
 
 namespace qv {
-class AlertDefinitionStore;
 class IncidentStore;
 class MetricSetStore;
 }  // namespace qv
@@ -32,16 +31,8 @@ class IManageAlertsHost {
   // The dialogs' owner when none is given.
   virtual QWidget* dialogOwner() = 0;
 
-  // The alert definitions; null in safe mode.
-  virtual AlertDefinitionStore* alertStore() const = 0;
-  virtual std::u16string alertEvaluationText(const AlertDefinition& definition) = 0;
-  virtual bool editAlert(QWidget* owner, AlertDefinition definition) = 0;
-  virtual std::optional<std::u16string> addAlertFromManage(QWidget* owner, bool thisLog) = 0;
-  virtual bool setAlertEnabled(const std::u16string& id, bool enabled) = 0;
-  virtual bool deleteAlert(QWidget* owner, const std::u16string& id) = 0;
+  // What the alert editor offers, with no log of its own.
   virtual AlertEditorContext alertEditorContext() = 0;
-  // After a store write: the running alerts rebuilt, or the refusal shown over `owner`.
-  virtual bool finishAlertSave(QWidget* owner, bool saved, const std::u16string& message) = 0;
 
   // Counters and Metric Sets: whether the window's workspace is made and reads counters, the picker's
   // choices.

@@ -15,6 +15,7 @@
 #include "app/incidents/CIncidentsView.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/managealerts/IManageAlertsHost.h"
+#include "app/managealerts/IManagedAlerts.h"
 #include "app/managealerts/ManageAlertsContext.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "core/base/Format.h"
@@ -53,9 +54,9 @@ std::vector<std::u16string> activationPathLines(const AlertOccurrence& occurrenc
 
 }  // namespace
 
-ManageAlertsComponent::ManageAlertsComponent(WindowRole role, IManageAlertsHost& host, IStatusSink& status,
-                                             IActiveViewSource& active)
-    : role_(role), host_(host), status_(status), active_(active), runner_(runManageAlerts) {}
+ManageAlertsComponent::ManageAlertsComponent(WindowRole role, IManageAlertsHost& host, IManagedAlerts& alerts,
+                                             IStatusSink& status, IActiveViewSource& active)
+    : role_(role), host_(host), alerts_(alerts), status_(status), active_(active), runner_(runManageAlerts) {}
 
 std::optional<MetricDefinition> ManageAlertsComponent::pickCounterForAlert(QWidget* owner) {
   if (!host_.hasWorkspace()) return std::nullopt;
@@ -74,7 +75,7 @@ std::vector<MetricSet> ManageAlertsComponent::evidenceMetricSets() {
 }
 
 std::optional<std::u16string> ManageAlertsComponent::addMetricAlert(QWidget* owner) {
-  AlertDefinitionStore* store = host_.alertStore();
+  AlertDefinitionStore* store = alerts_.alertStore();
   if (store == nullptr) return std::nullopt;
   AlertDefinition definition;
   definition.severity = AlertSeverity::warning;
@@ -89,7 +90,7 @@ std::optional<std::u16string> ManageAlertsComponent::addMetricAlert(QWidget* own
   if (!runAlertEditor(over, definition, host_.alertEditorContext())) return std::nullopt;
   std::u16string message;
   const Result<AlertDefinition> saved = store->save(definition, &message);
-  if (!host_.finishAlertSave(over, static_cast<bool>(saved), message)) return std::nullopt;
+  if (!alerts_.finishAlertSave(over, static_cast<bool>(saved), message)) return std::nullopt;
   status_.setStatus(format(u"Alert \"{}\" is watching {}", saved->name, describeDefinition(saved->condition)),
                     false);
   return saved->id;
@@ -101,7 +102,7 @@ void ManageAlertsComponent::showManageAlerts(QWidget* owner, const std::u16strin
     status_.setStatus(u"Alerts run in the main Varnek window: manage them there.", true);
     return;
   }
-  if (host_.alertStore() == nullptr) {
+  if (alerts_.alertStore() == nullptr) {
     status_.setStatus(u"Alerts are off in safe mode.", true);
     return;
   }
@@ -113,26 +114,26 @@ ManageAlertsContext ManageAlertsComponent::manageAlertsContext(const std::u16str
                                                                const std::u16string& incidentId) {
   ManageAlertsContext context;
   context.listAlerts = [this] {
-    const AlertDefinitionStore* store = host_.alertStore();
+    const AlertDefinitionStore* store = alerts_.alertStore();
     return store != nullptr ? store->entries() : std::vector<AlertDefinitionEntry>{};
   };
   context.evaluationText = [this](const AlertDefinition& definition) {
-    return host_.alertEvaluationText(definition);
+    return alerts_.alertEvaluationText(definition);
   };
   context.editAlert = [this](QWidget* dialog, AlertDefinition definition) {
-    return host_.editAlert(dialog, std::move(definition));
+    return alerts_.editAlert(dialog, std::move(definition));
   };
   if (const DocumentSession* session = active_.activeDocument()) context.activeFileName = session->fileName();
   context.addAlert = [this](QWidget* dialog, bool thisLog) {
-    return host_.addAlertFromManage(dialog, thisLog);
+    return alerts_.addAlertFromManage(dialog, thisLog);
   };
   if (host_.hasMetricProvider())
     context.addMetricAlert = [this](QWidget* dialog) { return addMetricAlert(dialog); };
   context.setEnabled = [this](const std::u16string& id, bool enabled) {
-    return host_.setAlertEnabled(id, enabled);
+    return alerts_.setAlertEnabled(id, enabled);
   };
   context.deleteAlert = [this](QWidget* dialog, const std::u16string& id) {
-    return host_.deleteAlert(dialog, id);
+    return alerts_.deleteAlert(dialog, id);
   };
   // The user's sets are named as the file has them now.
   host_.metricSets().load();

@@ -19,6 +19,7 @@ namespace qv::app {
 
 class IActiveViewSource;
 class IManageAlertsHost;
+class IManagedAlerts;
 class IStatusSink;
 struct ManageAlertsContext;
 
@@ -27,7 +28,7 @@ class ManageAlertsComponent : public IFrameComponent {
   // Shows the dialog modally; tests answer in its place.
   using ManageAlertsRunner = std::function<void(QWidget* owner, const ManageAlertsContext& context)>;
 
-  ManageAlertsComponent(WindowRole role, IManageAlertsHost& host, IStatusSink& status,
+  ManageAlertsComponent(WindowRole role, IManageAlertsHost& host, IManagedAlerts& alerts, IStatusSink& status,
                         IActiveViewSource& active);
   ManageAlertsComponent(const ManageAlertsComponent&) = delete;
   ManageAlertsComponent& operator=(const ManageAlertsComponent&) = delete;
@@ -52,6 +53,7 @@ class ManageAlertsComponent : public IFrameComponent {
 
   WindowRole role_;
   IManageAlertsHost& host_;
+  IManagedAlerts& alerts_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ManageAlertsRunner runner_;

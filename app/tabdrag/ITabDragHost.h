@@ -1,7 +1,7 @@
 #pragma once
 // The window as its tab drags see it: the workspace with the drop places of its view, the window's
-// identity, the tab transfer's part of a drag that may end over another window, the drop highlight,
-// and the moves a drop on this window carries out.
+// identity, the drop highlight, and the moves a drop on this window carries out. The part of a drag
+// that may end over another window is the tab transfer's (ITabDragTransfer).
 
 #include <QPoint>
 #include <QRect>
@@ -10,9 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/transfer/TransferWindow.h"
 #include "app/workspaceview/WorkspaceDropTarget.h"
-#include "workspace/drag/ViewDropTicket.h"
 #include "workspace/layout/WorkspaceTarget.h"
 
 class QWidget;
@@ -24,7 +22,6 @@ class Workspace;
 namespace qv::app {
 
 struct DragAnswer;
-struct DragRequest;
 
 class ITabDragHost {
  public:
@@ -43,17 +40,6 @@ class ITabDragHost {
   virtual std::optional<WorkspaceDropTarget> dropTargetAt(QPoint screen) const = 0;
   virtual void showTabDropMarker(std::uint32_t paneId, int index, bool valid) = 0;
   virtual std::optional<QRect> paneRect(std::uint32_t paneId) const = 0;
-
-  // A drag that may end over another window of the group (the tab transfer's).
-  virtual std::u16string issueTabDragId(std::uint32_t viewId) = 0;
-  virtual bool tabDragFeedback(QPoint screen, bool accepted) = 0;
-  virtual std::optional<ViewDropTicket> takeTabDropReply() = 0;
-  virtual void tabDragEnded(bool answerMayFollow) = 0;
-  virtual void transferView(std::uint32_t viewId, const TransferWindow& target, const std::u16string& ticket,
-                            bool fromDrag) = 0;
-  virtual void moveTabToNewWindow(std::uint32_t viewId, QPoint point, bool fromDrag) = 0;
-  virtual bool takesGroupTab(const DragRequest& request) const = 0;
-  virtual std::optional<std::u16string> answerViewDrop(const DragRequest& request) = 0;
 
   // The highlight of the area a drop would fill.
   virtual void showDropFeedback(const DragAnswer& answer) = 0;

@@ -15,6 +15,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/tabdrag/ITabDragHost.h"
 #include "app/tabdrag/TabDragCursor.h"
+#include "app/transfer/ITabDragTransfer.h"
 #include "workspace/drag/DropZone.h"
 #include "workspace/model/Workspace.h"
 
@@ -30,7 +31,8 @@ std::uint32_t ownProcess() {
 
 }  // namespace
 
-TabDragComponent::TabDragComponent(ITabDragHost& host, IStatusSink& status) : host_(host), status_(status) {}
+TabDragComponent::TabDragComponent(ITabDragHost& host, ITabDragTransfer& transfer, IStatusSink& status)
+    : host_(host), transfer_(transfer), status_(status) {}
 
 void TabDragComponent::OnTabDrag(std::uint32_t viewId) {
   if (!host_.workspace() || host_.exiting() || tabDragActive_ ||
@@ -52,7 +54,7 @@ void TabDragComponent::OnTabDrag(std::uint32_t viewId) {
 
   tabDragActive_ = true;
   pendingTabMove_.reset();
-  const std::u16string dragId = host_.issueTabDragId(viewId);
+  const std::u16string dragId = transfer_.issueTabDragId(viewId);
   tabDragCaption_ = ticket.caption;
   bool dropped = false;
   QWidget& window = host_.window();
@@ -74,23 +76,23 @@ void TabDragComponent::OnTabDrag(std::uint32_t viewId) {
                      [&accepted](Qt::DropAction action) { accepted = action != Qt::IgnoreAction; });
     QTimer follow;
     QObject::connect(&follow, &QTimer::timeout, &window,
-                     [this, &accepted] { host_.tabDragFeedback(QCursor::pos(), accepted); });
+                     [this, &accepted] { transfer_.tabDragFeedback(QCursor::pos(), accepted); });
     follow.start(kGhostFollowMs);
     dropped = drag->exec(Qt::MoveAction) == Qt::MoveAction;
     tabDrag_ = nullptr;
   }
   tabDragActive_ = false;
   const QPoint released = QCursor::pos();
-  const std::optional<ViewDropTicket> reply = host_.takeTabDropReply();
+  const std::optional<ViewDropTicket> reply = transfer_.takeTabDropReply();
   // Over another window of the program its answer may still be on its way.
   const bool answerMayFollow = !reply && !pendingTabMove_ && !window.frameGeometry().contains(released) &&
                                (dropped || isMainFrameAt(released));
-  host_.tabDragEnded(answerMayFollow);
+  transfer_.tabDragEnded(answerMayFollow);
   if (dragGhost_ != nullptr) dragGhost_->hide();
   endViewDragHover();
   if (reply && !pendingTabMove_) {
     if (host_.workspace()->findView(viewId) != nullptr && !host_.exiting())
-      host_.transferView(
+      transfer_.transferView(
           viewId, TransferWindow{reply->instance, reply->primary, reply->primary ? 1 : reply->window, 0},
           reply->ticket, true);
     return;
@@ -108,7 +110,7 @@ void TabDragComponent::OnTabDrag(std::uint32_t viewId) {
   // window there.
   if (!window.frameGeometry().contains(released) && QApplication::widgetAt(released) == nullptr) {
     if (host_.workspace()->findView(viewId) != nullptr && !host_.exiting())
-      host_.moveTabToNewWindow(viewId, released, true);
+      transfer_.moveTabToNewWindow(viewId, released, true);
   } else {
     status_.setStatus(u"Nothing moved", false);
   }
@@ -122,7 +124,7 @@ DragAnswer TabDragComponent::answerViewDrag(const DragRequest& request) {
   if (!place) return answer;
   const ViewDragTicket& ticket = *request.view;
   const bool local = ticket.instance == host_.instanceId() && ticket.process == ownProcess();
-  if (!local && !host_.takesGroupTab(request)) {
+  if (!local && !transfer_.takesGroupTab(request)) {
     answer.label = u"This Varnek window is not linked to the one the tab comes from - it cannot move here.";
     return answer;
   }
@@ -179,7 +181,7 @@ void TabDragComponent::onViewDragEvent(QDropEvent& event, bool drop) {
       request->view->instance != host_.instanceId() || request->view->process != ownProcess();
   if (drop && foreign) {
     // Taken only when the dragging window heard where the tab goes; it moves the tab over the socket.
-    if (host_.answerViewDrop(*request)) {
+    if (transfer_.answerViewDrop(*request)) {
       event.setDropAction(Qt::MoveAction);
       event.accept();
     } else {

@@ -26,13 +26,14 @@ namespace qv::app {
 class DragGhost;
 class IStatusSink;
 class ITabDragHost;
+class ITabDragTransfer;
 
 class TabDragComponent : public IFrameComponent {
  public:
   // Runs in place of the platform's drag loop (tests); true when the tab was dropped.
   using ViewDragRunner = std::function<bool(std::unique_ptr<QMimeData>)>;
 
-  TabDragComponent(ITabDragHost& host, IStatusSink& status);
+  TabDragComponent(ITabDragHost& host, ITabDragTransfer& transfer, IStatusSink& status);
   TabDragComponent(const TabDragComponent&) = delete;
   TabDragComponent& operator=(const TabDragComponent&) = delete;
 
@@ -63,6 +64,7 @@ class TabDragComponent : public IFrameComponent {
   };
 
   ITabDragHost& host_;
+  ITabDragTransfer& transfer_;
   IStatusSink& status_;
   DragGhost* dragGhost_ = nullptr;
   std::u16string tabDragCaption_;

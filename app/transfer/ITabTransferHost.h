@@ -1,7 +1,7 @@
 #pragma once
-// The window as the tabs that move between windows see it: its identity and role, the group it knows,
-// the tabs it opens, closes and describes, a window started for a moving tab, and the parts of a tab drag
-// that are the window's (its frame, the drop places, the ghost and the cursor).
+// The window as the tabs that move between windows see it: its identity and role, the tabs it opens,
+// closes and describes, and the parts of a tab drag that are the window's (its frame, the drop places,
+// the ghost and the cursor). The group it knows is the linked windows' (ITransferGroup).
 
 #include <atomic>
 #include <cstdint>
@@ -21,8 +21,6 @@
 namespace qv {
 class Workspace;
 struct FileViewState;
-struct LinkedPeer;
-struct LinkedWindowInfo;
 struct ViewState;
 struct ViewTransferDescriptor;
 }  // namespace qv
@@ -45,17 +43,6 @@ class ITabTransferHost {
   // Callable from any thread, and after the window is gone (then it does nothing): the window takes the
   // finished transfers soon after.
   virtual std::function<void()> transferResultsPoster() const = 0;
-
-  // The group as the linked windows know it.
-  virtual std::uint32_t windowNumber() const = 0;
-  virtual const std::vector<LinkedWindowInfo>& linkedGroupList() const = 0;
-  virtual const std::vector<LinkedPeer>& linkedPeers() const = 0;
-  virtual bool noMainWindow() const = 0;
-  virtual void scheduleLinkedRefresh() = 0;
-  // A linked window started (at the point, when given) for a tab that moves there; none when it
-  // could not be (the status says why).
-  virtual std::optional<TransferWindow> startWindowForMove(std::optional<QPoint> placement) = 0;
-  virtual void openCopyInNewWindow(std::uint32_t viewId) = 0;
 
   // Tabs.
   virtual void storeTailState(std::uint32_t viewId) = 0;

@@ -17,6 +17,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
 #include "app/transfer/ITabTransferHost.h"
+#include "app/transfer/ITransferGroup.h"
 #include "app/transfer/TabTransferState.h"
 #include "app/transfer/TransferRefusal.h"
 #include "app/transfer/TransferTargets.h"
@@ -45,6 +46,7 @@ constexpr char16_t kStandaloneMove[] =
 TabTransferComponent::TabTransferComponent(const WindowStartRequest& start, Hosts hosts)
     : start_(start),
       host_(hosts.window),
+      group_(hosts.group),
       status_(hosts.status),
       active_(hosts.active),
       executors_(hosts.executors),
@@ -75,25 +77,26 @@ std::vector<TransferWindow> TabTransferComponent::transferTargets() const {
   if (host_.windowRole() == WindowRole::Standalone) return targets;
   if (host_.windowRole() == WindowRole::Linked) {
     bool mainListed = false;
-    for (const LinkedWindowInfo& window : host_.linkedGroupList()) {
+    for (const LinkedWindowInfo& window : group_.linkedGroupList()) {
       if (window.instance == host_.instanceId()) continue;
       mainListed = mainListed || window.primary;
       targets.push_back(
           TransferWindow{window.instance, window.primary, window.primary ? 1 : window.window, 0});
     }
-    if (!mainListed && !host_.noMainWindow()) targets.insert(targets.begin(), TransferWindow{{}, true, 1, 0});
+    if (!mainListed && !group_.noMainWindow())
+      targets.insert(targets.begin(), TransferWindow{{}, true, 1, 0});
     return targets;
   }
-  for (const LinkedPeer& peer : host_.linkedPeers())
+  for (const LinkedPeer& peer : group_.linkedPeers())
     if (peer.window != 0) targets.push_back(TransferWindow{peer.instance, false, peer.window, 0});
   return targets;
 }
 
 std::u16string TabTransferComponent::transferTargetTitle(const TransferWindow& target) const {
   std::u16string title;
-  for (const LinkedWindowInfo& window : host_.linkedGroupList())
+  for (const LinkedWindowInfo& window : group_.linkedGroupList())
     if (window.instance == target.instanceId) title = window.title;
-  const std::vector<LinkedPeer>& peers = host_.linkedPeers();
+  const std::vector<LinkedPeer>& peers = group_.linkedPeers();
   const auto peer = std::find_if(peers.begin(), peers.end(), [&](const LinkedPeer& known) {
     return known.instance == target.instanceId;
   });
@@ -190,7 +193,7 @@ void TabTransferComponent::moveTabToNewWindow(std::uint32_t viewId, std::optiona
     status_.setStatus(*refusal, true);
     return;
   }
-  if (std::optional<TransferWindow> spawned = host_.startWindowForMove(point))
+  if (std::optional<TransferWindow> spawned = group_.startWindowForMove(point))
     transferView(viewId, *spawned, {}, fromDrag);
 }
 
@@ -200,7 +203,7 @@ bool TabTransferComponent::onMoveTabCommand(int commandId, std::uint32_t viewId)
     return true;
   }
   if (commandId == cmd::kOpenCopyInNewWindow) {
-    host_.openCopyInNewWindow(viewId);
+    group_.openCopyInNewWindow(viewId);
     return true;
   }
   if (commandId < kFirstWindowEntry || commandId >= kFirstWindowEntry + kMaxWindowEntries) return false;
@@ -235,7 +238,7 @@ void TabTransferComponent::OnTransferResults() {
               ? format(u"{} was open in {} already - shown there", pending->caption, pending->target)
               : format(u"Moved {} to {}", pending->caption, pending->target),
           false);
-      host_.scheduleLinkedRefresh();
+      group_.scheduleLinkedRefresh();
       continue;
     }
     const bool unanswered = outcome.uncertain;

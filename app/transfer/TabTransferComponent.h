@@ -14,6 +14,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/transfer/ITabDragTransfer.h"
 #include "app/transfer/TransferWindow.h"
 #include "workspace/drag/ViewDropTicket.h"
 #include "workspace/layout/WorkspaceTarget.h"
@@ -31,14 +32,16 @@ class CommandTable;
 class IActiveViewSource;
 class IStatusSink;
 class ITabTransferHost;
+class ITransferGroup;
 class ITaskExecutors;
 struct DragRequest;
 struct TabTransferState;
 
-class TabTransferComponent : public IFrameComponent {
+class TabTransferComponent : public IFrameComponent, public ITabDragTransfer {
  public:
   struct Hosts {
     ITabTransferHost& window;
+    ITransferGroup& group;
     IStatusSink& status;
     IActiveViewSource& active;
     ITaskExecutors& executors;
@@ -58,8 +61,8 @@ class TabTransferComponent : public IFrameComponent {
   void registerCommands(CommandTable& table) override;
 
   void transferView(std::uint32_t viewId, const TransferWindow& target, const std::u16string& ticket,
-                    bool fromDrag);
-  void moveTabToNewWindow(std::uint32_t viewId, std::optional<QPoint> point, bool fromDrag);
+                    bool fromDrag) override;
+  void moveTabToNewWindow(std::uint32_t viewId, std::optional<QPoint> point, bool fromDrag) override;
   std::vector<TransferWindow> transferTargets() const;
   // The Move to Window item of a target: its label and, when known, its title.
   std::u16string transferTargetTitle(const TransferWindow& target) const;
@@ -77,27 +80,28 @@ class TabTransferComponent : public IFrameComponent {
   // a new window" where no window takes the tab); true when the hint was given. The drag shows the
   // platform's cursors, except where the hint is given: there, in place of the cursor of a refused drop,
   // its own cursor of a tab that moves.
-  bool tabDragFeedback(QPoint screen, bool accepted);
+  bool tabDragFeedback(QPoint screen, bool accepted) override;
   // A tab of another window that may move here: a window of this group that can hear the answer.
-  bool takesGroupTab(const DragRequest& request) const;
+  bool takesGroupTab(const DragRequest& request) const override;
   // The drop of such a tab: a ticket for the place, sent to the dragging window, which moves the tab
   // here with it. The drop reply text when the dragging window took it, else nothing.
-  std::optional<std::u16string> answerViewDrop(const DragRequest& request);
+  std::optional<std::u16string> answerViewDrop(const DragRequest& request) override;
   // Another window answered this window's tab drag with the place it was dropped on.
   void takeViewDrop(const IpcCommand& command);
   // The id a tab drag of this window carries (empty in a standalone window), for the tab it drags.
-  std::u16string issueTabDragId(std::uint32_t viewId);
+  std::u16string issueTabDragId(std::uint32_t viewId) override;
   // The place another window answered the drag with, taken once.
-  std::optional<ViewDropTicket> takeTabDropReply();
+  std::optional<ViewDropTicket> takeTabDropReply() override;
   // The drag ended: an answer may still come for a moment after a release over another window, else
   // none is taken any more.
-  void tabDragEnded(bool answerMayFollow);
+  void tabDragEnded(bool answerMayFollow) override;
 
  private:
   std::u16string viewDropPipe(const std::u16string& instance) const;
 
   const WindowStartRequest& start_;
   ITabTransferHost& host_;
+  ITransferGroup& group_;
   IStatusSink& status_;
   IActiveViewSource& active_;
   ITaskExecutors& executors_;

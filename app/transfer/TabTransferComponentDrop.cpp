@@ -12,6 +12,7 @@
 #include "app/dragout/MainFrameAt.h"
 #include "app/tabdrag/ViewDrag.h"
 #include "app/transfer/ITabTransferHost.h"
+#include "app/transfer/ITransferGroup.h"
 #include "app/transfer/TabTransferState.h"
 #include "core/ids/Identifier.h"
 #include "core/log/AppLog.h"
@@ -48,7 +49,7 @@ bool TabTransferComponent::takesGroupTab(const DragRequest& request) const {
   // The main window knows its linked windows; a linked window knows its group by the group id alone, as
   // the main window may not be listed yet.
   if (host_.windowRole() == WindowRole::Main) {
-    const std::vector<LinkedPeer>& peers = host_.linkedPeers();
+    const std::vector<LinkedPeer>& peers = group_.linkedPeers();
     return std::any_of(peers.begin(), peers.end(),
                        [&](const LinkedPeer& peer) { return peer.instance == ticket.instance; });
   }
@@ -58,7 +59,7 @@ bool TabTransferComponent::takesGroupTab(const DragRequest& request) const {
 std::u16string TabTransferComponent::viewDropPipe(const std::u16string& instance) const {
   if (host_.windowRole() == WindowRole::Linked) {
     bool linkedPeer = false;
-    for (const LinkedWindowInfo& window : host_.linkedGroupList())
+    for (const LinkedWindowInfo& window : group_.linkedGroupList())
       linkedPeer = linkedPeer || (window.instance == instance && !window.primary);
     if (!linkedPeer) return host_.mainPipeName();
   }
@@ -79,7 +80,7 @@ std::optional<std::u16string> TabTransferComponent::answerViewDrop(const DragReq
   ViewDropNotice notice;
   notice.drag = request.dragId;
   notice.drop = ViewDropTicket{*issued, host_.instanceId(), host_.windowRole() == WindowRole::Main,
-                               host_.windowRole() == WindowRole::Main ? 1u : host_.windowNumber()};
+                               host_.windowRole() == WindowRole::Main ? 1u : group_.windowNumber()};
   IpcCommand command;
   command.kind = IpcKind::ViewDrop;
   command.instanceId = host_.instanceId();

@@ -7,6 +7,7 @@
 
 #include "app/framehost/IStatusSink.h"
 #include "app/transfer/ITabTransferHost.h"
+#include "app/transfer/ITransferGroup.h"
 #include "app/transfer/TabTransferState.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -84,7 +85,7 @@ void TabTransferComponent::receiveViewTransfer(const IpcCommand& command) {
     answerWith(command, ViewTransferReply{true, transfer.transferId, opened.viewId, opened.alreadyOpen, {}});
     appLog(LogCategory::Application, format(u"A tab moved here from another window in {} ms ({}): {}", ms,
                                             viewKindName(transfer.kind), transfer.caption));
-    host_.scheduleLinkedRefresh();
+    group_.scheduleLinkedRefresh();
     host_.bringToFront();
     return;
   }

@@ -18,6 +18,7 @@
 #include "alerts/metrics/MetricConditionResult.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alertsview/IAlertEventsHost.h"
+#include "app/alertsview/IAlertRecords.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/IStatusSink.h"
 #include "core/text/Utf.h"
@@ -30,7 +31,10 @@ namespace {
 
 constexpr std::int64_t kHitTime = 133'000'000'000'000'000;
 
-class FakeAlertEventsWindow : public IAlertEventsHost, public IStatusSink, public IProblemSink {
+class FakeAlertEventsWindow : public IAlertEventsHost,
+                              public IAlertRecords,
+                              public IStatusSink,
+                              public IProblemSink {
  public:
   AlertHistory* alertHistory() const override { return nullptr; }
   AlertEngine* alertEngine() const override { return engine.get(); }
@@ -87,7 +91,7 @@ class FakeAlertEventsWindow : public IAlertEventsHost, public IStatusSink, publi
   void setProblem(FrameProblem, bool) override {}
   void clearProblem(const std::u16string&) override {}
 
-  AlertEventsComponent make() { return AlertEventsComponent(u"/data", *this, *this, *this); }
+  AlertEventsComponent make() { return AlertEventsComponent(u"/data", *this, *this, *this, *this); }
 
   std::unique_ptr<AlertEngine> engine;
   std::unique_ptr<AlertDefinitionStore> store;

@@ -19,6 +19,7 @@
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/managealerts/IManageAlertsHost.h"
+#include "app/managealerts/IManagedAlerts.h"
 #include "app/managealerts/ManageAlertsContext.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "core/text/Utf.h"
@@ -29,7 +30,10 @@
 namespace qv::app {
 namespace {
 
-class FakeManageAlertsWindow : public IManageAlertsHost, public IStatusSink, public IActiveViewSource {
+class FakeManageAlertsWindow : public IManageAlertsHost,
+                               public IManagedAlerts,
+                               public IStatusSink,
+                               public IActiveViewSource {
  public:
   explicit FakeManageAlertsWindow(const test::TempFolder& folder) : sets_(folder.wide("metric-sets.json")) {}
 
@@ -94,7 +98,7 @@ class FakeManageAlertsWindow : public IManageAlertsHost, public IStatusSink, pub
 
   // Made with a runner that keeps the dialog's context and owner in place of showing it.
   std::unique_ptr<ManageAlertsComponent> make(WindowRole role) {
-    auto manage = std::make_unique<ManageAlertsComponent>(role, *this, *this, *this);
+    auto manage = std::make_unique<ManageAlertsComponent>(role, *this, *this, *this, *this);
     manage->setManageAlertsRunner([this](QWidget* owner, const ManageAlertsContext& context) {
       owners.push_back(owner);
       shown = context;

@@ -18,6 +18,7 @@
 
 #include "app/framehost/IStatusSink.h"
 #include "app/tabdrag/ITabDragHost.h"
+#include "app/transfer/ITabDragTransfer.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
@@ -31,7 +32,7 @@ const std::u16string kDragSelf(32, u'1');
 const std::u16string kDragOther(32, u'a');
 const std::u16string kDragGroup(32, u'2');
 
-class FakeDragWindow : public ITabDragHost, public IStatusSink {
+class FakeDragWindow : public ITabDragHost, public ITabDragTransfer, public IStatusSink {
  public:
   FakeDragWindow() : first_(1, false), second_(1, false), workspace_(settings_, first_, second_, {}) {}
 
@@ -52,7 +53,9 @@ class FakeDragWindow : public ITabDragHost, public IStatusSink {
   void transferView(std::uint32_t viewId, const TransferWindow&, const std::u16string&, bool) override {
     transfers.push_back(viewId);
   }
-  void moveTabToNewWindow(std::uint32_t viewId, QPoint, bool) override { transfers.push_back(viewId); }
+  void moveTabToNewWindow(std::uint32_t viewId, std::optional<QPoint>, bool) override {
+    transfers.push_back(viewId);
+  }
   bool takesGroupTab(const DragRequest&) const override { return groupTakes; }
   std::optional<std::u16string> answerViewDrop(const DragRequest&) override { return std::nullopt; }
 
@@ -83,7 +86,7 @@ class FakeDragWindow : public ITabDragHost, public IStatusSink {
 
 class TabDragComponentTest : public ::testing::Test {
  protected:
-  TabDragComponentTest() : drags_(window_, window_) {
+  TabDragComponentTest() : drags_(window_, window_, window_) {
     const std::u16string path = utf8ToUtf16(folder_.write("a.log", "a line\n"));
     view_ = window_.workspace()->openDocument(path, OpenOptions{}).value().viewId;
     firstPane_ = window_.workspace()->activePaneId();

@@ -23,6 +23,7 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/tabdrag/ViewDrag.h"
 #include "app/transfer/ITabTransferHost.h"
+#include "app/transfer/ITransferGroup.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
@@ -44,6 +45,7 @@ const std::u16string kMovePeer(32, u'a');
 const std::u16string kMoveMain(32, u'b');
 
 class FakeTransferWindow : public ITabTransferHost,
+                           public ITransferGroup,
                            public IStatusSink,
                            public IActiveViewSource,
                            public ITaskExecutors {
@@ -126,7 +128,7 @@ class FakeTransferWindow : public ITabTransferHost,
 
 class TabTransferComponentTest : public ::testing::Test {
  protected:
-  TabTransferComponentTest() : transfers_(start_, {window_, window_, window_, window_}) {}
+  TabTransferComponentTest() : transfers_(start_, {window_, window_, window_, window_, window_}) {}
 
   std::u16string file(const std::string& name) {
     const std::filesystem::path path = std::filesystem::path(folder_.path()) / name;

@@ -19,38 +19,6 @@
 
 namespace qv::app {
 
-AlertHistory* FrameAlertEventsHost::alertHistory() const {
-  return frame_.alerts().alertHistory();
-}
-AlertEngine* FrameAlertEventsHost::alertEngine() const {
-  return frame_.alerts().alertEngine();
-}
-AlertDefinitionStore* FrameAlertEventsHost::alertStore() const {
-  return frame_.alerts().alertStore();
-}
-std::uint64_t FrameAlertEventsHost::unreadAlertCount() const {
-  return frame_.alerts().unreadAlertCount();
-}
-void FrameAlertEventsHost::markAlertsRead() {
-  frame_.alerts().markAlertsRead();
-}
-void FrameAlertEventsHost::showAlertEventRecord(const AlertEvent& event) {
-  frame_.alerts().showAlertEventRecord(event);
-}
-std::optional<bool> FrameAlertEventsHost::runAlertEdit(QWidget* owner, AlertDefinition& definition,
-                                                       std::u16string* message) {
-  return frame_.alerts().runAlertEdit(owner, definition, message);
-}
-bool FrameAlertEventsHost::setAlertEnabled(const std::u16string& id, bool enabled) {
-  return frame_.alerts().setAlertEnabled(id, enabled);
-}
-void FrameAlertEventsHost::reevaluateAlerts() {
-  frame_.alerts().reevaluateAlerts();
-}
-std::u16string& FrameAlertEventsHost::alertHistoryHealthShown() {
-  return frame_.alerts().alertHistoryHealthShown();
-}
-
 Workspace* FrameAlertEventsHost::workspace() const {
   return frame_.state().workspace_.get();
 }

@@ -12,18 +12,6 @@ class FrameAlertEventsHost final : public IAlertEventsHost {
  public:
   explicit FrameAlertEventsHost(CMainFrame& frame) : frame_(frame) {}
 
-  AlertHistory* alertHistory() const override;
-  AlertEngine* alertEngine() const override;
-  AlertDefinitionStore* alertStore() const override;
-  std::uint64_t unreadAlertCount() const override;
-  void markAlertsRead() override;
-  void showAlertEventRecord(const AlertEvent& event) override;
-  std::optional<bool> runAlertEdit(QWidget* owner, AlertDefinition& definition,
-                                   std::u16string* message) override;
-  bool setAlertEnabled(const std::u16string& id, bool enabled) override;
-  void reevaluateAlerts() override;
-  std::u16string& alertHistoryHealthShown() override;
-
   Workspace* workspace() const override;
   void openFiles(const IpcCommand& command) override;
   bool activateDocumentTab(std::uint32_t documentId) override;

@@ -27,29 +27,8 @@ QWidget* FrameManageAlertsHost::dialogOwner() {
   return &frame_;
 }
 
-AlertDefinitionStore* FrameManageAlertsHost::alertStore() const {
-  return frame_.alerts().alertStore();
-}
-std::u16string FrameManageAlertsHost::alertEvaluationText(const AlertDefinition& definition) {
-  return frame_.alerts().alertEvaluationText(definition);
-}
-bool FrameManageAlertsHost::editAlert(QWidget* owner, AlertDefinition definition) {
-  return frame_.alerts().editAlert(owner, std::move(definition));
-}
-std::optional<std::u16string> FrameManageAlertsHost::addAlertFromManage(QWidget* owner, bool thisLog) {
-  return frame_.alerts().addAlertFromManage(owner, thisLog);
-}
-bool FrameManageAlertsHost::setAlertEnabled(const std::u16string& id, bool enabled) {
-  return frame_.alerts().setAlertEnabled(id, enabled);
-}
-bool FrameManageAlertsHost::deleteAlert(QWidget* owner, const std::u16string& id) {
-  return frame_.alerts().deleteAlert(owner, id);
-}
 AlertEditorContext FrameManageAlertsHost::alertEditorContext() {
   return frame_.alerts().alertEditorContext({}, {});
-}
-bool FrameManageAlertsHost::finishAlertSave(QWidget* owner, bool saved, const std::u16string& message) {
-  return frame_.alerts().finishAlertSave(owner, saved, message);
 }
 
 bool FrameManageAlertsHost::hasWorkspace() const {

@@ -14,14 +14,7 @@ class FrameManageAlertsHost final : public IManageAlertsHost {
 
   QWidget* dialogOwner() override;
 
-  AlertDefinitionStore* alertStore() const override;
-  std::u16string alertEvaluationText(const AlertDefinition& definition) override;
-  bool editAlert(QWidget* owner, AlertDefinition definition) override;
-  std::optional<std::u16string> addAlertFromManage(QWidget* owner, bool thisLog) override;
-  bool setAlertEnabled(const std::u16string& id, bool enabled) override;
-  bool deleteAlert(QWidget* owner, const std::u16string& id) override;
   AlertEditorContext alertEditorContext() override;
-  bool finishAlertSave(QWidget* owner, bool saved, const std::u16string& message) override;
 
   bool hasWorkspace() const override;
   bool hasMetricProvider() const override;

@@ -3,7 +3,6 @@
 #include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/transfer/TabTransferComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"
 
 namespace qv::app {
@@ -43,39 +42,6 @@ std::optional<QRect> FrameTabDragHost::paneRect(std::uint32_t paneId) const {
       frame_.state().workspaceView_ != nullptr ? frame_.state().workspaceView_->groupOf(paneId) : nullptr;
   if (group == nullptr) return std::nullopt;
   return QRect(group->mapToGlobal(QPoint(0, 0)), group->size());
-}
-
-std::u16string FrameTabDragHost::issueTabDragId(std::uint32_t viewId) {
-  return frame_.tabTransfer().issueTabDragId(viewId);
-}
-
-bool FrameTabDragHost::tabDragFeedback(QPoint screen, bool accepted) {
-  return frame_.tabTransfer().tabDragFeedback(screen, accepted);
-}
-
-std::optional<ViewDropTicket> FrameTabDragHost::takeTabDropReply() {
-  return frame_.tabTransfer().takeTabDropReply();
-}
-
-void FrameTabDragHost::tabDragEnded(bool answerMayFollow) {
-  frame_.tabTransfer().tabDragEnded(answerMayFollow);
-}
-
-void FrameTabDragHost::transferView(std::uint32_t viewId, const TransferWindow& target,
-                                    const std::u16string& ticket, bool fromDrag) {
-  frame_.tabTransfer().transferView(viewId, target, ticket, fromDrag);
-}
-
-void FrameTabDragHost::moveTabToNewWindow(std::uint32_t viewId, QPoint point, bool fromDrag) {
-  frame_.tabTransfer().moveTabToNewWindow(viewId, point, fromDrag);
-}
-
-bool FrameTabDragHost::takesGroupTab(const DragRequest& request) const {
-  return frame_.tabTransfer().takesGroupTab(request);
-}
-
-std::optional<std::u16string> FrameTabDragHost::answerViewDrop(const DragRequest& request) {
-  return frame_.tabTransfer().answerViewDrop(request);
 }
 
 void FrameTabDragHost::showDropFeedback(const DragAnswer& answer) {

@@ -1,6 +1,6 @@
 #pragma once
-// The window as its tab drags see it: the workspace and its view, the window's ids, the tab transfer's
-// part of a drag, the drop highlight and the window's own tab moves.
+// The window as its tab drags see it: the workspace and its view, the window's ids, the drop highlight
+// and the window's own tab moves.
 
 #include "app/tabdrag/ITabDragHost.h"
 
@@ -21,16 +21,6 @@ class FrameTabDragHost final : public ITabDragHost {
   std::optional<WorkspaceDropTarget> dropTargetAt(QPoint screen) const override;
   void showTabDropMarker(std::uint32_t paneId, int index, bool valid) override;
   std::optional<QRect> paneRect(std::uint32_t paneId) const override;
-
-  std::u16string issueTabDragId(std::uint32_t viewId) override;
-  bool tabDragFeedback(QPoint screen, bool accepted) override;
-  std::optional<ViewDropTicket> takeTabDropReply() override;
-  void tabDragEnded(bool answerMayFollow) override;
-  void transferView(std::uint32_t viewId, const TransferWindow& target, const std::u16string& ticket,
-                    bool fromDrag) override;
-  void moveTabToNewWindow(std::uint32_t viewId, QPoint point, bool fromDrag) override;
-  bool takesGroupTab(const DragRequest& request) const override;
-  std::optional<std::u16string> answerViewDrop(const DragRequest& request) override;
 
   void showDropFeedback(const DragAnswer& answer) override;
   void hideDropFeedback() override;

@@ -3,7 +3,6 @@
 #include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/linked/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/session/SessionComponent.h"
 #include "app/tabdrag/TabDragComponent.h"
@@ -43,37 +42,6 @@ std::function<void()> FrameTabTransferHost::transferResultsPoster() const {
   return [frame = &frame_, alive = frame_.state().alive_] {
     if (alive->load()) postFrameMessage(frame, FrameMessage::TabTransfer);
   };
-}
-
-std::uint32_t FrameTabTransferHost::windowNumber() const {
-  return frame_.linkedWindows().windowNumber();
-}
-
-const std::vector<LinkedWindowInfo>& FrameTabTransferHost::linkedGroupList() const {
-  return frame_.linkedWindows().linkedGroupList();
-}
-
-const std::vector<LinkedPeer>& FrameTabTransferHost::linkedPeers() const {
-  return frame_.linkedWindows().linkedPeers();
-}
-
-bool FrameTabTransferHost::noMainWindow() const {
-  return frame_.linkedWindows().noMainWindow();
-}
-
-void FrameTabTransferHost::scheduleLinkedRefresh() {
-  frame_.linkedWindows().scheduleLinkedRefresh();
-}
-
-std::optional<TransferWindow> FrameTabTransferHost::startWindowForMove(std::optional<QPoint> placement) {
-  const std::optional<LinkedWindowsComponent::SpawnedWindow> spawned =
-      frame_.linkedWindows().spawnLinked({}, 0, false, placement);
-  if (!spawned) return std::nullopt;
-  return TransferWindow{spawned->instanceId, false, 0, spawned->processId};
-}
-
-void FrameTabTransferHost::openCopyInNewWindow(std::uint32_t viewId) {
-  frame_.linkedWindows().openCopyInNewWindow(viewId);
 }
 
 void FrameTabTransferHost::storeTailState(std::uint32_t viewId) {

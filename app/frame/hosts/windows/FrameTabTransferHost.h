@@ -1,6 +1,6 @@
 #pragma once
-// The window as the tabs moving between windows see it: each request goes to the window's own member or
-// to its linked windows; the drag's ghost and cursor are the window's tab drag's.
+// The window as the tabs moving between windows see it: each request goes to the window's own member;
+// the drag's ghost and cursor are the window's tab drag's.
 
 #include "app/transfer/ITabTransferHost.h"
 
@@ -20,14 +20,6 @@ class FrameTabTransferHost final : public ITabTransferHost {
   bool exiting() const override;
   std::shared_ptr<const std::atomic<bool>> aliveFlag() const override;
   std::function<void()> transferResultsPoster() const override;
-
-  std::uint32_t windowNumber() const override;
-  const std::vector<LinkedWindowInfo>& linkedGroupList() const override;
-  const std::vector<LinkedPeer>& linkedPeers() const override;
-  bool noMainWindow() const override;
-  void scheduleLinkedRefresh() override;
-  std::optional<TransferWindow> startWindowForMove(std::optional<QPoint> placement) override;
-  void openCopyInNewWindow(std::uint32_t viewId) override;
 
   void storeTailState(std::uint32_t viewId) override;
   void closeView(std::uint32_t viewId) override;
