@@ -10,12 +10,12 @@
 
 #include "app/entry/StartupMessageBox.h"
 #include "app/frame/WindowRole.h"
-#include "cli/text/ExitCode.h"
-#include "core/diagnostics/PerfClock.h"
-#include "core/text/Utf.h"
 #include "cli/start/ProgramEntry.h"
 #include "cli/start/ProgramFacts.h"
 #include "cli/start/WindowProgram.h"
+#include "cli/text/ExitCode.h"
+#include "core/diagnostics/PerfClock.h"
+#include "core/text/Utf.h"
 
 namespace {
 

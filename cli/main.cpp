@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utf.h"
 #include "cli/start/DataFolder.h"
 #include "cli/start/ProgramEntry.h"
 #include "cli/start/ProgramFacts.h"
 #include "cli/start/WindowProgram.h"
+#include "core/text/Utf.h"
 
 int main(int argc, char** argv) {
   qv::app::registerProgramResources();

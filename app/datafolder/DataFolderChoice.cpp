@@ -1,12 +1,12 @@
 #include "app/datafolder/DataFolderChoice.h"
 
 #include "cli/run/PathChecks.h"
+#include "cli/start/DataFolder.h"
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
-#include "cli/start/DataFolder.h"
 
 namespace qv::app {
 

@@ -5,11 +5,11 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "app/fileopening/IFileOpeningHost.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
-#include "app/fileopening/IFileOpeningHost.h"
 #include "app/problems/ProblemKey.h"
 #include "app/views/navigation/PageMeasure.h"
 #include "app/views/state/FieldMark.h"
@@ -293,8 +293,8 @@ namespace {
 // still being decoded has more lines to come.
 bool lineIndexComplete(const DocumentSession& session) {
   const LineIndexState state = session.lineIndexState();
-  return session.size() > 0 && session.decodedWhole() && state.dataEnd >= session.size() && state.tailScannedTo >= state.dataEnd &&
-         state.headComplete;
+  return session.size() > 0 && session.decodedWhole() && state.dataEnd >= session.size() &&
+         state.tailScannedTo >= state.dataEnd && state.headComplete;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "app/folderconfig/IFolderConfigHost.h"
+#include "app/folderconfig/LocalConfigCheck.h"
 #include "app/formatpick/CFormatPickDlg.h"
 #include "app/formatpick/CLocalConfigDlg.h"
 #include "app/formatpick/CLocalRuleDlg.h"
@@ -10,8 +12,6 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
-#include "app/folderconfig/IFolderConfigHost.h"
-#include "app/folderconfig/LocalConfigCheck.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "ai/trace/InvestigationTraceService.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
 #include "app/framehost/FrameEvents.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/metricsframe/MetricsComponent.h"

@@ -2,10 +2,10 @@
 // samples, shown in their views.
 
 #include "app/alerts/AlertsComponent.h"
+#include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/fileopening/FileOpeningComponent.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"

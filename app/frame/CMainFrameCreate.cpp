@@ -13,7 +13,6 @@
 
 #include "app/about/ProgramIcon.h"
 #include "app/aiaccess/AiAccessComponent.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/commands/Accelerators.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
@@ -29,6 +28,7 @@
 #include "app/frame/FrameState.h"
 #include "app/frame/hosts/documents/FrameArchiveHost.h"
 #include "app/frame/messages/FirstPaintCall.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"

@@ -11,7 +11,6 @@
 #include <set>
 
 #include "alerts/engine/AlertEngine.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/closing/CloseChoice.h"
@@ -23,6 +22,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
@@ -35,6 +35,7 @@
 #include "app/terminal/CTerminalView.h"
 #include "app/terminal/TerminalComponent.h"
 #include "app/views/render/RenderContext.h"
+#include "cli/start/DataFolder.h"
 #include "cli/trace/LiveTraceFile.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/LiveTrace.h"
@@ -45,7 +46,6 @@
 #include "core/log/AppLog.h"
 #include "core/system/RunFolders.h"
 #include "core/tasks/TaskExecutor.h"
-#include "cli/start/DataFolder.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "sources/archive/ArchiveMemberJobs.h"
 #include "sources/watch/TailMonitor.h"

@@ -3,6 +3,7 @@
 
 #include "app/alerts/AlertsComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
+#include "app/folderconfig/FolderConfigComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
@@ -11,7 +12,6 @@
 #include "app/jobsview/JobsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
-#include "app/folderconfig/FolderConfigComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 #include "app/output/OutputComponent.h"
 #include "app/recent/RecentComponent.h"

@@ -7,11 +7,11 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "cli/start/DataFolder.h"
 #include "core/base/Error.h"
 #include "core/files/FileHelpers.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
-#include "cli/start/DataFolder.h"
 #include "incidents/service/IncidentService.h"
 #include "ipc/message/IpcCommand.h"
 

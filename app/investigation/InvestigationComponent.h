@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/investigation/IInvestigationHost.h"
 #include "app/framehost/IFrameComponent.h"
+#include "app/investigation/IInvestigationHost.h"
 #include "app/mcpcalls/McpTraceCall.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 

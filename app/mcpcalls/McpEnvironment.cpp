@@ -16,6 +16,7 @@
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
 
+#include "cli/mcprelay/McpRelay.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
@@ -23,7 +24,6 @@
 #include "core/text/Utf.h"
 #include "documents/favourites/FavoriteFormats.h"
 #include "documents/session/DocumentSession.h"
-#include "cli/mcprelay/McpRelay.h"
 #include "eventlog/filter/EventFilter.h"
 #include "eventlog/history/EventHistory.h"
 #include "eventlog/history/EventHistoryText.h"

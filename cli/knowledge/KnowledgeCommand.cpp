@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include "cli/mcprelay/McpRelay.h"
 #include "cli/parse/CommandModes.h"
 #include "cli/text/ExitCode.h"
 #include "core/base/Error.h"
@@ -11,7 +12,6 @@
 #include "core/system/FileFacts.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
-#include "cli/mcprelay/McpRelay.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/knowledge/KnowledgeStatus.h"
 #include "mcp/knowledge/LoadedKnowledgePack.h"

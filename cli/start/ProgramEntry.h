@@ -7,8 +7,8 @@
 
 #include "cli/parse/CliError.h"
 #include "cli/parse/GlobalOptions.h"
-#include "cli/text/HelpText.h"
 #include "cli/start/WindowSide.h"
+#include "cli/text/HelpText.h"
 
 namespace qv::app {
 

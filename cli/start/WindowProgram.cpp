@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/start/ProgramEntry.h"
+#include "cli/start/StartupStreams.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/system/PrivateProgram.h"
 #include "core/text/Utf.h"
-#include "cli/start/ProgramEntry.h"
-#include "cli/start/StartupStreams.h"
 
 namespace qv::app {
 namespace {

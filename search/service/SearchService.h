@@ -343,7 +343,7 @@ class SearchService {
   bool closing_ = false;
 
   std::vector<std::shared_ptr<ResultsTask>> resultsTasks_;  // in the order started
-  std::vector<ResultsOutcome> finishedResults_;  // the latest kMaxFinishedResultsHeld outcomes
+  std::vector<ResultsOutcome> finishedResults_;             // the latest kMaxFinishedResultsHeld outcomes
   std::uint64_t nextResultsTask_ = 1;
   std::vector<std::shared_ptr<AnalysisTask>> analyses_;
   std::map<std::uint64_t, std::uint64_t> analysisSearches_;  // analysis number -> the search it reads

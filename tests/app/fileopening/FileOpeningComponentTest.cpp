@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/fileopening/IFileOpeningHost.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
-#include "app/fileopening/IFileOpeningHost.h"
 #include "app/problems/ProblemKey.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "app/folderconfig/IFolderConfigHost.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
-#include "app/folderconfig/IFolderConfigHost.h"
 #include "core/base/Error.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"

@@ -6,7 +6,6 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/aiaccess/AiAccessComponent.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -19,6 +18,7 @@
 #include "app/frame/hosts/alerts/FrameEvidenceHost.h"
 #include "app/framehost/FrameMessages.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"

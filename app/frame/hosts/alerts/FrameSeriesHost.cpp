@@ -5,10 +5,10 @@
 
 #include "alerts/live/DocumentLiveAlerts.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/fileopening/FileOpeningComponent.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/monitoring/MonitoringComponent.h"

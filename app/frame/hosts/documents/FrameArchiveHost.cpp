@@ -2,9 +2,9 @@
 
 #include "app/dialogs/TextViewDlg.h"
 #include "app/explorer/ExplorerComponent.h"
+#include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/framehost/FrameMessages.h"
-#include "app/fileopening/FileOpeningComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemKey.h"
 #include "app/status/StatusComponent.h"

@@ -1,8 +1,8 @@
 #include "app/frame/hosts/documents/FrameGoToHost.h"
 
+#include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/fileopening/FileOpeningComponent.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/status/StatusComponent.h"

@@ -1,10 +1,10 @@
 #include "app/frame/hosts/documents/FrameSessionHost.h"
 
 #include "app/eventtab/EventTabsComponent.h"
+#include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/fileopening/FileOpeningComponent.h"
 #include "app/gotodialog/GoToComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"

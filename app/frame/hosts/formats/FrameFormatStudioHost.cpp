@@ -1,9 +1,9 @@
 #include "app/frame/hosts/formats/FrameFormatStudioHost.h"
 
 #include "app/alerts/AlertsComponent.h"
+#include "app/folderconfig/FolderConfigComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
-#include "app/folderconfig/FolderConfigComponent.h"
 
 namespace qv::app {
 

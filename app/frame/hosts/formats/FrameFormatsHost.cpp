@@ -1,10 +1,10 @@
 #include "app/frame/hosts/formats/FrameFormatsHost.h"
 
+#include "app/folderconfig/FolderConfigComponent.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/inspector/InspectorComponent.h"
-#include "app/folderconfig/FolderConfigComponent.h"
 #include "app/status/StatusComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/workspaceview/CWorkspaceView.h"

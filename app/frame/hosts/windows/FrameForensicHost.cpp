@@ -1,9 +1,9 @@
 #include "app/frame/hosts/windows/FrameForensicHost.h"
 
-#include "app/investigation/InvestigationComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/help/HelpComponent.h"
+#include "app/investigation/InvestigationComponent.h"
 
 namespace qv::app {
 

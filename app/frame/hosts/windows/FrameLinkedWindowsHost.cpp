@@ -1,7 +1,6 @@
 #include "app/frame/hosts/windows/FrameLinkedWindowsHost.h"
 
 #include "app/aiaccess/AiAccessComponent.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/eventtab/EventIpcChecks.h"
@@ -9,6 +8,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/jobsview/JobsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/managealerts/ManageAlertsComponent.h"

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "ai/trace/InvestigationTraceService.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/McpWindow.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "ipc/pipe/PipeClient.h"
 #include "support/window/OpenedMenuItem.h"
 

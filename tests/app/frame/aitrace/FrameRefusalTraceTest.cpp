@@ -8,9 +8,9 @@
 #include "ai/access/DenyRuleOfRefusal.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/aiaccess/AiAccessComponent.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/McpWindow.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/Utf.h"
 

@@ -11,12 +11,12 @@
 
 #include <filesystem>
 
-#include "app/investigation/InvestigationComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/messages/FirstPaintCall.h"
 #include "app/frame/support/AnotherStart.h"
 #include "app/framehost/FrameMessages.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "core/text/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"

@@ -31,7 +31,6 @@
 
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -42,6 +41,7 @@
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/TabMenuChoice.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searches/SearchesComponent.h"
 #include "app/status/CStatusStrip.h"

@@ -18,11 +18,11 @@
 
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/commands/CommandIds.h"
+#include "app/formatpick/CFormatPickDlg.h"
 #include "app/formats/CFavoriteFormatsDlg.h"
 #include "app/formats/FormatCommands.h"
 #include "app/formats/FormatMenu.h"
 #include "app/formats/FormatsComponent.h"
-#include "app/formatpick/CFormatPickDlg.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"

@@ -24,10 +24,10 @@
 #include <utility>
 
 #include "app/commands/CommandIds.h"
+#include "app/folderconfig/FolderConfigComponent.h"
 #include "app/formatpick/CLocalRuleDlg.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/formatstudio/StudioFrameFixture.h"
-#include "app/folderconfig/FolderConfigComponent.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"

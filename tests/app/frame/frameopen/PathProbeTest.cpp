@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "app/frame/support/OpenFrameFixture.h"
 #include "app/fileopening/FileOpeningComponent.h"
+#include "app/frame/support/OpenFrameFixture.h"
 #include "core/log/AppLog.h"
 #include "sources/file/SlowIo.h"
 #include "support/window/QtWaitFor.h"

@@ -9,8 +9,8 @@
 
 #include "ai/access/AiAccessRuleList.h"
 #include "ai/trace/InvestigationTraceService.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "app/frame/support/McpWindow.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "support/files/JournalFiles.h"
 #include "workspace/model/Workspace.h"
 

@@ -10,11 +10,11 @@
 
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TraceRecords.h"
-#include "app/investigation/InvestigationComponent.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/incidents/IncidentsComponent.h"
+#include "app/investigation/InvestigationComponent.h"
 #include "app/status/StatusComponent.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"

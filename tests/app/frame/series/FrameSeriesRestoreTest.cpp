@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/CMainFrame.h"
 #include "app/fileopening/FileOpeningComponent.h"
+#include "app/frame/CMainFrame.h"
 #include "app/series/SeriesComponent.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/session/SessionComponent.h"

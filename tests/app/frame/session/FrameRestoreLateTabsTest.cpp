@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/CMainFrame.h"
 #include "app/fileopening/FileOpeningComponent.h"
+#include "app/frame/CMainFrame.h"
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/session/SessionComponent.h"

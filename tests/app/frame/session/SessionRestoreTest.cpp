@@ -19,9 +19,9 @@
 #include <sstream>
 #include <string>
 
+#include "app/fileopening/FileOpeningComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/framehost/FrameMessages.h"
-#include "app/fileopening/FileOpeningComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/problems/ProblemKey.h"
 #include "app/problems/ProblemsComponent.h"
