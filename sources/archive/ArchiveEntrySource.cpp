@@ -141,7 +141,10 @@ void ArchiveEntrySource::bookkeep(bool countRestarts) {
       shared_->completeSize = end;
       shared_->complete = true;
     }
-    if (lastingFailure(failure)) endAt(failure, stopsForGood(failure) ? stream_->failedAt() : end);
+    // A pass begun again from the start may fail short of what an earlier pass showed: the entry ends
+    // at the furthest it was read, not where this pass stood, so that nothing shown seems truncated.
+    if (lastingFailure(failure))
+      endAt(failure, stopsForGood(failure) ? stream_->failedAt() : shared_->decodedHigh.load());
   }
   lastUse_.store(steadyNowNs());
   // A stream that failed is of no further use; dropping it frees its pool place, and the block's
