@@ -667,7 +667,7 @@ void SessionComponent::scheduleWorkspaceSave() {
 
 void SessionComponent::startWorkspaceSaves() {
   savePeriodically_.start(kPeriodicWorkspaceSaveMs);
-  if (!saveSoon_.isActive()) saveSoon_.start(kWorkspaceSaveDelayMs);
+  if (!workspaceSaveScheduled()) saveSoon_.start(kWorkspaceSaveDelayMs);
 }
 
 void SessionComponent::stopWorkspaceSaves() {

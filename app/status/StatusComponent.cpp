@@ -100,7 +100,7 @@ void StatusComponent::dropStatusOfTab(std::uint32_t previous, std::uint32_t next
 }
 
 void StatusComponent::requestStatusStripRefresh() {
-  if (refreshTimer_.isActive()) return;
+  if (statusStripRefreshWaiting()) return;
   const std::uint64_t since =
       lastStatusRefresh_ ? nowMicros_() - *lastStatusRefresh_ : kStatusRefreshSpacingMicros;
   if (since >= kStatusRefreshSpacingMicros) {
