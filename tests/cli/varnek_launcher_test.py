@@ -19,6 +19,10 @@ import varnek_cli_test
 
 VARNEK = None
 QT_LIBRARY = "libQt6"
+# What the saved-log reader may map: libevtx and its own, the allocator and the C and C++ runtimes (the
+# sanitizers' of a sanitizer build). Each library more costs every saved log it opens start-up time.
+READER_LIBRARIES = ("linux-vdso", "ld-linux", "libevtx", "libbfio", "libmimalloc", "libc", "libm", "libstdc++",
+                    "libgcc_s", "libpthread", "libdl", "librt", "libasan", "libubsan")
 INITIALIZE = {"jsonrpc": "2.0", "id": 1, "method": "initialize",
               "params": {"protocolVersion": "2025-06-18", "capabilities": {},
                          "clientInfo": {"name": "launcher-test", "version": "1"}}}
@@ -91,6 +95,14 @@ class Launcher(unittest.TestCase):
         code, out, err = self.run_program(copy, log)
         self.assertEqual((code, out), (5, ""))
         self.assertIn("varnek-window is neither beside " + copy, err)
+
+    def test_saved_log_reader_maps_only_what_reading_needs(self):
+        reader = os.path.join(os.path.dirname(VARNEK), "varnek-evtx-reader")
+        names = [line.split()[0] for line in loaded_libraries(reader, self.env).splitlines() if line.strip()]
+        self.assertTrue(any(name.startswith("libevtx.so") for name in names), names)
+        unexpected = [name for name in names
+                      if os.path.basename(name).split(".so")[0].split("-x86")[0] not in READER_LIBRARIES]
+        self.assertEqual(unexpected, [])
 
     def test_window_executable_is_not_a_command(self):
         window = os.path.join(os.path.dirname(VARNEK), "varnek-window")
