@@ -171,6 +171,27 @@ Result<std::uint64_t> LineScanner::nextBlockStart(std::uint64_t position) {
   return std::min(*next, dataEnd_);
 }
 
+Result<CharacterRange> LineScanner::breakAt(std::uint64_t position) {
+  if (position < dataStart_ || position >= dataEnd_) {
+    return makeError(ErrorKind::InvalidArgument, "LineScanner::breakAt: position outside data");
+  }
+  auto unit = unitAt(position);
+  if (!unit) return unit.error();
+  CharacterRange range{cache_.source(), position, position + unitSize_};
+  if (*unit == kLf) return range;
+  if (*unit == kCr) {
+    if (range.end >= dataEnd_) return range;
+    auto after = unitAt(range.end);
+    if (!after) return after.error();
+    if (*after == kLf) range.end += unitSize_;
+    return range;
+  }
+  auto boundary = nextCharBoundary(range.end);
+  if (!boundary) return boundary.error();
+  range.end = *boundary;
+  return range;
+}
+
 Result<LineExtent> LineScanner::extentEndingAt(std::uint64_t start, std::uint64_t terminator) {
   auto unit = unitAt(terminator);
   if (!unit) return unit.error();
