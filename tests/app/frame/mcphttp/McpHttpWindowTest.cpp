@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/LinkedStart.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/framehost/FrameMessages.h"
 #include "app/mcphttp/McpHttpComponent.h"
@@ -290,14 +291,8 @@ TEST_F(McpHttpWindowTest, AWindowThatBecameTheMainOneAnswersAsThePrimaryInstance
   test::PrivateRuntime runtime;
   runtime.enter(folder.path("linked-run"));
   start.productName = kScope;
-  auto main = std::make_unique<InstanceCoordinator>(kScope);
-  ASSERT_EQ(main->elect({}, 1000), ElectionResult::Primary);
-  ASSERT_TRUE(main->startServer([] {}));
-  LinkedGroupRequest linked;
-  linked.group = std::u16string(32, u'a');
-  linked.instance = std::u16string(32, u'd');
-  linked.parentPid = static_cast<std::uint32_t>(::getpid());
-  start.linked = linked;
+  std::unique_ptr<InstanceCoordinator> main = test::mainWindowCoordinator(kScope);
+  test::startAsLinkedWindow(start);
   frame = std::make_unique<CMainFrame>(start);
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
   QCoreApplication::sendPostedEvents(frame.get(), frameEventType(FrameMessage::StartupContinue));
