@@ -399,7 +399,7 @@ bool LineFinder::passLinesWithoutLiterals(std::uint64_t& budget) {
 
 // The line at `position` as the line scanner frames it, when its text and its end lie in the bytes held;
 // a line cut at the line limit is left to the scanner. The break is stepped over as the scanner steps
-// over it, once a line: a CR whose LF is not held yet is read on through the scanner. False as well
+// over it: a CR whose LF is not held yet is read on through the scanner. False as well
 // when that read fails, which then sets the state.
 bool LineFinder::heldLine(LineExtent& extent) {
   const std::uint64_t heldEnd = aheadStart_ + aheadLength_;
@@ -412,7 +412,7 @@ bool LineFinder::heldLine(LineExtent& extent) {
   extent.start = position_;
   if (found < look) {
     extent.contentEnd = position_ + found;
-    auto lineBreak = scanner_.breakAt(extent.contentEnd);
+    auto lineBreak = scanner_.breakAt(extent.contentEnd, {aheadData_, aheadLength_}, aheadStart_);
     if (!lineBreak) {
       readFailed(lineBreak.error());
       return false;

@@ -171,9 +171,24 @@ Result<std::uint64_t> LineScanner::nextBlockStart(std::uint64_t position) {
   return std::min(*next, dataEnd_);
 }
 
-Result<CharacterRange> LineScanner::breakAt(std::uint64_t position) {
+Result<CharacterRange> LineScanner::breakAt(std::uint64_t position, std::span<const std::uint8_t> held,
+                                            std::uint64_t heldStart) {
   if (position < dataStart_ || position >= dataEnd_) {
     return makeError(ErrorKind::InvalidArgument, "LineScanner::breakAt: position outside data");
+  }
+  // A finder that walks its own reads asks at every line end: the bytes it holds spare it a block read.
+  const auto isHeld = [&](std::uint64_t at) {
+    return at >= heldStart && at - heldStart + unitSize_ <= held.size();
+  };
+  if (isHeld(position)) {
+    const auto order = linebreaks::unitOrderOf(encoding_);
+    const char16_t first = linebreaks::unitAt(held.data() + (position - heldStart), order);
+    CharacterRange range{cache_.source(), position, position + unitSize_};
+    if (first == kLf || (first == kCr && range.end >= dataEnd_)) return range;
+    if (first == kCr && isHeld(range.end)) {
+      if (linebreaks::unitAt(held.data() + (range.end - heldStart), order) == kLf) range.end += unitSize_;
+      return range;
+    }
   }
   auto unit = unitAt(position);
   if (!unit) return unit.error();

@@ -374,6 +374,17 @@ TEST(LineScanner, BreakAtGivesTheCharacterWithACrLfAsOneBreak) {
   auto unread = failing.scanner.breakAt(15);
   ASSERT_FALSE(unread);
   EXPECT_EQ(unread.error().kind, ErrorKind::IoError);
+
+  // A caller's own bytes decide a break they hold whole, without a read; a CR at their end reads on.
+  const auto bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+  Fixture holding(data, kUtf8, 1024, 16);
+  const std::uint64_t reads = holding.source.reads();
+  for (const Case& c : {Case{1, 3}, Case{2, 3}, Case{4, 5}, Case{6, 7}, Case{15, 17}}) {
+    EXPECT_EQ(holding.scanner.breakAt(c.position, {bytes + 1, 17}, 1).value().end, c.end) << c.position;
+  }
+  EXPECT_EQ(holding.source.reads(), reads);
+  EXPECT_EQ(holding.scanner.breakAt(15, {bytes + 10, 6}, 10).value().end, 17u);
+  EXPECT_GT(holding.source.reads(), reads);
 }
 
 TEST(LineScanner, ExcerptsAreCutAroundThePosition) {
