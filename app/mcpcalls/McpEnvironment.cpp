@@ -15,6 +15,7 @@
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpCallsComponent.h"
+#include "app/mcphttp/InstanceRoleName.h"
 
 #include "cli/mcprelay/McpRelay.h"
 #include "core/base/Format.h"
@@ -38,22 +39,6 @@
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
-
-namespace {
-
-std::u16string instanceRoleName(WindowRole role) {
-  switch (role) {
-    case WindowRole::Main:
-      return u"primary";
-    case WindowRole::Linked:
-      return u"linked";
-    case WindowRole::Standalone:
-      break;
-  }
-  return u"standalone";
-}
-
-}  // namespace
 
 void McpCallsComponent::ensureNodeId() {
   McpCallState& state = mcpCalls();

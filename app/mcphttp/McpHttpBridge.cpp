@@ -70,14 +70,19 @@ void McpHttpBridge::stop(std::u16string_view message) {
   for (const IpcCommand& call : waiting) call.answer->set(text);
 }
 
-void McpHttpBridge::setSourceDescription(std::string json) {
+void McpHttpBridge::setSourceDescription(mcp::SourceRecord source) {
   std::lock_guard lock(mutex_);
-  source_ = std::move(json);
+  source_ = std::move(source);
+}
+
+void McpHttpBridge::setRoleName(std::u16string role) {
+  std::lock_guard lock(mutex_);
+  source_.role = std::move(role);
 }
 
 std::string McpHttpBridge::sourceDescription() const {
   std::lock_guard lock(mutex_);
-  return source_;
+  return mcp::sourceJson(source_);
 }
 
 }  // namespace qv::app

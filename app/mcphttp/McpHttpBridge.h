@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ipc/message/IpcCommand.h"
+#include "mcp/answer/SourceRecord.h"
 #include "mcp/outcome/ToolOutcome.h"
 #include "mcp/tools/ToolSpec.h"
 
@@ -32,7 +33,12 @@ class McpHttpBridge {
   // Refuses new calls and answers the queued ones as "unavailable" with `message`.
   void stop(std::u16string_view message);
 
-  void setSourceDescription(std::string json);
+  // The source every answer names; the role in it is replaced by setRoleName.
+  void setSourceDescription(mcp::SourceRecord source);
+  // Replaces the role text of the source (see instanceRoleName): a window that became the main window
+  // says so in its next answer.
+  void setRoleName(std::u16string role);
+  // The source as the JSON object answers carry.
   std::string sourceDescription() const;
 
  private:
@@ -41,7 +47,7 @@ class McpHttpBridge {
   mutable std::mutex mutex_;
   std::vector<IpcCommand> queue_;  // guarded by mutex_
   bool accepting_ = true;          // guarded by mutex_
-  std::string source_;             // guarded by mutex_
+  mcp::SourceRecord source_;       // guarded by mutex_
 };
 
 }  // namespace qv::app

@@ -6,6 +6,7 @@
 #include "app/framehost/FrameEvents.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/WindowStartRequest.h"
+#include "app/mcphttp/InstanceRoleName.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/TraceProvider.h"
 #include "core/forensic/ForensicSession.h"
@@ -62,7 +63,7 @@ void McpHttpComponent::applyMcpHttp() {
   const bool network = wanted.httpBind == 1;
   const auto port = static_cast<std::uint16_t>(wanted.httpPort);
   if (shouldRun && http.listening() && http.status.port == port && http.status.network == network) {
-    http.bridge->setSourceDescription(mcp::sourceJson(host_.windowSource()));
+    describeSource(*http.bridge);
     return;
   }
   stopMcpHttp();
@@ -77,7 +78,7 @@ void McpHttpComponent::applyMcpHttp() {
     return;
   }
   http.bridge = std::make_shared<McpHttpBridge>(host_.messageTarget());
-  http.bridge->setSourceDescription(mcp::sourceJson(host_.windowSource()));
+  describeSource(*http.bridge);
   http.backend = std::make_unique<McpHttpBackend>(http.bridge);
   http.endpoint = std::make_unique<mcp::McpHttpEndpoint>(
       mcp::mcpServerFactory(*http.backend, {"varnek", "Varnek", toUtf8(start_.build.version)}), port,
@@ -113,6 +114,16 @@ void McpHttpComponent::applyMcpHttp() {
   appLog(LogCategory::Application,
          format(u"MCP over HTTP listening on {} ({})", http.status.text,
                 network ? u"every network interface - plain HTTP" : u"this computer only"));
+}
+
+void McpHttpComponent::setWindowRole(WindowRole role) {
+  role_ = role;
+  if (mcpHttp_ && mcpHttp_->bridge) mcpHttp_->bridge->setRoleName(instanceRoleName(role_));
+}
+
+void McpHttpComponent::describeSource(McpHttpBridge& bridge) {
+  bridge.setSourceDescription(host_.windowSource());
+  bridge.setRoleName(instanceRoleName(role_));
 }
 
 void McpHttpComponent::stopMcpHttp() {

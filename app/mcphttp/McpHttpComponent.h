@@ -26,7 +26,8 @@ class McpHttpComponent : public IFrameComponent {
   void subscribe(FrameEvents& events) override;
 
   // The window's role once it is decided, or changed (a linked window that became the main one).
-  void setWindowRole(WindowRole role) override { role_ = role; }
+  // A listening bridge's answers name the new role at once.
+  void setWindowRole(WindowRole role) override;
 
   // Brings the listener in line with the mcp.http settings: at the start-up continuation and whenever
   // settings under mcp. are applied.
@@ -44,6 +45,8 @@ class McpHttpComponent : public IFrameComponent {
 
  private:
   McpHttpRuntime& mcpHttpRuntime();
+  // The window's source, with this window's role, for the answers over HTTP.
+  void describeSource(McpHttpBridge& bridge);
 
   const WindowStartRequest& start_;
   WindowRole role_;

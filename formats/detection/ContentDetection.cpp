@@ -94,9 +94,9 @@ void detectMySql(DetectionInput& in) {
 void detectMarkup(DetectionInput& in) {
   std::u16string_view t = in.trimmed;
   if (!looksLikeMarkupLine(t) || looksLikeSyslog5424(t) || isBsdSyslogHeader(t)) return;
-  bool html = startsWithNoCase(t, u"<!doctype html") || startsWithNoCase(t, u"<html") ||
-              extensionIs(in, u"html") || extensionIs(in, u"htm") || extensionIs(in, u"xhtml");
-  add(in, html ? kFormatHtml : kFormatXml, 85, u"markup at the start");
+  // HTML or XML as the kind of the whole document says; the sample starts with "<", which settles the
+  // kind without detecting the format again.
+  add(in, detectDocumentKind(in.path, t, {}), 85, u"markup at the start");
 }
 
 std::u16string lineColumnText(std::u16string_view text, std::size_t position) {

@@ -332,7 +332,7 @@ void LineFinder::stepLinesForward(std::uint64_t& budget) {
       LineExtent held;
       if (heldLine(held)) {
         decodeLine({aheadData_ + (held.start - aheadStart_), held.contentEnd - held.start}, held, line);
-      } else if (!loadLine(position_, line)) {
+      } else if (state_ != FinderState::ready || !loadLine(position_, line)) {
         return;
       }
     } else if (!loadLine(position_, line)) {
@@ -386,20 +386,22 @@ bool LineFinder::passLinesWithoutLiterals(std::uint64_t& budget) {
     linesTested_ += run.lines;
     budget -= std::min(budget, run.cost);
     position_ += run.bytes;
+    if (budget == 0 || position_ >= soughtEnd) return true;
     LineExtent extent;
-    if (budget == 0 || position_ >= soughtEnd || heldLine(extent) || position_ == aheadStart_ ||
-        aheadStart_ + aheadLength_ >= params_.end) {
-      return true;
-    }
+    const bool held = heldLine(extent);
+    if (state_ != FinderState::ready) return false;
+    if (held || position_ == aheadStart_ || aheadStart_ + aheadLength_ >= params_.end) return true;
     // The next line is not wholly held: the bytes are read on from its start.
     aheadLength_ = 0;
   }
   return true;
 }
 
-// The line at `position` as the line scanner frames it, when its bytes and its end lie in the bytes held
-// (a CR at their end needs the byte after it); a line cut at the line limit is left to the scanner.
-bool LineFinder::heldLine(LineExtent& extent) const {
+// The line at `position` as the line scanner frames it, when its text and its end lie in the bytes held;
+// a line cut at the line limit is left to the scanner. The break is stepped over as the scanner steps
+// over it: a CR whose LF is not held yet is read on through the scanner. False as well
+// when that read fails, which then sets the state.
+bool LineFinder::heldLine(LineExtent& extent) {
   const std::uint64_t heldEnd = aheadStart_ + aheadLength_;
   if (aheadLength_ == 0 || position_ < aheadStart_ || position_ >= heldEnd) return false;
   const std::uint64_t available = heldEnd - position_;
@@ -410,11 +412,12 @@ bool LineFinder::heldLine(LineExtent& extent) const {
   extent.start = position_;
   if (found < look) {
     extent.contentEnd = position_ + found;
-    extent.nextStart = extent.contentEnd + 1;
-    if (at[found] == '\r' && extent.nextStart < params_.end) {
-      if (found + 1 >= available) return false;
-      if (at[found + 1] == '\n') ++extent.nextStart;
+    auto lineBreak = scanner_.breakAt(extent.contentEnd, {aheadData_, aheadLength_}, aheadStart_);
+    if (!lineBreak) {
+      readFailed(lineBreak.error());
+      return false;
     }
+    extent.nextStart = lineBreak->end;
     return true;
   }
   if (available < reach || params_.end - position_ > params_.lineLimit) return false;

@@ -107,7 +107,7 @@ class LineFinder {
   std::optional<std::uint64_t> forwardHit(const Needle& needle, std::uint64_t windowStart,
                                           std::uint64_t windowEnd);
   bool passLinesWithoutLiterals(std::uint64_t& budget);
-  bool heldLine(LineExtent& extent) const;
+  bool heldLine(LineExtent& extent);
   bool readAhead(std::uint64_t from, std::uint64_t to);
   bool readWindow(std::uint64_t from, std::uint64_t to);
   std::optional<std::uint64_t> alignedHit(const Needle& needle, std::span<const std::uint8_t> bytes,

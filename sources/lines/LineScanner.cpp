@@ -171,6 +171,42 @@ Result<std::uint64_t> LineScanner::nextBlockStart(std::uint64_t position) {
   return std::min(*next, dataEnd_);
 }
 
+Result<CharacterRange> LineScanner::breakAt(std::uint64_t position, std::span<const std::uint8_t> held,
+                                            std::uint64_t heldStart) {
+  if (position < dataStart_ || position >= dataEnd_) {
+    return makeError(ErrorKind::InvalidArgument, "LineScanner::breakAt: position outside data");
+  }
+  // A finder that walks its own reads asks at every line end: the bytes it holds spare it a block read.
+  const auto isHeld = [&](std::uint64_t at) {
+    return at >= heldStart && at - heldStart + unitSize_ <= held.size();
+  };
+  if (isHeld(position)) {
+    const auto order = linebreaks::unitOrderOf(encoding_);
+    const char16_t first = linebreaks::unitAt(held.data() + (position - heldStart), order);
+    CharacterRange range{cache_.source(), position, position + unitSize_};
+    if (first == kLf || (first == kCr && range.end >= dataEnd_)) return range;
+    if (first == kCr && isHeld(range.end)) {
+      if (linebreaks::unitAt(held.data() + (range.end - heldStart), order) == kLf) range.end += unitSize_;
+      return range;
+    }
+  }
+  auto unit = unitAt(position);
+  if (!unit) return unit.error();
+  CharacterRange range{cache_.source(), position, position + unitSize_};
+  if (*unit == kLf) return range;
+  if (*unit == kCr) {
+    if (range.end >= dataEnd_) return range;
+    auto after = unitAt(range.end);
+    if (!after) return after.error();
+    if (*after == kLf) range.end += unitSize_;
+    return range;
+  }
+  auto boundary = nextCharBoundary(range.end);
+  if (!boundary) return boundary.error();
+  range.end = *boundary;
+  return range;
+}
+
 Result<LineExtent> LineScanner::extentEndingAt(std::uint64_t start, std::uint64_t terminator) {
   auto unit = unitAt(terminator);
   if (!unit) return unit.error();

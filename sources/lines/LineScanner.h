@@ -24,6 +24,15 @@ struct LineExtent {
   friend bool operator==(const LineExtent&, const LineExtent&) = default;
 };
 
+// The bytes of one character of a source, as the scanner of that source reads them.
+struct CharacterRange {
+  const ByteSource* source = nullptr;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+
+  friend bool operator==(const CharacterRange&, const CharacterRange&) = default;
+};
+
 class LineScanner {
  public:
   // Lines of this many bytes or more are remembered, so that moving over them again reads nothing.
@@ -63,6 +72,13 @@ class LineScanner {
   // boundary found from the multiple at or below `position` when that lies after it, else the one from
   // the next multiple.
   Result<std::uint64_t> nextBlockStart(std::uint64_t position);
+  // The character at `position`, a CR followed by an LF taken as one break of two units, so that a
+  // caller steps over a line end as the scanner does, also where the pair lies across two blocks or two
+  // reads. A line end that `held` (the caller's bytes of the data from `heldStart` on) holds whole is
+  // read from them, not from the blocks. "LineScanner::breakAt: position outside data" outside
+  // [data start, data end).
+  Result<CharacterRange> breakAt(std::uint64_t position, std::span<const std::uint8_t> held = {},
+                                 std::uint64_t heldStart = 0);
   // The bytes of [start, end), the end clipped to the data end.
   Status readBytes(std::uint64_t start, std::uint64_t end, std::vector<std::uint8_t>& bytes);
   // The bytes of [start, end), the end clipped to the data end, without a copy when they lie in one block:

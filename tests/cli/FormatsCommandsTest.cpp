@@ -37,6 +37,34 @@ TEST_F(FormatsCommands, DetectsAFileOrReportsWhyItCannot) {
   EXPECT_TRUE(output.err.starts_with("Error: cannot open '" + folder.path("none.log") + "': ")) << output.err;
 }
 
+// A whole document is told by its kind: markup is HTML by its doctype, its html element or its name,
+// else XML; one JSON value is JSON, a JSON value a line JSON Lines; a log is neither.
+TEST_F(FormatsCommands, DetectsTheKindOfAWholeDocument) {
+  std::string records;
+  for (int i = 0; i < 5; ++i) records += "{\"level\":\"info\",\"n\":" + std::to_string(i) + "}\r\n";
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* format;
+  };
+  const Case cases[] = {
+      {"doc.json", "\n  {\"a\": [1, 2],\n   \"b\": {\"c\": null}}\n", "builtin:json"},
+      {"events.jsonl", records, "builtin:jsonl"},
+      {"feed.xml", "<?xml version=\"1.0\"?>\n<feed><entry id=\"1\"/></feed>\n", "builtin:xml"},
+      {"page.html", "  <!DOCTYPE HTML>\n<html><body>x</body></html>\n", "builtin:html"},
+      {"page.xml", "<HTML><body>x</body></HTML>\n", "builtin:html"},
+      {"page.xhtml", "<?xml version=\"1.0\"?>\n<page/>\n", "builtin:html"},
+      {"server.log", "2024-01-01 10:00:00 INFO started\n2024-01-01 10:00:01 WARN <disk> low\n",
+       "builtin:applog"},
+  };
+  for (const Case& c : cases) {
+    folder.write(c.name, c.content);
+    EXPECT_EQ(run({"formats", "detect", folder.path(c.name), "--output", "json"}), 0) << c.name;
+    EXPECT_NE(output.out.find(std::string("\"format\":\"") + c.format + "\""), std::string::npos)
+        << c.name << ": " << output.out;
+  }
+}
+
 // A custom profile that claims files named app.log.
 constexpr std::string_view kClaimingProfile =
     R"J({"schemaVersion": 1, "id": "myfmt", "name": "My format", "framing": {"kind": "line"},

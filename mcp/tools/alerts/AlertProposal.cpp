@@ -18,6 +18,7 @@
 #include "mcp/tools/eventlog/EventLogAccess.h"
 #include "mcp/tools/search/DefinitionArgument.h"
 #include "mcp/tools/search/SearchScope.h"
+#include "mcp/tools/search/SourceIdsOnly.h"
 #include "metrics/sets/MetricSetStore.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
@@ -277,7 +278,12 @@ std::optional<AlertProposal> readAlertProposal(const JsonNode* alert, std::u16st
       return std::nullopt;
     }
     if (key == u"condition") {
-      const auto condition = readSavedDefinitionArgument(member, environment, workspace, outcome);
+      std::optional<SearchDefinition> condition;
+      {
+        // A rule's condition is kept as a saved search's definition is: its paths as given.
+        const SourcePathsAccepted paths;
+        condition = readDefinitionArgument(member, environment, workspace, outcome);
+      }
       if (!condition) return std::nullopt;
       setMember(members, key, writeSearchDefinitionJson(*condition));
       continue;

@@ -8,6 +8,7 @@
 #include "mcp/tools/savedsearch/SavedSearchArguments.h"
 #include "mcp/tools/search/DefinitionArgument.h"
 #include "mcp/tools/search/SearchScope.h"
+#include "mcp/tools/search/SourceIdsOnly.h"
 #include "search/saved/SavedSearchStore.h"
 
 namespace qv::mcp::detail {
@@ -50,8 +51,12 @@ ToolStart saveSearch(std::string_view text, const InvestigationEnvironment& envi
                          u"\"definition\" is the search definition to keep (what varnek_search takes).");
   }
   ToolOutcome outcome;
-  std::optional<SearchDefinition> definition =
-      readSavedDefinitionArgument(*definitionNode, environment, workspace, outcome);
+  std::optional<SearchDefinition> definition;
+  {
+    // A saved search may name files the window does not have open.
+    const SourcePathsAccepted paths;
+    definition = readDefinitionArgument(*definitionNode, environment, workspace, outcome);
+  }
   if (!definition) return outcome;
   std::vector<std::u16string> paths;
   if (!checkSavedScope(*definition, environment, workspace, false, paths, outcome)) return outcome;

@@ -9,6 +9,7 @@
 #include "mcp/tools/blocks/SourceIds.h"
 #include "mcp/tools/search/SearchArguments.h"
 #include "mcp/tools/search/SearchScope.h"
+#include "mcp/tools/search/SourceIdsOnly.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
 
 namespace qv::mcp::detail {
@@ -30,9 +31,8 @@ bool hasMemberNamed(const JsonNode& node, std::u16string_view name) {
 
 class DefinitionRewriter {
  public:
-  DefinitionRewriter(const InvestigationEnvironment& environment, Workspace* workspace, bool toRun,
-                     ToolOutcome& outcome)
-      : environment_(environment), workspace_(workspace), toRun_(toRun), outcome_(outcome) {}
+  DefinitionRewriter(const InvestigationEnvironment& environment, Workspace* workspace, ToolOutcome& outcome)
+      : environment_(environment), workspace_(workspace), toRun_(sourceIdsOnly()), outcome_(outcome) {}
 
   bool writeTop(const JsonNode& root) {
     const Shorthand shorthand = shorthandOf(root);
@@ -253,14 +253,16 @@ class DefinitionRewriter {
 
   const InvestigationEnvironment& environment_;
   Workspace* workspace_;
-  bool toRun_;
+  bool toRun_;  // a path that is no source id must name an open source
   ToolOutcome& outcome_;
   JsonOut out_;
 };
 
-std::optional<SearchDefinition> readDefinition(const JsonNode& node,
-                                               const InvestigationEnvironment& environment,
-                                               Workspace* workspace, bool toRun, ToolOutcome& outcome) {
+}  // namespace
+
+std::optional<SearchDefinition> readDefinitionArgument(const JsonNode& node,
+                                                       const InvestigationEnvironment& environment,
+                                                       Workspace* workspace, ToolOutcome& outcome) {
   if (node.kind != JsonKind::Object) {
     outcome = makeToolError("invalid_arguments",
                             u"\"definition\" is a search definition object: "
@@ -268,7 +270,7 @@ std::optional<SearchDefinition> readDefinition(const JsonNode& node,
     return std::nullopt;
   }
   if (argumentsHaveSourceMasks(node, outcome)) return std::nullopt;
-  DefinitionRewriter rewriter(environment, workspace, toRun, outcome);
+  DefinitionRewriter rewriter(environment, workspace, outcome);
   if (!rewriter.writeTop(node)) return std::nullopt;
   std::u16string message;
   Result<SearchDefinition> parsed = parseSearchDefinition(utf8ToUtf16(rewriter.text()), &message);
@@ -277,20 +279,6 @@ std::optional<SearchDefinition> readDefinition(const JsonNode& node,
     return std::nullopt;
   }
   return std::move(*parsed);
-}
-
-}  // namespace
-
-std::optional<SearchDefinition> readDefinitionArgument(const JsonNode& node,
-                                                       const InvestigationEnvironment& environment,
-                                                       Workspace* workspace, ToolOutcome& outcome) {
-  return readDefinition(node, environment, workspace, true, outcome);
-}
-
-std::optional<SearchDefinition> readSavedDefinitionArgument(const JsonNode& node,
-                                                            const InvestigationEnvironment& environment,
-                                                            Workspace* workspace, ToolOutcome& outcome) {
-  return readDefinition(node, environment, workspace, false, outcome);
 }
 
 bool hasSeriesMember(const JsonNode& object) {

@@ -17,14 +17,12 @@ class Workspace;
 
 namespace qv::mcp::detail {
 
-// For a search to run: every source path must be open (or a sourceId of an open source).
+// Every source path must be open (or a sourceId of an open source) while the thread's source-ids-only
+// flag is set (see SourceIdsOnly.h); with it cleared, for a search to save, a plain path is kept as
+// given.
 std::optional<SearchDefinition> readDefinitionArgument(const JsonNode& node,
                                                        const InvestigationEnvironment& environment,
                                                        Workspace* workspace, ToolOutcome& outcome);
-// For a search to save: a plain path is kept as given; its scope is judged when it is saved.
-std::optional<SearchDefinition> readSavedDefinitionArgument(const JsonNode& node,
-                                                            const InvestigationEnvironment& environment,
-                                                            Workspace* workspace, ToolOutcome& outcome);
 // True when one member is named exactly "series".
 bool hasSeriesMember(const JsonNode& object);
 

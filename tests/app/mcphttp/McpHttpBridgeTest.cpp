@@ -21,10 +21,19 @@ const mcp::ToolSpec& statusTool() {
 
 constexpr const char* kSource = R"({"nodeId":"n","instanceId":"i","role":"primary"})";
 
+mcp::SourceRecord sourceRecord() {
+  mcp::SourceRecord record;
+  record.nodeId = u"n";
+  record.instanceId = u"i";
+  record.role = u"linked";
+  return record;
+}
+
 TEST(McpHttpBridgeTest, CarriesACallToTheWindowAndItsAnswerBackWithTheSource) {
   QObject window;
   McpHttpBridge bridge(&window);
-  bridge.setSourceDescription(kSource);
+  bridge.setSourceDescription(sourceRecord());
+  bridge.setRoleName(u"primary");
   mcp::ToolOutcome outcome;
   std::thread caller([&] { outcome = bridge.callTool(statusTool(), "{}", u"s-0123456789ab", u"client"); });
   std::vector<IpcCommand> queued;
@@ -46,7 +55,8 @@ TEST(McpHttpBridgeTest, CarriesACallToTheWindowAndItsAnswerBackWithTheSource) {
 TEST(McpHttpBridgeTest, RefusesLargeArgumentsAWindowThatDoesNotAnswerAndCallsAfterStop) {
   QObject window;
   McpHttpBridge bridge(&window, std::chrono::milliseconds(50));
-  bridge.setSourceDescription(kSource);
+  bridge.setSourceDescription(sourceRecord());
+  bridge.setRoleName(u"primary");
   mcp::ToolOutcome outcome = bridge.callTool(statusTool(), std::string(65'537, ' '), {}, {});
   EXPECT_EQ(outcome.category, "invalid_arguments");
   EXPECT_EQ(outcome.message, u"The arguments are too large.");

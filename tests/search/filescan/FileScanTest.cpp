@@ -416,6 +416,44 @@ TEST(FileScanTest, AClosedOrReformattedDocumentEndsTheScan) {
   }
 }
 
+// A regular expression with a literal reads the lines that hold it from the line finder's reads of 256 KiB:
+// a CR LF whose halves lie in two reads ends one line, as a lone CR or an LF at a read's end does.
+TEST(FileScanTest, LineEndsAtTheEndsOfTheFindersReadsEndOneLineEach) {
+  constexpr std::size_t kRead = 256 << 10;
+  std::string log;
+  std::uint64_t lines = 0;
+  int n = 0;
+  const auto fillTo = [&](std::size_t size) {
+    for (; log.size() + 16 < size; ++lines, ++n)
+      log += "line " + std::to_string(n) + (n % 3 == 0 ? "\r\n" : n % 5 == 0 ? "\r" : "\n");
+  };
+  // A hit line whose break starts at `breakAt`.
+  const auto hitLineBreakingAt = [&](std::size_t breakAt, std::string_view lineBreak) {
+    fillTo(breakAt - 64);
+    log += "ERR7 ";
+    log.append(breakAt - log.size(), 'p');
+    log += lineBreak;
+    ++lines;
+  };
+  hitLineBreakingAt(kRead - 1, "\r\n");  // the first read ends between CR and LF
+  hitLineBreakingAt(2 * kRead, "\r");    // the second read, from after that LF, ends at a CR
+  log += "ERR8 after a lone CR\n";
+  ++lines;
+  hitLineBreakingAt(3 * kRead + 20, "\n");
+  fillTo(3 * kRead + 4000);
+  log += "ERR9 last\r\n";
+  ++lines;
+  ScanContext context;
+  setQuery(context, u"ERR[0-9]", true, true, QueryWay::simple);
+  auto scan = scanOverBytes(log);
+  const FileScanRun run = runFileScan(*scan, context);
+  EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
+  EXPECT_EQ(hitLineStarts(run), referenceLineStarts(log, "ERR", true));
+  EXPECT_EQ(run.stored.size(), 5u);
+  EXPECT_EQ(run.totals.counters[Counter::linesSearched], lines);
+  EXPECT_EQ(run.totals.counters[Counter::bytesSearched], log.size());
+}
+
 TEST(FileScanTest, AnEmptyMatchAtTheEndOfALineEndsTheLine) {
   // "z*" matches empty text everywhere: each line gives its matches and the scan ends.
   for (QueryWay way : {QueryWay::simpleWithWindow, QueryWay::predicateLinePath}) {

@@ -343,6 +343,50 @@ TEST(LineScanner, LastLineStartAndCharacterBoundaries) {
   EXPECT_STREQ(none.error().context, "LineScanner: no data");
 }
 
+// The character at a position, as the finders step over line ends: a CR LF is one break, also where its
+// halves lie in two blocks; a lone CR, an LF and other characters are themselves.
+TEST(LineScanner, BreakAtGivesTheCharacterWithACrLfAsOneBreak) {
+  // Blocks of 16: the CR at 15 and its LF at 16 lie in two blocks.
+  std::string data = "a\r\nb\rc\nd\xC3\xA9";
+  data += std::string(15 - data.size(), 'x') + "\r\nend\r";
+  Fixture f(data, kUtf8, 1024, 16);
+  struct Case {
+    std::uint64_t position, end;
+  };
+  for (const Case& c : {Case{0, 1}, Case{1, 3}, Case{2, 3}, Case{4, 5}, Case{6, 7}, Case{8, 10}, Case{15, 17},
+                        Case{20, 21}}) {
+    const CharacterRange range = f.scanner.breakAt(c.position).value();
+    EXPECT_EQ(range, (CharacterRange{&f.source, c.position, c.end})) << c.position;
+  }
+  auto outside = f.scanner.breakAt(data.size());
+  ASSERT_FALSE(outside);
+  EXPECT_EQ(outside.error().kind, ErrorKind::InvalidArgument);
+  EXPECT_STREQ(outside.error().context, "LineScanner::breakAt: position outside data");
+
+  // UTF-16: a CR LF is two units, a surrogate pair one character.
+  Fixture utf16(std::string("\r\0\n\0\x3D\xD8\x00\xDE", 8), {EncodingKind::Utf16Le, 0, false});
+  EXPECT_EQ(utf16.scanner.breakAt(0).value().end, 4u);
+  EXPECT_EQ(utf16.scanner.breakAt(4).value().end, 8u);
+
+  // The block of the LF cannot be read: the scanner's error, not a lone CR.
+  Fixture failing(data, kUtf8, 1024, 16);
+  failing.source.failReadsFrom(16);
+  auto unread = failing.scanner.breakAt(15);
+  ASSERT_FALSE(unread);
+  EXPECT_EQ(unread.error().kind, ErrorKind::IoError);
+
+  // A caller's own bytes decide a break they hold whole, without a read; a CR at their end reads on.
+  const auto bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+  Fixture holding(data, kUtf8, 1024, 16);
+  const std::uint64_t reads = holding.source.reads();
+  for (const Case& c : {Case{1, 3}, Case{2, 3}, Case{4, 5}, Case{6, 7}, Case{15, 17}}) {
+    EXPECT_EQ(holding.scanner.breakAt(c.position, {bytes + 1, 17}, 1).value().end, c.end) << c.position;
+  }
+  EXPECT_EQ(holding.source.reads(), reads);
+  EXPECT_EQ(holding.scanner.breakAt(15, {bytes + 10, 6}, 10).value().end, 17u);
+  EXPECT_GT(holding.source.reads(), reads);
+}
+
 TEST(LineScanner, ExcerptsAreCutAroundThePosition) {
   std::u16string line;
   for (int i = 0; i < 300; ++i) line += static_cast<char16_t>(u'a' + i % 26);

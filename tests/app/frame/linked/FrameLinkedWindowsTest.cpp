@@ -22,6 +22,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/LinkedStart.h"
 #include "app/frame/support/McpWindow.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/linked/LinkedWindowsComponent.h"
@@ -180,14 +181,8 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowTakesTheSettingsTheMainWindowSavedOn
 // The main window's process ends while a linked window runs: the linked window's next report finds no
 // main window, and after its wait it takes the instance lock and becomes the main window itself.
 TEST_F(FrameLinkedWindowsTest, ALinkedWindowLeftByItsMainWindowBecomesTheMainWindow) {
-  auto main = std::make_unique<InstanceCoordinator>(kScope);
-  ASSERT_EQ(main->elect({}, 1000), ElectionResult::Primary);
-  ASSERT_TRUE(main->startServer([] {}));
-  LinkedGroupRequest linked;
-  linked.group = std::u16string(32, u'a');
-  linked.instance = std::u16string(32, u'd');
-  linked.parentPid = static_cast<std::uint32_t>(::getpid());
-  start.linked = linked;
+  std::unique_ptr<InstanceCoordinator> main = test::mainWindowCoordinator(kScope);
+  test::startAsLinkedWindow(start);
   frame = std::make_unique<CMainFrame>(start);
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
   ASSERT_EQ(frame->windowRole(), WindowRole::Linked);
@@ -226,14 +221,8 @@ TEST_F(FrameLinkedWindowsTest, TheWindowThatBecameTheMainWindowMonitorsTheSavedS
   source.path = utf8ToUtf16(folder.write("watched.log", "one\n"));
   saved.monitoredSources.push_back(source);
   std::ofstream(utf16ToUtf8(start.paths.settingsFile), std::ios::binary) << writeSettingsText(saved);
-  auto main = std::make_unique<InstanceCoordinator>(kScope);
-  ASSERT_EQ(main->elect({}, 1000), ElectionResult::Primary);
-  ASSERT_TRUE(main->startServer([] {}));
-  LinkedGroupRequest linked;
-  linked.group = std::u16string(32, u'a');
-  linked.instance = std::u16string(32, u'd');
-  linked.parentPid = static_cast<std::uint32_t>(::getpid());
-  start.linked = linked;
+  std::unique_ptr<InstanceCoordinator> main = test::mainWindowCoordinator(kScope);
+  test::startAsLinkedWindow(start);
   frame = std::make_unique<CMainFrame>(start);
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
   test::openFileInFrame(*frame, folder.write("a.log", "one\n"));

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/support/LinkedStart.h"
+#include "app/frame/support/ShownFrame.h"
 #include "app/framehost/FrameMessages.h"
 #include "app/mcphttp/McpHttpComponent.h"
 #include "app/mcphttp/McpHttpRuntime.h"
@@ -24,6 +26,7 @@
 #include "core/diagnostics/TraceProvider.h"
 #include "core/text/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
+#include "support/files/PrivateRuntime.h"
 #include "support/files/TempFolder.h"
 #include "support/protocol/HttpTestClient.h"
 #include "support/window/FrameTestPaths.h"
@@ -279,6 +282,37 @@ TEST_F(McpHttpWindowTest, AWindowThatIsNotTheMainOneDoesNotListen) {
   test::HttpTestClient refused(port());
   EXPECT_FALSE(refused.connected());
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/mcp-http.token")));
+}
+
+// A linked window whose main window is gone becomes the main window: it listens, and its answers to AI
+// clients name it the primary instance, no longer a linked one.
+TEST_F(McpHttpWindowTest, AWindowThatBecameTheMainOneAnswersAsThePrimaryInstance) {
+  constexpr char16_t kScope[] = u"VarnekMcpHttpPromotionTest";
+  test::PrivateRuntime runtime;
+  runtime.enter(folder.path("linked-run"));
+  start.productName = kScope;
+  std::unique_ptr<InstanceCoordinator> main = test::mainWindowCoordinator(kScope);
+  test::startAsLinkedWindow(start);
+  frame = std::make_unique<CMainFrame>(start);
+  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+  QCoreApplication::sendPostedEvents(frame.get(), frameEventType(FrameMessage::StartupContinue));
+  ASSERT_EQ(frame->windowRole(), WindowRole::Linked);
+  EXPECT_EQ(frame->mcpHttp().mcpHttpStatus().state, McpHttpStatus::NotAllowed);
+
+  main.reset();  // its lock and its socket go with it; the next report finds no main window
+  test::openFileInFrame(*frame, folder.write("a.log", "one\n"));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->windowRole() == WindowRole::Main &&
+           frame->mcpHttp().mcpHttpStatus().state == McpHttpStatus::Listening;
+  }));
+  const std::string token = *frame->mcpHttp().mcpHttpToken();
+  const test::RawResponse opened = exchange(mcpPost(port(), token, kInitialize));
+  ASSERT_EQ(opened.status, 200) << opened.body;
+  const test::RawResponse status = exchange(mcpPost(port(), token, kStatusCall, sessionOf(opened)));
+  EXPECT_NE(status.body.find(R"(\"role\":\"primary\")"), std::string::npos) << status.body;
+  EXPECT_EQ(status.body.find(R"(\"role\":\"linked\")"), std::string::npos) << status.body;
+  frame.reset();
+  runtime.leave();
 }
 
 TEST(MaskedTokenTest, ShowsThePrefixAndTheLastFourCharactersOnly) {

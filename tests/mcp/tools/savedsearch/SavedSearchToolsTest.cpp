@@ -6,6 +6,7 @@
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/FinishToolCall.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
+#include "mcp/tools/search/SourceIdsOnly.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
@@ -182,6 +183,26 @@ TEST_F(SavedSearchTools, SaveChangeAndDeleteFollowTheVersionTheClientRead) {
   EXPECT_EQ(JsonNode::textAt(&deleted, {u"deleted"}), u"true");
   EXPECT_EQ(store_.findById(utf8ToUtf16(id)), nullptr);
   EXPECT_EQ(announced_.back(), u"An AI client deleted the Saved Search \"Slow calls\".");
+}
+
+// A saved search keeps a file it names as given, within the AI access rules; a search to run names open
+// sources only.
+TEST_F(SavedSearchTools, ASavedSearchKeepsAFilePathThatASearchToRunRefuses) {
+  AiAccessRule folder;
+  folder.id = u"root-1";
+  folder.path = folder_.wide();
+  environment_.accessRules.push_back(folder);
+  const std::string path = folder_.write("app.log", "x\n");
+  const std::string named =
+      R"({"sources":[{"kind":"source","path":")" + path + R"("}],"predicate":{"all":[{"text":"x"}]}})";
+  const JsonNode created = answer("varnek_save_search", R"({"name":"App","definition":)" + named + "}");
+  const SavedSearch* saved = store_.findById(JsonNode::textAt(&created, {u"savedSearchId"}));
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->definition.sources.at(0).path, utf8ToUtf16(path));
+  EXPECT_TRUE(mcp::sourceIdsOnly());
+  const mcp::ToolOutcome run = call("varnek_search", R"({"definition":)" + named + "}");
+  EXPECT_EQ(run.category, "scope_not_allowed");
+  EXPECT_EQ(run.message.find(u"\" is not open in Varnek."), path.size() + 1) << toUtf8(run.message);
 }
 
 TEST_F(SavedSearchTools, AChangeWhoseNewNameIsRefusedLeavesTheDefinitionAsItWas) {

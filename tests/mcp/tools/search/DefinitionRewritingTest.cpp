@@ -9,6 +9,7 @@
 #include "mcp/tools/blocks/ToolWorkspace.h"
 #include "mcp/tools/search/DefinitionArgument.h"
 #include "mcp/tools/search/DefinitionSourcesText.h"
+#include "mcp/tools/search/SourceIdsOnly.h"
 #include "mcp/tools/trace/FamilyTrace.h"
 #include "support/protocol/ParsedJson.h"
 
@@ -29,7 +30,8 @@ TEST(MetricArgument, GetsTheProviderAndTheUnitItsCounterGivesAndKeepsWhatItHas) 
       uR"("predicate":{"metric":{"source":0,"op":"lt","value":1000}}})");
   InvestigationEnvironment environment;
   ToolOutcome outcome;
-  const auto read = readSavedDefinitionArgument(node, environment, nullptr, outcome);
+  const SourcePathsAccepted paths;
+  const auto read = readDefinitionArgument(node, environment, nullptr, outcome);
   ASSERT_TRUE(read) << utf16ToUtf8(outcome.message);
   EXPECT_EQ(read->sources.at(0).metric.unit, MetricUnit::Bytes);
   EXPECT_EQ(read->sources.at(0).metric.provider, u"pdh");
@@ -50,7 +52,8 @@ TEST_F(SavedDefinition, ASavedTabThatFollowsADatedSeriesKeepsTheSeriesPattern) {
         test::parsedJson(u"{\"sources\":[{\"kind\":\"source\",\"path\":\"" + sourceIdText(document) + u"\"" +
                          extra + u"}],\"predicate\":{\"text\":\"x\"}}");
     ToolOutcome outcome;
-    const auto read = readSavedDefinitionArgument(node, environment_, workspace_.get(), outcome);
+    const SourcePathsAccepted paths;
+    const auto read = readDefinitionArgument(node, environment_, workspace_.get(), outcome);
     EXPECT_TRUE(read) << utf16ToUtf8(outcome.message);
     return read ? read->sources.at(0).series : u"(unread)";
   };
@@ -109,7 +112,8 @@ namespace {
 TEST(ShortDefinition, QueryModeAndTimeBecomeConditionsOfThePredicate) {
   InvestigationEnvironment environment;
   const auto read = [&](std::u16string_view text, ToolOutcome& outcome) {
-    return readSavedDefinitionArgument(test::parsedJson(text), environment, nullptr, outcome);
+    const SourcePathsAccepted paths;
+    return readDefinitionArgument(test::parsedJson(text), environment, nullptr, outcome);
   };
   ToolOutcome outcome;
   const auto plain = read(uR"({"query":"error","mode":"text"})", outcome);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <thread>
+
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
 #include "core/time/LocalTime.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/search/DefinitionArgument.h"
 #include "mcp/tools/search/SearchArguments.h"
+#include "mcp/tools/search/SourceIdsOnly.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
 #include "support/protocol/ParsedJson.h"
 
@@ -122,9 +126,28 @@ TEST(SearchArguments, APathThatIsNotOpenIsRefusedToRunAndKeptToSave) {
   EXPECT_FALSE(readDefinitionArgument(node, environment, nullptr, outcome));
   EXPECT_EQ(outcome.category, "scope_not_allowed");
   EXPECT_TRUE(outcome.message.starts_with(u"\"/var/log/app.log\" is not open in Varnek."));
-  const auto saved = readSavedDefinitionArgument(node, environment, nullptr, outcome);
-  ASSERT_TRUE(saved);
-  EXPECT_EQ(saved->sources.at(0).path, u"/var/log/app.log");
+  {
+    const SourcePathsAccepted paths;
+    const auto saved = readDefinitionArgument(node, environment, nullptr, outcome);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->sources.at(0).path, u"/var/log/app.log");
+  }
+  EXPECT_TRUE(sourceIdsOnly());
+  EXPECT_FALSE(readDefinitionArgument(node, environment, nullptr, outcome));
+
+  // A reading that ends by an exception sets the flag again too.
+  try {
+    const SourcePathsAccepted paths;
+    EXPECT_FALSE(sourceIdsOnly());
+    throw std::runtime_error("reading ended");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_TRUE(sourceIdsOnly());
+  // The flag is the thread's own: clearing it here leaves another thread's set.
+  const SourcePathsAccepted paths;
+  bool other = false;
+  std::thread([&] { other = sourceIdsOnly(); }).join();
+  EXPECT_TRUE(other);
 }
 
 }  // namespace
