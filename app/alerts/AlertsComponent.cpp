@@ -2,6 +2,7 @@
 // documents, and the commands that step through a file's alerts and mark them read.
 
 #include "app/alerts/AlertsComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -67,16 +68,14 @@ struct FileAlertOccurrence {
 
 }  // namespace
 
-AlertsComponent::AlertsComponent(const WindowStartRequest& start, WindowRole role, IAlertsHost& host,
-                                 IStatusSink& status, IProblemSink& problems, ISettingsSource& settings,
-                                 IActiveViewSource& active)
-    : start_(start),
+AlertsComponent::AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host)
+    : start_(services.start),
       role_(role),
       host_(host),
-      status_(status),
-      problems_(problems),
-      settings_(settings),
-      active_(active) {}
+      status_(services.status),
+      problems_(services.problems),
+      settings_(services.settings),
+      active_(services.activeView) {}
 
 AlertsComponent::~AlertsComponent() = default;
 

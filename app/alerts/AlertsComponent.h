@@ -39,6 +39,8 @@ struct ReplacedFile;
 
 namespace qv::app {
 
+struct FrameServices;
+
 struct AlertEditorContext;
 class CommandTable;
 class IActiveViewSource;
@@ -50,8 +52,7 @@ class TrayNotifier;
 
 class AlertsComponent : public IFrameComponent, public IManagedAlerts, public IAlertRecords {
  public:
-  AlertsComponent(const WindowStartRequest& start, WindowRole role, IAlertsHost& host, IStatusSink& status,
-                  IProblemSink& problems, ISettingsSource& settings, IActiveViewSource& active);
+  AlertsComponent(const FrameServices& services, WindowRole role, IAlertsHost& host);
   AlertsComponent(const AlertsComponent&) = delete;
   AlertsComponent& operator=(const AlertsComponent&) = delete;
   ~AlertsComponent();

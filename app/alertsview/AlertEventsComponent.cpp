@@ -3,6 +3,8 @@
 // event's file, what an event links to, and the actions on an event's alert.
 
 #include "app/alertsview/AlertEventsComponent.h"
+#include "app/framehost/FrameEvents.h"
+#include "app/framehost/FrameServices.h"
 
 #include <algorithm>
 
@@ -45,13 +47,13 @@ std::u16string tooDeepText(const std::u16string& copy) {
 
 }  // namespace
 
-AlertEventsComponent::AlertEventsComponent(std::u16string dataFolder, IAlertEventsHost& host,
-                                           IAlertRecords& alerts, IStatusSink& status, IProblemSink& problems)
-    : dataFolder_(std::move(dataFolder)),
+AlertEventsComponent::AlertEventsComponent(const FrameServices& services, IAlertEventsHost& host,
+                                           IAlertRecords& alerts)
+    : dataFolder_(services.start.paths.dataFolder),
       host_(host),
       alerts_(alerts),
-      status_(status),
-      problems_(problems) {}
+      status_(services.status),
+      problems_(services.problems) {}
 
 void AlertEventsComponent::addAlertsView() {
   auto view = std::make_unique<CAlertsView>();
@@ -397,6 +399,11 @@ void AlertEventsComponent::OnAlertHistoryLoaded() {
 
 void AlertEventsComponent::showAlertsView() {
   host_.showToolView(kAlertsViewKey, true);
+}
+
+void AlertEventsComponent::subscribe(FrameEvents& events) {
+  events.messages.subscribe(FrameMessage::AlertHistoryLoaded,
+                            [this](std::uint64_t) { OnAlertHistoryLoaded(); });
 }
 
 }  // namespace qv::app

@@ -14,6 +14,8 @@
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CAlertsView;
 class IAlertEventsHost;
 class IAlertRecords;
@@ -23,8 +25,7 @@ class IStatusSink;
 class AlertEventsComponent : public IFrameComponent {
  public:
   // `dataFolder` holds the alert history the problems name.
-  AlertEventsComponent(std::u16string dataFolder, IAlertEventsHost& host, IAlertRecords& alerts,
-                       IStatusSink& status, IProblemSink& problems);
+  AlertEventsComponent(const FrameServices& services, IAlertEventsHost& host, IAlertRecords& alerts);
   AlertEventsComponent(const AlertEventsComponent&) = delete;
   AlertEventsComponent& operator=(const AlertEventsComponent&) = delete;
 
@@ -50,6 +51,8 @@ class AlertEventsComponent : public IFrameComponent {
   void refreshAlertViews();
   // Command cmd::kShowAlerts: the view in the bottom panel, with the keyboard focus.
   void showAlertsView();
+  // The messages posted for its work (FrameEvents::messages).
+  void subscribe(FrameEvents& events) override;
   // WM_APP + 7: the history wrote lines or its health changed; a failure is a problem and a status text.
   void OnAlertHistoryLoaded();
 

@@ -5,6 +5,7 @@
 // the lease holds, and its end when the lease runs out or is stopped.
 
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <QTimer>
 
@@ -53,16 +54,15 @@ AiMonitoringRefusal refusal(std::u16string category, std::u16string message, std
 
 }  // namespace
 
-ConditionalMonitoringComponent::ConditionalMonitoringComponent(const WindowStartRequest& start,
-                                                               WindowRole role,
-                                                               IConditionalMonitoringHost& host,
-                                                               IStatusSink& status, ITaskExecutors& executors)
-    : start_(start),
+ConditionalMonitoringComponent::ConditionalMonitoringComponent(const FrameServices& services, WindowRole role,
+                                                               IConditionalMonitoringHost& host)
+    : start_(services.start),
       role_(role),
       host_(host),
-      status_(status),
-      executors_(executors),
-      now_(start.scheduleClock ? start.scheduleClock : std::function<std::int64_t()>(preciseNow)) {}
+      status_(services.status),
+      executors_(services.executors),
+      now_(services.start.scheduleClock ? services.start.scheduleClock
+                                        : std::function<std::int64_t()>(preciseNow)) {}
 
 ConditionalMonitoringComponent::~ConditionalMonitoringComponent() = default;
 

@@ -32,6 +32,8 @@ class TimeZoneRules;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CommandTable;
 class IStatusSink;
 class ITaskExecutors;
@@ -40,9 +42,8 @@ using AiMonitoringOutcome = std::variant<AiMetricMonitoring, AiMonitoringRefusal
 
 class ConditionalMonitoringComponent : public IFrameComponent {
  public:
-  ConditionalMonitoringComponent(const WindowStartRequest& start, WindowRole role,
-                                 IConditionalMonitoringHost& host, IStatusSink& status,
-                                 ITaskExecutors& executors);
+  ConditionalMonitoringComponent(const FrameServices& services, WindowRole role,
+                                 IConditionalMonitoringHost& host);
   ConditionalMonitoringComponent(const ConditionalMonitoringComponent&) = delete;
   ConditionalMonitoringComponent& operator=(const ConditionalMonitoringComponent&) = delete;
   ~ConditionalMonitoringComponent();

@@ -3,9 +3,15 @@
 #include <QWidget>
 
 #include "app/dragfeedback/DropHighlight.h"
+#include "app/framehost/FrameEvents.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {
+
+void DropFeedbackComponent::subscribe(FrameEvents& events) {
+  events.dropAnswered.subscribe([this](const DragAnswer& answer) { showDropFeedback(answer); });
+  events.dropEnded.subscribe([this] { hideDropFeedback(); });
+}
 
 void DropFeedbackComponent::showDropFeedback(const DragAnswer& answer) {
   if (!answer.accepts || !answer.highlight) {

@@ -1,8 +1,10 @@
 #pragma once
 // The drop highlight over the area a dragged tab or dragged files would fill, with the pane's split
 // zones behind it; it goes when the drag leaves or drops. The drags themselves (app/tabdrag) hand it
-// their answers; it needs nothing of the window but the widget the highlight lies over.
+// their answers through the window's events; it needs nothing of the window but the widget the
+// highlight lies over.
 
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IFrameComponent.h"
 #include "app/tabdrag/ViewDrag.h"
 
@@ -14,9 +16,12 @@ class DropHighlight;
 
 class DropFeedbackComponent : public IFrameComponent {
  public:
-  explicit DropFeedbackComponent(QWidget& window) : window_(window) {}
+  explicit DropFeedbackComponent(const FrameServices& services) : window_(services.window) {}
   DropFeedbackComponent(const DropFeedbackComponent&) = delete;
   DropFeedbackComponent& operator=(const DropFeedbackComponent&) = delete;
+
+  // The drags' answers and their end (FrameEvents::dropAnswered, dropEnded).
+  void subscribe(FrameEvents& events) override;
 
   // Shows the highlight of the area a drop would fill, with the split zones of the pane, or hides it
   // when the answer has none.

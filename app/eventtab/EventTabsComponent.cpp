@@ -10,8 +10,10 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/eventtab/EventTabsComponent.h"
+
 #include "app/eventtab/IEventTabsHost.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/menus/MainMenu.h"
@@ -542,6 +544,13 @@ bool EventTabsComponent::dispatchEventCommand(std::uint16_t id) {
   }
   if (!(history == session->options().history)) session->setHistory(history);
   return true;
+}
+
+void EventTabsComponent::subscribe(FrameEvents& events) {
+  events.messages.subscribe(FrameMessage::EventLogChanged, [this](std::uint64_t documentId) {
+    OnEventDocumentChanged(static_cast<std::uint32_t>(documentId));
+  });
+  events.messages.subscribe(FrameMessage::EventFindStep, [this](std::uint64_t) { OnEventFindStep(); });
 }
 
 }  // namespace qv::app

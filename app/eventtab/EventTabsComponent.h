@@ -60,6 +60,8 @@ class EventTabsComponent : public IFrameComponent {
   // without them once its wait is over.
   void onTick();
 
+  // The messages posted for its work (FrameEvents::messages).
+  void subscribe(FrameEvents& events) override;
   // WM_APP + 14: the session of that event-log document published news; it is polled here.
   void OnEventDocumentChanged(std::uint32_t documentId);
   // Opens an event-log source in a tab of the active pane (or the options' pane), or shows its open

@@ -14,6 +14,7 @@
 #include "app/evidence/CSaveEvidenceDlg.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -743,6 +744,10 @@ void EvidenceComponent::saveWholeFileAsEvidence(std::uint32_t documentId) {
                     false);
   host_.showToolPanelView(u"evidence", false);
   evidenceChanged();
+}
+
+void EvidenceComponent::subscribe(FrameEvents& events) {
+  events.messages.subscribe(FrameMessage::ServicesReady, [this](std::uint64_t) { onEvidenceServices(); });
 }
 
 }  // namespace qv::app

@@ -65,6 +65,8 @@ class EvidenceComponent : public IFrameComponent {
   // The Evidence Store of the data folder opens in the background; the capture service follows it.
   void startEvidenceServices();
   void firstFrame() override { startEvidenceServices(); }
+  // The messages posted for its work (FrameEvents::messages).
+  void subscribe(FrameEvents& events) override;
   // Takes what the evidence services finished: the store's opening, ended captures, outcomes.
   void onEvidenceServices();
   void beginEvidenceShutdown();

@@ -2,6 +2,7 @@
 
 #include "app/fieldactions/FieldCondition.h"
 #include "app/fieldactions/IFieldActionsHost.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -12,9 +13,8 @@
 
 namespace qv::app {
 
-FieldActionsComponent::FieldActionsComponent(IFieldActionsHost& host, IStatusSink& status,
-                                             IActiveViewSource& active, ISettingsSource& settings)
-    : host_(host), status_(status), active_(active), settings_(settings) {}
+FieldActionsComponent::FieldActionsComponent(const FrameServices& services, IFieldActionsHost& host)
+    : host_(host), status_(services.status), active_(services.activeView), settings_(services.settings) {}
 
 bool FieldActionsComponent::fieldActionAvailable(FieldAction action) {
   return action == FieldAction::FindValue || action == FieldAction::FindField ||

@@ -11,6 +11,8 @@
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CInspectorView;
 class CLineView;
 class IActiveViewSource;
@@ -20,8 +22,7 @@ class IStatusSink;
 
 class FieldActionsComponent : public IFrameComponent {
  public:
-  FieldActionsComponent(IFieldActionsHost& host, IStatusSink& status, IActiveViewSource& active,
-                        ISettingsSource& settings);
+  FieldActionsComponent(const FrameServices& services, IFieldActionsHost& host);
   FieldActionsComponent(const FieldActionsComponent&) = delete;
   FieldActionsComponent& operator=(const FieldActionsComponent&) = delete;
 

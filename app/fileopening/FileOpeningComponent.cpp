@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "app/fileopening/IFileOpeningHost.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -377,6 +378,10 @@ void FileOpeningComponent::goToLine(std::uint32_t viewId, const IpcCommand& comm
   host_.refreshViewsOfDocument(view->documentId, viewId);
   // The caret moved: the status strip, the Record pane and the Inspector follow it now, not at the next tick.
   host_.onViewStateChanged(viewId);
+}
+
+void FileOpeningComponent::subscribe(FrameEvents& events) {
+  events.messages.subscribe(FrameMessage::PathProbeResults, [this](std::uint64_t) { OnPathProbeResults(); });
 }
 
 }  // namespace qv::app

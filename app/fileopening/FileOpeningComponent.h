@@ -50,6 +50,8 @@ class FileOpeningComponent : public IFrameComponent {
   // thread with the observation once the probe ends (WM_APP + 21).
   bool probeNetworkPath(const std::u16string& absolutePath,
                         std::function<void(const PathObservation&)> callback);
+  // The messages posted for its work (FrameEvents::messages).
+  void subscribe(FrameEvents& events) override;
   // WM_APP + 21: the finished probes, each handed to its waiting callback.
   void OnPathProbeResults();
   static constexpr int kNetProbeWaitMs = 150;

@@ -287,6 +287,9 @@ void FindBarComponent::findText(const std::u16string& text) {
 }
 
 void FindBarComponent::subscribe(FrameEvents& events) {
+  events.messages.subscribe(FrameMessage::TabState, [this](std::uint64_t viewId) {
+    OnDocumentStateChanged(static_cast<std::uint32_t>(viewId));
+  });
   events.activeViewChanged.subscribe([this](std::uint32_t, std::uint32_t) { syncFindBar(); });
   events.layoutChanged.subscribe([this] { syncFindBar(); });
 }

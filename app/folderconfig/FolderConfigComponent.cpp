@@ -8,6 +8,7 @@
 #include "app/formatpick/CFormatPickDlg.h"
 #include "app/formatpick/CLocalConfigDlg.h"
 #include "app/formatpick/CLocalRuleDlg.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -267,6 +268,11 @@ void FolderConfigComponent::OnLocalConfigChecked() {
   for (std::uint32_t documentId : changed) host_.refreshViewsOfDocument(documentId);
   host_.updateLocalConfigProblems();
   host_.updateStatusStrip();
+}
+
+void FolderConfigComponent::subscribe(FrameEvents& events) {
+  events.messages.subscribe(FrameMessage::LocalConfigChecked,
+                            [this](std::uint64_t) { OnLocalConfigChecked(); });
 }
 
 }  // namespace qv::app

@@ -66,6 +66,8 @@ class FolderConfigComponent : public IFrameComponent {
   // Every second tick: the folder configuration files the documents were read with are stamped on a
   // worker, at most one check at a time.
   void startLocalConfigCheck();
+  // The messages posted for its work (FrameEvents::messages).
+  void subscribe(FrameEvents& events) override;
   // WM_APP + 13: the documents whose configuration files changed choose their format again.
   void OnLocalConfigChecked();
 

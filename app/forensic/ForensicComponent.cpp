@@ -16,6 +16,7 @@
 #include "app/forensic/ForensicReport.h"
 #include "app/forensic/IForensicHost.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/WindowStartRequest.h"
@@ -62,9 +63,8 @@ void addUse(std::vector<ForensicReportEventLog>& logs, const std::u16string& nam
 
 }  // namespace
 
-ForensicComponent::ForensicComponent(const WindowStartRequest& start, IForensicHost& host,
-                                     IStatusSink& status, ISettingsSource& settings)
-    : start_(start), host_(host), status_(status), settings_(settings) {}
+ForensicComponent::ForensicComponent(const FrameServices& services, IForensicHost& host)
+    : start_(services.start), host_(host), status_(services.status), settings_(services.settings) {}
 
 void ForensicComponent::registerCommands(CommandTable& table) {
   const auto always = [](std::uint16_t) { return CommandItemState{}; };

@@ -10,6 +10,8 @@ class QRect;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CommandTable;
 class IForensicHost;
 class ISettingsSource;
@@ -18,8 +20,7 @@ struct WindowStartRequest;
 
 class ForensicComponent : public IFrameComponent {
  public:
-  ForensicComponent(const WindowStartRequest& start, IForensicHost& host, IStatusSink& status,
-                    ISettingsSource& settings);
+  ForensicComponent(const FrameServices& services, IForensicHost& host);
   ForensicComponent(const ForensicComponent&) = delete;
   ForensicComponent& operator=(const ForensicComponent&) = delete;
 

@@ -9,6 +9,7 @@
 #include "app/formats/FormatCommands.h"
 #include "app/formats/IFormatsHost.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -66,9 +67,8 @@ class FormatsComponent::CommandHost final : public IFormatCommandHost {
   FormatsComponent& owner_;
 };
 
-FormatsComponent::FormatsComponent(IFormatsHost& host, IStatusSink& status, IActiveViewSource& active,
-                                   ISettingsSource& settings)
-    : host_(host), status_(status), active_(active), settings_(settings) {}
+FormatsComponent::FormatsComponent(const FrameServices& services, IFormatsHost& host)
+    : host_(host), status_(services.status), active_(services.activeView), settings_(services.settings) {}
 
 FormatsComponent::~FormatsComponent() = default;
 

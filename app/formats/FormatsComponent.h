@@ -13,6 +13,8 @@ class QPoint;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CommandTable;
 class FormatCommands;
 class IActiveViewSource;
@@ -23,8 +25,7 @@ class IStatusSink;
 
 class FormatsComponent : public IFrameComponent {
  public:
-  FormatsComponent(IFormatsHost& host, IStatusSink& status, IActiveViewSource& active,
-                   ISettingsSource& settings);
+  FormatsComponent(const FrameServices& services, IFormatsHost& host);
   ~FormatsComponent();
   FormatsComponent(const FormatsComponent&) = delete;
   FormatsComponent& operator=(const FormatsComponent&) = delete;

@@ -134,24 +134,20 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   // The role is the window's once it is created; until then the component keeps to a standalone one.
   components_->conditionalMonitoringHost_ = std::make_unique<FrameConditionalMonitoringHost>(*this);
   components_->conditionalMonitoring_ = components_->made(std::make_unique<ConditionalMonitoringComponent>(
-      services.start, state_->role_, *components_->conditionalMonitoringHost_, services.status,
-      services.executors));
+      services, state_->role_, *components_->conditionalMonitoringHost_));
   components_->alertsHost_ = std::make_unique<FrameAlertsHost>(*this);
-  components_->alerts_ = components_->made(std::make_unique<AlertsComponent>(
-      services.start, state_->role_, *components_->alertsHost_, services.status, services.problems,
-      services.settings, services.activeView));
+  components_->alerts_ = components_->made(
+      std::make_unique<AlertsComponent>(services, state_->role_, *components_->alertsHost_));
   components_->alertEventsHost_ = std::make_unique<FrameAlertEventsHost>(*this);
-  components_->alertEvents_ = components_->made(
-      std::make_unique<AlertEventsComponent>(services.start.paths.dataFolder, *components_->alertEventsHost_,
-                                             *components_->alerts_, services.status, services.problems));
+  components_->alertEvents_ = components_->made(std::make_unique<AlertEventsComponent>(
+      services, *components_->alertEventsHost_, *components_->alerts_));
   components_->manageAlertsHost_ = std::make_unique<FrameManageAlertsHost>(*this);
   components_->manageAlerts_ = components_->made(
       std::make_unique<ManageAlertsComponent>(state_->role_, *components_->manageAlertsHost_,
                                               *components_->alerts_, services.status, services.activeView));
   components_->seriesHost_ = std::make_unique<FrameSeriesHost>(*this);
-  components_->series_ = components_->made(
-      std::make_unique<SeriesComponent>(*components_->seriesHost_, services.status, services.activeView,
-                                        services.settings, services.executors));
+  components_->series_ =
+      components_->made(std::make_unique<SeriesComponent>(services, *components_->seriesHost_));
   createEventTabs();
   components_->aiAccessHost_ = std::make_unique<FrameAiAccessHost>(*this);
   components_->aiAccess_ = components_->made(std::make_unique<AiAccessComponent>(
@@ -189,8 +185,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->findBar_ = components_->made(
       std::make_unique<FindBarComponent>(*components_->findBarHost_, services.activeView, services.settings));
   components_->outputHost_ = std::make_unique<FrameOutputHost>(*this);
-  components_->output_ = components_->made(std::make_unique<OutputComponent>(
-      services.start.paths, *components_->outputHost_, services.settings, services.problems));
+  components_->output_ =
+      components_->made(std::make_unique<OutputComponent>(services, *components_->outputHost_));
   components_->bottomPanelHost_ = std::make_unique<FrameToolPanelHost>(*this);
   components_->bottomPanel_ = components_->made(std::make_unique<ToolPanelComponent>(
       *components_->bottomPanelHost_, services.activeView, services.settings));
@@ -202,9 +198,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                                                    .settings = services.settings,
                                                                    .executors = services.executors}));
   components_->monitoringHost_ = std::make_unique<FrameMonitoringHost>(*this);
-  components_->monitoring_ = components_->made(
-      std::make_unique<MonitoringComponent>(*components_->monitoringHost_, services.problems, services.status,
-                                            services.activeView, services.settings, services.executors));
+  components_->monitoring_ =
+      components_->made(std::make_unique<MonitoringComponent>(services, *components_->monitoringHost_));
   components_->investigationHost_ = std::make_unique<FrameInvestigationHost>(*this);
   components_->investigation_ = components_->made(std::make_unique<InvestigationComponent>(
       services.start, state_->role_,
@@ -225,12 +220,11 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->liveSources_ = components_->made(
       std::make_unique<LiveSourcesComponent>(*components_->liveSourcesHost_, services.settings));
   components_->recentHost_ = std::make_unique<FrameRecentHost>(*this);
-  components_->recent_ = components_->made(std::make_unique<RecentComponent>(
-      services.start, *components_->recentHost_, services.status, services.settings));
+  components_->recent_ =
+      components_->made(std::make_unique<RecentComponent>(services, *components_->recentHost_));
   components_->settingsSaveHost_ = std::make_unique<FrameSettingsFileHost>(*this);
-  components_->settingsSave_ = components_->made(
-      std::make_unique<SettingsSaveComponent>(services.start, *components_->settingsSaveHost_,
-                                              services.status, services.problems, services.settings));
+  components_->settingsSave_ =
+      components_->made(std::make_unique<SettingsSaveComponent>(services, *components_->settingsSaveHost_));
   components_->fileOpeningHost_ = std::make_unique<FrameFileOpeningHost>(*this);
   components_->fileOpening_ = components_->made(std::make_unique<FileOpeningComponent>(
       FileOpeningComponent::Hosts{.host = *components_->fileOpeningHost_,
@@ -239,8 +233,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
                                   .settings = services.settings,
                                   .executors = services.executors}));
   components_->sessionHost_ = std::make_unique<FrameSessionHost>(*this);
-  components_->session_ = components_->made(std::make_unique<SessionComponent>(
-      services.start, *components_->sessionHost_, services.status, services.problems));
+  components_->session_ =
+      components_->made(std::make_unique<SessionComponent>(services, *components_->sessionHost_));
   components_->linkedWindowsHost_ = std::make_unique<FrameLinkedWindowsHost>(*this);
   components_->linkedWindows_ = components_->made(std::make_unique<LinkedWindowsComponent>(
       services.start, LinkedWindowsComponent::Hosts{.window = *components_->linkedWindowsHost_,
@@ -259,15 +253,14 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->help_ = components_->made(
       std::make_unique<HelpComponent>(*components_->helpHost_, services.status, services.activeView));
   components_->forensicHost_ = std::make_unique<FrameForensicHost>(*this);
-  components_->forensic_ = components_->made(std::make_unique<ForensicComponent>(
-      services.start, *components_->forensicHost_, services.status, services.settings));
+  components_->forensic_ =
+      components_->made(std::make_unique<ForensicComponent>(services, *components_->forensicHost_));
   components_->settingsWindowHost_ = std::make_unique<FrameSettingsWindowHost>(*this);
   components_->settingsWindow_ = components_->made(
-      std::make_unique<SettingsWindowComponent>(services.start, *components_->settingsWindowHost_,
-                                                services.status, services.settings, services.executors));
+      std::make_unique<SettingsWindowComponent>(services, *components_->settingsWindowHost_));
   components_->formatsHost_ = std::make_unique<FrameFormatsHost>(*this);
-  components_->formats_ = components_->made(std::make_unique<FormatsComponent>(
-      *components_->formatsHost_, services.status, services.activeView, services.settings));
+  components_->formats_ =
+      components_->made(std::make_unique<FormatsComponent>(services, *components_->formatsHost_));
   components_->folderConfigHost_ = std::make_unique<FrameFolderConfigHost>(*this);
   components_->folderConfig_ = components_->made(std::make_unique<FolderConfigComponent>(
       FolderConfigComponent::Hosts{.host = *components_->folderConfigHost_,
@@ -300,8 +293,8 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->inspector_ = components_->made(std::make_unique<InspectorComponent>(
       *components_->inspectorHost_, services.activeView, services.settings));
   components_->terminalHost_ = std::make_unique<FrameTerminalHost>(*this);
-  components_->terminal_ = components_->made(std::make_unique<TerminalComponent>(
-      *components_->terminalHost_, services.status, services.activeView, services.settings));
+  components_->terminal_ =
+      components_->made(std::make_unique<TerminalComponent>(services, *components_->terminalHost_));
   components_->ownTabCommands_ = std::make_unique<FrameOwnTabCommands>(*this);
   components_->goToHost_ = std::make_unique<FrameGoToHost>(*this);
   components_->goTo_ = components_->made(std::make_unique<GoToComponent>(
@@ -313,12 +306,12 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
   components_->documentExport_ = components_->made(std::make_unique<DocumentExportComponent>(
       *components_->documentExportHost_, *components_->ownTabCommands_, services.activeView));
   components_->fieldActionsHost_ = std::make_unique<FrameFieldActionsHost>(*this);
-  components_->fieldActions_ = components_->made(std::make_unique<FieldActionsComponent>(
-      *components_->fieldActionsHost_, services.status, services.activeView, services.settings));
+  components_->fieldActions_ =
+      components_->made(std::make_unique<FieldActionsComponent>(services, *components_->fieldActionsHost_));
   components_->chromeHost_ = std::make_unique<FrameTopChromeHost>(*this);
-  components_->chrome_ = components_->made(std::make_unique<TopChromeComponent>(
-      *components_->chromeHost_, services.status, services.activeView, services.settings));
-  components_->dropFeedback_ = components_->made(std::make_unique<DropFeedbackComponent>(services.window));
+  components_->chrome_ =
+      components_->made(std::make_unique<TopChromeComponent>(services, *components_->chromeHost_));
+  components_->add(std::make_unique<DropFeedbackComponent>(services));
   components_->tabDragsHost_ = std::make_unique<FrameTabDragHost>(*this);
   components_->tabDrags_ = components_->made(std::make_unique<TabDragComponent>(
       *components_->tabDragsHost_, *components_->tabTransfer_, services.status));

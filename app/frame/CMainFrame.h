@@ -75,7 +75,6 @@ class CWorkspaceView;
 class ConditionalMonitoringComponent;
 class CopyComponent;
 class DocumentExportComponent;
-class DropFeedbackComponent;
 class EventTabsComponent;
 class EvidenceComponent;
 class ExplorerComponent;
@@ -393,7 +392,6 @@ class CMainFrame : public QMainWindow,
   ConditionalMonitoringComponent& conditionalMonitoring() const;
   CopyComponent& copy() const;
   DocumentExportComponent& documentExport() const;
-  DropFeedbackComponent& dropFeedback() const;
   EventTabsComponent& eventTabs() const;
   EvidenceComponent& evidence() const;
   ExplorerComponent& explorer() const;

@@ -207,10 +207,6 @@ TopChromeComponent& CMainFrame::chrome() const {
   return *components_->chrome_;
 }
 
-DropFeedbackComponent& CMainFrame::dropFeedback() const {
-  return *components_->dropFeedback_;
-}
-
 TabDragComponent& CMainFrame::tabDrags() const {
   return *components_->tabDrags_;
 }

@@ -43,6 +43,7 @@ void CMainFrame::createEvidenceComponents() {
                                                                    .executors = services.executors},
                                           std::move(setup)));
   components_->evidence_->registerCommands(state_->commandTable_);
+  components_->evidence_->subscribe(state_->events_);
   components_->fileHashes_ = components_->made(
       std::make_unique<FileHashComponent>(FileHashComponent::Hosts{.window = *components_->evidenceHost_,
                                                                    .status = services.status,

@@ -15,32 +15,21 @@
 #include "alerts/engine/AlertEngine.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
-#include "app/alertsview/AlertEventsComponent.h"
 #include "app/commands/CommandIds.h"
 #include "app/dragout/MainFrameAt.h"
 #include "app/drop/SourceDropComponent.h"
 #include "app/entry/ForcedDpi.h"
-#include "app/eventtab/EventTabsComponent.h"
-#include "app/evidence/EvidenceComponent.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/explorer/ExplorerComponent.h"
-#include "app/fileopening/FileOpeningComponent.h"
 #include "app/findbar/FindBarComponent.h"
-#include "app/folderconfig/FolderConfigComponent.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatStudioComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameComponents.h"
 #include "app/frame/FrameState.h"
-#include "app/incidents/IncidentsComponent.h"
 #include "app/linked/LinkedWindowsComponent.h"
 #include "app/livesources/LiveSourcesComponent.h"
 #include "app/mcpcalls/McpCallsComponent.h"
-#include "app/mcphttp/McpHttpComponent.h"
-#include "app/output/OutputComponent.h"
-#include "app/searches/SearchesComponent.h"
-#include "app/series/SeriesComponent.h"
-#include "app/settings/SettingsWindowComponent.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComponent.h"
@@ -48,7 +37,6 @@
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/TopChromeComponent.h"
-#include "app/transfer/TabTransferComponent.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
@@ -144,80 +132,33 @@ bool CMainFrame::event(QEvent* event) {
 }
 
 void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
+  // The components follow the messages of their own work (FrameEvents::messages); the window handles
+  // its own after them.
+  state_->events_.messages.notify(message, value);
   switch (message) {
-    case FrameMessage::MonitorResults:
-      components_->liveSources_->OnBackgroundMonitorResults(value);
-      break;
     case FrameMessage::DocumentChanged:
       OnDocumentChanged(static_cast<std::uint32_t>(value));
       break;
-    case FrameMessage::TabState:
-      components_->findBar_->OnDocumentStateChanged(static_cast<std::uint32_t>(value));
-      break;
     case FrameMessage::JobsChanged:
-      components_->searches_->OnJobsChanged();
-      if (components_->mcpCalls_->pendingToolCount() > 0) components_->mcpCalls_->pollPendingTools();
-      break;
     case FrameMessage::PollToolCalls:
       if (components_->mcpCalls_->pendingToolCount() > 0) components_->mcpCalls_->pollPendingTools();
       break;
     case FrameMessage::IpcRequests:
       OnIpcRequests();
       break;
-    case FrameMessage::PathProbeResults:
-      components_->fileOpening_->OnPathProbeResults();
-      break;
     case FrameMessage::StartupContinue:
       OnStartupContinue();
-      break;
-    case FrameMessage::LocalConfigChecked:
-      components_->folderConfig_->OnLocalConfigChecked();
-      break;
-    case FrameMessage::EventLogChanged:
-      components_->eventTabs_->OnEventDocumentChanged(static_cast<std::uint32_t>(value));
-      break;
-    case FrameMessage::TabDrag:
-      components_->tabDrags_->OnTabDrag(static_cast<std::uint32_t>(value));
-      break;
-    case FrameMessage::TabTransfer:
-      components_->tabTransfer_->OnTransferResults();
       break;
     case FrameMessage::LinkedDoorbell:
       components_->linkedWindows_->OnLinkedDoorbell(value);
       break;
-    case FrameMessage::EventFindStep:
-      components_->eventTabs_->OnEventFindStep();
-      break;
     case FrameMessage::Metrics:
       OnMetricsUpdate();
-      break;
-    case FrameMessage::AppLogLines:
-      components_->output_->OnAppLogLines();
-      break;
-    case FrameMessage::AlertHistoryLoaded:
-      components_->alertEvents_->OnAlertHistoryLoaded();
-      break;
-    case FrameMessage::ServicesReady:
-      components_->incidents_->onIncidentServices();
-      if (components_->evidence_) components_->evidence_->onEvidenceServices();
-      break;
-    case FrameMessage::SeriesResults:
-      components_->series_->OnSeriesResults();
-      break;
-    case FrameMessage::RotationSwitch:
-      components_->series_->OnRotation();
-      break;
-    case FrameMessage::McpHttpActivity:
-      components_->mcpHttp_->OnMcpHttpActivity();
-      break;
-    case FrameMessage::CleanNowDone:
-      components_->settingsWindow_->OnCleanupOutcome();
       break;
     case FrameMessage::ArchiveMemberRead:
       if (state_->archiveJobs_) state_->archiveJobs_->OnArchiveMemberRead();
       break;
     default:
-      // Messages of subsystems this window does not have yet: nobody posts them.
       break;
   }
 }

@@ -5,7 +5,6 @@
 #include "app/conditionalmonitoring/ConditionalMonitoringComponent.h"
 #include "app/copy/CopyComponent.h"
 #include "app/docexport/DocumentExportComponent.h"
-#include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/drop/SourceDropComponent.h"
 #include "app/eventtab/EventTabsComponent.h"
 #include "app/evidence/EvidenceComponent.h"
@@ -96,6 +95,9 @@
 namespace qv::app {
 
 FrameComponents::FrameComponents() = default;
-FrameComponents::~FrameComponents() = default;
+FrameComponents::~FrameComponents() {
+  // The owned components go first, the last made first: the named ones they may report to stay until then.
+  while (!owned_.empty()) owned_.pop_back();
+}
 
 }  // namespace qv::app

@@ -1,7 +1,10 @@
 #pragma once
-// The window's components and the adapters they reach the window through, one pair per feature. Only
-// app/frame/ sees this: a component's header changing recompiles its own folder and app/frame/ alone.
-// They are made in the window's constructor and released in the reverse of the order declared here.
+// The window's components and the adapters they reach the window through. Only app/frame/ sees this: a
+// component's header changing recompiles its own folder and app/frame/ alone. They are made in the
+// window's constructor. A component that needs only the window's services (FrameServices, FrameEvents,
+// the command table) and that no other code of the window calls by name has no member here: it joins
+// the owned list with add() and is released first, in the reverse of the order it was made in. The
+// members below are released after it, in the reverse of the order declared here.
 
 #include <memory>
 #include <vector>
@@ -72,6 +75,11 @@ class FrameComponents {
     inOrder_.push_back(component.get());
     return component;
   }
+  // A component the window reaches only through its steps (IFrameComponent) and the events it follows.
+  void add(std::unique_ptr<IFrameComponent> component) {
+    inOrder_.push_back(component.get());
+    owned_.push_back(std::move(component));
+  }
   template <class Step>
   void forEach(Step step) {
     for (IFrameComponent* component : inOrder_) step(*component);
@@ -117,7 +125,6 @@ class FrameComponents {
   std::unique_ptr<InspectorComponent> inspector_;
   std::unique_ptr<FrameExplorerHost> explorerHost_;
   std::unique_ptr<ExplorerComponent> explorer_;
-  std::unique_ptr<DropFeedbackComponent> dropFeedback_;  // app/dragfeedback/
   std::unique_ptr<FrameTabDragHost> tabDragsHost_;
   std::unique_ptr<TabDragComponent> tabDrags_;  // app/tabdrag/
   std::unique_ptr<FrameSourceDropHost> sourceDropsHost_;
@@ -173,6 +180,7 @@ class FrameComponents {
 
  private:
   std::vector<IFrameComponent*> inOrder_;
+  std::vector<std::unique_ptr<IFrameComponent>> owned_;
 };
 
 }  // namespace qv::app

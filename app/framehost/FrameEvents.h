@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "app/framehost/FrameEvent.h"
+#include "app/framehost/PostedMessages.h"
 #include "core/settings/Settings.h"
 
 namespace qv::app {
+
+struct DragAnswer;
 
 // The settings the window took on: what they were, what they are, and the keys whose lines differ.
 struct SettingsChange {
@@ -28,6 +31,12 @@ struct FrameEvents {
   FrameEvent<const SettingsChange&> settingsApplied;
   // Panes or tabs were added, removed or moved: the workspace's layout is new.
   FrameEvent<> layoutChanged;
+  // A drag over the window (a tab or files) was answered: where it would land, if anywhere.
+  FrameEvent<const DragAnswer&> dropAnswered;
+  // The drag left the window, dropped or was given up: nothing shows where it would land.
+  FrameEvent<> dropEnded;
+  // The numbered messages background work and other windows posted, by number.
+  PostedMessages messages;
 };
 
 }  // namespace qv::app

@@ -17,6 +17,8 @@
 #include "app/framehost/StoreOpening.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/incidents/IncidentsComponent.h"
+
+#include "app/framehost/FrameEvents.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
@@ -445,6 +447,10 @@ void IncidentsComponent::incidentLinksChanged() {
   if (incidentsView_ == nullptr) return;
   incidentsView_->markStale();
   if (incidentsView_->active()) incidentsView_->refresh();
+}
+
+void IncidentsComponent::subscribe(FrameEvents& events) {
+  events.messages.subscribe(FrameMessage::ServicesReady, [this](std::uint64_t) { onIncidentServices(); });
 }
 
 }  // namespace qv::app

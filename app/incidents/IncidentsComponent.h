@@ -59,6 +59,8 @@ class IncidentsComponent : public IFrameComponent {
 
   // The incident store of the data folder, opened in the background when the alert history is kept.
   void startIncidentStore();
+  // The messages posted for its work (FrameEvents::messages).
+  void subscribe(FrameEvents& events) override;
   // The services message: finishes the store's opening, recounts, reports finished operations.
   void onIncidentServices();
   // Each fired event starts or joins the incident of its alert; `historyRecords` by position.

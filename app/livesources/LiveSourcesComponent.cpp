@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/livesources/ILiveSourcesHost.h"
 #include "core/settings/Settings.h"
@@ -237,6 +238,11 @@ void LiveSourcesComponent::closeEverySource() {
   std::vector<std::uint32_t> documents;
   for (const auto& [documentId, watch] : documentWatches_) documents.push_back(documentId);
   for (const std::uint32_t documentId : documents) sourceClosed(documentId);
+}
+
+void LiveSourcesComponent::subscribe(FrameEvents& events) {
+  events.messages.subscribe(FrameMessage::MonitorResults,
+                            [this](std::uint64_t watchKey) { OnBackgroundMonitorResults(watchKey); });
 }
 
 }  // namespace qv::app

@@ -29,6 +29,8 @@ class LiveSourcesComponent : public IFrameComponent {
   LiveSourcesComponent(const LiveSourcesComponent&) = delete;
   LiveSourcesComponent& operator=(const LiveSourcesComponent&) = delete;
 
+  // The messages posted for its work (FrameEvents::messages).
+  void subscribe(FrameEvents& events) override;
   // WM_APP + 1: a watched file changed, appeared or vanished.
   void OnBackgroundMonitorResults(std::uint64_t watchKey);
   // The document follows what its file became; views, problems and the status strip follow it.

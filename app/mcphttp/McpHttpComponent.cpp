@@ -182,6 +182,7 @@ std::u16string McpHttpComponent::mcpHttpAddress() {
 }
 
 void McpHttpComponent::subscribe(FrameEvents& events) {
+  events.messages.subscribe(FrameMessage::McpHttpActivity, [this](std::uint64_t) { OnMcpHttpActivity(); });
   // The listener follows its settings at once (it starts, stops or moves to the new port); a linked
   // window only records why it does not listen.
   events.settingsApplied.subscribe([this](const SettingsChange& change) {

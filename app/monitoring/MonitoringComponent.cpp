@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/framehost/FrameServices.h"
 #include "app/monitoring/MonitoringComponent.h"
 
 #include "alerts/engine/AlertRuntimeStatus.h"
@@ -44,15 +45,13 @@ constexpr auto kMonitoringCategory = static_cast<std::uint8_t>(ProblemSource::Mo
 
 }  // namespace
 
-MonitoringComponent::MonitoringComponent(IMonitoringHost& host, IProblemSink& problems, IStatusSink& status,
-                                         IActiveViewSource& active, ISettingsSource& settings,
-                                         ITaskExecutors& executors)
+MonitoringComponent::MonitoringComponent(const FrameServices& services, IMonitoringHost& host)
     : host_(host),
-      problems_(problems),
-      status_(status),
-      active_(active),
-      settings_(settings),
-      executors_(executors) {}
+      problems_(services.problems),
+      status_(services.status),
+      active_(services.activeView),
+      settings_(services.settings),
+      executors_(services.executors) {}
 
 MonitoringComponent::~MonitoringComponent() = default;
 

@@ -32,6 +32,8 @@ struct SeriesSwitch;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class BackgroundDocuments;
 class CommandTable;
 class IActiveViewSource;
@@ -44,8 +46,7 @@ struct SeriesBinding;
 
 class MonitoringComponent : public IFrameComponent {
  public:
-  MonitoringComponent(IMonitoringHost& host, IProblemSink& problems, IStatusSink& status,
-                      IActiveViewSource& active, ISettingsSource& settings, ITaskExecutors& executors);
+  MonitoringComponent(const FrameServices& services, IMonitoringHost& host);
   ~MonitoringComponent();
   MonitoringComponent(const MonitoringComponent&) = delete;
   MonitoringComponent& operator=(const MonitoringComponent&) = delete;

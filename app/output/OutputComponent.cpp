@@ -1,5 +1,7 @@
 #include "app/output/OutputComponent.h"
 
+#include "app/framehost/FrameEvents.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/output/COutputView.h"
@@ -21,9 +23,8 @@ constexpr std::u16string_view kAppLogProblem = u"app-log";
 
 }  // namespace
 
-OutputComponent::OutputComponent(const DataPaths& paths, IOutputHost& host, ISettingsSource& settings,
-                                 IProblemSink& problems)
-    : paths_(paths), host_(host), settings_(settings), problems_(problems) {}
+OutputComponent::OutputComponent(const FrameServices& services, IOutputHost& host)
+    : paths_(services.start.paths), host_(host), settings_(services.settings), problems_(services.problems) {}
 
 std::u16string OutputComponent::logsFolder() const {
   return paths_.dataFolder + u"/" + kLogFolderName;
@@ -111,6 +112,10 @@ void OutputComponent::startTraceSession() {
 void OutputComponent::OnAppLogLines() {
   if (outputView_ == nullptr || outputView_->window() == nullptr || !outputView_->active()) return;
   outputView_->appendNew();
+}
+
+void OutputComponent::subscribe(FrameEvents& events) {
+  events.messages.subscribe(FrameMessage::AppLogLines, [this](std::uint64_t) { OnAppLogLines(); });
 }
 
 }  // namespace qv::app

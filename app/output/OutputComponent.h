@@ -10,6 +10,8 @@
 
 namespace qv::app {
 
+struct FrameServices;
+
 class COutputView;
 class IOutputHost;
 class IProblemSink;
@@ -17,8 +19,7 @@ class ISettingsSource;
 
 class OutputComponent : public IFrameComponent {
  public:
-  OutputComponent(const DataPaths& paths, IOutputHost& host, ISettingsSource& settings,
-                  IProblemSink& problems);
+  OutputComponent(const FrameServices& services, IOutputHost& host);
   OutputComponent(const OutputComponent&) = delete;
   OutputComponent& operator=(const OutputComponent&) = delete;
 
@@ -35,6 +36,8 @@ class OutputComponent : public IFrameComponent {
 
   // Adds the Output view to the host's panel and has the log announce its new entries to the window.
   void addOutputView();
+  // The messages posted for its work (FrameEvents::messages).
+  void subscribe(FrameEvents& events) override;
   // WM_APP + 11: the application log took new entries; the Output view reads them while it is shown.
   void OnAppLogLines();
   // Null until the panel is made.

@@ -5,6 +5,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/recent/IRecentHost.h"
@@ -29,9 +30,8 @@ constexpr std::int64_t kRecentRetryDelayMs = 2000;
 
 }  // namespace
 
-RecentComponent::RecentComponent(const WindowStartRequest& start, IRecentHost& host, IStatusSink& status,
-                                 ISettingsSource& settings)
-    : start_(start), host_(host), status_(status), settings_(settings) {}
+RecentComponent::RecentComponent(const FrameServices& services, IRecentHost& host)
+    : start_(services.start), host_(host), status_(services.status), settings_(services.settings) {}
 
 void RecentComponent::registerCommands(CommandTable& table) {
   // Every entry is enabled: the menu is filled with the entries there are as it opens.

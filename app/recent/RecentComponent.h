@@ -13,6 +13,8 @@
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CommandTable;
 class IRecentHost;
 class ISettingsSource;
@@ -20,8 +22,7 @@ class IStatusSink;
 
 class RecentComponent : public IFrameComponent {
  public:
-  RecentComponent(const WindowStartRequest& start, IRecentHost& host, IStatusSink& status,
-                  ISettingsSource& settings);
+  RecentComponent(const FrameServices& services, IRecentHost& host);
   RecentComponent(const RecentComponent&) = delete;
   RecentComponent& operator=(const RecentComponent&) = delete;
 

@@ -13,6 +13,8 @@
 #include "app/framehost/ITaskExecutors.h"
 #include "app/searches/ISearchesHost.h"
 #include "app/searches/SearchesComponent.h"
+
+#include "app/framehost/FrameEvents.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/KeptSearches.h"
 #include "core/base/Format.h"
@@ -241,6 +243,10 @@ void SearchesComponent::OnJobsChanged() {
       settings_.scheduleSettingsSave();
     }
   }
+}
+
+void SearchesComponent::subscribe(FrameEvents& events) {
+  events.messages.subscribe(FrameMessage::JobsChanged, [this](std::uint64_t) { OnJobsChanged(); });
 }
 
 }  // namespace qv::app

@@ -51,6 +51,8 @@ class SearchesComponent : public IFrameComponent {
   // The search tool views of the panel, and the searches of the last run.
   void addSearchViews();
   void restoreSearches();
+  // The messages posted for its work (FrameEvents::messages).
+  void subscribe(FrameEvents& events) override;
   // WM_APP + 4: the search service takes its jobs' progress; the status line, the search views and the
   // panel header follow, and the kept searches go to the settings.
   void OnJobsChanged();

@@ -11,6 +11,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -45,9 +46,12 @@ std::uint32_t irregularFileError(const std::u16string& path) {
 
 }  // namespace
 
-SeriesComponent::SeriesComponent(ISeriesHost& host, IStatusSink& status, IActiveViewSource& active,
-                                 ISettingsSource& settings, ITaskExecutors& executors)
-    : host_(host), status_(status), active_(active), settingsSource_(settings), executors_(executors) {}
+SeriesComponent::SeriesComponent(const FrameServices& services, ISeriesHost& host)
+    : host_(host),
+      status_(services.status),
+      active_(services.activeView),
+      settingsSource_(services.settings),
+      executors_(services.executors) {}
 
 SeriesComponent::~SeriesComponent() = default;
 
@@ -499,6 +503,8 @@ void SeriesComponent::closePreviousFileLater(std::uint32_t documentId) {
 }
 
 void SeriesComponent::subscribe(FrameEvents& events) {
+  events.messages.subscribe(FrameMessage::SeriesResults, [this](std::uint64_t) { OnSeriesResults(); });
+  events.messages.subscribe(FrameMessage::RotationSwitch, [this](std::uint64_t) { OnRotation(); });
   events.settingsApplied.subscribe([this](const SettingsChange& change) {
     if (change.before.rotation.followDatedNames != change.after.rotation.followDatedNames &&
         seriesTracker() != nullptr)

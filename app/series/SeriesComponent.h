@@ -32,6 +32,8 @@ class Workspace;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CommandTable;
 class IActiveViewSource;
 class ISeriesHost;
@@ -44,8 +46,7 @@ struct SeriesFrameState;
 
 class SeriesComponent final : public IFollowedSeries, public IFrameComponent {
  public:
-  SeriesComponent(ISeriesHost& host, IStatusSink& status, IActiveViewSource& active,
-                  ISettingsSource& settings, ITaskExecutors& executors);
+  SeriesComponent(const FrameServices& services, ISeriesHost& host);
   ~SeriesComponent() override;
   SeriesComponent(const SeriesComponent&) = delete;
   SeriesComponent& operator=(const SeriesComponent&) = delete;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/framehost/FrameEvents.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/problems/ProblemKey.h"
@@ -86,9 +87,8 @@ std::uint64_t startOfSavedTopLine(DocumentSession& session, std::uint64_t top) {
 
 }  // namespace
 
-SessionComponent::SessionComponent(const WindowStartRequest& start, ISessionHost& host, IStatusSink& status,
-                                   IProblemSink& problems)
-    : start_(start), host_(host), status_(status), problems_(problems) {}
+SessionComponent::SessionComponent(const FrameServices& services, ISessionHost& host)
+    : start_(services.start), host_(host), status_(services.status), problems_(services.problems) {}
 
 void SessionComponent::restoreSession() {
   if (!host_.sessionPersistenceEnabled() || previousWorkspaceHandled_) return;

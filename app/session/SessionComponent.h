@@ -28,14 +28,15 @@ struct ViewState;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class IProblemSink;
 class ISessionHost;
 class IStatusSink;
 
 class SessionComponent : public IFrameComponent {
  public:
-  SessionComponent(const WindowStartRequest& start, ISessionHost& host, IStatusSink& status,
-                   IProblemSink& problems);
+  SessionComponent(const FrameServices& services, ISessionHost& host);
   SessionComponent(const SessionComponent&) = delete;
   SessionComponent& operator=(const SessionComponent&) = delete;
   // What it does when the window's tab, layout, dpi, activation or settings change.

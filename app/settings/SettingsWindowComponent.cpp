@@ -2,6 +2,8 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
+#include "app/framehost/FrameEvents.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
@@ -25,10 +27,12 @@ constexpr std::int64_t kEntryTasksDelayMs = 2000;
 
 }  // namespace
 
-SettingsWindowComponent::SettingsWindowComponent(const WindowStartRequest& start, ISettingsWindowHost& host,
-                                                 IStatusSink& status, ISettingsSource& settings,
-                                                 ITaskExecutors& executors)
-    : start_(start), host_(host), status_(status), settings_(settings), executors_(executors) {}
+SettingsWindowComponent::SettingsWindowComponent(const FrameServices& services, ISettingsWindowHost& host)
+    : start_(services.start),
+      host_(host),
+      status_(services.status),
+      settings_(services.settings),
+      executors_(services.executors) {}
 
 void SettingsWindowComponent::registerCommands(CommandTable& table) {
   table.add(
@@ -137,6 +141,10 @@ void SettingsWindowComponent::OnCleanupOutcome() {
     text = cleanupOutcome_->text;
   }
   if (!text.empty()) status_.setStatus(text, false);
+}
+
+void SettingsWindowComponent::subscribe(FrameEvents& events) {
+  events.messages.subscribe(FrameMessage::CleanNowDone, [this](std::uint64_t) { OnCleanupOutcome(); });
 }
 
 }  // namespace qv::app

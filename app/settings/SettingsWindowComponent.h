@@ -14,6 +14,8 @@
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CommandTable;
 class ISettingsSource;
 class ISettingsWindowHost;
@@ -23,8 +25,7 @@ struct WindowStartRequest;
 
 class SettingsWindowComponent : public IFrameComponent {
  public:
-  SettingsWindowComponent(const WindowStartRequest& start, ISettingsWindowHost& host, IStatusSink& status,
-                          ISettingsSource& settings, ITaskExecutors& executors);
+  SettingsWindowComponent(const FrameServices& services, ISettingsWindowHost& host);
   SettingsWindowComponent(const SettingsWindowComponent&) = delete;
   SettingsWindowComponent& operator=(const SettingsWindowComponent&) = delete;
 
@@ -44,6 +45,8 @@ class SettingsWindowComponent : public IFrameComponent {
   // Clean Now: the temporary items nothing uses are removed in the background; the status bar shows
   // what was removed. Never in a linked window or in safe mode.
   void cleanTemporaryFilesNow();
+  // The messages posted for its work (FrameEvents::messages).
+  void subscribe(FrameEvents& events) override;
   // FrameMessage::CleanNowDone.
   void OnCleanupOutcome();
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -25,10 +26,12 @@ LogLevel logLevelOf(SettingsLogLevel level) {
 
 }  // namespace
 
-SettingsSaveComponent::SettingsSaveComponent(const WindowStartRequest& start, ISettingsFileHost& host,
-                                             IStatusSink& status, IProblemSink& problems,
-                                             ISettingsSource& settings)
-    : start_(start), host_(host), status_(status), problems_(problems), settings_(settings) {}
+SettingsSaveComponent::SettingsSaveComponent(const FrameServices& services, ISettingsFileHost& host)
+    : start_(services.start),
+      host_(host),
+      status_(services.status),
+      problems_(services.problems),
+      settings_(services.settings) {}
 
 SettingsSaveComponent::~SettingsSaveComponent() = default;
 

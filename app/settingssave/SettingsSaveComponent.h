@@ -14,6 +14,8 @@
 
 namespace qv::app {
 
+struct FrameServices;
+
 class IProblemSink;
 class ISettingsFileHost;
 class ISettingsSource;
@@ -21,8 +23,7 @@ class IStatusSink;
 
 class SettingsSaveComponent : public IFrameComponent, private ISettingsSaveHost {
  public:
-  SettingsSaveComponent(const WindowStartRequest& start, ISettingsFileHost& host, IStatusSink& status,
-                        IProblemSink& problems, ISettingsSource& settings);
+  SettingsSaveComponent(const FrameServices& services, ISettingsFileHost& host);
   ~SettingsSaveComponent() override;
   SettingsSaveComponent(const SettingsSaveComponent&) = delete;
   SettingsSaveComponent& operator=(const SettingsSaveComponent&) = delete;

@@ -12,6 +12,7 @@
 
 #include "app/dragout/DragGhost.h"
 #include "app/dragout/MainFrameAt.h"
+#include "app/framehost/FrameEvents.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/tabdrag/ITabDragHost.h"
 #include "app/tabdrag/TabDragCursor.h"
@@ -221,6 +222,11 @@ void TabDragComponent::showNewWindowCursor(bool shown) {
   tabDragOwnCursor_ = shown;
   tabDrag_->setDragCursor(shown ? newWindowDragCursor(host_.window().devicePixelRatioF()) : QPixmap(),
                           Qt::IgnoreAction);
+}
+
+void TabDragComponent::subscribe(FrameEvents& events) {
+  events.messages.subscribe(FrameMessage::TabDrag,
+                            [this](std::uint64_t viewId) { OnTabDrag(static_cast<std::uint32_t>(viewId)); });
 }
 
 }  // namespace qv::app

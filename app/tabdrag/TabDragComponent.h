@@ -37,6 +37,8 @@ class TabDragComponent : public IFrameComponent {
   TabDragComponent(const TabDragComponent&) = delete;
   TabDragComponent& operator=(const TabDragComponent&) = delete;
 
+  // The messages posted for its work (FrameEvents::messages).
+  void subscribe(FrameEvents& events) override;
   // WM_APP + 19: the tab dragged out of its strip; returns when the drag ended and its move was made.
   void OnTabDrag(std::uint32_t viewId);
   // What a drop of the dragged tab at the request's point would do.

@@ -2,6 +2,7 @@
 // terminals, and the folder a new terminal starts in.
 
 #include "app/terminal/TerminalComponent.h"
+#include "app/framehost/FrameServices.h"
 
 #include <memory>
 
@@ -28,9 +29,8 @@ std::u16string folderOf(std::u16string_view path) {
 
 }  // namespace
 
-TerminalComponent::TerminalComponent(ITerminalHost& host, IStatusSink& status, IActiveViewSource& active,
-                                     ISettingsSource& settings)
-    : host_(host), status_(status), active_(active), settings_(settings) {}
+TerminalComponent::TerminalComponent(const FrameServices& services, ITerminalHost& host)
+    : host_(host), status_(services.status), active_(services.activeView), settings_(services.settings) {}
 
 void TerminalComponent::registerCommands(CommandTable& table) {
   table.add(

@@ -11,6 +11,8 @@
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CTerminalView;
 class CommandTable;
 class IActiveViewSource;
@@ -20,8 +22,7 @@ class ITerminalHost;
 
 class TerminalComponent : public IFrameComponent {
  public:
-  TerminalComponent(ITerminalHost& host, IStatusSink& status, IActiveViewSource& active,
-                    ISettingsSource& settings);
+  TerminalComponent(const FrameServices& services, ITerminalHost& host);
   TerminalComponent(const TerminalComponent&) = delete;
   TerminalComponent& operator=(const TerminalComponent&) = delete;
 

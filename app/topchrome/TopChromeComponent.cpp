@@ -6,6 +6,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/FrameEvents.h"
+#include "app/framehost/FrameServices.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -27,9 +28,8 @@ constexpr std::u16string_view kNoFolderForSearch =
 
 }  // namespace
 
-TopChromeComponent::TopChromeComponent(ITopChromeHost& host, IStatusSink& status, IActiveViewSource& active,
-                                       ISettingsSource& settings)
-    : host_(host), status_(status), active_(active), settings_(settings) {}
+TopChromeComponent::TopChromeComponent(const FrameServices& services, ITopChromeHost& host)
+    : host_(host), status_(services.status), active_(services.activeView), settings_(services.settings) {}
 
 void TopChromeComponent::registerCommands(CommandTable& table) {
   const auto always = [](std::uint16_t) { return true; };

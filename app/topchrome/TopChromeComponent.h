@@ -21,6 +21,8 @@ struct SearchRequest;
 
 namespace qv::app {
 
+struct FrameServices;
+
 class CTopChrome;
 class CommandTable;
 class IActiveViewSource;
@@ -35,8 +37,7 @@ class TopChromeComponent : public IFrameComponent {
   static constexpr std::uint8_t kThemeLight = 1;
   static constexpr std::uint8_t kThemeDark = 2;
 
-  TopChromeComponent(ITopChromeHost& host, IStatusSink& status, IActiveViewSource& active,
-                     ISettingsSource& settings);
+  TopChromeComponent(const FrameServices& services, ITopChromeHost& host);
   TopChromeComponent(const TopChromeComponent&) = delete;
   TopChromeComponent& operator=(const TopChromeComponent&) = delete;
 

@@ -2,6 +2,7 @@
 // over on a worker, and closing the tab here only when the other window confirmed it took it.
 
 #include "app/transfer/TabTransferComponent.h"
+#include "app/framehost/FrameEvents.h"
 
 #include <unistd.h>
 
@@ -252,6 +253,10 @@ void TabTransferComponent::OnTransferResults() {
                    : format(u"{} stays here - {}: {}", pending->caption, pending->target, outcome.text),
         true);
   }
+}
+
+void TabTransferComponent::subscribe(FrameEvents& events) {
+  events.messages.subscribe(FrameMessage::TabTransfer, [this](std::uint64_t) { OnTransferResults(); });
 }
 
 }  // namespace qv::app

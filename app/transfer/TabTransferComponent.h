@@ -67,6 +67,8 @@ class TabTransferComponent : public IFrameComponent, public ITabDragTransfer {
   // The Move to Window item of a target: its label and, when known, its title.
   std::u16string transferTargetTitle(const TransferWindow& target) const;
   bool onMoveTabCommand(int commandId, std::uint32_t viewId);
+  // The messages posted for its work (FrameEvents::messages).
+  void subscribe(FrameEvents& events) override;
   // WM_APP + 20: the finished transfers.
   void OnTransferResults();
 

@@ -7,7 +7,6 @@
 #include "core/diagnostics/PerfCounters.h"
 #include "core/time/TimeValue.h"
 #include "documents/live/CompareFileIdentity.h"
-#include "documents/session/DocumentSession.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/status/ReplacementFollow.h"
 
@@ -15,24 +14,24 @@ namespace qv {
 
 namespace {
 
-void report(DocumentSession& session, LiveEvent status, ObserveResult& answer) {
-  session.setSourceStatus(status);
+void report(IFollowedDocument& document, LiveEvent status, ObserveResult& answer) {
+  document.setSourceStatus(status);
   answer.changed = true;
 }
 
 }  // namespace
 
-DocumentFollower::DocumentFollower(DocumentSession& session, std::size_t growthSamples)
-    : session_(session), growth_(growthSamples) {}
+DocumentFollower::DocumentFollower(IFollowedDocument& document, std::size_t growthSamples)
+    : document_(document), growth_(growthSamples) {}
 
 ObserveResult DocumentFollower::observe(const std::optional<PathObservation>& observation) {
   pendingObservation_.reset();
   ObserveResult answer;
-  if (!session_.opened_) return answer;
+  if (!document_.isOpen()) return answer;
   if (observation && !observation->exists && isNetworkError(observation->error)) {
     if (liveStatus_ != LiveStatus::Offline) {
       liveStatus_ = LiveStatus::Offline;
-      report(session_, LiveEvent::NetworkUnavailable, answer);
+      report(document_, LiveEvent::NetworkUnavailable, answer);
     }
     return answer;
   }
@@ -41,8 +40,8 @@ ObserveResult DocumentFollower::observe(const std::optional<PathObservation>& ob
 
   if (observation) {
     const bool wasMissing = liveStatus_ == LiveStatus::Missing;
-    IdentityVerdict verdict = compareFileIdentity(session_.identity_, wasMissing, *observation, false);
-    if (session_.options_.followOriginal && (verdict == IdentityVerdict::Replaced || !observation->exists)) {
+    IdentityVerdict verdict = compareFileIdentity(document_.identity(), wasMissing, *observation, false);
+    if (document_.followsOriginal() && (verdict == IdentityVerdict::Replaced || !observation->exists)) {
       // The watched path no longer holds the original: it is followed wherever it was renamed to, and a
       // file that has no name left is read on through the open handle while another file has the path.
       if (followRenamedOriginal()) {
@@ -54,11 +53,11 @@ ObserveResult DocumentFollower::observe(const std::optional<PathObservation>& ob
     switch (verdict) {
       case IdentityVerdict::Vanished:
         liveStatus_ = LiveStatus::Missing;
-        report(session_, LiveEvent::Missing, answer);
+        report(document_, LiveEvent::Missing, answer);
         break;
       case IdentityVerdict::Returned:
         liveStatus_ = LiveStatus::Live;
-        report(session_, LiveEvent::Restored, answer);
+        report(document_, LiveEvent::Restored, answer);
         break;
       case IdentityVerdict::Replaced:
         return followReplacement();
@@ -71,36 +70,36 @@ ObserveResult DocumentFollower::observe(const std::optional<PathObservation>& ob
 
 bool DocumentFollower::followRenamedOriginal() {
   // Asking a slow share where the file went could block the window.
-  if (session_.gated_ || session_.sequential_) return false;
-  auto now = session_.source_->currentPath();
+  if (document_.gated() || document_.sequential()) return false;
+  auto now = document_.followedSource().currentPath();
   if (!now) return false;
-  renamedOriginal_ = *now == session_.path_ ? std::u16string() : std::move(*now);
+  renamedOriginal_ = *now == document_.path() ? std::u16string() : std::move(*now);
   return true;
 }
 
 const std::u16string& DocumentFollower::watchPath() const {
-  return renamedOriginal_.empty() ? session_.path() : renamedOriginal_;
+  return renamedOriginal_.empty() ? document_.path() : renamedOriginal_;
 }
 
 std::uint8_t DocumentFollower::rotationFollowMode() const {
-  return session_.options_.followOriginal ? kFollowOriginalFile : kFollowPathname;
+  return document_.followsOriginal() ? kFollowOriginalFile : kFollowPathname;
 }
 
 void DocumentFollower::setRotationFollowMode(std::uint8_t mode) {
-  session_.options_.followOriginal = mode == kFollowOriginalFile;
+  document_.setFollowsOriginal(mode == kFollowOriginalFile);
   // Back on the pathname, the watch looks at the path again, and its next look follows a new file there.
-  if (!session_.options_.followOriginal) renamedOriginal_.clear();
+  if (!document_.followsOriginal()) renamedOriginal_.clear();
 }
 
 ObserveResult DocumentFollower::observeOffline(const PathObservation& observation) {
   ObserveResult answer;
   if (!observation.exists) {
     liveStatus_ = LiveStatus::Missing;
-    report(session_, LiveEvent::Missing, answer);
+    report(document_, LiveEvent::Missing, answer);
     return answer;
   }
   // Coming back never switches files silently: another file under the path is a replacement.
-  if (compareFileIdentity(session_.identity_, true, observation, session_.options_.followOriginal) ==
+  if (compareFileIdentity(document_.identity(), true, observation, document_.followsOriginal()) ==
       IdentityVerdict::Replaced) {
     return followReplacement();
   }
@@ -110,21 +109,21 @@ ObserveResult DocumentFollower::observeOffline(const PathObservation& observatio
     return answer;
   }
   liveStatus_ = LiveStatus::Live;
-  report(session_, LiveEvent::NetworkBack, answer);
+  report(document_, LiveEvent::NetworkBack, answer);
   return checkSize(observation, answer);
 }
 
 ObserveResult DocumentFollower::checkSize(const std::optional<PathObservation>& observation,
                                           ObserveResult answer) {
   std::uint64_t newSize = 0;
-  if (session_.readGate_ && observation && observation->exists) {
+  if (document_.hasReadGate() && observation && observation->exists) {
     newSize = observation->size;  // a slow share is not asked again
   } else {
-    auto measured = session_.source_->size();
+    auto measured = document_.followedSource().size();
     if (!measured) {
       if (liveStatus_ != LiveStatus::Unreadable) {
         liveStatus_ = LiveStatus::Unreadable;
-        report(session_, LiveEvent::AccessLost, answer);
+        report(document_, LiveEvent::AccessLost, answer);
       }
       return answer;
     }
@@ -132,10 +131,10 @@ ObserveResult DocumentFollower::checkSize(const std::optional<PathObservation>& 
   }
   if (liveStatus_ == LiveStatus::Unreadable) {
     liveStatus_ = LiveStatus::Live;
-    report(session_, LiveEvent::AccessRecovered, answer);
+    report(document_, LiveEvent::AccessRecovered, answer);
   }
 
-  if (newSize > session_.size_) {
+  if (newSize > document_.size()) {
     const TailSignatureCheck check = checkTailSignature();
     if (!check.known) {
       // The share is still reading the signature's bytes: verify the growth on a later look.
@@ -147,12 +146,12 @@ ObserveResult DocumentFollower::checkSize(const std::optional<PathObservation>& 
       rewritten.changed = true;
       return rewritten;
     }
-    answer.appended = newSize - session_.size_;
+    answer.appended = newSize - document_.size();
     answer.changed = true;
     grow(newSize);
     return answer;
   }
-  if (newSize < session_.size_) {
+  if (newSize < document_.size()) {
     ObserveResult truncated = onTruncated(newSize);
     truncated.changed = true;
     return truncated;
@@ -163,56 +162,30 @@ ObserveResult DocumentFollower::checkSize(const std::optional<PathObservation>& 
 ObserveResult DocumentFollower::grow(std::uint64_t newSize) {
   ObserveResult answer;
   const std::int64_t now = preciseNow();
-  session_.idleTrimmed_ = false;
-  session_.lastGrowthAt_ = now;
-  growth_.add(session_.size_, newSize, now);
-  answer.appended = newSize - session_.size_;
+  growth_.add(document_.size(), newSize, now);
+  answer.appended = newSize - document_.size();
   appendedBytes_ += answer.appended;
-  session_.keepUnevaluatedBytes(session_.size_, newSize);
-  session_.size_ = newSize;
-  const std::uint64_t end = session_.scanner_->seekBlock(session_.size_);
-  if (session_.readGate_) session_.readGate_->setKnownSize(session_.size_);
+  const std::uint64_t end = document_.growTo(newSize, now);
   captureTailSignature();
-  if (session_.job_) {
-    {
-      std::lock_guard lock(session_.job_->mutex);
-      session_.job_->dataEnd = end;
-    }
-    session_.kickJob();
-  }
+  document_.handGrowthToJob(end);
   if (PerfCounterBlock* counters = openPerfCounters()) {
     perfCount(counters->followGrowths);
     perfCount(counters->followBytes, answer.appended);
-    perfGauge(counters->followEnd, session_.size_);
+    perfGauge(counters->followEnd, document_.size());
   }
   answer.changed = true;
   return answer;
 }
 
 ObserveResult DocumentFollower::onTruncated(std::uint64_t newSize) {
-  session_.leaveTruncatedBytesToAlerts();
-  session_.blocks_->invalidate();
-  if (session_.readGate_) {
-    session_.readGate_->invalidate();
-    session_.readGate_->setKnownSize(newSize);
-  }
-  session_.size_ = newSize;
   // A reset, not only a new end: a file rewritten to the same length or longer must lose every
   // remembered line too.
-  session_.scanner_->setBlock(session_.encoding_, session_.size_);
+  document_.truncateTo(newSize);
   growth_.clear();
-  session_.raiseGeneration();
-  // The new content gets its own second choice of format when it began almost empty.
-  session_.fallbackRechecked_ = false;
-  session_.setSourceStatus(LiveEvent::Truncated);
   captureTailSignature();
-  session_.forgetMarkupState();
   // Whatever the file holds now was written after the truncation (copy and truncate): the alerts read it
   // from its start, as they read a replacement, unless it is too large to be new.
-  const std::uint64_t alertStart = session_.size_ <= session_.options_.alertsFromStartLimit
-                                       ? session_.scanner_->dataStart()
-                                       : session_.liveAlertStart();
-  session_.restartIndex(alertStart, false);
+  document_.restartAfterFollowedChange(false);
   return {.changed = true, .restarted = true};
 }
 
@@ -220,10 +193,10 @@ void DocumentFollower::captureTailSignature() {
   signaturePending_ = false;
   tailSignature_.clear();
   const std::uint64_t length =
-      session_.sequential_ ? 0 : std::min<std::uint64_t>(kTailSignatureBytes, session_.size_);
+      document_.sequential() ? 0 : std::min<std::uint64_t>(kTailSignatureBytes, document_.size());
   if (length == 0) return;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-  auto read = session_.readSource().readAt(session_.size_ - length, bytes);
+  auto read = document_.readSource().readAt(document_.size() - length, bytes);
   if (read && *read == length) {
     tailSignature_ = std::move(bytes);
     return;
@@ -235,83 +208,43 @@ TailSignatureCheck DocumentFollower::checkTailSignature() {
   if (tailSignature_.empty()) return {true, true};
   const std::uint64_t length = tailSignature_.size();
   std::vector<std::uint8_t> bytes(tailSignature_.size());
-  auto read = session_.readSource().readAt(session_.size_ - length, bytes);
+  auto read = document_.readSource().readAt(document_.size() - length, bytes);
   if (!read) return {false, read.error().kind != ErrorKind::ShareBusy};
   return {*read == length && std::memcmp(bytes.data(), tailSignature_.data(), bytes.size()) == 0, true};
 }
 
 bool DocumentFollower::reopenAfterOffline() {
-  if (session_.source_->size()) return true;
-  auto reopened = FileSource::open(session_.path_);
+  if (document_.followedSource().size()) return true;
+  auto reopened = FileSource::open(document_.path());
   if (!reopened) return false;
   auto identity = (*reopened)->identity();
   if (!identity) return false;
-  if (!isEmptyIdentity(session_.identity_) && !isEmptyIdentity(*identity) &&
-      !(session_.identity_ == *identity))
+  if (!isEmptyIdentity(document_.identity()) && !isEmptyIdentity(*identity) &&
+      !(document_.identity() == *identity))
     return false;
-  // The gate and the readers borrow the old source: they go before it does.
-  session_.readGate_.reset();
-  session_.scanner_.reset();
-  session_.blocks_.reset();
-  session_.source_ = std::move(*reopened);
-  session_.bindSource();
-  if (session_.job_) {
-    auto duplicate = session_.source_->duplicate();
-    std::lock_guard lock(session_.job_->mutex);
-    session_.job_->pendingSource = duplicate ? std::move(*duplicate) : nullptr;
-    session_.job_->sourceHandedOver = true;
-    session_.job_->changed = true;
-  }
+  document_.adoptReopenedSource(std::move(*reopened));
   return true;
 }
 
 ObserveResult DocumentFollower::followReplacement() {
-  auto replacement = openReplacement(*session_.source_, session_.identity_, session_.path_);
+  auto replacement = openReplacement(document_.followedSource(), document_.identity(), document_.path());
   if (!replacement) return {.retry = true};
-  session_.leaveRenamedFileToAlerts();
+  document_.leaveRenamedFileToAlerts();
   if (replacement->previous) replacedFiles_.push_back(std::move(*replacement->previous));
-  session_.readGate_.reset();
-  session_.scanner_.reset();
-  session_.blocks_.reset();
-  session_.source_ = std::move(replacement->source);
-  session_.identity_ = replacement->identity;
+  document_.adoptReplacement(std::move(replacement->source), replacement->identity, replacement->size);
   renamedOriginal_.clear();
-  session_.size_ = replacement->size;
-  session_.liveState_->replacements.fetch_add(1, std::memory_order_acq_rel);
-  session_.raiseGeneration();
-  session_.bindSource();
-  session_.cacheFileTimes();
-  session_.detectFormat();
-  session_.scanner_->setBlock(session_.encoding_, session_.size_);
-  // A new file that is almost empty (a rotation's usual start) gets its format chosen again later.
-  session_.fallbackRechecked_ =
-      session_.size_ >= session_.scanner_->dataStart() + DocumentSession::kRedetectAfterBytes;
   growth_.clear();
   liveStatus_ = LiveStatus::Live;
-  session_.setSourceStatus(LiveEvent::Replaced);
+  document_.setSourceStatus(LiveEvent::Replaced);
   captureTailSignature();
-  session_.forgetMarkupState();
-  const std::uint64_t alertStart = session_.size_ <= session_.options_.alertsFromStartLimit
-                                       ? session_.scanner_->dataStart()
-                                       : session_.liveAlertStart();
-  session_.restartIndex(alertStart, true);
+  document_.restartAfterFollowedChange(true);
   return {.changed = true, .restarted = true};
 }
 
 ObserveResult DocumentFollower::refresh(const std::optional<PathObservation>& observation) {
-  ObserveResult answer = observe(session_.sequential_ ? std::nullopt : observation);
-  // An almost empty file read as plain text gets its format chosen again, once, when there is enough
-  // of it to tell.
-  if (!session_.fallbackRechecked_ && session_.detected_.source == FormatSource::Fallback &&
-      !session_.gated_ && liveStatus_ == LiveStatus::Live &&
-      session_.size_ >= session_.scanner_->dataStart() + DocumentSession::kRedetectAfterBytes) {
-    session_.fallbackRechecked_ = true;
-    if (session_.reapplyFormat()) answer.changed = true;
-  }
-  if (session_.readGate_) {
-    session_.readGate_->setKnownSize(session_.size_);
-    session_.readGate_->setOffline(liveStatus_ == LiveStatus::Offline);
-  }
+  ObserveResult answer = observe(document_.sequential() ? std::nullopt : observation);
+  if (liveStatus_ == LiveStatus::Live && document_.recheckFallbackFormat()) answer.changed = true;
+  document_.updateReadGate(liveStatus_ == LiveStatus::Offline);
   return answer;
 }
 

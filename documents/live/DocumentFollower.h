@@ -2,7 +2,8 @@
 // Live following of a document: what one look at its path changes while the file grows, shrinks,
 // vanishes or is replaced. It keeps what only following needs (the file's live status, its tail
 // signature, its growth, the files replacements left, where a renamed original lies) and rewires the
-// source and readers of the session that owns it. Window thread, like the session.
+// source and readers of the session that owns it through the narrow IFollowedDocument. Window thread,
+// like the session.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,13 +12,12 @@
 #include <vector>
 
 #include "documents/live/GrowthHistory.h"
+#include "documents/live/IFollowedDocument.h"
 #include "documents/live/LiveStatus.h"
 #include "sources/file/FileIdentity.h"
 #include "sources/status/SourceStatus.h"
 
 namespace qv {
-
-class DocumentSession;
 
 struct TailSignatureCheck {
   bool equal = false;
@@ -31,7 +31,7 @@ class DocumentFollower {
   static constexpr std::uint8_t kFollowPathname = 0;
   static constexpr std::uint8_t kFollowOriginalFile = 1;
 
-  DocumentFollower(DocumentSession& session, std::size_t growthSamples);
+  DocumentFollower(IFollowedDocument& document, std::size_t growthSamples);
   DocumentFollower(const DocumentFollower&) = delete;
   DocumentFollower& operator=(const DocumentFollower&) = delete;
 
@@ -66,7 +66,7 @@ class DocumentFollower {
   // has a name, which the watch looks at from now on.
   bool followRenamedOriginal();
 
-  DocumentSession& session_;
+  IFollowedDocument& document_;
   LiveStatus liveStatus_ = LiveStatus::Live;
   GrowthHistory growth_;
   std::uint64_t appendedBytes_ = 0;

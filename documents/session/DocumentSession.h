@@ -29,6 +29,7 @@
 #include "documents/layout/RowLayoutCache.h"
 #include "documents/live/DocumentFollower.h"
 #include "documents/live/HeldGeneration.h"
+#include "documents/live/IFollowedDocument.h"
 #include "documents/live/LiveStatus.h"
 #include "documents/live/RateMeter.h"
 #include "documents/live/RotationAlertKeep.h"
@@ -76,7 +77,8 @@ struct OpenedFile {
   bool throughLink = false;
 };
 
-class DocumentSession {
+// Final: its follower reaches it through IFollowedDocument, and nothing else derives from it.
+class DocumentSession final : private IFollowedDocument {
  public:
   using Job = DocumentJob;
   using ColumnJob = qv::ColumnJob;
@@ -113,7 +115,7 @@ class DocumentSession {
 
   // Source and readers.
   void bindSource();
-  ByteSource& readSource();
+  ByteSource& readSource() override;
   // Another source over the document's bytes, for a job that reads on a worker and owns it.
   Result<std::unique_ptr<FileSource>> duplicateSource();
   void cacheFileTimes();
@@ -185,7 +187,7 @@ class DocumentSession {
   DocumentFollower& follow() { return follow_; }
   const DocumentFollower& follow() const { return follow_; }
   void reportLiveEvent(std::uint8_t code) { setSourceStatus(static_cast<LiveEvent>(code)); }
-  void setSourceStatus(LiveEvent status);
+  void setSourceStatus(LiveEvent status) override;
   // A file a recent rotation left to the live alerts, by the generation it was; none when it is not held.
   std::optional<HeldGeneration> heldGeneration(std::uint64_t generation) const;
   // A copy of the bytes kept for the live alerts of the current file, when they hold `offset`: what an
@@ -234,19 +236,19 @@ class DocumentSession {
 
   // State the views and the window read.
   std::uint32_t id() const { return id_; }
-  const std::u16string& path() const { return path_; }
+  const std::u16string& path() const override { return path_; }
   const DocumentOptions& options() const { return options_; }
   // The document's choice of dated rotation; every member is replaced, so a record without a pattern
   // or a history depth clears the session's. Window thread only, like the rest of the session.
   void setRotationInfo(SeriesChoice rotation) { rotationInfo_ = std::move(rotation); }
   const SeriesChoice& rotationInfo() const { return rotationInfo_; }
-  bool isOpen() const { return opened_; }
-  bool sequential() const { return sequential_; }
+  bool isOpen() const override { return opened_; }
+  bool sequential() const override { return sequential_; }
   // An archive entry or compressed log whose decoder has ended (at its end or at a stop) and whose
   // size the window has taken in; always true for a file read in place.
   bool decodedWhole() const;
-  bool gated() const { return gated_; }
-  const FileIdentity& identity() const { return identity_; }
+  bool gated() const override { return gated_; }
+  const FileIdentity& identity() const override { return identity_; }
   // The file the document was opened on, before any rotation or replacement it followed.
   const OpenedFile& openedFile() const { return openedFile_; }
   // A document the window opened to follow a dated series on: the user chose the series' first file,
@@ -255,7 +257,7 @@ class DocumentSession {
   // Where the file the document reads now really lies, through its open handle; empty when it has no
   // name left or cannot be asked (an archive entry).
   std::u16string currentRealPath() const;
-  std::uint64_t size() const { return size_; }
+  std::uint64_t size() const override { return size_; }
   std::uint64_t generation() const { return generation_; }
   std::uint64_t formatRevision() const { return formatRevision_; }
   const TextEncoding& encoding() const { return encoding_; }
@@ -282,8 +284,20 @@ class DocumentSession {
   RowLayoutCache& rowLayouts() { return rowLayouts_; }
 
  private:
-  // Following rewires the source and readers this class owns.
-  friend class DocumentFollower;
+  // What its follower rewires of the source and readers this class owns (DocumentSessionFollowing.cpp).
+  bool hasReadGate() const override { return readGate_ != nullptr; }
+  FileSource& followedSource() override { return *source_; }
+  bool followsOriginal() const override { return options_.followOriginal; }
+  void setFollowsOriginal(bool follow) override { options_.followOriginal = follow; }
+  std::uint64_t growTo(std::uint64_t newSize, std::int64_t now) override;
+  void handGrowthToJob(std::uint64_t dataEnd) override;
+  void truncateTo(std::uint64_t newSize) override;
+  void adoptReopenedSource(std::unique_ptr<FileSource> source) override;
+  void adoptReplacement(std::unique_ptr<FileSource> source, const FileIdentity& identity,
+                        std::uint64_t size) override;
+  void restartAfterFollowedChange(bool newSource) override;
+  bool recheckFallbackFormat() override;
+  void updateReadGate(bool offline) override;
 
   std::uint64_t scannerLineLength() const;
   void makeReaders();
@@ -303,7 +317,7 @@ class DocumentSession {
   std::optional<std::uint64_t> unevaluatedAlertStart();
   void keepUnevaluatedBytes(std::uint64_t oldSize, std::uint64_t newSize);
   void leaveToAlerts(Job::LeftFile left);
-  void leaveRenamedFileToAlerts();
+  void leaveRenamedFileToAlerts() override;
   void leaveTruncatedBytesToAlerts();
   // This generation as a file a rotation left: what an incident of its alerts reads.
   HeldGeneration asHeld() const;

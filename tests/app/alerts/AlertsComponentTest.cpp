@@ -26,6 +26,7 @@
 #include "core/text/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 
 namespace qv::app {
 namespace {
@@ -114,7 +115,7 @@ class FakeAlertsWindow : public IAlertsHost,
   DocumentSession* activeDocument() const override { return nullptr; }
 
   AlertsComponent make(WindowRole role) {
-    return AlertsComponent(start_, role, *this, *this, *this, *this, *this);
+    return AlertsComponent(standIn_.servicesOf(*this, &start_), role, *this);
   }
 
   std::u16string status;
@@ -132,6 +133,7 @@ class FakeAlertsWindow : public IAlertsHost,
   TailViewState tail_;
   Settings settings_;
   WindowStartRequest start_;
+  test::FrameServicesStandIn standIn_;
 };
 
 const FrameProblem* findProblem(const std::vector<FrameProblem>& problems, std::u16string_view key) {

@@ -24,6 +24,7 @@
 #include "core/text/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "ui/toolview/IToolView.h"
 
 namespace qv::app {
@@ -91,8 +92,13 @@ class FakeAlertEventsWindow : public IAlertEventsHost,
   void setProblem(FrameProblem, bool) override {}
   void clearProblem(const std::u16string&) override {}
 
-  AlertEventsComponent make() { return AlertEventsComponent(u"/data", *this, *this, *this, *this); }
+  AlertEventsComponent make() {
+    start_.paths.dataFolder = u"/data";
+    return AlertEventsComponent(standIn_.servicesOf(*this, &start_), *this, *this);
+  }
 
+  WindowStartRequest start_;
+  test::FrameServicesStandIn standIn_;
   std::unique_ptr<AlertEngine> engine;
   std::unique_ptr<AlertDefinitionStore> store;
   bool incidentsView = false;

@@ -17,6 +17,7 @@
 #include "jobs/joblist/JobList.h"
 #include "metrics/sets/MetricSetStore.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -75,7 +76,8 @@ TEST(ConditionalMonitoringComponent, OnlyAMainOrStandaloneWindowOutsideSafeModeL
     start.paths.dataFolder = folder.wide("data");
     start.global.safeMode = c.safeMode;
     FakeMonitoringWindow window;
-    ConditionalMonitoringComponent monitoring(start, c.role, window, window, window);
+    test::FrameServicesStandIn standIn;
+    ConditionalMonitoringComponent monitoring(standIn.servicesOf(window, &start), c.role, window);
     CommandTable table;
     monitoring.registerCommands(table);
     ASSERT_TRUE(table.routes(kConditionalMonitoring));
@@ -94,7 +96,8 @@ TEST(ConditionalMonitoringComponent, ALinkedWindowThatBecomesTheMainOneOffersAnd
   WindowStartRequest start;
   start.paths.dataFolder = folder.wide("data");
   FakeMonitoringWindow window;
-  ConditionalMonitoringComponent monitoring(start, WindowRole::Linked, window, window, window);
+  test::FrameServicesStandIn standIn;
+  ConditionalMonitoringComponent monitoring(standIn.servicesOf(window, &start), WindowRole::Linked, window);
   CommandTable table;
   monitoring.registerCommands(table);
   monitoring.loadMonitoring();
@@ -112,7 +115,8 @@ TEST(ConditionalMonitoringComponent, AnAiMonitoringIsRefusedWhereNoActivationSer
   WindowStartRequest start;
   FakeMonitoringWindow window;
   window.hasWorkspace = false;
-  ConditionalMonitoringComponent monitoring(start, WindowRole::Main, window, window, window);
+  test::FrameServicesStandIn standIn;
+  ConditionalMonitoringComponent monitoring(standIn.servicesOf(window, &start), WindowRole::Main, window);
   monitoring.loadMonitoring();
   AiMonitoringRequest request;
   request.setId = u"builtin:host";

@@ -1,5 +1,6 @@
-// The drop highlight over a stand-in window: an answer that accepts shows it over its area in the
-// window's coordinates, with the pane's split zones; one that refuses or has no area hides it.
+// The drop highlight over a stand-in window, told through the window's events: an answer that accepts
+// shows it over its area in the window's coordinates, with the pane's split zones; one that refuses or
+// has no area hides it.
 
 #include <QWidget>
 
@@ -7,6 +8,8 @@
 
 #include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/dragfeedback/DropHighlight.h"
+#include "app/framehost/FrameEvents.h"
+#include "support/window/FrameServicesStandIn.h"
 
 namespace qv::app {
 namespace {
@@ -15,9 +18,12 @@ TEST(DropFeedbackComponentTest, AnAcceptingAnswerShowsItsAreaAndAnyOtherHidesIt)
   QWidget window;
   window.setGeometry(100, 80, 400, 300);
   window.show();
-  DropFeedbackComponent feedback(window);
+  test::FrameServicesStandIn standIn;
+  DropFeedbackComponent feedback(standIn.services({.window = &window}));
+  FrameEvents events;
+  feedback.subscribe(events);
   EXPECT_EQ(feedback.dropHighlight(), nullptr);
-  feedback.hideDropFeedback();  // nothing shown yet: nothing to hide
+  events.dropEnded.notify();  // nothing shown yet: nothing to hide
 
   DragAnswer answer;
   answer.accepts = true;
@@ -25,7 +31,7 @@ TEST(DropFeedbackComponentTest, AnAcceptingAnswerShowsItsAreaAndAnyOtherHidesIt)
   answer.highlight = QRect(origin + QPoint(10, 20), QSize(50, 40));
   answer.marker =
       DropZoneFrame{QRect(origin + QPoint(5, 5), QSize(200, 100)), true, false, TabPlacement::Into};
-  feedback.showDropFeedback(answer);
+  events.dropAnswered.notify(answer);
   DropHighlight* highlight = feedback.dropHighlight();
   ASSERT_NE(highlight, nullptr);
   EXPECT_EQ(highlight->parentWidget(), &window);
@@ -36,14 +42,14 @@ TEST(DropFeedbackComponentTest, AnAcceptingAnswerShowsItsAreaAndAnyOtherHidesIt)
   EXPECT_TRUE(highlight->splitHint()->narrowHorizontally);
 
   answer.accepts = false;
-  feedback.showDropFeedback(answer);
+  events.dropAnswered.notify(answer);
   EXPECT_FALSE(highlight->isVisible());
 
   answer.accepts = true;
-  feedback.showDropFeedback(answer);
+  events.dropAnswered.notify(answer);
   EXPECT_TRUE(highlight->isVisible());
   answer.highlight.reset();
-  feedback.showDropFeedback(answer);
+  events.dropAnswered.notify(answer);
   EXPECT_FALSE(highlight->isVisible());
   EXPECT_EQ(feedback.dropHighlight(), highlight) << "one highlight, made once";
 }

@@ -18,6 +18,7 @@
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/ViewState.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
@@ -79,7 +80,8 @@ class FieldActionsComponentTest : public ::testing::Test {
   std::unique_ptr<DocumentSession> session_;
   ViewState view_;
   FakeFieldActionsHost host_;
-  FieldActionsComponent actions_{host_, host_, host_, host_};
+  test::FrameServicesStandIn standIn_;
+  FieldActionsComponent actions_{standIn_.servicesOf(host_), host_};
 };
 
 TEST_F(FieldActionsComponentTest, WithoutADocumentNothingIsFoundOrProposed) {

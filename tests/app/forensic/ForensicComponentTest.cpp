@@ -18,6 +18,7 @@
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/WindowStartRequest.h"
 #include "core/forensic/ForensicSession.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "support/window/ModalAnswers.h"
 #include "ui/dialogs/MessageDlg.h"
 
@@ -57,7 +58,8 @@ class ForensicComponentTest : public ::testing::Test {
 
   WindowStartRequest start;
   FakeForensicWindow window;
-  ForensicComponent forensic{start, window, window, window};
+  test::FrameServicesStandIn standIn;
+  ForensicComponent forensic{standIn.servicesOf(window, &start), window};
   CommandTable table;
 };
 

@@ -29,6 +29,7 @@
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/ViewState.h"
 #include "workspace/model/Workspace.h"
 #include "workspace/open/OpenOptions.h"
@@ -93,7 +94,8 @@ class FormatsComponentTest : public ::testing::Test {
   void SetUp() override { formats.registerCommands(table); }
 
   FakeFormatsWindow window;
-  FormatsComponent formats{window, window, window, window};
+  test::FrameServicesStandIn standIn;
+  FormatsComponent formats{standIn.servicesOf(window), window};
   CommandTable table;
 };
 

@@ -26,6 +26,7 @@
 #include "sources/watch/TailMonitor.h"
 #include "support/alerts/AlertDefinitions.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
@@ -125,7 +126,8 @@ class MonitoringComponentTest : public ::testing::Test {
   test::SessionHarness harness_;
   FakeMonitoringHost host_;
   MonitoringFakeWindow window_;
-  MonitoringComponent monitoring_{host_, window_, window_, window_, window_, window_};
+  test::FrameServicesStandIn standIn_;
+  MonitoringComponent monitoring_{standIn_.servicesOf(window_), host_};
   CommandTable table_;
 };
 

@@ -17,6 +17,7 @@
 #include "core/log/AppLog.h"
 #include "core/settings/Settings.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "ui/toolpanel/CToolPanel.h"
 
 namespace qv::app {
@@ -64,7 +65,9 @@ class OutputComponentTest : public ::testing::Test {
   }
 
   test::TempFolder folder_;
-  DataPaths paths_;
+  WindowStartRequest start_;
+  DataPaths& paths_ = start_.paths;
+  test::FrameServicesStandIn standIn_;
   FakeOutputWindow window_;
 };
 
@@ -86,7 +89,7 @@ TEST_F(OutputComponentTest, ALogFileThatCannotBeStartedIsAProblemOnlyWhenNotQuie
     paths_.dataFolder = folder_.wide(c.name);
     if (c.dataFolderIsAFile) std::ofstream(folder_.path(c.name)) << "not a folder";
     paths_.writable = c.writable;
-    OutputComponent output(paths_, window, window, window);
+    OutputComponent output(standIn_.servicesOf(window, &start_), window);
 
     EXPECT_FALSE(output.startAppLogFile(true));
     EXPECT_TRUE(window.problems.empty());
@@ -107,7 +110,7 @@ TEST_F(OutputComponentTest, ALogFileThatCannotBeStartedIsAProblemOnlyWhenNotQuie
 
 TEST_F(OutputComponentTest, TheLogFileIsAttachedOnceInTheLogsFolderAndWithdrawsTheProblem) {
   paths_.dataFolder = folder_.wide();
-  OutputComponent output(paths_, window_, window_, window_);
+  OutputComponent output(standIn_.servicesOf(window_, &start_), window_);
   EXPECT_EQ(output.logsFolder(), paths_.dataFolder + u"/logs");
 
   ASSERT_TRUE(output.startAppLogFile(true));
@@ -120,7 +123,7 @@ TEST_F(OutputComponentTest, TheLogFileIsAttachedOnceInTheLogsFolderAndWithdrawsT
 }
 
 TEST_F(OutputComponentTest, TheViewJoinsThePanelAndItsButtonsAndTheLogReachTheWindow) {
-  OutputComponent output(paths_, window_, window_, window_);
+  OutputComponent output(standIn_.servicesOf(window_, &start_), window_);
   output.addOutputView();  // without a panel there is nothing to add it to
   EXPECT_EQ(output.outputView(), nullptr);
 

@@ -15,6 +15,7 @@
 #include "app/recent/IRecentHost.h"
 #include "ipc/message/IpcCommand.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 
 namespace qv::app {
 namespace {
@@ -61,10 +62,11 @@ class RecentComponentTest : public ::testing::Test {
   test::TempFolder folder_;
   WindowStartRequest start_;
   FakeRecentWindow window_;
+  test::FrameServicesStandIn standIn_;
 };
 
 TEST_F(RecentComponentTest, AnOpenedFileAndItsFolderAreKeptAndSavedForTheNextWindow) {
-  RecentComponent recent(start_, window_, window_, window_);
+  RecentComponent recent(standIn_.servicesOf(window_, &start_), window_);
   recent.readRecentList();
   recent.rememberRecentFile(u"/logs/a.log");
   recent.rememberRecentFile(u"/logs/b.log");
@@ -75,7 +77,7 @@ TEST_F(RecentComponentTest, AnOpenedFileAndItsFolderAreKeptAndSavedForTheNextWin
   EXPECT_EQ(window_.explorerRefills, 2);
 
   ASSERT_TRUE(recent.saveRecentList());
-  RecentComponent next(start_, window_, window_, window_);
+  RecentComponent next(standIn_.servicesOf(window_, &start_), window_);
   next.readRecentList();
   EXPECT_EQ(files(next), files(recent));
 }
@@ -83,7 +85,7 @@ TEST_F(RecentComponentTest, AnOpenedFileAndItsFolderAreKeptAndSavedForTheNextWin
 TEST_F(RecentComponentTest, ThePrivacySettingsKeepFilesOutOfTheLists) {
   window_.settings().privacy.recentFiles = false;
   window_.settings().privacy.recentFolders = false;
-  RecentComponent recent(start_, window_, window_, window_);
+  RecentComponent recent(standIn_.servicesOf(window_, &start_), window_);
   recent.readRecentList();
   recent.rememberRecentFile(u"/logs/a.log");
   EXPECT_TRUE(recent.recentLists().current.files.items().empty());
@@ -93,7 +95,7 @@ TEST_F(RecentComponentTest, ThePrivacySettingsKeepFilesOutOfTheLists) {
 }
 
 TEST_F(RecentComponentTest, TheMenuEntriesOpenAndClearTheLists) {
-  RecentComponent recent(start_, window_, window_, window_);
+  RecentComponent recent(standIn_.servicesOf(window_, &start_), window_);
   CommandTable table;
   recent.registerCommands(table);
   recent.readRecentList();
@@ -115,7 +117,7 @@ TEST_F(RecentComponentTest, TheMenuEntriesOpenAndClearTheLists) {
   EXPECT_EQ(window_.status, u"Recent files cleared.");
   EXPECT_FALSE(window_.statusIsProblem);
   // The clearing is saved at once: the next window reads empty files.
-  RecentComponent next(start_, window_, window_, window_);
+  RecentComponent next(standIn_.servicesOf(window_, &start_), window_);
   next.readRecentList();
   EXPECT_TRUE(next.recentLists().current.files.items().empty());
 

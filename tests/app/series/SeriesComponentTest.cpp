@@ -22,6 +22,7 @@
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
@@ -112,7 +113,8 @@ class SeriesComponentTest : public ::testing::Test {
   test::SessionHarness harness_;
   FakeSeriesHost host_;
   FakeWindow window_;
-  SeriesComponent series_{host_, window_, window_, window_, window_};
+  test::FrameServicesStandIn standIn_;
+  SeriesComponent series_{standIn_.servicesOf(window_), host_};
   CommandTable table_;
 };
 

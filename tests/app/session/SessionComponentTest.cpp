@@ -17,6 +17,7 @@
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -80,6 +81,7 @@ class SessionComponentTest : public ::testing::Test {
 
   test::TempFolder folder_;
   WindowStartRequest start_;
+  test::FrameServicesStandIn standIn_;
 };
 
 TEST_F(SessionComponentTest, TheSavedTabsOpenAgainInTheNextWindow) {
@@ -87,7 +89,7 @@ TEST_F(SessionComponentTest, TheSavedTabsOpenAgainInTheNextWindow) {
   const std::u16string b = utf8ToUtf16(folder_.write("b.log", "two\n"));
   {
     FakeSessionWindow window;
-    SessionComponent session(start_, window, window, window);
+    SessionComponent session(standIn_.servicesOf(window, &start_), window);
     ASSERT_TRUE(window.workspace()->openDocument(a, OpenOptions{}));
     // Nothing is saved before the previous workspace was read.
     session.saveWorkspace();
@@ -101,7 +103,7 @@ TEST_F(SessionComponentTest, TheSavedTabsOpenAgainInTheNextWindow) {
     ASSERT_TRUE(workspaceFileExists());
   }
   FakeSessionWindow window;
-  SessionComponent session(start_, window, window, window);
+  SessionComponent session(standIn_.servicesOf(window, &start_), window);
   session.restoreSession();
   EXPECT_EQ(window.watched.size(), 2u);
   EXPECT_NE(window.workspace()->findOpenDocument(a), std::nullopt);
@@ -125,7 +127,7 @@ TEST_F(SessionComponentTest, AWorkspaceFileThatCannotBeUsedIsReportedAndKeptAsIt
   for (const Case& c : cases) {
     folder_.write("data/workspace.json", c.text);
     FakeSessionWindow window;
-    SessionComponent session(start_, window, window, window);
+    SessionComponent session(standIn_.servicesOf(window, &start_), window);
     session.restoreSession();
     EXPECT_EQ(window.problems, std::vector<std::u16string>{c.problem}) << c.text;
     EXPECT_TRUE(window.statusIsProblem) << c.text;
@@ -139,7 +141,7 @@ TEST_F(SessionComponentTest, AWorkspaceFileThatCannotBeUsedIsReportedAndKeptAsIt
 TEST_F(SessionComponentTest, AWindowWithoutASessionNeitherRestoresNorSaves) {
   FakeSessionWindow window;
   window.persistence = false;
-  SessionComponent session(start_, window, window, window);
+  SessionComponent session(standIn_.servicesOf(window, &start_), window);
   session.restoreSession();
   EXPECT_FALSE(session.sessionRestoreAttempted());
   session.scheduleWorkspaceSave();
@@ -155,7 +157,7 @@ TEST_F(SessionComponentTest, AWindowWithoutASessionNeitherRestoresNorSaves) {
 
 TEST_F(SessionComponentTest, RequestsHeldDuringTheRestoreComeBackInArrivalOrder) {
   FakeSessionWindow window;
-  SessionComponent session(start_, window, window, window);
+  SessionComponent session(standIn_.servicesOf(window, &start_), window);
   EXPECT_FALSE(session.requestsHeld());
   IpcCommand first;
   first.paths = {u"/a.log"};

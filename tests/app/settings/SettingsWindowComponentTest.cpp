@@ -25,6 +25,7 @@
 #include "ipc/message/IpcCommand.h"
 #include "support/files/PrivateRuntime.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 
 namespace qv::app {
 namespace {
@@ -93,7 +94,8 @@ class SettingsWindowComponentTest : public ::testing::Test {
 
   WindowStartRequest start;
   FakeSettingsWindow window;
-  SettingsWindowComponent component{start, window, window, window, window};
+  test::FrameServicesStandIn standIn;
+  SettingsWindowComponent component{standIn.servicesOf(window, &start), window};
   CommandTable table;
 };
 

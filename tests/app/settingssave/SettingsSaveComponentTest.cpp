@@ -18,6 +18,7 @@
 #include "core/settings/SettingsText.h"
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 
 namespace qv::app {
 namespace {
@@ -70,10 +71,11 @@ class SettingsSaveComponentTest : public ::testing::Test {
   test::TempFolder folder_;
   WindowStartRequest start_;
   FakeSettingsFileWindow window_;
+  test::FrameServicesStandIn standIn_;
 };
 
 TEST_F(SettingsSaveComponentTest, ASaveTakesTheWindowsStateAndTellsWhoFollowsIt) {
-  SettingsSaveComponent save(start_, window_, window_, window_, window_);
+  SettingsSaveComponent save(standIn_.servicesOf(window_, &start_), window_);
   ASSERT_TRUE(save.saveSettings(false));
   EXPECT_EQ(window_.placementsTaken, 1);
   EXPECT_EQ(window_.pushes, 1);
@@ -86,7 +88,7 @@ TEST_F(SettingsSaveComponentTest, ASaveTakesTheWindowsStateAndTellsWhoFollowsIt)
 
 TEST_F(SettingsSaveComponentTest, ALinkedWindowLeavesThePlacementToTheMainWindow) {
   window_.linked = true;
-  SettingsSaveComponent save(start_, window_, window_, window_, window_);
+  SettingsSaveComponent save(standIn_.servicesOf(window_, &start_), window_);
   save.setSettingsBaseline(writeSettingsText(window_.settings()));
   ASSERT_TRUE(save.saveSettings(false));
   EXPECT_EQ(window_.placementsTaken, 0);
@@ -95,7 +97,7 @@ TEST_F(SettingsSaveComponentTest, ALinkedWindowLeavesThePlacementToTheMainWindow
 
 TEST_F(SettingsSaveComponentTest, SafeModeWritesNothing) {
   start_.global.safeMode = true;
-  SettingsSaveComponent save(start_, window_, window_, window_, window_);
+  SettingsSaveComponent save(standIn_.servicesOf(window_, &start_), window_);
   EXPECT_FALSE(save.saveSettings(true));
   EXPECT_EQ(window_.placementsTaken, 0);
   EXPECT_EQ(window_.recentSaves, 0);

@@ -16,6 +16,7 @@
 #include "app/terminal/ITerminalHost.h"
 #include "app/terminal/TerminalComponent.h"
 #include "support/files/TempFolder.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "ui/toolview/IToolView.h"
 
 namespace qv::app {
@@ -59,7 +60,8 @@ class TerminalComponentTest : public ::testing::Test {
 
   FakeTerminalHost host_;
   TerminalFakeWindow window_;
-  TerminalComponent terminal_{host_, window_, window_, window_};
+  test::FrameServicesStandIn standIn_;
+  TerminalComponent terminal_{standIn_.servicesOf(window_), host_};
   CommandTable table_;
 };
 

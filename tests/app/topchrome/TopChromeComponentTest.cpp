@@ -17,6 +17,7 @@
 #include "app/topchrome/CTopChrome.h"
 #include "app/topchrome/ITopChromeHost.h"
 #include "app/topchrome/TopChromeComponent.h"
+#include "support/window/FrameServicesStandIn.h"
 #include "support/window/QtWaitFor.h"
 
 namespace qv::app {
@@ -82,7 +83,8 @@ class TopChromeComponentTest : public ::testing::Test {
   void SetUp() override { chrome_.registerCommands(table_); }
 
   FakeChromeWindow window_;
-  TopChromeComponent chrome_{window_, window_, window_, window_};
+  test::FrameServicesStandIn standIn_;
+  TopChromeComponent chrome_{standIn_.servicesOf(window_), window_};
   CommandTable table_;
 };
 

@@ -1,6 +1,5 @@
 #include "app/frame/hosts/windows/FrameSourceDropHost.h"
 
-#include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/metricsframe/MetricsComponent.h"
@@ -65,7 +64,7 @@ void FrameSourceDropHost::showRequestedFolder(const IpcCommand& command) {
 }
 
 void FrameSourceDropHost::showDropFeedback(const DragAnswer& answer) {
-  frame_.dropFeedback().showDropFeedback(answer);
+  frame_.state().events_.dropAnswered.notify(answer);
 }
 
 void FrameSourceDropHost::endViewDragHover() {

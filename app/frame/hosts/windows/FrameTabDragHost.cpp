@@ -1,6 +1,5 @@
 #include "app/frame/hosts/windows/FrameTabDragHost.h"
 
-#include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -45,11 +44,11 @@ std::optional<QRect> FrameTabDragHost::paneRect(std::uint32_t paneId) const {
 }
 
 void FrameTabDragHost::showDropFeedback(const DragAnswer& answer) {
-  frame_.dropFeedback().showDropFeedback(answer);
+  frame_.state().events_.dropAnswered.notify(answer);
 }
 
 void FrameTabDragHost::hideDropFeedback() {
-  frame_.dropFeedback().hideDropFeedback();
+  frame_.state().events_.dropEnded.notify();
 }
 
 void FrameTabDragHost::storeTailState(std::uint32_t viewId) {

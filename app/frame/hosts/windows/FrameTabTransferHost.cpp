@@ -1,6 +1,5 @@
 #include "app/frame/hosts/windows/FrameTabTransferHost.h"
 
-#include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameState.h"
 #include "app/livesources/LiveSourcesComponent.h"
@@ -91,7 +90,7 @@ std::optional<WorkspaceDropTarget> FrameTabTransferHost::dropTargetAt(QPoint poi
 void FrameTabTransferHost::hideDropFeedback() {
   if (frame_.state().workspaceView_ != nullptr)
     frame_.state().workspaceView_->showTabDropMarker(0, -1, false);
-  frame_.dropFeedback().hideDropFeedback();
+  frame_.state().events_.dropEnded.notify();
 }
 
 bool FrameTabTransferHost::tabDragActive() const {

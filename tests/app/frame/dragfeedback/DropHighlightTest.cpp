@@ -9,7 +9,6 @@
 
 #include <memory>
 
-#include "app/dragfeedback/DropFeedbackComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
 #include "app/status/StatusComponent.h"
@@ -56,7 +55,7 @@ TEST(DropHighlightTest, FrameHighlightsThePaneUnderDraggedFiles) {
   QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, {});
   QCoreApplication::sendEvent(frame.get(), &enter);
   EXPECT_TRUE(enter.isAccepted());
-  DropHighlight* highlight = frame->dropFeedback().dropHighlight();
+  DropHighlight* highlight = frame->findChild<DropHighlight*>();
   ASSERT_NE(highlight, nullptr);
   EXPECT_TRUE(highlight->isVisible());
   EXPECT_EQ(highlight->target(), QRect(pane->mapTo(frame.get(), QPoint(0, 0)), pane->size()));
