@@ -299,7 +299,7 @@ TEST(McpCallsComponentTest, ATracedCallIsHandedToTheTraceRefusedOrNot) {
       u"An AI client asked for a file outside its AI access - to allow it: the File Explorer's AI Access "
       u"menu, or Tools > AI Access Rules...");
   calls.answerPendingOnClose();
-  EXPECT_FALSE(calls.pendingToolsPolled());
+  EXPECT_EQ(calls.pendingToolCount(), 0u);
 }
 
 }  // namespace
