@@ -17,6 +17,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/incidents/IncidentsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/problems/ProblemsComponent.h"
@@ -114,7 +115,10 @@ TEST_F(FrameLinkedAlertsTest, EveryLineBeforeARotationFiresOnceInTheMainWindowWi
   ASSERT_TRUE(linked->createWindow(QRect(0, 0, 900, 600)));
   linked->openFiles(open);
   ASSERT_NE(linked->workspace()->activeView(), nullptr);
-  QTest::qWait(200);  // both windows through their start-up
+  // Both windows through their start-up: the main window keeps the alert history and the incidents.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return main->alerts().alertHistory() != nullptr && main->incidents().incidentService() != nullptr;
+  }));
 
   EXPECT_NE(main->alerts().alertHistory(), nullptr);
   EXPECT_EQ(linked->alerts().alertHistory(), nullptr);
