@@ -41,9 +41,4 @@ bool FeatureTimer::isActive() const {
   return timer_ != nullptr ? timer_->isActive() : manualActive_;
 }
 
-std::int64_t FeatureTimer::periodMs() const {
-  if (timer_ != nullptr) return timer_->isActive() ? timer_->interval() : 0;
-  return manualActive_ ? manualPeriodMs_ : 0;
-}
-
 }  // namespace qv::app

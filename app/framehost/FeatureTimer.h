@@ -26,8 +26,6 @@ class FeatureTimer {
   void start(std::int64_t periodMs);
   void stop();
   bool isActive() const;
-  // The period the timer runs with; 0 when it does not run.
-  std::int64_t periodMs() const;
 
  private:
   friend class ManualTimerClock;
