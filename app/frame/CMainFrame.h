@@ -308,7 +308,6 @@ class CMainFrame : public QMainWindow,
   // The settings saved in `delayMs` (a later call moves the save); the notification area refreshed.
   void scheduleSettingsSave(std::int64_t delayMs);
   void scheduleTrayRefresh(std::int64_t delayMs);
-  bool settingsSaveScheduled() const;
   // Once the window is up: the previous session, then the requests of the command line and those held.
   void restoreSessionAtStart();
   // WM_APP + 2: the document's jobs made progress; its views update.

@@ -56,10 +56,6 @@ void CMainFrame::scheduleTrayRefresh(std::int64_t delayMs) {
   state_->trayRefreshTimer_->start(delayMs);
 }
 
-bool CMainFrame::settingsSaveScheduled() const {
-  return state_->settingsSaveTimer_->isActive();
-}
-
 void CMainFrame::restoreSessionAtStart() {
   // The previous session first, so that the start requests open into it.
   components_->session_->restoreSession();

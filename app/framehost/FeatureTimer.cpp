@@ -4,29 +4,41 @@
 
 #include <algorithm>
 
+#include "app/framehost/ManualTimerClock.h"
+
 namespace qv::app {
 
-FeatureTimer::FeatureTimer(Kind kind, std::function<void()> onTimeout) : timer_(std::make_unique<QTimer>()) {
+FeatureTimer::FeatureTimer(Kind kind, std::function<void()> onTimeout)
+    : kind_(kind), onTimeout_(std::move(onTimeout)), clock_(ManualTimerClock::installed()) {
+  if (clock_ != nullptr) {
+    clock_->add(*this);
+    return;
+  }
+  timer_ = std::make_unique<QTimer>();
   timer_->setSingleShot(kind == Kind::OneShot);
-  QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), std::move(onTimeout));
+  QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] { onTimeout_(); });
 }
 
-FeatureTimer::~FeatureTimer() = default;
+FeatureTimer::~FeatureTimer() {
+  if (clock_ != nullptr) clock_->remove(*this);
+}
 
 void FeatureTimer::start(std::int64_t periodMs) {
-  timer_->start(static_cast<int>(std::clamp<std::int64_t>(periodMs, 0, 0x7FFFFFFF)));
+  const std::int64_t period = std::clamp<std::int64_t>(periodMs, 0, 0x7FFFFFFF);
+  if (timer_ != nullptr) {
+    timer_->start(static_cast<int>(period));
+    return;
+  }
+  if (clock_ != nullptr) clock_->arm(*this, period);
 }
 
 void FeatureTimer::stop() {
-  timer_->stop();
+  if (timer_ != nullptr) timer_->stop();
+  manualActive_ = false;
 }
 
 bool FeatureTimer::isActive() const {
-  return timer_->isActive();
-}
-
-std::int64_t FeatureTimer::periodMs() const {
-  return timer_->isActive() ? timer_->interval() : 0;
+  return timer_ != nullptr ? timer_->isActive() : manualActive_;
 }
 
 }  // namespace qv::app

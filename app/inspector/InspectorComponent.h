@@ -57,7 +57,6 @@ class InspectorComponent : public IFrameComponent {
   void scheduleInspectorRefresh();
   // The refresh's moment came.
   void onInspectorTimer();
-  bool inspectorRefreshWaiting() const { return refreshTimer_.isActive(); }
   void shutdown() override { refreshTimer_.stop(); }
   // Hands the Inspector the active tab's state now, while it is shown and expanded.
   void refreshActiveViewState();

@@ -126,10 +126,6 @@ class LinkedWindowsComponent : public IFrameComponent, public ITransferGroup {
   void promoteToPrimary();
   void startPrimaryServices();
 
-  // The periods of the group's waiting steps; 0 for one that does not wait.
-  std::int64_t peersPushPeriodMs() const { return peersPushTimer_.periodMs(); }
-  std::int64_t exitPollPeriodMs() const { return exitPollTimer_.periodMs(); }
-  std::int64_t successionPeriodMs() const { return successionTimer_.periodMs(); }
   void shutdown() override;
 
  private:

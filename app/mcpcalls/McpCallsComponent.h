@@ -82,7 +82,6 @@ class McpCallsComponent : public IFrameComponent {
   // (McpPending.cpp) Every 100 ms while any call waits, and on the wake-ups: the pending calls whose outcome
   // is there are answered.
   void pollPendingTools();
-  bool pendingToolsPolled() const { return pendingTimer_.isActive(); }
   void shutdown() override { pendingTimer_.stop(); }
   // At close every pending call is cancelled and answered; over HTTP when its listener stops.
   void answerPendingOnClose();

@@ -38,7 +38,6 @@ class RecentComponent : public IFrameComponent {
   bool saveRecentList(bool force = false);
   // One save of the lists in `delayMs`; a later call moves it.
   void scheduleRecentListSave(std::int64_t delayMs) { saveTimer_.start(delayMs); }
-  bool recentListSaveScheduled() const { return saveTimer_.isActive(); }
   void shutdown() override { saveTimer_.stop(); }
   // The recent lists take the file and its folder; timer 5 saves them.
   void rememberRecentFile(const std::u16string& path);

@@ -80,7 +80,6 @@ class SessionComponent : public IFrameComponent {
   // It went off: no save is due any more.
   void stopWorkspaceSaves();
   bool workspaceSaveScheduled() const { return saveSoon_.isActive(); }
-  bool periodicWorkspaceSaves() const { return savePeriodically_.isActive(); }
   void shutdown() override;
 
  private:

@@ -50,7 +50,6 @@ class ToolPanelComponent : public IFrameComponent {
   void stepRecordPane();
   // The Record pane's waiting refresh.
   void onRecordPaneTimer();
-  bool recordPaneRefreshWaiting() const { return recordPaneTimer_.isActive(); }
   void shutdown() override { recordPaneTimer_.stop(); }
   RecordPaneTarget recordPaneTarget();
   // Selects the range in the active view (anchor to caret) and shows it.

@@ -26,6 +26,7 @@
 #include "sources/file/SlowIo.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
+#include "support/window/SavedSettings.h"
 #include "ui/theme/ViewPalette.h"
 #include "workspace/model/Workspace.h"
 
@@ -240,7 +241,8 @@ TEST_F(CMainFrameTest, ZoomKeepsTheFontBetweenSixAndFortyEightPoints) {
   main.zoomFont(+100);
   EXPECT_EQ(main.settings().appearance.fontSize, CMainFrame::kMaxZoomPoints);
   EXPECT_EQ(main.renderContext()->fontSize, CMainFrame::kMaxZoomPoints);
-  EXPECT_TRUE(main.settingsSaveScheduled());
+  EXPECT_TRUE(test::waitForSavedSettings(
+      folder, [](const Settings& saved) { return saved.appearance.fontSize == CMainFrame::kMaxZoomPoints; }));
 }
 
 TEST_F(CMainFrameTest, ClosingTheLastViewClosesTheDocument) {

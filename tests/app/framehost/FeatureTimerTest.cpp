@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/framehost/ManualTimerClock.h"
 #include "support/window/QtWaitFor.h"
 
 namespace qv::app {
@@ -13,11 +18,9 @@ TEST(FeatureTimerTest, AOneShotFiresOnceAndARepeatingOneUntilItIsStopped) {
   FeatureTimer oneShot(FeatureTimer::Kind::OneShot, [&] { ++once; });
   FeatureTimer repeating(FeatureTimer::Kind::Repeating, [&] { ++repeated; });
   EXPECT_FALSE(oneShot.isActive());
-  EXPECT_EQ(oneShot.periodMs(), 0);
 
   oneShot.start(60'000);
   oneShot.start(1);  // a second start moves the one waiting
-  EXPECT_EQ(oneShot.periodMs(), 1);
   repeating.start(1);
   ASSERT_TRUE(test::waitForQtCondition([&] { return once == 1 && repeated >= 3; }));
   EXPECT_FALSE(oneShot.isActive());
@@ -25,7 +28,6 @@ TEST(FeatureTimerTest, AOneShotFiresOnceAndARepeatingOneUntilItIsStopped) {
   EXPECT_TRUE(repeating.isActive());
   repeating.stop();
   EXPECT_FALSE(repeating.isActive());
-  EXPECT_EQ(repeating.periodMs(), 0);
 }
 
 TEST(FeatureTimerTest, ATimerGoneBeforeItsTimeNeverFires) {
@@ -38,6 +40,56 @@ TEST(FeatureTimerTest, ATimerGoneBeforeItsTimeNeverFires) {
   witness.start(20);
   ASSERT_TRUE(test::waitForQtCondition([&] { return !witness.isActive(); }));
   EXPECT_EQ(fired, 0);
+}
+
+TEST(FeatureTimerTest, OnAManualClockTimersFireOnlyAsItMovesInTheOrderOfTheirMoments) {
+  ManualTimerClock clock;
+  std::vector<std::string> fired;
+  const auto at = [&](const char* name) {
+    fired.push_back(name + std::string("@") + std::to_string(clock.now()));
+  };
+  FeatureTimer late(FeatureTimer::Kind::OneShot, [&] { at("late"); });
+  FeatureTimer every(FeatureTimer::Kind::Repeating, [&] { at("every"); });
+  std::unique_ptr<FeatureTimer> chained;
+  FeatureTimer first(FeatureTimer::Kind::OneShot, [&] {
+    at("first");
+    chained->start(5);  // started by a handler: due within the same move
+  });
+  chained = std::make_unique<FeatureTimer>(FeatureTimer::Kind::OneShot, [&] { at("chained"); });
+
+  late.start(1'000);
+  late.start(250);  // a second start moves the one waiting
+  every.start(100);
+  first.start(100);  // due with `every`, started after it
+  clock.advance(99);
+  EXPECT_TRUE(fired.empty());
+  clock.advance(201);
+  EXPECT_EQ(fired, (std::vector<std::string>{"every@100", "first@100", "chained@105", "every@200", "late@250",
+                                             "every@300"}));
+  EXPECT_FALSE(late.isActive());
+  EXPECT_TRUE(every.isActive());
+
+  // A stopped timer and one that is gone fire no more.
+  fired.clear();
+  every.stop();
+  chained->start(10);
+  chained.reset();
+  clock.advance(10'000);
+  EXPECT_TRUE(fired.empty());
+}
+
+TEST(FeatureTimerTest, TimersLeftWhenTheManualClockGoesNoLongerFire) {
+  int fired = 0;
+  auto clock = std::make_unique<ManualTimerClock>();
+  FeatureTimer timer(FeatureTimer::Kind::Repeating, [&] { ++fired; });
+  timer.start(1);
+  clock->advance(3);
+  EXPECT_EQ(fired, 3);
+  clock.reset();
+  EXPECT_FALSE(timer.isActive());
+  timer.start(1);
+  EXPECT_FALSE(timer.isActive());
+  EXPECT_EQ(ManualTimerClock::installed(), nullptr);
 }
 
 }  // namespace

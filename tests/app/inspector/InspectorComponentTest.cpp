@@ -14,6 +14,7 @@
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
+#include "app/framehost/ManualTimerClock.h"
 #include "app/inspector/IInspectorHost.h"
 #include "app/inspector/InspectorComponent.h"
 #include "app/views/inspector/CInspectorPanel.h"
@@ -27,7 +28,10 @@ class FakeInspectorHost : public IInspectorHost {
  public:
   CShellLayout* shellLayout() const override { return nullptr; }
   void focusActiveView() override { ++viewFocused; }
-  std::optional<InspectorModel> eventTabInspectorModel() override { return eventTab; }
+  std::optional<InspectorModel> eventTabInspectorModel() override {
+    ++refreshes;
+    return eventTab;
+  }
   TailViewState& tailStateOf(std::uint32_t) override { return tail; }
   CurrentPosition currentPosition() override { return {}; }
   std::shared_ptr<const CurrentRecord> currentRecord() override { return nullptr; }
@@ -56,6 +60,7 @@ class FakeInspectorHost : public IInspectorHost {
   int viewFocused = 0;
   int fieldActionsWired = 0;
   int menusShown = 0;
+  int refreshes = 0;  // each refresh of a shown Inspector asks for the event tab first
   std::vector<std::uint16_t> dispatched;
 };
 
@@ -68,6 +73,7 @@ class InspectorComponentTest : public ::testing::Test {
   }
   CInspectorView& makePanel() { return *inspector_.createInspectorPanel(&parent_)->view(); }
 
+  ManualTimerClock clock_;  // before the component: its timer runs on it
   FakeInspectorHost host_;
   test::FakeSettingsWindow window_;
   InspectorComponent inspector_{host_, window_, window_};
@@ -106,18 +112,36 @@ TEST_F(InspectorComponentTest, HidingTheInspectorGivesTheFocusBackToTheViewAndIs
 }
 
 TEST_F(InspectorComponentTest, ARefreshWaitsOnItsTimerOnlyWhileTheInspectorIsShown) {
+  makePanel();
+  // A second change while one waits does not push it back: one refresh, 150 ms after the first.
   inspector_.scheduleInspectorRefresh();
+  clock_.advance(100);
   inspector_.scheduleInspectorRefresh();
-  EXPECT_TRUE(inspector_.inspectorRefreshWaiting());
-  inspector_.onInspectorTimer();
-  EXPECT_FALSE(inspector_.inspectorRefreshWaiting());
-  inspector_.scheduleInspectorRefresh();
-  EXPECT_TRUE(inspector_.inspectorRefreshWaiting());
+  clock_.advance(49);
+  EXPECT_EQ(host_.refreshes, 0);
+  clock_.advance(1);
+  EXPECT_EQ(host_.refreshes, 1);
+  clock_.advance(10'000);
+  EXPECT_EQ(host_.refreshes, 1) << "one refresh for the burst";
 
+  // Once it came, the next change waits again.
+  inspector_.scheduleInspectorRefresh();
+  clock_.advance(150);
+  EXPECT_EQ(host_.refreshes, 2);
+
+  // A refresh run at once takes the place of the waiting one.
+  inspector_.scheduleInspectorRefresh();
   inspector_.onInspectorTimer();
+  EXPECT_EQ(host_.refreshes, 3);
+  clock_.advance(10'000);
+  EXPECT_EQ(host_.refreshes, 3);
+
+  // A hidden Inspector waits for nothing.
   window_.settings_.window.inspector = false;
   inspector_.scheduleInspectorRefresh();
-  EXPECT_FALSE(inspector_.inspectorRefreshWaiting());
+  window_.settings_.window.inspector = true;
+  clock_.advance(10'000);
+  EXPECT_EQ(host_.refreshes, 3);
 }
 
 TEST_F(InspectorComponentTest, TheInspectorShowsTheEventTabsFactsOnlyWhileItIsExpanded) {

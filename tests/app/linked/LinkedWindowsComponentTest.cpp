@@ -5,6 +5,9 @@
 #include "app/linked/LinkedWindowsComponent.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -23,11 +26,18 @@
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/ManualTimerClock.h"
 #include "app/linked/ILinkedWindowsHost.h"
 #include "core/settings/Settings.h"
+#include "core/tasks/TaskExecutor.h"
 #include "ipc/handover/LinkedPeerList.h"
 #include "ipc/handover/LinkedRequestText.h"
+#include "ipc/instance/InstanceCoordinator.h"
+#include "ipc/instance/ObjectNames.h"
 #include "ipc/message/IpcCommand.h"
+#include "support/files/PrivateRuntime.h"
+#include "support/files/TempFolder.h"
+#include "support/window/QtWaitFor.h"
 
 namespace qv::app {
 namespace {
@@ -99,7 +109,7 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
   const Settings& settings() const override { return settings_; }
   Settings& settings() override { return settings_; }
   void scheduleSettingsSave() override { ++settingsSaves; }
-  TaskExecutor* backgroundExecutor() const override { return nullptr; }
+  TaskExecutor* backgroundExecutor() const override { return background; }
   TaskExecutor* normalExecutor() const override { return nullptr; }
 
   WindowRole role = WindowRole::Main;
@@ -109,6 +119,7 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
   std::vector<bool> exits;
   int settingsSaves = 0;
   Settings settings_;
+  TaskExecutor* background = nullptr;  // the sockets and elections run on it once a test gives one
 
  private:
   std::u16string pipe_ = u"main-pipe";
@@ -118,11 +129,13 @@ class FakeLinkedWindow : public ILinkedWindowsHost,
 class LinkedWindowsComponentTest : public ::testing::Test {
  protected:
   LinkedWindowsComponentTest() : linked_(start_, {window_, window_, window_, window_, window_}) {}
+  ~LinkedWindowsComponentTest() override { runtime_.leave(); }
 
-  // A report of the linked window `number`, as its process sends it to the main window.
-  void report(std::uint32_t number, const std::u16string& instance = kLinkPeer) {
-    IpcCommand command = buildLinkedReport(instance, kLinkGroup, number, u"peer", {u"x.log"}, 0, 0, {});
-    command.clientProcessId = static_cast<std::uint32_t>(::getppid());
+  // A report of the linked window `number`, as its process `process` sends it to the main window.
+  void report(std::uint32_t number, const std::u16string& instance = kLinkPeer,
+              std::u16string title = u"peer", pid_t process = ::getppid()) {
+    IpcCommand command = buildLinkedReport(instance, kLinkGroup, number, title, {u"x.log"}, 0, 0, {});
+    command.clientProcessId = static_cast<std::uint32_t>(process);
     linked_.linkedCommand(command);
   }
   void closed(const std::u16string& instance = kLinkPeer) {
@@ -141,9 +154,66 @@ class LinkedWindowsComponentTest : public ::testing::Test {
     return texts;
   }
 
-  WindowStartRequest start_;
+  // The sockets and instance locks of the test's windows, apart from any running program's.
+  static WindowStartRequest privateStart(test::PrivateRuntime& runtime, const test::TempFolder& folder) {
+    runtime.enter(folder.path("runtime"));
+    WindowStartRequest start;
+    start.productName = u"VarnekLinkedTest";
+    return start;
+  }
+
+  ManualTimerClock clock_;  // before the component: its timers run on it
+  test::TempFolder folder_;
+  test::PrivateRuntime runtime_;
+  WindowStartRequest start_ = privateStart(runtime_, folder_);
   FakeLinkedWindow window_;
   LinkedWindowsComponent linked_;
+};
+
+// The socket of the linked window `instance`, served by the test: what the main window sends it.
+class PeerSocket {
+ public:
+  PeerSocket(const std::u16string& product, const std::u16string& instance)
+      : coordinator_(windowInstanceScope(product, instance)) {
+    elected_ = coordinator_.elect({}, 1000) == ElectionResult::Primary && coordinator_.startServer([] {});
+  }
+  ~PeerSocket() { coordinator_.stop(); }
+  bool serving() const { return elected_; }
+  // The window lists received so far, in order.
+  const std::vector<std::vector<LinkedWindowInfo>>& lists() {
+    for (const IpcCommand& command : coordinator_.takeRequests())
+      if (command.kind == IpcKind::LinkedWindowList)
+        lists_.push_back(
+            readLinkedWindowList(command.queryArguments).valueOr(std::vector<LinkedWindowInfo>{}));
+    return lists_;
+  }
+
+ private:
+  InstanceCoordinator coordinator_;
+  bool elected_ = false;
+  std::vector<std::vector<LinkedWindowInfo>> lists_;
+};
+
+// A process that runs until it is ended, to stand for a linked window's.
+class StandInProcess {
+ public:
+  StandInProcess() {
+    char sleep[] = "sleep";
+    char forever[] = "600";
+    char* argv[] = {sleep, forever, nullptr};
+    if (::posix_spawnp(&pid_, "sleep", nullptr, nullptr, argv, environ) != 0) pid_ = 0;
+  }
+  ~StandInProcess() { end(); }
+  pid_t pid() const { return pid_; }
+  void end() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+ private:
+  pid_t pid_ = 0;
 };
 
 TEST_F(LinkedWindowsComponentTest, TheMainWindowListsItsLinkedWindowsAsTheyReportAndClose) {
@@ -152,8 +222,6 @@ TEST_F(LinkedWindowsComponentTest, TheMainWindowListsItsLinkedWindowsAsTheyRepor
   ASSERT_EQ(linked_.linkedPeers().size(), 1u);
   EXPECT_EQ(linked_.linkedPeerNames(), std::vector<std::u16string>{u"Window 3"});
   EXPECT_EQ(menuTexts(), std::vector<std::string>{"Window 3 - x.log"});
-  // The group's list goes out a moment later, once for a burst of changes.
-  EXPECT_EQ(linked_.peersPushPeriodMs(), 300);
 
   // This window's own report, as it comes back on a linked socket, is no peer.
   report(1, kLinkSelf);
@@ -169,6 +237,33 @@ TEST_F(LinkedWindowsComponentTest, TheMainWindowListsItsLinkedWindowsAsTheyRepor
   EXPECT_TRUE(linked_.linkedPeers().empty());
 }
 
+TEST_F(LinkedWindowsComponentTest, TheGroupsListGoesToTheLinkedWindowsOnceABurstOfChangesEnds) {
+  TaskExecutor background(1, true);
+  window_.background = &background;
+  PeerSocket peer(start_.productName, kLinkPeer);
+  ASSERT_TRUE(peer.serving());
+
+  // Two reports 200 ms apart: the list goes out 300 ms after the second, once.
+  report(3);
+  clock_.advance(200);
+  report(3, kLinkPeer, u"peer renamed");
+  clock_.advance(300);
+  // A later change is the marker: its list is sent behind any list of the burst.
+  report(3, kLinkPeer, u"peer marker");
+  clock_.advance(300);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return peer.lists().size() >= 2; }));
+  const auto& lists = peer.lists();
+  ASSERT_EQ(lists.size(), 2u) << "one list for the burst, one for the marker";
+  ASSERT_EQ(lists[0].size(), 2u);
+  EXPECT_TRUE(lists[0][0].primary);
+  EXPECT_EQ(lists[0][1].instance, kLinkPeer);
+  EXPECT_EQ(lists[0][1].window, 3u);
+  EXPECT_EQ(lists[0][1].title, u"peer renamed");
+  EXPECT_EQ(lists[1][1].title, u"peer marker");
+  window_.background = nullptr;
+  background.shutdown(2000);
+}
+
 TEST_F(LinkedWindowsComponentTest, ExitingWithLinkedWindowsFollowsTheChosenMode) {
   EXPECT_TRUE(linked_.decideExitWithLinkedWindows(true)) << "no linked windows: nothing to decide";
   report(3);
@@ -178,18 +273,38 @@ TEST_F(LinkedWindowsComponentTest, ExitingWithLinkedWindowsFollowsTheChosenMode)
   EXPECT_TRUE(linked_.decideExitWithLinkedWindows(false));
   window_.settings_.general.linkedWindowsOnExit = 2;
   EXPECT_TRUE(linked_.decideExitWithLinkedWindows(true));
-  EXPECT_EQ(linked_.exitPollPeriodMs(), 0);
+  clock_.advance(60'000);
+  EXPECT_TRUE(window_.exits.empty()) << "no wait for the windows left running";
 
   // Close Linked Windows waits for them: the exit comes when the last one said it closed.
   window_.settings_.general.linkedWindowsOnExit = 1;
   EXPECT_FALSE(linked_.decideExitWithLinkedWindows(false));
   EXPECT_EQ(window_.status, u"Closing 1 linked window(s)…");
-  EXPECT_EQ(linked_.exitPollPeriodMs(), 250);
   EXPECT_FALSE(linked_.decideExitWithLinkedWindows(false)) << "a second exit waits for the first";
+  clock_.advance(1'000);
   EXPECT_TRUE(window_.exits.empty());
   closed();
   EXPECT_EQ(window_.exits, std::vector<bool>{false});
-  EXPECT_EQ(linked_.exitPollPeriodMs(), 0);
+  clock_.advance(60'000);
+  EXPECT_EQ(window_.exits, std::vector<bool>{false}) << "the wait ended with the exit";
+}
+
+TEST_F(LinkedWindowsComponentTest, TheExitNoticesALinkedWindowWhoseProcessEndedWithoutClosing) {
+  StandInProcess process;
+  ASSERT_GT(process.pid(), 0);
+  report(3, kLinkPeer, u"peer", process.pid());
+  window_.settings_.general.linkedWindowsOnExit = 1;
+  EXPECT_FALSE(linked_.decideExitWithLinkedWindows(true));
+  clock_.advance(1'000);
+  EXPECT_TRUE(window_.exits.empty());
+
+  // The window's wait looks at its linked windows every 250 ms: the next look after the end exits.
+  process.end();
+  clock_.advance(249);
+  EXPECT_TRUE(window_.exits.empty());
+  clock_.advance(1);
+  EXPECT_EQ(window_.exits, std::vector<bool>{true});
+  EXPECT_TRUE(linked_.linkedPeers().empty());
 }
 
 TEST_F(LinkedWindowsComponentTest, ALinkedWindowWhoseMainWindowIsGoneTriesToTakeItsPlace) {
@@ -201,20 +316,33 @@ TEST_F(LinkedWindowsComponentTest, ALinkedWindowWhoseMainWindowIsGoneTriesToTake
   EXPECT_TRUE(linked_.noMainWindow());
   EXPECT_EQ(window_.status, u"The main Varnek window closed - Window 1 keeps its files and positions");
   EXPECT_TRUE(window_.statusIsProblem);
-  EXPECT_EQ(linked_.successionPeriodMs(), 250);
   EXPECT_EQ(menuTexts(), (std::vector<std::string>{"(grayed) This is Window 1 (no main window now)",
                                                    "(grayed) Show the &Main Window"}));
   // Saying it once is enough; the attempt is scheduled again.
   window_.status.clear();
   linked_.primaryGone();
   EXPECT_TRUE(window_.status.empty());
-  EXPECT_EQ(linked_.successionPeriodMs(), 250);
 
   // Requests for the main window are refused while there is none.
   IpcCommand settings;
   settings.kind = IpcKind::Activate;
   EXPECT_FALSE(linked_.forwardToPrimary(settings));
   EXPECT_EQ(window_.status, u"There is no main Varnek window right now - try again in a moment");
+}
+
+TEST_F(LinkedWindowsComponentTest, ALinkedWindowTriesForTheMainPlace250MsAfterItsMainWindowWent) {
+  TaskExecutor background(1, true);
+  window_.background = &background;
+  window_.role = WindowRole::Linked;
+  const InstanceCoordinator probe(start_.productName);
+  linked_.primaryGone();
+  clock_.advance(249);
+  EXPECT_FALSE(probe.primaryExists());
+  // Window 1 tries first: 250 ms after, it holds the instance lock of the main window.
+  clock_.advance(1);
+  EXPECT_TRUE(test::waitForQtCondition([&] { return probe.primaryExists(); }));
+  background.shutdown(5000);
+  window_.background = nullptr;
 }
 
 TEST_F(LinkedWindowsComponentTest, ALinkedWindowKeepsTheListItsOwnGroupSends) {

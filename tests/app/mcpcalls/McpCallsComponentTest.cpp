@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
 #include "app/framehost/ITaskExecutors.h"
+#include "app/framehost/ManualTimerClock.h"
 #include "app/mcpcalls/IMcpCallsHost.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
@@ -25,6 +28,7 @@
 #include "mcp/answer/WindowAnswer.h"
 #include "metrics/sets/MetricSetStore.h"
 #include "support/files/TempFolder.h"
+#include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -299,7 +303,67 @@ TEST(McpCallsComponentTest, ATracedCallIsHandedToTheTraceRefusedOrNot) {
       u"An AI client asked for a file outside its AI access - to allow it: the File Explorer's AI Access "
       u"menu, or Tools > AI Access Rules...");
   calls.answerPendingOnClose();
-  EXPECT_FALSE(calls.pendingToolsPolled());
+  EXPECT_EQ(calls.pendingToolCount(), 0u);
+}
+
+TEST(McpCallsComponentTest, ACallWaitingForItsWorkIsPolledUntilItsAnswerAndAnsweredWhenTheWindowCloses) {
+  ManualTimerClock clock;  // before the component: its poll runs on it
+  Calls s;
+  s.window.record.mcp.allowWindow = true;
+  s.window.showWorkspace();
+  ASSERT_TRUE(
+      s.window.shown->openDocument(utf8ToUtf16(s.folder.write("app.log", "one error\n")), OpenOptions{}));
+  McpCallsComponent calls = s.make(WindowRole::Main);
+  // The workers are held until the test lets them go: the searches cannot end before.
+  const auto workersFree = std::make_shared<std::atomic<bool>>(false);
+  struct FreedAtTheEnd {
+    std::shared_ptr<std::atomic<bool>> flag;
+    ~FreedAtTheEnd() { *flag = true; }
+  } freedAtTheEnd{workersFree};
+  for (TaskExecutor* executor : {&s.window.first, &s.window.second})
+    executor->post(
+        [workersFree] {
+          while (!*workersFree) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          return false;
+        },
+        "held");
+  const auto callSearch = [&] {
+    IpcCommand search;
+    search.kind = IpcKind::ToolCall;
+    search.queryName = u"search";
+    search.queryArguments =
+        R"({"definition":{"sources":[{"kind":"open"}],"predicate":{"text":"error"}},"waitMs":5000})";
+    search.answer = std::make_shared<IpcAnswer>();
+    calls.answerIpcQuery(search);
+    return search.answer;
+  };
+  std::string text;
+
+  // One still waiting when the window closes is told so.
+  const std::shared_ptr<IpcAnswer> waiting = callSearch();
+  ASSERT_FALSE(waiting->waitFor(std::chrono::milliseconds(0), text)) << text;
+  EXPECT_EQ(calls.pendingToolCount(), 1u);
+  calls.answerPendingOnClose();
+  ASSERT_TRUE(waiting->waitFor(std::chrono::milliseconds(0), text));
+  const mcp::ToolOutcome closing = mcp::parseWindowAnswer(text);
+  EXPECT_EQ(closing.category, "unavailable");
+  EXPECT_EQ(closing.message, u"Varnek is closing.");
+  EXPECT_EQ(calls.pendingToolCount(), 0u);
+
+  // A search that waits for its matches waits in the window; the window's poll answers it once done (or
+  // once its wait is over).
+  const std::shared_ptr<IpcAnswer> polled = callSearch();
+  ASSERT_FALSE(polled->waitFor(std::chrono::milliseconds(0), text)) << text;
+  EXPECT_EQ(calls.pendingToolCount(), 1u);
+  *workersFree = true;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    clock.advance(100);
+    return polled->waitFor(std::chrono::milliseconds(0), text);
+  }));
+  const mcp::ToolOutcome found = mcp::parseWindowAnswer(text);
+  ASSERT_FALSE(found.isError()) << toUtf8(found.message);
+  EXPECT_NE(found.answer.find(R"("searchId":)"), std::string::npos) << found.answer;
+  EXPECT_EQ(calls.pendingToolCount(), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/ISettingsSource.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/ManualTimerClock.h"
 #include "app/recent/IRecentHost.h"
 #include "ipc/message/IpcCommand.h"
 #include "support/files/TempFolder.h"
@@ -59,6 +61,7 @@ class RecentComponentTest : public ::testing::Test {
     return paths;
   }
 
+  ManualTimerClock clock_;  // before the components: their save timers run on it
   test::TempFolder folder_;
   WindowStartRequest start_;
   FakeRecentWindow window_;
@@ -73,10 +76,14 @@ TEST_F(RecentComponentTest, AnOpenedFileAndItsFolderAreKeptAndSavedForTheNextWin
   EXPECT_EQ(files(recent), (std::vector<std::u16string>{u"/logs/b.log", u"/logs/a.log"}));
   ASSERT_EQ(recent.recentLists().current.folders.items().size(), 1u);
   EXPECT_EQ(recent.recentLists().current.folders.items().front().path, u"/logs");
-  EXPECT_TRUE(recent.recentListSaveScheduled());
   EXPECT_EQ(window_.explorerRefills, 2);
 
-  ASSERT_TRUE(recent.saveRecentList());
+  // Saved two seconds after the last open, not before.
+  const std::string recentFile = folder_.path("data/recent.txt");
+  clock_.advance(1999);
+  EXPECT_FALSE(std::filesystem::exists(recentFile));
+  clock_.advance(1);
+  ASSERT_TRUE(std::filesystem::exists(recentFile));
   RecentComponent next(standIn_.servicesOf(window_, &start_), window_);
   next.readRecentList();
   EXPECT_EQ(files(next), files(recent));
@@ -90,8 +97,10 @@ TEST_F(RecentComponentTest, ThePrivacySettingsKeepFilesOutOfTheLists) {
   recent.rememberRecentFile(u"/logs/a.log");
   EXPECT_TRUE(recent.recentLists().current.files.items().empty());
   EXPECT_TRUE(recent.recentLists().current.folders.items().empty());
-  EXPECT_FALSE(recent.recentListSaveScheduled());
   EXPECT_EQ(window_.explorerRefills, 0);
+  // Nothing changed, nothing is saved.
+  clock_.advance(60'000);
+  EXPECT_FALSE(std::filesystem::exists(folder_.path("data/recent.txt")));
 }
 
 TEST_F(RecentComponentTest, TheMenuEntriesOpenAndClearTheLists) {

@@ -395,7 +395,10 @@ TEST(CSearchBuilderPaneEstimateTest, ATypedFolderIsEstimatedOnceAfterTheLastKeys
   // A condition's text does not change what the search reads: no new estimate.
   QTest::mouseClick(pane.findRow(RowKind::WhereHeader)->slots[kFirstButtonSlot], Qt::LeftButton);
   settle();
-  QTest::qWait(CSearchBuilderPane::kEstimateDelayMs + 200);
+  // Its wait for the estimate runs out (the pane's one timer), and no estimate starts.
+  const QList<QTimer*> timers = pane.findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(timers.size(), 1);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !timers.front()->isActive(); }));
   EXPECT_EQ(pane.estimatesStarted(), 1u);
   for (std::thread& worker : workers) worker.join();
 }

@@ -13,6 +13,7 @@
 
 #include "app/framehost/IProblemSink.h"
 #include "app/framehost/IStatusSink.h"
+#include "app/framehost/ManualTimerClock.h"
 #include "app/session/ISessionHost.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
@@ -79,6 +80,7 @@ class SessionComponentTest : public ::testing::Test {
   }
   bool workspaceFileExists() const { return std::filesystem::exists(folder_.path("data/workspace.json")); }
 
+  ManualTimerClock clock_;  // before the components: their save timers run on it
   test::TempFolder folder_;
   WindowStartRequest start_;
   test::FrameServicesStandIn standIn_;
@@ -96,10 +98,12 @@ TEST_F(SessionComponentTest, TheSavedTabsOpenAgainInTheNextWindow) {
     EXPECT_FALSE(workspaceFileExists());
     session.restoreSession();
     EXPECT_TRUE(session.sessionRestoreAttempted());
-    EXPECT_TRUE(session.periodicWorkspaceSaves());
     EXPECT_FALSE(session.workspaceSaveScheduled());
+    // From the restore on, the workspace is saved every minute.
     ASSERT_TRUE(window.workspace()->openDocument(b, OpenOptions{}));
-    session.saveWorkspace();
+    clock_.advance(59'999);
+    EXPECT_FALSE(workspaceFileExists());
+    clock_.advance(1);
     ASSERT_TRUE(workspaceFileExists());
   }
   FakeSessionWindow window;
@@ -147,12 +151,36 @@ TEST_F(SessionComponentTest, AWindowWithoutASessionNeitherRestoresNorSaves) {
   session.scheduleWorkspaceSave();
   session.saveWorkspace();
   EXPECT_FALSE(session.workspaceSaveScheduled());
-  EXPECT_FALSE(session.periodicWorkspaceSaves());
+  clock_.advance(120'000);
   EXPECT_FALSE(workspaceFileExists());
 
   window.persistence = true;
   session.scheduleWorkspaceSave();
   EXPECT_TRUE(session.workspaceSaveScheduled());
+}
+
+TEST_F(SessionComponentTest, TheWorkspaceSavesStopAndStartAgainWithTheSetting) {
+  FakeSessionWindow window;
+  SessionComponent session(start_, window, window, window);
+  session.restoreSession();
+  ASSERT_TRUE(window.workspace()->openDocument(utf8ToUtf16(folder_.write("a.log", "one\n")), OpenOptions{}));
+  session.scheduleWorkspaceSave();
+  session.stopWorkspaceSaves();
+  clock_.advance(120'000);
+  EXPECT_FALSE(workspaceFileExists()) << "neither the waiting save nor the minute's";
+
+  // Started again: saved soon, then every minute.
+  session.startWorkspaceSaves();
+  clock_.advance(2'999);
+  EXPECT_FALSE(workspaceFileExists());
+  clock_.advance(1);
+  ASSERT_TRUE(workspaceFileExists());
+  ASSERT_TRUE(window.workspace()->openDocument(utf8ToUtf16(folder_.write("b.log", "two\n")), OpenOptions{}));
+  const std::string first = folder_.read("data/workspace.json");
+  clock_.advance(56'999);
+  EXPECT_EQ(folder_.read("data/workspace.json"), first);
+  clock_.advance(1);
+  EXPECT_NE(folder_.read("data/workspace.json"), first);
 }
 
 TEST_F(SessionComponentTest, RequestsHeldDuringTheRestoreComeBackInArrivalOrder) {

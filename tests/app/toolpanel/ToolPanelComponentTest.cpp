@@ -16,6 +16,7 @@
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/ISettingsSource.h"
+#include "app/framehost/ManualTimerClock.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/toolpanel/IToolPanelHost.h"
 #include "app/views/render/RenderContext.h"
@@ -120,6 +121,7 @@ class ToolPanelComponentTest : public ::testing::Test {
     panel_.registerCommands(table_);
   }
 
+  ManualTimerClock clock_;  // before the component: its timer runs on it
   FakePanelWindow window_;
   ToolPanelComponent panel_{window_, window_, window_};
   CommandTable table_;
@@ -213,14 +215,16 @@ TEST_F(ToolPanelComponentTest, TheCommandsOfOtherPanelsThatThePanelCarriesReachT
 
 TEST_F(ToolPanelComponentTest, TheRecordPanesWaitingRefreshReadsTheRecordAgain) {
   panel_.onRecordPaneTimer();  // without the pane there is nothing to read
-  EXPECT_FALSE(panel_.recordPaneRefreshWaiting());
+  clock_.advance(10'000);
   EXPECT_TRUE(window_.asked.empty());
 
   window_.center = std::make_unique<CCenterPane>();
   panel_.ensureToolPanel();
   window_.asked.clear();
   panel_.onRecordPaneTimer();
-  EXPECT_FALSE(panel_.recordPaneRefreshWaiting());
+  EXPECT_EQ(window_.asked, std::vector<std::u16string>{u"record source"});
+  // One read for the refresh: its timer does not come again.
+  clock_.advance(10'000);
   EXPECT_EQ(window_.asked, std::vector<std::u16string>{u"record source"});
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "alerts/engine/AlertEngine.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/activationdialog/CActivationDlg.h"
 #include "app/alerteditor/CAlertEditorDlg.h"
@@ -258,9 +259,26 @@ TEST_F(FrameAlertEditorTest, ManageAlertsDisablesEditsAndDeletesThroughTheStore)
   frame->dispatchCommand(cmd::kManageAlerts);
   EXPECT_EQ(deleting.unanswered() + nestedLeft, 0u);
   EXPECT_FALSE(stored());
-  append("disk full again\n");
-  QTest::qWait(500);
-  EXPECT_EQ(notifications.size(), 1u);
+  // An alert added now marks how far the new lines were read: a deleted alert that still ran would
+  // fire on the line before the marker's.
+  const AlertEngine& engine = *frame->alerts().alertEngine();
+  const std::uint64_t lastSeen = engine.recentEvents().empty() ? 0 : engine.recentEvents().back().sequence;
+  select(kOverheat, kOverheat + 8);
+  test::ModalAnswers marker(
+      {[](QWidget& dialog) { QTest::mouseClick(editor(dialog).okButton(), Qt::LeftButton); }});
+  frame->dispatchCommand(cmd::kAddAlert);
+  ASSERT_EQ(marker.unanswered(), 0u);
+  append("disk full again\nfan overheat\n");
+  const auto firedSince = [&] {
+    std::vector<std::u16string> names;
+    for (const AlertEvent& event : engine.recentEvents())
+      if (event.sequence > lastSeen) names.push_back(event.ruleName);
+    return names;
+  };
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !firedSince().empty(); }));
+  EXPECT_EQ(firedSince(), std::vector<std::u16string>{u"overheat"});
+  for (std::size_t i = 1; i < notifications.size(); ++i)
+    EXPECT_EQ(notifications[i].title.find(u"Disk nearly full"), std::u16string::npos);
 }
 
 // Safe mode keeps no alert files: an added alert runs for the session only, and Manage Alerts says why

@@ -16,6 +16,7 @@
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
+#include "support/window/SavedSettings.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -132,7 +133,9 @@ TEST_F(CommandDispatchTest, SettingsCommandsStoreTheChoiceAndSayWhatChanged) {
     frame->dispatchCommand(row.id);
     EXPECT_EQ(frame->settings().general.closeAction, row.closeAction) << row.id;
     EXPECT_EQ(frame->status().statusText(), row.status);
-    EXPECT_TRUE(frame->settingsSaveScheduled());
+    EXPECT_TRUE(test::waitForSavedSettings(folder, [&](const Settings& saved) {
+      return saved.general.closeAction == row.closeAction;
+    })) << row.id;
   }
   frame->dispatchCommand(40698);
   EXPECT_EQ(frame->settings().general.linkedWindowsOnExit, 2);
@@ -150,7 +153,6 @@ TEST_F(CommandDispatchTest, SettingsCommandsStoreTheChoiceAndSayWhatChanged) {
   if (reopen) {
     EXPECT_EQ(frame->status().statusText(), u"Varnek starts with an empty workspace");
     EXPECT_FALSE(frame->session().workspaceSaveScheduled());
-    EXPECT_FALSE(frame->session().periodicWorkspaceSaves());
   }
 }
 

@@ -42,6 +42,7 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
+#include "support/window/SavedSettings.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/theme/ViewPalette.h"
@@ -583,7 +584,9 @@ TEST_F(DocumentCommandsTest, ThemeCommandsStoreTheChoiceAndRepaintInItsPalette) 
        {Case{40055, 2, backgroundOf(darkViewPalette)}, Case{40054, 1, backgroundOf(lightViewPalette)}}) {
     frame->dispatchCommand(c.id);
     EXPECT_EQ(frame->settings().appearance.theme, c.theme);
-    EXPECT_TRUE(frame->settingsSaveScheduled());
+    EXPECT_TRUE(test::waitForSavedSettings(folder, [&](const Settings& saved) {
+      return saved.appearance.theme == c.theme;
+    })) << c.id;
     EXPECT_EQ(frame->renderContext()->color(kViewBackground), c.background) << c.id;
     EXPECT_EQ(paintedBackground(), c.background) << c.id;
     EXPECT_TRUE(checked(c.id));
@@ -651,7 +654,10 @@ TEST_F(DocumentCommandsTest, MonitoringCommandsPauseEverythingAndSetARefreshMode
     EXPECT_EQ(frame->workspace()->refreshModeOf(session->id()), std::optional<RefreshMode>(c.mode)) << c.id;
     EXPECT_EQ(frame->settings().monitoredSources.back().refresh, c.mode) << c.id;
   }
-  EXPECT_TRUE(frame->settingsSaveScheduled());
+  EXPECT_TRUE(test::waitForSavedSettings(folder, [&](const Settings& saved) {
+    return !saved.monitoredSources.empty() && saved.monitoredSources.back().path == session->path() &&
+           saved.monitoredSources.back().refresh == RefreshMode{RefreshKind::Auto, 0};
+  }));
 }
 
 TEST_F(DocumentCommandsTest, MenuStatesFollowTheDocumentAndItsSelection) {

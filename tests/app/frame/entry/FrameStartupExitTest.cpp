@@ -3,7 +3,7 @@
 // the clean-up of what an earlier run left behind.
 
 #include <QCoreApplication>
-#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -223,8 +223,10 @@ TEST_F(FrameStartupExitTest, SafeModeNeverRewritesTheSettingsFile) {
   start.global.safeMode = true;
   create();
   frame->scheduleSettingsSave(1);  // a change of a setting asks for a save
-  QThread::msleep(20);
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  // A timer due after the save's moment runs after the save did.
+  bool later = false;
+  QTimer::singleShot(50, frame.get(), [&later] { later = true; });
+  ASSERT_TRUE(test::waitForQtCondition([&] { return later; }));
   frame->exitApplication(true);
   EXPECT_EQ(folder.read("data/settings.ini"), before);
 }

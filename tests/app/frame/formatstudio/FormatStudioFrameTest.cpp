@@ -48,6 +48,7 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
+#include "support/window/SavedSettings.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/theme/TextRole.h"
@@ -357,7 +358,9 @@ TEST_F(FormatStudioFrameTest, FavouritesAreAddedReorderedRemovedAndKeptAcrossARe
   ASSERT_TRUE(manage != nullptr && manage->isEnabled());
   manage->trigger();
   EXPECT_EQ(frame->settings().favoriteFormats, (std::vector<std::u16string>{u"builtin:tsv", u"builtin:csv"}));
-  EXPECT_TRUE(frame->settingsSaveScheduled());
+  EXPECT_TRUE(test::waitForSavedSettings(folder, [](const Settings& saved) {
+    return saved.favoriteFormats == std::vector<std::u16string>{u"builtin:tsv", u"builtin:csv"};
+  }));
 
   // Removed by the same command that added it: CSV is the document's format again.
   QAction* remove = test::openedMenuItem(*frame->menuBar(), cmd::kAddFavouriteFormat);

@@ -115,7 +115,6 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
   // The activated alert ran because of the lease the first incident started.
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return frame->conditionalMonitoring().alertActiveNow(overheat); }));
-  QTest::qWait(300);
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "fan overheat\n";
   const std::optional<AlertOccurrence> fan = incidentOf(overheat.number);
   ASSERT_TRUE(fan);

@@ -13,16 +13,20 @@
 #include <memory>
 #include <string>
 
+#include "alerts/engine/AlertEngine.h"
 #include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/frame/CMainFrame.h"
+#include "app/incidents/IncidentsComponent.h"
+#include "app/linked/LinkedWindowsComponent.h"
 #include "app/metricsframe/MetricsComponent.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/problems/ProblemsComponent.h"
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
+#include "ipc/handover/LinkedPeerList.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "metrics/definition/MetricDefinitionJson.h"
 #include "metrics/sets/BuiltinMetricSets.h"
@@ -114,8 +118,13 @@ TEST_F(FrameLinkedAlertsTest, EveryLineBeforeARotationFiresOnceInTheMainWindowWi
   ASSERT_TRUE(linked->createWindow(QRect(0, 0, 900, 600)));
   linked->openFiles(open);
   ASSERT_NE(linked->workspace()->activeView(), nullptr);
-  QTest::qWait(200);  // both windows through their start-up
-
+  // Both windows through their start-up: the main window runs its alert on the log and keeps the
+  // history and the incidents.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const AlertEngine* engine = main->alerts().alertEngine();
+    return engine != nullptr && engine->liveRuleCount() > 0 && main->alerts().alertHistory() != nullptr &&
+           main->incidents().incidentService() != nullptr;
+  }));
   EXPECT_NE(main->alerts().alertHistory(), nullptr);
   EXPECT_EQ(linked->alerts().alertHistory(), nullptr);
   for (const Problem& problem : linked->problems().problems().entries())

@@ -34,6 +34,7 @@
 #include "core/settings/SettingsText.h"
 #include "core/text/Utf.h"
 #include "ipc/handover/LinkedPeerList.h"
+#include "ipc/handover/LinkedRequestText.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/instance/ObjectNames.h"
 #include "ipc/pipe/PipeClient.h"
@@ -158,7 +159,13 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowTakesTheSettingsTheMainWindowSavedOn
   notice.kind = IpcKind::SettingsNotice;
   notice.groupId = std::u16string(32, u'e');
   ASSERT_TRUE(sendIpcCommand(pipe, notice, 2000));
-  QTest::qWait(300);
+  // The group's window list, sent behind it, is taken after it.
+  IpcCommand list;
+  list.kind = IpcKind::LinkedWindowList;
+  list.groupId = group;
+  list.queryArguments = writeLinkedWindowList({LinkedWindowInfo{std::u16string(32, u'f'), 1, u"main", true}});
+  ASSERT_TRUE(sendIpcCommand(pipe, list, 2000));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->linkedWindows().linkedGroupList().empty(); }));
   EXPECT_EQ(frame->settings().appearance.theme, 0) << "a notice of another group";
 
   const std::uint64_t before = AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;

@@ -35,6 +35,17 @@
 namespace qv::app {
 namespace {
 
+// Swallows the window's wake-ups for HTTP tool calls, counting them: a call then stays in the queue.
+class HeldWakeUps : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != frameEventType(FrameMessage::McpHttpActivity)) return false;
+    ++count;
+    return true;
+  }
+  int count = 0;
+};
+
 std::uint16_t freePort() {
   const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -196,15 +207,21 @@ TEST_F(McpHttpWindowTest, StoppingAnswersTheCallsStillWaitingForTheWindow) {
   const test::RawResponse opened = exchange(mcpPost(port(), token, kInitialize));
   const std::string session = sessionOf(opened);
 
-  // The window does not run its loop, so the call waits in the queue until HTTP stops.
+  // The window's wake-up for the call is held back, so the call waits in the queue until HTTP stops;
+  // the wake-up says it is queued.
+  HeldWakeUps held;
+  QCoreApplication::processEvents();
+  frame->installEventFilter(&held);
   test::RawResponse waiting;
   std::thread client([&] {
     test::HttpTestClient connection(port());
     if (connection.send(mcpPost(port(), token, kStatusCall, session)))
       waiting = connection.readResponse(20'000);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const bool queued = test::waitForQtCondition([&] { return held.count > 0; });
   frame->mcpHttp().stopMcpHttp();
+  frame->removeEventFilter(&held);
+  ASSERT_TRUE(queued);
   client.join();
   EXPECT_EQ(waiting.status, 200);
   EXPECT_NE(waiting.body.find("MCP over HTTP stopped."), std::string::npos) << waiting.body;

@@ -572,7 +572,14 @@ TEST_F(FrameMetricsTest, PauseStopsTheChartAndGoLiveResumesIt) {
   EXPECT_TRUE(frame->tabTooltip(viewId).ends_with(u"\n\nPAUSED - collection continues"));
   chart->viewport()->repaint();
   const std::int64_t frozen = chart->windowEnd();
-  QTest::qWait(1500);
+  // Collection goes on: two new samples come in, which a live chart would move its end to.
+  const std::u16string key = hostBasicsSet().metrics[0].key;
+  const auto samples = [&]() -> std::uint64_t {
+    const auto series = frame->workspace()->metricService().series(key);
+    return series ? series->sampleCount : 0;
+  };
+  const std::uint64_t pausedAt = samples();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return samples() >= pausedAt + 2; }));
   chart->viewport()->repaint();
   EXPECT_EQ(chart->windowEnd(), frozen);
   // The context menu now offers Go Live.

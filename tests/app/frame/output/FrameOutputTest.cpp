@@ -34,6 +34,7 @@
 #include "support/window/HeaderButton.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
+#include "support/window/SavedSettings.h"
 #include "ui/base/QtText.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
@@ -113,7 +114,8 @@ TEST_F(FrameOutputTest, TheViewFollowsItsChannelLiveWithDebugAndClear) {
   view->channelBox()->setFocus();
   QTest::keyClick(view->channelBox(), Qt::Key_Down);
   EXPECT_EQ(frame->settings().output.channel, u"monitoring");
-  EXPECT_TRUE(frame->settingsSaveScheduled());
+  EXPECT_TRUE(test::waitForSavedSettings(
+      folder, [](const Settings& saved) { return saved.output.channel == u"monitoring"; }));
   EXPECT_TRUE(showsText(*view, u"watch started"));
 
   // New entries arrive while the view is shown; other channels' entries do not.

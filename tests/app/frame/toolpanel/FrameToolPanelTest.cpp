@@ -32,6 +32,7 @@
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
 #include "support/window/QtWaitFor.h"
+#include "support/window/SavedSettings.h"
 #include "ui/theme/Theme.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
@@ -124,7 +125,9 @@ TEST_F(FrameToolPanelTest, ThePanelCommandsMoveItThroughItsStatesAndCreateItOnce
   EXPECT_EQ(panel->currentKey(), u"search");
   EXPECT_EQ(settings.bottomPanel.tab, u"search");
   EXPECT_TRUE(panel->shown());
-  EXPECT_TRUE(frame->settingsSaveScheduled());
+  EXPECT_TRUE(test::waitForSavedSettings(folder, [](const Settings& saved) {
+    return saved.bottomPanel.visible && saved.bottomPanel.tab == u"search";
+  }));
   EXPECT_EQ(panel->parentWidget(), frame->centerPane());
 
   frame->dispatchCommand(kPanelToggle);
@@ -422,7 +425,8 @@ TEST_F(FrameToolPanelTest, HidingAndShowingKeepsThePanelHeightAndADragIsStored) 
   ASSERT_TRUE(centre->onSplitterDragEnd);
   centre->onSplitterDragEnd(260);
   EXPECT_EQ(frame->settings().bottomPanel.height, 260);
-  EXPECT_TRUE(frame->settingsSaveScheduled());
+  EXPECT_TRUE(test::waitForSavedSettings(
+      folder, [](const Settings& saved) { return saved.bottomPanel.height == 260; }));
 }
 
 }  // namespace
