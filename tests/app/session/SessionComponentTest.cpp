@@ -161,7 +161,7 @@ TEST_F(SessionComponentTest, AWindowWithoutASessionNeitherRestoresNorSaves) {
 
 TEST_F(SessionComponentTest, TheWorkspaceSavesStopAndStartAgainWithTheSetting) {
   FakeSessionWindow window;
-  SessionComponent session(start_, window, window, window);
+  SessionComponent session(standIn_.servicesOf(window, &start_), window);
   session.restoreSession();
   ASSERT_TRUE(window.workspace()->openDocument(utf8ToUtf16(folder_.write("a.log", "one\n")), OpenOptions{}));
   session.scheduleWorkspaceSave();
