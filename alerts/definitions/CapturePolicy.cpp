@@ -94,9 +94,8 @@ bool readCaptureItem(const JsonNode& entry, std::u16string_view label, CaptureIt
       return fail(format(u": \"metrics\" is a list of at most {} metric definitions", kMaxCaptureMetrics));
     }
     for (const JsonNode& metric : metrics->children) {
-      std::u16string metricMessage;
-      auto definition = parseMetricDefinition(metric, &metricMessage);
-      if (!definition) return fail(u": " + metricMessage);
+      auto definition = parseMetricDefinition(metric);
+      if (!definition) return fail(u": " + definition.problem());
       item.metrics.push_back(std::move(*definition));
     }
   }

@@ -360,8 +360,8 @@ AiMonitoringOutcome ConditionalMonitoringComponent::startAiMetricMonitoring(
     binding.policy = MetricPolicy::PinPid;
     binding.pid = request.pid;
   }
-  std::u16string why;
-  const Result<std::vector<MetricDefinition>> metrics = checkProcessChoice(*set, binding, &why);
+  const Checked<std::vector<MetricDefinition>> metrics = checkProcessChoice(*set, binding);
+  const std::u16string why = metrics ? std::u16string() : metrics.problem();
   if (!metrics || metrics->empty())
     return refusal(u"invalid_arguments", u"The Metric Set cannot be applied: " +
                                              (why.empty() ? std::u16string(u"it has no metrics") : why));
