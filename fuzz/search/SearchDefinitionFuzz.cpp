@@ -32,9 +32,8 @@ void checkDefinition(std::u16string_view text) {
 }
 
 void checkSavedSearch(std::u16string_view text) {
-  std::u16string message;
-  const auto search = qv::parseSavedSearch(text, &message);
-  require(search.hasValue() == message.empty());
+  const auto search = qv::parseSavedSearch(text);
+  require(search.hasValue() || !search.problem().empty());
   if (!search) return;
   const auto again = qv::parseSavedSearch(qv::writeSavedSearchJson(*search));
   require(again.hasValue());

@@ -162,12 +162,11 @@ std::u16string writeSavedSearchJson(const SavedSearch& search) {
   return text;
 }
 
-Result<SavedSearch> parseSavedSearch(std::u16string_view text, std::u16string* message) {
+Checked<SavedSearch> parseSavedSearch(std::u16string_view text) {
   SavedSearchReader reader;
   auto search = reader.read(text);
   if (search) return std::move(*search);
-  if (message) *message = std::move(reader.message);
-  return makeError(ErrorKind::InvalidData, "saved search");
+  return Refusal{std::move(reader.message)};
 }
 
 }  // namespace qv
