@@ -97,15 +97,14 @@ struct AlertReading {
     if (node == nullptr) return true;
     const auto source = sourceOf(*node);
     if (!source) return fail(format(u"\"{}\" is unreadable", name));
-    std::u16string message;
     if (name == u"activation") {
-      auto read = parseActivationText(*source, &message);
-      if (!read) return fail(std::move(message));
+      auto read = parseActivationText(*source);
+      if (!read) return fail(read.problem());
       definition.activation = std::move(*read);
       return true;
     }
-    auto read = parseOnFireList(*source, &message);
-    if (!read) return fail(std::move(message));
+    auto read = parseOnFireList(*source);
+    if (!read) return fail(read.problem());
     definition.onFire = std::move(*read);
     return true;
   }

@@ -294,8 +294,11 @@ void ConditionalMonitoringComponent::manageConditionalMonitoring(QWidget* parent
         *message = u"An AI client's monitoring is temporary - it cannot be edited, only stopped.";
       return false;
     }
-    const Result<MonitorDefinition> stored = monitorStore_->add(monitor, message);
-    if (!stored) return false;
+    const Checked<MonitorDefinition> stored = monitorStore_->add(monitor);
+    if (!stored) {
+      if (message != nullptr) *message = stored.problem();
+      return false;
+    }
     monitor = *stored;
     refreshMonitoring();
     return true;
@@ -306,9 +309,10 @@ void ConditionalMonitoringComponent::manageConditionalMonitoring(QWidget* parent
       return false;
     }
     activationService_->stopByUser(ActivationTarget::monitor, id, now_());
-    const bool removed = static_cast<bool>(monitorStore_->remove(id, message));
+    const Checked<void> removed = monitorStore_->remove(id);
+    if (!removed && message != nullptr) *message = removed.problem();
     refreshMonitoring();
-    return removed;
+    return removed.hasValue();
   };
   host.startMonitor = [this](const std::u16string& id, std::int64_t durationMs, std::u16string* message) {
     if (isAiMonitoring(id)) {

@@ -40,19 +40,17 @@ void checkParts(std::u16string_view text) {
   } else {
     require(!message.empty());
   }
-  message.clear();
-  if (const auto activation = qv::parseActivationText(text, &message)) {
+  if (const auto activation = qv::parseActivationText(text)) {
     const auto again = qv::parseActivationText(qv::activationJson(*activation));
     require(again.hasValue() && qv::activationJson(*again) == qv::activationJson(*activation));
   } else {
-    require(!message.empty());
+    require(!activation.problem().empty());
   }
-  message.clear();
-  if (const auto list = qv::parseOnFireList(text, &message)) {
+  if (const auto list = qv::parseOnFireList(text)) {
     require(qv::validateOnFire(*list).empty());
     require(qv::parseOnFireList(qv::writeOnFireList(*list)).value() == *list);
   } else {
-    require(!message.empty());
+    require(!list.problem().empty());
   }
   if (const auto monitors = qv::readMonitorsFile(text)) {
     const std::u16string written = qv::writeMonitorsFile(*monitors);

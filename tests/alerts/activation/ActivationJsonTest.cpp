@@ -112,16 +112,15 @@ TEST(OnFireListTest, BoundsOfTheList) {
     }
     return text + u"]";
   };
-  std::u16string message;
-  EXPECT_FALSE(parseOnFireList(listOf(9, u"0"), &message));
-  EXPECT_EQ(message, u"onFire: a list of at most 8 activations");
+  EXPECT_EQ(parseOnFireList(listOf(9, u"0")).problem(), u"onFire: a list of at most 8 activations");
   EXPECT_EQ(parseOnFireList(listOf(8, u"0"))->size(), 8u);
   for (const auto accepted : {u"0", u"60000", u"604800000"}) {
     EXPECT_TRUE(parseOnFireList(listOf(1, accepted))) << toUtf8(accepted);
   }
   for (const auto refused : {u"59999", u"604800001", u"99999999999999999999", u"3600000.5"}) {
-    EXPECT_FALSE(parseOnFireList(listOf(1, refused), &message)) << toUtf8(refused);
-    EXPECT_EQ(parseOnFireList(listOf(1, refused)).error(), makeError(ErrorKind::InvalidData, "actions"));
+    const auto list = parseOnFireList(listOf(1, refused));
+    ASSERT_FALSE(list) << toUtf8(refused);
+    EXPECT_TRUE(list.problem().starts_with(u"onFire: ")) << toUtf8(list.problem());
   }
   // An alert and a monitor may share an id; the same monitor twice may not.
   EXPECT_TRUE(
@@ -142,9 +141,7 @@ TEST(ActivationTextTest, ScheduledBaseKeepsItsScheduleAndWritesBack) {
   EXPECT_EQ(read->base, ActivationBase::scheduled);
   EXPECT_TRUE(read->heavyApproved);
   EXPECT_EQ(activationJson(*read), text);
-  std::u16string message;
-  EXPECT_FALSE(parseActivationText(u"42", &message));
-  EXPECT_EQ(message, u"activation: an object expected");
+  EXPECT_EQ(parseActivationText(u"42").problem(), u"activation: an object expected");
   EXPECT_EQ(activationJson(Activation{}), u"{\"base\":\"always\"}");
 }
 
