@@ -91,9 +91,8 @@ void ConditionalMonitoringComponent::loadMonitoring() {
   const bool writes = !forensicSession().active || forensicSession().mode == PersistenceMode::Normal;
   timeZoneRules_ = std::make_shared<os::WindowsTimeZoneRules>();
   activationService_ = std::make_shared<ActivationService>(data, writes, timeZoneRules_);
-  std::u16string message;
-  if (!activationService_->load(now_(), &message) && !message.empty())
-    AppLog::instance().add(LogCategory::Alerts, LogLevel::Warn, u"Activations: " + message,
+  if (auto loaded = activationService_->load(now_()); !loaded && !loaded.problem().empty())
+    AppLog::instance().add(LogCategory::Alerts, LogLevel::Warn, u"Activations: " + loaded.problem(),
                            data + u"/activations.json");
   reevaluateActivations();
 }
@@ -320,7 +319,9 @@ void ConditionalMonitoringComponent::manageConditionalMonitoring(QWidget* parent
         *message = u"An AI client's monitoring is temporary - it runs until its end or until it is stopped.";
       return false;
     }
-    const bool started = static_cast<bool>(activationService_->startByUser(id, durationMs, now_(), message));
+    const auto lease = activationService_->startByUser(id, durationMs, now_());
+    if (!lease && message != nullptr) *message = lease.problem();
+    const bool started = lease.hasValue();
     refreshMonitoring();
     return started;
   };
@@ -406,13 +407,12 @@ AiMonitoringOutcome ConditionalMonitoringComponent::startAiMetricMonitoring(
                    u"{\"bound\":\"heavyCollection\",\"resourceClass\":\"heavy\"}");
   aiMonitorings_.add(entry);
   syncActivationTargets();
-  std::u16string message;
-  const Result<ActivationLease> lease = activationService_->startMonitorForClient(
-      entry.monitor.id, request.durationMs, aiClientLabel(request.transport), now, &message);
+  const Checked<ActivationLease> lease = activationService_->startMonitorForClient(
+      entry.monitor.id, request.durationMs, aiClientLabel(request.transport), now);
   if (!lease) {
     aiMonitorings_.remove(entry.monitor.id);
     syncActivationTargets();
-    return refusal(u"unavailable", u"Varnek cannot start the monitoring: " + message);
+    return refusal(u"unavailable", u"Varnek cannot start the monitoring: " + lease.problem());
   }
   AiMetricMonitoring& held = *aiMonitorings_.find(entry.monitor.id);
   held.leaseId = lease->id;
