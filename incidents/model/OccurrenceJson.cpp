@@ -551,7 +551,7 @@ std::u16string writeOccurrenceJson(const AlertOccurrence& occurrence) {
   return std::move(writer.text);
 }
 
-Result<AlertOccurrence> parseOccurrenceJson(std::u16string_view text, std::u16string* message) {
+Checked<AlertOccurrence> parseOccurrenceJson(std::u16string_view text) {
   json::FieldFaults faults;
   AlertOccurrence occurrence;
   JsonParseResult parsed = parseJson(text, kOccurrenceLimits);
@@ -559,10 +559,7 @@ Result<AlertOccurrence> parseOccurrenceJson(std::u16string_view text, std::u16st
     faults.noteFirstFieldError(u"not valid JSON: " + parsed.error);
   else
     readOccurrence(*parsed.node, occurrence, faults);
-  if (faults.any()) {
-    if (message != nullptr) *message = faults.first();
-    return makeError(ErrorKind::InvalidData, "alert occurrence");
-  }
+  if (faults.any()) return faults.refusal();
   return occurrence;
 }
 
