@@ -162,9 +162,8 @@ std::uint64_t SearchService::saveResults(std::uint64_t id, const std::u16string&
   const std::u16string headerName =
       name.empty() ? describeQuery(session->request, session->regexDialect) : name;
 
-  std::u16string refusal;
-  auto file = makeSavedResultsSave(std::move(snapshot), path, headerName, preciseNow(), &refusal);
-  if (!file) return refuseResultsWork(error, std::move(refusal));
+  auto file = makeSavedResultsSave(std::move(snapshot), path, headerName, preciseNow());
+  if (!file) return refuseResultsWork(error, file.problem());
   (*file)->redactor = std::move(redactor);
   (*file)->notifier = notifier_;
 
