@@ -75,10 +75,8 @@ Checked<Activation> parseActivation(const JsonNode& node, std::u16string_view so
   if (const JsonNode* schedule = JsonNode::find(&node, u"schedule")) {
     if (schedule->valueStart > schedule->valueEnd || schedule->valueEnd > source.size())
       return Refusal{u"activation: unreadable \"schedule\""};
-    std::u16string message;
-    auto read = parseSchedule(source.substr(schedule->valueStart, schedule->valueEnd - schedule->valueStart),
-                              &message);
-    if (!read) return Refusal{u"activation: " + message};
+    auto read = parseSchedule(source.substr(schedule->valueStart, schedule->valueEnd - schedule->valueStart));
+    if (!read) return Refusal{u"activation: " + read.problem()};
     activation.schedule = std::move(*read);
   }
   if (activation.base == ActivationBase::scheduled && scheduleIsEmpty(activation.schedule))

@@ -39,12 +39,11 @@ void MonitorStore::load() {
       loadError_ = u"cannot be read: " + errorText(bytes.error());
     return;
   }
-  std::u16string message;
-  Result<std::vector<MonitorDefinition>> read = readMonitorsFile(utf8ToUtf16(*bytes), &message);
+  Checked<std::vector<MonitorDefinition>> read = readMonitorsFile(utf8ToUtf16(*bytes));
   if (read)
     monitors_ = std::move(*read);
   else
-    loadError_ = message;
+    loadError_ = read.problem();
 }
 
 std::optional<MonitorDefinition> MonitorStore::find(std::u16string_view id) const {

@@ -221,9 +221,8 @@ struct AlertReading {
   bool capture() {
     const JsonNode* node = member(u"capture");
     if (node == nullptr) return true;
-    std::u16string message;
-    auto items = parseCapturePolicy(*node, &message);
-    if (!items) return fail(std::move(message));
+    auto items = parseCapturePolicy(*node);
+    if (!items) return fail(items.problem());
     definition.capture = std::move(*items);
     return true;
   }
@@ -330,7 +329,7 @@ void writeProvenance(JsonWriter& out, const AlertProvenance& provenance) {
 
 }  // namespace
 
-Result<AlertDefinition> parseAlertDefinition(std::u16string_view text, std::u16string* message) {
+Checked<AlertDefinition> parseAlertDefinition(std::u16string_view text) {
   const JsonParseResult parsed = parseJson(text, kAlertJsonLimits);
   std::u16string problem = u"not an alert definition (a JSON object expected)";
   if (parsed.node) {
@@ -338,8 +337,7 @@ Result<AlertDefinition> parseAlertDefinition(std::u16string_view text, std::u16s
     if (reading.read()) return std::move(reading.definition);
     problem = std::move(reading.problem);
   }
-  if (message != nullptr) *message = std::move(problem);
-  return makeError(ErrorKind::InvalidData, "alert definition");
+  return Refusal{std::move(problem)};
 }
 
 std::u16string writeAlertDefinitionJson(const AlertDefinition& definition) {

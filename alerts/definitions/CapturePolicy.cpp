@@ -144,7 +144,7 @@ std::u16string captureItemProblem(const CaptureItem& item) {
 
 }  // namespace
 
-Result<std::vector<CaptureItem>> parseCapturePolicy(const JsonNode& value, std::u16string* message) {
+Checked<std::vector<CaptureItem>> parseCapturePolicy(const JsonNode& value) {
   std::u16string error;
   std::vector<CaptureItem> items;
   const auto read = [&]() -> bool {
@@ -176,8 +176,7 @@ Result<std::vector<CaptureItem>> parseCapturePolicy(const JsonNode& value, std::
     return error.empty();
   };
   if (read()) return items;
-  if (message != nullptr) *message = std::move(error);
-  return makeError(ErrorKind::InvalidData, "evidence capture policy");
+  return Refusal{std::move(error)};
 }
 
 std::u16string checkCapturePolicy(const std::vector<CaptureItem>& items) {

@@ -80,10 +80,9 @@ AlertDefinitionEntry AlertDefinitionStore::readEntry(std::u16string path, std::u
     return entry;
   }
   const std::u16string text = utf8ToUtf16(*bytes);
-  std::u16string message;
-  auto definition = parseAlertDefinition(text, &message);
+  auto definition = parseAlertDefinition(text);
   if (!definition) {
-    entry.problem = shortenAlertProblem(std::move(message));
+    entry.problem = shortenAlertProblem(definition.problem());
   } else if (std::any_of(entries_.begin(), entries_.end(), [&](const AlertDefinitionEntry& other) {
                return other.loaded && other.definition.id == definition->id;
              })) {

@@ -245,9 +245,8 @@ bool readItem(const JsonNode& object, OccurrenceItem& item, json::FieldFaults& f
     std::u16string wrapped = u"{\"items\":[" + JsonNode::toText(*request) + u"]}";
     JsonParseResult parsed = parseJson(wrapped, kDefaultJsonLimits);
     if (!parsed.node) return inner.noteFirstFieldError(parsed.error);
-    std::u16string policyMessage;
-    auto policy = parseCapturePolicy(*parsed.node, &policyMessage);
-    if (!policy) return inner.noteFirstFieldError(policyMessage);
+    auto policy = parseCapturePolicy(*parsed.node);
+    if (!policy) return inner.noteFirstFieldError(policy.problem());
     if (policy->size() != 1) return inner.noteFirstFieldError(u"\"request\" must hold one capture item");
     item.request = std::move(policy->front());
     if (const JsonNode* source = JsonNode::member(object, u"source"))

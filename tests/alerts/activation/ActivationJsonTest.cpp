@@ -9,13 +9,9 @@ namespace qv {
 namespace {
 
 std::u16string scheduleProblem(std::u16string_view text) {
-  std::u16string message;
-  const auto read = parseSchedule(text, &message);
+  const auto read = parseSchedule(text);
   EXPECT_FALSE(read) << toUtf8(text);
-  if (!read) {
-    EXPECT_EQ(read.error(), makeError(ErrorKind::InvalidData, "schedule"));
-  }
-  return message;
+  return read ? std::u16string() : read.problem();
 }
 
 TEST(ScheduleJsonTest, RefusesWhatTheGrammarRefuses) {
@@ -77,14 +73,13 @@ TEST(ScheduleJsonTest, OneOffTimesInAnyReadableFormWriteBack) {
   for (const auto window : {u"{\"from\":\"1700000000\",\"to\":\"1800000000\"}",
                             u"{\"from\":\"2026-01-01T00:00:00+05:00\",\"to\":\"2026-01-02T00:00:00Z\"}",
                             u"{\"from\":\"1700000000\",\"to\":\"999999999999\"}"}) {
-    std::u16string message;
     const auto read =
-        parseSchedule(u"{\"timeZone\":\"local\",\"absolute\":[" + std::u16string(window) + u"]}", &message);
+        parseSchedule(u"{\"timeZone\":\"local\",\"absolute\":[" + std::u16string(window) + u"]}");
     if (!read) continue;  // refusing is fine; writing what cannot be read again is not
     ++readCount;
     const std::u16string written = writeSchedule(*read);
-    const auto again = parseSchedule(written, &message);
-    ASSERT_TRUE(again) << toUtf8(written) << " " << toUtf8(message);
+    const auto again = parseSchedule(written);
+    ASSERT_TRUE(again) << toUtf8(written) << " " << toUtf8(again.problem());
     EXPECT_EQ(*again, *read) << toUtf8(written);
   }
   EXPECT_GE(readCount, 2);
