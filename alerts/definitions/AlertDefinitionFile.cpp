@@ -153,9 +153,8 @@ struct AlertReading {
     if (node == nullptr || node->kind != JsonKind::Object) return fail(u"no \"condition\"");
     const auto source = sourceOf(*node);
     if (!source) return fail(u"\"condition\" is unreadable");
-    std::u16string message;
-    auto parsed = parseSearchDefinition(*source, &message);
-    if (!parsed) return fail(u"condition: " + message);
+    auto parsed = parseSearchDefinition(*source);
+    if (!parsed) return fail(u"condition: " + parsed.problem());
     definition.condition = std::move(*parsed);
     return true;
   }

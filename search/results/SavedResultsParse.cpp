@@ -128,10 +128,9 @@ bool readSavedHeaderBody(const JsonNode& root, std::u16string_view line, SavedRe
 
   const JsonNode* definition = JsonNode::member(root, u"definition");
   if (definition == nullptr || definition->kind != JsonKind::Object) return reader.fail(u"no \"definition\"");
-  std::u16string definitionMessage;
   auto parsed = parseSearchDefinition(
-      line.substr(definition->valueStart, definition->valueEnd - definition->valueStart), &definitionMessage);
-  if (!parsed) return reader.fail(u"definition: " + definitionMessage);
+      line.substr(definition->valueStart, definition->valueEnd - definition->valueStart));
+  if (!parsed) return reader.fail(u"definition: " + parsed.problem());
   header.definition = std::move(*parsed);
 
   const JsonNode* sources = JsonNode::member(root, u"sources");
