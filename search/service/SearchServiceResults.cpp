@@ -462,10 +462,11 @@ std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisReque
     if (isUnfinished(session->state))
       return refuseResultsWork(error, std::u16string(kAnalysisUnfinishedText));
   }
-  std::u16string invalid;
-  auto aggregation = validateAnalysisRequest(request, &invalid);
-  if (!aggregation)
+  auto aggregation = validateAnalysisRequest(request);
+  if (!aggregation) {
+    const std::u16string& invalid = aggregation.problem();
     return refuseResultsWork(error, invalid.empty() ? std::u16string(kAnalysisInvalidText) : invalid);
+  }
   if (analyses_.size() >= kMaxAnalysesHeld) {
     std::erase_if(analyses_, [this](const std::shared_ptr<AnalysisTask>& task) {
       if (!task->done()) return false;
