@@ -104,14 +104,10 @@ std::u16string_view aiProtectionKindWord(AiProtectionRule::Kind kind) {
   return u"regex";
 }
 
-Result<std::vector<AiProtectionRule>> readAiProtectionRulesFile(std::u16string_view text,
-                                                                std::u16string* problem) {
+Checked<std::vector<AiProtectionRule>> readAiProtectionRulesFile(std::u16string_view text) {
   ProtectionRulesReader reader;
   auto rules = reader.read(text);
-  if (!rules) {
-    if (problem != nullptr) *problem = reader.faults.first();
-    return makeError(ErrorKind::InvalidData, "AI data protection rules");
-  }
+  if (!rules) return reader.faults.refusal();
   return std::move(*rules);
 }
 
@@ -151,10 +147,9 @@ std::vector<AiProtectionRule> loadAiProtectionRulesFrom(std::u16string_view path
     }
     return {};
   }
-  std::u16string sentence;
-  auto rules = readAiProtectionRulesFile(utf8ToUtf16(*bytes), &sentence);
+  auto rules = readAiProtectionRulesFile(utf8ToUtf16(*bytes));
   if (!rules) {
-    problem = std::u16string(path) + u": " + sentence;
+    problem = std::u16string(path) + u": " + rules.problem();
     return {};
   }
   return std::move(*rules);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ai/protection/AiProtectionRule.h"
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 
 namespace qv {
 
@@ -17,9 +17,8 @@ inline constexpr std::u16string_view kAiProtectionRulesFileName = u"ai-data-prot
 inline constexpr std::uint64_t kMaxAiProtectionRulesFileBytes = 4'194'304;
 inline constexpr std::size_t kMaxAiProtectionRules = 100;
 
-// Invalid data ("AI data protection rules") with one sentence in `problem`.
-Result<std::vector<AiProtectionRule>> readAiProtectionRulesFile(std::u16string_view text,
-                                                                std::u16string* problem = nullptr);
+// The rules, or one sentence that says why the file is refused.
+Checked<std::vector<AiProtectionRule>> readAiProtectionRulesFile(std::u16string_view text);
 // One line, no spaces; built-in rules are skipped.
 std::u16string writeAiProtectionRulesText(const std::vector<AiProtectionRule>& rules);
 // "field", "regex" or "literal".

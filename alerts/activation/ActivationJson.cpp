@@ -75,10 +75,8 @@ Checked<Activation> parseActivation(const JsonNode& node, std::u16string_view so
   if (const JsonNode* schedule = JsonNode::find(&node, u"schedule")) {
     if (schedule->valueStart > schedule->valueEnd || schedule->valueEnd > source.size())
       return Refusal{u"activation: unreadable \"schedule\""};
-    std::u16string message;
-    auto read = parseSchedule(source.substr(schedule->valueStart, schedule->valueEnd - schedule->valueStart),
-                              &message);
-    if (!read) return Refusal{u"activation: " + message};
+    auto read = parseSchedule(source.substr(schedule->valueStart, schedule->valueEnd - schedule->valueStart));
+    if (!read) return Refusal{u"activation: " + read.problem()};
     activation.schedule = std::move(*read);
   }
   if (activation.base == ActivationBase::scheduled && scheduleIsEmpty(activation.schedule))
@@ -86,7 +84,7 @@ Checked<Activation> parseActivation(const JsonNode& node, std::u16string_view so
   return activation;
 }
 
-Result<Activation> parseActivationText(std::u16string_view text, std::u16string* message) {
+Checked<Activation> parseActivationText(std::u16string_view text) {
   const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
   std::u16string error;
   Activation activation;
@@ -102,8 +100,7 @@ Result<Activation> parseActivationText(std::u16string_view text, std::u16string*
     }
   }
   if (error.empty()) return activation;
-  if (message != nullptr) *message = std::move(error);
-  return makeError(ErrorKind::InvalidData, "activation");
+  return Refusal{std::move(error)};
 }
 
 std::u16string activationJson(const Activation& activation) {
@@ -120,7 +117,7 @@ void writeActivationMember(JsonWriter& writer, const Activation& activation) {
   writer.text += activationJson(activation);
 }
 
-Result<std::vector<OnFireActivation>> parseOnFireList(std::u16string_view text, std::u16string* message) {
+Checked<std::vector<OnFireActivation>> parseOnFireList(std::u16string_view text) {
   const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
   json::FieldFaults faults;
   std::vector<OnFireActivation> list;
@@ -137,8 +134,7 @@ Result<std::vector<OnFireActivation>> parseOnFireList(std::u16string_view text, 
       faults.noteFirstFieldError(std::move(problem));
   }
   if (!faults.any()) return list;
-  if (message != nullptr) *message = u"onFire: " + faults.first();
-  return makeError(ErrorKind::InvalidData, "actions");
+  return Refusal{u"onFire: " + faults.first()};
 }
 
 std::u16string validateOnFire(const std::vector<OnFireActivation>& list) {

@@ -9,7 +9,6 @@
 
 #include "alerts/activation/Activation.h"
 #include "core/base/Checked.h"
-#include "core/base/Result.h"
 #include "core/json/JsonNode.h"
 
 namespace qv {
@@ -31,16 +30,15 @@ std::optional<ActivationTarget> parseActivationTarget(std::u16string_view name);
 // The activation of `node`, or its first problem; `source` is the text the node was parsed from, whose
 // slice the embedded schedule is read again from.
 Checked<Activation> parseActivation(const JsonNode& node, std::u16string_view source);
-// {invalid data, "activation"} with the problem in `message` when given.
-Result<Activation> parseActivationText(std::u16string_view text, std::u16string* message = nullptr);
+// The activation of a text, or its problem.
+Checked<Activation> parseActivationText(std::u16string_view text);
 // "base", then "schedule" only when it has a window, then "heavyApproved" only when set.
 std::u16string activationJson(const Activation& activation);
 // The member "activation" with that object, appended to an object being written.
 void writeActivationMember(JsonWriter& writer, const Activation& activation);
 
-// {invalid data, "actions"} with "onFire: " and the problem in `message` when given.
-Result<std::vector<OnFireActivation>> parseOnFireList(std::u16string_view text,
-                                                      std::u16string* message = nullptr);
+// The list of a text, or "onFire: " and its problem.
+Checked<std::vector<OnFireActivation>> parseOnFireList(std::u16string_view text);
 // The first problem as a sentence for people, or empty.
 std::u16string validateOnFire(const std::vector<OnFireActivation>& list);
 std::u16string writeOnFireList(const std::vector<OnFireActivation>& list);

@@ -87,10 +87,9 @@ std::optional<LeaseOrigin> parseLeaseOrigin(std::u16string_view name) {
   return std::nullopt;
 }
 
-Result<std::vector<ActivationLease>> readActivationsFile(std::u16string_view text, std::u16string* message) {
-  const auto fail = [&](std::u16string problem) -> Result<std::vector<ActivationLease>> {
-    if (message != nullptr) *message = std::move(problem);
-    return makeError(ErrorKind::InvalidData, "activations");
+Checked<std::vector<ActivationLease>> readActivationsFile(std::u16string_view text) {
+  const auto fail = [](std::u16string problem) -> Checked<std::vector<ActivationLease>> {
+    return Refusal{std::move(problem)};
   };
   const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
   if (!parsed.node || parsed.node->kind != JsonKind::Object) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "alerts/activation/ActivationLease.h"
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 
 namespace qv {
 
@@ -19,9 +19,8 @@ std::u16string_view leaseStateName(LeaseState state);
 std::optional<LeaseState> parseLeaseState(std::u16string_view name);
 std::optional<LeaseOrigin> parseLeaseOrigin(std::u16string_view name);
 
-// {invalid data, "activations"} with the first problem in `message` when given; nothing partial.
-Result<std::vector<ActivationLease>> readActivationsFile(std::u16string_view text,
-                                                         std::u16string* message = nullptr);
+// The leases of a file text, or its first problem; nothing partial.
+Checked<std::vector<ActivationLease>> readActivationsFile(std::u16string_view text);
 // Leases of AI clients are never written.
 std::u16string writeActivationsFile(const std::vector<ActivationLease>& leases);
 // One compact UTF-8 object without the line end.

@@ -17,11 +17,6 @@ namespace {
 
 constexpr std::uint64_t kMaxMonitorsFileBytes = 4'194'304;
 
-Error refuse(std::u16string* message, std::u16string text) {
-  if (message != nullptr) *message = std::move(text);
-  return makeError(ErrorKind::InvalidArgument, "monitor");
-}
-
 bool hasId(const std::vector<MonitorDefinition>& list, std::u16string_view id) {
   return std::any_of(list.begin(), list.end(), [id](const MonitorDefinition& m) { return m.id == id; });
 }
@@ -44,12 +39,11 @@ void MonitorStore::load() {
       loadError_ = u"cannot be read: " + errorText(bytes.error());
     return;
   }
-  std::u16string message;
-  Result<std::vector<MonitorDefinition>> read = readMonitorsFile(utf8ToUtf16(*bytes), &message);
+  Checked<std::vector<MonitorDefinition>> read = readMonitorsFile(utf8ToUtf16(*bytes));
   if (read)
     monitors_ = std::move(*read);
   else
-    loadError_ = message;
+    loadError_ = read.problem();
 }
 
 std::optional<MonitorDefinition> MonitorStore::find(std::u16string_view id) const {
@@ -58,18 +52,18 @@ std::optional<MonitorDefinition> MonitorStore::find(std::u16string_view id) cons
   return std::nullopt;
 }
 
-Result<MonitorDefinition> MonitorStore::add(MonitorDefinition monitor, std::u16string* message) {
+Checked<MonitorDefinition> MonitorStore::add(MonitorDefinition monitor) {
   monitor.activation.schedule = normalizeSchedule(std::move(monitor.activation.schedule));
   if (monitor.id.empty()) {
     do monitor.id = newPrefixedId(u'm');
     while (hasId(monitors_, monitor.id));
   }
-  if (std::u16string problem = validateMonitor(monitor); !problem.empty()) return refuse(message, problem);
+  if (std::u16string problem = validateMonitor(monitor); !problem.empty()) return Refusal{problem};
   if (monitor.kind == MonitorKind::source) {
     // A file not there yet is watched for; a FIFO, device or folder would never be a log.
     auto facts = sys::factsOfPath(monitor.path, true, "monitor");
     const Status regular = facts ? sys::regularFileMode(facts->mode, "monitor") : ok();
-    if (!regular) return refuse(message, monitor.path + u": " + errorText(regular.error()));
+    if (!regular) return Refusal{monitor.path + u": " + errorText(regular.error())};
   }
   std::vector<MonitorDefinition> copy = monitors_;
   const auto same = std::find_if(copy.begin(), copy.end(),
@@ -77,35 +71,34 @@ Result<MonitorDefinition> MonitorStore::add(MonitorDefinition monitor, std::u16s
   if (same != copy.end()) {
     *same = monitor;
   } else {
-    if (copy.size() >= kMaxMonitors) return refuse(message, u"Varnek keeps at most 64 monitors");
+    if (copy.size() >= kMaxMonitors) return Refusal{u"Varnek keeps at most 64 monitors"};
     copy.push_back(monitor);
   }
-  if (Status saved = save(copy, message); !saved) return saved.error();
+  if (auto saved = save(copy); !saved) return saved.refusal();
   monitors_ = std::move(copy);
   return monitor;
 }
 
-Status MonitorStore::remove(std::u16string_view id, std::u16string* message) {
+Checked<void> MonitorStore::remove(std::u16string_view id) {
   std::vector<MonitorDefinition> copy = monitors_;
   const auto removed =
       std::erase_if(copy, [id](const MonitorDefinition& monitor) { return monitor.id == id; });
-  if (removed == 0) return refuse(message, u"The monitor no longer exists");
-  if (Status saved = save(copy, message); !saved) return saved;
+  if (removed == 0) return Refusal{u"The monitor no longer exists"};
+  if (auto saved = save(copy); !saved) return saved;
   monitors_ = std::move(copy);
-  return ok();
+  return {};
 }
 
-Status MonitorStore::save(const std::vector<MonitorDefinition>& monitors, std::u16string* message) {
-  if (folder_.empty()) return refuse(message, u"no folder for monitors");
+Checked<void> MonitorStore::save(const std::vector<MonitorDefinition>& monitors) {
+  if (folder_.empty()) return Refusal{u"no folder for monitors"};
   if (!loadError_.empty())
-    return refuse(message, u"monitors.json cannot be read (" + loadError_ +
-                               u") - it is kept unchanged; fix or remove it first");
+    return Refusal{u"monitors.json cannot be read (" + loadError_ +
+                   u") - it is kept unchanged; fix or remove it first"};
   // A folder that cannot be made shows in the write that follows.
   (void)ensureDirectory(folder_);
-  const Status written = writeFileAtomic(path(), toUtf8(writeMonitorsFile(monitors)));
-  if (!written && message != nullptr)
-    *message = u"monitors.json could not be written: " + errorText(written.error());
-  return written;
+  if (const Status written = writeFileAtomic(path(), toUtf8(writeMonitorsFile(monitors))); !written)
+    return Refusal{u"monitors.json could not be written: " + errorText(written.error())};
+  return {};
 }
 
 }  // namespace qv

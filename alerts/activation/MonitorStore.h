@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "alerts/activation/MonitorDefinition.h"
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 
 namespace qv {
 
@@ -20,9 +20,9 @@ class MonitorStore {
   void load();
   std::optional<MonitorDefinition> find(std::u16string_view id) const;
   // Adds a monitor (a new id when it has none) or replaces the one with its id.
-  Result<MonitorDefinition> add(MonitorDefinition monitor, std::u16string* message = nullptr);
-  Status remove(std::u16string_view id, std::u16string* message = nullptr);
-  Status save(const std::vector<MonitorDefinition>& monitors, std::u16string* message = nullptr);
+  Checked<MonitorDefinition> add(MonitorDefinition monitor);
+  Checked<void> remove(std::u16string_view id);
+  Checked<void> save(const std::vector<MonitorDefinition>& monitors);
 
   const std::vector<MonitorDefinition>& monitors() const { return monitors_; }
   const std::u16string& loadError() const { return loadError_; }

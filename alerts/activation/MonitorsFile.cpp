@@ -104,13 +104,12 @@ std::optional<MonitorKind> parseMonitorKind(std::u16string_view name) {
   return std::nullopt;
 }
 
-Result<std::vector<MonitorDefinition>> readMonitorsFile(std::u16string_view text, std::u16string* message) {
+Checked<std::vector<MonitorDefinition>> readMonitorsFile(std::u16string_view text) {
   const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
   json::FieldFaults faults;
   std::vector<MonitorDefinition> monitors;
-  const auto fail = [&](std::u16string problem) -> Result<std::vector<MonitorDefinition>> {
-    if (message != nullptr) *message = std::move(problem);
-    return makeError(ErrorKind::InvalidData, "monitors");
+  const auto fail = [](std::u16string problem) -> Checked<std::vector<MonitorDefinition>> {
+    return Refusal{std::move(problem)};
   };
   if (!parsed.node || parsed.node->kind != JsonKind::Object)
     return fail(u"not a monitors file (a JSON object expected)");

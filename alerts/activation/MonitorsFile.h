@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "alerts/activation/MonitorDefinition.h"
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 
 namespace qv {
 
@@ -24,9 +24,8 @@ std::u16string_view resourceClassName(ResourceClass value);
 std::optional<ResourceClass> parseResourceClass(std::u16string_view name);
 std::optional<MonitorKind> parseMonitorKind(std::u16string_view name);
 
-// {invalid data, "monitors"} with the first problem in `message` when given; nothing partial.
-Result<std::vector<MonitorDefinition>> readMonitorsFile(std::u16string_view text,
-                                                        std::u16string* message = nullptr);
+// The monitors of a file text, or its first problem; nothing partial.
+Checked<std::vector<MonitorDefinition>> readMonitorsFile(std::u16string_view text);
 std::u16string writeMonitorsFile(const std::vector<MonitorDefinition>& monitors);
 
 }  // namespace qv

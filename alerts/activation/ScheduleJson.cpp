@@ -87,7 +87,7 @@ bool readSchedule(const JsonNode& root, Schedule& schedule, json::FieldFaults& f
 
 }  // namespace
 
-Result<Schedule> parseSchedule(std::u16string_view text, std::u16string* message) {
+Checked<Schedule> parseSchedule(std::u16string_view text) {
   const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
   json::FieldFaults faults;
   Schedule schedule;
@@ -97,8 +97,7 @@ Result<Schedule> parseSchedule(std::u16string_view text, std::u16string* message
   } else if (readSchedule(*parsed.node, schedule, faults)) {
     return normalizeSchedule(std::move(schedule));
   }
-  if (message != nullptr) *message = u"schedule: " + faults.first();
-  return makeError(ErrorKind::InvalidData, "schedule");
+  return Refusal{u"schedule: " + faults.first()};
 }
 
 std::u16string writeSchedule(const Schedule& schedule) {

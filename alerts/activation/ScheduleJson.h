@@ -7,15 +7,14 @@
 #include <string_view>
 
 #include "alerts/activation/Schedule.h"
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 
 namespace qv {
 
 inline constexpr std::size_t kMaxScheduleWindows = 16;
 
-// The schedule in canonical form, or {invalid data, "schedule"} with "schedule: " and the first problem
-// in `message` when given.
-Result<Schedule> parseSchedule(std::u16string_view text, std::u16string* message = nullptr);
+// The schedule in canonical form, or "schedule: " and the first problem.
+Checked<Schedule> parseSchedule(std::u16string_view text);
 // Compact JSON; "windows" always, "absolute" only when there is a one-off window.
 std::u16string writeSchedule(const Schedule& schedule);
 // The first problem as a sentence for people, or empty.

@@ -41,18 +41,16 @@ std::string lastLines(std::string_view bytes, std::size_t keep, std::size_t& kep
 
 }  // namespace
 
-Status ActivationService::load(std::int64_t now, std::u16string* message) {
+Checked<void> ActivationService::load(std::int64_t now) {
   leases_.clear();
-  if (!writesFiles() || folder_.empty()) return ok();
+  if (!writesFiles() || folder_.empty()) return {};
   const std::u16string path = folder_ + u"/activations.json";
   Result<std::string> bytes = readFileBytes(path, kMaxActivationsFileBytes);
   if (!bytes) {
-    if (bytes.error().kind == ErrorKind::NotFound) return ok();
-    if (message != nullptr) *message = u"the activations cannot be read: " + errorText(bytes.error());
-    return bytes.error();
+    if (bytes.error().kind == ErrorKind::NotFound) return {};
+    return Refusal{u"the activations cannot be read: " + errorText(bytes.error())};
   }
-  std::u16string problem;
-  Result<std::vector<ActivationLease>> read = readActivationsFile(utf8ToUtf16(*bytes), &problem);
+  Checked<std::vector<ActivationLease>> read = readActivationsFile(utf8ToUtf16(*bytes));
   if (!read) {
     {
       std::lock_guard lock(stateLock_);
@@ -60,10 +58,8 @@ Status ActivationService::load(std::int64_t now, std::u16string* message) {
       pendingLines_.clear();
       textPending_ = false;
     }
-    if (message != nullptr)
-      *message = u"the activations are not readable (" + problem +
-                 u") - kept unchanged; activations of this run are not saved";
-    return read.error();
+    return Refusal{u"the activations are not readable (" + read.problem() +
+                   u") - kept unchanged; activations of this run are not saved"};
   }
   bool expired = false;
   for (ActivationLease& lease : *read) {
@@ -80,7 +76,7 @@ Status ActivationService::load(std::int64_t now, std::u16string* message) {
     leases_.push_back(std::move(lease));
   }
   if (expired) persistLeases();
-  return ok();
+  return {};
 }
 
 bool ActivationService::hasPendingWrites() const {

@@ -10,14 +10,7 @@
 
 namespace qv {
 
-namespace {
-
-Error refuseStart(std::u16string* message, std::u16string text) {
-  if (message != nullptr) *message = std::move(text);
-  return makeError(ErrorKind::InvalidArgument, "activation");
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ActivationLease ActivationService::newLease(const Target* target, ActivationTarget kind,
                                             std::u16string_view targetId, std::int64_t now,
@@ -91,14 +84,14 @@ std::vector<ActivationLease> ActivationService::applyOnFire(const FiringAlert& a
   return result;
 }
 
-Result<ActivationLease> ActivationService::startByUser(std::u16string_view monitorId, std::int64_t durationMs,
-                                                       std::int64_t now, std::u16string* message) {
+Checked<ActivationLease> ActivationService::startByUser(std::u16string_view monitorId,
+                                                        std::int64_t durationMs, std::int64_t now) {
   const Target* target = findTarget(ActivationTarget::monitor, monitorId);
-  if (target == nullptr) return refuseStart(message, u"There is no such alert or monitor");
+  if (target == nullptr) return Refusal{u"There is no such alert or monitor"};
   if (durationMs < 0 || durationMs > kMaxUserDurationMs)
-    return refuseStart(message, u"A duration is at most 7 days (or until stopped)");
+    return Refusal{u"A duration is at most 7 days (or until stopped)"};
   if (blocked(*target))
-    return refuseStart(message, u"Its resource class is Heavy - approve it in its activation settings first");
+    return Refusal{u"Its resource class is Heavy - approve it in its activation settings first"};
   ActivationLease lease = newLease(target, ActivationTarget::monitor, monitorId, now, durationMs);
   lease.key = u"user/" + lease.id;
   lease.origin = LeaseOrigin::user;
@@ -110,19 +103,19 @@ Result<ActivationLease> ActivationService::startByUser(std::u16string_view monit
   return lease;
 }
 
-Result<ActivationLease> ActivationService::startMonitorForClient(std::u16string_view monitorId,
-                                                                 std::int64_t durationMs,
-                                                                 std::u16string_view client, std::int64_t now,
-                                                                 std::u16string* message) {
+Checked<ActivationLease> ActivationService::startMonitorForClient(std::u16string_view monitorId,
+                                                                  std::int64_t durationMs,
+                                                                  std::u16string_view client,
+                                                                  std::int64_t now) {
   const Target* target = findTarget(ActivationTarget::monitor, monitorId);
-  if (target == nullptr) return refuseStart(message, u"There is no such monitor");
+  if (target == nullptr) return Refusal{u"There is no such monitor"};
   if (durationMs < 1 || durationMs > kMaxClientDurationMs)
-    return refuseStart(message, u"An AI client's monitoring lasts at most 60 minutes - never until stopped");
+    return Refusal{u"An AI client's monitoring lasts at most 60 minutes - never until stopped"};
   if (target->resource == ResourceClass::heavy)
-    return refuseStart(message, u"Its resource class is Heavy - only the user starts a Heavy collection");
+    return Refusal{u"Its resource class is Heavy - only the user starts a Heavy collection"};
   if (activeClientLeaseCount(now) >= kMaxClientLeases)
-    return refuseStart(message, format(u"{} AI monitorings are active - at most {} at once", kMaxClientLeases,
-                                       kMaxClientLeases));
+    return Refusal{
+        format(u"{} AI monitorings are active - at most {} at once", kMaxClientLeases, kMaxClientLeases)};
   ActivationLease lease = newLease(target, ActivationTarget::monitor, monitorId, now, durationMs);
   lease.key = u"ai/" + lease.id;
   lease.origin = LeaseOrigin::aiClient;

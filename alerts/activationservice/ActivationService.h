@@ -20,6 +20,7 @@
 #include "alerts/activation/ActivationLease.h"
 #include "alerts/activation/ActivationStatus.h"
 #include "alerts/activation/ScheduleEvaluation.h"
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 #include "core/time/TimeZoneRules.h"
 
@@ -70,11 +71,10 @@ class ActivationService {
   // One lease per processed onFire item (at most 8), refused ones included.
   std::vector<ActivationLease> applyOnFire(const FiringAlert& alert, std::int64_t now);
   std::vector<std::u16string> chainFor(std::u16string_view alertId, std::int64_t now) const;
-  Result<ActivationLease> startByUser(std::u16string_view monitorId, std::int64_t durationMs,
-                                      std::int64_t now, std::u16string* message = nullptr);
-  Result<ActivationLease> startMonitorForClient(std::u16string_view monitorId, std::int64_t durationMs,
-                                                std::u16string_view client, std::int64_t now,
-                                                std::u16string* message = nullptr);
+  Checked<ActivationLease> startByUser(std::u16string_view monitorId, std::int64_t durationMs,
+                                       std::int64_t now);
+  Checked<ActivationLease> startMonitorForClient(std::u16string_view monitorId, std::int64_t durationMs,
+                                                 std::u16string_view client, std::int64_t now);
   bool revokeLease(std::u16string_view leaseId, std::int64_t now, std::u16string_view reason);
   // Ends every lease of the target; its schedule is not affected.
   std::size_t stopByUser(ActivationTarget kind, std::u16string_view id, std::int64_t now);
@@ -87,7 +87,7 @@ class ActivationService {
   void persistLeases();
 
   // Reads activations.json once at start: leases that ended meanwhile expire, the others resume.
-  Status load(std::int64_t now, std::u16string* message = nullptr);
+  Checked<void> load(std::int64_t now);
   // Writes what is pending; runs on a worker (and once more when the window goes).
   Status flush();
   bool hasPendingWrites() const;

@@ -97,15 +97,14 @@ struct AlertReading {
     if (node == nullptr) return true;
     const auto source = sourceOf(*node);
     if (!source) return fail(format(u"\"{}\" is unreadable", name));
-    std::u16string message;
     if (name == u"activation") {
-      auto read = parseActivationText(*source, &message);
-      if (!read) return fail(std::move(message));
+      auto read = parseActivationText(*source);
+      if (!read) return fail(read.problem());
       definition.activation = std::move(*read);
       return true;
     }
-    auto read = parseOnFireList(*source, &message);
-    if (!read) return fail(std::move(message));
+    auto read = parseOnFireList(*source);
+    if (!read) return fail(read.problem());
     definition.onFire = std::move(*read);
     return true;
   }
@@ -154,9 +153,8 @@ struct AlertReading {
     if (node == nullptr || node->kind != JsonKind::Object) return fail(u"no \"condition\"");
     const auto source = sourceOf(*node);
     if (!source) return fail(u"\"condition\" is unreadable");
-    std::u16string message;
-    auto parsed = parseSearchDefinition(*source, &message);
-    if (!parsed) return fail(u"condition: " + message);
+    auto parsed = parseSearchDefinition(*source);
+    if (!parsed) return fail(u"condition: " + parsed.problem());
     definition.condition = std::move(*parsed);
     return true;
   }
@@ -222,9 +220,8 @@ struct AlertReading {
   bool capture() {
     const JsonNode* node = member(u"capture");
     if (node == nullptr) return true;
-    std::u16string message;
-    auto items = parseCapturePolicy(*node, &message);
-    if (!items) return fail(std::move(message));
+    auto items = parseCapturePolicy(*node);
+    if (!items) return fail(items.problem());
     definition.capture = std::move(*items);
     return true;
   }
@@ -331,7 +328,7 @@ void writeProvenance(JsonWriter& out, const AlertProvenance& provenance) {
 
 }  // namespace
 
-Result<AlertDefinition> parseAlertDefinition(std::u16string_view text, std::u16string* message) {
+Checked<AlertDefinition> parseAlertDefinition(std::u16string_view text) {
   const JsonParseResult parsed = parseJson(text, kAlertJsonLimits);
   std::u16string problem = u"not an alert definition (a JSON object expected)";
   if (parsed.node) {
@@ -339,8 +336,7 @@ Result<AlertDefinition> parseAlertDefinition(std::u16string_view text, std::u16s
     if (reading.read()) return std::move(reading.definition);
     problem = std::move(reading.problem);
   }
-  if (message != nullptr) *message = std::move(problem);
-  return makeError(ErrorKind::InvalidData, "alert definition");
+  return Refusal{std::move(problem)};
 }
 
 std::u16string writeAlertDefinitionJson(const AlertDefinition& definition) {

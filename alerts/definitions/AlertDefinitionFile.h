@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "alerts/definitions/AlertDefinition.h"
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 
 namespace qv {
 
-// The definition, or {invalid data, "alert definition"} with the first problem in `message` when given.
-// Neither assigns condition ids nor checks the limits a save applies: the store does both.
-Result<AlertDefinition> parseAlertDefinition(std::u16string_view text, std::u16string* message = nullptr);
+// The definition, or its first problem. Neither assigns condition ids nor checks the limits a save
+// applies: the store does both.
+Checked<AlertDefinition> parseAlertDefinition(std::u16string_view text);
 
 // The file's text, in the lowest schema version that holds the definition; it reads back to an equal
 // definition.

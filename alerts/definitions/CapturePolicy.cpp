@@ -94,9 +94,8 @@ bool readCaptureItem(const JsonNode& entry, std::u16string_view label, CaptureIt
       return fail(format(u": \"metrics\" is a list of at most {} metric definitions", kMaxCaptureMetrics));
     }
     for (const JsonNode& metric : metrics->children) {
-      std::u16string metricMessage;
-      auto definition = parseMetricDefinition(metric, &metricMessage);
-      if (!definition) return fail(u": " + metricMessage);
+      auto definition = parseMetricDefinition(metric);
+      if (!definition) return fail(u": " + definition.problem());
       item.metrics.push_back(std::move(*definition));
     }
   }
@@ -145,7 +144,7 @@ std::u16string captureItemProblem(const CaptureItem& item) {
 
 }  // namespace
 
-Result<std::vector<CaptureItem>> parseCapturePolicy(const JsonNode& value, std::u16string* message) {
+Checked<std::vector<CaptureItem>> parseCapturePolicy(const JsonNode& value) {
   std::u16string error;
   std::vector<CaptureItem> items;
   const auto read = [&]() -> bool {
@@ -177,8 +176,7 @@ Result<std::vector<CaptureItem>> parseCapturePolicy(const JsonNode& value, std::
     return error.empty();
   };
   if (read()) return items;
-  if (message != nullptr) *message = std::move(error);
-  return makeError(ErrorKind::InvalidData, "evidence capture policy");
+  return Refusal{std::move(error)};
 }
 
 std::u16string checkCapturePolicy(const std::vector<CaptureItem>& items) {

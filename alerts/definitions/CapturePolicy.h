@@ -8,16 +8,15 @@
 #include <vector>
 
 #include "alerts/definitions/CaptureItem.h"
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "core/json/JsonNode.h"
 
 namespace qv {
 
 inline constexpr std::size_t kMaxCaptureItems = 16;
 
-// The items in file order, or {invalid data, "evidence capture policy"} with the first problem in
-// `message` when given.
-Result<std::vector<CaptureItem>> parseCapturePolicy(const JsonNode& value, std::u16string* message = nullptr);
+// The items in file order, or the first problem.
+Checked<std::vector<CaptureItem>> parseCapturePolicy(const JsonNode& value);
 
 // The stored name of the source an occurrence item (a capture item) reads: 0 "file", 1 "eventLog", any
 // other kind "metrics".

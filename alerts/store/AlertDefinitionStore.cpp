@@ -80,10 +80,9 @@ AlertDefinitionEntry AlertDefinitionStore::readEntry(std::u16string path, std::u
     return entry;
   }
   const std::u16string text = utf8ToUtf16(*bytes);
-  std::u16string message;
-  auto definition = parseAlertDefinition(text, &message);
+  auto definition = parseAlertDefinition(text);
   if (!definition) {
-    entry.problem = shortenAlertProblem(std::move(message));
+    entry.problem = shortenAlertProblem(definition.problem());
   } else if (std::any_of(entries_.begin(), entries_.end(), [&](const AlertDefinitionEntry& other) {
                return other.loaded && other.definition.id == definition->id;
              })) {
@@ -141,39 +140,26 @@ std::uint32_t AlertDefinitionStore::nextNumber() const {
   return highest + 1;
 }
 
-Status AlertDefinitionStore::keepHighestNumber(std::u16string* message) {
+Checked<void> AlertDefinitionStore::keepHighestNumber() {
   const std::uint32_t highest = nextNumber() - 1;
-  if (highest <= highestGiven_) return ok();
+  if (highest <= highestGiven_) return {};
   const std::u16string marker = joinPath(folder_, kHighestNumberFile);
-  if (Status kept = writeFileAtomic(marker, std::to_string(highest) + "\n"); !kept) {
-    if (message != nullptr) *message = u"could not write " + marker + u": " + errorText(kept.error());
-    return kept.error();
-  }
+  if (Status kept = writeFileAtomic(marker, std::to_string(highest) + "\n"); !kept)
+    return Refusal{u"could not write " + marker + u": " + errorText(kept.error())};
   highestGiven_ = highest;
-  return ok();
+  return {};
 }
 
-Status AlertDefinitionStore::writeFile(const AlertDefinition& definition, std::u16string* message) {
-  const auto refuse = [&](std::u16string text, Error error) -> Status {
-    if (message != nullptr) *message = std::move(text);
-    return error;
-  };
-  if (folder_.empty())
-    return refuse(u"no folder for alerts", makeError(ErrorKind::InvalidArgument, "alert definition"));
-  if (!isPlainAlertFileId(definition.id)) {
-    return refuse(u"the alert id \"" + definition.id + u"\" cannot name a file",
-                  makeError(ErrorKind::InvalidArgument, "alert definition"));
-  }
+Checked<void> AlertDefinitionStore::writeFile(const AlertDefinition& definition) {
+  if (folder_.empty()) return Refusal{u"no folder for alerts"};
+  if (!isPlainAlertFileId(definition.id))
+    return Refusal{u"the alert id \"" + definition.id + u"\" cannot name a file"};
   (void)ensureDirectory(folder_);
   const std::string bytes = toUtf8(writeAlertDefinitionJson(definition));
-  if (bytes.size() > kMaxFileBytes) {
-    return refuse(u"the alert is too large to save",
-                  makeError(ErrorKind::InvalidArgument, "alert definition"));
-  }
+  if (bytes.size() > kMaxFileBytes) return Refusal{u"the alert is too large to save"};
   const std::u16string path = joinPath(folder_, definition.id + std::u16string(kFileSuffix));
-  if (Status written = writeFileAtomic(path, bytes); !written) {
-    return refuse(u"could not write " + path + u": " + errorText(written.error()), written.error());
-  }
+  if (Status written = writeFileAtomic(path, bytes); !written)
+    return Refusal{u"could not write " + path + u": " + errorText(written.error())};
   const auto stored = std::find_if(entries_.begin(), entries_.end(), [&](const AlertDefinitionEntry& entry) {
     return entry.loaded && entry.definition.id == definition.id;
   });
@@ -183,7 +169,7 @@ Status AlertDefinitionStore::writeFile(const AlertDefinition& definition, std::u
     entries_.push_back(AlertDefinitionEntry{path, definition, true, {}, 0});
   }
   sortEntries();
-  return ok();
+  return {};
 }
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "alerts/definitions/AlertDefinition.h"
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 #include "core/settings/records/AlertRule.h"
 
@@ -48,21 +49,21 @@ class AlertDefinitionStore {
   // a newer alert.
   std::uint32_t nextNumber() const;
 
-  // Writes the definition's file and takes it into the entries; on failure nothing changes and `message`
-  // (when given) says why.
-  Status writeFile(const AlertDefinition& definition, std::u16string* message = nullptr);
+  // Writes the definition's file and takes it into the entries; on failure nothing changes and the
+  // refusal says why.
+  Checked<void> writeFile(const AlertDefinition& definition);
 
   // A new alert: checked, given a fresh id, the next number, version 1 and condition ids, and written.
-  // On refusal nothing changes and `message` says why.
-  Result<AlertDefinition> save(AlertDefinition definition, std::u16string* message = nullptr);
+  // On refusal nothing changes.
+  Checked<AlertDefinition> save(AlertDefinition definition);
   // A change of a stored alert: it keeps its number and condition ids, and its version rises when its
   // meaning changed. An unchanged alert is not written.
-  Result<AlertDefinition> update(AlertDefinition edited, std::u16string* message = nullptr);
+  Checked<AlertDefinition> update(AlertDefinition edited);
   // Changes only the enabled flag: no check and no new version.
-  Result<AlertDefinition> setEnabled(std::u16string_view id, bool enabled, std::u16string* message = nullptr);
+  Checked<AlertDefinition> setEnabled(std::u16string_view id, bool enabled);
   // Deletes the alert's file, once the highest number taken is noted in the folder; a file already gone
   // counts as deleted.
-  Status remove(std::u16string_view id, std::u16string* message = nullptr);
+  Checked<void> remove(std::u16string_view id);
   // Writes the old settings rules whose numbers are free as alert files; the number written.
   std::size_t migrateRules(const std::vector<AlertRule>& rules);
 
@@ -73,7 +74,7 @@ class AlertDefinitionStore {
   void sortEntries();
   std::u16string freshId() const;
   // Notes the highest number taken in the folder before an alert's file goes.
-  Status keepHighestNumber(std::u16string* message);
+  Checked<void> keepHighestNumber();
 
   std::u16string folder_;
   std::vector<AlertDefinitionEntry> entries_;

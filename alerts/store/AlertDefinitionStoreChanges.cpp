@@ -22,11 +22,6 @@ std::u16string trimBlanks(std::u16string_view text) {
   return std::u16string(text.substr(first, text.find_last_not_of(u' ') - first + 1));
 }
 
-Error refuse(std::u16string* message, std::u16string text) {
-  if (message != nullptr) *message = std::move(text);
-  return makeError(ErrorKind::InvalidArgument, "alert definition");
-}
-
 }  // namespace
 
 std::u16string newAlertId() {
@@ -48,57 +43,52 @@ std::u16string AlertDefinitionStore::freshId() const {
   return id;
 }
 
-Result<AlertDefinition> AlertDefinitionStore::save(AlertDefinition definition, std::u16string* message) {
+Checked<AlertDefinition> AlertDefinitionStore::save(AlertDefinition definition) {
   definition.name = trimBlanks(definition.name);
-  if (auto problem = validateAlertDefinition(definition); !problem.empty()) return refuse(message, problem);
-  if (entries_.size() >= kMaxEntries)
-    return refuse(message, format(u"Varnek keeps at most {} alerts", kMaxEntries));
+  if (auto problem = validateAlertDefinition(definition); !problem.empty()) return Refusal{problem};
+  if (entries_.size() >= kMaxEntries) return Refusal{format(u"Varnek keeps at most {} alerts", kMaxEntries)};
   definition.id = freshId();
   definition.number = nextNumber();
   definition.version = 1;
   assignConditionIds(definition.condition.predicate, definition.conditionSeq, definition.groupSeq);
-  if (Status written = writeFile(definition, message); !written) return written.error();
+  if (auto written = writeFile(definition); !written) return written.refusal();
   return definition;
 }
 
-Result<AlertDefinition> AlertDefinitionStore::update(AlertDefinition edited, std::u16string* message) {
+Checked<AlertDefinition> AlertDefinitionStore::update(AlertDefinition edited) {
   const auto stored = find(edited.id);
-  if (!stored) return refuse(message, u"The alert no longer exists (deleted, or its file cannot be read)");
+  if (!stored) return Refusal{u"The alert no longer exists (deleted, or its file cannot be read)"};
   edited.name = trimBlanks(edited.name);
-  if (auto problem = validateAlertDefinition(edited); !problem.empty()) return refuse(message, problem);
+  if (auto problem = validateAlertDefinition(edited); !problem.empty()) return Refusal{problem};
   edited.number = stored->number;
   inheritConditionIds(edited, *stored);
   assignConditionIds(edited.condition.predicate, edited.conditionSeq, edited.groupSeq);
   edited.version = stored->version + (sameAlertMeaning(edited, *stored) ? 0 : 1);
   if (edited == *stored) return edited;
-  if (Status written = writeFile(edited, message); !written) return written.error();
+  if (auto written = writeFile(edited); !written) return written.refusal();
   return edited;
 }
 
-Result<AlertDefinition> AlertDefinitionStore::setEnabled(std::u16string_view id, bool enabled,
-                                                         std::u16string* message) {
+Checked<AlertDefinition> AlertDefinitionStore::setEnabled(std::u16string_view id, bool enabled) {
   auto stored = find(id);
-  if (!stored) return refuse(message, u"The alert no longer exists");
+  if (!stored) return Refusal{u"The alert no longer exists"};
   if (stored->enabled == enabled) return *stored;
   stored->enabled = enabled;
-  if (Status written = writeFile(*stored, message); !written) return written.error();
+  if (auto written = writeFile(*stored); !written) return written.refusal();
   return *stored;
 }
 
-Status AlertDefinitionStore::remove(std::u16string_view id, std::u16string* message) {
+Checked<void> AlertDefinitionStore::remove(std::u16string_view id) {
   const auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const AlertDefinitionEntry& e) {
     return e.loaded && e.definition.id == id;
   });
-  if (entry == entries_.end()) return refuse(message, u"The alert no longer exists");
+  if (entry == entries_.end()) return Refusal{u"The alert no longer exists"};
   // While its file is there the alert's number is taken; once it goes, only the folder's note keeps it.
-  if (Status kept = keepHighestNumber(message); !kept) return kept;
-  if (Status deleted = deleteFileChecked(entry->path); !deleted) {
-    if (message != nullptr)
-      *message = u"could not delete " + entry->path + u": " + errorText(deleted.error());
-    return deleted.error();
-  }
+  if (auto kept = keepHighestNumber(); !kept) return kept;
+  if (Status deleted = deleteFileChecked(entry->path); !deleted)
+    return Refusal{u"could not delete " + entry->path + u": " + errorText(deleted.error())};
   entries_.erase(entry);
-  return ok();
+  return {};
 }
 
 std::size_t AlertDefinitionStore::migrateRules(const std::vector<AlertRule>& rules) {

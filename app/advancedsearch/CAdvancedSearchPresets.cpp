@@ -204,10 +204,9 @@ bool CAdvancedSearchView::saveCurrent() {
     return false;
   }
   const std::uint32_t before = binding->bound()->version;
-  std::u16string message;
-  Result<SavedSearch> saved = binding->saveChanges(*definition, &message);
+  Checked<SavedSearch> saved = binding->saveChanges(*definition);
   if (!saved) {
-    setStateText(u"Not saved: " + message, true);
+    setStateText(u"Not saved: " + saved.problem(), true);
     return false;
   }
   fillSavedSearchCombo();
@@ -243,8 +242,7 @@ bool CAdvancedSearchView::saveAs() {
   for (;;) {
     const std::optional<SavedSearchName> chosen = askForName(u"Save Search As", name, description);
     if (!chosen) return false;
-    std::u16string message;
-    Result<SavedSearch> saved = binding->saveAs(chosen->name, chosen->description, *definition, &message);
+    Checked<SavedSearch> saved = binding->saveAs(chosen->name, chosen->description, *definition);
     if (saved) {
       fillSavedSearchCombo();
       setStateText(quotedName(u"Saved “", saved->name, u"”"), false);
@@ -253,7 +251,7 @@ bool CAdvancedSearchView::saveAs() {
     PresetQuestion again;
     again.title = u"Save Search As";
     again.heading = u"Not saved";
-    again.body = message;
+    again.body = saved.problem();
     again.buttons = {{kAnswerSave, u"&Another name..."}};
     if (ask(again) != kAnswerSave) return false;
     name = chosen->name;
@@ -283,9 +281,8 @@ void CAdvancedSearchView::deleteSavedSearch() {
       u"in the editor stays, as an unsaved search.";
   question.buttons = {{kAnswerSave, u"&Delete"}};
   if (ask(question) != kAnswerSave) return;
-  std::u16string message;
-  if (!binding_->remove(&message)) {
-    setStateText(u"Not deleted: " + message, true);
+  if (auto removed = binding_->remove(); !removed) {
+    setStateText(u"Not deleted: " + removed.problem(), true);
     return;
   }
   fillSavedSearchCombo();
@@ -357,10 +354,9 @@ void CAdvancedSearchView::renameSavedSearch() {
   const std::optional<SavedSearchName> chosen =
       askForName(u"Rename Saved Search", current.name, current.description);
   if (!chosen) return;
-  std::u16string message;
-  const Result<SavedSearch> renamed = binding_->rename(chosen->name, chosen->description, &message);
+  const Checked<SavedSearch> renamed = binding_->rename(chosen->name, chosen->description);
   if (!renamed) {
-    setStateText(u"Not renamed: " + (message.empty() ? errorText(renamed.error()) : message), true);
+    setStateText(u"Not renamed: " + renamed.problem(), true);
     return;
   }
   fillSavedSearchCombo();
@@ -375,10 +371,9 @@ void CAdvancedSearchView::duplicateSavedSearch() {
   const std::optional<SavedSearchName> chosen =
       askForName(u"Duplicate Saved Search", current.name + u" - copy", current.description);
   if (!chosen) return;
-  std::u16string message;
-  const Result<SavedSearch> copy = binding_->duplicate(chosen->name, chosen->description, &message);
+  const Checked<SavedSearch> copy = binding_->duplicate(chosen->name, chosen->description);
   if (!copy) {
-    setStateText(u"Not duplicated: " + (message.empty() ? errorText(copy.error()) : message), true);
+    setStateText(u"Not duplicated: " + copy.problem(), true);
     return;
   }
   fillSavedSearchCombo();
@@ -389,10 +384,9 @@ void CAdvancedSearchView::importSavedSearch() {
   if (!ensureBinding() || !hooks.pickSavedSearchFile) return;
   const std::u16string path = hooks.pickSavedSearchFile(false, {});
   if (path.empty()) return;
-  std::u16string message;
-  const Result<SavedSearch> imported = binding_->store().importFile(path, &message);
+  const Checked<SavedSearch> imported = binding_->store().importFile(path);
   if (!imported) {
-    setStateText(u"Not imported: " + (message.empty() ? errorText(imported.error()) : message), true);
+    setStateText(u"Not imported: " + imported.problem(), true);
     return;
   }
   fillSavedSearchCombo();
@@ -405,10 +399,9 @@ void CAdvancedSearchView::exportSavedSearch() {
   const SavedSearch current = *binding_->bound();
   const std::u16string path = hooks.pickSavedSearchFile(true, current.name + u".vnksearch.json");
   if (path.empty()) return;
-  std::u16string message;
-  const Status written = binding_->store().exportFile(current.id, path, &message);
+  const Checked<void> written = binding_->store().exportFile(current.id, path);
   if (!written) {
-    setStateText(u"Not exported: " + (message.empty() ? errorText(written.error()) : message), true);
+    setStateText(u"Not exported: " + written.problem(), true);
     return;
   }
   setStateText(u"Exported “" + current.name + u"” to " + path + u" (the criteria only - no results)", false);

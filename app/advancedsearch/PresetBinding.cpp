@@ -6,8 +6,9 @@
 namespace qv::app {
 namespace {
 
-Error presetError(ErrorKind kind, const char* context) {
-  return Error{kind, 0, context};
+// A refusal that says no more than its kind reads as the kind's text.
+Refusal presetRefusal(ErrorKind kind, const char* context) {
+  return Refusal{errorText(makeError(kind, context))};
 }
 
 }  // namespace
@@ -52,33 +53,29 @@ bool PresetBinding::dirty(const std::optional<SearchDefinition>& current) const 
   return !current || !(*current == *baseline_);
 }
 
-Result<SavedSearch> PresetBinding::saveChanges(const SearchDefinition& definition, std::u16string* message) {
-  if (id_.empty()) return presetError(ErrorKind::InvalidArgument, "presets: nothing loaded");
+Checked<SavedSearch> PresetBinding::saveChanges(const SearchDefinition& definition) {
+  if (id_.empty()) return presetRefusal(ErrorKind::InvalidArgument, "presets: nothing loaded");
   store_.refreshIfChanged();
   const SavedSearch* stored = store_.findById(id_);
   if (stored == nullptr) {
-    if (message != nullptr)
-      *message =
-          u"This saved search was deleted meanwhile (in another window?) - Save As keeps your search under a "
-          u"name";
-    return presetError(ErrorKind::NotFound, "presets: deleted meanwhile");
+    return Refusal{
+        u"This saved search was deleted meanwhile (in another window?) - Save As keeps your search under a "
+        u"name"};
   }
   if (baseline_ && !(stored->definition == *baseline_)) {
-    if (message != nullptr)
-      *message = qv::format(
-          u"“{}” was changed in another window since you loaded it (now version {}). Revert shows "
-          u"that version; Save As keeps yours under another name.",
-          stored->name, stored->version);
-    return presetError(ErrorKind::FileChanged, "presets: changed meanwhile");
+    return Refusal{
+        qv::format(u"“{}” was changed in another window since you loaded it (now version {}). Revert shows "
+                   u"that version; Save As keeps yours under another name.",
+                   stored->name, stored->version)};
   }
-  Result<SavedSearch> saved = store_.update(id_, definition, message);
+  Checked<SavedSearch> saved = store_.update(id_, definition);
   if (saved) baseline_ = saved->definition;
   return saved;
 }
 
-Result<SavedSearch> PresetBinding::saveAs(std::u16string_view name, std::u16string_view description,
-                                          const SearchDefinition& definition, std::u16string* message) {
-  Result<SavedSearch> saved = store_.add(name, description, definition, message);
+Checked<SavedSearch> PresetBinding::saveAs(std::u16string_view name, std::u16string_view description,
+                                           const SearchDefinition& definition) {
+  Checked<SavedSearch> saved = store_.add(name, description, definition);
   if (saved) {
     id_ = saved->id;
     baseline_ = saved->definition;
@@ -86,23 +83,21 @@ Result<SavedSearch> PresetBinding::saveAs(std::u16string_view name, std::u16stri
   return saved;
 }
 
-Result<SavedSearch> PresetBinding::rename(std::u16string_view name, std::u16string_view description,
-                                          std::u16string* message) {
-  if (id_.empty()) return presetError(ErrorKind::InvalidArgument, "presets: nothing loaded");
-  return store_.rename(id_, name, description, message);
+Checked<SavedSearch> PresetBinding::rename(std::u16string_view name, std::u16string_view description) {
+  if (id_.empty()) return presetRefusal(ErrorKind::InvalidArgument, "presets: nothing loaded");
+  return store_.rename(id_, name, description);
 }
 
-Result<SavedSearch> PresetBinding::duplicate(std::u16string_view name, std::u16string_view description,
-                                             std::u16string* message) {
+Checked<SavedSearch> PresetBinding::duplicate(std::u16string_view name, std::u16string_view description) {
   const SavedSearch* stored = bound();
-  if (stored == nullptr) return presetError(ErrorKind::NotFound, "presets: deleted meanwhile");
+  if (stored == nullptr) return presetRefusal(ErrorKind::NotFound, "presets: deleted meanwhile");
   const SearchDefinition definition = stored->definition;
-  return store_.add(name, description, definition, message);
+  return store_.add(name, description, definition);
 }
 
-Status PresetBinding::remove(std::u16string* message) {
-  if (id_.empty()) return presetError(ErrorKind::InvalidArgument, "presets: nothing loaded");
-  Status removed = store_.remove(id_, message);
+Checked<void> PresetBinding::remove() {
+  if (id_.empty()) return presetRefusal(ErrorKind::InvalidArgument, "presets: nothing loaded");
+  Checked<void> removed = store_.remove(id_);
   if (removed) unbind();
   return removed;
 }

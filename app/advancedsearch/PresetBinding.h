@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "search/launch/SearchRequest.h"
 #include "search/saved/SavedSearch.h"
 
@@ -35,18 +35,16 @@ class PresetBinding {
   bool dirty(const std::optional<SearchDefinition>& current) const;
 
   // A new version of the bound saved search; refused when it was deleted or changed meanwhile.
-  Result<SavedSearch> saveChanges(const SearchDefinition& definition, std::u16string* message);
+  Checked<SavedSearch> saveChanges(const SearchDefinition& definition);
   // A new saved search, then bound.
-  Result<SavedSearch> saveAs(std::u16string_view name, std::u16string_view description,
-                             const SearchDefinition& definition, std::u16string* message);
+  Checked<SavedSearch> saveAs(std::u16string_view name, std::u16string_view description,
+                              const SearchDefinition& definition);
   // A new name and description for the bound saved search; its definition stays.
-  Result<SavedSearch> rename(std::u16string_view name, std::u16string_view description,
-                             std::u16string* message);
+  Checked<SavedSearch> rename(std::u16string_view name, std::u16string_view description);
   // A new saved search with the stored definition of the bound one (not the editor's); the binding stays.
-  Result<SavedSearch> duplicate(std::u16string_view name, std::u16string_view description,
-                                std::u16string* message);
+  Checked<SavedSearch> duplicate(std::u16string_view name, std::u16string_view description);
   // Deletes the bound saved search's file and unbinds.
-  Status remove(std::u16string* message);
+  Checked<void> remove();
   // Edit Search of a run: unbinds, then binds the saved search the run names when its stored definition
   // is still `definition`. The note says how the run relates to its saved search; empty when it names
   // none.

@@ -105,8 +105,7 @@ bool AlertsComponent::finishAlertSave(QWidget* owner, bool saved, const std::u16
   return false;
 }
 
-std::optional<bool> AlertsComponent::runAlertEdit(QWidget* owner, AlertDefinition& definition,
-                                                  std::u16string* message) {
+std::optional<Checked<void>> AlertsComponent::runAlertEdit(QWidget* owner, AlertDefinition& definition) {
   if (!alertStore_) return std::nullopt;
   std::u16string fileName;
   if (!watchesMetric(definition)) {
@@ -118,13 +117,13 @@ std::optional<bool> AlertsComponent::runAlertEdit(QWidget* owner, AlertDefinitio
   // An alert the user edited is the user's, no longer an AI client's.
   definition.provenance.author.clear();
   definition.provenance.roots.clear();
-  return static_cast<bool>(alertStore_->update(definition, message));
+  if (auto updated = alertStore_->update(definition); !updated) return updated.refusal();
+  return Checked<void>();
 }
 
 bool AlertsComponent::editAlert(QWidget* owner, AlertDefinition definition) {
-  std::u16string message;
-  const std::optional<bool> saved = runAlertEdit(owner, definition, &message);
-  return saved && finishAlertSave(owner, *saved, message);
+  const std::optional<Checked<void>> saved = runAlertEdit(owner, definition);
+  return saved && finishAlertSave(owner, saved->hasValue(), *saved ? std::u16string() : saved->problem());
 }
 
 bool AlertsComponent::setAlertEnabled(const std::u16string& id, bool enabled) {
@@ -138,9 +137,13 @@ bool AlertsComponent::setAlertEnabled(const std::u16string& id, bool enabled) {
     own.enabled = true;
     own.provenance.author.clear();
     own.provenance.roots.clear();
-    done = static_cast<bool>(alertStore_->update(std::move(own), &message));
+    auto updated = alertStore_->update(std::move(own));
+    done = updated.hasValue();
+    if (!done) message = updated.problem();
   } else {
-    done = static_cast<bool>(alertStore_->setEnabled(id, enabled, &message));
+    auto changed = alertStore_->setEnabled(id, enabled);
+    done = changed.hasValue();
+    if (!done) message = changed.problem();
   }
   if (!done) {
     status_.setStatus(u"The alert could not be changed: " + message, true);
@@ -162,9 +165,9 @@ bool AlertsComponent::deleteAlert(QWidget* owner, const std::u16string& id) {
   options.defaultButton = ui::kIdCancel;
   if (ui::showMessageDlg(ownerOr(owner), options).button != kIdDelete) return false;
   // The store counts a file already gone as deleted; an alert that is no longer listed is reported.
-  std::u16string message = u"The alert no longer exists";
-  if (!found || !alertStore_->remove(id, &message)) {
-    status_.setStatus(u"The alert could not be deleted: " + message, true);
+  const Checked<void> removed = found ? alertStore_->remove(id) : Refusal{u"The alert no longer exists"};
+  if (!removed) {
+    status_.setStatus(u"The alert could not be deleted: " + removed.problem(), true);
     return false;
   }
   reevaluateAlerts();
@@ -266,10 +269,9 @@ std::optional<std::u16string> AlertsComponent::addAlertForFile(QWidget* owner, c
   definition.number = 0;
   if (!runAlertEditor(ownerOr(owner), definition, alertEditorContext(fileName, {}))) return std::nullopt;
   if (alertStore_) {
-    std::u16string message;
-    Result<AlertDefinition> saved = alertStore_->save(definition, &message);
+    Checked<AlertDefinition> saved = alertStore_->save(definition);
     if (!saved) {
-      status_.setStatus(u"The alert could not be saved: " + message, true);
+      status_.setStatus(u"The alert could not be saved: " + saved.problem(), true);
       return std::nullopt;
     }
     definition = std::move(*saved);
@@ -344,12 +346,12 @@ void AlertsComponent::disableUnapprovedAiAlerts() {
     if (!alert.enabled || alert.provenance.author != u"ai" || alert.provenance.roots.empty() ||
         std::all_of(alert.provenance.roots.begin(), alert.provenance.roots.end(), approved))
       continue;
-    std::u16string message;
-    if (alertStore_->setEnabled(alert.id, false, &message))
+    if (auto changed = alertStore_->setEnabled(alert.id, false))
       disabled.push_back(alert);
     else
-      AppLog::instance().add(LogCategory::Alerts, LogLevel::Warn,
-                             format(u"The alert \"{}\" could not be disabled: {}", alert.name, message), {});
+      AppLog::instance().add(
+          LogCategory::Alerts, LogLevel::Warn,
+          format(u"The alert \"{}\" could not be disabled: {}", alert.name, changed.problem()), {});
   }
   if (disabled.empty()) return;
   reevaluateAlerts();

@@ -135,9 +135,8 @@ class AlertsComponent : public IFrameComponent, public IManagedAlerts, public IA
   // Runs the editor over a copy and stores the result; true when saved.
   bool editAlert(QWidget* owner, AlertDefinition definition) override;
   // The alert editor on `definition`, then the store's update: nothing when the user cancelled, else
-  // whether it was saved (the store's reason in `message` when not).
-  std::optional<bool> runAlertEdit(QWidget* owner, AlertDefinition& definition,
-                                   std::u16string* message) override;
+  // whether it was saved or the store's reason why not.
+  std::optional<Checked<void>> runAlertEdit(QWidget* owner, AlertDefinition& definition) override;
   bool setAlertEnabled(const std::u16string& id, bool enabled) override;
   // Asks, then deletes; true when deleted.
   bool deleteAlert(QWidget* owner, const std::u16string& id) override;

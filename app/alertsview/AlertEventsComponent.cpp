@@ -335,11 +335,10 @@ void AlertEventsComponent::runDefinitionAction(const AlertRow& row, const AlertE
   switch (action) {
     case AlertEventAction::editDefinition: {
       AlertDefinition edited = *alert;
-      std::u16string message;
-      const std::optional<bool> saved = alerts_.runAlertEdit(host_.dialogOwner(), edited, &message);
+      const std::optional<Checked<void>> saved = alerts_.runAlertEdit(host_.dialogOwner(), edited);
       if (!saved) return;
       if (!*saved) {
-        status_.setStatus(u"The alert could not be saved: " + message, true);
+        status_.setStatus(u"The alert could not be saved: " + saved->problem(), true);
         return;
       }
       alerts_.reevaluateAlerts();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "alerts/definitions/AlertDefinition.h"
+#include "core/base/Checked.h"
 
 class QWidget;
 
@@ -31,9 +32,9 @@ class IAlertRecords {
   virtual void markAlertsRead() = 0;
   // This session's event: its tab in front with the match selected.
   virtual void showAlertEventRecord(const AlertEvent& event) = 0;
-  // The alert editor over `owner`, then the store's update: none when cancelled, else whether saved.
-  virtual std::optional<bool> runAlertEdit(QWidget* owner, AlertDefinition& definition,
-                                           std::u16string* message) = 0;
+  // The alert editor over `owner`, then the store's update: none when cancelled, else the update's
+  // outcome.
+  virtual std::optional<Checked<void>> runAlertEdit(QWidget* owner, AlertDefinition& definition) = 0;
   virtual bool setAlertEnabled(const std::u16string& id, bool enabled) = 0;
   virtual void reevaluateAlerts() = 0;
   // The history's failure last reported; empty while it writes.

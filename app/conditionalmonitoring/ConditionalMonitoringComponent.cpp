@@ -91,9 +91,8 @@ void ConditionalMonitoringComponent::loadMonitoring() {
   const bool writes = !forensicSession().active || forensicSession().mode == PersistenceMode::Normal;
   timeZoneRules_ = std::make_shared<os::WindowsTimeZoneRules>();
   activationService_ = std::make_shared<ActivationService>(data, writes, timeZoneRules_);
-  std::u16string message;
-  if (!activationService_->load(now_(), &message) && !message.empty())
-    AppLog::instance().add(LogCategory::Alerts, LogLevel::Warn, u"Activations: " + message,
+  if (auto loaded = activationService_->load(now_()); !loaded && !loaded.problem().empty())
+    AppLog::instance().add(LogCategory::Alerts, LogLevel::Warn, u"Activations: " + loaded.problem(),
                            data + u"/activations.json");
   reevaluateActivations();
 }
@@ -294,8 +293,11 @@ void ConditionalMonitoringComponent::manageConditionalMonitoring(QWidget* parent
         *message = u"An AI client's monitoring is temporary - it cannot be edited, only stopped.";
       return false;
     }
-    const Result<MonitorDefinition> stored = monitorStore_->add(monitor, message);
-    if (!stored) return false;
+    const Checked<MonitorDefinition> stored = monitorStore_->add(monitor);
+    if (!stored) {
+      if (message != nullptr) *message = stored.problem();
+      return false;
+    }
     monitor = *stored;
     refreshMonitoring();
     return true;
@@ -306,9 +308,10 @@ void ConditionalMonitoringComponent::manageConditionalMonitoring(QWidget* parent
       return false;
     }
     activationService_->stopByUser(ActivationTarget::monitor, id, now_());
-    const bool removed = static_cast<bool>(monitorStore_->remove(id, message));
+    const Checked<void> removed = monitorStore_->remove(id);
+    if (!removed && message != nullptr) *message = removed.problem();
     refreshMonitoring();
-    return removed;
+    return removed.hasValue();
   };
   host.startMonitor = [this](const std::u16string& id, std::int64_t durationMs, std::u16string* message) {
     if (isAiMonitoring(id)) {
@@ -316,7 +319,9 @@ void ConditionalMonitoringComponent::manageConditionalMonitoring(QWidget* parent
         *message = u"An AI client's monitoring is temporary - it runs until its end or until it is stopped.";
       return false;
     }
-    const bool started = static_cast<bool>(activationService_->startByUser(id, durationMs, now_(), message));
+    const auto lease = activationService_->startByUser(id, durationMs, now_());
+    if (!lease && message != nullptr) *message = lease.problem();
+    const bool started = lease.hasValue();
     refreshMonitoring();
     return started;
   };
@@ -360,8 +365,8 @@ AiMonitoringOutcome ConditionalMonitoringComponent::startAiMetricMonitoring(
     binding.policy = MetricPolicy::PinPid;
     binding.pid = request.pid;
   }
-  std::u16string why;
-  const Result<std::vector<MetricDefinition>> metrics = checkProcessChoice(*set, binding, &why);
+  const Checked<std::vector<MetricDefinition>> metrics = checkProcessChoice(*set, binding);
+  const std::u16string why = metrics ? std::u16string() : metrics.problem();
   if (!metrics || metrics->empty())
     return refusal(u"invalid_arguments", u"The Metric Set cannot be applied: " +
                                              (why.empty() ? std::u16string(u"it has no metrics") : why));
@@ -402,13 +407,12 @@ AiMonitoringOutcome ConditionalMonitoringComponent::startAiMetricMonitoring(
                    u"{\"bound\":\"heavyCollection\",\"resourceClass\":\"heavy\"}");
   aiMonitorings_.add(entry);
   syncActivationTargets();
-  std::u16string message;
-  const Result<ActivationLease> lease = activationService_->startMonitorForClient(
-      entry.monitor.id, request.durationMs, aiClientLabel(request.transport), now, &message);
+  const Checked<ActivationLease> lease = activationService_->startMonitorForClient(
+      entry.monitor.id, request.durationMs, aiClientLabel(request.transport), now);
   if (!lease) {
     aiMonitorings_.remove(entry.monitor.id);
     syncActivationTargets();
-    return refusal(u"unavailable", u"Varnek cannot start the monitoring: " + message);
+    return refusal(u"unavailable", u"Varnek cannot start the monitoring: " + lease.problem());
   }
   AiMetricMonitoring& held = *aiMonitorings_.find(entry.monitor.id);
   held.leaseId = lease->id;

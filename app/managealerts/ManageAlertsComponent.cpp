@@ -88,9 +88,9 @@ std::optional<std::u16string> ManageAlertsComponent::addMetricAlert(QWidget* own
   definition.capture.push_back(std::move(host));
   QWidget* over = owner != nullptr ? owner : host_.dialogOwner();
   if (!runAlertEditor(over, definition, host_.alertEditorContext())) return std::nullopt;
-  std::u16string message;
-  const Result<AlertDefinition> saved = store->save(definition, &message);
-  if (!alerts_.finishAlertSave(over, static_cast<bool>(saved), message)) return std::nullopt;
+  const Checked<AlertDefinition> saved = store->save(definition);
+  if (!alerts_.finishAlertSave(over, saved.hasValue(), saved ? std::u16string() : saved.problem()))
+    return std::nullopt;
   status_.setStatus(format(u"Alert \"{}\" is watching {}", saved->name, describeDefinition(saved->condition)),
                     false);
   return saved->id;

@@ -9,15 +9,7 @@
 namespace qv::app {
 namespace {
 
-Error selectionRefusal(ErrorKind kind, std::u16string_view text, std::u16string* errorText) {
-  if (errorText != nullptr) *errorText = text;
-  return makeError(kind, "metric set");
-}
-
-Error goneSet(std::u16string* errorText) {
-  return selectionRefusal(ErrorKind::NotFound, u"The set is no longer saved (deleted in another window?).",
-                          errorText);
-}
+constexpr std::u16string_view kGoneSet = u"The set is no longer saved (deleted in another window?).";
 
 }  // namespace
 
@@ -67,13 +59,12 @@ std::vector<MetricSet> MetricSelection::sets() {
   return store_->allSets();
 }
 
-Status MetricSelection::load(std::u16string_view setId, const MetricSetBinding& binding,
-                             std::u16string* errorText) {
+Checked<void> MetricSelection::load(std::u16string_view setId, const MetricSetBinding& binding) {
   store_->load();
   const std::optional<MetricSet> set = store_->find(setId);
-  if (!set) return goneSet(errorText);
-  Result<std::vector<MetricDefinition>> bound = checkProcessChoice(*set, binding, errorText);
-  if (!bound) return bound.error();
+  if (!set) return Refusal{std::u16string(kGoneSet)};
+  Checked<std::vector<MetricDefinition>> bound = checkProcessChoice(*set, binding);
+  if (!bound) return bound.refusal();
   metrics_ = std::move(*bound);
   styles_ = set->styles.remap(set->metrics, metrics_);
   savedMetrics_ = metrics_;
@@ -81,7 +72,7 @@ Status MetricSelection::load(std::u16string_view setId, const MetricSetBinding& 
   setId_ = set->id;
   setTitle_ = processInstanceLabel(*set, binding);
   builtIn_ = set->builtin;
-  return ok();
+  return {};
 }
 
 void MetricSelection::unload() {
@@ -126,31 +117,24 @@ SavedSetState MetricSelection::savedState() const {
   return state;
 }
 
-Status MetricSelection::save(std::u16string* errorText) {
-  if (!hasSet())
-    return selectionRefusal(ErrorKind::InvalidArgument, u"No saved set is loaded - use Save As.", errorText);
+Checked<void> MetricSelection::save() {
+  if (!hasSet()) return Refusal{u"No saved set is loaded - use Save As."};
   if (builtIn_)
-    return selectionRefusal(
-        ErrorKind::InvalidArgument,
-        u"A built-in set cannot be changed - use Save As to keep this selection as your own set.", errorText);
+    return Refusal{u"A built-in set cannot be changed - use Save As to keep this selection as your own set."};
   store_->load();
   std::optional<MetricSet> stored = store_->find(setId_);
-  if (!stored)
-    return selectionRefusal(ErrorKind::NotFound,
-                            u"The set is no longer saved (deleted in another window?) - use Save As.",
-                            errorText);
+  if (!stored) return Refusal{u"The set is no longer saved (deleted in another window?) - use Save As."};
   stored->metrics = metrics_;
   stored->styles = styles_;
-  if (Status replaced = store_->replace(*stored, errorText); !replaced) return replaced;
+  if (auto replaced = store_->replace(*stored); !replaced) return replaced;
   savedMetrics_ = metrics_;
   savedStyles_ = styles_;
   setTitle_ = stored->name;
-  return ok();
+  return {};
 }
 
-Result<MetricSet> MetricSelection::saveAs(std::u16string_view name, std::u16string_view description,
-                                          std::u16string* errorText) {
-  Result<MetricSet> stored = store_->add(name, description, metrics_, styles_, errorText);
+Checked<MetricSet> MetricSelection::saveAs(std::u16string_view name, std::u16string_view description) {
+  Checked<MetricSet> stored = store_->add(name, description, metrics_, styles_);
   if (!stored) return stored;
   setId_ = stored->id;
   setTitle_ = stored->name;
@@ -176,24 +160,23 @@ bool MetricSelection::revert() {
   return true;
 }
 
-Status MetricSelection::rename(std::u16string_view setId, std::u16string_view name,
-                               std::u16string_view description, std::u16string* errorText) {
-  if (Status renamed = store_->rename(setId, name, description, errorText); !renamed) return renamed;
+Checked<void> MetricSelection::rename(std::u16string_view setId, std::u16string_view name,
+                                      std::u16string_view description) {
+  if (auto renamed = store_->rename(setId, name, description); !renamed) return renamed;
   if (setId == setId_) {
     if (const std::optional<MetricSet> stored = store_->find(setId)) setTitle_ = stored->name;
   }
-  return ok();
+  return {};
 }
 
-Result<MetricSet> MetricSelection::duplicate(std::u16string_view setId, std::u16string_view name,
-                                             std::u16string* errorText) {
-  return store_->duplicate(setId, name, errorText);
+Checked<MetricSet> MetricSelection::duplicate(std::u16string_view setId, std::u16string_view name) {
+  return store_->duplicate(setId, name);
 }
 
-Status MetricSelection::deleteSet(std::u16string_view setId, std::u16string* errorText) {
-  if (Status removed = store_->remove(setId, errorText); !removed) return removed;
+Checked<void> MetricSelection::deleteSet(std::u16string_view setId) {
+  if (auto removed = store_->remove(setId); !removed) return removed;
   if (setId == setId_) unload();
-  return ok();
+  return {};
 }
 
 }  // namespace qv::app

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/metricspicker/MetricSetBinding.h"
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "metrics/document/SavedSetState.h"
 #include "metrics/sets/MetricSet.h"
 #include "metrics/styles/SeriesStyles.h"
@@ -45,8 +45,8 @@ class MetricSelection {
   // The built-in sets, then the user's.
   std::vector<MetricSet> sets();
   // The set's metrics, bound to `binding` when it asks for a process or an instance, become the
-  // selection; a refusal leaves everything as it was and says why in `errorText`.
-  Status load(std::u16string_view setId, const MetricSetBinding& binding, std::u16string* errorText);
+  // selection; a refusal leaves everything as it was and says why.
+  Checked<void> load(std::u16string_view setId, const MetricSetBinding& binding);
   void unload();
   bool isChanged() const;
   bool relatesToSet() const;
@@ -56,14 +56,12 @@ class MetricSelection {
   std::u16string pickTitle() const;
   SavedSetState savedState() const;
 
-  Status save(std::u16string* errorText);
-  Result<MetricSet> saveAs(std::u16string_view name, std::u16string_view description,
-                           std::u16string* errorText);
+  Checked<void> save();
+  Checked<MetricSet> saveAs(std::u16string_view name, std::u16string_view description);
   bool revert();
-  Status rename(std::u16string_view setId, std::u16string_view name, std::u16string_view description,
-                std::u16string* errorText);
-  Result<MetricSet> duplicate(std::u16string_view setId, std::u16string_view name, std::u16string* errorText);
-  Status deleteSet(std::u16string_view setId, std::u16string* errorText);
+  Checked<void> rename(std::u16string_view setId, std::u16string_view name, std::u16string_view description);
+  Checked<MetricSet> duplicate(std::u16string_view setId, std::u16string_view name);
+  Checked<void> deleteSet(std::u16string_view setId);
 
  private:
   MetricSetStore* store_;

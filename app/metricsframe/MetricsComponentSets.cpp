@@ -85,9 +85,7 @@ void MetricsComponent::saveViewAsMetricSet(MetricsDocument& document) {
         promptNameAndDescription(&host_.window(), u"Save as Metric Set", entered);
     if (!answer) return;
     entered = *answer;
-    std::u16string message;
-    auto added =
-        metricSets().add(entered.name, entered.description, document.metrics(), document.styles(), &message);
+    auto added = metricSets().add(entered.name, entered.description, document.metrics(), document.styles());
     if (added) {
       document.setOrigin(savedStateOf(*added, document));
       document.rename(added->name);
@@ -97,7 +95,8 @@ void MetricsComponent::saveViewAsMetricSet(MetricsDocument& document) {
           u"\" with its colors - open it again from View > Metrics... or Tools > Metrics > Open Metric Set.");
       return;
     }
-    setStatus(message.empty() ? std::u16string(u"The set could not be saved.") : message, true);
+    setStatus(added.problem().empty() ? std::u16string(u"The set could not be saved.") : added.problem(),
+              true);
   }
 }
 
@@ -116,9 +115,10 @@ void MetricsComponent::saveViewToMetricSet(MetricsDocument& document) {
   }
   stored->metrics = document.metrics();
   stored->styles = document.styles();
-  std::u16string message;
-  if (!store.replace(*stored, &message)) {
-    setStatus(message.empty() ? std::u16string(u"The set could not be saved.") : message, true);
+  if (auto replaced = store.replace(*stored); !replaced) {
+    setStatus(
+        replaced.problem().empty() ? std::u16string(u"The set could not be saved.") : replaced.problem(),
+        true);
     return;
   }
   document.setOrigin(savedStateOf(*stored, document));

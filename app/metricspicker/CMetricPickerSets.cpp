@@ -105,9 +105,8 @@ bool CMetricPickerDlg::loadSet(const MetricSet& set) {
   const std::optional<MetricSetBinding> binding =
       chooseMetricSetBinding(this, set, context_.provider, context_.executor);
   if (!binding) return false;
-  std::u16string message;
-  if (!selection_.load(set.id, *binding, &message)) {
-    status_->setText(ui::toQString(message));
+  if (auto loaded = selection_.load(set.id, *binding); !loaded) {
+    status_->setText(ui::toQString(loaded.problem()));
     return false;
   }
   refreshSelected();
@@ -122,12 +121,11 @@ void CMetricPickerDlg::loadChosenSet() {
 }
 
 void CMetricPickerDlg::saveLoadedSet() {
-  std::u16string message;
-  if (selection_.save(&message)) {
+  if (auto saved = selection_.save()) {
     status_->setText(ui::toQString(u"Saved \"" + selection_.setTitle() + u"\"."));
     fillSetList(selection_.setId());
   } else {
-    status_->setText(ui::toQString(message));
+    status_->setText(ui::toQString(saved.problem()));
   }
   refreshSelected();
 }
@@ -141,15 +139,14 @@ void CMetricPickerDlg::saveSelectionAs() {
         promptNameAndDescription(this, u"Save Metric Set As", entered);
     if (!answer) break;
     entered = *answer;
-    std::u16string message;
-    const Result<MetricSet> stored = selection_.saveAs(entered.name, entered.description, &message);
+    const Checked<MetricSet> stored = selection_.saveAs(entered.name, entered.description);
     if (stored) {
       fillSetList(stored->id);
       status_->setText(
           ui::toQString(u"Saved \"" + stored->name + u"\" - reopen it from the Metric Set list."));
       break;
     }
-    showRefusal(this, u"Save Metric Set As", u"The set was not saved", message);
+    showRefusal(this, u"Save Metric Set As", u"The set was not saved", stored.problem());
   }
   refreshSelected();
 }
@@ -194,22 +191,20 @@ void CMetricPickerDlg::renameChosenSet(const MetricSet& set) {
   const std::optional<NameAndDescription> answer =
       promptNameAndDescription(this, u"Rename Metric Set", {set.name, set.description});
   if (!answer) return;
-  std::u16string message;
-  if (selection_.rename(set.id, answer->name, answer->description, &message))
+  if (auto renamed = selection_.rename(set.id, answer->name, answer->description))
     fillSetList(set.id);
   else
-    showRefusal(this, u"Rename Metric Set", u"The set was not renamed", message);
+    showRefusal(this, u"Rename Metric Set", u"The set was not renamed", renamed.problem());
 }
 
 void CMetricPickerDlg::duplicateChosenSet(const MetricSet& set) {
   const std::optional<NameAndDescription> answer =
       promptNameAndDescription(this, u"Duplicate Metric Set", {set.name + u" (copy)", set.description});
   if (!answer) return;
-  std::u16string message;
-  if (const Result<MetricSet> copy = selection_.duplicate(set.id, answer->name, &message))
+  if (const Checked<MetricSet> copy = selection_.duplicate(set.id, answer->name))
     fillSetList(copy->id);
   else
-    showRefusal(this, u"Duplicate Metric Set", u"The set was not duplicated", message);
+    showRefusal(this, u"Duplicate Metric Set", u"The set was not duplicated", copy.problem());
 }
 
 void CMetricPickerDlg::deleteChosenSet(const MetricSet& set) {
@@ -222,11 +217,10 @@ void CMetricPickerDlg::deleteChosenSet(const MetricSet& set) {
   options.icon = 2;
   options.buttons = {{ui::kIdOk, u"&Delete"}};
   if (ui::showMessageDlg(this, options).button != ui::kIdOk) return;
-  std::u16string message;
-  if (selection_.deleteSet(set.id, &message))
+  if (auto removed = selection_.deleteSet(set.id))
     fillSetList({});
   else
-    status_->setText(ui::toQString(message));
+    status_->setText(ui::toQString(removed.problem()));
 }
 
 void CMetricPickerDlg::showRowMenu(const QPoint& screen, bool colorsOnly) {

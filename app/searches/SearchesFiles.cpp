@@ -130,8 +130,7 @@ void SearchesComponent::saveSearch(std::uint64_t session, bool effective) {
         searchDialogs_.askName ? searchDialogs_.askName(title, name, description)
                                : askSavedSearchName(host_.dialogOwner(), title, name, description);
     if (!chosen) return;
-    std::u16string message;
-    const Result<SavedSearch> added = store->add(chosen->name, chosen->description, definition, &message);
+    const Checked<SavedSearch> added = store->add(chosen->name, chosen->description, definition);
     if (added) {
       if (advancedSearchView_ != nullptr) advancedSearchView_->fillSavedSearchCombo();
       status_.setStatus(u"Saved “" + added->name + u"” - it is a preset in Advanced Search now", false);
@@ -140,7 +139,7 @@ void SearchesComponent::saveSearch(std::uint64_t session, bool effective) {
     PresetQuestion question;
     question.title = u"Save Search";
     question.heading = u"Not saved";
-    question.body = message;
+    question.body = added.problem();
     question.buttons = {{kAnotherNameAnswer, u"&Another name..."}};
     if (ask(question) != kAnotherNameAnswer) return;
     name = chosen->name;

@@ -55,7 +55,7 @@ std::optional<SearchRequest> requestOfKept(const KeptSearchRequest& kept) {
   if (kept.last && *kept.last > 0) request.last = static_cast<std::uint64_t>(*kept.last);
   request.source = kept.source;
   if (kept.definitionJson) {
-    Result<SearchDefinition> definition = parseSearchDefinition(utf8ToUtf16(*kept.definitionJson));
+    Checked<SearchDefinition> definition = parseSearchDefinition(utf8ToUtf16(*kept.definitionJson));
     if (!definition) return std::nullopt;
     request.definition = std::move(*definition);
   }

@@ -29,11 +29,11 @@ std::optional<DragRequest> viewDragRequestOf(const QMimeData& data, QPoint scree
   QString text = QString::fromUtf8(bytes);
   // The text ends at its first NUL, as a block of the drag format may be padded.
   if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0) text.truncate(nul);
-  auto ticket = parseViewDragTicket(ui::fromQString(text), nullptr);
+  auto ticket = parseViewDragTicket(ui::fromQString(text));
   if (!ticket) return std::nullopt;
   DragRequest request;
   request.process = ticket->process;
-  request.view = std::move(ticket);
+  request.view = std::move(*ticket);
   request.point = screen;
   // An id that is not one (another program, a damaged drag) only keeps the tab from moving between
   // windows.
@@ -56,7 +56,7 @@ std::optional<DragRequest> sourceDragRequestOf(const QMimeData& data, QPoint scr
   if (data.hasFormat(QString::fromLatin1(kSourceDragFormat))) {
     QString text = QString::fromUtf8(data.data(QString::fromLatin1(kSourceDragFormat)));
     if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0) text.truncate(nul);
-    auto drag = parseSourceDrag(ui::fromQString(text), nullptr);
+    auto drag = parseSourceDrag(ui::fromQString(text));
     if (!drag) return std::nullopt;
     request.process = drag->process;
     request.items = std::move(drag->items);

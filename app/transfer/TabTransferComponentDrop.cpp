@@ -100,9 +100,9 @@ std::optional<std::u16string> TabTransferComponent::answerViewDrop(const DragReq
 
 void TabTransferComponent::takeViewDrop(const IpcCommand& command) {
   if (!command.answer || command.answer->isAbandoned()) return;
-  std::u16string unreadable;
-  const std::optional<ViewDropNotice> notice = readViewDropNotice(command.queryArguments, &unreadable);
-  if (!notice) return answerDropNotice(command, "the drop could not be read: " + utf16ToUtf8(unreadable));
+  const Checked<ViewDropNotice> notice = readViewDropNotice(command.queryArguments);
+  if (!notice)
+    return answerDropNotice(command, "the drop could not be read: " + utf16ToUtf8(notice.problem()));
   TabTransferState* state = state_.get();
   if (host_.windowRole() == WindowRole::Standalone || command.groupId != host_.groupId())
     return answerDropNotice(command, "the window is not linked to this one");

@@ -27,10 +27,9 @@ void answerWith(const IpcCommand& command, const ViewTransferReply& reply) {
 void TabTransferComponent::receiveViewTransfer(const IpcCommand& command) {
   if (!command.answer || command.answer->isAbandoned()) return;
   const auto started = TransferClock::now();
-  std::u16string readError;
-  auto read = readViewTransfer(command.queryArguments, &readError);
+  auto read = readViewTransfer(command.queryArguments);
   if (!read) {
-    logToOutput(LogCategory::Application, u"A tab from another window was refused: " + readError);
+    logToOutput(LogCategory::Application, u"A tab from another window was refused: " + read.problem());
     ViewTransferReply reply;
     reply.reason = u"the transfer could not be read";
     answerWith(command, reply);

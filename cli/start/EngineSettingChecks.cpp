@@ -36,10 +36,10 @@ bool hasSessionSource(std::string_view json) {
 SettingError checkMetricDefinition(std::string_view json) {
   const JsonParseResult parsed = parseJson(utf8ToUtf16(json), kDefaultJsonLimits);
   if (!parsed.node) return parsed.error;
-  std::u16string message;
-  if (parseMetricDefinition(*parsed.node, &message)) return std::nullopt;
-  if (message.empty()) message = u"the text is not a metric definition";
-  return message;
+  const auto definition = parseMetricDefinition(*parsed.node);
+  if (definition) return std::nullopt;
+  if (definition.problem().empty()) return u"the text is not a metric definition";
+  return definition.problem();
 }
 
 }  // namespace

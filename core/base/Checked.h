@@ -3,6 +3,7 @@
 // refusal (a tool call's arguments, a member of a file) and an Error's fixed step would not say enough.
 // The caller looks before it uses: `if (!limit) return refuse(limit.problem());`.
 
+#include <cstdlib>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -33,6 +34,26 @@ class [[nodiscard]] Checked : public detail::ValueOr<T, std::u16string> {
   const std::u16string& problem() const { return this->other(); }
   // The refusal as it passes up to a caller that refuses for the same reason.
   Refusal refusal() const { return Refusal{problem()}; }
+};
+
+// For a check or a change with nothing to return: done, or the refusal.
+template <>
+class [[nodiscard]] Checked<void> {
+ public:
+  Checked() = default;
+  Checked(Refusal refusal) : problem_(std::move(refusal.text)), refused_(true) {}  // NOLINT
+
+  bool hasValue() const { return !refused_; }
+  explicit operator bool() const { return !refused_; }
+  const std::u16string& problem() const {
+    if (!refused_) std::abort();  // reading the refusal of a success is a programming fault
+    return problem_;
+  }
+  Refusal refusal() const { return Refusal{problem()}; }
+
+ private:
+  std::u16string problem_;
+  bool refused_ = false;
 };
 
 }  // namespace qv

@@ -94,15 +94,6 @@ Checked<std::optional<Field>> readUnsignedField(const JsonNode& object, std::u16
   return std::optional<Field>(static_cast<Field>(value));
 }
 
-template <typename T>
-std::optional<T> keepFirst(std::u16string& error, Checked<T> checked) {
-  if (!checked) {
-    json::noteFirstFieldError(error, checked.problem());
-    return std::nullopt;
-  }
-  return std::move(*checked);
-}
-
 }  // namespace
 
 Checked<std::optional<std::u16string>> requireJsonText(const JsonNode& object, std::u16string_view name,
@@ -195,11 +186,6 @@ std::optional<TimeKind> timeKindByName(std::u16string_view name) {
 
 namespace json {
 
-bool noteFirstFieldError(std::u16string& error, std::u16string message) {
-  if (error.empty()) error = std::move(message);
-  return false;
-}
-
 Checked<std::optional<std::int64_t>> readWholeNumberMember(const JsonNode& object, std::u16string_view name) {
   const JsonNode* member = JsonNode::member(object, name);
   if (member == nullptr) return std::optional<std::int64_t>();
@@ -248,13 +234,6 @@ std::optional<std::u16string> checkObjectMembers(const JsonNode& node,
     }
   }
   return std::nullopt;
-}
-
-bool checkMembers(const JsonNode& node, std::span<const std::u16string_view> allowed,
-                  std::u16string_view context, std::u16string& error) {
-  if (auto message = checkObjectMembers(node, allowed, context))
-    return json::noteFirstFieldError(error, std::move(*message));
-  return true;
 }
 
 std::optional<std::uint64_t> wholeNumberOf(const JsonNode* node, std::uint64_t bound) {
@@ -345,17 +324,6 @@ Checked<std::int64_t> memberIntInRange(const JsonNode& object, std::u16string_vi
   if (*value < 0 || *value > bound)
     return Refusal{format(u"{}: \"{}\" must be between 0 and {}", context, name, bound)};
   return value;
-}
-
-std::optional<bool> readBoolMember(const JsonNode& object, std::u16string_view name,
-                                   std::u16string_view context, bool defaultValue, std::u16string& error) {
-  return keepFirst(error, readBoolMember(object, name, context, defaultValue));
-}
-
-std::optional<const JsonNode*> readListMember(const JsonNode& object, std::u16string_view name,
-                                              std::u16string_view context, std::size_t maxCount,
-                                              std::u16string& error) {
-  return keepFirst(error, readListMember(object, name, context, maxCount));
 }
 
 Checked<std::optional<std::u16string>> memberString(const JsonNode& object, std::u16string_view name,

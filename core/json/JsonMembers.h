@@ -98,17 +98,5 @@ std::optional<std::u16string> checkObjectMembers(const JsonNode& node,
 
 std::optional<std::uint64_t> wholeNumberOf(const JsonNode* node, std::uint64_t bound);
 
-// The older forms, for the metric readers that still keep their first fault in an `error` text:
-// noteFirstFieldError keeps `message` in `error` only while `error` is empty, and always answers false;
-// the others answer false or nothing on a fault, keeping it the same way.
-bool noteFirstFieldError(std::u16string& error, std::u16string message);
-bool checkMembers(const JsonNode& node, std::span<const std::u16string_view> allowed,
-                  std::u16string_view context, std::u16string& error);
-std::optional<bool> readBoolMember(const JsonNode& object, std::u16string_view name,
-                                   std::u16string_view context, bool defaultValue, std::u16string& error);
-std::optional<const JsonNode*> readListMember(const JsonNode& object, std::u16string_view name,
-                                              std::u16string_view context, std::size_t maxCount,
-                                              std::u16string& error);
-
 }  // namespace json
 }  // namespace qv

@@ -114,11 +114,8 @@ std::string writeScopeInventoryLine(const ScopeInventoryLine& line) {
   return out;
 }
 
-Result<ScopeInventoryLine> scopeInventoryLine(std::string_view utf8, std::u16string* detail) {
-  const auto refuse = [&](std::string_view sentence) -> Error {
-    if (detail != nullptr) *detail = asciiToUtf16(sentence);
-    return makeError(ErrorKind::InvalidData, "scope inventory");
-  };
+Checked<ScopeInventoryLine> scopeInventoryLine(std::string_view utf8) {
+  const auto refuse = [](std::string_view sentence) { return Refusal{asciiToUtf16(sentence)}; };
   if (utf8.size() > kMaxInventoryLineBytes) return refuse(kTooLong);
   auto parsed = parseFlatJsonObject(utf8, true);
   if (!parsed) return refuse("a line is not one flat JSON object");
@@ -204,10 +201,9 @@ ScopeInventoryCheck::ScopeInventoryCheck(const std::vector<ManifestSource>& sour
 
 void ScopeInventoryCheck::checkLine(std::string_view utf8) {
   if (!problem_.empty()) return;
-  std::u16string detail;
-  auto line = scopeInventoryLine(utf8, &detail);
+  auto line = scopeInventoryLine(utf8);
   if (!line) {
-    problem_ = format(u"line {}: {}", expected_, detail);
+    problem_ = format(u"line {}: {}", expected_, line.problem());
     return;
   }
   if (line->n != expected_) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 #include "evidence/package/EvidenceManifest.h"
 #include "search/ledger/ScopeEntry.h"
@@ -37,8 +38,8 @@ struct ScopeInventoryLine {
 
 // One line without its "\n"; the reason is cut to 1,000 characters.
 std::string writeScopeInventoryLine(const ScopeInventoryLine& line);
-// Invalid data ("scope inventory") with the sentence in `detail`.
-Result<ScopeInventoryLine> scopeInventoryLine(std::string_view utf8, std::u16string* detail = nullptr);
+// The line, or the sentence that says why it is refused.
+Checked<ScopeInventoryLine> scopeInventoryLine(std::string_view utf8);
 
 void addToScopeCounts(ScopeCounts& counts, const ScopeInventoryLine& line);
 

@@ -116,13 +116,10 @@ std::u16string redactionRulesFilePath(std::u16string_view dataFolder) {
   return std::u16string(dataFolder) + u"/" + std::u16string(kRedactionRulesFileName);
 }
 
-Result<std::vector<RedactionRule>> readRedactionRulesFile(std::u16string_view text, std::u16string* detail) {
+Checked<std::vector<RedactionRule>> readRedactionRulesFile(std::u16string_view text) {
   RedactionRulesReader reader;
   auto rules = reader.read(text);
-  if (!rules) {
-    if (detail != nullptr) *detail = reader.faults.first();
-    return makeError(ErrorKind::InvalidData, "redaction rules");
-  }
+  if (!rules) return reader.faults.refusal();
   return std::move(*rules);
 }
 
@@ -134,10 +131,9 @@ std::optional<std::vector<RedactionRule>> loadEvidenceRedactionRules(std::u16str
     errorText = std::u16string(path) + u" cannot be read: " + qv::errorText(bytes.error());
     return std::nullopt;
   }
-  std::u16string sentence;
-  auto rules = readRedactionRulesFile(utf8ToUtf16(*bytes), &sentence);
+  auto rules = readRedactionRulesFile(utf8ToUtf16(*bytes));
   if (!rules) {
-    errorText = std::u16string(path) + u": " + sentence;
+    errorText = std::u16string(path) + u": " + rules.problem();
     return std::nullopt;
   }
   return std::move(*rules);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ai/redaction/RedactionRule.h"
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 
 namespace qv {
 
@@ -17,10 +17,9 @@ inline constexpr std::u16string_view kRedactionRulesFileName = u"redaction-rules
 // "<data folder>/redaction-rules.json"
 std::u16string redactionRulesFilePath(std::u16string_view dataFolder);
 
-// The rules in file order, every one checked (a disabled one too); or invalid data ("redaction rules")
-// with the first problem as a sentence in `detail`. Reads text only.
-Result<std::vector<RedactionRule>> readRedactionRulesFile(std::u16string_view text,
-                                                          std::u16string* detail = nullptr);
+// The rules in file order, every one checked (a disabled one too); or the first problem as a sentence.
+// Reads text only.
+Checked<std::vector<RedactionRule>> readRedactionRulesFile(std::u16string_view text);
 
 // The rules of the file at `path`: none when it does not exist; nothing when it cannot be read or used,
 // with `errorText` naming the path and the problem.

@@ -58,7 +58,7 @@ class InventoryRewrite {
  private:
   Status rewriteLine() {
     auto line = scopeInventoryLine(pending_);
-    if (!line) return line.error();
+    if (!line) return makeError(ErrorKind::InvalidData, "scope inventory");
     line->path.clear();
     line->fileId.clear();
     const std::string text = writeScopeInventoryLine(*line) + "\n";

@@ -22,11 +22,9 @@ void require(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::u16string text = qv::utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
-  std::u16string problem;
-  auto rules = qv::readAiProtectionRulesFile(text, &problem);
+  auto rules = qv::readAiProtectionRulesFile(text);
   if (!rules) {
-    require(!problem.empty());
-    require(rules.error().kind == qv::ErrorKind::InvalidData);
+    require(!rules.problem().empty());
     return 0;
   }
   require(rules->size() <= qv::kMaxAiProtectionRules);

@@ -21,38 +21,34 @@ void require(bool condition) {
 }
 
 void checkAlert(std::u16string_view text) {
-  std::u16string message;
-  const auto alert = qv::parseAlertDefinition(text, &message);
-  require(alert.hasValue() == message.empty());
+  const auto alert = qv::parseAlertDefinition(text);
+  require(alert.hasValue() || !alert.problem().empty());
   if (!alert) return;
   const std::u16string written = qv::writeAlertDefinitionJson(*alert);
-  const auto again = qv::parseAlertDefinition(written, &message);
+  const auto again = qv::parseAlertDefinition(written);
   require(again.hasValue());
   require(qv::writeAlertDefinitionJson(*again) == written);
   (void)qv::validateAlertDefinition(*alert);
 }
 
 void checkParts(std::u16string_view text) {
-  std::u16string message;
-  if (const auto schedule = qv::parseSchedule(text, &message)) {
+  if (const auto schedule = qv::parseSchedule(text)) {
     require(qv::validateSchedule(*schedule).empty());
     require(qv::parseSchedule(qv::writeSchedule(*schedule)).value() == *schedule);
   } else {
-    require(!message.empty());
+    require(!schedule.problem().empty());
   }
-  message.clear();
-  if (const auto activation = qv::parseActivationText(text, &message)) {
+  if (const auto activation = qv::parseActivationText(text)) {
     const auto again = qv::parseActivationText(qv::activationJson(*activation));
     require(again.hasValue() && qv::activationJson(*again) == qv::activationJson(*activation));
   } else {
-    require(!message.empty());
+    require(!activation.problem().empty());
   }
-  message.clear();
-  if (const auto list = qv::parseOnFireList(text, &message)) {
+  if (const auto list = qv::parseOnFireList(text)) {
     require(qv::validateOnFire(*list).empty());
     require(qv::parseOnFireList(qv::writeOnFireList(*list)).value() == *list);
   } else {
-    require(!message.empty());
+    require(!list.problem().empty());
   }
   if (const auto monitors = qv::readMonitorsFile(text)) {
     const std::u16string written = qv::writeMonitorsFile(*monitors);

@@ -30,13 +30,11 @@ bool sameSets(const std::vector<qv::MetricSet>& a, const std::vector<qv::MetricS
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::u16string text = qv::utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
-  std::u16string message;
-  const auto sets = qv::parseMetricSets(text, &message);
-  require(sets.hasValue() == message.empty());
+  const auto sets = qv::parseMetricSets(text);
+  require(sets.hasValue() || !sets.problem().empty());
   if (!sets) return 0;
   const std::u16string written = qv::metricSetsJson(*sets);
-  std::u16string again;
-  const auto reread = qv::parseMetricSets(written, &again);
+  const auto reread = qv::parseMetricSets(written);
   require(reread.hasValue());
   require(sameSets(*sets, *reread));
   require(qv::metricSetsJson(*reread) == written);

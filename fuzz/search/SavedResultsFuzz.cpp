@@ -19,9 +19,8 @@ void require(bool condition) {
 }
 
 void checkHeader(std::u16string_view line) {
-  std::u16string message;
-  const auto header = qv::parseSavedResultsHeader(line, &message);
-  require(header.hasValue() == message.empty());
+  const auto header = qv::parseSavedResultsHeader(line);
+  require(header.hasValue() || !header.problem().empty());
   if (!header) return;
   const std::u16string written = qv::writeSavedResultsHeader(*header);
   const auto again = qv::parseSavedResultsHeader(written);
@@ -30,9 +29,8 @@ void checkHeader(std::u16string_view line) {
 }
 
 void checkResult(std::u16string_view line, std::size_t sources) {
-  std::u16string message;
-  const auto result = qv::parseSavedResultLine(line, sources, &message);
-  require(result.hasValue() == message.empty());
+  const auto result = qv::parseSavedResultLine(line, sources);
+  require(result.hasValue() || !result.problem().empty());
   if (!result) return;
   const std::u16string written = qv::writeSavedResultLine(*result);
   const auto again = qv::parseSavedResultLine(written, sources);
@@ -40,9 +38,8 @@ void checkResult(std::u16string_view line, std::size_t sources) {
 }
 
 void checkSequence(std::u16string_view line) {
-  std::u16string message;
-  const auto sequence = qv::parseSavedSequence(line, &message);
-  require(sequence.hasValue() == message.empty());
+  const auto sequence = qv::parseSavedSequence(line);
+  require(sequence.hasValue() || !sequence.problem().empty());
   if (!sequence) return;
   const auto again = qv::parseSavedSequence(qv::writeSavedSequence(*sequence));
   require(again.hasValue() && *again == *sequence);

@@ -18,12 +18,11 @@ void require(bool condition) {
 }
 
 void checkDefinition(std::u16string_view text) {
-  std::u16string message;
-  const auto definition = qv::parseSearchDefinition(text, &message);
-  require(definition.hasValue() == message.empty());
+  const auto definition = qv::parseSearchDefinition(text);
+  require(definition.hasValue() || !definition.problem().empty());
   if (!definition) return;
   const std::u16string written = qv::writeSearchDefinitionJson(*definition);
-  const auto again = qv::parseSearchDefinition(written, &message);
+  const auto again = qv::parseSearchDefinition(written);
   require(again.hasValue());
   require(*again == *definition);
   require(qv::writeSearchDefinitionJson(*again) == written);
@@ -32,9 +31,8 @@ void checkDefinition(std::u16string_view text) {
 }
 
 void checkSavedSearch(std::u16string_view text) {
-  std::u16string message;
-  const auto search = qv::parseSavedSearch(text, &message);
-  require(search.hasValue() == message.empty());
+  const auto search = qv::parseSavedSearch(text);
+  require(search.hasValue() || !search.problem().empty());
   if (!search) return;
   const auto again = qv::parseSavedSearch(qv::writeSavedSearchJson(*search));
   require(again.hasValue());

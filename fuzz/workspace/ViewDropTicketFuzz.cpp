@@ -18,14 +18,13 @@ void require(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::u16string text = qv::utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
-  std::u16string message;
-  const auto ticket = qv::parseViewDropTicket(text, &message);
+  const auto ticket = qv::parseViewDropTicket(text);
   if (!ticket) {
-    require(!message.empty());
+    require(!ticket.problem().empty());
     return 0;
   }
   require(ticket->window >= 1 && ticket->window <= 1000);
-  const auto again = qv::parseViewDropTicket(qv::formatViewDropTicket(*ticket), nullptr);
+  const auto again = qv::parseViewDropTicket(qv::formatViewDropTicket(*ticket));
   require(again && again->ticket == ticket->ticket && again->instance == ticket->instance &&
           again->primary == ticket->primary && again->window == ticket->window);
   return 0;

@@ -245,9 +245,8 @@ bool readItem(const JsonNode& object, OccurrenceItem& item, json::FieldFaults& f
     std::u16string wrapped = u"{\"items\":[" + JsonNode::toText(*request) + u"]}";
     JsonParseResult parsed = parseJson(wrapped, kDefaultJsonLimits);
     if (!parsed.node) return inner.noteFirstFieldError(parsed.error);
-    std::u16string policyMessage;
-    auto policy = parseCapturePolicy(*parsed.node, &policyMessage);
-    if (!policy) return inner.noteFirstFieldError(policyMessage);
+    auto policy = parseCapturePolicy(*parsed.node);
+    if (!policy) return inner.noteFirstFieldError(policy.problem());
     if (policy->size() != 1) return inner.noteFirstFieldError(u"\"request\" must hold one capture item");
     item.request = std::move(policy->front());
     if (const JsonNode* source = JsonNode::member(object, u"source"))
@@ -551,7 +550,7 @@ std::u16string writeOccurrenceJson(const AlertOccurrence& occurrence) {
   return std::move(writer.text);
 }
 
-Result<AlertOccurrence> parseOccurrenceJson(std::u16string_view text, std::u16string* message) {
+Checked<AlertOccurrence> parseOccurrenceJson(std::u16string_view text) {
   json::FieldFaults faults;
   AlertOccurrence occurrence;
   JsonParseResult parsed = parseJson(text, kOccurrenceLimits);
@@ -559,10 +558,7 @@ Result<AlertOccurrence> parseOccurrenceJson(std::u16string_view text, std::u16st
     faults.noteFirstFieldError(u"not valid JSON: " + parsed.error);
   else
     readOccurrence(*parsed.node, occurrence, faults);
-  if (faults.any()) {
-    if (message != nullptr) *message = faults.first();
-    return makeError(ErrorKind::InvalidData, "alert occurrence");
-  }
+  if (faults.any()) return faults.refusal();
   return occurrence;
 }
 

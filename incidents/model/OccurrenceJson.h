@@ -10,6 +10,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 #include "core/json/FieldFaults.h"
 #include "incidents/model/AlertOccurrence.h"
@@ -22,8 +23,8 @@ struct JsonNode;
 inline constexpr std::uint32_t kOccurrenceSchemaVersion = 2;
 
 std::u16string writeOccurrenceJson(const AlertOccurrence& occurrence);
-// The record, or {invalid data, "alert occurrence"} with the first problem in `message` when given.
-Result<AlertOccurrence> parseOccurrenceJson(std::u16string_view text, std::u16string* message = nullptr);
+// The record, or its first problem.
+Checked<AlertOccurrence> parseOccurrenceJson(std::u16string_view text);
 
 // The identity of a logged source as the "source" member of an object: `key` and an object of "name",
 // then "path", "fileId", "generation", "formatId" and "encoding" where they are set. The reader refuses

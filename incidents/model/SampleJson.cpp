@@ -36,8 +36,7 @@ bool readOptionalDouble(const JsonNode& object, std::u16string_view name, std::o
   }
   if (node->kind != JsonKind::Number)
     return faults.noteFirstFieldError(format(u"\"{}\" must be a number", name));
-  std::u16string ignored;
-  const auto read = json::readNumberMember(*node, name, ignored);
+  const auto read = json::readNumberMember(*node, name);
   if (!read) return faults.noteFirstFieldError(format(u"\"{}\" must be a finite number", name));
   value = *read;
   return true;
@@ -131,9 +130,8 @@ bool readMetricEntry(const JsonNode& object, MetricEntry& entry, json::FieldFaul
   if (!faults.pass(json::checkObjectMembers(object, kMetricEntryMembers, u"metric"))) return false;
   const JsonNode* definition = JsonNode::member(object, u"definition");
   if (definition == nullptr) return faults.noteFirstFieldError(u"metric: no \"definition\"");
-  std::u16string message;
-  auto read = parseMetricDefinition(*definition, &message);
-  if (!read) return faults.noteFirstFieldError(u"metric: " + message);
+  auto read = parseMetricDefinition(*definition);
+  if (!read) return faults.noteFirstFieldError(u"metric: " + read.problem());
   entry.definition = std::move(*read);
   // The text readers keep a message already there, as the checks above do.
   return faults.read(entry.label, requireJsonText(object, u"label")) &&

@@ -210,13 +210,17 @@ Result<AlertOccurrence> IncidentStore::readOccurrenceManifest(std::u16string_vie
     if (message != nullptr) *message = u"the occurrence's manifest cannot be read";
     return text.error();
   }
-  auto record = parseOccurrenceJson(utf8ToUtf16(*text), message);
-  if (!record) return record;
+  auto read = parseOccurrenceJson(utf8ToUtf16(*text));
+  if (!read) {
+    if (message != nullptr) *message = read.problem();
+    return makeError(ErrorKind::InvalidData, "alert occurrence");
+  }
+  AlertOccurrence record = std::move(*read);
   std::lock_guard lock(state_->mutex);
   if (const auto known = state_->summaries.find(std::u16string(id)); known != state_->summaries.end()) {
-    record->acknowledged = known->second.acknowledged;
-    record->acknowledgedAt = known->second.acknowledgedAt;
-    record->pinned = known->second.pinned;
+    record.acknowledged = known->second.acknowledged;
+    record.acknowledgedAt = known->second.acknowledgedAt;
+    record.pinned = known->second.pinned;
   }
   return record;
 }

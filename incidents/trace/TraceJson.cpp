@@ -49,9 +49,8 @@ bool readTraceSummary(const JsonNode& object, TraceSummary& summary, json::Field
 
 bool readTraceMetric(const JsonNode& object, const JsonNode& metric, TraceCondition& condition,
                      json::FieldFaults& faults) {
-  std::u16string message;
-  auto definition = parseMetricDefinition(metric, &message);
-  if (!definition) return faults.noteFirstFieldError(u"trace condition: " + message);
+  auto definition = parseMetricDefinition(metric);
+  if (!definition) return faults.noteFirstFieldError(u"trace condition: " + definition.problem());
   condition.metric = std::move(*definition);
   const auto op = comparisonOpFromText(JsonNode::textOf(JsonNode::member(object, u"op")));
   const auto aggregate = metricAggregateByName(JsonNode::textOf(JsonNode::member(object, u"aggregate")));

@@ -59,7 +59,12 @@ Result<LinkedGroupRequest> readLinkedRequest(std::u16string_view path, std::u16s
     tell(message, kUnreadable);
     return read ? makeError(ErrorKind::IoError, "linked request: read") : read.error();
   }
-  return readLinkedGroupRequest(bytes, message);
+  auto request = readLinkedGroupRequest(bytes);
+  if (!request) {
+    tell(message, request.problem());
+    return makeError(ErrorKind::InvalidData, "linked window request");
+  }
+  return std::move(*request);
 }
 
 void removeStaleLinkedRequests(std::u16string_view folder, std::int64_t nowTicks, LeftoverTotals& totals) {

@@ -166,16 +166,14 @@ void verifyRequest(const JsonNode& root, LinkedGroupRequest& request, json::Fiel
 }
 
 template <typename T>
-Result<T> verdict(T value, const json::FieldFaults& faults, std::u16string* message, const char* context) {
+Checked<T> verdict(T value, const json::FieldFaults& faults) {
   if (!faults.any()) return value;
-  if (message != nullptr) *message = faults.first();
-  return makeError(ErrorKind::InvalidData, context);
+  return faults.refusal();
 }
 
 }  // namespace
 
-Result<LinkedGroupRequest> readLinkedGroupRequest(std::string_view bytes, std::u16string* message) {
-  constexpr const char* kContext = "linked window request";
+Checked<LinkedGroupRequest> readLinkedGroupRequest(std::string_view bytes) {
   json::FieldFaults faults;
   LinkedGroupRequest request;
   if (bytes.size() > kMaxLinkedRequestBytes) {
@@ -183,11 +181,10 @@ Result<LinkedGroupRequest> readLinkedGroupRequest(std::string_view bytes, std::u
   } else if (auto root = parseRoot(bytes, faults)) {
     verifyRequest(*root, request, faults);
   }
-  return verdict(std::move(request), faults, message, kContext);
+  return verdict(std::move(request), faults);
 }
 
-Result<std::vector<LinkedWindowInfo>> readLinkedWindowList(std::string_view bytes, std::u16string* message) {
-  constexpr const char* kContext = "linked windows";
+Checked<std::vector<LinkedWindowInfo>> readLinkedWindowList(std::string_view bytes) {
   json::FieldFaults faults;
   std::vector<LinkedWindowInfo> windows;
   std::optional<JsonNode> root;
@@ -218,7 +215,7 @@ Result<std::vector<LinkedWindowInfo>> readLinkedWindowList(std::string_view byte
       }
     }
   }
-  return verdict(std::move(windows), faults, message, kContext);
+  return verdict(std::move(windows), faults);
 }
 
 }  // namespace qv

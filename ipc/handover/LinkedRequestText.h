@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "ipc/handover/LinkedGroupRequest.h"
 
 namespace qv {
@@ -16,10 +16,11 @@ inline constexpr std::size_t kMaxLinkedRequestBytes = 524288;
 inline constexpr std::size_t kMaxLinkedWindowListBytes = 65536;
 
 std::string writeLinkedGroupRequest(const LinkedGroupRequest& request);
-Result<LinkedGroupRequest> readLinkedGroupRequest(std::string_view bytes, std::u16string* message = nullptr);
+// The request, or its first fault.
+Checked<LinkedGroupRequest> readLinkedGroupRequest(std::string_view bytes);
 
 std::string writeLinkedWindowList(const std::vector<LinkedWindowInfo>& windows);
-Result<std::vector<LinkedWindowInfo>> readLinkedWindowList(std::string_view bytes,
-                                                           std::u16string* message = nullptr);
+// The group's windows, or the list's first fault.
+Checked<std::vector<LinkedWindowInfo>> readLinkedWindowList(std::string_view bytes);
 
 }  // namespace qv

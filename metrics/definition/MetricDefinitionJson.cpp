@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/base/Format.h"
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonWriter.h"
 #include "core/text/CaseText.h"
@@ -21,18 +22,18 @@ constexpr std::array<std::u16string_view, 12> kMetricDefinitionMembers = {
 constexpr double kMaxProcessId = 4'294'967'295.0;
 
 // The nine text and word members, all read so that the first fault in member order is the one reported.
-std::optional<MetricDefinition> readMetricTextMembers(const JsonNode& node, std::u16string_view context,
-                                                      std::u16string& problem) {
-  const auto name = json::readTextMember(node, u"name", context, false, problem);
-  const auto provider = json::readTextMember(node, u"provider", context, true, problem);
-  const auto object = json::readTextMember(node, u"object", context, true, problem);
-  const auto counter = json::readTextMember(node, u"counter", context, true, problem);
-  const auto instance = json::readTextMember(node, u"instance", context, false, problem);
-  const auto policy = readPolicyMember(node, context, problem);
-  const auto unit = readUnitMember(node, context, problem);
-  const auto normalize = json::readTextMember(node, u"normalize", context, false, problem);
-  const auto counterSet = json::readTextMember(node, u"counterSet", context, false, problem);
-  if (!problem.empty()) return std::nullopt;
+Checked<MetricDefinition> readMetricTextMembers(const JsonNode& node, std::u16string_view context) {
+  json::FieldFaults faults;
+  const auto name = faults.take(json::readTextMember(node, u"name", context, false));
+  const auto provider = faults.take(json::readTextMember(node, u"provider", context, true));
+  const auto object = faults.take(json::readTextMember(node, u"object", context, true));
+  const auto counter = faults.take(json::readTextMember(node, u"counter", context, true));
+  const auto instance = faults.take(json::readTextMember(node, u"instance", context, false));
+  const auto policy = faults.take(readPolicyMember(node, context));
+  const auto unit = faults.take(readUnitMember(node, context));
+  const auto normalize = faults.take(json::readTextMember(node, u"normalize", context, false));
+  const auto counterSet = faults.take(json::readTextMember(node, u"counterSet", context, false));
+  if (faults.any()) return faults.refusal();
 
   MetricDefinition definition;
   definition.name = *name;
@@ -44,65 +45,51 @@ std::optional<MetricDefinition> readMetricTextMembers(const JsonNode& node, std:
   definition.unit = *unit;
   if (!counterSet->empty()) {
     definition.counterSet = normalizeGuid(*counterSet);
-    if (definition.counterSet.empty()) {
-      json::noteFirstError(problem, format(u"{}: \"counterSet\" must be a GUID", context));
-      return std::nullopt;
-    }
+    if (definition.counterSet.empty()) return Refusal{format(u"{}: \"counterSet\" must be a GUID", context)};
   }
-  if (definition.provider != u"pdh") {
-    json::noteFirstError(problem, format(u"{}: unknown provider \"{}\"", context, definition.provider));
-    return std::nullopt;
-  }
+  if (definition.provider != u"pdh")
+    return Refusal{format(u"{}: unknown provider \"{}\"", context, definition.provider)};
   if (*normalize == u"machine") {
     definition.normalize = MetricNormalize::Machine;
   } else if (!normalize->empty() && *normalize != u"none") {
-    json::noteFirstError(problem, format(u"{}: unknown normalize \"{}\"", context, *normalize));
-    return std::nullopt;
+    return Refusal{format(u"{}: unknown normalize \"{}\"", context, *normalize)};
   }
   return definition;
 }
 
 // "pid", "scale" and "localized"; whether a pid was given.
-std::optional<bool> readMetricNumberMembers(const JsonNode& node, std::u16string_view context,
-                                            MetricDefinition& definition, std::u16string& problem) {
+Checked<bool> readMetricNumberMembers(const JsonNode& node, std::u16string_view context,
+                                      MetricDefinition& definition) {
   const JsonNode* pidNode = JsonNode::find(&node, u"pid");
   if (pidNode != nullptr) {
-    const auto pid = json::readNumberMember(*pidNode, format(u"{} pid", context), problem);
-    if (!pid) return std::nullopt;
-    if (*pid < 1 || *pid > kMaxProcessId || std::floor(*pid) != *pid) {
-      json::noteFirstError(problem, format(u"{}: \"pid\" must be a process id", context));
-      return std::nullopt;
-    }
+    const auto pid = json::readNumberMember(*pidNode, format(u"{} pid", context));
+    if (!pid) return pid.refusal();
+    if (*pid < 1 || *pid > kMaxProcessId || std::floor(*pid) != *pid)
+      return Refusal{format(u"{}: \"pid\" must be a process id", context)};
     definition.pid = static_cast<std::uint32_t>(*pid);
   }
   if (const JsonNode* scaleNode = JsonNode::find(&node, u"scale")) {
-    const auto scale = json::readNumberMember(*scaleNode, format(u"{} scale", context), problem);
-    if (!scale) return std::nullopt;
-    if (!(*scale > 0)) {
-      json::noteFirstError(problem, format(u"{}: \"scale\" must be above 0", context));
-      return std::nullopt;
-    }
+    const auto scale = json::readNumberMember(*scaleNode, format(u"{} scale", context));
+    if (!scale) return scale.refusal();
+    if (!(*scale > 0)) return Refusal{format(u"{}: \"scale\" must be above 0", context)};
     definition.scale = *scale;
   }
-  const auto localized = json::readBoolMember(node, u"localized", context, false, problem);
-  if (!localized) return std::nullopt;
+  const auto localized = json::readBoolMember(node, u"localized", context, false);
+  if (!localized) return localized.refusal();
   definition.localized = *localized;
   return pidNode != nullptr;
 }
 
-bool checkMetricProcessBinding(const MetricDefinition& definition, bool hasPid, std::u16string_view context,
-                               std::u16string& problem) {
-  if (definition.policy == MetricPolicy::PinPid && (!hasPid || definition.instance.empty())) {
-    return json::noteFirstError(problem, format(u"{}: a pinned process needs its instance and pid", context));
-  }
-  if (definition.policy != MetricPolicy::PinPid && hasPid) {
-    return json::noteFirstError(problem, format(u"{}: \"pid\" is only for policy pinPid", context));
-  }
-  if (definition.policy != MetricPolicy::Fixed && definition.object != u"Process") {
-    return json::noteFirstError(
-        problem, format(u"{}: following or pinning a process is only for the Process object", context));
-  }
-  return true;
+// The message of a definition whose policy, pid, instance and object do not go together.
+std::optional<std::u16string> metricProcessBindingProblem(const MetricDefinition& definition, bool hasPid,
+                                                          std::u16string_view context) {
+  if (definition.policy == MetricPolicy::PinPid && (!hasPid || definition.instance.empty()))
+    return format(u"{}: a pinned process needs its instance and pid", context);
+  if (definition.policy != MetricPolicy::PinPid && hasPid)
+    return format(u"{}: \"pid\" is only for policy pinPid", context);
+  if (definition.policy != MetricPolicy::Fixed && definition.object != u"Process")
+    return format(u"{}: following or pinning a process is only for the Process object", context);
+  return std::nullopt;
 }
 
 // These counters count bytes; left at the plain unit with no scale of the user's own, they would be
@@ -128,53 +115,39 @@ std::u16string shortestMetricNumber(double value) {
 
 }  // namespace
 
-std::optional<MetricDefinition> readMetricDefinition(const JsonNode& node, std::u16string_view context,
-                                                     std::u16string& error) {
-  std::u16string problem;
-  const auto fail = [&]() -> std::optional<MetricDefinition> {
-    json::noteFirstError(error, std::move(problem));
-    return std::nullopt;
-  };
-  if (!json::checkMembers(node, kMetricDefinitionMembers, context, problem)) return fail();
-  auto definition = readMetricTextMembers(node, context, problem);
-  if (!definition) return fail();
-  const auto hasPid = readMetricNumberMembers(node, context, *definition, problem);
-  if (!hasPid || !checkMetricProcessBinding(*definition, *hasPid, context, problem)) return fail();
+Checked<MetricDefinition> readMetricDefinition(const JsonNode& node, std::u16string_view context) {
+  if (auto problem = json::checkObjectMembers(node, kMetricDefinitionMembers, context))
+    return Refusal{*problem};
+  auto definition = readMetricTextMembers(node, context);
+  if (!definition) return definition.refusal();
+  const auto hasPid = readMetricNumberMembers(node, context, *definition);
+  if (!hasPid) return hasPid.refusal();
+  if (auto problem = metricProcessBindingProblem(*definition, *hasPid, context)) return Refusal{*problem};
   repairMetricUnit(*definition);
   if (definition->name.empty()) definition->name = metricDisplayName(*definition, definition->counter);
   definition->key = instanceIdentity(*definition);
   return definition;
 }
 
-Result<MetricDefinition> parseMetricDefinition(const JsonNode& node, std::u16string* errorText) {
-  std::u16string message;
-  auto definition = readMetricDefinition(node, u"metric", message);
-  if (definition) return std::move(*definition);
-  if (errorText != nullptr) *errorText = std::move(message);
-  return makeError(ErrorKind::InvalidData, "metric definition");
+Checked<MetricDefinition> parseMetricDefinition(const JsonNode& node) {
+  return readMetricDefinition(node, u"metric");
 }
 
-bool readMetricList(std::u16string& error, const JsonNode& node, std::u16string_view context,
-                    std::vector<MetricDefinition>& metrics) {
-  if (!error.empty()) return false;
-  const auto list = json::readListMember(node, u"metrics", context, kMaxMetricsPerList, error);
-  if (!list) return false;
-  if (*list == nullptr) return json::noteFirstError(error, format(u"{}: no \"metrics\" list", context));
+Checked<std::vector<MetricDefinition>> readMetricList(const JsonNode& node, std::u16string_view context) {
+  const auto list = json::readListMember(node, u"metrics", context, kMaxMetricsPerList);
+  if (!list) return list.refusal();
+  if (*list == nullptr) return Refusal{format(u"{}: no \"metrics\" list", context)};
   std::vector<MetricDefinition> read;
   read.reserve((*list)->children.size());
   for (const JsonNode& entry : (*list)->children) {
-    std::u16string message;
-    auto definition = parseMetricDefinition(entry, &message);
-    if (!definition) return json::noteFirstError(error, format(u"{}: {}", context, message));
+    auto definition = parseMetricDefinition(entry);
+    if (!definition) return Refusal{format(u"{}: {}", context, definition.problem())};
     for (const MetricDefinition& earlier : read) {
-      if (earlier.key == definition->key) {
-        return json::noteFirstError(error, format(u"{}: a metric listed twice", context));
-      }
+      if (earlier.key == definition->key) return Refusal{format(u"{}: a metric listed twice", context)};
     }
     read.push_back(std::move(*definition));
   }
-  metrics = std::move(read);
-  return true;
+  return read;
 }
 
 std::u16string metricDefinitionJson(const MetricDefinition& definition) {

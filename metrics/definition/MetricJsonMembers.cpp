@@ -25,50 +25,35 @@ std::optional<std::size_t> metricWordIndex(const std::array<std::u16string_view,
 // The member's text compared exactly with the words; an empty text (or none) is the first word when the
 // member is optional.
 template <std::size_t N>
-std::optional<std::size_t> readMetricWordMember(const JsonNode& node, std::u16string_view member,
-                                                std::u16string_view context, bool required,
-                                                const std::array<std::u16string_view, N>& words,
-                                                std::u16string& error) {
-  const auto text = json::readTextMember(node, member, context, required, error);
-  if (!text) return std::nullopt;
+Checked<std::size_t> readMetricWordMember(const JsonNode& node, std::u16string_view member,
+                                          std::u16string_view context, bool required,
+                                          const std::array<std::u16string_view, N>& words) {
+  auto text = json::readTextMember(node, member, context, required);
+  if (!text) return text.refusal();
   if (text->empty()) return std::size_t{0};
   const auto index = metricWordIndex(words, *text);
-  if (!index) json::noteFirstError(error, format(u"{}: unknown {} \"{}\"", context, member, *text));
-  return index;
+  if (!index) return Refusal{format(u"{}: unknown {} \"{}\"", context, member, *text)};
+  return *index;
 }
 
 }  // namespace
 
 namespace json {
 
-bool noteFirstError(std::u16string& error, std::u16string message) {
-  if (error.empty()) error = std::move(message);
-  return false;
-}
-
-std::optional<std::u16string> readTextMember(const JsonNode& node, std::u16string_view member,
-                                             std::u16string_view context, bool required,
-                                             std::u16string& error) {
+Checked<std::u16string> readTextMember(const JsonNode& node, std::u16string_view member,
+                                       std::u16string_view context, bool required) {
   const JsonNode* value = JsonNode::find(&node, member);
   if (value == nullptr) {
     if (!required) return std::u16string();
-    noteFirstError(error, format(u"{}: no \"{}\"", context, member));
-    return std::nullopt;
+    return Refusal{format(u"{}: no \"{}\"", context, member)};
   }
-  if (value->kind != JsonKind::String) {
-    noteFirstError(error, format(u"{}: \"{}\" must be text", context, member));
-    return std::nullopt;
-  }
-  if ((required && value->text.empty()) || value->text.size() > kMetricTextMaxLength) {
-    noteFirstError(error,
-                   format(u"{}: \"{}\" must be 1 to {} characters", context, member, kMetricTextMaxLength));
-    return std::nullopt;
-  }
+  if (value->kind != JsonKind::String) return Refusal{format(u"{}: \"{}\" must be text", context, member)};
+  if ((required && value->text.empty()) || value->text.size() > kMetricTextMaxLength)
+    return Refusal{format(u"{}: \"{}\" must be 1 to {} characters", context, member, kMetricTextMaxLength)};
   return value->text;
 }
 
-std::optional<double> readNumberMember(const JsonNode& node, std::u16string_view context,
-                                       std::u16string& error) {
+Checked<double> readNumberMember(const JsonNode& node, std::u16string_view context) {
   if (node.kind == JsonKind::Number) {
     std::string spelling;
     spelling.reserve(node.text.size());
@@ -78,23 +63,20 @@ std::optional<double> readNumberMember(const JsonNode& node, std::u16string_view
     if (status == std::errc() && end == spelling.data() + spelling.size() && std::isfinite(value))
       return value;
   }
-  noteFirstError(error, format(u"{}: a number expected", context));
-  return std::nullopt;
+  return Refusal{format(u"{}: a number expected", context)};
 }
 
 }  // namespace json
 
-std::optional<MetricPolicy> readPolicyMember(const JsonNode& node, std::u16string_view context,
-                                             std::u16string& error) {
-  const auto index = readMetricWordMember(node, u"policy", context, false, kMetricPolicyWords, error);
-  if (!index) return std::nullopt;
+Checked<MetricPolicy> readPolicyMember(const JsonNode& node, std::u16string_view context) {
+  const auto index = readMetricWordMember(node, u"policy", context, false, kMetricPolicyWords);
+  if (!index) return index.refusal();
   return static_cast<MetricPolicy>(*index);
 }
 
-std::optional<MetricUnit> readUnitMember(const JsonNode& node, std::u16string_view context,
-                                         std::u16string& error) {
-  const auto index = readMetricWordMember(node, u"unit", context, true, kMetricUnitWords, error);
-  if (!index) return std::nullopt;
+Checked<MetricUnit> readUnitMember(const JsonNode& node, std::u16string_view context) {
+  const auto index = readMetricWordMember(node, u"unit", context, true, kMetricUnitWords);
+  if (!index) return index.refusal();
   return static_cast<MetricUnit>(*index);
 }
 

@@ -6,15 +6,9 @@
 namespace qv {
 namespace {
 
-Error bindingRefusal(std::u16string_view text, std::u16string* message) {
-  if (message != nullptr) *message = text;
-  return makeError(ErrorKind::InvalidArgument, "metric set binding");
-}
-
-Result<std::vector<MetricDefinition>> bindInstance(const MetricSet& set, const MetricSetBinding& binding,
-                                                   std::u16string* message) {
+Checked<std::vector<MetricDefinition>> bindInstance(const MetricSet& set, const MetricSetBinding& binding) {
   if (binding.instance.empty())
-    return bindingRefusal(u"Choose the " + set.bindingObject + u" instance this set observes.", message);
+    return Refusal{u"Choose the " + set.bindingObject + u" instance this set observes."};
   std::vector<MetricDefinition> bound;
   for (const MetricDefinition& metric : set.metrics) {
     MetricDefinition copy = metric;
@@ -30,16 +24,14 @@ Result<std::vector<MetricDefinition>> bindInstance(const MetricSet& set, const M
 
 }  // namespace
 
-Result<std::vector<MetricDefinition>> checkProcessChoice(const MetricSet& set,
-                                                         const MetricSetBinding& binding,
-                                                         std::u16string* message) {
+Checked<std::vector<MetricDefinition>> checkProcessChoice(const MetricSet& set,
+                                                          const MetricSetBinding& binding) {
   if (set.binding == 0) return set.metrics;
-  if (set.binding == 2) return bindInstance(set, binding, message);
+  if (set.binding == 2) return bindInstance(set, binding);
   const std::u16string name = normalizeProcessName(binding.instance);
-  if (name.empty())
-    return bindingRefusal(u"Choose a process (a name without a path, brackets or wildcards).", message);
+  if (name.empty()) return Refusal{u"Choose a process (a name without a path, brackets or wildcards)."};
   if (binding.policy == MetricPolicy::PinPid && binding.pid == 0)
-    return bindingRefusal(u"A pinned process needs its PID.", message);
+    return Refusal{u"A pinned process needs its PID."};
   const bool pinned = binding.policy == MetricPolicy::PinPid;
   std::vector<MetricDefinition> bound;
   for (const MetricDefinition& metric : set.metrics) {

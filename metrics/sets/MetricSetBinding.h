@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "metrics/definition/MetricDefinition.h"
 #include "metrics/sets/MetricSet.h"
 
@@ -18,11 +18,9 @@ struct MetricSetBinding {
   std::uint32_t pid = 0;  // only for PinPid
 };
 
-// The set's metrics bound to the choice; a refusal is invalid argument ("metric set binding") whose
-// text also goes to `message` when given.
-Result<std::vector<MetricDefinition>> checkProcessChoice(const MetricSet& set,
-                                                         const MetricSetBinding& binding,
-                                                         std::u16string* message = nullptr);
+// The set's metrics bound to the choice, or the sentence that refuses the choice.
+Checked<std::vector<MetricDefinition>> checkProcessChoice(const MetricSet& set,
+                                                          const MetricSetBinding& binding);
 // The title of the bound set: the process name, with " [PID n]" when pinned.
 std::u16string processInstanceLabel(const MetricSet& set, const MetricSetBinding& binding);
 

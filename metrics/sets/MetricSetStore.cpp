@@ -18,11 +18,6 @@ namespace {
 
 constexpr std::uint32_t kLockWaitMs = 2000;
 
-Error storeRefusal(ErrorKind kind, std::u16string_view text, std::u16string* errorText) {
-  if (errorText != nullptr) *errorText = text;
-  return makeError(kind, "metric set");
-}
-
 std::u16string trimBlanks(std::u16string_view text) {
   while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
@@ -58,10 +53,9 @@ void MetricSetStore::load() {
     problem_ = u"metric-sets.json is larger than 1 MB";
     return;
   }
-  std::u16string message;
-  auto sets = parseMetricSets(utf8ToUtf16(*bytes), &message);
+  auto sets = parseMetricSets(utf8ToUtf16(*bytes));
   if (!sets) {
-    problem_ = u"metric-sets.json: " + message;
+    problem_ = u"metric-sets.json: " + sets.problem();
     return;
   }
   sets_ = std::move(*sets);
@@ -97,15 +91,14 @@ std::u16string MetricSetStore::refusal(std::u16string_view name, std::u16string_
   return {};
 }
 
-Result<MetricSet> MetricSetStore::add(std::u16string_view name, std::u16string_view description,
-                                      const std::vector<MetricDefinition>& metrics,
-                                      const SeriesStyles& styles, std::u16string* errorText) {
+Checked<MetricSet> MetricSetStore::add(std::u16string_view name, std::u16string_view description,
+                                       const std::vector<MetricDefinition>& metrics,
+                                       const SeriesStyles& styles) {
   const HeldMutex lock = acquireConfigLock(kLockWaitMs, kProductName);
   load();
   if (const std::u16string text = refusal(name, description, metrics.size(), {}); !text.empty())
-    return storeRefusal(ErrorKind::InvalidArgument, text, errorText);
-  if (sets_.size() >= kMaxMetricSets)
-    return storeRefusal(ErrorKind::InvalidArgument, format(u"At most {} sets.", kMaxMetricSets), errorText);
+    return Refusal{text};
+  if (sets_.size() >= kMaxMetricSets) return Refusal{format(u"At most {} sets.", kMaxMetricSets)};
   MetricSet set;
   set.id = newMetricSetId();
   set.name = trimBlanks(name);
@@ -114,25 +107,22 @@ Result<MetricSet> MetricSetStore::add(std::u16string_view name, std::u16string_v
   set.styles = stylesOfMetrics(styles, metrics);
   std::vector<MetricSet> changed = sets_;
   changed.push_back(set);
-  if (Status saved = save(std::move(changed), errorText); !saved) return saved.error();
+  if (auto saved = save(std::move(changed)); !saved) return saved.refusal();
   return set;
 }
 
-Status MetricSetStore::replace(const MetricSet& set, std::u16string* errorText) {
+Checked<void> MetricSetStore::replace(const MetricSet& set) {
   if (findMetricSet(set.id) != nullptr)
-    return storeRefusal(ErrorKind::InvalidArgument,
-                        u"A built-in set cannot be changed - save it as a new set.", errorText);
+    return Refusal{u"A built-in set cannot be changed - save it as a new set."};
   const HeldMutex lock = acquireConfigLock(kLockWaitMs, kProductName);
   load();
   const auto stored =
       std::find_if(sets_.begin(), sets_.end(), [&](const MetricSet& s) { return s.id == set.id; });
   if (stored == sets_.end())
-    return storeRefusal(ErrorKind::NotFound,
-                        u"The set is no longer saved (deleted in another window?) - save it as a new set.",
-                        errorText);
+    return Refusal{u"The set is no longer saved (deleted in another window?) - save it as a new set."};
   if (const std::u16string text = refusal(set.name, set.description, set.metrics.size(), set.id);
       !text.empty())
-    return storeRefusal(ErrorKind::InvalidArgument, text, errorText);
+    return Refusal{text};
   std::vector<MetricSet> changed = sets_;
   MetricSet& target = changed[static_cast<std::size_t>(stored - sets_.begin())];
   target = set;
@@ -141,75 +131,62 @@ Status MetricSetStore::replace(const MetricSet& set, std::u16string* errorText) 
   target.binding = 0;
   target.bindingObject.clear();
   target.defaultInstance.clear();
-  return save(std::move(changed), errorText);
+  return save(std::move(changed));
 }
 
-Result<MetricSet> MetricSetStore::duplicate(std::u16string_view id, std::u16string_view name,
-                                            std::u16string* errorText) {
+Checked<MetricSet> MetricSetStore::duplicate(std::u16string_view id, std::u16string_view name) {
   std::optional<MetricSet> source;
   {
     const HeldMutex lock = acquireConfigLock(kLockWaitMs, kProductName);
     load();
     source = find(id);
   }
-  if (!source) return storeRefusal(ErrorKind::NotFound, u"The set is no longer saved.", errorText);
+  if (!source) return Refusal{u"The set is no longer saved."};
   if (source->binding != 0)
-    return storeRefusal(
-        ErrorKind::InvalidArgument,
-        u"\"" + source->name +
-            u"\" observes a process or an instance chosen when it is applied - apply it, then "
-            u"save the selection as a new set.",
-        errorText);
-  return add(name, source->description, source->metrics, source->styles, errorText);
+    return Refusal{u"\"" + source->name +
+                   u"\" observes a process or an instance chosen when it is applied - apply it, then "
+                   u"save the selection as a new set."};
+  return add(name, source->description, source->metrics, source->styles);
 }
 
-Status MetricSetStore::rename(std::u16string_view id, std::u16string_view name,
-                              std::u16string_view description, std::u16string* errorText) {
+Checked<void> MetricSetStore::rename(std::u16string_view id, std::u16string_view name,
+                                     std::u16string_view description) {
   if (findMetricSet(id) != nullptr)
-    return storeRefusal(ErrorKind::InvalidArgument,
-                        u"A built-in set keeps its name - duplicate it to name a copy.", errorText);
+    return Refusal{u"A built-in set keeps its name - duplicate it to name a copy."};
   const HeldMutex lock = acquireConfigLock(kLockWaitMs, kProductName);
   load();
   const auto stored =
       std::find_if(sets_.begin(), sets_.end(), [&](const MetricSet& s) { return s.id == id; });
-  if (stored == sets_.end())
-    return storeRefusal(ErrorKind::NotFound, u"The set is no longer saved.", errorText);
+  if (stored == sets_.end()) return Refusal{u"The set is no longer saved."};
   const std::u16string trimmed = trimBlanks(name);
   if (const std::u16string text = refusal(trimmed, description, std::nullopt, id); !text.empty())
-    return storeRefusal(ErrorKind::InvalidArgument, text, errorText);
+    return Refusal{text};
   std::vector<MetricSet> changed = sets_;
   MetricSet& target = changed[static_cast<std::size_t>(stored - sets_.begin())];
   target.name = trimmed;
   target.description = description;
-  return save(std::move(changed), errorText);
+  return save(std::move(changed));
 }
 
-Status MetricSetStore::remove(std::u16string_view id, std::u16string* errorText) {
-  if (findMetricSet(id) != nullptr)
-    return storeRefusal(ErrorKind::InvalidArgument, u"Built-in sets cannot be deleted.", errorText);
+Checked<void> MetricSetStore::remove(std::u16string_view id) {
+  if (findMetricSet(id) != nullptr) return Refusal{u"Built-in sets cannot be deleted."};
   const HeldMutex lock = acquireConfigLock(kLockWaitMs, kProductName);
   load();
   std::vector<MetricSet> changed = sets_;
   const auto erased =
       std::remove_if(changed.begin(), changed.end(), [&](const MetricSet& s) { return s.id == id; });
-  if (erased == changed.end())
-    return storeRefusal(ErrorKind::NotFound, u"The set is no longer saved.", errorText);
+  if (erased == changed.end()) return Refusal{u"The set is no longer saved."};
   changed.erase(erased, changed.end());
-  return save(std::move(changed), errorText);
+  return save(std::move(changed));
 }
 
-Status MetricSetStore::save(std::vector<MetricSet> sets, std::u16string* errorText) {
-  if (!problem_.empty())
-    return storeRefusal(ErrorKind::InvalidData, problem_ + u" - fix or move the file first", errorText);
-  if (path_.empty())
-    return storeRefusal(ErrorKind::Unsupported, u"Metric Sets are not saved in this mode (safe mode).",
-                        errorText);
-  if (Status written = writeFileAtomic(path_, utf16ToUtf8(metricSetsJson(sets))); !written) {
-    if (errorText != nullptr) *errorText = u"metric-sets.json could not be written";
-    return written;
-  }
+Checked<void> MetricSetStore::save(std::vector<MetricSet> sets) {
+  if (!problem_.empty()) return Refusal{problem_ + u" - fix or move the file first"};
+  if (path_.empty()) return Refusal{u"Metric Sets are not saved in this mode (safe mode)."};
+  if (Status written = writeFileAtomic(path_, utf16ToUtf8(metricSetsJson(sets))); !written)
+    return Refusal{u"metric-sets.json could not be written"};
   sets_ = std::move(sets);
-  return ok();
+  return {};
 }
 
 }  // namespace qv

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "metrics/sets/MetricSet.h"
 
 namespace qv {
@@ -25,21 +25,18 @@ class MetricSetStore {
   std::optional<MetricSet> find(std::u16string_view id) const;
   std::vector<MetricSet> allSets() const;
 
-  // Errors carry the context "metric set" and put their message into `errorText`.
-  Result<MetricSet> add(std::u16string_view name, std::u16string_view description,
-                        const std::vector<MetricDefinition>& metrics, const SeriesStyles& styles,
-                        std::u16string* errorText = nullptr);
+  // Each change gives its result or the sentence that says why it was refused.
+  Checked<MetricSet> add(std::u16string_view name, std::u16string_view description,
+                         const std::vector<MetricDefinition>& metrics, const SeriesStyles& styles);
   // A copy of a set under a new name; a set that observes a process or an instance chosen when it is
   // applied is refused, as its metrics observe nothing until then.
-  Result<MetricSet> duplicate(std::u16string_view id, std::u16string_view name,
-                              std::u16string* errorText = nullptr);
-  Status rename(std::u16string_view id, std::u16string_view name, std::u16string_view description,
-                std::u16string* errorText = nullptr);
+  Checked<MetricSet> duplicate(std::u16string_view id, std::u16string_view name);
+  Checked<void> rename(std::u16string_view id, std::u16string_view name, std::u16string_view description);
   // The stored set of that id becomes a copy of `set`, in its place.
-  Status replace(const MetricSet& set, std::u16string* errorText = nullptr);
-  Status remove(std::u16string_view id, std::u16string* errorText = nullptr);
+  Checked<void> replace(const MetricSet& set);
+  Checked<void> remove(std::u16string_view id);
   // Writes the list and adopts it.
-  Status save(std::vector<MetricSet> sets, std::u16string* errorText = nullptr);
+  Checked<void> save(std::vector<MetricSet> sets);
 
  private:
   // The name, description and metric count of a set to store; `except` is left out of the name test and

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/base/Format.h"
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonEscape.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
@@ -23,12 +24,9 @@ constexpr std::array<std::u16string_view, 3> kStyleMembers = {u"metric", u"color
 constexpr std::size_t kMaxSetText = 1024;
 
 struct SetsReader {
-  std::u16string error;
+  json::FieldFaults faults;
 
-  bool fail(std::u16string message) {
-    if (error.empty()) error = std::move(message);
-    return false;
-  }
+  bool fail(std::u16string message) { return faults.noteFirstFieldError(std::move(message)); }
 
   const JsonNode* textMember(const JsonNode& node, std::u16string_view name) {
     const JsonNode* member = JsonNode::member(node, name);
@@ -43,8 +41,7 @@ struct SetsReader {
       const JsonNode& entry = list.children[k];
       const std::u16string styleContext = format(u"{}, style {}", context, k + 1);
       if (entry.kind != JsonKind::Object) return fail(styleContext + u": a style is an object");
-      std::u16string problem;
-      if (!json::checkMembers(entry, kStyleMembers, styleContext, problem)) return fail(std::move(problem));
+      if (!faults.pass(json::checkObjectMembers(entry, kStyleMembers, styleContext))) return false;
       const JsonNode* metric = textMember(entry, u"metric");
       const JsonNode* colorNode = JsonNode::member(entry, u"color");
       const JsonNode* aliasNode = JsonNode::member(entry, u"alias");
@@ -81,10 +78,12 @@ struct SetsReader {
   bool readSet(const JsonNode& node, std::size_t index, bool firstVersion, std::vector<MetricSet>& sets) {
     const std::u16string context = format(u"set {}", index + 1);
     if (node.kind != JsonKind::Object) return fail(context + u": a set is an object");
-    std::u16string problem;
-    const bool members = firstVersion ? json::checkMembers(node, kFirstSetMembers, context, problem)
-                                      : json::checkMembers(node, kSetMembers, context, problem);
-    if (!members) return fail(std::move(problem));
+    if (!faults.pass(json::checkObjectMembers(node,
+                                              firstVersion
+                                                  ? std::span<const std::u16string_view>(kFirstSetMembers)
+                                                  : std::span<const std::u16string_view>(kSetMembers),
+                                              context)))
+      return false;
     const JsonNode* id = textMember(node, u"id");
     const JsonNode* name = textMember(node, u"name");
     if (id == nullptr || id->text.empty() || id->text.size() > kMaxSetText)
@@ -112,7 +111,7 @@ struct SetsReader {
     for (std::size_t m = 0; m < metrics->children.size(); ++m) {
       const std::u16string metricContext = format(u"{}, metric {}", context, m + 1);
       std::optional<MetricDefinition> metric =
-          readMetricDefinition(metrics->children[m], metricContext, error);
+          faults.take(readMetricDefinition(metrics->children[m], metricContext));
       if (!metric) return false;
       if (std::any_of(set.metrics.begin(), set.metrics.end(),
                       [&](const MetricDefinition& earlier) { return earlier.key == metric->key; }))
@@ -137,10 +136,12 @@ struct SetsReader {
     if (top.kind != JsonKind::Object) return fail(u"metric sets: the file holds no object");
     const JsonNode* first = JsonNode::member(top, u"version");
     const bool firstVersion = first != nullptr;
-    std::u16string problem;
-    const bool members = firstVersion ? json::checkMembers(top, kFirstTopMembers, u"metric sets", problem)
-                                      : json::checkMembers(top, kTopMembers, u"metric sets", problem);
-    if (!members) return fail(std::move(problem));
+    if (!faults.pass(json::checkObjectMembers(top,
+                                              firstVersion
+                                                  ? std::span<const std::u16string_view>(kFirstTopMembers)
+                                                  : std::span<const std::u16string_view>(kTopMembers),
+                                              u"metric sets")))
+      return false;
     const JsonNode* version = firstVersion ? first : JsonNode::member(top, u"schemaVersion");
     const std::u16string_view wanted = firstVersion ? u"1" : u"2";
     if (version == nullptr || version->kind != JsonKind::Number || version->text != wanted)
@@ -165,13 +166,10 @@ void appendMember(std::string& out, const char* name, std::u16string_view text) 
 
 }  // namespace
 
-Result<std::vector<MetricSet>> parseMetricSets(std::u16string_view text, std::u16string* errorText) {
+Checked<std::vector<MetricSet>> parseMetricSets(std::u16string_view text) {
   SetsReader reader;
   std::vector<MetricSet> sets;
-  if (!reader.read(text, sets)) {
-    if (errorText != nullptr) *errorText = reader.error;
-    return makeError(ErrorKind::InvalidData, "metric sets");
-  }
+  if (!reader.read(text, sets)) return reader.faults.refusal();
   return sets;
 }
 

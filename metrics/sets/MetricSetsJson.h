@@ -7,15 +7,15 @@
 #include <string_view>
 #include <vector>
 
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "metrics/sets/MetricSet.h"
 
 namespace qv {
 
 inline constexpr std::size_t kMaxMetricSetsFileBytes = 1'048'576;
 
-// The user's sets of a file text; invalid data ("metric sets") whose message goes to `errorText`.
-Result<std::vector<MetricSet>> parseMetricSets(std::u16string_view text, std::u16string* errorText = nullptr);
+// The user's sets of a file text, or the message of the first fault.
+Checked<std::vector<MetricSet>> parseMetricSets(std::u16string_view text);
 // The file text of the user's sets (built-in sets are never written).
 std::u16string metricSetsJson(const std::vector<MetricSet>& sets);
 

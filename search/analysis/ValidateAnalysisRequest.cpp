@@ -9,11 +9,6 @@ namespace qv {
 
 namespace {
 
-Error refuseAnalysis(std::u16string* message, std::u16string text) {
-  if (message != nullptr) *message = std::move(text);
-  return makeError(ErrorKind::InvalidArgument, "result analysis");
-}
-
 std::u16string analysisKeyName(const AnalysisKey& key, std::size_t number) {
   if (!key.name.empty()) return key.name;
   if (key.mapping.input == ExtractionInput::Field && !key.mapping.field.empty()) return key.mapping.field;
@@ -22,23 +17,22 @@ std::u16string analysisKeyName(const AnalysisKey& key, std::size_t number) {
 
 }  // namespace
 
-Result<Aggregation> validateAnalysisRequest(const AnalysisRequest& request, std::u16string* message) {
+Checked<Aggregation> validateAnalysisRequest(const AnalysisRequest& request) {
   if (request.groupBy.size() > kAnalysisMaxKeys)
-    return refuseAnalysis(message, format(u"group by at most {} keys", kAnalysisMaxKeys));
+    return Refusal{format(u"group by at most {} keys", kAnalysisMaxKeys)};
   if (request.top < 1 || request.top > kAnalysisMaxTop)
-    return refuseAnalysis(message, format(u"top is 1 to {}", kAnalysisMaxTop));
+    return Refusal{format(u"top is 1 to {}", kAnalysisMaxTop)};
   if (request.bucket != 0 && (request.bucket < kAnalysisMinBucket || request.bucket > kAnalysisMaxBucket))
-    return refuseAnalysis(message, u"a histogram bucket is 1 second to 1 day");
+    return Refusal{u"a histogram bucket is 1 second to 1 day"};
   if (request.order != AnalysisOrder::count && !request.number)
-    return refuseAnalysis(message, u"ordering by sum, maximum, minimum or average needs a number");
+    return Refusal{u"ordering by sum, maximum, minimum or average needs a number"};
 
   std::vector<CompiledFieldExtraction> keys;
   std::vector<std::u16string> names;
   for (std::size_t i = 0; i < request.groupBy.size(); ++i) {
     std::u16string text;
     auto compiled = compileFieldExtraction(request.groupBy[i].mapping, &text);
-    if (!compiled)
-      return refuseAnalysis(message, format(u"key {}: {}", i + 1, text.empty() ? u"invalid" : text));
+    if (!compiled) return Refusal{format(u"key {}: {}", i + 1, text.empty() ? u"invalid" : text)};
     keys.push_back(std::move(*compiled));
     names.push_back(analysisKeyName(request.groupBy[i], i + 1));
   }
@@ -46,8 +40,7 @@ Result<Aggregation> validateAnalysisRequest(const AnalysisRequest& request, std:
   if (request.number) {
     std::u16string text;
     auto compiled = compileFieldExtraction(*request.number, &text);
-    if (!compiled)
-      return refuseAnalysis(message, u"number: " + (text.empty() ? std::u16string(u"invalid") : text));
+    if (!compiled) return Refusal{u"number: " + (text.empty() ? std::u16string(u"invalid") : text)};
     number = std::move(*compiled);
   }
   return Aggregation(request, std::move(keys), std::move(names), std::move(number));

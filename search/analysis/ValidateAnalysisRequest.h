@@ -3,15 +3,13 @@
 
 #include <string>
 
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "search/analysis/Aggregation.h"
 #include "search/analysis/AnalysisRequest.h"
 
 namespace qv {
 
-// On failure the error is {invalid argument, "result analysis"} and `message`, when given, receives the
-// sentence of the first problem.
-Result<Aggregation> validateAnalysisRequest(const AnalysisRequest& request,
-                                            std::u16string* message = nullptr);
+// The aggregation of a request, or the sentence of its first problem.
+Checked<Aggregation> validateAnalysisRequest(const AnalysisRequest& request);
 
 }  // namespace qv

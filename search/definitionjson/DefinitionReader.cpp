@@ -281,9 +281,8 @@ bool DefinitionReader::readSourceKind(const JsonNode& object, std::u16string_vie
       if (metric == nullptr || metric->kind != JsonKind::Object) {
         return fail(format(u"{}: no \"metric\" (a metric definition)", context));
       }
-      std::u16string message;
-      auto read = parseMetricDefinition(*metric, &message);
-      if (!read) return fail(format(u"{}: {}", context, message));
+      auto read = parseMetricDefinition(*metric);
+      if (!read) return fail(format(u"{}: {}", context, read.problem()));
       out.metric = std::move(*read);
       return true;
     }

@@ -120,16 +120,12 @@ void writeField(JsonWriter& writer, const PredicateNode& node) {
 
 }  // namespace
 
-Result<SearchDefinition> parseSearchDefinition(std::u16string_view text, std::u16string* message) {
-  auto refuse = [&](std::u16string problem) -> Result<SearchDefinition> {
-    if (message) *message = std::move(problem);
-    return makeError(ErrorKind::InvalidData, "search definition");
-  };
+Checked<SearchDefinition> parseSearchDefinition(std::u16string_view text) {
   auto parsed = parseJson(text, kDefinitionJsonLimits);
-  if (!parsed.node) return refuse(u"not valid JSON: " + parsed.error);
+  if (!parsed.node) return Refusal{u"not valid JSON: " + parsed.error};
   DefinitionReader reader;
   auto definition = reader.read(*parsed.node);
-  if (!definition) return refuse(reader.faults.first());
+  if (!definition) return reader.faults.refusal();
   return std::move(*definition);
 }
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "core/json/JsonWriter.h"
 #include "search/definition/SearchDefinition.h"
 
 namespace qv {
 
-// The definition, or {invalid data, "search definition"} with the first problem, one line that names its
-// place, in `message` when given. Nothing of a refused text is returned.
-Result<SearchDefinition> parseSearchDefinition(std::u16string_view text, std::u16string* message = nullptr);
+// The definition, or the first problem, one line that names its place. Nothing of a refused text is
+// returned.
+Checked<SearchDefinition> parseSearchDefinition(std::u16string_view text);
 
 // One line without blanks, in the lowest schema version that holds the definition, so that it reads
 // back into an equal definition.

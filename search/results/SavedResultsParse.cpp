@@ -37,12 +37,6 @@ constexpr std::array<std::u16string_view, 17> kSavedResultMembers = {u"s",   u"b
                                                                      u"tv",  u"p", u"x",  u"g",  u"k"};
 constexpr std::array<std::u16string_view, 4> kSavedSequenceMembers = {u"q", u"t0", u"t1", u"c"};
 
-template <typename T>
-Result<T> refuseSavedLine(const char* context, std::u16string text, std::u16string* message) {
-  if (message != nullptr) *message = std::move(text);
-  return makeError(ErrorKind::InvalidData, context);
-}
-
 // The line's object, or nothing when it does not parse or is no object.
 std::optional<JsonNode> parseSavedObject(std::u16string_view line, const JsonLimits& limits) {
   JsonParseResult parsed = parseJson(line, limits);
@@ -134,10 +128,9 @@ bool readSavedHeaderBody(const JsonNode& root, std::u16string_view line, SavedRe
 
   const JsonNode* definition = JsonNode::member(root, u"definition");
   if (definition == nullptr || definition->kind != JsonKind::Object) return reader.fail(u"no \"definition\"");
-  std::u16string definitionMessage;
   auto parsed = parseSearchDefinition(
-      line.substr(definition->valueStart, definition->valueEnd - definition->valueStart), &definitionMessage);
-  if (!parsed) return reader.fail(u"definition: " + definitionMessage);
+      line.substr(definition->valueStart, definition->valueEnd - definition->valueStart));
+  if (!parsed) return reader.fail(u"definition: " + parsed.problem());
   header.definition = std::move(*parsed);
 
   const JsonNode* sources = JsonNode::member(root, u"sources");
@@ -156,18 +149,15 @@ bool readSavedHeaderBody(const JsonNode& root, std::u16string_view line, SavedRe
 
 }  // namespace
 
-Result<SavedResultsHeader> parseSavedResultsHeader(std::u16string_view line, std::u16string* message) {
-  constexpr const char* kContext = "saved results";
+Checked<SavedResultsHeader> parseSavedResultsHeader(std::u16string_view line) {
   const std::optional<JsonNode> parsed = parseSavedObject(line, kSavedHeaderLimits);
   if (!parsed) {
-    return refuseSavedLine<SavedResultsHeader>(
-        kContext, u"not saved results (the first line is not a JSON object)", message);
+    return Refusal{u"not saved results (the first line is not a JSON object)"};
   }
   const JsonNode& root = *parsed;
   const JsonNode* kind = JsonNode::member(root, u"kind");
   if (kind == nullptr || kind->kind != JsonKind::String || kind->text != kSavedResultsKind) {
-    return refuseSavedLine<SavedResultsHeader>(
-        kContext, u"not saved results (\"kind\" is not \"varnek.results\")", message);
+    return Refusal{u"not saved results (\"kind\" is not \"varnek.results\")"};
   }
   std::u16string error;
   SavedMemberReader reader(root, u"saved results", error);
@@ -180,16 +170,14 @@ Result<SavedResultsHeader> parseSavedResultsHeader(std::u16string_view line, std
   }
   SavedResultsHeader header;
   if (error.empty()) readSavedHeaderBody(root, line, header, error);
-  if (!error.empty()) return refuseSavedLine<SavedResultsHeader>(kContext, std::move(error), message);
+  if (!error.empty()) return Refusal{std::move(error)};
   return header;
 }
 
-Result<SavedResult> parseSavedResultLine(std::u16string_view line, std::size_t sourceCount,
-                                         std::u16string* message) {
-  constexpr const char* kContext = "saved result";
+Checked<SavedResult> parseSavedResultLine(std::u16string_view line, std::size_t sourceCount) {
   const std::optional<JsonNode> parsed = parseSavedObject(line, kSavedResultLimits);
   if (!parsed) {
-    return refuseSavedLine<SavedResult>(kContext, u"a result is not a JSON object", message);
+    return Refusal{u"a result is not a JSON object"};
   }
   const JsonNode& root = *parsed;
   std::u16string error;
@@ -215,7 +203,7 @@ Result<SavedResult> parseSavedResultLine(std::u16string_view line, std::size_t s
   reader.signedWhole(u"tv", result.tv, hasKind);
   reader.text(u"p", result.p, true);
   reader.text(u"x", result.x, false);
-  if (reader.failed()) return refuseSavedLine<SavedResult>(kContext, std::move(error), message);
+  if (reader.failed()) return Refusal{std::move(error)};
 
   const bool hasGroup = JsonNode::member(root, u"g") != nullptr;
   const bool hasStep = JsonNode::member(root, u"k") != nullptr;
@@ -230,16 +218,15 @@ Result<SavedResult> parseSavedResultLine(std::u16string_view line, std::size_t s
   } else if (hasGroup != hasStep || result.k >= kSavedStepLimit) {
     fault = u"a member names no possible sequence step";
   }
-  if (!fault.empty()) return refuseSavedLine<SavedResult>(kContext, std::u16string(fault), message);
+  if (!fault.empty()) return Refusal{std::u16string(fault)};
   result.tk = *kind;
   return result;
 }
 
-Result<SavedSequence> parseSavedSequence(std::u16string_view line, std::u16string* message) {
-  constexpr const char* kContext = "saved sequence";
+Checked<SavedSequence> parseSavedSequence(std::u16string_view line) {
   const std::optional<JsonNode> parsed = parseSavedObject(line, kSavedSequenceLimits);
   if (!parsed) {
-    return refuseSavedLine<SavedSequence>(kContext, u"a sequence is not a JSON object", message);
+    return Refusal{u"a sequence is not a JSON object"};
   }
   const JsonNode& root = *parsed;
   std::u16string error;
@@ -253,17 +240,16 @@ Result<SavedSequence> parseSavedSequence(std::u16string_view line, std::u16strin
   reader.whole(u"t0", kTickBound, start, true);
   reader.whole(u"t1", kTickBound, end, true);
   if (!reader.failed() && end < start) reader.fail(u"a sequence ends before it starts");
-  if (reader.failed()) return refuseSavedLine<SavedSequence>(kContext, std::move(error), message);
+  if (reader.failed()) return Refusal{std::move(error)};
   sequence.t0 = static_cast<std::int64_t>(start);
   sequence.t1 = static_cast<std::int64_t>(end);
   if (const JsonNode* keys = JsonNode::member(root, u"c")) {
     if (keys->kind != JsonKind::Array || keys->children.size() > kSavedMaxKeys) {
-      return refuseSavedLine<SavedSequence>(kContext, u"a sequence's correlation values are not a short list",
-                                            message);
+      return Refusal{u"a sequence's correlation values are not a short list"};
     }
     for (const JsonNode& key : keys->children) {
       if (key.kind != JsonKind::String) {
-        return refuseSavedLine<SavedSequence>(kContext, u"a correlation value must be text", message);
+        return Refusal{u"a correlation value must be text"};
       }
       sequence.c.push_back(key.text);
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "search/results/SavedResultsRecords.h"
 
 namespace qv {
@@ -15,10 +15,9 @@ namespace qv {
 inline constexpr std::uint64_t kSavedResultsMaxStored = 100'000;
 inline constexpr std::size_t kSavedResultsMaxSources = 20'000;
 
-Result<SavedResultsHeader> parseSavedResultsHeader(std::u16string_view line,
-                                                   std::u16string* message = nullptr);
-Result<SavedResult> parseSavedResultLine(std::u16string_view line, std::size_t sourceCount,
-                                         std::u16string* message = nullptr);
-Result<SavedSequence> parseSavedSequence(std::u16string_view line, std::u16string* message = nullptr);
+// Each line read, or the sentence that says why it is not usable.
+Checked<SavedResultsHeader> parseSavedResultsHeader(std::u16string_view line);
+Checked<SavedResult> parseSavedResultLine(std::u16string_view line, std::size_t sourceCount);
+Checked<SavedSequence> parseSavedSequence(std::u16string_view line);
 
 }  // namespace qv

@@ -30,11 +30,9 @@ bool takeSavedLine(SavedResultsTask& task, std::string_view bytes) {
   if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
   if (bytes.empty()) return true;
   const std::u16string line = utf8ToUtf16(bytes);
-  std::u16string message;
-
   if (!task.headerRead) {
-    auto header = parseSavedResultsHeader(line, &message);
-    if (!header) return refuseSavedFile(task, message);
+    auto header = parseSavedResultsHeader(line);
+    if (!header) return refuseSavedFile(task, header.problem());
     task.header = std::move(*header);
     task.headerRead = true;
     task.results.reserve(task.header.stored);
@@ -45,8 +43,9 @@ bool takeSavedLine(SavedResultsTask& task, std::string_view bytes) {
   const std::uint64_t sequencesRead = task.sequences.size();
   const std::uint64_t resultsRead = task.results.size();
   if (std::u16string_view(line).starts_with(kSavedSequencePrefix)) {
-    auto sequence = parseSavedSequence(line, &message);
-    if (!sequence) return refuseSavedFile(task, format(u"sequence {}: {}", sequencesRead + 1, message));
+    auto sequence = parseSavedSequence(line);
+    if (!sequence)
+      return refuseSavedFile(task, format(u"sequence {}: {}", sequencesRead + 1, sequence.problem()));
     const bool inPlace = steps != 0 && sequence->q == sequencesRead &&
                          sequencesRead < task.header.sequences && resultsRead == steps * sequencesRead;
     if (!inPlace) return refuseSavedFile(task, u"a sequence out of place");
@@ -55,8 +54,8 @@ bool takeSavedLine(SavedResultsTask& task, std::string_view bytes) {
   }
 
   if (resultsRead >= task.header.stored) return refuseSavedFile(task, u"more results than the header says");
-  auto result = parseSavedResultLine(line, task.header.sources.size(), &message);
-  if (!result) return refuseSavedFile(task, format(u"result {}: {}", resultsRead + 1, message));
+  auto result = parseSavedResultLine(line, task.header.sources.size());
+  if (!result) return refuseSavedFile(task, format(u"result {}: {}", resultsRead + 1, result.problem()));
   if (steps != 0) {
     const bool inSequence = sequencesRead > 0 && result->g == sequencesRead - 1 &&
                             result->k == resultsRead - steps * (sequencesRead - 1);

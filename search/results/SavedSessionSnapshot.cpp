@@ -11,12 +11,6 @@ namespace {
 
 constexpr std::size_t kSavedNameMaxLength = 200;
 
-template <typename T>
-Result<T> refuseSavedSave(std::u16string text, std::u16string* message) {
-  if (message != nullptr) *message = std::move(text);
-  return makeError(ErrorKind::LimitExceeded, "saved results");
-}
-
 }  // namespace
 
 SavedResultsSource savedSourceOf(const SourceRecord& record) {
@@ -55,20 +49,16 @@ SourceRecord sourceRecordOfSaved(const SavedResultsSource& source) {
   return record;
 }
 
-Result<std::shared_ptr<SavedResultsTask>> makeSavedResultsSave(SavedSessionSnapshot snapshot,
-                                                               std::u16string path, std::u16string_view name,
-                                                               std::int64_t savedUtc,
-                                                               std::u16string* message) {
-  using TaskPointer = std::shared_ptr<SavedResultsTask>;
+Checked<std::shared_ptr<SavedResultsTask>> makeSavedResultsSave(SavedSessionSnapshot snapshot,
+                                                                std::u16string path, std::u16string_view name,
+                                                                std::int64_t savedUtc) {
   if (snapshot.hits.size() > kSavedResultsMaxStored) {
-    return refuseSavedSave<TaskPointer>(
-        format(u"At most {} results can be saved in one file", formatThousands(kSavedResultsMaxStored)),
-        message);
+    return Refusal{
+        format(u"At most {} results can be saved in one file", formatThousands(kSavedResultsMaxStored))};
   }
   if (!snapshot.storage) snapshot.storage = std::make_shared<Storage>();
   const std::vector<SourceRecord> records = snapshot.storage->sources();
-  if (records.size() > kSavedResultsMaxSources)
-    return refuseSavedSave<TaskPointer>(u"Too many sources to save", message);
+  if (records.size() > kSavedResultsMaxSources) return Refusal{u"Too many sources to save"};
 
   SavedResultsHeader header;
   header.name = std::u16string(name.substr(0, kSavedNameMaxLength));

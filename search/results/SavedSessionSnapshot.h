@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "search/definition/SearchDefinition.h"
 #include "search/results/SavedResultsTask.h"
 #include "search/scan/Storage.h"
@@ -35,12 +35,11 @@ struct SavedSessionSnapshot {
   std::shared_ptr<Storage> storage;
 };
 
-// A save task for the snapshot, named `name` (cut to 200 characters) and dated `savedUtc`; nothing,
-// with the sentence in `message`, when the file could not hold it.
-Result<std::shared_ptr<SavedResultsTask>> makeSavedResultsSave(SavedSessionSnapshot snapshot,
-                                                               std::u16string path, std::u16string_view name,
-                                                               std::int64_t savedUtc,
-                                                               std::u16string* message = nullptr);
+// A save task for the snapshot, named `name` (cut to 200 characters) and dated `savedUtc`, or the
+// sentence that says why the file could not hold it.
+Checked<std::shared_ptr<SavedResultsTask>> makeSavedResultsSave(SavedSessionSnapshot snapshot,
+                                                                std::u16string path, std::u16string_view name,
+                                                                std::int64_t savedUtc);
 
 // The session content of an open that ended ok: source records, hits with their texts in the pools
 // of a new storage, and sequence rows with their keys.

@@ -122,9 +122,8 @@ class SavedSearchReader {
     if (node == nullptr || node->kind != JsonKind::Object) return note(u"no \"definition\"");
     // The definition's own text is read by its own reader, under that reader's limits.
     const auto own = text.substr(node->valueStart, node->valueEnd - node->valueStart);
-    std::u16string problem;
-    auto definition = parseSearchDefinition(own, &problem);
-    if (!definition) return note(u"definition: " + problem);
+    auto definition = parseSearchDefinition(own);
+    if (!definition) return note(u"definition: " + definition.problem());
     if (auto refused = refuseResultSources(*definition); !refused.empty()) return note(std::move(refused));
     search.definition = std::move(*definition);
     return true;
@@ -162,12 +161,11 @@ std::u16string writeSavedSearchJson(const SavedSearch& search) {
   return text;
 }
 
-Result<SavedSearch> parseSavedSearch(std::u16string_view text, std::u16string* message) {
+Checked<SavedSearch> parseSavedSearch(std::u16string_view text) {
   SavedSearchReader reader;
   auto search = reader.read(text);
   if (search) return std::move(*search);
-  if (message) *message = std::move(reader.message);
-  return makeError(ErrorKind::InvalidData, "saved search");
+  return Refusal{std::move(reader.message)};
 }
 
 }  // namespace qv

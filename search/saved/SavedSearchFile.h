@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "core/json/JsonNode.h"
 #include "search/saved/SavedSearch.h"
 
@@ -14,8 +14,8 @@ namespace qv {
 // The file's text (UTF-16; the store writes it as UTF-8).
 std::u16string writeSavedSearchJson(const SavedSearch& search);
 
-// The saved search, or {invalid data, "saved search"} with the first problem in `message` when given.
-Result<SavedSearch> parseSavedSearch(std::u16string_view text, std::u16string* message = nullptr);
+// The saved search, or the first problem.
+Checked<SavedSearch> parseSavedSearch(std::u16string_view text);
 
 // A string member of the root: a required member counts only when it is a string; an optional one that
 // is absent counts as present and empty, one that is not a string as not present.

@@ -27,7 +27,6 @@ namespace {
 constexpr std::uint64_t kMaxSavedSearchFileBytes = 1'048'576;
 constexpr std::size_t kMaxProblemLength = 300;
 constexpr std::size_t kImportedNameStem = 112;
-constexpr const char* kContext = "saved search";
 constexpr std::u16string_view kGone = u"That saved search does not exist any more";
 
 bool belongsToStore(const FileEntry& entry) {
@@ -43,11 +42,6 @@ bool sameName(std::u16string_view a, std::u16string_view b) {
 std::int64_t nowInWholeMilliseconds() {
   const std::int64_t now = preciseNow();
   return now - now % kTicksPerMillisecond;
-}
-
-Error refuse(std::u16string* message, std::u16string text, ErrorKind kind = ErrorKind::InvalidArgument) {
-  if (message) *message = std::move(text);
-  return makeError(kind, kContext);
 }
 
 std::u16string clippedProblem(std::u16string text) {
@@ -103,10 +97,9 @@ SavedSearchStore::Entry SavedSearchStore::loadEntry(std::u16string path, std::u1
     entry.problem = u"cannot be read: " + std::u16string(errorKindText(bytes.error().kind));
     return entry;
   }
-  std::u16string message;
-  auto search = parseSavedSearch(utf8ToUtf16(*bytes), &message);
+  auto search = parseSavedSearch(utf8ToUtf16(*bytes));
   if (!search) {
-    entry.problem = clippedProblem(std::move(message));
+    entry.problem = clippedProblem(search.problem());
   } else if (std::find(seenIds.begin(), seenIds.end(), search->id) != seenIds.end()) {
     entry.problem = format(u"another file has the same id \"{}\"", search->id);
   } else if (fileName != search->id + std::u16string(kSavedSearchSuffix)) {
@@ -177,14 +170,12 @@ std::u16string SavedSearchStore::freshId() const {
   return id;
 }
 
-Status SavedSearchStore::writeFile(const SavedSearch& search, std::u16string* message) {
-  if (folder_.empty()) return refuse(message, u"no folder for saved searches");
+Checked<void> SavedSearchStore::writeFile(const SavedSearch& search) {
+  if (folder_.empty()) return Refusal{u"no folder for saved searches"};
   (void)ensureDirectory(folder_);  // a failure shows in the write
   const std::u16string path = fileOf(search.id);
-  if (auto written = writeFileAtomic(path, utf16ToUtf8(writeSavedSearchJson(search))); !written) {
-    if (message) *message = format(u"could not write {}: {}", path, errorText(written.error()));
-    return written.error();
-  }
+  if (auto written = writeFileAtomic(path, utf16ToUtf8(writeSavedSearchJson(search))); !written)
+    return Refusal{format(u"could not write {}: {}", path, errorText(written.error()))};
   auto known = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
     return entry.search && entry.search->id == search.id;
   });
@@ -198,21 +189,18 @@ Status SavedSearchStore::writeFile(const SavedSearch& search, std::u16string* me
   return {};
 }
 
-Result<SavedSearch> SavedSearchStore::add(std::u16string_view name, std::u16string_view description,
-                                          const SearchDefinition& definition, std::u16string* message) {
+Checked<SavedSearch> SavedSearchStore::add(std::u16string_view name, std::u16string_view description,
+                                           const SearchDefinition& definition) {
   const auto trimmed = trimSpaces(name);
-  if (auto problem = checkSavedSearchName(trimmed); !problem.empty())
-    return refuse(message, std::move(problem));
-  if (description.size() > kMaxSavedSearchDescription) return refuse(message, u"The description is too long");
+  if (auto problem = checkSavedSearchName(trimmed); !problem.empty()) return Refusal{std::move(problem)};
+  if (description.size() > kMaxSavedSearchDescription) return Refusal{u"The description is too long"};
   if (findByName(trimmed)) {
-    return refuse(message,
-                  format(u"A saved search named \"{}\" already exists - choose another name, or save over it",
-                         trimmed));
+    return Refusal{format(
+        u"A saved search named \"{}\" already exists - choose another name, or save over it", trimmed)};
   }
-  if (auto problem = definitionProblem(definition); !problem.empty())
-    return refuse(message, std::move(problem));
+  if (auto problem = definitionProblem(definition); !problem.empty()) return Refusal{std::move(problem)};
   if (entries_.size() >= kMaxSavedSearches) {
-    return refuse(message, format(u"At most {} saved searches - delete some first", kMaxSavedSearches));
+    return Refusal{format(u"At most {} saved searches - delete some first", kMaxSavedSearches)};
   }
   SavedSearch search;
   search.id = freshId();
@@ -221,21 +209,21 @@ Result<SavedSearch> SavedSearchStore::add(std::u16string_view name, std::u16stri
   search.definition = definition;
   search.definition.predicate = withoutConditionIds(definition.predicate);
   search.createdUtc = search.modifiedUtc = nowInWholeMilliseconds();
-  if (auto written = writeFile(search, message); !written) return written.error();
+  if (auto written = writeFile(search); !written) return written.refusal();
   return search;
 }
 
-Result<SavedSearch> SavedSearchStore::rename(std::u16string_view id, std::u16string_view name,
-                                             std::u16string_view description, std::u16string* message) {
+Checked<SavedSearch> SavedSearchStore::rename(std::u16string_view id, std::u16string_view name,
+                                              std::u16string_view description) {
   if (auto problem = renameProblem(id, name, description); !problem.empty())
-    return refuse(message, std::move(problem));
+    return Refusal{std::move(problem)};
   const SavedSearch* known = findById(id);
   const auto trimmed = trimSpaces(name);
   SavedSearch changed = *known;
   changed.name = std::u16string(trimmed);
   changed.description = std::u16string(description);
   changed.modifiedUtc = nowInWholeMilliseconds();
-  if (auto written = writeFile(changed, message); !written) return written.error();
+  if (auto written = writeFile(changed); !written) return written.refusal();
   return changed;
 }
 
@@ -250,12 +238,10 @@ std::u16string SavedSearchStore::renameProblem(std::u16string_view id, std::u16s
   return {};
 }
 
-Result<SavedSearch> SavedSearchStore::update(std::u16string_view id, const SearchDefinition& definition,
-                                             std::u16string* message) {
+Checked<SavedSearch> SavedSearchStore::update(std::u16string_view id, const SearchDefinition& definition) {
   const SavedSearch* known = findById(id);
-  if (!known) return refuse(message, std::u16string(kGone));
-  if (auto problem = definitionProblem(definition); !problem.empty())
-    return refuse(message, std::move(problem));
+  if (!known) return Refusal{std::u16string(kGone)};
+  if (auto problem = definitionProblem(definition); !problem.empty()) return Refusal{std::move(problem)};
   SearchDefinition stored = definition;
   stored.predicate = withoutConditionIds(definition.predicate);
   if (stored == known->definition) return *known;
@@ -263,53 +249,44 @@ Result<SavedSearch> SavedSearchStore::update(std::u16string_view id, const Searc
   changed.definition = std::move(stored);
   ++changed.version;
   changed.modifiedUtc = nowInWholeMilliseconds();
-  if (auto written = writeFile(changed, message); !written) return written.error();
+  if (auto written = writeFile(changed); !written) return written.refusal();
   return changed;
 }
 
-Status SavedSearchStore::remove(std::u16string_view id, std::u16string* message) {
-  if (!findById(id)) return refuse(message, std::u16string(kGone), ErrorKind::NotFound);
+Checked<void> SavedSearchStore::remove(std::u16string_view id) {
+  if (!findById(id)) return Refusal{std::u16string(kGone)};
   const std::u16string path = fileOf(id);
-  if (auto deleted = deleteFileChecked(path); !deleted) {
-    Error error = deleted.error();
-    error.context = "saved search: delete";
-    if (message) *message = format(u"could not delete {}: {}", path, errorText(error));
-    return error;
-  }
+  if (auto deleted = deleteFileChecked(path); !deleted)
+    return Refusal{format(u"could not delete {}: {}", path, errorText(deleted.error()))};
   std::erase_if(entries_, [&](const Entry& entry) { return entry.search && entry.search->id == id; });
   stamp_ = folderStamp();
   return {};
 }
 
-Result<SavedSearch> SavedSearchStore::importFile(std::u16string_view path, std::u16string* message) {
+Checked<SavedSearch> SavedSearchStore::importFile(std::u16string_view path) {
   auto bytes = readFileBytes(path, kMaxSavedSearchFileBytes);
-  if (!bytes)
-    return refuse(message, u"cannot read the file: " + std::u16string(errorKindText(bytes.error().kind)));
-  std::u16string problem;
-  auto read = parseSavedSearch(utf8ToUtf16(*bytes), &problem);
-  if (!read) return refuse(message, u"not a usable saved search: " + problem);
+  if (!bytes) return Refusal{u"cannot read the file: " + std::u16string(errorKindText(bytes.error().kind))};
+  auto read = parseSavedSearch(utf8ToUtf16(*bytes));
+  if (!read) return Refusal{u"not a usable saved search: " + read.problem()};
   if (auto found = validateDefinition(read->definition)) {
-    return refuse(message, u"its definition cannot run: " + found->message);
+    return Refusal{u"its definition cannot run: " + found->message};
   }
   if (entries_.size() >= kMaxSavedSearches) {
-    return refuse(message, format(u"At most {} saved searches - delete some first", kMaxSavedSearches));
+    return Refusal{format(u"At most {} saved searches - delete some first", kMaxSavedSearches)};
   }
   SavedSearch search = std::move(*read);
   if (idTaken(search.id)) search.id = freshId();
   const std::u16string stem = search.name.substr(0, kImportedNameStem);
   for (int counter = 2; findByName(search.name); ++counter) search.name = format(u"{} ({})", stem, counter);
-  if (auto written = writeFile(search, message); !written) return written.error();
+  if (auto written = writeFile(search); !written) return written.refusal();
   return search;
 }
 
-Status SavedSearchStore::exportFile(std::u16string_view id, std::u16string_view target,
-                                    std::u16string* message) {
+Checked<void> SavedSearchStore::exportFile(std::u16string_view id, std::u16string_view target) {
   const SavedSearch* known = findById(id);
-  if (!known) return refuse(message, std::u16string(kGone), ErrorKind::NotFound);
-  if (auto written = writeFileAtomic(target, utf16ToUtf8(writeSavedSearchJson(*known))); !written) {
-    if (message) *message = format(u"could not write {}: {}", target, errorText(written.error()));
-    return written.error();
-  }
+  if (!known) return Refusal{std::u16string(kGone)};
+  if (auto written = writeFileAtomic(target, utf16ToUtf8(writeSavedSearchJson(*known))); !written)
+    return Refusal{format(u"could not write {}: {}", target, errorText(written.error()))};
   return {};
 }
 

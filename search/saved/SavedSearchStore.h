@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "search/saved/SavedSearch.h"
 
 namespace qv {
@@ -46,20 +46,19 @@ class SavedSearchStore {
   const SavedSearch* findByName(std::u16string_view name) const;
   std::size_t unreadableCount() const;
 
-  Status writeFile(const SavedSearch& search, std::u16string* message = nullptr);
-  Result<SavedSearch> add(std::u16string_view name, std::u16string_view description,
-                          const SearchDefinition& definition, std::u16string* message = nullptr);
-  Result<SavedSearch> rename(std::u16string_view id, std::u16string_view name,
-                             std::u16string_view description, std::u16string* message = nullptr);
+  Checked<void> writeFile(const SavedSearch& search);
+  Checked<SavedSearch> add(std::u16string_view name, std::u16string_view description,
+                           const SearchDefinition& definition);
+  Checked<SavedSearch> rename(std::u16string_view id, std::u16string_view name,
+                              std::u16string_view description);
   // Why `rename` would refuse these, empty when it would not: a change of definition and name is checked
   // whole before either part is written.
   std::u16string renameProblem(std::u16string_view id, std::u16string_view name,
                                std::u16string_view description) const;
-  Result<SavedSearch> update(std::u16string_view id, const SearchDefinition& definition,
-                             std::u16string* message = nullptr);
-  Status remove(std::u16string_view id, std::u16string* message = nullptr);
-  Result<SavedSearch> importFile(std::u16string_view path, std::u16string* message = nullptr);
-  Status exportFile(std::u16string_view id, std::u16string_view target, std::u16string* message = nullptr);
+  Checked<SavedSearch> update(std::u16string_view id, const SearchDefinition& definition);
+  Checked<void> remove(std::u16string_view id);
+  Checked<SavedSearch> importFile(std::u16string_view path);
+  Checked<void> exportFile(std::u16string_view id, std::u16string_view target);
 
  private:
   std::u16string fileOf(std::u16string_view id) const;

@@ -195,10 +195,11 @@ SearchService::Started SearchService::startRequest(SearchRequest request) {
 
 SearchService::Started SearchService::startSearch(SearchRequest request, const AnalysisRequest& analysis) {
   if (closing_) return refusal(std::u16string(kClosingText));
-  std::u16string message;
-  auto aggregation = validateAnalysisRequest(analysis, &message);
-  if (!aggregation)
+  auto aggregation = validateAnalysisRequest(analysis);
+  if (!aggregation) {
+    const std::u16string& message = aggregation.problem();
     return refusal(u"The analysis: " + (message.empty() ? std::u16string(u"not valid") : message));
+  }
   auto session = std::make_shared<Session>();
   session->request = std::move(request);
   session->maxStored = maxStored_;

@@ -162,9 +162,8 @@ std::uint64_t SearchService::saveResults(std::uint64_t id, const std::u16string&
   const std::u16string headerName =
       name.empty() ? describeQuery(session->request, session->regexDialect) : name;
 
-  std::u16string refusal;
-  auto file = makeSavedResultsSave(std::move(snapshot), path, headerName, preciseNow(), &refusal);
-  if (!file) return refuseResultsWork(error, std::move(refusal));
+  auto file = makeSavedResultsSave(std::move(snapshot), path, headerName, preciseNow());
+  if (!file) return refuseResultsWork(error, file.problem());
   (*file)->redactor = std::move(redactor);
   (*file)->notifier = notifier_;
 
@@ -463,10 +462,11 @@ std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisReque
     if (isUnfinished(session->state))
       return refuseResultsWork(error, std::u16string(kAnalysisUnfinishedText));
   }
-  std::u16string invalid;
-  auto aggregation = validateAnalysisRequest(request, &invalid);
-  if (!aggregation)
+  auto aggregation = validateAnalysisRequest(request);
+  if (!aggregation) {
+    const std::u16string& invalid = aggregation.problem();
     return refuseResultsWork(error, invalid.empty() ? std::u16string(kAnalysisInvalidText) : invalid);
+  }
   if (analyses_.size() >= kMaxAnalysesHeld) {
     std::erase_if(analyses_, [this](const std::shared_ptr<AnalysisTask>& task) {
       if (!task->done()) return false;

@@ -10,6 +10,7 @@
 #include "incidents/trace/MetricDecisions.h"
 #include "incidents/trace/TraceSkeleton.h"
 #include "search/definition/ConditionIds.h"
+#include "support/base/CheckedProblem.h"
 
 namespace qv {
 namespace {
@@ -171,22 +172,19 @@ TEST(EvaluationTraceTest, StoredFormReadsBackAndVersionOneRefusesIt) {
 
   std::u16string versionOne = json;
   versionOne.replace(versionOne.find(u"\"schemaVersion\":2"), 17, u"\"schemaVersion\":1");
-  std::u16string message;
-  EXPECT_FALSE(parseOccurrenceJson(versionOne, &message));
+  std::u16string message = test::problemOf(parseOccurrenceJson(versionOne));
   EXPECT_NE(message.find(u"trace"), std::u16string::npos) << utf16ToUtf8(message);
   // Version 1 records kept no activation either.
   const std::u16string activated = writeOccurrenceJson(activatedOccurrence());
   std::u16string activatedOne = activated;
   activatedOne.replace(activatedOne.find(u"\"schemaVersion\":2"), 17, u"\"schemaVersion\":1");
-  message.clear();
-  EXPECT_FALSE(parseOccurrenceJson(activatedOne, &message));
+  message = test::problemOf(parseOccurrenceJson(activatedOne));
   EXPECT_NE(message.find(u"activation"), std::u16string::npos) << utf16ToUtf8(message);
 
   std::u16string badRange = json;
   badRange.replace(badRange.find(u"[4,5]"), 5, u"[5,4]");
-  message.clear();
-  EXPECT_FALSE(parseOccurrenceJson(badRange, &message));
-  EXPECT_EQ(message, u"trace condition: \"range\" ends before it begins");
+  EXPECT_EQ(test::problemOf(parseOccurrenceJson(badRange)),
+            u"trace condition: \"range\" ends before it begins");
 }
 
 TEST(EvaluationTraceTest, ConditionLinesIndentByGroupAndNameTheirProof) {
@@ -279,9 +277,8 @@ TEST(MetricDecisionsTest, AMetricTraceAndTriggerReadBack) {
   occurrence.trigger.window[1].quality = MetricQuality::NotRunning;
   occurrence.trigger.window[1].value = 0;
   const std::u16string json = writeOccurrenceJson(occurrence);
-  std::u16string message;
-  auto read = parseOccurrenceJson(json, &message);
-  ASSERT_TRUE(read) << utf16ToUtf8(message);
+  auto read = parseOccurrenceJson(json);
+  ASSERT_TRUE(read) << utf16ToUtf8(test::problemOf(read));
   read->trigger.metricEntry.definition.key.clear();
   read->trace->conditions.back().metric.key.clear();
   EXPECT_EQ(read->trigger, occurrence.trigger);
@@ -290,9 +287,8 @@ TEST(MetricDecisionsTest, AMetricTraceAndTriggerReadBack) {
 
   std::u16string tooLong = json;
   tooLong.replace(tooLong.find(u"\"windowMs\":60000"), 16, u"\"windowMs\":86400001");
-  message.clear();
-  EXPECT_FALSE(parseOccurrenceJson(tooLong, &message));
-  EXPECT_EQ(message, u"trace condition: unknown \"op\" / \"aggregate\", or no \"threshold\"");
+  EXPECT_EQ(test::problemOf(parseOccurrenceJson(tooLong)),
+            u"trace condition: unknown \"op\" / \"aggregate\", or no \"threshold\"");
 }
 
 }  // namespace

@@ -85,9 +85,9 @@ AlertOccurrence fullOccurrence() {
 }
 
 std::u16string messageOf(std::u16string_view text) {
-  std::u16string message;
-  EXPECT_FALSE(parseOccurrenceJson(text, &message));
-  return message;
+  const auto read = parseOccurrenceJson(text);
+  EXPECT_FALSE(read);
+  return read ? std::u16string() : read.problem();
 }
 
 TEST(OccurrenceJsonTest, RecordReadsBackWholeAndEmptyMembersStayEmpty) {

@@ -14,9 +14,8 @@ constexpr std::size_t kMaxDragItems = 500;
 constexpr std::size_t kMaxItemText = 32'768;
 constexpr std::u16string_view kSourceHeader = u"Varnek.sources 1";
 
-std::optional<SourceDrag> refuseDrag(std::u16string* message, std::u16string_view why) {
-  if (message != nullptr) *message = std::u16string(why);
-  return std::nullopt;
+Refusal refuseDrag(std::u16string_view why) {
+  return Refusal{std::u16string(why)};
 }
 
 bool malformedItem(std::u16string_view text) {
@@ -54,32 +53,31 @@ std::u16string formatSourceDrag(std::uint32_t process, const std::vector<DragIte
   return text;
 }
 
-std::optional<SourceDrag> parseSourceDrag(std::u16string_view text, std::u16string* message) {
-  if (text.size() > kMaxSourceDragChars) return refuseDrag(message, u"too large");
+Checked<SourceDrag> parseSourceDrag(std::u16string_view text) {
+  if (text.size() > kMaxSourceDragChars) return refuseDrag(u"too large");
   std::vector<std::u16string_view> lines;
   while (!text.empty()) {
     const std::size_t end = text.find(u'\n');
-    if (end == std::u16string_view::npos) return refuseDrag(message, u"a line without its end");
+    if (end == std::u16string_view::npos) return refuseDrag(u"a line without its end");
     lines.push_back(text.substr(0, end));
     text.remove_prefix(end + 1);
   }
-  if (lines.size() < 2) return refuseDrag(message, u"not a Varnek source drag");
-  if (lines[0] != kSourceHeader) return refuseDrag(message, u"not a Varnek source drag of this version");
+  if (lines.size() < 2) return refuseDrag(u"not a Varnek source drag");
+  if (lines[0] != kSourceHeader) return refuseDrag(u"not a Varnek source drag of this version");
   const std::u16string_view processText =
       lines[1].starts_with(u"process ") ? lines[1].substr(8) : std::u16string_view();
   const auto process = processText.size() <= 10 ? parseDecimalU64(processText) : std::nullopt;
-  if (!process || *process > 0xFFFF'FFFFull) return refuseDrag(message, u"no process");
+  if (!process || *process > 0xFFFF'FFFFull) return refuseDrag(u"no process");
   SourceDrag drag;
   drag.process = static_cast<std::uint32_t>(*process);
   for (std::size_t i = 2; i < lines.size(); ++i) {
     const std::size_t tab = lines[i].find(u'\t');
-    if (tab == std::u16string_view::npos) return refuseDrag(message, u"an item without its kind");
+    if (tab == std::u16string_view::npos) return refuseDrag(u"an item without its kind");
     const auto kind = parseDragItemKind(lines[i].substr(0, tab));
-    if (!kind) return refuseDrag(message, u"an unknown kind of item");
+    if (!kind) return refuseDrag(u"an unknown kind of item");
     const std::u16string_view item = lines[i].substr(tab + 1);
-    if (malformedItem(item)) return refuseDrag(message, u"an empty, over-long or malformed item");
-    if (drag.items.size() == kMaxDragItems)
-      return refuseDrag(message, format(u"more than {} items", kMaxDragItems));
+    if (malformedItem(item)) return refuseDrag(u"an empty, over-long or malformed item");
+    if (drag.items.size() == kMaxDragItems) return refuseDrag(format(u"more than {} items", kMaxDragItems));
     drag.items.push_back(DragItem{*kind, std::u16string(item)});
   }
   return drag;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
+
 namespace qv {
 
 // The drag format of the source text.
@@ -29,8 +31,8 @@ std::u16string_view dragItemKindName(DragItemKind kind);
 std::optional<DragItemKind> parseDragItemKind(std::u16string_view text);
 
 std::u16string formatSourceDrag(std::uint32_t process, const std::vector<DragItem>& items);
-// Nothing, with the reason in `message`, for a text that is not a source drag of this version.
-std::optional<SourceDrag> parseSourceDrag(std::u16string_view text, std::u16string* message);
+// The reason it is refused, for a text that is not a source drag of this version.
+Checked<SourceDrag> parseSourceDrag(std::u16string_view text);
 
 // The words for what is dragged: "app.log", "3 files", "1 folder", "Security event log", "2 sources".
 std::u16string describeDragPayload(const std::vector<DragItem>& items);

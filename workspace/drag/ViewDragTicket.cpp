@@ -19,9 +19,8 @@ std::optional<std::uint32_t> positiveNumber(std::u16string_view text) {
   return static_cast<std::uint32_t>(*value);
 }
 
-std::optional<ViewDragTicket> refuse(std::u16string* message, std::u16string_view why) {
-  if (message != nullptr) *message = std::u16string(why);
-  return std::nullopt;
+Refusal refuse(std::u16string_view why) {
+  return Refusal{std::u16string(why)};
 }
 
 }  // namespace
@@ -32,22 +31,22 @@ std::u16string formatViewDragTicket(const ViewDragTicket& ticket) {
                 ticket.caption);
 }
 
-std::optional<ViewDragTicket> parseViewDragTicket(std::u16string_view text, std::u16string* message) {
-  if (text.size() > kMaxTicketChars) return refuse(message, u"too long");
+Checked<ViewDragTicket> parseViewDragTicket(std::u16string_view text) {
+  if (text.size() > kMaxTicketChars) return refuse(u"too long");
   TicketLines lines = parseTicketLines(kHeader, text);
-  if (!lines.error.empty()) return refuse(message, lines.error);
+  if (!lines.error.empty()) return refuse(lines.error);
   constexpr std::array<std::u16string_view, 6> kKeys = {u"group", u"instance", u"process",
                                                         u"view",  u"kind",     u"caption"};
   const auto values = exactTicketValues(lines, kKeys);
-  if (!values) return refuse(message, u"group, instance, process, view, kind and caption are required");
+  if (!values) return refuse(u"group, instance, process, view, kind and caption are required");
   if (!isTicketId((*values)[0]) || !isTicketId((*values)[1]))
-    return refuse(message, u"an id is not a Varnek instance id");
+    return refuse(u"an id is not a Varnek instance id");
   const auto process = positiveNumber((*values)[2]);
   const auto view = positiveNumber((*values)[3]);
   const auto kind = parseViewKind((*values)[4]);
-  if (!process || !view || !kind) return refuse(message, u"a bad process, view or kind");
+  if (!process || !view || !kind) return refuse(u"a bad process, view or kind");
   if ((*values)[5].empty() || (*values)[5].size() > kMaxCaption)
-    return refuse(message, u"a caption of 1 to 512 characters is required");
+    return refuse(u"a caption of 1 to 512 characters is required");
   ViewDragTicket ticket;
   ticket.group = (*values)[0];
   ticket.instance = (*values)[1];

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/Checked.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
 namespace qv {
@@ -25,7 +26,7 @@ struct ViewDragTicket {
 };
 
 std::u16string formatViewDragTicket(const ViewDragTicket& ticket);
-// Nothing, with the reason in `message`, for a text that is not a ticket of this version.
-std::optional<ViewDragTicket> parseViewDragTicket(std::u16string_view text, std::u16string* message);
+// The reason it is refused, for a text that is not a ticket of this version.
+Checked<ViewDragTicket> parseViewDragTicket(std::u16string_view text);
 
 }  // namespace qv

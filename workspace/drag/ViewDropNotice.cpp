@@ -9,9 +9,8 @@ namespace {
 constexpr std::u16string_view kDragKey = u"drag ";
 constexpr std::size_t kIdChars = 32;
 
-std::optional<ViewDropNotice> refuseNotice(std::u16string* message, std::u16string_view why) {
-  if (message != nullptr) *message = std::u16string(why);
-  return std::nullopt;
+Refusal refuseNotice(std::u16string_view why) {
+  return Refusal{std::u16string(why)};
 }
 
 }  // namespace
@@ -24,18 +23,18 @@ std::string writeViewDropNotice(const ViewDropNotice& notice) {
   return utf16ToUtf8(text);
 }
 
-std::optional<ViewDropNotice> readViewDropNotice(std::string_view bytes, std::u16string* message) {
+Checked<ViewDropNotice> readViewDropNotice(std::string_view bytes) {
   constexpr std::size_t kDragLine = kDragKey.size() + kIdChars + 1;
-  if (bytes.size() > kDragLine + kMaxViewDropChars) return refuseNotice(message, u"too long");
+  if (bytes.size() > kDragLine + kMaxViewDropChars) return refuseNotice(u"too long");
   const std::u16string text = utf8ToUtf16(bytes);
   if (text.size() < kDragLine || text.substr(0, kDragKey.size()) != kDragKey ||
       text[kDragLine - 1] != u'\n' ||
       !isTicketId(std::u16string_view(text).substr(kDragKey.size(), kIdChars)))
-    return refuseNotice(message, u"no drag id");
+    return refuseNotice(u"no drag id");
   ViewDropNotice notice;
   notice.drag = text.substr(kDragKey.size(), kIdChars);
-  auto drop = parseViewDropTicket(std::u16string_view(text).substr(kDragLine), message);
-  if (!drop) return std::nullopt;
+  auto drop = parseViewDropTicket(std::u16string_view(text).substr(kDragLine));
+  if (!drop) return drop.refusal();
   notice.drop = std::move(*drop);
   return notice;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/Checked.h"
 #include "workspace/drag/ViewDropTicket.h"
 
 namespace qv {
@@ -17,7 +18,7 @@ struct ViewDropNotice {
 };
 
 std::string writeViewDropNotice(const ViewDropNotice& notice);
-// Nothing, with the reason in `message`, for bytes that are not a notice of this version.
-std::optional<ViewDropNotice> readViewDropNotice(std::string_view bytes, std::u16string* message);
+// The reason it is refused, for bytes that are not a notice of this version.
+Checked<ViewDropNotice> readViewDropNotice(std::string_view bytes);
 
 }  // namespace qv

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/Checked.h"
+
 namespace qv {
 
 inline constexpr std::size_t kMaxViewDropChars = 1'024;
@@ -19,7 +21,7 @@ struct ViewDropTicket {
 };
 
 std::u16string formatViewDropTicket(const ViewDropTicket& ticket);
-// Nothing, with the reason in `message`, for a text that is not a drop ticket of this version.
-std::optional<ViewDropTicket> parseViewDropTicket(std::u16string_view text, std::u16string* message);
+// The reason it is refused, for a text that is not a drop ticket of this version.
+Checked<ViewDropTicket> parseViewDropTicket(std::u16string_view text);
 
 }  // namespace qv

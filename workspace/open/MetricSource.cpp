@@ -92,12 +92,11 @@ void describeMetricsDocument(const MetricsDocument& document, MetricsViewState& 
 
 void installMetricsEngineReader() {
   if (metricDefinitionReader()) return;
-  installMetricDefinitionReader(
-      [](const JsonNode& node, std::u16string& message) -> std::optional<SavedMetric> {
-        auto definition = parseMetricDefinition(node, &message);
-        if (!definition) return std::nullopt;
-        return SavedMetric{definition->key, metricDefinitionJson(*definition)};
-      });
+  installMetricDefinitionReader([](const JsonNode& node) -> Checked<SavedMetric> {
+    auto definition = parseMetricDefinition(node);
+    if (!definition) return definition.refusal();
+    return SavedMetric{definition->key, metricDefinitionJson(*definition)};
+  });
 }
 
 }  // namespace qv

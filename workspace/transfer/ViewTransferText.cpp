@@ -54,12 +54,6 @@ std::optional<JsonNode> transferObject(std::string_view bytes, std::size_t maxBy
   return root;
 }
 
-template <typename T>
-Result<T> refuseText(const char* context, std::u16string* message, const std::u16string& why) {
-  if (message != nullptr) *message = why;
-  return Error{ErrorKind::InvalidData, 0, context};
-}
-
 bool hasControlBelowSpace(std::u16string_view text) {
   for (const char16_t c : text)
     if (c < 32) return true;
@@ -91,18 +85,16 @@ std::string writeViewTransfer(const ViewTransferDescriptor& transfer) {
   return utf16ToUtf8(out);
 }
 
-Result<ViewTransferDescriptor> readViewTransfer(std::string_view bytes, std::u16string* message) {
-  constexpr const char* kContext = "view transfer";
+Checked<ViewTransferDescriptor> readViewTransfer(std::string_view bytes) {
   json::FieldFaults faults;
   const std::optional<JsonNode> root = transferObject(
       bytes, kMaxViewTransferBytes, u"the transfer is too large", kTransferMembers, u"transfer", faults);
-  if (!root) return refuseText<ViewTransferDescriptor>(kContext, message, faults.first());
+  if (!root) return Refusal{faults.first()};
   const auto version =
       faults.take(json::memberWholeNumberUpTo(*root, u"version", u"transfer", kMaxTransferVersion, 0));
-  if (faults.any()) return refuseText<ViewTransferDescriptor>(kContext, message, faults.first());
+  if (faults.any()) return Refusal{faults.first()};
   if (*version != 1)
-    return refuseText<ViewTransferDescriptor>(
-        kContext, message, format(u"transfer version {} is not known to this Varnek ({})", *version, 1));
+    return Refusal{format(u"transfer version {} is not known to this Varnek ({})", *version, 1)};
 
   ViewTransferDescriptor transfer;
   transfer.transferId =
@@ -126,22 +118,21 @@ Result<ViewTransferDescriptor> readViewTransfer(std::string_view bytes, std::u16
           .value_or(u"");
   const auto expires = faults.take(json::memberWholeNumberUpTo(*root, u"expires", u"transfer",
                                                                std::numeric_limits<std::uint64_t>::max(), 0));
-  if (faults.any()) return refuseText<ViewTransferDescriptor>(kContext, message, faults.first());
-  if (JsonNode::member(*root, u"expires") == nullptr)
-    return refuseText<ViewTransferDescriptor>(kContext, message, u"transfer: no \"expires\"");
+  if (faults.any()) return Refusal{faults.first()};
+  if (JsonNode::member(*root, u"expires") == nullptr) return Refusal{u"transfer: no \"expires\""};
   if (!isTicketId(transfer.transferId) || !isTicketId(transfer.group) ||
       !isTicketId(transfer.sourceInstance) || (!transfer.ticket.empty() && !isTicketId(transfer.ticket)))
-    return refuseText<ViewTransferDescriptor>(kContext, message, u"transfer: an id is not a Varnek id");
+    return Refusal{u"transfer: an id is not a Varnek id"};
   const std::optional<ViewKind> viewKind = parseViewKind(kind);
   if (!viewKind || *sourceView == 0 || hasControlBelowSpace(transfer.caption))
-    return refuseText<ViewTransferDescriptor>(kContext, message, u"transfer: a bad kind, view or caption");
+    return Refusal{u"transfer: a bad kind, view or caption"};
   transfer.sourceView = static_cast<std::uint32_t>(*sourceView);
   transfer.kind = *viewKind;
   transfer.expires = *expires;
   const auto view = faults.take(json::objectMember(*root, u"view", u"transfer", true));
-  if (!view || *view == nullptr) return refuseText<ViewTransferDescriptor>(kContext, message, faults.first());
+  if (!view || *view == nullptr) return Refusal{faults.first()};
   auto read = readViewStateJson(**view, std::move(transfer));
-  if (!read) return refuseText<ViewTransferDescriptor>(kContext, message, read.problem());
+  if (!read) return Refusal{read.problem()};
   return std::move(*read);
 }
 
@@ -155,12 +146,11 @@ std::string writeViewTransferReply(const ViewTransferReply& reply) {
   return utf16ToUtf8(out);
 }
 
-Result<ViewTransferReply> readViewTransferReply(std::string_view bytes, std::u16string* message) {
-  constexpr const char* kContext = "view transfer reply";
+Checked<ViewTransferReply> readViewTransferReply(std::string_view bytes) {
   json::FieldFaults faults;
   const std::optional<JsonNode> root =
       transferObject(bytes, kMaxReplyBytes, u"the reply is too large", kReplyMembers, u"reply", faults);
-  if (!root) return refuseText<ViewTransferReply>(kContext, message, faults.first());
+  if (!root) return Refusal{faults.first()};
   ViewTransferReply reply;
   reply.ok = faults.take(json::readBoolMember(*root, u"ok", u"reply", false)).value_or(false);
   reply.transferId =
@@ -175,12 +165,10 @@ Result<ViewTransferReply> readViewTransferReply(std::string_view bytes, std::u16
       faults.take(json::readBoolMember(*root, u"alreadyOpen", u"reply", false)).value_or(false);
   reply.reason =
       faults.take(json::requireTextMember(*root, u"reason", u"reply", kMaxReasonUnits, false)).value_or(u"");
-  if (faults.any()) return refuseText<ViewTransferReply>(kContext, message, faults.first());
-  if (JsonNode::member(*root, u"ok") == nullptr)
-    return refuseText<ViewTransferReply>(kContext, message, u"reply: no \"ok\"");
+  if (faults.any()) return Refusal{faults.first()};
+  if (JsonNode::member(*root, u"ok") == nullptr) return Refusal{u"reply: no \"ok\""};
   if (reply.ok && (reply.view == 0 || !isTicketId(reply.transferId)))
-    return refuseText<ViewTransferReply>(kContext, message,
-                                         u"reply: an acknowledgement needs the transfer and the new view");
+    return Refusal{u"reply: an acknowledgement needs the transfer and the new view"};
   return reply;
 }
 

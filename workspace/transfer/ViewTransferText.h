@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/Result.h"
+#include "core/base/Checked.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
 namespace qv {
@@ -26,12 +26,12 @@ struct ViewTransferReply {
 };
 
 std::string writeViewTransfer(const ViewTransferDescriptor& transfer);
-// Invalid data, context "view transfer"; the reason goes to `message`.
-Result<ViewTransferDescriptor> readViewTransfer(std::string_view bytes, std::u16string* message = nullptr);
+// The transfer, or the reason it cannot be read.
+Checked<ViewTransferDescriptor> readViewTransfer(std::string_view bytes);
 
 std::string writeViewTransferReply(const ViewTransferReply& reply);
-// Invalid data, context "view transfer reply"; the reason goes to `message`.
-Result<ViewTransferReply> readViewTransferReply(std::string_view bytes, std::u16string* message = nullptr);
+// The reply, or the reason it cannot be read.
+Checked<ViewTransferReply> readViewTransferReply(std::string_view bytes);
 
 std::string writeTransferStatusQuestion(std::u16string_view transferId);
 // The transfer id asked about; nothing for any fault.

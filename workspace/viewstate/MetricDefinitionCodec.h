@@ -4,17 +4,17 @@
 // views cannot be read back (their definitions would get keys the engine does not make).
 
 #include <functional>
-#include <optional>
 #include <string>
 
+#include "core/base/Checked.h"
 #include "core/json/JsonNode.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
 namespace qv {
 
-// The metric with its key and its definition's JSON text, or nothing and a message that names the
-// faulty member (beginning with the context "metric").
-using MetricDefinitionReader = std::function<std::optional<SavedMetric>(const JsonNode&, std::u16string&)>;
+// The metric with its key and its definition's JSON text, or the message that names the faulty member
+// (beginning with the context "metric").
+using MetricDefinitionReader = std::function<Checked<SavedMetric>(const JsonNode&)>;
 
 void installMetricDefinitionReader(MetricDefinitionReader reader);
 // Null until one is installed.

@@ -254,9 +254,8 @@ bool readMetricList(json::FieldFaults& faults, const JsonNode& node, std::u16str
   if (*list == nullptr) return faults.noteFirstFieldError(format(u"{}: no \"metrics\" list", context));
   const MetricDefinitionReader& reader = metricDefinitionReader();
   for (const JsonNode& item : (*list)->children) {
-    std::u16string message;
-    std::optional<SavedMetric> metric = reader(item, message);
-    if (!metric) return faults.noteFirstFieldError(format(u"{}: {}", context, message));
+    Checked<SavedMetric> metric = reader(item);
+    if (!metric) return faults.noteFirstFieldError(format(u"{}: {}", context, metric.problem()));
     if (listsMetric(out, metric->key))
       return faults.noteFirstFieldError(format(u"{}: a metric listed twice", context));
     out.push_back(std::move(*metric));

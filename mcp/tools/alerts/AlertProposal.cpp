@@ -303,10 +303,9 @@ std::optional<AlertProposal> readAlertProposal(const JsonNode* alert, std::u16st
   for (const auto& [key, value] : members) appendJsonMember(text, key, value);
   text += u'}';
 
-  std::u16string problem;
-  auto definition = parseAlertDefinition(text, &problem);
+  auto definition = parseAlertDefinition(text);
   if (!definition) {
-    outcome = makeToolError("invalid_arguments", u"The alert is not valid: " + problem);
+    outcome = makeToolError("invalid_arguments", u"The alert is not valid: " + definition.problem());
     return std::nullopt;
   }
   if (definition->name.empty() || definition->name.size() > kMaxNameCharacters) {

@@ -108,8 +108,7 @@ ToolOutcome saveAlert(std::string_view text, const InvestigationEnvironment& env
   definition.provenance.roots = proposal->roots;
 
   const bool change = arguments->find("alertId") || arguments->find("alertNumber");
-  std::u16string message;
-  Result<AlertDefinition> stored = makeError(ErrorKind::Internal, "alert save");
+  Checked<AlertDefinition> stored = Refusal{};
   if (change) {
     const auto alert =
         alertAtVersion(*arguments, store,
@@ -126,11 +125,12 @@ ToolOutcome saveAlert(std::string_view text, const InvestigationEnvironment& env
       definition.provenance.savedSearchVersion = alert->provenance.savedSearchVersion;
       definition.provenance.pinnedUtc = alert->provenance.pinnedUtc;
     }
-    stored = store.update(std::move(definition), &message);
+    stored = store.update(std::move(definition));
   } else {
-    stored = store.save(std::move(definition), &message);
+    stored = store.save(std::move(definition));
   }
-  if (!stored) return makeToolError("invalid_arguments", u"Varnek did not save the alert: " + message);
+  if (!stored)
+    return makeToolError("invalid_arguments", u"Varnek did not save the alert: " + stored.problem());
   notify(environment,
          fmt::format("An AI client {} the alert \"{}\" (#{}, version {}).", change ? "changed" : "created",
                      toUtf8(stored->name), stored->number, stored->version));
@@ -159,9 +159,8 @@ ToolOutcome setAlertEnabled(std::string_view text, const InvestigationEnvironmen
         "scope_not_allowed",
         u"This alert reads files the user's AI access rules no longer allow - the user can edit "
         u"it in Manage Alerts, or approve the root again.");
-  std::u16string message;
-  const Result<AlertDefinition> stored = store.setEnabled(alert->id, enabled, &message);
-  if (!stored) return makeToolError("unavailable", u"Varnek could not change the alert: " + message);
+  const Checked<AlertDefinition> stored = store.setEnabled(alert->id, enabled);
+  if (!stored) return makeToolError("unavailable", u"Varnek could not change the alert: " + stored.problem());
   notify(environment, fmt::format("An AI client {} the alert \"{}\" (#{}).", enabled ? "enabled" : "disabled",
                                   toUtf8(stored->name), stored->number));
   JsonOut out;
@@ -181,9 +180,8 @@ ToolOutcome deleteAlert(std::string_view text, const InvestigationEnvironment& e
   const auto alert =
       alertAtVersion(*arguments, store, " - read it again (varnek_get_alert). Nothing was deleted.", outcome);
   if (!alert) return outcome;
-  std::u16string message;
-  if (!store.remove(alert->id, &message))
-    return makeToolError("unavailable", u"Varnek could not delete the alert: " + message);
+  if (auto removed = store.remove(alert->id); !removed)
+    return makeToolError("unavailable", u"Varnek could not delete the alert: " + removed.problem());
   notify(environment, fmt::format("An AI client deleted the alert \"{}\" (#{}). Its incidents stay.",
                                   toUtf8(alert->name), alert->number));
   JsonOut out;

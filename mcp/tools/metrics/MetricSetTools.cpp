@@ -64,7 +64,10 @@ std::optional<std::vector<MetricDefinition>> readMetrics(const JsonNode* node, T
     JsonParseResult parsed = parseJson(metricDefinitionJson(item), kDefaultJsonLimits);
     std::optional<MetricDefinition> definition;
     if (parsed.node) {
-      if (auto read = parseMetricDefinition(*parsed.node, &reason)) definition = std::move(*read);
+      if (auto read = parseMetricDefinition(*parsed.node))
+        definition = std::move(*read);
+      else
+        reason = read.problem();
     } else {
       reason = parsed.error;
     }
@@ -229,18 +232,18 @@ ToolOutcome saveMetricSet(std::string_view text, const InvestigationEnvironment&
           u"Nothing was saved.");
     MetricSet changed = *stored;
     changed.metrics = std::move(*metrics);
-    std::u16string reason;
-    if (!store.replace(changed, &reason))
-      return makeToolError("invalid_arguments", u"Varnek did not save the Metric Set: " + reason);
+    if (auto replaced = store.replace(changed); !replaced)
+      return makeToolError("invalid_arguments", u"Varnek did not save the Metric Set: " + replaced.problem());
     if (name->text != changed.name || givenDescription != changed.description) {
-      if (!store.rename(changed.id, name->text, givenDescription, &reason))
-        return makeToolError("invalid_arguments", u"Varnek did not rename the Metric Set: " + reason);
+      if (auto renamed = store.rename(changed.id, name->text, givenDescription); !renamed)
+        return makeToolError("invalid_arguments",
+                             u"Varnek did not rename the Metric Set: " + renamed.problem());
     }
     result = store.find(changed.id).value_or(changed);
   } else {
-    std::u16string reason;
-    Result<MetricSet> added = store.add(name->text, givenDescription, *metrics, SeriesStyles{}, &reason);
-    if (!added) return makeToolError("invalid_arguments", u"Varnek did not save the Metric Set: " + reason);
+    Checked<MetricSet> added = store.add(name->text, givenDescription, *metrics, SeriesStyles{});
+    if (!added)
+      return makeToolError("invalid_arguments", u"Varnek did not save the Metric Set: " + added.problem());
     result = std::move(*added);
     created = true;
   }
@@ -271,9 +274,8 @@ ToolOutcome deleteMetricSet(std::string_view text, const InvestigationEnvironmen
         "conflict",
         u"Name the set's \"contentId\" as you read it (varnek_get_metric_set) - it changed, or "
         u"none was given. Nothing was deleted.");
-  std::u16string reason;
-  if (!store.remove(stored->id, &reason))
-    return makeToolError("unavailable", u"Varnek could not delete the Metric Set: " + reason);
+  if (auto removed = store.remove(stored->id); !removed)
+    return makeToolError("unavailable", u"Varnek could not delete the Metric Set: " + removed.problem());
   if (environment.savedSearchesChanged)
     environment.savedSearchesChanged(u"An AI client deleted the Metric Set \"" + stored->name + u"\".");
   JsonOut out;

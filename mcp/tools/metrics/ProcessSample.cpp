@@ -85,9 +85,9 @@ class PendingProcessSample final : public PendingTool {
     binding.policy = lookup.requestedPid != 0 ? MetricPolicy::PinPid : MetricPolicy::FollowName;
     binding.pid = lookup.requestedPid;
     std::u16string reason = u"the set is missing";
-    Result<std::vector<MetricDefinition>> metrics =
-        set ? checkProcessChoice(*set, binding, &reason)
-            : Result<std::vector<MetricDefinition>>(makeError(ErrorKind::NotFound, "metric set"));
+    Checked<std::vector<MetricDefinition>> metrics =
+        set ? checkProcessChoice(*set, binding) : Checked<std::vector<MetricDefinition>>(Refusal{reason});
+    if (!metrics) reason = metrics.problem();
     if (!metrics || metrics->empty())
       return makeToolError("unavailable",
                            u"Process Diagnostics cannot be applied to this process: " + reason);

@@ -67,8 +67,11 @@ ToolStart saveSearch(std::string_view text, const InvestigationEnvironment& envi
   std::optional<SavedSearch> saved;
   const JsonNode* id = arguments->find("savedSearchId");
   if (!id) {
-    auto added = store.add(name->text, descriptionText, *definition, &message);
-    if (added) saved = std::move(*added);
+    auto added = store.add(name->text, descriptionText, *definition);
+    if (added)
+      saved = std::move(*added);
+    else
+      message = added.problem();
   } else {
     const SavedSearch* entry = namedEntry(environment, id);
     if (!entry) return makeToolError("not_found", std::u16string(kNoSuchSavedSearch));
@@ -85,9 +88,12 @@ ToolStart saveSearch(std::string_view text, const InvestigationEnvironment& envi
     // changes nothing.
     if (renamed) message = store.renameProblem(entryId, name->text, descriptionText);
     if (message.empty()) {
-      auto updated = store.update(entryId, *definition, &message);
-      if (updated && renamed) updated = store.rename(entryId, name->text, descriptionText, &message);
-      if (updated) saved = std::move(*updated);
+      auto updated = store.update(entryId, *definition);
+      if (updated && renamed) updated = store.rename(entryId, name->text, descriptionText);
+      if (updated)
+        saved = std::move(*updated);
+      else
+        message = updated.problem();
     }
   }
   if (!saved) return makeToolError("invalid_arguments", u"Varnek did not save the search: " + message);
@@ -117,9 +123,8 @@ ToolStart deleteSavedSearch(std::string_view text, const InvestigationEnvironmen
   }
   const std::u16string id = entry->id;
   const std::u16string name = entry->name;
-  std::u16string message;
-  if (!environment.savedSearches->remove(id, &message))
-    return makeToolError("unavailable", u"Varnek could not delete the Saved Search: " + message);
+  if (auto removed = environment.savedSearches->remove(id); !removed)
+    return makeToolError("unavailable", u"Varnek could not delete the Saved Search: " + removed.problem());
   announce(environment, format(u"An AI client deleted the Saved Search \"{}\".", name));
   JsonOut out;
   out.beginObject().boolMember("deleted", true).member("savedSearchId", id).endObject();

@@ -272,10 +272,9 @@ std::optional<SearchDefinition> readDefinitionArgument(const JsonNode& node,
   if (argumentsHaveSourceMasks(node, outcome)) return std::nullopt;
   DefinitionRewriter rewriter(environment, workspace, outcome);
   if (!rewriter.writeTop(node)) return std::nullopt;
-  std::u16string message;
-  Result<SearchDefinition> parsed = parseSearchDefinition(utf8ToUtf16(rewriter.text()), &message);
+  Checked<SearchDefinition> parsed = parseSearchDefinition(utf8ToUtf16(rewriter.text()));
   if (!parsed) {
-    outcome = makeToolError("invalid_arguments", u"The search definition is not valid: " + message);
+    outcome = makeToolError("invalid_arguments", u"The search definition is not valid: " + parsed.problem());
     return std::nullopt;
   }
   return std::move(*parsed);

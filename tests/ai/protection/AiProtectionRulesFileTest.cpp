@@ -14,13 +14,9 @@ std::u16string fileWithRules(std::u16string_view rules) {
 }
 
 std::u16string problemOf(std::u16string_view text) {
-  std::u16string problem;
-  auto rules = readAiProtectionRulesFile(text, &problem);
+  auto rules = readAiProtectionRulesFile(text);
   EXPECT_FALSE(rules);
-  if (!rules) {
-    EXPECT_EQ(rules.error().kind, ErrorKind::InvalidData);
-  }
-  return problem;
+  return rules ? std::u16string() : rules.problem();
 }
 
 TEST(AiProtectionRulesFileTest, WrittenRulesReadBackTheSame) {

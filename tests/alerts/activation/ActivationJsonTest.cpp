@@ -9,13 +9,9 @@ namespace qv {
 namespace {
 
 std::u16string scheduleProblem(std::u16string_view text) {
-  std::u16string message;
-  const auto read = parseSchedule(text, &message);
+  const auto read = parseSchedule(text);
   EXPECT_FALSE(read) << toUtf8(text);
-  if (!read) {
-    EXPECT_EQ(read.error(), makeError(ErrorKind::InvalidData, "schedule"));
-  }
-  return message;
+  return read ? std::u16string() : read.problem();
 }
 
 TEST(ScheduleJsonTest, RefusesWhatTheGrammarRefuses) {
@@ -77,14 +73,13 @@ TEST(ScheduleJsonTest, OneOffTimesInAnyReadableFormWriteBack) {
   for (const auto window : {u"{\"from\":\"1700000000\",\"to\":\"1800000000\"}",
                             u"{\"from\":\"2026-01-01T00:00:00+05:00\",\"to\":\"2026-01-02T00:00:00Z\"}",
                             u"{\"from\":\"1700000000\",\"to\":\"999999999999\"}"}) {
-    std::u16string message;
     const auto read =
-        parseSchedule(u"{\"timeZone\":\"local\",\"absolute\":[" + std::u16string(window) + u"]}", &message);
+        parseSchedule(u"{\"timeZone\":\"local\",\"absolute\":[" + std::u16string(window) + u"]}");
     if (!read) continue;  // refusing is fine; writing what cannot be read again is not
     ++readCount;
     const std::u16string written = writeSchedule(*read);
-    const auto again = parseSchedule(written, &message);
-    ASSERT_TRUE(again) << toUtf8(written) << " " << toUtf8(message);
+    const auto again = parseSchedule(written);
+    ASSERT_TRUE(again) << toUtf8(written) << " " << toUtf8(again.problem());
     EXPECT_EQ(*again, *read) << toUtf8(written);
   }
   EXPECT_GE(readCount, 2);
@@ -112,16 +107,15 @@ TEST(OnFireListTest, BoundsOfTheList) {
     }
     return text + u"]";
   };
-  std::u16string message;
-  EXPECT_FALSE(parseOnFireList(listOf(9, u"0"), &message));
-  EXPECT_EQ(message, u"onFire: a list of at most 8 activations");
+  EXPECT_EQ(parseOnFireList(listOf(9, u"0")).problem(), u"onFire: a list of at most 8 activations");
   EXPECT_EQ(parseOnFireList(listOf(8, u"0"))->size(), 8u);
   for (const auto accepted : {u"0", u"60000", u"604800000"}) {
     EXPECT_TRUE(parseOnFireList(listOf(1, accepted))) << toUtf8(accepted);
   }
   for (const auto refused : {u"59999", u"604800001", u"99999999999999999999", u"3600000.5"}) {
-    EXPECT_FALSE(parseOnFireList(listOf(1, refused), &message)) << toUtf8(refused);
-    EXPECT_EQ(parseOnFireList(listOf(1, refused)).error(), makeError(ErrorKind::InvalidData, "actions"));
+    const auto list = parseOnFireList(listOf(1, refused));
+    ASSERT_FALSE(list) << toUtf8(refused);
+    EXPECT_TRUE(list.problem().starts_with(u"onFire: ")) << toUtf8(list.problem());
   }
   // An alert and a monitor may share an id; the same monitor twice may not.
   EXPECT_TRUE(
@@ -142,9 +136,7 @@ TEST(ActivationTextTest, ScheduledBaseKeepsItsScheduleAndWritesBack) {
   EXPECT_EQ(read->base, ActivationBase::scheduled);
   EXPECT_TRUE(read->heavyApproved);
   EXPECT_EQ(activationJson(*read), text);
-  std::u16string message;
-  EXPECT_FALSE(parseActivationText(u"42", &message));
-  EXPECT_EQ(message, u"activation: an object expected");
+  EXPECT_EQ(parseActivationText(u"42").problem(), u"activation: an object expected");
   EXPECT_EQ(activationJson(Activation{}), u"{\"base\":\"always\"}");
 }
 

@@ -64,11 +64,9 @@ TEST(ActivationsFileTest, RefusalsOfLeases) {
        u"not an activations file"},
   };
   for (const auto& [text, expected] : cases) {
-    std::u16string message;
-    const auto read = readActivationsFile(text, &message);
+    const auto read = readActivationsFile(text);
     ASSERT_FALSE(read) << toUtf8(expected);
-    EXPECT_EQ(read.error(), makeError(ErrorKind::InvalidData, "activations"));
-    EXPECT_EQ(message, expected);
+    EXPECT_EQ(read.problem(), expected);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "alerts/activation/PrefixedId.h"
 #include "core/text/Utf.h"
+#include "support/base/CheckedProblem.h"
 #include "support/files/TempFolder.h"
 
 namespace qv {
@@ -44,11 +45,9 @@ TEST(MonitorStoreTest, AddsWithNewIdsNormalisedSchedulesAndAtMostSixtyFour) {
   EXPECT_EQ(added->activation.schedule.timeZone, u"local");
   EXPECT_EQ(added->activation.schedule.windows.size(), 1u);
   for (int i = 1; i < 64; ++i) ASSERT_TRUE(store.add(metricMonitor(u"more")));
-  std::u16string message;
-  const auto sixtyFifth = store.add(metricMonitor(u"too many"), &message);
+  const auto sixtyFifth = store.add(metricMonitor(u"too many"));
   ASSERT_FALSE(sixtyFifth);
-  EXPECT_EQ(sixtyFifth.error(), makeError(ErrorKind::InvalidArgument, "monitor"));
-  EXPECT_EQ(message, u"Varnek keeps at most 64 monitors");
+  EXPECT_EQ(sixtyFifth.problem(), u"Varnek keeps at most 64 monitors");
   MonitorDefinition renamed = *added;
   renamed.name = u"renamed";
   ASSERT_TRUE(store.add(renamed));
@@ -58,8 +57,7 @@ TEST(MonitorStoreTest, AddsWithNewIdsNormalisedSchedulesAndAtMostSixtyFour) {
   again.load();
   EXPECT_EQ(again.monitors(), store.monitors());
   EXPECT_EQ(again.find(added->id)->name, u"renamed");
-  EXPECT_FALSE(again.remove(u"m0000000000000000", &message));
-  EXPECT_EQ(message, u"The monitor no longer exists");
+  EXPECT_EQ(test::problemOf(again.remove(u"m0000000000000000")), u"The monitor no longer exists");
   ASSERT_TRUE(again.remove(added->id));
   EXPECT_EQ(again.monitors().size(), 63u);
 }
@@ -70,17 +68,17 @@ TEST(MonitorStoreTest, RefusesBadMonitorsAndNeverOverwritesAnUnreadableFile) {
   MonitorStore store(folder.wide());
   store.load();
   EXPECT_FALSE(store.loadError().empty());
-  std::u16string message;
-  EXPECT_FALSE(store.add(metricMonitor(u"m"), &message));
-  EXPECT_EQ(message, u"monitors.json cannot be read (" + store.loadError() +
-                         u") - it is kept unchanged; fix or remove it first");
+  EXPECT_EQ(test::problemOf(store.add(metricMonitor(u"m"))),
+            u"monitors.json cannot be read (" + store.loadError() +
+                u") - it is kept unchanged; fix or remove it first");
   EXPECT_EQ(monitorsFileText(folder.path("monitors.json")), "{not json");
 
   MonitorStore fresh(folder.wide("other"));
   fresh.load();
   MonitorDefinition nameless = metricMonitor(u"");
-  EXPECT_FALSE(fresh.add(nameless, &message));
-  EXPECT_FALSE(message.empty());
+  const auto refused = fresh.add(nameless);
+  ASSERT_FALSE(refused);
+  EXPECT_FALSE(refused.problem().empty());
   EXPECT_FALSE(std::filesystem::exists(folder.path("other/monitors.json")));
 
   // A watched file must be a file; one not there yet is waited for.
@@ -96,14 +94,13 @@ TEST(MonitorStoreTest, RefusesBadMonitorsAndNeverOverwritesAnUnreadableFile) {
     source.name = u"watch";
     source.kind = MonitorKind::source;
     source.path = path;
-    message.clear();
-    EXPECT_EQ(static_cast<bool>(fresh.add(source, &message)), refusal.empty()) << toUtf8(path);
-    EXPECT_EQ(message, refusal) << toUtf8(path);
+    const auto added = fresh.add(source);
+    EXPECT_EQ(added.hasValue(), refusal.empty()) << toUtf8(path);
+    EXPECT_EQ(test::problemOf(added), refusal) << toUtf8(path);
   }
 
   MonitorStore noFolder(u"");
-  EXPECT_FALSE(noFolder.add(metricMonitor(u"m"), &message));
-  EXPECT_EQ(message, u"no folder for monitors");
+  EXPECT_EQ(test::problemOf(noFolder.add(metricMonitor(u"m"))), u"no folder for monitors");
 }
 
 TEST(MonitorStoreTest, AFailedWriteLeavesTheListAsItWas) {
@@ -111,9 +108,9 @@ TEST(MonitorStoreTest, AFailedWriteLeavesTheListAsItWas) {
   folder.write("blocked", "a file where the folder should be");
   MonitorStore store(folder.wide("blocked"));
   store.load();
-  std::u16string message;
-  EXPECT_FALSE(store.add(metricMonitor(u"m"), &message));
-  EXPECT_EQ(message.rfind(u"monitors.json could not be written: ", 0), 0u);
+  const auto added = store.add(metricMonitor(u"m"));
+  ASSERT_FALSE(added);
+  EXPECT_EQ(added.problem().rfind(u"monitors.json could not be written: ", 0), 0u);
   EXPECT_TRUE(store.monitors().empty());
 }
 

@@ -64,11 +64,9 @@ TEST(MonitorsFileTest, RefusesTheWholeFileAtTheFirstProblem) {
       {with(u"\"enabled\":true", u"\"enabled\":true,\"every\":1"), u"monitor: unknown member \"every\""},
   };
   for (const auto& [text, expected] : cases) {
-    std::u16string message;
-    const auto read = readMonitorsFile(text, &message);
+    const auto read = readMonitorsFile(text);
     ASSERT_FALSE(read) << toUtf8(expected);
-    EXPECT_EQ(read.error(), makeError(ErrorKind::InvalidData, "monitors"));
-    EXPECT_EQ(message, expected);
+    EXPECT_EQ(read.problem(), expected);
   }
 }
 

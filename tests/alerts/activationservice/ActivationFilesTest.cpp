@@ -80,8 +80,9 @@ TEST_F(ActivationFilesTest, AFileItCannotReadIsKeptAndNothingIsWrittenThatRun) {
   const std::string newer = R"({"kind":"varnek.activations","schemaVersion":2,"leases":[]})";
   folder.write("activations.json", newer);
   auto service = makeService();
-  std::u16string message;
-  EXPECT_FALSE(service->load(two, &message));
+  const auto loaded = service->load(two);
+  ASSERT_FALSE(loaded);
+  const std::u16string& message = loaded.problem();
   EXPECT_EQ(message.rfind(u"the activations are not readable (", 0), 0u);
   EXPECT_NE(message.find(u") - kept unchanged; activations of this run are not saved"), std::u16string::npos);
   service->setTargets({targetOf(ActivationTarget::monitor, u"m")}, two);

@@ -112,18 +112,16 @@ TEST_F(ActivationServiceTest, RefusalsOfStarts) {
       {true, u"approved", 1000, u"Its resource class is Heavy - only the user starts a Heavy collection"},
   };
   for (const Case& c : cases) {
-    std::u16string message;
-    const auto started = c.client ? service.startMonitorForClient(c.id, c.ms, u"MCP stdio", now, &message)
-                                  : service.startByUser(c.id, c.ms, now, &message);
+    const auto started = c.client ? service.startMonitorForClient(c.id, c.ms, u"MCP stdio", now)
+                                  : service.startByUser(c.id, c.ms, now);
     ASSERT_FALSE(started) << toUtf8(c.message);
-    EXPECT_EQ(started.error(), makeError(ErrorKind::InvalidArgument, "activation"));
-    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(started.problem(), c.message);
   }
 
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(service.startMonitorForClient(u"m", 60'000, u"MCP HTTP", now));
-  std::u16string message;
-  EXPECT_FALSE(service.startMonitorForClient(u"m", 60'000, u"MCP HTTP", now, &message));
-  EXPECT_EQ(message, u"3 AI monitorings are active - at most 3 at once");
+  const auto fourth = service.startMonitorForClient(u"m", 60'000, u"MCP HTTP", now);
+  ASSERT_FALSE(fourth);
+  EXPECT_EQ(fourth.problem(), u"3 AI monitorings are active - at most 3 at once");
   EXPECT_EQ(service.activeClientLeaseCount(now), 3u);
   EXPECT_EQ(service.activeClientLeaseCount(now + 60'000 * 10'000), 0u);
   EXPECT_EQ(service.status(kMonitor, u"m", now).reasons[0].text, u"Started by an AI client (MCP HTTP)");

@@ -16,9 +16,8 @@ std::u16string diskFullAlertText() {
 }
 
 AlertDefinition readAlertOrFail(std::u16string_view text) {
-  std::u16string message;
-  auto read = parseAlertDefinition(text, &message);
-  EXPECT_TRUE(read) << toUtf8(message) << "\n" << toUtf8(text);
+  auto read = parseAlertDefinition(text);
+  EXPECT_TRUE(read) << toUtf8(read.problem()) << "\n" << toUtf8(text);
   return read ? *read : AlertDefinition{};
 }
 
@@ -139,8 +138,8 @@ TEST(AlertDefinitionFileTest, AcceptedVariations) {
   };
   for (const auto& c : cases) {
     const std::u16string text = alertTextWith(base, c.from, c.to);
-    std::u16string message;
-    EXPECT_TRUE(parseAlertDefinition(text, &message)) << toUtf8(c.to) << ": " << toUtf8(message);
+    const auto read = parseAlertDefinition(text);
+    EXPECT_TRUE(read) << toUtf8(c.to) << ": " << toUtf8(read.problem());
   }
   const AlertDefinition withoutNumber = readAlertOrFail(alertTextWith(base, u"\"number\":7,", u""));
   EXPECT_EQ(withoutNumber.number, 0u);
@@ -279,11 +278,9 @@ TEST(AlertDefinitionFileTest, RefusalsAndTheirMessages) {
   };
   for (const auto& c : cases) {
     const std::u16string text = alertTextWith(base, c.from, c.to);
-    std::u16string message;
-    const auto read = parseAlertDefinition(text, &message);
+    const auto read = parseAlertDefinition(text);
     ASSERT_FALSE(read) << toUtf8(c.message);
-    EXPECT_EQ(read.error(), makeError(ErrorKind::InvalidData, "alert definition"));
-    EXPECT_EQ(message, c.message) << toUtf8(c.to.substr(0, 200));
+    EXPECT_EQ(read.problem(), c.message) << toUtf8(c.to.substr(0, 200));
   }
 }
 

@@ -95,11 +95,9 @@ TEST(CapturePolicyTest, ReaderRefusals) {
   for (const auto& c : cases) {
     const JsonParseResult parsed = parseJson(c.json, kDefaultJsonLimits);
     ASSERT_TRUE(parsed.node) << toUtf8(c.json);
-    std::u16string message;
-    const auto read = parseCapturePolicy(*parsed.node, &message);
+    const auto read = parseCapturePolicy(*parsed.node);
     ASSERT_FALSE(read) << toUtf8(c.json);
-    EXPECT_EQ(read.error(), makeError(ErrorKind::InvalidData, "evidence capture policy"));
-    EXPECT_EQ(message, c.message) << toUtf8(c.json);
+    EXPECT_EQ(read.problem(), c.message) << toUtf8(c.json);
   }
 }
 

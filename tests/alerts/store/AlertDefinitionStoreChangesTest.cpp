@@ -5,6 +5,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "core/text/Utf.h"
 #include "support/alerts/AlertDefinitions.h"
+#include "support/base/CheckedProblem.h"
 #include "support/files/TempFolder.h"
 
 namespace qv {
@@ -39,10 +40,8 @@ TEST_F(AlertStoreChanges, SaveGivesIdNumberAndConditionIds) {
   reloaded.load();
   EXPECT_EQ(reloaded.find(saved->id), *saved);
 
-  std::u16string message;
   alert.name.clear();
-  EXPECT_FALSE(store.save(alert, &message));
-  EXPECT_EQ(message, u"Give the alert a name");
+  EXPECT_EQ(test::problemOf(store.save(alert)), u"Give the alert a name");
   EXPECT_EQ(fileCount(), 1u);
 }
 
@@ -62,10 +61,9 @@ TEST_F(AlertStoreChanges, UpdateRaisesTheVersionOnlyWhenTheMeaningChanges) {
 
   EXPECT_EQ(store.setEnabled(saved.id, true)->version, 2u);
   EXPECT_TRUE(store.remove(saved.id));
-  std::u16string message;
-  EXPECT_FALSE(store.update(edited, &message));
-  EXPECT_EQ(message, u"The alert no longer exists (deleted, or its file cannot be read)");
-  EXPECT_FALSE(store.remove(saved.id, &message));
+  EXPECT_EQ(test::problemOf(store.update(edited)),
+            u"The alert no longer exists (deleted, or its file cannot be read)");
+  EXPECT_FALSE(store.remove(saved.id));
   EXPECT_EQ(fileCount(), 0u);
 }
 

@@ -9,6 +9,7 @@
 #include "core/text/Utf.h"
 #include "search/definition/ConditionIds.h"
 #include "support/alerts/AlertDefinitions.h"
+#include "support/base/CheckedProblem.h"
 #include "support/files/TempFolder.h"
 
 namespace qv {
@@ -106,9 +107,8 @@ TEST(AlertDefinitionStoreTest, WrittenFilesLoadAgain) {
   EXPECT_TRUE(store.entries().empty());
   EXPECT_EQ(store.nextNumber(), 1u);
   AlertDefinition alert = storedAlert(u"a1234567890abcdef", 3);
-  std::u16string message;
-  ASSERT_TRUE(store.writeFile(alert, &message)) << toUtf8(message);
-  EXPECT_TRUE(message.empty());
+  const auto first = store.writeFile(alert);
+  ASSERT_TRUE(first) << toUtf8(test::problemOf(first));
   ASSERT_EQ(store.definitions().size(), 1u);
   alert.name = u"Disk nearly full";
   ASSERT_TRUE(store.writeFile(alert));
@@ -141,11 +141,9 @@ TEST(AlertDefinitionStoreTest, WriteRefusals) {
   };
   for (const auto& c : cases) {
     AlertDefinitionStore store(c.folder);
-    std::u16string message;
-    const Status written = store.writeFile(c.alert, &message);
+    const auto written = store.writeFile(c.alert);
     ASSERT_FALSE(written) << toUtf8(c.message);
-    EXPECT_EQ(written.error().kind, ErrorKind::InvalidArgument);
-    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(written.problem(), c.message);
     EXPECT_TRUE(store.entries().empty());
   }
   EXPECT_FALSE(std::filesystem::exists(folder.path("outside.vnkalert.json")));
@@ -153,10 +151,10 @@ TEST(AlertDefinitionStoreTest, WriteRefusals) {
   // A folder that cannot be made: the write's own error, with the path in the message.
   folder.write("file", "x");
   AlertDefinitionStore blocked(folder.wide("file/Alerts"));
-  std::u16string message;
-  const Status written = blocked.writeFile(storedAlert(u"a01", 1), &message);
+  const auto written = blocked.writeFile(storedAlert(u"a01", 1));
   ASSERT_FALSE(written);
-  EXPECT_EQ(message.find(u"could not write " + folder.wide("file/Alerts/a01.vnkalert.json") + u": "), 0u);
+  EXPECT_EQ(
+      written.problem().find(u"could not write " + folder.wide("file/Alerts/a01.vnkalert.json") + u": "), 0u);
 }
 
 }  // namespace

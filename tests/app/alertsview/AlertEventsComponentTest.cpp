@@ -43,12 +43,12 @@ class FakeAlertEventsWindow : public IAlertEventsHost,
   std::uint64_t unreadAlertCount() const override { return 0; }
   void markAlertsRead() override { ++allMarkedRead; }
   void showAlertEventRecord(const AlertEvent& event) override { shownEvents.push_back(event.sequence); }
-  std::optional<bool> runAlertEdit(QWidget* owner, AlertDefinition& definition,
-                                   std::u16string* message) override {
+  std::optional<Checked<void>> runAlertEdit(QWidget* owner, AlertDefinition& definition) override {
     editOwners.push_back(owner);
-    if (editAnswer && *editAnswer) definition.name = u"Disk full (edited)";
-    if (message != nullptr) *message = u"the folder is read-only";
-    return editAnswer;
+    if (!editAnswer) return std::nullopt;
+    if (!*editAnswer) return Checked<void>(Refusal{u"the folder is read-only"});
+    definition.name = u"Disk full (edited)";
+    return Checked<void>();
   }
   bool setAlertEnabled(const std::u16string& id, bool enabled) override {
     enabledChanges.emplace_back(id, enabled);

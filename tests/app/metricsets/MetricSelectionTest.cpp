@@ -22,7 +22,7 @@ class MetricSelectionTest : public ::testing::Test {
   MetricSet storedSet(std::u16string_view name) {
     MetricSetStore other(storePath());
     other.load();
-    const Result<MetricSet> set = other.add(name, u"", {cpu, memory}, {});
+    const Checked<MetricSet> set = other.add(name, u"", {cpu, memory}, {});
     EXPECT_TRUE(set.hasValue());
     return set ? *set : MetricSet{};
   }
@@ -37,7 +37,7 @@ class MetricSelectionTest : public ::testing::Test {
 
 TEST_F(MetricSelectionTest, AColourOrAnOrderChangesTheSetAndRevertUndoesIt) {
   const MetricSet set = storedSet(u"Mine");
-  ASSERT_TRUE(selection.load(set.id, {}, nullptr).hasValue());
+  ASSERT_TRUE(selection.load(set.id, {}).hasValue());
   EXPECT_EQ(selection.title(), u"Mine");
   EXPECT_FALSE(selection.isChanged());
   selection.styles().setColor(cpu.key, 0x123456);
@@ -55,21 +55,19 @@ TEST_F(MetricSelectionTest, AColourOrAnOrderChangesTheSetAndRevertUndoesIt) {
 }
 
 TEST_F(MetricSelectionTest, SaveWritesTheSetAndIsRefusedWithoutOneBuiltInOrDeletedElsewhere) {
-  std::u16string message;
   selection.add({cpu});
   EXPECT_EQ(selection.title(), u"Selection");
-  EXPECT_EQ(selection.save(&message).error().kind, ErrorKind::InvalidArgument);
-  EXPECT_EQ(message, u"No saved set is loaded - use Save As.");
+  EXPECT_EQ(selection.save().problem(), u"No saved set is loaded - use Save As.");
 
-  ASSERT_TRUE(selection.load(u"builtin:host", {}, nullptr).hasValue());
-  EXPECT_FALSE(selection.save(&message).hasValue());
-  EXPECT_EQ(message,
+  ASSERT_TRUE(selection.load(u"builtin:host", {}).hasValue());
+  EXPECT_EQ(selection.save().problem(),
             u"A built-in set cannot be changed - use Save As to keep this selection as your own set.");
 
   const MetricSet set = storedSet(u"Mine");
-  ASSERT_TRUE(selection.load(set.id, {}, nullptr).hasValue());
+  ASSERT_TRUE(selection.load(set.id, {}).hasValue());
   selection.add({queue});
-  ASSERT_TRUE(selection.save(&message).hasValue()) << std::string(message.begin(), message.end());
+  const auto saved = selection.save();
+  ASSERT_TRUE(saved.hasValue()) << std::string(saved.problem().begin(), saved.problem().end());
   EXPECT_FALSE(selection.isChanged());
   MetricSetStore reread(storePath());
   reread.load();
@@ -78,20 +76,20 @@ TEST_F(MetricSelectionTest, SaveWritesTheSetAndIsRefusedWithoutOneBuiltInOrDelet
   // Another window deletes it: Save says so and Save As still keeps the selection.
   ASSERT_TRUE(reread.remove(set.id).hasValue());
   selection.removeAt({2});
-  EXPECT_EQ(selection.save(&message).error().kind, ErrorKind::NotFound);
-  EXPECT_EQ(message, u"The set is no longer saved (deleted in another window?) - use Save As.");
-  const Result<MetricSet> copy = selection.saveAs(u"Kept", u"why", &message);
+  EXPECT_EQ(selection.save().problem(),
+            u"The set is no longer saved (deleted in another window?) - use Save As.");
+  const Checked<MetricSet> copy = selection.saveAs(u"Kept", u"why");
   ASSERT_TRUE(copy.hasValue());
   EXPECT_EQ(selection.setId(), copy->id);
   EXPECT_EQ(selection.title(), u"Kept");
   EXPECT_FALSE(selection.builtIn());
   // A name the store refuses leaves the selection with its set.
-  EXPECT_FALSE(selection.saveAs(u"Kept", u"", &message).hasValue());
+  EXPECT_FALSE(selection.saveAs(u"Kept", u"").hasValue());
   EXPECT_EQ(selection.setId(), copy->id);
 }
 
 TEST_F(MetricSelectionTest, ABuiltInSetRevertsToItsLoadedCopyAndAGoneSetCannotBeLoaded) {
-  ASSERT_TRUE(selection.load(u"builtin:host", {}, nullptr).hasValue());
+  ASSERT_TRUE(selection.load(u"builtin:host", {}).hasValue());
   const std::vector<MetricDefinition> loaded = selection.metrics();
   selection.clear();
   EXPECT_TRUE(selection.isChanged());
@@ -99,38 +97,36 @@ TEST_F(MetricSelectionTest, ABuiltInSetRevertsToItsLoadedCopyAndAGoneSetCannotBe
   ASSERT_TRUE(selection.revert());
   EXPECT_EQ(selection.metrics(), loaded);
 
-  std::u16string message;
-  EXPECT_EQ(selection.load(u"set-0000000000000000", {}, &message).error().kind, ErrorKind::NotFound);
-  EXPECT_EQ(message, u"The set is no longer saved (deleted in another window?).");
+  EXPECT_EQ(selection.load(u"set-0000000000000000", {}).problem(),
+            u"The set is no longer saved (deleted in another window?).");
   EXPECT_EQ(selection.metrics(), loaded);
   // A process set refuses a choice without a name and stays as it was.
-  EXPECT_FALSE(selection.load(u"builtin:process", {}, &message).hasValue());
+  EXPECT_FALSE(selection.load(u"builtin:process", {}).hasValue());
   EXPECT_EQ(selection.setId(), u"builtin:host");
   // Bound to a pinned process, the title names it.
-  ASSERT_TRUE(selection.load(u"builtin:process", {u"svc", MetricPolicy::PinPid, 42}, nullptr).hasValue());
+  ASSERT_TRUE(selection.load(u"builtin:process", {u"svc", MetricPolicy::PinPid, 42}).hasValue());
   EXPECT_EQ(selection.title(), u"svc [PID 42]");
 }
 
 TEST_F(MetricSelectionTest, RenameDuplicateAndDeleteGoThroughTheStore) {
   const MetricSet set = storedSet(u"Mine");
-  std::u16string message;
-  ASSERT_TRUE(selection.load(set.id, {}, nullptr).hasValue());
-  ASSERT_TRUE(selection.rename(set.id, u"Ours", u"shared", &message).hasValue());
+  ASSERT_TRUE(selection.load(set.id, {}).hasValue());
+  ASSERT_TRUE(selection.rename(set.id, u"Ours", u"shared").hasValue());
   EXPECT_EQ(selection.title(), u"Ours");
-  EXPECT_FALSE(selection.rename(u"builtin:host", u"Other", u"", &message).hasValue());
+  EXPECT_FALSE(selection.rename(u"builtin:host", u"Other", u"").hasValue());
 
-  const Result<MetricSet> copy = selection.duplicate(set.id, u"Ours again", &message);
+  const Checked<MetricSet> copy = selection.duplicate(set.id, u"Ours again");
   ASSERT_TRUE(copy.hasValue());
   EXPECT_EQ(copy->metrics, set.metrics);
   EXPECT_EQ(selection.setId(), set.id);
-  EXPECT_FALSE(selection.duplicate(u"builtin:process", u"Procs", &message).hasValue());
+  EXPECT_FALSE(selection.duplicate(u"builtin:process", u"Procs").hasValue());
 
   // Deleting the loaded set keeps the selection, without a set.
-  ASSERT_TRUE(selection.deleteSet(set.id, &message).hasValue());
+  ASSERT_TRUE(selection.deleteSet(set.id).hasValue());
   EXPECT_FALSE(selection.hasSet());
   EXPECT_EQ(selection.metrics().size(), 2u);
   EXPECT_EQ(selection.title(), u"Selection");
-  EXPECT_FALSE(selection.deleteSet(u"builtin:host", &message).hasValue());
+  EXPECT_FALSE(selection.deleteSet(u"builtin:host").hasValue());
 }
 
 TEST_F(MetricSelectionTest, RowsAreAddedOnceReplacedWithTheirStyleAndRemovedWithIt) {

@@ -160,7 +160,8 @@ class TabTransferComponentTest : public ::testing::Test {
     transfers_.receiveViewTransfer(command);
     std::string text;
     EXPECT_TRUE(command.answer->waitFor(std::chrono::milliseconds(0), text));
-    return readViewTransferReply(text).valueOr(ViewTransferReply{false, {}, 0, false, u"unreadable"});
+    const auto reply = readViewTransferReply(text);
+    return reply ? *reply : ViewTransferReply{false, {}, 0, false, u"unreadable"};
   }
 
   // What the window a tab of this one was dropped on sends back.

@@ -16,11 +16,9 @@ std::u16string fileWith(std::u16string_view rules) {
 
 // The reader's sentence for `text`; empty when it reads.
 std::u16string problemOf(std::u16string_view text) {
-  std::u16string detail;
-  auto rules = readRedactionRulesFile(text, &detail);
+  auto rules = readRedactionRulesFile(text);
   if (rules) return {};
-  EXPECT_EQ(rules.error(), makeError(ErrorKind::InvalidData, "redaction rules"));
-  return detail;
+  return rules.problem();
 }
 
 constexpr std::u16string_view kCustomer =

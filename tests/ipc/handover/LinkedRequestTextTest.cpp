@@ -18,11 +18,9 @@ std::string requestText(const std::string& extra, const std::string& sources = "
 
 // The message of a refused request, or "accepted".
 std::string refusal(const std::string& text) {
-  std::u16string message;
-  auto read = readLinkedGroupRequest(text, &message);
+  auto read = readLinkedGroupRequest(text);
   if (read) return "accepted";
-  EXPECT_EQ(read.error(), makeError(ErrorKind::InvalidData, "linked window request"));
-  return utf16ToUtf8(message);
+  return utf16ToUtf8(read.problem());
 }
 
 TEST(LinkedRequestText, WritesTheExactTextAndReadsItBack) {
@@ -175,11 +173,9 @@ TEST(LinkedRequestText, WindowLists) {
       {std::string(65537, ' '), "the list is too large"},
   };
   for (const auto& [text, expected] : refused) {
-    std::u16string message;
-    auto failed = readLinkedWindowList(text, &message);
+    auto failed = readLinkedWindowList(text);
     ASSERT_FALSE(failed) << expected;
-    EXPECT_EQ(failed.error(), makeError(ErrorKind::InvalidData, "linked windows"));
-    EXPECT_EQ(utf16ToUtf8(message), expected);
+    EXPECT_EQ(utf16ToUtf8(failed.problem()), expected);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/FieldFaults.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
 #include "support/protocol/ParsedJson.h"
@@ -73,9 +74,8 @@ TEST(MetricDefinitionJsonTest, WritesWhatItReadsAndReadsItBackEqual) {
        u"local:\\A\\B\\C", u"tab\there \"q\" \\"},
   };
   for (const auto& c : cases) {
-    std::u16string message;
-    const auto definition = parseMetricDefinition(test::parsedJson(c.json), &message);
-    ASSERT_TRUE(definition) << toUtf8(c.json) << ": " << toUtf8(message);
+    const auto definition = parseMetricDefinition(test::parsedJson(c.json));
+    ASSERT_TRUE(definition) << toUtf8(c.json) << ": " << toUtf8(definition.problem());
     EXPECT_EQ(definition->key, c.key) << toUtf8(c.json);
     EXPECT_EQ(definition->name, c.name) << toUtf8(c.json);
     const std::u16string written = metricDefinitionJson(*definition);
@@ -140,11 +140,9 @@ TEST(MetricDefinitionJsonTest, RefusesEachFaultWithItsMessage) {
        u"metric: unknown unit \"kB\""},
   };
   for (const auto& c : cases) {
-    std::u16string message;
-    const auto definition = parseMetricDefinition(test::parsedJson(c.json), &message);
+    const auto definition = parseMetricDefinition(test::parsedJson(c.json));
     ASSERT_FALSE(definition) << toUtf8(c.json);
-    EXPECT_EQ(definition.error(), makeError(ErrorKind::InvalidData, "metric definition")) << toUtf8(c.json);
-    EXPECT_EQ(message, c.message) << toUtf8(c.json);
+    EXPECT_EQ(definition.problem(), c.message) << toUtf8(c.json);
   }
 }
 
@@ -154,12 +152,12 @@ TEST(MetricDefinitionJsonTest, ReadsTextsUpToTheLimitAndKeepsTheFirstMessageOfIt
   ASSERT_TRUE(longest);
   EXPECT_EQ(longest->instance.size(), 1024u);
 
-  std::u16string error;
-  EXPECT_TRUE(readMetricDefinition(test::parsedJson(counterJson(u"")), u"set \"A\", metric 1", error));
-  EXPECT_FALSE(readMetricDefinition(test::parsedJson(u"{}"), u"set \"A\", metric 2", error));
-  EXPECT_EQ(error, u"set \"A\", metric 2: no \"provider\"");
-  EXPECT_FALSE(readMetricDefinition(test::parsedJson(u"[]"), u"set \"A\", metric 3", error));
-  EXPECT_EQ(error, u"set \"A\", metric 2: no \"provider\"");
+  json::FieldFaults faults;
+  EXPECT_TRUE(faults.take(readMetricDefinition(test::parsedJson(counterJson(u"")), u"set \"A\", metric 1")));
+  EXPECT_FALSE(faults.take(readMetricDefinition(test::parsedJson(u"{}"), u"set \"A\", metric 2")));
+  EXPECT_EQ(faults.first(), u"set \"A\", metric 2: no \"provider\"");
+  EXPECT_FALSE(faults.take(readMetricDefinition(test::parsedJson(u"[]"), u"set \"A\", metric 3")));
+  EXPECT_EQ(faults.first(), u"set \"A\", metric 2: no \"provider\"");
 }
 
 TEST(MetricDefinitionJsonTest, ReadsAViewsMetricListOrSaysWhatIsWrongWithIt) {
@@ -183,27 +181,24 @@ TEST(MetricDefinitionJsonTest, ReadsAViewsMetricListOrSaysWhatIsWrongWithIt) {
       {u"{\"metrics\":[" + memory + u"," + threads + u"," + memory + u"]}", u"view 2: a metric listed twice"},
   };
   for (const auto& c : cases) {
-    std::vector<MetricDefinition> metrics(1);
-    std::u16string error;
-    EXPECT_EQ(readMetricList(error, test::parsedJson(c.json), u"view 2", metrics), c.message.empty())
-        << toUtf8(c.json);
-    EXPECT_EQ(error, c.message) << toUtf8(c.json);
-    if (!c.message.empty()) {
-      EXPECT_EQ(metrics.size(), 1u) << "a failed list leaves the caller's list alone";
-    }
+    const auto metrics = readMetricList(test::parsedJson(c.json), u"view 2");
+    EXPECT_EQ(metrics.hasValue(), c.message.empty()) << toUtf8(c.json);
+    EXPECT_EQ(metrics ? std::u16string() : metrics.problem(), c.message) << toUtf8(c.json);
   }
 
   std::vector<MetricDefinition> metrics;
-  std::u16string error;
-  ASSERT_TRUE(readMetricList(error, test::parsedJson(u"{\"metrics\":[" + threads + u"," + memory + u"]}"),
-                             u"view", metrics));
+  json::FieldFaults faults;
+  ASSERT_TRUE(faults.read(
+      metrics,
+      readMetricList(test::parsedJson(u"{\"metrics\":[" + threads + u"," + memory + u"]}"), u"view")));
   ASSERT_EQ(metrics.size(), 2u);
   EXPECT_EQ(metrics[0].key, u"local:\\System\\Threads");
   EXPECT_EQ(metrics[1].key, u"local:\\Memory\\Available Bytes");
 
-  error = u"earlier fault";
-  EXPECT_FALSE(readMetricList(error, test::parsedJson(u"{\"metrics\":[]}"), u"view", metrics));
-  EXPECT_EQ(error, u"earlier fault");
+  // A refused list leaves the caller's list and its first fault alone.
+  faults.noteFirstFieldError(u"earlier fault");
+  EXPECT_FALSE(faults.read(metrics, readMetricList(test::parsedJson(u"{}"), u"view")));
+  EXPECT_EQ(faults.first(), u"earlier fault");
   EXPECT_EQ(metrics.size(), 2u);
 }
 

@@ -9,18 +9,16 @@
 namespace qv {
 namespace {
 
-Result<MetricDefinition> readMetric(std::u16string_view text, std::u16string* message = nullptr) {
+Checked<MetricDefinition> readMetric(std::u16string_view text) {
   const auto parsed = parseJson(text, kDefaultJsonLimits);
   EXPECT_TRUE(parsed.node) << toUtf8(text);
-  return parseMetricDefinition(*parsed.node, message);
+  return parseMetricDefinition(*parsed.node);
 }
 
 std::u16string metricProblemOf(std::u16string_view text) {
-  std::u16string message;
-  const auto metric = readMetric(text, &message);
+  const auto metric = readMetric(text);
   if (metric) return u"(read)";
-  EXPECT_EQ(metric.error(), makeError(ErrorKind::InvalidData, "metric definition"));
-  return message;
+  return metric.problem();
 }
 
 TEST(MetricDefinitionRepair, RepairsUnitsOfTwoCounters) {
@@ -92,9 +90,8 @@ TEST(MetricDefinitionRepair, WritesWhatItReads) {
       u"\"pid\":4321,\"unit\":\"bytes\",\"scale\":0.5,\"localized\":true}",
   };
   for (const auto& text : texts) {
-    std::u16string message;
-    const auto metric = readMetric(text, &message);
-    ASSERT_TRUE(metric) << toUtf8(message);
+    const auto metric = readMetric(text);
+    ASSERT_TRUE(metric) << toUtf8(metric.problem());
     const auto written = metricDefinitionJson(*metric);
     const auto again = readMetric(written);
     ASSERT_TRUE(again) << toUtf8(written);

@@ -30,9 +30,9 @@ std::u16string setOf(std::u16string_view id, std::u16string_view extra = {}) {
 }
 
 std::u16string refusalOf(std::u16string_view text) {
-  std::u16string message;
-  EXPECT_FALSE(parseMetricSets(text, &message).hasValue());
-  return message;
+  const auto sets = parseMetricSets(text);
+  EXPECT_FALSE(sets.hasValue());
+  return sets ? std::u16string() : sets.problem();
 }
 
 TEST(MetricSetsJsonTest, AFaultAnywhereRefusesTheWholeFileAndSaysWhere) {
@@ -102,98 +102,91 @@ TEST(MetricSetStoreTest, AddingReplacingAndRemovingKeepTheFileAndRefuseWhatWould
   const std::u16string path = folder.wide("metric-sets.json");
   MetricSetStore store(path);
   const std::vector<MetricDefinition> metrics = hostBasicsSet().metrics;
-  std::u16string message;
-  EXPECT_FALSE(store.add(u"  host basics ", {}, metrics, {}, &message).hasValue());
-  EXPECT_EQ(message, u"\"host basics\" is a built-in set - choose another name.");
-  EXPECT_FALSE(store.add(u"Empty", {}, {}, {}, &message).hasValue());
-  EXPECT_EQ(message, u"A set has 1 to 64 metrics.");
+  EXPECT_EQ(store.add(u"  host basics ", {}, metrics, {}).problem(),
+            u"\"host basics\" is a built-in set - choose another name.");
+  EXPECT_EQ(store.add(u"Empty", {}, {}, {}).problem(), u"A set has 1 to 64 metrics.");
   SeriesStyles styles;
   styles.setAlias(u"not a metric of the set", u"x");
-  auto added = store.add(u"Mine", u"", metrics, styles, &message);
-  ASSERT_TRUE(added.hasValue()) << utf16ToUtf8(message);
+  auto added = store.add(u"Mine", u"", metrics, styles);
+  ASSERT_TRUE(added.hasValue()) << utf16ToUtf8(added.problem());
   EXPECT_TRUE(added->styles.entries().empty());
-  EXPECT_FALSE(store.add(u"MINE", {}, metrics, {}, &message).hasValue());
-  EXPECT_EQ(message, u"A set named \"MINE\" exists already.");
+  EXPECT_EQ(store.add(u"MINE", {}, metrics, {}).problem(), u"A set named \"MINE\" exists already.");
 
   MetricSet changed = *added;
   changed.metrics.pop_back();
-  ASSERT_TRUE(store.replace(changed, &message).hasValue());
+  ASSERT_TRUE(store.replace(changed).hasValue());
   MetricSetStore reopened(path);
   ASSERT_TRUE(reopened.find(added->id).has_value());
   EXPECT_EQ(reopened.find(added->id)->metrics.size(), metrics.size() - 1);
   EXPECT_EQ(reopened.allSets().front().id, u"builtin:host");
-  EXPECT_FALSE(reopened.remove(u"builtin:host", &message).hasValue());
-  ASSERT_TRUE(reopened.remove(added->id, &message).hasValue());
-  EXPECT_FALSE(reopened.replace(changed, &message).hasValue());
-  EXPECT_EQ(message, u"The set is no longer saved (deleted in another window?) - save it as a new set.");
+  EXPECT_FALSE(reopened.remove(u"builtin:host").hasValue());
+  ASSERT_TRUE(reopened.remove(added->id).hasValue());
+  EXPECT_EQ(reopened.replace(changed).problem(),
+            u"The set is no longer saved (deleted in another window?) - save it as a new set.");
 
   // A damaged file is never overwritten.
   std::ofstream(folder.path("metric-sets.json")) << "{\"schemaVersion\":2,\"sets\":[{\"id\":1}]}";
   MetricSetStore damaged(path);
   EXPECT_EQ(damaged.problem().rfind(u"metric-sets.json: set 1: ", 0), 0u) << utf16ToUtf8(damaged.problem());
-  EXPECT_FALSE(damaged.add(u"New", {}, metrics, {}, &message).hasValue());
-  EXPECT_NE(message.find(u" - fix or move the file first"), std::u16string::npos);
+  const auto refused = damaged.add(u"New", {}, metrics, {});
+  ASSERT_FALSE(refused.hasValue());
+  EXPECT_NE(refused.problem().find(u" - fix or move the file first"), std::u16string::npos);
 }
 
 TEST(MetricSetStoreTest, RenameAndDuplicateGoThroughTheFileWithTheirOwnRefusals) {
   test::TempFolder folder;
   const std::u16string path = folder.wide("metric-sets.json");
   MetricSetStore store(path);
-  std::u16string message;
-  auto mine = store.add(u"Mine", u"first", hostBasicsSet().metrics, {}, &message);
-  ASSERT_TRUE(mine.hasValue()) << utf16ToUtf8(message);
-  ASSERT_TRUE(store.add(u"Other", {}, hostBasicsSet().metrics, {}, &message).hasValue());
+  auto mine = store.add(u"Mine", u"first", hostBasicsSet().metrics, {});
+  ASSERT_TRUE(mine.hasValue()) << utf16ToUtf8(mine.problem());
+  ASSERT_TRUE(store.add(u"Other", {}, hostBasicsSet().metrics, {}).hasValue());
 
   // The name is stored without the blanks around it; the set keeps its place and metrics.
-  ASSERT_TRUE(store.rename(mine->id, u"   Spaced   ", u"second", &message).hasValue())
-      << utf16ToUtf8(message);
+  const auto spaced = store.rename(mine->id, u"   Spaced   ", u"second");
+  ASSERT_TRUE(spaced.hasValue()) << utf16ToUtf8(spaced.problem());
   MetricSetStore reopened(path);
   ASSERT_EQ(reopened.sets().size(), 2u);
   EXPECT_EQ(reopened.sets()[0].name, u"Spaced");
   EXPECT_EQ(reopened.sets()[0].description, u"second");
   EXPECT_EQ(reopened.sets()[0].metrics, mine->metrics);
-  ASSERT_TRUE(store.rename(mine->id, u"SPACED", u"", &message).hasValue());  // itself is left out
+  ASSERT_TRUE(store.rename(mine->id, u"SPACED", u"").hasValue());  // itself is left out
 
   struct Refusal {
     std::u16string id, name, text;
-    ErrorKind kind;
   };
   const std::vector<Refusal> refusals = {
-      {u"builtin:host", u"New", u"A built-in set keeps its name - duplicate it to name a copy.",
-       ErrorKind::InvalidArgument},
-      {u"set-0000000000000000", u"New", u"The set is no longer saved.", ErrorKind::NotFound},
-      {mine->id, u" other ", u"A set named \"other\" exists already.", ErrorKind::InvalidArgument},
-      {mine->id, u"   ", u"Give the set a name.", ErrorKind::InvalidArgument},
+      {u"builtin:host", u"New", u"A built-in set keeps its name - duplicate it to name a copy."},
+      {u"set-0000000000000000", u"New", u"The set is no longer saved."},
+      {mine->id, u" other ", u"A set named \"other\" exists already."},
+      {mine->id, u"   ", u"Give the set a name."},
   };
   for (const Refusal& r : refusals) {
-    const Status renamed = store.rename(r.id, r.name, {}, &message);
+    const auto renamed = store.rename(r.id, r.name, {});
     ASSERT_FALSE(renamed.hasValue()) << utf16ToUtf8(r.name);
-    EXPECT_EQ(renamed.error().kind, r.kind);
-    EXPECT_EQ(message, r.text);
+    EXPECT_EQ(renamed.problem(), r.text);
   }
 
   // A copy of a built-in set is a user set with its metrics; a bound set is refused by its name.
-  auto copy = store.duplicate(u"builtin:host", u" Host copy ", &message);
-  ASSERT_TRUE(copy.hasValue()) << utf16ToUtf8(message);
+  auto copy = store.duplicate(u"builtin:host", u" Host copy ");
+  ASSERT_TRUE(copy.hasValue()) << utf16ToUtf8(copy.problem());
   EXPECT_EQ(copy->name, u"Host copy");
   EXPECT_FALSE(copy->builtin);
   EXPECT_EQ(copy->metrics, hostBasicsSet().metrics);
-  const Result<MetricSet> bound = store.duplicate(u"builtin:process", u"Procs", &message);
+  const Checked<MetricSet> bound = store.duplicate(u"builtin:process", u"Procs");
   ASSERT_FALSE(bound.hasValue());
-  EXPECT_EQ(bound.error().kind, ErrorKind::InvalidArgument);
   EXPECT_EQ(
-      message,
+      bound.problem(),
       u"\"Process Diagnostics\" observes a process or an instance chosen when it is applied - apply it, "
       u"then save the selection as a new set.");
-  EXPECT_EQ(store.duplicate(u"set-0000000000000000", u"X", &message).error().kind, ErrorKind::NotFound);
-  EXPECT_EQ(message, u"The set is no longer saved.");
+  EXPECT_EQ(store.duplicate(u"set-0000000000000000", u"X").problem(), u"The set is no longer saved.");
 
   // Replacing with a copy of a bound set keeps nothing of its binding.
   MetricSet changed = *findMetricSet(u"builtin:disk");
   changed.id = copy->id;
   changed.name = u"Disks";
   changed.builtin = false;
-  ASSERT_TRUE(store.replace(changed, &message).hasValue()) << utf16ToUtf8(message);
+  const auto replaced = store.replace(changed);
+  ASSERT_TRUE(replaced.hasValue()) << utf16ToUtf8(replaced.problem());
   const MetricSet stored = *store.find(copy->id);
   EXPECT_EQ(stored.binding, 0);
   EXPECT_EQ(stored.bindingObject, u"");

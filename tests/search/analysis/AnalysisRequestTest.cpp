@@ -171,10 +171,9 @@ TEST(AnalysisRequestTest, ValidationRefusesInOrderWithItsSentences) {
       {"number without capture", badNumber, u"number: Name the capture that holds the value - (?<id>...)"},
   };
   for (const Case& c : cases) {
-    std::u16string message;
-    auto aggregation = validateAnalysisRequest(c.request, &message);
+    auto aggregation = validateAnalysisRequest(c.request);
     ASSERT_FALSE(aggregation) << c.what;
-    EXPECT_EQ(aggregation.error(), makeError(ErrorKind::InvalidArgument, "result analysis")) << c.what;
+    const std::u16string& message = aggregation.problem();
     EXPECT_EQ(message.substr(0, c.prefix.size()), c.prefix) << c.what << ": " << toUtf8(message);
     EXPECT_GT(message.size(), c.prefix.back() == u' ' ? c.prefix.size() : 0u) << c.what;
   }

@@ -9,11 +9,9 @@ namespace qv {
 namespace {
 
 std::u16string problemOf(std::u16string_view text) {
-  std::u16string message;
-  const auto result = parseSearchDefinition(text, &message);
+  const auto result = parseSearchDefinition(text);
   if (result) return u"(read)";
-  EXPECT_EQ(result.error(), makeError(ErrorKind::InvalidData, "search definition"));
-  return message;
+  return result.problem();
 }
 
 std::u16string definitionWith(std::u16string_view version, std::u16string_view sources,
@@ -264,12 +262,10 @@ TEST(SearchDefinitionJson, RefusesSequencesWithTheirStep) {
 }
 
 TEST(SearchDefinitionJson, ReadsLegacyFormsAndIgnoresAnUnusedDialect) {
-  std::u16string message;
   auto legacy = parseSearchDefinition(
       u"{\"v\":1,\"sources\":[{\"kind\":\"open\"}],\"predicate\":{\"all\":[{\"regex\":\"a+\"},"
-      u"{\"field\":\"level = ERROR\",\"case\":false}]}}",
-      &message);
-  ASSERT_TRUE(legacy) << toUtf8(message);
+      u"{\"field\":\"level = ERROR\",\"case\":false}]}}");
+  ASSERT_TRUE(legacy) << toUtf8(legacy.problem());
   const auto& field = legacy->predicate.children[1];
   EXPECT_EQ(field.kind, PredicateKind::field);
   EXPECT_EQ(field.field.field, u"level");
@@ -384,9 +380,8 @@ TEST(SearchDefinitionJson, WrittenDefinitionsReadBackEqual) {
   const auto definition = everyFeature();
   const auto text = writeSearchDefinitionJson(definition);
   EXPECT_TRUE(text.starts_with(u"{\"schemaVersion\":4,\"regexDialect\":\"varnek-regex-1\",")) << toUtf8(text);
-  std::u16string message;
-  const auto read = parseSearchDefinition(text, &message);
-  ASSERT_TRUE(read) << toUtf8(message) << "\n" << toUtf8(text);
+  const auto read = parseSearchDefinition(text);
+  ASSERT_TRUE(read) << toUtf8(read.problem()) << "\n" << toUtf8(text);
   EXPECT_EQ(*read, definition) << toUtf8(text);
   EXPECT_EQ(writeSearchDefinitionJson(*read), text);
 
@@ -409,8 +404,8 @@ TEST(SearchDefinitionJson, WrittenDefinitionsReadBackEqual) {
   condition.forMs = 5'000;
   metric.predicate = PredicateNode::group({condition});
   const auto metricText = writeSearchDefinitionJson(metric);
-  const auto metricRead = parseSearchDefinition(metricText, &message);
-  ASSERT_TRUE(metricRead) << toUtf8(message) << "\n" << toUtf8(metricText);
+  const auto metricRead = parseSearchDefinition(metricText);
+  ASSERT_TRUE(metricRead) << toUtf8(metricRead.problem()) << "\n" << toUtf8(metricText);
   EXPECT_EQ(*metricRead, metric) << toUtf8(metricText);
 }
 

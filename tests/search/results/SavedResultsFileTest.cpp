@@ -417,9 +417,9 @@ TEST(SavedResultsFileTest, SaveRefusalsAndCreateFailure) {
   SavedSessionFixture fixture;
   SavedSessionSnapshot tooMany = fixture.snapshot;
   tooMany.hits.resize(100'001);
-  std::u16string message;
-  EXPECT_FALSE(makeSavedResultsSave(tooMany, fixture.folder.wide("x"), u"n", 1, &message));
-  EXPECT_EQ(message, u"At most 100,000 results can be saved in one file");
+  const auto refused = makeSavedResultsSave(tooMany, fixture.folder.wide("x"), u"n", 1);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.problem(), u"At most 100,000 results can be saved in one file");
 
   const std::u16string target = fixture.folder.wide("no-such-folder/out.vnkresults");
   auto task = makeSavedResultsSave(fixture.snapshot, target, std::u16string(300, u'n'), 1);

@@ -43,13 +43,9 @@ std::u16string sessionWith(std::u16string_view members) {
 }
 
 template <typename T>
-void expectSavedRefusal(const Result<T>& read, const char* context, std::u16string_view message,
-                        std::u16string_view expected, std::u16string_view line) {
-  EXPECT_FALSE(read) << narrowParseText(line);
-  if (!read) {
-    EXPECT_EQ(read.error(), makeError(ErrorKind::InvalidData, context));
-  }
-  EXPECT_EQ(narrowParseText(message), narrowParseText(expected)) << narrowParseText(line);
+void expectSavedRefusal(const Checked<T>& read, std::u16string_view expected, std::u16string_view line) {
+  ASSERT_FALSE(read) << narrowParseText(line);
+  EXPECT_EQ(narrowParseText(read.problem()), narrowParseText(expected)) << narrowParseText(line);
 }
 
 TEST(SavedResultsParseTest, HeaderRefusalsNameTheFirstFault) {
@@ -123,13 +119,7 @@ TEST(SavedResultsParseTest, HeaderRefusalsNameTheFirstFault) {
        u"source: \"name\" must be text"},
   };
   for (const auto& entry : cases) {
-    std::u16string message;
-    auto header = parseSavedResultsHeader(entry.line, &message);
-    expectSavedRefusal(header, "saved results", message, entry.message, entry.line);
-    if (!header) {
-      EXPECT_EQ(header.error(), makeError(ErrorKind::InvalidData, "saved results"));
-    }
-    EXPECT_EQ(narrowParseText(message), narrowParseText(entry.message)) << narrowParseText(entry.line);
+    expectSavedRefusal(parseSavedResultsHeader(entry.line), entry.message, entry.line);
   }
 }
 
@@ -137,8 +127,9 @@ TEST(SavedResultsParseTest, DefinitionIsReadFromItsExactText) {
   std::u16string line = parseHeaderLine();
   const std::u16string_view needle = u"\"kind\":\"open\"";
   line.replace(line.find(needle), needle.size(), u"\"kind\":\"nowhere\"");
-  std::u16string message;
-  EXPECT_FALSE(parseSavedResultsHeader(line, &message));
+  const auto header = parseSavedResultsHeader(line);
+  ASSERT_FALSE(header);
+  const std::u16string& message = header.problem();
   EXPECT_TRUE(message.starts_with(u"definition: ")) << narrowParseText(message);
   EXPECT_GT(message.size(), std::u16string_view(u"definition: ").size());
 }
@@ -177,13 +168,7 @@ TEST(SavedResultsParseTest, ResultRefusals) {
       {withMembers(u",\"p\":\"\",\"g\":1,\"k\":8"), u"a member names no possible sequence step"},
   };
   for (const auto& entry : cases) {
-    std::u16string message;
-    auto result = parseSavedResultLine(entry.line, 2, &message);
-    expectSavedRefusal(result, "saved result", message, entry.message, entry.line);
-    if (!result) {
-      EXPECT_EQ(result.error(), makeError(ErrorKind::InvalidData, "saved result"));
-    }
-    EXPECT_EQ(narrowParseText(message), narrowParseText(entry.message)) << narrowParseText(entry.line);
+    expectSavedRefusal(parseSavedResultLine(entry.line, 2), entry.message, entry.line);
   }
   auto negativeTime =
       parseSavedResultLine(withMembers(u",\"tk\":\"local\",\"tv\":-9223372036854775807,\"p\":\"\""), 1);
@@ -208,13 +193,7 @@ TEST(SavedResultsParseTest, SequenceRefusals) {
       {u"{\"q\":0,\"t0\":1,\"t1\":2,\"c\":[\"a\",1]}", u"a correlation value must be text"},
   };
   for (const auto& entry : cases) {
-    std::u16string message;
-    auto sequence = parseSavedSequence(entry.line, &message);
-    expectSavedRefusal(sequence, "saved sequence", message, entry.message, entry.line);
-    if (!sequence) {
-      EXPECT_EQ(sequence.error(), makeError(ErrorKind::InvalidData, "saved sequence"));
-    }
-    EXPECT_EQ(narrowParseText(message), narrowParseText(entry.message)) << narrowParseText(entry.line);
+    expectSavedRefusal(parseSavedSequence(entry.line), entry.message, entry.line);
   }
 }
 

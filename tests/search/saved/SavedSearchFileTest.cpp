@@ -5,6 +5,7 @@
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "search/saved/SavedSearchRules.h"
+#include "support/base/CheckedProblem.h"
 
 namespace qv {
 namespace {
@@ -47,17 +48,14 @@ std::u16string fileWith(std::u16string_view member, std::u16string_view value) {
 }
 
 std::u16string savedProblemOf(std::u16string_view text) {
-  std::u16string message;
-  const auto result = parseSavedSearch(text, &message);
+  const auto result = parseSavedSearch(text);
   if (result) return u"(read)";
-  EXPECT_EQ(result.error(), makeError(ErrorKind::InvalidData, "saved search"));
-  return message;
+  return result.problem();
 }
 
 TEST(SavedSearchFile, ReadsAWholeFile) {
-  std::u16string message;
-  const auto search = parseSavedSearch(fileWith(u"description", u"\"Every error\""), &message);
-  ASSERT_TRUE(search) << toUtf8(message);
+  const auto search = parseSavedSearch(fileWith(u"description", u"\"Every error\""));
+  ASSERT_TRUE(search) << toUtf8(test::problemOf(search));
   EXPECT_EQ(search->id, u"s1");
   EXPECT_EQ(search->name, u"Errors");
   EXPECT_EQ(search->description, u"Every error");
@@ -137,9 +135,8 @@ TEST(SavedSearchFile, WritesWhatItReads) {
   EXPECT_NE(text.find(u".123Z\""), std::u16string::npos) << toUtf8(text);
   EXPECT_TRUE(text.ends_with(u"}}\n"));
 
-  std::u16string message;
-  const auto read = parseSavedSearch(text, &message);
-  ASSERT_TRUE(read) << toUtf8(message);
+  const auto read = parseSavedSearch(text);
+  ASSERT_TRUE(read) << toUtf8(test::problemOf(read));
   EXPECT_EQ(*read, search);
 
   search.description = u"with a description";

@@ -7,6 +7,7 @@
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "search/saved/SavedSearchFile.h"
+#include "support/base/CheckedProblem.h"
 #include "support/files/TempFolder.h"
 
 namespace qv {
@@ -43,9 +44,8 @@ TEST(SavedSearchStore, AddsWritesAndNoticesOutsideChanges) {
 
   auto definition = textSearch(u"error");
   definition.predicate.id = u"G1";
-  std::u16string message;
-  const auto added = store.add(u"  Errors  ", u"every error", definition, &message);
-  ASSERT_TRUE(added) << toUtf8(message);
+  const auto added = store.add(u"  Errors  ", u"every error", definition);
+  ASSERT_TRUE(added) << toUtf8(test::problemOf(added));
   EXPECT_EQ(added->name, u"Errors");
   EXPECT_EQ(added->version, 1u);
   EXPECT_EQ(added->id.size(), 17u);
@@ -120,23 +120,21 @@ TEST(SavedSearchStore, RefusesWithItsMessages) {
       {u"New", u"", textSearch(u""), u"Condition 1: type the text to find"},
   };
   for (const auto& c : kCases) {
-    std::u16string message;
-    const auto result = store.add(c.name, c.description, c.definition, &message);
+    const auto result = store.add(c.name, c.description, c.definition);
     ASSERT_FALSE(result) << toUtf8(c.message);
-    EXPECT_EQ(result.error(), makeError(ErrorKind::InvalidArgument, "saved search"));
-    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(result.problem(), c.message);
   }
   auto session = textSearch(u"x");
   session.sources[0].kind = SourceKind::session;
   session.sources[0].session = 5;
-  std::u16string message;
-  EXPECT_FALSE(store.add(u"New", u"", session, &message));
-  EXPECT_TRUE(message.starts_with(u"Source 1 is the results of search #5")) << toUtf8(message);
+  const auto refused = store.add(u"New", u"", session);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.problem().starts_with(u"Source 1 is the results of search #5"))
+      << toUtf8(refused.problem());
   EXPECT_EQ(store.entries().size(), 1u);
 
   SavedSearchStore none;
-  EXPECT_FALSE(none.add(u"New", u"", textSearch(u"x"), &message));
-  EXPECT_EQ(message, u"no folder for saved searches");
+  EXPECT_EQ(test::problemOf(none.add(u"New", u"", textSearch(u"x"))), u"no folder for saved searches");
 }
 
 TEST(SavedSearchStore, RenamesUpdatesAndRemoves) {
@@ -147,33 +145,29 @@ TEST(SavedSearchStore, RenamesUpdatesAndRemoves) {
   const auto second = store.add(u"Warnings", u"", textSearch(u"warn"));
   ASSERT_TRUE(first && second);
 
-  std::u16string message;
-  EXPECT_FALSE(store.rename(second->id, u"errors", u"", &message));
-  EXPECT_EQ(message, u"A saved search named \"errors\" already exists");
-  const auto renamed = store.rename(first->id, u"ERRORS", u"described", &message);
-  ASSERT_TRUE(renamed) << toUtf8(message);
+  EXPECT_EQ(test::problemOf(store.rename(second->id, u"errors", u"")),
+            u"A saved search named \"errors\" already exists");
+  const auto renamed = store.rename(first->id, u"ERRORS", u"described");
+  ASSERT_TRUE(renamed) << toUtf8(test::problemOf(renamed));
   EXPECT_EQ(renamed->name, u"ERRORS");
   EXPECT_EQ(renamed->version, 1u);
-  EXPECT_FALSE(store.rename(u"s404", u"x", u"", &message));
-  EXPECT_EQ(message, u"That saved search does not exist any more");
+  EXPECT_EQ(test::problemOf(store.rename(u"s404", u"x", u"")), u"That saved search does not exist any more");
 
   const std::string before = temp.read(utf16ToUtf8(first->id) + ".vnksearch.json");
-  const auto unchanged = store.update(first->id, textSearch(u"error"), &message);
-  ASSERT_TRUE(unchanged) << toUtf8(message);
+  const auto unchanged = store.update(first->id, textSearch(u"error"));
+  ASSERT_TRUE(unchanged) << toUtf8(test::problemOf(unchanged));
   EXPECT_EQ(unchanged->version, 1u);
   EXPECT_EQ(temp.read(utf16ToUtf8(first->id) + ".vnksearch.json"), before);
-  const auto changed = store.update(first->id, textSearch(u"fatal"), &message);
-  ASSERT_TRUE(changed) << toUtf8(message);
+  const auto changed = store.update(first->id, textSearch(u"fatal"));
+  ASSERT_TRUE(changed) << toUtf8(test::problemOf(changed));
   EXPECT_EQ(changed->version, 2u);
   EXPECT_EQ(store.findById(first->id)->definition.predicate.children[0].text, u"fatal");
 
-  const auto removed = store.remove(first->id, &message);
-  EXPECT_TRUE(removed) << toUtf8(message);
+  const auto removed = store.remove(first->id);
+  EXPECT_TRUE(removed) << toUtf8(test::problemOf(removed));
   EXPECT_EQ(store.findById(first->id), nullptr);
   EXPECT_TRUE(temp.read(utf16ToUtf8(first->id) + ".vnksearch.json").empty());
-  const auto again = store.remove(first->id, &message);
-  ASSERT_FALSE(again);
-  EXPECT_EQ(again.error().kind, ErrorKind::NotFound);
+  EXPECT_EQ(test::problemOf(store.remove(first->id)), u"That saved search does not exist any more");
   EXPECT_FALSE(store.refreshIfChanged());
 }
 
@@ -183,25 +177,24 @@ TEST(SavedSearchStore, ImportsUnderANewIdAndNameAndExports) {
   store.reload();
   const auto original = store.add(u"Errors", u"", textSearch(u"error"));
   ASSERT_TRUE(original);
-  std::u16string message;
-  ASSERT_TRUE(store.exportFile(original->id, temp.wide("export.vnksearch.json"), &message))
-      << toUtf8(message);
+  const auto exported = store.exportFile(original->id, temp.wide("export.vnksearch.json"));
+  ASSERT_TRUE(exported) << toUtf8(test::problemOf(exported));
 
-  const auto imported = store.importFile(temp.wide("export.vnksearch.json"), &message);
-  ASSERT_TRUE(imported) << toUtf8(message);
+  const auto imported = store.importFile(temp.wide("export.vnksearch.json"));
+  ASSERT_TRUE(imported) << toUtf8(test::problemOf(imported));
   EXPECT_NE(imported->id, original->id);
   EXPECT_EQ(imported->name, u"Errors (2)");
-  const auto third = store.importFile(temp.wide("export.vnksearch.json"), &message);
+  const auto third = store.importFile(temp.wide("export.vnksearch.json"));
   ASSERT_TRUE(third);
   EXPECT_EQ(third->name, u"Errors (3)");
 
   temp.write("bad.vnksearch.json", "[]");
-  EXPECT_FALSE(store.importFile(temp.wide("bad.vnksearch.json"), &message));
-  EXPECT_EQ(message, u"not a usable saved search: not a saved search (a JSON object expected)");
-  EXPECT_FALSE(store.importFile(temp.wide("missing.vnksearch.json"), &message));
-  EXPECT_EQ(message, u"cannot read the file: not found");
-  EXPECT_FALSE(store.exportFile(u"s404", temp.wide("x.json"), &message));
-  EXPECT_EQ(message, u"That saved search does not exist any more");
+  EXPECT_EQ(test::problemOf(store.importFile(temp.wide("bad.vnksearch.json"))),
+            u"not a usable saved search: not a saved search (a JSON object expected)");
+  EXPECT_EQ(test::problemOf(store.importFile(temp.wide("missing.vnksearch.json"))),
+            u"cannot read the file: not found");
+  EXPECT_EQ(test::problemOf(store.exportFile(u"s404", temp.wide("x.json"))),
+            u"That saved search does not exist any more");
 }
 
 TEST(SavedSearchStore, ImportNeverWritesOverAFileThatFailedToLoad) {
@@ -210,8 +203,7 @@ TEST(SavedSearchStore, ImportNeverWritesOverAFileThatFailedToLoad) {
   source.reload();
   const auto exported = source.add(u"Errors", u"", textSearch(u"error"));
   ASSERT_TRUE(exported);
-  std::u16string message;
-  ASSERT_TRUE(source.exportFile(exported->id, temp.wide("export.vnksearch.json"), &message));
+  ASSERT_TRUE(source.exportFile(exported->id, temp.wide("export.vnksearch.json")));
 
   // The folder holds a damaged file under the id the import carries: it is not loaded but kept.
   const std::string damaged = "{\"kind\":\"varnek.savedSearch\",";
@@ -220,8 +212,8 @@ TEST(SavedSearchStore, ImportNeverWritesOverAFileThatFailedToLoad) {
   SavedSearchStore store(temp.wide("Searches"));
   store.reload();
   ASSERT_EQ(store.findById(exported->id), nullptr);
-  const auto imported = store.importFile(temp.wide("export.vnksearch.json"), &message);
-  ASSERT_TRUE(imported) << toUtf8(message);
+  const auto imported = store.importFile(temp.wide("export.vnksearch.json"));
+  ASSERT_TRUE(imported) << toUtf8(test::problemOf(imported));
   EXPECT_NE(imported->id, exported->id);
   EXPECT_EQ(temp.read("Searches/" + utf16ToUtf8(exported->id) + ".vnksearch.json"), damaged);
 }
@@ -235,9 +227,8 @@ TEST(SavedSearchStore, AtMostFiveHundredEntriesReadableOrNot) {
   temp.write("more.vnksearch.json", "{");
   store.reload();
   EXPECT_EQ(store.entries().size(), 500u);
-  std::u16string message;
-  EXPECT_FALSE(store.add(u"New", u"", textSearch(u"x"), &message));
-  EXPECT_EQ(message, u"At most 500 saved searches - delete some first");
+  EXPECT_EQ(test::problemOf(store.add(u"New", u"", textSearch(u"x"))),
+            u"At most 500 saved searches - delete some first");
 }
 
 }  // namespace

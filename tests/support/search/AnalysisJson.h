@@ -17,8 +17,9 @@ inline Aggregation aggregationFromJson(std::u16string_view json) {
   std::u16string error;
   auto request = parseAnalysisRequest(parsedJson(json), error);
   EXPECT_TRUE(request) << toUtf8(json) << ": " << toUtf8(error);
-  auto aggregation = validateAnalysisRequest(request ? *request : AnalysisRequest{}, &error);
-  EXPECT_TRUE(aggregation) << toUtf8(json) << ": " << toUtf8(error);
+  auto aggregation = validateAnalysisRequest(request ? *request : AnalysisRequest{});
+  EXPECT_TRUE(aggregation) << toUtf8(json) << ": "
+                           << toUtf8(aggregation ? std::u16string() : aggregation.problem());
   return std::move(*aggregation);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <array>
 
+#include "core/text/Utf.h"
+#include "support/base/CheckedProblem.h"
 #include "workspace/drag/DragItem.h"
 #include "workspace/drag/DropZone.h"
 #include "workspace/drag/TicketLines.h"
@@ -69,9 +71,8 @@ TEST(ViewDragTicket, ReadsBackWhatItWritesAndRefusesBadValues) {
   ticket.view = 7;
   ticket.kind = ViewKind::EventLog;
   ticket.caption = u"Security";
-  std::u16string message;
-  const auto read = parseViewDragTicket(formatViewDragTicket(ticket), &message);
-  ASSERT_TRUE(read) << std::string(message.begin(), message.end());
+  const auto read = parseViewDragTicket(formatViewDragTicket(ticket));
+  ASSERT_TRUE(read) << utf16ToUtf8(read.problem());
   EXPECT_EQ(read->process, ticket.process);
   EXPECT_EQ(read->kind, ViewKind::EventLog);
   EXPECT_EQ(read->caption, u"Security");
@@ -90,13 +91,11 @@ TEST(ViewDragTicket, ReadsBackWhatItWritesAndRefusesBadValues) {
   for (const Case& c : cases) {
     ViewDragTicket bad = ticket;
     c.spoil(bad);
-    EXPECT_FALSE(parseViewDragTicket(formatViewDragTicket(bad), &message));
-    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(test::problemOf(parseViewDragTicket(formatViewDragTicket(bad))), c.message);
   }
-  EXPECT_FALSE(parseViewDragTicket(u"Varnek.view 1\ngroup x\n", &message));
-  EXPECT_EQ(message, u"group, instance, process, view, kind and caption are required");
-  EXPECT_FALSE(parseViewDragTicket(std::u16string(4'097, u'x'), &message));
-  EXPECT_EQ(message, u"too long");
+  EXPECT_EQ(test::problemOf(parseViewDragTicket(u"Varnek.view 1\ngroup x\n")),
+            u"group, instance, process, view, kind and caption are required");
+  EXPECT_EQ(test::problemOf(parseViewDragTicket(std::u16string(4'097, u'x'))), u"too long");
 }
 
 }  // namespace
@@ -108,8 +107,7 @@ namespace {
 TEST(SourceDrag, ReadsBackItsItemsAndRefusesEachMalformedText) {
   const std::vector<DragItem> items = {{DragItemKind::File, u"/logs/app.log"},
                                        {DragItemKind::EventLog, u"eventlog://local/Security"}};
-  std::u16string message;
-  const auto read = parseSourceDrag(formatSourceDrag(42, items), &message);
+  const auto read = parseSourceDrag(formatSourceDrag(42, items));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->process, 42u);
   ASSERT_EQ(read->items.size(), 2u);
@@ -134,8 +132,7 @@ TEST(SourceDrag, ReadsBackItsItemsAndRefusesEachMalformedText) {
       {tooMany, u"more than 500 items"},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(parseSourceDrag(c.text, &message));
-    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(test::problemOf(parseSourceDrag(c.text)), c.message);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/text/Utf.h"
 #include "workspace/drag/DropTicketList.h"
 #include "workspace/drag/ViewDropNotice.h"
 #include "workspace/drag/ViewDropTicket.h"
@@ -18,14 +19,13 @@ std::u16string dropText(std::u16string_view ticket, std::u16string_view primary,
 
 TEST(ViewDropTicket, ReadsBackWhatItWritesAndRefusesEveryBadValue) {
   const ViewDropTicket written{kTicket, kInstance, false, 1000};
-  std::u16string message;
-  const auto read = parseViewDropTicket(formatViewDropTicket(written), &message);
-  ASSERT_TRUE(read) << std::string(message.begin(), message.end());
+  const auto read = parseViewDropTicket(formatViewDropTicket(written));
+  ASSERT_TRUE(read) << utf16ToUtf8(read.problem());
   EXPECT_EQ(read->ticket, kTicket);
   EXPECT_EQ(read->instance, kInstance);
   EXPECT_FALSE(read->primary);
   EXPECT_EQ(read->window, 1000u);
-  EXPECT_TRUE(parseViewDropTicket(dropText(kTicket, u"1", u"1"), nullptr)->primary);
+  EXPECT_TRUE(parseViewDropTicket(dropText(kTicket, u"1", u"1"))->primary);
 
   struct Case {
     std::u16string text;
@@ -43,9 +43,9 @@ TEST(ViewDropTicket, ReadsBackWhatItWritesAndRefusesEveryBadValue) {
       {dropText(kTicket, u"0", u"2") + std::u16string(1024, u'x'), u"too long"},
   };
   for (const Case& c : cases) {
-    message.clear();
-    EXPECT_FALSE(parseViewDropTicket(c.text, &message));
-    EXPECT_EQ(message, c.message) << std::string(c.text.begin(), c.text.end());
+    const auto refused = parseViewDropTicket(c.text);
+    ASSERT_FALSE(refused) << utf16ToUtf8(c.text);
+    EXPECT_EQ(refused.problem(), c.message) << utf16ToUtf8(c.text);
   }
 }
 
@@ -77,9 +77,8 @@ TEST(DropTicketList, ATicketIsRedeemedOnceWithinThirtySecondsAndSixteenAreKept) 
 TEST(ViewDropNotice, CarriesTheDragIdAndTheDropTicketAndRefusesAnythingElse) {
   const std::u16string drag(32, u'd');
   const ViewDropNotice written{drag, ViewDropTicket{kTicket, kInstance, true, 3}};
-  std::u16string message;
-  const auto read = readViewDropNotice(writeViewDropNotice(written), &message);
-  ASSERT_TRUE(read) << std::string(message.begin(), message.end());
+  const auto read = readViewDropNotice(writeViewDropNotice(written));
+  ASSERT_TRUE(read) << utf16ToUtf8(read.problem());
   EXPECT_EQ(read->drag, drag);
   EXPECT_EQ(read->drop.ticket, kTicket);
   EXPECT_TRUE(read->drop.primary);
@@ -98,9 +97,9 @@ TEST(ViewDropNotice, CarriesTheDragIdAndTheDropTicketAndRefusesAnythingElse) {
       {"drag " + std::string(32, 'd') + "\n", u"not a Varnek drag of this version"},
   };
   for (const Case& c : cases) {
-    message.clear();
-    EXPECT_FALSE(readViewDropNotice(c.bytes, &message)) << c.bytes;
-    EXPECT_EQ(message, c.message) << c.bytes;
+    const auto refused = readViewDropNotice(c.bytes);
+    ASSERT_FALSE(refused) << c.bytes;
+    EXPECT_EQ(refused.problem(), c.message) << c.bytes;
   }
 }
 

@@ -34,9 +34,9 @@ std::string utf8(std::u16string_view text) {
 }
 
 std::string readMessage(std::string_view bytes) {
-  std::u16string message;
-  EXPECT_FALSE(readViewTransfer(bytes, &message)) << bytes;
-  return utf8(message);
+  const auto read = readViewTransfer(bytes);
+  EXPECT_FALSE(read) << bytes;
+  return read ? std::string() : utf8(read.problem());
 }
 
 TEST(ViewTransferText, ATransferReadsBackAndEachFaultHasItsMessage) {
@@ -44,9 +44,8 @@ TEST(ViewTransferText, ATransferReadsBackAndEachFaultHasItsMessage) {
   const std::string text = writeViewTransfer(transfer);
   EXPECT_TRUE(text.starts_with(R"({"version":1,"transferId":")")) << text;
   EXPECT_EQ(text.find("\"ticket\""), std::string::npos);
-  std::u16string message;
-  const auto read = readViewTransfer(text, &message);
-  ASSERT_TRUE(read) << utf8(message);
+  const auto read = readViewTransfer(text);
+  ASSERT_TRUE(read) << utf8(read.problem());
   EXPECT_EQ(read->caption, transfer.caption);
   EXPECT_EQ(read->expires, 123456u);
   EXPECT_EQ(read->file.path, transfer.file.path);
@@ -82,11 +81,12 @@ TEST(ViewTransferText, RepliesAndQuestions) {
   EXPECT_EQ(*readViewTransferReply(writeViewTransferReply(taken)), taken);
   const ViewTransferReply refused{false, kId, 0, false, u"the window is closing"};
   EXPECT_EQ(*readViewTransferReply(writeViewTransferReply(refused)), refused);
-  std::u16string message;
-  EXPECT_FALSE(readViewTransferReply(R"({"ok":true})", &message));
-  EXPECT_EQ(message, u"reply: an acknowledgement needs the transfer and the new view");
-  EXPECT_FALSE(readViewTransferReply(R"({"view":3})", &message));
-  EXPECT_EQ(message, u"reply: no \"ok\"");
+  const auto unacknowledged = readViewTransferReply(R"({"ok":true})");
+  ASSERT_FALSE(unacknowledged);
+  EXPECT_EQ(unacknowledged.problem(), u"reply: an acknowledgement needs the transfer and the new view");
+  const auto noAnswer = readViewTransferReply(R"({"view":3})");
+  ASSERT_FALSE(noAnswer);
+  EXPECT_EQ(noAnswer.problem(), u"reply: no \"ok\"");
 
   EXPECT_EQ(readTransferStatusQuestion(writeTransferStatusQuestion(kId)), kId);
   EXPECT_EQ(readTransferStatusQuestion(R"({"transferId":")" + utf8(kId) + R"(","status":1})"), kId);

@@ -12,15 +12,12 @@ namespace qv::test {
 class MetricReaderFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    installMetricDefinitionReader(
-        [](const JsonNode& node, std::u16string& message) -> std::optional<SavedMetric> {
-          const JsonNode* counter = JsonNode::member(node, u"counter");
-          if (node.kind != JsonKind::Object || !counter || counter->kind != JsonKind::String) {
-            message = u"metric: no \"counter\"";
-            return std::nullopt;
-          }
-          return SavedMetric{counter->text, JsonNode::toText(node)};
-        });
+    installMetricDefinitionReader([](const JsonNode& node) -> Checked<SavedMetric> {
+      const JsonNode* counter = JsonNode::member(node, u"counter");
+      if (node.kind != JsonKind::Object || !counter || counter->kind != JsonKind::String)
+        return Refusal{u"metric: no \"counter\""};
+      return SavedMetric{counter->text, JsonNode::toText(node)};
+    });
   }
   void TearDown() override { installMetricDefinitionReader(nullptr); }
 };

@@ -194,7 +194,7 @@ TEST_F(FrameAlertsTest, TheProblemsListNamesAConditionOnAnApplicationLogsOldMess
     message.op = FieldConditionOp::Contains;
     message.value = u"main";
     field.condition.predicate = PredicateNode::group({PredicateNode::fromCondition(message)});
-    const Result<AlertDefinition> saved = store.save(field);
+    const Checked<AlertDefinition> saved = store.save(field);
     ASSERT_TRUE(saved);
     key = format(u"rule|compat|{}", saved->number);
   }

@@ -328,14 +328,14 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
   overheat.triggerKind = TriggerKind::everyMatch;
   overheat.condition.predicate = PredicateNode::group({PredicateNode::textNode(u"overheat", false)});
   overheat.activation.base = ActivationBase::whenActivated;
-  std::u16string message;
-  const Result<AlertDefinition> saved = store.save(overheat, &message);
-  ASSERT_TRUE(saved) << utf16ToUtf8(message);
+  const Checked<AlertDefinition> saved = store.save(overheat);
+  ASSERT_TRUE(saved) << utf16ToUtf8(saved.problem());
   overheat = *saved;
   AlertDefinition disk = test::diskFullAlert(1, utf8ToUtf16(logPath));
   disk.triggerKind = TriggerKind::everyMatch;
   disk.onFire.push_back(OnFireActivation{ActivationTarget::alert, overheat.id, 600'000});
-  ASSERT_TRUE(store.save(disk, &message)) << utf16ToUtf8(message);
+  const Checked<AlertDefinition> watching = store.save(disk);
+  ASSERT_TRUE(watching) << utf16ToUtf8(watching.problem());
   makeFrame();
   test::openFileInFrame(*frame, logPath);
   ASSERT_NE(frame->workspace()->activeView(), nullptr);

@@ -376,10 +376,9 @@ TEST_F(FrameEvidenceTest, SaveAllAsEvidenceIsRefusedWithTheRequestsSentence) {
 
 // The dialog lists the stored Metric Sets; the checked one is kept for the hits' time.
 TEST_F(FrameEvidenceTest, ACheckedMetricSetOfTheDialogGoesIntoThePackage) {
-  std::u16string problem;
   const auto added =
-      frame->metrics().metricSets().add(u"Evidence load", u"", {test::fakeMetric(u"Load")}, {}, &problem);
-  ASSERT_TRUE(added.hasValue()) << toUtf8(problem);
+      frame->metrics().metricSets().add(u"Evidence load", u"", {test::fakeMetric(u"Load")}, {});
+  ASSERT_TRUE(added.hasValue()) << toUtf8(added.problem());
   const std::uint64_t session = searchOpenLogs(u"NEEDLE");
 
   QStringList listed;

@@ -606,8 +606,9 @@ TEST_F(ExplorerPanelTest, FilesFoldersAndEventLogsAreDraggedOntoAPane) {
 
   std::vector<std::optional<SourceDrag>> dragged;
   panel->dragRunner = [&](std::unique_ptr<QMimeData> data) {
-    dragged.push_back(parseSourceDrag(
-        ui::fromQString(QString::fromUtf8(data->data(QString::fromLatin1(kSourceDragFormat)))), nullptr));
+    auto drag = parseSourceDrag(
+        ui::fromQString(QString::fromUtf8(data->data(QString::fromLatin1(kSourceDragFormat)))));
+    dragged.push_back(drag ? std::optional<SourceDrag>(std::move(*drag)) : std::nullopt);
     // Dropped on the middle of the workspace's pane, as the drag loop would deliver it.
     CTabGroupView* group = frame->workspaceView()->groupOf(frame->workspace()->activePaneId());
     const QPoint at = group->mapTo(frame.get(), group->rect().center());

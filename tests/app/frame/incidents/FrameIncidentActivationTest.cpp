@@ -76,13 +76,13 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
     overheat.triggerKind = TriggerKind::everyMatch;
     overheat.condition.predicate = PredicateNode::group({PredicateNode::textNode(u"overheat", false)});
     overheat.activation.base = ActivationBase::whenActivated;
-    const Result<AlertDefinition> saved = store.save(overheat);
+    const Checked<AlertDefinition> saved = store.save(overheat);
     ASSERT_TRUE(saved);
     overheat = *saved;
     AlertDefinition disk = test::diskFullAlert(1, utf8ToUtf16(logPath));
     disk.triggerKind = TriggerKind::everyMatch;
     disk.onFire.push_back(OnFireActivation{ActivationTarget::alert, overheat.id, 600'000});
-    const Result<AlertDefinition> savedDisk = store.save(disk);
+    const Checked<AlertDefinition> savedDisk = store.save(disk);
     ASSERT_TRUE(savedDisk);
     diskNumber = savedDisk->number;
   }

@@ -367,7 +367,7 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
   ASSERT_NE(searches, nullptr);
   SearchRequest stored;
   stored.query.text = u"segfault";
-  const Result<SavedSearch> saved = searches->add(u"Crashes", u"", definitionOfRequest(stored));
+  const Checked<SavedSearch> saved = searches->add(u"Crashes", u"", definitionOfRequest(stored));
   ASSERT_TRUE(saved);
   ASSERT_TRUE(goToResult(*view, JobRef{JobRefKind::SavedSearch, saved->id, u"Crashes"}));
   app::CAdvancedSearchView* advanced = frame->searches().advancedSearchView();
@@ -387,7 +387,7 @@ TEST_F(FrameJobsViewTest, GoToResultLeadsToTheSavedSearchTheIncidentAndTheAlert)
   EXPECT_EQ(frame->bottomPanel().toolPanel()->currentKey(), u"incidents");
   EXPECT_EQ(frame->incidents().incidentsView()->selectedIncidentId(), incident.id);
 
-  const Result<AlertDefinition> savedAlert =
+  const Checked<AlertDefinition> savedAlert =
       frame->alerts().alertStore()->save(test::diskFullAlert(1, folder.wide("app.log")));
   ASSERT_TRUE(savedAlert);
   const AlertDefinition& alert = *savedAlert;

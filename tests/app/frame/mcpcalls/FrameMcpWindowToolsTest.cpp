@@ -58,7 +58,7 @@ TEST(FrameMcpWindowTools, AnAlertAnAiClientChangesIsToldInTheStatusStrip) {
   frame.settings().mcp.allowWindow = true;
   frame.settings().mcp.allowAlertManage = true;
   ASSERT_NE(frame.alerts().alertStore(), nullptr);
-  const Result<AlertDefinition> saved = frame.alerts().alertStore()->save(
+  const Checked<AlertDefinition> saved = frame.alerts().alertStore()->save(
       test::diskFullAlert(3, utf8ToUtf16(window.folder.write("app.log", "one\n"))));
   ASSERT_TRUE(saved);
   const mcp::ToolOutcome changed =

@@ -389,8 +389,9 @@ TEST_F(FrameMetricsTest, RowsDraggedOutOfThePanelJoinTheViewTheyAreDroppedOnOrOp
   std::optional<QPoint> dropAt;
   std::u16string hoverLabel;
   panel->dragRunner = [&](std::unique_ptr<QMimeData> data) {
-    dragged.push_back(parseSourceDrag(
-        ui::fromQString(QString::fromUtf8(data->data(QString::fromLatin1(kSourceDragFormat)))), nullptr));
+    auto drag = parseSourceDrag(
+        ui::fromQString(QString::fromUtf8(data->data(QString::fromLatin1(kSourceDragFormat)))));
+    dragged.push_back(drag ? std::optional<SourceDrag>(std::move(*drag)) : std::nullopt);
     if (!dropAt) return false;
     QDragEnterEvent over(*dropAt, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame.get(), &over);

@@ -119,7 +119,8 @@ class FrameTransferTest : public ::testing::Test {
     frame->handleIpcCommand(command);
     std::string text;
     EXPECT_TRUE(command.answer->waitFor(std::chrono::milliseconds(0), text));
-    return readViewTransferReply(text).valueOr(ViewTransferReply{false, {}, 0, false, u"unreadable"});
+    const auto reply = readViewTransferReply(text);
+    return reply ? *reply : ViewTransferReply{false, {}, 0, false, u"unreadable"};
   }
 
   ViewTransferDescriptor transferOf(const std::string& name, char16_t idDigit) {

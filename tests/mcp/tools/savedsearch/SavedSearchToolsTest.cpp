@@ -32,10 +32,8 @@ class SavedSearchTools : public test::ToolWorkspace {
   }
 
   SavedSearch addSearch(std::u16string_view name, std::u16string_view definition) {
-    std::u16string message;
-    auto parsed =
-        parseSearchDefinition(u"{\"schemaVersion\":4," + std::u16string(definition.substr(1)), &message);
-    EXPECT_TRUE(parsed) << toUtf8(message);
+    auto parsed = parseSearchDefinition(u"{\"schemaVersion\":4," + std::u16string(definition.substr(1)));
+    EXPECT_TRUE(parsed) << toUtf8(parsed.problem());
     auto added = store_.add(name, u"", *parsed);
     EXPECT_TRUE(added);
     return *added;
