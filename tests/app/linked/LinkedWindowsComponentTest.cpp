@@ -182,9 +182,10 @@ class PeerSocket {
   // The window lists received so far, in order.
   const std::vector<std::vector<LinkedWindowInfo>>& lists() {
     for (const IpcCommand& command : coordinator_.takeRequests())
-      if (command.kind == IpcKind::LinkedWindowList)
-        lists_.push_back(
-            readLinkedWindowList(command.queryArguments).valueOr(std::vector<LinkedWindowInfo>{}));
+      if (command.kind == IpcKind::LinkedWindowList) {
+        auto list = readLinkedWindowList(command.queryArguments);
+        lists_.push_back(list ? *list : std::vector<LinkedWindowInfo>{});
+      }
     return lists_;
   }
 
