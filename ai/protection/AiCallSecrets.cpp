@@ -19,6 +19,15 @@ bool isMarkerText(const AiDataProtection& protection, std::u16string_view value)
                      [value](const AiProtectionRule& rule) { return value == rule.replacement; });
 }
 
+// ASCII letters in lower case, unit for unit: a value lower- or upper-cased by a mapping or a format
+// still shows the secret, and keeps its length, so the spans found stand where they were.
+std::u16string foldedCase(std::u16string_view text) {
+  std::u16string folded(text);
+  for (char16_t& c : folded)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
+  return folded;
+}
+
 std::u16string_view trimmed(std::u16string_view text) {
   const auto space = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
   while (!text.empty() && space(text.front())) text.remove_prefix(1);
@@ -80,26 +89,29 @@ void AiCallSecrets::addOne(std::u16string value, std::size_t rule) {
     const std::u16string_view line =
         trimmed(std::u16string_view(value).substr(lineStart, lineEnd - lineStart));
     if (line.size() >= kFragmentUnits) {
-      for (std::size_t at = 0; at + kFragmentUnits <= line.size(); ++at)
-        grams_.emplace(std::u16string(line.substr(at, kFragmentUnits)), rule);
+      const std::u16string folded = foldedCase(line);
+      for (std::size_t at = 0; at + kFragmentUnits <= folded.size(); ++at)
+        grams_.emplace(folded.substr(at, kFragmentUnits), rule);
     } else if (line.size() >= kMinKnownUnits) {
-      shortValues_.emplace_back(std::u16string(line), rule);
+      shortValues_.emplace_back(foldedCase(line), rule);
     }
     lineStart = lineEnd + 1;
   }
 }
 
 void AiCallSecrets::collectSpans(std::u16string_view text, std::vector<SecretSpan>& spans) const {
-  if (!grams_.empty() && text.size() >= kFragmentUnits) {
+  if (empty() || text.size() < kMinKnownUnits) return;
+  const std::u16string folded = foldedCase(text);
+  if (!grams_.empty() && folded.size() >= kFragmentUnits) {
     std::u16string gram;
-    for (std::size_t at = 0; at + kFragmentUnits <= text.size(); ++at) {
-      gram.assign(text.substr(at, kFragmentUnits));
+    for (std::size_t at = 0; at + kFragmentUnits <= folded.size(); ++at) {
+      gram.assign(std::u16string_view(folded).substr(at, kFragmentUnits));
       if (const auto found = grams_.find(gram); found != grams_.end())
         spans.push_back({at, at + kFragmentUnits, found->second});
     }
   }
   for (const auto& [value, rule] : shortValues_) {
-    for (std::size_t at = text.find(value); at != std::u16string_view::npos; at = text.find(value, at + 1))
+    for (std::size_t at = folded.find(value); at != std::u16string::npos; at = folded.find(value, at + 1))
       spans.push_back({at, at + value.size(), rule});
   }
 }

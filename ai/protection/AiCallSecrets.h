@@ -31,7 +31,8 @@ class AiCallSecrets {
   bool learn(AiDataProtection& protection, std::u16string_view text);
   // Keeps `value` as a secret of `rule`, with its JSON-escaped form and its lines.
   void add(std::u16string_view value, std::size_t rule);
-  // The spans of `text` holding a known secret or a fragment of one.
+  // The spans of `text` holding a known secret or a fragment of one, ASCII letters compared ignoring
+  // case.
   void collectSpans(std::u16string_view text, std::vector<SecretSpan>& spans) const;
   // Whether the masked `span` is a secret not counted yet (it is counted now).
   bool countOnce(std::u16string_view span);
@@ -41,8 +42,8 @@ class AiCallSecrets {
   void addOne(std::u16string value, std::size_t rule);
   bool learnAt(AiDataProtection& protection, std::u16string_view text, int depth);
 
-  std::unordered_map<std::u16string, std::size_t> grams_;            // fragment -> rule
-  std::vector<std::pair<std::u16string, std::size_t>> shortValues_;  // 4-5 units, masked whole
+  std::unordered_map<std::u16string, std::size_t> grams_;            // fragment, lower case -> rule
+  std::vector<std::pair<std::u16string, std::size_t>> shortValues_;  // 4-5 units, lower case
   std::unordered_set<std::u16string> values_;
   std::unordered_set<std::u16string> counted_;
 };
