@@ -6,6 +6,7 @@
 
 #include "cli/run/PathChecks.h"
 #include "core/files/FileHelpers.h"
+#include "core/forensic/ForensicSession.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
 #include "core/text/Utf8Bytes.h"
@@ -23,12 +24,7 @@ std::u16string localDataFolder() {
 }
 
 std::u16string temporaryVarnekFolder() {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
-    return joinPath(utf8ToUtf16(runtime), u"Varnek");
-  }
-  const char* tmp = std::getenv("TMPDIR");
-  const std::u16string base = tmp && *tmp == '/' ? utf8ToUtf16(tmp) : std::u16string(u"/tmp");
-  return joinPath(base, u"Varnek-" + utf8ToUtf16(std::to_string(::getuid())));
+  return varnekTemporaryFolder();
 }
 
 }  // namespace
