@@ -5,6 +5,7 @@
 #include "ai/protection/AiRedaction.h"
 #include "ai/redaction/JsonSecretMembers.h"
 #include "core/json/JsonEscape.h"
+#include "core/text/CaseText.h"
 
 namespace qv {
 
@@ -17,15 +18,6 @@ bool isMarkerText(const AiDataProtection& protection, std::u16string_view value)
   if (value.find(u"[REDACTED:") != std::u16string_view::npos) return true;
   return std::any_of(protection.rules.begin(), protection.rules.end(),
                      [value](const AiProtectionRule& rule) { return value == rule.replacement; });
-}
-
-// ASCII letters in lower case, unit for unit: a value lower- or upper-cased by a mapping or a format
-// still shows the secret, and keeps its length, so the spans found stand where they were.
-std::u16string foldedCase(std::u16string_view text) {
-  std::u16string folded(text);
-  for (char16_t& c : folded)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
-  return folded;
 }
 
 std::u16string_view trimmed(std::u16string_view text) {
@@ -89,11 +81,12 @@ void AiCallSecrets::addOne(std::u16string value, std::size_t rule) {
     const std::u16string_view line =
         trimmed(std::u16string_view(value).substr(lineStart, lineEnd - lineStart));
     if (line.size() >= kFragmentUnits) {
-      const std::u16string folded = foldedCase(line);
+      // Kept in lower case: a mapping or a format may change the letter case of what it shows.
+      const std::u16string folded = toLowerAscii(line);
       for (std::size_t at = 0; at + kFragmentUnits <= folded.size(); ++at)
         grams_.emplace(folded.substr(at, kFragmentUnits), rule);
     } else if (line.size() >= kMinKnownUnits) {
-      shortValues_.emplace_back(foldedCase(line), rule);
+      shortValues_.emplace_back(toLowerAscii(line), rule);
     }
     lineStart = lineEnd + 1;
   }
@@ -101,7 +94,7 @@ void AiCallSecrets::addOne(std::u16string value, std::size_t rule) {
 
 void AiCallSecrets::collectSpans(std::u16string_view text, std::vector<SecretSpan>& spans) const {
   if (empty() || text.size() < kMinKnownUnits) return;
-  const std::u16string folded = foldedCase(text);
+  const std::u16string folded = toLowerAscii(text);
   if (!grams_.empty() && folded.size() >= kFragmentUnits) {
     std::u16string gram;
     for (std::size_t at = 0; at + kFragmentUnits <= folded.size(); ++at) {

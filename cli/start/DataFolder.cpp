@@ -23,10 +23,6 @@ std::u16string localDataFolder() {
   return home && *home == '/' ? joinPath(utf8ToUtf16(home), u".local/share") : std::u16string();
 }
 
-std::u16string temporaryVarnekFolder() {
-  return varnekTemporaryFolder();
-}
-
 }  // namespace
 
 std::u16string ownExecutablePath() {
@@ -121,7 +117,7 @@ DataPaths resolveDataPaths(std::u16string_view executablePath, bool portable, bo
 }
 
 std::u16string temporaryEvidencePackagesFolder() {
-  return joinPath(temporaryVarnekFolder(), u"Evidence Packages");
+  return joinPath(varnekTemporaryFolder(), u"Evidence Packages");
 }
 
 std::u16string dataFilePath(const DataPaths& paths, int index) {
@@ -149,13 +145,13 @@ std::u16string dataFilePath(const DataPaths& paths, int index) {
     case 10:
       return joinPath(paths.dataFolder, u"logs");
     case 11:
-      return joinPath(temporaryVarnekFolder(), u"Evidence");
+      return joinPath(varnekTemporaryFolder(), u"Evidence");
     case 12:
       return joinPath(paths.dataFolder, u"Evidence");
     case 13:
       return joinPath(paths.dataFolder, u"Pinned Searches");
     case 14:
-      return joinPath(temporaryVarnekFolder(), u"Archive");
+      return joinPath(varnekTemporaryFolder(), u"Archive");
     case 15:
       return joinPath(paths.dataFolder, u"jobs.jsonl");
     case 16:

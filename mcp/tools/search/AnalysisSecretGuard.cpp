@@ -7,6 +7,7 @@
 #include "ai/protection/AiDataProtection.h"
 #include "ai/protection/AiRedaction.h"
 #include "ai/redaction/JsonSecretMembers.h"
+#include "core/text/CaseText.h"
 #include "formats/record/ParsedRecord.h"
 
 namespace qv::mcp::detail {
@@ -23,6 +24,8 @@ class AnalysisSecretGuard final : public AnalysisValueGuard {
     std::lock_guard lock(protection_->mutex);
     // A row a matcher cannot finish gives no value at all.
     unreadable_ = !secrets_.learn(*protection_, text);
+    row_ = toLowerAscii(text);
+    maskedRow_ = toLowerAscii(maskForAi(*protection_, text, false, &secrets_, nullptr));
     if (!record) return;
     std::u16string joined;
     for (const RecordField& field : record->fields) {
@@ -41,8 +44,16 @@ class AnalysisSecretGuard final : public AnalysisValueGuard {
     std::lock_guard lock(protection_->mutex);
     std::u16string masked = unreadable_ ? protection_->rules.front().replacement
                                         : maskForAi(*protection_, value, false, &secrets_, nullptr);
-    if (masked == value) return false;
-    value = std::move(masked);
+    if (masked != value) {
+      value = std::move(masked);
+      return true;
+    }
+    // A piece too short to be known by its fragments: taken from the row where only a secret stands.
+    const std::u16string folded = toLowerAscii(value);
+    if (value.size() < 2 || row_.find(folded) == std::u16string::npos ||
+        maskedRow_.find(folded) != std::u16string::npos)
+      return false;
+    value = protection_->rules.front().replacement;
     return true;
   }
 
@@ -50,6 +61,8 @@ class AnalysisSecretGuard final : public AnalysisValueGuard {
   std::shared_ptr<AiDataProtection> protection_;
   AiCallSecrets secrets_;
   bool unreadable_ = false;
+  std::u16string row_;        // the row's text, ASCII letters in lower case
+  std::u16string maskedRow_;  // the same masked
 };
 
 }  // namespace

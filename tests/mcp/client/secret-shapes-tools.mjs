@@ -261,6 +261,11 @@ for (const mapping of mappings) {
   assert.ok(grouped.top.length > 0, JSON.stringify(grouped).slice(0, 400));
   await answer("varnek_search", { definition, aggregate: { groupBy: [mapping], top: 100 }, waitMs: 5000 });
 }
+// A piece of the bearer token too short to be known by its fragments, cut out by its position.
+const at = LOG.split("\n")[0].indexOf(SECRETS[0]);
+const cut = await answer("varnek_aggregate",
+  { searchId: search.searchId, groupBy: [{ input: "text", extract: "substring", index: at + 2, length: 5 }], top: 100, waitMs: 5000 });
+assert.ok(!JSON.stringify(cut.top).includes(SECRETS[0].slice(2, 7)), JSON.stringify(cut.top).slice(0, 400));
 const sum = await answer("varnek_aggregate", { searchId: search.searchId, groupBy: ["level"], number: summed, order: "sum", waitMs: 5000 });
 assert.ok(sum.caveats.some((caveat) => /held a secret/.test(caveat)), JSON.stringify(sum.caveats));
 const capturing = {
