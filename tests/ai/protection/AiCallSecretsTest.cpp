@@ -104,6 +104,9 @@ TEST(AiCallSecretsTest, EveryStringDerivedFromARecordLosesTheSecretsOfTheWholeRe
       const std::u16string masked = maskForAi(builtin, derived, false, &secrets, nullptr);
       EXPECT_FALSE(holdsFragment(masked, shape.secret)) << shape.name << ": " << toUtf8(masked);
     }
+    // A piece too short for the fragments, cut out of the secret by position or by a pattern.
+    const std::u16string_view piece = shape.secret.substr(2, 5);
+    EXPECT_NE(maskForAi(builtin, piece, false, &secrets, nullptr), piece) << shape.name;
   }
 }
 

@@ -275,6 +275,10 @@ const capturing = {
 };
 const preview = await answer("varnek_preview_format", { definition: capturing, sourceId, maxRecords: 50 });
 assert.ok(preview.records.length > 10, JSON.stringify(preview).slice(0, 400));
+// The same short piece, captured into a field by a format at its place.
+const slicing = { ...capturing, envelope: { pattern: `^(?<m>.{${at + 2}})(?<v>.{5}).*$` } };
+const sliced = await answer("varnek_preview_format", { definition: slicing, sourceId, maxRecords: 1 });
+assert.ok(!JSON.stringify(sliced).includes(SECRETS[0].slice(2, 7)), JSON.stringify(sliced).slice(0, 600));
 
 await client.close();
 console.log(`secret-shapes-tools: ${calls} calls of ${readers.length} tools, no secret shown`);
