@@ -131,7 +131,7 @@ void AiCallSecrets::collectSpans(std::u16string_view text, std::vector<SecretSpa
   }
   // A short text that stands in the read texts only where a secret does is a piece of it, cut out by
   // position or by a pattern: masked whole.
-  if (folded.size() >= 2 && folded.size() < kFragmentUnits && !sources_.empty()) {
+  if (folded.size() >= kMinPieceUnits && folded.size() < kFragmentUnits && !sources_.empty()) {
     bool inside = false;
     for (const Source& source : sources_) {
       if (source.blanked.find(folded) != std::u16string::npos) return;

@@ -25,6 +25,9 @@ class AiCallSecrets {
   static constexpr std::size_t kFragmentUnits = 6;
   // Shorter values are masked only where a rule finds them.
   static constexpr std::size_t kMinKnownUnits = 4;
+  // A shorter text found only where a secret stood is masked whole from this length: an answer's own
+  // one- and two-letter words would meet such pieces inside random tokens too often.
+  static constexpr std::size_t kMinPieceUnits = 3;
 
   // Reads `text` whole with every rule of `protection` (the caller holds its mutex). False when a
   // matcher failed on it: the caller must not send what derives from it.
