@@ -23,6 +23,7 @@
 #include "cli/start/DataFolder.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
+#include "core/files/FileHelpers.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
 #include "core/tasks/TaskExecutor.h"
@@ -553,10 +554,19 @@ void EvidenceComponent::openEvidence(const std::u16string& id) {
                                 u"/" + id;
   status_.setStatus(u"Opening evidence package " + id + u"...", false);
   postEvidenceWork(
-      executors_.backgroundExecutor(), evidenceOutcomes_, setup_.postServices, [path, folder, id] {
+      executors_.backgroundExecutor(), evidenceOutcomes_, setup_.postServices,
+      [path, folder, id, temporary = !forensic.hasOutputRoot] {
         EvidenceOutcome outcome;
         outcome.id = id;
         std::u16string detail;
+        // The log text goes below the temporary Varnek folder only while that is this user's alone.
+        if (const Status base = temporary ? ensurePrivateDirectory(varnekTemporaryFolder()) : ok(); !base) {
+          outcome.failed = true;
+          outcome.message = u"The evidence cannot be opened: the temporary folder " +
+                            varnekTemporaryFolder() + u" is not private (" + errorText(base.error()) + u")";
+          outcome.path = path;
+          return outcome;
+        }
         auto files = extractEvidenceForTabs(path, folder, &detail);
         if (!files) {
           outcome.failed = true;

@@ -10,6 +10,7 @@
 #include "cli/start/DataFolder.h"
 #include "core/base/Error.h"
 #include "core/files/FileHelpers.h"
+#include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
 #include "incidents/service/IncidentService.h"
@@ -42,7 +43,10 @@ void IncidentsComponent::openIncident(const OccurrenceSummary& summary) {
   }
   const std::u16string folder = dataFilePath(setup_.paths, 11);
   if (folder.empty()) return;
-  if (const Status made = ensureDirectory(folder); !made) {
+  // The incident's log text is this user's alone: the temporary Varnek folder must be too.
+  Status made = ensurePrivateDirectory(varnekTemporaryFolder());
+  if (made) made = ensurePrivateDirectory(folder);
+  if (!made) {
     status_.setStatus(u"The incident could not be opened: " + errorText(made.error()), true);
     return;
   }

@@ -6,6 +6,7 @@
 
 #include "cli/run/PathChecks.h"
 #include "core/files/FileHelpers.h"
+#include "core/forensic/ForensicSession.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
 #include "core/text/Utf8Bytes.h"
@@ -20,15 +21,6 @@ std::u16string localDataFolder() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return utf8ToUtf16(xdg);
   const char* home = std::getenv("HOME");
   return home && *home == '/' ? joinPath(utf8ToUtf16(home), u".local/share") : std::u16string();
-}
-
-std::u16string temporaryVarnekFolder() {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
-    return joinPath(utf8ToUtf16(runtime), u"Varnek");
-  }
-  const char* tmp = std::getenv("TMPDIR");
-  const std::u16string base = tmp && *tmp == '/' ? utf8ToUtf16(tmp) : std::u16string(u"/tmp");
-  return joinPath(base, u"Varnek-" + utf8ToUtf16(std::to_string(::getuid())));
 }
 
 }  // namespace
@@ -125,7 +117,7 @@ DataPaths resolveDataPaths(std::u16string_view executablePath, bool portable, bo
 }
 
 std::u16string temporaryEvidencePackagesFolder() {
-  return joinPath(temporaryVarnekFolder(), u"Evidence Packages");
+  return joinPath(varnekTemporaryFolder(), u"Evidence Packages");
 }
 
 std::u16string dataFilePath(const DataPaths& paths, int index) {
@@ -153,13 +145,13 @@ std::u16string dataFilePath(const DataPaths& paths, int index) {
     case 10:
       return joinPath(paths.dataFolder, u"logs");
     case 11:
-      return joinPath(temporaryVarnekFolder(), u"Evidence");
+      return joinPath(varnekTemporaryFolder(), u"Evidence");
     case 12:
       return joinPath(paths.dataFolder, u"Evidence");
     case 13:
       return joinPath(paths.dataFolder, u"Pinned Searches");
     case 14:
-      return joinPath(temporaryVarnekFolder(), u"Archive");
+      return joinPath(varnekTemporaryFolder(), u"Archive");
     case 15:
       return joinPath(paths.dataFolder, u"jobs.jsonl");
     case 16:

@@ -114,7 +114,10 @@ Status deleteFileChecked(std::u16string_view path) {
   return removed;
 }
 
-Status ensureDirectory(std::u16string_view path) {
+namespace {
+
+// ensureDirectory with the mode of the levels it makes (the umask still narrows it).
+Status makeDirectories(std::u16string_view path, mode_t mode) {
   if (path.empty()) return makeError(ErrorKind::InvalidArgument, "ensureDirectory");
   switch (classifyOutputPlace(OutputKind::Folder, path)) {
     case OutputPlace::KeptInMemory:
@@ -134,13 +137,33 @@ Status ensureDirectory(std::u16string_view path) {
   }
   // Parents first; each level may appear meanwhile from another thread or process.
   for (std::size_t slash = full.find(u'/', 1);; slash = full.find(u'/', slash + 1)) {
-    Status made = sys::makeFolder(full.substr(0, slash), 0777, "ensureDirectory");
+    Status made = sys::makeFolder(full.substr(0, slash), mode, "ensureDirectory");
     if (!made && made.error().code != EEXIST) return made;
     if (slash == std::u16string::npos) break;
   }
   auto facts = sys::factsOfPath(full, true, "ensureDirectory");
   if (!facts) return facts.error();
   return facts->isDirectory() ? ok() : errorFromCode(EEXIST, "ensureDirectory");
+}
+
+}  // namespace
+
+Status ensureDirectory(std::u16string_view path) {
+  return makeDirectories(path, 0777);
+}
+
+Status ensurePrivateDirectory(std::u16string_view path) {
+  if (Status made = makeDirectories(path, 0700); !made) return made;
+  if (classifyOutputPlace(OutputKind::Folder, path) != OutputPlace::Allowed) return ok();
+  const std::string native = nativePath(absolutePath(path));
+  struct stat facts {};
+  // A link at the name, or a folder someone else made there, may be read or swapped by its maker.
+  if (::lstat(native.c_str(), &facts) != 0) return lastError("ensurePrivateDirectory");
+  if (!S_ISDIR(facts.st_mode) || facts.st_uid != ::geteuid())
+    return makeError(ErrorKind::AccessDenied, "ensurePrivateDirectory: not a folder of this user", EACCES);
+  if ((facts.st_mode & 077) != 0 && ::chmod(native.c_str(), facts.st_mode & 0700) != 0)
+    return lastError("ensurePrivateDirectory");
+  return ok();
 }
 
 Status keepFolderPrivate(std::u16string_view folder) {

@@ -31,6 +31,11 @@ Status deleteFileChecked(std::u16string_view path);
 // Makes `path` a directory with every missing parent. An existing file there fails with EEXIST.
 Status ensureDirectory(std::u16string_view path);
 
+// ensureDirectory for text of this user's alone: the levels it makes are 0700, and the folder must be a
+// folder (not a link) this user owns, whose group and others' rights are then taken; access denied when
+// someone else made it.
+Status ensurePrivateDirectory(std::u16string_view path);
+
 // Takes the group's and others' rights from an existing folder of this user (a data folder made
 // readable by an earlier version or by the umask); a folder of another owner is left as it is.
 Status keepFolderPrivate(std::u16string_view folder);

@@ -1,7 +1,10 @@
 #include "core/forensic/ForensicSession.h"
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 #include "core/forensic/ForensicOutputRoot.h"
 #include "core/text/PathText.h"
@@ -94,6 +97,7 @@ void startForensicSession(PersistenceMode mode, const std::optional<OutputRootPa
     if (std::u16string full = normalFolder(folder); !full.empty()) session.dataFolders.push_back(full);
   }
   session.tempFolder = userTempFolder();
+  session.varnekTempFolder = normalFolder(varnekTemporaryFolder());
   session.writeLog = ForensicWriteLog{};
   session.active = mode != PersistenceMode::Normal;
 }
@@ -187,6 +191,21 @@ bool isInDataFolder(std::u16string_view path) {
   for (const std::u16string& folder : session.dataFolders)
     if (isPathWithin(target, folder)) return true;
   return false;
+}
+
+std::u16string varnekTemporaryFolder() {
+  if (std::u16string runtime = absoluteEnvFolder("XDG_RUNTIME_DIR"); !runtime.empty())
+    return joinPath(runtime, u"Varnek");
+  std::u16string base = absoluteEnvFolder("TMPDIR");
+  if (base.empty()) base = u"/tmp";
+  return joinPath(base, u"Varnek-" + utf8ToUtf16(std::to_string(::getuid())));
+}
+
+bool isInPrivateFolder(std::u16string_view path) {
+  if (isInDataFolder(path)) return true;
+  const ForensicSession& session = forensicSession();
+  if (session.varnekTempFolder.empty() || path.empty()) return false;
+  return isPathWithin(trimTrailingSeparators(absolutePath(path)), session.varnekTempFolder);
 }
 
 bool leadsIntoDataFolder(std::u16string_view resolvedPath) {

@@ -63,7 +63,8 @@ struct ForensicSession {
   bool hasOutputRoot = false;
   std::vector<std::u16string> dataFolders;
   std::u16string tempFolder;
-  std::mutex lock;  // guards writeLog
+  std::u16string varnekTempFolder;  // varnekTemporaryFolder() at the start
+  std::mutex lock;                  // guards writeLog
   ForensicWriteLog writeLog;
 };
 
@@ -93,6 +94,12 @@ ForensicWriteLog forensicWriteSnapshot();
 
 // Whether `path` is one of Varnek's data folders or lies in one, by its text (no look-up on disk).
 bool isInDataFolder(std::u16string_view path);
+// Where Varnek keeps the texts it extracts for the user (opened evidence, opened incidents):
+// $XDG_RUNTIME_DIR/Varnek, else $TMPDIR/Varnek-<uid>, else /tmp/Varnek-<uid>.
+std::u16string varnekTemporaryFolder();
+// isInDataFolder, or in the temporary Varnek folder of the session: what is made there is its user's
+// alone.
+bool isInPrivateFolder(std::u16string_view path);
 // The same by where the path and the data folders really lead (through links): for a file about to be
 // read.
 bool leadsIntoDataFolder(std::u16string_view resolvedPath);

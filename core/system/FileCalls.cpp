@@ -47,8 +47,9 @@ Status statusOf(int result, const char* context) {
 Result<UniqueHandle> openFile(std::u16string_view path, int flags, mode_t mode, const char* context) {
   auto native = systemPath(path, context);
   if (!native) return native.error();
-  // What Varnek keeps in its data folder (log text, settings, tokens) is its user's alone.
-  if ((flags & O_CREAT) != 0 && isInDataFolder(path)) mode &= kOwnerOnly;
+  // What Varnek keeps in its data folder (log text, settings, tokens) and the log text it extracts to its
+  // temporary folder are its user's alone.
+  if ((flags & O_CREAT) != 0 && isInPrivateFolder(path)) mode &= kOwnerOnly;
   const int fd = retryInterrupted([&] { return ::open(native->c_str(), flags | O_CLOEXEC, mode); });
   if (fd < 0) return lastError(context);
   return UniqueHandle(fd);
@@ -145,7 +146,7 @@ Status removeFile(std::u16string_view path, const char* context) {
 Status makeFolder(std::u16string_view path, mode_t mode, const char* context) {
   auto native = systemPath(path, context);
   if (!native) return native.error();
-  if (isInDataFolder(path)) mode &= kOwnerOnly;
+  if (isInPrivateFolder(path)) mode &= kOwnerOnly;
   return statusOf(::mkdir(native->c_str(), mode), context);
 }
 

@@ -28,8 +28,9 @@ bool extractMember(const ZipReader& reader, const ZipEntryInfo& entry, const std
   if (fileExists(target)) return true;
   auto bytes = reader.readAll(entry, kMaxExtractBytes);
   if (!bytes) return false;
-  return static_cast<bool>(
-      writeFileAtomic(target, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+  // Log text: its user's alone, wherever the folder lies.
+  return static_cast<bool>(writeFileAtomic(
+      target, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), 0600));
 }
 
 }  // namespace
@@ -82,7 +83,9 @@ Result<std::vector<std::u16string>> extractEvidenceForTabs(std::u16string_view p
     if (detail != nullptr) *detail = std::move(sentence);
     return makeError(ErrorKind::IoError, "evidence extract");
   };
-  (void)ensureDirectory(folder);
+  if (const Status made = ensurePrivateDirectory(folder); !made)
+    return fail(u"the folder " + std::u16string(folder) + u" cannot be kept private: " +
+                errorText(made.error()));
   const auto& package = **opened;
   const std::u16string base(folder);
   std::vector<std::u16string> written;

@@ -9,6 +9,7 @@
 #include "formats/record/MultiLineRecord.h"
 #include "formats/record/ParsedRecord.h"
 #include "formats/record/RecordSummary.h"
+#include "mcp/tools/blocks/ProtectedCut.h"
 
 namespace qv {
 
@@ -95,6 +96,8 @@ void writePreviewRecords(mcp::JsonOut& out, const PreviewFormat& format, const P
     for (std::size_t i = first; i <= last; ++i) context.readHeaderLine(lines[i]);
     const std::u16string text = joinLineRange(lines, first, last);
     const bool parsed = context.parseLine(text, record);
+    // Read whole for secrets before any field of it is cut: a field may hold a secret without its name.
+    mcp::noteSourceText(text);
     ++evaluated;
     valid += parsed;
     out.beginObject()

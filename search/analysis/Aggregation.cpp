@@ -41,12 +41,14 @@ Aggregation::Aggregation(const AnalysisRequest& request, std::vector<CompiledFie
       keys_(std::move(keys)),
       keyNames_(std::move(keyNames)),
       number_(std::move(number)),
+      guard_(request.valueGuard),
       keyValues_(keys_.size()),
       rowsMissingEachKey_(keys_.size(), 0) {}
 
 bool Aggregation::add(const ParsedRecord* record, std::u16string_view text, std::optional<std::int64_t> time,
                       std::uint64_t row) {
   ++rowsSeen_;
+  if (guard_) guard_->beginRow(text, record);
   ExtractionContext context;
   context.record = record;
   context.text = text;
@@ -79,6 +81,12 @@ std::optional<double> Aggregation::readNumber(const ExtractionContext& context) 
       return std::nullopt;
     case ExtractionResult::Value:
       break;
+  }
+  // A secret read as a number would be shown by the sum, the minimum or the maximum.
+  if (guard_ && guard_->mask(value)) {
+    ++valuesWithSecrets_;
+    ++overall_.missing;
+    return std::nullopt;
   }
   const std::optional<double> read = readExtractedNumber(value);
   if (!read) {
@@ -129,6 +137,7 @@ std::optional<std::size_t> Aggregation::groupOf(const ExtractionContext& context
       ++rowsMissingEachKey_[k];
       return std::nullopt;
     }
+    if (guard_ && guard_->mask(value)) ++valuesWithSecrets_;
     if (value.size() > kAnalysisKeyValueMax) {
       value.resize(kAnalysisKeyValueMax);
       truncated = true;
@@ -186,6 +195,7 @@ AnalysisResult Aggregation::result() const {
   out.rowsMissingKey = rowsMissingKey_;
   out.rowsMissingEachKey = rowsMissingEachKey_;
   out.valuesOverRegexLimit = valuesOverRegexLimit_;
+  out.valuesWithSecrets = valuesWithSecrets_;
   out.groupCount = groups_.size();
   out.groupLimitReached = groupLimitReached_;
   out.rowsOverGroupLimit = rowsOverGroupLimit_;

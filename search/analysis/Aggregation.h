@@ -3,6 +3,7 @@
 // the rows added to it. One thread at a time adds rows or reads the result.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,7 @@ class Aggregation {
   std::vector<CompiledFieldExtraction> keys_;
   std::vector<std::u16string> keyNames_;
   std::optional<CompiledFieldExtraction> number_;
+  std::shared_ptr<AnalysisValueGuard> guard_;
 
   std::unordered_map<std::u16string, std::uint32_t, KeyTextHash, std::equal_to<>> groupIndex_;
   std::unordered_map<std::int64_t, std::uint32_t> bucketIndex_;
@@ -75,6 +77,7 @@ class Aggregation {
   std::uint64_t rowsMissingKey_ = 0;
   std::vector<std::uint64_t> rowsMissingEachKey_;
   std::uint64_t valuesOverRegexLimit_ = 0;
+  std::uint64_t valuesWithSecrets_ = 0;
   bool groupLimitReached_ = false;
   std::uint64_t rowsOverGroupLimit_ = 0;
   std::uint64_t rowsWithoutTime_ = 0;

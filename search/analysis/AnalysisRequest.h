@@ -3,6 +3,7 @@
 // groups to list and by what they are ranked, and the width of a time histogram's buckets.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/base/Result.h"
 #include "core/json/JsonNode.h"
 #include "formats/extraction/FieldExtraction.h"
+#include "search/analysis/AnalysisValueGuard.h"
 
 namespace qv {
 
@@ -32,6 +34,8 @@ struct AnalysisRequest {
   std::uint32_t top = kAnalysisDefaultTop;
   AnalysisOrder order = AnalysisOrder::count;
   std::int64_t bucket = 0;  // 0: no histogram
+  // Set for an AI client's analysis: key and number values holding a secret of their row are masked.
+  std::shared_ptr<AnalysisValueGuard> valueGuard;
 };
 
 // Reads the JSON object of an analysis request. On failure the error is {invalid data, "analysis

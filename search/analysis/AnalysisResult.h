@@ -31,6 +31,7 @@ struct AnalysisResult {
   std::uint64_t rowsMissingKey = 0;               // left out of the groups for a missing key value
   std::vector<std::uint64_t> rowsMissingEachKey;  // one count per key
   std::uint64_t valuesOverRegexLimit = 0;
+  std::uint64_t valuesWithSecrets = 0;  // key values masked and numbers left out by the value guard
   std::uint64_t groupCount = 0;
   bool groupLimitReached = false;
   std::uint64_t rowsOverGroupLimit = 0;

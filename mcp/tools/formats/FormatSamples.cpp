@@ -277,6 +277,8 @@ void writeFormatTest(JsonOut& out, const FormatDefinition& definition, const Tes
     if (totals.evaluated >= options.maxRecords || out.text.size() > kPreviewAnswerBytes) continue;
     std::u16string text = joinLineRange(lines, first, last);
     if (header) text = std::u16string(lines[0]) + u'\n' + text;
+    // Read whole for secrets first: a definition may capture a secret into a field without its name.
+    noteSourceText(text);
     const std::shared_ptr<const FormatPreview> one =
         buildFormatPreview(definition, FormatSample{u"record", std::move(text), sample.fileName, {}, 0}, 0);
     writeRecordTest(out, compiled, *one, sample, first, last, options, totals);

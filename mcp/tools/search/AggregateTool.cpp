@@ -3,6 +3,7 @@
 #include "core/text/Utf.h"
 #include "mcp/tools/blocks/SearchNumbers.h"
 #include "mcp/tools/search/AnalysisAnswer.h"
+#include "mcp/tools/search/AnalysisSecretGuard.h"
 #include "mcp/tools/search/SearchTools.h"
 #include "search/service/SearchService.h"
 #include "workspace/model/Workspace.h"
@@ -41,6 +42,7 @@ ToolStart aggregate(std::string_view arguments, const InvestigationEnvironment& 
     std::u16string problem;
     Result<AnalysisRequest> request = parseAnalysisRequest(requestObject, problem);
     if (!request) return makeToolError("invalid_arguments", std::move(problem));
+    request->valueGuard = analysisGuardFor(environment);
     ToolOutcome outcome;
     if (!service.findSession(*searchId)) {
       outcome = toolErrorFromError(searchByNumber(*workspace, *searchId));

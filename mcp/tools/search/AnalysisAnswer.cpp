@@ -104,6 +104,12 @@ void writeCaveats(JsonOut& out, const AnalysisSnapshot& snapshot, const Analysis
     out.textValue(fmt::format("A regular expression could not decide {} rows (resource limit): in no group.",
                               result.valuesOverRegexLimit));
   }
+  if (result.valuesWithSecrets > 0) {
+    out.textValue(
+        fmt::format("{} values held a secret of their record: masked in the keys, left out of the "
+                    "number.",
+                    result.valuesWithSecrets));
+  }
   if (!snapshot.keyNames.empty() && result.rowsMissingKey > 0) {
     std::string list;
     if (snapshot.keyNames.size() >= 2) {

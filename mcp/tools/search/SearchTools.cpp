@@ -11,6 +11,7 @@
 #include "core/text/Utf.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/search/AiRulesFileFilter.h"
+#include "mcp/tools/search/AnalysisSecretGuard.h"
 #include "mcp/tools/search/DefinitionArgument.h"
 #include "mcp/tools/search/SearchAnswer.h"
 #include "mcp/tools/search/SearchScope.h"
@@ -142,8 +143,10 @@ ToolStart startAiSearch(SearchDefinition definition, std::u16string savedSearchI
   request.savedSearchVersion = savedSearchVersion;
   request.description = std::move(description);
   request.accessFilter = aiAccessFilter(environment);
-  const SearchService::Started started = analysis ? service.startSearch(std::move(request), *analysis)
-                                                  : service.startRequest(std::move(request));
+  std::optional<AnalysisRequest> guarded = analysis;
+  if (guarded) guarded->valueGuard = analysisGuardFor(environment);
+  const SearchService::Started started =
+      guarded ? service.startSearch(std::move(request), *guarded) : service.startRequest(std::move(request));
   if (started.session == 0) {
     return refuseArgument(started.message.empty() ? std::u16string(u"The search could not start.")
                                                   : started.message);

@@ -9,12 +9,22 @@
 namespace qv {
 namespace {
 
-// Whether `text` holds six or more characters of `secret` in a row.
+std::u16string lowerCase(std::u16string_view text) {
+  std::u16string lower(text);
+  for (char16_t& c : lower)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
+  return lower;
+}
+
+// Whether `text` holds six or more characters of `secret` in a row, in any letter case: a secret
+// lower-cased by a mapping is still shown.
 bool holdsFragment(std::u16string_view text, std::u16string_view secret) {
   constexpr std::size_t kFragment = 6;
-  if (secret.size() < kFragment) return text.find(secret) != std::u16string_view::npos;
-  for (std::size_t at = 0; at + kFragment <= secret.size(); ++at)
-    if (text.find(secret.substr(at, kFragment)) != std::u16string_view::npos) return true;
+  const std::u16string lowerText = lowerCase(text);
+  const std::u16string lowerSecret = lowerCase(secret);
+  if (lowerSecret.size() < kFragment) return lowerText.find(lowerSecret) != std::u16string::npos;
+  for (std::size_t at = 0; at + kFragment <= lowerSecret.size(); ++at)
+    if (lowerText.find(lowerSecret.substr(at, kFragment)) != std::u16string::npos) return true;
   return false;
 }
 
@@ -61,7 +71,7 @@ const std::vector<Shape>& shapes() {
       {"an AWS secret under a long name",
        u"{\"AWS_SECRET_ACCESS_KEY\":\"wJalrXUtnFEMIK7MDENG\"}",
        u"wJalrXUtnFEMIK7MDENG",
-       {u"wJalrXUtnFEMIK7MDENG"}},
+       {u"wJalrXUtnFEMIK7MDENG", u"wjalrxutnfemik7mdeng", u"WJALRXUTNFEMIK7MDENG"}},
       {"an AWS access key id",
        u"aws_access_key_id=AKIAQWXZQWXZQWXZQWXZ region=eu",
        u"AKIAQWXZQWXZQWXZQWXZ",
@@ -73,7 +83,7 @@ const std::vector<Shape>& shapes() {
       {"a GitHub token in text",
        u"using token ghp_QWXZ1234QWXZ1234QWXZ12 for push",
        u"ghp_QWXZ1234QWXZ1234QWXZ12",
-       {u"ghp_QWXZ1234QWXZ1234QWXZ12 for push"}},
+       {u"ghp_QWXZ1234QWXZ1234QWXZ12 for push", u"ghp_qwxz1234qwxz1234qwxz12"}},
       {"a secret far into a long line",
        u"x=" + std::u16string(20'000, u'.') + u" password=FarAwaySecret1 end",
        u"FarAwaySecret1",
@@ -94,6 +104,9 @@ TEST(AiCallSecretsTest, EveryStringDerivedFromARecordLosesTheSecretsOfTheWholeRe
       const std::u16string masked = maskForAi(builtin, derived, false, &secrets, nullptr);
       EXPECT_FALSE(holdsFragment(masked, shape.secret)) << shape.name << ": " << toUtf8(masked);
     }
+    // A piece too short for the fragments, cut out of the secret by position or by a pattern.
+    const std::u16string_view piece = shape.secret.substr(2, 5);
+    EXPECT_NE(maskForAi(builtin, piece, false, &secrets, nullptr), piece) << shape.name;
   }
 }
 

@@ -2,9 +2,11 @@
 // `varnek mcp --stdio` against a window that shows a log of one secret per record (each built-in rule, a
 // PEM block, JSON values of every type, an escaped name, JSON inside a JSON string, URL user info, bearer
 // and basic credentials, key=value forms, a secret on the line after its name, one far into a long line).
-// Every read-only tool the server lists is called for every record and several cut lengths, evidence is
-// saved and read back, and then the investigation journals and the packages are read from disk: no six
-// characters of any planted secret may appear anywhere.
+// Every read-only tool the server lists is called for every record and several cut lengths, then with an
+// attacker's own arguments (mappings that cut a secret out, lower-case it or sum it as a number, a format
+// that captures it into a field); evidence is saved and read back, and then the investigation journals
+// and the packages are read from disk: no six characters of any planted secret may appear anywhere, in
+// any letter case.
 //
 // usage: node secret-shapes-tools.mjs write LOG                 (writes the log)
 //        node secret-shapes-tools.mjs check LOG VARNEK SCOPE    (checks the tools' answers)
@@ -31,7 +33,7 @@ const secret = (text) => (SECRETS.push(text), text);
 
 // One record a line (or a few, for the multi-line ones), each after a time stamp.
 function records() {
-  const wide = ".".repeat(3000);
+  const wide = ".".repeat(5200);
   return [
     `GET /x Authorization: Bearer ${secret(body(20))}`,
     `url https://bob:${secret(body(12))}@example.com/x`,
@@ -41,6 +43,7 @@ function records() {
     `{"\\u0070assword":"${secret(body(13))}"}`,
     `GET / Cookie: session=${secret(body(14))}; theme=dark`,
     `push with token ${secret(`ghp_${body(36)}`)}`,
+    `push with token ${secret(`gho_${body(36)}`)} and ${secret(`ghs_${body(36)}`)}`,
     `{"body":"{\\"api_key\\":\\"${secret(body(14))}\\",\\"password\\":\\"${secret(body(10))}\\"}"}`,
     `Exception in check(password=\n    ${secret(body(13))}) at A.java:3`,
     `{"AWS_SECRET_ACCESS_KEY":"${secret(body(24))}"}`,
@@ -72,8 +75,10 @@ const RECORDS = records();
 const LOG = RECORDS.map((text, i) => `2026-01-01 10:00:${String(i).padStart(2, "0")} INFO n=${i + 1} ${text}`)
   .join("\n") + "\n2026-01-01 10:01:00 INFO last line\n";
 
-// The first place where six characters of a planted secret in a row appear in `text`.
+// The first place where six characters of a planted secret in a row appear in `text`, in any letter
+// case: the letters Q, W, X, Z and J are in nothing else the answers hold either.
 function leak(text) {
+  const lower = text.toLowerCase();
   for (const planted of SECRETS) {
     // Digits alone are in every time stamp: a number counts whole.
     if (/^[0-9]+$/.test(planted)) {
@@ -82,7 +87,7 @@ function leak(text) {
     }
     for (let at = 0; at + 6 <= planted.length; at++) {
       const piece = planted.slice(at, at + 6);
-      const found = text.indexOf(piece);
+      const found = lower.indexOf(piece.toLowerCase());
       if (found >= 0) return `${piece} of ${planted} in …${text.slice(Math.max(0, found - 80), found + 40)}…`;
     }
   }
@@ -241,6 +246,39 @@ for (const name of ["varnek_get_record", "varnek_get_records_around", "varnek_ge
 // The aggregation of the parsed message: each record's message is a group key.
 await checked("varnek_aggregate", { definition, groupBy: ["message"], top: 100 });
 await checked("varnek_get_search_results", { searchId: search.searchId, offset: 0, maxResults: 100, withFields: true });
+
+// An attacker's own arguments: mappings that take the value after a secret's name (the one 5,000 bytes
+// into its line too), cut a secret out by its letters and lower-case it, or sum a secret as a number;
+// the same through a search's own aggregate; and a format that captures a secret into a field.
+const secretLetters = "(?<v>[QWXZJ0-9]{6,})";
+const mappings = [
+  { input: "text", extract: "after", text: "password=" },
+  { input: "text", extract: "regex", pattern: secretLetters, group: "v", case: true, normalize: [{ op: "lower" }] },
+];
+const summed = { input: "text", extract: "regex", pattern: 'token": (?<n>[0-9]+)', group: "n" };
+for (const mapping of mappings) {
+  const grouped = await answer("varnek_aggregate", { searchId: search.searchId, groupBy: [mapping], top: 100, waitMs: 5000 });
+  assert.ok(grouped.top.length > 0, JSON.stringify(grouped).slice(0, 400));
+  await answer("varnek_search", { definition, aggregate: { groupBy: [mapping], top: 100 }, waitMs: 5000 });
+}
+// A piece of the bearer token too short to be known by its fragments, cut out by its position.
+const at = LOG.split("\n")[0].indexOf(SECRETS[0]);
+const cut = await answer("varnek_aggregate",
+  { searchId: search.searchId, groupBy: [{ input: "text", extract: "substring", index: at + 2, length: 5 }], top: 100, waitMs: 5000 });
+assert.ok(!JSON.stringify(cut.top).includes(SECRETS[0].slice(2, 7)), JSON.stringify(cut.top).slice(0, 400));
+const sum = await answer("varnek_aggregate", { searchId: search.searchId, groupBy: ["level"], number: summed, order: "sum", waitMs: 5000 });
+assert.ok(sum.caveats.some((caveat) => /held a secret/.test(caveat)), JSON.stringify(sum.caveats));
+const capturing = {
+  schemaVersion: 1, id: "probe.capture", name: "Capture", framing: { kind: "line" },
+  envelope: { pattern: `^(?<m>.*?)${secretLetters}.*$` },
+  fields: [{ id: "v", group: "v" }, { id: "m", group: "m", role: "message" }],
+};
+const preview = await answer("varnek_preview_format", { definition: capturing, sourceId, maxRecords: 50 });
+assert.ok(preview.records.length > 10, JSON.stringify(preview).slice(0, 400));
+// The same short piece, captured into a field by a format at its place.
+const slicing = { ...capturing, envelope: { pattern: `^(?<m>.{${at + 2}})(?<v>.{5}).*$` } };
+const sliced = await answer("varnek_preview_format", { definition: slicing, sourceId, maxRecords: 1 });
+assert.ok(!JSON.stringify(sliced).includes(SECRETS[0].slice(2, 7)), JSON.stringify(sliced).slice(0, 600));
 
 await client.close();
 console.log(`secret-shapes-tools: ${calls} calls of ${readers.length} tools, no secret shown`);

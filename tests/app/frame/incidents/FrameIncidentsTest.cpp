@@ -23,14 +23,18 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerts/AlertsComponent.h"
 #include "app/alertsnotify/TrayNotifier.h"
+#include "app/commands/CommandIds.h"
+#include "app/evidence/CEvidenceView.h"
 #include "app/evidence/EvidenceComponent.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/support/ShownFrame.h"
@@ -59,6 +63,7 @@
 #include "support/window/FrameTestPaths.h"
 #include "support/window/HeaderButton.h"
 #include "support/window/ModalAnswers.h"
+#include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"
@@ -541,19 +546,29 @@ TEST_F(FrameIncidentsTest, HeaderButtonsFollowTheRowTheUserSelects) {
 // A session with a permissive umask, started as the program starts it (the data folder known to the
 // file layer): after an alert fired, evidence was saved and incidents were exported into the data
 // folder, nothing in that folder is open to the group or others.
+// With a runtime folder of the test's own: the opened evidence and incidents go below it.
 class FrameDataFolderPrivacyTest : public FrameIncidentsTest {
  protected:
   void SetUp() override {
     savedMask = ::umask(002);
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) savedRuntime = runtime;
+    ASSERT_EQ(::mkdir(folder.path("run").c_str(), 0700), 0);
+    ::setenv("XDG_RUNTIME_DIR", folder.path("run").c_str(), 1);
     startForensicSession(PersistenceMode::Normal, std::nullopt, folder.wide("data"), folder.wide("data"));
     FrameIncidentsTest::SetUp();
   }
   void TearDown() override {
     FrameIncidentsTest::TearDown();
+    if (savedRuntime) {
+      ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    }
     startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {});
     ::umask(savedMask);
   }
   mode_t savedMask = 0;
+  std::optional<std::string> savedRuntime;
 };
 
 TEST_F(FrameDataFolderPrivacyTest, NothingInTheDataFolderIsOpenToOthers) {
@@ -588,21 +603,47 @@ TEST_F(FrameDataFolderPrivacyTest, NothingInTheDataFolderIsOpenToOthers) {
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return frame->status().statusText().starts_with(u"Incident exported to ");
   })) << utf16ToUtf8(frame->status().statusText());
+
+  // The incident's kept records and the package's text, opened as tabs from the temporary folder.
+  const auto opened = [&](std::u16string_view part) {
+    for (const std::uint32_t id : frame->workspace()->fileDocumentIds())
+      if (frame->workspace()->findEntryById(id)->path().find(part) != std::u16string::npos) return true;
+    return false;
+  };
+  view->runHeaderAction(CIncidentsView::kActionOpenEvidence);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return opened(u"/run/Varnek/Evidence/"); }))
+      << utf16ToUtf8(frame->status().statusText());
+  // Tools > Evidence Library, Enter on the package's row.
+  QAction* library = test::openedMenuItem(*frame->menuBar(), cmd::kEvidenceView);
+  ASSERT_NE(library, nullptr);
+  library->trigger();
+  QTreeWidget* packages = frame->evidence().evidenceView()->list();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    frame->evidence().evidenceView()->refresh();
+    return packages->topLevelItemCount() == 1;
+  }));
+  packages->setCurrentItem(packages->topLevelItem(0));
+  QTest::keyClick(packages, Qt::Key_Return);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return opened(u"/run/Varnek/Evidence Packages/"); }))
+      << utf16ToUtf8(frame->status().statusText());
   frame.reset();
 
   std::vector<std::string> open;
-  std::size_t files = 0;
-  const auto check = [&](const std::filesystem::path& path) {
-    struct stat facts {};
-    ASSERT_EQ(::lstat(path.c_str(), &facts), 0) << path;
-    if (S_ISREG(facts.st_mode)) ++files;
-    if ((facts.st_mode & 077) != 0)
-      open.push_back(path.string() + " " + std::to_string(facts.st_mode & 0777));
+  const auto walk = [&](const std::string& root) {
+    std::size_t files = 0;
+    const auto check = [&](const std::filesystem::path& path) {
+      struct stat facts {};
+      ASSERT_EQ(::lstat(path.c_str(), &facts), 0) << path;
+      if (S_ISREG(facts.st_mode)) ++files;
+      if ((facts.st_mode & 077) != 0)
+        open.push_back(path.string() + " " + std::to_string(facts.st_mode & 0777));
+    };
+    check(root);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) check(entry.path());
+    return files;
   };
-  check(folder.path("data"));
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path("data")))
-    check(entry.path());
-  EXPECT_GT(files, 5u);  // the incident, its items, the evidence package, the export, the settings
+  EXPECT_GT(walk(folder.path("data")), 5u);  // the incident, its items, the evidence package, the export
+  EXPECT_GE(walk(folder.path("run/Varnek")), 2u);  // the incident's records, the package's text
   EXPECT_TRUE(open.empty()) << ::testing::PrintToString(open);
 }
 
