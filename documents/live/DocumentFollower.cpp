@@ -180,7 +180,7 @@ ObserveResult DocumentFollower::grow(std::uint64_t newSize) {
     }
     session_.kickJob();
   }
-  if (PerfCounterBlock* counters = openPerfCounters()) {
+  if (PerfCounterBlock* counters = perfCounters()) {
     perfCount(counters->followGrowths);
     perfCount(counters->followBytes, answer.appended);
     perfGauge(counters->followEnd, session_.size_);
