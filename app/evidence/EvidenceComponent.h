@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/evidence/EvidenceJobFeed.h"
 #include "app/evidence/IEvidenceHost.h"
 #include "app/framehost/IFrameComponent.h"
 #include "cli/run/DataPaths.h"
@@ -123,9 +124,8 @@ class EvidenceComponent : public IFrameComponent {
   std::shared_ptr<StoreOpening> evidenceStoreOpening_;
   std::shared_ptr<EvidenceService> evidenceService_;
   std::shared_ptr<EvidenceOutcomes> evidenceOutcomes_;
-  CEvidenceView* evidenceView_ = nullptr;                              // owned by the panel
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> evidenceJobs_;  // capture job id, job-list id
-  std::uint64_t evidenceJobsSeen_ = 0;                                 // the highest capture job id
+  CEvidenceView* evidenceView_ = nullptr;  // owned by the panel
+  EvidenceJobFeed evidenceJobFeed_;
   // The Save as Evidence dialog's last choices, for the next one.
   std::uint32_t evidenceRecordsBefore_ = 20, evidenceRecordsAfter_ = 20;
   std::uint32_t evidenceSecondsBefore_ = 0, evidenceSecondsAfter_ = 0;

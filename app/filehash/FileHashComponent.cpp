@@ -6,6 +6,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/filehash/CFileHashDlg.h"
 #include "app/filehash/FileHashComponent.h"
+#include "app/filehash/FileHashJobFeed.h"
 #include "app/framehost/CommandTable.h"
 #include "app/framehost/IActiveViewSource.h"
 #include "app/framehost/IStatusSink.h"
@@ -20,19 +21,6 @@
 #include "jobs/joblist/JobList.h"
 
 namespace qv::app {
-
-namespace {
-
-// A run that was not cancelled is complete unless a file changed, could not be read or was not allowed.
-JobStatus jobStatusOf(const FileHashService::Batch& batch) {
-  if (batch.state == FileHashService::BatchState::cancelled) return JobStatus::Cancelled;
-  const std::size_t failed = batch.countWithStatus(FileHashStatus::changed) +
-                             batch.countWithStatus(FileHashStatus::failed) +
-                             batch.countWithStatus(FileHashStatus::denied);
-  return failed != 0 ? JobStatus::Incomplete : JobStatus::Completed;
-}
-
-}  // namespace
 
 FileHashComponent::FileHashComponent(Hosts hosts, BuildIdentity build, std::function<void()> postServices)
     : host_(hosts.window),
@@ -107,63 +95,7 @@ void FileHashComponent::showFileHashResults(std::uint64_t batchId) {
 }
 
 bool FileHashComponent::syncFileHashJobFeed() {
-  if (!fileHashService_) return false;
-  bool changed = false;
-  std::vector<FileHashService::Batch> batches = fileHashService_->batches();
-  std::reverse(batches.begin(), batches.end());  // oldest first, so that jobs number in their order
-  for (const FileHashService::Batch& batch : batches) {
-    auto tracked = std::find_if(hashJobs_.begin(), hashJobs_.end(),
-                                [&](const auto& job) { return job.first == batch.id; });
-    const bool ended = batch.state == FileHashService::BatchState::finished ||
-                       batch.state == FileHashService::BatchState::cancelled;
-    if (tracked == hashJobs_.end()) {
-      // A batch seen before and no longer followed has ended and been told already.
-      if (batch.id <= hashJobsSeen_) continue;
-      hashJobsSeen_ = batch.id;
-      JobSpec job;
-      job.type = JobType::Hash;
-      job.title = fileHashSummaryText(batch);
-      job.description = batch.description;
-      job.generatedDescription = job.title;
-      if (batch.requester == u"aiClient") {
-        job.origin.kind = JobRequester::AiClient;
-        job.origin.via = batch.via;
-        job.origin.request = u"varnek_hash_files";
-      } else {
-        job.origin.kind = JobRequester::User;
-      }
-      job.created = batch.created;
-      if (batch.results.size() == 1) job.result = {JobRefKind::File, batch.results.front().path, {}};
-      job.cancel = [service = std::weak_ptr<FileHashService>(fileHashService_), id = batch.id] {
-        if (const auto alive = service.lock()) alive->cancelBatch(id);
-      };
-      const bool waiting = batch.state == FileHashService::BatchState::waiting;
-      const std::uint64_t jobId = waiting ? host_.jobList().addQueued(std::move(job), preciseNow())
-                                          : host_.jobList().add(std::move(job), preciseNow());
-      tracked = hashJobs_.insert(hashJobs_.end(), {batch.id, jobId});
-      changed = true;
-    }
-    if (batch.state == FileHashService::BatchState::waiting) continue;
-    host_.jobList().markStarted(tracked->second, batch.started != 0 ? batch.started : preciseNow());
-    if (!ended) {
-      const double progress =
-          batch.totalBytes == 0
-              ? -1.0
-              : std::min(1.0, static_cast<double>(batch.doneBytes) / static_cast<double>(batch.totalBytes));
-      const std::size_t done = batch.results.size() - batch.countWithStatus(FileHashStatus::pending) -
-                               batch.countWithStatus(FileHashStatus::hashing);
-      host_.jobList().setProgress(
-          tracked->second, progress,
-          format(u"{} of {} - {}", done, batch.results.size(), formatByteSize(batch.doneBytes)));
-      changed = true;
-      continue;
-    }
-    host_.jobList().finish(tracked->second, jobStatusOf(batch), fingerprintCountsText(batch),
-                           batch.finished != 0 ? batch.finished : preciseNow());
-    hashJobs_.erase(tracked);
-    changed = true;
-  }
-  return changed;
+  return fileHashService_ && fileHashJobFeed_.sync(fileHashService_, host_.jobList(), preciseNow());
 }
 
 }  // namespace qv::app

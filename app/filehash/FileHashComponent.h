@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/filehash/FileHashJobFeed.h"
 #include "app/filehash/IFileHashHost.h"
 #include "app/framehost/IFrameComponent.h"
 #include "cli/text/HelpText.h"
@@ -66,8 +67,7 @@ class FileHashComponent : public IFrameComponent {
   std::function<void()> postServices_;
 
   std::shared_ptr<FileHashService> fileHashService_;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> hashJobs_;  // batch id, job-list id
-  std::uint64_t hashJobsSeen_ = 0;                                 // the highest batch id
+  FileHashJobFeed fileHashJobFeed_;
 };
 
 }  // namespace qv::app

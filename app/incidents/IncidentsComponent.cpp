@@ -79,58 +79,64 @@ void IncidentsComponent::startIncidentStore() {
 }
 
 void IncidentsComponent::onIncidentServices() {
-  if (incidentStoreOpening_ && incidentStore_) {
-    if (const std::optional<std::u16string> outcome = incidentStoreOpening_->store->outcome()) {
-      const std::u16string error = *outcome;
-      std::vector<AlertEvent> held = std::move(incidentStoreOpening_->heldEvents);
-      std::vector<std::uint64_t> heldRecords = std::move(incidentStoreOpening_->heldRecords);
-      incidentStoreOpening_.reset();
-      if (!error.empty()) {
-        const std::u16string text = u"Alert incidents cannot be kept: " + error;
-        appLogError(LogCategory::Alerts, text, incidentStore_->folder());
-        problems_.setProblem(FrameProblem{u"alert-incidents", text, incidentStore_->folder(), kProblemWarning,
-                                          static_cast<std::uint8_t>(ProblemSource::Alerts)},
-                             false);
-        incidentStore_.reset();
-      } else {
-        CaptureEnvironment environment;
-        environment.store = incidentStore_;
-        environment.previewMode = settings_.settings().alerts.historyPreview;
-        // An incident names the node and the window that captured it, so that a reader elsewhere knows
-        // where it came from.
-        environment.nodeId = host_.dataNodeId();
-        environment.instanceId = host_.windowIdentity();
-        // Metrics items read the window's metric history; their metrics are resolved as the alerts run.
-        environment.metricHistory = MetricHistoryAccess::of(host_.workspace()->metricService());
-        // Event-log items read channels and saved logs as the window's event tabs open them.
-        environment.eventChannels = host_.workspace()->eventChannelFactory();
-        // Records around a trigger follow a dated series across the switches the window made (the
-        // tracker, made later, keeps this state and its table of switches).
-        const std::shared_ptr<SeriesLineage> lineage = host_.seriesLineage();
-        environment.currentFileOfSeries = [lineage](std::u16string_view path) {
-          return lineage->currentFileOfSeries(path);
-        };
-        environment.previousFileOfSeries = [lineage](std::u16string_view path) {
-          return lineage->previousFileOfSeries(path);
-        };
-        environment.metricDefinitions = [&host = host_](const CaptureItem& item, std::u16string* problem) {
-          return host.metricsForCaptureItem(item, problem);
-        };
-        incidentService_ = std::make_shared<IncidentService>(
-            std::move(environment), executors_.backgroundExecutor(), [] { return preciseNow(); },
-            setup_.postServices);
-        std::vector<OccurrenceSummary> resumed;
-        incidentService_->resumeUnfinished(&resumed);
-        for (const OccurrenceSummary& summary : resumed)
-          trackIncidentJob(summary.id, summary.alertName, true);
-        if (!resumed.empty()) host_.refreshJobViews();
-      }
-      // Without a store (it could not open) the held alerts still activate what they name.
-      if (!held.empty()) recordIncidents(held, heldRecords);
-    }
-  }
+  incidentStoreOpened();
   refreshIncidentCounts();
   onOperationsFinished();
+}
+
+void IncidentsComponent::incidentStoreOpened() {
+  if (!incidentStoreOpening_ || !incidentStore_) return;
+  const std::optional<std::u16string> outcome = incidentStoreOpening_->store->outcome();
+  if (!outcome) return;
+  const std::u16string error = *outcome;
+  std::vector<AlertEvent> held = std::move(incidentStoreOpening_->heldEvents);
+  std::vector<std::uint64_t> heldRecords = std::move(incidentStoreOpening_->heldRecords);
+  incidentStoreOpening_.reset();
+  if (!error.empty()) {
+    const std::u16string text = u"Alert incidents cannot be kept: " + error;
+    appLogError(LogCategory::Alerts, text, incidentStore_->folder());
+    problems_.setProblem(FrameProblem{u"alert-incidents", text, incidentStore_->folder(), kProblemWarning,
+                                      static_cast<std::uint8_t>(ProblemSource::Alerts)},
+                         false);
+    incidentStore_.reset();
+  } else {
+    startIncidentService();
+  }
+  // Without a store (it could not open) the held alerts still activate what they name.
+  if (!held.empty()) recordIncidents(held, heldRecords);
+}
+
+void IncidentsComponent::startIncidentService() {
+  CaptureEnvironment environment;
+  environment.store = incidentStore_;
+  environment.previewMode = settings_.settings().alerts.historyPreview;
+  // An incident names the node and the window that captured it, so that a reader elsewhere knows
+  // where it came from.
+  environment.nodeId = host_.dataNodeId();
+  environment.instanceId = host_.windowIdentity();
+  // Metrics items read the window's metric history; their metrics are resolved as the alerts run.
+  environment.metricHistory = MetricHistoryAccess::of(host_.workspace()->metricService());
+  // Event-log items read channels and saved logs as the window's event tabs open them.
+  environment.eventChannels = host_.workspace()->eventChannelFactory();
+  // Records around a trigger follow a dated series across the switches the window made (the
+  // tracker, made later, keeps this state and its table of switches).
+  const std::shared_ptr<SeriesLineage> lineage = host_.seriesLineage();
+  environment.currentFileOfSeries = [lineage](std::u16string_view path) {
+    return lineage->currentFileOfSeries(path);
+  };
+  environment.previousFileOfSeries = [lineage](std::u16string_view path) {
+    return lineage->previousFileOfSeries(path);
+  };
+  environment.metricDefinitions = [&host = host_](const CaptureItem& item, std::u16string* problem) {
+    return host.metricsForCaptureItem(item, problem);
+  };
+  incidentService_ = std::make_shared<IncidentService>(
+      std::move(environment), executors_.backgroundExecutor(), [] { return preciseNow(); },
+      setup_.postServices);
+  std::vector<OccurrenceSummary> resumed;
+  incidentService_->resumeUnfinished(&resumed);
+  for (const OccurrenceSummary& summary : resumed) trackIncidentJob(summary.id, summary.alertName, true);
+  if (!resumed.empty()) host_.refreshJobViews();
 }
 
 void IncidentsComponent::recordIncidents(const std::vector<AlertEvent>& events,
@@ -220,44 +226,11 @@ void IncidentsComponent::recordIncidents(const std::vector<AlertEvent>& events,
 
 void IncidentsComponent::trackIncidentJob(const std::u16string& id, const std::u16string& alertName,
                                           bool resumed) {
-  if (std::any_of(incidentJobs_.begin(), incidentJobs_.end(),
-                  [&](const auto& job) { return job.first == id; }))
-    return;
-  JobSpec job;
-  job.type = JobType::Incident;
-  job.title = u"Incident capture";
-  job.generatedDescription =
-      resumed ? format(u"Continue capturing incident {} of \"{}\" (Varnek restarted)", id, alertName)
-              : format(u"Capture the evidence of \"{}\" for its incident", alertName);
-  job.origin.kind = JobRequester::Alert;
-  incidentJobs_.emplace_back(id, host_.jobList().add(std::move(job), preciseNow()));
+  incidentJobFeed_.track(id, alertName, resumed, host_.jobList(), preciseNow());
 }
 
 bool IncidentsComponent::syncIncidentJobFeed() {
-  if (!incidentStore_) return false;
-  bool changed = false;
-  for (auto it = incidentJobs_.begin(); it != incidentJobs_.end();) {
-    // Missing (not written yet) or still capturing: the job goes on.
-    const auto summary = incidentStore_->find(it->first);
-    if (!summary || !isFinishedState(summary->state)) {
-      ++it;
-      continue;
-    }
-    const std::int64_t at = summary->completed > 0 ? summary->completed : preciseNow();
-    if (summary->state == IncidentState::failed)
-      host_.jobList().finish(it->second, JobStatus::Failed,
-                             u"the capture failed - the incident's details say why", at);
-    else
-      host_.jobList().finish(
-          it->second,
-          summary->state == IncidentState::complete ? JobStatus::Completed : JobStatus::Incomplete,
-          format(u"{} of {} complete", summary->itemsComplete,
-                 countNoun(summary->items, u"evidence item", u"evidence items")),
-          at);
-    it = incidentJobs_.erase(it);
-    changed = true;
-  }
-  return changed;
+  return incidentStore_ && incidentJobFeed_.sync(*incidentStore_, host_.jobList(), preciseNow());
 }
 
 std::u16string IncidentsComponent::incidentOfEvent(std::uint64_t sequence) const {

@@ -14,6 +14,7 @@
 
 #include "app/framehost/IFrameComponent.h"
 #include "app/incidents/IIncidentsHost.h"
+#include "app/incidents/IncidentJobFeed.h"
 #include "cli/run/DataPaths.h"
 #include "cli/text/HelpText.h"
 #include "incidents/model/AlertOccurrence.h"
@@ -108,6 +109,11 @@ class IncidentsComponent : public IFrameComponent {
  private:
   struct IncidentStoreOpening;
 
+  // Finishes the store's opening once it is done: the problem when it failed, else the incident service
+  // with the unfinished incidents resumed. Runs once; later calls find no opening.
+  void incidentStoreOpened();
+  void startIncidentService();
+
   IIncidentsHost& host_;
   IStatusSink& status_;
   IProblemSink& problems_;
@@ -120,7 +126,7 @@ class IncidentsComponent : public IFrameComponent {
   CIncidentsView* incidentsView_ = nullptr;
   std::array<std::uint64_t, 4> incidentCounts_{};
   std::vector<std::pair<std::uint64_t, std::u16string>> eventIncidents_;
-  std::vector<std::pair<std::u16string, std::uint64_t>> incidentJobs_;  // occurrence id, job id
+  IncidentJobFeed incidentJobFeed_;
   std::vector<std::uint64_t> pendingEvidenceLogs_;  // operation numbers of Open Evidence as Log
 };
 

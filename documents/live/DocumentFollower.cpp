@@ -168,7 +168,7 @@ ObserveResult DocumentFollower::grow(std::uint64_t newSize) {
   const std::uint64_t end = document_.growTo(newSize, now);
   captureTailSignature();
   document_.handGrowthToJob(end);
-  if (PerfCounterBlock* counters = openPerfCounters()) {
+  if (PerfCounterBlock* counters = perfCounters()) {
     perfCount(counters->followGrowths);
     perfCount(counters->followBytes, answer.appended);
     perfGauge(counters->followEnd, document_.size());

@@ -417,7 +417,7 @@ void DocumentSession::restartIndex(std::uint64_t alertPosition, bool newSource) 
     job_->alertPosition = alertPosition;
     job_->changed = true;
   }
-  if (PerfCounterBlock* counters = openPerfCounters()) {
+  if (PerfCounterBlock* counters = perfCounters()) {
     perfGauge(counters->followEnd, end);
     perfGauge(counters->indexGauges[0], tailStart);
   }

@@ -212,7 +212,8 @@ void detectScriptTrace(DetectionInput& in) {
 }
 
 void detectLineShapes(DetectionInput& in) {
-  // Each share is read only until it is settled: a sample of one format fails the others' tests at once.
+  // The shares compared alone are read only until settled: a sample of one format fails the others' tests
+  // at once.
   SampleLines lines = in.lines;
   if (lineShareReaches(lines, looksLikeCriLine, 0.8))
     add(in, kFormatCri, 95, u"<time> stdout|stderr F|P lines");
@@ -221,7 +222,7 @@ void detectLineShapes(DetectionInput& in) {
   if (cefLeef.cef) add(in, kFormatCef, 90, u"CEF: headers");
   if (cefLeef.leef) add(in, kFormatLeef, 90, u"LEEF: headers");
   bool combined = false;
-  if (accessLogLinesReach(lines, 0.8, combined)) {
+  if (accessLogLineShare(lines, combined) >= 0.8) {
     FormatKind kind = containsText(in.path, u"nginx") ? kFormatNginx
                       : combined                      ? kFormatApacheCombined
                                                       : kFormatApacheCommon;
@@ -232,12 +233,11 @@ void detectLineShapes(DetectionInput& in) {
   std::u16string_view t = in.trimmed;
   if ((t.starts_with(u"GET ") || t.starts_with(u"POST ") || t.starts_with(u"PUT ") ||
        t.starts_with(u"DELETE ") || t.starts_with(u"HTTP/")) &&
-      std::any_of(lines.begin(), lines.end(), recognizeRequestLine)) {
+      requestLineShare(lines) > 0) {
     add(in, kFormatHttp, 80, u"request / status lines");
   }
   if (lineShareReaches(lines, looksLikeKeyValueLine, 0.7)) add(in, kFormatLogfmt, 75, u"key=value pairs");
-  if (lineShareReaches(lines, looksLikePgCsvRow, 0.8))
-    add(in, kFormatPgCsv, 85, u"timestamped rows of 20+ CSV columns");
+  if (pgCsvLineShare(lines) >= 0.8) add(in, kFormatPgCsv, 85, u"timestamped rows of 20+ CSV columns");
 }
 
 void addAppLogScore(DetectionInput& in, std::int32_t score, std::vector<std::u16string> reasons) {

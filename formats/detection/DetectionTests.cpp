@@ -83,7 +83,8 @@ bool looksLikeMarkupLine(std::u16string_view line) {
 }
 
 bool looksLikeAccessLogLine(std::u16string_view line, bool& combined) {
-  std::size_t open = findText(line, u" [");
+  // Only the start can hold the bracket that counts; a long line without one is not read to its end.
+  std::size_t open = findText(line.substr(0, std::min(line.size(), kAccessBracketReach + 2)), u" [");
   if (open == std::u16string_view::npos || open > kAccessBracketReach) return false;
   std::size_t close = findText(line, u"] \"", open + 2);
   if (close == std::u16string_view::npos) return false;
@@ -168,16 +169,15 @@ CefLeefReach cefLeefMarks(std::u16string_view line) {
   return marks;
 }
 
-// Whether the lines that pass `test` make at least `share` of them; the reading stops once the share is out
-// of reach, and once it is reached unless `readAllReached` (a test that gathers more than the share).
+// Whether the lines that pass `test` make at least `share` of them; the reading stops once that is settled.
 template <typename Test>
-bool linesReach(SampleLines lines, double share, bool readAllReached, Test&& test) {
+bool linesReach(SampleLines lines, double share, Test&& test) {
   if (lines.empty()) return 0.0 >= share;
   const std::size_t need = linesForShare(lines.size(), share);
   std::size_t matching = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int settled = shareSettled(matching, i, lines.size(), need);
-    if (settled < 0 || (settled > 0 && !readAllReached)) return settled > 0;
+    if (settled != 0) return settled > 0;
     matching += test(lines[i]);
   }
   return matching >= need;
@@ -190,7 +190,7 @@ bool startsWithTimestampOrBlank(std::u16string_view line) {
 }  // namespace
 
 bool lineShareReaches(SampleLines lines, LineTest test, double share) {
-  return linesReach(lines, share, false, test);
+  return linesReach(lines, share, test);
 }
 
 double timeLineShare(SampleLines lines) {
@@ -234,9 +234,19 @@ double leefLineShare(SampleLines lines) {
   return cefLeefLineShares(lines).leef;
 }
 
-bool accessLogLinesReach(SampleLines lines, double share, bool& combined) {
-  return linesReach(lines, share, true,
-                    [&combined](std::u16string_view line) { return looksLikeAccessLogLine(line, combined); });
+double accessLogLineShare(SampleLines lines, bool& combined) {
+  if (lines.empty()) return 0;
+  std::size_t matching = 0;
+  for (std::u16string_view line : lines) matching += looksLikeAccessLogLine(line, combined);
+  return static_cast<double>(matching) / static_cast<double>(lines.size());
+}
+
+double requestLineShare(SampleLines lines) {
+  return lineShare(lines, recognizeRequestLine);
+}
+
+double pgCsvLineShare(SampleLines lines) {
+  return lineShare(lines, looksLikePgCsvRow);
 }
 
 std::size_t countEmbeddedJsonLines(SampleLines lines) {

@@ -60,9 +60,13 @@ struct CefLeefReach {
   bool leef = false;
 };
 CefLeefReach cefLeefLinesReach(SampleLines lines, double share);
-// Whether the share of access log lines is at least `share`; it stops early only where the share cannot be
-// reached, so that `combined` is read from every line when it is.
-bool accessLogLinesReach(SampleLines lines, double share, bool& combined);
+// The share of web access log lines; `combined` is set once any of them carries a quoted referrer and
+// user agent, and stays set for the sample.
+double accessLogLineShare(SampleLines lines, bool& combined);
+// The share of HTTP request lines.
+double requestLineShare(SampleLines lines);
+// The share of lines that begin with a date and hold at least 20 commas.
+double pgCsvLineShare(SampleLines lines);
 
 // Lines that are no JSON value themselves but carry a JSON object after their start.
 std::size_t countEmbeddedJsonLines(SampleLines lines);

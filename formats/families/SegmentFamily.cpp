@@ -311,9 +311,9 @@ double fixLineShare(const std::vector<std::u16string_view>& lines) {
 
 void parseSegment(std::u16string_view line, std::size_t start, std::size_t end, const FormatContext& context,
                   bool isHl7, ParsedRecord& record) {
-  const char16_t fieldSeparator = context.segmentSeparators[kElementSeparator];
-  const char16_t componentSeparator = context.segmentSeparators[kComponentSeparator];
-  const char16_t release = context.segmentSeparators[kReleaseCharacter];
+  const char16_t fieldSeparator = context.syntax.fieldSeparator;
+  const char16_t componentSeparator = context.syntax.componentSeparator;
+  const char16_t release = context.syntax.releaseCharacter;
   const bool releases = context.kind == kFormatEdifact;
   std::u16string_view segment = line.substr(0, end);
 
@@ -368,8 +368,8 @@ bool parseSegmentMessage(const FormatContext& context, std::u16string_view line,
   }
   const bool isHl7 = context.kind == kFormatHl7;
   const bool isEdifact = context.kind == kFormatEdifact;
-  const char16_t terminator = context.segmentSeparators[kSegmentTerminator];
-  const char16_t release = context.segmentSeparators[kReleaseCharacter];
+  const char16_t terminator = context.syntax.segmentTerminator;
+  const char16_t release = context.syntax.releaseCharacter;
   std::size_t segments = 0;
   std::size_t pos = 0;
   while (record.fields.size() < kMaxSegmentFields && pos < line.size()) {

@@ -150,9 +150,9 @@ void prepareFix(FormatContext& context, std::u16string_view sample) {
 
 void prepareSegments(FormatContext& context, std::u16string_view sample) {
   if (context.kind == kFormatHl7) {
-    context.segmentSeparators = {u'|', u'^', u'~', u'\\', u'\r'};
+    context.syntax = {u'|', u'^', u'~', u'\\', u'\r'};
   } else if (context.kind == kFormatEdifact) {
-    context.segmentSeparators = {u'+', u':', u'^', u'?', u'\''};
+    context.syntax = {u'+', u':', u'^', u'?', u'\''};
   }
   std::size_t start = 0;
   while (start < sample.size() &&
@@ -164,18 +164,18 @@ void prepareSegments(FormatContext& context, std::u16string_view sample) {
 
 bool readX12Header(FormatContext& context, std::u16string_view line) {
   char16_t element = line[3];
-  context.segmentSeparators[kElementSeparator] = element;
+  context.syntax.fieldSeparator = element;
   std::size_t seen = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (line[i] != element) continue;
     ++seen;
     if (seen == kIsaRepetitionSeparatorIndex && i + 1 < line.size()) {
-      context.segmentSeparators[kRepetitionSeparator] = line[i + 1];
+      context.syntax.repetitionSeparator = line[i + 1];
     }
     if (seen == kIsaComponentSeparatorIndex) {
       if (i + 2 < line.size()) {
-        context.segmentSeparators[kComponentSeparator] = line[i + 1];
-        context.segmentSeparators[kSegmentTerminator] = line[i + 2];
+        context.syntax.componentSeparator = line[i + 1];
+        context.syntax.segmentTerminator = line[i + 2];
       }
       break;
     }
@@ -221,17 +221,17 @@ bool FormatContext::readHeaderLine(std::u16string_view line) {
       return line.size() > 3 && line.starts_with(u"ISA") && readX12Header(*this, line);
     case kFormatEdifact:
       if (line.size() <= 8 || !line.starts_with(u"UNA")) return false;
-      segmentSeparators[kComponentSeparator] = line[3];
-      segmentSeparators[kElementSeparator] = line[4];
-      segmentSeparators[kReleaseCharacter] = line[6];
-      segmentSeparators[kSegmentTerminator] = line[8];
+      syntax.componentSeparator = line[3];
+      syntax.fieldSeparator = line[4];
+      syntax.releaseCharacter = line[6];
+      syntax.segmentTerminator = line[8];
       return true;
     case kFormatHl7:
       if (line.size() > 7 && line.starts_with(u"MSH")) {
-        segmentSeparators[kElementSeparator] = line[3];
-        segmentSeparators[kComponentSeparator] = line[4];
-        segmentSeparators[kRepetitionSeparator] = line[5];
-        segmentSeparators[kReleaseCharacter] = line[6];
+        syntax.fieldSeparator = line[3];
+        syntax.componentSeparator = line[4];
+        syntax.repetitionSeparator = line[5];
+        syntax.releaseCharacter = line[6];
       }
       return false;  // the header segment is a record too
     default:

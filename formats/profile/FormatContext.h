@@ -3,7 +3,6 @@
 // file (column names, EDI separators, the compiled pattern, the custom format). A value; parse calls
 // only read it.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +16,7 @@
 #include "formats/families/AppLogLayoutTally.h"
 #include "formats/families/DelimiterSpec.h"
 #include "formats/profile/CompiledFormat.h"
+#include "formats/profile/RecordSyntax.h"
 #include "formats/regex/CustomPattern.h"
 
 namespace qv {
@@ -36,13 +36,6 @@ struct FormatContextOptions {
   std::int64_t referenceTime = 0;
 };
 
-// Positions in FormatContext::segmentSeparators.
-inline constexpr std::size_t kElementSeparator = 0;
-inline constexpr std::size_t kComponentSeparator = 1;
-inline constexpr std::size_t kRepetitionSeparator = 2;
-inline constexpr std::size_t kReleaseCharacter = 3;
-inline constexpr std::size_t kSegmentTerminator = 4;
-
 struct FormatContext {
   FormatKind kind = kFormatText;
   std::vector<std::u16string> columnNames;
@@ -52,7 +45,7 @@ struct FormatContext {
   char16_t quote = u'"';  // 0 = no quoting
   EscapeMode escape = EscapeMode::Doubled;
   HeaderMode header = HeaderMode::Auto;
-  std::array<char16_t, 5> segmentSeparators{u'*', u':', u'^', u'?', u'~'};
+  RecordSyntax syntax;
   char16_t fixSeparator = 1;  // SOH
   std::shared_ptr<const CompiledPattern> pattern;
   std::u16string patternMessage;

@@ -1,13 +1,13 @@
 #include "search/livealerts/LiveAlertScanner.h"
 
 #include <algorithm>
-#include <map>
 
 #include "core/time/TimeValue.h"
 #include "documents/goto/LocalTimeToUtc.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/RecordTimeOf.h"
+#include "search/livealerts/AlertScan.h"
 #include "sources/lines/LineScanner.h"
 
 namespace qv {
@@ -91,7 +91,7 @@ std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::
   const bool showSoh = format_ && formatHasDisplayText(format_->kind);
   const std::int64_t sliceTime = preciseNow();
 
-  std::map<std::uint32_t, LiveAlertMatch> found;
+  AlertScan found;
   stagedTooLarge_ = 0;
   std::uint64_t position = std::max(input.from, dataStart);
   std::uint64_t consumed = 0;
@@ -137,7 +137,7 @@ std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::
         line.time = recordTimeOf(*format_, parsed);
       }
     }
-    evaluator_->evaluateLine(line, [&](const LiveAlertHit& hit) {
+    evaluator_->evaluate(line, [&](const LiveAlertHit& hit) {
       if (withRecord) {
         auto& matched = record_.matchedAlerts;
         if (std::find(matched.begin(), matched.end(), hit.alertId) != matched.end()) return;
@@ -154,22 +154,14 @@ std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::
       occurrence.length = byteAt(hit.end) - byteAt(hit.begin);
       occurrence.time = sliceTime;
       occurrence.excerpt = lineExcerpt(lineText_, static_cast<std::size_t>(hit.begin), showSoh);
-      auto [match, added] = found.try_emplace(hit.alertId);
-      if (added) {
-        match->second.alertId = hit.alertId;
-        match->second.first = occurrence;
-      }
-      match->second.last = std::move(occurrence);
-      ++match->second.count;
+      found.recordMatch(hit.alertId, std::move(occurrence));
     });
     consumed += extent->nextStart - extent->start;
     position = extent->nextStart;
     ++lines;
   }
   stagedLines_ = lines;
-  staged_.clear();
-  staged_.reserve(found.size());
-  for (auto& [id, match] : found) staged_.push_back(std::move(match));
+  staged_ = found.takeMatches();
   // A read error ends the slice; what was evaluated before it still counts.
   if (failed && position <= input.from) return std::nullopt;
   return position;

@@ -15,8 +15,8 @@
 #include "documents/index/DocumentAlertEvaluator.h"
 #include "formats/record/MultiLineRecord.h"
 #include "search/livealerts/LiveAlertCondition.h"
+#include "search/livealerts/LiveAlertEvaluator.h"
 #include "search/livealerts/LiveAlertMatch.h"
-#include "search/livealerts/LiveAlertRules.h"
 
 namespace qv {
 
@@ -68,7 +68,7 @@ class LiveAlertScanner final : public DocumentAlertEvaluator {
 
   std::vector<LiveAlertCondition> conditions_;
   std::shared_ptr<const FormatContext> format_;
-  std::unique_ptr<LiveAlertRules> evaluator_;
+  std::unique_ptr<LiveAlertEvaluator> evaluator_;
   FramingLimits framing_;
   std::int64_t localNow_ = 0;
   RecordState record_;

@@ -44,18 +44,29 @@ TEST(ShareReachTest, SettledEarlyAsTheWholeShareAnswers) {
       const CefLeefReach reach = cefLeefLinesReach(sample, share);
       EXPECT_EQ(reach.cef, cefLeef.cef >= share) << count << " " << share;
       EXPECT_EQ(reach.leef, cefLeef.leef >= share) << count << " " << share;
-
-      // A share reached reads every line, so that a later combined line still says so.
-      std::size_t access = 0;
-      bool combinedAll = false;
-      for (std::u16string_view line : sample) access += looksLikeAccessLogLine(line, combinedAll);
-      const bool wanted = count == 0 ? 0.0 >= share : static_cast<double>(access) / count >= share;
-      bool combined = false;
-      EXPECT_EQ(accessLogLinesReach(sample, share, combined), wanted) << count << " " << share;
-      if (wanted) {
-        EXPECT_EQ(combined, combinedAll) << count << " " << share;
-      }
     }
+  }
+}
+
+TEST(ShareReachTest, AccessLogShareReadsEveryLineForTheCombinedLayout) {
+  // The combined line comes after a common one, so a reading that stopped at the first match misses it.
+  const std::vector<std::u16string_view> lines = {
+      u"10.0.0.8 - - [11/Mar/2024:08:00:01 +0000] \"GET /a HTTP/1.1\" 404 0",
+      u"plain text",
+      u"10.0.0.7 - - [11/Mar/2024:08:00:00 +0000] \"GET / HTTP/1.1\" 200 512 \"-\" \"curl\"",
+      u"10.0.0.9 - - [11/Mar/2024:08:00:02 +0000] \"GET /b HTTP/1.1\" 200 1",
+  };
+  struct Case {
+    std::size_t count;
+    double share;
+    bool combined;
+  };
+  constexpr Case kCases[] = {
+      {0, 0.0, false}, {1, 1.0, false}, {2, 0.5, false}, {3, 2.0 / 3, true}, {4, 0.75, true}};
+  for (const Case& c : kCases) {
+    bool combined = false;
+    EXPECT_DOUBLE_EQ(accessLogLineShare(SampleLines(lines.data(), c.count), combined), c.share) << c.count;
+    EXPECT_EQ(combined, c.combined) << c.count;
   }
 }
 

@@ -103,25 +103,23 @@ TEST(FormatContextTest, SegmentAndFixSeparators) {
   EXPECT_EQ(makeFormatContext(kFormatFix, u"8=FIX.4.2|9=12|35=D|", {}).fixSeparator, u'|');
   EXPECT_EQ(makeFormatContext(kFormatFix, u"8=FIX.4.2;35=D", {}).fixSeparator, u'^');
 
-  using Seps = std::array<char16_t, 5>;
-  EXPECT_EQ(makeFormatContext(kFormatHl7, u"PID|1||x", {}).segmentSeparators,
-            (Seps{u'|', u'^', u'~', u'\\', u'\r'}));
-  EXPECT_EQ(makeFormatContext(kFormatHl7, u"\r\nMSH#$%&#app", {}).segmentSeparators,
+  using Seps = RecordSyntax;
+  EXPECT_EQ(makeFormatContext(kFormatHl7, u"PID|1||x", {}).syntax, (Seps{u'|', u'^', u'~', u'\\', u'\r'}));
+  EXPECT_EQ(makeFormatContext(kFormatHl7, u"\r\nMSH#$%&#app", {}).syntax,
             (Seps{u'#', u'$', u'%', u'&', u'\r'}));
 
   std::u16string isa =
       u"ISA*00*          *00*          *ZZ*SENDER         *ZZ*RECEIVER       "
       u"*210101*1200*U*00401*000000001*0*P*>~";
-  EXPECT_EQ(makeFormatContext(kFormatX12, isa, {}).segmentSeparators, (Seps{u'*', u'>', u'U', u'?', u'~'}));
-  EXPECT_EQ(makeFormatContext(kFormatX12, u"ISA|00|x", {}).segmentSeparators,
-            (Seps{u'|', u':', u'^', u'?', u'~'}));
+  EXPECT_EQ(makeFormatContext(kFormatX12, isa, {}).syntax, (Seps{u'*', u'>', u'U', u'?', u'~'}));
+  EXPECT_EQ(makeFormatContext(kFormatX12, u"ISA|00|x", {}).syntax, (Seps{u'|', u':', u'^', u'?', u'~'}));
 
-  EXPECT_EQ(makeFormatContext(kFormatEdifact, u"UNA:+.? 'UNB+UNOA", {}).segmentSeparators,
+  EXPECT_EQ(makeFormatContext(kFormatEdifact, u"UNA:+.? 'UNB+UNOA", {}).syntax,
             (Seps{u'+', u':', u'^', u'?', u'\''}));
-  EXPECT_EQ(makeFormatContext(kFormatEdifact, u"UNA;*.# !UNB*UNOA", {}).segmentSeparators,
+  EXPECT_EQ(makeFormatContext(kFormatEdifact, u"UNA;*.# !UNB*UNOA", {}).syntax,
             (Seps{u'*', u';', u'^', u'#', u'!'}));
   FormatContext shortUna = makeFormatContext(kFormatEdifact, u"UNA;*.# ", {});
-  EXPECT_EQ(shortUna.segmentSeparators[kElementSeparator], u'+');
+  EXPECT_EQ(shortUna.syntax.fieldSeparator, u'+');
 }
 
 TEST(FormatContextTest, AppLogBracketFieldsAndLooseHeaders) {

@@ -1,4 +1,4 @@
-#include "search/livealerts/LiveAlertRules.h"
+#include "search/livealerts/LiveAlertEvaluator.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ PredicateNode resolvedTree(const PredicateNode& tree, std::int64_t now) {
   return resolveRelativeTimes(std::move(definition), now).predicate;
 }
 
-std::shared_ptr<CompiledPredicate> compileEntry(const LiveAlertRules::Entry& entry, std::int64_t now,
+std::shared_ptr<CompiledPredicate> compileEntry(const LiveAlertEvaluator::Entry& entry, std::int64_t now,
                                                 const LocalToUtc& localToUtc) {
   auto compiled = CompiledPredicate::compile(
       entry.hasRelativeTime ? resolvedTree(entry.tree, now) : entry.tree, localToUtc);
@@ -22,7 +22,7 @@ std::shared_ptr<CompiledPredicate> compileEntry(const LiveAlertRules::Entry& ent
   return std::make_shared<CompiledPredicate>(std::move(*compiled));
 }
 
-void install(LiveAlertRules::Entry& entry, std::shared_ptr<CompiledPredicate> predicate) {
+void install(LiveAlertEvaluator::Entry& entry, std::shared_ptr<CompiledPredicate> predicate) {
   entry.predicate = std::move(predicate);
   entry.leadingLiteral = entry.predicate->leadingLiteral();
   entry.literalMatcher.reset();
@@ -33,7 +33,7 @@ void install(LiveAlertRules::Entry& entry, std::shared_ptr<CompiledPredicate> pr
   if (auto matcher = makeTextMatcher(query)) entry.literalMatcher = std::move(*matcher);
 }
 
-bool holdsLiteral(const LiveAlertRules::Entry& entry, std::u16string_view line) {
+bool holdsLiteral(const LiveAlertEvaluator::Entry& entry, std::u16string_view line) {
   if (!entry.literalMatcher) return true;
   auto found = entry.literalMatcher->find(line, 0);
   return !found || found->found;
@@ -59,7 +59,7 @@ LiveAlertHit hitOf(std::uint32_t id, const PredicateDecision& decision, const Li
 
 }  // namespace
 
-void LiveAlertRules::evaluateLine(const LiveAlertLine& line, const LiveAlertReport& report) const {
+void LiveAlertEvaluator::evaluate(const LiveAlertLine& line, const LiveAlertReport& report) const {
   const std::u16string_view texts[] = {line.text};
   PredicateRecordCache record;
   for (const Entry& entry : entries) {
@@ -80,20 +80,20 @@ void LiveAlertRules::evaluateLine(const LiveAlertLine& line, const LiveAlertRepo
   }
 }
 
-void LiveAlertRules::prepare(std::int64_t now, const LocalToUtc& localToUtc) {
+void LiveAlertEvaluator::prepare(std::int64_t now, const LocalToUtc& localToUtc) {
   for (Entry& entry : entries) {
     if (!entry.hasRelativeTime) continue;
     if (auto predicate = compileEntry(entry, now, localToUtc)) install(entry, std::move(predicate));
   }
 }
 
-std::unique_ptr<LiveAlertRules> makeLiveAlertEvaluator(const std::vector<LiveAlertCondition>& conditions,
-                                                       std::shared_ptr<const FormatContext> format,
-                                                       std::int64_t now, const LocalToUtc& localToUtc) {
-  auto evaluator = std::make_unique<LiveAlertRules>();
+std::unique_ptr<LiveAlertEvaluator> makeLiveAlertEvaluator(const std::vector<LiveAlertCondition>& conditions,
+                                                           std::shared_ptr<const FormatContext> format,
+                                                           std::int64_t now, const LocalToUtc& localToUtc) {
+  auto evaluator = std::make_unique<LiveAlertEvaluator>();
   evaluator->format = std::move(format);
   for (const LiveAlertCondition& condition : conditions) {
-    LiveAlertRules::Entry entry;
+    LiveAlertEvaluator::Entry entry;
     entry.id = condition.alertId;
     entry.tree = condition.predicate;
     entry.flags = condition.flags;

@@ -1,4 +1,4 @@
-#include "search/livealerts/LiveAlertRules.h"
+#include "search/livealerts/LiveAlertEvaluator.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,14 @@ LiveAlertCondition alertCondition(std::uint32_t id, Node predicate, std::uint32_
   return {id, std::move(predicate), 0, sources};
 }
 
-std::unique_ptr<LiveAlertRules> evaluatorOf(std::vector<LiveAlertCondition> conditions,
-                                            std::int64_t now = 0) {
+std::unique_ptr<LiveAlertEvaluator> evaluatorOf(std::vector<LiveAlertCondition> conditions,
+                                                std::int64_t now = 0) {
   return makeLiveAlertEvaluator(conditions, nullptr, now, {});
 }
 
-int hitsOf(const LiveAlertRules& evaluator, const LiveAlertLine& line) {
+int hitsOf(const LiveAlertEvaluator& evaluator, const LiveAlertLine& line) {
   int hits = 0;
-  evaluator.evaluateLine(line, [&hits](const LiveAlertHit&) { ++hits; });
+  evaluator.evaluate(line, [&hits](const LiveAlertHit&) { ++hits; });
   return hits;
 }
 
@@ -82,7 +82,7 @@ TEST(LiveAlertEvaluatorTest, ReportsMatchesWithTheirRanges) {
   const std::u16string text = u"level=error the DISK is full";
   parsed.addField(text, u"level", 0, 5, 6, 11);
   std::vector<LiveAlertHit> hits;
-  evaluator->evaluateLine({text, {}, &parsed, {}}, [&hits](const LiveAlertHit& hit) { hits.push_back(hit); });
+  evaluator->evaluate({text, {}, &parsed, {}}, [&hits](const LiveAlertHit& hit) { hits.push_back(hit); });
   ASSERT_EQ(hits.size(), 2u);
   EXPECT_EQ(hits[0].alertId, 7u);
   EXPECT_EQ(text.substr(hits[0].begin, hits[0].end - hits[0].begin), u"DISK");
@@ -93,8 +93,8 @@ TEST(LiveAlertEvaluatorTest, ReportsMatchesWithTheirRanges) {
   // A hit without a text or field span marks the whole line.
   auto sourceOnly = evaluatorOf({alertCondition(1, Node::group({source}), 0b10)});
   std::vector<LiveAlertHit> whole;
-  sourceOnly->evaluateLine({u"abc", {}, nullptr, {}},
-                           [&whole](const LiveAlertHit& hit) { whole.push_back(hit); });
+  sourceOnly->evaluate({u"abc", {}, nullptr, {}},
+                       [&whole](const LiveAlertHit& hit) { whole.push_back(hit); });
   ASSERT_EQ(whole.size(), 1u);
   EXPECT_EQ(whole[0].begin, 0u);
   EXPECT_EQ(whole[0].end, 3u);
@@ -167,7 +167,7 @@ TEST(LiveAlertEvaluatorTest, TheLiteralSkipNeverLosesAMatch) {
     }
     auto evaluator = evaluatorOf({alertCondition(1, predicate)});
     if (evaluator->entries.empty()) continue;
-    const LiveAlertRules::Entry& entry = evaluator->entries[0];
+    const LiveAlertEvaluator::Entry& entry = evaluator->entries[0];
     if (entry.leadingLiteral) ++withLiteral;
     for (int n = 0; n < 60; ++n) {
       std::u16string line;

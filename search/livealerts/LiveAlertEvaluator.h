@@ -38,7 +38,7 @@ struct LiveAlertLine {
 
 using LiveAlertReport = std::function<void(const LiveAlertHit&)>;
 
-class LiveAlertRules {
+class LiveAlertEvaluator {
  public:
   struct Entry {
     std::uint32_t id = 0;
@@ -59,7 +59,7 @@ class LiveAlertRules {
   std::vector<LiveAlertHit> pending;  // filled by the job while it evaluates
 
   // Runs every entry whose leading literal the line holds and reports each entry that matches.
-  void evaluateLine(const LiveAlertLine& line, const LiveAlertReport& report) const;
+  void evaluate(const LiveAlertLine& line, const LiveAlertReport& report) const;
 
   // Resolves the relative time windows against `now` again; an entry whose tree no longer compiles keeps
   // its previous predicate.
@@ -68,8 +68,8 @@ class LiveAlertRules {
 
 // Conditions that do not compile are left out without a message; the evaluator may have no entries.
 // Relative time windows are resolved against `now` (local wall-clock ticks).
-std::unique_ptr<LiveAlertRules> makeLiveAlertEvaluator(const std::vector<LiveAlertCondition>& conditions,
-                                                       std::shared_ptr<const FormatContext> format,
-                                                       std::int64_t now, const LocalToUtc& localToUtc);
+std::unique_ptr<LiveAlertEvaluator> makeLiveAlertEvaluator(const std::vector<LiveAlertCondition>& conditions,
+                                                           std::shared_ptr<const FormatContext> format,
+                                                           std::int64_t now, const LocalToUtc& localToUtc);
 
 }  // namespace qv
