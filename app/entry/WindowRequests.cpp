@@ -17,7 +17,7 @@ IpcCommand requestOfKind(IpcKind kind, std::uint32_t flags = 0) {
   return command;
 }
 
-void plainStartRequests(const cli::GlobalOptions& global, std::vector<IpcCommand>& out) {
+void commandsOfWindowRequest(const cli::GlobalOptions& global, std::vector<IpcCommand>& out) {
   if (global.newWindow) {
     out.push_back(requestOfKind(IpcKind::Activate, IpcFlag::NewWindow));
   } else if (!global.tray && !global.autostart) {
@@ -25,7 +25,7 @@ void plainStartRequests(const cli::GlobalOptions& global, std::vector<IpcCommand
   }
 }
 
-void folderRequest(const cli::FolderRequest& folder, std::vector<IpcCommand>& out) {
+void folderCommandOf(const cli::FolderRequest& folder, std::vector<IpcCommand>& out) {
   IpcCommand command =
       requestOfKind(IpcKind::ShowFolder, folder.recursive ? std::uint32_t{IpcFlag::Recursive} : 0u);
   command.paths.push_back(folder.path);
@@ -34,8 +34,8 @@ void folderRequest(const cli::FolderRequest& folder, std::vector<IpcCommand>& ou
   out.push_back(std::move(command));
 }
 
-void eventLogRequest(const cli::EventLogRequest& eventLog, const cli::GlobalOptions& global,
-                     std::vector<IpcCommand>& out) {
+void eventLogCommandOf(const cli::EventLogRequest& eventLog, const cli::GlobalOptions& global,
+                       std::vector<IpcCommand>& out) {
   if (eventLog.mode != 1) return;
   IpcCommand command =
       requestOfKind(IpcKind::OpenEventLog, eventLog.paused ? std::uint32_t{IpcFlag::Paused} : 0u);
@@ -78,13 +78,13 @@ std::vector<IpcCommand> windowRequests(const cli::ParsedCommandLine& parsed) {
   std::vector<IpcCommand> requests;
   const cli::Request& request = parsed.request;
   if (std::holds_alternative<cli::NoRequest>(request)) {
-    plainStartRequests(parsed.global, requests);
+    commandsOfWindowRequest(parsed.global, requests);
   } else if (const auto* open = std::get_if<cli::OpenRequest>(&request)) {
     openFilesRequest(*open, parsed.global, requests);
   } else if (const auto* folder = std::get_if<cli::FolderRequest>(&request)) {
-    folderRequest(*folder, requests);
+    folderCommandOf(*folder, requests);
   } else if (const auto* eventLog = std::get_if<cli::EventLogRequest>(&request)) {
-    eventLogRequest(*eventLog, parsed.global, requests);
+    eventLogCommandOf(*eventLog, parsed.global, requests);
   } else {
     // Monitoring, favourites, settings, app and dialog commands: the same requests the command line
     // hands a running window.

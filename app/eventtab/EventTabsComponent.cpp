@@ -179,7 +179,7 @@ void EventTabsComponent::openEventLog(const IpcCommand& command) {
   EventOptions query;
   if (command.eventHistory) {
     if (const auto history = parseEventHistory(*command.eventHistory))
-      query.history = resolveEventHistory(*history, preciseNow());
+      query.history = resolveEventLogStart(*history, preciseNow());
   }
   if (command.eventLevels) query.filter.levels = *command.eventLevels;
   query.filter.providers = command.eventProviders;

@@ -88,7 +88,7 @@ int queryEvents(const cli::ParsedCommandLine& parsed, const cli::EventLogRequest
   if (!opened) return eventLogFailure(parsed, out, opened.error(), source);
   IEventChannel& channel = **opened;
 
-  const EventHistory history = resolveEventHistory(eventHistorySpecOf(request), preciseNow());
+  const EventHistory history = resolveEventLogStart(eventHistorySpecOf(request), preciseNow());
   std::optional<std::int64_t> since;
   if (history.kind == static_cast<std::uint8_t>(EventHistoryKind::Since)) since = history.since;
   const XPathBuild built = buildEventXPath(request.filter, since, std::nullopt);

@@ -106,7 +106,7 @@ std::u16string eventHistoryText(const EventHistorySpec& history) {
 
 namespace qv {
 
-EventHistory resolveEventHistory(const EventHistorySpec& asked, std::int64_t nowUtc) {
+EventHistory resolveEventLogStart(const EventHistorySpec& asked, std::int64_t nowUtc) {
   EventHistory history;
   history.kind = asked.kind;
   history.count = asked.count;

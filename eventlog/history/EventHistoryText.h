@@ -14,6 +14,6 @@ std::optional<EventHistorySpec> parseEventHistory(std::u16string_view text);
 std::u16string eventHistoryText(const EventHistorySpec& history);
 // The history a document reads for the asked history at `nowUtc` (UTC ticks): "since-ago" counts back from
 // it, "since-date" starts at that local midnight.
-EventHistory resolveEventHistory(const EventHistorySpec& asked, std::int64_t nowUtc);
+EventHistory resolveEventLogStart(const EventHistorySpec& asked, std::int64_t nowUtc);
 
 }  // namespace qv

@@ -576,7 +576,7 @@ struct TailMonitor::Impl : std::enable_shared_from_this<TailMonitor::Impl> {
   }
 
   // Mutex held.
-  void adoptOpenedDirectories(std::int64_t now) {
+  void adoptOpenedFolders(std::int64_t now) {
     std::vector<OpenedDirectory> opened;
     opened.swap(openedByWorkers);
     for (OpenedDirectory& entry : opened) {
@@ -845,7 +845,7 @@ struct TailMonitor::Impl : std::enable_shared_from_this<TailMonitor::Impl> {
         unwatchFolderOf(*found->second);
         watches.erase(found);
       }
-      adoptOpenedDirectories(now);
+      adoptOpenedFolders(now);
       for (std::uint64_t id : rearms) rearm(id, now, work);
       for (auto& [id, w] : watches) {
         if (w->removed) continue;

@@ -72,7 +72,7 @@ TEST(EventHistoryTextTest, TextsAreReadExactlyAndWrittenBack) {
 TEST(EventHistoryTextTest, ATextResolvesToTheHistoryADocumentReads) {
   const std::int64_t now = *ticksFromParts(2024, 3, 1, 10, 0, 0, 0);
   const auto resolved = [&](std::u16string_view text) {
-    return resolveEventHistory(*parseEventHistory(text), now);
+    return resolveEventLogStart(*parseEventHistory(text), now);
   };
   EXPECT_EQ(resolved(u"live").kind, static_cast<std::uint8_t>(EventHistoryKind::Live));
   EXPECT_EQ(resolved(u"last:250").count, 250u);
