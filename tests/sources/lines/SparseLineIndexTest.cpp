@@ -193,6 +193,25 @@ TEST(SparseLineIndex, CheckpointNeverSplitsCrLf) {
   EXPECT_EQ(index.checkpoints()[1], (LineCheckpoint{65, 1}));
 }
 
+struct LineLengths {
+  std::uint32_t longEvery;  // one line in this many is long
+  std::size_t longLine;
+  std::uint32_t shortBelow;
+};
+
+// Lines ending in LF, CR or CR LF at random, to at least `size` bytes.
+std::string mixedLines(std::uint32_t seed, std::size_t size, const LineLengths& lengths) {
+  std::mt19937 random(seed);
+  std::string ascii;
+  while (ascii.size() < size) {
+    ascii += std::string(random() % lengths.longEvery == 0 ? lengths.longLine : random() % lengths.shortBelow,
+                         'x');
+    const auto end = random() % 3;
+    ascii += end == 0 ? "\n" : end == 1 ? "\r" : "\r\n";
+  }
+  return ascii;
+}
+
 // The same bytes read by one thread at a time.
 class OneReaderSource : public MemorySource {
  public:
@@ -205,13 +224,7 @@ class OneReaderSource : public MemorySource {
 // with checkpoints near and far apart, give the index one reader gives, and what a plain walk gives; a
 // read that fails midway commits the lines before it.
 TEST(SparseLineIndex, LargeStepsReadInPartsAgreeWithOneReader) {
-  std::mt19937 random(54);
-  std::string ascii;
-  while (ascii.size() < (5u << 19) + 777) {
-    ascii += std::string(random() % 50 == 0 ? 40'000 : random() % 800, 'x');
-    const auto end = random() % 3;
-    ascii += end == 0 ? "\n" : end == 1 ? "\r" : "\r\n";
-  }
+  const std::string ascii = mixedLines(54, (5u << 19) + 777, {50, 40'000, 800});
   for (const TextEncoding& encoding : {kIndexUtf8, kUtf16Le, kUtf16Be}) {
     const std::string bytes = encode(ascii, encoding);
     for (std::uint64_t interval : {std::uint64_t{4096}, std::uint64_t{1} << 20}) {
@@ -389,13 +402,7 @@ void onNewThread(bool oneCore, const std::function<void()>& work) {
 // the page cache are counted from its mapped pages (and the next ones read), on one core and on several,
 // and give the index that reading the same bytes gives.
 TEST(SparseLineIndex, AFileCountedFromItsMappedPagesAgreesWithReadingIt) {
-  std::mt19937 random(61);
-  std::string ascii;
-  while (ascii.size() < (11u << 19) + 333) {
-    ascii += std::string(random() % 40 == 0 ? 300'000 : random() % 700, 'x');
-    const auto end = random() % 3;
-    ascii += end == 0 ? "\n" : end == 1 ? "\r" : "\r\n";
-  }
+  const std::string ascii = mixedLines(61, (11u << 19) + 333, {40, 300'000, 700});
   test::TempFolder folder;
   for (const TextEncoding& encoding : {kIndexUtf8, kUtf16Le, kUtf16Be}) {
     const std::string bytes = encode(ascii, encoding);
