@@ -1,7 +1,8 @@
 #include "sources/lines/SparseLineIndex.h"
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <limits>
 
 #include "core/base/SaturatingAdd.h"
@@ -323,6 +324,15 @@ Status scanRead(ByteSource& source, UnitOrder order, LineScanState& state, std::
   return ok();
 }
 
+// Nanoseconds to time a step by: the thread's own time (in the kernel too, where the copy and the page
+// faults are) when it counts alone, so another process taking the core does not count against the way it
+// took; the clock when helpers count beside it.
+std::uint64_t stepClock(bool parallel) {
+  timespec now{};
+  ::clock_gettime(parallel ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
+}
+
 Result<std::optional<std::uint64_t>> lineStartAfterCR(BlockReader& cache, UnitOrder order, std::uint64_t next,
                                                       std::uint64_t limit) {
   const std::uint64_t unit = linebreaks::unitBytes(order);
@@ -415,7 +425,7 @@ Status SparseLineIndex::scan(BlockReader& cache, const TextEncoding& encoding, L
   thread_local StepReadChoice choice;
   const bool map = choice.mapNext();
   const std::uint64_t from = state.position;
-  const auto started = std::chrono::steady_clock::now();
+  const std::uint64_t started = stepClock(parallel);
   std::optional<Status> status;
   if (map) {
     if (auto window = MappedWindow::mapResident(handle, state.position, stepEnd - state.position)) {
@@ -427,11 +437,7 @@ Status SparseLineIndex::scan(BlockReader& cache, const TextEncoding& encoding, L
   const bool timed = status.has_value() || !map;
   if (!status)
     status = scanRead(*source, order, state, stepEnd, interval, checkpoints, cancel, parallel ? threads : 1);
-  if (timed && *status) {
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
-    choice.record(map, state.position - from, static_cast<std::uint64_t>(elapsed.count()));
-  }
+  if (timed && *status) choice.record(map, state.position - from, stepClock(parallel) - started);
   return *status;
 }
 
