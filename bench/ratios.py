@@ -245,18 +245,37 @@ def small_query_row(args, cpus):
           f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}{goal_text(row, wall / ours)}")
 
 
+def cached_share(path):
+    """The share of `path` in the page cache, from util-linux's fincore; None where that is missing."""
+    if shutil.which("fincore") is None:
+        return None
+    result = subprocess.run(["fincore", "--bytes", "--noheadings", "--raw", "--output", "RES", path],
+                            capture_output=True, text=True)
+    try:
+        return int(result.stdout.split()[0]) / max(1, os.path.getsize(path))
+    except (ValueError, IndexError):
+        return None
+
+
+def cached_text(path):
+    share = cached_share(path)
+    return "" if share is None else f" (cached {share:.0%} after)"
+
+
 def big_rows(args, env, figures):
-    """The scan rows again on the --big log, each beside its 2 GiB figure."""
+    """The scan rows again on the --big log, each beside its 2 GiB figure. The log is read into the page
+    cache again before each row, and the share of it still there after the row is printed: a large log
+    pushed out by other work meanwhile makes a row time the disk, not the scan."""
     if not os.path.exists(args.big):
         print(f"no log at {args.big}")
         return
     big_env = dict(env, VARNEK_BENCH_LOG=args.big)
     big_size = os.path.getsize(args.big)
-    subprocess.run(["cat", args.big], stdout=subprocess.DEVNULL)  # warm the page cache
     for row, program, name, peer, kind in ROWS:
         if row not in BIG_ROWS or (args.only and args.only not in row):
             continue
         label_row = f"{row}, {big_size / (1 << 30):.0f} GiB"
+        subprocess.run(["cat", args.big], stdout=subprocess.DEVNULL)  # warm the page cache
         runs, error = run_benchmark(args.build, program, name, args.cpus, big_env)
         if error:
             print(f"{label_row:24} {error}")
@@ -266,11 +285,12 @@ def big_rows(args, env, figures):
         if kind == "bytes":
             rate = big_size / ours / 1e6
             print(f"{label_row:24} {ours:9.0f} {ours_cpu:6.0f} {rate:5.2f} GB/s"
-                  f"{big_goal_text(rate, figures.get(row))}")
+                  f"{big_goal_text(rate, figures.get(row))}{cached_text(args.big)}")
             continue
         wall, cpu = time_peer(peer + [args.big], args.cpus, args.runs)
         print(f"{label_row:24} {ours:9.0f} {ours_cpu:6.0f} {peer_label(peer)[:28]:>28} {wall:8.0f} {cpu:6.0f} "
-              f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}{big_goal_text(wall / ours, figures.get(row))}")
+              f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}{big_goal_text(wall / ours, figures.get(row))}"
+              f"{cached_text(args.big)}")
 
 
 def main():

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <typeinfo>
 
 #include "core/system/FileCalls.h"
 #include "core/system/FileFacts.h"
@@ -25,6 +26,10 @@ Result<std::unique_ptr<FileSource>> FileSource::open(std::u16string_view path, b
   if (!fd) return fd.error();
   if (sequentialScan) sys::adviseSequential(fd->get());
   return std::unique_ptr<FileSource>(new FileSource(std::move(*fd), isUnderSlowIoFolder(path)));
+}
+
+int FileSource::mappableHandle() const {
+  return slowIo_ || typeid(*this) != typeid(FileSource) ? -1 : handle();
 }
 
 void FileSource::delayIfSlow() const {

@@ -53,6 +53,9 @@ class FileSource : public ByteSource {
   virtual ArchiveFailure readStopped() const { return ArchiveFailure::None; }
 
   bool slowIo() const { return slowIo_; }
+  // The descriptor, for a reader that maps the file's pages in place of reading them; -1 where every read
+  // must go through readAt: the slow-I/O simulation, or a source built on this one that reads otherwise.
+  int mappableHandle() const;
 
  protected:
   FileSource(UniqueHandle handle, bool slowIo) : handle_(std::move(handle)), slowIo_(slowIo) {}

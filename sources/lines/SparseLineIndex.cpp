@@ -1,13 +1,18 @@
 #include "sources/lines/SparseLineIndex.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <limits>
 
 #include "core/base/SaturatingAdd.h"
 #include "core/system/UsableCores.h"
+#include "sources/file/FileSource.h"
 #include "sources/file/PageMatchedBuffer.h"
 #include "sources/lines/LineBreaks.h"
 #include "sources/lines/LineCountHelpers.h"
+#include "sources/lines/MappedWindow.h"
+#include "sources/lines/StepReadChoice.h"
 
 namespace qv {
 
@@ -27,6 +32,10 @@ constexpr std::uint64_t kScanReadBytes = 256 << 10;
 constexpr std::uint64_t kParallelStepBytes = 1 << 20;
 constexpr std::uint64_t kParallelRoundBytes = 2 << 20;
 constexpr std::uint64_t kMaxScanThreads = 4;
+// A step of at least this much is counted from a map of the file's pages where the file is in the page
+// cache: the kernel's copy of the pages into a read buffer cost more than the count. A shorter step (the
+// tail of a growing log) is read: mapping costs more than copying a few pages.
+constexpr std::uint64_t kMappedStepBytes = 1 << 20;
 constexpr std::uint64_t kChunkBytes = 16 << 10;
 constexpr std::uint64_t kUncounted = ~std::uint64_t{0};
 // findLineStart counts in slices of this size and walks unit by unit only the slice holding its line.
@@ -151,9 +160,10 @@ class CheckpointCounter {
   const ChunkCounts* chunks_;
 };
 
-// One thread's part of a parallel step: [from, to) of the step's bytes, read in pieces, each piece's
-// whole chunks counted after it is read (the part's first chunk is left to the counter, as the unit
-// before it is another part's).
+// One thread's part of a parallel step: [from, to) of the step's bytes, in pieces, each piece's whole
+// chunks counted once it is there. The pieces are read from `source` into `buffer`, or are in `buffer`
+// already (a mapped step, no source). The first chunk of a part that is read is left to the counter, as
+// the unit before it is another part's and may not be read yet.
 struct StepPart {
   std::uint64_t from = 0;
   std::uint64_t to = 0;
@@ -161,9 +171,10 @@ struct StepPart {
   Status status = ok();
 };
 
-void readPart(ByteSource& source, UnitOrder order, std::uint64_t stepStart, ChunkCounts& chunks,
-              std::uint8_t* data, StepPart& part, const std::atomic<bool>* cancel) {
+void countPart(ByteSource* source, std::uint8_t* buffer, UnitOrder order, std::uint64_t stepStart,
+               ChunkCounts& chunks, StepPart& part, const std::atomic<bool>* cancel) {
   const std::uint64_t unit = linebreaks::unitBytes(order);
+  const std::uint64_t leftToCounter = source ? part.from : 0;
   while (part.from + part.read < part.to) {
     if (cancel && cancel->load(std::memory_order_relaxed)) {
       part.status = makeError(ErrorKind::Cancelled, "SparseLineIndex::scan");
@@ -171,37 +182,44 @@ void readPart(ByteSource& source, UnitOrder order, std::uint64_t stepStart, Chun
     }
     const std::uint64_t at = part.from + part.read;
     const std::uint64_t length = std::min(part.to - at, kScanReadBytes);
-    auto got = source.readAt(stepStart + at, {data + at, length});
-    if (!got) {
-      part.status = got.error();
-      return;
-    }
-    if (*got < length) {
-      part.status = makeError(ErrorKind::FileChanged, "SparseLineIndex::scan: short block");
-      return;
+    if (source) {
+      auto got = source->readAt(stepStart + at, {buffer + at, length});
+      if (!got) {
+        part.status = got.error();
+        return;
+      }
+      if (*got < length) {
+        part.status = makeError(ErrorKind::FileChanged, "SparseLineIndex::scan: short block");
+        return;
+      }
     }
     for (std::uint64_t chunk = at / kChunkBytes; (chunk + 1) * kChunkBytes <= at + length; ++chunk) {
       const std::uint64_t chunkStart = chunk * kChunkBytes;
-      if (chunkStart == part.from || chunk >= chunks.counts.size()) continue;
-      bool lastWasCR = linebreaks::unitAt(data + chunkStart - unit, order) == kCr;
-      chunks.counts[chunk] = linebreaks::countLineEnds(data + chunkStart, kChunkBytes, order, lastWasCR);
+      if (chunkStart == leftToCounter || chunk >= chunks.counts.size()) continue;
+      bool lastWasCR = linebreaks::unitAt(chunks.data + chunkStart - unit, order) == kCr;
+      chunks.counts[chunk] =
+          linebreaks::countLineEnds(chunks.data + chunkStart, kChunkBytes, order, lastWasCR);
     }
     part.read += length;
   }
 }
 
-// A round read by several threads into one buffer at once, its chunks counted as they are read; then
-// counted in order, the checkpoints placed, over the bytes read without a gap. The first failure in the
-// data's order is the round's.
-Status scanRoundInParallel(ByteSource& source, UnitOrder order, LineScanState& state, std::uint64_t roundEnd,
-                           std::uint64_t interval, std::vector<LineCheckpoint>& checkpoints,
-                           const std::atomic<bool>* cancel, std::uint64_t threads) {
+// A round counted by several threads at once, read by them into one buffer (or mapped: `mapped` holds
+// its bytes), its chunks counted as they are read; then counted in order, the checkpoints placed, over
+// the bytes read without a gap. The first failure in the data's order is the round's.
+Status scanRoundInParallel(ByteSource& source, const std::uint8_t* mapped, UnitOrder order,
+                           LineScanState& state, std::uint64_t roundEnd, std::uint64_t interval,
+                           std::vector<LineCheckpoint>& checkpoints, const std::atomic<bool>* cancel,
+                           std::uint64_t threads) {
   const std::uint64_t length = roundEnd - state.position;
-  thread_local PageMatchedBuffer buffer;
-  if (buffer.capacity() < length) buffer.reserve(std::max(length, kParallelRoundBytes));
-  std::uint8_t* data = buffer.placeFor(state.position);
+  std::uint8_t* buffer = nullptr;
+  if (!mapped) {
+    thread_local PageMatchedBuffer roundBuffer;
+    if (roundBuffer.capacity() < length) roundBuffer.reserve(std::max(length, kParallelRoundBytes));
+    buffer = roundBuffer.placeFor(state.position);
+  }
   ChunkCounts chunks;
-  chunks.data = data;
+  chunks.data = mapped ? mapped : buffer;
   chunks.start = state.position;
   chunks.counts.assign(length / kChunkBytes, kUncounted);
   // Parts of whole chunks, the last one taking the rest.
@@ -215,7 +233,7 @@ Status scanRoundInParallel(ByteSource& source, UnitOrder order, LineScanState& s
     parts.push_back(part);
   }
   LineCountHelpers::run(parts.size(), [&](std::size_t i) {
-    readPart(source, order, state.position, chunks, data, parts[i], cancel);
+    countPart(mapped ? nullptr : &source, buffer, order, state.position, chunks, parts[i], cancel);
   });
   std::uint64_t counted = 0;
   Status status = ok();
@@ -229,9 +247,90 @@ Status scanRoundInParallel(ByteSource& source, UnitOrder order, LineScanState& s
   const std::uint64_t unit = linebreaks::unitBytes(order);
   counted -= counted % unit;
   CheckpointCounter counter(state, order, interval, checkpoints, &chunks);
-  counter.countRun(data, state.position, counted);
+  counter.countRun(chunks.data, state.position, counted);
   state.position += counted;
   return status;
+}
+
+// One thread's step, in pieces of kScanReadBytes read from `source`, or in place in `mapped`, `cancel`
+// looked at before each.
+Status scanInPieces(ByteSource& source, const std::uint8_t* mapped, UnitOrder order, LineScanState& state,
+                    std::uint64_t stepEnd, std::uint64_t interval, std::vector<LineCheckpoint>& checkpoints,
+                    const std::atomic<bool>* cancel) {
+  CheckpointCounter counter(state, order, interval, checkpoints);
+  thread_local PageMatchedBuffer buffer;
+  if (!mapped && buffer.capacity() < kScanReadBytes) buffer.reserve(kScanReadBytes);
+  const std::uint64_t start = state.position;
+  while (state.position < stepEnd) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+      return makeError(ErrorKind::Cancelled, "SparseLineIndex::scan");
+    }
+    const std::uint64_t length = std::min(stepEnd - state.position, kScanReadBytes);
+    const std::uint8_t* data = nullptr;
+    if (mapped) {
+      data = mapped + (state.position - start);
+    } else {
+      std::uint8_t* into = buffer.placeFor(state.position);
+      auto read = source.readAt(state.position, {into, length});
+      if (!read) return read.error();
+      if (*read < length) return makeError(ErrorKind::FileChanged, "SparseLineIndex::scan: short block");
+      data = into;
+    }
+    counter.countRun(data, state.position, length);
+    state.position += length;
+  }
+  return ok();
+}
+
+int mappableHandleOf(ByteSource& source) {
+  const auto* file = dynamic_cast<const FileSource*>(&source);
+  return file ? file->mappableHandle() : -1;
+}
+
+// The step counted from a map of the file's pages; none, with nothing changed, when a page of it went
+// missing meanwhile: the step is then read, which finds where the file ends now.
+std::optional<Status> scanMapped(ByteSource& source, const MappedWindow& window, UnitOrder order,
+                                 LineScanState& state, std::uint64_t interval,
+                                 std::vector<LineCheckpoint>& checkpoints, const std::atomic<bool>* cancel,
+                                 std::uint64_t threads) {
+  LineScanState counted = state;
+  const std::size_t kept = checkpoints.size();
+  const std::uint64_t stepEnd = state.position + window.size();
+  const Status status = threads > 1 ? scanRoundInParallel(source, window.data(), order, counted, stepEnd,
+                                                          interval, checkpoints, cancel, threads)
+                                    : scanInPieces(source, window.data(), order, counted, stepEnd, interval,
+                                                   checkpoints, cancel);
+  if (window.damaged()) {
+    checkpoints.resize(kept);
+    return std::nullopt;
+  }
+  state = counted;
+  return status;
+}
+
+// The step read into buffers: by several threads in rounds, or by this one in pieces.
+Status scanRead(ByteSource& source, UnitOrder order, LineScanState& state, std::uint64_t stepEnd,
+                std::uint64_t interval, std::vector<LineCheckpoint>& checkpoints,
+                const std::atomic<bool>* cancel, std::uint64_t threads) {
+  if (threads <= 1 || !source.readsConcurrently()) {
+    return scanInPieces(source, nullptr, order, state, stepEnd, interval, checkpoints, cancel);
+  }
+  while (state.position < stepEnd) {
+    const std::uint64_t roundEnd = std::min(stepEnd, state.position + kParallelRoundBytes);
+    const Status round =
+        scanRoundInParallel(source, nullptr, order, state, roundEnd, interval, checkpoints, cancel, threads);
+    if (!round) return round;
+  }
+  return ok();
+}
+
+// Nanoseconds to time a step by: the thread's own time (in the kernel too, where the copy and the page
+// faults are) when it counts alone, so another process taking the core does not count against the way it
+// took; the clock when helpers count beside it.
+std::uint64_t stepClock(bool parallel) {
+  timespec now{};
+  ::clock_gettime(parallel ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
 }
 
 Result<std::optional<std::uint64_t>> lineStartAfterCR(BlockReader& cache, UnitOrder order, std::uint64_t next,
@@ -317,31 +416,29 @@ Status SparseLineIndex::scan(BlockReader& cache, const TextEncoding& encoding, L
     return makeError(ErrorKind::Cancelled, "SparseLineIndex::scan");
   }
   const std::uint64_t threads = std::min<std::uint64_t>(sys::usableCores(), kMaxScanThreads);
-  if (threads > 1 && stepEnd - state.position >= kParallelStepBytes && source->readsConcurrently()) {
-    while (state.position < stepEnd) {
-      const std::uint64_t roundEnd = std::min(stepEnd, state.position + kParallelRoundBytes);
-      const Status round = scanRoundInParallel(
-          *source, order, state, roundEnd, std::max(interval, kMinInterval), checkpoints, cancel, threads);
-      if (!round) return round;
-    }
-    return ok();
+  const bool parallel = threads > 1 && stepEnd - state.position >= kParallelStepBytes;
+  interval = std::max(interval, kMinInterval);
+  const int handle = mappableHandleOf(*source);
+  if (handle < 0 || stepEnd - state.position < kMappedStepBytes) {
+    return scanRead(*source, order, state, stepEnd, interval, checkpoints, cancel, parallel ? threads : 1);
   }
-  CheckpointCounter counter(state, order, std::max(interval, kMinInterval), checkpoints);
-  thread_local PageMatchedBuffer buffer;
-  if (buffer.capacity() < kScanReadBytes) buffer.reserve(kScanReadBytes);
-  while (state.position < stepEnd) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) {
-      return makeError(ErrorKind::Cancelled, "SparseLineIndex::scan");
+  thread_local StepReadChoice choice;
+  const bool map = choice.mapNext();
+  const std::uint64_t from = state.position;
+  const std::uint64_t started = stepClock(parallel);
+  std::optional<Status> status;
+  if (map) {
+    if (auto window = MappedWindow::mapResident(handle, state.position, stepEnd - state.position)) {
+      status =
+          scanMapped(*source, *window, order, state, interval, checkpoints, cancel, parallel ? threads : 1);
     }
-    const std::uint64_t length = std::min(stepEnd - state.position, kScanReadBytes);
-    std::uint8_t* data = buffer.placeFor(state.position);
-    auto read = source->readAt(state.position, {data, length});
-    if (!read) return read.error();
-    if (*read < length) return makeError(ErrorKind::FileChanged, "SparseLineIndex::scan: short block");
-    counter.countRun(data, state.position, length);
-    state.position += length;
   }
-  return ok();
+  // A step that was to be mapped and could not be is not timed: it paid for both ways.
+  const bool timed = status.has_value() || !map;
+  if (!status)
+    status = scanRead(*source, order, state, stepEnd, interval, checkpoints, cancel, parallel ? threads : 1);
+  if (timed && *status) choice.record(map, state.position - from, stepClock(parallel) - started);
+  return *status;
 }
 
 Result<std::uint64_t> countTerminators(BlockReader& cache, const TextEncoding& encoding, std::uint64_t from,

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -187,6 +193,25 @@ TEST(SparseLineIndex, CheckpointNeverSplitsCrLf) {
   EXPECT_EQ(index.checkpoints()[1], (LineCheckpoint{65, 1}));
 }
 
+struct LineLengths {
+  std::uint32_t longEvery;  // one line in this many is long
+  std::size_t longLine;
+  std::uint32_t shortBelow;
+};
+
+// Lines ending in LF, CR or CR LF at random, to at least `size` bytes.
+std::string mixedLines(std::uint32_t seed, std::size_t size, const LineLengths& lengths) {
+  std::mt19937 random(seed);
+  std::string ascii;
+  while (ascii.size() < size) {
+    ascii += std::string(random() % lengths.longEvery == 0 ? lengths.longLine : random() % lengths.shortBelow,
+                         'x');
+    const auto end = random() % 3;
+    ascii += end == 0 ? "\n" : end == 1 ? "\r" : "\r\n";
+  }
+  return ascii;
+}
+
 // The same bytes read by one thread at a time.
 class OneReaderSource : public MemorySource {
  public:
@@ -199,13 +224,7 @@ class OneReaderSource : public MemorySource {
 // with checkpoints near and far apart, give the index one reader gives, and what a plain walk gives; a
 // read that fails midway commits the lines before it.
 TEST(SparseLineIndex, LargeStepsReadInPartsAgreeWithOneReader) {
-  std::mt19937 random(54);
-  std::string ascii;
-  while (ascii.size() < (5u << 19) + 777) {
-    ascii += std::string(random() % 50 == 0 ? 40'000 : random() % 800, 'x');
-    const auto end = random() % 3;
-    ascii += end == 0 ? "\n" : end == 1 ? "\r" : "\r\n";
-  }
+  const std::string ascii = mixedLines(54, (5u << 19) + 777, {50, 40'000, 800});
   for (const TextEncoding& encoding : {kIndexUtf8, kUtf16Le, kUtf16Be}) {
     const std::string bytes = encode(ascii, encoding);
     for (std::uint64_t interval : {std::uint64_t{4096}, std::uint64_t{1} << 20}) {
@@ -362,6 +381,115 @@ TEST(SparseLineIndex, FileGrowingWhileIndexedStaysRight) {
   writer.join();
   EXPECT_GE(growths, 10);
   expectAgreesWithLinearScan(index, cache, written, kIndexUtf8, "grown file");
+}
+
+// Runs `work` on a thread of its own, one that may use one core only if `oneCore`, so the index counts
+// there as on a machine with one. A new thread maps its first step of a file, and reads its second.
+void onNewThread(bool oneCore, const std::function<void()>& work) {
+  std::thread thread([&] {
+    if (oneCore) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      CPU_SET(sched_getcpu(), &set);
+      ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof(set), &set), 0);
+    }
+    work();
+  });
+  thread.join();
+}
+
+// Lines of every ending, some longer than a read piece, with a megabyte and more: steps a file holds in
+// the page cache are counted from its mapped pages (and the next ones read), on one core and on several,
+// and give the index that reading the same bytes gives.
+TEST(SparseLineIndex, AFileCountedFromItsMappedPagesAgreesWithReadingIt) {
+  const std::string ascii = mixedLines(61, (11u << 19) + 333, {40, 300'000, 700});
+  test::TempFolder folder;
+  for (const TextEncoding& encoding : {kIndexUtf8, kUtf16Le, kUtf16Be}) {
+    const std::string bytes = encode(ascii, encoding);
+    folder.write("mapped.log", bytes);
+    auto file = FileSource::open(folder.wide("mapped.log")).value();
+    for (std::uint64_t interval : {std::uint64_t{4096}, std::uint64_t{1} << 20}) {
+      const std::string where =
+          "unit " + std::to_string(codeUnitSize(encoding)) + ", interval " + std::to_string(interval);
+      OneReaderSource read(bytes);
+      BlockReader readCache(&read, 4096, 2);
+      SparseLineIndex expected(interval);
+      expected.reset(2 * codeUnitSize(encoding));
+      indexUpTo(expected, readCache, encoding, bytes.size());
+      BlockReader fileCache(file.get(), 4096, 2);
+      SparseLineIndex severalCores(interval);
+      SparseLineIndex oneCore(interval);
+      severalCores.reset(2 * codeUnitSize(encoding));
+      oneCore.reset(2 * codeUnitSize(encoding));
+      onNewThread(false, [&] { indexUpTo(severalCores, fileCache, encoding, bytes.size()); });
+      onNewThread(true, [&] { indexUpTo(oneCore, fileCache, encoding, bytes.size()); });
+      for (const SparseLineIndex* mapped : {&severalCores, &oneCore}) {
+        EXPECT_EQ(mapped->checkpoints(), expected.checkpoints()) << where;
+        EXPECT_EQ(mapped->settledCount(), expected.settledCount()) << where;
+        EXPECT_EQ(mapped->state().position, expected.state().position) << where;
+      }
+      if (interval == 4096 && codeUnitSize(encoding) == 1)
+        expectAgreesWithLinearScan(severalCores, fileCache, bytes, encoding, where);
+    }
+  }
+}
+
+// A log cut short while its mapped pages are counted (a new thread maps its first step): the process
+// lives on, the step that met the cut fails as a short read does, and every count committed before it
+// is right. Without the bus-error guard the first cut inside a mapped step ends the process.
+TEST(SparseLineIndex, AFileCutWhileItsPagesAreCountedFailsTheStepAndKeepsWhatWasRight) {
+  std::mt19937 random(83);
+  std::string content;
+  std::vector<std::uint64_t> lineEnds;
+  while (content.size() < (8u << 20)) {
+    content += std::string(random() % 300, 'x');
+    lineEnds.push_back(content.size());
+    content += '\n';
+  }
+  const auto endsBefore = [&](std::uint64_t position) {
+    return static_cast<std::uint64_t>(std::lower_bound(lineEnds.begin(), lineEnds.end(), position) -
+                                      lineEnds.begin());
+  };
+  test::TempFolder folder;
+  const std::string path = folder.path("cut.log");
+  int cutMidway = 0;
+  for (int round = 0; round < 400 && (round < 40 || cutMidway < 5); ++round) {
+    folder.write("cut.log", content);
+    auto file = FileSource::open(folder.wide("cut.log")).value();
+    const std::uint64_t cut = random() % content.size();
+    std::uint64_t spin = random() % 200'000;
+    std::atomic<bool> scanning{false};
+    std::thread cutter([&] {
+      while (!scanning.load()) std::this_thread::yield();
+      // A different moment of the scan each round.
+      std::atomic<std::uint64_t> spun{0};
+      while (spun.fetch_add(1, std::memory_order_relaxed) < spin) {
+      }
+      ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
+    });
+    BlockReader cache(file.get(), 4096, 2);
+    SparseLineIndex index(1 << 16);
+    Status status = ok();
+    onNewThread(false, [&] {
+      scanning = true;
+      while (status && index.state().position < content.size()) {
+        const LineScanState before = index.state();
+        LineScanState step = before;
+        std::vector<LineCheckpoint> found;
+        status =
+            SparseLineIndex::scan(cache, kIndexUtf8, step, content.size(), index.interval(), found, nullptr);
+        ASSERT_EQ(step.count, endsBefore(step.position)) << "round " << round;
+        for (const LineCheckpoint& c : found) ASSERT_EQ(c.count, endsBefore(c.position)) << "round " << round;
+        ASSERT_TRUE(index.append(before, step, found));
+      }
+    });
+    cutter.join();
+    if (!status) {
+      EXPECT_EQ(status.error().kind, ErrorKind::FileChanged) << "round " << round;
+      ++cutMidway;
+    }
+  }
+  EXPECT_GE(cutMidway, 5) << "the cut never came while the file was counted";
 }
 
 }  // namespace

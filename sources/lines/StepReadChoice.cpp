@@ -1,0 +1,33 @@
+#include "sources/lines/StepReadChoice.h"
+
+namespace qv {
+
+namespace {
+
+// The weight of the newest step in the cost of the way taken step after step: one slow step (the thread
+// was preempted) moves it a quarter. A cost from a try of the other way is taken whole, as the one it
+// replaces is many steps old.
+constexpr double kNewestWeight = 0.25;
+constexpr std::uint32_t kStepsInARow = 2;
+
+}  // namespace
+
+bool StepReadChoice::mapNext() {
+  ++steps_;
+  if (mapped_.perByte == 0) return true;
+  if (read_.perByte == 0) return false;
+  const bool mappedCheaper = mapped_.perByte <= read_.perByte;
+  return steps_ % kTryOtherEvery == 0 ? !mappedCheaper : mappedCheaper;
+}
+
+void StepReadChoice::record(bool mapped, std::uint64_t bytes, std::uint64_t nanoseconds) {
+  if (bytes == 0) return;
+  // Never 0, which stands for "not measured".
+  const double cost = (static_cast<double>(nanoseconds) + 1) / static_cast<double>(bytes);
+  Cost& kept = mapped ? mapped_ : read_;
+  const bool inARow = kept.perByte != 0 && steps_ - kept.step <= kStepsInARow;
+  kept.perByte = inARow ? kept.perByte + kNewestWeight * (cost - kept.perByte) : cost;
+  kept.step = steps_;
+}
+
+}  // namespace qv

@@ -1,0 +1,33 @@
+#pragma once
+// How a thread reads the steps of a line index that could be mapped: from a map of the file's pages, or
+// copied into a buffer by read(). Neither is faster everywhere. A map saves the copy but sets up and tears
+// down each page's entry, which costs more than the copy when the page cache holds the file in single
+// pages (a file read back in under memory pressure), and less when it holds large folios. So both ways
+// are timed: the cheaper one is taken, and the other is tried again now and then.
+
+#include <cstdint>
+
+namespace qv {
+
+class StepReadChoice {
+ public:
+  // Every this many steps the way not taken is taken once, to see whether it has become the cheaper.
+  static constexpr std::uint32_t kTryOtherEvery = 32;
+
+  // Whether the next step is to be mapped.
+  bool mapNext();
+  // The step mapNext() was asked for, done the way it chose (or the other): `bytes` in `nanoseconds`.
+  void record(bool mapped, std::uint64_t bytes, std::uint64_t nanoseconds);
+
+ private:
+  struct Cost {
+    double perByte = 0;  // nanoseconds, smoothed over the steps taken in a row; 0 before the first
+    std::uint32_t step = 0;
+  };
+
+  Cost mapped_;
+  Cost read_;
+  std::uint32_t steps_ = 0;
+};
+
+}  // namespace qv
