@@ -2,10 +2,14 @@
 // member, an archive replaced, deleted or made unreadable under the open tab. None of these is read again, so
 // the tab and Problems say what happened and never that Varnek is retrying.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <QTest>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -110,9 +114,16 @@ TEST_F(ArchiveReadFailuresTest, AFailureAfterTheTabOpenedIsSaidAsWhatItIsAndNotA
       const std::string other = folder.path("other.tmp");
       write(other, "2026-01-02 10:00:00 INFO another log\n");
       std::filesystem::rename(other, path);
-    } else if (c.harm != Harm::CorruptMember) {
+    } else if (c.harm == Harm::Folder) {
+      // The folder takes the file's place in one step: a reader that looks between a removal and a
+      // new folder would find nothing there instead.
+      const std::string made = folder.path("folder.tmp");
+      std::filesystem::create_directory(made);
+      ASSERT_EQ(::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE), 0)
+          << std::strerror(errno);
+      std::filesystem::remove(made);
+    } else if (c.harm == Harm::Delete) {
       std::filesystem::remove(path);
-      if (c.harm == Harm::Folder) std::filesystem::create_directory(path);
     }
     EXPECT_TRUE(test::waitForQtCondition([&] {
       readBothEnds();
