@@ -12,6 +12,8 @@
 #include "ArchiveFixtures.h"
 #include "GzipMembers.h"
 #include "core/text/Utf.h"
+#include "core/time/SteadyClock.h"
+#include "core/time/TimeUnits.h"
 #include "sources/archive/IdleArchiveStreams.h"
 #include "support/files/TempFolder.h"
 
@@ -204,7 +206,9 @@ TEST(ArchiveEntrySourceTest, AnIdleTabReaderGivesItsPlaceToOneThatFoundNone) {
   for (std::uint32_t i = 0; i < places; ++i) EXPECT_EQ(readSpan(*readers[i], 0, 4), "one\n") << i;
   EXPECT_EQ(ArchiveReaderSlot::inUse(ArchivePool::Tab), places);
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(IdleArchiveStreams::kIdleBeforeFreedMs + 100));
+  // Until the first reader, the longest idle, has been idle long enough by the clock the places use.
+  const std::int64_t idleAt = readers[0]->lastUse() + IdleArchiveStreams::kIdleBeforeFreedMs * kNanosPerMilli;
+  while (steadyNowNs() <= idleAt) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(readSpan(*readers[places], 4, 4), "two\n");
   EXPECT_EQ(ArchiveReaderSlot::inUse(ArchivePool::Tab), places);
   std::uint32_t holding = 0;
