@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "app/framehost/ManualTimerClock.h"
+#include "core/time/SteadyClock.h"
+#include "core/time/TimeUnits.h"
 
 namespace qv::app {
 
@@ -39,6 +41,10 @@ void FeatureTimer::stop() {
 
 bool FeatureTimer::isActive() const {
   return timer_ != nullptr ? timer_->isActive() : manualActive_;
+}
+
+std::int64_t FeatureTimer::nowMs() const {
+  return clock_ != nullptr ? clock_->now() : steadyNowNs() / kNanosPerMilli;
 }
 
 }  // namespace qv::app

@@ -26,6 +26,9 @@ class FeatureTimer {
   void start(std::int64_t periodMs);
   void stop();
   bool isActive() const;
+  // Milliseconds on the clock it runs on (the manual clock's time, or the steady clock's), for spacing
+  // measured against its own firings.
+  std::int64_t nowMs() const;
 
  private:
   friend class ManualTimerClock;

@@ -17,7 +17,6 @@
 #include "app/views/state/FieldMark.h"
 #include "app/views/system/CSystemView.h"
 #include "core/base/Format.h"
-#include "core/diagnostics/PerfClock.h"
 #include "core/text/NumberText.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/custom/CustomFormatStore.h"
@@ -36,7 +35,7 @@ constexpr std::u16string_view kOutputViewKey = u"output";
 constexpr std::u16string_view kProblemsViewKey = u"problems";
 constexpr std::u16string_view kJobsViewKey = u"jobs";
 constexpr std::u16string_view kIncidentsViewKey = u"incidents";
-constexpr std::uint64_t kRecordPaneSpacingMicros = 250'000;
+constexpr std::int64_t kRecordPaneSpacingMs = 250;
 constexpr std::int64_t kMinRecordPaneDelayMs = 10;
 
 }  // namespace
@@ -248,28 +247,22 @@ void ToolPanelComponent::stepRecordPane() {
   const TailViewState* tail = active != nullptr ? host_.knownTailState(active->viewId) : nullptr;
   const bool live =
       active != nullptr && (tail != nullptr ? !tail->paused : active->paused != FollowState::Paused);
-  if (!live) {
-    recordPaneLastRefresh_ = perfCounterNow();
-    refreshRecordPane();
-    return;
-  }
-  const std::uint64_t since =
-      recordPaneLastRefresh_ == 0 ? kRecordPaneSpacingMicros : qpcMicrosSince(recordPaneLastRefresh_);
-  if (since >= kRecordPaneSpacingMicros) {
-    recordPaneLastRefresh_ = perfCounterNow();
+  const std::int64_t now = recordPaneTimer_.nowMs();
+  if (!live || !recordPaneLastRefreshMs_ || now - *recordPaneLastRefreshMs_ >= kRecordPaneSpacingMs) {
+    recordPaneLastRefreshMs_ = now;
     refreshRecordPane();
     return;
   }
   if (recordPanePending_) return;
   recordPanePending_ = true;
-  const auto restMs = static_cast<std::int64_t>((kRecordPaneSpacingMicros - since) / 1000);
+  const std::int64_t restMs = kRecordPaneSpacingMs - (now - *recordPaneLastRefreshMs_);
   recordPaneTimer_.start(std::max(restMs, kMinRecordPaneDelayMs));
 }
 
 void ToolPanelComponent::onRecordPaneTimer() {
   recordPaneTimer_.stop();
   recordPanePending_ = false;
-  recordPaneLastRefresh_ = perfCounterNow();
+  recordPaneLastRefreshMs_ = recordPaneTimer_.nowMs();
   refreshRecordPane();
 }
 

@@ -5,6 +5,7 @@
 // the view is live.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "app/framehost/FeatureTimer.h"
@@ -65,9 +66,9 @@ class ToolPanelComponent : public IFrameComponent {
   CToolPanel* toolPanel_ = nullptr;
   CLineView* lineView_ = nullptr;
   bool toolPanelMaximized_ = false;  // never saved: the panel comes back at its normal size
-  // The Record pane refreshes at most every 250 ms (its own timer); the pending flag keeps a waiting refresh
-  // from being pushed back.
-  std::int64_t recordPaneLastRefresh_ = 0;
+  // The Record pane refreshes at most every 250 ms (its own timer, whose clock also measures the spacing);
+  // the pending flag keeps a waiting refresh from being pushed back.
+  std::optional<std::int64_t> recordPaneLastRefreshMs_;
   bool recordPanePending_ = false;
   FeatureTimer recordPaneTimer_{FeatureTimer::Kind::Repeating, [this] { onRecordPaneTimer(); }};
 };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,9 +23,12 @@
 #include "app/views/render/RenderContext.h"
 #include "app/views/state/TailViewState.h"
 #include "core/settings/Settings.h"
+#include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "ui/toolview/IToolView.h"
+#include "workspace/model/ViewState.h"
+#include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
@@ -57,7 +61,7 @@ class FakePanelWindow : public IToolPanelHost, public IActiveViewSource, public 
  public:
   CCenterPane* centerPane() const override { return center.get(); }
   RenderContext* renderContext() const override { return render.get(); }
-  Workspace* workspace() const override { return nullptr; }
+  Workspace* workspace() const override { return &workspace_; }
   QObject* window() override { return &owner; }
   void addSearchViews() override { add(u"search"); }
   void addOutputView() override { add(u"output"); }
@@ -92,7 +96,7 @@ class FakePanelWindow : public IToolPanelHost, public IActiveViewSource, public 
   void runCommand(std::uint16_t) override {}
   void refreshActiveViewState() override { asked.push_back(u"inspector state"); }
 
-  ViewState* activeView() const override { return nullptr; }
+  ViewState* activeView() const override { return active; }
   DocumentSession* activeDocument() const override { return nullptr; }
   const Settings& settings() const override { return settings_; }
   Settings& settings() override { return settings_; }
@@ -105,6 +109,7 @@ class FakePanelWindow : public IToolPanelHost, public IActiveViewSource, public 
   }
 
   std::function<CToolPanel*()> panelOf;
+  ViewState* active = nullptr;
   std::unique_ptr<CCenterPane> center;
   std::unique_ptr<RenderContext> render = RenderContext::create().value();
   QObject owner;
@@ -112,6 +117,11 @@ class FakePanelWindow : public IToolPanelHost, public IActiveViewSource, public 
   std::vector<std::u16string> asked;
   Settings settings_;
   int saves = 0;
+
+ private:
+  TaskExecutor first_{1, false};
+  TaskExecutor second_{1, false};
+  mutable Workspace workspace_{settings_, first_, second_, {}};
 };
 
 class ToolPanelComponentTest : public ::testing::Test {
@@ -213,19 +223,43 @@ TEST_F(ToolPanelComponentTest, TheCommandsOfOtherPanelsThatThePanelCarriesReachT
   EXPECT_FALSE(ToolPanelComponent::isPanelCommand(cmd::kFind));
 }
 
-TEST_F(ToolPanelComponentTest, TheRecordPanesWaitingRefreshReadsTheRecordAgain) {
+TEST_F(ToolPanelComponentTest, ALiveViewsRecordPaneFollowsAtMostEvery250Ms) {
   panel_.onRecordPaneTimer();  // without the pane there is nothing to read
   clock_.advance(10'000);
   EXPECT_TRUE(window_.asked.empty());
 
   window_.center = std::make_unique<CCenterPane>();
   panel_.ensureToolPanel();
+  panel_.showToolView(u"line", false);
+  ViewState view;
+  view.viewId = 7;
+  window_.active = &view;
   window_.asked.clear();
-  panel_.onRecordPaneTimer();
-  EXPECT_EQ(window_.asked, std::vector<std::u16string>{u"record source"});
-  // One read for the refresh: its timer does not come again.
+  const auto reads = [this] {
+    return std::count(window_.asked.begin(), window_.asked.end(), u"record source");
+  };
+
+  panel_.stepRecordPane();  // the first step reads at once
+  EXPECT_EQ(reads(), 1);
+  clock_.advance(100);
+  panel_.stepRecordPane();  // too soon: the read waits for the rest of the spacing
+  panel_.stepRecordPane();  // and a further step does not push it back
+  clock_.advance(149);
+  EXPECT_EQ(reads(), 1);
+  clock_.advance(1);
+  EXPECT_EQ(reads(), 2);
+  // One read for the waiting refresh: its timer does not come again.
   clock_.advance(10'000);
-  EXPECT_EQ(window_.asked, std::vector<std::u16string>{u"record source"});
+  EXPECT_EQ(reads(), 2);
+
+  panel_.stepRecordPane();  // long after the last read: at once again
+  EXPECT_EQ(reads(), 3);
+  view.paused = FollowState::Paused;
+  panel_.stepRecordPane();  // a paused view's caret is shown at once
+  EXPECT_EQ(reads(), 4);
+  clock_.advance(10'000);
+  EXPECT_EQ(reads(), 4);
+  window_.active = nullptr;
 }
 
 }  // namespace

@@ -102,9 +102,18 @@ TEST(TaskExecutorTest, RunsInPostingOrderAndRequeuesBehindLaterWork) {
   });
   gate.open();
   ASSERT_TRUE(recorder.waitFor(6));
-  std::this_thread::sleep_for(20ms);  // a task run again by mistake would show up here
+  // The one worker has handed back the last slice before it runs the relay, so a task queued again by
+  // mistake runs before the marker the relay posts.
+  executor.post([&] {
+    executor.post([&] {
+      recorder.add("marker");
+      return false;
+    });
+    return false;
+  });
+  ASSERT_TRUE(recorder.waitFor(7));
   EXPECT_EQ(recorder.names(),
-            (std::vector<std::string>{"gate", "slice1", "throws", "last", "slice2", "slice3"}));
+            (std::vector<std::string>{"gate", "slice1", "throws", "last", "slice2", "slice3", "marker"}));
 
   const auto report = executor.shutdown(1000);
   EXPECT_TRUE(report.stoppedInTime);
@@ -154,7 +163,8 @@ TEST(TaskExecutorTest, DelayedTasksKeepTheirDelayAndTheirOrder) {
         return false;
       },
       5);
-  std::this_thread::sleep_for(40ms);
+  const std::int64_t bothDue = deadlineAfterMs(20);
+  while (steadyNowNs() < bothDue) std::this_thread::sleep_for(1ms);
   gate.open();
   ASSERT_TRUE(recorder.waitFor(4));
   EXPECT_EQ(recorder.names()[2], "added first");
@@ -204,8 +214,10 @@ TEST(TaskExecutorTest, ShutdownCancelsABlockedReadAndNamesWhatStillRuns) {
   executor.post([] { return false; }, "queued behind");
   while (!slowStarted || !reading || !readerIo.load()->waiting()) std::this_thread::yield();
 
+  // The slow slice goes on until the time-out has named it: the blocked read is cancelled only after.
   std::thread release([&] {
-    std::this_thread::sleep_for(300ms);
+    const std::int64_t limit = deadlineAfterMs(60'000);
+    while (!readCancelled && steadyNowNs() < limit) std::this_thread::sleep_for(1ms);
     stopSlow = true;
   });
   const auto report = executor.shutdown(100);

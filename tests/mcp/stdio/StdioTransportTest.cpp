@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -55,6 +57,17 @@ struct Pipe {
       const ssize_t n = ::write(write, text.data(), text.size());
       ASSERT_GT(n, 0);
       text.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  // Whether everything written has been read from the pipe, within a generous time.
+  bool waitTakenByReader() const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      int waiting = 0;
+      if (::ioctl(read, FIONREAD, &waiting) != 0) return false;
+      if (waiting == 0) return true;
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
   std::string drain() const {
@@ -131,12 +144,15 @@ TEST_F(StdioTransportTest, ACancellationSuppressesTheReplyOfItsRequest) {
             R"({"jsonrpc":"2.0","id":"c1","method":"tools/call","params":{"name":"varnek_status"}})"
             "\n");
   backend.entered.get_future().wait();
+  // The reader queues the cancellation while the call is still being answered: it has handed on every
+  // line of a read before it reads again, so once the ping written after the cancellation is taken from
+  // the pipe, the cancellation is queued.
   input.put(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":"c1"}})"
-            "\n"
-            R"({"jsonrpc":"2.0","id":9,"method":"ping"})"
             "\n");
-  // The reader queues the cancellation while the call is still being answered.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(input.waitTakenByReader());  // the call is released either way
+  input.put(R"({"jsonrpc":"2.0","id":9,"method":"ping"})"
+            "\n");
+  EXPECT_TRUE(input.waitTakenByReader());
   backend.release.set_value();
   input.closeWrite();
   EXPECT_EQ(done.get(), 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include "ArchiveFixtures.h"
 #include "GzipMembers.h"
 #include "core/text/Utf.h"
+#include "core/time/SteadyClock.h"
+#include "core/time/TimeUnits.h"
 #include "sources/archive/IdleArchiveStreams.h"
 #include "support/files/TempFolder.h"
 
@@ -204,7 +207,12 @@ TEST(ArchiveEntrySourceTest, AnIdleTabReaderGivesItsPlaceToOneThatFoundNone) {
   for (std::uint32_t i = 0; i < places; ++i) EXPECT_EQ(readSpan(*readers[i], 0, 4), "one\n") << i;
   EXPECT_EQ(ArchiveReaderSlot::inUse(ArchivePool::Tab), places);
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(IdleArchiveStreams::kIdleBeforeFreedMs + 100));
+  // Until each reader that holds a place has been idle long enough, by the clock the places use: the
+  // refused one takes the longest idle place, and that reader in turn the next one.
+  std::int64_t lastUse = 0;
+  for (std::uint32_t i = 0; i < places; ++i) lastUse = std::max(lastUse, readers[i]->lastUse());
+  const std::int64_t allIdle = lastUse + IdleArchiveStreams::kIdleBeforeFreedMs * kNanosPerMilli;
+  while (steadyNowNs() <= allIdle) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(readSpan(*readers[places], 4, 4), "two\n");
   EXPECT_EQ(ArchiveReaderSlot::inUse(ArchivePool::Tab), places);
   std::uint32_t holding = 0;

@@ -391,6 +391,16 @@ class FrameMenuWalkTest : public ::testing::Test {
     return items;
   }
 
+  // Runs what the command queued, while the closer closes what it opens: a call posted now runs after
+  // that work, and once it ran no dialog is left open.
+  void runQueuedWork() {
+    auto reached = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        qApp, [reached] { *reached = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(
+        test::waitForQtCondition([&] { return *reached && QApplication::activeModalWidget() == nullptr; }));
+  }
+
   // Chooses the item as a user does: its popups opened through the bar, the item made current and
   // Enter pressed. False when the item could not be reached or was grayed by then.
   bool choose(const WalkItem& item) {
@@ -405,7 +415,7 @@ class FrameMenuWalkTest : public ::testing::Test {
     QTest::keyClick(menu, Qt::Key_Return);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     // A dialog opened later than the command returned (a queued one) is closed too.
-    QTest::qWait(20);
+    runQueuedWork();
     closer.setActive(false);
     return true;
   }
@@ -534,7 +544,7 @@ class FrameMenuWalkTest : public ::testing::Test {
         ++ran;
         closer.setActive(true);
         QTest::mouseClick(button, Qt::LeftButton);
-        QTest::qWait(20);
+        runQueuedWork();
         closer.setActive(false);
         afterHeaderAction(key, now->tooltip, wanted, windows, restore);
         if (HasFatalFailure()) return;
@@ -574,7 +584,7 @@ class FrameMenuWalkTest : public ::testing::Test {
         QTest::mouseClick(more, Qt::LeftButton);
         EXPECT_TRUE(opened) << utf16ToUtf8(key);
         if (!opened) closePopups();
-        QTest::qWait(20);
+        runQueuedWork();
         closer.setActive(false);
         if (!chosen) continue;
         ++ran;
