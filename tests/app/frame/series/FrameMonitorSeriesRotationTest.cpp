@@ -41,14 +41,6 @@ void appendLine(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::app) << text;
 }
 
-// Lets the window take whatever its watches report for a while: a line read twice would show by then.
-void settle(int milliseconds) {
-  for (int i = 0; i < milliseconds / 10; ++i) {
-    QCoreApplication::processEvents();
-    QTest::qWait(10);
-  }
-}
-
 struct MonitorRotationCase {
   const char* title;
   std::string logName;
@@ -80,6 +72,15 @@ class FrameMonitorSeriesRotationTest : public ::testing::Test {
 
   bool inBackground(const std::string& name) {
     return frame->monitoring().backgroundDocuments().hasDocument(folder.wide(name));
+  }
+
+  // A line read twice would fire again before a line written after it: when that marker's alert comes,
+  // it must be the only one more.
+  void expectOnlyTheMarkerNext(const std::string& name, std::uint64_t before) {
+    appendLine(folder.path(name), "DISK FULL marker\n");
+    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() > before; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->alerts().unreadAlertCount(), before + 1);
   }
 
   test::TempFolder folder;
@@ -147,8 +148,7 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertWithoutATabFiresOnceBeforeAndOnceA
     appendLine(folder.path(c.currentName), "DISK FULL just after the rotation\n");
     ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == expected; }))
         << frame->alerts().unreadAlertCount();
-    settle(1500);
-    EXPECT_EQ(frame->alerts().unreadAlertCount(), expected);
+    expectOnlyTheMarkerNext(c.currentName, expected);
     EXPECT_TRUE(frame->workspace()->fileDocumentIds().empty());
     if (dated) {
       // The previous file is closed once read; the alert watches the new day's file from now on.
@@ -157,7 +157,7 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertWithoutATabFiresOnceBeforeAndOnceA
       EXPECT_TRUE(inBackground(c.currentName));
       appendLine(folder.path(c.currentName), "DISK FULL later on\n");
       ASSERT_TRUE(
-          test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == expected + 1; }));
+          test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == expected + 2; }));
     }
   }
 }
@@ -204,8 +204,7 @@ TEST_F(FrameMonitorSeriesRotationTest, ADatedFileThatRotatedWhileVarnekWasNotRun
   EXPECT_EQ(frame->alerts().unreadAlertCount(), 0u);
   appendLine(folder.path("app-2026-12-16.log"), "DISK FULL on the new day\n");
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }));
-  settle(1000);
-  EXPECT_EQ(frame->alerts().unreadAlertCount(), 1u);
+  expectOnlyTheMarkerNext("app-2026-12-16.log", 1);
 }
 
 // A dated file read in a tab, that an alert and a monitored source name: when the tab moves to the next
@@ -237,8 +236,7 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertAndAMonitoredSourceOnATabbedDatedF
   appendLine(folder.path("app-2026-12-16.log"), "DISK FULL on the new day\n");
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alerts().unreadAlertCount() == 1; }))
       << frame->alerts().unreadAlertCount();
-  settle(1000);
-  EXPECT_EQ(frame->alerts().unreadAlertCount(), 1u);
+  expectOnlyTheMarkerNext("app-2026-12-16.log", 1);
 }
 
 // Dated rotation turned on for a tab's file reaches the monitored entry of that file, however the entry
