@@ -62,12 +62,10 @@ void OccurrenceCapture::explainTriggerLine(RecordFileReader& reader, std::uint64
   }
 
   // 3. Compiled once per incident.
-  std::u16string failure;
   auto compiled = CompiledPredicate::compile(
-      tree, [](std::int64_t localTicks) { return localTimeToUtcTicks(localTicks); }, &failure);
+      tree, [](std::int64_t localTicks) { return localTimeToUtcTicks(localTicks); });
   if (!compiled) {
-    trace.addGap(u"the condition could not be evaluated again: " +
-                 (failure.empty() ? errorText(compiled.error()) : failure));
+    trace.addGap(u"the condition could not be evaluated again: " + compiled.problem());
     return;
   }
 
