@@ -1,6 +1,5 @@
 // The trigger line decided again, condition by condition, to explain why the alert fired.
 
-#include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/time/LocalTime.h"
 #include "documents/goto/LocalTimeToUtc.h"
