@@ -139,19 +139,14 @@ std::u16string aiProtectionRulesFilePath(std::u16string_view dataFolder) {
   return std::u16string(dataFolder) + u"/" + std::u16string(kAiProtectionRulesFileName);
 }
 
-std::vector<AiProtectionRule> loadAiProtectionRulesFrom(std::u16string_view path, std::u16string& problem) {
+Checked<std::vector<AiProtectionRule>> loadAiProtectionRulesFrom(std::u16string_view path) {
   auto bytes = readFileBytes(path, kMaxAiProtectionRulesFileBytes);
   if (!bytes) {
-    if (bytes.error().kind != ErrorKind::NotFound) {
-      problem = std::u16string(path) + u" cannot be read: " + errorText(bytes.error());
-    }
-    return {};
+    if (bytes.error().kind == ErrorKind::NotFound) return std::vector<AiProtectionRule>{};
+    return Refusal{std::u16string(path) + u" cannot be read: " + errorText(bytes.error())};
   }
   auto rules = readAiProtectionRulesFile(utf8ToUtf16(*bytes));
-  if (!rules) {
-    problem = std::u16string(path) + u": " + rules.problem();
-    return {};
-  }
+  if (!rules) return Refusal{std::u16string(path) + u": " + rules.problem()};
   return std::move(*rules);
 }
 

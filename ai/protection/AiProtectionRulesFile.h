@@ -25,8 +25,8 @@ std::u16string writeAiProtectionRulesText(const std::vector<AiProtectionRule>& r
 std::u16string_view aiProtectionKindWord(AiProtectionRule::Kind kind);
 
 std::u16string aiProtectionRulesFilePath(std::u16string_view dataFolder);
-// The rules of the file at `path`: a missing file is no rules and no problem; a file that cannot be read
-// or is refused gives no rules and the problem, which names the path first.
-std::vector<AiProtectionRule> loadAiProtectionRulesFrom(std::u16string_view path, std::u16string& problem);
+// The rules of the file at `path`: a missing file is no rules; a file that cannot be read or is refused
+// gives the problem, which names the path first.
+Checked<std::vector<AiProtectionRule>> loadAiProtectionRulesFrom(std::u16string_view path);
 
 }  // namespace qv

@@ -96,8 +96,11 @@ Result<std::unique_ptr<SecretMatcher>> makeSecretMatcher(std::u16string_view pat
     return makeError(ErrorKind::InvalidArgument, "makeSecretMatcher: empty");
   }
   // Duplicate names let a pattern give each alternative its own group named "secret".
-  auto code = compileRegex(pattern, matchCase, problem, kRegexDuplicateNames);
-  if (!code) return code.error();
+  auto code = compileRegex(pattern, matchCase, kRegexDuplicateNames);
+  if (!code) {
+    setSecretProblem(problem, code.problem());
+    return makeError(ErrorKind::InvalidData, "regex: invalid pattern");
+  }
   auto groups = secretGroupsOf(*code);
   auto settings = RegexMatchSettings::create(*code);
   if (!settings) {

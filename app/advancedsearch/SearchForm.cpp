@@ -101,9 +101,9 @@ std::variant<SearchRequest, FormProblem> requestOfForm(const SearchForm& form, c
 
 std::optional<std::u16string> checkFormQuery(const SearchForm& form) {
   if (form.query.empty() || form.mode == QueryMode::text || form.scope == FormScope::folderNames) return {};
-  std::u16string message;
-  if (makeTextMatcher(formQueryOf(form), &message)) return {};
-  return message.empty() ? std::u16string(u"Invalid search") : message;
+  auto made = makeTextMatcher(formQueryOf(form));
+  if (made) return {};
+  return made.problem().empty() ? std::u16string(u"Invalid search") : made.problem();
 }
 
 std::u16string formTimeText(std::int64_t localTicks) {

@@ -18,6 +18,7 @@
 #include "app/aiaccess/AiAccessView.h"
 #include "app/aiaccess/IAiAccessHost.h"
 #include "app/framehost/IFrameComponent.h"
+#include "core/base/Checked.h"
 #include "core/settings/Settings.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 
@@ -63,7 +64,7 @@ class AiAccessComponent : public IFrameComponent {
   std::optional<AiAccessRule> decidingDenyRule(const std::vector<std::u16string>& paths);
   std::u16string aiAccessNotice() const;
   // The user's rules from the data folder; in a Forensic Mode session, as last saved.
-  std::vector<AiProtectionRule> loadAiProtectionRules(std::u16string* problem);
+  Checked<std::vector<AiProtectionRule>> loadAiProtectionRules();
   void editAiDataProtection();
   // (AiAccessComponentReport.cpp) What an AI client may access now, from the same state tool calls are
   // judged under.

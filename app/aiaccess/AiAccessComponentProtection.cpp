@@ -38,18 +38,17 @@ void logProtectionChange(std::u16string_view text) {
 
 }  // namespace
 
-std::vector<AiProtectionRule> AiAccessComponent::loadAiProtectionRules(std::u16string* problem) {
+Checked<std::vector<AiProtectionRule>> AiAccessComponent::loadAiProtectionRules() {
   if (forensicSession().active && sessionProtectionRules_) return *sessionProtectionRules_;
-  std::u16string text;
-  auto rules = loadAiProtectionRulesFrom(aiProtectionRulesFilePath(start_.paths.dataFolder), text);
-  if (problem != nullptr) *problem = std::move(text);
-  return rules;
+  return loadAiProtectionRulesFrom(aiProtectionRulesFilePath(start_.paths.dataFolder));
 }
 
 void AiAccessComponent::editAiDataProtection() {
-  std::u16string problem;
-  const std::vector<AiProtectionRule> old = loadAiProtectionRules(&problem);
-  const auto edited = runAiProtectionDlg(host_.dialogOwner(), old, problem);
+  const auto loaded = loadAiProtectionRules();
+  // A file that is refused is edited from no rules, with the dialog saying why.
+  const std::vector<AiProtectionRule> old = loaded ? *loaded : std::vector<AiProtectionRule>{};
+  const auto edited =
+      runAiProtectionDlg(host_.dialogOwner(), old, loaded ? std::u16string() : loaded.problem());
   if (!edited) return;
   const std::u16string path = aiProtectionRulesFilePath(start_.paths.dataFolder);
   const Status written = writeFileAtomic(path, utf16ToUtf8(writeAiProtectionRulesText(*edited)));

@@ -181,9 +181,8 @@ std::optional<AlertEditorRefusal> applyTextTrigger(const AlertEditorForm& form, 
   query.regex = form.regex;
   query.matchCase = form.matchCase;
   query.fieldCondition = form.fieldCondition;
-  std::u16string message;
-  if (!makeTextMatcher(query, &message))
-    return AlertEditorRefusal{u"The pattern is not valid: " + message, AlertEditorField::watchFor};
+  if (auto made = makeTextMatcher(query); !made)
+    return AlertEditorRefusal{u"The pattern is not valid: " + made.problem(), AlertEditorField::watchFor};
   AlertRule rule;
   rule.pattern = text;
   rule.regex = form.regex;

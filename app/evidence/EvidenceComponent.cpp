@@ -585,8 +585,12 @@ bool EvidenceComponent::startEvidenceCapture(EvidencePackageRequest request) {
   std::u16string refusal;
   std::optional<EvidenceCaptureRequest> capture =
       evidenceService_->requestCapture(std::move(request), *host_.workspace(), refusal);
-  if (!capture || evidenceService_->admit(std::move(*capture), &refusal) == 0) {
+  if (!capture) {
     status_.setStatus(u"Evidence not saved: " + refusal, true);
+    return false;
+  }
+  if (const auto admitted = evidenceService_->admit(std::move(*capture)); !admitted) {
+    status_.setStatus(u"Evidence not saved: " + admitted.problem(), true);
     return false;
   }
   return true;

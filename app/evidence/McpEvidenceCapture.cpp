@@ -34,11 +34,14 @@ mcp::EvidenceStart captureSearchEvidenceForAi(EvidenceComponent& evidence, IEvid
   if (!capture) return started;
   const std::u16string packageId = capture->manifest.packageId;
   const std::uint64_t firstJob = window.jobList().nextId();
-  const std::uint64_t captureId = service->admit(std::move(*capture), &started.problem);
-  if (captureId == 0) return started;
+  const auto captureId = service->admit(std::move(*capture));
+  if (!captureId) {
+    started.problem = captureId.problem();
+    return started;
+  }
   started.problem.clear();
   started.packageId = packageId;
-  started.jobId = captureId;
+  started.jobId = *captureId;
   evidence.evidenceChanged();  // the capture gets its entry in the job list
   for (std::uint64_t id = firstJob; id < window.jobList().nextId(); ++id)
     if (const Job* job = window.jobList().entryOf(id); job != nullptr && job->type == JobType::Evidence)

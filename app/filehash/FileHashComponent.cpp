@@ -72,14 +72,13 @@ void FileHashComponent::requestFileHashes(const std::vector<std::u16string>& pat
     const auto size = std::filesystem::file_size(toUtf8(path), failed);
     request.expectedSizes.push_back(failed ? 0 : static_cast<std::uint64_t>(size));
   }
-  std::u16string refusal;
-  const std::uint64_t id = fileHashService_->request(std::move(request), &refusal);
-  if (id == 0) {
-    status_.setStatus(u"SHA-256 not calculated: " + refusal, true);
+  const auto id = fileHashService_->request(std::move(request));
+  if (!id) {
+    status_.setStatus(u"SHA-256 not calculated: " + id.problem(), true);
     return;
   }
   host_.refreshJobProgress();
-  showFileHashResults(id);
+  showFileHashResults(*id);
 }
 
 void FileHashComponent::showFileHashResults(std::uint64_t batchId) {

@@ -157,13 +157,11 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
 
   std::unique_ptr<CTracingMessageLoop> loop;
   if (global.internalLinked) {
-    std::u16string reason;
-    auto linked = readLinkedRequest(*global.internalLinked, &reason);
+    auto linked = readLinkedRequest(*global.internalLinked);
     if (!linked) {
       loop = std::make_unique<CTracingMessageLoop>(gQtArgumentCount, gQtArguments, liveTraceBuffer());
-      if (reason.empty()) reason = errorText(linked.error());
       QMessageBox::warning(nullptr, QStringLiteral("Varnek"),
-                           ui::toQString(u"The linked window could not start: " + reason));
+                           ui::toQString(u"The linked window could not start: " + linked.problem()));
       return kWindowRoleFailed;
     }
     start->linked = std::move(*linked);

@@ -18,6 +18,7 @@
 #include "alerts/aimonitoring/AiMetricMonitorings.h"
 #include "alerts/engine/AlertRuntimeStatus.h"
 #include "app/mcpcalls/McpTraceCall.h"
+#include "core/base/Checked.h"
 #include "mcp/env/InvestigationEnvironment.h"
 
 namespace qv {
@@ -57,7 +58,7 @@ class IMcpCallsHost {
   virtual std::function<void()> pendingToolsWaker() = 0;
 
   // AI access and the user's AI data protection rules (`problem` says why they cannot be used).
-  virtual std::vector<AiProtectionRule> loadAiProtectionRules(std::u16string* problem) = 0;
+  virtual Checked<std::vector<AiProtectionRule>> loadAiProtectionRules() = 0;
   virtual AiAccessState aiAccessStateNow() = 0;
 
   // The investigation trace: the open investigation of the client, and its members of the environment.

@@ -93,10 +93,10 @@ std::shared_ptr<AiDataProtection> McpCallsComponent::aiDataProtection() {
   McpCallState& state = mcpCalls();
   if (state.protectionTried) return state.protection;
   state.protectionTried = true;
-  std::u16string problem;
-  const std::vector<AiProtectionRule> rules = host_.loadAiProtectionRules(&problem);
-  if (problem.empty()) {
-    if (auto compiled = compileAiDataProtection(rules, &problem)) {
+  const auto rules = host_.loadAiProtectionRules();
+  std::u16string problem = rules ? std::u16string() : rules.problem();
+  if (rules) {
+    if (auto compiled = compileAiDataProtection(*rules, &problem)) {
       state.protection = std::move(*compiled);
       state.protectionProblem.clear();
       return state.protection;

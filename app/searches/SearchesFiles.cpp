@@ -39,9 +39,8 @@ void SearchesComponent::openSavedResults() {
                                   ? searchDialogs_.pickFile(false, savedResultsKind(), {})
                                   : pickSearchFile(host_.dialogOwner(), false, savedResultsKind(), {});
   if (path.empty()) return;
-  std::u16string error;
-  if (workspace->searchService().openResults(path, &error) == 0)
-    status_.setStatus(u"Not opened: " + error, true);
+  if (const auto opened = workspace->searchService().openResults(path); !opened)
+    status_.setStatus(u"Not opened: " + opened.problem(), true);
   host_.refreshJobViews();
 }
 
@@ -66,11 +65,10 @@ void SearchesComponent::saveResults(std::uint64_t session) {
   std::u16string resultsName(fileNameOfPath(path));
   if (resultsName.ends_with(SearchService::kResultsExtension))
     resultsName.resize(resultsName.size() - SearchService::kResultsExtension.size());
-  std::u16string error;
-  if (searches.saveResults(session, path, resultsName, &error, false) != 0) {
+  if (const auto saving = searches.saveResults(session, path, resultsName, false)) {
     status_.setStatus(qv::format(u"Saving the results of #{}... (Jobs)", session), false);
   } else {
-    status_.setStatus(u"Results not saved: " + error, true);
+    status_.setStatus(u"Results not saved: " + saving.problem(), true);
   }
   host_.refreshJobViews();
 }

@@ -168,8 +168,9 @@ void CSearchResultsView::runHeaderAction(std::int32_t id) {
       break;
     case kActionPin:
       if (summary) {
-        std::u16string message;
-        if (searches->setPinned(shownSession_, !summary->pinned, SearchRequest::Requester::user, &message)) {
+        const auto pinning =
+            searches->setPinned(shownSession_, !summary->pinned, SearchRequest::Requester::user);
+        if (pinning) {
           if (hooks.setStatus)
             hooks.setStatus(summary->pinned
                                 ? qv::format(u"Search #{} unpinned.", shownSession_)
@@ -179,7 +180,7 @@ void CSearchResultsView::runHeaderAction(std::int32_t id) {
                                              shownSession_),
                             false);
         } else if (hooks.setStatus) {
-          hooks.setStatus(message, true);
+          hooks.setStatus(pinning.problem(), true);
         }
       }
       break;

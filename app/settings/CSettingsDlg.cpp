@@ -378,12 +378,11 @@ std::u16string CSettingsDlg::keyText(std::u16string_view key) const {
   return entry != nullptr ? entry->get(working_) : std::u16string();
 }
 
-bool CSettingsDlg::setKey(std::u16string_view key, std::u16string_view text, std::u16string* error) {
+Checked<void> CSettingsDlg::setKey(std::u16string_view key, std::u16string_view text) {
   const SettingEntry* entry = SettingsRegistry::find(key);
-  if (entry == nullptr) return false;
-  SettingError refused = entry->set(working_, text);
-  if (refused && error != nullptr) *error = *refused;
-  return !refused;
+  if (entry == nullptr) return Refusal{u"no such setting"};
+  if (SettingError refused = entry->set(working_, text)) return Refusal{*refused};
+  return {};
 }
 
 void CSettingsDlg::fillValues() {
@@ -511,7 +510,7 @@ void CSettingsDlg::onRowChanged(std::size_t index) {
     case Kind::Check: {
       const bool ticked = static_cast<QCheckBox*>(row.control)->isChecked();
       if (!item.key.empty())
-        setKey(item.key, ticked ? u"true" : u"false", nullptr);
+        (void)setKey(item.key, ticked ? u"true" : u"false");
       else if (isIntegrationCheck(item.host))
         integrationChoice(integration_, item.host) = ticked;
       break;
@@ -521,7 +520,7 @@ void CSettingsDlg::onRowChanged(std::size_t index) {
       if (selected < 0 || static_cast<std::size_t>(selected) >= item.choices.size()) break;
       const std::u16string_view value = item.choices[static_cast<std::size_t>(selected)].value;
       if (!item.key.empty())
-        setKey(item.key, value, nullptr);
+        (void)setKey(item.key, value);
       else if (item.host == 3)
         integration_.chooseStartMode = value == u"normal" ? 0 : value == u"minimized" ? 1 : 2;
       break;
@@ -533,11 +532,10 @@ void CSettingsDlg::onRowChanged(std::size_t index) {
       if (entry == nullptr) break;
       const std::u16string typed = fromQString(static_cast<QLineEdit*>(row.control)->text());
       const std::u16string text = item.kind == Kind::Number ? normalizeSettingInput(typed, *entry) : typed;
-      std::u16string message;
-      if (setKey(item.key, text, &message))
+      if (const auto set = setKey(item.key, text))
         row.error.clear();
       else
-        row.error = format(u"{}: {}.", text.empty() ? u"Empty" : u"Not accepted", message);
+        row.error = format(u"{}: {}.", text.empty() ? u"Empty" : u"Not accepted", set.problem());
       break;
     }
     default:
@@ -576,7 +574,7 @@ bool CSettingsDlg::save() {
                working_.mcp.httpPort),
         u"&Listen on the Network");
     if (!listen) {
-      setKey(u"mcp.http.bind", u"loopback", nullptr);
+      (void)setKey(u"mcp.http.bind", u"loopback");
       fillValues();
       updateButtons();
       status_->setText(QStringLiteral("Kept: this computer only."));

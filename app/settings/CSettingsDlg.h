@@ -10,6 +10,7 @@
 
 #include "app/settings/ISettingsHost.h"
 #include "app/settings/SettingsPages.h"
+#include "core/base/Checked.h"
 #include "core/settings/Settings.h"
 #include "os/integration/IntegrationState.h"
 
@@ -84,7 +85,8 @@ class CSettingsDlg : public QDialog {
   // Nothing for an empty text or without a clipboard; whether it was copied.
   bool copyToClipboard(const std::u16string& text);
   std::u16string keyText(std::u16string_view key) const;
-  bool setKey(std::u16string_view key, std::u16string_view text, std::u16string* error);
+  // Done, or the setting's refusal of the text.
+  Checked<void> setKey(std::u16string_view key, std::u16string_view text);
   bool settingsDiffer() const;
 
   ISettingsHost& host_;

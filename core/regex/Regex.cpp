@@ -124,14 +124,13 @@ std::u16string translateRegexDialect(std::u16string_view pattern, std::vector<st
   return Translator(pattern, positions).run();
 }
 
-Result<RegexCode> compileRegex(std::u16string_view pattern, bool matchCase, std::u16string* message,
-                               std::uint32_t extraOptions) {
+Checked<RegexCode> compileRegex(std::u16string_view pattern, bool matchCase, std::uint32_t extraOptions) {
   std::vector<std::size_t> positions;
   std::u16string translated = translateRegexDialect(pattern, &positions);
 
   std::unique_ptr<pcre2_compile_context_16, CompileContextDeleter> context(
       pcre2_compile_context_create_16(nullptr));
-  if (!context) return makeError(ErrorKind::Internal, "regex: out of memory");
+  if (!context) return Refusal{u"Out of memory for the regular expression"};
   pcre2_set_newline_16(context.get(), PCRE2_NEWLINE_ANYCRLF);
 
   std::uint32_t options = kDialectOptions | extraOptions | (matchCase ? 0u : PCRE2_CASELESS);
@@ -141,15 +140,12 @@ Result<RegexCode> compileRegex(std::u16string_view pattern, bool matchCase, std:
       pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(translated.c_str()), translated.size(), options,
                        &errorCode, &errorOffset, context.get());
   if (compiled == nullptr) {
-    if (message) {
-      std::array<PCRE2_UCHAR16, kErrorTextUnits> buffer{};
-      int length = pcre2_get_error_message_16(errorCode, buffer.data(), buffer.size());
-      std::u16string_view text(reinterpret_cast<const char16_t*>(buffer.data()),
-                               length > 0 ? static_cast<std::size_t>(length) : 0);
-      *message = qv::format(u"Invalid regular expression at position {}: {}",
-                            userPosition(pattern, positions, errorOffset), text);
-    }
-    return makeError(ErrorKind::InvalidData, "regex: invalid pattern");
+    std::array<PCRE2_UCHAR16, kErrorTextUnits> buffer{};
+    int length = pcre2_get_error_message_16(errorCode, buffer.data(), buffer.size());
+    std::u16string_view text(reinterpret_cast<const char16_t*>(buffer.data()),
+                             length > 0 ? static_cast<std::size_t>(length) : 0);
+    return Refusal{qv::format(u"Invalid regular expression at position {}: {}",
+                              userPosition(pattern, positions, errorOffset), text)};
   }
   return adoptRegexCode(compiled);
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 
 namespace qv {
@@ -46,10 +47,9 @@ struct RegexCode {
   std::vector<std::u16string> groupNames() const;
 };
 
-// `extraOptions` are further compile options (kRegexDuplicateNames for secret patterns); `message`, when
-// given, receives the sentence for people on a syntax error.
-Result<RegexCode> compileRegex(std::u16string_view pattern, bool matchCase, std::u16string* message = nullptr,
-                               std::uint32_t extraOptions = 0);
+// `extraOptions` are further compile options (kRegexDuplicateNames for secret patterns). A syntax error
+// is refused with the sentence for people that names its position.
+Checked<RegexCode> compileRegex(std::u16string_view pattern, bool matchCase, std::uint32_t extraOptions = 0);
 
 // The pattern as PCRE2 reads it (\uXXXX turned into \x{...}). When `positions` is given, one entry is
 // appended per code unit of the result: the offset in `pattern` of the piece that produced it.

@@ -45,12 +45,9 @@ EvidenceService::~EvidenceService() {
   }
 }
 
-std::uint64_t EvidenceService::admit(EvidenceCaptureRequest request, std::u16string* error) {
+Checked<std::uint64_t> EvidenceService::admit(EvidenceCaptureRequest request) {
   std::lock_guard lock(mutex_);
-  const auto refuse = [&](std::u16string sentence) -> std::uint64_t {
-    if (error != nullptr) *error = std::move(sentence);
-    return 0;
-  };
+  const auto refuse = [](std::u16string sentence) { return Refusal{std::move(sentence)}; };
   if (closing_) return refuse(u"Varnek is closing");
   if (!environment_.store || !environment_.store->isOpen())
     return refuse(u"The Evidence Store is not open (safe mode, or another Varnek uses this data folder)");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "evidence/capture/EvidenceCaptureJob.h"
 #include "evidence/request/EvidencePackageRequest.h"
 #include "evidence/request/EvidenceRequestContext.h"
@@ -41,8 +42,8 @@ class EvidenceService {
   // request, holding a lease on the search; nothing with the refusal sentence in `error`. Window thread.
   std::optional<EvidenceCaptureRequest> requestCapture(EvidencePackageRequest request, Workspace& workspace,
                                                        std::u16string& error) const;
-  // The new job id, or 0 with the refusal sentence in `error`.
-  std::uint64_t admit(EvidenceCaptureRequest request, std::u16string* error = nullptr);
+  // The new job id, or the refusal sentence.
+  Checked<std::uint64_t> admit(EvidenceCaptureRequest request);
   std::optional<EvidenceJobStatus> statusOf(std::uint64_t jobId) const;
   std::optional<EvidenceJobStatus> findJob(std::u16string_view packageId) const;
   std::vector<EvidenceJobStatus> statuses() const;  // newest first

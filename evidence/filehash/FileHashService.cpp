@@ -43,11 +43,8 @@ FileHashService::~FileHashService() {
   shutdown();
 }
 
-std::uint64_t FileHashService::request(Request request, std::u16string* message) {
-  const auto refuse = [&](std::u16string sentence) -> std::uint64_t {
-    if (message != nullptr) *message = std::move(sentence);
-    return 0;
-  };
+Checked<std::uint64_t> FileHashService::request(Request request) {
+  const auto refuse = [](std::u16string sentence) { return Refusal{std::move(sentence)}; };
   if (request.paths.empty()) return refuse(u"No file to hash.");
   if (request.paths.size() > kMaxFiles)
     return refuse(format(u"At most {} files are hashed at once - select fewer.", kMaxFiles));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "evidence/filehash/FileHashResult.h"
 
 namespace qv {
@@ -50,8 +51,8 @@ class FileHashService {
   FileHashService(const FileHashService&) = delete;
   FileHashService& operator=(const FileHashService&) = delete;
 
-  // The batch's id, or 0 with the refusal in `message`.
-  std::uint64_t request(Request request, std::u16string* message = nullptr);
+  // The batch's id, or the refusal.
+  Checked<std::uint64_t> request(Request request);
   std::optional<Batch> snapshot(std::uint64_t id) const;
   std::vector<Batch> batches() const;  // newest first
   void cancelBatch(std::uint64_t id);

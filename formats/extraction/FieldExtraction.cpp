@@ -154,53 +154,42 @@ bool applyNormalisations(const std::vector<Normalization>& steps, std::u16string
   return true;
 }
 
-Error failWith(ErrorKind kind, const char* context, std::u16string* message, std::u16string text) {
-  if (message) *message = std::move(text);
-  return makeError(kind, context);
-}
-
 }  // namespace
 
-Result<std::unique_ptr<CaptureExtractor>> makeCaptureExtractor(std::u16string_view pattern,
-                                                               std::u16string_view captureName,
-                                                               bool caseSensitive, std::u16string* message) {
+Checked<std::unique_ptr<CaptureExtractor>> makeCaptureExtractor(std::u16string_view pattern,
+                                                                std::u16string_view captureName,
+                                                                bool caseSensitive) {
   if (pattern.empty()) {
-    return failWith(ErrorKind::InvalidArgument, "makeCaptureExtractor: empty", message,
-                    u"Type the regular expression");
+    return Refusal{u"Type the regular expression"};
   }
   if (captureName.empty()) {
-    return failWith(ErrorKind::InvalidArgument, "makeCaptureExtractor: no group", message,
-                    u"Name the capture that holds the value - (?<id>...)");
+    return Refusal{u"Name the capture that holds the value - (?<id>...)"};
   }
-  auto code = compileRegex(pattern, caseSensitive, message);
-  if (!code) return code.error();
+  auto code = compileRegex(pattern, caseSensitive);
+  if (!code) return code.refusal();
   const std::u16string name(captureName);
   const auto group = code->groupNumber(name);
   if (!group) {
-    return failWith(
-        ErrorKind::InvalidData, "makeCaptureExtractor: unknown group", message,
-        format(u"The regular expression has no capture named \"{}\" - write (?<{}>...)", name, name));
+    return Refusal{
+        format(u"The regular expression has no capture named \"{}\" - write (?<{}>...)", name, name)};
   }
   std::u16string literal = caseSensitive ? regexLiteralPrefix(pattern) : std::u16string();
   auto regex = CaptureRegex::create(std::move(*code), *group, std::move(literal));
   if (!regex) {
-    return failWith(ErrorKind::Internal, "makeCaptureExtractor: regex allocation", message,
-                    u"Out of memory for the regular expression");
+    return Refusal{u"Out of memory for the regular expression"};
   }
   return std::unique_ptr<CaptureExtractor>(std::make_unique<RegexCaptureExtractor>(std::move(*regex)));
 }
 
-Result<CompiledFieldExtraction> compileFieldExtraction(const FieldExtraction& extraction,
-                                                       std::u16string* message) {
+Checked<CompiledFieldExtraction> compileFieldExtraction(const FieldExtraction& extraction) {
   CompiledFieldExtraction compiled;
   if (extraction.extract == ExtractionMethod::Regex) {
-    auto extractor =
-        makeCaptureExtractor(extraction.pattern, extraction.group, extraction.caseSensitive, message);
-    if (!extractor) return extractor.error();
+    auto extractor = makeCaptureExtractor(extraction.pattern, extraction.group, extraction.caseSensitive);
+    if (!extractor) return extractor.refusal();
     compiled.extractor = std::shared_ptr<CaptureExtractor>(std::move(*extractor));
   }
   if (extraction.input == ExtractionInput::Field && extraction.field.empty()) {
-    return failWith(ErrorKind::InvalidArgument, "value mapping", message, u"name the field to read");
+    return Refusal{u"name the field to read"};
   }
   compiled.definition = extraction;
   return compiled;

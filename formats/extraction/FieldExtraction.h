@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 #include "formats/regex/CaptureRegex.h"
 
@@ -67,19 +68,17 @@ class CaptureExtractor {
   virtual Result<std::optional<CaptureRange>> extract(std::u16string_view text) = 0;
 };
 
-// A PCRE2 extractor of the named capture; `message`, when given, receives the sentence for people.
-Result<std::unique_ptr<CaptureExtractor>> makeCaptureExtractor(std::u16string_view pattern,
-                                                               std::u16string_view captureName,
-                                                               bool caseSensitive,
-                                                               std::u16string* message = nullptr);
+// A PCRE2 extractor of the named capture, or the sentence for people that refuses it.
+Checked<std::unique_ptr<CaptureExtractor>> makeCaptureExtractor(std::u16string_view pattern,
+                                                                std::u16string_view captureName,
+                                                                bool caseSensitive);
 
 struct CompiledFieldExtraction {
   FieldExtraction definition;
   std::shared_ptr<CaptureExtractor> extractor;  // Regex only; shared by copies
 };
 
-Result<CompiledFieldExtraction> compileFieldExtraction(const FieldExtraction& extraction,
-                                                       std::u16string* message = nullptr);
+Checked<CompiledFieldExtraction> compileFieldExtraction(const FieldExtraction& extraction);
 
 enum class KeyComparison : std::uint8_t { Exact = 0, IgnoreCase = 1, Number = 2 };
 

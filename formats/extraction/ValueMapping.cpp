@@ -6,8 +6,7 @@
 
 namespace qv {
 
-Result<FieldExtraction> readValueMapping(const JsonNode& node, std::u16string_view memberName,
-                                         std::u16string* message) {
+Checked<FieldExtraction> readValueMapping(const JsonNode& node, std::u16string_view memberName) {
   std::vector<FieldExtraction> extractions;
   std::u16string readerMessage;
   // The reader also takes a list; a mapping is one object, and an empty list would give no value at all.
@@ -15,10 +14,8 @@ Result<FieldExtraction> readValueMapping(const JsonNode& node, std::u16string_vi
       extractions.size() == 1) {
     return std::move(extractions.front());
   }
-  if (message != nullptr) {
-    *message = readerMessage.empty() ? std::u16string(memberName) + u": not a value mapping" : readerMessage;
-  }
-  return makeError(ErrorKind::InvalidData, "value mapping");
+  return Refusal{readerMessage.empty() ? std::u16string(memberName) + u": not a value mapping"
+                                       : readerMessage};
 }
 
 }  // namespace qv

@@ -12,10 +12,8 @@
 
 namespace qv {
 
-// Reads `node` (the value of member `memberName`) as exactly one field extraction. On failure the error
-// is {invalid data, "value mapping"}, and `message`, when given, receives the reader's sentence, or
-// "<memberName>: not a value mapping" when the reader has none.
-Result<FieldExtraction> readValueMapping(const JsonNode& node, std::u16string_view memberName,
-                                         std::u16string* message = nullptr);
+// Reads `node` (the value of member `memberName`) as exactly one field extraction, or refuses it with the
+// reader's sentence, or "<memberName>: not a value mapping" when the reader has none.
+Checked<FieldExtraction> readValueMapping(const JsonNode& node, std::u16string_view memberName);
 
 }  // namespace qv

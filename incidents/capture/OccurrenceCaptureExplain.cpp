@@ -1,6 +1,5 @@
 // The trigger line decided again, condition by condition, to explain why the alert fired.
 
-#include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/time/LocalTime.h"
 #include "documents/goto/LocalTimeToUtc.h"
@@ -62,12 +61,10 @@ void OccurrenceCapture::explainTriggerLine(RecordFileReader& reader, std::uint64
   }
 
   // 3. Compiled once per incident.
-  std::u16string failure;
   auto compiled = CompiledPredicate::compile(
-      tree, [](std::int64_t localTicks) { return localTimeToUtcTicks(localTicks); }, &failure);
+      tree, [](std::int64_t localTicks) { return localTimeToUtcTicks(localTicks); });
   if (!compiled) {
-    trace.addGap(u"the condition could not be evaluated again: " +
-                 (failure.empty() ? errorText(compiled.error()) : failure));
+    trace.addGap(u"the condition could not be evaluated again: " + compiled.problem());
     return;
   }
 

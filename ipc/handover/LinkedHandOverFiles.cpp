@@ -23,10 +23,6 @@ constexpr std::u16string_view kPrefix = u"Varnek-linked-";
 constexpr std::u16string_view kPattern = u"Varnek-linked-*.json";
 constexpr std::size_t kMaxExaminedEntries = 4096;
 
-void tell(std::u16string* message, std::u16string_view text) {
-  if (message != nullptr) *message = std::u16string(text);
-}
-
 }  // namespace
 
 Result<std::u16string> linkedHandOverPath(std::u16string_view instanceId) {
@@ -35,35 +31,20 @@ Result<std::u16string> linkedHandOverPath(std::u16string_view instanceId) {
   return joinPath(*folder, std::u16string(kPrefix) + std::u16string(instanceId) + u".json");
 }
 
-Result<LinkedGroupRequest> readLinkedRequest(std::u16string_view path, std::u16string* message) {
-  constexpr std::u16string_view kUnreadable = u"the request of the main window could not be read";
+Checked<LinkedGroupRequest> readLinkedRequest(std::u16string_view path) {
+  const Refusal unreadable{u"the request of the main window could not be read"};
   auto file = sys::openFile(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0, "linked request: open");
-  if (!file) {
-    tell(message, kUnreadable);
-    return file.error();
-  }
+  if (!file) return unreadable;
   // Gone as soon as it is open, whatever it holds: a request is read once.
   (void)sys::removeFile(path, "linked request: open");
   auto facts = sys::factsOfHandle(file->get(), "linked request: open");
-  if (!facts || !facts->isRegular()) {
-    tell(message, kUnreadable);
-    return facts ? makeError(ErrorKind::InvalidData, "linked request: open") : facts.error();
-  }
-  if (facts->size > kMaxLinkedRequestBytes) {
-    tell(message, u"the request of the main window is too large");
-    return makeError(ErrorKind::InvalidData, "linked request: size");
-  }
+  if (!facts || !facts->isRegular()) return unreadable;
+  if (facts->size > kMaxLinkedRequestBytes) return Refusal{u"the request of the main window is too large"};
   std::string bytes(facts->size, '\0');
   auto read = sys::readFullyAt(file->get(), bytes.data(), bytes.size(), 0, "linked request: read");
-  if (!read || *read != bytes.size()) {
-    tell(message, kUnreadable);
-    return read ? makeError(ErrorKind::IoError, "linked request: read") : read.error();
-  }
+  if (!read || *read != bytes.size()) return unreadable;
   auto request = readLinkedGroupRequest(bytes);
-  if (!request) {
-    tell(message, request.problem());
-    return makeError(ErrorKind::InvalidData, "linked window request");
-  }
+  if (!request) return request.refusal();
   return std::move(*request);
 }
 

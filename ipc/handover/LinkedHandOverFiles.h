@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 #include "ipc/handover/LinkedGroupRequest.h"
 
@@ -15,9 +16,9 @@ namespace qv {
 // read one.
 Result<std::u16string> linkedHandOverPath(std::u16string_view instanceId);
 
-// Opens, deletes and verifies a hand-over file: the file is gone afterwards whatever it held. The
-// message for the user goes to `message`.
-Result<LinkedGroupRequest> readLinkedRequest(std::u16string_view path, std::u16string* message = nullptr);
+// Opens, deletes and verifies a hand-over file: the file is gone afterwards whatever it held. A file
+// that cannot be used is refused with the message for the user.
+Checked<LinkedGroupRequest> readLinkedRequest(std::u16string_view path);
 
 struct LeftoverTotals {
   std::uint64_t files = 0;

@@ -42,8 +42,11 @@ std::optional<FieldExtraction> readAnalysisValue(const JsonNode& node, std::u16s
     whole.field = node.text;
     return whole;
   }
-  auto mapping = readValueMapping(node, context, &error);
-  if (!mapping) return std::nullopt;
+  auto mapping = readValueMapping(node, context);
+  if (!mapping) {
+    error = mapping.problem();
+    return std::nullopt;
+  }
   return std::move(*mapping);
 }
 

@@ -30,17 +30,21 @@ Checked<Aggregation> validateAnalysisRequest(const AnalysisRequest& request) {
   std::vector<CompiledFieldExtraction> keys;
   std::vector<std::u16string> names;
   for (std::size_t i = 0; i < request.groupBy.size(); ++i) {
-    std::u16string text;
-    auto compiled = compileFieldExtraction(request.groupBy[i].mapping, &text);
-    if (!compiled) return Refusal{format(u"key {}: {}", i + 1, text.empty() ? u"invalid" : text)};
+    auto compiled = compileFieldExtraction(request.groupBy[i].mapping);
+    if (!compiled) {
+      const std::u16string& text = compiled.problem();
+      return Refusal{format(u"key {}: {}", i + 1, text.empty() ? u"invalid" : text)};
+    }
     keys.push_back(std::move(*compiled));
     names.push_back(analysisKeyName(request.groupBy[i], i + 1));
   }
   std::optional<CompiledFieldExtraction> number;
   if (request.number) {
-    std::u16string text;
-    auto compiled = compileFieldExtraction(*request.number, &text);
-    if (!compiled) return Refusal{u"number: " + (text.empty() ? std::u16string(u"invalid") : text)};
+    auto compiled = compileFieldExtraction(*request.number);
+    if (!compiled) {
+      const std::u16string& text = compiled.problem();
+      return Refusal{u"number: " + (text.empty() ? std::u16string(u"invalid") : text)};
+    }
     number = std::move(*compiled);
   }
   return Aggregation(request, std::move(keys), std::move(names), std::move(number));

@@ -217,10 +217,9 @@ std::u16string numberProblem(const NumberCondition& number) {
            u"(elapsed:\\s*(?<ms>[0-9.]+)ms, "
            u"group ms)";
   }
-  std::u16string message;
-  auto compiled = compileFieldExtraction(extraction, &message);
+  auto compiled = compileFieldExtraction(extraction);
   if (compiled) return {};
-  return message.empty() ? errorText(compiled.error()) : message;
+  return compiled.problem();
 }
 
 std::u16string timeProblem(const PredicateNode& node) {
@@ -242,9 +241,9 @@ std::u16string conditionProblem(const PredicateNode& node, const SearchDefinitio
       return node.text.empty() ? u"type the text to find" : u"";
     case PredicateKind::regex: {
       if (node.text.empty()) return u"type the regular expression";
-      std::u16string message;
-      if (compileRegex(node.text, node.matchCase, &message)) return {};
-      return message.empty() ? u"invalid regular expression" : message;
+      auto code = compileRegex(node.text, node.matchCase);
+      if (code) return {};
+      return code.problem().empty() ? u"invalid regular expression" : code.problem();
     }
     case PredicateKind::field:
       if (node.field.field.empty()) return u"choose a field";
@@ -354,9 +353,9 @@ std::u16string mappingProblem(const FieldExtraction& mapping) {
     return u"choose the field that holds the value";
   switch (mapping.extract) {
     case Extractor::Regex: {
-      std::u16string message;
-      if (makeCaptureExtractor(mapping.pattern, mapping.group, mapping.caseSensitive, &message)) break;
-      return message.empty() ? u"invalid regular expression" : message;
+      auto made = makeCaptureExtractor(mapping.pattern, mapping.group, mapping.caseSensitive);
+      if (made) break;
+      return made.problem().empty() ? u"invalid regular expression" : made.problem();
     }
     case Extractor::After:
       if (mapping.text.empty()) return u"type the text the value follows (\"requestId=\")";

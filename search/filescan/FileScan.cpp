@@ -264,7 +264,7 @@ ScanOutcome FileScan::stepOnce(ScanContext& context) {
   if (slices_) return slices_->step(context);
   if (findPath_) return scanBlock(context);
   if (context.query.fieldCondition && !context.predicate && !fieldMatcher_) {
-    auto made = makeTextMatcher(context.query, nullptr, format_);
+    auto made = makeTextMatcher(context.query, format_);
     if (!made) return fail(u": the field condition cannot be read for this format");
     fieldMatcher_ = std::move(*made);
   }

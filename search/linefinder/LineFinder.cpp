@@ -57,10 +57,9 @@ FinderState LineFinder::prepare() {
     }
   }
   if (!byteMode_) {
-    std::u16string message;
-    auto made = makeTextMatcher(query, &message, params_.format);
+    auto made = makeTextMatcher(query, params_.format);
     if (!made) {
-      errorText_ = message.empty() ? qv::errorText(made.error()) : message;
+      errorText_ = made.problem();
       return state_ = FinderState::failed;
     }
     matcher_ = std::move(*made);

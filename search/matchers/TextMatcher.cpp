@@ -27,11 +27,6 @@ constexpr std::size_t kAnchorBatch = 8;
 
 constexpr TextMatch kNotFound{};
 
-Error failWith(ErrorKind kind, const char* context, std::u16string_view text, std::u16string* message) {
-  if (message) *message = text;
-  return makeError(kind, context);
-}
-
 // Unit by unit, so that positions in the upper-cased text are those of the original.
 void upperInto(std::u16string_view text, std::u16string& out) {
   out.resize(text.size());
@@ -228,27 +223,21 @@ std::shared_ptr<const FormatContext> structuredFormat(std::shared_ptr<const Form
 
 }  // namespace
 
-Result<std::unique_ptr<TextMatcher>> makeTextMatcher(const SearchQuery& query, std::u16string* message,
-                                                     std::shared_ptr<const FormatContext> format) {
-  if (query.text.empty())
-    return failWith(ErrorKind::InvalidArgument, "makeTextMatcher: empty", kEmptyText, message);
+Checked<std::unique_ptr<TextMatcher>> makeTextMatcher(const SearchQuery& query,
+                                                      std::shared_ptr<const FormatContext> format) {
+  if (query.text.empty()) return Refusal{std::u16string(kEmptyText)};
   if (query.fieldCondition) {
     auto condition = parseFieldCondition(query.text);
-    if (!condition) {
-      return failWith(ErrorKind::InvalidData, "makeTextMatcher: invalid condition", kInvalidCondition,
-                      message);
-    }
+    if (!condition) return Refusal{std::u16string(kInvalidCondition)};
     condition->matchCase = query.matchCase;
     return std::unique_ptr<TextMatcher>(
         std::make_unique<StructuredMatcher>(std::move(*condition), structuredFormat(std::move(format))));
   }
   if (query.regex) {
-    auto code = compileRegex(query.text, query.matchCase, message);
-    if (!code) return code.error();
+    auto code = compileRegex(query.text, query.matchCase);
+    if (!code) return code.refusal();
     auto settings = RegexMatchSettings::create(*code);
-    if (!settings) {
-      return failWith(ErrorKind::Internal, "makeTextMatcher: regex allocation", kRegexOutOfMemory, message);
-    }
+    if (!settings) return Refusal{std::u16string(kRegexOutOfMemory)};
     std::u16string prefix = query.matchCase ? regexLiteralPrefix(query.text) : std::u16string();
     return std::unique_ptr<TextMatcher>(
         std::make_unique<RegexMatcher>(std::move(*code), std::move(*settings), std::move(prefix)));

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 #include "search/matchers/SearchQuery.h"
 
@@ -32,10 +33,9 @@ class TextMatcher {
 };
 
 // A literal, regular-expression or field-condition matcher for the query. `format` parses lines for a
-// field condition (JSON Lines when it is empty or plain text). `message` receives the sentence for people
-// when making fails.
-Result<std::unique_ptr<TextMatcher>> makeTextMatcher(const SearchQuery& query,
-                                                     std::u16string* message = nullptr,
-                                                     std::shared_ptr<const FormatContext> format = nullptr);
+// field condition (JSON Lines when it is empty or plain text). A query that cannot be matched is refused
+// with the sentence for people.
+Checked<std::unique_ptr<TextMatcher>> makeTextMatcher(const SearchQuery& query,
+                                                      std::shared_ptr<const FormatContext> format = nullptr);
 
 }  // namespace qv

@@ -14,7 +14,6 @@ namespace {
 
 using Node = CompiledPredicate::Node;
 
-constexpr const char* kInvalidPredicate = "invalid search predicate";
 constexpr std::size_t kMaxNumberUnits = 64;
 constexpr std::uint32_t kSourceBits = 32;
 
@@ -111,9 +110,9 @@ class Compiler {
     query.regex = regex;
     query.matchCase = source.matchCase;
     query.wrap = false;
-    std::u16string message;
-    auto matcher = makeTextMatcher(query, &message);
-    if (!matcher) return failCondition(node.number, message.empty() ? u"invalid" : message);
+    auto matcher = makeTextMatcher(query);
+    if (!matcher)
+      return failCondition(node.number, matcher.problem().empty() ? u"invalid" : matcher.problem());
     node.matcher = std::move(*matcher);
     node.recordScope = source.scope == TextScope::record;
     if (node.recordScope) {
@@ -146,9 +145,9 @@ class Compiler {
 
   std::optional<Node> number(const PredicateNode& source, Node node) {
     ++out_.recordParseCount;
-    std::u16string message;
-    auto compiled = compileFieldExtraction(source.number.extraction, &message);
-    if (!compiled) return failCondition(node.number, message.empty() ? u"invalid" : message);
+    auto compiled = compileFieldExtraction(source.number.extraction);
+    if (!compiled)
+      return failCondition(node.number, compiled.problem().empty() ? u"invalid" : compiled.problem());
     node.compiledValue = std::make_shared<CompiledFieldExtraction>(std::move(*compiled));
     node.extraction = source.number.extraction;
     node.op = source.number.op;
@@ -413,15 +412,12 @@ Truth explainNode(const Node& n, Evaluation& evaluation, const PredicateCandidat
 
 }  // namespace
 
-Result<CompiledPredicate> CompiledPredicate::compile(const PredicateNode& root, const LocalToUtc& localToUtc,
-                                                     std::u16string* failure) {
+Checked<CompiledPredicate> CompiledPredicate::compile(const PredicateNode& root,
+                                                      const LocalToUtc& localToUtc) {
   CompiledPredicate predicate;
   Compiler compiler(localToUtc, predicate);
   auto compiled = compiler.compile(root);
-  if (!compiled) {
-    if (failure) *failure = compiler.failure();
-    return makeError(ErrorKind::InvalidArgument, kInvalidPredicate);
-  }
+  if (!compiled) return Refusal{compiler.failure()};
   predicate.root = std::make_shared<const Node>(std::move(*compiled));
   predicate.failures = std::make_shared<std::vector<std::uint64_t>>(predicate.conditionCount, 0);
   computeWindow(predicate);

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "core/base/Result.h"
 #include "core/time/TimeValue.h"
 #include "formats/extraction/FieldCondition.h"
@@ -112,10 +113,9 @@ class CompiledPredicate {
     bool matchCase = false;
   };
 
-  // Fails with invalid argument, "invalid search predicate"; `failure` then receives the sentence for
-  // people naming the first failing condition by its number. `localToUtc` may be empty.
-  static Result<CompiledPredicate> compile(const PredicateNode& root, const LocalToUtc& localToUtc = {},
-                                           std::u16string* failure = nullptr);
+  // Refused with the sentence for people naming the first failing condition by its number. `localToUtc`
+  // may be empty.
+  static Checked<CompiledPredicate> compile(const PredicateNode& root, const LocalToUtc& localToUtc = {});
 
   // The record pass (`recordPass`) leaves line-scope text conditions false: the line pass decided them.
   PredicateDecision evaluate(const PredicateCandidate& candidate, bool recordPass = false) const;

@@ -200,8 +200,7 @@ bool RefineScan::refineLineText(ScanContext& context, const Stored& hit) {
   if (context.query.fieldCondition) {
     if (!state.fieldMatcherTried) {
       state.fieldMatcherTried = true;
-      if (auto made = makeTextMatcher(context.query, nullptr, state.format))
-        state.fieldMatcher = std::move(*made);
+      if (auto made = makeTextMatcher(context.query, state.format)) state.fieldMatcher = std::move(*made);
     }
     if (state.fieldMatcher) matcher = state.fieldMatcher.get();
   }

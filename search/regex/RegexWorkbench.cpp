@@ -63,10 +63,9 @@ RegexDialectInfo regexDialectInfo() {
 RegexTestResult testRegex(std::u16string_view pattern, bool matchCase, std::u16string_view sample,
                           std::size_t maxMatches, bool duplicateNames) {
   RegexTestResult result;
-  std::u16string message;
-  auto code = compileRegex(pattern, matchCase, &message, duplicateNames ? kRegexDuplicateNames : 0);
+  auto code = compileRegex(pattern, matchCase, duplicateNames ? kRegexDuplicateNames : 0);
   if (!code) {
-    result.error = message.empty() ? std::u16string(u"Invalid regular expression") : message;
+    result.error = code.problem().empty() ? std::u16string(u"Invalid regular expression") : code.problem();
     result.errorPosition = positionInMessage(result.error);
     return result;
   }

@@ -24,10 +24,9 @@ std::optional<CompiledCorrelation> compileCorrelation(const std::vector<Correlat
     CompiledCorrelation::Part compiled;
     compiled.compare = parts[i].compare;
     for (const FieldExtraction& mapping : parts[i].mappings) {
-      std::u16string message;
-      auto made = compileFieldExtraction(mapping, &message);
+      auto made = compileFieldExtraction(mapping);
       if (!made) {
-        errorText = format(u"Correlation key {}: {}", i + 1, message);
+        errorText = format(u"Correlation key {}: {}", i + 1, made.problem());
         return std::nullopt;
       }
       compiled.mappings.push_back(std::move(*made));

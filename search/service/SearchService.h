@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/base/Checked.h"
 #include "jobs/joblist/JobSpec.h"
 #include "search/analysis/AnalysisRequest.h"
 #include "search/analysis/AnalysisSnapshot.h"
@@ -195,15 +196,15 @@ class SearchService {
   static constexpr std::u16string_view kPinnedFolderName = u"Pinned Searches";
   static constexpr std::u16string_view kResultsExtension = u".vnkresults";
 
-  // Starts saving a finished session's hits to `path`; the task's number, or 0 with the reason in
-  // `error`. A refused save leaves no task, no job and no file.
-  std::uint64_t saveResults(std::uint64_t id, const std::u16string& path, const std::u16string& name,
-                            std::u16string* error, bool keepPinned);
+  // Starts saving a finished session's hits to `path`; the task's number, or the reason it is refused.
+  // A refused save leaves no task, no job and no file.
+  Checked<std::uint64_t> saveResults(std::uint64_t id, const std::u16string& path, const std::u16string& name,
+                                     bool keepPinned);
   // Starts reading a results file into a new session; refused only while closing.
-  std::uint64_t openResults(const std::u16string& path, std::u16string* error);
-  // Starts an analysis of a finished session's stored hits; its number, or 0 with the reason.
-  std::uint64_t startAnalysis(std::uint64_t id, const AnalysisRequest& request, std::u16string* error,
-                              SearchRequest::Requester requester);
+  Checked<std::uint64_t> openResults(const std::u16string& path);
+  // Starts an analysis of a finished session's stored hits; its number, or the reason it is refused.
+  Checked<std::uint64_t> startAnalysis(std::uint64_t id, const AnalysisRequest& request,
+                                       SearchRequest::Requester requester);
   // Takes in the ended results tasks (opens become sessions); true when one ended.
   bool pumpResultsTasks();
   // Reports the analyses' progress and ends to the job list; true when one ended.
@@ -237,8 +238,8 @@ class SearchService {
   std::variant<SearchDefinition, std::u16string> effectiveDefinition(std::uint64_t id) const;
   // Runs the session's request again as a new session; a session that never ran is replaced.
   Started runAgain(std::uint64_t id);
-  // True when the session is in the asked state afterwards; a refusal goes to `message` when given.
-  bool setPinned(std::uint64_t id, bool pin, SearchRequest::Requester by, std::u16string* message = nullptr);
+  // Done when the session is in the asked state afterwards; else the refusal.
+  Checked<void> setPinned(std::uint64_t id, bool pin, SearchRequest::Requester by);
   // At most 1,000 stored hits from `offset`; an unknown id gives a total of 0.
   HitPage hitPage(std::uint64_t id, std::uint64_t offset) const;
   // A copy of one source record of the session's storage; none for an unknown session or index.

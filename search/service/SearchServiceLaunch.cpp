@@ -110,9 +110,8 @@ std::optional<std::u16string> setUpSimpleQuery(const PredicateNode& root, scan::
     query.text = child.text;
     query.regex = child.kind == PredicateKind::regex;
     query.matchCase = child.matchCase;
-    std::u16string message;
-    auto matcher = makeTextMatcher(query, &message);
-    if (!matcher) return message.empty() ? std::u16string(kInvalidSearchText) : message;
+    auto matcher = makeTextMatcher(query);
+    if (!matcher) return matcher.problem().empty() ? std::u16string(kInvalidSearchText) : matcher.problem();
     context.matcher = std::move(*matcher);
     context.query = std::move(query);
   }
@@ -273,10 +272,8 @@ std::variant<SearchDefinition, std::u16string> SearchService::definitionToLaunch
 std::optional<std::u16string> SearchService::prepareQuery(Session& session,
                                                           const SearchDefinition& definition,
                                                           Job& job) const {
-  std::u16string compileFailure;
-  auto compiled = CompiledPredicate::compile(definition.predicate, launchLocalToUtc, &compileFailure);
-  if (!compiled)
-    return compileFailure.empty() ? std::u16string(kInvalidSearchText) : std::move(compileFailure);
+  auto compiled = CompiledPredicate::compile(definition.predicate, launchLocalToUtc);
+  if (!compiled) return compiled.problem().empty() ? std::u16string(kInvalidSearchText) : compiled.problem();
   if (definitionHasRegex(definition)) session.regexDialect = std::u16string(kRegexDialect);
 
   scan::ScanContext& context = job.context;

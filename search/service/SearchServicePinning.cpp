@@ -194,26 +194,19 @@ SearchService::Started SearchService::runAgain(std::uint64_t id) {
   return started;
 }
 
-bool SearchService::setPinned(std::uint64_t id, bool pin, SearchRequest::Requester by,
-                              std::u16string* message) {
+Checked<void> SearchService::setPinned(std::uint64_t id, bool pin, SearchRequest::Requester by) {
   const std::shared_ptr<Session> session = findSession(id);
-  if (!session) {
-    if (message != nullptr)
-      *message = format(u"There is no search #{} in Varnek any more (closed or evicted).", id);
-    return false;
-  }
-  if (session->pinned == pin) return true;
+  if (!session) return Refusal{format(u"There is no search #{} in Varnek any more (closed or evicted).", id)};
+  if (session->pinned == pin) return {};
   if (!pin) {
     session->pinned = false;
     forgetPinnedFile(*session);
   } else {
     if (pinnedCount() >= kMaxPinnedSessions) {
-      if (message != nullptr)
-        *message = format(
-            u"{} searches are pinned already (the most Varnek keeps) - unpin one you no longer need, or save "
-            u"its evidence first; a pinned search is never dropped to make room.",
-            kMaxPinnedSessions);
-      return false;
+      return Refusal{format(
+          u"{} searches are pinned already (the most Varnek keeps) - unpin one you no longer need, or save "
+          u"its evidence first; a pinned search is never dropped to make room.",
+          kMaxPinnedSessions)};
     }
     session->pinned = true;
     session->pinnedBy = by;
@@ -221,7 +214,7 @@ bool SearchService::setPinned(std::uint64_t id, bool pin, SearchRequest::Request
   }
   ++changeCounter_;
   trimSessions();
-  return true;
+  return {};
 }
 
 void SearchService::forgetPinnedFile(Session& session) {

@@ -54,11 +54,6 @@ constexpr std::u16string_view kPinnedFilePrefix = u"pinned-";
 constexpr std::int64_t kPinnedRetryFirstNs = 5'000'000'000;
 constexpr std::int64_t kPinnedRetryLongestNs = 600'000'000'000;
 
-std::uint64_t refuseResultsWork(std::u16string* error, std::u16string text) {
-  if (error != nullptr) *error = std::move(text);
-  return 0;
-}
-
 bool isUnfinished(SessionState state) {
   return state == SessionState::notRun || state == SessionState::running;
 }
@@ -121,11 +116,11 @@ std::u16string SearchService::pinnedFilePath(std::u16string_view folder, std::in
   return joinPath(folder, name);
 }
 
-std::uint64_t SearchService::saveResults(std::uint64_t id, const std::u16string& path,
-                                         const std::u16string& name, std::u16string* error, bool keepPinned) {
-  if (closing_) return refuseResultsWork(error, std::u16string(kResultsClosingText));
+Checked<std::uint64_t> SearchService::saveResults(std::uint64_t id, const std::u16string& path,
+                                                  const std::u16string& name, bool keepPinned) {
+  if (closing_) return Refusal{std::u16string(kResultsClosingText)};
   const std::shared_ptr<Session> session = findSession(id);
-  if (!session) return refuseResultsWork(error, std::u16string(kSaveGoneText));
+  if (!session) return Refusal{std::u16string(kSaveGoneText)};
   // The summary line reads the session under its own lock, so it is taken before the session's mutex.
   const std::optional<SessionSummary> described = summaryText(id);
   std::u16string summary = described ? described->summary : std::u16string();
@@ -133,8 +128,8 @@ std::uint64_t SearchService::saveResults(std::uint64_t id, const std::u16string&
   SavedSessionSnapshot snapshot;
   {
     std::lock_guard lock(session->mutex);
-    if (session->state == SessionState::notRun) return refuseResultsWork(error, std::u16string(kNotRunText));
-    if (isUnfinished(session->state)) return refuseResultsWork(error, std::u16string(kSaveUnfinishedText));
+    if (session->state == SessionState::notRun) return Refusal{std::u16string(kNotRunText)};
+    if (isUnfinished(session->state)) return Refusal{std::u16string(kSaveUnfinishedText)};
     snapshot.state = std::u16string(savedStateWord(session->state));
     snapshot.statusText = session->statusText;
     snapshot.started = session->started;
@@ -150,7 +145,7 @@ std::uint64_t SearchService::saveResults(std::uint64_t id, const std::u16string&
   std::shared_ptr<ILineRedactor> redactor;
   if (keepPinned) {
     redactor = pinnedRedactor_ ? pinnedRedactor_() : nullptr;
-    if (!redactor) return refuseResultsWork(error, std::u16string(kRedactionFailedText));
+    if (!redactor) return Refusal{std::u16string(kRedactionFailedText)};
   }
   snapshot.summary = std::move(summary);
   snapshot.definition = definitionOfRequest(session->request);
@@ -163,7 +158,7 @@ std::uint64_t SearchService::saveResults(std::uint64_t id, const std::u16string&
       name.empty() ? describeQuery(session->request, session->regexDialect) : name;
 
   auto file = makeSavedResultsSave(std::move(snapshot), path, headerName, preciseNow());
-  if (!file) return refuseResultsWork(error, file.problem());
+  if (!file) return Refusal{file.problem()};
   (*file)->redactor = std::move(redactor);
   (*file)->notifier = notifier_;
 
@@ -191,8 +186,8 @@ std::uint64_t SearchService::saveResults(std::uint64_t id, const std::u16string&
   return task->number;
 }
 
-std::uint64_t SearchService::openResults(const std::u16string& path, std::u16string* error) {
-  if (closing_) return refuseResultsWork(error, std::u16string(kResultsClosingText));
+Checked<std::uint64_t> SearchService::openResults(const std::u16string& path) {
+  if (closing_) return Refusal{std::u16string(kResultsClosingText)};
   auto task = std::make_shared<ResultsTask>();
   task->number = nextResultsTask_++;
   task->file = SavedResultsTask::forOpen(path);
@@ -383,14 +378,13 @@ void SearchService::persistPinned(const std::shared_ptr<Session>& session) {
   if (retry != pinnedRetries_.end() && steadyNowNs() < retry->second.notBeforeNs) return;
   (void)ensureDirectory(pinnedFolder_);  // a folder that cannot be made fails the save itself
   const std::u16string path = pinnedFilePath(pinnedFolder_, preciseNow(), session->id);
-  const std::uint64_t number =
-      saveResults(session->id, path, format(u"Pinned search #{}", session->id), nullptr, true);
-  if (number == 0) {
+  const auto number = saveResults(session->id, path, format(u"Pinned search #{}", session->id), true);
+  if (!number) {
     notePinnedFailure(session->id);
     return;
   }
   session->pinnedWriteStarted = true;
-  pinnedSaves_[number] = session->id;
+  pinnedSaves_[*number] = session->id;
 }
 
 std::uint64_t SearchService::restorePinned() {
@@ -411,9 +405,9 @@ std::uint64_t SearchService::restorePinned() {
   std::uint64_t started = 0;
   restoringPinned_ = true;
   for (const std::u16string& path : paths) {
-    const std::uint64_t number = openResults(path, nullptr);
-    if (number == 0) continue;
-    pinnedRestores_.insert(number);
+    const auto number = openResults(path);
+    if (!number) continue;
+    pinnedRestores_.insert(*number);
     ++started;
   }
   restoringPinned_ = false;
@@ -447,25 +441,24 @@ bool SearchService::pinnedSaveSucceeded(std::uint64_t id) const {
   return false;
 }
 
-std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisRequest& request,
-                                           std::u16string* error, SearchRequest::Requester requester) {
+Checked<std::uint64_t> SearchService::startAnalysis(std::uint64_t id, const AnalysisRequest& request,
+                                                    SearchRequest::Requester requester) {
   // Any client may analyze any listed search; what is read again from disk obeys the access rules.
-  if (closing_) return refuseResultsWork(error, std::u16string(kResultsClosingText));
+  if (closing_) return Refusal{std::u16string(kResultsClosingText)};
   const std::shared_ptr<Session> session = findSession(id);
   if (!session)
-    return refuseResultsWork(
-        error, format(u"There is no search #{} in Varnek any more (closed or evicted) - search again", id));
-  if (session->folderSearch) return refuseResultsWork(error, std::u16string(kAnalysisFolderText));
+    return Refusal{
+        format(u"There is no search #{} in Varnek any more (closed or evicted) - search again", id)};
+  if (session->folderSearch) return Refusal{std::u16string(kAnalysisFolderText)};
   {
     std::lock_guard lock(session->mutex);
-    if (session->state == SessionState::notRun) return refuseResultsWork(error, std::u16string(kNotRunText));
-    if (isUnfinished(session->state))
-      return refuseResultsWork(error, std::u16string(kAnalysisUnfinishedText));
+    if (session->state == SessionState::notRun) return Refusal{std::u16string(kNotRunText)};
+    if (isUnfinished(session->state)) return Refusal{std::u16string(kAnalysisUnfinishedText)};
   }
   auto aggregation = validateAnalysisRequest(request);
   if (!aggregation) {
     const std::u16string& invalid = aggregation.problem();
-    return refuseResultsWork(error, invalid.empty() ? std::u16string(kAnalysisInvalidText) : invalid);
+    return Refusal{invalid.empty() ? std::u16string(kAnalysisInvalidText) : invalid};
   }
   if (analyses_.size() >= kMaxAnalysesHeld) {
     std::erase_if(analyses_, [this](const std::shared_ptr<AnalysisTask>& task) {
@@ -475,8 +468,8 @@ std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisReque
       return true;
     });
     if (analyses_.size() >= kMaxAnalysesHeld)
-      return refuseResultsWork(
-          error, format(u"{} analyses are running - wait for one to finish or cancel it", analyses_.size()));
+      return Refusal{
+          format(u"{} analyses are running - wait for one to finish or cancel it", analyses_.size())};
   }
 
   AnalysisTaskInputs inputs;

@@ -65,9 +65,8 @@ SearchService::Started SearchService::launchSequence(std::shared_ptr<Session> se
     std::vector<PredicateNode> children;
     appendAllOf(definition.predicate, children);
     appendAllOf(step.predicate, children);
-    std::u16string failure;
-    auto compiled =
-        CompiledPredicate::compile(PredicateNode::group(std::move(children)), sequenceLocalToUtc, &failure);
+    auto compiled = CompiledPredicate::compile(PredicateNode::group(std::move(children)), sequenceLocalToUtc);
+    const std::u16string failure = compiled ? std::u16string() : compiled.problem();
     if (!compiled)
       return {
           0, format(u"Step {}: {}", i + 1, failure.empty() ? std::u16string(u"invalid condition") : failure)};

@@ -73,10 +73,9 @@ EventFindStart startEventFindOver(const EventRowsShared& rows, std::uint32_t doc
     start.failure = kEventFindFieldRefusal;
     return start;
   }
-  std::u16string message;
-  Result<std::unique_ptr<TextMatcher>> matcher = makeTextMatcher(query, &message);
+  Checked<std::unique_ptr<TextMatcher>> matcher = makeTextMatcher(query);
   if (!matcher) {
-    start.failure = message.empty() ? std::u16string(u"Invalid search") : std::move(message);
+    start.failure = matcher.problem().empty() ? std::u16string(u"Invalid search") : matcher.problem();
     return start;
   }
 

@@ -90,9 +90,8 @@ RecordExport::State RecordExport::prepare() {
   input_.rangeEnd = end;
   total_ = input_.rangeEnd > input_.rangeStart ? input_.rangeEnd - input_.rangeStart : 0;
   if (find_) {
-    std::u16string compileMessage;
-    auto made = makeTextMatcher(*find_, &compileMessage, input_.format);
-    if (!made) return fail(compileMessage.empty() ? std::u16string(u"Invalid search") : compileMessage);
+    auto made = makeTextMatcher(*find_, input_.format);
+    if (!made) return fail(made.problem().empty() ? std::u16string(u"Invalid search") : made.problem());
     matcher_ = std::move(*made);
   }
   const bool rows = options_.format == RecordExportFormat::csv ||

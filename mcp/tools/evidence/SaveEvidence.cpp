@@ -346,10 +346,11 @@ ToolStart saveEvidence(std::string_view text, const InvestigationEnvironment& en
                          refusal.find(u"There is no") != std::u16string::npos;
     return makeToolError(missing ? "not_found" : "invalid_arguments", std::move(refusal));
   }
-  const std::uint64_t jobId = environment.evidenceService->admit(std::move(*capture), &refusal);
-  if (jobId == 0) return makeToolError("busy", std::move(refusal));
+  const auto jobId = environment.evidenceService->admit(std::move(*capture));
+  if (!jobId) return makeToolError("busy", jobId.problem());
   if (environment.evidenceAdmitted) environment.evidenceAdmitted();
-  return ToolStart(std::make_unique<PendingCapture>(environment, jobId, static_cast<std::uint32_t>(*waitMs)));
+  return ToolStart(
+      std::make_unique<PendingCapture>(environment, *jobId, static_cast<std::uint32_t>(*waitMs)));
 }
 
 }  // namespace qv::mcp::detail

@@ -281,10 +281,10 @@ ToolStart hashFiles(std::string_view text, const InvestigationEnvironment& envir
                       ",\"bytes\":" + std::to_string(bytes) + ",\"maxFiles\":100,\"maxBytes\":17179869184}";
     return outcome;
   }
-  std::u16string refusal;
-  const std::uint64_t id = environment.fileHashes->request(std::move(request), &refusal);
-  if (id == 0) return makeToolError("busy", std::move(refusal));
-  return ToolStart(std::make_unique<PendingHash>(environment.fileHashes, id, std::move(refused), waitBudget));
+  const auto id = environment.fileHashes->request(std::move(request));
+  if (!id) return makeToolError("busy", id.problem());
+  return ToolStart(
+      std::make_unique<PendingHash>(environment.fileHashes, *id, std::move(refused), waitBudget));
 }
 
 }  // namespace qv::mcp::detail

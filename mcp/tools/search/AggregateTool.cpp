@@ -48,12 +48,13 @@ ToolStart aggregate(std::string_view arguments, const InvestigationEnvironment& 
       outcome = toolErrorFromError(searchByNumber(*workspace, *searchId));
       return outcome;
     }
-    std::u16string refusal;
-    analysisNumber = service.startAnalysis(*searchId, *request, &refusal, SearchRequest::Requester::aiClient);
-    if (analysisNumber == 0) {
+    const auto started = service.startAnalysis(*searchId, *request, SearchRequest::Requester::aiClient);
+    if (!started) {
+      const std::u16string& refusal = started.problem();
       const bool busy = refusal.starts_with(u"Wait") || refusal.find(u"running") != std::u16string::npos;
-      return makeToolError(busy ? "busy" : "invalid_arguments", std::move(refusal));
+      return makeToolError(busy ? "busy" : "invalid_arguments", refusal);
     }
+    analysisNumber = *started;
   }
   const auto snapshot = service.analysisTaskSnapshot(analysisNumber);
   if (!snapshot) {

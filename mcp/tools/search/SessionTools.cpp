@@ -173,10 +173,11 @@ ToolStart pinSearch(std::string_view arguments, const InvestigationEnvironment& 
     return makeToolError(
         "not_allowed", u"The user pinned this search: only the user unpins it (in Varnek's Search Results).");
   }
-  std::u16string refusal;
-  if (!service.setPinned(*number, *pinned, SearchRequest::Requester::aiClient, &refusal)) {
+  if (const auto pinning = service.setPinned(*number, *pinned, SearchRequest::Requester::aiClient);
+      !pinning) {
+    const std::u16string& refusal = pinning.problem();
     const bool gone = refusal.find(u"There is no") != std::u16string::npos;
-    return makeToolError(gone ? "not_found" : "busy", std::move(refusal));
+    return makeToolError(gone ? "not_found" : "busy", refusal);
   }
   Preservation preservation;
   if (*pinned && *preserve) {

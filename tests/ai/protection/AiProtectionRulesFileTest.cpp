@@ -115,15 +115,16 @@ TEST(AiProtectionRulesFileTest, AnyFaultRefusesTheWholeFile) {
 
 TEST(AiProtectionRulesFileTest, LoadingNamesThePathOfAFaultyFile) {
   test::TempFolder folder;
-  std::u16string problem;
-  EXPECT_TRUE(loadAiProtectionRulesFrom(folder.wide("missing.json"), problem).empty());
-  EXPECT_TRUE(problem.empty());
+  const auto missing = loadAiProtectionRulesFrom(folder.wide("missing.json"));
+  ASSERT_TRUE(missing);
+  EXPECT_TRUE(missing->empty());
   folder.write("bad.json", "{\"kind\":\"x\",\"schemaVersion\":1,\"rules\":[]}");
-  EXPECT_TRUE(loadAiProtectionRulesFrom(folder.wide("bad.json"), problem).empty());
-  EXPECT_EQ(problem, folder.wide("bad.json") + u": not an AI data protection file (kind \"x\")");
-  problem.clear();
-  EXPECT_TRUE(loadAiProtectionRulesFrom(folder.wide(), problem).empty());
-  EXPECT_TRUE(problem.starts_with(folder.wide() + u" cannot be read: "));
+  const auto bad = loadAiProtectionRulesFrom(folder.wide("bad.json"));
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.problem(), folder.wide("bad.json") + u": not an AI data protection file (kind \"x\")");
+  const auto folderRead = loadAiProtectionRulesFrom(folder.wide());
+  ASSERT_FALSE(folderRead);
+  EXPECT_TRUE(folderRead.problem().starts_with(folder.wide() + u" cannot be read: "));
 }
 
 }  // namespace

@@ -54,10 +54,10 @@ class FakeMcpWindow : public IMcpCallsHost,
   }
   void showWorkspace() { shown = std::make_unique<Workspace>(record, first, second, Workspace::Callbacks{}); }
 
-  std::vector<AiProtectionRule> loadAiProtectionRules(std::u16string* problem) override {
+  Checked<std::vector<AiProtectionRule>> loadAiProtectionRules() override {
     ++ruleLoads;
-    if (problem != nullptr) *problem = rulesProblem;
-    return {};
+    if (!rulesProblem.empty()) return Refusal{rulesProblem};
+    return std::vector<AiProtectionRule>{};
   }
   AiAccessState aiAccessStateNow() override { return {}; }
 

@@ -15,7 +15,7 @@ namespace {
 // Whole-subject search with the program's settings: true, false, or the failure.
 Result<bool> search(std::u16string_view pattern, std::u16string_view subject, bool matchCase = true) {
   auto code = compileRegex(pattern, matchCase);
-  if (!code) return code.error();
+  if (!code) return makeError(ErrorKind::InvalidData, "regex: invalid pattern");
   auto settings = RegexMatchSettings::create(*code);
   if (!settings) return settings.error();
   return settings->match(subject, 0);
@@ -73,11 +73,9 @@ TEST(RegexDialect, SyntaxErrorsNamePositionsInTheUsersPattern) {
       {u"\\uD800", u"at position 1:"},      // a lone surrogate is no character
   };
   for (const auto& c : cases) {
-    std::u16string message;
-    auto code = compileRegex(c.pattern, true, &message);
+    auto code = compileRegex(c.pattern, true);
     ASSERT_FALSE(code) << toUtf8(c.pattern);
-    EXPECT_EQ(code.error().kind, ErrorKind::InvalidData);
-    EXPECT_STREQ(code.error().context, "regex: invalid pattern");
+    const std::u16string& message = code.problem();
     EXPECT_EQ(message.rfind(u"Invalid regular expression at position ", 0), 0u) << toUtf8(message);
     EXPECT_NE(message.find(c.position), std::u16string::npos) << toUtf8(message);
   }
@@ -85,7 +83,7 @@ TEST(RegexDialect, SyntaxErrorsNamePositionsInTheUsersPattern) {
 
 TEST(RegexDialect, DuplicateNamesOnlyWhenAsked) {
   EXPECT_FALSE(compileRegex(u"(?<n>a)|(?<n>b)", true));
-  EXPECT_TRUE(compileRegex(u"(?<n>a)|(?<n>b)", true, nullptr, kRegexDuplicateNames));
+  EXPECT_TRUE(compileRegex(u"(?<n>a)|(?<n>b)", true, kRegexDuplicateNames));
 }
 
 TEST(RegexDialect, GroupsByNumberAndName) {

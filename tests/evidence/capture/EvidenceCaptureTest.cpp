@@ -23,6 +23,7 @@
 #include "evidence/zip/PackageFileSink.h"
 #include "evidence/zip/ZipWriter.h"
 #include "formats/catalogue/BuiltinFormats.h"
+#include "support/base/StartedNumber.h"
 #include "support/files/CommandOutput.h"
 #include "support/files/TempFolder.h"
 
@@ -504,7 +505,7 @@ TEST(EvidenceServiceTest, AdmissionRefusesWithItsSentences) {
   std::u16string error;
   {
     EvidenceService closed(environmentOf(store, kDefaultWholeFileReadRate), nullptr, {});
-    EXPECT_EQ(closed.admit({}, &error), 0u);
+    EXPECT_EQ(test::numberOf(closed.admit({}), error), 0u);
     EXPECT_EQ(error, u"The Evidence Store is not open (safe mode, or another Varnek uses this data folder)");
   }
   ASSERT_TRUE(store->open());
@@ -513,14 +514,14 @@ TEST(EvidenceServiceTest, AdmissionRefusesWithItsSentences) {
   for (int i = 0; i < 4; ++i) {
     EvidenceCaptureRequest request;
     request.manifest.packageId = newEvidencePackageId(preciseNow() + i * 10'000'000);
-    EXPECT_EQ(service.admit(std::move(request), &error), static_cast<std::uint64_t>(i + 1));
+    EXPECT_EQ(test::numberOf(service.admit(std::move(request)), error), static_cast<std::uint64_t>(i + 1));
   }
-  EXPECT_EQ(service.admit({}, &error), 0u);
+  EXPECT_EQ(test::numberOf(service.admit({}), error), 0u);
   EXPECT_EQ(error, u"4 evidence packages are being captured - wait for one to finish");
   service.cancel(2);
   ASSERT_EQ(service.statuses().size(), 4u);
   service.beginShutdown();
-  EXPECT_EQ(service.admit({}, &error), 0u);
+  EXPECT_EQ(test::numberOf(service.admit({}), error), 0u);
   EXPECT_EQ(error, u"Varnek is closing");
 }
 
@@ -534,7 +535,7 @@ TEST_F(EvidenceCaptureTest, AServiceThatGoesWhileItsCapturesRunLeavesThemNothing
     for (int i = 0; i < 3; ++i) {
       EvidenceCaptureRequest request = i == 0 ? wholeFileRequest() : hitRequest();
       request.manifest.packageId = newEvidencePackageId(preciseNow() + (round * 3 + i) * 10'000'000LL);
-      ASSERT_NE(service->admit(std::move(request)), 0u);
+      ASSERT_NE(test::numberOf(service->admit(std::move(request))), 0u);
     }
     // Some rounds let a capture get under way first.
     for (int spin = 0; spin < round % 4 * 200; ++spin) std::this_thread::yield();

@@ -11,6 +11,7 @@
 #include "core/tasks/TaskExecutor.h"
 #include "evidence/filehash/FileHashExport.h"
 #include "evidence/filehash/FileHasher.h"
+#include "support/base/StartedNumber.h"
 #include "support/files/CommandOutput.h"
 #include "support/files/TempFolder.h"
 
@@ -37,7 +38,7 @@ TEST(FileHashTest, BatchesMatchSha256sumAndReportWhatCouldNotBeRead) {
   ASSERT_EQ(::mkfifo(folder.path("pipe.log").c_str(), 0600), 0);
   request.paths = {utf8ToUtf16(big), utf8ToUtf16(empty), folder.wide("missing.log"), folder.wide(),
                    folder.wide("pipe.log")};
-  const std::uint64_t id = service.request(request);
+  const std::uint64_t id = test::numberOf(service.request(request));
   ASSERT_NE(id, 0u);
   std::optional<FileHashService::Batch> batch;
   for (int i = 0; i < 500; ++i) {
@@ -70,11 +71,11 @@ TEST(FileHashTest, BatchesMatchSha256sumAndReportWhatCouldNotBeRead) {
 
   FileHashService::Request none;
   std::u16string message;
-  EXPECT_EQ(service.request(none, &message), 0u);
+  EXPECT_EQ(test::numberOf(service.request(none), message), 0u);
   EXPECT_EQ(message, u"No file to hash.");
   FileHashService::Request tooMany;
   tooMany.paths.assign(1001, u"/x");
-  EXPECT_EQ(service.request(tooMany, &message), 0u);
+  EXPECT_EQ(test::numberOf(service.request(tooMany), message), 0u);
   EXPECT_EQ(message, u"At most 1000 files are hashed at once - select fewer.");
 }
 

@@ -158,19 +158,18 @@ TEST(FieldExtractionTest, RegexCapturesAndTheirFailures) {
     bad.pattern = r.pattern;
     bad.group = r.group;
     bad.field = r.field;
-    std::u16string message;
-    auto result = compileFieldExtraction(bad, &message);
+    auto result = compileFieldExtraction(bad);
     ASSERT_FALSE(result) << r.context;
-    EXPECT_STREQ(result.error().context, r.context);
-    EXPECT_EQ(message, r.message) << r.context;
+    EXPECT_EQ(result.problem(), r.message) << r.context;
   }
   FieldExtraction invalid;
   invalid.field = u"f";
   invalid.extract = M::Regex;
   invalid.pattern = u"(?<id>x";
   invalid.group = u"id";
-  std::u16string message;
-  EXPECT_FALSE(compileFieldExtraction(invalid, &message));
+  auto refused = compileFieldExtraction(invalid);
+  ASSERT_FALSE(refused);
+  const std::u16string& message = refused.problem();
   EXPECT_TRUE(message.starts_with(u"Invalid regular expression at position ")) << toUtf8(message);
 }
 

@@ -10,16 +10,14 @@ namespace qv {
 namespace {
 
 TEST(ValueMappingTest, ReadsOneExtractionObject) {
-  std::u16string message = u"untouched";
   auto mapping = readValueMapping(
       test::parsedJson(uR"({"input":"message","extract":"regex","pattern":"took (\\d+) ms","group":"1"})"),
-      u"latency", &message);
+      u"latency");
   ASSERT_TRUE(mapping);
   EXPECT_EQ(mapping->input, ExtractionInput::Message);
   EXPECT_EQ(mapping->extract, ExtractionMethod::Regex);
   EXPECT_EQ(mapping->pattern, u"took (\\d+) ms");
   EXPECT_EQ(mapping->group, u"1");
-  EXPECT_EQ(message, u"untouched");
 }
 
 TEST(ValueMappingTest, RefusalsCarryTheReadersMessageOrTheMembersName) {
@@ -35,13 +33,11 @@ TEST(ValueMappingTest, RefusalsCarryTheReadersMessageOrTheMembersName) {
       {uR"([{"field":"a"},{"field":"b"}])", u"latency: not a value mapping"},
   };
   for (const Case& c : cases) {
-    std::u16string message;
-    auto mapping = readValueMapping(test::parsedJson(c.json), u"latency", &message);
+    auto mapping = readValueMapping(test::parsedJson(c.json), u"latency");
     ASSERT_FALSE(mapping) << toUtf8(c.json);
-    EXPECT_EQ(mapping.error(), makeError(ErrorKind::InvalidData, "value mapping"));
-    EXPECT_EQ(message, c.message) << toUtf8(c.json);
+    EXPECT_EQ(mapping.problem(), c.message) << toUtf8(c.json);
   }
-  EXPECT_FALSE(readValueMapping(test::parsedJson(u"true"), u"latency"));  // no message wanted
+  EXPECT_FALSE(readValueMapping(test::parsedJson(u"true"), u"latency"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/time/TimeValue.h"
 #include "ipc/handover/LinkedRequestText.h"
 #include "ipc/support/RuntimeFolderFixture.h"
+#include "support/base/CheckedProblem.h"
 
 namespace qv {
 namespace {
@@ -27,30 +28,26 @@ TEST_F(LinkedHandOverFiles, AHandOverFileIsReadOnceAndGone) {
   std::filesystem::create_directories(runtime().path("Varnek"));
   runtime().write("Varnek/Varnek-linked-" + std::string(32, 'b') + ".json", writeLinkedGroupRequest(request));
   auto read = readLinkedRequest(*path);
-  ASSERT_TRUE(read) << read.error();
+  ASSERT_TRUE(read) << toUtf8(test::problemOf(read));
   EXPECT_EQ(read->group, request.group);
   EXPECT_FALSE(std::filesystem::exists(utf16ToUtf8(*path)));
 
-  std::u16string message;
-  auto again = readLinkedRequest(*path, &message);
+  auto again = readLinkedRequest(*path);
   ASSERT_FALSE(again);
-  EXPECT_STREQ(again.error().context, "linked request: open");
-  EXPECT_EQ(message, u"the request of the main window could not be read");
+  EXPECT_EQ(again.problem(), u"the request of the main window could not be read");
 }
 
 TEST_F(LinkedHandOverFiles, ATooLargeOrBadFileIsRefusedAndGoneAllTheSame) {
   const std::string big = runtime().write("big.json", std::string(524289, ' '));
-  std::u16string message;
-  auto read = readLinkedRequest(utf8ToUtf16(big), &message);
+  auto read = readLinkedRequest(utf8ToUtf16(big));
   ASSERT_FALSE(read);
-  EXPECT_EQ(read.error(), makeError(ErrorKind::InvalidData, "linked request: size"));
-  EXPECT_EQ(message, u"the request of the main window is too large");
+  EXPECT_EQ(read.problem(), u"the request of the main window is too large");
   EXPECT_FALSE(std::filesystem::exists(big));
 
   const std::string bad = runtime().write("bad.json", "{\"version\":2}");
-  read = readLinkedRequest(utf8ToUtf16(bad), &message);
+  read = readLinkedRequest(utf8ToUtf16(bad));
   ASSERT_FALSE(read);
-  EXPECT_EQ(message, u"request version 2 is not known to this Varnek (1)");
+  EXPECT_EQ(read.problem(), u"request version 2 is not known to this Varnek (1)");
   EXPECT_FALSE(std::filesystem::exists(bad));
 
   const std::string target = runtime().write("target.json", "{}");

@@ -19,7 +19,7 @@ std::unique_ptr<TextMatcher> matcher(std::u16string text, bool regex = false, bo
   query.regex = regex;
   query.matchCase = matchCase;
   query.fieldCondition = fieldCondition;
-  auto made = makeTextMatcher(query, nullptr, std::move(format));
+  auto made = makeTextMatcher(query, std::move(format));
   EXPECT_TRUE(made) << toUtf8(query.text);
   return made ? std::move(*made) : nullptr;
 }
@@ -34,24 +34,19 @@ std::string spanText(const Result<TextMatch>& m) {
 TEST(TextMatcherTest, MakingFailsWithTheSentenceForPeople) {
   struct Case {
     SearchQuery query;
-    ErrorKind kind;
     std::u16string_view message;
   };
   const Case kCases[] = {
-      {{u"", true, false, true, true}, ErrorKind::InvalidArgument, u"Empty search text"},
+      {{u"", true, false, true, true}, u"Empty search text"},
       {{u"level", false, false, true, true},
-       ErrorKind::InvalidData,
        u"Invalid field condition (examples: level = ERROR, sc-status >= 500, id exists)"},
       {{u"(abc", true, false, true, false},
-       ErrorKind::InvalidData,
        u"Invalid regular expression at position 4: missing closing parenthesis"},
   };
   for (const auto& c : kCases) {
-    std::u16string message;
-    auto made = makeTextMatcher(c.query, &message);
+    auto made = makeTextMatcher(c.query);
     ASSERT_FALSE(made) << toUtf8(c.query.text);
-    EXPECT_EQ(made.error().kind, c.kind) << toUtf8(c.query.text);
-    EXPECT_EQ(message, c.message) << toUtf8(c.query.text);
+    EXPECT_EQ(made.problem(), c.message) << toUtf8(c.query.text);
   }
   // The field-condition flag wins over the regular expression: "(" would not compile.
   auto structured = matcher(u"(x = 1", true, false, true);

@@ -14,9 +14,8 @@ constexpr std::int64_t kHour = kTicksPerHour;
 constexpr std::int64_t kDay = kTicksPerDay;
 
 CompiledPredicate compiled(const Node& root, const LocalToUtc& localToUtc = {}) {
-  std::u16string failure;
-  auto predicate = CompiledPredicate::compile(root, localToUtc, &failure);
-  EXPECT_TRUE(predicate) << toUtf8(failure);
+  auto predicate = CompiledPredicate::compile(root, localToUtc);
+  EXPECT_TRUE(predicate) << (predicate ? std::string() : toUtf8(predicate.problem()));
   return predicate ? std::move(*predicate) : CompiledPredicate();
 }
 
@@ -280,12 +279,9 @@ TEST(CompiledPredicateTest, CompileFailuresNameTheCondition) {
       {Node::group({Node::textNode(u"", true)}), u"Condition 1: Empty search text"},
   };
   for (const auto& c : kCases) {
-    std::u16string failure;
-    auto predicate = CompiledPredicate::compile(c.tree, {}, &failure);
+    auto predicate = CompiledPredicate::compile(c.tree, {});
     ASSERT_FALSE(predicate) << toUtf8(c.failure);
-    EXPECT_EQ(predicate.error().kind, ErrorKind::InvalidArgument);
-    EXPECT_STREQ(predicate.error().context, "invalid search predicate");
-    EXPECT_EQ(failure, c.failure);
+    EXPECT_EQ(predicate.problem(), c.failure);
   }
 }
 

@@ -7,11 +7,14 @@
 #include "formats/extraction/FieldCondition.h"
 #include "search/inventory/SearchScopeReader.h"
 #include "search/service/SearchService.h"
+#include "support/base/StartedNumber.h"
 #include "support/files/TempFolder.h"
 #include "support/search/SearchSources.h"
 
 namespace qv {
 namespace {
+
+using test::pinned;
 
 using PinRequester = SearchRequest::Requester;
 
@@ -400,12 +403,12 @@ TEST(SearchPinningTest, PinningKeepsAtMostTwentyAndTellsWhy) {
   std::u16string message;
   for (int i = 0; i < 20; ++i) {
     const PinRequester by = i % 2 == 0 ? PinRequester::user : PinRequester::aiClient;
-    EXPECT_TRUE(rig.service.setPinned(listed[i]->id, true, by, &message));
+    EXPECT_TRUE(pinned(rig.service.setPinned(listed[i]->id, true, by), message));
     EXPECT_EQ(listed[i]->pinnedBy, by);
   }
   EXPECT_TRUE(message.empty());
   const std::uint64_t counter = rig.service.changeCounter();
-  EXPECT_FALSE(rig.service.setPinned(listed[20]->id, true, PinRequester::aiClient, &message));
+  EXPECT_FALSE(pinned(rig.service.setPinned(listed[20]->id, true, PinRequester::aiClient), message));
   EXPECT_EQ(
       toUtf8(message),
       "20 searches are pinned already (the most Varnek keeps) - unpin one you no longer need, or save its "
@@ -426,7 +429,7 @@ TEST(SearchPinningTest, PinningKeepsAtMostTwentyAndTellsWhy) {
   EXPECT_GT(rig.service.changeCounter(), counter);
 
   message.clear();
-  EXPECT_FALSE(rig.service.setPinned(404, true, PinRequester::user, &message));
+  EXPECT_FALSE(pinned(rig.service.setPinned(404, true, PinRequester::user), message));
   EXPECT_EQ(toUtf8(message), "There is no search #404 in Varnek any more (closed or evicted).");
   EXPECT_FALSE(rig.service.setPinned(404, false, PinRequester::user));
 }

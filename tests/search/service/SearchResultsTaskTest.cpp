@@ -15,11 +15,14 @@
 #include "search/results/TextRedactor.h"
 #include "search/service/SearchService.h"
 #include "sources/file/FileIdentity.h"
+#include "support/base/StartedNumber.h"
 #include "support/files/TempFolder.h"
 #include "support/search/SearchServiceTestAccess.h"
 
 namespace qv {
 namespace {
+
+using test::numberOf;
 
 using ResultsOutcome = SearchService::ResultsOutcome;
 
@@ -211,7 +214,7 @@ TEST(SearchResultsTaskTest, SaveThenOpenGivesTheSameHitsAndSequences) {
     auto saved = rig.finishedSession(sequences, SessionState::incomplete);
     const std::u16string path = rig.folder.wide("out.vnkresults");
     std::u16string error;
-    const std::uint64_t save = rig.service.saveResults(saved->id, path, u"Errors", &error, false);
+    const std::uint64_t save = numberOf(rig.service.saveResults(saved->id, path, u"Errors", false), error);
     ASSERT_NE(save, 0u) << utf16ToUtf8(error);
     const ResultsOutcome written = rig.outcomeOf(save);
     ASSERT_TRUE(written.ok) << utf16ToUtf8(written.message);
@@ -220,7 +223,7 @@ TEST(SearchResultsTaskTest, SaveThenOpenGivesTheSameHitsAndSequences) {
     EXPECT_GT(written.bytes, 0u);
     EXPECT_FALSE(written.message.empty());
 
-    const std::uint64_t open = rig.service.openResults(path, &error);
+    const std::uint64_t open = numberOf(rig.service.openResults(path), error);
     ASSERT_NE(open, 0u);
     const ResultsOutcome read = rig.outcomeOf(open);
     ASSERT_TRUE(read.ok) << utf16ToUtf8(read.message);
@@ -266,7 +269,7 @@ TEST(SearchResultsTaskTest, OutcomesAreTakenOnceAndOnlyTheLatestAreKept) {
   ResultsServiceRig rig;
   auto session = rig.finishedSession();
   const std::uint64_t save =
-      rig.service.saveResults(session->id, rig.folder.wide("a.vnkresults"), u"A", nullptr, false);
+      numberOf(rig.service.saveResults(session->id, rig.folder.wide("a.vnkresults"), u"A", false));
   rig.outcomeOf(save);
   ASSERT_EQ(SearchServiceTestAccess::finishedResults(rig.service).size(), 1u);
   std::vector<ResultsOutcome> taken = std::move(SearchServiceTestAccess::finishedResults(rig.service));
@@ -277,8 +280,8 @@ TEST(SearchResultsTaskTest, OutcomesAreTakenOnceAndOnlyTheLatestAreKept) {
 
   std::uint64_t last = 0;
   for (std::size_t i = 0; i < SearchService::kMaxFinishedResultsHeld + 2; ++i) {
-    last = rig.service.saveResults(session->id, rig.folder.wide("b" + std::to_string(i) + ".vnkresults"),
-                                   u"B", nullptr, false);
+    last = numberOf(rig.service.saveResults(
+        session->id, rig.folder.wide("b" + std::to_string(i) + ".vnkresults"), u"B", false));
     rig.outcomeOf(last);
   }
   ASSERT_EQ(SearchServiceTestAccess::finishedResults(rig.service).size(),
@@ -290,11 +293,11 @@ TEST(SearchResultsTaskTest, SavesAndOpensAreToldAndOnlyAnOpenShowsItsResults) {
   ResultsServiceRig rig;
   auto session = rig.finishedSession();
   const std::u16string path = rig.folder.wide("told.vnkresults");
-  rig.outcomeOf(rig.service.saveResults(session->id, path, u"Told", nullptr, false));
-  const ResultsOutcome opened = rig.outcomeOf(rig.service.openResults(path, nullptr));
+  rig.outcomeOf(numberOf(rig.service.saveResults(session->id, path, u"Told", false)));
+  const ResultsOutcome opened = rig.outcomeOf(numberOf(rig.service.openResults(path)));
   ASSERT_NE(opened.session, 0u);
   const ResultsOutcome missing =
-      rig.outcomeOf(rig.service.openResults(rig.folder.wide("gone.vnkresults"), nullptr));
+      rig.outcomeOf(numberOf(rig.service.openResults(rig.folder.wide("gone.vnkresults"))));
   ASSERT_FALSE(missing.ok);
 
   std::vector<SearchService::FinishedNotice> told;
@@ -318,8 +321,8 @@ TEST(SearchResultsTaskTest, ASearchsEndIsToldBeforeTheSaveStartedAfterIt) {
   ResultsServiceRig rig(false);
   auto session = rig.finishedSession();
   session->changed = true;  // as the search's worker leaves it when it ends
-  ASSERT_NE(rig.service.saveResults(session->id, rig.folder.wide("late.vnkresults"), u"Late", nullptr, false),
-            0u);
+  ASSERT_NE(
+      numberOf(rig.service.saveResults(session->id, rig.folder.wide("late.vnkresults"), u"Late", false)), 0u);
   rig.runOldestTask();
   rig.service.pump();
   const std::vector<SearchService::FinishedNotice> told = rig.service.takeEvents();
@@ -333,8 +336,8 @@ TEST(SearchResultsTaskTest, AnEmptyNameIsTheRequestsDescriptionCutTo200) {
   auto session = rig.finishedSession();
   session->request.query.text = std::u16string(300, u'x');
   const std::u16string path = rig.folder.wide("long.vnkresults");
-  rig.outcomeOf(rig.service.saveResults(session->id, path, u"", nullptr, false));
-  const ResultsOutcome read = rig.outcomeOf(rig.service.openResults(path, nullptr));
+  rig.outcomeOf(numberOf(rig.service.saveResults(session->id, path, u"", false)));
+  const ResultsOutcome read = rig.outcomeOf(numberOf(rig.service.openResults(path)));
   const auto opened = rig.service.findSession(read.session);
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->label, describeQuery(session->request, u"").substr(0, 200));
@@ -361,20 +364,25 @@ TEST(SearchResultsTaskTest, ARefusedSaveLeavesNoTaskAndNoFile) {
   };
   for (const Case& c : cases) {
     std::u16string error;
-    EXPECT_EQ(rig.service.saveResults(c.id, rig.folder.wide("x.vnkresults"), u"x", &error, c.keepPinned), 0u);
+    EXPECT_EQ(
+        numberOf(rig.service.saveResults(c.id, rig.folder.wide("x.vnkresults"), u"x", c.keepPinned), error),
+        0u);
     EXPECT_EQ(error, c.expected) << c.name;
   }
   ResultsServiceRig unredacted(true, nullptr);
   auto kept = unredacted.finishedSession();
   std::u16string error;
   EXPECT_EQ(
-      unredacted.service.saveResults(kept->id, unredacted.folder.wide("x.vnkresults"), u"x", &error, true),
+      numberOf(unredacted.service.saveResults(kept->id, unredacted.folder.wide("x.vnkresults"), u"x", true),
+               error),
       0u);
   EXPECT_EQ(error, u"The redaction rules cannot be compiled");
   rig.service.shutdown();
-  EXPECT_EQ(rig.service.saveResults(finished->id, rig.folder.wide("x.vnkresults"), u"x", &error, false), 0u);
+  EXPECT_EQ(
+      numberOf(rig.service.saveResults(finished->id, rig.folder.wide("x.vnkresults"), u"x", false), error),
+      0u);
   EXPECT_EQ(error, u"Varnek is closing");
-  EXPECT_EQ(rig.service.openResults(rig.folder.wide("x.vnkresults"), &error), 0u);
+  EXPECT_EQ(numberOf(rig.service.openResults(rig.folder.wide("x.vnkresults")), error), 0u);
   EXPECT_EQ(error, u"Varnek is closing");
   EXPECT_TRUE(SearchServiceTestAccess::resultsTasks(rig.service).empty());
   EXPECT_EQ(rig.filesIn(rig.folder.path()), std::vector<std::string>{"app.log"});
@@ -385,13 +393,13 @@ TEST(SearchResultsTaskTest, AFileThatCannotBeReadEndsTheOpenWithItsMessage) {
   rig.folder.write("bad.vnkresults", "this is not saved results\n");
   const std::size_t sessionsBefore = rig.service.sessions().size();
   const ResultsOutcome bad =
-      rig.outcomeOf(rig.service.openResults(rig.folder.wide("bad.vnkresults"), nullptr));
+      rig.outcomeOf(numberOf(rig.service.openResults(rig.folder.wide("bad.vnkresults"))));
   EXPECT_FALSE(bad.ok);
   EXPECT_FALSE(bad.cancelled);
   EXPECT_TRUE(bad.message.starts_with(u"Not usable saved results: ")) << utf16ToUtf8(bad.message);
   EXPECT_EQ(bad.session, 0u);
   const ResultsOutcome missing =
-      rig.outcomeOf(rig.service.openResults(rig.folder.wide("missing.vnkresults"), nullptr));
+      rig.outcomeOf(numberOf(rig.service.openResults(rig.folder.wide("missing.vnkresults"))));
   EXPECT_FALSE(missing.ok);
   EXPECT_TRUE(missing.message.starts_with(u"Could not open ")) << utf16ToUtf8(missing.message);
   EXPECT_EQ(rig.service.sessions().size(), sessionsBefore);
@@ -401,8 +409,8 @@ TEST(SearchResultsTaskTest, ACancelledTaskEndsWithItsMessageAndWritesNothing) {
   ResultsServiceRig rig(false);  // the test runs the slices itself
   auto session = rig.finishedSession();
   const std::uint64_t save =
-      rig.service.saveResults(session->id, rig.folder.wide("c.vnkresults"), u"C", nullptr, false);
-  const std::uint64_t open = rig.service.openResults(rig.folder.wide("c.vnkresults"), nullptr);
+      numberOf(rig.service.saveResults(session->id, rig.folder.wide("c.vnkresults"), u"C", false));
+  const std::uint64_t open = numberOf(rig.service.openResults(rig.folder.wide("c.vnkresults")));
   ASSERT_EQ(SearchServiceTestAccess::resultsTasks(rig.service).size(), 2u);
   // Closing the service cancels every task.
   rig.service.shutdown();
@@ -584,8 +592,9 @@ TEST(SearchResultsTaskTest, ThePreviousRunsSearchesAreListedAsNotRun) {
   // Its results are gone with the previous run: asking for them is refused as such, never "wait" (it
   // would never finish).
   std::u16string error;
-  EXPECT_EQ(rig.service.startAnalysis(rig.service.sessions()[0]->id, AnalysisRequest{}, &error,
-                                      SearchRequest::Requester::aiClient),
+  EXPECT_EQ(numberOf(rig.service.startAnalysis(rig.service.sessions()[0]->id, AnalysisRequest{},
+                                               SearchRequest::Requester::aiClient),
+                     error),
             0u);
   EXPECT_TRUE(error.starts_with(u"This search was restored")) << utf16ToUtf8(error);
   EXPECT_EQ(error.find(u"Wait"), std::u16string::npos);
@@ -598,7 +607,7 @@ TEST(SearchResultsTaskTest, AnAnalysisOfAFinishedSessionPublishesItsSnapshot) {
   request.bucket = 36'000'000'000;  // one hour
   std::u16string error;
   const std::uint64_t number =
-      rig.service.startAnalysis(session->id, request, &error, SearchRequest::Requester::user);
+      numberOf(rig.service.startAnalysis(session->id, request, SearchRequest::Requester::user), error);
   ASSERT_NE(number, 0u) << utf16ToUtf8(error);
   std::optional<AnalysisSnapshot> snapshot;
   ASSERT_TRUE(rig.pumpUntil([&] {
@@ -632,7 +641,7 @@ TEST(SearchResultsTaskTest, AnAnalysisReadsAgainOnlyWhatTheAccessRulesAllow) {
     auto session = rig.finishedSession();
     if (refused) session->request.accessFilter = std::make_shared<RefuseEveryFile>();
     const std::uint64_t number =
-        rig.service.startAnalysis(session->id, request, nullptr, SearchRequest::Requester::user);
+        numberOf(rig.service.startAnalysis(session->id, request, SearchRequest::Requester::user));
     ASSERT_NE(number, 0u);
     std::optional<AnalysisSnapshot> snapshot;
     ASSERT_TRUE(rig.pumpUntil([&] {
@@ -667,16 +676,19 @@ TEST(SearchResultsTaskTest, AnAnalysisIsRefusedWithTheReasonAndSixteenAreHeldAtM
   };
   for (const Case& c : cases) {
     std::u16string error;
-    EXPECT_EQ(rig.service.startAnalysis(c.id, *c.request, &error, SearchRequest::Requester::aiClient), 0u);
+    EXPECT_EQ(
+        numberOf(rig.service.startAnalysis(c.id, *c.request, SearchRequest::Requester::aiClient), error), 0u);
     EXPECT_EQ(error, c.expected);
   }
   EXPECT_TRUE(SearchServiceTestAccess::analyses(rig.service).empty());
 
   for (int i = 0; i < 16; ++i)
-    ASSERT_NE(rig.service.startAnalysis(finished->id, byNothing, nullptr, SearchRequest::Requester::user),
+    ASSERT_NE(numberOf(rig.service.startAnalysis(finished->id, byNothing, SearchRequest::Requester::user)),
               0u);
   std::u16string error;
-  EXPECT_EQ(rig.service.startAnalysis(finished->id, byNothing, &error, SearchRequest::Requester::user), 0u);
+  EXPECT_EQ(
+      numberOf(rig.service.startAnalysis(finished->id, byNothing, SearchRequest::Requester::user), error),
+      0u);
   EXPECT_EQ(error, u"16 analyses are running - wait for one to finish or cancel it");
   // Ended analyses make room, and only when the limit is reached.
   for (const auto& task : SearchServiceTestAccess::analyses(rig.service)) {
@@ -684,14 +696,16 @@ TEST(SearchResultsTaskTest, AnAnalysisIsRefusedWithTheReasonAndSixteenAreHeldAtM
     }
   }
   const std::uint64_t seventeenth =
-      rig.service.startAnalysis(finished->id, byNothing, &error, SearchRequest::Requester::user);
+      numberOf(rig.service.startAnalysis(finished->id, byNothing, SearchRequest::Requester::user), error);
   EXPECT_EQ(seventeenth, 17u);
   ASSERT_EQ(SearchServiceTestAccess::analyses(rig.service).size(), 1u);
   EXPECT_FALSE(rig.service.analysisTaskSnapshot(1));
   rig.service.shutdown();
   EXPECT_FALSE(SearchServiceTestAccess::analyses(rig.service)[0]->slice());
   EXPECT_TRUE(rig.service.analysisTaskSnapshot(seventeenth)->cancelled);
-  EXPECT_EQ(rig.service.startAnalysis(finished->id, byNothing, &error, SearchRequest::Requester::user), 0u);
+  EXPECT_EQ(
+      numberOf(rig.service.startAnalysis(finished->id, byNothing, SearchRequest::Requester::user), error),
+      0u);
   EXPECT_EQ(error, u"Varnek is closing");
 }
 
@@ -699,7 +713,7 @@ TEST(SearchResultsTaskTest, SavesOpensAndAnalysesShowInTheJobList) {
   ResultsServiceRig rig;
   auto session = rig.finishedSession();
   const std::u16string path = rig.folder.wide("jobs.vnkresults");
-  const std::uint64_t save = rig.service.saveResults(session->id, path, u"J", nullptr, false);
+  const std::uint64_t save = numberOf(rig.service.saveResults(session->id, path, u"J", false));
   const std::u16string id = format(u"{}", session->id);
   {
     const Job& job = rig.lastJob();
@@ -721,7 +735,7 @@ TEST(SearchResultsTaskTest, SavesOpensAndAnalysesShowInTheJobList) {
   EXPECT_EQ(rig.lastJob().status, JobStatus::Completed);
   EXPECT_EQ(rig.lastJob().outcome, saved.message);
 
-  const ResultsOutcome opened = rig.outcomeOf(rig.service.openResults(path, nullptr));
+  const ResultsOutcome opened = rig.outcomeOf(numberOf(rig.service.openResults(path)));
   {
     const Job& job = rig.lastJob();
     EXPECT_EQ(job.type, JobType::Other);
@@ -734,13 +748,13 @@ TEST(SearchResultsTaskTest, SavesOpensAndAnalysesShowInTheJobList) {
     EXPECT_EQ(job.result.id, format(u"{}", opened.session));
   }
   const ResultsOutcome bad =
-      rig.outcomeOf(rig.service.openResults(rig.folder.wide("none.vnkresults"), nullptr));
+      rig.outcomeOf(numberOf(rig.service.openResults(rig.folder.wide("none.vnkresults"))));
   EXPECT_EQ(rig.lastJob().status, JobStatus::Failed);
   EXPECT_EQ(rig.lastJob().outcome, bad.message);
 
   AnalysisRequest request;
   const std::uint64_t number =
-      rig.service.startAnalysis(session->id, request, nullptr, SearchRequest::Requester::user);
+      numberOf(rig.service.startAnalysis(session->id, request, SearchRequest::Requester::user));
   const std::uint64_t analysisJob = rig.lastJob().id;
   EXPECT_EQ(rig.lastJob().type, JobType::Search);
   EXPECT_EQ(rig.lastJob().title, format(u"Analyze the results of #{}", session->id));
@@ -766,7 +780,7 @@ TEST(SearchResultsTaskTest, APinnedSaveIsTheProgramsJobAndTheJobCancelsATask) {
   EXPECT_TRUE(rig.jobList.entryOf(pinnedJob.id)->outcome.empty()) << "a pinned save's message is dropped";
 
   SearchServiceTestAccess::restoringPinned(rig.service) = true;
-  rig.service.openResults(session->pinnedFile, nullptr);
+  numberOf(rig.service.openResults(session->pinnedFile));
   SearchServiceTestAccess::restoringPinned(rig.service) = false;
   const std::uint64_t openJob = rig.lastJob().id;
   EXPECT_EQ(rig.lastJob().description, u"Reopen a pinned search the last run kept");

@@ -8,12 +8,15 @@
 #include "core/text/Utf.h"
 #include "search/analysis/AnalysisRequest.h"
 #include "search/analysis/SessionAnalysis.h"
+#include "support/base/StartedNumber.h"
 #include "support/search/FinishedSearch.h"
 #include "support/search/SearchSources.h"
 #include "workspace/model/EventDocumentFixture.h"
 
 namespace qv {
 namespace {
+
+using test::numberOf;
 
 class EventTabSearchTest : public test::EventDocumentFixture {
  protected:
@@ -25,7 +28,7 @@ class EventTabSearchTest : public test::EventDocumentFixture {
   std::optional<AnalysisSnapshot> analyzedByProvider(std::uint64_t sessionId) {
     std::u16string error;
     const std::uint64_t analysis =
-        workspace_->searchService().startAnalysis(sessionId, byProvider(), &error, {});
+        numberOf(workspace_->searchService().startAnalysis(sessionId, byProvider(), {}), error);
     EXPECT_NE(analysis, 0u) << toUtf8(error);
     std::optional<AnalysisSnapshot> snapshot;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

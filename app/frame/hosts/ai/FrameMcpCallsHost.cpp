@@ -62,8 +62,8 @@ std::function<void()> FrameMcpCallsHost::pendingToolsWaker() {
   };
 }
 
-std::vector<AiProtectionRule> FrameMcpCallsHost::loadAiProtectionRules(std::u16string* problem) {
-  return frame_.aiAccess().loadAiProtectionRules(problem);
+Checked<std::vector<AiProtectionRule>> FrameMcpCallsHost::loadAiProtectionRules() {
+  return frame_.aiAccess().loadAiProtectionRules();
 }
 AiAccessState FrameMcpCallsHost::aiAccessStateNow() {
   return frame_.aiAccess().aiAccessStateNow();

@@ -22,7 +22,7 @@ class FrameMcpCallsHost final : public IMcpCallsHost {
   void refreshJobProgress() override;
   std::function<void()> pendingToolsWaker() override;
 
-  std::vector<AiProtectionRule> loadAiProtectionRules(std::u16string* problem) override;
+  Checked<std::vector<AiProtectionRule>> loadAiProtectionRules() override;
   AiAccessState aiAccessStateNow() override;
 
   std::u16string investigationOfCall(const TraceOrigin& origin) override;

@@ -332,9 +332,9 @@ TEST_F(FrameAiAccessTest, TheDataProtectionDialogSavesTheUsersRules) {
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_EQ(preview, QStringLiteral("owner=*** password=***"));
 
-  std::u16string problem;
-  const auto saved = loadAiProtectionRulesFrom(aiProtectionRulesFilePath(data.wide("data")), problem);
-  EXPECT_TRUE(problem.empty()) << toUtf8(problem);
+  const auto loaded = loadAiProtectionRulesFrom(aiProtectionRulesFilePath(data.wide("data")));
+  ASSERT_TRUE(loaded) << toUtf8(loaded.problem());
+  const std::vector<AiProtectionRule>& saved = *loaded;
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].id, u"rule-1");
   EXPECT_EQ(saved[0].pattern, u"Acme Holdings");
@@ -381,9 +381,9 @@ TEST_F(FrameAiAccessTest, TheAccessReportSaysWhyTheDataProtectionRulesCannotBeUs
   const std::u16string rulesFile = aiProtectionRulesFilePath(data.wide("data"));
   std::filesystem::create_directories(std::filesystem::path(toUtf8(rulesFile)).parent_path());
   std::ofstream(toUtf8(rulesFile), std::ios::binary) << "{\"rules\": [1, 2";
-  std::u16string reason;
-  (void)loadAiProtectionRulesFrom(rulesFile, reason);
-  ASSERT_FALSE(reason.empty());
+  const auto refused = loadAiProtectionRulesFrom(rulesFile);
+  ASSERT_FALSE(refused);
+  const std::u16string& reason = refused.problem();
   frame->mcpCalls().reloadAiDataProtection();
   const std::string target = data.path("report.txt");
   frame->aiAccess().chooseAiReportFile = [&](const std::u16string&) {

@@ -38,6 +38,7 @@
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/message/IpcAnswer.h"
 #include "mcp/tools/ToolSpec.h"
+#include "support/base/StartedNumber.h"
 #include "support/files/TempFolder.h"
 #include "support/window/FrameTestPaths.h"
 #include "support/window/MainWindowRole.h"
@@ -199,7 +200,7 @@ TEST_F(FrameInvestigationActivityTest, TheReportNamesTheAccessPolicyNowAndTheHas
   ASSERT_NE(hashes, nullptr);
   FileHashService::Request request;
   request.paths = {utf8ToUtf16(folder.write("hashed.log", "one line\n"))};
-  const std::uint64_t hashId = hashes->request(request);
+  const std::uint64_t hashId = test::numberOf(hashes->request(request));
   ASSERT_NE(hashId, 0u);
   ASSERT_TRUE(test::waitForQtCondition([&] {
     const auto batch = hashes->snapshot(hashId);
