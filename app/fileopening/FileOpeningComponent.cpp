@@ -291,10 +291,11 @@ namespace {
 
 // Every line of the file is counted: a line the index does not know is past the end. A document that
 // shows no data yet (an archive entry just opened) has not been counted at all, and a compressed log
-// still being decoded has more lines to come.
-bool lineIndexComplete(const DocumentSession& session) {
+// still being decoded has more lines to come. The index counts up to the last whole code unit, which is
+// short of the size when a two-byte text ends in half a unit.
+bool lineIndexComplete(DocumentSession& session) {
   const LineIndexState state = session.lineIndexState();
-  return session.size() > 0 && session.decodedWhole() && state.dataEnd >= session.size() &&
+  return session.size() > 0 && session.decodedWhole() && state.dataEnd >= session.scanner().dataEnd() &&
          state.tailScannedTo >= state.dataEnd && state.headComplete;
 }
 
@@ -325,20 +326,16 @@ void FileOpeningComponent::goToLine(std::uint32_t viewId, const IpcCommand& comm
   request.offset = command.offset;
   request.length = command.length;
   request.line = command.line;
-  // An archive entry's lines are read through its gate: a read not at hand yet comes back later.
-  bool readPending = false;
-  const PositionPlan plan = planRequestPosition(request, session->size(), [&](std::uint64_t line) {
-    auto offset = session->offsetOfLine(line);
-    readPending = !offset && offset.error().kind == ErrorKind::ShareBusy;
-    return offset;
-  });
+  const PositionPlan plan = planRequestPosition(
+      request, session->size(), [&](std::uint64_t line) { return session->offsetOfLine(line); },
+      [&] { return lineIndexComplete(*session); });
+  if (plan.waitForLine) {
+    // Counting the lines of a large file's head is work done only on demand.
+    session->requestFullIndex();
+    pendingLines_.insert_or_assign(viewId, std::pair{view->documentId, command});
+    return;
+  }
   if (!plan.position.move) {
-    if (command.line && (readPending || !lineIndexComplete(*session))) {
-      // Counting the lines of a large file's head is work done only on demand.
-      session->requestFullIndex();
-      pendingLines_.insert_or_assign(viewId, std::pair{view->documentId, command});
-      return;
-    }
     if (!plan.position.status.empty()) status_.setStatus(plan.position.status, plan.position.warning);
     return host_.applyOpenSearch(viewId, command, true);
   }

@@ -39,17 +39,24 @@ NavigationOutcome recordStepOutcome(const Result<RecordStep>& step, bool forward
 }
 
 PositionPlan planRequestPosition(const PositionRequest& request, std::uint64_t dataEnd,
-                                 const LineOffsetLookup& offsetOfLine) {
+                                 const LineOffsetLookup& offsetOfLine, const LinesCounted& linesCounted) {
   PositionPlan plan;
   if (request.offset) {
     const std::uint64_t start = std::min(*request.offset, dataEnd);
     const std::uint64_t length = request.length.value_or(0);
     plan.position = moveTo(start, std::min(dataEnd, start + std::min(length, dataEnd - start)));
   } else if (request.line) {
+    // Asked before the lookup: the index worker goes on counting meanwhile, and a count that ends just
+    // after a lookup missed the line says nothing about that line.
+    const bool counted = !linesCounted || linesCounted();
     auto offset =
         offsetOfLine ? offsetOfLine(*request.line) : Result<std::optional<std::uint64_t>>(std::nullopt);
+    // A read that must wait for its share comes back later, as a line the index has not reached yet.
+    const bool readPending = !offset && offset.error().kind == ErrorKind::ShareBusy;
     if (offset && *offset) {
       plan.position = moveTo(**offset, **offset);
+    } else if (linesCounted && (readPending || !counted)) {
+      plan.waitForLine = true;
     } else {
       plan.position = statusOnly(format(kLineNotAvailable, formatThousands(*request.line)), true);
     }

@@ -38,13 +38,18 @@ struct PositionRequest {
 // The start of a line counted from 1, nothing when it is not known yet, or an error.
 using LineOffsetLookup = std::function<Result<std::optional<std::uint64_t>>(std::uint64_t line)>;
 
+// Whether every line of the document is counted, so that a line the index does not know is past the end.
+using LinesCounted = std::function<bool()>;
+
 struct PositionPlan {
   NavigationOutcome position;  // nothing to move and no status when the request names no position
   bool find = false;           // run a find for the request's text
   bool scrollToStart = false;  // a find without a position starts at the top of the data
+  bool waitForLine = false;    // the line is not known yet: the request is planned again as the index grows
 };
 
+// Without `linesCounted` a line not known is said to be not available at once.
 PositionPlan planRequestPosition(const PositionRequest& request, std::uint64_t dataEnd,
-                                 const LineOffsetLookup& offsetOfLine);
+                                 const LineOffsetLookup& offsetOfLine, const LinesCounted& linesCounted = {});
 
 }  // namespace qv

@@ -43,7 +43,10 @@ class FakeOpeningWindow : public IFileOpeningHost,
         second_(1, false),
         normal_(1, false),
         workspace_(std::make_unique<Workspace>(settings_, first_, second_, Workspace::Callbacks{})) {}
-  ~FakeOpeningWindow() override { workspace_->shutdown(); }
+  ~FakeOpeningWindow() override {
+    releaseIndexWorker();
+    workspace_->shutdown();
+  }
 
   Workspace* workspace() const override { return workspace_.get(); }
   ArchiveMemberJobs* archiveJobs() const override { return nullptr; }
@@ -79,6 +82,16 @@ class FakeOpeningWindow : public IFileOpeningHost,
   TaskExecutor* backgroundExecutor() const override { return nullptr; }
   TaskExecutor* normalExecutor() const override { return &normal_; }
 
+  // The document jobs wait behind a task that runs until releaseIndexWorker().
+  void holdIndexWorker() {
+    held_->store(true);
+    first_.post([held = held_] {
+      while (held->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return false;
+    });
+  }
+  void releaseIndexWorker() { held_->store(false); }
+
   // The probe's message arrived, as the window's event loop would take it.
   bool waitForProbePost() const {
     for (int i = 0; i < 2000 && !posted_->load(); ++i)
@@ -105,6 +118,7 @@ class FakeOpeningWindow : public IFileOpeningHost,
   mutable TaskExecutor normal_;
   std::unique_ptr<Workspace> workspace_;
   std::shared_ptr<std::atomic<bool>> posted_ = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<bool>> held_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 IpcCommand openRequest(std::vector<std::u16string> paths) {
@@ -192,6 +206,71 @@ TEST_F(FileOpeningComponentTest, ARequestsOffsetPausesTheViewThere) {
   EXPECT_EQ(window_.stored, std::vector<std::uint32_t>{viewId});
   EXPECT_EQ(window_.changedViews, std::vector<std::uint32_t>{viewId});
   EXPECT_EQ(window_.openSearches, (std::vector<std::pair<std::uint32_t, bool>>{{viewId, true}}));
+}
+
+// A line asked for before the file's lines are counted is waited for, not refused: the caret goes to it
+// once the index has come that far. A line past the end is refused once every line is counted.
+TEST_F(FileOpeningComponentTest, ALineAskedBeforeItIsCountedIsReachedOnceTheIndexComes) {
+  const std::u16string path = utf8ToUtf16(folder_.write("app.log", "first\nsecond\nthird\n"));
+  window_.holdIndexWorker();
+  IpcCommand open = openRequest({path});
+  open.line = 2;
+  opening_.openFiles(open);
+  const ViewState* active = window_.workspace()->activeView();
+  ASSERT_NE(active, nullptr);
+  const std::uint32_t viewId = active->viewId;
+  const DocumentSession* session = window_.workspace()->findEntryById(active->documentId);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(window_.status, u"Opened app.log");
+  EXPECT_FALSE(window_.tails[viewId].paused);
+
+  window_.releaseIndexWorker();
+  bool counted = false;
+  for (int i = 0; i < 4000 && !counted; ++i) {
+    counted = session->lineIndexState().tailScannedTo >= session->size();
+    if (!counted) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(counted);
+  opening_.onLineIndexProgress(*session);
+  EXPECT_TRUE(window_.tails[viewId].paused);
+  EXPECT_EQ(window_.tails[viewId].caret, 6u);
+
+  IpcCommand past;
+  past.line = 9;
+  opening_.goToLine(viewId, past);
+  EXPECT_EQ(window_.status,
+            u"Line 9 is not available yet (the line index is still being built, or the file is shorter).");
+  EXPECT_TRUE(window_.statusIsProblem);
+}
+
+// A two-byte text cut in half a unit is counted to its last whole unit: a line past its end is refused,
+// not waited for.
+TEST_F(FileOpeningComponentTest, ALinePastTheEndOfATextCutInHalfAUnitIsRefused) {
+  const std::string utf16 = std::string("\xFF\xFE", 2) + std::string("a\0\n\0b\0\n\0", 8) + "c";
+  const std::u16string path = utf8ToUtf16(folder_.write("cut.log", utf16));
+  opening_.openFiles(openRequest({path}));
+  const ViewState* active = window_.workspace()->activeView();
+  ASSERT_NE(active, nullptr);
+  const std::uint32_t viewId = active->viewId;
+  DocumentSession* session = window_.workspace()->findEntryById(active->documentId);
+  ASSERT_NE(session, nullptr);
+  ASSERT_EQ(session->scanner().dataEnd() + 1, session->size());
+  bool counted = false;
+  for (int i = 0; i < 4000 && !counted; ++i) {
+    counted = session->lineIndexState().tailScannedTo >= session->scanner().dataEnd();
+    if (!counted) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(counted);
+
+  IpcCommand past;
+  past.line = 9;
+  opening_.goToLine(viewId, past);
+  EXPECT_EQ(window_.status,
+            u"Line 9 is not available yet (the line index is still being built, or the file is shorter).");
+  IpcCommand second;
+  second.line = 2;
+  opening_.goToLine(viewId, second);
+  EXPECT_EQ(window_.tails[viewId].caret, 6u);
 }
 
 }  // namespace

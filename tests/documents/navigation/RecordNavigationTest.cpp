@@ -92,5 +92,48 @@ TEST(RecordNavigation, RequestPositions) {
   }
 }
 
+// A line is refused only when the index had counted every line before the lookup missed it. The
+// worker may finish counting while the lookup runs: that miss is waited for, and the next plan finds it.
+TEST(RecordNavigation, ALineIsRefusedOnlyWhenTheCountWasCompleteBeforeTheLookup) {
+  constexpr std::u16string_view kPastEnd =
+      u"Line 9 is not available yet (the line index is still being built, or the file is shorter).";
+  bool counted = false;
+  bool finishDuringLookup = false;
+  Result<std::optional<std::uint64_t>> busy = std::optional<std::uint64_t>();
+  const LineOffsetLookup lines = [&](std::uint64_t line) -> Result<std::optional<std::uint64_t>> {
+    const bool known = counted && line <= 3;
+    if (finishDuringLookup) counted = true;
+    if (!busy) return busy;
+    return known ? std::optional<std::uint64_t>((line - 1) * 6) : std::nullopt;
+  };
+  const LinesCounted complete = [&] { return counted; };
+  PositionRequest second;
+  second.line = 2;
+  PositionRequest ninth;
+  ninth.line = 9;
+
+  finishDuringLookup = true;
+  PositionPlan plan = planRequestPosition(second, 19, lines, complete);
+  EXPECT_TRUE(plan.waitForLine);
+  EXPECT_FALSE(plan.position.move);
+  EXPECT_EQ(plan.position.status, u"");
+  ASSERT_TRUE(counted);
+
+  plan = planRequestPosition(second, 19, lines, complete);
+  EXPECT_FALSE(plan.waitForLine);
+  EXPECT_TRUE(plan.position.move);
+  EXPECT_EQ(plan.position.start, 6u);
+
+  plan = planRequestPosition(ninth, 19, lines, complete);
+  EXPECT_FALSE(plan.waitForLine);
+  EXPECT_EQ(plan.position.status, kPastEnd);
+
+  // A read that waits for its share is planned again even with every line counted; a failed read is not.
+  busy = makeError(ErrorKind::ShareBusy, "share");
+  EXPECT_TRUE(planRequestPosition(second, 19, lines, complete).waitForLine);
+  busy = makeError(ErrorKind::IoError, "read");
+  EXPECT_FALSE(planRequestPosition(second, 19, lines, complete).waitForLine);
+}
+
 }  // namespace
 }  // namespace qv
