@@ -6,6 +6,9 @@
 
 #include <QTest>
 
+#include <fcntl.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -110,9 +113,14 @@ TEST_F(ArchiveReadFailuresTest, AFailureAfterTheTabOpenedIsSaidAsWhatItIsAndNotA
       const std::string other = folder.path("other.tmp");
       write(other, "2026-01-02 10:00:00 INFO another log\n");
       std::filesystem::rename(other, path);
-    } else if (c.harm != Harm::CorruptMember) {
+    } else if (c.harm == Harm::Folder) {
+      // In one step: a look between a removal and a new folder would find nothing there instead.
+      const std::string emptied = folder.path("folder.tmp");
+      std::filesystem::create_directory(emptied);
+      ASSERT_EQ(::renameat2(AT_FDCWD, emptied.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE), 0);
+      std::filesystem::remove(emptied);
+    } else if (c.harm == Harm::Delete) {
       std::filesystem::remove(path);
-      if (c.harm == Harm::Folder) std::filesystem::create_directory(path);
     }
     EXPECT_TRUE(test::waitForQtCondition([&] {
       readBothEnds();
