@@ -186,6 +186,8 @@ void IncidentsComponent::recordIncidents(const std::vector<AlertEvent>& events,
         file.format = session->format();
         file.formatId = formatIdText(session->detected().format);
         file.fallback = session->keptBytesHolding(event.location.offset);
+        if (!session->sequential())
+          if (auto own = session->duplicateSource()) file.descriptor = std::move(*own);
       }
       file.encodingName = encodingDisplayName(file.encoding);
       if (file.format) captureFile = std::move(file);

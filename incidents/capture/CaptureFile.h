@@ -10,6 +10,7 @@
 #include "core/files/FileIdentity.h"
 #include "documents/live/HeldGeneration.h"
 #include "formats/profile/FormatContext.h"
+#include "sources/file/FileSource.h"
 #include "sources/text/TextEncoding.h"
 
 namespace qv {
@@ -28,6 +29,9 @@ struct CaptureFile {
   // The bytes the alert read, kept by the document: read when the file lost them (a copy-and-truncate)
   // before the capture could.
   std::optional<HeldGeneration> fallback;
+  // The document's own descriptor of the file the alert read: read when the name leads to another file
+  // by then (rotated before the document looked again).
+  std::shared_ptr<FileSource> descriptor;
 };
 
 }  // namespace qv

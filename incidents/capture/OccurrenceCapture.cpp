@@ -350,6 +350,11 @@ Result<std::unique_ptr<RecordFileReader>> OccurrenceCapture::openCaptureReader()
     return std::make_unique<RecordFileReader>(file.held->kept, file.identity, file.encoding, file.format,
                                               file.held->keptStart, file.held->keptEnd);
   auto source = openFile(file.path);
+  if (file.descriptor) {
+    // The log rotated after the alert read it: its line is in the file the document still had open.
+    auto identity = source ? (*source)->identity() : Result<FileIdentity>(source.error());
+    if (!identity || *identity != file.identity) source = file.descriptor->duplicate();
+  }
   if (!source) return source.error();
   auto size = (*source)->size();
   if (!size) return size.error();

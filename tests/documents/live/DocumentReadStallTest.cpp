@@ -5,9 +5,13 @@
 
 #include <sys/stat.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
+#include "core/tasks/TaskExecutor.h"
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"
 #include "sources/file/SlowIo.h"
@@ -22,6 +26,43 @@ std::string stallTestLines() {
   for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + " on the share\n";
   return text;
 }
+
+// Keeps every worker of the harness's executor (two) in a task of its own until released.
+class WorkersHeld {
+ public:
+  explicit WorkersHeld(TaskExecutor& executor) {
+    for (int i = 0; i < 2; ++i)
+      executor.post(
+          [state = state_] {
+            std::unique_lock lock(state->mutex);
+            ++state->holding;
+            state->changed.notify_all();
+            state->changed.wait(lock, [&] { return state->released; });
+            return false;
+          },
+          "held worker");
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait(lock, [&] { return state_->holding == 2; });
+  }
+  ~WorkersHeld() { release(); }
+  WorkersHeld(const WorkersHeld&) = delete;
+  WorkersHeld& operator=(const WorkersHeld&) = delete;
+
+  void release() {
+    std::lock_guard lock(state_->mutex);
+    state_->released = true;
+    state_->changed.notify_all();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int holding = 0;
+    bool released = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
 
 class DocumentReadStallTest : public ::testing::Test {
  protected:
@@ -57,6 +98,9 @@ TEST_F(DocumentReadStallTest, AReadThatHasNotMovedForThreeSecondsIsMarkedOnce) {
   // The share hangs on the next read, which a paint asks for without waiting, until the test lifts it.
   setSlowIoSimulation(folder_.wide("share"), 60'000);
   std::vector<std::uint8_t> bytes(64);
+  // Both workers wait until the queued read's mark is taken: on a busy machine one could take the read
+  // up first, and its mark would be the one read here.
+  WorkersHeld held(*harness_.executor());
   {
     NonBlockingReadScope paint;
     auto read = slow->readSource().readAt(100, bytes);
@@ -65,6 +109,7 @@ TEST_F(DocumentReadStallTest, AReadThatHasNotMovedForThreeSecondsIsMarkedOnce) {
   }
   // The queued read's mark moves when the worker takes it up, long before the share answers.
   const std::optional<std::int64_t> queued = slow->lastReadActivity();
+  held.release();
   ASSERT_TRUE(queued.has_value());
   ASSERT_TRUE(harness_.waitFor(*slow, [&] { return slow->lastReadActivity() != queued; }));
   const std::int64_t since = slow->lastReadActivity().value();

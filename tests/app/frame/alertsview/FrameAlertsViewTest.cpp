@@ -22,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +49,7 @@
 #include "app/toolpanel/ToolPanelComponent.h"
 #include "core/text/SizeText.h"
 #include "core/text/Utf.h"
+#include "documents/index/DocumentJob.h"
 #include "documents/session/DocumentSession.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/alerts/AlertDefinitions.h"
@@ -57,6 +59,7 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
+#include "support/window/QtWaitForProgress.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -137,7 +140,13 @@ class FrameAlertsViewTest : public ::testing::Test {
     if (view == nullptr) return nullptr;
     append(filler);
     append("disk full on /var\n");
-    EXPECT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+    // The alert reads all of the filler first, for as long as a loaded machine takes: what it has read
+    // grows until the event arrives.
+    EXPECT_TRUE(test::waitForQtProgress([&] { return view->list()->model()->rowCount() == 1; },
+                                        [&] {
+                                          const std::lock_guard lock(session->job()->mutex);
+                                          return session->job()->alertPosition;
+                                        }));
     const std::string renamed = folder.path("app.log.1");
     EXPECT_EQ(std::rename(logPath.c_str(), renamed.c_str()), 0);
     folder.write("app.log", "a new file\n");

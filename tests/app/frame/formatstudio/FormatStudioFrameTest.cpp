@@ -368,6 +368,10 @@ TEST_F(FormatStudioFrameTest, FavouritesAreAddedReorderedRemovedAndKeptAcrossARe
   remove->trigger();
   EXPECT_EQ(frame->settings().favoriteFormats, (std::vector<std::u16string>{u"builtin:tsv"}));
   frame->saveSettings(false);
+  // A save that found the configuration lock held comes again on its timer.
+  ASSERT_TRUE(test::waitForSavedSettings(folder, [](const Settings& saved) {
+    return saved.favoriteFormats == std::vector<std::u16string>{u"builtin:tsv"};
+  }));
 
   // A restart reads them back from settings.ini.
   std::ifstream in(folder.path("data/settings.ini"));

@@ -2,14 +2,13 @@
 // member, an archive replaced, deleted or made unreadable under the open tab. None of these is read again, so
 // the tab and Problems say what happened and never that Varnek is retrying.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <QTest>
 
-#include <cerrno>
+#include <fcntl.h>
+
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -115,13 +114,11 @@ TEST_F(ArchiveReadFailuresTest, AFailureAfterTheTabOpenedIsSaidAsWhatItIsAndNotA
       write(other, "2026-01-02 10:00:00 INFO another log\n");
       std::filesystem::rename(other, path);
     } else if (c.harm == Harm::Folder) {
-      // The folder takes the file's place in one step: a reader that looks between a removal and a
-      // new folder would find nothing there instead.
-      const std::string made = folder.path("folder.tmp");
-      std::filesystem::create_directory(made);
-      ASSERT_EQ(::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE), 0)
-          << std::strerror(errno);
-      std::filesystem::remove(made);
+      // In one step: a look between a removal and a new folder would find nothing there instead.
+      const std::string emptied = folder.path("folder.tmp");
+      std::filesystem::create_directory(emptied);
+      ASSERT_EQ(::renameat2(AT_FDCWD, emptied.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE), 0);
+      std::filesystem::remove(emptied);
     } else if (c.harm == Harm::Delete) {
       std::filesystem::remove(path);
     }
