@@ -96,12 +96,13 @@ std::shared_ptr<AiDataProtection> McpCallsComponent::aiDataProtection() {
   const auto rules = host_.loadAiProtectionRules();
   std::u16string problem = rules ? std::u16string() : rules.problem();
   if (rules) {
-    if (auto compiled = compileAiDataProtection(*rules, &problem)) {
+    auto compiled = compileAiDataProtection(*rules);
+    if (compiled) {
       state.protection = std::move(*compiled);
       state.protectionProblem.clear();
       return state.protection;
     }
-    if (problem.empty()) problem = u"a rule could not be compiled";
+    problem = compiled.problem().empty() ? u"a rule could not be compiled" : compiled.problem();
   }
   state.protection.reset();
   state.protectionProblem = problem;
