@@ -140,7 +140,9 @@ mcp::InvestigationEnvironment McpCallsComponent::mcpEnvironment() {
   environment.outputRootAllowed = !forensic.outputRoot.empty();
   // Where a copy an AI client asks for may be written in a session with an output root.
   if (forensic.active && forensic.hasOutputRoot)
-    environment.forensicOutputCheck = [](std::u16string_view path) { return checkForensicOutput(path); };
+    environment.forensicOutputCheck = [](std::u16string_view path) {
+      return checkForensicOutput(path).hasValue();
+    };
 
   const bool safe = start_.safeMode;
   environment.allowFormatSave = settings.mcp.allowFormatSave && !safe;
